@@ -1,0 +1,5 @@
+// Entry of the kestrune program.
+int main()
+{
+    return 0;
+}

@@ -1,0 +1,69 @@
+# Shared helpers of the build: every top-level folder is one static library
+# whose sources are all the .cpp/.h files below it; every folder of tests/ is
+# one GoogleTest executable registered with CTest.
+
+set(KESTRUNE_PCH_HEADER "${CMAKE_SOURCE_DIR}/cmake/pch.h")
+
+function(kestrune_common_options target)
+  target_compile_features(${target} PUBLIC cxx_std_20)
+  target_compile_definitions(${target} PUBLIC QT_NO_KEYWORDS)
+  target_compile_options(${target} PRIVATE
+    $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra>)
+  if(KESTRUNE_USE_PCH)
+    target_precompile_headers(${target} PRIVATE
+      "$<$<COMPILE_LANGUAGE:CXX>:${KESTRUNE_PCH_HEADER}>")
+  endif()
+endfunction()
+
+# kestrune_library(<name> [EXCLUDE <regex>...] DEPENDS <targets...>)
+# Sources: every .cpp and .h below the calling folder.
+function(kestrune_library name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;EXCLUDE;SOURCES" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+    "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h"
+    "${CMAKE_CURRENT_SOURCE_DIR}/*.c")
+  foreach(pattern IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${pattern}")
+  endforeach()
+  # A folder whose parts have not landed yet still gives a library.
+  set(has_source FALSE)
+  foreach(source IN LISTS sources)
+    if(source MATCHES "\\.(cpp|c)$")
+      set(has_source TRUE)
+    endif()
+  endforeach()
+  if(NOT has_source)
+    set(placeholder "${CMAKE_CURRENT_BINARY_DIR}/${name}_placeholder.cpp")
+    file(WRITE "${placeholder}" "// No sources yet.\n")
+    list(APPEND sources "${placeholder}")
+  endif()
+  add_library(${name} STATIC ${sources} ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
+  target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+  kestrune_common_options(${name})
+endfunction()
+
+# kestrune_tests(<name> [DIR <subfolder>] DEPENDS <targets...>)
+# One test executable from every .cpp below the calling folder (or below the
+# given subfolder of it), with the shared test main (QCoreApplication,
+# private standard paths).
+function(kestrune_tests name)
+  cmake_parse_arguments(ARG "" "DIR" "DEPENDS" ${ARGN})
+  set(dir "${CMAKE_CURRENT_SOURCE_DIR}")
+  if(ARG_DIR)
+    set(dir "${dir}/${ARG_DIR}")
+  endif()
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
+  if(NOT sources)
+    return() # no tests in this folder yet
+  endif()
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} testsupport GTest::gtest GTest::gmock)
+  kestrune_common_options(${name})
+  add_test(NAME ${name} COMMAND ${name})
+  target_compile_definitions(${name} PRIVATE
+    KESTRUNE_TEST_CORPUS_DIR="${CMAKE_SOURCE_DIR}/tests/corpus"
+    KESTRUNE_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 900)
+endfunction()

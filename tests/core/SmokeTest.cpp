@@ -1,0 +1,8 @@
+#include <gtest/gtest.h>
+
+#include <QStandardPaths>
+
+TEST(TestEnvironment, StandardPathsAreInTestMode)
+{
+    EXPECT_TRUE(QStandardPaths::isTestModeEnabled());
+}
