@@ -1,0 +1,96 @@
+#include "core/Log.h"
+
+#include "core/Msg.h"
+
+namespace Ptv::Core::Log {
+
+namespace {
+
+void forwardQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    QtMessageForwarder::instance().forward(type, context, message);
+}
+
+} // namespace
+
+void info(const QString& category, const QString& text)
+{
+    LogDispatcher::instance().dispatch(InfoLevel, category, text);
+}
+
+void warning(const QString& category, const QString& text)
+{
+    LogDispatcher::instance().dispatch(WarningLevel, category, text);
+}
+
+void error(const QString& category, const QString& text)
+{
+    LogDispatcher::instance().dispatch(ErrorLevel, category, text);
+}
+
+void log(const QString& category, int level, const QString& text)
+{
+    LogDispatcher::instance().dispatch(level, category, text);
+}
+
+void logMsg(const QString& category, const Msg& msg)
+{
+    auto logNode = [&category](const Msg& node) {
+        if (node.text().isEmpty())
+            return;
+        const bool asWarning = node.type() == Msg::Warning || node.type() == Msg::Error;
+        log(category, asWarning ? WarningLevel : InfoLevel, node.text());
+    };
+    // Pre-order walk of the root (not held by a shared pointer) and its
+    // descendants.
+    logNode(msg);
+    for (const Msg::SPtr& child : msg.children()) {
+        Msg::visit(child, [&logNode](const Msg::ConstSPtr& node) {
+            logNode(*node);
+            return true;
+        });
+    }
+}
+
+void pushDelegate(const QSharedPointer<AbstractDelegate>& delegate)
+{
+    LogDispatcher::instance().pushDelegate(delegate);
+}
+
+void removeDelegate(const QSharedPointer<AbstractDelegate>& delegate)
+{
+    LogDispatcher::instance().removeDelegate(delegate);
+}
+
+void installQtMessageHandler()
+{
+    QtMessageForwarder::instance();
+    qInstallMessageHandler(&forwardQtMessage);
+}
+
+QtMessageForwarder& setQtMessageMask(int mask)
+{
+    QtMessageForwarder& forwarder = QtMessageForwarder::instance();
+    forwarder.setMask(mask);
+    return forwarder;
+}
+
+void bindLogger(Ptv::Logger& logger, const QString& name)
+{
+    logger.setCallback([name](Ptv::Logger::LogSeverity severity, std::string category, std::string text) {
+        const int level = severity == Ptv::Logger::Info ? InfoLevel
+                        : severity == Ptv::Logger::Warning ? WarningLevel
+                                                           : ErrorLevel;
+        const QString fullCategory = category.empty() ? name : name + QString::fromStdString(category);
+        log(fullCategory, level, QString::fromStdString(text));
+    });
+}
+
+std::unique_ptr<Ptv::Logger> createLogger(const QString& name)
+{
+    auto logger = std::make_unique<Ptv::Logger>();
+    bindLogger(*logger, name);
+    return logger;
+}
+
+} // namespace Ptv::Core::Log

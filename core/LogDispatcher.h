@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/LogDelegate.h"
+
+#include <QList>
+#include <QQueue>
+#include <QRecursiveMutex>
+#include <QSharedPointer>
+#include <QString>
+
+namespace Ptv::Core::Log {
+
+/// The one process-wide log dispatcher: queues each (level, category, text)
+/// message and hands it to every registered delegate, first registered
+/// first. Messages logged from inside a delegate wait in the queue and are
+/// delivered after the current message has reached every delegate.
+class LogDispatcher
+{
+public:
+    static LogDispatcher& instance();
+
+    void dispatch(int level, const QString& category, const QString& text);
+    /// Dispatches "file(line): text" under the default category "Default".
+    void logWithLocation(int level, const QString& text, const char* file, unsigned line);
+    void logWithLocation(int level, const char* text, const char* file, unsigned line);
+
+    void pushDelegate(const QSharedPointer<AbstractDelegate>& delegate);
+    /// Removes every entry that points to the same delegate.
+    void removeDelegate(const QSharedPointer<AbstractDelegate>& delegate);
+
+    LogDispatcher(const LogDispatcher&) = delete;
+    LogDispatcher& operator=(const LogDispatcher&) = delete;
+
+private:
+    LogDispatcher();
+    ~LogDispatcher();
+
+    struct Message
+    {
+        int level;
+        QString category;
+        QString text;
+    };
+
+    QRecursiveMutex m_mutex;
+    QList<QSharedPointer<AbstractDelegate>> m_delegates;
+    int m_dispatching = 0;
+    QString m_defaultCategory;
+    QQueue<Message> m_queue;
+};
+
+} // namespace Ptv::Core::Log
