@@ -1,0 +1,199 @@
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "image/surfaces/HalfFloat.h"
+#include "image/surfaces/Surface.h"
+
+using namespace Ptv::Surfaces;
+
+namespace {
+
+Surface makeSurface(std::uint32_t width, std::uint32_t height, SurfaceFormat format, std::int64_t stride = 0)
+{
+    SurfaceDesc desc(width, height, format);
+    if (stride != 0)
+        desc.stride = stride;
+    return Surface(desc, 64);
+}
+
+} // namespace
+
+TEST(SurfaceFormatTest, TablesAndDerivedProperties)
+{
+    const unsigned channels[] = {0, 1, 2, 3, 3, 4, 4, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4};
+    const unsigned bytes[] = {0, 1, 2, 3, 3, 4, 4, 2, 4, 6, 8, 2, 4, 6, 8, 4, 8, 12, 16};
+    for (SurfaceFormat f = 0; f < SurfaceFormatCount; ++f) {
+        SCOPED_TRACE(f);
+        EXPECT_EQ(channelCount(f), channels[f]);
+        EXPECT_EQ(bytesPerPixel(f), bytes[f]);
+        EXPECT_EQ(hasAlpha(f), channels[f] == 2 || channels[f] == 4);
+        EXPECT_EQ(isColor(f), channels[f] >= 3);
+        EXPECT_EQ(isGray(f), channels[f] <= 2);
+        EXPECT_EQ(isFloatingPoint(f), f >= 11);
+        if (f != Invalid && !isBGR(f)) {
+            EXPECT_EQ(formatFor(componentType(f), channelCount(f)), f);
+        }
+    }
+    EXPECT_EQ(bitsPerComponent(RGBAHalf), 16u);
+    EXPECT_EQ(bitsPerComponent(GrayFloat), 32u);
+    EXPECT_EQ(rowStride(4, RGBA8, false), -16);
+    EXPECT_EQ(rowStride(4, Invalid, true), 0);
+    EXPECT_EQ(formatWithoutAlpha(GrayAlpha16), GrayAlpha16);
+    EXPECT_EQ(formatWithoutAlpha(BGRA8), BGR8);
+    EXPECT_EQ(higherPrecisionFormat(BGRA8), RGBA16);
+    EXPECT_EQ(higherPrecisionFormat(RGBHalf), RGBFloat);
+    EXPECT_EQ(higherPrecisionFormat(Invalid), Invalid);
+    EXPECT_EQ(formatFor(7, 4), 10u);
+    EXPECT_EQ(formatFor(3, 2), 0u);
+    EXPECT_EQ(formatFor(1, 3), RGB8);
+}
+
+TEST(SurfaceTest, AllocationStrideAndAlignment)
+{
+    Surface packed = makeSurface(4, 2, RGBA8);
+    ASSERT_NE(packed.pixels, nullptr);
+    EXPECT_EQ(packed.desc.stride, 16);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(packed.pixels) % 64, 0u);
+
+    Surface bottomUp = makeSurface(4, 2, RGBA8, -16);
+    EXPECT_EQ(bottomUp.desc.stride, -16);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(bottomUp.memoryRange().first) % 64, 0u);
+    EXPECT_EQ(bottomUp.pixels, bottomUp.memoryRange().first + 16);
+    EXPECT_EQ(bottomUp.memoryRange().second, 32u);
+
+    Surface padded = makeSurface(4, 3, RGBA8, 20);
+    EXPECT_EQ(padded.desc.stride, 20);
+    EXPECT_EQ(padded.byteSize(), 60u);
+    EXPECT_EQ(padded.rowBytes(), 16u);
+
+    for (auto [w, h] : {std::pair{0u, 4u}, std::pair{4u, 0u}}) {
+        Surface empty = makeSurface(w, h, RGB8);
+        EXPECT_EQ(empty.pixels, nullptr);
+        EXPECT_FALSE(bool(empty.deleter));
+        EXPECT_EQ(makeSharedSurface(std::move(empty)), nullptr);
+    }
+}
+
+TEST(SurfaceTest, OwnershipMoveAndReset)
+{
+    int released = 0;
+    std::uint8_t byte = 0;
+    Surface owner(&byte, SurfaceDesc(1, 1, Gray8), [&released]() { ++released; });
+    Surface other = makeSurface(2, 2, Gray8);
+    owner = std::move(other);
+    EXPECT_EQ(released, 1);
+    EXPECT_EQ(other.pixels, nullptr);
+    EXPECT_EQ(other.desc.width, 2u); // the moved-from surface keeps its description
+
+    Surface foreign(&byte, SurfaceDesc(1, 1, Gray8), [&released]() { ++released; });
+    Surface moved(std::move(foreign));
+    EXPECT_EQ(released, 1);
+    moved.reset();
+    EXPECT_EQ(released, 2);
+    EXPECT_EQ(moved.desc, SurfaceDesc());
+    {
+        Surface view(&byte, SurfaceDesc(1, 1, Gray8));
+    }
+    EXPECT_EQ(released, 2);
+
+    Surface shared = makeSurface(3, 3, RGB8);
+    auto* pixels = shared.pixels;
+    auto pointer = makeSharedSurface(std::move(shared));
+    ASSERT_TRUE(pointer);
+    EXPECT_EQ(pointer->pixels, pixels);
+    EXPECT_EQ(shared.pixels, nullptr);
+    EXPECT_TRUE(makeEmptySharedSurface()->isEmpty());
+}
+
+TEST(SurfaceTest, FlipAndSubSurface)
+{
+    Surface surface = makeSurface(3, 3, Gray8, 12);
+    auto* start = surface.pixels;
+    surface.flipVertically();
+    EXPECT_EQ(surface.pixels, start + 24);
+    EXPECT_EQ(surface.desc.stride, -12);
+    surface.flipVertically();
+    EXPECT_EQ(surface.pixels, start);
+    EXPECT_EQ(surface.desc.stride, 12);
+
+    Surface rgb = makeSurface(4, 4, RGB8);
+    rgb.desc.tag = 7;
+    Surface sub = rgb.subSurface(1, 1, 2, 2);
+    EXPECT_EQ(sub.pixels, rgb.pixels + 15);
+    EXPECT_EQ(sub.desc.stride, 12);
+    EXPECT_EQ(sub.desc.tag, 7u);
+    EXPECT_FALSE(bool(sub.deleter));
+    Surface ltrb = rgb.subSurfaceLTRB(1, 1, 3, 4);
+    EXPECT_EQ(ltrb.desc.width, 2u);
+    EXPECT_EQ(ltrb.desc.height, 3u);
+    EXPECT_TRUE(Surface().subSurface(0, 0, 1, 1).isEmpty());
+}
+
+TEST(SurfaceTest, TransparencyScan)
+{
+    Surface grayAlpha = makeSurface(2, 2, GrayAlpha8);
+    std::memset(grayAlpha.pixels, 0, grayAlpha.byteSize());
+    EXPECT_FALSE(grayAlpha.hasTransparency());
+
+    Surface rgba = makeSurface(2, 2, RGBA8);
+    std::memset(rgba.pixels, 255, rgba.byteSize());
+    EXPECT_FALSE(rgba.hasTransparency());
+    rgba.row(1)[7] = 254;
+    EXPECT_TRUE(rgba.hasTransparency());
+
+    Surface floats = makeSurface(2, 1, RGBAFloat);
+    auto* values = reinterpret_cast<float*>(floats.pixels);
+    std::fill(values, values + 8, 1.0f);
+    EXPECT_FALSE(floats.hasTransparency());
+    values[7] = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_TRUE(floats.hasTransparency());
+
+    Surface halves = makeSurface(1, 1, RGBAHalf);
+    auto* h = reinterpret_cast<std::uint16_t*>(halves.pixels);
+    h[3] = 0x3C00;
+    EXPECT_FALSE(halves.hasTransparency());
+    h[3] = 0x3BFF;
+    EXPECT_TRUE(halves.hasTransparency());
+}
+
+TEST(HalfFloatTest, Conversions)
+{
+    const std::pair<float, std::uint16_t> toHalf[] = {
+        {1.0f, 0x3C00}, {65504.0f, 0x7BFF}, {65519.0f, 0x7BFF}, {65520.0f, 0x7C00}, {0.1f, 0x2E66},
+        {-2.0f, 0xC000}, {std::ldexp(1.0f, -24), 0x0001}, {std::ldexp(1.0f, -25), 0x0001},
+        {std::ldexp(1.0f, -26), 0x0000}, {1e-8f, 0x0000}, {1.0f + std::ldexp(1.0f, -11), 0x3C01},
+        {-0.0f, 0x8000}, {std::numeric_limits<float>::infinity(), 0x7C00},
+        {-std::numeric_limits<float>::infinity(), 0xFC00}, {std::numeric_limits<float>::quiet_NaN(), 0x7E00},
+        {-std::numeric_limits<float>::quiet_NaN(), 0xFE00}};
+    for (auto [value, half] : toHalf)
+        EXPECT_EQ(floatToHalf(value), half) << value;
+
+    EXPECT_EQ(halfToFloat(0x0001), std::ldexp(1.0f, -24));
+    EXPECT_EQ(halfToFloat(0x7BFF), 65504.0f);
+    EXPECT_TRUE(std::isinf(halfToFloat(0x7C00)) && halfToFloat(0x7C00) > 0);
+    EXPECT_TRUE(std::isinf(halfToFloat(0xFC00)) && halfToFloat(0xFC00) < 0);
+    for (std::uint32_t h = 0; h < 0x10000; ++h) {
+        const float f = halfToFloat(std::uint16_t(h));
+        if (!std::isnan(f)) {
+            ASSERT_EQ(floatToHalf(f), h) << h;
+        }
+    }
+
+    using namespace SampleRules;
+    EXPECT_EQ(halfTo8(0x3800), 128);
+    EXPECT_EQ(halfTo8(0x3BFF), 255);
+    EXPECT_EQ(halfTo8(0x3C00), 255);
+    EXPECT_EQ(halfTo8(0xBC00), 0);
+    EXPECT_EQ(halfTo16(0x3800), 32768);
+    EXPECT_EQ(halfTo16(0x0001), 2);
+    EXPECT_EQ(floatTo8(-0.5f), 0);
+    EXPECT_EQ(floatTo8(0.25f), 64);
+    EXPECT_EQ(floatTo8(1.5f), 255);
+    EXPECT_EQ(floatTo8(std::numeric_limits<float>::quiet_NaN()), 0);
+    EXPECT_EQ(wordToHalf(1), 0x0000);
+    EXPECT_EQ(wordToHalf(3), 0x0200);
+    EXPECT_EQ(wordToHalf(65535), 0x3C00);
+}
