@@ -1,0 +1,123 @@
+#include "core/CommandManager.h"
+
+#include <atomic>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFile>
+
+namespace Ptv::Core {
+
+namespace {
+
+/// Posted event that carries one command to run.
+class QEventExecuteCommand : public QEvent
+{
+public:
+    explicit QEventExecuteCommand(const ICommand::SPtr& command)
+        : QEvent(QEvent::User)
+        , command(command)
+    {
+    }
+
+    ICommand::SPtr command;
+};
+
+/// Set until the first record of the process: that one starts a fresh file.
+std::atomic<bool> firstCommandLogWrite{true};
+
+} // namespace
+
+CommandManager::CommandManager(QObject* parent)
+    : ICommandManager(parent)
+{
+}
+
+CommandManager::~CommandManager() = default;
+
+void CommandManager::setCommandLogEnabled(bool enabled)
+{
+    commandLogEnabled = enabled;
+}
+
+bool CommandManager::isCommandLogEnabled() const
+{
+    return commandLogEnabled;
+}
+
+bool CommandManager::event(QEvent* event)
+{
+    if (event->type() == QEvent::User) {
+        if (auto* commandEvent = dynamic_cast<QEventExecuteCommand*>(event)) {
+            execute(commandEvent->command);
+            return false;
+        }
+    }
+    // Other events (deferred deletion, queued calls) keep their usual meaning.
+    QObject::event(event);
+    return false;
+}
+
+bool CommandManager::push(const ICommand::SPtr& command)
+{
+    if (commandLogEnabled && command) {
+        const QString name = command->name();
+        if (!name.isEmpty())
+            writeCommandLog(QStringLiteral("(push : ") + name + QStringLiteral(")\n"));
+    }
+    QCoreApplication::postEvent(this, new QEventExecuteCommand(command), Qt::NormalEventPriority);
+    return true;
+}
+
+bool CommandManager::execute(const ICommand::SPtr& command)
+{
+    if (!command)
+        return false;
+
+    if (commandLogEnabled) {
+        const QString name = command->name();
+        if (!name.isEmpty())
+            writeCommandLog(QStringLiteral("(execute : ") + name + QStringLiteral(")\n"));
+    }
+
+    Q_EMIT beforeCommandExecutionSignal(command);
+
+    // The switch as read here also governs the end of the run, so the depth
+    // always comes back to where it was.
+    const bool logged = commandLogEnabled;
+    if (logged) {
+        const QString name = command->name();
+        if (!name.isEmpty())
+            writeCommandLog(QStringLiteral("Execute : ") + name + QStringLiteral("\n"));
+        ++executionDepth;
+    }
+
+    if (command->execute()) {
+        if (logged)
+            --executionDepth;
+        Q_EMIT commandSucceedSignal(command);
+        return true;
+    }
+
+    if (logged) {
+        --executionDepth;
+        writeCommandLog(QStringLiteral("Command '%1' Failed !\n").arg(command->name(), 0, QLatin1Char(' ')));
+    }
+    Q_EMIT commandFailedSignal(command);
+    return false;
+}
+
+void CommandManager::writeCommandLog(const QString& text)
+{
+    QFile file(QStringLiteral("commands.log"));
+    const bool first = firstCommandLogWrite.exchange(false);
+    const QIODevice::OpenMode mode = first ? (QIODevice::WriteOnly | QIODevice::Text)
+                                           : (QIODevice::Append | QIODevice::Text);
+    if (!file.open(mode))
+        return;
+    const QString record = QString(qMax(executionDepth, 0), QLatin1Char('\t')) + text;
+    file.write(record.toLatin1());
+    file.close();
+}
+
+} // namespace Ptv::Core
