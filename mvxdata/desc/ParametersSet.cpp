@@ -1,0 +1,59 @@
+#include "mvxdata/desc/ParametersSet.h"
+
+#include <memory>
+
+#include "mvxdata/desc/DescFlags.h"
+#include "mvxdata/desc/Parameter.h"
+#include "mvxdata/desc/Type.h"
+
+namespace Ptv::MVXData::Desc {
+
+namespace {
+std::string setIdentifier(int kind, const std::string& identifier)
+{
+    if (kind == 0)
+        return "__common__";
+    if (kind == 1)
+        return "__main__";
+    return identifier;
+}
+} // namespace
+
+ParametersSet::ParametersSet(int kind, const std::string& identifier, const std::string& label,
+                             const std::string& description, int flags, std::string structName)
+    : identifier(setIdentifier(kind, identifier))
+    , label(label)
+    , description(description)
+    , kind(kind)
+    , flags(flags)
+    , structName(std::move(structName))
+{
+}
+
+ParametersSet::~ParametersSet()
+{
+    for (Parameter* parameter : parameters)
+        delete parameter;
+}
+
+ParametersSet& ParametersSet::addParameter(Parameter* parameter)
+{
+    if (!parameter)
+        return *this;
+    // Owned from here on, also when the index or the list cannot grow.
+    std::unique_ptr<Parameter> owned(parameter);
+    parameters.reserve(parameters.size() + 1);
+    byIdentifier.try_emplace(parameter->identifier, parameter);
+    parameters.push_back(owned.release());
+    if ((parameter->type & Type::IMAGE_TYPES) != 0 && (parameter->flags & MAIN_INPUT) != 0)
+        mainInput = parameter;
+    return *this;
+}
+
+Parameter* ParametersSet::getParameter(const std::string& identifier) const
+{
+    const auto it = byIdentifier.find(identifier);
+    return it == byIdentifier.end() ? nullptr : it->second;
+}
+
+} // namespace Ptv::MVXData::Desc

@@ -1,0 +1,17 @@
+#include "mvxdata/desc/Properties.h"
+
+namespace Ptv::MVXData::Desc {
+
+bool setProperty(Properties& properties, const std::string& key, const QString& value,
+                 bool overwrite)
+{
+    const auto [it, inserted] = properties.try_emplace(key, value);
+    if (inserted)
+        return true;
+    if (!overwrite)
+        return false;
+    it->second = value;
+    return true;
+}
+
+} // namespace Ptv::MVXData::Desc
