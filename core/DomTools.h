@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QDomDocument>
+#include <QDomElement>
+#include <QDomNode>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <initializer_list>
+
+class QXmlStreamReader;
+
+/// Small helpers to find one's way in XML: slash-separated element paths with
+/// "*" wildcards, DOM queries over such paths, walks down named child
+/// elements and scans of a stream reader's current level.
+namespace Ptv::Core::DomTools {
+
+/// Element path split at every "/" (empty parts kept), with a current part.
+class XmlPath
+{
+public:
+    XmlPath(const QString& text);
+    XmlPath(const char* text);
+    /// The path of a node as `elementPath` builds it.
+    explicit XmlPath(const QDomNode& node);
+
+    /// "/" and each part up to and including the current one; empty when no
+    /// part is current.
+    QString toString() const;
+    bool first();
+    bool next();
+    bool previous();
+    bool hasNext() const;
+    bool setIndex(int i);
+    /// Whether the current part is "*".
+    bool isWildcard() const;
+    /// Whether the two paths match part by part, "*" absorbing one or more
+    /// parts of the other side (a trailing "*" anything that remains).
+    bool matches(const XmlPath& other) const;
+
+    const QStringList& parts() const { return partList; }
+    int index() const { return current; }
+
+private:
+    QStringList partList;
+    int current = -1;
+};
+
+/// Prepends the tag names of the node and its element ancestors to the path,
+/// separated by "/" (no leading "/").
+void elementPath(const QDomNode& node, QString& path);
+
+/// Appends the elements the path selects below the document; the root may be
+/// named in the path or left out.
+void findElements(const QDomDocument& document, const XmlPath& path, QList<QDomElement>& result);
+/// The same starting from an element instead of the document element.
+void findElements(const QDomElement& element, const XmlPath& path, QList<QDomElement>& result);
+
+/// Walks down the first child element of each name in turn; a null element
+/// as soon as one is missing.
+QDomElement getChildElement(const QDomElement& start, std::initializer_list<QString> names);
+
+/// Value of the attribute "v" of the first element of that name at the
+/// reader's current level (skipping the others whole); empty when none.
+QString readValueAttribute(QXmlStreamReader& reader, const QString& name);
+/// Moves to the first element at the current level whose name is one of the
+/// names; false when the level ends first.
+bool findFirstOf(QXmlStreamReader& reader, const QStringList& names);
+/// `findFirstOf` with one name.
+bool findElement(QXmlStreamReader& reader, const QString& name);
+/// Whether the text can be used as an XML element name.
+bool isValidElementName(const QString& name);
+
+} // namespace Ptv::Core::DomTools

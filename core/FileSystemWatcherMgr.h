@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QObject>
+#include <QSharedPointer>
+#include <QString>
+
+#include <memory>
+
+namespace Ptv::Core {
+
+class AbstractFileSystemWatcher;
+
+/// Process-wide owner of the one platform file-system watcher.
+///
+/// Shares the watch of each path between all clients (`FileSystemWatcher`)
+/// through a reference-counted handle, re-arms watches that the platform
+/// watcher has dropped and forwards every notification to all clients. It is
+/// registered in the component table on first use.
+class FileSystemWatcherMgr : public QObject
+{
+    Q_OBJECT
+public:
+    /// Watch of one path, shared by every client that watches it. The path
+    /// leaves the platform watcher when the last handle goes.
+    struct PathHandle
+    {
+        PathHandle(FileSystemWatcherMgr* manager, const QString& path);
+        ~PathHandle();
+        PathHandle(const PathHandle&) = delete;
+        PathHandle& operator=(const PathHandle&) = delete;
+
+        /// The issuing manager; null once that manager is destroyed.
+        FileSystemWatcherMgr* manager;
+        QString path;
+    };
+
+    class Impl;
+
+    /// A manager over the given watcher implementation, or over a
+    /// `DefaultFileSystemWatcher` when none is given.
+    explicit FileSystemWatcherMgr(QSharedPointer<AbstractFileSystemWatcher> watcher = {});
+    ~FileSystemWatcherMgr() override;
+
+    /// The registered manager, created and registered on first use.
+    static QSharedPointer<FileSystemWatcherMgr> instance();
+
+    /// The shared handle of a path, arming the path on first request; null
+    /// while the path's previous handle is being destroyed.
+    QSharedPointer<PathHandle> watchPath(const QString& path);
+    /// Drops the path from the table and the platform watcher; handles
+    /// already issued stay valid.
+    void removePath(const QString& path);
+
+Q_SIGNALS:
+    void directoryChanged(const QString& path);
+    void fileChanged(const QString& path);
+
+private:
+    std::unique_ptr<Impl> impl;
+};
+
+} // namespace Ptv::Core

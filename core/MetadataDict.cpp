@@ -1,0 +1,46 @@
+#include "core/MetadataDict.h"
+
+namespace Ptv::Core {
+
+MetadataDict::MetadataDict()
+    : QObject(nullptr)
+{
+}
+
+MetadataDict::~MetadataDict() = default;
+
+void MetadataDict::setMetaData(const QString& key, const QVariant& value)
+{
+    const auto found = values.constFind(key);
+    if (found != values.constEnd() && found.value() == value)
+        return;
+    values.insert(key, value);
+    Q_EMIT metaDataChanged(key);
+}
+
+QVariant MetadataDict::metaData(const QString& key) const
+{
+    return values.value(key);
+}
+
+bool MetadataDict::removeMetaData(const QString& key)
+{
+    if (values.remove(key) == 0)
+        return false;
+    Q_EMIT metaDataChanged(key);
+    return true;
+}
+
+void MetadataDict::clearMetaData()
+{
+    const QStringList keys = values.keys();
+    for (const QString& key : keys)
+        removeMetaData(key);
+}
+
+QStringList MetadataDict::metaDataKeys() const
+{
+    return values.keys();
+}
+
+} // namespace Ptv::Core

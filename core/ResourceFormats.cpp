@@ -1,0 +1,150 @@
+#include "core/ResourceFormats.h"
+
+#include "image/codec/SurfaceCodecManager.h"
+
+#include <QCoreApplication>
+
+namespace Ptv::MVXDataControl {
+
+namespace {
+
+// Registry built again after the process-wide one was destroyed.
+std::unique_ptr<ResourceFormats>& rebuilt()
+{
+    static std::unique_ptr<ResourceFormats> registry;
+    return registry;
+}
+
+QString translated(const char* text)
+{
+    return QCoreApplication::translate("QObject", text);
+}
+
+} // namespace
+
+ResourceFormats::ResourceFormats()
+{
+    importFormatMap["bitmap"] = imageFormats(Readable);
+    exportFormatMap["bitmap"] = imageFormats(Writable);
+
+    const FormatList fonts{Format(translated("TrueType Font"), {QStringLiteral("ttf")}),
+                           Format(translated("OpenType Font"), {QStringLiteral("otf")})};
+    registerFormats("font", fonts);
+    registerExportFormats("font", fonts);
+
+    const FormatList svg{Format(translated("SVG"), {QStringLiteral("svg")})};
+    registerFormats("svg", svg);
+    registerExportFormats("svg", svg);
+}
+
+ResourceFormats::~ResourceFormats() = default;
+
+ResourceFormats* ResourceFormats::instance()
+{
+    if (ResourceFormats* live = Singleton::instance())
+        return live;
+    std::unique_ptr<ResourceFormats>& again = rebuilt();
+    if (!again)
+        again = std::make_unique<ResourceFormats>();
+    return again.get();
+}
+
+void ResourceFormats::destroy()
+{
+    Singleton::destroy();
+    rebuilt().reset();
+}
+
+void ResourceFormats::registerFormats(const std::string& kind, const FormatList& formats)
+{
+    importFormatMap[kind].append(formats);
+}
+
+void ResourceFormats::registerExportFormats(const std::string& kind, const FormatList& formats)
+{
+    exportFormatMap[kind].append(formats);
+}
+
+ResourceFormats::FormatList ResourceFormats::collect(const KindMap& map, const std::string& kind)
+{
+    if (!kind.empty()) {
+        const auto found = map.find(kind);
+        return found == map.end() ? FormatList() : found->second;
+    }
+    FormatList all;
+    for (const auto& [name, list] : map)
+        all.append(list);
+    return all;
+}
+
+ResourceFormats::FormatList ResourceFormats::formats(const std::string& kind) const
+{
+    return collect(importFormatMap, kind);
+}
+
+ResourceFormats::FormatList ResourceFormats::exportFormats(const std::string& kind) const
+{
+    return collect(exportFormatMap, kind);
+}
+
+std::string ResourceFormats::kindOf(const Format& format) const
+{
+    for (const KindMap* map : {&importFormatMap, &exportFormatMap}) {
+        for (const auto& [kind, list] : *map) {
+            for (const Format& candidate : list) {
+                if (candidate.matches(format))
+                    return kind;
+            }
+        }
+    }
+    return {};
+}
+
+ResourceFormats::FormatList ResourceFormats::imageFormats(int capabilities)
+{
+    using Ptv::Image::Codec::SurfaceCodecManager;
+    const SurfaceCodecManager& codecs = SurfaceCodecManager::instance();
+
+    Ptv::Image::Codec::FormatList pairs;
+    if (capabilities & Readable)
+        pairs.append(codecs.readableFormats());
+    if (capabilities & Writable)
+        pairs.append(codecs.writableFormats());
+
+    // Extensions grouped by description, descriptions in ascending order.
+    QMap<QString, QStringList> byDescription;
+    for (const auto& [extension, description] : std::as_const(pairs))
+        byDescription[description].append(extension);
+
+    FormatList result;
+    for (auto it = byDescription.cbegin(); it != byDescription.cend(); ++it)
+        result.append(Format(it.key(), it.value()));
+    return result;
+}
+
+QStringList ResourceFormats::imageReadLabels()
+{
+    QStringList labels;
+    for (const Format& format : imageFormats(Readable))
+        labels.append(QStringLiteral("%1 (%2)").arg(format.name, format.extensions.join(QLatin1Char(' '))));
+    return labels;
+}
+
+QStringList ResourceFormats::imageWriteFilters()
+{
+    QStringList filters;
+    for (const Format& format : imageFormats(Writable))
+        filters.append(format.filterString());
+    return filters;
+}
+
+ResourceFormats::Format ResourceFormats::defaultImageWriteFormat()
+{
+    for (const Format& format : imageFormats(Writable)) {
+        if (format.extensions.contains(QStringLiteral("png")))
+            return format;
+    }
+    return {};
+}
+
+} // namespace Ptv::MVXDataControl

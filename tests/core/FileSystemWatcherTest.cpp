@@ -1,0 +1,359 @@
+#include "core/AbstractFileSystemWatcher.h"
+#include "core/ComponentsTable.h"
+#include "core/FileSystemWatcher.h"
+#include "core/FileSystemWatcherMgr.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <functional>
+
+using namespace Ptv::Core;
+
+namespace {
+
+// Stands in for the platform watcher: keeps the armed paths, refuses the
+// ones marked missing, and lets the test raise notifications.
+class FakeWatcher : public AbstractFileSystemWatcher
+{
+public:
+    void addPath(const QString& path) override
+    {
+        added.append(path);
+        if (missing.contains(path) || armed.contains(path))
+            return;
+        armed.append(path);
+    }
+    void removePath(const QString& path) override
+    {
+        removed.append(path);
+        armed.removeAll(path);
+    }
+    QStringList files() const override
+    {
+        QStringList result;
+        for (const QString& path : armed) {
+            if (!directorySet.contains(path))
+                result.append(path);
+        }
+        return result;
+    }
+    QStringList directories() const override
+    {
+        QStringList result;
+        for (const QString& path : armed) {
+            if (directorySet.contains(path))
+                result.append(path);
+        }
+        return result;
+    }
+
+    // The platform drops a path (as it does for a deleted file).
+    void drop(const QString& path) { armed.removeAll(path); }
+
+    QStringList armed;
+    QStringList added;
+    QStringList removed;
+    QStringList missing;
+    QStringList directorySet;
+};
+
+bool waitFor(const std::function<bool()>& done, int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < milliseconds) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return done();
+}
+
+void runEventsFor(int milliseconds)
+{
+    waitFor([] { return false; }, milliseconds);
+}
+
+// Signals of one client, with the time each arrived.
+struct Received
+{
+    explicit Received(FileSystemWatcher& watcher)
+    {
+        clock.start();
+        QObject::connect(&watcher, &FileSystemWatcher::fileChanged, &watcher, [this](const QString& path) {
+            files.append(path);
+            fileTimes.append(clock.elapsed());
+        });
+        QObject::connect(&watcher, &FileSystemWatcher::directoryChanged, &watcher,
+                         [this](const QString& path) { directories.append(path); });
+    }
+    QElapsedTimer clock;
+    QStringList files;
+    QList<qint64> fileTimes;
+    QStringList directories;
+};
+
+// Removes every registered watcher manager, so that each test starts from
+// its own.
+void unregisterManagers()
+{
+    ComponentsTable::Instance* record = ComponentsTable::instance();
+    for (const auto& manager : ComponentsTable::getComponents<FileSystemWatcherMgr>(record))
+        ComponentsTable::removeComponent(record, manager.staticCast<QObject>());
+}
+
+// A manager over a fake platform watcher, registered as the process-wide one.
+struct FakeWatcherTest : ::testing::Test
+{
+    void SetUp() override
+    {
+        unregisterManagers();
+        fake = QSharedPointer<FakeWatcher>::create();
+        fake->directorySet = {QStringLiteral("d"), QStringLiteral("d/sub"), QStringLiteral("C:/data"),
+                              QStringLiteral("c:/data")};
+        manager = ComponentsTable::addComponent(new FileSystemWatcherMgr(fake));
+        ASSERT_EQ(FileSystemWatcherMgr::instance(), manager);
+    }
+    void TearDown() override { unregisterManagers(); }
+
+    QSharedPointer<FakeWatcher> fake;
+    QSharedPointer<FileSystemWatcherMgr> manager;
+};
+
+} // namespace
+
+TEST_F(FakeWatcherTest, ClientsShareOneWatchPerPath)
+{
+    const QString file = QStringLiteral("d/file");
+    FileSystemWatcher first;
+    FileSystemWatcher second;
+    EXPECT_TRUE(first.addPath(file));
+    EXPECT_TRUE(second.addPath(file));
+    EXPECT_EQ(fake->added, QStringList{file});
+
+    first.removePath(file);
+    EXPECT_TRUE(fake->armed.contains(file));
+    EXPECT_TRUE(fake->removed.isEmpty());
+
+    second.removePath(file);
+    EXPECT_FALSE(fake->armed.contains(file));
+    EXPECT_EQ(fake->removed, QStringList{file});
+
+    // A new watch of the path arms it again.
+    EXPECT_TRUE(first.addPath(file));
+    EXPECT_TRUE(fake->armed.contains(file));
+}
+
+TEST_F(FakeWatcherTest, AddingTwiceKeepsOneEntry)
+{
+    FileSystemWatcher watcher;
+    EXPECT_TRUE(watcher.addPath(QStringLiteral("a")));
+    EXPECT_TRUE(watcher.addPath(QStringLiteral("a")));
+    watcher.addPaths({QStringLiteral("b"), QStringLiteral("a")});
+    QStringList paths = watcher.paths();
+    paths.sort();
+    EXPECT_EQ(paths, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+
+    watcher.removePath(QStringLiteral("a"));
+    EXPECT_EQ(watcher.paths(), QStringList{QStringLiteral("b")});
+    EXPECT_FALSE(fake->armed.contains(QStringLiteral("a")));
+    watcher.removePaths({QStringLiteral("b"), QStringLiteral("unknown")});
+    EXPECT_TRUE(watcher.paths().isEmpty());
+    EXPECT_TRUE(fake->armed.isEmpty());
+}
+
+TEST_F(FakeWatcherTest, PathsThePlatformRefusesAreKept)
+{
+    fake->missing = {QStringLiteral("d/later")};
+    FileSystemWatcher watcher;
+    EXPECT_TRUE(watcher.addPath(QStringLiteral("d/later")));
+    EXPECT_EQ(watcher.paths(), QStringList{QStringLiteral("d/later")});
+    EXPECT_FALSE(fake->armed.contains(QStringLiteral("d/later")));
+}
+
+TEST_F(FakeWatcherTest, ClientsOnlySignalTheirOwnPaths)
+{
+    FileSystemWatcher first;
+    FileSystemWatcher second;
+    first.addPath(QStringLiteral("one"));
+    second.addPath(QStringLiteral("two"));
+    Received firstGot(first);
+    Received secondGot(second);
+
+    for (int i = 0; i < 3; ++i)
+        Q_EMIT fake->fileChanged(QStringLiteral("one"));
+    Q_EMIT fake->directoryChanged(QStringLiteral("two"));
+    Q_EMIT fake->fileChanged(QStringLiteral("three"));
+
+    // With interval 0 every notification is passed on at once.
+    EXPECT_EQ(firstGot.files, QStringList(3, QStringLiteral("one")));
+    EXPECT_TRUE(firstGot.directories.isEmpty());
+    EXPECT_TRUE(secondGot.files.isEmpty());
+    EXPECT_EQ(secondGot.directories, QStringList{QStringLiteral("two")});
+}
+
+TEST_F(FakeWatcherTest, IntervalCoalescesABurstPerPathAndKind)
+{
+    const int interval = 300;
+    FileSystemWatcher watcher;
+    watcher.setInterval(interval);
+    watcher.addPath(QStringLiteral("p"));
+    watcher.addPath(QStringLiteral("q"));
+    Received got(watcher);
+
+    QElapsedTimer sinceLast;
+    for (int i = 0; i < 3; ++i) {
+        if (i == 1)
+            Q_EMIT fake->directoryChanged(QStringLiteral("p"));
+        Q_EMIT fake->fileChanged(QStringLiteral("p"));
+        sinceLast.start();
+        runEventsFor(interval / 3);
+    }
+    Q_EMIT fake->fileChanged(QStringLiteral("q"));
+    EXPECT_TRUE(got.files.isEmpty());
+
+    ASSERT_TRUE(waitFor([&] { return got.files.size() >= 2 && !got.directories.isEmpty(); }, 5000));
+    // Coarse timers may fire up to 5% early.
+    EXPECT_GE(sinceLast.elapsed(), interval * 95 / 100);
+    runEventsFor(interval / 2);
+    QStringList files = got.files;
+    files.sort();
+    EXPECT_EQ(files, (QStringList{QStringLiteral("p"), QStringLiteral("q")}));
+    EXPECT_EQ(got.directories, QStringList{QStringLiteral("p")});
+}
+
+TEST_F(FakeWatcherTest, RemovingAPathDropsItsPendingSignal)
+{
+    FileSystemWatcher watcher;
+    watcher.setInterval(50);
+    watcher.addPath(QStringLiteral("p"));
+    Received got(watcher);
+    Q_EMIT fake->fileChanged(QStringLiteral("p"));
+    Q_EMIT fake->directoryChanged(QStringLiteral("p"));
+    watcher.removePath(QStringLiteral("p"));
+    runEventsFor(200);
+    EXPECT_TRUE(got.files.isEmpty());
+    EXPECT_TRUE(got.directories.isEmpty());
+}
+
+TEST_F(FakeWatcherTest, FileNotificationReArmsADroppedFile)
+{
+    FileSystemWatcher watcher;
+    watcher.addPath(QStringLiteral("f"));
+    fake->drop(QStringLiteral("f"));
+    fake->added.clear();
+    Q_EMIT fake->fileChanged(QStringLiteral("f"));
+    EXPECT_EQ(fake->added, QStringList{QStringLiteral("f")});
+
+    // A file still armed is not added again.
+    fake->added.clear();
+    Q_EMIT fake->fileChanged(QStringLiteral("f"));
+    EXPECT_TRUE(fake->added.isEmpty());
+}
+
+TEST_F(FakeWatcherTest, DirectoryNotificationReArmsPathsBelowIt)
+{
+    FileSystemWatcher watcher;
+    watcher.addPaths({QStringLiteral("d"), QStringLiteral("d/f"), QStringLiteral("d/sub/g"), QStringLiteral("dx/f"),
+                      QStringLiteral("d/kept")});
+    for (const QString& path : {QStringLiteral("d"), QStringLiteral("d/f"), QStringLiteral("d/sub/g"),
+                                QStringLiteral("dx/f")})
+        fake->drop(path);
+    fake->added.clear();
+
+    Received got(watcher);
+    Q_EMIT fake->directoryChanged(QStringLiteral("d"));
+
+    QStringList added = fake->added;
+    EXPECT_EQ(added.takeFirst(), QStringLiteral("d")); // the folder itself first
+    added.sort();
+    EXPECT_EQ(added, (QStringList{QStringLiteral("d"), QStringLiteral("d/f"), QStringLiteral("d/sub/g")}));
+    EXPECT_EQ(got.directories, QStringList{QStringLiteral("d")});
+}
+
+TEST_F(FakeWatcherTest, DriveLettersAreComparedInUpperCase)
+{
+    FileSystemWatcher watcher;
+    watcher.addPaths({QStringLiteral("c:/data"), QStringLiteral("c:/data/file")});
+    fake->drop(QStringLiteral("c:/data"));
+    fake->drop(QStringLiteral("c:/data/file"));
+    fake->added.clear();
+
+    Q_EMIT fake->directoryChanged(QStringLiteral("C:/data"));
+
+    QStringList added = fake->added;
+    added.sort();
+    EXPECT_EQ(added, (QStringList{QStringLiteral("C:/data"), QStringLiteral("c:/data"),
+                                  QStringLiteral("c:/data/file")}));
+}
+
+TEST_F(FakeWatcherTest, ClientHandlesOutliveTheManager)
+{
+    auto watcher = std::make_unique<FileSystemWatcher>();
+    watcher->addPath(QStringLiteral("f"));
+    QWeakPointer<FileSystemWatcherMgr> weak = manager;
+    manager.reset();
+    unregisterManagers();
+    ASSERT_TRUE(weak.isNull()); // the client does not keep the manager alive
+
+    fake->removed.clear();
+    watcher->removePath(QStringLiteral("f"));
+    watcher.reset();
+    EXPECT_TRUE(fake->removed.isEmpty());
+}
+
+TEST_F(FakeWatcherTest, ManagerRemovePathKeepsIssuedHandles)
+{
+    FileSystemWatcher watcher;
+    watcher.addPath(QStringLiteral("f"));
+    manager->removePath(QStringLiteral("f"));
+    EXPECT_FALSE(fake->armed.contains(QStringLiteral("f")));
+
+    // A fresh watch of the path gets a new handle; releasing the old one
+    // leaves the new watch in place.
+    FileSystemWatcher other;
+    other.addPath(QStringLiteral("f"));
+    EXPECT_TRUE(fake->armed.contains(QStringLiteral("f")));
+    watcher.removePath(QStringLiteral("f"));
+    EXPECT_TRUE(fake->armed.contains(QStringLiteral("f")));
+    other.removePath(QStringLiteral("f"));
+    EXPECT_FALSE(fake->armed.contains(QStringLiteral("f")));
+}
+
+TEST(FileSystemWatcherPlatform, ReportsChangesOfARecreatedFile)
+{
+    unregisterManagers();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("watched.txt"));
+    auto write = [&path](const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    };
+    write("one");
+
+    FileSystemWatcher watcher;
+    Received got(watcher);
+    ASSERT_TRUE(watcher.addPath(path));
+    ASSERT_TRUE(watcher.addPath(folder.path()));
+
+    write("two");
+    ASSERT_TRUE(waitFor([&] { return !got.files.isEmpty(); }, 5000));
+
+    // Deleted and created again: the folder's notification arms it again.
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(waitFor([&] { return !got.directories.isEmpty(); }, 5000));
+    got.directories.clear();
+    write("three");
+    ASSERT_TRUE(waitFor([&] { return !got.directories.isEmpty(); }, 5000));
+    runEventsFor(100);
+    got.files.clear();
+    write("four");
+    EXPECT_TRUE(waitFor([&] { return !got.files.isEmpty(); }, 5000));
+    unregisterManagers();
+}
