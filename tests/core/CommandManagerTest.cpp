@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "CoreTestSupport.h"
 #include "core/CommandManager.h"
 #include "core/EndGroupCommand.h"
 #include "core/NotUndoableCommandGroup.h"

@@ -1,0 +1,81 @@
+#include "core/System.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "core/Log.h"
+
+namespace Ptv::Core::System {
+
+namespace {
+
+void logInfo(const QString& text)
+{
+    Log::info(QStringLiteral("System"), text);
+}
+
+} // namespace
+
+void listFiles(QStringList& files, const QString& path, int flags)
+{
+    const QFileInfo info(path);
+    if (info.isFile()) {
+        files.append(info.absoluteFilePath());
+        return;
+    }
+    if (!(flags & Recursive) || !info.isDir())
+        return;
+    if ((flags & SkipDotFolder) && info.fileName().startsWith(QLatin1Char('.')))
+        return;
+    const QFileInfoList entries = QDir(path).entryInfoList(
+        QDir::Files | QDir::Dirs | QDir::Drives | QDir::Readable | QDir::NoDotAndDotDot, QDir::NoSort);
+    for (const QFileInfo& entry : entries)
+        listFiles(files, entry.absoluteFilePath(), Recursive);
+}
+
+bool copyDirectory(const QString& sourceDir, const QString& destinationDir)
+{
+    const QDir source(sourceDir);
+    const QDir destination(destinationDir);
+    if (!QFileInfo(sourceDir).isDir()) {
+        logInfo(QStringLiteral("Unable to copy folder: '%1' is not a folder").arg(sourceDir));
+        return false;
+    }
+
+    bool complete = true;
+    QStringList files;
+    listFiles(files, sourceDir, Recursive);
+    for (const QString& file : std::as_const(files)) {
+        const QString target = destination.absoluteFilePath(source.relativeFilePath(file));
+        const QString targetFolder = destination.relativeFilePath(QFileInfo(target).absolutePath());
+        if (!targetFolder.isEmpty() && targetFolder != QLatin1String(".")) {
+            if (!QFileInfo(destination.absoluteFilePath(targetFolder)).isDir() && !destination.mkpath(targetFolder)) {
+                logInfo(QStringLiteral("Fail to make path file: %1").arg(destination.absoluteFilePath(targetFolder)));
+                complete = false;
+            }
+        } else if (!destination.exists()) {
+            if (!QDir::root().mkpath(destination.absolutePath())) {
+                logInfo(QStringLiteral("Fail to make path file: %1").arg(destinationDir));
+                complete = false;
+            }
+        }
+        if (!QFile::copy(file, target)) {
+            logInfo(QStringLiteral("Unable to copy file:"));
+            logInfo(QStringLiteral("   from:") + file);
+            logInfo(QStringLiteral("   to  :") + target);
+            complete = false;
+        }
+    }
+    return complete;
+}
+
+bool removeDirectoryRecursively(const QString& path)
+{
+    // An empty path would name the current working directory.
+    if (path.isEmpty())
+        return false;
+    return QDir(path).removeRecursively();
+}
+
+} // namespace Ptv::Core::System

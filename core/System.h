@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+/// Whole-folder operations: listing, copying and removal of folder trees.
+/// Copy problems are logged as information under "System".
+namespace Ptv::Core::System {
+
+enum ListFlags { Recursive = 1, SkipDotFolder = 2 };
+
+/// Appends the absolute paths of the files below the path (the path itself
+/// when it is a file). Flags: 1 recursive; 2 skip a starting folder whose
+/// name begins with ".".
+void listFiles(QStringList& files, const QString& path, int flags);
+
+/// Copies every file below the source folder to the same relative place
+/// below the destination folder, never overwriting. Every file is tried;
+/// false when the source folder is missing or any folder or file could not
+/// be made.
+bool copyDirectory(const QString& sourceDir, const QString& destinationDir);
+
+/// Removes the folder and everything in it (links are removed, not
+/// followed); true also when it did not exist. An empty path removes
+/// nothing and gives false.
+bool removeDirectoryRecursively(const QString& path);
+
+} // namespace Ptv::Core::System

@@ -1,0 +1,177 @@
+#include "core/TempFiles.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+#include "core/ApplicationVersion.h"
+#include "core/Log.h"
+#include "core/System.h"
+
+namespace Ptv::Core {
+
+namespace {
+
+const QString category = QStringLiteral("TempFiles");
+
+/// True for a real folder (not a link) that belongs to this user, so that
+/// nobody else can swap what lies inside it.
+bool isTrustedFolder(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink() || !info.isDir())
+        return false;
+#ifdef Q_OS_UNIX
+    if (info.ownerId() != ::getuid())
+        return false;
+#endif
+    return true;
+}
+
+/// Creates the folder level by level below the system temporary folder,
+/// refusing any level that is a link or belongs to someone else. A folder
+/// outside the system temporary folder is created with its parents and
+/// checked itself.
+bool makeTrustedFolder(const QString& path)
+{
+    const QString systemTemp = QFileInfo(QDir::tempPath()).absoluteFilePath();
+    const QString prefix = systemTemp.endsWith(QLatin1Char('/')) ? systemTemp : systemTemp + QLatin1Char('/');
+    if (!path.startsWith(prefix)) {
+        QDir().mkpath(path);
+        return isTrustedFolder(path);
+    }
+    QString folder = systemTemp;
+    const QStringList levels = path.mid(prefix.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString& level : levels) {
+        folder = QDir(folder).absoluteFilePath(level);
+        const QFileInfo info(folder);
+        if (!info.exists() && !info.isSymLink() && !QDir().mkdir(folder) && !QFileInfo(folder).isDir())
+            return false;
+        if (!isTrustedFolder(folder))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TempFiles::TempFiles(const QString& applicationTempDir)
+{
+    defaultDir = makePrivateDir(applicationTempDir);
+    setTempDir(defaultDir);
+}
+
+TempFiles::~TempFiles()
+{
+    if (!defaultDir.isEmpty() && currentDir == defaultDir)
+        deleteDirectory(defaultDir);
+}
+
+TempFiles& TempFiles::instance()
+{
+    static TempFiles files;
+    return files;
+}
+
+QString TempFiles::defaultTempDirPath()
+{
+    const QDir temp = QDir::temp();
+    const QString organization = temp.absoluteFilePath(ApplicationVersion::organizationName());
+    return QDir(organization).absoluteFilePath(ApplicationVersion::applicationName());
+}
+
+QString TempFiles::makePrivateDir(const QString& applicationTempDir)
+{
+    // The application folder has a predictable name in a shared place: use
+    // it only when every level of it below the system temporary folder is a
+    // real folder of this user (links are not followed), else fall back to
+    // the system temporary folder itself.
+    QString parent = QFileInfo(applicationTempDir).absoluteFilePath();
+    if (!makeTrustedFolder(parent)) {
+        Log::warning(category, QStringLiteral("Temporary folder '%1' is not a private folder of this user; "
+                                              "using '%2' instead")
+                                   .arg(parent, QDir::tempPath()));
+        parent = QDir::tempPath();
+    }
+
+    // mkdtemp: a new folder with an unpredictable name and owner-only
+    // access, never an existing one.
+    QTemporaryDir dir(QDir(parent).absoluteFilePath(QStringLiteral("run-XXXXXX")));
+    if (!dir.isValid()) {
+        Log::error(category, QStringLiteral("Fail to create directory '%1'").arg(dir.path()));
+        return QString();
+    }
+    dir.setAutoRemove(false);
+    return QFileInfo(dir.path()).absoluteFilePath();
+}
+
+bool TempFiles::deleteDirectory(const QString& path)
+{
+    Log::info(category, QStringLiteral("Delete directory '%1'").arg(path));
+    const bool removed = System::removeDirectoryRecursively(path);
+    Log::info(category, removed ? QStringLiteral("   Done.") : QStringLiteral("   Failed."));
+    return removed;
+}
+
+bool TempFiles::setTempDir(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (absolute == currentDir)
+        return true;
+
+    const QFileInfo info(absolute);
+    if (info.exists()) {
+        if (!info.isDir()) {
+            Log::warning(category, QStringLiteral("Can't set the file path '%1' as temporary directory").arg(absolute));
+            return false;
+        }
+        if (!info.isWritable()) {
+            Log::warning(category,
+                         QStringLiteral("Can't set a non writable directory as temporary directory ('%1')").arg(absolute));
+            return false;
+        }
+    } else if (!QDir().mkpath(absolute)) {
+        Log::warning(category, QStringLiteral("Fail to create directory '%1'").arg(absolute));
+        return false;
+    }
+
+    currentDir = absolute;
+    Log::info(category, QStringLiteral("Set new temporary directory to '%1'").arg(absolute));
+    tempDirChanged();
+    return true;
+}
+
+QString TempFiles::createTempDir(const QString& name)
+{
+    if (currentDir.isEmpty()) {
+        Log::error(category, QStringLiteral("Fail to create temp path '%1'").arg(name));
+        return QString();
+    }
+    const QString path = QDir(currentDir).absoluteFilePath(name);
+    if (QFileInfo(path).isDir())
+        return path;
+    if (QDir().mkpath(path))
+        return path;
+    Log::error(category, QStringLiteral("Fail to create temp path '%1'").arg(path));
+    return QString();
+}
+
+QString TempFiles::createTempFilePath(const QString& fileName, const QString& dirName)
+{
+    const QString folder = createTempDir(dirName);
+    QString name = fileName;
+    const QString marker = QStringLiteral("%TIMESTAMP%");
+    const qsizetype at = name.indexOf(marker);
+    if (at >= 0)
+        name.replace(at, marker.size(), QString::number(QDateTime::currentMSecsSinceEpoch(), 16));
+    return QDir(folder).absoluteFilePath(name);
+}
+
+} // namespace Ptv::Core

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <boost/signals2/signal.hpp>
+
+#include <QString>
+
+namespace Ptv::Core {
+
+/// Owner of the process's temporary directory.
+///
+/// Each process works in a private folder of its own (owner-only access,
+/// unpredictable name) made at start inside the application's temporary
+/// folder (system temporary folder / organisation / application). Other
+/// processes' folders are never touched, and at exit only this process's
+/// folder is removed. The directory can be moved elsewhere by a client;
+/// sub-folders and time-stamped file paths are handed out inside it. Logs
+/// under "TempFiles".
+class TempFiles
+{
+public:
+    /// Makes a private folder inside the given application temporary folder.
+    /// The process uses `instance`; tests may build their own.
+    explicit TempFiles(const QString& applicationTempDir = defaultTempDirPath());
+    ~TempFiles();
+
+    TempFiles(const TempFiles&) = delete;
+    TempFiles& operator=(const TempFiles&) = delete;
+
+    /// The process-wide object, built on first use.
+    static TempFiles& instance();
+
+    /// The application's temporary folder: the system temporary folder, the
+    /// organisation name, then the application name.
+    static QString defaultTempDirPath();
+
+    /// The private folder made at construction (removed at exit).
+    QString processTempDirPath() const { return defaultDir; }
+    /// The temporary directory in use.
+    QString tempDirPath() const { return currentDir; }
+
+    /// The folder `name` inside the current directory, created when missing
+    /// (an empty name is the current directory itself); empty on failure.
+    QString createTempDir(const QString& name);
+    /// A path for `fileName` inside the folder `dirName` (created when
+    /// missing), the first "%TIMESTAMP%" replaced by the time in hexadecimal
+    /// milliseconds. The file itself is not created.
+    QString createTempFilePath(const QString& fileName, const QString& dirName);
+    /// Makes the path the current directory when it is a writable folder or
+    /// can be created; false (and nothing changed) otherwise.
+    bool setTempDir(const QString& path);
+    /// Removes a folder with everything in it, with log lines.
+    bool deleteDirectory(const QString& path);
+
+    /// Emitted whenever the temporary directory changes.
+    boost::signals2::signal<void()> tempDirChanged;
+
+private:
+    QString makePrivateDir(const QString& applicationTempDir);
+
+    QString defaultDir;
+    QString currentDir;
+};
+
+} // namespace Ptv::Core

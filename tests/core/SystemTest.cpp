@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "CoreTestSupport.h"
+#include "core/System.h"
+#include "support/TestSupport.h"
+
+using namespace Ptv::Core;
+
+namespace {
+
+QStringList relativeSorted(const QStringList& files, const QString& root)
+{
+    QStringList result;
+    for (const QString& file : files)
+        result << QDir(root).relativeFilePath(file);
+    result.sort();
+    return result;
+}
+
+class SystemTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        TestSupport::writeFile(src("a.txt"), "a");
+        TestSupport::writeFile(src("sub/b.txt"), "b");
+        TestSupport::writeFile(src("sub/deep/c.txt"), "c");
+        TestSupport::writeFile(src(".hidden/d.txt"), "d");
+        TestSupport::writeFile(src(".e.txt"), "e");
+    }
+    QString src(const QString& rel = QString()) const { return dir.filePath("src/" + rel); }
+    QString dst(const QString& rel = QString()) const { return dir.filePath("dst/" + rel); }
+
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(SystemTest, ListFilesRecursiveSkipsHiddenEntries)
+{
+    QStringList files;
+    System::listFiles(files, src(), System::Recursive);
+    EXPECT_EQ(relativeSorted(files, src()), QStringList({"a.txt", "sub/b.txt", "sub/deep/c.txt"}));
+    for (const QString& file : files)
+        EXPECT_TRUE(QDir::isAbsolutePath(file));
+}
+
+TEST_F(SystemTest, ListFilesFlagsAndSingleFiles)
+{
+    QStringList files;
+    System::listFiles(files, src(), 0);
+    EXPECT_TRUE(files.isEmpty());
+    System::listFiles(files, src(".e.txt"), 0);
+    System::listFiles(files, src(".e.txt"), System::Recursive | System::SkipDotFolder);
+    EXPECT_EQ(files.size(), 2);
+    System::listFiles(files, src("missing"), System::Recursive);
+    EXPECT_EQ(files.size(), 2);
+
+    QStringList hidden;
+    System::listFiles(hidden, src(".hidden"), System::Recursive | System::SkipDotFolder);
+    EXPECT_TRUE(hidden.isEmpty());
+    System::listFiles(hidden, src(".hidden"), System::Recursive);
+    EXPECT_EQ(relativeSorted(hidden, src()), QStringList({".hidden/d.txt"}));
+}
+
+TEST_F(SystemTest, CopyDirectoryCopiesTheTree)
+{
+    CoreTest::LogCapture capture;
+    EXPECT_TRUE(System::copyDirectory(src(), dst()));
+    EXPECT_EQ(TestSupport::readFile(dst("a.txt")), "a");
+    EXPECT_EQ(TestSupport::readFile(dst("sub/deep/c.txt")), "c");
+    EXPECT_FALSE(QFile::exists(dst(".e.txt")));
+    EXPECT_TRUE(capture.texts("System").isEmpty());
+}
+
+TEST_F(SystemTest, CopyDirectoryReportsAnExistingTarget)
+{
+    TestSupport::writeFile(dst("sub/b.txt"), "kept");
+    CoreTest::LogCapture capture;
+    EXPECT_FALSE(System::copyDirectory(src(), dst()));
+    EXPECT_EQ(TestSupport::readFile(dst("sub/b.txt")), "kept");
+    EXPECT_EQ(TestSupport::readFile(dst("sub/deep/c.txt")), "c");
+    EXPECT_EQ(capture.texts("System"),
+              QStringList({"Unable to copy file:", "   from:" + QFileInfo(src("sub/b.txt")).absoluteFilePath(),
+                           "   to  :" + QFileInfo(dst("sub/b.txt")).absoluteFilePath()}));
+    for (const CoreTest::LogLine& line : capture.lines())
+        EXPECT_EQ(line.level, 0);
+}
+
+TEST_F(SystemTest, CopyDirectoryReportsAFolderThatCannotBeMade)
+{
+    // A file stands where the folder "sub" has to go.
+    TestSupport::writeFile(dst("sub"), "in the way");
+    CoreTest::LogCapture capture;
+    EXPECT_FALSE(System::copyDirectory(src(), dst()));
+    EXPECT_TRUE(capture.texts("System").contains("Fail to make path file: " + QDir(dst()).absoluteFilePath("sub")));
+    EXPECT_EQ(TestSupport::readFile(dst("a.txt")), "a");
+}
+
+TEST_F(SystemTest, CopyDirectoryEdgeCases)
+{
+    QTemporaryDir empty;
+    EXPECT_TRUE(System::copyDirectory(empty.path(), dst()));
+    EXPECT_FALSE(QFileInfo::exists(dst()));
+    CoreTest::LogCapture capture;
+    EXPECT_FALSE(System::copyDirectory(src("missing"), dst()));
+    EXPECT_EQ(capture.texts("System").size(), 1);
+}
+
+TEST_F(SystemTest, RemoveDirectoryRecursively)
+{
+    EXPECT_TRUE(System::removeDirectoryRecursively(src()));
+    EXPECT_FALSE(QFileInfo::exists(src()));
+    EXPECT_TRUE(System::removeDirectoryRecursively(dir.filePath("never-there")));
+    EXPECT_FALSE(System::removeDirectoryRecursively(""));
+}
+
+TEST_F(SystemTest, RemoveDirectoryDoesNotFollowLinks)
+{
+    QTemporaryDir outside;
+    TestSupport::writeFile(QDir(outside.path()).filePath("precious.txt"), "p");
+    ASSERT_TRUE(QFile::link(outside.path(), src("link")));
+    EXPECT_TRUE(System::removeDirectoryRecursively(src()));
+    EXPECT_EQ(TestSupport::readFile(QDir(outside.path()).filePath("precious.txt")), "p");
+}

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "CoreTestSupport.h"
+#include "core/TempFiles.h"
+#include "support/TestSupport.h"
+
+#include <unistd.h>
+
+using Ptv::Core::TempFiles;
+
+namespace {
+
+constexpr QFileDevice::Permissions groupOrOther = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+    | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+
+/// An application temporary folder of its own for each test.
+class TempFilesTest : public ::testing::Test
+{
+protected:
+    QString appDir() const { return QDir(base.path()).filePath("Org/App"); }
+    QTemporaryDir base;
+};
+
+} // namespace
+
+TEST_F(TempFilesTest, EachInstanceWorksInItsOwnPrivateFolder)
+{
+    // Work of an earlier or concurrent run lies in the application folder.
+    ASSERT_TRUE(TestSupport::writeFile(QDir(appDir()).filePath("other-run/work.txt"), "theirs"));
+
+    CoreTest::LogCapture capture;
+    QString firstDir;
+    {
+        TempFiles first(appDir());
+        TempFiles second(appDir());
+        firstDir = first.processTempDirPath();
+        ASSERT_FALSE(firstDir.isEmpty());
+        EXPECT_NE(firstDir, second.processTempDirPath());
+        EXPECT_EQ(first.tempDirPath(), firstDir);
+        EXPECT_EQ(QFileInfo(firstDir).absolutePath(), QFileInfo(appDir()).absoluteFilePath());
+        EXPECT_EQ(QFile::permissions(firstDir) & groupOrOther, QFileDevice::Permissions());
+
+        TestSupport::writeFile(QDir(first.createTempDir("x")).filePath("f.txt"), "1");
+        EXPECT_TRUE(QFileInfo::exists(firstDir));
+        EXPECT_TRUE(capture.texts("TempFiles").contains("Set new temporary directory to '" + firstDir + "'"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(firstDir));
+    EXPECT_EQ(TestSupport::readFile(QDir(appDir()).filePath("other-run/work.txt")), "theirs");
+    const QStringList lines = capture.texts("TempFiles");
+    EXPECT_TRUE(lines.contains("Delete directory '" + firstDir + "'"));
+    EXPECT_TRUE(lines.contains("   Done."));
+}
+
+TEST_F(TempFilesTest, PlantedLinkIsNotFollowed)
+{
+    QTemporaryDir victim;
+    ASSERT_TRUE(QDir().mkpath(QDir(base.path()).filePath("Org")));
+    ASSERT_TRUE(QFile::link(victim.path(), appDir()));
+
+    CoreTest::LogCapture capture;
+    TempFiles files(appDir());
+    EXPECT_FALSE(files.processTempDirPath().isEmpty());
+    EXPECT_FALSE(files.processTempDirPath().startsWith(QFileInfo(appDir()).absoluteFilePath()));
+    EXPECT_FALSE(files.processTempDirPath().startsWith(victim.path()));
+    EXPECT_TRUE(QDir(victim.path()).isEmpty());
+    EXPECT_EQ(capture.lines().first().level, 1);
+}
+
+TEST_F(TempFilesTest, CreateTempDirForms)
+{
+    TempFiles files(appDir());
+    const QString current = files.tempDirPath();
+    EXPECT_EQ(files.createTempDir(""), current);
+    ASSERT_TRUE(QDir(current).removeRecursively());
+    EXPECT_EQ(files.createTempDir(""), current);
+    EXPECT_TRUE(QFileInfo(current).isDir());
+
+    const QString nested = files.createTempDir("a/b");
+    EXPECT_EQ(nested, QDir(current).filePath("a/b"));
+    EXPECT_TRUE(QFileInfo(nested).isDir());
+
+    QTemporaryDir elsewhere;
+    const QString absolute = QDir(elsewhere.path()).filePath("abs");
+    EXPECT_EQ(files.createTempDir(absolute), absolute);
+    EXPECT_TRUE(QFileInfo(absolute).isDir());
+
+    TestSupport::writeFile(QDir(current).filePath("blocker"), "x");
+    CoreTest::LogCapture capture;
+    EXPECT_EQ(files.createTempDir("blocker/sub"), "");
+    EXPECT_EQ(capture.texts("TempFiles"),
+              QStringList({"Fail to create temp path '" + QDir(current).filePath("blocker/sub") + "'"}));
+    EXPECT_EQ(capture.lines().first().level, 2);
+}
+
+TEST_F(TempFilesTest, TimestampedFilePaths)
+{
+    TempFiles files(appDir());
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    const QString path = files.createTempFilePath("img_%TIMESTAMP%_%TIMESTAMP%.png", "images");
+    const qint64 after = QDateTime::currentMSecsSinceEpoch();
+    EXPECT_TRUE(QFileInfo(QFileInfo(path).absolutePath()).isDir());
+    EXPECT_EQ(QFileInfo(path).absolutePath(), QDir(files.tempDirPath()).filePath("images"));
+    EXPECT_FALSE(QFileInfo::exists(path));
+    const QString name = QFileInfo(path).fileName();
+    ASSERT_TRUE(name.startsWith("img_"));
+    ASSERT_TRUE(name.endsWith("_%TIMESTAMP%.png"));
+    const QString stamp = name.mid(4, name.size() - 4 - QString("_%TIMESTAMP%.png").size());
+    EXPECT_EQ(stamp, stamp.toLower());
+    bool ok = false;
+    const qint64 value = stamp.toLongLong(&ok, 16);
+    EXPECT_TRUE(ok);
+    EXPECT_GE(value, before);
+    EXPECT_LE(value, after);
+
+    EXPECT_EQ(files.createTempFilePath("plain.txt", ""), QDir(files.tempDirPath()).filePath("plain.txt"));
+}
+
+TEST_F(TempFilesTest, SetTempDirRules)
+{
+    TempFiles files(appDir());
+    const QString original = files.tempDirPath();
+    int signals = 0;
+    files.tempDirChanged.connect([&signals] { ++signals; });
+
+    {
+        CoreTest::LogCapture capture;
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(QFileInfo(original).absolutePath());
+        EXPECT_TRUE(files.setTempDir(QFileInfo(original).fileName()));
+        QDir::setCurrent(previous);
+        EXPECT_TRUE(files.setTempDir(original));
+        EXPECT_TRUE(capture.lines().isEmpty());
+        EXPECT_EQ(signals, 0);
+    }
+
+    QTemporaryDir elsewhere;
+    const QString file = QDir(elsewhere.path()).filePath("file");
+    TestSupport::writeFile(file, "x");
+    {
+        CoreTest::LogCapture capture;
+        EXPECT_FALSE(files.setTempDir(file));
+        EXPECT_EQ(files.tempDirPath(), original);
+        EXPECT_EQ(signals, 0);
+        EXPECT_EQ(capture.texts("TempFiles"),
+                  QStringList({"Can't set the file path '" + file + "' as temporary directory"}));
+        EXPECT_EQ(capture.lines().first().level, 1);
+    }
+
+    const QString client = QDir(elsewhere.path()).filePath("client/tmp");
+    EXPECT_TRUE(files.setTempDir(client));
+    EXPECT_EQ(files.tempDirPath(), client);
+    EXPECT_EQ(signals, 1);
+    EXPECT_TRUE(QFileInfo(original).isDir());
+    EXPECT_EQ(files.createTempDir("w"), QDir(client).filePath("w"));
+
+    EXPECT_TRUE(files.setTempDir(original));
+    EXPECT_EQ(signals, 2);
+}
+
+TEST_F(TempFilesTest, ReadOnlyFolderIsRefused)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "every folder is writable for the super-user";
+    TempFiles files(appDir());
+    const QString original = files.tempDirPath();
+    int signals = 0;
+    files.tempDirChanged.connect([&signals] { ++signals; });
+    QTemporaryDir elsewhere;
+    const QString readOnly = QDir(elsewhere.path()).filePath("ro");
+    QDir().mkpath(readOnly);
+    QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    CoreTest::LogCapture capture;
+    EXPECT_FALSE(files.setTempDir(readOnly));
+    QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(files.tempDirPath(), original);
+    EXPECT_EQ(signals, 0);
+    EXPECT_EQ(capture.texts("TempFiles"),
+              QStringList({"Can't set a non writable directory as temporary directory ('" + readOnly + "')"}));
+}
+
+TEST_F(TempFilesTest, ClientFolderIsLeftAtExit)
+{
+    QTemporaryDir elsewhere;
+    QString privateDir;
+    {
+        TempFiles files(appDir());
+        privateDir = files.processTempDirPath();
+        ASSERT_TRUE(files.setTempDir(elsewhere.path()));
+    }
+    EXPECT_TRUE(QFileInfo(elsewhere.path()).isDir());
+    EXPECT_TRUE(QFileInfo(privateDir).isDir());
+}
+
+TEST(TempFilesProcess, DefaultPathIsOrganisationThenApplication)
+{
+    EXPECT_EQ(TempFiles::defaultTempDirPath(), QDir::temp().absoluteFilePath("PentavoTests/kestrune-tests"));
+    TempFiles& files = TempFiles::instance();
+    EXPECT_EQ(QFileInfo(files.processTempDirPath()).absolutePath(), TempFiles::defaultTempDirPath());
+}
