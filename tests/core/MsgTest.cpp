@@ -118,8 +118,11 @@ TEST(Msg, GlobalListHoldsAndCopies)
     list.clear();
     EXPECT_FALSE(list.hasMessages());
     list.append(QSharedPointer<Msg>::create(QStringLiteral("one"), Msg::Info));
-    list.append(QList<Msg::SPtr>{QSharedPointer<Msg>::create(QStringLiteral("two"), Msg::Info)});
-    QList<Msg::SPtr> copy{QSharedPointer<Msg>::create(QStringLiteral("zero"), Msg::Info)};
+    QList<Msg::SPtr> more;
+    more.append(QSharedPointer<Msg>::create(QStringLiteral("two"), Msg::Info));
+    list.append(more);
+    QList<Msg::SPtr> copy;
+    copy.append(QSharedPointer<Msg>::create(QStringLiteral("zero"), Msg::Info));
     list.copyTo(copy);
     ASSERT_EQ(copy.size(), 3);
     EXPECT_EQ(copy[2]->text(), QStringLiteral("two"));

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "program/OptionCategory.h"
+#include "program/TypedCommandLineOption.h"
+
+#include <QString>
+
+#include <string>
+
+namespace Ptv::Program {
+
+/// Replaces "&", "<", ">", the double quote and "/" by their HTML entities.
+QString htmlEscaped(const QString& text);
+
+/// Line writer to standard output with an indentation depth (a unit of two
+/// blanks per level); used for the HTML documentation and line reports.
+class IndentedOutput
+{
+public:
+    IndentedOutput();
+
+    void setUnit(const std::string& unit) { m_unit = unit; }
+    int depth() const { return m_depth; }
+
+    /// One indented line per line of `text` (split at line feeds, empty
+    /// parts kept), each ended and flushed.
+    void printLines(const QString& text);
+    void endLine();
+    void printIndent();
+    void increaseIndent();
+    /// Keeps depth 0 at depth 0.
+    void decreaseIndent();
+
+    void openTag(const QString& tag);
+    void openTagWithAttributes(const QString& tag, const QString& attributes);
+    void closeTag(const QString& tag);
+    void openParagraph();
+    void closeParagraph();
+    /// Level 1 to 3: the tag hN around the escaped text.
+    void heading(int level, const QString& text);
+    void printEscaped(const QString& text);
+    void inlineElement(const QString& tag, const QString& text);
+    void inlineElementWithAttributes(const QString& tag, const QString& text, const QString& attributes);
+
+    /// Heading, description and every option, sorted by first name.
+    void printCategory(const OptionCategory& category);
+    void printOption(const TypedCommandLineOption& option);
+
+private:
+    int m_depth = 0;
+    std::string m_unit;
+};
+
+} // namespace Ptv::Program

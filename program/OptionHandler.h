@@ -1,0 +1,28 @@
+#pragma once
+
+#include "program/TypedCommandLineOption.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+namespace Ptv::Program {
+
+/// Answers one or more global options (help, version, verbosity, ...).
+class OptionHandler
+{
+public:
+    virtual ~OptionHandler() = default;
+
+    /// Offered one global option of the parsed command line: the running
+    /// subcommand's name (empty without one), the option's first name and its
+    /// typed value (false for a flag not given). A handler that did the whole
+    /// job of the invocation sets `consumed`; the run then ends with the
+    /// returned exit code.
+    virtual int handle(const QString& commandName, const QString& optionName, const QVariant& value,
+                       bool& consumed) = 0;
+    /// The options this handler answers for; asked once, when it is added.
+    virtual QList<TypedCommandLineOption> options() = 0;
+};
+
+} // namespace Ptv::Program
