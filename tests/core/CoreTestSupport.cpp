@@ -1,6 +1,7 @@
 #include "CoreTestSupport.h"
 
 #include <QMutex>
+#include <QSettings>
 
 namespace CoreTest {
 
@@ -63,6 +64,9 @@ PrivateHome::PrivateHome()
     qputenv("XDG_CACHE_HOME", (dir.path() + "/.cache").toLocal8Bit());
     qputenv("XDG_STATE_HOME", (dir.path() + "/.local/state").toLocal8Bit());
     qunsetenv("XDG_DOCUMENTS_DIR");
+    // QSettings keeps the user folder it found first for the whole process.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path() + "/.config");
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path() + "/.config");
 }
 
 PrivateHome::~PrivateHome()

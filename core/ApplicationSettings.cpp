@@ -1,0 +1,213 @@
+#include "core/ApplicationSettings.h"
+
+#include <algorithm>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include "core/ApplicationSettingsDefaultDelegate.h"
+#include "core/ISettings.h"
+#include "core/Log.h"
+
+namespace Ptv::Core {
+
+namespace {
+
+const QString category = QStringLiteral("ApplicationSettings");
+
+} // namespace
+
+struct ApplicationSettings::Impl
+{
+    QSharedPointer<IDelegate> delegate;
+};
+
+ApplicationSettings::ApplicationSettings()
+    : d(std::make_unique<Impl>())
+{
+    d->delegate = QSharedPointer<IDelegate>(new ApplicationSettingsDefaultDelegate());
+}
+
+ApplicationSettings::~ApplicationSettings() = default;
+
+ApplicationSettings& ApplicationSettings::instance()
+{
+    static ApplicationSettings settings;
+    return settings;
+}
+
+void ApplicationSettings::setDelegate(const QSharedPointer<IDelegate>& delegate)
+{
+    d->delegate = delegate;
+}
+
+QSharedPointer<ApplicationSettings::IDelegate> ApplicationSettings::delegate() const
+{
+    return d->delegate;
+}
+
+void ApplicationSettings::reset()
+{
+    d->delegate.reset();
+}
+
+QSharedPointer<ISettings> ApplicationSettings::getSettings()
+{
+    return createSettings(QString());
+}
+
+QSharedPointer<ISettings> ApplicationSettings::getUserPreferences()
+{
+    return createSettings(QStringLiteral("user_preferences"));
+}
+
+QSharedPointer<ISettings> ApplicationSettings::createSettings(const QString& name)
+{
+    return d->delegate ? d->delegate->createSettings(name) : QSharedPointer<ISettings>();
+}
+
+QSharedPointer<ISettings> ApplicationSettings::getApplicationSettings()
+{
+    return d->delegate ? d->delegate->getApplicationSettings() : QSharedPointer<ISettings>();
+}
+
+QSharedPointer<ISettings> ApplicationSettings::getDefaultSettings()
+{
+    return d->delegate ? d->delegate->getDefaultSettings() : QSharedPointer<ISettings>();
+}
+
+QList<QSharedPointer<ISettings>> ApplicationSettings::getAllSettings()
+{
+    return d->delegate ? d->delegate->getAllSettings() : QList<QSharedPointer<ISettings>>();
+}
+
+QList<QSharedPointer<ISettings>> ApplicationSettings::getAllSettingsReversed()
+{
+    QList<QSharedPointer<ISettings>> all = getAllSettings();
+    std::reverse(all.begin(), all.end());
+    return all;
+}
+
+QDir ApplicationSettings::getApplicationDir()
+{
+    return d->delegate ? d->delegate->getApplicationDir() : QDir();
+}
+
+QDir ApplicationSettings::getApplicationInstallDir()
+{
+    return d->delegate ? d->delegate->getApplicationInstallDir() : QDir();
+}
+
+QDir ApplicationSettings::getApplicationDataDir(int majorVersion, int minorVersion)
+{
+    return d->delegate ? d->delegate->getApplicationDataDir(majorVersion, minorVersion) : QDir();
+}
+
+QDir ApplicationSettings::getApplicationDataDir()
+{
+    return d->delegate ? d->delegate->getApplicationDataDir() : QDir();
+}
+
+QDir ApplicationSettings::getApplicationDocumentsDir()
+{
+    return d->delegate ? d->delegate->getApplicationDocumentsDir() : QDir();
+}
+
+QDir ApplicationSettings::getApplicationTempDir()
+{
+    return d->delegate ? d->delegate->getApplicationTempDir() : QDir();
+}
+
+QDir ApplicationSettings::getApplicationCacheDir()
+{
+    return d->delegate ? d->delegate->getApplicationCacheDir() : QDir();
+}
+
+QList<QDir> ApplicationSettings::getSearchDirectories(const QString&)
+{
+    QList<QDir> directories;
+    directories.append(getApplicationInstallDir());
+    const QDir executableDir(QCoreApplication::applicationDirPath());
+    if (!directories.contains(executableDir))
+        directories.append(executableDir);
+    return directories;
+}
+
+QString ApplicationSettings::lookupFile(const QString& fileName)
+{
+    const QList<QDir> directories = getSearchDirectories(fileName);
+    for (const QDir& directory : directories) {
+        const QString path = directory.absoluteFilePath(fileName);
+        if (QFileInfo::exists(path))
+            return QDir::cleanPath(path);
+    }
+    return QString();
+}
+
+QString ApplicationSettings::findFile(const QString& fileName)
+{
+    const QString path = lookupFile(fileName);
+    if (path.isEmpty())
+        Log::warning(category, QStringLiteral("File not found: %1").arg(fileName));
+    return path;
+}
+
+QString ApplicationSettings::findExecutable(const QString& name)
+{
+    return findFile(name + QStringLiteral(".exe"));
+}
+
+QDir ApplicationSettings::getResourcesDir()
+{
+    const QString path = instance().findFile(QStringLiteral("resources"));
+    if (path.isEmpty())
+        Log::warning(category, QStringLiteral("Resources Path not found"));
+    return QDir(path);
+}
+
+QDir ApplicationSettings::createUniqueTempDir(const QString& name, bool* ok)
+{
+    if (ok)
+        *ok = false;
+    const QDir tempDir = getApplicationTempDir();
+    const QString stem = tempDir.absoluteFilePath(name.isEmpty() ? QStringLiteral("tmp") : name);
+    if (!QDir().mkpath(QFileInfo(stem).absolutePath())) {
+        Log::warning(category, QStringLiteral("Fail to create temporary directory '%1'").arg(stem));
+        return QDir(stem);
+    }
+    for (quint64 number = 0;; ++number) {
+        const QString path = stem + QString::number(number);
+        if (QFileInfo(path).exists() || QFileInfo(path).isSymLink())
+            continue;
+        // mkdir fails on an existing folder: a folder made meanwhile by
+        // someone else is never handed out as a fresh one.
+        if (QDir().mkdir(path)) {
+            if (ok)
+                *ok = true;
+            return QDir(path);
+        }
+        if (QFileInfo(path).exists())
+            continue;
+        Log::warning(category, QStringLiteral("Fail to create temporary directory '%1'").arg(path));
+        return QDir(path);
+    }
+}
+
+void ApplicationSettings::logDirectories()
+{
+    Log::info(category, QStringLiteral("ApplicationInstallDir: %1").arg(getApplicationInstallDir().absolutePath()));
+    const QDir resources = getResourcesDir();
+    Log::info(category, QStringLiteral("ApplicationResourceDir: %1").arg(resources.absolutePath()));
+    Log::info(category,
+              QStringLiteral("ApplicationDocumentsDir: %1").arg(getApplicationDocumentsDir().absolutePath()));
+    const QStringList libraryPaths = QCoreApplication::libraryPaths();
+    if (libraryPaths.isEmpty()) {
+        Log::warning(category, QStringLiteral("No Plugins path found !"));
+        return;
+    }
+    Log::info(category, QStringLiteral("Plugins Directories:"));
+    for (const QString& path : libraryPaths)
+        Log::info(category, QStringLiteral("   %1").arg(path));
+}
+
+} // namespace Ptv::Core

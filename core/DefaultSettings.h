@@ -1,0 +1,66 @@
+#pragma once
+
+#include <memory>
+
+#include <QSettings>
+
+#include "core/ISettings.h"
+
+class QObject;
+
+namespace Ptv::Core {
+
+/// Settings over QSettings: the native store, an INI file or the XML
+/// settings file form.
+class DefaultSettings : public ISettings
+{
+public:
+    enum Format { Native = 0, Ini = 1, Xml = 2, Automatic = 3 };
+
+    /// The native store of the organisation's application (user scope).
+    DefaultSettings(const QString& organization, const QString& application, QObject* parent = nullptr);
+    /// A settings file; the name (a path or a local-file URL) is made
+    /// absolute.
+    DefaultSettings(const QString& fileName, Format format, QObject* parent = nullptr);
+    /// QSettings' default store of the running application.
+    explicit DefaultSettings(QObject* parent = nullptr);
+    ~DefaultSettings() override;
+
+    DefaultSettings(const DefaultSettings&) = delete;
+    DefaultSettings& operator=(const DefaultSettings&) = delete;
+
+    void beginGroup(const QString& prefix) override;
+    void endGroup() override;
+    QString group() const override;
+    int beginReadArray(const QString& prefix) override;
+    void beginWriteArray(const QString& prefix, int size = -1) override;
+    void endArray() override;
+    void setArrayIndex(int index) override;
+    QStringList allKeys() const override;
+    QStringList childKeys() const override;
+    QStringList childGroups() const override;
+    void setValue(const QString& key, const QVariant& value) override;
+    QVariant value(const QString& key, const QVariant& defaultValue = QVariant()) const override;
+    void remove(const QString& key) override;
+    bool contains(const QString& key) const override;
+    void sync() override;
+    QString fileName() const override;
+    bool isCaseSensitive() const override;
+
+    /// The storage kind, Automatic resolved where QSettings tells it.
+    Format format() const;
+    /// The QSettings status after the last sync or read.
+    QSettings::Status status() const;
+
+    /// "ini", "xml", or empty.
+    static QString formatExtension(Format format);
+    /// The name as a settings file path: local-file URLs become paths, and
+    /// the result is absolute; empty stays empty.
+    static QString normalizeFileName(const QString& fileName);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace Ptv::Core

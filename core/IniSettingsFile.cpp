@@ -1,0 +1,10 @@
+#include "core/IniSettingsFile.h"
+
+namespace Ptv::Core {
+
+IniSettingsFile::IniSettingsFile(const QString& fileName)
+    : DefaultSettings(fileName, Ini)
+{
+}
+
+} // namespace Ptv::Core

@@ -1,0 +1,281 @@
+#include "core/XmlSettingsFile.h"
+
+#include <memory>
+#include <vector>
+
+#include <QFileDevice>
+#include <QHash>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include "core/Log.h"
+
+namespace Ptv::Core {
+
+namespace {
+
+const QString rootName = QStringLiteral("root");
+const QString prefixAttribute = QStringLiteral("prefix");
+const QString typeAttribute = QStringLiteral("type");
+// Written for key segments that are no XML names even with the "_" prefix
+// (spaces, colons, a leading "-" or "."): the element is then named "_" and
+// this attribute carries the segment as it is.
+const QString nameAttribute = QStringLiteral("name");
+const QString byteArrayType = QStringLiteral("ba");
+// Written for texts holding characters that XML 1.0 cannot carry: the text
+// is then stored as the Base64 form of its UTF-8 bytes.
+const QString base64TextType = QStringLiteral("b64");
+
+enum Kind { PlainText = 0, ByteArray = 1, Base64Text = 2 };
+
+/// One element of a settings document.
+struct Node
+{
+    Node(const QString& name, Node* parent)
+        : name(name)
+        , parent(parent)
+    {
+    }
+
+    Node* addChild(const QString& childName)
+    {
+        children.push_back(std::make_unique<Node>(childName, this));
+        Node* child = children.back().get();
+        childIndex.insert(childName.toLower(), child);
+        return child;
+    }
+
+    QString name;
+    int kind = PlainText;
+    Node* parent = nullptr;
+    std::vector<std::unique_ptr<Node>> children;
+    QHash<QString, Node*> childIndex;
+    QVariant value;
+};
+
+bool isNameStart(QChar c)
+{
+    return c.isLetter() || c == QLatin1Char('_');
+}
+
+bool isNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('-') || c == QLatin1Char('.')
+        || c.category() == QChar::Mark_NonSpacing || c.category() == QChar::Mark_SpacingCombining;
+}
+
+/// An XML name without namespace prefix.
+bool isXmlName(const QString& name)
+{
+    if (name.isEmpty() || !isNameStart(name.at(0)))
+        return false;
+    for (const QChar c : name) {
+        if (!isNameChar(c))
+            return false;
+    }
+    return true;
+}
+
+/// Whether every character of the text may stand in an XML 1.0 document.
+bool isXmlText(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        // A carriage return would come back as a line feed.
+        if (c < 0x20 && c != 0x9 && c != 0xA)
+            return false;
+        if (c == 0xFFFE || c == 0xFFFF)
+            return false;
+        if (QChar::isHighSurrogate(c)) {
+            if (i + 1 >= text.size() || !QChar::isLowSurrogate(text.at(i + 1).unicode()))
+                return false;
+            ++i;
+        } else if (QChar::isLowSurrogate(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QString keyOf(const Node* node)
+{
+    QStringList parts;
+    for (const Node* n = node; n && n->parent; n = n->parent)
+        parts.prepend(n->name);
+    return parts.isEmpty() ? node->name : parts.join(QLatin1Char('/'));
+}
+
+void writeElement(QXmlStreamWriter& writer, const Node& node)
+{
+    const bool digitFirst = !node.name.isEmpty() && node.name.at(0).isDigit();
+    const QString elementName = digitFirst ? QLatin1Char('_') + node.name : node.name;
+    const bool escaped = !isXmlName(elementName);
+    writer.writeStartElement(escaped ? QStringLiteral("_") : elementName);
+    if (escaped)
+        writer.writeAttribute(nameAttribute, node.name);
+    else if (digitFirst)
+        writer.writeAttribute(prefixAttribute, QStringLiteral("_"));
+
+    const bool isBytes = node.value.typeId() == QMetaType::QByteArray;
+    QString text;
+    if (isBytes)
+        text = QString::fromLatin1(node.value.toByteArray().toBase64());
+    else
+        text = node.value.toString();
+    const bool unsafeText = !isBytes && !isXmlText(text);
+    if (isBytes)
+        writer.writeAttribute(typeAttribute, byteArrayType);
+    else if (unsafeText)
+        writer.writeAttribute(typeAttribute, base64TextType);
+    if (unsafeText)
+        text = QString::fromLatin1(text.toUtf8().toBase64());
+
+    // A key that also has sub-keys keeps its own value as text in front of
+    // its child elements.
+    if (node.children.empty() || (node.value.isValid() && !text.trimmed().isEmpty()))
+        writer.writeCharacters(text);
+}
+
+void logReadError(const QIODevice& device, const QXmlStreamReader& reader)
+{
+    QString file;
+    if (const auto* fileDevice = dynamic_cast<const QFileDevice*>(&device))
+        file = QStringLiteral("'%1' ").arg(fileDevice->fileName());
+    Log::error(QStringLiteral("DefaultSettings"),
+               QStringLiteral("XML parsing error in %2: %3 at line %4, column %5 (offset: %6)")
+                   .arg(file, reader.errorString(), QString::number(reader.lineNumber()),
+                        QString::number(reader.columnNumber()), QString::number(reader.characterOffset())));
+}
+
+} // namespace
+
+XmlSettingsFile::XmlSettingsFile(const QString& fileName)
+    : DefaultSettings(fileName, Xml)
+{
+}
+
+QSettings::Format XmlSettingsFile::xmlFormat()
+{
+    static const QSettings::Format format =
+        QSettings::registerFormat(QStringLiteral("xml"), &XmlSettingsFile::readXml, &XmlSettingsFile::writeXml,
+                                  Qt::CaseInsensitive);
+    return format;
+}
+
+bool XmlSettingsFile::readXml(QIODevice& device, QSettings::SettingsMap& map)
+{
+    QXmlStreamReader reader(&device);
+    std::unique_ptr<Node> root;
+    Node* current = nullptr;
+
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            if (!current) {
+                if (reader.name() != rootName)
+                    return false;
+                root = std::make_unique<Node>(rootName, nullptr);
+                current = root.get();
+                break;
+            }
+            const QXmlStreamAttributes attributes = reader.attributes();
+            QString name = reader.name().toString();
+            if (attributes.hasAttribute(nameAttribute)) {
+                name = attributes.value(nameAttribute).toString();
+            } else if (attributes.hasAttribute(prefixAttribute)) {
+                const QString prefix = attributes.value(prefixAttribute).toString();
+                if (name.startsWith(prefix))
+                    name.remove(0, prefix.size());
+            }
+            Node* child = current->addChild(name);
+            const QStringView type = attributes.value(typeAttribute);
+            if (type == byteArrayType)
+                child->kind = ByteArray;
+            else if (type == base64TextType)
+                child->kind = Base64Text;
+            current = child;
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            if (!current)
+                break;
+            if (!current->parent)
+                return true; // the tree goes with `root`
+            {
+                // The finished element is always its parent's last child.
+                Node* parent = current->parent;
+                const QString index = current->name.toLower();
+                if (parent->childIndex.value(index) == current)
+                    parent->childIndex.remove(index);
+                parent->children.pop_back();
+                current = parent;
+            }
+            break;
+        case QXmlStreamReader::Characters: {
+            if (!current || reader.isWhitespace())
+                break;
+            const QString text = reader.text().toString();
+            QVariant value;
+            if (current->kind == ByteArray)
+                value = QByteArray::fromBase64(text.toUtf8());
+            else if (current->kind == Base64Text)
+                value = QString::fromUtf8(QByteArray::fromBase64(text.toUtf8()));
+            else
+                value = text;
+            map.insert(keyOf(current), value);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    map.clear();
+    if (reader.hasError())
+        logReadError(device, reader);
+    return false;
+}
+
+bool XmlSettingsFile::writeXml(QIODevice& device, const QSettings::SettingsMap& map)
+{
+    Node root(rootName, nullptr);
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        const QStringList parts = it.key().split(QLatin1Char('/'), Qt::SkipEmptyParts, Qt::CaseSensitive);
+        if (parts.isEmpty())
+            continue;
+        Node* node = &root;
+        for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+            Node* found = node->childIndex.value(parts.at(i).toLower(), nullptr);
+            node = found ? found : node->addChild(parts.at(i));
+        }
+        node->addChild(parts.last())->value = it.value();
+    }
+
+    QXmlStreamWriter writer(&device);
+    writer.setAutoFormatting(true);
+    writer.setAutoFormattingIndent(-1);
+    writer.writeStartDocument();
+
+    // Depth first with an explicit stack; null marks an element's end.
+    std::vector<const Node*> stack{&root};
+    while (!stack.empty()) {
+        const Node* node = stack.back();
+        stack.pop_back();
+        if (!node) {
+            writer.writeEndElement();
+            continue;
+        }
+        stack.push_back(nullptr);
+        if (node == &root)
+            writer.writeStartElement(rootName);
+        else
+            writeElement(writer, *node);
+        for (const auto& child : node->children)
+            stack.push_back(child.get());
+    }
+
+    writer.writeEndDocument();
+    return true;
+}
+
+} // namespace Ptv::Core
