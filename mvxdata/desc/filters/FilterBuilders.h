@@ -1,11 +1,13 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 namespace Ptv::MVXData::Desc {
 
 struct Filter;
 class FilterTable;
+class ParametersSet;
 
 /// The builders of the atomic filter descriptions and the registration of
 /// their results. The filter registry `Filters` derives from this class, so
@@ -45,6 +47,12 @@ public:
     static std::shared_ptr<Filter> makeCurve();               // "curve", 24
     static std::shared_ptr<Filter> makeValueProcessor();      // "valueprocessor", 25
     static std::shared_ptr<Filter> makePassthrough();         // "passthrough", 26
+
+    /// One key of a curve of the "curve" filter: a set of kind 2 ("curve_key")
+    /// whose labels and help texts name `channel`.
+    static std::shared_ptr<ParametersSet> makeCurveKeyParameters(const std::string& identifier,
+                                                                 const std::string& label,
+                                                                 const std::string& channel);
 
     /// Calls every builder once, in the order above, and registers each
     /// result with `Filters::registerFilter` into the complete and the
