@@ -1,8 +1,10 @@
 #include "data/Vec.h"
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <istream>
+#include <iterator>
 #include <ostream>
 #include <string>
 
@@ -13,74 +15,113 @@ namespace Ptv::Data {
 
 namespace {
 
-void writeComponent(std::ostream& out, int value)
+void appendComponent(std::string& out, int value)
 {
-    out << value;
+    char buffer[16];
+    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
+    out.append(buffer, result.ptr);
 }
 
-void writeComponent(std::ostream& out, float value)
+void appendComponent(std::string& out, float value)
 {
     // 9 significant digits read back exactly; the largest finite float needs
     // 10 so that its text does not round up to infinity.
     const int precision = std::fabs(value) == FLT_MAX ? 10 : 9;
-    out << QString::number(static_cast<double>(value), 'g', precision).toStdString();
+    const QByteArray text = QByteArray::number(static_cast<double>(value), 'g', precision);
+    out.append(text.constData(), std::size_t(text.size()));
 }
 
-void readComponent(std::istream& in, int& value)
+/// One integer component: optional sign and decimal digits, then exactly
+/// one separator character unless the text ends.
+bool readComponent(std::string_view text, std::size_t& pos, int& value)
 {
+    std::size_t start = pos;
+    if (start < text.size() && text[start] == '+')
+        ++start; // from_chars refuses a plus sign the stream reader accepts
+    if (start < text.size() && text[start] == '+')
+        return false;
     int read = 0;
-    in >> read;
-    if (!in.fail())
-        value = read;
-    if (in.good())
-        in.get(); // exactly one separator character, whatever it is
+    const char* begin = text.data() + start;
+    const auto result = std::from_chars(begin, text.data() + text.size(), read);
+    if (result.ec != std::errc() || result.ptr == begin)
+        return false;
+    if (start != pos && read < 0)
+        return false; // "+-5"
+    value = read;
+    pos = std::size_t(result.ptr - text.data());
+    if (pos < text.size())
+        ++pos;
+    return true;
 }
 
-void readComponent(std::istream& in, float& value)
+/// One float component: the characters up to the next blank (consumed) or
+/// the end; a token that does not convert leaves the component unchanged.
+/// Fails only when the text is already exhausted.
+bool readComponent(std::string_view text, std::size_t& pos, float& value)
 {
-    if (in.peek() == std::char_traits<char>::eof()) {
-        in.setstate(std::ios::failbit);
-        return;
-    }
-    std::string token;
-    for (;;) {
-        const int c = in.get();
-        if (c == std::char_traits<char>::eof()) {
-            in.clear(in.rdstate() & ~std::ios::failbit); // end of text ends the token
-            break;
-        }
-        if (c == ' ')
-            break;
-        token.push_back(static_cast<char>(c));
-    }
+    if (pos >= text.size())
+        return false;
+    std::size_t end = text.find(' ', pos);
+    if (end == std::string_view::npos)
+        end = text.size();
+    const std::string_view token = text.substr(pos, end - pos);
+    pos = end < text.size() ? end + 1 : end;
     bool ok = false;
     const float converted = QByteArray::fromRawData(token.data(), qsizetype(token.size())).toFloat(&ok);
     if (ok)
         value = converted;
+    return true;
 }
 
 } // namespace
 
 template <typename T, int N>
-std::ostream& operator<<(std::ostream& out, const Vec<T, N>& v)
+std::string vecToText(const Vec<T, N>& v)
 {
+    std::string text;
     for (int i = 0; i < N; ++i) {
         if (i > 0)
-            out << ' ';
-        writeComponent(out, v[i]);
+            text.push_back(' ');
+        appendComponent(text, v[i]);
     }
-    return out;
+    return text;
+}
+
+template <typename T, int N>
+bool parseVecText(std::string_view text, Vec<T, N>& v)
+{
+    Vec<T, N> result = v;
+    std::size_t pos = 0;
+    for (int i = 0; i < N; ++i) {
+        if (!readComponent(text, pos, result[i]))
+            return false;
+    }
+    if (pos != text.size())
+        return false;
+    v = result;
+    return true;
+}
+
+template <typename T, int N>
+std::ostream& operator<<(std::ostream& out, const Vec<T, N>& v)
+{
+    return out << vecToText(v);
 }
 
 template <typename T, int N>
 std::istream& operator>>(std::istream& in, Vec<T, N>& v)
 {
-    for (int i = 0; i < N && !in.fail(); ++i)
-        readComponent(in, v[i]);
+    // Used through boost::lexical_cast, where the stream holds exactly the
+    // text to convert.
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!parseVecText(text, v))
+        in.setstate(std::ios::failbit);
     return in;
 }
 
 #define PTV_DATA_VEC_INSTANCE(T, N)                                     \
+    template std::string vecToText(const Vec<T, N>&);                   \
+    template bool parseVecText(std::string_view, Vec<T, N>&);           \
     template std::ostream& operator<<(std::ostream&, const Vec<T, N>&); \
     template std::istream& operator>>(std::istream&, Vec<T, N>&);
 PTV_DATA_VEC_INSTANCE(int, 1)

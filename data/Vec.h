@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <iosfwd>
+#include <string>
+#include <string_view>
 #include <type_traits>
 
 namespace Ptv::Data {
@@ -73,11 +75,18 @@ using Vec4f = Vec<float, 4>;
 /// token that does not convert leaving its component unchanged. The whole
 /// text must be consumed.
 template <typename T, int N>
+std::string vecToText(const Vec<T, N>& v);
+/// Parses the whole text; false (vector unchanged) when it is refused.
+template <typename T, int N>
+bool parseVecText(std::string_view text, Vec<T, N>& v);
+template <typename T, int N>
 std::ostream& operator<<(std::ostream& out, const Vec<T, N>& v);
 template <typename T, int N>
 std::istream& operator>>(std::istream& in, Vec<T, N>& v);
 
 #define PTV_DATA_VEC_EXTERN(T, N)                                              \
+    extern template std::string vecToText(const Vec<T, N>&);                   \
+    extern template bool parseVecText(std::string_view, Vec<T, N>&);           \
     extern template std::ostream& operator<<(std::ostream&, const Vec<T, N>&); \
     extern template std::istream& operator>>(std::istream&, Vec<T, N>&);
 PTV_DATA_VEC_EXTERN(int, 1)

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "data/DataPointerBox.h"
+#include "data/XmlName.h"
+
+namespace Ptv::Data {
+
+class DataMessage;
+class ListenerBase;
+class ModificationContext;
+struct ListenerTable;
+
+/// Listener priority: smaller values are notified first.
+using ListenerPriority = std::int32_t;
+
+namespace Private {
+struct ObjectAccess;
+}
+
+/// Node of a data tree: a parent link, an ordered table of data listeners,
+/// the record of data messages waiting for delivery in the running
+/// modification, and an initialised flag. Containers, attributes and the
+/// content classes of packages derive from it. A parent owns its children.
+class BaseObject : public SecuredObject
+{
+public:
+    using ChildFunction = std::function<bool(BaseObject*)>;
+
+    /// What a data object is, for code that walks trees generically.
+    enum class Kind : std::uint8_t { Other, Attribute, Struct, List, Union };
+
+    BaseObject(const BaseObject&) = delete;
+    BaseObject& operator=(const BaseObject&) = delete;
+    ~BaseObject() override;
+
+    /// True only for the root of the live tree (the packages list).
+    virtual bool isRoot() const { return false; }
+    /// Calls the function on each direct child in order; stops at the first
+    /// call that returns true.
+    virtual void forEachChild(const ChildFunction& function) const = 0;
+    /// The element-name record of this object.
+    virtual const XmlName& xmlName() const = 0;
+    /// Whether the object holds anything worth writing.
+    virtual bool isDefined() const = 0;
+
+    BaseObject* parent() const { return m_parent; }
+    Kind kind() const { return m_kind; }
+    bool isAttribute() const { return m_kind == Kind::Attribute; }
+    bool isStruct() const { return m_kind == Kind::Struct; }
+    bool isList() const { return m_kind == Kind::List; }
+    bool isUnion() const { return m_kind == Kind::Union; }
+
+    /// Whether the topmost ancestor (the object itself without a parent) is
+    /// the root of the live tree.
+    bool isAttachedToRoot() const;
+    /// The topmost ancestor (the object itself when it has no parent).
+    BaseObject* topmostAncestor() const;
+    /// Position of the given direct child among this object's children, or
+    /// -1 when it is not one.
+    virtual std::int64_t childIndex(const BaseObject* child) const;
+
+    /// Registers a listener, after those of lower or equal priority. The
+    /// same listener may be registered twice (two entries).
+    void addListener(ListenerBase& listener);
+    /// Erases the first entry of the listener; false when there is none.
+    bool removeListener(const ListenerBase* listener);
+    bool hasListener(const ListenerBase* listener) const;
+    /// Number of entries in the listener table (dead ones included).
+    std::size_t listenerCount() const;
+    /// The listener of entry i, null when it has died.
+    ListenerBase* listenerAt(std::size_t index) const;
+    /// Deletes the listeners the object owns and empties the table.
+    void clearListeners();
+
+    /// Whether a message for this object waits for delivery.
+    bool hasPendingMessage() const { return m_pending != nullptr; }
+
+    bool isInitialized() const { return m_initialized; }
+    /// Sets the initialised flag on the object and its whole branch.
+    void propagateInitializationFinishedToChildren();
+
+    /// Announces (kind 4) that the object and its whole branch are about to
+    /// be deleted, parents before children.
+    static void prepareBranchToDeletion(ModificationContext& context, BaseObject* object);
+
+protected:
+    explicit BaseObject(Kind kind = Kind::Other);
+
+    /// Sets a child's parent link; used by the container operations.
+    static void setParentLink(BaseObject* child, BaseObject* parent) { child->m_parent = parent; }
+    /// Adopts a detached child: takes over the initialised flag, sets the
+    /// parent link.
+    void adoptChild(BaseObject* child);
+
+private:
+    friend struct Private::ObjectAccess;
+
+    BaseObject* m_parent = nullptr;
+    std::unique_ptr<ListenerTable> m_listeners;
+    std::unique_ptr<DataMessage> m_pending;
+    bool m_initialized = false;
+    Kind m_kind = Kind::Other;
+};
+
+} // namespace Ptv::Data

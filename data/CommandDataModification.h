@@ -1,0 +1,49 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QString>
+
+#include "core/UndoableCommand.h"
+
+namespace Ptv::Data {
+
+class HistoryScratch;
+class ModificationContext;
+
+/// One undoable data edit as a command: runs its function in a new current
+/// modification context (or in the running one when nested), keeps the
+/// history for undo and redo, and merges with a following command of the
+/// same non-empty merge key.
+class CommandDataModification : public Ptv::Core::UndoableCommand
+{
+public:
+    using Function = std::function<bool(ModificationContext&)>;
+
+    CommandDataModification(Function function, QString text, QString mergeKey = QString());
+    ~CommandDataModification() override;
+
+    bool execute() override;
+    QString name() const override { return m_text; }
+    bool undo() override;
+    bool redo() override;
+    bool canMergeWith(const Ptv::Core::ICommand::SPtr& other) override;
+    bool mergeWith(const Ptv::Core::ICommand::SPtr& other) override;
+
+    const QString& mergeKey() const { return m_mergeKey; }
+    bool hasUndoHistory() const { return m_undoHistory != nullptr; }
+    bool hasRedoHistory() const { return m_redoHistory != nullptr; }
+
+private:
+    CommandDataModification* mergeCandidate(const Ptv::Core::ICommand::SPtr& other) const;
+    static void replay(std::shared_ptr<HistoryScratch>& from, std::shared_ptr<HistoryScratch>& into);
+
+    std::shared_ptr<HistoryScratch> m_undoHistory;
+    std::shared_ptr<HistoryScratch> m_redoHistory;
+    Function m_function;
+    QString m_text;
+    QString m_mergeKey;
+};
+
+} // namespace Ptv::Data

@@ -1,0 +1,306 @@
+#include "data/ContainerListBase.h"
+
+#include <iterator>
+#include <memory>
+
+#include "data/ChildChangeList.h"
+#include "data/DataMessage.h"
+#include "data/HistoryItems.h"
+#include "data/ModificationContext.h"
+
+namespace Ptv::Data {
+
+namespace {
+
+/// Pointers to the items of one edit, without a heap allocation for the
+/// common single-child edits.
+class ItemPointers
+{
+public:
+    void push(const ModificationItem* item)
+    {
+        if (m_count == 0)
+            m_first = item;
+        else {
+            if (m_more.empty())
+                m_more.push_back(m_first);
+            m_more.push_back(item);
+        }
+        ++m_count;
+    }
+    std::span<const ModificationItem* const> span() const
+    {
+        if (m_count <= 1)
+            return {&m_first, m_count};
+        return {m_more.data(), m_more.size()};
+    }
+
+private:
+    const ModificationItem* m_first = nullptr;
+    std::size_t m_count = 0;
+    std::vector<const ModificationItem*> m_more;
+};
+
+} // namespace
+
+ContainerListBase::~ContainerListBase()
+{
+    reset();
+}
+
+void ContainerListBase::forEachChild(const ChildFunction& function) const
+{
+    for (BaseObject* child : m_children) {
+        if (function(child))
+            return;
+    }
+}
+
+ContainerListBase::iterator ContainerListBase::iteratorAt(std::size_t index)
+{
+    if (index >= m_count)
+        return m_children.end();
+    if (index <= m_count / 2)
+        return std::next(m_children.begin(), std::ptrdiff_t(index));
+    return std::prev(m_children.end(), std::ptrdiff_t(m_count - index));
+}
+
+BaseObject* ContainerListBase::at(std::size_t index) const
+{
+    if (index >= m_count)
+        return nullptr;
+    return *const_cast<ContainerListBase*>(this)->iteratorAt(index);
+}
+
+std::int64_t ContainerListBase::indexOf(const BaseObject* child) const
+{
+    if (!child || m_count == 0)
+        return -1;
+    if (m_children.back() == child)
+        return std::int64_t(m_count - 1);
+    std::int64_t index = 0;
+    for (const BaseObject* candidate : m_children) {
+        if (candidate == child)
+            return index;
+        ++index;
+    }
+    return -1;
+}
+
+ContainerListBase::iterator ContainerListBase::find(const BaseObject* child)
+{
+    for (auto it = m_children.begin(); it != m_children.end(); ++it) {
+        if (*it == child)
+            return it;
+    }
+    return m_children.end();
+}
+
+void ContainerListBase::insertChildren(ModificationContext& context, std::size_t index, iterator before,
+                                       const std::vector<BaseObject*>& children)
+{
+    if (children.empty())
+        return;
+    for (BaseObject* child : children) {
+        adoptChild(child);
+        m_children.insert(before, child);
+        ++m_count;
+    }
+    ItemPointers items;
+    for (std::size_t j = 0; j < children.size(); ++j)
+        items.push(&context.pushInserted(this, children[j], index + j));
+    context.history().addItem(std::make_unique<Private::ItemListInsert>(this, index, children.size()));
+    ChildChangeList changes;
+    changes.markInserted(std::int64_t(index), std::int64_t(children.size()));
+    postDataMessage(this, context, MessageKind::ChildrenInserted, items.span(), &changes);
+}
+
+void ContainerListBase::pushBack(ModificationContext& context, BaseObject* child)
+{
+    insertChildren(context, m_count, m_children.end(), {child});
+}
+
+void ContainerListBase::insert(ModificationContext& context, std::size_t index, BaseObject* child)
+{
+    if (index >= m_count)
+        insertChildren(context, m_count, m_children.end(), {child});
+    else
+        insertChildren(context, index, iteratorAt(index), {child});
+}
+
+void ContainerListBase::insertRange(ModificationContext& context, std::size_t index,
+                                    const std::vector<BaseObject*>& children)
+{
+    if (index > m_count)
+        return;
+    insertChildren(context, index, iteratorAt(index), children);
+}
+
+ContainerListBase::iterator ContainerListBase::removeRange(ModificationContext& context, std::size_t firstIndex,
+                                                           iterator first, iterator last)
+{
+    if (first == last)
+        return last;
+    std::vector<BaseObject*> removed(first, last);
+    // The removed branches hear that they are about to be deleted before
+    // anything changes.
+    for (BaseObject* child : removed)
+        prepareBranchToDeletion(context, child);
+    for (BaseObject* child : removed)
+        setParentLink(child, nullptr);
+    const iterator next = m_children.erase(first, last);
+    m_count -= removed.size();
+    ItemPointers items;
+    for (BaseObject* child : removed)
+        items.push(&context.pushRemoved(this, child, firstIndex));
+    const std::size_t count = removed.size();
+    context.history().addItem(std::make_unique<Private::ItemListErase>(this, firstIndex, std::move(removed)));
+    ChildChangeList changes;
+    changes.markRemoved(std::int64_t(firstIndex), std::int64_t(count));
+    postDataMessage(this, context, MessageKind::ChildrenRemoved, items.span(), &changes);
+    return next;
+}
+
+ContainerListBase::iterator ContainerListBase::erase(ModificationContext& context, iterator position)
+{
+    if (position == m_children.end())
+        return position;
+    const std::size_t index = std::size_t(std::distance(m_children.begin(), position));
+    return removeRange(context, index, position, std::next(position));
+}
+
+ContainerListBase::iterator ContainerListBase::erase(ModificationContext& context, std::size_t firstIndex,
+                                                     iterator first, iterator last)
+{
+    if (first == last)
+        return m_children.end();
+    return removeRange(context, firstIndex, first, last);
+}
+
+void ContainerListBase::eraseRange(ModificationContext& context, std::size_t index, std::size_t count)
+{
+    if (count == 0 || index + count > m_count)
+        return;
+    const iterator first = iteratorAt(index);
+    removeRange(context, index, first, std::next(first, std::ptrdiff_t(count)));
+}
+
+bool ContainerListBase::eraseObject(ModificationContext& context, BaseObject* child)
+{
+    std::size_t index = 0;
+    for (auto it = m_children.begin(); it != m_children.end(); ++it, ++index) {
+        if (*it == child) {
+            removeRange(context, index, it, std::next(it));
+            return true;
+        }
+    }
+    return false;
+}
+
+void ContainerListBase::clear(ModificationContext& context)
+{
+    removeRange(context, 0, m_children.begin(), m_children.end());
+}
+
+void ContainerListBase::moveElement(ModificationContext& context, std::size_t index, iterator element,
+                                    iterator before, std::int64_t offset)
+{
+    BaseObject* child = *element;
+    m_children.splice(before, m_children, element);
+    const ModificationItem* item = &context.pushMoved(this, child, index, offset);
+    context.history().addItem(std::make_unique<Private::ItemListMove>(this, std::uint64_t(std::int64_t(index) + offset),
+                                                                      std::int32_t(-offset)));
+    ChildChangeList changes;
+    changes.markMoved(std::int64_t(index), offset);
+    postDataMessage(this, context, MessageKind::ChildMoved, std::span<const ModificationItem* const>(&item, 1),
+                    &changes);
+}
+
+void ContainerListBase::move(ModificationContext& context, std::size_t index, std::int32_t offset)
+{
+    const std::int64_t target = std::int64_t(index) + offset;
+    if (offset == 0 || index >= m_count || target < 0 || target >= std::int64_t(m_count))
+        return;
+    const iterator element = iteratorAt(index);
+    // Back: before the element now at the target. Forward: after it.
+    const iterator before = offset < 0 ? iteratorAt(std::size_t(target)) : iteratorAt(std::size_t(target) + 1);
+    moveElement(context, index, element, before, offset);
+}
+
+void ContainerListBase::moveBefore(ModificationContext& context, iterator element, iterator position)
+{
+    if (element == m_children.end())
+        return;
+    const std::int64_t i = std::distance(m_children.begin(), element);
+    const std::int64_t n = std::distance(m_children.begin(), position);
+    const std::int64_t offset = i < n ? n - i - 1 : n - i;
+    if (offset == 0)
+        return;
+    moveElement(context, std::size_t(i), element, position, offset);
+}
+
+void ContainerListBase::moveToList(ModificationContext& context, ContainerListBase& source, std::size_t sourceIndex,
+                                   ContainerListBase& target, std::size_t targetIndex)
+{
+    if (sourceIndex >= source.m_count || targetIndex > target.m_count)
+        return;
+    const bool same = &source == &target;
+    const iterator element = source.iteratorAt(sourceIndex);
+    const iterator before = target.iteratorAt(targetIndex);
+    BaseObject* child = *element;
+    target.m_children.splice(before, source.m_children, element);
+    --source.m_count;
+    ++target.m_count;
+    target.adoptChild(child);
+
+    const std::size_t placed = (same && sourceIndex < targetIndex) ? targetIndex - 1 : targetIndex;
+    const std::size_t returnIndex = (same && targetIndex < sourceIndex) ? sourceIndex + 1 : sourceIndex;
+    const ModificationItem* removedItem = &context.pushRemoved(&source, child, sourceIndex, true);
+    const ModificationItem* insertedItem = &context.pushInserted(&target, child, placed, true);
+    context.history().addItem(std::make_unique<Private::ItemListLongMove>(&source, returnIndex, placed, &target));
+
+    ChildChangeList removal;
+    removal.markRemoved(std::int64_t(sourceIndex), 1);
+    postDataMessage(&source, context, MessageKind::ChildrenRemoved,
+                    std::span<const ModificationItem* const>(&removedItem, 1), &removal);
+    ChildChangeList insertion;
+    insertion.markInserted(std::int64_t(placed), 1);
+    postDataMessage(&target, context, MessageKind::ChildrenInserted,
+                    std::span<const ModificationItem* const>(&insertedItem, 1), &insertion);
+}
+
+void ContainerListBase::pushBackNoHistory(BaseObject* child)
+{
+    adoptChild(child);
+    m_children.push_back(child);
+    ++m_count;
+}
+
+void ContainerListBase::insertNoHistory(std::size_t index, BaseObject* child)
+{
+    adoptChild(child);
+    m_children.insert(iteratorAt(index), child);
+    ++m_count;
+}
+
+BaseObject* ContainerListBase::takeNoHistory(BaseObject* child)
+{
+    const iterator it = find(child);
+    if (it == m_children.end())
+        return nullptr;
+    m_children.erase(it);
+    --m_count;
+    setParentLink(child, nullptr);
+    return child;
+}
+
+void ContainerListBase::reset()
+{
+    Children children;
+    children.swap(m_children);
+    m_count = 0;
+    for (BaseObject* child : children)
+        delete child;
+}
+
+} // namespace Ptv::Data

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <vector>
+
+#include <QStringView>
+
+#include "data/BaseObject.h"
+
+namespace Ptv::Data {
+
+/// Ordered list of owned children. Recorded edits take a modification
+/// context, record an undo item and announce the change (kinds 8, 16, 128);
+/// removed children are not deleted but pass to the undo history. The
+/// no-history operations are for construction and reading.
+class ContainerListBase : public BaseObject
+{
+public:
+    using Children = std::list<BaseObject*>;
+    using iterator = Children::iterator;
+    using const_iterator = Children::const_iterator;
+
+    ~ContainerListBase() override;
+
+    void forEachChild(const ChildFunction& function) const override;
+    bool isDefined() const override { return m_count != 0; }
+    std::int64_t childIndex(const BaseObject* child) const override { return indexOf(child); }
+
+    /// A new, detached child for the element name, or null.
+    virtual BaseObject* createChild(QStringView elementName) const = 0;
+
+    std::size_t size() const { return m_count; }
+    std::size_t count() const { return m_count; }
+    bool empty() const { return m_count == 0; }
+    iterator begin() { return m_children.begin(); }
+    iterator end() { return m_children.end(); }
+    const_iterator begin() const { return m_children.begin(); }
+    const_iterator end() const { return m_children.end(); }
+    /// The child at the index, null when out of range.
+    BaseObject* at(std::size_t index) const;
+    BaseObject* front() const { return m_children.empty() ? nullptr : m_children.front(); }
+    BaseObject* back() const { return m_children.empty() ? nullptr : m_children.back(); }
+    /// Position of the child, or -1.
+    std::int64_t indexOf(const BaseObject* child) const;
+    /// Iterator of the child, or end().
+    iterator find(const BaseObject* child);
+
+    // Recorded edits.
+    void pushBack(ModificationContext& context, BaseObject* child);
+    /// Inserts before the element at the index, or appends when the index
+    /// is not below the count.
+    void insert(ModificationContext& context, std::size_t index, BaseObject* child);
+    /// Inserts the children in order at the index; nothing when the index
+    /// is greater than the count.
+    void insertRange(ModificationContext& context, std::size_t index, const std::vector<BaseObject*>& children);
+    /// Removes the element; returns the iterator of the next one.
+    iterator erase(ModificationContext& context, iterator position);
+    /// Removes [first, last), first being at the given index; returns the
+    /// iterator after the range.
+    iterator erase(ModificationContext& context, std::size_t firstIndex, iterator first, iterator last);
+    /// Removes count elements from the index; nothing when the range
+    /// exceeds the list.
+    void eraseRange(ModificationContext& context, std::size_t index, std::size_t count);
+    /// Removes the child, which must be in the list (false when it is not).
+    bool eraseObject(ModificationContext& context, BaseObject* child);
+    void clear(ModificationContext& context);
+    /// Moves the element at the index so that it ends at index + offset;
+    /// nothing when either position is out of range or the offset is 0.
+    void move(ModificationContext& context, std::size_t index, std::int32_t offset);
+    /// Moves the element before the position.
+    void moveBefore(ModificationContext& context, iterator element, iterator position);
+    /// Moves an element from one list (index in it) to just before the
+    /// target list's element at the target index (the end when equal to its
+    /// count). The lists may be the same.
+    static void moveToList(ModificationContext& context, ContainerListBase& source, std::size_t sourceIndex,
+                           ContainerListBase& target, std::size_t targetIndex);
+
+    // No-history operations.
+    void pushBackNoHistory(BaseObject* child);
+    void insertNoHistory(std::size_t index, BaseObject* child);
+    /// Detaches the child from the list without deleting it; it belongs to
+    /// the caller then. Null when it is not in the list.
+    BaseObject* takeNoHistory(BaseObject* child);
+    /// Deletes every child and empties the list.
+    void reset();
+
+protected:
+    ContainerListBase()
+        : BaseObject(Kind::List)
+    {
+    }
+
+private:
+    iterator iteratorAt(std::size_t index);
+    void insertChildren(ModificationContext& context, std::size_t index, iterator before,
+                        const std::vector<BaseObject*>& children);
+    iterator removeRange(ModificationContext& context, std::size_t firstIndex, iterator first, iterator last);
+    void moveElement(ModificationContext& context, std::size_t index, iterator element, iterator before,
+                     std::int64_t offset);
+
+    Children m_children;
+    std::size_t m_count = 0;
+};
+
+} // namespace Ptv::Data

@@ -1,0 +1,7 @@
+#include "data/DataFactory.h"
+
+namespace Ptv::Data {
+
+DataFactory::~DataFactory() = default;
+
+} // namespace Ptv::Data

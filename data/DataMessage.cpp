@@ -1,0 +1,142 @@
+#include "data/DataMessage.h"
+
+#include "data/ListenerBase.h"
+#include "data/ModificationContext.h"
+#include "data/ObjectAccess.h"
+
+namespace Ptv::Data {
+
+void DataMessage::merge(std::int32_t otherKind, const ChildChangeList& otherChanges,
+                        const std::vector<const ModificationItem*>& otherItems)
+{
+    kind = combineMessageKinds(kind, otherKind);
+    changes.merge(otherChanges);
+    items.insert(items.end(), otherItems.begin(), otherItems.end());
+}
+
+namespace {
+
+/// Queues the description on the object. When `pathChild` is given, the
+/// description is the one travelling up from that child and the child's
+/// index is marked modified in its change list, computed only when some
+/// listener of the object takes the message.
+void queueOn(BaseObject* object, ModificationContext& context, DataMessageDescription& description,
+             const BaseObject* pathChild)
+{
+    std::unique_ptr<ListenerTable>& table = Private::ObjectAccess::listeners(*object);
+    if (!table || table->entries.empty())
+        return;
+    const bool deletion = description.kind == MessageKind::AboutToBeDeleted;
+    bool noted = false;
+    for (ListenerEntry& entry : table->entries) {
+        if (deletion) {
+            entry.interested = false;
+            noted = true;
+        }
+        if (!entry.interested) {
+            if (ListenerBase* listener = entry.listener.get())
+                entry.interested = (listener->interest() & description.kind) != 0;
+        }
+        if (entry.interested)
+            noted = true;
+    }
+    if (!noted)
+        return;
+
+    if (pathChild) {
+        const std::int64_t index = object->childIndex(pathChild);
+        if (index >= 0)
+            description.changes.markModified(index, 1);
+    }
+
+    std::unique_ptr<DataMessage>& pending = Private::ObjectAccess::pending(*object);
+    if (!pending) {
+        Private::ObjectAccess::pendingObjects(context).push_back(object);
+        pending = std::make_unique<DataMessage>(object, &context);
+    } else {
+        pending->context = &context;
+    }
+    pending->merge(description.kind, description.changes, description.items);
+
+    for (ListenerEntry& entry : table->entries) {
+        if (!entry.ownMessage)
+            continue;
+        if (!entry.ownAccumulated)
+            entry.ownAccumulated = std::make_shared<DataMessage>(object, &context);
+        else
+            entry.ownAccumulated->context = &context;
+        entry.ownAccumulated->merge(description.kind, description.changes, description.items);
+    }
+}
+
+} // namespace
+
+void queueDataMessage(BaseObject* object, ModificationContext& context, const DataMessageDescription& description)
+{
+    DataMessageDescription copy = description;
+    queueOn(object, context, copy, nullptr);
+}
+
+void changeDataMessageToUp(DataMessageDescription& description, const BaseObject* object)
+{
+    if (description.kind & MessageKind::OwnChanges)
+        description.kind = (description.kind & ~MessageKind::OwnChanges) | MessageKind::DescendantChanged;
+    description.changes.clear();
+    const BaseObject* parent = object->parent();
+    if (parent && (description.kind & MessageKind::DescendantChanged)) {
+        const std::int64_t index = parent->childIndex(object);
+        if (index >= 0)
+            description.changes.markModified(index, 1);
+    }
+}
+
+void postDataMessage(BaseObject* object, ModificationContext& context, std::int32_t kind,
+                     std::span<const ModificationItem* const> items, const ChildChangeList* changes)
+{
+    DataMessageDescription description;
+    description.kind = kind;
+    if (changes)
+        description.changes = *changes;
+    description.items.assign(items.begin(), items.end());
+
+    const BaseObject* pathChild = nullptr;
+    for (BaseObject* current = object; current; current = current->parent()) {
+        queueOn(current, context, description, pathChild);
+        // Up one level: own changes become "something below changed"; the
+        // child on the path is marked modified lazily in queueOn.
+        if (description.kind & MessageKind::OwnChanges)
+            description.kind = (description.kind & ~MessageKind::OwnChanges) | MessageKind::DescendantChanged;
+        description.changes.clear();
+        pathChild = (description.kind & MessageKind::DescendantChanged) ? current : nullptr;
+    }
+}
+
+void changeDataMessageToUp(BaseObject* object, ModificationContext& context, std::int32_t kind,
+                           std::span<const ModificationItem* const> items, const ChildChangeList* changes)
+{
+    postDataMessage(object, context, kind, items, changes);
+}
+
+namespace Private {
+
+void clearPendingState(BaseObject& object)
+{
+    ObjectAccess::pending(object).reset();
+    std::unique_ptr<ListenerTable>& table = ObjectAccess::listeners(object);
+    if (!table)
+        return;
+    std::vector<ListenerEntry>& entries = table->entries;
+    for (std::size_t i = 0; i < entries.size();) {
+        ListenerEntry& entry = entries[i];
+        if (!entry.listener) {
+            entries.erase(entries.begin() + std::ptrdiff_t(i));
+            continue;
+        }
+        entry.ownAccumulated.reset();
+        entry.interested = false;
+        ++i;
+    }
+}
+
+} // namespace Private
+} // namespace Ptv::Data

@@ -1,0 +1,216 @@
+#include "data/HistoryScratch.h"
+
+#include "data/BaseObject.h"
+#include "data/ContainerListBase.h"
+#include "data/ContainerUnionBase.h"
+#include "data/HistoryItems.h"
+#include "data/ModificationContext.h"
+#include "data/ObjectAccess.h"
+
+namespace Ptv::Data {
+
+HistoryScratch::Item::Item(BaseObject* target)
+    : m_target(target)
+{
+}
+
+HistoryScratch::Item::~Item() = default;
+
+void HistoryScratch::Item::finalize(ModificationContext&) {}
+
+bool HistoryScratch::Item::absorb(const Item&)
+{
+    return false;
+}
+
+void HistoryScratch::Item::secedeShadows(BaseObject* object, ModificationContext& context)
+{
+    if (!object)
+        return;
+    object->clearListeners();
+    if (!object->hasPendingMessage())
+        Private::ObjectAccess::pendingObjects(context).push_back(object);
+    object->forEachChild([&context](BaseObject* child) {
+        secedeShadows(child, context);
+        return false;
+    });
+}
+
+HistoryScratch::HistoryScratch() = default;
+HistoryScratch::~HistoryScratch() = default;
+
+void HistoryScratch::addItem(std::unique_ptr<Item> item)
+{
+    if (!item)
+        return;
+    if (!m_items.empty() && m_items.back()->absorb(*item))
+        return;
+    m_items.push_back(std::move(item));
+}
+
+void HistoryScratch::apply(ModificationContext& context)
+{
+    std::vector<Item*> toApply;
+    toApply.reserve(m_items.size());
+    for (const std::unique_ptr<Item>& item : m_items)
+        toApply.push_back(item.get());
+    for (auto it = toApply.rbegin(); it != toApply.rend(); ++it)
+        (*it)->apply(context);
+}
+
+void HistoryScratch::rollback(ModificationContext& context)
+{
+    if (m_items.empty())
+        return;
+    const std::size_t recorded = m_items.size();
+    apply(context);
+    m_items.erase(m_items.begin(), m_items.begin() + std::ptrdiff_t(recorded));
+    for (const std::unique_ptr<Item>& item : m_items)
+        item->finalize(context);
+}
+
+void HistoryScratch::finalize(ModificationContext& context)
+{
+    for (const std::unique_ptr<Item>& item : m_items)
+        item->finalize(context);
+}
+
+void HistoryScratch::merge(HistoryScratch& other)
+{
+    std::size_t next = 0;
+    while (next < other.m_items.size() && !m_items.empty() && m_items.back()->absorb(*other.m_items[next]))
+        ++next;
+    for (std::size_t i = next; i < other.m_items.size(); ++i)
+        m_items.push_back(std::move(other.m_items[i]));
+    other.m_items.clear();
+}
+
+template <typename T>
+void HistoryScratch::recordAttribute(Attribute<T>& attribute)
+{
+    addItem(std::make_unique<Private::ItemAttribute<T>>(&attribute, attribute.value()));
+}
+
+#define PTV_DATA_RECORD_ATTRIBUTE(T) template void HistoryScratch::recordAttribute<T>(Attribute<T>&);
+PTV_DATA_ATTRIBUTE_TYPES(PTV_DATA_RECORD_ATTRIBUTE)
+#undef PTV_DATA_RECORD_ATTRIBUTE
+
+namespace Private {
+
+ItemListInsert::ItemListInsert(ContainerListBase* target, std::uint64_t index, std::uint64_t count)
+    : Item(target)
+    , m_index(index)
+    , m_count(count)
+{
+}
+
+void ItemListInsert::apply(ModificationContext& context)
+{
+    if (auto* list = static_cast<ContainerListBase*>(m_target.get()))
+        list->eraseRange(context, m_index, m_count);
+}
+
+ItemListErase::ItemListErase(ContainerListBase* target, std::uint64_t index, std::vector<BaseObject*> objects)
+    : Item(target)
+    , m_index(index)
+    , m_objects(std::move(objects))
+{
+}
+
+ItemListErase::~ItemListErase()
+{
+    for (BaseObject* object : m_objects)
+        delete object;
+}
+
+void ItemListErase::apply(ModificationContext& context)
+{
+    auto* list = static_cast<ContainerListBase*>(m_target.get());
+    if (!list || m_index > list->size())
+        return;
+    std::vector<BaseObject*> objects;
+    objects.swap(m_objects);
+    list->insertRange(context, m_index, objects);
+}
+
+void ItemListErase::finalize(ModificationContext& context)
+{
+    for (BaseObject* object : m_objects)
+        secedeShadows(object, context);
+}
+
+ItemListMove::ItemListMove(ContainerListBase* target, std::uint64_t index, std::int32_t offset)
+    : Item(target)
+    , m_index(index)
+    , m_offset(offset)
+{
+}
+
+void ItemListMove::apply(ModificationContext& context)
+{
+    if (auto* list = static_cast<ContainerListBase*>(m_target.get()))
+        list->move(context, m_index, m_offset);
+}
+
+bool ItemListMove::absorb(const Item& other)
+{
+    // The newer move must start where this item expects the element, that is
+    // move the same element again; the combined item then brings it straight
+    // back. Moves of other elements must stay separate, or undo would put
+    // the wrong element back.
+    const auto* move = dynamic_cast<const ItemListMove*>(&other);
+    if (!move || move->target() != target())
+        return false;
+    if (std::int64_t(move->m_index) + move->m_offset != std::int64_t(m_index))
+        return false;
+    m_index = move->m_index;
+    m_offset += move->m_offset;
+    return true;
+}
+
+ItemListLongMove::ItemListLongMove(ContainerListBase* target, std::uint64_t returnIndex, std::uint64_t elementIndex,
+                                   ContainerListBase* other)
+    : Item(target)
+    , m_returnIndex(returnIndex)
+    , m_elementIndex(elementIndex)
+    , m_other(other)
+{
+}
+
+void ItemListLongMove::apply(ModificationContext& context)
+{
+    auto* list = static_cast<ContainerListBase*>(m_target.get());
+    auto* other = static_cast<ContainerListBase*>(m_other.get());
+    if (list && other)
+        ContainerListBase::moveToList(context, *other, m_elementIndex, *list, m_returnIndex);
+}
+
+ItemUnion::ItemUnion(ContainerUnionBase* target, BaseObject* oldChild)
+    : Item(target)
+    , m_oldChild(oldChild)
+{
+}
+
+ItemUnion::~ItemUnion()
+{
+    delete m_oldChild;
+}
+
+void ItemUnion::apply(ModificationContext& context)
+{
+    auto* container = static_cast<ContainerUnionBase*>(m_target.get());
+    if (!container)
+        return;
+    BaseObject* child = m_oldChild;
+    m_oldChild = nullptr;
+    container->set(context, child);
+}
+
+void ItemUnion::finalize(ModificationContext& context)
+{
+    if (m_oldChild)
+        secedeShadows(m_oldChild, context);
+}
+
+} // namespace Private
+} // namespace Ptv::Data

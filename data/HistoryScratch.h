@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "data/BaseObject.h"
+#include "data/DataPointerBox.h"
+
+namespace Ptv::Data {
+
+class BaseObject;
+class ModificationContext;
+template <typename T>
+class Attribute;
+
+/// Undo record of one modification: items, oldest first, each able to put
+/// back the state it recorded. Applying an item goes through the recorded
+/// edit operations, so it records its own inverse in whatever history is
+/// current: undo fills the redo history and redo the undo history. Items
+/// own the objects an edit took out of the tree; those die with the history.
+class HistoryScratch
+{
+public:
+    /// One undo item on a target object (an attribute, a list or a union).
+    class Item
+    {
+    public:
+        explicit Item(BaseObject* target);
+        virtual ~Item();
+        Item(const Item&) = delete;
+        Item& operator=(const Item&) = delete;
+
+        /// Puts back the recorded state through recorded edits.
+        virtual void apply(ModificationContext& context) = 0;
+        /// Called once the history is final for its modification.
+        virtual void finalize(ModificationContext& context);
+        /// True when this item can stand for the other (newer) one too, in
+        /// which case the other is dropped.
+        virtual bool absorb(const Item& other);
+
+        BaseObject* target() const { return m_target.get(); }
+
+        /// Makes a removed branch silent: its listeners are cleared (owned
+        /// ones deleted) and its pending states are cleared when the context
+        /// ends.
+        static void secedeShadows(BaseObject* object, ModificationContext& context);
+
+    protected:
+        DataPointerBox<BaseObject> m_target;
+    };
+
+    HistoryScratch();
+    ~HistoryScratch();
+    HistoryScratch(const HistoryScratch&) = delete;
+    HistoryScratch& operator=(const HistoryScratch&) = delete;
+
+    bool isEmpty() const { return m_items.empty(); }
+    std::size_t size() const { return m_items.size(); }
+    const Item* itemAt(std::size_t index) const { return m_items[index].get(); }
+
+    /// Appends the item unless the last item absorbs it.
+    void addItem(std::unique_ptr<Item> item);
+    /// Applies every item, newest first (items appended meanwhile are not
+    /// applied).
+    void apply(ModificationContext& context);
+    /// Undoes a cancelled modification: applies the whole history, then
+    /// keeps only the inverse items it recorded, finalised.
+    void rollback(ModificationContext& context);
+    /// Finalises every item, oldest first.
+    void finalize(ModificationContext& context);
+    /// Takes over the other history's items (the last item may absorb the
+    /// first ones); the other is left empty.
+    void merge(HistoryScratch& other);
+
+    /// Records the attribute's current value for undo (for code that writes
+    /// an attribute directly).
+    template <typename T>
+    void recordAttribute(Attribute<T>& attribute);
+
+private:
+    std::vector<std::unique_ptr<Item>> m_items;
+};
+
+} // namespace Ptv::Data

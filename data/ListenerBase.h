@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+
+#include "data/BaseObject.h"
+#include "data/SecuredObject.h"
+
+namespace Ptv::Data {
+
+class DataMessage;
+
+/// A data listener registered on data objects. It is offered the messages
+/// whose kind shares a bit with its interest, in priority order, when the
+/// running modification delivers its messages.
+class ListenerBase : public SecuredObject
+{
+public:
+    ~ListenerBase() override = default;
+    /// When true, the object it is registered on deletes it when the object
+    /// dies or clears its listeners.
+    virtual bool isOwnedByObject() const = 0;
+    virtual ListenerPriority priority() const = 0;
+    /// Message kinds the listener wants (bits of `MessageKind`).
+    virtual std::int32_t interest() const = 0;
+    virtual void notify(const DataMessage& message) = 0;
+};
+
+} // namespace Ptv::Data

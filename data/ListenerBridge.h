@@ -1,0 +1,46 @@
+#pragma once
+
+#include <functional>
+#include <type_traits>
+#include <vector>
+
+#include "data/ListenerBase.h"
+
+namespace Ptv::Data {
+
+/// Listener of priority N interested in the kinds M that forwards every
+/// message to the functions connected to it, in connection order. Not owned
+/// by the objects it is registered on; usually a member of the object whose
+/// handlers it calls, which must outlive its registrations.
+template <int N, int M>
+class ListenerBridge : public ListenerBase
+{
+public:
+    using Function = std::function<void(const DataMessage&)>;
+
+    bool isOwnedByObject() const override { return false; }
+    ListenerPriority priority() const override { return N; }
+    std::int32_t interest() const override { return M; }
+    void notify(const DataMessage& message) override
+    {
+        for (const Function& function : m_functions)
+            function(message);
+    }
+
+    /// Appends a call of the member function on the object.
+    template <typename T, typename Handler>
+        requires std::is_member_function_pointer_v<Handler>
+    void connect(T* object, Handler handler)
+    {
+        m_functions.push_back([object, handler](const DataMessage& message) { std::invoke(handler, object, message); });
+    }
+    /// Appends any callable.
+    void connect(Function function) { m_functions.push_back(std::move(function)); }
+
+    std::size_t connectionCount() const { return m_functions.size(); }
+
+private:
+    std::vector<Function> m_functions;
+};
+
+} // namespace Ptv::Data

@@ -1,0 +1,234 @@
+#include "data/ModificationContext.h"
+
+#include <algorithm>
+#include <exception>
+
+#include <QtGlobal>
+
+#include "data/BaseObject.h"
+#include "data/DataMessage.h"
+#include "data/HistoryScratch.h"
+#include "data/ListenerBase.h"
+#include "data/ObjectAccess.h"
+
+namespace Ptv::Data {
+
+namespace {
+
+ModificationContext* s_current = nullptr;
+std::uint64_t s_counter = 0;
+
+/// One message waiting for its listener.
+struct QueueItem
+{
+    ListenerPriority priority = 0;
+    std::int32_t sequence = 0;
+    DataPointerBox<ListenerBase> listener;
+    std::shared_ptr<DataMessage> message;
+};
+
+/// Heap order: the smallest priority, then the smallest sequence, on top.
+struct LaterFirst
+{
+    bool operator()(const QueueItem& a, const QueueItem& b) const
+    {
+        if (a.priority != b.priority)
+            return a.priority > b.priority;
+        return a.sequence > b.sequence;
+    }
+};
+
+class DeliveryQueue
+{
+public:
+    bool empty() const { return m_items.empty(); }
+    void push(QueueItem item)
+    {
+        m_items.push_back(std::move(item));
+        std::push_heap(m_items.begin(), m_items.end(), LaterFirst());
+    }
+    QueueItem pop()
+    {
+        std::pop_heap(m_items.begin(), m_items.end(), LaterFirst());
+        QueueItem item = std::move(m_items.back());
+        m_items.pop_back();
+        return item;
+    }
+    std::int32_t nextSequence() { return m_sequence++; }
+
+private:
+    std::vector<QueueItem> m_items;
+    std::int32_t m_sequence = 0;
+};
+
+void collectObjectMessages(BaseObject& object, DeliveryQueue& queue)
+{
+    std::unique_ptr<ListenerTable>& table = Private::ObjectAccess::listeners(object);
+    if (!table)
+        return;
+    DataMessage* record = Private::ObjectAccess::pending(object).get();
+    for (ListenerEntry& entry : table->entries) {
+        if (!entry.listener)
+            continue;
+        DataMessage* source = record;
+        if (entry.ownMessage) {
+            if (!entry.ownAccumulated) {
+                entry.ownMessage = false;
+                continue;
+            }
+            source = entry.ownAccumulated.get();
+        }
+        if (!source)
+            continue;
+        if (std::shared_ptr<DataMessage> waiting = entry.lastQueued.lock()) {
+            if (entry.interested) {
+                entry.interested = false;
+                waiting->merge(*source);
+            } else if (source->kind == MessageKind::AboutToBeDeleted) {
+                waiting->kind = 0;
+            }
+        } else if (entry.interested) {
+            auto message = std::make_shared<DataMessage>(*source);
+            entry.lastQueued = message;
+            queue.push(QueueItem{entry.priority, queue.nextSequence(), entry.listener, std::move(message)});
+        }
+    }
+}
+
+void prioritizeObjectsToNotify(DeliveryQueue& queue, std::vector<BaseObject*>& objects)
+{
+    // The array may not grow while messages are collected (no listener runs
+    // here), but take it first so that the loop is safe anyway.
+    std::vector<BaseObject*> collected;
+    collected.swap(objects);
+    for (BaseObject* object : collected) {
+        if (Private::ObjectAccess::pending(*object))
+            collectObjectMessages(*object, queue);
+        Private::clearPendingState(*object);
+    }
+}
+
+} // namespace
+
+ModificationContext::ModificationContext(std::shared_ptr<HistoryScratch> history, std::uint8_t mode)
+    : m_history(history ? std::move(history) : std::make_shared<HistoryScratch>())
+    , m_mode(mode)
+    , m_uncaughtExceptions(std::uncaught_exceptions())
+    , m_id(++s_counter)
+{
+}
+
+ModificationContext::~ModificationContext()
+{
+    // A context ending because an exception is unwinding through the edit
+    // would otherwise commit a half-done change: roll it back instead.
+    if (std::uncaught_exceptions() > m_uncaughtExceptions)
+        m_cancelled = true;
+    if (m_cancelled) {
+        m_history->rollback(*this);
+    } else {
+        try {
+            deliverDataMessages();
+        } catch (const std::exception& error) {
+            qWarning("Data listener failed while a modification committed: %s", error.what());
+        } catch (...) {
+            qWarning("Data listener failed while a modification committed");
+        }
+        m_history->finalize(*this);
+    }
+    clearPendingStates();
+    if (s_current == this)
+        s_current = nullptr;
+    m_history.reset();
+    m_items.clear();
+}
+
+void ModificationContext::clearPendingStates()
+{
+    for (BaseObject* object : m_pendingObjects)
+        Private::clearPendingState(*object);
+    m_pendingObjects.clear();
+}
+
+void ModificationContext::deliverDataMessages()
+{
+    DeliveryQueue queue;
+    prioritizeObjectsToNotify(queue, m_pendingObjects);
+    while (!queue.empty()) {
+        QueueItem item = queue.pop();
+        if (ListenerBase* listener = item.listener.get())
+            listener->notify(*item.message);
+        item.message.reset();
+        if (!m_pendingObjects.empty())
+            prioritizeObjectsToNotify(queue, m_pendingObjects);
+    }
+}
+
+ModificationItem& ModificationContext::pushInserted(BaseObject* list, BaseObject* child, std::uint64_t newIndex,
+                                                    bool moved)
+{
+    ModificationItem& item = m_items.emplace_back();
+    item.object = list;
+    item.type = ModificationItem::Inserted;
+    item.moved = moved ? 1 : 0;
+    item.child = child;
+    item.newIndex = newIndex;
+    return item;
+}
+
+ModificationItem& ModificationContext::pushRemoved(BaseObject* list, BaseObject* child, std::uint64_t oldIndex,
+                                                   bool moved)
+{
+    ModificationItem& item = m_items.emplace_back();
+    item.object = list;
+    item.type = ModificationItem::Removed;
+    item.moved = moved ? 1 : 0;
+    item.child = child;
+    item.oldIndex = oldIndex;
+    return item;
+}
+
+ModificationItem& ModificationContext::pushMoved(BaseObject* list, BaseObject* child, std::uint64_t oldIndex,
+                                                 std::int64_t offset)
+{
+    ModificationItem& item = m_items.emplace_back();
+    item.object = list;
+    item.type = ModificationItem::Moved;
+    item.child = child;
+    item.oldIndex = oldIndex;
+    item.newIndex = std::uint64_t(std::int64_t(oldIndex) + offset);
+    return item;
+}
+
+ModificationItem& ModificationContext::pushUnionChange(BaseObject* unionObject, BaseObject* previousChild)
+{
+    ModificationItem& item = m_items.emplace_back();
+    item.object = unionObject;
+    item.type = ModificationItem::AttributeChanged;
+    item.child = previousChild;
+    return item;
+}
+
+ModificationContext* ModificationContext::current()
+{
+    return s_current;
+}
+
+void ModificationContext::setCurrent(ModificationContext* context)
+{
+    s_current = context;
+}
+
+std::pair<std::uint64_t, bool> ModificationContext::currentModificationId()
+{
+    if (s_current)
+        return {s_current->id(), true};
+    return {0, false};
+}
+
+std::uint64_t ModificationContext::drawModificationNumber()
+{
+    return ++s_counter;
+}
+
+} // namespace Ptv::Data

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <any>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "data/ModificationItem.h"
+#include "data/SecuredObject.h"
+
+namespace Ptv::Data {
+
+class BaseObject;
+class HistoryScratch;
+
+namespace Private {
+struct ObjectAccess;
+}
+
+/// Scope of one data modification. Every recorded edit takes the context
+/// and leaves in it a modification item, an undo item in its history and
+/// data messages queued on the tree. When the context ends it commits
+/// (delivers the messages, finalises the history) or, when it was cancelled
+/// or ends because an exception is unwinding, rolls every change back and
+/// drops the messages.
+class ModificationContext : public SecuredObject
+{
+public:
+    /// 0: runs a command's own function; 1: applies an undo or redo history.
+    enum Mode : std::uint8_t { CommandMode = 0, HistoryMode = 1 };
+
+    explicit ModificationContext(std::shared_ptr<HistoryScratch> history, std::uint8_t mode = CommandMode);
+    ~ModificationContext() override;
+    ModificationContext(const ModificationContext&) = delete;
+    ModificationContext& operator=(const ModificationContext&) = delete;
+
+    std::uint64_t id() const { return m_id; }
+    std::uint8_t mode() const { return m_mode; }
+    void cancel() { m_cancelled = true; }
+    bool isCancelled() const { return m_cancelled; }
+
+    /// The undo history the edits of this context record into.
+    HistoryScratch& history() const { return *m_history; }
+    const std::shared_ptr<HistoryScratch>& historyPointer() const { return m_history; }
+
+    /// Delivers every message queued so far, in priority order.
+    void deliverDataMessages();
+
+    /// The modification items recorded so far, oldest first.
+    const std::deque<ModificationItem>& items() const { return m_items; }
+
+    /// Recording (used by the edits; each appends one item).
+    template <typename T>
+    ModificationItem& pushOldValue(BaseObject* attribute, const T& oldValue)
+    {
+        ModificationItem& item = m_items.emplace_back();
+        item.object = attribute;
+        item.type = ModificationItem::AttributeChanged;
+        item.oldValue = oldValue;
+        return item;
+    }
+    ModificationItem& pushInserted(BaseObject* list, BaseObject* child, std::uint64_t newIndex, bool moved = false);
+    ModificationItem& pushRemoved(BaseObject* list, BaseObject* child, std::uint64_t oldIndex, bool moved = false);
+    ModificationItem& pushMoved(BaseObject* list, BaseObject* child, std::uint64_t oldIndex, std::int64_t offset);
+    ModificationItem& pushUnionChange(BaseObject* unionObject, BaseObject* previousChild);
+
+    /// The context that is currently running, or null.
+    static ModificationContext* current();
+    /// Makes a context current (null: none); used by the data commands.
+    static void setCurrent(ModificationContext* context);
+    /// (id, true) while a context is current, (0, false) otherwise.
+    static std::pair<std::uint64_t, bool> currentModificationId();
+    /// Draws a number from the modification counter without a context (for
+    /// passes that run outside any modification).
+    static std::uint64_t drawModificationNumber();
+
+private:
+    friend struct Private::ObjectAccess;
+
+    void clearPendingStates();
+
+    std::vector<BaseObject*> m_pendingObjects;
+    std::deque<ModificationItem> m_items;
+    std::shared_ptr<HistoryScratch> m_history;
+    bool m_cancelled = false;
+    std::uint8_t m_mode = CommandMode;
+    int m_uncaughtExceptions = 0;
+    std::uint64_t m_id = 0;
+};
+
+/// Makes a context current for a scope and restores the previous one.
+class CurrentModificationScope
+{
+public:
+    explicit CurrentModificationScope(ModificationContext* context)
+        : m_previous(ModificationContext::current())
+    {
+        ModificationContext::setCurrent(context);
+    }
+    ~CurrentModificationScope() { release(); }
+    CurrentModificationScope(const CurrentModificationScope&) = delete;
+    CurrentModificationScope& operator=(const CurrentModificationScope&) = delete;
+
+    /// Restores the previous context now.
+    void release()
+    {
+        if (m_active) {
+            ModificationContext::setCurrent(m_previous);
+            m_active = false;
+        }
+    }
+
+private:
+    ModificationContext* m_previous;
+    bool m_active = true;
+};
+
+} // namespace Ptv::Data

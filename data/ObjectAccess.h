@@ -1,0 +1,53 @@
+#pragma once
+
+// Internal to the data framework: listener tables, pending message records
+// and the parts of a modification context that message delivery works on.
+
+#include <memory>
+#include <vector>
+
+#include "data/BaseObject.h"
+#include "data/DataMessage.h"
+#include "data/ListenerBase.h"
+#include "data/ModificationContext.h"
+
+namespace Ptv::Data {
+
+/// One registration of a listener on an object.
+struct ListenerEntry
+{
+    ListenerPriority priority = 0;
+    DataPointerBox<ListenerBase> listener;
+    /// The listener wants what was queued on the object (decided once per
+    /// entry per modification).
+    bool interested = false;
+    /// Registered while the object had a pending record: the listener hears
+    /// only of what is queued after its registration.
+    bool ownMessage = false;
+    std::weak_ptr<DataMessage> lastQueued;
+    std::shared_ptr<DataMessage> ownAccumulated;
+};
+
+struct ListenerTable
+{
+    std::vector<ListenerEntry> entries;
+};
+
+namespace Private {
+
+struct ObjectAccess
+{
+    static std::unique_ptr<ListenerTable>& listeners(BaseObject& object) { return object.m_listeners; }
+    static std::unique_ptr<DataMessage>& pending(BaseObject& object) { return object.m_pending; }
+    static std::vector<BaseObject*>& pendingObjects(ModificationContext& context)
+    {
+        return context.m_pendingObjects;
+    }
+};
+
+/// Clears an object's pending state: deletes its record, releases the own
+/// accumulated messages, clears the interested flags and erases dead entries.
+void clearPendingState(BaseObject& object);
+
+} // namespace Private
+} // namespace Ptv::Data

@@ -1,0 +1,349 @@
+#include "data/XmlDataReader.h"
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <boost/lexical_cast.hpp>
+
+#include <QCoreApplication>
+
+#include "data/AttributeBase.h"
+#include "data/ContainerListBase.h"
+#include "data/ContainerStruct.h"
+#include "data/ContainerUnionBase.h"
+#include "data/DataFactory.h"
+
+namespace Ptv::Data {
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("QObject", text);
+}
+
+/// Members of a structure still to be read, with room for 32 before the
+/// heap is needed; a matched member leaves by taking the last one's place.
+class Candidates
+{
+public:
+    void push(BaseObject* member)
+    {
+        if (m_size < m_fixed.size())
+            m_fixed[m_size] = member;
+        else {
+            if (m_more.empty())
+                m_more.assign(m_fixed.begin(), m_fixed.end());
+            m_more.push_back(member);
+        }
+        ++m_size;
+    }
+    std::size_t size() const { return m_size; }
+    BaseObject* at(std::size_t i) const { return m_more.empty() ? m_fixed[i] : m_more[i]; }
+    void removeAt(std::size_t i)
+    {
+        if (m_more.empty())
+            m_fixed[i] = m_fixed[m_size - 1];
+        else {
+            m_more[i] = m_more[m_size - 1];
+            m_more.pop_back();
+        }
+        --m_size;
+    }
+
+private:
+    std::array<BaseObject*, 32> m_fixed{};
+    std::vector<BaseObject*> m_more;
+    std::size_t m_size = 0;
+};
+
+} // namespace
+
+class XmlDataReader::Data
+{
+public:
+    Data(XmlDataReader* stream, const Factories& factories)
+        : stream(stream)
+        , factories(factories)
+    {
+    }
+
+    int read(ContainerStruct* root, Ptv::Core::ProgressCB* callback);
+
+    int readObject(BaseObject* object);
+    int readAttribute(AttributeBase* attribute);
+    int readStruct(ContainerStruct* structure);
+    int readList(ContainerListBase* list);
+    int readUnion(ContainerUnionBase* container);
+    int readEndElement();
+    void collectChildrenT(const BaseObject* structure, Candidates& candidates) const;
+
+    XmlDataReader* stream;
+    std::optional<ProgressTracker> progress;
+    Factories factories;
+    std::string text;
+
+private:
+    /// Reads the next token, passing over blank text.
+    void step()
+    {
+        do {
+            stream->readNext();
+        } while (stream->isCharacters() && stream->isWhitespace());
+    }
+    int streamError() const { return stream->hasError() ? int(stream->error()) : 0; }
+    int fail(int code, const QString& message)
+    {
+        stream->raiseError(message);
+        return code;
+    }
+    void reportProgress()
+    {
+        if (progress)
+            progress->update();
+    }
+    BaseObject* create(const BaseObject* container, BaseObject* created) const
+    {
+        if (created)
+            return created;
+        const QStringView name = stream->name();
+        for (const QSharedPointer<DataFactory>& factory : factories) {
+            if (!factory)
+                continue;
+            if (BaseObject* made = factory->create(container, name))
+                return made;
+        }
+        return nullptr;
+    }
+    const std::string& utf8(QStringView value);
+};
+
+const std::string& XmlDataReader::Data::utf8(QStringView value)
+{
+    text.clear();
+    text.reserve(std::size_t(value.size()));
+    for (QChar c : value) {
+        const char16_t unit = c.unicode();
+        if (unit >= 0x80) {
+            const QByteArray bytes = value.toUtf8();
+            text.assign(bytes.constData(), std::size_t(bytes.size()));
+            return text;
+        }
+        text.push_back(char(unit));
+    }
+    return text;
+}
+
+int XmlDataReader::Data::read(ContainerStruct* root, Ptv::Core::ProgressCB* callback)
+{
+    progress.emplace(*stream, callback);
+    while (!stream->isStartElement() && !stream->atEnd()) {
+        step();
+        if (stream->hasError())
+            return streamError();
+    }
+    if (!stream->isStartElement())
+        return streamError();
+    const QString& rootName = root->xmlName().name;
+    if (stream->name() != rootName)
+        return fail(BadRoot, tr("Reading Xml Error: Bad root"));
+    const int code = readObject(root);
+    if (code != 0)
+        return code;
+    return streamError();
+}
+
+int XmlDataReader::Data::readObject(BaseObject* object)
+{
+    switch (object->kind()) {
+    case BaseObject::Kind::Attribute:
+        return readAttribute(static_cast<AttributeBase*>(object));
+    case BaseObject::Kind::Struct:
+        return readStruct(static_cast<ContainerStruct*>(object));
+    case BaseObject::Kind::List:
+        return readList(static_cast<ContainerListBase*>(object));
+    case BaseObject::Kind::Union:
+        return readUnion(static_cast<ContainerUnionBase*>(object));
+    case BaseObject::Kind::Other:
+        break;
+    }
+    if (auto* container = dynamic_cast<ContainerUnionBase*>(object))
+        return readUnion(container);
+    // Not a kind the form knows: read nothing of it.
+    stream->skipCurrentElement();
+    if (stream->hasError())
+        return streamError();
+    step();
+    return streamError();
+}
+
+int XmlDataReader::Data::readAttribute(AttributeBase* attribute)
+{
+    const QXmlStreamAttributes attributes = stream->attributes();
+    const QLatin1StringView valueName("v");
+    if (!attributes.hasAttribute(valueName)) {
+        return fail(MissingValue, tr("Reading Xml Error: Attribute '%1' not found (line=%2, column=%3)")
+                                      .arg(QStringLiteral("v"))
+                                      .arg(stream->lineNumber())
+                                      .arg(stream->columnNumber()));
+    }
+    const QStringView value = attributes.value(valueName);
+    try {
+        attribute->fromString(utf8(value));
+    } catch (const boost::bad_lexical_cast&) {
+        // A value text the attribute cannot take is a read error, not an
+        // exception through the caller.
+        return fail(InvalidValue, tr("Reading Xml Error: Invalid value '%1' for '%2' (line=%3, column=%4)")
+                                      .arg(value.toString(), stream->name().toString())
+                                      .arg(stream->lineNumber())
+                                      .arg(stream->columnNumber()));
+    }
+    step();
+    if (stream->hasError())
+        return streamError();
+    return readEndElement();
+}
+
+void XmlDataReader::Data::collectChildrenT(const BaseObject* structure, Candidates& candidates) const
+{
+    structure->forEachChild([&candidates](BaseObject* member) {
+        candidates.push(member);
+        return false;
+    });
+}
+
+int XmlDataReader::Data::readStruct(ContainerStruct* structure)
+{
+    step();
+    if (stream->hasError())
+        return streamError();
+    Candidates candidates;
+    collectChildrenT(structure, candidates);
+    while (stream->isStartElement()) {
+        const QStringView name = stream->name();
+        std::size_t match = candidates.size();
+        for (std::size_t i = 0; i < candidates.size(); ++i) {
+            const QString& candidate = candidates.at(i)->xmlName().name;
+            if (candidate.size() == name.size() && candidate == name) {
+                match = i;
+                break;
+            }
+        }
+        if (match < candidates.size()) {
+            BaseObject* member = candidates.at(match);
+            candidates.removeAt(match);
+            const int code = readObject(member);
+            if (code != 0)
+                return code;
+            continue;
+        }
+        stream->skipCurrentElement();
+        if (stream->hasError())
+            return streamError();
+        reportProgress();
+        if (!stream->isEndElement()) {
+            return fail(NotWellFormed, tr("Reading Xml Error: Invalid End Element (line=%1, column=%2)")
+                                           .arg(stream->lineNumber())
+                                           .arg(stream->columnNumber()));
+        }
+        step();
+        if (stream->hasError())
+            return streamError();
+    }
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        if (!candidates.at(i)->xmlName().optional) {
+            return fail(MissingMember, tr("Reading Xml Error: invalid member %1 (line=%2, column=%3)")
+                                           .arg(stream->name().toString())
+                                           .arg(stream->lineNumber())
+                                           .arg(stream->columnNumber()));
+        }
+    }
+    return readEndElement();
+}
+
+int XmlDataReader::Data::readList(ContainerListBase* list)
+{
+    step();
+    while (!stream->hasError() && stream->isStartElement()) {
+        std::unique_ptr<BaseObject> child(create(list, list->createChild(stream->name())));
+        if (!child) {
+            stream->skipCurrentElement();
+            if (stream->hasError())
+                return streamError();
+            step();
+            continue;
+        }
+        const int code = readObject(child.get());
+        if (code != 0)
+            return code;
+        list->pushBackNoHistory(child.release());
+    }
+    if (stream->hasError())
+        return streamError();
+    return readEndElement();
+}
+
+int XmlDataReader::Data::readUnion(ContainerUnionBase* container)
+{
+    step();
+    if (stream->hasError())
+        return streamError();
+    if (stream->isStartElement()) {
+        std::unique_ptr<BaseObject> child(create(container, container->createChild(stream->name())));
+        if (!child) {
+            stream->skipCurrentElement();
+            if (stream->hasError())
+                return streamError();
+            step();
+            if (stream->hasError())
+                return streamError();
+        } else {
+            const int code = readObject(child.get());
+            if (code != 0)
+                return code;
+            container->setNoHistory(child.release());
+        }
+    }
+    return readEndElement();
+}
+
+int XmlDataReader::Data::readEndElement()
+{
+    reportProgress();
+    if (stream->isEndElement()) {
+        step();
+        return streamError();
+    }
+    return fail(NotWellFormed, tr("Reading Xml Error: Invalid End Element (line=%1, column=%2)")
+                                   .arg(stream->lineNumber())
+                                   .arg(stream->columnNumber()));
+}
+
+XmlDataReader::XmlDataReader(const QString& document, const Factories& factories)
+    : QXmlStreamReader(document)
+    , d(new Data(this, factories))
+{
+}
+
+XmlDataReader::XmlDataReader(QIODevice* device, const Factories& factories)
+    : QXmlStreamReader(device)
+    , d(new Data(this, factories))
+{
+}
+
+XmlDataReader::~XmlDataReader()
+{
+    delete d;
+}
+
+int XmlDataReader::read(ContainerStruct* root, Ptv::Core::ProgressCB* progress)
+{
+    if (!root)
+        return 0;
+    return d->read(root, progress);
+}
+
+} // namespace Ptv::Data

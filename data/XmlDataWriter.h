@@ -1,0 +1,56 @@
+#pragma once
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include <QString>
+#include <QXmlStreamWriter>
+
+class QByteArray;
+class QIODevice;
+
+namespace Ptv::Data {
+
+class BaseObject;
+
+/// Writes a data-object tree in the generic XML form: one element per
+/// object named by its element-name record; attributes as empty elements
+/// carrying their value text in the XML attribute "v" (after the value
+/// converters whose mask the member's record covers); structures enclosing
+/// their members in visiting order, optional members left out when not
+/// defined; lists and unions enclosing their children. No indentation.
+class XmlDataWriter : public QXmlStreamWriter
+{
+public:
+    using Converter = std::function<QString(const QString&)>;
+
+    XmlDataWriter();
+    explicit XmlDataWriter(QByteArray* array);
+    explicit XmlDataWriter(QIODevice* device);
+    explicit XmlDataWriter(QString* string);
+    ~XmlDataWriter();
+
+    /// Appends a converter applied to the text of every attribute whose
+    /// record's converter mask holds all bits of the given mask (mask 0:
+    /// every attribute).
+    void addValueConverter(int mask, Converter converter);
+
+    /// Writes the XML declaration, the root object and the document end.
+    /// False when writing failed (device error, or a value that could not be
+    /// turned into text); `errorString` then tells why.
+    bool writeDocument(const BaseObject* root);
+
+    /// What made the last writeDocument fail, empty when it succeeded.
+    const QString& errorString() const { return m_errorString; }
+
+protected:
+    /// Writes the object and everything below it; false on a device error.
+    bool write(const BaseObject* object);
+
+private:
+    std::vector<std::pair<int, Converter>> m_converters;
+    QString m_errorString;
+};
+
+} // namespace Ptv::Data

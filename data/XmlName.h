@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+namespace Ptv::Data {
+
+/// Element-name record of a data object: its XML element name, whether the
+/// member is optional (written only when defined, may be missing when read)
+/// and the mask selecting the value converters applied to its text (1 file
+/// paths, 2 URLs). One process-wide record per class or bound member.
+struct XmlName
+{
+    QString name;
+    bool optional = false;
+    int converterMask = 0;
+};
+
+} // namespace Ptv::Data
+
+/// Declares the class element-name record of a data class: a static
+/// `classXmlName()` (which the lists and unions that hold the class compare
+/// element names with) and the `xmlName()` override returning it.
+#define PTV_DATA_XML_NAME(NAME, OPTIONAL)                                                 \
+    static const ::Ptv::Data::XmlName& classXmlName()                                    \
+    {                                                                                     \
+        static const ::Ptv::Data::XmlName record{QStringLiteral(NAME), OPTIONAL, 0};      \
+        return record;                                                                    \
+    }                                                                                     \
+    const ::Ptv::Data::XmlName& xmlName() const override { return classXmlName(); }
