@@ -62,9 +62,13 @@ void HistoryScratch::rollback(ModificationContext& context)
 {
     if (m_items.empty())
         return;
-    const std::size_t recorded = m_items.size();
-    apply(context);
-    m_items.erase(m_items.begin(), m_items.begin() + std::ptrdiff_t(recorded));
+    // The recorded items leave the list first, so that none of them can
+    // absorb the inverse items their application appends here.
+    std::vector<std::unique_ptr<Item>> recorded;
+    recorded.swap(m_items);
+    for (auto it = recorded.rbegin(); it != recorded.rend(); ++it)
+        (*it)->apply(context);
+    recorded.clear();
     for (const std::unique_ptr<Item>& item : m_items)
         item->finalize(context);
 }

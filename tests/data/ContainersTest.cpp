@@ -1,0 +1,452 @@
+#include <cmath>
+#include <limits>
+
+#include <boost/lexical_cast.hpp>
+#include <gtest/gtest.h>
+
+#include "TestClasses.h"
+#include "data/HistoryItems.h"
+#include "data/HistoryScratch.h"
+#include "data/ModificationContext.h"
+
+using namespace Ptv::Data;
+using namespace DataTest;
+using Runs = std::vector<std::pair<int, int>>;
+
+namespace {
+
+/// Runs an edit in a committed context and returns its history.
+template <typename F>
+std::shared_ptr<HistoryScratch> edit(F function)
+{
+    auto history = std::make_shared<HistoryScratch>();
+    ModificationContext context(history);
+    function(context);
+    return history;
+}
+
+/// Applies a history (undo or redo) and returns the opposite one.
+std::shared_ptr<HistoryScratch> replay(const std::shared_ptr<HistoryScratch>& history)
+{
+    auto opposite = std::make_shared<HistoryScratch>();
+    ModificationContext context(opposite, ModificationContext::HistoryMode);
+    history->apply(context);
+    return opposite;
+}
+
+std::vector<unsigned> uids(const ContainerList<Item>& list)
+{
+    std::vector<unsigned> result;
+    for (Item* item : list.items())
+        result.push_back(item->uid.value());
+    return result;
+}
+
+/// A list of items with uids 0 to n - 1.
+void fill(ContainerList<Item>& list, unsigned n)
+{
+    for (unsigned i = 0; i < n; ++i)
+        list.pushBackNoHistory(new Item(i));
+}
+
+} // namespace
+
+TEST(Attributes, DefinedWhenDifferentFromDefault)
+{
+    TestRoot root;
+    EXPECT_FALSE(root.max.isDefined());
+    EXPECT_EQ(root.max.value(), 4294967295u);
+    EXPECT_TRUE(root.on.value());
+    EXPECT_FALSE(root.on.isDefined());
+    root.max.setValueNoHistory(3);
+    EXPECT_TRUE(root.max.isDefined());
+
+    EXPECT_FALSE(root.ratio.isDefined());
+    root.ratio.setValueNoHistory(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_TRUE(root.ratio.isDefined());
+    root.f2.setValueNoHistory(Vec<float, 2>(0.f, std::numeric_limits<float>::quiet_NaN()));
+    EXPECT_TRUE(root.f2.isDefined());
+
+    EXPECT_FALSE(root.sub.isDefined());
+    root.sub.b.setValueNoHistory("b");
+    EXPECT_TRUE(root.sub.isDefined());
+    EXPECT_FALSE(root.items.isDefined());
+    root.items.pushBackNoHistory(new Item);
+    EXPECT_TRUE(root.items.isDefined()); // even though the item holds defaults only
+    EXPECT_FALSE(root.choice.isDefined());
+    root.choice.setNoHistory(new Other);
+    EXPECT_TRUE(root.choice.isDefined());
+}
+
+TEST(Attributes, EqualValueStillRecordsAndAnnounces)
+{
+    TestRoot root(true);
+    std::vector<Received> log;
+    Probe probe(&log, "count", 5, MessageKind::ValueChanged);
+    root.count.addListener(probe);
+    auto history = std::make_shared<HistoryScratch>();
+    {
+        ModificationContext context(history);
+        root.count.setValue(context, 0u);
+        EXPECT_EQ(context.items().size(), 1u);
+        EXPECT_EQ(std::any_cast<unsigned>(context.items()[0].oldValue), 0u);
+    }
+    EXPECT_EQ(history->size(), 1u);
+    EXPECT_EQ(log.size(), 1u);
+}
+
+TEST(Attributes, ValueTextsRoundTrip)
+{
+    TestRoot root;
+    root.ratio.fromString("0.100000001");
+    EXPECT_EQ(root.ratio.value(), 0.1f);
+    EXPECT_EQ(root.ratio.toString(), "0.100000001");
+    root.ratio.fromString("-inf");
+    EXPECT_EQ(root.ratio.toString(), "-inf");
+    root.ratio.fromString("NaN");
+    EXPECT_TRUE(std::isnan(root.ratio.value()));
+    EXPECT_EQ(root.ratio.toString(), "nan");
+    EXPECT_THROW(root.ratio.fromString("1e"), boost::bad_lexical_cast);
+    EXPECT_THROW(root.ratio.fromString("1.5x"), boost::bad_lexical_cast);
+    root.ratio.fromString("+2.5");
+    EXPECT_EQ(root.ratio.value(), 2.5f);
+
+    root.count.fromString("-1");
+    EXPECT_EQ(root.count.value(), 4294967295u);
+    EXPECT_THROW(root.count.fromString("abc"), boost::bad_lexical_cast);
+    EXPECT_THROW(root.count.fromString(""), boost::bad_lexical_cast);
+    EXPECT_EQ(root.count.value(), 4294967295u); // unchanged when refused
+
+    root.flag.fromString("+001");
+    EXPECT_TRUE(root.flag.value());
+    EXPECT_EQ(root.flag.toString(), "1");
+    EXPECT_THROW(root.flag.fromString("-1"), boost::bad_lexical_cast);
+    EXPECT_THROW(root.flag.fromString("true"), boost::bad_lexical_cast);
+
+    root.f3.fromString("1 x 3");
+    EXPECT_EQ(root.f3.value(), (Vec<float, 3>(1.f, 0.f, 3.f)));
+    root.f3.setValueNoHistory(Vec<float, 3>(1.f, 0.5f, 2.f));
+    EXPECT_EQ(root.f3.toString(), "1 0.5 2");
+    root.i2.setValueNoHistory(Vec<int, 2>(-3, 4));
+    EXPECT_EQ(root.i2.toString(), "-3 4");
+    EXPECT_THROW(root.i2.fromString("1"), boost::bad_lexical_cast);
+    EXPECT_EQ(root.i2.value(), (Vec<int, 2>(-3, 4)));
+}
+
+TEST(Lists, InsertionsAnnounceTheirPlaces)
+{
+    TestRoot root(true);
+    fill(root.items, 3);
+    std::vector<Received> log;
+    Probe probe(&log, "list", 5, MessageKind::ChildrenInserted);
+    root.items.addListener(probe);
+    edit([&](ModificationContext& context) { root.items.insert(context, 5, new Item(7)); });
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(runsOf(log[0].changes), (Runs{{ChildChangeList::Kept, 3}, {ChildChangeList::Inserted, 1}}));
+    EXPECT_EQ(uids(root.items), (std::vector<unsigned>{0, 1, 2, 7}));
+
+    log.clear();
+    auto history = edit([&](ModificationContext& context) {
+        root.items.insertRange(context, 1, {new Item(8), new Item(9)});
+        root.items.insertRange(context, 10, {new Item(10)}); // beyond the end: nothing
+        EXPECT_EQ(context.items().size(), 2u);
+        EXPECT_EQ(context.items()[1].newIndex, 2u);
+    });
+    EXPECT_EQ(uids(root.items), (std::vector<unsigned>{0, 8, 9, 1, 2, 7}));
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(runsOf(log[0].changes), (Runs{{ChildChangeList::Kept, 1}, {ChildChangeList::Inserted, 2}}));
+    replay(history);
+    EXPECT_EQ(uids(root.items), (std::vector<unsigned>{0, 1, 2, 7}));
+}
+
+TEST(Lists, MovesWithinTheList)
+{
+    struct Case
+    {
+        std::size_t index;
+        std::int32_t offset;
+        std::vector<unsigned> expected;
+    };
+    const Case cases[] = {
+        {0, -1, {0, 1, 2}}, {2, 1, {0, 1, 2}}, {1, 0, {0, 1, 2}}, {3, -1, {0, 1, 2}},
+        {0, 2, {1, 2, 0}},  {2, -2, {2, 0, 1}}, {0, 1, {1, 0, 2}}, {1, 1, {0, 2, 1}},
+    };
+    for (const Case& c : cases) {
+        TestRoot root;
+        fill(root.items, 3);
+        auto history = edit([&](ModificationContext& context) { root.items.move(context, c.index, c.offset); });
+        EXPECT_EQ(uids(root.items), c.expected) << c.index << " by " << c.offset;
+        const bool unchanged = c.expected == std::vector<unsigned>{0, 1, 2};
+        EXPECT_EQ(history->size(), unchanged ? 0u : 1u);
+        replay(history);
+        EXPECT_EQ(uids(root.items), (std::vector<unsigned>{0, 1, 2}));
+    }
+}
+
+TEST(Lists, MoveBeforeComputesTheOffset)
+{
+    TestRoot root;
+    fill(root.items, 4);
+    std::int64_t offset = 0;
+    edit([&](ModificationContext& context) {
+        root.items.moveBefore(context, std::next(root.items.begin(), 1), std::next(root.items.begin(), 3));
+        offset = std::int64_t(context.items()[0].newIndex) - std::int64_t(context.items()[0].oldIndex);
+    });
+    EXPECT_EQ(offset, 1);
+    EXPECT_EQ(uids(root.items), (std::vector<unsigned>{0, 2, 1, 3}));
+    edit([&](ModificationContext& context) {
+        root.items.moveBefore(context, std::next(root.items.begin(), 1), root.items.begin());
+        offset = std::int64_t(context.items()[0].newIndex) - std::int64_t(context.items()[0].oldIndex);
+    });
+    EXPECT_EQ(offset, -1);
+    EXPECT_EQ(uids(root.items), (std::vector<unsigned>{2, 0, 1, 3}));
+}
+
+TEST(Lists, ConsecutiveMovesOfDifferentElementsUndoExactly)
+{
+    TestRoot root;
+    fill(root.items, 5);
+    auto history = edit([&](ModificationContext& context) {
+        root.items.move(context, 0, 2); // 1 2 0 3 4
+        root.items.move(context, 0, 1); // 2 1 0 3 4
+        root.items.move(context, 4, -2); // 2 1 4 0 3
+    });
+    EXPECT_EQ(uids(root.items), (std::vector<unsigned>{2, 1, 4, 0, 3}));
+    EXPECT_EQ(history->size(), 3u);
+    auto redo = replay(history);
+    EXPECT_EQ(uids(root.items), (std::vector<unsigned>{0, 1, 2, 3, 4}));
+    replay(redo);
+    EXPECT_EQ(uids(root.items), (std::vector<unsigned>{2, 1, 4, 0, 3}));
+}
+
+TEST(Lists, RepeatedMovesOfOneElementCombine)
+{
+    TestRoot root;
+    fill(root.items, 5);
+    auto history = edit([&](ModificationContext& context) {
+        root.items.move(context, 0, 2); // 1 2 0 3 4
+        root.items.move(context, 2, 2); // 1 2 3 4 0
+        root.items.move(context, 4, -1); // 1 2 3 0 4
+    });
+    EXPECT_EQ(history->size(), 1u);
+    EXPECT_EQ(uids(root.items), (std::vector<unsigned>{1, 2, 3, 0, 4}));
+    replay(history);
+    EXPECT_EQ(uids(root.items), (std::vector<unsigned>{0, 1, 2, 3, 4}));
+}
+
+TEST(Lists, ErasedObjectsComeBackOnUndoAndDieWithTheHistory)
+{
+    TestRoot root(true);
+    fill(root.items, 4);
+    Item* second = root.items.itemAt(1);
+    Item* third = root.items.itemAt(2);
+    DataPointerBox<Item> watch(second);
+    std::vector<Received> log;
+    Probe probe(&log, "list", 5, MessageKind::ChildrenRemoved | MessageKind::ChildrenInserted);
+    root.items.addListener(probe);
+
+    auto history = edit([&](ModificationContext& context) {
+        root.items.eraseRange(context, 2, 3); // beyond the end: nothing
+        root.items.eraseRange(context, 1, 2);
+        EXPECT_EQ(context.items().size(), 2u);
+        EXPECT_EQ(context.items()[0].oldIndex, 1u);
+        EXPECT_EQ(context.items()[1].oldIndex, 1u);
+    });
+    EXPECT_EQ(uids(root.items), (std::vector<unsigned>{0, 3}));
+    EXPECT_EQ(second->parent(), nullptr);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(runsOf(log[0].changes), (Runs{{ChildChangeList::Kept, 1}, {ChildChangeList::Removed, 2}}));
+
+    auto redo = replay(history);
+    history.reset();
+    EXPECT_EQ(root.items.itemAt(1), second);
+    EXPECT_EQ(root.items.itemAt(2), third);
+    EXPECT_EQ(second->parent(), &root.items);
+
+    replay(redo);
+    redo.reset(); // the redo's inverse was dropped: nothing owns the undo now
+    EXPECT_TRUE(watch.isNull());
+}
+
+TEST(Lists, EraseByIteratorAndObject)
+{
+    TestRoot root;
+    fill(root.items, 4);
+    edit([&](ModificationContext& context) {
+        auto next = root.items.erase(context, std::next(root.items.begin()));
+        EXPECT_EQ(static_cast<Item*>(*next)->uid.value(), 2u);
+        EXPECT_EQ(root.items.erase(context, 0, root.items.begin(), root.items.begin()), root.items.end());
+        EXPECT_TRUE(root.items.eraseObject(context, root.items.itemAt(2)));
+        EXPECT_FALSE(root.items.eraseObject(context, &root.sub));
+    });
+    EXPECT_EQ(uids(root.items), (std::vector<unsigned>{0, 2}));
+}
+
+TEST(Lists, MoveToAnotherListAndBack)
+{
+    TestRoot root(true);
+    fill(root.items, 3);
+    root.extras.pushBackNoHistory(new Item(10));
+    Item* moved = root.items.itemAt(1);
+    std::vector<Received> log;
+    Probe onItems(&log, "items", 5, 0xff);
+    Probe onExtras(&log, "extras", 5, 0xff);
+    root.items.addListener(onItems);
+    root.extras.addListener(onExtras);
+    auto history = edit([&](ModificationContext& context) {
+        ContainerListBase::moveToList(context, root.items, 1, root.extras, 0);
+        ContainerListBase::moveToList(context, root.items, 5, root.extras, 0); // out of range: nothing
+        ASSERT_EQ(context.items().size(), 2u);
+        EXPECT_EQ(context.items()[0].moved, 1);
+        EXPECT_EQ(context.items()[1].moved, 1);
+    });
+    EXPECT_EQ(uids(root.items), (std::vector<unsigned>{0, 2}));
+    EXPECT_EQ(uids(root.extras), (std::vector<unsigned>{1, 10}));
+    EXPECT_EQ(moved->parent(), &root.extras);
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].kind, MessageKind::ChildrenRemoved);
+    EXPECT_EQ(log[1].kind, MessageKind::ChildrenInserted);
+    replay(history);
+    EXPECT_EQ(uids(root.items), (std::vector<unsigned>{0, 1, 2}));
+    EXPECT_EQ(uids(root.extras), (std::vector<unsigned>{10}));
+    EXPECT_EQ(moved->parent(), &root.items);
+}
+
+TEST(Lists, MoveToListWithinOneList)
+{
+    struct Case
+    {
+        std::size_t from;
+        std::size_t to;
+        std::vector<unsigned> expected;
+    };
+    const Case cases[] = {{0, 3, {1, 2, 0}}, {2, 0, {2, 0, 1}}, {0, 2, {1, 0, 2}}, {1, 1, {0, 1, 2}}};
+    for (const Case& c : cases) {
+        TestRoot root;
+        fill(root.items, 3);
+        auto history = edit([&](ModificationContext& context) {
+            ContainerListBase::moveToList(context, root.items, c.from, root.items, c.to);
+        });
+        EXPECT_EQ(uids(root.items), c.expected) << c.from << " to " << c.to;
+        replay(history);
+        EXPECT_EQ(uids(root.items), (std::vector<unsigned>{0, 1, 2})) << c.from << " to " << c.to;
+    }
+}
+
+TEST(Unions, ReplacementAnnouncesRemovalAndInsertion)
+{
+    TestRoot root(true);
+    std::vector<Received> log;
+    Probe probe(&log, "choice", 5, 0xff);
+    root.choice.addListener(probe);
+    edit([&](ModificationContext& context) { root.choice.set(context, nullptr); });
+    EXPECT_TRUE(log.empty());
+
+    auto* first = new Item(1);
+    auto set = edit([&](ModificationContext& context) { root.choice.set(context, first); });
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].kind, MessageKind::ChildrenInserted);
+    EXPECT_EQ(first->parent(), &root.choice);
+
+    log.clear();
+    auto cleared = edit([&](ModificationContext& context) { root.choice.set(context, nullptr); });
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].kind, MessageKind::ChildrenRemoved);
+    EXPECT_EQ(runsOf(log[0].changes), (Runs{{ChildChangeList::Removed, 1}}));
+    EXPECT_EQ(root.choice.child(), nullptr);
+
+    log.clear();
+    auto* other = new Other;
+    auto replaced = edit([&](ModificationContext& context) {
+        root.choice.set(context, other);
+        root.choice.set(context, new Item(3));
+    });
+    EXPECT_EQ(root.choice.childAs<Item>()->uid.value(), 3u);
+    auto back = replay(replaced);
+    EXPECT_EQ(root.choice.child(), nullptr);
+    replay(back);
+    EXPECT_EQ(root.choice.childAs<Item>()->uid.value(), 3u);
+}
+
+TEST(Unions, UndoPutsTheVeryChildBack)
+{
+    TestRoot root(true);
+    auto* first = new Item(1);
+    root.choice.setNoHistory(first);
+    auto cleared = edit([&](ModificationContext& context) { root.choice.set(context, new Other); });
+    EXPECT_EQ(first->parent(), nullptr);
+    replay(cleared);
+    EXPECT_EQ(root.choice.child(), first);
+    EXPECT_EQ(first->parent(), &root.choice);
+}
+
+TEST(Unions, CreateChildByAlternativeName)
+{
+    Choice choice;
+    std::unique_ptr<BaseObject> item(choice.createChild(u"item"));
+    std::unique_ptr<BaseObject> other(choice.createChild(u"other"));
+    EXPECT_NE(dynamic_cast<Item*>(item.get()), nullptr);
+    EXPECT_NE(dynamic_cast<Other*>(other.get()), nullptr);
+    EXPECT_EQ(choice.createChild(u"Item"), nullptr);
+    EXPECT_EQ(choice.createChild(u"items"), nullptr);
+    ItemList list;
+    std::unique_ptr<BaseObject> entry(list.createChild(u"item"));
+    EXPECT_NE(entry, nullptr);
+    EXPECT_EQ(list.createChild(u"other"), nullptr);
+    MetaBinder<ContainerList<Shape>, TestRoot::ShapesMeta_> shapes;
+    EXPECT_EQ(shapes.createChild(u"square"), nullptr);
+}
+
+TEST(History, AttributeItemsAbsorbOnlyTheirOwnTarget)
+{
+    TestRoot root;
+    root.count.setValueNoHistory(1);
+    auto repeated = edit([&](ModificationContext& context) {
+        root.count.setValue(context, 2u);
+        root.count.setValue(context, 3u);
+        root.count.setValue(context, 4u);
+    });
+    ASSERT_EQ(repeated->size(), 1u);
+    auto redo = replay(repeated);
+    EXPECT_EQ(root.count.value(), 1u);
+    ASSERT_EQ(redo->size(), 1u);
+    EXPECT_EQ(static_cast<const Private::ItemAttribute<unsigned>*>(redo->itemAt(0))->oldValue(), 4u);
+
+    auto mixed = edit([&](ModificationContext& context) {
+        root.count.setValue(context, 2u);
+        root.label.setValue(context, "b");
+        root.count.setValue(context, 3u);
+    });
+    EXPECT_EQ(mixed->size(), 3u);
+}
+
+TEST(History, RollbackKeepsOnlyTheInverseItems)
+{
+    TestRoot root;
+    auto history = std::make_shared<HistoryScratch>();
+    {
+        ModificationContext context(history);
+        root.items.pushBack(context, new Item(1));
+        root.count.setValue(context, 5u);
+        context.cancel();
+    }
+    EXPECT_EQ(root.items.size(), 0u);
+    EXPECT_EQ(root.count.value(), 0u);
+    EXPECT_EQ(history->size(), 2u);
+}
+
+TEST(History, MergeTakesOverTheOtherItems)
+{
+    TestRoot root;
+    auto first = edit([&](ModificationContext& context) { root.count.setValue(context, 1u); });
+    auto second = edit([&](ModificationContext& context) {
+        root.count.setValue(context, 2u);
+        root.label.setValue(context, "x");
+    });
+    first->merge(*second);
+    EXPECT_EQ(first->size(), 2u); // the count item absorbed the second count change
+    EXPECT_TRUE(second->isEmpty());
+    replay(first);
+    EXPECT_EQ(root.count.value(), 0u);
+    EXPECT_EQ(root.label.value(), "");
+}

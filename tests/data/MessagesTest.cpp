@@ -1,0 +1,246 @@
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+#include "TestClasses.h"
+#include "data/HistoryScratch.h"
+#include "data/ListenerDeaf.h"
+#include "data/ModificationContext.h"
+
+using namespace Ptv::Data;
+using namespace DataTest;
+using Runs = std::vector<std::pair<int, int>>;
+
+namespace {
+
+/// A live test tree with one item in its list, and a modification helper.
+struct MessagesFixture : ::testing::Test
+{
+    MessagesFixture()
+    {
+        item = new Item(1);
+        root.items.pushBackNoHistory(item);
+    }
+
+    template <typename F>
+    void modify(F function, bool commit = true)
+    {
+        history = std::make_shared<HistoryScratch>();
+        ModificationContext context(history);
+        function(context);
+        if (!commit)
+            context.cancel();
+    }
+
+    TestRoot root{true};
+    Item* item = nullptr;
+    std::shared_ptr<HistoryScratch> history; // keeps removed objects alive
+    std::vector<Received> log;
+};
+
+} // namespace
+
+TEST_F(MessagesFixture, AttributeChangeTravelsUpAsDescendantChanged)
+{
+    Probe onName(&log, "name", 5, MessageKind::ValueChanged);
+    Probe onItem(&log, "item", 5, MessageKind::DescendantChanged);
+    Probe onList(&log, "list", 5, MessageKind::DescendantChanged);
+    Probe onRoot(&log, "root", 5, MessageKind::DescendantChanged);
+    Probe deaf(&log, "deaf", 5, 0);
+    item->name.addListener(onName);
+    item->addListener(onItem);
+    root.items.addListener(onList);
+    root.addListener(onRoot);
+    root.addListener(deaf);
+
+    modify([&](ModificationContext& context) { item->name.setValue(context, "x"); });
+
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[0].who, "name");
+    EXPECT_EQ(log[0].kind, MessageKind::ValueChanged);
+    EXPECT_TRUE(log[0].changes.isEmpty());
+    EXPECT_EQ(log[0].itemCount, 1u);
+    EXPECT_EQ(log[1].who, "item");
+    EXPECT_EQ(log[1].kind, MessageKind::DescendantChanged);
+    EXPECT_EQ(runsOf(log[1].changes), (Runs{{ChildChangeList::Kept, 1}, {ChildChangeList::Modified, 1}}));
+    EXPECT_EQ(log[2].who, "list");
+    EXPECT_EQ(runsOf(log[2].changes), (Runs{{ChildChangeList::Modified, 1}}));
+    EXPECT_EQ(log[3].who, "root");
+    EXPECT_EQ(runsOf(log[3].changes), (Runs{{ChildChangeList::Kept, 21}, {ChildChangeList::Modified, 1}}));
+    EXPECT_EQ(log[3].object, &root);
+    EXPECT_EQ(item->name.value(), "x");
+}
+
+TEST_F(MessagesFixture, ChangesToOneObjectMergeIntoOneMessage)
+{
+    Probe onName(&log, "name", 5, MessageKind::ValueChanged);
+    item->name.addListener(onName);
+    modify([&](ModificationContext& context) {
+        item->name.setValue(context, "a");
+        item->name.setValue(context, "b");
+    });
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].kind, MessageKind::ValueChanged);
+    EXPECT_EQ(log[0].itemCount, 2u);
+}
+
+TEST_F(MessagesFixture, DeliveryFollowsPriorityThenQueueOrder)
+{
+    Probe seven(&log, "seven", 7, MessageKind::ValueChanged);
+    Probe one(&log, "one", 1, MessageKind::ValueChanged);
+    Probe three(&log, "three", 3, MessageKind::ValueChanged);
+    Probe threeToo(&log, "threeToo", 3, MessageKind::ValueChanged);
+    root.flag.addListener(seven);
+    root.count.addListener(one);
+    root.label.addListener(three);
+    root.ratio.addListener(threeToo);
+    modify([&](ModificationContext& context) {
+        root.flag.setValue(context, true);
+        root.label.setValue(context, "l");
+        root.count.setValue(context, 2u);
+        root.ratio.setValue(context, 0.5f);
+    });
+    std::vector<std::string> order;
+    for (const Received& received : log)
+        order.push_back(received.who);
+    // Equal priorities in the order their objects were queued.
+    EXPECT_EQ(order, (std::vector<std::string>{"one", "three", "threeToo", "seven"}));
+}
+
+TEST_F(MessagesFixture, ListEditsMergeTheirChangeLists)
+{
+    Probe onList(&log, "list", 5, MessageKind::ChildrenInserted | MessageKind::ChildrenRemoved);
+    root.items.addListener(onList);
+    modify([&](ModificationContext& context) {
+        root.items.pushBack(context, new Item(2));
+        root.items.pushBack(context, new Item(3));
+        root.items.eraseRange(context, 0, 1);
+    });
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].kind, MessageKind::ChildrenInserted | MessageKind::ChildrenRemoved);
+    EXPECT_EQ(runsOf(log[0].changes), (Runs{{ChildChangeList::Removed, 1}, {ChildChangeList::Inserted, 2}}));
+    EXPECT_EQ(log[0].itemCount, 3u);
+}
+
+TEST_F(MessagesFixture, DeletionReplacesEarlierChanges)
+{
+    Probe valueOnly(&log, "valueOnly", 5, MessageKind::ValueChanged);
+    Probe deletion(&log, "deletion", 5, MessageKind::ValueChanged | MessageKind::AboutToBeDeleted);
+    item->uid.addListener(valueOnly);
+    item->uid.addListener(deletion);
+    modify([&](ModificationContext& context) {
+        item->uid.setValue(context, 5u);
+        root.items.clear(context);
+    });
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].who, "deletion");
+    EXPECT_EQ(log[0].kind, MessageKind::AboutToBeDeleted);
+}
+
+TEST_F(MessagesFixture, ListenerAddedDuringDeliveryHearsLaterChanges)
+{
+    Recorder<1, MessageKind::ValueChanged> first(&log, "first");
+    Probe late(&log, "late", 9, MessageKind::ValueChanged);
+    root.flag.addListener(first);
+    first.hook = [&](const DataMessage& message) {
+        if (message.object.get() != &root.flag)
+            return;
+        root.label.addListener(late);
+        root.label.setValue(*message.context, "changed by a listener");
+    };
+    modify([&](ModificationContext& context) { root.flag.setValue(context, true); });
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[1].who, "late");
+    EXPECT_EQ(log[1].object, &root.label);
+}
+
+TEST_F(MessagesFixture, ListenerRegisteredMidModificationHearsOnlyWhatFollows)
+{
+    Probe early(&log, "early", 5, MessageKind::ValueChanged);
+    Probe late(&log, "late", 5, MessageKind::ValueChanged);
+    root.count.addListener(early);
+    modify([&](ModificationContext& context) {
+        root.count.setValue(context, 1u);
+        root.count.addListener(late);
+        root.count.setValue(context, 2u);
+    });
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].who, "early");
+    EXPECT_EQ(log[0].itemCount, 2u);
+    EXPECT_EQ(log[1].who, "late");
+    EXPECT_EQ(log[1].itemCount, 1u);
+}
+
+TEST_F(MessagesFixture, CancelledModificationRestoresTreeAndDeliversNothing)
+{
+    Probe all(&log, "all", 5, 0xff);
+    root.addListener(all);
+    root.count.addListener(all);
+    root.items.addListener(all);
+    modify(
+        [&](ModificationContext& context) {
+            root.count.setValue(context, 4u);
+            root.label.setValue(context, "gone");
+            root.items.pushBack(context, new Item(9));
+        },
+        false);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(root.count.value(), 0u);
+    EXPECT_EQ(root.label.value(), "");
+    EXPECT_EQ(root.items.size(), 1u);
+    EXPECT_FALSE(root.hasPendingMessage());
+    EXPECT_FALSE(root.items.hasPendingMessage());
+}
+
+TEST_F(MessagesFixture, ContextEndingByExceptionRollsBack)
+{
+    Probe all(&log, "all", 5, 0xff);
+    root.addListener(all);
+    Item* kept = item;
+    EXPECT_THROW(modify([&](ModificationContext& context) {
+                     root.count.setValue(context, 4u);
+                     root.items.eraseObject(context, kept);
+                     throw std::runtime_error("edit failed half-way");
+                 }),
+                 std::runtime_error);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(root.count.value(), 0u);
+    ASSERT_EQ(root.items.size(), 1u);
+    EXPECT_EQ(root.items.at(0), kept);
+    EXPECT_EQ(kept->parent(), &root.items);
+}
+
+TEST_F(MessagesFixture, RemovedBranchHearsDeletionFirstAndLosesItsListeners)
+{
+    Probe onItem(&log, "item", 9, MessageKind::AboutToBeDeleted);
+    Probe onList(&log, "list", 1, MessageKind::ChildrenRemoved);
+    bool ownedDeleted = false;
+    item->addListener(onItem);
+    item->uid.addListener(*new Probe(nullptr, "owned", 5, 0, true, &ownedDeleted));
+    root.items.addListener(onList);
+    modify([&](ModificationContext& context) { root.items.clear(context); });
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].who, "list");
+    EXPECT_EQ(log[1].who, "item");
+    EXPECT_EQ(item->listenerCount(), 0u);
+    EXPECT_TRUE(ownedDeleted);
+}
+
+TEST(ModificationContext, IdsComeFromOneCounter)
+{
+    std::uint64_t first = 0;
+    {
+        ModificationContext context(std::make_shared<HistoryScratch>());
+        first = context.id();
+    }
+    const std::uint64_t drawn = ModificationContext::drawModificationNumber();
+    ModificationContext second(std::make_shared<HistoryScratch>());
+    EXPECT_EQ(drawn, first + 1);
+    EXPECT_EQ(second.id(), first + 2);
+    EXPECT_EQ(ModificationContext::currentModificationId(), std::make_pair(std::uint64_t(0), false));
+    {
+        CurrentModificationScope scope(&second);
+        EXPECT_EQ(ModificationContext::currentModificationId(), std::make_pair(second.id(), true));
+    }
+    EXPECT_EQ(ModificationContext::current(), nullptr);
+}
