@@ -1,0 +1,295 @@
+#include <cfloat>
+#include <stdexcept>
+
+#include <QBuffer>
+#include <gtest/gtest.h>
+
+#include "TestClasses.h"
+#include "core/ProgressCB.h"
+#include "data/DataFactory.h"
+#include "data/XmlDataReader.h"
+#include "data/XmlDataWriter.h"
+
+using namespace Ptv::Data;
+using namespace DataTest;
+
+namespace {
+
+class ShapeFactory : public DataFactory
+{
+public:
+    BaseObject* create(const BaseObject*, QStringView name) const override
+    {
+        return name == u"square" ? new Square : nullptr;
+    }
+};
+
+XmlDataReader::Factories shapeFactories()
+{
+    return {QSharedPointer<DataFactory>(new ShapeFactory)};
+}
+
+QByteArray write(const BaseObject& root, XmlDataWriter** configure = nullptr)
+{
+    QByteArray bytes;
+    XmlDataWriter writer(&bytes);
+    if (configure)
+        *configure = &writer;
+    EXPECT_TRUE(writer.writeDocument(&root));
+    return bytes;
+}
+
+struct ReadResult
+{
+    int code = 0;
+    QString error;
+    qint64 line = 0;
+    qint64 column = 0;
+};
+
+ReadResult read(const QString& document, TestRoot& root, const XmlDataReader::Factories& factories = {})
+{
+    XmlDataReader reader(document, factories);
+    ReadResult result;
+    result.code = reader.read(&root);
+    result.error = reader.errorString();
+    result.line = reader.lineNumber();
+    result.column = reader.columnNumber();
+    return result;
+}
+
+/// A test root with every attribute kind set and every container filled.
+void fillEverything(TestRoot& root)
+{
+    root.flag.setValueNoHistory(true);
+    root.ratio.setValueNoHistory(0.1f);
+    root.count.setValueNoHistory(4000000000u);
+    root.label.setValueNoHistory("a < b & \"c\" \xc3\xa9");
+    root.i1.setValueNoHistory(Vec<int, 1>(-7));
+    root.i2.setValueNoHistory(Vec<int, 2>(-3, 4));
+    root.i3.setValueNoHistory(Vec<int, 3>(1, 2, 3));
+    root.i4.setValueNoHistory(Vec<int, 4>(2147483647, -2147483647 - 1, 0, 9));
+    root.f1.setValueNoHistory(Vec<float, 1>(FLT_MAX));
+    root.f2.setValueNoHistory(Vec<float, 2>(0.5f, -1e-20f));
+    root.f3.setValueNoHistory(Vec<float, 3>(1.f, 0.5f, 2.f));
+    root.f4.setValueNoHistory(Vec<float, 4>(0.1f, 0.2f, 0.3f, 1.f));
+    root.off.setValueNoHistory(true);
+    root.on.setValueNoHistory(false);
+    root.zero.setValueNoHistory(12);
+    root.one.setValueNoHistory(0);
+    root.max.setValueNoHistory(5);
+    root.url.setValueNoHistory("pkg:///graph?dependency=3");
+    root.filename.setValueNoHistory("/tmp/image.png");
+    root.both.setValueNoHistory("x");
+    root.sub.a.setValueNoHistory(0);
+    root.sub.b.setValueNoHistory("nested");
+    auto* first = new Item(1);
+    first->name.setValueNoHistory("first");
+    root.items.pushBackNoHistory(first);
+    root.items.pushBackNoHistory(new Item(2));
+    root.extras.pushBackNoHistory(new Item(3));
+    auto* other = new Other;
+    other->weight.setValueNoHistory(-0.25f);
+    root.choice.setNoHistory(other);
+    root.slot.setNoHistory(new Item(4));
+    auto* square = new Square;
+    square->size.setValueNoHistory(3.5f);
+    root.shapes.pushBackNoHistory(square);
+}
+
+const char* const defaultDocument =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><testRoot><flag v=\"0\"/><ratio v=\"0\"/><count v=\"0\"/>"
+    "<label v=\"\"/><i1 v=\"0\"/><i2 v=\"0 0\"/><i3 v=\"0 0 0\"/><i4 v=\"0 0 0 0\"/><f1 v=\"0\"/>"
+    "<f2 v=\"0 0\"/><f3 v=\"0 0 0\"/><f4 v=\"0 0 0 0\"/><items/><slot/></testRoot>\n";
+
+} // namespace
+
+TEST(XmlDataWriter, DefaultTreeWritesRequiredMembersOnly)
+{
+    TestRoot root;
+    EXPECT_EQ(write(root), QByteArray(defaultDocument));
+}
+
+TEST(XmlDataWriter, WritesEveryKindInTheOneLineForm)
+{
+    TestRoot root;
+    fillEverything(root);
+    QByteArray bytes;
+    XmlDataWriter writer(&bytes);
+    writer.addValueConverter(1, [](const QString& text) { return text + "|one"; });
+    writer.addValueConverter(1, [](const QString& text) { return text + "|two"; });
+    ASSERT_TRUE(writer.writeDocument(&root));
+    const QByteArray expected =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><testRoot><flag v=\"1\"/><ratio v=\"0.100000001\"/>"
+        "<count v=\"4000000000\"/><label v=\"a &lt; b &amp; &quot;c&quot; \xc3\xa9\"/><i1 v=\"-7\"/>"
+        "<i2 v=\"-3 4\"/><i3 v=\"1 2 3\"/><i4 v=\"2147483647 -2147483648 0 9\"/><f1 v=\"3.402823466e+38\"/>"
+        "<f2 v=\"0.5 -9.99999968e-21\"/><f3 v=\"1 0.5 2\"/><f4 v=\"0.100000001 0.200000003 0.300000012 1\"/>"
+        "<off v=\"1\"/><on v=\"0\"/><zero v=\"12\"/><one v=\"0\"/><max v=\"5\"/>"
+        "<url v=\"pkg:///graph?dependency=3\"/><filename v=\"/tmp/image.png|one|two\"/><both v=\"x|one|two\"/>"
+        "<sub><a v=\"0\"/><b v=\"nested\"/></sub><items><item><uid v=\"1\"/><name v=\"first\"/></item>"
+        "<item><uid v=\"2\"/></item></items><extras><item><uid v=\"3\"/></item></extras>"
+        "<choice><other><weight v=\"-0.25\"/></other></choice><slot><item><uid v=\"4\"/></item></slot>"
+        "<shapes><square><size v=\"3.5\"/></square></shapes></testRoot>\n";
+    EXPECT_EQ(bytes, expected);
+}
+
+TEST(XmlDataWriter, StringTargetHasNoEncodingAndNaNIsWritten)
+{
+    TestRoot root;
+    root.ratio.setValueNoHistory(std::numeric_limits<float>::quiet_NaN());
+    QString text;
+    XmlDataWriter writer(&text);
+    ASSERT_TRUE(writer.writeDocument(&root));
+    EXPECT_TRUE(text.startsWith("<?xml version=\"1.0\"?><testRoot>"));
+    EXPECT_TRUE(text.contains("<ratio v=\"nan\"/>"));
+}
+
+TEST(XmlDataWriter, FailuresReachTheCaller)
+{
+    class FailingDevice : public QIODevice
+    {
+    protected:
+        qint64 readData(char*, qint64) override { return -1; }
+        qint64 writeData(const char*, qint64) override { return -1; }
+    };
+    TestRoot root;
+    FailingDevice device;
+    device.open(QIODevice::WriteOnly);
+    XmlDataWriter onDevice(&device);
+    EXPECT_FALSE(onDevice.writeDocument(&root));
+    EXPECT_FALSE(onDevice.errorString().isEmpty());
+
+    QByteArray bytes;
+    XmlDataWriter throwing(&bytes);
+    throwing.addValueConverter(0, [](const QString&) -> QString { throw std::runtime_error("no converter"); });
+    EXPECT_FALSE(throwing.writeDocument(&root));
+    EXPECT_TRUE(throwing.errorString().contains("no converter"));
+}
+
+TEST(XmlDataReader, RoundTripIsByteIdentical)
+{
+    TestRoot original;
+    fillEverything(original);
+    const QByteArray first = write(original);
+    TestRoot copy;
+    const ReadResult result = read(QString::fromUtf8(first), copy, shapeFactories());
+    ASSERT_EQ(result.code, 0) << result.error.toStdString();
+    EXPECT_EQ(write(copy), first);
+    EXPECT_EQ(copy.label.value(), original.label.value());
+    EXPECT_EQ(copy.items.itemAt(0)->parent(), &copy.items);
+    EXPECT_EQ(static_cast<Square*>(copy.shapes.at(0))->size.value(), 3.5f);
+
+    TestRoot empty;
+    TestRoot emptyCopy;
+    ASSERT_EQ(read(QString::fromUtf8(write(empty)), emptyCopy).code, 0);
+    EXPECT_EQ(write(emptyCopy), write(empty));
+}
+
+TEST(XmlDataReader, AcceptsMembersInAnyOrderAndSkipsUnknownElements)
+{
+    TestRoot root;
+    const QString document =
+        "<?xml version=\"1.0\"?>\n<testRoot>\n  <items><unknown><item><uid v=\"5\"/></item></unknown>"
+        "<item><uid v=\"6\"/></item></items>\n  <count v=\"3\" extra=\"ignored\"/><flag v=\"1\"/>"
+        "<ratio v=\"2\"/><label v=\"\"/><i1 v=\"1\"/><i2 v=\"1 2\"/><i3 v=\"1 2 3\"/><i4 v=\"1 2 3 4\"/>"
+        "<f1 v=\"1\"/><f2 v=\"1 2\"/><f3 v=\"1 2 3\"/><f4 v=\"1 2 3 4\"/><mystery><deep/></mystery>"
+        "<count v=\"99\"/><slot><nothing><uid v=\"1\"/></nothing></slot><choice><item><uid v=\"8\"/></item></choice>"
+        "<shapes><square><size v=\"1\"/></square></shapes></testRoot>";
+    const ReadResult result = read(document, root);
+    ASSERT_EQ(result.code, 0) << result.error.toStdString();
+    EXPECT_EQ(root.count.value(), 3u); // a second element of one member is skipped
+    ASSERT_EQ(root.items.size(), 1u);
+    EXPECT_EQ(root.items.itemAt(0)->uid.value(), 6u);
+    EXPECT_EQ(root.slot.child(), nullptr);
+    EXPECT_EQ(root.choice.childAs<Item>()->uid.value(), 8u);
+    EXPECT_TRUE(root.shapes.empty()); // no factory knows "square" here
+    EXPECT_EQ(root.f4.value(), (Vec<float, 4>(1.f, 2.f, 3.f, 4.f)));
+}
+
+TEST(XmlDataReader, ErrorCodesAndTexts)
+{
+    const QString members = "<flag v=\"1\"/><ratio v=\"2\"/><count v=\"3\"/><label v=\"\"/><i1 v=\"1\"/>"
+                            "<i2 v=\"1 2\"/><i3 v=\"1 2 3\"/><i4 v=\"1 2 3 4\"/><f1 v=\"1\"/><f2 v=\"1 2\"/>"
+                            "<f3 v=\"1 2 3\"/><f4 v=\"1 2 3 4\"/><items/>";
+    struct Case
+    {
+        const char* name;
+        QString document;
+        int code;
+        QString text;
+    };
+    const Case cases[] = {
+        {"bad root", "<other/>", XmlDataReader::BadRoot, "Reading Xml Error: Bad root"},
+        {"missing member", "<testRoot>\n" + members + "\n</testRoot>", XmlDataReader::MissingMember,
+         "Reading Xml Error: invalid member testRoot (line=3, column=11)"},
+        {"missing value", "<testRoot><flag/></testRoot>", XmlDataReader::MissingValue,
+         "Reading Xml Error: Attribute 'v' not found (line=1, column=17)"},
+        {"text in attribute", "<testRoot><flag v=\"1\">x</flag></testRoot>", XmlDataReader::NotWellFormed,
+         "Reading Xml Error: Invalid End Element (line=1, column=24)"},
+        {"two union elements", "<testRoot>" + members + "<slot><item><uid v=\"1\"/></item><other/></slot></testRoot>",
+         XmlDataReader::NotWellFormed, ""},
+        {"bad value", "<testRoot><count v=\"abc\"/></testRoot>", XmlDataReader::InvalidValue,
+         "Reading Xml Error: Invalid value 'abc' for 'count' (line=1, column=26)"},
+        {"not well-formed", "<testRoot><flag v=\"1\"></testRoot>", XmlDataReader::NotWellFormed, ""},
+        {"no element", "<?xml version=\"1.0\"?>", XmlDataReader::PrematureEnd, ""},
+    };
+    for (const Case& c : cases) {
+        TestRoot root;
+        const ReadResult result = read(c.document, root);
+        EXPECT_EQ(result.code, c.code) << c.name << ": " << result.error.toStdString();
+        if (!c.text.isEmpty()) {
+            EXPECT_EQ(result.error.toStdString(), c.text.toStdString()) << c.name;
+        }
+    }
+}
+
+TEST(XmlDataReader, FailedEntryIsDeletedAndEarlierOnesStay)
+{
+    TestRoot root;
+    const QString document = "<testRoot><items><item><uid v=\"1\"/></item><item><uid v=\"x\"/></item>"
+                             "<item><uid v=\"3\"/></item></items></testRoot>";
+    EXPECT_EQ(read(document, root).code, XmlDataReader::InvalidValue);
+    ASSERT_EQ(root.items.size(), 1u);
+    EXPECT_EQ(root.items.itemAt(0)->uid.value(), 1u);
+}
+
+TEST(XmlDataReader, ReadingRecordsNothingAndCallsNoListener)
+{
+    TestRoot source;
+    fillEverything(source);
+    TestRoot root(true);
+    std::vector<Received> log;
+    Probe probe(&log, "all", 5, 0xff);
+    root.addListener(probe);
+    root.items.addListener(probe);
+    root.count.addListener(probe);
+    EXPECT_EQ(read(QString::fromUtf8(write(source)), root, shapeFactories()).code, 0);
+    EXPECT_TRUE(log.empty());
+    EXPECT_FALSE(root.hasPendingMessage());
+}
+
+TEST(XmlDataReader, ReportsProgressOnLargeDevices)
+{
+    class Progress : public Ptv::Core::ProgressCB
+    {
+    public:
+        void setProgress(float fraction) override { fractions.push_back(fraction); }
+        std::vector<float> fractions;
+    };
+    TestRoot source;
+    for (unsigned i = 0; i < 60000; ++i)
+        source.items.pushBackNoHistory(new Item(i));
+    QByteArray bytes = write(source);
+    ASSERT_GT(bytes.size(), 1 << 20);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    XmlDataReader reader(&buffer);
+    TestRoot root;
+    Progress progress;
+    ASSERT_EQ(reader.read(&root, &progress), 0);
+    EXPECT_GE(progress.fractions.size(), 19u);
+    EXPECT_LE(progress.fractions.size(), 22u);
+    EXPECT_TRUE(std::is_sorted(progress.fractions.begin(), progress.fractions.end()));
+    EXPECT_LE(progress.fractions.back(), 1.0f);
+    EXPECT_EQ(root.items.size(), 60000u);
+}
