@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <string>
+#include <vector>
+
+#include <QByteArray>
+#include <QString>
+
+class QIODevice;
+
+namespace Ptv::Archive {
+
+/// Writes 7z archives: every entry is a folder of its own, LZMA-compressed
+/// when that saves enough and stored otherwise, followed by an encoded
+/// header. The whole archive is built in memory.
+class SevenZipWriter
+{
+public:
+    /// One file of the archive; its bytes belong to the caller.
+    struct Entry
+    {
+        std::u16string name; ///< path inside the archive, "/" as separator
+        const void* data = nullptr;
+        std::uint64_t size = 0;
+    };
+
+    struct Options
+    {
+        /// 0: nothing is compressed. Otherwise an entry keeps its LZMA form
+        /// when that is at most this percentage of its size.
+        std::uint32_t compressionThreshold = 0;
+        /// Give every entry the moment of writing as its modification time.
+        bool writeModificationTimes = false;
+    };
+
+    /// One file of the archive held as Qt values.
+    struct SourceFile
+    {
+        QString name; ///< path inside the archive, "/" as separator
+        QByteArray bytes;
+    };
+    using SourceFiles = std::list<SourceFile>;
+
+    /// Appends the complete archive of the entries, in order, to `output`.
+    static bool buildArchive(const Options& options, std::string& output,
+                             const std::vector<Entry>& entries);
+
+    /// Appends one 7z variable-length number.
+    static void writeNumber(std::string& output, std::uint64_t value);
+
+    /// Writes the archive of the files to an open device in one write; true
+    /// when the device took all of it.
+    static bool writeDevice(int compressionThreshold, QIODevice& device, const SourceFiles& files);
+
+    /// Writes the archive of the files to a file. The file is replaced only
+    /// once the whole archive is written: on failure an earlier file at the
+    /// path is kept and no partial archive is left.
+    static bool writeFile(int compressionThreshold, const QString& path, const SourceFiles& files);
+};
+
+} // namespace Ptv::Archive

@@ -1,0 +1,77 @@
+#include "mvxdatacontrol/data/ArchiveEntries.h"
+
+#include "core/ProgressTask.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace Ptv::MVXDataControl {
+
+namespace {
+
+// Lists one folder; `parents` holds the canonical paths of the folders being
+// listed above it, so that a link back to one of them is not followed into
+// an endless descent.
+void listFolder(QStringList& files, const QString& folder, QStringList& parents)
+{
+    const QDir dir(folder);
+    const QString canonical = dir.canonicalPath();
+    if (canonical.isEmpty() || parents.contains(canonical)) {
+        return;
+    }
+    parents.append(canonical);
+    const QFileInfoList children =
+        dir.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QFileInfo& child : children) {
+        if (child.isDir()) {
+            listFolder(files, child.absoluteFilePath(), parents);
+        } else if (child.isFile()) {
+            files.append(child.absoluteFilePath());
+        }
+    }
+    parents.removeLast();
+}
+
+} // namespace
+
+void listFilesRecursively(QStringList& files, const QString& folder)
+{
+    QStringList parents;
+    listFolder(files, folder, parents);
+}
+
+bool collectArchiveEntries(ArchiveEntries& entries, const QString& folder,
+                           Ptv::Core::ProgressTask* progress)
+{
+    QStringList files;
+    listFilesRecursively(files, folder);
+    const QString base = QFileInfo(folder).fileName();
+    const QDir dir(folder);
+
+    if (progress != nullptr) {
+        if (!files.isEmpty()) {
+            progress->setRange(0, static_cast<int>(files.size() - 1));
+        }
+        progress->setValue(0);
+    }
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (progress != nullptr) {
+            progress->setValue(static_cast<int>(i));
+        }
+        QFile file(files[i]);
+        if (!file.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        ArchiveEntry entry;
+        entry.name = base + QLatin1Char('/') + dir.relativeFilePath(files[i]);
+        entry.bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            continue; // a file that fails while being read counts as unreadable
+        }
+        entries.push_back(std::move(entry));
+    }
+    return true;
+}
+
+} // namespace Ptv::MVXDataControl

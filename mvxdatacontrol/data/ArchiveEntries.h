@@ -1,0 +1,31 @@
+#pragma once
+
+#include "archive/SevenZipWriter.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace Ptv::Core {
+class ProgressTask;
+}
+
+namespace Ptv::MVXDataControl {
+
+/// Entries of an archive made from folders: each holds a path inside the
+/// archive ("/" as separator) and the bytes of one file.
+using ArchiveEntry = Ptv::Archive::SevenZipWriter::SourceFile;
+using ArchiveEntries = Ptv::Archive::SevenZipWriter::SourceFiles;
+
+/// Appends to `files` the absolute path of every file below `folder`,
+/// depth-first in the order the file system lists them; hidden entries are
+/// left out. A folder that cannot be listed adds nothing.
+void listFilesRecursively(QStringList& files, const QString& folder);
+
+/// Reads every file below `folder` into `entries`, named after the folder's
+/// own name, "/" and the file's path relative to the folder. Files that
+/// cannot be read are left out. The progress task, when given, follows the
+/// files. Always true.
+bool collectArchiveEntries(ArchiveEntries& entries, const QString& folder,
+                           Ptv::Core::ProgressTask* progress);
+
+} // namespace Ptv::MVXDataControl

@@ -1,0 +1,122 @@
+#include "mvxdatacontrol/data/ArchiveEntries.h"
+
+#include "core/ProgressTask.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace Ptv::MVXDataControl;
+
+namespace {
+
+class ArchiveEntriesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        put(QStringLiteral("out/c.txt"), "c");
+        put(QStringLiteral("out/a/b.txt"), "b in a");
+        put(QStringLiteral("out/a/deeper/d.bin"), QByteArray("\0\1\2", 3));
+        put(QStringLiteral("out/.hidden"), "hidden");
+        put(QStringLiteral("out/.hiddendir/e.txt"), "in a hidden folder");
+        ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("out/none/at/all")));
+        ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("empty")));
+    }
+
+    QString path(const QString& relative) const { return m_dir.filePath(relative); }
+
+    void put(const QString& relative, const QByteArray& bytes)
+    {
+        ASSERT_TRUE(QDir(m_dir.path()).mkpath(QFileInfo(relative).path()));
+        QFile file(path(relative));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    QTemporaryDir m_dir;
+};
+
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
+} // namespace
+
+TEST_F(ArchiveEntriesTest, ListsVisibleFilesOfAllSubfolders)
+{
+    QStringList files{QStringLiteral("kept")};
+    listFilesRecursively(files, path(QStringLiteral("out")));
+    ASSERT_EQ(files.size(), 4);
+    EXPECT_EQ(files[0], QStringLiteral("kept"));
+    EXPECT_EQ(sorted(files.mid(1)), (QStringList{path(QStringLiteral("out/a/b.txt")),
+                                                 path(QStringLiteral("out/a/deeper/d.bin")),
+                                                 path(QStringLiteral("out/c.txt"))}));
+    // Depth-first: the files of a subfolder stay together.
+    const qsizetype b = files.indexOf(path(QStringLiteral("out/a/b.txt")));
+    const qsizetype d = files.indexOf(path(QStringLiteral("out/a/deeper/d.bin")));
+    EXPECT_EQ(std::abs(b - d), 1);
+
+    QStringList none;
+    listFilesRecursively(none, path(QStringLiteral("empty")));
+    listFilesRecursively(none, path(QStringLiteral("out/c.txt"))); // a file, not a folder
+    listFilesRecursively(none, path(QStringLiteral("missing")));
+    EXPECT_TRUE(none.isEmpty());
+}
+
+TEST_F(ArchiveEntriesTest, LinkBackToAParentDoesNotLoop)
+{
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("out")), path(QStringLiteral("out/a/loop"))));
+    QStringList files;
+    listFilesRecursively(files, path(QStringLiteral("out")));
+    EXPECT_EQ(files.size(), 3);
+}
+
+TEST_F(ArchiveEntriesTest, EntriesAreNamedAfterTheFolder)
+{
+    ArchiveEntries entries;
+    entries.push_back({QStringLiteral("earlier"), QByteArray("x")});
+    EXPECT_TRUE(collectArchiveEntries(entries, path(QStringLiteral("out")), nullptr));
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries.front().name, QStringLiteral("earlier"));
+    QMap<QString, QByteArray> byName;
+    for (const ArchiveEntry& entry : entries) {
+        byName.insert(entry.name, entry.bytes);
+    }
+    EXPECT_EQ(byName.value(QStringLiteral("out/c.txt")), QByteArray("c"));
+    EXPECT_EQ(byName.value(QStringLiteral("out/a/b.txt")), QByteArray("b in a"));
+    EXPECT_EQ(byName.value(QStringLiteral("out/a/deeper/d.bin")), QByteArray("\0\1\2", 3));
+
+    ArchiveEntries none;
+    EXPECT_TRUE(collectArchiveEntries(none, path(QStringLiteral("out/c.txt")), nullptr));
+    EXPECT_TRUE(collectArchiveEntries(none, path(QStringLiteral("empty")), nullptr));
+    EXPECT_TRUE(none.empty());
+}
+
+TEST_F(ArchiveEntriesTest, ProgressCountsFiles)
+{
+    Ptv::Core::ProgressTask task(5, 50);
+    QList<QPair<int, int>> ranges;
+    QList<int> values;
+    QObject::connect(&task, &Ptv::Core::ProgressTask::rangeChanged,
+                     [&](int minimum, int maximum) { ranges.append({minimum, maximum}); });
+    QObject::connect(&task, &Ptv::Core::ProgressTask::progressChanged, [&](int value) { values.append(value); });
+
+    // An empty folder leaves the range as it is and sets the value to 0.
+    task.setValue(9);
+    values.clear();
+    ArchiveEntries entries;
+    collectArchiveEntries(entries, path(QStringLiteral("empty")), &task);
+    EXPECT_TRUE(ranges.isEmpty());
+    EXPECT_EQ(values, QList<int>{0});
+
+    values.clear();
+    collectArchiveEntries(entries, path(QStringLiteral("out")), &task);
+    EXPECT_EQ(ranges, (QList<QPair<int, int>>{{0, 2}}));
+    EXPECT_EQ(values, (QList<int>{1, 2}));
+}
