@@ -1,0 +1,103 @@
+#include "image/plugins/FreeimageIO.h"
+
+#include <cstring>
+
+#include <QIODevice>
+
+namespace Ptv::Image::Plugins {
+
+namespace {
+
+thread_local bool shortRead = false;
+
+unsigned DLL_CALLCONV readProc(void* buffer, unsigned size, unsigned count, fi_handle handle)
+{
+    auto* device = static_cast<QIODevice*>(handle);
+    const qint64 wanted = qint64(size) * count;
+    if (!device || size == 0 || wanted == 0)
+        return 0;
+    qint64 done = 0;
+    while (done < wanted) {
+        const qint64 got = device->read(static_cast<char*>(buffer) + done, wanted - done);
+        if (got <= 0)
+            break;
+        done += got;
+    }
+    // Bytes past the end read as zeros: some decoders ignore the count of a
+    // short read and would otherwise go on parsing stale buffer contents.
+    if (done < wanted) {
+        shortRead = true;
+        std::memset(static_cast<char*>(buffer) + done, 0, std::size_t(wanted - done));
+    }
+    return unsigned(done / size);
+}
+
+unsigned DLL_CALLCONV writeProc(void* buffer, unsigned size, unsigned count, fi_handle handle)
+{
+    auto* device = static_cast<QIODevice*>(handle);
+    const qint64 wanted = qint64(size) * count;
+    if (!device || size == 0 || wanted == 0)
+        return 0;
+    qint64 done = 0;
+    while (done < wanted) {
+        const qint64 put = device->write(static_cast<const char*>(buffer) + done, wanted - done);
+        if (put <= 0)
+            break;
+        done += put;
+    }
+    return unsigned(done / size);
+}
+
+int DLL_CALLCONV seekProc(fi_handle handle, long offset, int origin)
+{
+    auto* device = static_cast<QIODevice*>(handle);
+    if (!device)
+        return 1;
+    qint64 target = 0;
+    switch (origin) {
+    case SEEK_SET:
+        target = offset;
+        break;
+    case SEEK_CUR:
+        target = device->pos() + offset;
+        break;
+    case SEEK_END:
+        target = device->size() + offset;
+        break;
+    default:
+        return 1;
+    }
+    if (target < 0)
+        return 1;
+    return device->seek(target) ? 0 : 1;
+}
+
+long DLL_CALLCONV tellProc(fi_handle handle)
+{
+    auto* device = static_cast<QIODevice*>(handle);
+    return device ? long(device->pos()) : -1;
+}
+
+} // namespace
+
+void resetShortRead()
+{
+    shortRead = false;
+}
+
+bool hadShortRead()
+{
+    return shortRead;
+}
+
+FreeImageIO makeFreeImageIO()
+{
+    FreeImageIO io;
+    io.read_proc = readProc;
+    io.write_proc = writeProc;
+    io.seek_proc = seekProc;
+    io.tell_proc = tellProc;
+    return io;
+}
+
+} // namespace Ptv::Image::Plugins

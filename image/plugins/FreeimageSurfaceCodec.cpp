@@ -1,0 +1,620 @@
+#include "image/plugins/FreeimageSurfaceCodec.h"
+
+#include <cstring>
+#include <memory>
+
+#include <QFileDevice>
+#include <QIODevice>
+#include <QSizeF>
+#include <QtDebug>
+
+#include "image/plugins/FreeimageContext.h"
+#include "image/plugins/FreeimageIO.h"
+#include "image/plugins/TGAGrayscaleCodec.h"
+
+namespace Ptv::Image::Plugins {
+
+using Ptv::Image::Codec::SurfaceCodecOptions;
+using namespace Ptv::Surfaces;
+
+namespace {
+
+struct BitmapDeleter
+{
+    void operator()(FIBITMAP* dib) const
+    {
+        if (dib)
+            FreeImage_Unload(dib);
+    }
+};
+using BitmapPtr = std::unique_ptr<FIBITMAP, BitmapDeleter>;
+
+// Replaces the bitmap by a conversion of it (which may fail and leave none).
+void replaceBitmap(BitmapPtr& dib, FIBITMAP* converted)
+{
+    dib.reset(converted);
+}
+
+bool isValid(const SurfaceCodecOptions& options, const char* key)
+{
+    return options.value(QString::fromLatin1(key)).isValid();
+}
+
+bool isSet(const SurfaceCodecOptions& options, const char* key)
+{
+    const QVariant value = options.value(QString::fromLatin1(key));
+    return value.isValid() && value.toBool();
+}
+
+int quality(const SurfaceCodecOptions& options, const char* formatKey)
+{
+    QVariant value = options.value(QStringLiteral("Quality"));
+    if (!value.isValid())
+        value = options.value(QString::fromLatin1(formatKey));
+    bool ok = false;
+    const int q = value.toInt(&ok);
+    if (!ok)
+        return 0;
+    return q < 0 ? 0 : (q > 100 ? 100 : q);
+}
+
+int choiceFlag(const SurfaceCodecOptions& options, const char* key,
+               std::initializer_list<std::pair<const char*, int>> table)
+{
+    const QString choice = options.value(QString::fromLatin1(key)).toString();
+    for (const auto& [name, flag] : table) {
+        if (choice == QLatin1String(name))
+            return flag;
+    }
+    return 0;
+}
+
+// The surface format and the bitmap layout a decoded image type maps to.
+struct ReadMapping
+{
+    SurfaceFormat format = Invalid;
+    std::uint32_t alphaState = SurfaceDesc::AlphaNone;
+    std::uint32_t flags = 0;
+};
+
+template <typename From, typename To, typename Alpha>
+FIBITMAP* addAlpha(FIBITMAP* source, FREE_IMAGE_TYPE type, Alpha opaque)
+{
+    const unsigned width = FreeImage_GetWidth(source);
+    const unsigned height = FreeImage_GetHeight(source);
+    FIBITMAP* result = FreeImage_AllocateT(type, int(width), int(height));
+    if (!result)
+        return nullptr;
+    for (unsigned y = 0; y < height; ++y) {
+        const auto* in = reinterpret_cast<const From*>(FreeImage_GetScanLine(source, int(y)));
+        auto* out = reinterpret_cast<To*>(FreeImage_GetScanLine(result, int(y)));
+        for (unsigned x = 0; x < width; ++x) {
+            out[x].red = in[x].red;
+            out[x].green = in[x].green;
+            out[x].blue = in[x].blue;
+            out[x].alpha = opaque;
+        }
+    }
+    return result;
+}
+
+template <typename From, typename To>
+FIBITMAP* dropAlpha(FIBITMAP* source, FREE_IMAGE_TYPE type)
+{
+    const unsigned width = FreeImage_GetWidth(source);
+    const unsigned height = FreeImage_GetHeight(source);
+    FIBITMAP* result = FreeImage_AllocateT(type, int(width), int(height));
+    if (!result)
+        return nullptr;
+    for (unsigned y = 0; y < height; ++y) {
+        const auto* in = reinterpret_cast<const From*>(FreeImage_GetScanLine(source, int(y)));
+        auto* out = reinterpret_cast<To*>(FreeImage_GetScanLine(result, int(y)));
+        for (unsigned x = 0; x < width; ++x) {
+            out[x].red = in[x].red;
+            out[x].green = in[x].green;
+            out[x].blue = in[x].blue;
+        }
+    }
+    return result;
+}
+
+bool matchesSurfaceFormat(FIBITMAP* dib, SurfaceFormat format)
+{
+    if (!dib)
+        return false;
+    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(dib);
+    switch (format) {
+    case Gray8:
+        return type == FIT_BITMAP && FreeImage_GetBPP(dib) == 8 && FreeImage_GetColorType(dib) == FIC_MINISBLACK;
+    case BGRA8:
+        return type == FIT_BITMAP && FreeImage_GetBPP(dib) == 32;
+    case Gray16:
+        return type == FIT_UINT16 || type == FIT_INT16;
+    case RGBA16:
+        return type == FIT_RGBA16;
+    case GrayFloat:
+        return type == FIT_FLOAT;
+    case RGBAFloat:
+        return type == FIT_RGBAF;
+    default:
+        return false;
+    }
+}
+
+std::pair<int, int> writeLayout(SurfaceFormat format)
+{
+    switch (format) {
+    case Gray8:
+        return {FIT_BITMAP, 8};
+    case RGB8:
+    case BGR8:
+        return {FIT_BITMAP, 24};
+    case RGBA8:
+    case BGRA8:
+        return {FIT_BITMAP, 32};
+    case Gray16:
+        return {FIT_UINT16, 16};
+    case RGB16:
+        return {FIT_RGB16, 48};
+    case RGBA16:
+        return {FIT_RGBA16, 64};
+    case GrayFloat:
+        return {FIT_FLOAT, 32};
+    case RGBFloat:
+        return {FIT_RGBF, 96};
+    case RGBAFloat:
+        return {FIT_RGBAF, 128};
+    default:
+        return {FIT_UNKNOWN, 0};
+    }
+}
+
+FIBITMAP* convertToDepth(FIBITMAP* dib, unsigned bpp)
+{
+    switch (bpp) {
+    case 1:
+        return FreeImage_Threshold(dib, 128);
+    case 4:
+        return FreeImage_ConvertTo4Bits(dib);
+    case 8:
+        return FreeImage_ConvertToGreyscale(dib);
+    case 16:
+        return FreeImage_ConvertTo16Bits555(dib);
+    case 24:
+        return FreeImage_ConvertTo24Bits(dib);
+    case 32:
+        return FreeImage_ConvertTo32Bits(dib);
+    default:
+        return nullptr;
+    }
+}
+
+bool setAsciiTag(FIBITMAP* dib, FREE_IMAGE_MDMODEL model, const char* key, const QByteArray& value)
+{
+    FITAG* tag = FreeImage_CreateTag();
+    if (!tag)
+        return false;
+    const bool done = FreeImage_SetTagKey(tag, key) && FreeImage_SetTagType(tag, FIDT_ASCII)
+                      && FreeImage_SetTagCount(tag, DWORD(value.size()))
+                      && FreeImage_SetTagLength(tag, DWORD(value.size()))
+                      && FreeImage_SetTagValue(tag, value.constData())
+                      && FreeImage_SetMetadata(model, dib, FreeImage_GetTagKey(tag), tag);
+    FreeImage_DeleteTag(tag);
+    return done;
+}
+
+} // namespace
+
+void freeImageErrorHandler(FREE_IMAGE_FORMAT fif, const char* message)
+{
+    const char* format = fif == FIF_UNKNOWN ? nullptr : FreeImage_GetFormatFromFIF(fif);
+    qWarning().noquote() << QStringLiteral("Freeimage Error>> %1. (format: %2)")
+                                .arg(QString::fromUtf8(message ? message : ""),
+                                     QString::fromUtf8(format ? format : ""));
+}
+
+bool canExportBpp(int fif, unsigned bpp)
+{
+    if (!FreeImage_FIFSupportsExportBPP(FREE_IMAGE_FORMAT(fif), int(bpp)))
+        return false;
+    switch (bpp) {
+    case 1:
+        return fif != FIF_PGM && fif != FIF_PGMRAW && fif != FIF_PPM && fif != FIF_PPMRAW;
+    case 8:
+        return fif != FIF_PBM && fif != FIF_PBMRAW && fif != FIF_PPM && fif != FIF_PPMRAW;
+    case 24:
+        return fif != FIF_PBM && fif != FIF_PBMRAW && fif != FIF_PGM && fif != FIF_PGMRAW;
+    case 32:
+        return fif != FIF_JPEG;
+    default:
+        return true;
+    }
+}
+
+QByteArray xmpPacket(unsigned width, unsigned height, int xResolution, int yResolution)
+{
+    static const QString Template = QStringLiteral(
+        "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\" x:xmptk=\"Ostrel XMP Core 5.4-c002 1.000000, "
+        "0000/00/00-00:00:00        \">"
+        "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+        "<rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">"
+        "<xmp:CreatorTool>Vessium Fablon</xmp:CreatorTool>"
+        "</rdf:Description>"
+        "<rdf:Description rdf:about=\"\" xmlns:exif=\"http://ns.adobe.com/exif/1.0/\">"
+        "<exif:ExifVersion>0220</exif:ExifVersion>"
+        "<exif:PixelXDimension>%1</exif:PixelXDimension>"
+        "<exif:PixelYDimension>%2</exif:PixelYDimension>"
+        "</rdf:Description>"
+        "<rdf:Description rdf:about=\"\" xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\">"
+        "<tiff:ImageWidth>%1</tiff:ImageWidth>"
+        "<tiff:ImageLength>%2</tiff:ImageLength>"
+        "<tiff:XResolution>%3</tiff:XResolution>"
+        "<tiff:YResolution>%4</tiff:YResolution>"
+        "<tiff:ResolutionUnit>2</tiff:ResolutionUnit>"
+        "</rdf:Description>"
+        "</rdf:RDF>"
+        "</x:xmpmeta>"
+        "<?xpacket end=\"w\"?>");
+    return Template.arg(width).arg(height).arg(xResolution).arg(yResolution).toLatin1();
+}
+
+namespace {
+
+// The physical size in centimetres, when given and not empty.
+bool physicalSize(const SurfaceCodecOptions& options, QSizeF& size)
+{
+    const QVariant value = options.value(QStringLiteral("physical_size"));
+    if (!value.isValid())
+        return false;
+    size = value.toSizeF();
+    return size.isValid() && !size.isEmpty();
+}
+
+} // namespace
+
+void writeXmpPacket(FIBITMAP* dib, const SurfaceCodecOptions& options)
+{
+    const unsigned width = FreeImage_GetWidth(dib);
+    const unsigned height = FreeImage_GetHeight(dib);
+    int xResolution = 72;
+    int yResolution = 72;
+    QSizeF size;
+    if (physicalSize(options, size)) {
+        xResolution = int(width * 2.54 / size.width() + 0.5);
+        yResolution = int(height * 2.54 / size.height() + 0.5);
+    }
+    setAsciiTag(dib, FIMD_XMP, "XMLPacket", xmpPacket(width, height, xResolution, yResolution));
+}
+
+int saveFlags(int fif, const SurfaceCodecOptions* options)
+{
+    if (!options)
+        return 0;
+    const SurfaceCodecOptions& o = *options;
+    switch (fif) {
+    case FIF_BMP:
+        return choiceFlag(o, "bmp_compression", {{"rle", BMP_SAVE_RLE}});
+    case FIF_JPEG:
+        return quality(o, "jpg_quality") + (isSet(o, "jpg_progressive") ? JPEG_PROGRESSIVE : 0)
+               + (isSet(o, "jpg_optimize") ? JPEG_OPTIMIZE : 0);
+    case FIF_PNG: {
+        int flags = 0;
+        if (isValid(o, "png_compression")) {
+            flags = choiceFlag(o, "png_compression",
+                               {{"default", PNG_Z_DEFAULT_COMPRESSION},
+                                {"best_speed", PNG_Z_BEST_SPEED},
+                                {"best_compression", PNG_Z_BEST_COMPRESSION},
+                                {"none", PNG_Z_NO_COMPRESSION}});
+        } else {
+            bool ok = false;
+            const QVariant ratio = o.value(QStringLiteral("CompressionRatio"));
+            const int value = ratio.isValid() ? ratio.toInt(&ok) : 0;
+            if (ok)
+                flags = value == 0 ? PNG_Z_NO_COMPRESSION : value == 1 ? PNG_Z_BEST_SPEED
+                                                        : value == 3 ? PNG_Z_BEST_COMPRESSION
+                                                                     : PNG_Z_DEFAULT_COMPRESSION;
+        }
+        return flags + (isSet(o, "png_interlaced") ? PNG_INTERLACED : 0);
+    }
+    case FIF_TARGA:
+        return choiceFlag(o, "tga_compression", {{"rle", TARGA_SAVE_RLE}});
+    case FIF_TIFF:
+        return choiceFlag(o, "tif_compression",
+                          {{"none", TIFF_NONE},
+                           {"packbits", TIFF_PACKBITS},
+                           {"deflate", TIFF_DEFLATE},
+                           {"ostrel-deflate", TIFF_ADOBE_DEFLATE},
+                           {"lzw", TIFF_LZW},
+                           {"jpeg", TIFF_JPEG}});
+    case FIF_EXR:
+        return (isSet(o, "exr_use_float") ? EXR_FLOAT : 0)
+               + choiceFlag(o, "exr_compression",
+                            {{"none", EXR_NONE}, {"zip", EXR_ZIP}, {"piz", EXR_PIZ}, {"pxr24", EXR_PXR24},
+                             {"b44", EXR_B44}})
+               + (isSet(o, "exr_lc") ? EXR_LC : 0);
+    case FIF_WEBP:
+        return quality(o, "webp_quality") + (isSet(o, "webp_lossless") ? WEBP_LOSSLESS : 0);
+    default:
+        return 0;
+    }
+}
+
+FreeimageSurfaceCodec::FreeimageSurfaceCodec(const QWeakPointer<FreeimageContext>& context, QIODevice* device,
+                                             const QByteArray& format)
+    : m_context(context), m_device(device), m_format(format)
+{
+    FreeImage_SetOutputMessage(freeImageErrorHandler);
+}
+
+bool FreeimageSurfaceCodec::read(std::shared_ptr<Surface>& surface, SurfaceCodecOptions* metadata)
+{
+    const QSharedPointer<FreeimageContext> context = m_context.toStrongRef();
+    if (!context || !m_device)
+        return false;
+    FreeImageIO io = makeFreeImageIO();
+    FREE_IMAGE_FORMAT fif = FreeImage_GetFileTypeFromHandle(&io, m_device, 0);
+    if (fif == FIF_UNKNOWN) {
+        if (m_format.isEmpty())
+            return false;
+        fif = FreeImage_GetFIFFromFilename(QByteArray("file." + m_format).constData());
+        if (fif == FIF_UNKNOWN)
+            return false;
+    }
+    if (!FreeImage_FIFSupportsReading(fif))
+        return false;
+
+    BitmapPtr dib;
+    {
+        const auto lock = context->lockForFormat(fif);
+        resetShortRead();
+        dib.reset(FreeImage_LoadFromHandle(fif, &io, m_device, fif == FIF_JPEG ? JPEG_EXIFROTATE : 0));
+        // OpenEXR reads exactly what the file announces: running out of bytes
+        // means a cut file, whatever the decoder made of it.
+        if (fif == FIF_EXR && hadShortRead())
+            dib.reset();
+    }
+    if (!dib)
+        return false;
+
+    if (metadata) {
+        const FIICCPROFILE* profile = FreeImage_GetICCProfile(dib.get());
+        if (profile && profile->data && profile->size > 0)
+            metadata->setValue(SurfaceCodecOptions::ICCProfileKey,
+                               QByteArray(static_cast<const char*>(profile->data), int(profile->size)));
+    }
+
+    SurfaceDesc desc;
+    desc.width = FreeImage_GetWidth(dib.get());
+    desc.height = FreeImage_GetHeight(dib.get());
+    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(dib.get());
+    const FREE_IMAGE_COLOR_TYPE colorType = FreeImage_GetColorType(dib.get());
+    const unsigned bpp = FreeImage_GetBPP(dib.get());
+
+    if (metadata)
+        metadata->setPixelsPerMeter(
+            QSizeF(FreeImage_GetDotsPerMeterX(dib.get()), FreeImage_GetDotsPerMeterY(dib.get())));
+
+    ReadMapping mapping;
+    switch (type) {
+    case FIT_BITMAP:
+        if (colorType == FIC_MINISBLACK) {
+            mapping.format = Gray8;
+            if (bpp != 8)
+                replaceBitmap(dib, FreeImage_ConvertTo8Bits(dib.get()));
+        } else {
+            mapping.format = BGRA8;
+            if (colorType == FIC_RGBALPHA || (colorType == FIC_PALETTE && FreeImage_IsTransparent(dib.get())))
+                mapping.alphaState = SurfaceDesc::AlphaStraight;
+            if (bpp != 32)
+                replaceBitmap(dib, FreeImage_ConvertTo32Bits(dib.get()));
+        }
+        break;
+    case FIT_UINT16:
+        mapping.format = Gray16;
+        break;
+    case FIT_INT16:
+        mapping.format = Gray16;
+        mapping.flags = SurfaceDesc::FlagSignedComponents;
+        break;
+    case FIT_UINT32:
+    case FIT_INT32:
+        mapping.format = GrayFloat;
+        replaceBitmap(dib, FreeImage_ConvertToType(dib.get(), FIT_FLOAT, TRUE));
+        break;
+    case FIT_FLOAT:
+        mapping.format = GrayFloat;
+        break;
+    case FIT_RGB16:
+        mapping.format = RGBA16;
+        replaceBitmap(dib, addAlpha<FIRGB16, FIRGBA16>(dib.get(), FIT_RGBA16, WORD(65535)));
+        break;
+    case FIT_RGBA16:
+        mapping.format = RGBA16;
+        mapping.alphaState = SurfaceDesc::AlphaStraight;
+        break;
+    case FIT_RGBF:
+        mapping.format = RGBAFloat;
+        replaceBitmap(dib, addAlpha<FIRGBF, FIRGBAF>(dib.get(), FIT_RGBAF, 1.0f));
+        break;
+    case FIT_RGBAF:
+        mapping.format = RGBAFloat;
+        mapping.alphaState = SurfaceDesc::AlphaStraight;
+        break;
+    default:
+        return false;
+    }
+
+    if (!matchesSurfaceFormat(dib.get(), mapping.format)) {
+        qWarning() << " surface type " << mapping.format << " and bitmap type "
+                   << (dib ? int(FreeImage_GetImageType(dib.get())) : int(FIT_UNKNOWN)) << " mismatched !";
+        return false;
+    }
+
+    desc.format = mapping.format;
+    desc.alphaState = mapping.alphaState;
+    desc.flags = mapping.flags;
+    desc.stride = FreeImage_GetPitch(dib.get());
+    FIBITMAP* owned = dib.get();
+    BYTE* bits = FreeImage_GetBits(owned);
+    if (!bits || desc.width == 0 || desc.height == 0 || std::uint64_t(desc.stride) < desc.width * std::uint64_t(bytesPerPixel(desc.format)))
+        return false;
+    dib.release();
+    Surface::SPtr decoded = makeSharedSurface(Surface(bits, desc, [owned]() { FreeImage_Unload(owned); }));
+    if (!decoded)
+        return false;
+    decoded->flipVertically();
+    surface = decoded;
+
+    if (metadata) {
+        FITAG* tag = nullptr;
+        if (FreeImage_GetMetadata(FIMD_COMMENTS, owned, "Description", &tag) && tag
+            && FreeImage_GetTagLength(tag) > 0 && FreeImage_GetTagValue(tag)) {
+            const char* text = static_cast<const char*>(FreeImage_GetTagValue(tag));
+            metadata->setValue(SurfaceCodecOptions::DescriptionKey,
+                               QString::fromUtf8(text, qsizetype(strnlen(text, FreeImage_GetTagLength(tag)))));
+        }
+    }
+    return true;
+}
+
+bool FreeimageSurfaceCodec::write(const std::shared_ptr<Surface>& surface, SurfaceCodecOptions* options)
+{
+    const QSharedPointer<FreeimageContext> context = m_context.toStrongRef();
+    if (!context || !m_device)
+        return false;
+    FreeImage_SetOutputMessage(freeImageErrorHandler);
+    // FreeImage's writers do not look at the results of their writes.
+    if (!m_device->isOpen() || !m_device->isWritable())
+        return false;
+    if (!surface || surface->isEmpty() || surface->desc.width == 0 || surface->desc.height == 0)
+        return false;
+
+    const FREE_IMAGE_FORMAT fif = FreeImage_GetFIFFromFilename(QByteArray("file." + m_format).constData());
+    if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsWriting(fif))
+        return false;
+
+    std::unique_ptr<ICustomFreeImageCodec> customWriter;
+    const SurfaceFormat sourceFormat = surface->desc.format;
+    if (fif == FIF_TARGA && (sourceFormat == Gray8 || sourceFormat == Gray16 || sourceFormat == GrayFloat))
+        customWriter = std::make_unique<TGAGrayscaleCodec>();
+
+    const bool dropAlphaChannel = (fif == FIF_BMP || fif == FIF_TARGA) && !surface->hasTransparency();
+
+    int imageType = FIT_UNKNOWN;
+    SurfaceFormat exportFormat = Invalid;
+    if (customWriter) {
+        imageType = customWriter->imageType(surface);
+        exportFormat = customWriter->pixelFormat(surface);
+    } else if (!context->chooseExportType(fif, sourceFormat, imageType, exportFormat)) {
+        return false;
+    }
+    if (dropAlphaChannel && channelCount(exportFormat) == 4)
+        exportFormat = formatWithoutAlpha(exportFormat);
+
+    Surface::SPtr converted;
+    const std::uint8_t ditherAll = 255;
+    surface->convertTo(converted, exportFormat, &ditherAll);
+    if (!converted)
+        return false;
+    converted->flipVertically();
+
+    const auto [allocType, allocBpp] = writeLayout(exportFormat);
+    if (allocType == FIT_UNKNOWN)
+        return false;
+    BitmapPtr dib(FreeImage_AllocateT(FREE_IMAGE_TYPE(allocType), int(converted->desc.width),
+                                      int(converted->desc.height), allocBpp));
+    if (!dib)
+        return false;
+    {
+        SurfaceDesc bitmapDesc(FreeImage_GetWidth(dib.get()), FreeImage_GetHeight(dib.get()), exportFormat);
+        bitmapDesc.stride = FreeImage_GetPitch(dib.get());
+        Surface view(FreeImage_GetBits(dib.get()), bitmapDesc);
+        converted->copyTo(view);
+    }
+    converted.reset();
+
+    if (FreeImage_GetImageType(dib.get()) != imageType) {
+        if (imageType == FIT_RGB16) {
+            replaceBitmap(dib, dropAlpha<FIRGBA16, FIRGB16>(dib.get(), FIT_RGB16));
+        } else if (imageType == FIT_RGBF) {
+            replaceBitmap(dib, dropAlpha<FIRGBAF, FIRGBF>(dib.get(), FIT_RGBF));
+        }
+        if (!dib)
+            return false;
+    }
+
+    if (FreeImage_GetImageType(dib.get()) == FIT_BITMAP) {
+        const unsigned depth = FreeImage_GetBPP(dib.get());
+        unsigned chosen = depth;
+        if (!canExportBpp(fif, depth)) {
+            chosen = 0;
+            for (unsigned candidate : {32u, 24u, 16u, 8u, 4u, 1u}) {
+                if (canExportBpp(fif, candidate)) {
+                    chosen = candidate;
+                    break;
+                }
+            }
+            if (chosen == 0)
+                return false;
+        }
+        if (depth == 8) {
+            RGBQUAD* palette = FreeImage_GetPalette(dib.get());
+            if (palette) {
+                for (unsigned i = 0; i < 256; ++i) {
+                    palette[i].rgbBlue = palette[i].rgbGreen = palette[i].rgbRed = BYTE(i);
+                    palette[i].rgbReserved = 0;
+                }
+            }
+        }
+        if (chosen != depth) {
+            replaceBitmap(dib, convertToDepth(dib.get(), chosen));
+            if (!dib)
+                return false;
+        }
+    }
+
+    if (options) {
+        writeXmpPacket(dib.get(), *options);
+        QSizeF size;
+        unsigned xPerMeter = 2834;
+        unsigned yPerMeter = 2834;
+        if (physicalSize(*options, size)) {
+            xPerMeter = unsigned(int(FreeImage_GetWidth(dib.get()) * 100 / size.width()));
+            yPerMeter = unsigned(int(FreeImage_GetHeight(dib.get()) * 100 / size.height()));
+        }
+        FreeImage_SetDotsPerMeterX(dib.get(), xPerMeter);
+        FreeImage_SetDotsPerMeterY(dib.get(), yPerMeter);
+        if (options->contains(SurfaceCodecOptions::DescriptionKey)) {
+            const QByteArray text = options->value(SurfaceCodecOptions::DescriptionKey).toString().toUtf8();
+            if (!text.isEmpty())
+                setAsciiTag(dib.get(), FIMD_COMMENTS, "Description", text);
+        }
+        if (options->hasICCProfile()) {
+            QByteArray profile = options->iccProfile();
+            if (!profile.isEmpty())
+                FreeImage_CreateICCProfile(dib.get(), profile.data(), long(profile.size()));
+        }
+        if (options->hasPixelsPerMeter()) {
+            const QSizeF ppm = options->pixelsPerMeter();
+            if (ppm.width() >= 0 && ppm.height() >= 0) {
+                FreeImage_SetDotsPerMeterX(dib.get(), unsigned(ppm.width()));
+                FreeImage_SetDotsPerMeterY(dib.get(), unsigned(ppm.height()));
+            }
+        }
+    }
+
+    const int flags = saveFlags(fif, options);
+    FreeImageIO io = makeFreeImageIO();
+    BOOL saved = FALSE;
+    if (customWriter)
+        saved = customWriter->save(&io, dib.get(), m_device, -1, flags, nullptr);
+    else
+        saved = FreeImage_SaveToHandle(fif, dib.get(), &io, m_device, flags);
+    // A file that refused some of the bytes is not saved.
+    if (auto* file = qobject_cast<QFileDevice*>(m_device); file && file->error() != QFileDevice::NoError)
+        return false;
+    return saved != FALSE;
+}
+
+} // namespace Ptv::Image::Plugins

@@ -1,0 +1,66 @@
+// Helpers of the image tests: the FreeImage factory in the process-wide
+// codec registry, pattern surfaces and image files made on the fly.
+#pragma once
+
+#include <cstring>
+#include <functional>
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+#include "image/surfaces/Surface.h"
+
+namespace ImageTests {
+
+/// Registers one FreeImage factory with the process-wide registry (once).
+void registerFreeImage();
+
+/// A surface of the format whose bytes follow a simple pattern.
+Ptv::Surfaces::Surface::SPtr patternSurface(std::uint32_t width, std::uint32_t height,
+                                            Ptv::Surfaces::SurfaceFormat format, std::int64_t stride = 0);
+
+/// A surface from plain sample values (row by row, channels interleaved).
+template <typename T>
+Ptv::Surfaces::Surface::SPtr surfaceOf(std::uint32_t width, std::uint32_t height,
+                                       Ptv::Surfaces::SurfaceFormat format, std::initializer_list<T> samples);
+
+/// Sample i (counted over packed rows) of a surface.
+template <typename T>
+T sampleAt(const Ptv::Surfaces::Surface& surface, std::size_t index);
+
+/// An image encoded by Qt in the given format ("png", "jpg", "bmp", ...).
+QByteArray encodeWithQt(const QImage& image, const char* format);
+
+/// A small RGBA gradient with translucent pixels.
+QImage gradientImage(int width, int height, bool withAlpha);
+
+/// Bytes of a file written with FreeImage from a bitmap built by the test.
+QByteArray encodeWithFreeImage(int fif, int imageType, int width, int height, int bpp,
+                               const std::function<void(void* bits, int pitch)>& fill, int flags = 0);
+
+} // namespace ImageTests
+
+
+namespace ImageTests {
+
+template <typename T>
+Ptv::Surfaces::Surface::SPtr surfaceOf(std::uint32_t width, std::uint32_t height,
+                                       Ptv::Surfaces::SurfaceFormat format, std::initializer_list<T> samples)
+{
+    using namespace Ptv::Surfaces;
+    auto surface = makeSharedSurface(Surface(SurfaceDesc(width, height, format), 64));
+    std::memcpy(surface->pixels, samples.begin(), std::min<std::size_t>(samples.size() * sizeof(T), surface->byteSize()));
+    return surface;
+}
+
+template <typename T>
+T sampleAt(const Ptv::Surfaces::Surface& surface, std::size_t index)
+{
+    const std::size_t perRow = surface.desc.width * Ptv::Surfaces::channelCount(surface.desc.format);
+    T value;
+    std::memcpy(&value, surface.row(std::uint32_t(index / perRow)) + (index % perRow) * sizeof(T), sizeof(T));
+    return value;
+}
+
+} // namespace ImageTests
