@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include <QObject>
+
+#include "data/DataPointerBox.h"
+#include "data/ListenerBridge.h"
+
+namespace Ptv::Data {
+class BaseObject;
+class DataMessage;
+class ModificationContext;
+} // namespace Ptv::Data
+
+namespace Ptv::MVXDataControl {
+
+/// Tells its functors about every data object that becomes part of the
+/// observed tree: once for every object when it is started on a root, then
+/// for every object a modification inserts into a list (an undo's
+/// re-insertion included) or sets into a union, with its whole subtree,
+/// parents before children. The functors decide by the object's kind whether
+/// to attach a behaviour to it. Registered in the component table.
+class DataNotifier : public QObject
+{
+public:
+    /// Called for every object entering the observed tree, with the
+    /// modification that brought it (null during the walk of setRoot).
+    class Functor
+    {
+    public:
+        virtual ~Functor();
+        virtual void operator()(Ptv::Data::BaseObject* object, Ptv::Data::ModificationContext* context) = 0;
+    };
+
+    DataNotifier();
+    ~DataNotifier() override;
+    DataNotifier(const DataNotifier&) = delete;
+    DataNotifier& operator=(const DataNotifier&) = delete;
+
+    /// Appends a functor and takes ownership; it sees only objects that
+    /// arrive afterwards.
+    void addFunctor(Functor* functor);
+    /// Takes the first entry of the functor out of the list without
+    /// deleting it (ownership returns to the caller).
+    void removeFunctor(Functor* functor);
+    std::size_t functorCount() const { return m_functors.size(); }
+
+    /// Starts observing the tree under the root: every object of it is
+    /// handed to the functors at once.
+    void setRoot(const Ptv::Data::DataPointerBox<Ptv::Data::BaseObject>& root);
+
+private:
+    void init(Ptv::Data::BaseObject* object, Ptv::Data::ModificationContext* context);
+    void onDataMessage(const Ptv::Data::DataMessage& message);
+
+    Ptv::Data::ListenerBridge<3, 8>* m_bridge = nullptr;
+    std::vector<Functor*> m_functors;
+};
+
+} // namespace Ptv::MVXDataControl

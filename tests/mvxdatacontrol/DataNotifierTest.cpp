@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include "data/HistoryScratch.h"
+#include "data/ModificationContext.h"
+#include "data/TestClasses.h" // tests/data: the test root and classes
+#include "mvxdatacontrol/io/DataDynamicFactory.h"
+#include "mvxdatacontrol/io/DataNotifier.h"
+#include "mvxdatacontrol/io/DataStaticFactory.h"
+
+using namespace Ptv::Data;
+using namespace Ptv::MVXDataControl;
+using namespace DataTest;
+
+namespace {
+
+/// Records every object handed to it.
+class RecordingFunctor : public DataNotifier::Functor
+{
+public:
+    RecordingFunctor(std::vector<std::pair<std::string, BaseObject*>>* calls, std::string name)
+        : m_calls(calls)
+        , m_name(std::move(name))
+    {
+    }
+    void operator()(BaseObject* object, ModificationContext* context) override
+    {
+        m_calls->emplace_back(m_name, object);
+        contexts.push_back(context);
+    }
+    std::vector<ModificationContext*> contexts;
+
+private:
+    std::vector<std::pair<std::string, BaseObject*>>* m_calls;
+    std::string m_name;
+};
+
+/// Behaviour given to every Item.
+struct ItemBehaviour
+{
+    static inline int alive = 0;
+    static inline int attached = 0;
+    static bool appliesTo(BaseObject* object) { return dynamic_cast<Item*>(object) != nullptr; }
+    ItemBehaviour() { ++alive; }
+    ~ItemBehaviour() { --alive; }
+    void attach(BaseObject*, ModificationContext*) { ++attached; }
+    int tag = 0;
+};
+
+/// Shared behaviour of every Other.
+struct SharedBehaviour
+{
+    static bool appliesTo(const BaseObject* object) { return dynamic_cast<const Other*>(object) != nullptr; }
+    void attach(BaseObject* object, ModificationContext*) { seen.push_back(object); }
+    std::vector<BaseObject*> seen;
+};
+
+template <typename F>
+std::shared_ptr<HistoryScratch> edit(F function)
+{
+    auto history = std::make_shared<HistoryScratch>();
+    ModificationContext context(history);
+    function(context);
+    return history;
+}
+
+std::shared_ptr<HistoryScratch> undo(const std::shared_ptr<HistoryScratch>& history)
+{
+    auto opposite = std::make_shared<HistoryScratch>();
+    ModificationContext context(opposite, ModificationContext::HistoryMode);
+    history->apply(context);
+    return opposite;
+}
+
+struct NotifierFixture : ::testing::Test
+{
+    NotifierFixture() { ItemBehaviour::alive = 0; }
+
+    TestRoot root{true};
+    std::vector<std::pair<std::string, BaseObject*>> calls;
+};
+
+} // namespace
+
+TEST_F(NotifierFixture, SetRootWalksTheTreeParentsFirstInFunctorOrder)
+{
+    root.items.pushBackNoHistory(new Item(1));
+    DataNotifier notifier;
+    auto* first = new RecordingFunctor(&calls, "first");
+    notifier.addFunctor(first);
+    notifier.addFunctor(new RecordingFunctor(&calls, "second"));
+    notifier.setRoot(DataPointerBox<BaseObject>(&root));
+    ASSERT_GE(calls.size(), 4u);
+    EXPECT_EQ(calls[0], std::make_pair(std::string("first"), static_cast<BaseObject*>(&root)));
+    EXPECT_EQ(calls[1], std::make_pair(std::string("second"), static_cast<BaseObject*>(&root)));
+    EXPECT_EQ(calls[2].second, &root.flag);
+    // every object, attributes included: root, 26 members, the item and its 2 members, sub's 2 members
+    EXPECT_EQ(calls.size(), 2u * (1 + 26 + 3 + 2));
+    EXPECT_EQ(first->contexts.front(), nullptr);
+    // the bridge sits on lists and unions only
+    EXPECT_EQ(root.items.listenerCount(), 1u);
+    EXPECT_EQ(root.choice.listenerCount(), 1u);
+    EXPECT_EQ(root.flag.listenerCount(), 0u);
+    EXPECT_EQ(root.sub.listenerCount(), 0u);
+}
+
+TEST_F(NotifierFixture, InsertedSubtreesAreHandedOverWithTheirContext)
+{
+    DataNotifier notifier;
+    notifier.setRoot(DataPointerBox<BaseObject>(&root));
+    auto* functor = new RecordingFunctor(&calls, "late");
+    notifier.addFunctor(functor); // sees only what arrives from now on
+    EXPECT_TRUE(calls.empty());
+    auto* item = new Item(1);
+    ModificationContext* used = nullptr;
+    edit([&](ModificationContext& context) {
+        used = &context;
+        root.items.pushBack(context, item);
+    });
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].second, item);
+    EXPECT_EQ(calls[1].second, &item->uid);
+    EXPECT_EQ(calls[2].second, &item->name);
+    EXPECT_EQ(functor->contexts[0], used);
+
+    calls.clear();
+    root.extras.pushBackNoHistory(new Item(5));
+    edit([&](ModificationContext& context) { ContainerListBase::moveToList(context, root.items, 0, root.extras, 0); });
+    edit([&](ModificationContext& context) { root.extras.move(context, 0, 1); });
+    EXPECT_TRUE(calls.empty()); // moves hand nothing over
+
+    notifier.removeFunctor(functor);
+    notifier.removeFunctor(functor); // not registered any more: nothing
+    EXPECT_EQ(notifier.functorCount(), 0u);
+    delete functor;
+}
+
+TEST_F(NotifierFixture, ChildSetIntoAUnionIsHandedOver)
+{
+    DataNotifier notifier;
+    notifier.addFunctor(new DataDynamicFactory<ItemBehaviour>());
+    notifier.setRoot(DataPointerBox<BaseObject>(&root));
+    edit([&](ModificationContext& context) { root.choice.set(context, new Item(1)); });
+    EXPECT_EQ(ItemBehaviour::alive, 1);
+    auto history = edit([&](ModificationContext& context) {
+        root.choice.set(context, new Item(2));
+        root.choice.set(context, new Item(3));
+    });
+    EXPECT_EQ(ItemBehaviour::alive, 1); // the replaced child lost its behaviour, only the last one got one
+    auto redo = undo(history);
+    EXPECT_EQ(ItemBehaviour::alive, 1);
+    EXPECT_EQ(root.choice.childAs<Item>()->uid.value(), 1u);
+    edit([&](ModificationContext& context) { root.choice.set(context, nullptr); });
+    EXPECT_EQ(ItemBehaviour::alive, 0);
+}
+
+TEST_F(NotifierFixture, DynamicBehavioursFollowTheirObjects)
+{
+    DataNotifier notifier;
+    auto* factory = new DataDynamicFactory<ItemBehaviour>([](ItemBehaviour* behaviour) { behaviour->tag = 42; });
+    notifier.addFunctor(factory);
+    root.items.pushBackNoHistory(new Item(1));
+    notifier.setRoot(DataPointerBox<BaseObject>(&root));
+    EXPECT_EQ(ItemBehaviour::alive, 1);
+    EXPECT_EQ(factory->behaviourOf(root.items.at(0))->tag, 42);
+
+    auto inserted = edit([&](ModificationContext& context) {
+        for (unsigned i = 0; i < 3; ++i)
+            root.items.pushBack(context, new Item(10 + i));
+    });
+    EXPECT_EQ(ItemBehaviour::alive, 4);
+    auto erased = edit([&](ModificationContext& context) { root.items.eraseRange(context, 0, 2); });
+    EXPECT_EQ(ItemBehaviour::alive, 2);
+    EXPECT_EQ(factory->behaviourCount(), 2u);
+    undo(erased); // the very objects come back and get fresh behaviours
+    EXPECT_EQ(ItemBehaviour::alive, 4);
+    edit([&](ModificationContext& context) { root.items.move(context, 0, 2); });
+    EXPECT_EQ(ItemBehaviour::alive, 4);
+
+    // Destroying the factory deletes every behaviour and leaves no live
+    // entry of its bridge on the objects.
+    notifier.removeFunctor(factory);
+    delete factory;
+    EXPECT_EQ(ItemBehaviour::alive, 0);
+    for (BaseObject* item : root.items) {
+        for (std::size_t i = 0; i < item->listenerCount(); ++i)
+            EXPECT_EQ(item->listenerAt(i), nullptr);
+    }
+}
+
+TEST_F(NotifierFixture, StaticBehaviourIsSharedByAllObjects)
+{
+    DataNotifier notifier;
+    notifier.addFunctor(new DataStaticFactory<SharedBehaviour>());
+    notifier.setRoot(DataPointerBox<BaseObject>(&root));
+    SharedBehaviour& shared = DataStaticFactory<SharedBehaviour>::sharedInstance();
+    shared.seen.clear();
+    auto* other = new Other;
+    edit([&](ModificationContext& context) { root.choice.set(context, other); });
+    auto* second = new Other;
+    edit([&](ModificationContext& context) { root.slot.set(context, second); });
+    EXPECT_EQ(shared.seen, (std::vector<BaseObject*>{other, second}));
+}
+
+TEST_F(NotifierFixture, NotifierDeletesItsFunctorsAndBridge)
+{
+    ItemBehaviour::alive = 0;
+    root.items.pushBackNoHistory(new Item(1));
+    {
+        DataNotifier notifier;
+        notifier.addFunctor(new DataDynamicFactory<ItemBehaviour>());
+        notifier.setRoot(DataPointerBox<BaseObject>(&root));
+        EXPECT_EQ(ItemBehaviour::alive, 1);
+        notifier.setRoot(DataPointerBox<BaseObject>(&root)); // a second walk: a second behaviour
+        EXPECT_EQ(ItemBehaviour::alive, 2);
+    }
+    EXPECT_EQ(ItemBehaviour::alive, 0);
+    EXPECT_EQ(root.items.listenerAt(0), nullptr); // the bridge died with the notifier
+}
+
+TEST_F(NotifierFixture, ManyObjectsGetAndLoseTheirBehaviours)
+{
+    DataNotifier notifier;
+    notifier.addFunctor(new DataDynamicFactory<ItemBehaviour>());
+    notifier.setRoot(DataPointerBox<BaseObject>(&root));
+    edit([&](ModificationContext& context) {
+        for (unsigned i = 0; i < 20000; ++i)
+            root.items.pushBack(context, new Item(i));
+    });
+    EXPECT_EQ(ItemBehaviour::alive, 20000);
+    edit([&](ModificationContext& context) { root.items.clear(context); });
+    EXPECT_EQ(ItemBehaviour::alive, 0);
+}
