@@ -79,31 +79,16 @@ TEST(NodeLibraryGolden, SystemVariablesNodeColoursUsagesAndMarkup)
     expectSection("markup-names", DescDump::markupNames());
 }
 
-// The registry rows of the filters whose builders are registered must match
-// their golden rows; once all 26 are there the table must be complete.
+// One row per registered filter: all 26 kinds but 20, "motionblur" unlisted.
 TEST(NodeLibraryGolden, FilterRegistry)
 {
     const Filters filters;
-    const auto dumped = lines(DescDump::filterRegistry(filters));
-    std::string expected;
-    for (const std::string& row : lines(golden().at("filter-registry"))) {
-        const auto start = row.find('"') + 1;
-        const std::string identifier = row.substr(start, row.find('"', start) - start);
-        if (filters.getFilter(identifier))
-            expected += row + "\n";
-    }
-    std::string actual;
-    for (const std::string& row : dumped)
-        actual += row + "\n";
-    EXPECT_EQ(actual, expected);
+    expectSection("filter-registry", DescDump::filterRegistry(filters));
 }
 
 TEST(FilterRegistry, AllBuildersRegisteredOnceEach)
 {
     const Filters filters;
-    const auto& complete = filters.getTable();
-    if (filters.getFilter("passthrough") == nullptr || complete.byIdentifier().size() < 25)
-        GTEST_SKIP() << "filter builders still landing";
     EXPECT_EQ(filters.getTable().byIdentifier().size(), 25u);
     EXPECT_EQ(filters.getTable().byKind().size(), 25u);
     Filters withUnlisted;
