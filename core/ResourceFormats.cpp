@@ -1,5 +1,6 @@
 #include "core/ResourceFormats.h"
 
+#include "image/codec/FileTextureLoader.h"
 #include "image/codec/SurfaceCodecManager.h"
 
 #include <QCoreApplication>
@@ -145,6 +146,16 @@ ResourceFormats::Format ResourceFormats::defaultImageWriteFormat()
             return format;
     }
     return {};
+}
+
+bool ResourceFormats::canLoadImage(const QString& path)
+{
+    return Ptv::Image::Codec::FileTextureLoader::canLoad(path);
+}
+
+std::shared_ptr<Ptv::Surfaces::Surface> ResourceFormats::loadImage(const QString& path)
+{
+    return Ptv::Image::Codec::FileTextureLoader::load(path);
 }
 
 } // namespace Ptv::MVXDataControl

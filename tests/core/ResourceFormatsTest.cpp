@@ -2,7 +2,12 @@
 
 #include "TestCodecFactories.h"
 
+#include "image/surfaces/Surface.h"
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
+
+#include <QTemporaryDir>
 
 using Ptv::MVXDataControl::ResourceFormats;
 using Format = ResourceFormats::Format;
@@ -160,4 +165,29 @@ TEST_F(ResourceFormatsTest, UsableAfterDestroy)
 
     ResourceFormats::destroy();
     EXPECT_NE(ResourceFormats::instance(), nullptr);
+}
+
+TEST_F(ResourceFormatsTest, LoadsImagesThroughTheCodecRegistry)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString image = folder.filePath(QStringLiteral("picture.jpeg"));
+    const QString wrongContent = folder.filePath(QStringLiteral("other.jpeg"));
+    const QString unknownSuffix = folder.filePath(QStringLiteral("picture.xyz"));
+    ASSERT_TRUE(TestSupport::writeFile(image, TestCodecs::ImageTag + "pixels"));
+    ASSERT_TRUE(TestSupport::writeFile(wrongContent, "not an image"));
+    ASSERT_TRUE(TestSupport::writeFile(unknownSuffix, TestCodecs::ImageTag));
+
+    EXPECT_TRUE(ResourceFormats::canLoadImage(image));
+    EXPECT_FALSE(ResourceFormats::canLoadImage(wrongContent));
+    EXPECT_FALSE(ResourceFormats::canLoadImage(unknownSuffix));
+    EXPECT_FALSE(ResourceFormats::canLoadImage(folder.filePath(QStringLiteral("missing.jpeg"))));
+
+    const auto surface = ResourceFormats::loadImage(image);
+    ASSERT_TRUE(surface);
+    EXPECT_EQ(surface->width(), 2u);
+    EXPECT_EQ(surface->height(), 1u);
+
+    EXPECT_FALSE(ResourceFormats::loadImage(wrongContent));
+    EXPECT_FALSE(ResourceFormats::loadImage(folder.filePath(QStringLiteral("missing.jpeg"))));
 }
