@@ -148,7 +148,8 @@ TEST(Lists, InsertionsAnnounceTheirPlaces)
     log.clear();
     auto history = edit([&](ModificationContext& context) {
         root.items.insertRange(context, 1, {new Item(8), new Item(9)});
-        root.items.insertRange(context, 10, {new Item(10)}); // beyond the end: nothing
+        Item outside(10);
+        root.items.insertRange(context, 10, {&outside}); // beyond the end: nothing
         EXPECT_EQ(context.items().size(), 2u);
         EXPECT_EQ(context.items()[1].newIndex, 2u);
     });
