@@ -261,6 +261,14 @@ QByteArray xmpPacket(unsigned width, unsigned height, int xResolution, int yReso
 
 namespace {
 
+// A resolution truncated to a whole number, kept within what an int holds.
+int wholeResolution(double value)
+{
+    if (!(value > 0.0))
+        return 0;
+    return value >= 2147483647.0 ? 2147483647 : int(value);
+}
+
 // The physical size in centimetres, when given and not empty.
 bool physicalSize(const SurfaceCodecOptions& options, QSizeF& size)
 {
@@ -281,8 +289,8 @@ void writeXmpPacket(FIBITMAP* dib, const SurfaceCodecOptions& options)
     int yResolution = 72;
     QSizeF size;
     if (physicalSize(options, size)) {
-        xResolution = int(width * 2.54 / size.width() + 0.5);
-        yResolution = int(height * 2.54 / size.height() + 0.5);
+        xResolution = wholeResolution(width * 2.54 / size.width() + 0.5);
+        yResolution = wholeResolution(height * 2.54 / size.height() + 0.5);
     }
     setAsciiTag(dib, FIMD_XMP, "XMLPacket", xmpPacket(width, height, xResolution, yResolution));
 }
@@ -580,8 +588,8 @@ bool FreeimageSurfaceCodec::write(const std::shared_ptr<Surface>& surface, Surfa
         unsigned xPerMeter = 2834;
         unsigned yPerMeter = 2834;
         if (physicalSize(*options, size)) {
-            xPerMeter = unsigned(int(FreeImage_GetWidth(dib.get()) * 100 / size.width()));
-            yPerMeter = unsigned(int(FreeImage_GetHeight(dib.get()) * 100 / size.height()));
+            xPerMeter = unsigned(wholeResolution(FreeImage_GetWidth(dib.get()) * 100 / size.width()));
+            yPerMeter = unsigned(wholeResolution(FreeImage_GetHeight(dib.get()) * 100 / size.height()));
         }
         FreeImage_SetDotsPerMeterX(dib.get(), xPerMeter);
         FreeImage_SetDotsPerMeterY(dib.get(), yPerMeter);
@@ -596,8 +604,10 @@ bool FreeimageSurfaceCodec::write(const std::shared_ptr<Surface>& surface, Surfa
                 FreeImage_CreateICCProfile(dib.get(), profile.data(), long(profile.size()));
         }
         if (options->hasPixelsPerMeter()) {
+            // Values outside what the header holds (or not numbers) are left out.
             const QSizeF ppm = options->pixelsPerMeter();
-            if (ppm.width() >= 0 && ppm.height() >= 0) {
+            if (ppm.width() >= 0 && ppm.height() >= 0 && ppm.width() <= 4294967295.0
+                && ppm.height() <= 4294967295.0) {
                 FreeImage_SetDotsPerMeterX(dib.get(), unsigned(ppm.width()));
                 FreeImage_SetDotsPerMeterY(dib.get(), unsigned(ppm.height()));
             }

@@ -663,3 +663,18 @@ TEST(FreeimageCodecTest, TruncatedFilesOfEveryWritableKind)
         }
     }
 }
+
+TEST(FreeimageCodecTest, OutOfRangeResolutionsAreHarmless)
+{
+    FreeimageSurfaceCodecFactory factory;
+    auto source = patternSurface(10, 10, RGB8);
+    SurfaceCodecOptions options;
+    options.setValue("physical_size", QSizeF(1e-12, 1e-12));
+    options.setPixelsPerMeter(QSizeF(-5, 1e20));
+    bool ok = false;
+    const QByteArray bytes = encode(factory, source, "png", &options, &ok);
+    ASSERT_TRUE(ok);
+    const Decoded back = decode(factory, bytes, "png");
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(back.metadata.pixelsPerMeter(), QSizeF(2147483647, 2147483647));
+}
