@@ -1,0 +1,524 @@
+// Data framework speed and memory: a synthetic tree of about 200,000 objects
+// written to the generic XML form and read back, against bare
+// QXmlStreamWriter and QXmlStreamReader passes over the same document; the
+// retained heap and the peak memory of the read tree against the file size;
+// and appending N children in one modification with message delivery, for
+// N = 10,000 and N = 100,000.
+//
+// Run: bench_data                 (Google Benchmark runs, then a summary)
+//      bench_data --summary-only  (the summary alone)
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include "data/Attribute.h"
+#include "data/ContainerList.h"
+#include "data/ContainerStruct.h"
+#include "data/DataMessage.h"
+#include "data/HistoryScratch.h"
+#include "data/ListenerBridge.h"
+#include "data/MetaBinder.h"
+#include "data/ModificationContext.h"
+#include "data/XmlDataReader.h"
+#include "data/XmlDataWriter.h"
+
+using namespace Ptv::Data;
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Synthetic content: a root with a list of nodes; each node has typed
+// attributes and a list of two parameters. 18 objects per node.
+
+class Param : public ContainerStruct
+{
+public:
+    PTV_DATA_META(NameMeta_, "name", false);
+    PTV_DATA_META(ValueMeta_, "value", false);
+    PTV_DATA_META(TypeMeta_, "type", false);
+    MetaBinder<Attribute<std::string>, NameMeta_> name;
+    MetaBinder<Attribute<Vec<float, 4>>, ValueMeta_> value;
+    MetaBinder<Attribute<unsigned int>, TypeMeta_> type;
+
+    Param() { adoptMembers(); }
+    PTV_DATA_XML_NAME("param", false)
+    void forEachChild(const ChildFunction& function) const override { visitMembers(function, name, value, type); }
+};
+
+class Node : public ContainerStruct
+{
+public:
+    PTV_DATA_META(UidMeta_, "uid", false);
+    PTV_DATA_META(NameMeta_, "name", false);
+    PTV_DATA_META(PosMeta_, "pos", false);
+    PTV_DATA_META(SizeMeta_, "size", true);
+    PTV_DATA_META(WeightMeta_, "weight", false);
+    PTV_DATA_META(EnabledMeta_, "enabled", false);
+    PTV_DATA_META(FlagsMeta_, "flags", false);
+    PTV_DATA_META(CommentMeta_, "comment", true);
+    PTV_DATA_META(ParamsMeta_, "params", false);
+    MetaBinder<Attribute<unsigned int>, UidMeta_> uid;
+    MetaBinder<Attribute<std::string>, NameMeta_> name;
+    MetaBinder<Attribute<Vec<float, 3>>, PosMeta_> pos;
+    MetaBinder<Attribute<Vec<float, 2>>, SizeMeta_> size;
+    MetaBinder<Attribute<float>, WeightMeta_> weight;
+    MetaBinder<Attribute<bool>, EnabledMeta_> enabled;
+    MetaBinder<Attribute<Vec<int, 4>>, FlagsMeta_> flags;
+    MetaBinder<Attribute<std::string>, CommentMeta_> comment;
+    MetaBinder<ContainerList<Param>, ParamsMeta_> params;
+
+    Node() { adoptMembers(); }
+    PTV_DATA_XML_NAME("node", false)
+    void forEachChild(const ChildFunction& function) const override
+    {
+        visitMembers(function, uid, name, pos, size, weight, enabled, flags, comment, params);
+    }
+};
+
+class BenchRoot : public ContainerStruct
+{
+public:
+    PTV_DATA_META(NodesMeta_, "nodes", false);
+    MetaBinder<ContainerList<Node>, NodesMeta_> nodes;
+
+    explicit BenchRoot(bool live = false)
+        : m_live(live)
+    {
+        adoptMembers();
+    }
+    PTV_DATA_XML_NAME("benchRoot", false)
+    bool isRoot() const override { return m_live; }
+    void forEachChild(const ChildFunction& function) const override { visitMembers(function, nodes); }
+
+private:
+    bool m_live;
+};
+
+constexpr int kObjectsPerNode = 18;
+constexpr int kNodes = 200000 / kObjectsPerNode;
+
+Node* makeNode(unsigned i)
+{
+    auto* node = new Node;
+    node->uid.setValueNoHistory(1000000u + i * 7u);
+    node->name.setValueNoHistory("node_" + std::to_string(i));
+    node->pos.setValueNoHistory(Vec<float, 3>(float(i) * 0.25f, float(i % 97) * 1.5f, -float(i % 13) / 3.0f));
+    if (i % 3 == 0)
+        node->size.setValueNoHistory(Vec<float, 2>(128.f, 64.f));
+    node->weight.setValueNoHistory(float(i % 1000) / 7.0f);
+    node->enabled.setValueNoHistory(i % 2 == 0);
+    node->flags.setValueNoHistory(Vec<int, 4>(int(i), -int(i % 5), 3, int(i % 11)));
+    if (i % 10 == 0)
+        node->comment.setValueNoHistory("a comment with <markup> & \"quotes\"");
+    for (unsigned p = 0; p < 2; ++p) {
+        auto* param = new Param;
+        param->name.setValueNoHistory(p == 0 ? "opacity" : "tiling");
+        param->value.setValueNoHistory(Vec<float, 4>(0.1f * float(p + 1), 0.5f, float(i % 3), 1.f));
+        param->type.setValueNoHistory(p == 0 ? 256u : 2048u);
+        node->params.pushBackNoHistory(param);
+    }
+    return node;
+}
+
+std::unique_ptr<BenchRoot> makeTree()
+{
+    auto root = std::make_unique<BenchRoot>();
+    for (unsigned i = 0; i < unsigned(kNodes); ++i)
+        root->nodes.pushBackNoHistory(makeNode(i));
+    return root;
+}
+
+std::size_t countObjects(const BaseObject* object)
+{
+    std::size_t count = 1;
+    object->forEachChild([&count](BaseObject* child) {
+        count += countObjects(child);
+        return false;
+    });
+    return count;
+}
+
+QByteArray writeTree(const BaseObject& root)
+{
+    QByteArray bytes;
+    XmlDataWriter writer(&bytes);
+    if (!writer.writeDocument(&root))
+        std::fprintf(stderr, "write failed\n");
+    return bytes;
+}
+
+// ---------------------------------------------------------------------------
+// The bare passes: the same document through QXmlStreamWriter alone (from
+// pre-made names and texts) and through QXmlStreamReader alone.
+
+struct Event
+{
+    enum Kind { Open, Value, Close } kind;
+    QString name;
+    QString value;
+};
+
+std::vector<Event> eventsOf(const QByteArray& document)
+{
+    std::vector<Event> events;
+    QXmlStreamReader reader(document);
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement()) {
+            const QXmlStreamAttributes attributes = reader.attributes();
+            if (attributes.hasAttribute(QStringLiteral("v"))) {
+                events.push_back({Event::Value, reader.name().toString(), attributes.value(QStringLiteral("v")).toString()});
+                reader.skipCurrentElement();
+            } else {
+                events.push_back({Event::Open, reader.name().toString(), {}});
+            }
+        } else if (reader.isEndElement()) {
+            events.push_back({Event::Close, {}, {}});
+        }
+    }
+    return events;
+}
+
+QByteArray bareWrite(const std::vector<Event>& events)
+{
+    QByteArray bytes;
+    QXmlStreamWriter writer(&bytes);
+    writer.writeStartDocument();
+    const QString v = QStringLiteral("v");
+    for (const Event& event : events) {
+        switch (event.kind) {
+        case Event::Open:
+            writer.writeStartElement(event.name);
+            break;
+        case Event::Value:
+            writer.writeEmptyElement(event.name);
+            writer.writeAttribute(v, event.value);
+            break;
+        case Event::Close:
+            writer.writeEndElement();
+            break;
+        }
+    }
+    writer.writeEndDocument();
+    return bytes;
+}
+
+qint64 bareRead(QByteArray& document)
+{
+    QBuffer buffer(&document);
+    buffer.open(QIODevice::ReadOnly);
+    QXmlStreamReader reader(&buffer);
+    qint64 tokens = 0;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        ++tokens;
+    }
+    return reader.hasError() ? -1 : tokens;
+}
+
+std::unique_ptr<BenchRoot> treeRead(QByteArray& document)
+{
+    QBuffer buffer(&document);
+    buffer.open(QIODevice::ReadOnly);
+    XmlDataReader reader(&buffer);
+    auto root = std::make_unique<BenchRoot>();
+    if (reader.read(root.get()) != 0)
+        std::fprintf(stderr, "read failed: %s\n", qPrintable(reader.errorString()));
+    return root;
+}
+
+// ---------------------------------------------------------------------------
+// Appending N children in one modification: the list's listener gives each
+// inserted child a listener of its own (as the behaviour factories do), the
+// root hears that something below changed.
+
+class AppendScene
+{
+public:
+    AppendScene()
+    {
+        m_onList.connect([this](const DataMessage& message) {
+            for (const ModificationItem* item : message.items) {
+                if (item->type == ModificationItem::Inserted && item->child) {
+                    item->child->addListener(m_onChild);
+                    ++m_inserted;
+                }
+            }
+        });
+        m_onRoot.connect([this](const DataMessage&) { ++m_rootMessages; });
+        m_root.nodes.addListener(m_onList);
+        m_root.addListener(m_onRoot);
+    }
+
+    /// Appends n children in one committed modification; true when every
+    /// insertion was delivered.
+    bool append(unsigned n, std::vector<Node*>& children)
+    {
+        m_inserted = 0;
+        m_history = std::make_shared<HistoryScratch>();
+        {
+            ModificationContext context(m_history);
+            for (Node* child : children)
+                m_root.nodes.pushBack(context, child);
+        }
+        return m_inserted == n && m_rootMessages > 0;
+    }
+
+    ~AppendScene()
+    {
+        m_history.reset();
+    }
+
+private:
+    BenchRoot m_root{true};
+    ListenerBridge<3, MessageKind::ChildrenInserted> m_onList;
+    ListenerBridge<50, MessageKind::DescendantChanged> m_onRoot;
+    ListenerBridge<4, MessageKind::AboutToBeDeleted> m_onChild;
+    std::shared_ptr<HistoryScratch> m_history;
+    std::size_t m_inserted = 0;
+    std::size_t m_rootMessages = 0;
+};
+
+std::vector<Node*> makeChildren(unsigned n)
+{
+    std::vector<Node*> children;
+    children.reserve(n);
+    for (unsigned i = 0; i < n; ++i) {
+        auto* node = new Node;
+        node->uid.setValueNoHistory(i);
+        children.push_back(node);
+    }
+    return children;
+}
+
+/// Seconds of one append of n children (building the children and tearing
+/// the scene down are not counted).
+double timeAppend(unsigned n)
+{
+    std::vector<Node*> children = makeChildren(n);
+    auto scene = std::make_unique<AppendScene>();
+    const auto start = std::chrono::steady_clock::now();
+    const bool ok = scene->append(n, children);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!ok)
+        std::fprintf(stderr, "append of %u: messages missing\n", n);
+    return seconds;
+}
+
+// ---------------------------------------------------------------------------
+// Shared document for the Google Benchmark runs.
+
+struct Shared
+{
+    std::unique_ptr<BenchRoot> tree = makeTree();
+    QByteArray document = writeTree(*tree);
+    std::vector<Event> events = eventsOf(document);
+};
+
+Shared& shared()
+{
+    static Shared instance;
+    return instance;
+}
+
+void BM_BareWrite(benchmark::State& state)
+{
+    const std::vector<Event>& events = shared().events;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bareWrite(events));
+    state.SetBytesProcessed(state.iterations() * shared().document.size());
+}
+BENCHMARK(BM_BareWrite)->Unit(benchmark::kMillisecond);
+
+void BM_TreeWrite(benchmark::State& state)
+{
+    const BenchRoot& tree = *shared().tree;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(writeTree(tree));
+    state.SetBytesProcessed(state.iterations() * shared().document.size());
+}
+BENCHMARK(BM_TreeWrite)->Unit(benchmark::kMillisecond);
+
+void BM_BareRead(benchmark::State& state)
+{
+    QByteArray& document = shared().document;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bareRead(document));
+    state.SetBytesProcessed(state.iterations() * document.size());
+}
+BENCHMARK(BM_BareRead)->Unit(benchmark::kMillisecond);
+
+void BM_TreeRead(benchmark::State& state)
+{
+    QByteArray& document = shared().document;
+    for (auto _ : state) {
+        std::unique_ptr<BenchRoot> root = treeRead(document);
+        state.PauseTiming();
+        root.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * document.size());
+}
+BENCHMARK(BM_TreeRead)->Unit(benchmark::kMillisecond);
+
+void BM_AppendAndDeliver(benchmark::State& state)
+{
+    const unsigned n = unsigned(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<Node*> children = makeChildren(n);
+        auto scene = std::make_unique<AppendScene>();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(scene->append(n, children));
+        state.PauseTiming();
+        scene.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_AppendAndDeliver)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------------------
+// Summary with the targets.
+
+template <typename F>
+double bestOf(int runs, F function)
+{
+    double best = 1e30;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        function();
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+}
+
+std::size_t heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+long statusKiB(const char* key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::size_t length = std::strlen(key);
+    while (std::getline(status, line)) {
+        if (line.compare(0, length, key) == 0)
+            return std::stol(line.substr(length + 1));
+    }
+    return -1;
+}
+
+/// Run in a fresh process: reads the file into memory, then the tree, and
+/// prints the peak resident memory added by the tree read (KiB).
+int memoryProbe(const char* path)
+{
+    QFile file(QString::fromLocal8Bit(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return 1;
+    QByteArray document = file.readAll();
+    file.close();
+    malloc_trim(0);
+    const long before = statusKiB("VmRSS:");
+    std::unique_ptr<BenchRoot> root = treeRead(document);
+    const long peak = statusKiB("VmHWM:");
+    std::printf("%ld\n", peak - before);
+    return root->nodes.size() == std::size_t(kNodes) ? 0 : 1;
+}
+
+void printSummary(const char* self)
+{
+    Shared& data = shared();
+    const double fileBytes = double(data.document.size());
+    std::printf("\nSynthetic tree: %zu objects, document %.2f MiB\n", countObjects(data.tree.get()),
+                fileBytes / 1048576.0);
+
+    const double bareWriteTime = bestOf(5, [&] { benchmark::DoNotOptimize(bareWrite(data.events)); });
+    const double treeWriteTime = bestOf(5, [&] { benchmark::DoNotOptimize(writeTree(*data.tree)); });
+    const double bareReadTime = bestOf(5, [&] { benchmark::DoNotOptimize(bareRead(data.document)); });
+    std::unique_ptr<BenchRoot> kept;
+    const double treeReadTime = bestOf(5, [&] {
+        kept.reset();
+        kept = treeRead(data.document);
+    });
+    const bool identical = writeTree(*kept) == data.document;
+    kept.reset();
+
+    malloc_trim(0);
+    const std::size_t heapBefore = heapInUse();
+    kept = treeRead(data.document);
+    const double treeHeap = double(heapInUse() - heapBefore);
+    kept.reset();
+
+    double peakKiB = -1;
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("tree.xml"));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(data.document) == data.document.size()) {
+        file.close();
+        QProcess probe;
+        probe.start(QString::fromLocal8Bit(self), {QStringLiteral("--memory-probe"), path});
+        if (probe.waitForFinished(120000) && probe.exitCode() == 0)
+            peakKiB = probe.readAllStandardOutput().trimmed().toDouble();
+    }
+
+    const double append10k = bestOf(3, [] { timeAppend(10000); });
+    const double append100k = bestOf(3, [] { timeAppend(100000); });
+
+    std::printf("write: tree %.1f ms, bare QXmlStreamWriter %.1f ms, ratio %.2f (target <= 2.5)\n",
+                treeWriteTime * 1e3, bareWriteTime * 1e3, treeWriteTime / bareWriteTime);
+    std::printf("read:  tree %.1f ms, bare QXmlStreamReader %.1f ms, ratio %.2f (target <= 4)\n",
+                treeReadTime * 1e3, bareReadTime * 1e3, treeReadTime / bareReadTime);
+    std::printf("write, read, write again byte-identical: %s\n", identical ? "yes" : "NO");
+    std::printf("memory: tree heap %.2f MiB = %.2f x file", treeHeap / 1048576.0, treeHeap / fileBytes);
+    if (peakKiB >= 0)
+        std::printf(", peak resident during read %.2f MiB = %.2f x file", peakKiB / 1024.0, peakKiB * 1024.0 / fileBytes);
+    std::printf(" (target <= 10)\n");
+    std::printf("append and deliver: N=10,000 %.1f ms, N=100,000 %.1f ms, ratio %.2f (target <= 15)\n",
+                append10k * 1e3, append100k * 1e3, append100k / append10k);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--memory-probe") == 0)
+        return memoryProbe(argv[2]);
+    QCoreApplication application(argc, argv);
+    bool summaryOnly = false;
+    std::vector<char*> arguments;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--summary-only") == 0)
+            summaryOnly = true;
+        else
+            arguments.push_back(argv[i]);
+    }
+    if (!summaryOnly) {
+        int count = int(arguments.size());
+        benchmark::Initialize(&count, arguments.data());
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
+    printSummary(argv[0]);
+    return 0;
+}
