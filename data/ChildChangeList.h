@@ -80,4 +80,7 @@ private:
     std::size_t m_moveRuns = 0;
 };
 
+/// One run of a change list, as list mirrors read it.
+using ListChangeRecord = ChildChangeList::Run;
+
 } // namespace Ptv::Data

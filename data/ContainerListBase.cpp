@@ -283,6 +283,17 @@ void ContainerListBase::insertNoHistory(std::size_t index, BaseObject* child)
     ++m_count;
 }
 
+ContainerListBase::iterator ContainerListBase::eraseNoHistory(iterator position)
+{
+    if (position == m_children.end())
+        return position;
+    BaseObject* child = *position;
+    const iterator next = m_children.erase(position);
+    --m_count;
+    delete child;
+    return next;
+}
+
 BaseObject* ContainerListBase::takeNoHistory(BaseObject* child)
 {
     const iterator it = find(child);

@@ -65,6 +65,7 @@ public:
     void eraseRange(ModificationContext& context, std::size_t index, std::size_t count);
     /// Removes the child, which must be in the list (false when it is not).
     bool eraseObject(ModificationContext& context, BaseObject* child);
+    bool remove(ModificationContext& context, BaseObject* child) { return eraseObject(context, child); }
     void clear(ModificationContext& context);
     /// Moves the element at the index so that it ends at index + offset;
     /// nothing when either position is out of range or the offset is 0.
@@ -80,6 +81,8 @@ public:
     // No-history operations.
     void pushBackNoHistory(BaseObject* child);
     void insertNoHistory(std::size_t index, BaseObject* child);
+    /// Deletes the child at the position; returns the position after it.
+    iterator eraseNoHistory(iterator position);
     /// Detaches the child from the list without deleting it; it belongs to
     /// the caller then. Null when it is not in the list.
     BaseObject* takeNoHistory(BaseObject* child);

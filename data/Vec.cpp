@@ -1,8 +1,8 @@
 #include "data/Vec.h"
 
-#include <cfloat>
+#include "core/StringTools.h"
+
 #include <charconv>
-#include <cmath>
 #include <istream>
 #include <iterator>
 #include <ostream>
@@ -24,10 +24,9 @@ void appendComponent(std::string& out, int value)
 
 void appendComponent(std::string& out, float value)
 {
-    // 9 significant digits read back exactly; the largest finite float needs
-    // 10 so that its text does not round up to infinity.
-    const int precision = std::fabs(value) == FLT_MAX ? 10 : 9;
-    const QByteArray text = QByteArray::number(static_cast<double>(value), 'g', precision);
+    // 9 significant digits (10 for the largest finite float, so that it
+    // reads back finite).
+    const QByteArray text = Ptv::Core::StringTools::floatToString<QByteArray>(value);
     out.append(text.constData(), std::size_t(text.size()));
 }
 
@@ -67,7 +66,8 @@ bool readComponent(std::string_view text, std::size_t& pos, float& value)
     const std::string_view token = text.substr(pos, end - pos);
     pos = end < text.size() ? end + 1 : end;
     bool ok = false;
-    const float converted = QByteArray::fromRawData(token.data(), qsizetype(token.size())).toFloat(&ok);
+    const float converted =
+        Ptv::Core::StringTools::toFloat(QByteArray::fromRawData(token.data(), qsizetype(token.size())), &ok);
     if (ok)
         value = converted;
     return true;

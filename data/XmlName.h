@@ -15,6 +15,8 @@ struct XmlName
     int converterMask = 0;
 };
 
+using XmlNameDescriptor = XmlName;
+
 } // namespace Ptv::Data
 
 /// Declares the class element-name record of a data class: a static

@@ -281,6 +281,12 @@ TEST(Lists, EraseByIteratorAndObject)
         EXPECT_FALSE(root.items.eraseObject(context, &root.sub));
     });
     EXPECT_EQ(uids(root.items), (std::vector<unsigned>{0, 2}));
+
+    DataPointerBox<Item> first(root.items.itemAt(0));
+    const auto next = root.items.eraseNoHistory(root.items.begin());
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(static_cast<Item*>(*next)->uid.value(), 2u);
+    EXPECT_EQ(root.items.size(), 1u);
 }
 
 TEST(Lists, MoveToAnotherListAndBack)
