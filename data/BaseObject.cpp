@@ -1,5 +1,7 @@
 #include "data/BaseObject.h"
 
+#include <algorithm>
+
 #include "data/DataMessage.h"
 #include "data/ListenerBase.h"
 #include "data/ModificationContext.h"
@@ -33,7 +35,16 @@ BaseObject::BaseObject(Kind kind)
 BaseObject::~BaseObject()
 {
     deleteOwnedListeners(std::move(m_listeners));
-    m_pending.reset();
+    if (m_pending) {
+        // Deleted while a modification still has a message for it (only the
+        // no-history operations can do that): the modification must forget
+        // it rather than touch a dead object when it ends.
+        if (ModificationContext* context = m_pending->context) {
+            std::vector<BaseObject*>& objects = Private::ObjectAccess::pendingObjects(*context);
+            objects.erase(std::remove(objects.begin(), objects.end(), this), objects.end());
+        }
+        m_pending.reset();
+    }
 }
 
 bool BaseObject::isAttachedToRoot() const

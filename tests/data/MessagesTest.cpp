@@ -226,6 +226,18 @@ TEST_F(MessagesFixture, RemovedBranchHearsDeletionFirstAndLosesItsListeners)
     EXPECT_TRUE(ownedDeleted);
 }
 
+TEST_F(MessagesFixture, ObjectDeletedWithoutHistoryDuringAModificationIsForgotten)
+{
+    Probe onItem(&log, "item", 5, MessageKind::DescendantChanged);
+    item->addListener(onItem);
+    modify([&](ModificationContext& context) {
+        item->uid.setValue(context, 3u);
+        EXPECT_TRUE(item->hasPendingMessage());
+        root.items.reset(); // no history: the item dies at once
+    });
+    EXPECT_TRUE(log.empty());
+}
+
 TEST(ModificationContext, IdsComeFromOneCounter)
 {
     std::uint64_t first = 0;
