@@ -74,6 +74,7 @@ public:
     int read(ContainerStruct* root, Ptv::Core::ProgressCB* callback);
 
     int readObject(BaseObject* object);
+    int readKind(BaseObject* object);
     int readAttribute(AttributeBase* attribute);
     int readStruct(ContainerStruct* structure);
     int readList(ContainerListBase* list);
@@ -85,6 +86,7 @@ public:
     std::optional<ProgressTracker> progress;
     Factories factories;
     std::string text;
+    int depth = 0;
 
 private:
     /// Reads the next token, passing over blank text.
@@ -157,6 +159,21 @@ int XmlDataReader::Data::read(ContainerStruct* root, Ptv::Core::ProgressCB* call
 }
 
 int XmlDataReader::Data::readObject(BaseObject* object)
+{
+    // Every nested element costs stack: a file nested deeper than any
+    // package needs is refused rather than allowed to exhaust it.
+    if (depth >= MaximumDepth) {
+        return fail(TooDeep, tr("Reading Xml Error: elements nested too deeply (line=%1, column=%2)")
+                                 .arg(stream->lineNumber())
+                                 .arg(stream->columnNumber()));
+    }
+    ++depth;
+    const int code = readKind(object);
+    --depth;
+    return code;
+}
+
+int XmlDataReader::Data::readKind(BaseObject* object)
 {
     switch (object->kind()) {
     case BaseObject::Kind::Attribute:

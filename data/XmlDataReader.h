@@ -41,7 +41,12 @@ public:
         MissingMember = 6, ///< a required structure member is missing
         MissingValue = 7,  ///< an attribute element without its "v" attribute
         InvalidValue = 8,  ///< a "v" text that its attribute cannot take
+        TooDeep = 9,       ///< elements nested deeper than `MaximumDepth`
     };
+
+    /// Deepest nesting of elements read (the reader recurses once per
+    /// level; no package comes near it).
+    static constexpr int MaximumDepth = 1024;
 
     XmlDataReader(const QString& document, const Factories& factories = {});
     XmlDataReader(QIODevice* device, const Factories& factories = {});

@@ -7,6 +7,7 @@
 
 #include "ContentTestTools.h"
 #include "core/Msg.h"
+#include "data/XmlDataReader.h"
 #include "mvxdata/content/DataVisitor.h"
 #include "mvxdata/content/Function.h"
 #include "mvxdata/content/Graph.h"
@@ -205,6 +206,48 @@ TEST(DataVisitor, DeeplyNestedFoldersDoNotExhaustTheStack)
     // recurse either.
     for (int i = depth - 1; i > 0; --i)
         delete chain[std::size_t(i - 1)]->content.takeNoHistory(chain[std::size_t(i)]);
+}
+
+/// A package file whose content is folders nested to the given depth.
+QString nestedFolders(int depth)
+{
+    QString document = QStringLiteral(R"(<package><identifier v="deep"/><formatVersion v="1.1.0.3"/>)"
+                                      R"(<fileUID v="{0}"/><versionUID v="0"/><dependencies/><content>)");
+    for (int i = 0; i < depth; ++i)
+        document += QStringLiteral(R"(<group><uid v="%1"/><identifier v="f"/><content>)").arg(i + 1);
+    document += QStringLiteral(R"(<graph><identifier v="g"/><uid v="1"/><graphOutputs/><compNodes/>)"
+                               R"(<baseParameters/><root/></graph>)");
+    for (int i = 0; i < depth; ++i)
+        document += QStringLiteral("</content></group>");
+    return document + QStringLiteral("</content></package>");
+}
+
+TEST(DataVisitor, NestedFoldersFromAFile)
+{
+    class Counting : public Ptv::MVXData::DataVisitor
+    {
+    public:
+        using DataVisitor::DataVisitor;
+        int groups = 0;
+        int graphs = 0;
+
+    protected:
+        void visitGroup(Group*) override { ++groups; }
+        void visitGraph(Graph*) override { ++graphs; }
+    };
+    Package package;
+    QString error;
+    ASSERT_EQ(ContentTest::readXml(nestedFolders(400), package, &error), 0) << error.toStdString();
+    Counting visitor(&package, {});
+    visitor.visitPackage();
+    EXPECT_EQ(visitor.groups, 400);
+    EXPECT_EQ(visitor.graphs, 1);
+
+    // A file nested far deeper is refused by the reader instead of
+    // exhausting the stack.
+    Package deep;
+    EXPECT_EQ(ContentTest::readXml(nestedFolders(50000), deep, &error), Ptv::Data::XmlDataReader::TooDeep);
+    EXPECT_TRUE(error.contains(QLatin1String("nested too deeply")));
 }
 
 TEST(DataVisitor, FullPackage)
