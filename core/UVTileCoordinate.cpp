@@ -92,4 +92,18 @@ std::vector<UVTileCoordinate> UVTileCoordinate::listFromString(const std::string
     return tiles;
 }
 
+QString UVTileCoordinate::expandUdimPattern(const UVTileCoordinate& tile, const QString& path)
+{
+    // The tile's number as an unsigned 16-bit value; tiles outside the
+    // numbered range fall back to the first tile.
+    quint16 number = 0;
+    if (static_cast<unsigned int>(tile.u) <= 9 && tile.v >= 0)
+        number = static_cast<quint16>(1001 + tile.u + 10 * static_cast<unsigned int>(tile.v));
+    if (number <= 1000)
+        number = 1001;
+    QString expanded = path;
+    expanded.replace(QStringLiteral("$(udim)"), QString::number(number));
+    return expanded;
+}
+
 } // namespace Ptv::Core

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <QString>
+
 namespace Ptv::Core {
 
 /// A UDIM tile (column u, row v) with its text forms: one tile "2x0", every
@@ -39,6 +41,11 @@ struct UVTileCoordinate
     /// `ok` (when given) turns false when a piece held a number that does
     /// not convert, so callers can report a damaged list.
     static std::vector<UVTileCoordinate> listFromString(const std::string& text, bool* ok = nullptr);
+
+    /// The path with every "$(udim)" (case-sensitive) replaced by the tile's
+    /// UDIM number 1001 + u + 10 * v; 1001 for a tile outside 0 <= u <= 9,
+    /// v >= 0, u + 10 * v <= 64534 (the no-tile and all-tiles values too).
+    static QString expandUdimPattern(const UVTileCoordinate& tile, const QString& path);
 
     friend constexpr bool operator==(const UVTileCoordinate&, const UVTileCoordinate&) = default;
 };
