@@ -1,0 +1,76 @@
+#include "mvxdatacontrol/io/MVXImporter.h"
+
+#include <exception>
+#include <memory>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QUrl>
+
+#include "core/ComponentsTable.h"
+#include "core/Log.h"
+#include "core/Msg.h"
+#include "data/DataFactory.h"
+#include "data/XmlDataReader.h"
+#include "mvxdata/content/Package.h"
+#include "mvxdatacontrol/io/ReaderVersion.h"
+
+namespace Ptv::MVXDataControl {
+
+QIODevice* createLocalFileDevice(const QUrl& url)
+{
+    if (url.scheme() != QLatin1String("file"))
+        return nullptr;
+    return new QFile(url.toLocalFile());
+}
+
+bool MVXImporter::supportsVersion(const Ptv::Core::Extensions::DataVersion*) const
+{
+    return true;
+}
+
+bool MVXImporter::acceptsUrl(const QUrl& url) const
+{
+    const QString text = url.toString();
+    return text.endsWith(QLatin1String(".mvx"), Qt::CaseInsensitive)
+        || text.endsWith(QLatin1String(".mvx.ptvautosave"), Qt::CaseSensitive);
+}
+
+QIODevice* MVXImporter::createDevice(const QUrl& url) const
+{
+    return createLocalFileDevice(url);
+}
+
+Ptv::Core::Extensions::DataVersion MVXImporter::version() const
+{
+    return currentDataVersion();
+}
+
+Ptv::MVXData::Content::Package* MVXImporter::importPackage(QIODevice* device,
+                                                           const QSharedPointer<Ptv::Core::Msg>& report,
+                                                           Ptv::Core::ProgressCB* progress) const
+{
+    auto package = std::make_unique<Ptv::MVXData::Content::Package>();
+    try {
+        const auto factories = Ptv::Core::ComponentsTable::getComponents<Ptv::Data::DataFactory>();
+        Ptv::Data::XmlDataReader reader(device, factories);
+        if (reader.read(package.get(), progress) == 0)
+            return package.release();
+        QString text = QCoreApplication::translate("Zel::Core::MVXImporter", "Xml read error");
+        const QString error = reader.errorString();
+        if (!error.isEmpty())
+            text += QStringLiteral(" :\n") + error;
+        Ptv::Core::Log::warning(QStringLiteral("MVXDataControl/MVXImporter"), text);
+        if (report)
+            report->addChild(text, Ptv::Core::Msg::Error);
+    } catch (const std::exception& exception) {
+        if (report)
+            report->addChild(QString::fromUtf8(exception.what()), Ptv::Core::Msg::Error);
+    } catch (...) {
+        if (report)
+            report->addChild(QCoreApplication::translate("Zel::Core", "Unknown exception"), Ptv::Core::Msg::Error);
+    }
+    return nullptr;
+}
+
+} // namespace Ptv::MVXDataControl

@@ -1,0 +1,67 @@
+#include "mvxdatacontrol/io/PackageWriter.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "core/FilePathMgr.h"
+#include "core/Log.h"
+#include "core/PathXmlFilter.h"
+#include "core/UrlAliases.h"
+#include "data/XmlDataWriter.h"
+#include "mvxdata/content/Package.h"
+
+namespace Ptv::MVXDataControl {
+
+namespace {
+
+const QString& logCategory()
+{
+    static const QString category = QStringLiteral("PackageExporter");
+    return category;
+}
+
+} // namespace
+
+bool writePackage(const Ptv::MVXData::Content::Package& package, const QString& filePath,
+                  const Ptv::Core::UrlAliases& aliases, std::shared_ptr<Ptv::Core::FilePathMgr> filePathMgr)
+{
+    const QString folder = QFileInfo(filePath).absolutePath();
+    QDir dir(folder);
+    if (!dir.isRoot() && !dir.mkpath(QStringLiteral("."))) {
+        Ptv::Core::Log::error(logCategory(), QStringLiteral("Fail to create directory %1").arg(folder));
+        return false;
+    }
+
+    QSaveFile file(filePath);
+    if (!file.open(QIODevice::WriteOnly)) {
+        Ptv::Core::Log::error(logCategory(), QStringLiteral("Fail to open file %1").arg(filePath));
+        return false;
+    }
+
+    if (!filePathMgr)
+        filePathMgr = std::make_shared<Ptv::Core::FilePathMgr>();
+    Ptv::Data::XmlDataWriter writer(&file);
+    writer.addValueConverter(1, [&filePath, filePathMgr](const QString& value) {
+        return Ptv::Core::PathXmlFilter::toRelativeIfExists(filePath, value, filePathMgr);
+    });
+    writer.addValueConverter(1, [&aliases, &folder, filePathMgr](const QString& value) {
+        return Ptv::Core::UrlAliases::makeAliasUrl(aliases, folder, value, filePathMgr);
+    });
+
+    // The target is replaced only by a completely written document.
+    if (!writer.writeDocument(&package) || file.error() != QFileDevice::NoError) {
+        const QString reason = writer.errorString().isEmpty() ? file.errorString() : writer.errorString();
+        file.cancelWriting();
+        Ptv::Core::Log::error(logCategory(), QStringLiteral("Fail to write file %1: %2").arg(filePath, reason));
+        return false;
+    }
+    if (!file.commit()) {
+        Ptv::Core::Log::error(logCategory(),
+                              QStringLiteral("Fail to write file %1: %2").arg(filePath, file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+} // namespace Ptv::MVXDataControl

@@ -1,0 +1,81 @@
+#include "mvxdatacontrol/io/UpdaterTools.h"
+
+#include <cstring>
+
+#include <QByteArrayView>
+#include <QIODevice>
+
+#include "core/StringTools.h"
+#include "data/BaseObject.h"
+
+namespace Ptv::MVXDataControl::UpdaterTools {
+
+bool Data::recForAllChildren(Ptv::Data::BaseObject* object, const Callback& callback, CallbackCallTime callTime)
+{
+    if (callTime == BeforeChildren && !callback(object))
+        return false;
+    bool completed = true;
+    object->forEachChild([&](Ptv::Data::BaseObject* child) {
+        if (!recForAllChildren(child, callback, callTime))
+            completed = false;
+        return !completed; // true stops the visiting
+    });
+    if (!completed)
+        return false;
+    if (callTime == AfterChildren)
+        return callback(object);
+    return true;
+}
+
+bool replaceDeviceContent(QIODevice* device, const QByteArray& content)
+{
+    if (!device)
+        return false;
+    const QIODevice::OpenMode mode = device->openMode();
+    const bool wasOpen = device->isOpen();
+    if (wasOpen)
+        device->close();
+    bool written = false;
+    if (device->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        written = device->write(content) > 0;
+        device->close();
+    }
+    if (wasOpen)
+        device->open(mode);
+    return written;
+}
+
+bool searchVersion(QIODevice* device, const char* tag, Ptv::Core::Extensions::DataVersion& version)
+{
+    constexpr qint64 chunkSize = 150;
+    if (!device || device->atEnd())
+        return false;
+    const QByteArrayView tagView(tag);
+    // The window is the previous chunk followed by the chunk just read, so a
+    // tag and its value are found when they lie within two consecutive
+    // reads. Its size never exceeds two chunks: the search stays linear in
+    // the length of the device.
+    char window[2 * chunkSize];
+    qint64 previous = 0;
+    for (;;) {
+        const qint64 read = device->read(window + previous, chunkSize);
+        if (read < 0)
+            return false;
+        const QByteArrayView text(window, previous + read);
+        const qsizetype at = text.indexOf(tagView);
+        if (at >= 0) {
+            const qsizetype open = text.indexOf('"', at);
+            const qsizetype close = open >= 0 ? text.indexOf('"', open + 1) : -1;
+            if (close >= 0) {
+                const QString value = QString::fromUtf8(text.sliced(open + 1, close - open - 1));
+                return Ptv::Core::StringTools::parseVersion4(version, value);
+            }
+        }
+        std::memmove(window, window + previous, std::size_t(read));
+        previous = read;
+        if (read == 0 || device->atEnd())
+            return false;
+    }
+}
+
+} // namespace Ptv::MVXDataControl::UpdaterTools

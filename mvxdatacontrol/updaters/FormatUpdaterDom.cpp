@@ -1,0 +1,157 @@
+#include "mvxdatacontrol/updaters/FormatUpdaterDom.h"
+
+namespace Ptv::MVXDataControl {
+
+namespace {
+
+const QString& valueName()
+{
+    static const QString name = QStringLiteral("v");
+    return name;
+}
+
+} // namespace
+
+void setValueAttribute(QDomElement& element, const QString& value)
+{
+    element.setAttribute(valueName(), value);
+}
+
+namespace FormatUpdaterDom {
+
+bool ValueReplacement::apply(const QString& value, QString& result) const
+{
+    switch (matchMode) {
+    case Exact:
+        if (value == from) {
+            result = to;
+            return true;
+        }
+        return false;
+    case Prefix:
+        if (value.startsWith(from, Qt::CaseSensitive)) {
+            result = to + value.mid(from.size());
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+QDomElement getPackageElement(const QDomDocument& document)
+{
+    return document.firstChildElement(QStringLiteral("package"));
+}
+
+QDomElement getContentElement(const QDomDocument& document)
+{
+    return getPackageElement(document).firstChildElement(QStringLiteral("content"));
+}
+
+QDomElement getDependenciesElement(const QDomDocument& document)
+{
+    return getPackageElement(document).firstChildElement(QStringLiteral("dependencies"));
+}
+
+ElementList getDependencyElements(const QDomDocument& document)
+{
+    return getChildElements(getDependenciesElement(document), QStringLiteral("dependency"), false);
+}
+
+ElementList getDependencyFileNames(const QDomDocument& document)
+{
+    ElementList result;
+    for (const QDomElement& dependency : getDependencyElements(document)) {
+        const QDomElement fileName = dependency.firstChildElement(QStringLiteral("filename"));
+        if (!fileName.isNull())
+            result.append(fileName);
+    }
+    return result;
+}
+
+ElementList getCompInstancePaths(const QDomDocument& document)
+{
+    ElementList result;
+    const ElementList instances = getChildElements(getContentElement(document), QStringLiteral("compInstance"), true);
+    for (const QDomElement& instance : instances) {
+        const QDomElement value =
+            instance.firstChildElement(QStringLiteral("path")).firstChildElement(QStringLiteral("value"));
+        if (!value.isNull())
+            result.append(value);
+    }
+    return result;
+}
+
+void getChildElements(const QDomElement& parent, const QStringList& tagNames, bool recursive, ElementList& result)
+{
+    if (parent.isNull())
+        return;
+    for (const QString& name : tagNames) {
+        for (QDomElement child = parent.firstChildElement(name); !child.isNull();
+             child = child.nextSiblingElement(name))
+            result.append(child);
+    }
+    if (!recursive)
+        return;
+    // Depth first without recursion on the call stack, so that deeply nested
+    // documents cannot exhaust it: each element is searched in document
+    // order, its subtree before its next sibling.
+    QList<QDomElement> pending;
+    for (QDomElement child = parent.lastChildElement(); !child.isNull(); child = child.previousSiblingElement())
+        pending.append(child);
+    while (!pending.isEmpty()) {
+        const QDomElement element = pending.takeLast();
+        for (const QString& name : tagNames) {
+            for (QDomElement child = element.firstChildElement(name); !child.isNull();
+                 child = child.nextSiblingElement(name))
+                result.append(child);
+        }
+        for (QDomElement child = element.lastChildElement(); !child.isNull(); child = child.previousSiblingElement())
+            pending.append(child);
+    }
+}
+
+ElementList getChildElements(const QDomElement& parent, const QStringList& tagNames, bool recursive)
+{
+    ElementList result;
+    getChildElements(parent, tagNames, recursive, result);
+    return result;
+}
+
+ElementList getChildElements(const QDomElement& parent, const QString& tagName, bool recursive)
+{
+    return getChildElements(parent, QStringList{tagName}, recursive);
+}
+
+QString getValue(const QDomElement& element)
+{
+    if (element.isNull())
+        return {};
+    return element.attribute(valueName());
+}
+
+bool applyReplacements(const ValueReplacements& rules, const QString& value, QString& result)
+{
+    for (const ValueReplacement& rule : rules) {
+        if (rule.apply(value, result))
+            return true;
+    }
+    return false;
+}
+
+bool replaceValues(const ElementList& elements, const ValueReplacements& rules)
+{
+    bool changed = false;
+    for (QDomElement element : elements) {
+        QString replaced;
+        if (applyReplacements(rules, getValue(element), replaced)) {
+            setValueAttribute(element, replaced);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+} // namespace FormatUpdaterDom
+} // namespace Ptv::MVXDataControl

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QDomDocument>
+#include <QDomElement>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace Ptv::MVXDataControl {
+
+/// Sets the value attribute "v" of the element (created when missing).
+void setValueAttribute(QDomElement& element, const QString& value);
+
+/// Walks over package documents shared by the format updaters. Every step
+/// takes the first child element of a name; a missing step gives a null
+/// element or an empty list, never an error.
+namespace FormatUpdaterDom {
+
+using ElementList = QList<QDomElement>;
+
+/// One rewrite rule of "v" values; the first matching rule of a list wins.
+struct ValueReplacement
+{
+    enum MatchMode : qint32 {
+        /// The whole value equals `from` (case-sensitive).
+        Exact = 0,
+        /// The value starts with `from` (case-sensitive); `to` replaces that
+        /// leading part.
+        Prefix = 1,
+    };
+
+    QString from;
+    QString to;
+    qint32 matchMode = Exact;
+
+    /// True and the new value when this rule matches the value.
+    bool apply(const QString& value, QString& result) const;
+};
+
+using ValueReplacements = QList<ValueReplacement>;
+
+/// The document's "package" element.
+QDomElement getPackageElement(const QDomDocument& document);
+/// "package" / "content".
+QDomElement getContentElement(const QDomDocument& document);
+/// "package" / "dependencies".
+QDomElement getDependenciesElement(const QDomDocument& document);
+/// The direct "dependency" children of "package" / "dependencies", in
+/// document order.
+ElementList getDependencyElements(const QDomDocument& document);
+/// The first "filename" child of each dependency (dependencies without one
+/// are skipped).
+ElementList getDependencyFileNames(const QDomDocument& document);
+/// The "value" child of the "path" child of every "compInstance" below
+/// "package" / "content", at any depth; instances without either are
+/// skipped.
+ElementList getCompInstancePaths(const QDomDocument& document);
+
+/// Appends to `result` the parent's direct child elements of each name, in
+/// the order of the names (grouped by name, document order inside a group),
+/// then, when recursive, the same below each direct child element in turn.
+void getChildElements(const QDomElement& parent, const QStringList& tagNames, bool recursive, ElementList& result);
+ElementList getChildElements(const QDomElement& parent, const QStringList& tagNames, bool recursive);
+ElementList getChildElements(const QDomElement& parent, const QString& tagName, bool recursive);
+
+/// The element's "v" attribute, empty when it or the element is missing.
+QString getValue(const QDomElement& element);
+
+/// True and the new value when a rule of the list matches the value.
+bool applyReplacements(const ValueReplacements& rules, const QString& value, QString& result);
+/// Rewrites the "v" value of every element that a rule matches; true when
+/// at least one matched (even when its value stays the same).
+bool replaceValues(const ElementList& elements, const ValueReplacements& rules);
+
+} // namespace FormatUpdaterDom
+} // namespace Ptv::MVXDataControl
