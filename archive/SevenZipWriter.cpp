@@ -184,13 +184,20 @@ void compressRecords(std::vector<Record>& records, std::uint32_t threshold)
             pending.push_back(i);
         }
     }
+    // Largest first, so that the longest encodings do not start last.
+    std::stable_sort(pending.begin(), pending.end(), [&](std::size_t a, std::size_t b) {
+        return records[a].entry->size > records[b].entry->size;
+    });
     std::atomic<std::size_t> next{0};
     auto work = [&] {
         for (std::size_t k = next++; k < pending.size(); k = next++) {
             compressRecord(records[pending[k]], threshold);
         }
     };
-    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+    // Each encoder holds a match finder of up to about 200 MB: at most 8 run
+    // at once.
+    constexpr unsigned kMaxWorkers = 8;
+    const unsigned hardware = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxWorkers);
     const std::size_t workers = std::min<std::size_t>(hardware, pending.size());
     std::vector<std::thread> threads;
     for (std::size_t i = 1; i < workers; ++i) {

@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -157,52 +159,62 @@ QString sevenZipProgram()
     return {};
 }
 
-void BM_WriteArchiveFromFiles(benchmark::State& state)
+double secondsSince(std::chrono::steady_clock::time_point start)
 {
-    const QString archive = g_dir->filePath(QStringLiteral("ours.7z"));
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        if (!Ptv::Archive::writeArchiveFromFiles(g_folders, archive, nullptr)) {
-            state.SkipWithError("writing the archive failed");
-            return;
-        }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        g_ours.bestSeconds = std::min(g_ours.bestSeconds, seconds);
-    }
-    g_ours.archiveBytes = QFileInfo(archive).size();
-    state.counters["archive_bytes"] = static_cast<double>(g_ours.archiveBytes);
-    state.SetBytesProcessed(state.iterations() * g_inputBytes);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void BM_SevenZipA_mx5(benchmark::State& state)
+bool runSevenZip(const QString& program, const QString& archive)
+{
+    QFile::remove(archive);
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(program, QStringList{QStringLiteral("a"), QStringLiteral("-mx5"), archive} + g_folders);
+    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit
+           && process.exitCode() == 0;
+}
+
+// Each iteration writes the archive with the program's writer, then with
+// `7z a -mx5`, so that both see the same load of the machine; the reported
+// time is the writer's.
+std::vector<std::pair<double, double>> g_pairs;
+
+void BM_WriteArchiveAgainstSevenZip(benchmark::State& state)
 {
     const QString program = sevenZipProgram();
     if (program.isEmpty()) {
         state.SkipWithError("no 7-Zip command on this machine");
         return;
     }
-    const QString archive = g_dir->filePath(QStringLiteral("7z.7z"));
+    const QString ours = g_dir->filePath(QStringLiteral("ours.7z"));
+    const QString theirs = g_dir->filePath(QStringLiteral("7z.7z"));
     for (auto _ : state) {
-        QFile::remove(archive);
-        const auto start = std::chrono::steady_clock::now();
-        QProcess process;
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.setStandardOutputFile(QProcess::nullDevice());
-        process.start(program, QStringList{QStringLiteral("a"), QStringLiteral("-mx5"), archive} + g_folders);
-        if (!process.waitForFinished(-1) || process.exitCode() != 0) {
+        auto start = std::chrono::steady_clock::now();
+        if (!Ptv::Archive::writeArchiveFromFiles(g_folders, ours, nullptr)) {
+            state.SkipWithError("writing the archive failed");
+            return;
+        }
+        const double oursSeconds = secondsSince(start);
+        state.SetIterationTime(oursSeconds);
+        start = std::chrono::steady_clock::now();
+        if (!runSevenZip(program, theirs)) {
             state.SkipWithError("7-Zip failed");
             return;
         }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        g_sevenZip.bestSeconds = std::min(g_sevenZip.bestSeconds, seconds);
+        const double theirSeconds = secondsSince(start);
+        g_pairs.emplace_back(oursSeconds, theirSeconds);
+        g_ours.bestSeconds = std::min(g_ours.bestSeconds, oursSeconds);
+        g_sevenZip.bestSeconds = std::min(g_sevenZip.bestSeconds, theirSeconds);
     }
-    g_sevenZip.archiveBytes = QFileInfo(archive).size();
-    state.counters["archive_bytes"] = static_cast<double>(g_sevenZip.archiveBytes);
+    g_ours.archiveBytes = QFileInfo(ours).size();
+    g_sevenZip.archiveBytes = QFileInfo(theirs).size();
+    state.counters["archive_bytes"] = static_cast<double>(g_ours.archiveBytes);
+    state.counters["7z_archive_bytes"] = static_cast<double>(g_sevenZip.archiveBytes);
     state.SetBytesProcessed(state.iterations() * g_inputBytes);
 }
 
-BENCHMARK(BM_WriteArchiveFromFiles)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(BM_SevenZipA_mx5)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_WriteArchiveAgainstSevenZip)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
 
 } // namespace
 
@@ -230,14 +242,21 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    if (g_ours.archiveBytes > 0 && g_sevenZip.archiveBytes > 0) {
-        const double timeRatio = g_ours.bestSeconds / g_sevenZip.bestSeconds;
+    if (g_ours.archiveBytes > 0 && g_sevenZip.archiveBytes > 0 && !g_pairs.empty()) {
+        std::vector<double> ratios;
+        for (const auto& [ours, theirs] : g_pairs) {
+            ratios.push_back(ours / theirs);
+        }
+        std::sort(ratios.begin(), ratios.end());
+        const double medianRatio = ratios[ratios.size() / 2];
+        const double bestRatio = g_ours.bestSeconds / g_sevenZip.bestSeconds;
         const double sizeRatio = static_cast<double>(g_ours.archiveBytes) / static_cast<double>(g_sevenZip.archiveBytes);
-        std::printf("writer: best %.3f s, %lld bytes\n7z a -mx5: best %.3f s, %lld bytes\n", g_ours.bestSeconds,
+        std::printf("writer:    best %.3f s, %lld bytes\n7z a -mx5: best %.3f s, %lld bytes\n", g_ours.bestSeconds,
                     static_cast<long long>(g_ours.archiveBytes), g_sevenZip.bestSeconds,
                     static_cast<long long>(g_sevenZip.archiveBytes));
-        std::printf("time ratio %.2f (target <= 1.5): %s\nsize ratio %.3f (target <= 1.05): %s\n", timeRatio,
-                    timeRatio <= 1.5 ? "met" : "MISSED", sizeRatio, sizeRatio <= 1.05 ? "met" : "MISSED");
+        std::printf("time ratio: median of paired runs %.2f, best against best %.2f (target <= 1.5): %s\n",
+                    medianRatio, bestRatio, medianRatio <= 1.5 ? "met" : "MISSED");
+        std::printf("size ratio %.3f (target <= 1.05): %s\n", sizeRatio, sizeRatio <= 1.05 ? "met" : "MISSED");
     }
     return 0;
 }

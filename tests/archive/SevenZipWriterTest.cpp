@@ -467,3 +467,24 @@ TEST(SevenZipWriterTest, WriteFileReplacesOnlyOnSuccess)
     expectReadersAgree(path, files, true);
     EXPECT_LT(QFileInfo(path).size(), 1000);
 }
+
+TEST(SevenZipWriterTest, ManyEntriesGiveTheSameArchiveEveryTime)
+{
+    // Entries are encoded on several threads; the result must not depend on
+    // which finishes first.
+    std::vector<QByteArray> contents;
+    for (int i = 0; i < 40; ++i) {
+        contents.push_back(i % 3 == 0 ? noise(3000 + 500 * i, static_cast<std::uint32_t>(i))
+                                      : packageXml(2000 + 3000 * i, i));
+    }
+    std::vector<SevenZipWriter::Entry> entries;
+    for (std::size_t i = 0; i < contents.size(); ++i) {
+        entries.push_back({u"f" + std::u16string(1, static_cast<char16_t>(u'A' + i)), contents[i].constData(),
+                           static_cast<std::uint64_t>(contents[i].size())});
+    }
+    const std::string first = build({80, false}, entries);
+    for (int run = 0; run < 3; ++run) {
+        EXPECT_TRUE(build({80, false}, entries) == first);
+    }
+    checkSignatureHeader(first);
+}
