@@ -1,0 +1,269 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/any.hpp>
+
+#include <QByteArray>
+#include <QString>
+
+#include "data/Color.h"
+#include "data/ContainerList.h"
+#include "data/DataPointerBox.h"
+#include "data/Vec.h"
+
+namespace Ptv::Data {
+class BaseObject;
+class ContainerListBase;
+class ModificationContext;
+} // namespace Ptv::Data
+
+namespace Ptv::MVXData::Desc {
+struct Filter;
+struct Function;
+struct Parameter;
+} // namespace Ptv::MVXData::Desc
+
+namespace Ptv::MVXData::Content {
+class CompFilter;
+class CompNode;
+class FuncData;
+class FuncGraph;
+class FuncNode;
+class Function;
+class FxMapGraph;
+class FxMapNode;
+class GUIObject;
+class Graph;
+class GraphOutput;
+class Group;
+class Package;
+class PackagesList;
+class ParamInput;
+class Parameter;
+class ParamsArray;
+class ParamsArrayCell;
+class Preset;
+class PresetInput;
+class Resource;
+class RootOutput;
+class Usage;
+class Option;
+class ContentObjectBase;
+} // namespace Ptv::MVXData::Content
+
+namespace Ptv::MVXDataControl {
+
+/// Creation of content objects and the bridge between the typed constants
+/// stored in packages and `boost::any` values. All operations are static.
+///
+/// The creators build a new object detached, fill it without undo records,
+/// give it a fresh uid (and, for package items, a unique identifier) and
+/// attach it to the tree with the caller's modification context, so that the
+/// insertion is one undoable step of the caller's edit. They never open a
+/// modification themselves.
+///
+/// Value words are the value-type bits of the node library (1 COLOR,
+/// 2 GRAYSCALE, 4 BOOLEAN, 16 to 128 INTEGER1 to 4, 256 to 2048 FLOAT1 to 4,
+/// 0x4000 STRING, 0x8000 path). A value of another type than the word asks
+/// for is refused; nothing is converted.
+class DataController
+{
+public:
+    using ModificationContext = Ptv::Data::ModificationContext;
+    using ObjectBox = Ptv::Data::DataPointerBox<Ptv::Data::BaseObject>;
+    /// An index that appends at the end of any list.
+    static constexpr std::uint64_t AppendIndex = ~std::uint64_t(0);
+
+    // ---- Constant values -------------------------------------------------
+
+    /// Undoable store into a graph input's default value and spot colour
+    /// information; false (value unchanged) when the value does not fit the
+    /// input's word. An equal stored value is left alone.
+    static bool setConstantValue(ModificationContext& context, Ptv::MVXData::Content::ParamInput& input,
+                                 const boost::any& value);
+    /// The same store without undo records.
+    static bool setConstantValueNoHistory(Ptv::MVXData::Content::ParamInput& input, const boost::any& value);
+    /// Store into a preset input's value and spot colour, without undo
+    /// records; false for an absent value or one that does not fit.
+    static bool setConstantValueNoHistory(Ptv::MVXData::Content::PresetInput& input, const boost::any* value);
+    /// The stored default value as the type of the input's word (empty when
+    /// absent or of another class; `false` for a word without constants).
+    static boost::any getValueAsAny(const Ptv::MVXData::Content::ParamInput& input);
+    /// The stored value of a preset input as the type of its word.
+    static boost::any getValueAsAny(const Ptv::MVXData::Content::PresetInput& input);
+
+    /// Defaults of node-library parameter descriptions. With `relative` the
+    /// description's flags 0x20000 (zero) and 0x40000 (one) win. The
+    /// integer, vector and text readers throw boost::bad_any_cast on a
+    /// default of another type.
+    static bool getDescDefaultBool(bool relative, const Ptv::MVXData::Desc::Parameter& description);
+    static Ptv::Data::Vec<int, 1> getDescDefaultInteger(bool relative,
+                                                        const Ptv::MVXData::Desc::Parameter& description);
+    /// T: Vec<int, 2..4> or Vec<float, 1..4>.
+    template <typename T>
+    static T getDescDefaultVector(bool relative, const Ptv::MVXData::Desc::Parameter& description);
+    static std::string getDescDefaultString(bool relative, const Ptv::MVXData::Desc::Parameter& description);
+
+    /// A detached copy of the stored constant when it has the class the
+    /// description word names; null otherwise (also for a null object).
+    static Ptv::Data::BaseObject* cloneConstantValue(unsigned int word, const Ptv::Data::BaseObject* stored);
+
+    /// A new detached constant object holding the value. T: Vec<int, 1..4>,
+    /// Vec<float, 1..4>, std::string.
+    template <typename T>
+    static Ptv::Data::BaseObject* makeConstantValue(const T& value);
+    /// A new parameter named by the identifier, holding the value as a
+    /// constant, appended to the list without undo record. T: as
+    /// makeConstantValue, and bool.
+    template <typename T>
+    static Ptv::MVXData::Content::Parameter* appendConstantParameter(Ptv::Data::ContainerListBase& parameters,
+                                                                      const std::string& identifier, const T& value);
+    /// A new function datum with the name and the value. T: Vec<int, 1>, std::string.
+    template <typename T>
+    static Ptv::MVXData::Content::FuncData* makeFuncData(const std::string& name, const T& value);
+
+    // ---- Uids ------------------------------------------------------------
+
+    /// A uid that neither is 0 nor satisfies the predicate.
+    static std::uint32_t generateUid(const std::function<bool(std::uint32_t)>& isUsed);
+    /// A uid never handed out by this function before in this process.
+    static std::uint32_t generateUniqueUid();
+
+    // ---- Creation --------------------------------------------------------
+
+    static Ptv::MVXData::Content::Parameter* createParameter(ModificationContext& context,
+                                                             Ptv::Data::ContainerListBase& parameters,
+                                                             const Ptv::MVXData::Desc::Parameter& description);
+    static Ptv::MVXData::Content::CompNode* createCompFilterNode(ModificationContext& context,
+                                                                 Ptv::MVXData::Content::Graph& graph, int filterKind);
+    static Ptv::MVXData::Content::CompNode* createInputNode(ModificationContext& context,
+                                                            Ptv::MVXData::Content::Graph& graph,
+                                                            const Ptv::MVXData::Content::ParamInput& input,
+                                                            std::uint64_t index);
+    static Ptv::MVXData::Content::CompNode* createCompOutputBridge(ModificationContext& context,
+                                                                   Ptv::MVXData::Content::Graph& graph,
+                                                                   const Ptv::MVXData::Content::GraphOutput& output,
+                                                                   std::uint64_t index);
+    static Ptv::MVXData::Content::CompNode* createInstanceNode(
+        ModificationContext& context, Ptv::MVXData::Content::Graph& graph,
+        const Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Graph>& instanced);
+    static Ptv::MVXData::Content::FuncNode* createFunctionNode(ModificationContext& context,
+                                                               Ptv::MVXData::Content::FuncGraph& graph,
+                                                               int functionKind);
+    static Ptv::MVXData::Content::FuncNode* createFuncInstanceNode(
+        ModificationContext& context, Ptv::MVXData::Content::FuncGraph& graph,
+        const Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Function>& function);
+    static Ptv::MVXData::Content::GraphOutput* createGraphOutput(ModificationContext& context,
+                                                                 Ptv::MVXData::Content::Graph& graph,
+                                                                 const QString& identifier, std::uint32_t uid,
+                                                                 std::uint64_t index);
+    static Ptv::MVXData::Content::RootOutput* createRootOutput(ModificationContext& context,
+                                                               Ptv::Data::ContainerList<Ptv::MVXData::Content::RootOutput>& rootOutputs,
+                                                               const Ptv::MVXData::Content::GraphOutput& output);
+    static Ptv::MVXData::Content::ParamInput* createParamInput(ModificationContext& context,
+                                                               Ptv::Data::ContainerList<Ptv::MVXData::Content::ParamInput>& inputs,
+                                                               unsigned int type,
+                                                               bool isConnectable, const QString& identifier,
+                                                               std::uint32_t uid, std::uint64_t index);
+    static Ptv::MVXData::Content::Usage* createUsage(ModificationContext& context,
+                                                     Ptv::Data::ContainerList<Ptv::MVXData::Content::Usage>& usages,
+                                                     const std::string& name, const std::string& colorSpace,
+                                                     const std::string& components);
+    /// One usage record: name, components, colour space.
+    struct UsageRecord
+    {
+        std::string name;
+        std::string components;
+        std::string colorSpace;
+    };
+    static bool setUsages(ModificationContext& context, Ptv::Data::ContainerList<Ptv::MVXData::Content::Usage>& usages,
+                          const std::vector<UsageRecord>& records);
+    static Ptv::MVXData::Content::Preset* createPreset(ModificationContext& context,
+                                                       Ptv::MVXData::Content::Graph& graph, const std::string& label);
+    static Ptv::MVXData::Content::PresetInput* createPresetInput(ModificationContext& context,
+                                                                 Ptv::MVXData::Content::Preset& preset, std::uint32_t uid,
+                                                                 const std::string& identifier,
+                                                                 const boost::any& value, unsigned int type);
+    /// The same preset input, placed nowhere (the caller owns it).
+    static Ptv::MVXData::Content::PresetInput* makePresetInput(std::uint32_t uid, const std::string& identifier,
+                                                               const boost::any& value, unsigned int type);
+    static Ptv::MVXData::Content::GUIObject* createGuiObject(ModificationContext& context,
+                                                             Ptv::Data::ContainerList<Ptv::MVXData::Content::GUIObject>& guiObjects,
+                                                             const std::string& text, const std::string& type,
+                                                             const std::string& dependency);
+    static Ptv::MVXData::Content::FxMapGraph* createFxMapGraph(ModificationContext& context,
+                                                               Ptv::MVXData::Content::CompFilter& filter,
+                                                               const std::string& name);
+    static Ptv::MVXData::Content::FxMapNode* createFxMapNode(ModificationContext& context,
+                                                             Ptv::MVXData::Content::FxMapGraph& graph,
+                                                             const std::string& type);
+    static Ptv::MVXData::Content::FxMapNode* duplicateFxMapNode(ModificationContext& context,
+                                                                Ptv::MVXData::Content::FxMapGraph& graph,
+                                                                const Ptv::MVXData::Content::FxMapNode& node);
+
+    // Package items: the parent is a package or a folder of a package. The
+    // item gets a uid that no item of the package holds and an identifier
+    // made unique among the parent's items. An index at or past the end of
+    // the parent's list (AppendIndex among them) appends.
+    static Ptv::MVXData::Content::Graph* createGraph(ModificationContext& context, Ptv::Data::BaseObject& parent,
+                                                     const QString& identifier, const QString& description,
+                                                     std::uint64_t index);
+    static Ptv::MVXData::Content::Function* createFunction(ModificationContext& context,
+                                                           Ptv::Data::BaseObject& parent, const QString& identifier,
+                                                           const QString& description, std::uint64_t index);
+    static Ptv::MVXData::Content::Group* createGroup(ModificationContext& context, Ptv::Data::BaseObject& parent,
+                                                     const QString& identifier, const QString& description,
+                                                     std::uint64_t index);
+    /// A resource without source (a scene resource for the type "scene").
+    static Ptv::MVXData::Content::Resource* createResource(ModificationContext& context,
+                                                           Ptv::Data::BaseObject& parent, const QString& identifier,
+                                                           const std::string& type, const std::string& format,
+                                                           const QString& filePath, std::uint64_t index);
+    /// A resource whose source is a copy of its file at `linkedFilePath`.
+    static Ptv::MVXData::Content::Resource* createLinkedResource(ModificationContext& context,
+                                                                 Ptv::Data::BaseObject& parent,
+                                                                 const QString& identifier, const std::string& type,
+                                                                 const std::string& format, const QString& filePath,
+                                                                 const QString& linkedFilePath, std::uint64_t index);
+    /// A resource whose compressed bytes are stored in the package.
+    static Ptv::MVXData::Content::Resource* createEmbeddedResource(ModificationContext& context,
+                                                                   Ptv::Data::BaseObject& parent,
+                                                                   const QString& identifier, const std::string& type,
+                                                                   const std::string& format, const QByteArray& data,
+                                                                   std::uint64_t index);
+    /// A new package in the packages list (no uid: the list gives it one).
+    static Ptv::MVXData::Content::Package* createPackage(ModificationContext& context,
+                                                         Ptv::MVXData::Content::PackagesList& root,
+                                                         const QString& identifier, const QString& description,
+                                                         std::uint64_t index);
+    /// Appends the ready item to the parent's items with an identifier made
+    /// unique among them.
+    static void addWithUniqueIdentifier(ModificationContext& context, Ptv::Data::BaseObject& parent,
+                                        Ptv::MVXData::Content::ContentObjectBase* item);
+    static Ptv::MVXData::Content::Option* createOption(ModificationContext& context,
+                                                       Ptv::Data::ContainerList<Ptv::MVXData::Content::Option>& options,
+                                                       const std::string& name, const std::string& value);
+    static Ptv::MVXData::Content::Option* createFloatOption(ModificationContext& context,
+                                                            Ptv::Data::ContainerList<Ptv::MVXData::Content::Option>& options,
+                                                            const std::string& name, float value);
+    static Ptv::MVXData::Content::ParamsArray* createParamsArray(
+        ModificationContext& context, Ptv::Data::ContainerList<Ptv::MVXData::Content::ParamsArray>& arrays,
+        const std::string& name);
+    static Ptv::MVXData::Content::ParamsArrayCell* createParamsArrayCell(
+        ModificationContext& context, Ptv::Data::ContainerList<Ptv::MVXData::Content::ParamsArrayCell>& cells);
+    /// Removes every element of the list with the context.
+    static void clearList(ModificationContext& context, Ptv::Data::ContainerListBase& list);
+
+    // ---- Node library lookups by kind ------------------------------------
+
+    static std::shared_ptr<Ptv::MVXData::Desc::Filter> getFilter(int filterKind);
+    static std::shared_ptr<Ptv::MVXData::Desc::Function> getFunction(int functionKind);
+};
+
+} // namespace Ptv::MVXDataControl

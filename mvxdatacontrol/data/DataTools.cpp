@@ -1,0 +1,326 @@
+#include "mvxdatacontrol/data/DataTools.h"
+
+#include <unordered_set>
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include "core/ComponentsTable.h"
+#include "core/TempFiles.h"
+#include "data/Attribute.h"
+#include "data/ContainerListBase.h"
+#include "data/ContainerStruct.h"
+#include "data/DataFactory.h"
+#include "data/FindParent.h"
+#include "data/XmlDataReader.h"
+#include "data/XmlDataWriter.h"
+#include "mvxdata/content/Group.h"
+#include "mvxdata/content/Package.h"
+#include "mvxdata/content/SanitizeIdentifier.h"
+#include "mvxdata/content/UidGenerator.h"
+#include "mvxdatacontrol/package/PackageController.h"
+#include "mvxdatacontrol/package/PackageFilePath.h"
+#include "mvxdatacontrol/package/PackageItemIndex.h"
+#include "mvxdatacontrol/package/PackageUidsDictionary.h"
+#include "mvxdatacontrol/package/PackagesListManager.h"
+
+namespace Ptv::MVXDataControl::DataTools {
+
+namespace {
+
+using Ptv::Data::BaseObject;
+using Ptv::MVXData::Content::Content;
+using Ptv::MVXData::Content::Group;
+using Ptv::MVXData::Content::Package;
+
+/// The item list a parent stands for: the content of a package or folder,
+/// or the list itself.
+const Content* itemListOf(const BaseObject* parent)
+{
+    if (auto* package = dynamic_cast<const Package*>(parent))
+        return &package->content;
+    if (auto* group = dynamic_cast<const Group*>(parent))
+        return &group->content;
+    return dynamic_cast<const Content*>(parent);
+}
+
+/// Files copied into the temporary resources folder of packages without a
+/// file; removed when the process ends.
+class TemporaryCopies
+{
+public:
+    ~TemporaryCopies()
+    {
+        for (const QString& path : std::as_const(m_paths))
+            QFile::remove(path);
+    }
+    void add(const QString& path)
+    {
+        if (!m_paths.contains(path))
+            m_paths.append(path);
+    }
+
+private:
+    QStringList m_paths;
+};
+
+TemporaryCopies& temporaryCopies()
+{
+    static TemporaryCopies copies;
+    return copies;
+}
+
+QString temporaryResourcesFolder()
+{
+    static const QString folder = Ptv::Core::TempFiles::instance().createTempDir(QStringLiteral("resources"));
+    return folder;
+}
+
+} // namespace
+
+QString sanitizeIdentifier(const QString& text)
+{
+    return Ptv::MVXData::sanitizeIdentifier(text);
+}
+
+bool splitNumberedIdentifier(const QString& identifier, QString& base, int* number)
+{
+    const qsizetype separator = identifier.lastIndexOf(u'_');
+    if (separator < 0)
+        return false;
+    bool isNumber = false;
+    const int value = identifier.mid(separator + 1).toInt(&isNumber, 10);
+    if (!isNumber)
+        return false;
+    base = identifier.left(separator);
+    if (number)
+        *number = value;
+    return true;
+}
+
+QString getUniqueIdentifier(const ObjectBox& parent, const QString& request, const ObjectBox& ignore)
+{
+    if (request.isEmpty())
+        return {};
+    const BaseObject* parentObject = parent.get();
+    Package* package = Ptv::Data::findParent<Package>(parentObject);
+    if (!package)
+        return {};
+    const QString candidate = Ptv::MVXData::sanitizeIdentifier(request);
+    if (candidate.isEmpty())
+        return {};
+    const Content* list = itemListOf(parentObject);
+    if (!list)
+        return candidate;
+    PackageItemIndex* index = PackageItemIndex::get(package);
+    if (!index->isIdentifierTaken(*list, candidate.toStdString(), ignore.get()))
+        return candidate;
+    QString base = candidate;
+    int number = 1;
+    if (!splitNumberedIdentifier(candidate, base, &number))
+        base = candidate;
+    number = index->firstFreeNumber(*list, base, number, ignore.get());
+    return QStringLiteral("%1_%2").arg(base).arg(number);
+}
+
+QString getValidIdentifier(const ObjectBox& object, const QString& request)
+{
+    if (dynamic_cast<const Package*>(object.get()))
+        return Ptv::MVXData::sanitizeIdentifier(request);
+    const BaseObject* container = object ? object->parent() : nullptr;
+    return getUniqueIdentifier(ObjectBox(const_cast<BaseObject*>(container)), request, object);
+}
+
+int checkIdentifier(const ObjectBox& object, const QString& request)
+{
+    if (request.isEmpty())
+        return 2;
+    const QString valid = getValidIdentifier(object, request);
+    if (valid.isEmpty())
+        return 2;
+    return valid == request ? 0 : 1;
+}
+
+std::uint32_t generatePackageUid(const BaseObject* object)
+{
+    const Package* package = dynamic_cast<const Package*>(object);
+    if (!package && object)
+        package = Ptv::Data::findParent<Package>(object->parent());
+    PackageUidsDictionary* dictionary =
+        package ? PackageUidsDictionary::get(ObjectBox(const_cast<Package*>(package))) : nullptr;
+    return Ptv::MVXData::UidGenerator::draw(
+        [dictionary](std::uint32_t candidate) { return dictionary && dictionary->contains(candidate); });
+}
+
+QDir getResourcesFolder(const QString& packageFilePath)
+{
+    if (packageFilePath.isEmpty())
+        return QDir(temporaryResourcesFolder());
+    const QFileInfo file(packageFilePath);
+    QString name = file.fileName();
+    const qsizetype extension = name.lastIndexOf(QStringLiteral(".mvx"));
+    if (extension >= 0)
+        name.replace(extension, 4, QStringLiteral(".resources"));
+    else
+        name += QStringLiteral(".resources");
+    QDir folder = file.absoluteDir();
+    // A plain file standing under that name is the user's: it is kept, the
+    // folder is then not made and copies into it fail.
+    folder.mkpath(name);
+    return QDir(folder.absoluteFilePath(name));
+}
+
+QString getUniqueFilePath(const QDir& folder, const QString& fileName)
+{
+    QString candidate = fileName;
+    for (int i = 1; folder.exists(candidate); ++i)
+        candidate = QStringLiteral("%1-%2").arg(i).arg(fileName);
+    return folder.absoluteFilePath(candidate);
+}
+
+QString copyToResourcesFolder(const QString& packageFilePath, const QString& sourceFilePath, bool overwrite)
+{
+    const QFileInfo source(sourceFilePath);
+    if (!source.isFile())
+        return {};
+    const QDir folder = getResourcesFolder(packageFilePath);
+    QString target = overwrite ? folder.absoluteFilePath(source.fileName())
+                               : getUniqueFilePath(folder, source.fileName());
+    if (overwrite && QFileInfo::exists(target)) {
+        // The file is its own copy already: nothing to do, and above all
+        // nothing to delete.
+        if (isSamePackageFile(target, source.absoluteFilePath()))
+            return target;
+        // Replace only once the new copy is complete.
+        const QString partial = getUniqueFilePath(folder, source.fileName() + QStringLiteral(".partial"));
+        if (!QFile::copy(source.absoluteFilePath(), partial)) {
+            QFile::remove(partial);
+            return {};
+        }
+        if (!QFile::remove(target) || !QFile::rename(partial, target)) {
+            QFile::remove(partial);
+            return {};
+        }
+    } else if (!QFile::copy(source.absoluteFilePath(), target)) {
+        return {};
+    }
+    if (packageFilePath.isEmpty())
+        temporaryCopies().add(target);
+    return target;
+}
+
+QString copyToPackageResources(const ObjectBox& object, const QString& sourceFilePath, bool overwrite)
+{
+    const QSharedPointer<PackageController> controller = PackageController::get(object);
+    if (!controller)
+        return {};
+    QString packageFilePath;
+    if (const auto packagesList = Ptv::Core::ComponentsTable::getComponent<PackagesListManager>())
+        packageFilePath = packagesList->getPackageFilePath(controller->getPackage());
+    return copyToResourcesFolder(packageFilePath, sourceFilePath, overwrite);
+}
+
+QByteArray compress(const QByteArray& data)
+{
+    if (data.isEmpty())
+        return {};
+    return qCompress(data, -1);
+}
+
+QByteArray uncompress(const QByteArray& data)
+{
+    if (data.isEmpty())
+        return {};
+    return qUncompress(data);
+}
+
+QByteArray compressWithLevel(const QByteArray& data, int level)
+{
+    return qCompress(data, level);
+}
+
+QByteArray uncompressRaw(const QByteArray& data)
+{
+    return qUncompress(data);
+}
+
+bool cloneThroughXml(const ObjectBox& source, Ptv::Data::ContainerStruct& destination)
+{
+    if (!source)
+        return false;
+    QString text;
+    {
+        Ptv::Data::XmlDataWriter writer(&text);
+        if (!writer.writeDocument(source.get()))
+            return false;
+    }
+    const auto factories = Ptv::Core::ComponentsTable::getComponents<Ptv::Data::DataFactory>();
+    Ptv::Data::XmlDataReader reader(text, factories);
+    return reader.read(&destination) == Ptv::Data::XmlDataReader::Success;
+}
+
+QString normalizeFilePath(const QString& path)
+{
+    QString normalized = QDir::fromNativeSeparators(path);
+    if (!QDir::isRelativePath(normalized) && !normalized.isEmpty())
+        normalized[0] = normalized[0].toUpper();
+    return normalized;
+}
+
+QByteArray readFileContent(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+QString currentDateTimeText()
+{
+    return QDateTime::currentDateTime().toString(Qt::ISODate);
+}
+
+} // namespace Ptv::MVXDataControl::DataTools
+
+namespace Ptv::MVXDataControl {
+
+QString getUniqueOutputIdentifier(const QString& request, const QString& fallback,
+                                  const Ptv::Data::DataPointerBox<Ptv::Data::BaseObject>& list)
+{
+    const QString identifier = Ptv::MVXData::sanitizeIdentifierOrDefault(request, fallback);
+    std::unordered_set<std::string> held;
+    if (auto* container = dynamic_cast<const Ptv::Data::ContainerListBase*>(list.get())) {
+        for (const Ptv::Data::BaseObject* element : *container) {
+            element->forEachChild([&held](Ptv::Data::BaseObject* member) {
+                if (member->xmlName().name != QLatin1String("identifier"))
+                    return false;
+                if (auto* text = dynamic_cast<const Ptv::Data::Attribute<std::string>*>(member))
+                    held.insert(text->value());
+                return true;
+            });
+        }
+    }
+    if (held.count(identifier.toStdString()) == 0)
+        return identifier;
+    QString base = identifier;
+    unsigned int number = 1;
+    const qsizetype separator = identifier.lastIndexOf(u'_');
+    if (separator >= 0) {
+        bool isNumber = false;
+        const unsigned int value = identifier.mid(separator + 1).toUInt(&isNumber, 10);
+        if (isNumber) {
+            number = value;
+            base = identifier.left(separator);
+        }
+    }
+    base += u'_';
+    QString candidate;
+    do {
+        candidate = base + QString::number(number++);
+    } while (held.count(candidate.toStdString()) != 0);
+    return candidate;
+}
+
+} // namespace Ptv::MVXDataControl

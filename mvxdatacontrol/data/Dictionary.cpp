@@ -1,0 +1,199 @@
+#include "mvxdatacontrol/data/Dictionary.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "data/DataMessage.h"
+
+namespace Ptv::MVXData {
+
+using Ptv::Data::BaseObject;
+using Ptv::Data::ChildChangeList;
+using Ptv::Data::ContainerListBase;
+using Ptv::Data::DataMessage;
+
+DictionaryBase::DictionaryBase(const ContainerListBase& container, UidOf uidOf)
+    : m_container(const_cast<ContainerListBase*>(&container))
+    , m_uidOf(uidOf)
+{
+    m_watcher.connect(this, &DictionaryBase::onUidChanged);
+    for (BaseObject* element : container)
+        takeIn(element, m_uidList.end());
+}
+
+DictionaryBase::~DictionaryBase() = default;
+
+BaseObject* DictionaryBase::find(std::uint32_t uid) const
+{
+    const auto it = m_uids.find(uid);
+    return it == m_uids.end() ? nullptr : it->second.get();
+}
+
+void DictionaryBase::takeIn(BaseObject* element, std::list<std::uint32_t>::iterator before)
+{
+    Ptv::Data::Attribute<unsigned int>* uid = element ? m_uidOf(element) : nullptr;
+    const std::uint32_t value = uid ? uid->value() : 0;
+    if (uid && !uid->hasListener(&m_watcher))
+        uid->addListener(m_watcher);
+    if (uid)
+        m_uids.emplace(value, Ptv::Data::DataPointerBox<BaseObject>(element));
+    m_uidList.insert(before, value);
+}
+
+void DictionaryBase::rebuild()
+{
+    m_uids.clear();
+    m_uidList.clear();
+    if (ContainerListBase* container = m_container.get()) {
+        for (BaseObject* element : *container)
+            takeIn(element, m_uidList.end());
+    }
+}
+
+void DictionaryBase::notify(const DataMessage& message)
+{
+    if (message.object.get() != m_container.get())
+        return;
+    applyRuns(message);
+}
+
+void DictionaryBase::applyRuns(const DataMessage& message)
+{
+    ContainerListBase* container = m_container.get();
+    if (!container)
+        return;
+    const std::vector<ChildChangeList::Run>& runs = message.changes.runs();
+    // The uid list follows the container as it stood before this change; a
+    // dictionary made inside a modification that was then cancelled does
+    // not, and starts again from what the container holds now.
+    const auto oldCount = message.changes.oldCount(static_cast<std::int64_t>(container->size()));
+    if (oldCount != static_cast<std::int64_t>(m_uidList.size())) {
+        rebuild();
+        return;
+    }
+
+    using UidIterator = std::list<std::uint32_t>::iterator;
+    auto advance = [this](UidIterator& it, std::int64_t count) {
+        for (; count > 0 && it != m_uidList.end(); --count)
+            ++it;
+        for (; count < 0 && it != m_uidList.begin(); ++count)
+            --it;
+    };
+
+    // Pass 1: erase the removed uids from the map.
+    {
+        UidIterator cursor = m_uidList.begin();
+        for (const ChildChangeList::Run& run : runs) {
+            switch (run.type) {
+            case ChildChangeList::Kept:
+            case ChildChangeList::Modified:
+                advance(cursor, run.length);
+                break;
+            case ChildChangeList::Removed:
+                for (std::int32_t i = 0; i < run.length && cursor != m_uidList.end(); ++i, ++cursor)
+                    m_uids.erase(*cursor);
+                break;
+            case ChildChangeList::MovedAway:
+                advance(cursor, 1);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+
+    // Pass 2: edit the uid list and take the inserted elements in.
+    struct MoveRecord
+    {
+        std::size_t partner;
+        UidIterator entry;
+    };
+    std::vector<MoveRecord> movedAway;
+    std::vector<MoveRecord> movedHere;
+    UidIterator cursor = m_uidList.begin();
+    ContainerListBase::iterator element = container->begin();
+    auto advanceElement = [container, &element](std::int64_t count) {
+        for (; count > 0 && element != container->end(); --count)
+            ++element;
+        for (; count < 0 && element != container->begin(); ++count)
+            --element;
+    };
+    for (std::size_t index = 0; index < runs.size(); ++index) {
+        const ChildChangeList::Run& run = runs[index];
+        const std::size_t partner = static_cast<std::size_t>(static_cast<std::int64_t>(index) + run.partner);
+        switch (run.type) {
+        case ChildChangeList::Kept:
+        case ChildChangeList::Modified:
+            advance(cursor, run.length);
+            advanceElement(run.length);
+            break;
+        case ChildChangeList::Removed:
+            for (std::int32_t i = 0; i < run.length && cursor != m_uidList.end(); ++i)
+                cursor = m_uidList.erase(cursor);
+            break;
+        case ChildChangeList::Inserted:
+            for (std::int32_t i = 0; i < run.length && element != container->end(); ++i, ++element)
+                takeIn(*element, cursor);
+            break;
+        case ChildChangeList::MovedAway: {
+            auto here = std::find_if(movedHere.begin(), movedHere.end(),
+                                     [index](const MoveRecord& record) { return record.partner == index; });
+            if (here != movedHere.end() && cursor != m_uidList.end()) {
+                *here->entry = *cursor;
+                cursor = m_uidList.erase(cursor);
+                movedHere.erase(here);
+            } else {
+                movedAway.push_back({partner, cursor});
+                advance(cursor, 1);
+            }
+            break;
+        }
+        case ChildChangeList::MovedHere: {
+            auto away = std::find_if(movedAway.begin(), movedAway.end(),
+                                     [index](const MoveRecord& record) { return record.partner == index; });
+            if (away != movedAway.end() && away->entry != m_uidList.end()) {
+                m_uidList.insert(cursor, *away->entry);
+                m_uidList.erase(away->entry);
+                movedAway.erase(away);
+            } else {
+                // A place holder at the new position, filled when the old
+                // position comes; no later run can remove it.
+                movedHere.push_back({partner, m_uidList.insert(cursor, 0)});
+            }
+            advanceElement(1);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    // A move whose partner never came would leave the list out of step.
+    if (m_uidList.size() != container->size())
+        rebuild();
+}
+
+void DictionaryBase::onUidChanged(const DataMessage& message)
+{
+    ContainerListBase* container = m_container.get();
+    if (!container)
+        return;
+    const BaseObject* changed = message.object.get();
+    auto entry = m_uidList.begin();
+    for (BaseObject* element : *container) {
+        if (entry == m_uidList.end())
+            return;
+        Ptv::Data::Attribute<unsigned int>* uid = m_uidOf(element);
+        if (uid && uid == changed) {
+            const std::uint32_t now = uid->value();
+            if (now == *entry)
+                return;
+            m_uids.erase(*entry);
+            m_uids.emplace(now, Ptv::Data::DataPointerBox<BaseObject>(element));
+            *entry = now;
+            return;
+        }
+        ++entry;
+    }
+}
+
+} // namespace Ptv::MVXData

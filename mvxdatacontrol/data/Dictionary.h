@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <map>
+
+#include "data/Attribute.h"
+#include "data/ContainerListBase.h"
+#include "data/DataPointerBox.h"
+#include "data/ListenerBase.h"
+#include "data/ListenerBridge.h"
+
+namespace Ptv::MVXData {
+
+/// The uid bookkeeping shared by every `Dictionary<T>`: the uids of one list
+/// container of uid-bearing content objects, kept in step with the
+/// container's committed insertions, removals and moves and with every
+/// change of an element's uid. Not used directly: see `Dictionary<T>`.
+class DictionaryBase : public Ptv::Data::ListenerBase
+{
+public:
+    /// The uid attribute of an element of the container.
+    using UidOf = Ptv::Data::Attribute<unsigned int>* (*)(Ptv::Data::BaseObject* element);
+
+    ~DictionaryBase() override;
+    DictionaryBase(const DictionaryBase&) = delete;
+    DictionaryBase& operator=(const DictionaryBase&) = delete;
+
+    bool isOwnedByObject() const override { return true; }
+    Ptv::Data::ListenerPriority priority() const override { return 0; }
+    /// Children inserted, removed and moved.
+    std::int32_t interest() const override { return 8 | 16 | 128; }
+    void notify(const Ptv::Data::DataMessage& message) override;
+
+    /// Whether an element of the container holds the uid (one ordered
+    /// lookup).
+    bool contains(std::uint32_t uid) const { return m_uids.count(uid) != 0; }
+    /// The element recorded for the uid, or null.
+    Ptv::Data::BaseObject* find(std::uint32_t uid) const;
+    /// The uids of the elements, in the container's order.
+    const std::list<std::uint32_t>& uidList() const { return m_uidList; }
+    std::size_t size() const { return m_uids.size(); }
+
+protected:
+    DictionaryBase(const Ptv::Data::ContainerListBase& container, UidOf uidOf);
+
+private:
+    void takeIn(Ptv::Data::BaseObject* element, std::list<std::uint32_t>::iterator before);
+    void rebuild();
+    void applyRuns(const Ptv::Data::DataMessage& message);
+    void onUidChanged(const Ptv::Data::DataMessage& message);
+
+    Ptv::Data::DataPointerBox<Ptv::Data::ContainerListBase> m_container;
+    std::map<std::uint32_t, Ptv::Data::DataPointerBox<Ptv::Data::BaseObject>> m_uids;
+    std::list<std::uint32_t> m_uidList;
+    Ptv::Data::ListenerBridge<0, 2> m_watcher;
+    UidOf m_uidOf;
+};
+
+/// The uid dictionary of one list container T of uid-bearing content objects
+/// (the nodes of a graph, the outputs of a node, the inputs of a graph, ...):
+/// a listener owned by the container, made on the first `getOrCreate`, that
+/// tells whether a uid is already taken in the list. Uid draws for a new
+/// element ask it for each candidate. Changes reach it when their
+/// modification commits.
+template <typename T>
+class Dictionary final : public DictionaryBase
+{
+public:
+    using Element = typename T::ItemType;
+
+    explicit Dictionary(const T& container)
+        : DictionaryBase(container, &uidOfElement)
+    {
+    }
+
+    /// The container's dictionary, made and registered when it has none.
+    static Dictionary* getOrCreate(const T& container)
+    {
+        auto& object = const_cast<T&>(container);
+        for (std::size_t i = 0; i < object.listenerCount(); ++i) {
+            if (auto* found = dynamic_cast<Dictionary*>(object.listenerAt(i)))
+                return found;
+        }
+        auto* created = new Dictionary(container);
+        object.addListener(*created);
+        return created;
+    }
+
+private:
+    static Ptv::Data::Attribute<unsigned int>* uidOfElement(Ptv::Data::BaseObject* element)
+    {
+        auto* typed = dynamic_cast<Element*>(element);
+        return typed ? &typed->uid : nullptr;
+    }
+};
+
+} // namespace Ptv::MVXData

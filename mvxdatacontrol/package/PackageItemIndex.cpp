@@ -1,0 +1,374 @@
+#include "mvxdatacontrol/package/PackageItemIndex.h"
+
+#include <algorithm>
+
+#include "core/ComponentsTable.h"
+#include "data/DataMessage.h"
+#include "data/ModificationContext.h"
+#include "mvxdata/content/Group.h"
+#include "mvxdata/content/Package.h"
+#include "mvxdatacontrol/content/DataComponent.h"
+#include "mvxdatacontrol/content/MVXDataComponent.h"
+#include "mvxdatacontrol/package/PackagesListManager.h"
+
+namespace Ptv::MVXDataControl {
+
+using Ptv::Data::BaseObject;
+using Ptv::MVXData::Content::Content;
+using Ptv::MVXData::Content::ContentObjectBase;
+using Ptv::MVXData::Content::Group;
+using Ptv::MVXData::Content::Package;
+
+namespace {
+
+/// The content list of a package or folder, or null.
+const Content* contentOf(const BaseObject* object)
+{
+    if (auto* package = dynamic_cast<const Package*>(object))
+        return &package->content;
+    if (auto* group = dynamic_cast<const Group*>(object))
+        return &group->content;
+    return nullptr;
+}
+
+std::string numbered(const QString& base, int number)
+{
+    return QStringLiteral("%1_%2").arg(base).arg(number).toStdString();
+}
+
+} // namespace
+
+PackageItemIndex::PackageItemIndex(Package* package)
+    : m_package(package)
+{
+    m_watcher.connect(this, &PackageItemIndex::onDataMessage);
+    package->addListener(m_watcher);
+}
+
+PackageItemIndex::~PackageItemIndex()
+{
+    if (Package* package = m_package.get())
+        package->removeListener(&m_watcher);
+}
+
+PackageItemIndex* PackageItemIndex::get(Package* package)
+{
+    if (!package)
+        return nullptr;
+    for (std::size_t i = 0; i < package->listenerCount(); ++i) {
+        if (auto* index = dynamic_cast<PackageItemIndex*>(package->listenerAt(i)))
+            return index;
+    }
+    auto* index = new PackageItemIndex(package);
+    package->addListener(*index);
+    return index;
+}
+
+QList<QSharedPointer<DataComponent>> PackageItemIndex::dataComponents()
+{
+    if (!Ptv::Core::ComponentsTable::getComponent<MVXDataComponent>()) {
+        const QSharedPointer<PackagesListManager> packagesList =
+            Ptv::Core::ComponentsTable::getComponent<PackagesListManager>();
+        Ptv::Core::ComponentsTable::addComponent(new MVXDataComponent(packagesList));
+    }
+    return Ptv::Core::ComponentsTable::getComponents<DataComponent>();
+}
+
+std::uint32_t PackageItemIndex::uidOf(const QList<QSharedPointer<DataComponent>>& components, BaseObject* item)
+{
+    const ObjectBox box(item);
+    for (const QSharedPointer<DataComponent>& component : components) {
+        if (const std::uint32_t uid = component->getUid(box))
+            return uid;
+    }
+    return 0;
+}
+
+bool PackageItemIndex::isQuiet() const
+{
+    const Package* package = m_package.get();
+    if (!package || package->hasPendingMessage())
+        return false;
+    // Changes made before the index listened, in the modification that is
+    // running now, are not announced to it; the index must not be built from
+    // such a state, which a rollback may still undo.
+    if (const Ptv::Data::ModificationContext* context = Ptv::Data::ModificationContext::current()) {
+        for (const Ptv::Data::ModificationItem& item : context->items()) {
+            for (const BaseObject* object = item.object; object; object = object->parent()) {
+                if (object == package)
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool PackageItemIndex::belongsHere(const BaseObject* object) const
+{
+    const Package* package = m_package.get();
+    for (const BaseObject* current = object; current;) {
+        const BaseObject* list = current->parent();
+        if (!list || !dynamic_cast<const Content*>(list))
+            return false;
+        const BaseObject* owner = list->parent();
+        if (owner == package)
+            return true;
+        if (!dynamic_cast<const Group*>(owner))
+            return false;
+        current = owner;
+    }
+    return false;
+}
+
+void PackageItemIndex::addToUids(const QList<QSharedPointer<DataComponent>>& components, BaseObject* item)
+{
+    const std::uint32_t uid = uidOf(components, item);
+    if (uid == 0)
+        return;
+    std::vector<ObjectBox>& boxes = m_byUid[uid];
+    if (std::none_of(boxes.begin(), boxes.end(), [item](const ObjectBox& box) { return box.get() == item; }))
+        boxes.emplace_back(item);
+}
+
+void PackageItemIndex::buildUids()
+{
+    m_byUid.clear();
+    const QList<QSharedPointer<DataComponent>> components = dataComponents();
+    std::function<void(const Content&)> walk = [&](const Content& list) {
+        for (ContentObjectBase* item : list.items()) {
+            addToUids(components, item);
+            if (const Content* inner = contentOf(item))
+                walk(*inner);
+        }
+    };
+    walk(m_package->content);
+    m_topSize = m_package->content.size();
+    m_uidsBuilt = true;
+}
+
+BaseObject* PackageItemIndex::walkForUid(std::uint32_t uid) const
+{
+    const QList<QSharedPointer<DataComponent>> components = dataComponents();
+    std::function<BaseObject*(const Content&)> walk = [&](const Content& list) -> BaseObject* {
+        for (ContentObjectBase* item : list.items()) {
+            if (item->isAttachedToRoot() && uidOf(components, item) == uid)
+                return item;
+            if (const Content* inner = contentOf(item)) {
+                if (BaseObject* found = walk(*inner))
+                    return found;
+            }
+        }
+        return nullptr;
+    };
+    return walk(m_package->content);
+}
+
+BaseObject* PackageItemIndex::findItemByUid(std::uint32_t uid)
+{
+    Package* package = m_package.get();
+    if (!package || !package->isAttachedToRoot())
+        return nullptr;
+    if (!isQuiet())
+        return walkForUid(uid);
+    if (!m_uidsBuilt || m_topSize != package->content.size())
+        buildUids();
+    const auto it = m_byUid.find(uid);
+    if (it == m_byUid.end())
+        return nullptr;
+    const QList<QSharedPointer<DataComponent>> components = dataComponents();
+    std::vector<ObjectBox>& boxes = it->second;
+    BaseObject* found = nullptr;
+    int live = 0;
+    for (auto box = boxes.begin(); box != boxes.end();) {
+        BaseObject* item = box->get();
+        if (!item || !belongsHere(item) || uidOf(components, item) != uid) {
+            // Removed, moved elsewhere or renumbered: a later insertion or
+            // renumbering files it again.
+            box = boxes.erase(box);
+            continue;
+        }
+        if (!found)
+            found = item;
+        ++live;
+        ++box;
+    }
+    if (boxes.empty())
+        m_byUid.erase(it);
+    // Several items share the uid: the first in pre-order answers.
+    return live > 1 ? walkForUid(uid) : found;
+}
+
+PackageItemIndex::ListIndex* PackageItemIndex::listIndex(const Content& list)
+{
+    auto it = m_lists.find(&list);
+    if (it != m_lists.end() && it->second.list.get() == &list && it->second.size == list.size())
+        return &it->second;
+    ListIndex& index = m_lists[&list];
+    index = ListIndex();
+    index.list = const_cast<Content*>(&list);
+    index.size = list.size();
+    for (ContentObjectBase* item : list.items())
+        index.byIdentifier[item->identifier.value()].emplace_back(item);
+    return &index;
+}
+
+bool PackageItemIndex::takenBy(ListIndex& index, const std::string& identifier, const BaseObject* ignore,
+                               const BaseObject* list) const
+{
+    const auto it = index.byIdentifier.find(identifier);
+    if (it == index.byIdentifier.end())
+        return false;
+    bool taken = false;
+    for (auto box = it->second.begin(); box != it->second.end();) {
+        auto* item = dynamic_cast<ContentObjectBase*>(box->get());
+        if (!item || item->parent() != list || item->identifier.value() != identifier) {
+            box = it->second.erase(box);
+            continue;
+        }
+        if (item != ignore)
+            taken = true;
+        ++box;
+    }
+    if (it->second.empty())
+        index.byIdentifier.erase(it);
+    return taken;
+}
+
+bool PackageItemIndex::isIdentifierTaken(const Content& list, const std::string& identifier, const BaseObject* ignore)
+{
+    if (!isQuiet()) {
+        for (ContentObjectBase* item : list.items()) {
+            if (item != ignore && item->identifier.value() == identifier)
+                return true;
+        }
+        return false;
+    }
+    return takenBy(*listIndex(list), identifier, ignore, &list);
+}
+
+int PackageItemIndex::firstFreeNumber(const Content& list, const QString& base, int start, const BaseObject* ignore)
+{
+    if (!isQuiet()) {
+        std::unordered_map<std::string, int> held;
+        for (ContentObjectBase* item : list.items()) {
+            if (item != ignore)
+                ++held[item->identifier.value()];
+        }
+        int number = start;
+        while (held.count(numbered(base, number)) != 0)
+            ++number;
+        return number;
+    }
+
+    ListIndex& index = *listIndex(list);
+    // Numbers of a run found taken stay taken until an item of the list is
+    // removed or renamed, which forgets the runs; only the object being
+    // named may hold one of them for itself.
+    auto run = index.takenRuns.find(base);
+    int number = start;
+    if (run != index.takenRuns.end() && run->first <= number && number < run->second) {
+        if (auto* own = dynamic_cast<const ContentObjectBase*>(ignore); own && own->parent() == &list) {
+            const std::string& ownIdentifier = own->identifier.value();
+            const QString text = QString::fromStdString(ownIdentifier);
+            const qsizetype separator = text.lastIndexOf(u'_');
+            bool isNumber = false;
+            const int ownNumber = separator >= 0 ? text.mid(separator + 1).toInt(&isNumber) : 0;
+            if (isNumber && number <= ownNumber && ownNumber < run->second
+                && ownIdentifier == numbered(base, ownNumber) && !takenBy(index, ownIdentifier, ignore, &list))
+                return ownNumber;
+        }
+        number = run->second;
+    }
+    while (takenBy(index, numbered(base, number), ignore, &list))
+        ++number;
+    if (number > start) {
+        if (run != index.takenRuns.end() && start <= run->second && number >= run->first)
+            *run = {std::min(start, run->first), std::max(number, run->second)};
+        else
+            index.takenRuns.insert(base, {start, number});
+    }
+    return number;
+}
+
+void PackageItemIndex::addSubtree(const QList<QSharedPointer<DataComponent>>& components, BaseObject* item,
+                                  bool inserted)
+{
+    const BaseObject* list = item->parent();
+    if (auto* content = dynamic_cast<ContentObjectBase*>(item)) {
+        auto it = m_lists.find(list);
+        if (it != m_lists.end() && it->second.list.get() == list) {
+            std::vector<ObjectBox>& boxes = it->second.byIdentifier[content->identifier.value()];
+            if (std::none_of(boxes.begin(), boxes.end(), [item](const ObjectBox& box) { return box.get() == item; }))
+                boxes.emplace_back(item);
+            if (inserted)
+                ++it->second.size;
+        }
+    }
+    if (m_uidsBuilt)
+        addToUids(components, item);
+    if (const Content* inner = contentOf(item)) {
+        for (ContentObjectBase* child : inner->items())
+            addSubtree(components, child, false);
+    }
+}
+
+void PackageItemIndex::onDataMessage(const Ptv::Data::DataMessage& message)
+{
+    Package* package = m_package.get();
+    if (!package)
+        return;
+    QList<QSharedPointer<DataComponent>> components;
+    bool haveComponents = false;
+    auto componentsNow = [&]() -> const QList<QSharedPointer<DataComponent>>& {
+        if (!haveComponents) {
+            components = dataComponents();
+            haveComponents = true;
+        }
+        return components;
+    };
+    for (const Ptv::Data::ModificationItem* item : message.items) {
+        if (!item || !item->object)
+            continue;
+        switch (item->type) {
+        case Ptv::Data::ModificationItem::Inserted:
+            if (dynamic_cast<const Content*>(item->object) && item->child && item->child->parent() == item->object) {
+                if (item->object == &package->content)
+                    ++m_topSize;
+                addSubtree(componentsNow(), item->child, true);
+            }
+            break;
+        case Ptv::Data::ModificationItem::Removed:
+            if (dynamic_cast<const Content*>(item->object)) {
+                if (item->object == &package->content && m_topSize > 0)
+                    --m_topSize;
+                auto it = m_lists.find(item->object);
+                if (it != m_lists.end()) {
+                    if (it->second.size > 0)
+                        --it->second.size;
+                    it->second.takenRuns.clear();
+                }
+            }
+            break;
+        case Ptv::Data::ModificationItem::AttributeChanged: {
+            BaseObject* owner = item->object->parent();
+            auto* content = dynamic_cast<ContentObjectBase*>(owner);
+            if (!content || !dynamic_cast<const Content*>(content->parent()))
+                break;
+            if (item->object == &content->identifier) {
+                auto it = m_lists.find(content->parent());
+                if (it != m_lists.end() && it->second.list.get() == content->parent()) {
+                    it->second.byIdentifier[content->identifier.value()].emplace_back(content);
+                    it->second.takenRuns.clear();
+                }
+            } else if (m_uidsBuilt) {
+                addToUids(componentsNow(), content);
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+} // namespace Ptv::MVXDataControl

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <QHash>
+#include <QList>
+#include <QSharedPointer>
+#include <QString>
+
+#include "data/DataPointerBox.h"
+#include "data/ListenerBridge.h"
+#include "data/ListenerDeaf.h"
+
+namespace Ptv::MVXData::Content {
+class Content;
+class ContentObjectBase;
+class Package;
+} // namespace Ptv::MVXData::Content
+
+namespace Ptv::MVXDataControl {
+
+class DataComponent;
+
+/// Indexes of the items of one package (graphs, functions, folders,
+/// resources and the items of other content families, at every folder
+/// level): by uid over the whole package, and by identifier within each
+/// content list. They answer "which item has this uid" and "is this name
+/// taken here" without walking the package, so that adding many items one
+/// after the other does not slow down as the package grows.
+///
+/// The indexes never go stale: they follow every committed insertion, removal
+/// and renumbering or renaming of items (undo and redo included), every hit
+/// is checked against the live tree, and while a modification that changed
+/// something in the package is still running the answers come from a walk of
+/// the package instead. Owned by the package (a deaf listener on it).
+class PackageItemIndex : public Ptv::Data::ListenerDeaf
+{
+public:
+    using ObjectBox = Ptv::Data::DataPointerBox<Ptv::Data::BaseObject>;
+
+    /// The package's index, attached first when it has none; null for null.
+    static PackageItemIndex* get(Ptv::MVXData::Content::Package* package);
+    ~PackageItemIndex() override;
+    PackageItemIndex(const PackageItemIndex&) = delete;
+    PackageItemIndex& operator=(const PackageItemIndex&) = delete;
+
+    /// The first item, in pre-order over the package's items (a folder before
+    /// the items it holds), whose uid is `uid` and that hangs in the live
+    /// tree; null when there is none (always null for a package that is not
+    /// in the packages list).
+    Ptv::Data::BaseObject* findItemByUid(std::uint32_t uid);
+
+    /// Whether a direct item of the list other than `ignore` has the
+    /// identifier (exact comparison).
+    bool isIdentifierTaken(const Ptv::MVXData::Content::Content& list, const std::string& identifier,
+                           const Ptv::Data::BaseObject* ignore);
+    /// The first number n from `start` on for which base + "_" + n is not
+    /// the identifier of a direct item of the list other than `ignore`.
+    int firstFreeNumber(const Ptv::MVXData::Content::Content& list, const QString& base, int start,
+                        const Ptv::Data::BaseObject* ignore);
+
+    /// The uid that the registered data components give the item (the
+    /// package content model's component is registered when missing).
+    static std::uint32_t uidOf(const QList<QSharedPointer<DataComponent>>& components,
+                               Ptv::Data::BaseObject* item);
+    /// The registered data components, in registration order.
+    static QList<QSharedPointer<DataComponent>> dataComponents();
+
+private:
+    explicit PackageItemIndex(Ptv::MVXData::Content::Package* package);
+
+    struct ListIndex
+    {
+        Ptv::Data::DataPointerBox<Ptv::Data::BaseObject> list;
+        std::unordered_map<std::string, std::vector<ObjectBox>> byIdentifier;
+        /// Size of the list as the index knows it.
+        std::size_t size = 0;
+        /// Per base text, a range [from, to) of numbers known to be taken.
+        QHash<QString, std::pair<int, int>> takenRuns;
+    };
+
+    bool isQuiet() const;
+    bool belongsHere(const Ptv::Data::BaseObject* object) const;
+    void buildUids();
+    ListIndex* listIndex(const Ptv::MVXData::Content::Content& list);
+    void addToUids(const QList<QSharedPointer<DataComponent>>& components, Ptv::Data::BaseObject* item);
+    void addSubtree(const QList<QSharedPointer<DataComponent>>& components, Ptv::Data::BaseObject* item,
+                    bool inserted);
+    void onDataMessage(const Ptv::Data::DataMessage& message);
+    bool takenBy(ListIndex& index, const std::string& identifier, const Ptv::Data::BaseObject* ignore,
+                 const Ptv::Data::BaseObject* list) const;
+    Ptv::Data::BaseObject* walkForUid(std::uint32_t uid) const;
+
+    Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Package> m_package;
+    Ptv::Data::ListenerBridge<0, 1 | 2 | 8 | 16 | 128> m_watcher;
+    bool m_uidsBuilt = false;
+    std::size_t m_topSize = 0;
+    std::unordered_map<std::uint32_t, std::vector<ObjectBox>> m_byUid;
+    std::unordered_map<const Ptv::Data::BaseObject*, ListIndex> m_lists;
+};
+
+} // namespace Ptv::MVXDataControl

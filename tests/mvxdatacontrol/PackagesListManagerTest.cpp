@@ -1,0 +1,350 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "core/IUndoableCommand.h"
+#include "mvxdata/content/Dependency.h"
+#include "mvxdata/content/Package.h"
+#include "mvxdata/content/PackagesList.h"
+#include "mvxdata/content/UidGenerator.h"
+#include "mvxdatacontrol/package/PackageEntryTableListener.h"
+
+#include "PackagesListFixture.h"
+
+using namespace Ptv::MVXDataControl;
+using Ptv::MVXData::Content::Dependency;
+using Ptv::MVXData::Content::Package;
+using PackagesListFixture::Services;
+
+namespace {
+
+const QString kCategory = QStringLiteral("MVXDataControl/PackagesListManager");
+
+Dependency* addDependency(Package* package, const std::string& filename, unsigned uid)
+{
+    auto* dependency = new Dependency();
+    dependency->filename.setValueNoHistory(filename);
+    dependency->uid.setValueNoHistory(uid);
+    package->dependencies.pushBackNoHistory(dependency);
+    return dependency;
+}
+
+QStringList dependencyFiles(const Package* package)
+{
+    QStringList files;
+    for (const Dependency* dependency : package->dependencies.items())
+        files.append(QString::fromStdString(dependency->filename.value()));
+    return files;
+}
+
+class PackagesListManagerTest : public testing::Test
+{
+protected:
+    QString path(const QString& name) const { return s.folder.filePath(name); }
+    std::uint32_t uidOf(Package* package) const { return s.packages->getPackageUid(package); }
+
+    Services s;
+};
+
+TEST_F(PackagesListManagerTest, BatchOfInputsGetsDistinctUidsAndIsAnnouncedInOrder)
+{
+    QList<const Package*> announced;
+    QObject::connect(s.packages.get(), &PackagesListManager::packageAdded,
+                     [&](const PackageEntry* entry) { announced.append(entry ? entry->getPackage().get() : nullptr); });
+    Package* a = Services::newPackage("a");
+    Package* b = Services::newPackage("b");
+
+    const auto inserted = s.packages->registerPackages({Services::record(a, 0, path("a.mvx")),
+                                                        Services::record(b, 0, path("b.mvx"))});
+
+    ASSERT_EQ(inserted.size(), 2);
+    EXPECT_EQ(inserted[0].get(), a);
+    EXPECT_EQ(inserted[1].get(), b);
+    EXPECT_NE(uidOf(a), 0u);
+    EXPECT_NE(uidOf(b), 0u);
+    EXPECT_NE(uidOf(a), uidOf(b));
+    EXPECT_EQ(s.commandsNamed("Reference package").size(), 2);
+    EXPECT_EQ(announced, (QList<const Package*>{a, b}));
+    EXPECT_EQ(s.packages->getPackages(), (PackagesListManager::PackageBoxList{a, b}));
+    EXPECT_TRUE(a->isAttachedToRoot());
+}
+
+TEST_F(PackagesListManagerTest, ReferenceAndUnreferenceUndoRedoKeepUidAndPath)
+{
+    Package* package = s.addPackage("p", path("p.mvx"));
+    const std::uint32_t uid = uidOf(package);
+    auto reference = s.commandsNamed("Reference package").value(0).dynamicCast<Ptv::Core::IUndoableCommand>();
+    ASSERT_TRUE(reference);
+
+    ASSERT_TRUE(reference->undo());
+    EXPECT_EQ(uidOf(package), 0u);
+    ASSERT_TRUE(reference->redo());
+    EXPECT_EQ(uidOf(package), uid);
+    EXPECT_EQ(s.packages->getPackageFilePath(package), path("p.mvx"));
+
+    s.packages->unregisterData({package});
+    auto unreference = s.commandsNamed("Unreference package").value(0).dynamicCast<Ptv::Core::IUndoableCommand>();
+    ASSERT_TRUE(unreference);
+    EXPECT_EQ(uidOf(package), 0u);
+    EXPECT_FALSE(package->isAttachedToRoot());
+    ASSERT_TRUE(unreference->undo());
+    EXPECT_EQ(uidOf(package), uid);
+    EXPECT_EQ(s.packages->findPackageByUid(uid).get(), package);
+    EXPECT_EQ(s.packages->getPackageFilePath(package), path("p.mvx"));
+    ASSERT_TRUE(unreference->redo());
+    EXPECT_EQ(s.packages->findPackageByUid(uid).get(), nullptr);
+}
+
+TEST_F(PackagesListManagerTest, DependencyKeepsItsUidWhenFree)
+{
+    Package* referrer = s.addPackage("r", path("r.mvx"));
+    Dependency* dependency = addDependency(referrer, path("d.mvx").toStdString(), 7);
+    Package* read = Services::newPackage("d");
+
+    const auto inserted = s.packages->registerPackages({Services::record(read, 7, path("d.mvx"), referrer)});
+
+    EXPECT_EQ(inserted.size(), 1);
+    EXPECT_EQ(uidOf(read), 7u);
+    EXPECT_EQ(dependency->uid.value(), 7u);
+}
+
+TEST_F(PackagesListManagerTest, TakenUidIsReplacedAndReferencesFollow)
+{
+    Package* other = Services::newPackage("other");
+    s.packages->registerPackages({Services::record(other, 7, path("other.mvx"))});
+    Package* referrer = s.addPackage("r", path("r.mvx"));
+    Dependency* dependency = addDependency(referrer, "old/d.mvx", 7);
+    referrer->desc.setValueNoHistory("pkg:///Graph?dependency=7");
+    referrer->formatVersion.setValueNoHistory("pkg:///Graph?dependency=8");
+    Package* read = Services::newPackage("d");
+
+    s.packages->registerPackages({Services::record(read, 7, path("d.mvx"), referrer)});
+
+    const std::uint32_t uid = uidOf(read);
+    EXPECT_NE(uid, 0u);
+    EXPECT_NE(uid, 7u);
+    EXPECT_EQ(dependency->uid.value(), uid);
+    EXPECT_EQ(QString::fromStdString(dependency->filename.value()), path("d.mvx"));
+    EXPECT_EQ(QString::fromStdString(referrer->desc.value()), QStringLiteral("pkg:///Graph?dependency=%1").arg(uid));
+    EXPECT_EQ(referrer->formatVersion.value(), "pkg:///Graph?dependency=8");
+    EXPECT_EQ(uidOf(other), 7u);
+}
+
+TEST_F(PackagesListManagerTest, FileLoadedAlreadyKeepsItsRegistrationAndTheCopyIsDiscarded)
+{
+    Package* loaded = Services::newPackage("d");
+    s.packages->registerPackages({Services::record(loaded, 12, path("d.mvx"))});
+    Package* referrer = s.addPackage("r", path("r.mvx"));
+    Dependency* dependency = addDependency(referrer, path("d.mvx").toStdString(), 7);
+    referrer->desc.setValueNoHistory("pkg:///Graph?dependency=7");
+    Ptv::Data::DataPointerBox<Package> copy(Services::newPackage("d again"));
+
+    const auto inserted = s.packages->registerPackages({Services::record(copy.get(), 7, path("d.mvx"), referrer)});
+
+    EXPECT_TRUE(inserted.isEmpty());
+    EXPECT_EQ(dependency->uid.value(), 12u);
+    EXPECT_EQ(referrer->desc.value(), "pkg:///Graph?dependency=12");
+    EXPECT_EQ(copy.get(), nullptr) << "the second copy of a loaded file must not leak";
+    EXPECT_EQ(s.packages->getPackages().size(), 2);
+    EXPECT_EQ(s.log->texts(1, kCategory).size(), 1);
+}
+
+TEST_F(PackagesListManagerTest, SameFileSpelledOtherwiseIsOnePackage)
+{
+    QDir(s.folder.path()).mkdir("sub");
+    Package* first = s.addPackage("x", path("x.mvx"));
+    Ptv::Data::DataPointerBox<Package> again(Services::newPackage("x"));
+
+    s.packages->registerPackages({Services::record(again.get(), 0, path("sub/../x.mvx"))});
+
+    EXPECT_EQ(again.get(), nullptr);
+    EXPECT_EQ(s.packages->getPackages().size(), 1);
+    EXPECT_EQ(s.packages->findPackageByFilePath(path("sub/../x.mvx")).get(), first);
+    EXPECT_EQ(s.packages->findPackageByFilePath(path("./x.mvx")).get(), first);
+}
+
+TEST_F(PackagesListManagerTest, HimselfDependencyKeepsItsNameWhenRenumbered)
+{
+    Package* other = Services::newPackage("other");
+    s.packages->registerPackages({Services::record(other, 7, path("other.mvx"))});
+    Package* self = Services::newPackage("self");
+    Dependency* himself = addDependency(self, "?himself", 7);
+
+    s.packages->registerPackages({Services::record(self, 7, path("self.mvx"), self)});
+
+    EXPECT_NE(uidOf(self), 7u);
+    EXPECT_EQ(himself->uid.value(), uidOf(self));
+    EXPECT_EQ(himself->filename.value(), "?himself");
+}
+
+TEST_F(PackagesListManagerTest, BatchUidIsNeverDrawnForAnotherRecord)
+{
+    Ptv::MVXData::UidGenerator::setClock([] { return std::int64_t(5) - std::int64_t(Ptv::MVXData::UidGenerator::counter()); });
+    Package* fresh = Services::newPackage("fresh");
+    Package* five = Services::newPackage("five");
+
+    s.packages->registerPackages({Services::record(fresh, 0, path("fresh.mvx")), Services::record(five, 5, path("five.mvx"))});
+    Ptv::MVXData::UidGenerator::setClock({});
+
+    EXPECT_EQ(uidOf(five), 5u);
+    EXPECT_NE(uidOf(fresh), 5u);
+    EXPECT_NE(uidOf(fresh), 0u);
+}
+
+TEST_F(PackagesListManagerTest, PackagesWithoutFilesCanBothBeRegistered)
+{
+    Package* a = Services::newPackage("a");
+    Package* b = Services::newPackage("b");
+    EXPECT_EQ(s.packages->registerPackages({Services::record(a, 0, {}), Services::record(b, 0, {})}).size(), 2);
+    EXPECT_NE(uidOf(a), uidOf(b));
+}
+
+TEST_F(PackagesListManagerTest, RenumberingRewritesTheRecordsOwnDependency)
+{
+    // Two dependencies of one package claim the uid 7 for two files; the
+    // second file cannot keep 7, and only its own dependency may follow.
+    Package* referrer = s.addPackage("r", path("r.mvx"));
+    Dependency* first = addDependency(referrer, path("a.mvx").toStdString(), 7);
+    Dependency* second = addDependency(referrer, path("b.mvx").toStdString(), 7);
+    PackageToLoadList records = s.packages->repairDependencies(Services::record(referrer, uidOf(referrer), path("r.mvx")));
+    ASSERT_EQ(records.size(), 2);
+    records[0].package = Services::newPackage("a");
+    records[1].package = Services::newPackage("b");
+
+    s.packages->registerPackages(records);
+
+    EXPECT_EQ(first->uid.value(), 7u);
+    EXPECT_EQ(QString::fromStdString(first->filename.value()), path("a.mvx"));
+    EXPECT_EQ(second->uid.value(), uidOf(records[1].package));
+    EXPECT_NE(second->uid.value(), 7u);
+    EXPECT_EQ(QString::fromStdString(second->filename.value()), path("b.mvx"));
+}
+
+TEST_F(PackagesListManagerTest, RepairRemovesSelfAndRepeatedDependencies)
+{
+    QDir(s.folder.path()).mkdir("sub");
+    Package* known = s.addPackage("known", path("known.mvx"));
+    Package* package = Services::newPackage("p");
+    addDependency(package, "?himself", 3);
+    addDependency(package, path("p.mvx").toStdString(), 4);
+    addDependency(package, path("sub/../p.mvx").toStdString(), 5);
+    addDependency(package, path("q.mvx").toStdString(), 6);
+    addDependency(package, path("q.mvx").toStdString(), 6);
+    addDependency(package, "", 999);
+    addDependency(package, "", uidOf(known));
+    addDependency(package, path("known.mvx").toStdString(), uidOf(known));
+
+    const PackageToLoadList records = s.packages->repairDependencies(Services::record(package, 0, path("p.mvx")));
+
+    ASSERT_EQ(records.size(), 4);
+    EXPECT_EQ(records[0].package.get(), package);
+    EXPECT_EQ(records[0].uid, 3u);
+    EXPECT_EQ(records[0].path, path("p.mvx"));
+    EXPECT_EQ(records[1].path, path("q.mvx"));
+    EXPECT_EQ(records[1].package.get(), nullptr);
+    EXPECT_EQ(records[2].package.get(), known);
+    EXPECT_EQ(records[2].path, path("known.mvx"));
+    EXPECT_EQ(records[3].package.get(), known);
+    for (const PackageToLoad& record : records)
+        EXPECT_EQ(record.referrer.get(), package);
+    EXPECT_EQ(dependencyFiles(package),
+              (QStringList{"?himself", path("q.mvx"), QString(), QString(), path("known.mvx")}));
+    EXPECT_EQ(s.log->texts(1, kCategory),
+              (QStringList{QStringLiteral("Removed bad himself dependency %1").arg(path("p.mvx")),
+                           QStringLiteral("Removed bad himself dependency %1").arg(path("sub/../p.mvx")),
+                           QStringLiteral("Removed multi dependency '%1'").arg(path("q.mvx"))}));
+    delete package;
+}
+
+TEST_F(PackagesListManagerTest, AddAndRemoveDependencies)
+{
+    Package* a = s.addPackage("a", path("a.mvx"));
+    Package* b = s.addPackage("b", path("b.mvx"));
+
+    EXPECT_TRUE(s.packages->addDependency(a, a));
+    EXPECT_TRUE(s.packages->addDependency(a, a));
+    ASSERT_EQ(a->dependencies.size(), 1u);
+    EXPECT_EQ(a->dependencies.itemAt(0)->filename.value(), "?himself");
+    EXPECT_EQ(a->dependencies.itemAt(0)->uid.value(), uidOf(a));
+
+    EXPECT_TRUE(s.packages->addDependency(b, a));
+    ASSERT_EQ(a->dependencies.size(), 2u);
+    EXPECT_EQ(QString::fromStdString(a->dependencies.itemAt(1)->filename.value()), path("b.mvx"));
+    EXPECT_EQ(a->dependencies.itemAt(1)->type.value(), "package");
+
+    Package* unregistered = Services::newPackage("u");
+    EXPECT_FALSE(s.packages->addDependency(unregistered, a));
+    EXPECT_FALSE(s.packages->addDependency({}, a));
+    EXPECT_EQ(a->dependencies.size(), 2u);
+
+    addDependency(b, "zero.mvx", 0);
+    s.packages->removeDependenciesWithUid(b, 0);
+    EXPECT_EQ(b->dependencies.size(), 1u);
+    s.packages->removeDependenciesWithUid(a, uidOf(b));
+    EXPECT_EQ(dependencyFiles(a), QStringList{"?himself"});
+    delete unregistered;
+}
+
+TEST_F(PackagesListManagerTest, CollectsDependenciesFirstAndEachOnce)
+{
+    Package* a = s.addPackage("a", path("a.mvx"));
+    Package* b = s.addPackage("b", path("b.mvx"));
+    Package* c = s.addPackage("c", path("c.mvx"));
+    s.packages->addDependency(b, a);
+    s.packages->addDependency(c, b);
+    s.packages->addDependency(a, c); // a cycle
+    s.packages->addDependency(a, a);
+
+    PackageToLoadList collected;
+    s.packages->collectDependencies(collected, Services::record(a, uidOf(a), path("a.mvx")));
+
+    QList<Package*> order;
+    for (const PackageToLoad& record : collected)
+        order.append(record.package.get());
+    EXPECT_EQ(order, (QList<Package*>{c, b, a}));
+}
+
+TEST_F(PackagesListManagerTest, Queries)
+{
+    Package* a = s.addPackage("a", path("a.mvx"));
+    EXPECT_EQ(s.packages->findPackageByUid(0).get(), nullptr);
+    EXPECT_EQ(s.packages->getPackageFilePath({}), QString());
+    EXPECT_EQ(s.packages->getPackageByIndex(0).get(), a);
+    EXPECT_EQ(s.packages->getPackageByIndex(1).get(), nullptr);
+    EXPECT_EQ(s.packages->getPackageByIndex(-1).get(), nullptr);
+
+    QString changedTo;
+    s.packages->packageFilePathChanged.connect(
+        [&](const PackagesListManager::PackageBox&, const QString& changed) { changedTo = changed; });
+    EXPECT_TRUE(s.packages->setPackageFilePath(a, path("moved.mvx")));
+    EXPECT_EQ(changedTo, path("moved.mvx"));
+    EXPECT_EQ(s.packages->findPackageByFilePath(path("moved.mvx")).get(), a);
+    EXPECT_EQ(s.packages->findPackageByFilePath(path("a.mvx")).get(), nullptr);
+    Package* loose = Services::newPackage("loose");
+    EXPECT_FALSE(s.packages->setPackageFilePath(loose, path("x.mvx")));
+    delete loose;
+}
+
+TEST(PackagesListManagerAlone, RegistersAndUnregistersWithoutServices)
+{
+    PackagesListManager manager;
+    Ptv::Data::DataPointerBox<Package> package(Services::newPackage("a"));
+    EXPECT_EQ(manager.registerPackages({Services::record(package.get(), 0, QStringLiteral("/tmp/none/a.mvx"))}).size(), 1);
+    EXPECT_TRUE(package->isAttachedToRoot());
+    EXPECT_NE(manager.getPackageUid(package), 0u);
+    manager.unregisterData({package});
+    EXPECT_EQ(manager.getPackageUid(package), 0u);
+    EXPECT_TRUE(manager.getPackages().isEmpty());
+}
+
+TEST(PackagesListManagerAlone, DestructionReleasesEntriesAndPackages)
+{
+    auto manager = std::make_unique<PackagesListManager>();
+    Ptv::Data::DataPointerBox<Package> package(Services::newPackage("a"));
+    manager->registerPackages({Services::record(package.get(), 0, QStringLiteral("/tmp/none/a.mvx"))});
+    manager.reset();
+    EXPECT_EQ(package.get(), nullptr);
+}
+
+} // namespace
