@@ -1,6 +1,5 @@
 #include "mvxdatacontrol/content/MVXDataComponent.h"
 
-#include "core/ComponentsTable.h"
 #include "data/FindParent.h"
 #include "mvxdata/content/CompFilter.h"
 #include "mvxdata/content/CompInputBridge.h"
@@ -24,6 +23,7 @@
 #include "mvxdata/content/UVSetMaterialMap.h"
 #include "mvxdatacontrol/content/ObjectUrlKeys.h"
 #include "mvxdatacontrol/data/UrlTools.h"
+#include "mvxdatacontrol/package/PackageUidsDictionary.h"
 
 namespace Ptv::MVXDataControl {
 
@@ -231,19 +231,6 @@ BaseObject* resolveUvSetMaterialMap(BaseObject* root, const Query& query)
     return nullptr;
 }
 
-/// Items answering `findItem` through the registered components; this
-/// component itself when none of its kind is registered.
-QList<QSharedPointer<DataComponent>> componentsOr(DataComponent* self)
-{
-    QList<QSharedPointer<DataComponent>> components = Ptv::Core::ComponentsTable::getComponents<DataComponent>();
-    for (const auto& component : components) {
-        if (component.dynamicCast<MVXDataComponent>())
-            return components;
-    }
-    components.prepend(QSharedPointer<DataComponent>(self, [](DataComponent*) {}));
-    return components;
-}
-
 } // namespace
 
 MVXDataComponent::MVXDataComponent(const QSharedPointer<PackagesListManager>& packagesList)
@@ -388,11 +375,9 @@ MVXDataComponent::ObjectBox MVXDataComponent::findItem(BaseObject* item, quint32
     if (group->uid.value() == uid)
         return ObjectBox(group);
     for (ContentObjectBase* child : group->content.items()) {
-        for (const auto& component : componentsOr(this)) {
-            ObjectBox found = component->findItem(child, uid);
-            if (found && found->isAttachedToRoot())
-                return found;
-        }
+        ObjectBox found = PackageUidsDictionary::findItemUnder(child, uid);
+        if (found)
+            return found;
     }
     return {};
 }

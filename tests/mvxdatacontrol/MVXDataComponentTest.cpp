@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "UrlToolsFixture.h"
-#include "core/ComponentsTable.h"
 #include "mvxdata/content/CompFilter.h"
 #include "mvxdata/content/CompInstance.h"
 #include "mvxdata/content/CompNode.h"
@@ -316,12 +315,6 @@ TEST_F(MVXDataComponentTest, ItemsAndUids)
     EXPECT_TRUE(component.findItem(maps, 999).isNull());
     EXPECT_TRUE(component.findItem(package, 11).isNull());
     EXPECT_TRUE(component.findItem(nullptr, 11).isNull());
-
-    // The same search through the components registered in the table.
-    auto registered = Ptv::Core::ComponentsTable::addComponent(new MVXDataComponent(nullptr));
-    EXPECT_EQ(component.findItem(maps, 13).get(), deep);
-    Ptv::Core::ComponentsTable::removeComponent(Ptv::Core::ComponentsTable::instance(),
-                                                registered.staticCast<QObject>());
 }
 
 TEST_F(MVXDataComponentTest, EmptyObjectsAndRefusals)
