@@ -393,8 +393,9 @@ quint32 MVXDataComponent::getUid(const ObjectBox& box)
 
 MVXDataComponent::ObjectBox MVXDataComponent::getBoxFromQUrl(const QUrl&)
 {
-    // Object file URLs are resolved over the packages list by the box-URL
-    // resolver of the graph controllers; this component does not answer them.
+    // Object file URLs (package file, graph uid, object uid) need the box-URL
+    // resolver over the packages list and the graph controllers; without it
+    // this component refuses them and the next component is asked.
     return {};
 }
 
