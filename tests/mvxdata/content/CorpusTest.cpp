@@ -78,6 +78,7 @@ const CorpusCase corpusCases[] = {
          decodeAll(package, &bytes);
          EXPECT_EQ(bytes, QByteArray("hello"));
      }},
+    {"005-graphs-in-folder.mvx", Reader::Success},
     {"101-bad-root.mvx", Reader::BadRoot},
     {"102-missing-fileuid.mvx", Reader::MissingMember},
     {"103-number-with-letter.mvx", Reader::InvalidValue},
@@ -93,6 +94,16 @@ const CorpusCase corpusCases[] = {
     {"202-embedded-absurd-length.mvx", Reader::Success, Rewrite::No, Embedded::Refused},
     {"203-embedded-beyond-limit.mvx", Reader::Success, Rewrite::No, Embedded::Refused},
     {"204-embedded-not-base64.mvx", Reader::Success, Rewrite::No, Embedded::Refused},
+    // Faults of the reading pipeline around the XML (versions, validity,
+    // features), the XML itself read as it is.
+    {"301-format-version-three-numbers.mvx", Reader::Success},
+    {"302-format-version-overflow.mvx", Reader::Success},
+    {"303-filter-unknown-in-folder.mvx", Reader::Success},
+    {"304-filter-without-output.mvx", Reader::Success},
+    {"305-binary-junk.mvx", Reader::BadRoot},
+    {"306-wrong-root.mvx", Reader::BadRoot},
+    {"307-truncated-in-graph.mvx", Reader::PrematureEnd},
+    {"308-feature-unsupported.mvx", Reader::Success},
 };
 
 class Corpus : public testing::TestWithParam<CorpusCase>
