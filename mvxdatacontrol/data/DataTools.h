@@ -45,7 +45,8 @@ std::uint32_t generatePackageUid(const Ptv::Data::BaseObject* object);
 
 /// The folder beside the package file named after it with ".mvx" replaced by
 /// ".resources" (".resources" appended to a name without ".mvx"), created
-/// when missing; a temporary folder for a package without a file.
+/// when missing (a plain file of that name is left alone, and the folder is
+/// then missing); a temporary folder for a package without a file.
 QDir getResourcesFolder(const QString& packageFilePath);
 /// Copies the file into the package's resources folder and answers the
 /// copy's absolute path: under its own name when `overwrite` is set, else

@@ -6,16 +6,23 @@
 #include <QSet>
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QUrl>
+#include <QUuid>
 
 #include "core/CommandGroups.h"
 #include "core/ComponentsTable.h"
 #include "core/ICommandManager.h"
+#include "core/IXmlValueConverter.h"
 #include "core/Log.h"
+#include "core/Msg.h"
+#include "core/UrlUtils.h"
 #include "core/UndoableCommand.h"
 #include "data/DataMessage.h"
 #include "data/DataModifierAsync.h"
 #include "data/HistoryScratch.h"
 #include "data/ModificationContext.h"
+#include "mvxdata/content/ContentFactories.h"
 #include "mvxdata/content/Package.h"
 #include "mvxdata/content/PackagesList.h"
 #include "mvxdata/content/UidGenerator.h"
@@ -23,6 +30,7 @@
 #include "mvxdatacontrol/io/UpdaterTools.h"
 #include "mvxdatacontrol/package/PackageEntryTableListener.h"
 #include "mvxdatacontrol/package/PackageFilePath.h"
+#include "mvxdatacontrol/package/PackageListener.h"
 
 namespace Ptv::MVXDataControl {
 
@@ -609,6 +617,123 @@ void PackagesListManager::collectDependencies(PackageToLoadList& collected, cons
             collected.append(current);
     };
     collect(record);
+}
+
+// ---- Files -------------------------------------------------------------------
+
+PackagesListManager::PackageBox PackagesListManager::readPackageFile(const QString& path, bool& failed,
+                                                                     const Ptv::Core::ProgressCB& progress,
+                                                                     const ConfirmUpdate& confirm,
+                                                                     const ConverterList* converters,
+                                                                     const std::shared_ptr<Ptv::Core::Msg>& report,
+                                                                     bool* updated, int& readFlags)
+{
+    Ptv::Core::Msg::SPtr fileReport;
+    if (report)
+        fileReport = Ptv::Core::Msg::SPtr::create(QFileInfo(path).fileName(), Ptv::Core::Msg::Info);
+
+    const QUrl url = Ptv::Core::UrlUtils::hasScheme(Ptv::Core::UrlUtils::normalizeDriveLetter(path))
+        ? QUrl(path)
+        : QUrl::fromLocalFile(path);
+
+    PackageReader::Converters readerConverters;
+    if (converters) {
+        for (const QSharedPointer<Ptv::Core::IXmlValueConverter>& converter : *converters) {
+            if (converter)
+                readerConverters.push_back(
+                    std::shared_ptr<Ptv::Core::IXmlValueConverter>(converter.get(), [converter](auto*) {}));
+        }
+    }
+    Package* package = nullptr;
+    {
+        PackageReader reader;
+        package = reader.read(url, fileReport, const_cast<Ptv::Core::ProgressCB*>(&progress), confirm,
+                              &readerConverters, updated, readFlags);
+    }
+    if (report && fileReport && !fileReport->children().isEmpty())
+        report->addChild(fileReport);
+    failed = package == nullptr;
+    return PackageBox(package);
+}
+
+PackagesListManager::PackageBox PackagesListManager::createUnsavedPackage(const QString& name)
+{
+    Package* package =
+        Ptv::MVXData::Content::createPackage(name.isEmpty() ? QStringLiteral("Unsaved Package") : name, QString());
+    package->fileUID.setValueNoHistory(QUuid::createUuid().toString(QUuid::WithBraces).toStdString());
+    return PackageBox(package);
+}
+
+// ---- Identifier paths -------------------------------------------------------------
+
+namespace {
+
+/// Whether the attribute may hold an object URL that names items by path.
+Ptv::Data::Attribute<std::string>* examinedAttribute(Ptv::Data::BaseObject* object)
+{
+    if (!object->isAttribute())
+        return nullptr;
+    const Ptv::Data::XmlName& name = object->xmlName();
+    if (name.name != QLatin1String("path") && name.name != QLatin1String("constantValueString")
+        && name.name != QLatin1String("value") && (name.converterMask & 2) == 0)
+        return nullptr;
+    return dynamic_cast<Ptv::Data::Attribute<std::string>*>(object);
+}
+
+/// Visits the object and everything below it, depth first, passing over the
+/// packages whose listener is not active.
+void walkAttributes(Ptv::Data::BaseObject* object, const std::function<void(Ptv::Data::Attribute<std::string>&)>& visit)
+{
+    if (auto* package = dynamic_cast<Package*>(object)) {
+        if (!(PackageListener::get(package)->flags() & PackageListener::Active))
+            return;
+    }
+    if (Ptv::Data::Attribute<std::string>* attribute = examinedAttribute(object))
+        visit(*attribute);
+    object->forEachChild([&visit](Ptv::Data::BaseObject* child) {
+        walkAttributes(child, visit);
+        return false;
+    });
+}
+
+} // namespace
+
+QStringList PackagesListManager::getAffectedPaths(const QString& oldPath) const
+{
+    QStringList affected;
+    PackagesList* root = m_rootBox.get();
+    if (!root)
+        return affected;
+    walkAttributes(root, [&](Ptv::Data::Attribute<std::string>& attribute) {
+        QString text = textOf(attribute.value());
+        if (!UrlTools::isValidUrl(text))
+            return;
+        if (!UrlTools::hasDependencyQuery(text)) {
+            const UrlTools::ObjectBox designated = UrlTools::getBoxesFromUrl(root, text);
+            if (designated)
+                text = UrlTools::getObjectUrl(designated.get());
+        }
+        if (UrlTools::isValidUrl(text) && UrlTools::matchesPrefix(oldPath, text))
+            affected.append(text);
+    });
+    return affected;
+}
+
+bool PackagesListManager::replaceOldIdentifierInPath(Ptv::Data::ModificationContext& context,
+                                                     Ptv::Data::BaseObject* root, const QStringList& urls,
+                                                     const QString& newPath, const QString& oldPath) const
+{
+    if (urls.isEmpty() || newPath == oldPath || !root)
+        return false;
+    const QSet<QString> listed(urls.begin(), urls.end());
+    walkAttributes(root, [&](Ptv::Data::Attribute<std::string>& attribute) {
+        QString text = textOf(attribute.value());
+        if (!listed.contains(text))
+            return;
+        UrlTools::replacePrefix(oldPath, newPath, text);
+        attribute.setValue(context, text.toStdString());
+    });
+    return true;
 }
 
 } // namespace Ptv::MVXDataControl

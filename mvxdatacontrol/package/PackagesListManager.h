@@ -16,6 +16,7 @@
 #include "core/ProgressCB.h"
 #include "data/DataPointerBox.h"
 #include "data/ListenerBridge.h"
+#include "mvxdatacontrol/io/PackageReader.h"
 #include "mvxdatacontrol/package/PackageToLoad.h"
 
 namespace Ptv::Core {
@@ -55,7 +56,7 @@ public:
     using PackageBox = Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Package>;
     using PackageBoxList = QList<PackageBox>;
     /// Asked by the reader before it updates an old file; empty: nobody.
-    using ConfirmUpdate = std::function<bool(const QString&)>;
+    using ConfirmUpdate = PackageReader::ConfirmCallback;
     using ConverterList = QList<QSharedPointer<Ptv::Core::IXmlValueConverter>>;
 
     PackagesListManager();
@@ -122,12 +123,17 @@ public:
     // ---- Files -----------------------------------------------------------
 
     /// Reads one package file (a local path or a URL) through the package
-    /// reader; its problems go into a child report named after the file.
-    /// Nothing is registered. `failed` tells whether nothing was read.
+    /// reader; its problems go into a child report named after the file
+    /// (added to `report` only when it holds something). Nothing is
+    /// registered: the caller owns the package until it registers it.
+    /// `failed` tells whether nothing was read; the converters are applied to
+    /// the package's file references; `readFlags` bit 0: no backup copy.
     PackageBox readPackageFile(const QString& path, bool& failed, const Ptv::Core::ProgressCB& progress,
                                const ConfirmUpdate& confirm, const ConverterList* converters,
                                const std::shared_ptr<Ptv::Core::Msg>& report, bool* updated, int& readFlags);
-    /// A new empty package that belongs to no list and has no file.
+    /// A new empty package ("Unsaved Package" when the name is empty) with
+    /// a fresh file id, belonging to no list and without a file; the caller
+    /// owns it until it registers it.
     PackageBox createUnsavedPackage(const QString& name);
 
     // ---- Identifier paths ------------------------------------------------

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QUrl>
 #include <QTemporaryDir>
 
 #include "mvxdata/content/Package.h"
@@ -109,4 +111,65 @@ TEST(PackageEntry, ForwardsWritabilityAndContentChanges)
     entry.writableChangedSignal.connect([&writable](bool value) { writable.push_back(value); });
     QMetaObject::invokeMethod(entry.findChild<QObject*>(), "isWritableChanged", Q_ARG(bool, false));
     EXPECT_EQ(writable, std::vector<bool>{false});
+}
+
+TEST(PackageEntryTableListener, OneFileIsOneEntryWhateverItsSpelling)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("sub")));
+    PackagesList root;
+    PackageEntryTableListener* table = PackageEntryTableListener::get(&root);
+    Package a, b;
+    ASSERT_TRUE(table->addEntry(1, dir.filePath(QStringLiteral("x.mvx")), &a));
+    EXPECT_FALSE(table->addEntry(2, dir.filePath(QStringLiteral("sub/../x.mvx")), &b));
+    EXPECT_EQ(table->findByFilePath(dir.filePath(QStringLiteral("sub/../x.mvx"))), table->findByUid(1));
+    EXPECT_EQ(table->findByFilePath(QUrl::fromLocalFile(dir.filePath(QStringLiteral("x.mvx"))).toString()),
+              table->findByUid(1));
+}
+
+TEST(PackageEntryTableListener, IndexesFollowPathAndPackageChanges)
+{
+    PackagesList root;
+    PackageEntryTableListener* table = PackageEntryTableListener::get(&root);
+    Package a, b, c;
+    ASSERT_TRUE(table->addEntry(1, QStringLiteral("/p/a.mvx"), &a));
+    ASSERT_TRUE(table->addEntry(2, QStringLiteral("/p/b.mvx"), &b));
+    PackageEntry* first = table->findByUid(1);
+
+    // Changed on the entry itself, the path is found under its new name only.
+    first->setFilePath(QStringLiteral("/p/moved.mvx"));
+    EXPECT_EQ(table->findByFilePath(QStringLiteral("/p/moved.mvx")), first);
+    EXPECT_EQ(table->findByFilePath(QStringLiteral("/p/a.mvx")), nullptr);
+    EXPECT_TRUE(table->addEntry(3, QStringLiteral("/p/a.mvx"), &c));
+
+    // Two entries may end up on one file; the first added answers.
+    ASSERT_TRUE(table->setFilePath(&c, QStringLiteral("/p/b.mvx")));
+    EXPECT_EQ(table->findByFilePath(QStringLiteral("/p/b.mvx"))->getUid(), 2);
+    table->removeEntry(&b);
+    EXPECT_EQ(table->findByFilePath(QStringLiteral("/p/b.mvx"))->getUid(), 3);
+
+    first->setPackage(&b);
+    EXPECT_EQ(table->findByPackage(&a), nullptr);
+    EXPECT_EQ(table->findByPackage(&b), first);
+    EXPECT_EQ(table->size(), 2u);
+}
+
+TEST(PackageEntryTableListener, DeadPackagesAreRemovedThroughAnEmptyBox)
+{
+    PackagesList root;
+    PackageEntryTableListener* table = PackageEntryTableListener::get(&root);
+    auto* gone = new Package();
+    Package kept;
+    ASSERT_TRUE(table->addEntry(1, QStringLiteral("/p/gone.mvx"), gone));
+    ASSERT_TRUE(table->addEntry(2, QStringLiteral("/p/kept.mvx"), &kept));
+    delete gone;
+    table->removeEntry(nullptr);
+    EXPECT_EQ(table->findByUid(1), nullptr);
+    EXPECT_EQ(table->findByFilePath(QStringLiteral("/p/gone.mvx")), nullptr);
+    EXPECT_EQ(table->findByPackage(&kept)->getUid(), 2);
+    // A new package at the dead one's address is not taken for it.
+    auto* fresh = new Package();
+    EXPECT_TRUE(table->addEntry(3, QStringLiteral("/p/fresh.mvx"), fresh));
+    EXPECT_EQ(table->findByPackage(fresh)->getUid(), 3);
+    delete fresh;
 }

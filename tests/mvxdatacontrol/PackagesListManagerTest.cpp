@@ -10,10 +10,22 @@
 #include "mvxdata/content/UidGenerator.h"
 #include "mvxdatacontrol/package/PackageEntryTableListener.h"
 
+#include "core/Msg.h"
+#include "data/HistoryScratch.h"
+#include "mvxdata/content/ContentFactories.h"
+#include "mvxdata/content/Graph.h"
+#include "mvxdata/content/Group.h"
+#include "mvxdata/content/Option.h"
+#include "data/ModificationContext.h"
+#include "mvxdatacontrol/package/PackageListener.h"
+
 #include "PackagesListFixture.h"
+#include "support/TestSupport.h"
 
 using namespace Ptv::MVXDataControl;
 using Ptv::MVXData::Content::Dependency;
+using Ptv::MVXData::Content::Graph;
+using Ptv::MVXData::Content::Group;
 using Ptv::MVXData::Content::Package;
 using PackagesListFixture::Services;
 
@@ -345,6 +357,195 @@ TEST(PackagesListManagerAlone, DestructionReleasesEntriesAndPackages)
     manager->registerPackages({Services::record(package.get(), 0, QStringLiteral("/tmp/none/a.mvx"))});
     manager.reset();
     EXPECT_EQ(package.get(), nullptr);
+}
+
+// ---- Files ----------------------------------------------------------------------
+
+const QByteArray kCurrent = "1.1.0.202501";
+
+QByteArray packageFile(const QByteArray& head, const QByteArray& dependencies)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><package><identifier v=\"p\"/>" + head
+        + "<formatVersion v=\"" + kCurrent + "\"/><updaterVersion v=\"" + kCurrent
+        + "\"/><fileUID v=\"{0}\"/><versionUID v=\"0\"/><dependencies>" + dependencies
+        + "</dependencies><content/></package>";
+}
+
+QByteArray dependencyElement(const QByteArray& file, unsigned uid)
+{
+    return "<dependency><filename v=\"" + file + "\"/><uid v=\"" + QByteArray::number(uid)
+        + "\"/><type v=\"package\"/><fileUID v=\"0\"/><versionUID v=\"0\"/></dependency>";
+}
+
+class PackagesListFilesTest : public PackagesListManagerTest
+{
+protected:
+    PackagesListManager::PackageBox read(const QString& file, bool& failed,
+                                         const std::shared_ptr<Ptv::Core::Msg>& report)
+    {
+        int flags = 1;
+        return s.packages->readPackageFile(file, failed, progress, {}, nullptr, report, nullptr, flags);
+    }
+    void write(const QString& name, const QByteArray& text) { ASSERT_TRUE(TestSupport::writeFile(path(name), text)); }
+
+    struct : Ptv::Core::ProgressCB
+    {
+        void setProgress(float) override {}
+    } progress;
+};
+
+TEST_F(PackagesListFilesTest, ReadingReportsUnderTheFilesName)
+{
+    write("good.mvx", packageFile({}, {}));
+    write("junk.mvx", "not a package at all");
+    auto report = std::make_shared<Ptv::Core::Msg>();
+    bool failed = true;
+
+    const auto good = read(path("good.mvx"), failed, report);
+    ASSERT_TRUE(good);
+    EXPECT_FALSE(failed);
+    EXPECT_TRUE(report->children().isEmpty());
+    EXPECT_FALSE(good->parent()) << "reading registers nothing";
+    delete good.get();
+
+    EXPECT_FALSE(read(path("junk.mvx"), failed, report));
+    EXPECT_TRUE(failed);
+    ASSERT_EQ(report->children().size(), 1);
+    EXPECT_EQ(report->children()[0]->text(), QStringLiteral("junk.mvx"));
+    EXPECT_FALSE(report->children()[0]->children().isEmpty());
+
+    EXPECT_FALSE(read(path("junk.mvx"), failed, nullptr));
+    EXPECT_TRUE(failed);
+    EXPECT_FALSE(read(QStringLiteral("nolib://somewhere/alias.mvx"), failed, report));
+    EXPECT_EQ(report->children().size(), 2);
+    EXPECT_EQ(report->children()[1]->text(), QStringLiteral("alias.mvx"));
+}
+
+TEST_F(PackagesListFilesTest, UnsavedPackages)
+{
+    const auto named = s.packages->createUnsavedPackage(QStringLiteral("Output"));
+    const auto unnamed = s.packages->createUnsavedPackage(QString());
+    EXPECT_EQ(named->identifier.value(), "Output");
+    EXPECT_EQ(unnamed->identifier.value(), "Unsaved Package");
+    const QString id = QString::fromStdString(named->fileUID.value());
+    EXPECT_EQ(id.size(), 38);
+    EXPECT_TRUE(id.startsWith('{') && id.endsWith('}'));
+    EXPECT_NE(named->fileUID.value(), unnamed->fileUID.value());
+    EXPECT_EQ(s.packages->getPackageUid(named), 0u);
+    EXPECT_EQ(s.packages->registerPackages({Services::record(named.get(), 0, {}), Services::record(unnamed.get(), 0, {})}).size(), 2);
+}
+
+TEST_F(PackagesListFilesTest, LoadingRenumbersADependencyWhoseUidIsTaken)
+{
+    Package* other = Services::newPackage("other");
+    s.packages->registerPackages({Services::record(other, 7, path("other.mvx"))});
+    write("main.mvx", packageFile("<desc v=\"pkg:///G?dependency=7\"/>", dependencyElement("dep.mvx", 7)));
+    write("dep.mvx", packageFile({}, {}));
+
+    bool failed = true;
+    auto report = std::make_shared<Ptv::Core::Msg>();
+    const auto main = read(path("main.mvx"), failed, report);
+    ASSERT_TRUE(main) << report->toString(2).toStdString();
+    s.packages->registerPackages({Services::record(main.get(), 0, path("main.mvx"))});
+    PackageToLoadList dependencies = s.packages->repairDependencies(Services::record(main.get(), 0, path("main.mvx")));
+    ASSERT_EQ(dependencies.size(), 1);
+    EXPECT_EQ(dependencies[0].uid, 7u);
+    EXPECT_EQ(dependencies[0].path, QDir(s.folder.path()).absoluteFilePath("dep.mvx"));
+    dependencies[0].package = read(dependencies[0].path, failed, report);
+    ASSERT_TRUE(dependencies[0].package);
+    s.packages->registerPackages(dependencies);
+
+    const std::uint32_t uid = uidOf(dependencies[0].package.get());
+    EXPECT_NE(uid, 7u);
+    EXPECT_EQ(uidOf(other), 7u);
+    EXPECT_EQ(main->dependencies.itemAt(0)->uid.value(), uid);
+    EXPECT_EQ(QString::fromStdString(main->desc.value()), QStringLiteral("pkg:///G?dependency=%1").arg(uid));
+    EXPECT_EQ(s.packages->getPackages().size(), 3);
+}
+
+// ---- Identifier paths ------------------------------------------------------------
+
+class PackagesListPathsTest : public PackagesListManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        package = s.addPackage("pkg", path("pkg.mvx"));
+        folder = new Group();
+        folder->identifier.setValueNoHistory("F");
+        package->content.pushBackNoHistory(folder);
+        graph = new Graph();
+        graph->identifier.setValueNoHistory("G");
+        folder->content.pushBackNoHistory(graph);
+        holder = new Graph();
+        holder->identifier.setValueNoHistory("Holder");
+        package->content.pushBackNoHistory(holder);
+        uid = QString::number(uidOf(package));
+    }
+
+    Package* package = nullptr;
+    Group* folder = nullptr;
+    Graph* graph = nullptr;
+    Graph* holder = nullptr;
+    QString uid;
+};
+
+TEST_F(PackagesListPathsTest, ListsAndRewritesUrlsBelowTheOldPath)
+{
+    const std::string dependency = "?dependency=" + uid.toStdString();
+    const std::string below = "pkg:///F/G" + dependency;
+    const std::string itself = "pkg:///F" + dependency;
+    const std::string unresolved = "pkg:///F/G";
+    for (const std::string& value : {below, itself, "pkg:///FG" + dependency, std::string("pkg:///F/G?dependency=999"),
+                                     unresolved})
+        holder->options.pushBackNoHistory(Ptv::MVXData::Content::createOption("url", value));
+    // Neither the package's "desc" nor an option's "name" is examined.
+    package->desc.setValueNoHistory(below);
+    holder->options.pushBackNoHistory(Ptv::MVXData::Content::createOption(below, "plain"));
+
+    const QString oldPath = QString::fromStdString(itself);
+    const QStringList affected = s.packages->getAffectedPaths(oldPath);
+    EXPECT_EQ(affected, (QStringList{QString::fromStdString(below), oldPath, QString::fromStdString(below)}));
+
+    const QString newPath = QStringLiteral("pkg:///H?dependency=%1").arg(uid);
+    bool replaced = false;
+    s.modifier->executeModification(
+        [&](Ptv::Data::ModificationContext& context) {
+            replaced = s.packages->replaceOldIdentifierInPath(context, s.packages->getRoot().get(), affected, newPath,
+                                                              oldPath);
+            return true;
+        },
+        QString());
+    EXPECT_TRUE(replaced);
+    QStringList values;
+    for (const Ptv::MVXData::Content::Option* option : holder->options.items())
+        values.append(QString::fromStdString(option->value.value()));
+    EXPECT_EQ(values.mid(0, 5),
+              (QStringList{QStringLiteral("pkg:///H/G?dependency=%1").arg(uid), newPath,
+                           QString::fromStdString("pkg:///FG" + dependency), QStringLiteral("pkg:///F/G?dependency=999"),
+                           QString::fromStdString(unresolved)}));
+    EXPECT_EQ(package->desc.value(), below);
+
+    ASSERT_TRUE(s.undoLast());
+    EXPECT_EQ(holder->options.itemAt(0)->value.value(), below);
+    EXPECT_EQ(holder->options.itemAt(1)->value.value(), itself);
+}
+
+TEST_F(PackagesListPathsTest, InactivePackagesAreLeftAlone)
+{
+    holder->options.pushBackNoHistory(
+        Ptv::MVXData::Content::createOption("url", "pkg:///F/G?dependency=" + uid.toStdString()));
+    PackageListener::get(package)->setFlag(PackageListener::Active, false);
+    EXPECT_TRUE(s.packages->getAffectedPaths(QStringLiteral("pkg:///F?dependency=%1").arg(uid)).isEmpty());
+}
+
+TEST_F(PackagesListPathsTest, ReplacementAnswersFalseWhenNothingIsToBeDone)
+{
+    auto history = std::make_shared<Ptv::Data::HistoryScratch>();
+    Ptv::Data::ModificationContext context(history);
+    EXPECT_FALSE(s.packages->replaceOldIdentifierInPath(context, s.packages->getRoot().get(), {}, "pkg:///A", "pkg:///B"));
+    EXPECT_FALSE(s.packages->replaceOldIdentifierInPath(context, s.packages->getRoot().get(), {"pkg:///A"}, "pkg:///A",
+                                                        "pkg:///A"));
 }
 
 } // namespace

@@ -1,0 +1,279 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "mvxdata/content/Graph.h"
+#include "mvxdata/content/GraphOutput.h"
+#include "mvxdata/content/Group.h"
+#include "mvxdata/content/Package.h"
+#include "mvxdata/content/UidGenerator.h"
+#include "mvxdatacontrol/data/DataTools.h"
+
+#include "PackagesListFixture.h"
+
+using namespace Ptv::MVXDataControl;
+using namespace Ptv::MVXData::Content;
+using DataTools::ObjectBox;
+using PackagesListFixture::Services;
+
+namespace {
+
+template <typename T>
+T* addItem(Content& content, const std::string& identifier, unsigned uid = 0)
+{
+    auto* item = new T();
+    item->identifier.setValueNoHistory(identifier);
+    item->uid.setValueNoHistory(uid);
+    content.pushBackNoHistory(item);
+    return item;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+class DataToolsIdentifierTest : public testing::Test
+{
+protected:
+    void SetUp() override { package = s.addPackage("pkg", s.folder.filePath("pkg.mvx")); }
+    QString unique(const QString& request, BaseObject* ignore = nullptr)
+    {
+        return DataTools::getUniqueIdentifier(ObjectBox(package), request, ObjectBox(ignore));
+    }
+
+    Services s;
+    Package* package = nullptr;
+};
+
+TEST_F(DataToolsIdentifierTest, UniqueIdentifiers)
+{
+    Graph* graph = addItem<Graph>(package->content, "Graph");
+    addItem<Graph>(package->content, "Graph_1");
+    addItem<Graph>(package->content, "Result_3");
+    addItem<Graph>(package->content, "Graph_x");
+    addItem<Graph>(package->content, "Graph_");
+    addItem<Graph>(package->content, "my_graph");
+    addItem<Graph>(package->content, "item_-2");
+
+    struct Case
+    {
+        QString request;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"Graph", "Graph_2"},       {"Free", "Free"},       {"Result_3", "Result_4"},  {"Graph_x", "Graph_x_1"},
+        {"Graph_", "Graph__1"},     {"my graph", "my_graph_1"}, {"item_-2", "item_-1"}, {"a/b", "a_b"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(unique(c.request), c.expected) << c.request.toStdString();
+    EXPECT_EQ(unique("Graph", graph), QStringLiteral("Graph")) << "the named object keeps its own name";
+}
+
+TEST_F(DataToolsIdentifierTest, NamedObjectMayKeepANumberOfTheRun)
+{
+    addItem<Graph>(package->content, "Graph");
+    for (int i = 1; i <= 7; ++i)
+        addItem<Graph>(package->content, "Graph_" + std::to_string(i));
+    Graph* fifth = static_cast<Graph*>(package->content.itemAt(5));
+    ASSERT_EQ(fifth->identifier.value(), "Graph_5");
+    EXPECT_EQ(unique("Graph"), QStringLiteral("Graph_8"));
+    EXPECT_EQ(unique("Graph", fifth), QStringLiteral("Graph_5"));
+    EXPECT_EQ(unique("Graph"), QStringLiteral("Graph_8"));
+}
+
+TEST_F(DataToolsIdentifierTest, FoldersAndOtherParents)
+{
+    Group* folder = addItem<Group>(package->content, "F");
+    addItem<Graph>(folder->content, "Inner");
+    EXPECT_EQ(DataTools::getUniqueIdentifier(ObjectBox(folder), "Inner"), QStringLiteral("Inner_1"));
+    EXPECT_EQ(unique("Inner"), QStringLiteral("Inner"));
+    Package loose;
+    EXPECT_EQ(DataTools::getUniqueIdentifier(ObjectBox(loose.content.itemAt(0)), "x"), QString());
+    Graph detached;
+    EXPECT_EQ(DataTools::getUniqueIdentifier(ObjectBox(&detached), "x"), QString());
+}
+
+TEST_F(DataToolsIdentifierTest, ValidIdentifiersAndChecks)
+{
+    Graph* graph = addItem<Graph>(package->content, "Graph");
+    addItem<Graph>(package->content, "Other");
+    EXPECT_EQ(DataTools::getValidIdentifier(ObjectBox(package), "my pkg"), QStringLiteral("my_pkg"));
+    EXPECT_EQ(DataTools::getValidIdentifier(ObjectBox(graph), "Other"), QStringLiteral("Other_1"));
+    EXPECT_EQ(DataTools::getValidIdentifier(ObjectBox(graph), "Graph"), QStringLiteral("Graph"));
+    EXPECT_EQ(DataTools::checkIdentifier(ObjectBox(graph), ""), 2);
+    EXPECT_EQ(DataTools::checkIdentifier(ObjectBox(graph), "Fine"), 0);
+    EXPECT_EQ(DataTools::checkIdentifier(ObjectBox(graph), "Other"), 1);
+    EXPECT_EQ(DataTools::checkIdentifier(ObjectBox(graph), "not fine"), 1);
+
+    QString base;
+    int number = 0;
+    EXPECT_TRUE(DataTools::splitNumberedIdentifier("a_b_12", base, &number));
+    EXPECT_EQ(base, QStringLiteral("a_b"));
+    EXPECT_EQ(number, 12);
+    EXPECT_FALSE(DataTools::splitNumberedIdentifier("plain", base, &number));
+    EXPECT_FALSE(DataTools::splitNumberedIdentifier("a_b", base, nullptr));
+}
+
+TEST_F(DataToolsIdentifierTest, RenameAndRemovalFreeNamesAgain)
+{
+    Graph* first = addItem<Graph>(package->content, "Graph");
+    Graph* second = addItem<Graph>(package->content, "Graph_1");
+    EXPECT_EQ(unique("Graph"), QStringLiteral("Graph_2"));
+    s.modifier->executeModification(
+        [&](Ptv::Data::ModificationContext& context) {
+            second->identifier.setValue(context, std::string("Renamed"));
+            return true;
+        },
+        QString());
+    EXPECT_EQ(unique("Graph"), QStringLiteral("Graph_1"));
+    EXPECT_EQ(unique("Renamed"), QStringLiteral("Renamed_1"));
+    s.modifier->executeModification(
+        [&](Ptv::Data::ModificationContext& context) { return package->content.eraseObject(context, first); },
+        QString());
+    EXPECT_EQ(unique("Graph"), QStringLiteral("Graph"));
+    ASSERT_TRUE(s.undoLast());
+    EXPECT_EQ(unique("Graph"), QStringLiteral("Graph_1"));
+}
+
+TEST(DataToolsOutputIdentifier, NumbersWithinTheList)
+{
+    GraphOutputsList outputs;
+    for (const char* name : {"output", "output_3", "a_b"}) {
+        auto* output = new GraphOutput();
+        output->identifier.setValueNoHistory(name);
+        outputs.pushBackNoHistory(output);
+    }
+    const ObjectBox list(&outputs);
+    EXPECT_EQ(getUniqueOutputIdentifier("output", "fallback", list), QStringLiteral("output_1"));
+    EXPECT_EQ(getUniqueOutputIdentifier("output_3", "fallback", list), QStringLiteral("output_4"));
+    EXPECT_EQ(getUniqueOutputIdentifier("a_b", "fallback", list), QStringLiteral("a_b_1"));
+    EXPECT_EQ(getUniqueOutputIdentifier("", "my fallback", list), QStringLiteral("my_fallback"));
+    EXPECT_EQ(getUniqueOutputIdentifier("", "", list), QString());
+}
+
+TEST(DataToolsPackageUid, NeverZeroNorHeld)
+{
+    Services s;
+    Package* package = s.addPackage("pkg", s.folder.filePath("pkg.mvx"));
+    Group* folder = addItem<Group>(package->content, "F", 0);
+    const std::uint32_t taken = 0x1000;
+    addItem<Graph>(folder->content, "deep", taken);
+    // The first candidate is the held uid, then 0.
+    int calls = 0;
+    Ptv::MVXData::UidGenerator::setClock([&calls] {
+        ++calls;
+        const std::int64_t counter = Ptv::MVXData::UidGenerator::counter();
+        return calls == 1 ? std::int64_t(taken) - counter : -counter;
+    });
+    const std::uint32_t uid = DataTools::generatePackageUid(&folder->content);
+    Ptv::MVXData::UidGenerator::setClock({});
+    EXPECT_NE(uid, 0u);
+    EXPECT_NE(uid, taken);
+}
+
+TEST(DataToolsResources, FolderBesideThePackage)
+{
+    QTemporaryDir folder;
+    const QString wood = folder.filePath("wood.mvx");
+    EXPECT_EQ(DataTools::getResourcesFolder(wood).absolutePath(), folder.filePath("wood.resources"));
+    EXPECT_TRUE(QFileInfo(folder.filePath("wood.resources")).isDir());
+    EXPECT_EQ(DataTools::getResourcesFolder(folder.filePath("wood.xml")).absolutePath(),
+              folder.filePath("wood.xml.resources"));
+    EXPECT_TRUE(DataTools::getResourcesFolder(QString()).exists());
+
+    // A plain file standing under the folder's name is the user's.
+    ASSERT_TRUE(writeFile(folder.filePath("stone.resources"), "mine"));
+    DataTools::getResourcesFolder(folder.filePath("stone.mvx"));
+    EXPECT_EQ(readFile(folder.filePath("stone.resources")), QByteArray("mine"));
+    ASSERT_TRUE(writeFile(folder.filePath("leaf.png"), "leaf"));
+    EXPECT_EQ(DataTools::copyToResourcesFolder(folder.filePath("stone.mvx"), folder.filePath("leaf.png"), false),
+              QString());
+}
+
+TEST(DataToolsResources, CopiesNumberedOrReplaced)
+{
+    QTemporaryDir folder;
+    const QString package = folder.filePath("wood.mvx");
+    const QString source = folder.filePath("leaf.png");
+    ASSERT_TRUE(writeFile(source, "first"));
+    const QDir resources(folder.filePath("wood.resources"));
+
+    EXPECT_EQ(DataTools::copyToResourcesFolder(package, source, false), resources.absoluteFilePath("leaf.png"));
+    EXPECT_EQ(DataTools::copyToResourcesFolder(package, source, false), resources.absoluteFilePath("1-leaf.png"));
+    EXPECT_EQ(DataTools::copyToResourcesFolder(package, source, false), resources.absoluteFilePath("2-leaf.png"));
+
+    ASSERT_TRUE(writeFile(source, "second"));
+    EXPECT_EQ(DataTools::copyToResourcesFolder(package, source, true), resources.absoluteFilePath("leaf.png"));
+    EXPECT_EQ(readFile(resources.absoluteFilePath("leaf.png")), QByteArray("second"));
+}
+
+TEST(DataToolsResources, CopyOntoItselfKeepsTheFile)
+{
+    QTemporaryDir folder;
+    const QString package = folder.filePath("wood.mvx");
+    const QString inside = folder.filePath("wood.resources/leaf.png");
+    ASSERT_TRUE(QDir(folder.path()).mkdir("wood.resources"));
+    ASSERT_TRUE(writeFile(inside, "precious"));
+
+    EXPECT_EQ(DataTools::copyToResourcesFolder(package, inside, true), QFileInfo(inside).absoluteFilePath());
+    EXPECT_EQ(readFile(inside), QByteArray("precious"));
+    EXPECT_EQ(DataTools::copyToResourcesFolder(package, folder.filePath("wood.resources/../wood.resources/leaf.png"),
+                                               true),
+              QFileInfo(inside).absoluteFilePath());
+    EXPECT_EQ(readFile(inside), QByteArray("precious"));
+}
+
+TEST(DataToolsResources, MissingSourceCopiesNothing)
+{
+    QTemporaryDir folder;
+    EXPECT_EQ(DataTools::copyToResourcesFolder(folder.filePath("wood.mvx"), folder.filePath("none.png"), false),
+              QString());
+    EXPECT_TRUE(QDir(folder.filePath("wood.resources")).isEmpty());
+}
+
+TEST(DataToolsResources, UnsavedPackagesCopyIntoATemporaryFolder)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(writeFile(folder.filePath("leaf.png"), "leaf"));
+    const QString copy = DataTools::copyToResourcesFolder(QString(), folder.filePath("leaf.png"), false);
+    ASSERT_FALSE(copy.isEmpty());
+    EXPECT_FALSE(copy.startsWith(folder.path()));
+    EXPECT_EQ(readFile(copy), QByteArray("leaf"));
+}
+
+TEST(DataToolsData, CompressionAndCopies)
+{
+    EXPECT_TRUE(DataTools::compress({}).isEmpty());
+    EXPECT_TRUE(DataTools::uncompress({}).isEmpty());
+    const QByteArray bytes("abcabcabcabcabc\0with zero", 25);
+    EXPECT_EQ(DataTools::uncompress(DataTools::compress(bytes)), bytes);
+    EXPECT_EQ(DataTools::compress(bytes), qCompress(bytes));
+    EXPECT_FALSE(DataTools::compressWithLevel({}, 9).isEmpty());
+
+    GraphOutput source;
+    source.identifier.setValueNoHistory("out");
+    source.uid.setValueNoHistory(77);
+    source.channels.setValueNoHistory(3);
+    GraphOutput copy;
+    EXPECT_TRUE(DataTools::cloneThroughXml(ObjectBox(&source), copy));
+    EXPECT_EQ(copy.identifier.value(), "out");
+    EXPECT_EQ(copy.uid.value(), 77u);
+    EXPECT_EQ(copy.channels.value(), 3u);
+
+    EXPECT_EQ(DataTools::normalizeFilePath("/a/b"), QStringLiteral("/a/b"));
+    EXPECT_TRUE(DataTools::readFileContent("/no/such/file").isEmpty());
+}
+
+} // namespace

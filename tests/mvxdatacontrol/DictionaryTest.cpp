@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <list>
+#include <memory>
+
+#include "data/HistoryScratch.h"
+#include "data/ModificationContext.h"
+#include "mvxdata/content/CompNode.h"
+#include "mvxdata/content/GraphOutput.h"
+#include "mvxdatacontrol/data/Dictionary.h"
+
+using Ptv::Data::ContainerList;
+using Ptv::Data::ModificationContext;
+using Ptv::MVXData::Dictionary;
+using Ptv::MVXData::Content::CompNode;
+using Ptv::MVXData::Content::CompNodes;
+using Ptv::MVXData::Content::GraphOutput;
+
+namespace {
+
+using Outputs = Ptv::MVXData::Content::GraphOutputsList;
+using OutputsDictionary = Dictionary<ContainerList<GraphOutput>>;
+
+GraphOutput* output(unsigned uid)
+{
+    auto* element = new GraphOutput();
+    element->uid.setValueNoHistory(uid);
+    return element;
+}
+
+/// One committed modification; its history is kept for undo.
+class Edits
+{
+public:
+    template <typename F>
+    void run(F&& function)
+    {
+        auto history = std::make_shared<Ptv::Data::HistoryScratch>();
+        {
+            ModificationContext context(history);
+            Ptv::Data::CurrentModificationScope current(&context);
+            function(context);
+        }
+        m_histories.push_back(history);
+    }
+    void undoLast()
+    {
+        auto history = m_histories.back();
+        auto redo = std::make_shared<Ptv::Data::HistoryScratch>();
+        {
+            ModificationContext context(redo, ModificationContext::HistoryMode);
+            Ptv::Data::CurrentModificationScope current(&context);
+            history->apply(context);
+        }
+        m_histories.back() = redo;
+    }
+
+private:
+    std::vector<std::shared_ptr<Ptv::Data::HistoryScratch>> m_histories;
+};
+
+std::list<std::uint32_t> uids(std::initializer_list<std::uint32_t> values)
+{
+    return std::list<std::uint32_t>(values);
+}
+
+TEST(Dictionary, OnePerContainerAndEmptyAtFirst)
+{
+    Outputs outputs;
+    auto* dictionary = OutputsDictionary::getOrCreate(outputs);
+    EXPECT_EQ(OutputsDictionary::getOrCreate(outputs), dictionary);
+    EXPECT_EQ(outputs.listenerCount(), 1u);
+    EXPECT_FALSE(dictionary->contains(0));
+    EXPECT_FALSE(dictionary->contains(7));
+}
+
+TEST(Dictionary, SharedUidsKeepTheFirstElement)
+{
+    Outputs outputs;
+    GraphOutput* first = output(7);
+    outputs.pushBackNoHistory(first);
+    outputs.pushBackNoHistory(output(9));
+    outputs.pushBackNoHistory(output(7));
+    auto* dictionary = OutputsDictionary::getOrCreate(outputs);
+    EXPECT_EQ(dictionary->uidList(), uids({7, 9, 7}));
+    EXPECT_EQ(dictionary->find(7), first);
+    EXPECT_EQ(dictionary->size(), 2u);
+
+    Edits edits;
+    edits.run([&](ModificationContext& context) { outputs.eraseObject(context, first); });
+    EXPECT_FALSE(dictionary->contains(7)) << "the key goes with the first holder";
+    EXPECT_EQ(dictionary->uidList(), uids({9, 7}));
+}
+
+TEST(Dictionary, FollowsUidChanges)
+{
+    Outputs outputs;
+    GraphOutput* a = output(7);
+    GraphOutput* b = output(9);
+    outputs.pushBackNoHistory(a);
+    outputs.pushBackNoHistory(b);
+    auto* dictionary = OutputsDictionary::getOrCreate(outputs);
+    Edits edits;
+    edits.run([&](ModificationContext& context) { b->uid.setValue(context, 12u); });
+    EXPECT_FALSE(dictionary->contains(9));
+    EXPECT_EQ(dictionary->find(12), b);
+    edits.run([&](ModificationContext& context) { b->uid.setValue(context, 7u); });
+    EXPECT_FALSE(dictionary->contains(12));
+    EXPECT_EQ(dictionary->find(7), a);
+    EXPECT_EQ(dictionary->uidList(), uids({7, 7}));
+}
+
+TEST(Dictionary, RemovalAndInsertionOfTheSameUidInOneEdit)
+{
+    Outputs outputs;
+    GraphOutput* old = output(5);
+    outputs.pushBackNoHistory(old);
+    auto* dictionary = OutputsDictionary::getOrCreate(outputs);
+    GraphOutput* replacement = output(5);
+    Edits edits;
+    edits.run([&](ModificationContext& context) {
+        outputs.eraseObject(context, old);
+        outputs.pushBack(context, replacement);
+    });
+    EXPECT_EQ(dictionary->find(5), replacement);
+    EXPECT_EQ(dictionary->uidList(), uids({5}));
+}
+
+TEST(Dictionary, UndoAndRedoOfAnInsertion)
+{
+    Outputs outputs;
+    outputs.pushBackNoHistory(output(1));
+    auto* dictionary = OutputsDictionary::getOrCreate(outputs);
+    Edits edits;
+    edits.run([&](ModificationContext& context) { outputs.insert(context, 0, output(2)); });
+    EXPECT_EQ(dictionary->uidList(), uids({2, 1}));
+    edits.undoLast();
+    EXPECT_FALSE(dictionary->contains(2));
+    EXPECT_EQ(dictionary->uidList(), uids({1}));
+    edits.undoLast(); // redo
+    EXPECT_TRUE(dictionary->contains(2));
+    EXPECT_EQ(dictionary->uidList(), uids({2, 1}));
+}
+
+TEST(Dictionary, MovesKeepTheListInStep)
+{
+    Outputs outputs;
+    for (unsigned uid : {1u, 2u, 3u, 4u, 5u})
+        outputs.pushBackNoHistory(output(uid));
+    auto* dictionary = OutputsDictionary::getOrCreate(outputs);
+    Edits edits;
+    edits.run([&](ModificationContext& context) { outputs.move(context, 0, 3); });
+    EXPECT_EQ(dictionary->uidList(), uids({2, 3, 4, 1, 5}));
+    edits.run([&](ModificationContext& context) { outputs.move(context, 4, -4); });
+    EXPECT_EQ(dictionary->uidList(), uids({5, 2, 3, 4, 1}));
+    edits.run([&](ModificationContext& context) {
+        outputs.move(context, 1, 2);
+        outputs.insert(context, 0, output(6));
+        outputs.erase(context, 3, std::next(outputs.begin(), 3), std::next(outputs.begin(), 4));
+    });
+    std::list<std::uint32_t> expected;
+    for (const GraphOutput* element : outputs.items())
+        expected.push_back(element->uid.value());
+    EXPECT_EQ(dictionary->uidList(), expected);
+    for (std::uint32_t uid : expected)
+        EXPECT_TRUE(dictionary->contains(uid)) << uid;
+    EXPECT_EQ(dictionary->size(), expected.size());
+}
+
+TEST(Dictionary, NodesOfAGraph)
+{
+    CompNodes nodes;
+    auto* dictionary = Dictionary<CompNodes>::getOrCreate(nodes);
+    auto* node = new CompNode();
+    node->uid.setValueNoHistory(33);
+    Edits edits;
+    edits.run([&](ModificationContext& context) { nodes.pushBack(context, node); });
+    EXPECT_EQ(dictionary->find(33), node);
+}
+
+TEST(Dictionary, MadeInsideACancelledEditCatchesUp)
+{
+    Outputs outputs;
+    outputs.pushBackNoHistory(output(1));
+    OutputsDictionary* dictionary = nullptr;
+    Edits edits;
+    edits.run([&](ModificationContext& context) {
+        outputs.pushBack(context, output(2));
+        dictionary = OutputsDictionary::getOrCreate(outputs);
+        context.cancel();
+    });
+    edits.run([&](ModificationContext& context) { outputs.pushBack(context, output(3)); });
+    EXPECT_EQ(dictionary->uidList(), uids({1, 3}));
+    EXPECT_FALSE(dictionary->contains(2));
+}
+
+} // namespace
