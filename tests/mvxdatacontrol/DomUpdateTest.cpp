@@ -105,9 +105,7 @@ TEST(DomUpdate, XmlErrorTextsPerVariant)
         ASSERT_EQ(report->children().size(), 1);
         const QString text = report->children().at(0)->text();
         EXPECT_EQ(report->children().at(0)->type(), int(Msg::Error));
-        const QString prefix = variant == DomUpdateVariant::C ? QStringLiteral("Xml error (line=3, column=")
-                                                              : QStringLiteral("Xml error (line=3, column=");
-        EXPECT_TRUE(text.startsWith(prefix)) << text.toStdString();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Xml error (line=3, column="))) << text.toStdString();
         EXPECT_TRUE(text.contains(variant == DomUpdateVariant::C ? QStringLiteral("):\n") : QStringLiteral(") :\n")))
             << text.toStdString();
     }

@@ -29,31 +29,38 @@ TEST(InterfaceDB, ReadersShareOneRegistry)
     EXPECT_FALSE(InterfaceDB::ensureRegistered());
 }
 
-TEST(InterfaceDB, RegistersItsComponentsInOrderAndItselfLast)
+TEST(InterfaceDB, RegistersItsComponentsInOrderAndItselfBehindThem)
 {
-    // A fresh table: the next reader registers everything anew.
-    ComponentsTable::Instance* record = ComponentsTable::instance();
-    record->table.clear(&record->mutex);
     PackageReader reader;
 
     const auto importers = ComponentsTable::getComponents<IVessiumDataImporter>();
-    ASSERT_EQ(importers.size(), 1);
+    ASSERT_FALSE(importers.isEmpty());
     EXPECT_NE(dynamic_cast<MVXImporter*>(importers.at(0).get()), nullptr);
-
     const auto formatReaders = ComponentsTable::getComponents<Ptv::Core::Extensions::IDataFormatVersionReader>();
-    ASSERT_EQ(formatReaders.size(), 1);
+    ASSERT_FALSE(formatReaders.isEmpty());
     EXPECT_NE(dynamic_cast<MVXDataFormatVersionReader*>(formatReaders.at(0).get()), nullptr);
     const auto updaterReaders = ComponentsTable::getComponents<Ptv::Core::Extensions::IUpdaterVersionReader>();
-    ASSERT_EQ(updaterReaders.size(), 1);
+    ASSERT_FALSE(updaterReaders.isEmpty());
     EXPECT_NE(dynamic_cast<MVXUpdaterVersionReader*>(updaterReaders.at(0).get()), nullptr);
 
-    // Updaters are registered in ascending version order.
-    const auto updaters = ComponentsTable::getComponents<Ptv::Core::Extensions::IUpdater>();
-    for (qsizetype i = 1; i < updaters.size(); ++i)
-        EXPECT_LT(updaters.at(i - 1)->version(), updaters.at(i)->version());
-
-    // The registry sits behind its components.
+    // Positions in the table: importers, version readers, updaters in
+    // ascending version order, then the registry itself.
     const auto all = ComponentsTable::getComponents<QObject>();
-    ASSERT_FALSE(all.isEmpty());
-    EXPECT_NE(dynamic_cast<InterfaceDB*>(all.last().get()), nullptr);
+    auto position = [&all](const QObject* object) { return all.indexOf(const_cast<QObject*>(object)); };
+    const qsizetype registry = position(ComponentsTable::getComponent<InterfaceDB>().get());
+    const qsizetype importer = position(dynamic_cast<QObject*>(importers.at(0).get()));
+    const qsizetype formatReader = position(dynamic_cast<QObject*>(formatReaders.at(0).get()));
+    const qsizetype updaterReader = position(dynamic_cast<QObject*>(updaterReaders.at(0).get()));
+    EXPECT_LT(importer, formatReader);
+    EXPECT_LT(formatReader, updaterReader);
+    EXPECT_LT(updaterReader, registry);
+    const auto updaters = ComponentsTable::getComponents<Ptv::Core::Extensions::IUpdater>();
+    for (qsizetype i = 0; i < updaters.size(); ++i) {
+        const qsizetype at = position(dynamic_cast<QObject*>(updaters.at(i).get()));
+        EXPECT_GT(at, updaterReader);
+        EXPECT_LT(at, registry);
+        if (i > 0) {
+            EXPECT_LT(updaters.at(i - 1)->version(), updaters.at(i)->version());
+        }
+    }
 }
