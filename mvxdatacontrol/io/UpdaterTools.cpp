@@ -67,8 +67,15 @@ bool searchVersion(QIODevice* device, const char* tag, Ptv::Core::Extensions::Da
             const qsizetype open = text.indexOf('"', at);
             const qsizetype close = open >= 0 ? text.indexOf('"', open + 1) : -1;
             if (close >= 0) {
-                const QString value = QString::fromUtf8(text.sliced(open + 1, close - open - 1));
-                return Ptv::Core::StringTools::parseVersion4(version, value);
+                // Only digits and dots make a version: the number parser
+                // would stop at a NUL byte and take "1\0x" for 1, while the
+                // XML reader turns the same bytes into other characters.
+                const QByteArrayView value = text.sliced(open + 1, close - open - 1);
+                for (const char c : value) {
+                    if (c != '.' && (c < '0' || c > '9'))
+                        return false;
+                }
+                return Ptv::Core::StringTools::parseVersion4(version, QString::fromLatin1(value));
             }
         }
         std::memmove(window, window + previous, std::size_t(read));

@@ -72,6 +72,7 @@ const CorpusCase corpusCases[] = {
     {"306-wrong-root.mvx", Outcome::XmlError, "Reading Xml Error: Bad root"},
     {"307-truncated-in-graph.mvx", Outcome::XmlError, "Premature end of document"},
     {"308-feature-unsupported.mvx", Outcome::Feature, "'raytracing'"},
+    {"309-version-with-nul-bytes.mvx", Outcome::NoVersion},
 };
 
 class PackageCorpus : public testing::TestWithParam<CorpusCase>

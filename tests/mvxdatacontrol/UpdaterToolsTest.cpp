@@ -151,7 +151,9 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"LaterOccurrenceAfterAValueTooFar",
                    "<formatVersion v=\"" + QByteArray(400, '1') + "\"/>" + padding + "<formatVersion v=\"4.3.2.1\"/>",
                    true, DataVersion(4, 3, 2, 1)},
-        SearchCase{"NotNumbers", "<formatVersion v=\"a.b.c.d\"/>", false, {}}),
+        SearchCase{"NotNumbers", "<formatVersion v=\"a.b.c.d\"/>", false, {}},
+        SearchCase{"NulBytesInNumber", QByteArray("<formatVersion v=\"1.1\0\0.0.3\"/>", 30), false, {}},
+        SearchCase{"Blanks", "<formatVersion v=\" 1.1.0.3 \"/>", false, {}}),
     [](const testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.name); });
 
 TEST(UpdaterToolsSearchLength, LinearOnLargeTextsWithoutTheTag)

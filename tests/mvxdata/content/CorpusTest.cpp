@@ -104,6 +104,7 @@ const CorpusCase corpusCases[] = {
     {"306-wrong-root.mvx", Reader::BadRoot},
     {"307-truncated-in-graph.mvx", Reader::PrematureEnd},
     {"308-feature-unsupported.mvx", Reader::Success},
+    {"309-version-with-nul-bytes.mvx", Reader::NotWellFormed},
 };
 
 class Corpus : public testing::TestWithParam<CorpusCase>
