@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Builds the package reader fuzz target with clang (libFuzzer and
+# AddressSanitizer) and runs it for a bounded time, seeded with the package
+# corpus. Fails when the fuzzer finds a crash; skips when clang's libFuzzer
+# is not installed.
+#   KESTRUNE_FUZZ_SECONDS  run time (default 60)
+#   KESTRUNE_FUZZ_BUILD_DIR  build folder (default build-fuzz beside build)
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${KESTRUNE_FUZZ_BUILD_DIR:-${KESTRUNE_BUILD_DIR:-$root/build}-fuzz}"
+seconds="${KESTRUNE_FUZZ_SECONDS:-60}"
+
+if [ "$seconds" = "0" ]; then
+  echo "fuzz: skipped (KESTRUNE_FUZZ_SECONDS=0)"
+  exit 0
+fi
+if ! command -v clang++ >/dev/null 2>&1; then
+  echo "fuzz: skipped (clang++ is not installed)"
+  exit 0
+fi
+probe="$(mktemp -d)"
+trap 'rm -rf "$probe"' EXIT
+printf 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }\n' >"$probe/probe.cpp"
+if ! clang++ -fsanitize=fuzzer,address "$probe/probe.cpp" -o "$probe/probe" >/dev/null 2>&1; then
+  echo "fuzz: skipped (clang's libFuzzer runtime is not installed)"
+  exit 0
+fi
+
+export CCACHE_BASEDIR="$root"
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
+export CCACHE_NOHASHDIR=1
+if [ ! -f "$build/build.ninja" ]; then
+  CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DKESTRUNE_FUZZ=ON -DKESTRUNE_BUILD_TESTS=OFF -DKESTRUNE_BUILD_BENCH=OFF >&2
+fi
+cmake --build "$build" --parallel "${KESTRUNE_JOBS:-$(nproc)}" --target fuzz_package_reader >&2
+
+# The corpus grows in a scratch folder; the shared seeds stay untouched.
+work="$build/fuzz-work"
+rm -rf "$work/corpus"
+mkdir -p "$work/corpus" "$work/artifacts"
+cp "$root"/tests/corpus/*.mvx "$work/corpus/"
+cd "$work"
+if ! "$build/fuzz/fuzz_package_reader" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 \
+    -max_len=65536 -print_final_stats=1 -artifact_prefix="$work/artifacts/" "$work/corpus" \
+    >"$work/fuzz.log" 2>&1; then
+  tail -n 60 "$work/fuzz.log"
+  echo "fuzz: FAILED, reproducer in $work/artifacts/"
+  exit 1
+fi
+grep -E "stat::number_of_executed_units|stat::peak_rss_mb" "$work/fuzz.log" || true
+echo "fuzz: passed (${seconds}s)"
