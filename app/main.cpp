@@ -1,14 +1,18 @@
-// Entry of the kestrune program (provisional: no subcommand is registered
-// yet, so every run goes through the global options).
-#include "program/ClassicProgramOptions.h"
-
-#include <QCoreApplication>
-#include <QFileInfo>
+// Entry of the kestrune program: builds the application, registers the
+// subcommands in their fixed order and runs the one named on the command
+// line; its result is the exit code.
+#include "app/Exporter.h"
+#include "app/KestruneApplication.h"
+#include "app/Updater.h"
 
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
-    const QString programName = QFileInfo(QString::fromLocal8Bit(argc > 0 ? argv[0] : "kestrune")).baseName();
-    Ptv::Program::ClassicProgramOptions options(programName, 15, 0, 3, 2112, QStringLiteral("ce35c36e"));
-    return options.run(QCoreApplication::arguments());
+    int result = 1;
+    {
+        KestruneApplication application(argc, argv);
+        application.addCommand<ProgramCommand::Exporter>();
+        application.addCommand<ProgramCommand::Updater>();
+        result = application.run();
+    }
+    return result;
 }

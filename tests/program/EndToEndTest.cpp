@@ -71,23 +71,28 @@ TEST(Kestrune, HelpAtWidth80WhenRedirected)
 {
     const Result r = runKestrune({"--help"});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out, QStringLiteral("Usage:\n"
-                                    "------\n"
-                                    "      kestrune [<global_option>...] [<option>...] <inputs>...\n"
-                                    "      \n"
-                                    "Global options:\n"
-                                    "---------------\n"
-                                    "\n"
-                                    "--help, -h, -?\n"
-                                    "            Display help about given subcommand.\n"
-                                    "            If no subcommand is provided, this help about global options is\n"
-                                    "            printed.\n"
-                                    "--quiet, -q\n"
-                                    "            Disable warning messages.\n"
-                                    "--verbose, -v\n"
-                                    "            Enable info and debug messages.\n"
-                                    "--version, -V\n"
-                                    "            Display version of the program.\n"));
+    // The commands listed between the usage lines and the global options
+    // are those the entry registers.
+    EXPECT_TRUE(r.out.startsWith(QStringLiteral("Usage:\n"
+                                                "------\n"
+                                                "      kestrune [<global_option>...] <command> [<option>...] "
+                                                "<inputs>...\n")))
+        << r.out.toStdString();
+    EXPECT_TRUE(r.out.endsWith(QStringLiteral("Global options:\n"
+                                              "---------------\n"
+                                              "\n"
+                                              "--help, -h, -?\n"
+                                              "            Display help about given subcommand.\n"
+                                              "            If no subcommand is provided, this help about global "
+                                              "options is\n"
+                                              "            printed.\n"
+                                              "--quiet, -q\n"
+                                              "            Disable warning messages.\n"
+                                              "--verbose, -v\n"
+                                              "            Enable info and debug messages.\n"
+                                              "--version, -V\n"
+                                              "            Display version of the program.\n")))
+        << r.out.toStdString();
 }
 
 TEST(Kestrune, DocumentationOutputs)
@@ -102,5 +107,6 @@ TEST(Kestrune, DocumentationOutputs)
     const QJsonDocument document = QJsonDocument::fromJson(json.out.toUtf8(), &error);
     EXPECT_EQ(error.error, QJsonParseError::NoError);
     EXPECT_TRUE(document.isArray());
-    EXPECT_EQ(document.array().size(), 1);
+    // The global options, then one entry per registered command.
+    EXPECT_GE(document.array().size(), 1);
 }

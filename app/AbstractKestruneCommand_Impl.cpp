@@ -1,0 +1,203 @@
+#include "app/AbstractKestruneCommand_Impl.h"
+
+#include "app/KestruneLog.h"
+#include "app/KestruneProcessingError.h"
+#include "app/KestruneSingleProcessingError.h"
+#include "app/PackageLoading.h"
+#include "app/ProcessedPackage.h"
+#include "app/Services.h"
+#include "mvxdatacontrol/package/PackagesListManager.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QSet>
+
+#include <string>
+#include <vector>
+
+namespace ProgramCommand {
+
+namespace {
+
+// Identity of an input file for finding inputs named twice: the canonical
+// path of an existing file, else the cleaned absolute path.
+QString inputKey(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+} // namespace
+
+AbstractKestruneCommand_Impl::AbstractKestruneCommand_Impl(Services* services)
+    : m_services(services)
+    , m_aliases(services ? services->aliases() : Ptv::Core::UrlAliases())
+{
+}
+
+AbstractKestruneCommand_Impl::~AbstractKestruneCommand_Impl() = default;
+
+int AbstractKestruneCommand_Impl::run(const Options& options)
+{
+    reset();
+    m_options = options;
+
+    try {
+        processPresetsPathAndAliases();
+        afterOptions();
+
+        const QStringList inputs = collectInputs();
+        loadPackages(inputs);
+
+        int result = 0;
+        QSet<QString> processed;
+        for (const QString& inputPath : inputs) {
+            // An input named twice (through any path text) is processed once:
+            // its output would otherwise be written a second time.
+            const QString key = inputKey(inputPath);
+            if (processed.contains(key)) {
+                logKestruneWarning(QStringLiteral("Input given more than once, processed once: %1").arg(inputPath));
+                continue;
+            }
+            processed.insert(key);
+
+            resetInput();
+            try {
+                const PackageBox package = findInputPackage(inputPath);
+                const QString output = outputPath(inputPath);
+                const ProcessedPackage processedPackage = processInput(inputPath, output, package);
+                if (!processedPackage.isEmpty())
+                    savePackage(processedPackage, output);
+            } catch (const KestruneSingleProcessingError& error) {
+                logKestruneError(QString::fromUtf8(error.what()));
+                logKestruneError(QStringLiteral("Skipping %1...").arg(inputPath));
+                result = 1;
+            }
+        }
+
+        finish();
+        return result;
+    } catch (const KestruneProcessingError& error) {
+        logKestruneError(QString::fromUtf8(error.what()));
+        logKestruneError(QStringLiteral("Terminating..."));
+        return 1;
+    }
+}
+
+void AbstractKestruneCommand_Impl::afterOptions()
+{
+}
+
+void AbstractKestruneCommand_Impl::finish()
+{
+}
+
+void AbstractKestruneCommand_Impl::processPresetsPathAndAliases()
+{
+    if (hasOption(QStringLiteral("presets-path"))) {
+        const QString presetsPath = option(QStringLiteral("presets-path")).toString();
+        if (presetsPath.isEmpty())
+            throw KestruneProcessingError("Path to presets is missing or empty");
+        const QString absolute = QDir(presetsPath).absolutePath();
+        logKestruneInfo(QStringLiteral("Presets Path added: %1").arg(absolute));
+        m_aliases.setAlias(QStringLiteral("mvx"), absolute);
+    }
+
+    if (hasOption(QStringLiteral("alias"))) {
+        std::vector<std::string> texts;
+        for (const QString& text : option(QStringLiteral("alias")).toStringList())
+            texts.push_back(text.toStdString());
+        m_aliases.setAliasesFromStrings(texts);
+    }
+}
+
+QStringList AbstractKestruneCommand_Impl::collectInputs()
+{
+    const QStringList given = option(QStringLiteral("inputs")).toStringList();
+    if (given.isEmpty())
+        throw KestruneProcessingError("No input file were given to process.");
+
+    const QStringList nameFilters{QStringLiteral("*") + QStringLiteral(".mvx")};
+    const bool recursive = flag(QStringLiteral("recursive"));
+
+    QStringList inputs;
+    for (const QString& path : given) {
+        if (recursive && QFileInfo(path).isDir()) {
+            QDirIterator it(path, nameFilters, QDir::Files | QDir::Readable, QDirIterator::Subdirectories);
+            while (it.hasNext())
+                inputs.append(it.next());
+        } else {
+            inputs.append(path);
+        }
+    }
+    return inputs;
+}
+
+void AbstractKestruneCommand_Impl::loadPackages(const QStringList& inputs)
+{
+    const bool withDependencies = !flag(QStringLiteral("no-dependency"));
+    Ptv::MVXDataControl::PackagesListManager& packagesList = *m_services->packagesList();
+    if (loadPackagesWithDependencies(packagesList, inputs, m_aliases, withDependencies) != 0)
+        throw KestruneProcessingError("At least one input file cannot be correctly loaded.");
+
+    logKestruneInfo(QStringLiteral("Packages loaded:"));
+    for (const auto& package : packagesList.getPackages())
+        logKestruneInfo(QStringLiteral("    %1").arg(packagesList.getPackageFilePath(package)));
+}
+
+AbstractKestruneCommand_Impl::PackageBox AbstractKestruneCommand_Impl::findInputPackage(const QString& inputPath)
+{
+    return m_services->packagesList()->findPackageByFilePath(inputPath);
+}
+
+QString AbstractKestruneCommand_Impl::outputPath(const QString& inputPath)
+{
+    const QFileInfo input(inputPath);
+
+    QString name = hasOption(QStringLiteral("output-name")) ? option(QStringLiteral("output-name")).toString()
+                                                            : QStringLiteral("{inputName}");
+    name.replace(QStringLiteral("{inputName}"), input.completeBaseName());
+    if (name.isEmpty())
+        throw KestruneProcessingError("Output name is empty.");
+
+    const QDir working(QDir::currentPath());
+    QString folder = hasOption(QStringLiteral("output-path")) ? option(QStringLiteral("output-path")).toString()
+                                                              : QDir::currentPath();
+    folder.replace(QStringLiteral("{inputPath}"), working.relativeFilePath(input.absolutePath()));
+
+    if (!name.endsWith(QStringLiteral(".mvx")))
+        name += QStringLiteral(".mvx");
+
+    return QDir(folder).absoluteFilePath(name);
+}
+
+void AbstractKestruneCommand_Impl::savePackage(const ProcessedPackage& package, const QString& outputPath)
+{
+    if (!package.save(outputPath, m_aliases))
+        throw KestruneSingleProcessingError(QStringLiteral("Could not save output to \"%1\"").arg(outputPath));
+    logKestruneInfo(QStringLiteral("Package Saved: %1").arg(outputPath));
+}
+
+void AbstractKestruneCommand_Impl::reset()
+{
+    resetInput();
+    m_options.clear();
+}
+
+void AbstractKestruneCommand_Impl::resetInput()
+{
+}
+
+void AbstractKestruneCommand_Impl::logInfo(const QString& text) const
+{
+    logKestruneInfo(text);
+}
+
+void AbstractKestruneCommand_Impl::logWarning(const QString& text) const
+{
+    logKestruneWarning(text);
+}
+
+} // namespace ProgramCommand

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "core/UrlAliases.h"
+#include "data/DataPointerBox.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class Services;
+
+namespace Ptv::MVXData::Content {
+class Package;
+}
+
+namespace ProgramCommand {
+
+class ProcessedPackage;
+
+/// The command template shared by every subcommand: `run` keeps the parsed
+/// options, sets the presets path and the aliases, collects and loads the
+/// inputs with their dependencies, then per input finds its package,
+/// computes its output path, processes it and saves what the processing
+/// hands back. A subcommand derives from it and overrides the steps it
+/// needs. Failures are reported by `KestruneProcessingError` (the whole
+/// command stops) and `KestruneSingleProcessingError` (the input is
+/// skipped).
+class AbstractKestruneCommand_Impl
+{
+public:
+    using Options = QHash<QString, QVariant>;
+    using PackageBox = Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Package>;
+
+    explicit AbstractKestruneCommand_Impl(Services* services);
+    virtual ~AbstractKestruneCommand_Impl();
+
+    AbstractKestruneCommand_Impl(const AbstractKestruneCommand_Impl&) = delete;
+    AbstractKestruneCommand_Impl& operator=(const AbstractKestruneCommand_Impl&) = delete;
+
+    /// The whole sequence; 0 when every input was processed, 1 otherwise.
+    virtual int run(const Options& options);
+    /// The subcommand's own step; the package may be empty.
+    virtual ProcessedPackage processInput(const QString& inputPath, const QString& outputPath,
+                                          const PackageBox& package) = 0;
+    virtual void afterOptions();
+    virtual void finish();
+    virtual void processPresetsPathAndAliases();
+    virtual QStringList collectInputs();
+    virtual void loadPackages(const QStringList& inputs);
+    virtual PackageBox findInputPackage(const QString& inputPath);
+    virtual QString outputPath(const QString& inputPath);
+    virtual void savePackage(const ProcessedPackage& package, const QString& outputPath);
+    virtual void reset();
+    virtual void resetInput();
+
+    void logInfo(const QString& text) const;
+    void logWarning(const QString& text) const;
+
+    const QString& defaultOutputName() const { return m_defaultOutputName; }
+    void setDefaultOutputName(const QString& name) { m_defaultOutputName = name; }
+
+    Services* services() const { return m_services; }
+    const Ptv::Core::UrlAliases& aliases() const { return m_aliases; }
+    const Options& parsedOptions() const { return m_options; }
+
+protected:
+    /// The value of an option, invalid when it is not set.
+    QVariant option(const QString& name) const { return m_options.value(name); }
+    bool hasOption(const QString& name) const { return m_options.contains(name); }
+    bool flag(const QString& name) const { return m_options.value(name).toBool(); }
+
+private:
+    Services* m_services;
+    Ptv::Core::UrlAliases m_aliases;
+    Options m_options;
+    QString m_defaultOutputName;
+};
+
+} // namespace ProgramCommand

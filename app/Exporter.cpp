@@ -1,0 +1,126 @@
+#include "app/Exporter.h"
+
+#include "app/AbstractKestruneCommand_Impl.h"
+#include "app/KestruneSingleProcessingError.h"
+#include "app/ProcessedPackage.h"
+#include "core/ComponentsTable.h"
+#include "core/ProgressHandler.h"
+#include "core/ProgressTask.h"
+#include "mvxdatacontrol/io/PackageExporter.h"
+#include "mvxdatacontrol/package/PackagesListManager.h"
+#include "program/TypedCommandLineOption.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMetaType>
+
+#include <memory>
+
+namespace ProgramCommand {
+
+namespace {
+
+/// `export`'s steps: reads the preserved aliases after the options and
+/// exports each input with a package exporter of its own.
+class Exporter_Impl : public AbstractKestruneCommand_Impl
+{
+public:
+    using AbstractKestruneCommand_Impl::AbstractKestruneCommand_Impl;
+
+    void afterOptions() override
+    {
+        if (hasOption(QStringLiteral("preserve-alias")))
+            preservedAliases.append(option(QStringLiteral("preserve-alias")).toStringList());
+    }
+
+    ProcessedPackage processInput(const QString& inputPath, const QString& outputPath,
+                                  const PackageBox& package) override
+    {
+        using Ptv::MVXDataControl::PackageExporter;
+
+        const QString destination = QFileInfo(QFileInfo(outputPath).path()).absoluteFilePath();
+        const bool buildArchive = flag(QStringLiteral("build-archive"));
+
+        logInfo(QStringLiteral("Input File : %1").arg(inputPath));
+        logInfo(QStringLiteral("Output path: %1").arg(destination));
+        logInfo(QStringLiteral("Build Archive: %1").arg(buildArchive ? QStringLiteral("yes") : QStringLiteral("no")));
+
+        const auto handler = Ptv::Core::ComponentsTable::getComponent<Ptv::Core::ProgressHandler>();
+        std::unique_ptr<Ptv::Core::ProgressTask> task;
+        if (handler) {
+            task = std::make_unique<Ptv::Core::ProgressTask>(0, 100);
+            handler->addTask(task.get());
+        }
+        const auto packagesList = Ptv::Core::ComponentsTable::getComponent<Ptv::MVXDataControl::PackagesListManager>();
+
+        int code = 0;
+        PackageExporter::Result result;
+        {
+            PackageExporter exporter(aliases(), packagesList, nullptr, task.get());
+            logInfo(QStringLiteral("Exporting to \"%1\" ...").arg(destination));
+            code = exporter.exportPackages(package, PackageExporter::Destination{destination, buildArchive},
+                                           preservedAliases, &result);
+        }
+        if (handler)
+            handler->removeTask(task.get());
+        task.reset();
+
+        switch (code) {
+        case PackageExporter::Exported:
+        case PackageExporter::ExportIncomplete:
+            if (buildArchive)
+                logInfo(QStringLiteral("Generated archive \"%1\".").arg(result.archive));
+            else
+                logInfo(QStringLiteral("Generated directory \"%1\".").arg(result.directory));
+            if (code == PackageExporter::ExportIncomplete) {
+                // The export is there but not self-contained: a failure the
+                // exit code must show.
+                throw KestruneSingleProcessingError(
+                    QStringLiteral("Export incomplete, files missing from it: %1")
+                        .arg(result.missingFiles.join(QStringLiteral(", "))));
+            }
+            logInfo(QStringLiteral("Done."));
+            break;
+        case PackageExporter::NoPackagesList:
+            throw KestruneSingleProcessingError("Unknown error.");
+        case PackageExporter::ExportFailed:
+            throw KestruneSingleProcessingError("Failed to export package.");
+        case PackageExporter::ArchiveFailed:
+            throw KestruneSingleProcessingError("Failed to generate archive.");
+        default:
+            logInfo(QStringLiteral("Done."));
+            break;
+        }
+        return ProcessedPackage();
+    }
+
+private:
+    QStringList preservedAliases;
+};
+
+} // namespace
+
+Exporter::Exporter(Services* services)
+    : AbstractKestruneCommand(new Exporter_Impl(services), QStringLiteral("export"),
+                              QStringLiteral("Export Vessium 3D Fablon files with their dependencies."))
+{
+    setDefaultOutputName(QStringLiteral("%1_exported").arg(QStringLiteral("{inputName}")));
+
+    commandDescription().addCategory(addInputOptions());
+    commandDescription().addCategory(addOutputOptions({QStringLiteral("output-path")}));
+
+    Ptv::Program::OptionCategory specific(QStringLiteral("Specific options"));
+    Ptv::Program::TypedCommandLineOption preserve(
+        QStringList{QStringLiteral("preserve-alias")}, QMetaType::QStringList,
+        QStringLiteral("Do not automatically convert alias with name <name> into this computer's corresponding "
+                       "absolute path."));
+    preserve.setValueName(QStringLiteral("name"));
+    specific.addOption(preserve);
+    specific.addOption(Ptv::Program::TypedCommandLineOption(QStringList{QStringLiteral("build-archive")},
+                                                            QStringLiteral("Compress the result in a 7z archive.")));
+    commandDescription().addCategory(specific);
+}
+
+Exporter::~Exporter() = default;
+
+} // namespace ProgramCommand

@@ -1,0 +1,22 @@
+#include "app/KestruneLog.h"
+
+#include "core/Log.h"
+
+namespace {
+const QString kestruneCategory = QStringLiteral("Kestrune");
+}
+
+void logKestruneInfo(const QString& text)
+{
+    Ptv::Core::Log::info(kestruneCategory, text);
+}
+
+void logKestruneWarning(const QString& text)
+{
+    Ptv::Core::Log::warning(kestruneCategory, text);
+}
+
+void logKestruneError(const QString& text)
+{
+    Ptv::Core::Log::error(kestruneCategory, text);
+}

@@ -1,0 +1,147 @@
+#include "app/PackageLoading.h"
+
+#include "app/LoadedPackages.h"
+#include "core/Log.h"
+#include "core/Msg.h"
+#include "core/UrlAliases.h"
+#include "core/XmlValueConverterURLPrefixReplacement.h"
+#include "mvxdata/content/Package.h"
+#include "mvxdatacontrol/io/PackageReader.h"
+#include "mvxdatacontrol/package/PackagesListManager.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QQueue>
+#include <QSet>
+
+#include <iostream>
+
+using Ptv::MVXDataControl::PackagesListManager;
+using Ptv::MVXDataControl::PackageToLoad;
+using Ptv::MVXDataControl::PackageToLoadList;
+
+namespace ProgramCommand {
+
+namespace {
+
+// Loading failures go straight to standard error, without level or
+// category, whatever the verbosity.
+void writeError(const QString& text, const QString& path)
+{
+    const QByteArray bytes = (text + path + QLatin1Char('\n')).toUtf8();
+    std::cerr.write(bytes.constData(), static_cast<std::streamsize>(bytes.size()));
+    std::cerr.flush();
+}
+
+// Loading reports no progress.
+class NoProgress : public Ptv::Core::ProgressCB
+{
+public:
+    void setProgress(float) override {}
+};
+
+// After a failure nothing is registered: the packages read by this loading
+// hang nowhere and are deleted, each once.
+void discardUnregistered(const LoadedPackages& loaded)
+{
+    QSet<Ptv::MVXData::Content::Package*> discarded;
+    for (const PackageToLoad& item : loaded.items()) {
+        Ptv::MVXData::Content::Package* package = item.package.get();
+        if (package && !package->parent() && !discarded.contains(package)) {
+            discarded.insert(package);
+            delete package;
+        }
+    }
+}
+
+} // namespace
+
+int loadPackage(PackageToLoad& item, PackagesListManager& packagesList, const LoadedPackages& loaded,
+                const Ptv::Core::UrlAliases& aliases)
+{
+    if (item.package)
+        return 0;
+
+    const QString canonical = QFileInfo(item.path).canonicalFilePath();
+    if (!canonical.isEmpty())
+        item.path = canonical;
+
+    // One file is opened once per loading.
+    if (const LoadedPackages::PackageBox known = loaded.findByPath(item.path)) {
+        item.package = known;
+        return 0;
+    }
+
+    PackagesListManager::ConverterList converters;
+    for (const QString& name : aliases.getAliasNames()) {
+        const QString folder = aliases.getAliasPath(name);
+        if (folder.isEmpty())
+            continue;
+        converters.append(QSharedPointer<Ptv::Core::XmlValueConverterURLPrefixReplacement>::create(
+            name, QList<QDir>{QDir(QDir(folder).absolutePath())}));
+    }
+
+    const auto report = std::make_shared<Ptv::Core::Msg>();
+    bool failed = false;
+    const NoProgress noProgress;
+    int readFlags = Ptv::MVXDataControl::PackageReader::NoBackup;
+    const LoadedPackages::PackageBox package =
+        packagesList.readPackageFile(item.path, failed, noProgress, {}, &converters, report, nullptr, readFlags);
+    if (failed || !package) {
+        if (!report->children().isEmpty())
+            Ptv::Core::Log::logMsg(QStringLiteral("Kestrune"), *report);
+        return 1;
+    }
+    item.package = package;
+    return 0;
+}
+
+int loadPackagesWithDependencies(PackagesListManager& packagesList, const QStringList& inputs,
+                                 const Ptv::Core::UrlAliases& aliases, bool withDependencies)
+{
+    LoadedPackages loaded;
+    QQueue<PackageToLoad> queue;
+
+    const auto collect = [&](const PackageToLoad& item) {
+        if (!loaded.append(item))
+            return false;
+        if (withDependencies) {
+            for (const PackageToLoad& dependency : packagesList.repairDependencies(item))
+                queue.enqueue(dependency);
+        }
+        return true;
+    };
+
+    for (const QString& input : inputs) {
+        PackageToLoad item;
+        item.path = input;
+        if (loadPackage(item, packagesList, loaded, aliases) != 0) {
+            writeError(QStringLiteral("Cannot load: "), item.path);
+            discardUnregistered(loaded);
+            return 1;
+        }
+        collect(item);
+    }
+
+    while (!queue.isEmpty()) {
+        PackageToLoad item = queue.dequeue();
+        if (loadPackage(item, packagesList, loaded, aliases) != 0) {
+            QSet<QString> named;
+            for (const PackageToLoad& referring : loaded.items()) {
+                if (referring.package && referring.package == item.referrer && !named.contains(referring.path)) {
+                    named.insert(referring.path);
+                    writeError(QStringLiteral("Cannot load dependency from : "), referring.path);
+                }
+            }
+            writeError(QStringLiteral("Cannot load dependency: "), item.path);
+            discardUnregistered(loaded);
+            return 1;
+        }
+        collect(item);
+    }
+
+    packagesList.registerPackages(loaded.items());
+    return 0;
+}
+
+} // namespace ProgramCommand

@@ -1,0 +1,428 @@
+#include "mvxdatacontrol/io/PackageExportJob.h"
+
+#include "core/FilePathMgr.h"
+#include "core/Log.h"
+#include "core/ProgressTask.h"
+#include "core/System.h"
+#include "core/UVTileCoordinate.h"
+#include "core/UrlUtils.h"
+#include "core/XmlValueConverterURLPrefixReplacement.h"
+#include "mvxdata/content/Package.h"
+#include "mvxdatacontrol/data/UrlAttributes.h"
+#include "mvxdatacontrol/io/PackageReader.h"
+#include "mvxdatacontrol/io/PackageWriter.h"
+#include "mvxdatacontrol/resources/UdimTileFiles.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace Ptv::MVXDataControl {
+
+namespace {
+
+const QString exporterCategory = QStringLiteral("PackageExporter");
+const QString himself = QStringLiteral("?himself");
+const QString udimVariable = QStringLiteral("$(udim)");
+
+QString absoluteCleaned(const QString& path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+// Whether the folder holds what an export leaves at the top of its export
+// folder: a package file whose base name is the folder's name.
+bool holdsEarlierExport(const QString& folder)
+{
+    const QString name = QFileInfo(folder).fileName();
+    QDirIterator it(folder, {QStringLiteral("*.mvx")}, QDir::Files | QDir::Hidden);
+    while (it.hasNext()) {
+        it.next();
+        if (it.fileInfo().baseName() == name)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+PackageExportJob::PackageExportJob(const Ptv::Core::UrlAliases& aliases,
+                                   std::shared_ptr<Ptv::Core::FilePathMgr> filePathMgr,
+                                   Ptv::Core::ProgressTask* progressTask)
+    : m_aliases(aliases)
+    , m_filePathMgr(std::move(filePathMgr))
+    , m_progressTask(progressTask)
+{
+    for (const QString& name : m_aliases.getAliasNames()) {
+        const QString folder = m_aliases.getAliasPath(name);
+        if (folder.isEmpty())
+            continue;
+        m_aliasConverters.push_back(std::make_shared<Ptv::Core::XmlValueConverterURLPrefixReplacement>(
+            name, QList<QDir>{QDir(QDir(folder).absolutePath())}));
+    }
+    if (m_progressTask)
+        m_savedMessage = m_progressTask->message();
+}
+
+PackageExportJob::~PackageExportJob()
+{
+    if (m_progressTask)
+        m_progressTask->setMessage(m_savedMessage);
+}
+
+bool PackageExportJob::exportToFolder(const QString& packagePath, const QString& targetFolder,
+                                      const QStringList& preservedAliases, QString* exportFolder)
+{
+    m_entries.clear();
+    m_takenFiles.clear();
+    m_problems.clear();
+    m_collected.clear();
+
+    m_packageName = QFileInfo(packagePath).fileName();
+    const ExportEntry::SPtr root = std::make_shared<ExportEntry>(packagePath);
+    m_entries.insert(root->sourceFilePath(), root);
+
+    // A file name that starts with a dot has no base name; the target folder
+    // itself must never serve as export folder.
+    QString folderName = root->sourceBaseName();
+    if (folderName.isEmpty())
+        folderName = QStringLiteral("package");
+    const QString folder = QDir(QDir(targetFolder).absolutePath()).absoluteFilePath(folderName);
+
+    if (QFileInfo(folder).exists()) {
+        const QString source = Ptv::Core::UrlUtils::normalizeDriveLetter(root->sourceFilePath());
+        if (Ptv::Core::UrlUtils::isSubPath(source, Ptv::Core::UrlUtils::normalizeDriveLetter(folder))) {
+            Ptv::Core::Log::error(exporterCategory,
+                                  QStringLiteral("Source package has to be outside the destination directory.\n  "
+                                                 "- Source:%1\n  - Destination:%2")
+                                      .arg(packagePath, folder));
+            return false;
+        }
+        // Only an earlier export is replaced: any other folder of that name
+        // belongs to someone else and is left alone.
+        if (!QFileInfo(folder).isDir() || !holdsEarlierExport(folder)) {
+            Ptv::Core::Log::error(
+                exporterCategory,
+                QStringLiteral("Export folder %1 already exists and holds no earlier export; it is left untouched")
+                    .arg(folder));
+            return false;
+        }
+        if (!Ptv::Core::System::removeDirectoryRecursively(folder)) {
+            Ptv::Core::Log::error(exporterCategory, QStringLiteral("Fail to remove existing directory %1").arg(folder));
+            return false;
+        }
+    }
+
+    Cache cache;
+    if (!collectDependencies(root.get(), root, cache))
+        return false;
+
+    QList<ExportEntry::SPtr> ordered;
+    QSet<QString> listed;
+    QSet<QString> stack;
+    orderEntries(root, ordered, listed, stack);
+
+    assignDestination(root.get(), folder);
+    const QString dependencies = folder + QStringLiteral("/dependencies");
+    for (const ExportEntry::SPtr& entry : std::as_const(ordered))
+        assignDestination(entry.get(), dependencies);
+
+    setProgressRange(0, static_cast<int>(ordered.size()) + 1);
+    int copied = 0;
+    bool rootCopied = false;
+    for (const ExportEntry::SPtr& entry : std::as_const(ordered)) {
+        if (isUnderPreservedAlias(entry->sourceFilePath(), preservedAliases))
+            continue;
+        setProgressMessage(QStringLiteral("Copy file '%1'").arg(entry->sourceFileName()));
+        setProgressValue(copied);
+        // A failed copy has logged its reason and noted the problem; the
+        // export goes on.
+        copyEntry(*entry, preservedAliases);
+        ++copied;
+        if (entry == root)
+            rootCopied = true;
+    }
+    // The exported package itself is always written, also when it lies
+    // under a preserved alias; written once already, it would only come out
+    // the same again.
+    if (!rootCopied) {
+        setProgressMessage(QStringLiteral("Copy file '%1'").arg(root->sourceFileName()));
+        setProgressValue(copied);
+        copyEntry(*root, preservedAliases);
+    }
+
+    m_collected.clear();
+    if (exportFolder)
+        *exportFolder = root->destinationFolder();
+    return true;
+}
+
+bool PackageExportJob::collectDependencies(ExportEntry* current, const ExportEntry::SPtr& root, Cache& cache)
+{
+    const QString path = current->sourceFilePath();
+    auto cached = cache.constFind(path);
+    if (cached == cache.constEnd()) {
+        QStringList references;
+        if (path.endsWith(QStringLiteral(".mvx"))) {
+            setProgressMessage(QStringLiteral("Get dependencies of '%1'").arg(current->sourceFileName()));
+            std::unique_ptr<Ptv::MVXData::Content::Package> package(readPackage(path));
+            if (!package) {
+                setProgressMessage(QString());
+                Ptv::Core::Log::error(exporterCategory, QStringLiteral("Fail to create package %1").arg(path));
+                return false;
+            }
+            UrlAttributeList attributes;
+            collectUrlAttributes(package.get(), attributes);
+            QSet<QString> seen;
+            for (const auto* attribute : attributes) {
+                const QString text = QString::fromStdString(attribute->value());
+                if (text.isEmpty() || text == himself)
+                    continue;
+                const QString absolute = absoluteCleaned(text);
+                if (!seen.contains(absolute)) {
+                    seen.insert(absolute);
+                    references.append(absolute);
+                }
+            }
+            setProgressMessage(QString());
+            m_collected[path] = std::move(package);
+        }
+        cached = cache.insert(path, references);
+    }
+
+    const QStringList references = cached.value();
+    for (const QString& reference : references) {
+        if (const ExportEntry::SPtr existing = findEntry(reference)) {
+            current->addChild(existing);
+            continue;
+        }
+        const ExportEntry::SPtr entry = std::make_shared<ExportEntry>(reference);
+        m_entries.insert(entry->sourceFilePath(), entry);
+        if (current->addChild(entry))
+            entry->owner = current;
+
+        bool cycle = false;
+        for (const ExportEntry* owner = entry->owner; owner; owner = owner->owner) {
+            if (owner->sourceFilePath() == reference) {
+                cycle = true;
+                break;
+            }
+        }
+        if (!cycle && !collectDependencies(entry.get(), root, cache))
+            addProblem(entry->sourceFilePath());
+    }
+    return true;
+}
+
+ExportEntry::SPtr PackageExportJob::findEntry(const QString& path) const
+{
+    // Every source file has exactly one entry, all reachable from the root,
+    // so the index answers what a search of the graph would.
+    return m_entries.value(path);
+}
+
+void PackageExportJob::orderEntries(const ExportEntry::SPtr& entry, QList<ExportEntry::SPtr>& list,
+                                    QSet<QString>& listed, QSet<QString>& stack) const
+{
+    const QString path = entry->sourceFilePath();
+    if (stack.contains(path))
+        return; // a cycle
+    stack.insert(path);
+    if (!listed.contains(path)) {
+        for (const ExportEntry::SPtr& child : std::as_const(entry->children))
+            orderEntries(child, list, listed, stack);
+        if (!listed.contains(path)) {
+            listed.insert(path);
+            list.append(entry);
+        }
+    }
+    stack.remove(path);
+}
+
+void PackageExportJob::assignDestination(ExportEntry* entry, const QString& targetFolder)
+{
+    if (!entry->destination.isEmpty())
+        return;
+
+    const QString sourcePath = entry->sourceFilePath();
+    QString base;
+    if (QFileInfo(QFileInfo(sourcePath).path()).fileName().endsWith(QStringLiteral(".resources")) && entry->owner) {
+        if (entry->owner->destination.isEmpty())
+            assignDestination(entry->owner, targetFolder);
+        base = entry->owner->resourcesFolder();
+    } else {
+        base = QDir(targetFolder).absolutePath();
+    }
+
+    const QString fileName = entry->sourceFileName();
+    QString candidate = base + QLatin1Char('/') + fileName;
+    if (findDestinationClash(sourcePath, candidate)) {
+        QString folderName = entry->sourceBaseName();
+        folderName.replace(getPathVariableRegex(), QStringLiteral("[\\1]"));
+        const QString target = QDir(targetFolder).absolutePath() + QLatin1Char('/');
+        candidate = target + folderName + QLatin1Char('/') + fileName;
+        for (int counter = 1; findDestinationClash(sourcePath, candidate); ++counter)
+            candidate = target + folderName + QLatin1Char('_') + QString::number(counter) + QLatin1Char('/') + fileName;
+    }
+
+    entry->destination = candidate;
+    for (const QString& file : destinationFiles(sourcePath, candidate))
+        m_takenFiles.insert(file, sourcePath);
+}
+
+bool PackageExportJob::findDestinationClash(const QString& source, const QString& candidate) const
+{
+    const QString sourcePath = absoluteCleaned(source);
+    for (const QString& file : destinationFiles(source, candidate)) {
+        const auto taken = m_takenFiles.constFind(file);
+        if (taken != m_takenFiles.constEnd() && taken.value() != sourcePath)
+            return true;
+    }
+    return false;
+}
+
+QStringList PackageExportJob::destinationFiles(const QString& source, const QString& destination)
+{
+    QStringList files;
+    if (source.contains(udimVariable)) {
+        for (const Ptv::Core::UVTileCoordinate& tile : findUdimTileFiles(source))
+            files.append(absoluteCleaned(Ptv::Core::UVTileCoordinate::expandUdimPattern(tile, destination)));
+    } else if (QFileInfo::exists(source)) {
+        files.append(absoluteCleaned(destination));
+    }
+    return files;
+}
+
+bool PackageExportJob::copyEntry(const ExportEntry& entry, const QStringList& preservedAliases)
+{
+    const QString sourcePath = entry.sourceFilePath();
+    const QString destinationPath = entry.destinationFilePath();
+
+    if (entry.sourceFileName().endsWith(QStringLiteral(".mvx"))) {
+        std::unique_ptr<Ptv::MVXData::Content::Package> package = takePackage(sourcePath);
+        if (!package) {
+            Ptv::Core::Log::error(exporterCategory, QStringLiteral("Fail to create package %1").arg(sourcePath));
+            addProblem(sourcePath);
+            return false;
+        }
+
+        UrlAttributeList attributes;
+        collectUrlAttributes(package.get(), attributes);
+        for (auto* attribute : attributes) {
+            QString text = QString::fromStdString(attribute->value());
+            if (text.isEmpty() || text == himself)
+                continue;
+            const QString path = absoluteCleaned(text);
+            if (isUnderPreservedAlias(path, preservedAliases))
+                continue;
+            const ExportEntry::SPtr target = findEntry(path);
+            if (!target || target->destination.isEmpty())
+                continue;
+            text.replace(target->sourceFilePath(), target->destinationFilePath());
+            attribute->setValueNoHistory(text.toStdString());
+        }
+
+        Ptv::Core::UrlAliases preserved;
+        for (const QString& name : preservedAliases) {
+            const QString folder = m_aliases.getAliasPath(name);
+            if (!folder.isEmpty())
+                preserved.setAlias(name, folder);
+        }
+        if (!writePackage(*package, destinationPath, preserved, m_filePathMgr)) {
+            addProblem(sourcePath);
+            return false;
+        }
+        return true;
+    }
+
+    const QString folder = QFileInfo(destinationPath).path();
+    if (!QDir().mkpath(folder)) {
+        Ptv::Core::Log::error(exporterCategory, QStringLiteral("Fail to create directory %1").arg(folder));
+        addProblem(sourcePath);
+        return false;
+    }
+
+    QList<Ptv::Core::UVTileCoordinate> tiles = findUdimTileFiles(sourcePath);
+    if (tiles.isEmpty()) {
+        // The package refers to a file that is not there: the export cannot
+        // hold it, which the caller must hear of.
+        Ptv::Core::Log::warning(exporterCategory, QStringLiteral("Referenced file not found: %1").arg(sourcePath));
+        addProblem(sourcePath);
+        return true;
+    }
+    const bool tiled = sourcePath.contains(udimVariable);
+    for (const Ptv::Core::UVTileCoordinate& tile : std::as_const(tiles)) {
+        const QString from = tiled ? Ptv::Core::UVTileCoordinate::expandUdimPattern(tile, sourcePath) : sourcePath;
+        const QString to =
+            tiled ? Ptv::Core::UVTileCoordinate::expandUdimPattern(tile, destinationPath) : destinationPath;
+        if (!QFile::copy(from, to)) {
+            Ptv::Core::Log::warning(exporterCategory, QStringLiteral("Fail to copy file %1 to %2").arg(from, to));
+            addProblem(from);
+            return false;
+        }
+    }
+    return true;
+}
+
+Ptv::MVXData::Content::Package* PackageExportJob::readPackage(const QString& path) const
+{
+    const PackageReader reader;
+    return reader.read(QUrl::fromLocalFile(absoluteCleaned(path)), {}, nullptr, {}, &m_aliasConverters, nullptr,
+                       PackageReader::NoBackup);
+}
+
+std::unique_ptr<Ptv::MVXData::Content::Package> PackageExportJob::takePackage(const QString& path)
+{
+    const auto found = m_collected.find(path);
+    if (found != m_collected.end()) {
+        std::unique_ptr<Ptv::MVXData::Content::Package> package = std::move(found->second);
+        m_collected.erase(found);
+        if (package)
+            return package;
+    }
+    return std::unique_ptr<Ptv::MVXData::Content::Package>(readPackage(path));
+}
+
+bool PackageExportJob::isUnderPreservedAlias(const QString& path, const QStringList& preservedAliases) const
+{
+    if (preservedAliases.isEmpty())
+        return false;
+    const QString absolute = absoluteCleaned(path);
+    for (const QString& name : preservedAliases) {
+        const QString folder = m_aliases.getAliasPath(name);
+        if (folder.isEmpty())
+            continue;
+        const QString absoluteFolder = QDir::cleanPath(QDir(folder).absolutePath());
+        if (absolute == absoluteFolder || absolute.startsWith(absoluteFolder + QLatin1Char('/')))
+            return true;
+    }
+    return false;
+}
+
+void PackageExportJob::addProblem(const QString& text)
+{
+    if (!m_problems.contains(text))
+        m_problems.append(text);
+}
+
+void PackageExportJob::setProgressMessage(const QString& text)
+{
+    if (m_progressTask)
+        m_progressTask->setMessage(QStringLiteral("[%1] %2").arg(m_packageName, text));
+}
+
+void PackageExportJob::setProgressValue(int value)
+{
+    if (m_progressTask)
+        m_progressTask->setValue(value);
+}
+
+void PackageExportJob::setProgressRange(int minimum, int maximum)
+{
+    if (m_progressTask)
+        m_progressTask->setRange(minimum, maximum);
+}
+
+} // namespace Ptv::MVXDataControl

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "core/UrlAliases.h"
+#include "mvxdatacontrol/io/ExportEntry.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace Ptv::Core {
+class FilePathMgr;
+class ProgressTask;
+class IXmlValueConverter;
+} // namespace Ptv::Core
+
+namespace Ptv::MVXData::Content {
+class Package;
+}
+
+namespace Ptv::MVXDataControl {
+
+/// Exports one package file into a folder of its own with every file it
+/// refers to, directly or through other packages: dependency packages,
+/// resource files (every tile of a tiled image) and external copies. The
+/// copied packages refer to the copies relative to themselves; files in the
+/// folder of a preserved alias are not copied and stay referred to by their
+/// alias URL. Messages go to the log category "PackageExporter".
+///
+/// Layout: <target>/<base name>/ holds the package, its "dependencies"
+/// folder with every other file side by side, and beside each copied
+/// package that owns files of a ".resources" folder a folder named by its
+/// base name followed by ".resources". Files of different sources whose
+/// copies would clash move into a folder named by their base name.
+class PackageExportJob
+{
+public:
+    PackageExportJob(const Ptv::Core::UrlAliases& aliases, std::shared_ptr<Ptv::Core::FilePathMgr> filePathMgr,
+                     Ptv::Core::ProgressTask* progressTask);
+    /// Gives the progress task its message back.
+    ~PackageExportJob();
+
+    PackageExportJob(const PackageExportJob&) = delete;
+    PackageExportJob& operator=(const PackageExportJob&) = delete;
+
+    /// Exports the package file into the target folder; the export folder
+    /// goes to `exportFolder` when given. False when nothing usable could be
+    /// exported. An existing export folder is replaced only when it holds an
+    /// earlier export (a package file of the same base name at its top).
+    bool exportToFolder(const QString& packagePath, const QString& targetFolder,
+                        const QStringList& preservedAliases, QString* exportFolder = nullptr);
+
+    /// The referenced files that are missing from a finished export (missing
+    /// sources, unreadable packages, failed copies), one text each.
+    const QStringList& problems() const { return m_problems; }
+
+private:
+    using Cache = QHash<QString, QStringList>;
+
+    bool collectDependencies(ExportEntry* current, const ExportEntry::SPtr& root, Cache& cache);
+    ExportEntry::SPtr findEntry(const QString& path) const;
+    void orderEntries(const ExportEntry::SPtr& entry, QList<ExportEntry::SPtr>& list, QSet<QString>& listed,
+                      QSet<QString>& stack) const;
+    void assignDestination(ExportEntry* entry, const QString& targetFolder);
+    bool findDestinationClash(const QString& source, const QString& candidate) const;
+    static QStringList destinationFiles(const QString& source, const QString& destination);
+    bool copyEntry(const ExportEntry& entry, const QStringList& preservedAliases);
+    Ptv::MVXData::Content::Package* readPackage(const QString& path) const;
+    /// The package read while collecting, handed over once; else read again.
+    std::unique_ptr<Ptv::MVXData::Content::Package> takePackage(const QString& path);
+    bool isUnderPreservedAlias(const QString& path, const QStringList& preservedAliases) const;
+    void addProblem(const QString& text);
+
+    void setProgressMessage(const QString& text);
+    void setProgressValue(int value);
+    void setProgressRange(int minimum, int maximum);
+
+    Ptv::Core::UrlAliases m_aliases;
+    std::shared_ptr<Ptv::Core::FilePathMgr> m_filePathMgr;
+    std::vector<std::shared_ptr<Ptv::Core::IXmlValueConverter>> m_aliasConverters;
+    QString m_savedMessage;
+    Ptv::Core::ProgressTask* m_progressTask;
+    QString m_packageName;
+
+    // Working data of one export: every entry by source file path, and the
+    // destination files already taken, each with the source it copies.
+    QHash<QString, ExportEntry::SPtr> m_entries;
+    QHash<QString, QString> m_takenFiles;
+    QStringList m_problems;
+    // Packages read while collecting, kept for their copy so that each is
+    // read once.
+    std::unordered_map<QString, std::unique_ptr<Ptv::MVXData::Content::Package>> m_collected;
+};
+
+} // namespace Ptv::MVXDataControl

@@ -1,0 +1,188 @@
+#include "mvxdatacontrol/io/PackageExporter.h"
+
+#include "archive/WriteArchiveFromFiles.h"
+#include "core/ApplicationSettings.h"
+#include "core/FilePathMgr.h"
+#include "core/Log.h"
+#include "core/ProgressTask.h"
+#include "core/System.h"
+#include "mvxdatacontrol/io/PackageExportJob.h"
+#include "mvxdatacontrol/package/PackagesListManager.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace Ptv::MVXDataControl {
+
+namespace {
+const QString exporterCategory = QStringLiteral("PackageExporter");
+}
+
+PackageExporter::PackageExporter(const Ptv::Core::UrlAliases& aliases,
+                                 QSharedPointer<PackagesListManager> packagesList,
+                                 std::shared_ptr<Ptv::Core::FilePathMgr> filePathMgr,
+                                 Ptv::Core::ProgressTask* progressTask)
+    : m_aliases(aliases)
+    , m_packagesList(std::move(packagesList))
+    , m_filePathMgr(filePathMgr ? std::move(filePathMgr) : std::make_shared<Ptv::Core::FilePathMgr>())
+    , m_progressTask(progressTask)
+{
+}
+
+PackageExporter::~PackageExporter() = default;
+
+int PackageExporter::exportPackages(const PackageBox& package, const Destination& destination,
+                                    const QStringList& preservedAliases, Result* result)
+{
+    if (!m_packagesList)
+        return NoPackagesList;
+
+    QString workingFolder = destination.directory;
+    QString temporaryFolder;
+    if (destination.buildArchive) {
+        temporaryFolder = createTemporaryFolder();
+        if (temporaryFolder.isEmpty())
+            return ArchiveFailed;
+        workingFolder = temporaryFolder;
+    }
+
+    Result outcome;
+    int code = ExportFailed;
+    if (exportPackage(package, workingFolder, preservedAliases, outcome)) {
+        code = outcome.missingFiles.isEmpty() ? Exported : ExportIncomplete;
+        if (destination.buildArchive) {
+            QString archive;
+            if (buildArchive(workingFolder, {outcome}, destination.directory, archive))
+                outcome.archive = archive;
+            else
+                code = ArchiveFailed;
+        }
+    }
+    if (result)
+        *result = outcome;
+
+    if (!temporaryFolder.isEmpty())
+        Ptv::Core::System::removeDirectoryRecursively(temporaryFolder);
+    return code;
+}
+
+int PackageExporter::exportPackageList(const QList<PackageBox>& packages, const Destination& destination,
+                                       const QStringList& preservedAliases, QList<Result>* results)
+{
+    QString workingFolder = destination.directory;
+    QString temporaryFolder;
+    if (destination.buildArchive) {
+        temporaryFolder = createTemporaryFolder();
+        if (temporaryFolder.isEmpty())
+            return ArchiveFailed;
+        workingFolder = temporaryFolder;
+    }
+
+    QList<Result> outcomes;
+    for (const PackageBox& package : packages) {
+        Result outcome;
+        exportPackage(package, workingFolder, preservedAliases, outcome);
+        outcomes.append(outcome);
+    }
+
+    int code = Exported;
+    if (destination.buildArchive) {
+        QString archive;
+        if (buildArchive(workingFolder, outcomes, destination.directory, archive)) {
+            for (Result& outcome : outcomes)
+                outcome.archive = archive;
+        } else {
+            code = ArchiveFailed;
+        }
+    }
+    if (results)
+        *results = outcomes;
+
+    if (!temporaryFolder.isEmpty())
+        Ptv::Core::System::removeDirectoryRecursively(temporaryFolder);
+    return code;
+}
+
+bool PackageExporter::exportPackage(const PackageBox& package, const QString& workingFolder,
+                                    const QStringList& preservedAliases, Result& result)
+{
+    result = Result();
+    if (!m_packagesList)
+        return false;
+
+    const QString filePath = m_packagesList->getPackageFilePath(package);
+    if (filePath.isEmpty())
+        return false;
+
+    const QString savedMessage = m_progressTask ? m_progressTask->message() : QString();
+    if (m_progressTask)
+        m_progressTask->setMessage(QStringLiteral("[%1] Collect Dependencies...").arg(QFileInfo(filePath).fileName()));
+
+    bool exported = false;
+    {
+        PackageExportJob job(m_aliases, m_filePathMgr, m_progressTask);
+        QString exportFolder;
+        exported = job.exportToFolder(filePath, workingFolder, preservedAliases, &exportFolder);
+        if (exported) {
+            result.exported = true;
+            result.directory = exportFolder;
+            result.missingFiles = job.problems();
+        }
+    }
+
+    if (m_progressTask)
+        m_progressTask->setMessage(savedMessage);
+    return exported;
+}
+
+bool PackageExporter::buildArchive(const QString& workingFolder, const QList<Result>& results,
+                                   const QString& destination, QString& archivePath)
+{
+    QStringList folders;
+    for (const Result& result : results) {
+        if (result.exported)
+            folders.append(result.directory);
+    }
+    if (folders.isEmpty())
+        return false;
+
+    const QString name = QStringLiteral("%1_%2.7z")
+                             .arg(results.size() == 1 ? QFileInfo(folders.first()).fileName()
+                                                      : QStringLiteral("packages"),
+                                  QDateTime::currentDateTime().toString(QStringLiteral("yyyy_MM_dd_hh-mm-ss")));
+    if (m_progressTask)
+        m_progressTask->setMessage(QStringLiteral("Build Archive '%1' ...").arg(name));
+
+    const QString workingArchive = QDir(workingFolder).absoluteFilePath(name);
+    if (!Ptv::Archive::writeArchiveFromFiles(folders, workingArchive, m_progressTask))
+        return false;
+
+    for (const QString& folder : std::as_const(folders))
+        Ptv::Core::System::removeDirectoryRecursively(folder);
+
+    const QDir destinationDir(QDir(destination).absolutePath());
+    if (!destinationDir.exists() && !QDir().mkpath(destinationDir.path())) {
+        Ptv::Core::Log::error(exporterCategory,
+                              QStringLiteral("Fail to create directory %1").arg(destinationDir.path()));
+        return false;
+    }
+    const QString target = destinationDir.absoluteFilePath(name);
+    if (!QFile::copy(workingArchive, target)) {
+        Ptv::Core::Log::error(exporterCategory, QStringLiteral("Fail to copy file %1 to %2").arg(workingArchive, target));
+        return false;
+    }
+    QFile::remove(workingArchive);
+    archivePath = target;
+    return true;
+}
+
+QString PackageExporter::createTemporaryFolder() const
+{
+    bool ok = false;
+    const QDir folder = Ptv::Core::ApplicationSettings::instance().createUniqueTempDir(QStringLiteral("pkg_export"), &ok);
+    return ok ? folder.absolutePath() : QString();
+}
+
+} // namespace Ptv::MVXDataControl

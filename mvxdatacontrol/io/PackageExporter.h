@@ -1,0 +1,98 @@
+#pragma once
+
+#include "core/UrlAliases.h"
+#include "data/DataPointerBox.h"
+
+#include <QList>
+#include <QSharedPointer>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace Ptv::Core {
+class FilePathMgr;
+class ProgressTask;
+} // namespace Ptv::Core
+
+namespace Ptv::MVXData::Content {
+class Package;
+}
+
+namespace Ptv::MVXDataControl {
+
+class PackagesListManager;
+
+/// Copies loaded packages with everything they refer to (dependency
+/// packages, resource files) into self-contained folders, one export job
+/// per package, and optionally packs them into a 7z archive "%1_%2.7z" in
+/// the destination folder (%1 the export folder's name, or "packages" for
+/// several; %2 the local date and time "yyyy_MM_dd_hh-mm-ss").
+class PackageExporter
+{
+public:
+    using PackageBox = Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Package>;
+
+    /// Result codes of `exportPackages`.
+    enum Code : int {
+        Exported = 0,
+        NoPackagesList = 1,
+        ExportFailed = 2,
+        ArchiveFailed = 3,
+        /// Exported (and archived when asked), but referenced files are
+        /// missing from the export; `Result::missingFiles` names them.
+        ExportIncomplete = 4,
+    };
+
+    struct Destination
+    {
+        QString directory;
+        bool buildArchive = false;
+    };
+
+    struct Result
+    {
+        bool exported = false;
+        /// Absolute path of the folder holding the exported package.
+        QString directory;
+        /// Absolute path of the archive in the destination folder; empty
+        /// without an archive.
+        QString archive;
+        /// Referenced files that could not be exported.
+        QStringList missingFiles;
+    };
+
+    /// A null file-path manager gives a default one (every reference
+    /// written relative); the progress task is not owned and may be null.
+    PackageExporter(const Ptv::Core::UrlAliases& aliases, QSharedPointer<PackagesListManager> packagesList,
+                    std::shared_ptr<Ptv::Core::FilePathMgr> filePathMgr, Ptv::Core::ProgressTask* progressTask);
+    ~PackageExporter();
+
+    PackageExporter(const PackageExporter&) = delete;
+    PackageExporter& operator=(const PackageExporter&) = delete;
+
+    /// Exports one package; one of the codes above. With an archive the
+    /// export goes through a temporary folder that is removed afterwards,
+    /// and the destination folder receives only the archive.
+    int exportPackages(const PackageBox& package, const Destination& destination,
+                       const QStringList& preservedAliases, Result* result);
+    /// Exports every package into the same destination, one result each;
+    /// with an archive, one archive over all exported folders. 0, or 3 when
+    /// the archive failed; single failures show in the results.
+    int exportPackageList(const QList<PackageBox>& packages, const Destination& destination,
+                          const QStringList& preservedAliases, QList<Result>* results);
+
+private:
+    bool exportPackage(const PackageBox& package, const QString& workingFolder,
+                       const QStringList& preservedAliases, Result& result);
+    bool buildArchive(const QString& workingFolder, const QList<Result>& results, const QString& destination,
+                      QString& archivePath);
+    QString createTemporaryFolder() const;
+
+    Ptv::Core::UrlAliases m_aliases;
+    QSharedPointer<PackagesListManager> m_packagesList;
+    std::shared_ptr<Ptv::Core::FilePathMgr> m_filePathMgr;
+    Ptv::Core::ProgressTask* m_progressTask;
+};
+
+} // namespace Ptv::MVXDataControl

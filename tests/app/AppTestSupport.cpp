@@ -1,0 +1,158 @@
+#include "AppTestSupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace AppTest {
+
+namespace {
+
+QString escaped(const QString& text)
+{
+    return text.toHtmlEscaped();
+}
+
+} // namespace
+
+QString packageXml(const QString& identifier, const QList<Dependency>& dependencies,
+                   const QList<Resource>& resources)
+{
+    QString xml;
+    xml += QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<package>\n");
+    xml += QStringLiteral("  <identifier v=\"%1\"/>\n").arg(escaped(identifier));
+    xml += QStringLiteral("  <formatVersion v=\"1.1.0.3\"/>\n  <updaterVersion v=\"1.1.0.3\"/>\n");
+    xml += QStringLiteral("  <fileUID v=\"{00000000-0000-4000-8000-000000000001}\"/>\n  <versionUID v=\"0\"/>\n");
+    if (dependencies.isEmpty()) {
+        xml += QStringLiteral("  <dependencies/>\n");
+    } else {
+        xml += QStringLiteral("  <dependencies>\n");
+        for (const Dependency& dependency : dependencies) {
+            xml += QStringLiteral("    <dependency><filename v=\"%1\"/><uid v=\"%2\"/><type v=\"package\"/>"
+                                  "<fileUID v=\"0\"/><versionUID v=\"0\"/></dependency>\n")
+                       .arg(escaped(dependency.filename))
+                       .arg(dependency.uid);
+        }
+        xml += QStringLiteral("  </dependencies>\n");
+    }
+
+    xml += QStringLiteral("  <content>\n    <graph>\n");
+    xml += QStringLiteral("      <identifier v=\"%1\"/>\n      <uid v=\"100\"/>\n").arg(escaped(identifier));
+    xml += QStringLiteral("      <graphOutputs><graphoutput><identifier v=\"output\"/><uid v=\"101\"/>"
+                          "</graphoutput></graphOutputs>\n      <compNodes>\n");
+    unsigned int node = 200;
+    for (const Dependency& dependency : dependencies) {
+        xml += QStringLiteral("        <compNode><uid v=\"%1\"/><compOutputs><compOutput><uid v=\"%2\"/>"
+                              "</compOutput></compOutputs><compImplementation><compInstance>"
+                              "<path v=\"pkg:///%3?dependency=%4\"/><parameters/></compInstance>"
+                              "</compImplementation></compNode>\n")
+                   .arg(node)
+                   .arg(node + 1)
+                   .arg(escaped(QFileInfo(dependency.filename).baseName()))
+                   .arg(dependency.uid);
+        node += 2;
+    }
+    xml += QStringLiteral("      </compNodes>\n      <baseParameters/>\n      <root/>\n    </graph>\n");
+
+    unsigned int uid = 300;
+    for (const Resource& resource : resources) {
+        xml += QStringLiteral("    <resource><identifier v=\"%1\"/><uid v=\"%2\"/><type v=\"bitmap\"/>"
+                              "<format v=\"png\"/><filepath v=\"%3\"/>")
+                   .arg(escaped(resource.identifier))
+                   .arg(uid++)
+                   .arg(escaped(resource.filepath));
+        if (!resource.externalCopy.isEmpty()) {
+            xml += QStringLiteral("<source><externalcopy><filename v=\"%1\"/></externalcopy></source>")
+                       .arg(escaped(resource.externalCopy));
+        }
+        xml += QStringLiteral("</resource>\n");
+    }
+    xml += QStringLiteral("  </content>\n</package>\n");
+    return xml;
+}
+
+bool writeText(const QString& path, const QString& text)
+{
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QByteArray bytes = text.toUtf8();
+    return file.write(bytes) == bytes.size();
+}
+
+QString readText(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+QString firstValue(const QString& xml, const QString& element)
+{
+    const QStringList all = values(xml, element);
+    return all.isEmpty() ? QString() : all.first();
+}
+
+QStringList values(const QString& xml, const QString& element)
+{
+    const QRegularExpression expression(QStringLiteral("<%1 v=\"([^\"]*)\"").arg(QRegularExpression::escape(element)));
+    QStringList result;
+    auto it = expression.globalMatch(xml);
+    while (it.hasNext())
+        result.append(it.next().captured(1));
+    return result;
+}
+
+QStringList filesBelow(const QString& folder)
+{
+    QStringList files;
+    const QDir base(folder);
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(base.relativeFilePath(it.next()));
+    files.sort();
+    return files;
+}
+
+QString kestruneProgram()
+{
+    return QStringLiteral(KESTRUNE_BINARY_DIR "/app/kestrune");
+}
+
+ProgramRun runKestrune(const QStringList& arguments, const QString& workingFolder, const QString& program)
+{
+    ProgramRun run;
+    // The program's settings and temporary folders stay out of the real home.
+    static QTemporaryDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/cache"));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(workingFolder);
+    process.start(program, arguments);
+    if (!process.waitForFinished(300000)) {
+        process.kill();
+        process.waitForFinished();
+        run.err = QStringLiteral("kestrune did not finish");
+        return run;
+    }
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return run;
+}
+
+} // namespace AppTest

@@ -1,0 +1,71 @@
+// Helpers of the tool's tests: package files written into temporary
+// folders, and runs of the built kestrune program.
+#pragma once
+
+#include "../archive/ArchiveTestTools.h" // readable Qt strings in failure messages
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <ostream>
+
+namespace AppTest {
+
+// A dependency of a test package: the file name as written, and its uid.
+struct Dependency
+{
+    QString filename;
+    unsigned int uid = 0;
+};
+
+// A bitmap resource of a test package: the file path as written and, for a
+// resource copied next to its package, the external copy's file name.
+struct Resource
+{
+    QString identifier;
+    QString filepath;
+    QString externalCopy;
+};
+
+// Package file text: one graph named after the identifier with one output,
+// an instance node per dependency, the dependencies and the resources.
+QString packageXml(const QString& identifier, const QList<Dependency>& dependencies = {},
+                   const QList<Resource>& resources = {});
+
+// Writes the text to the file (UTF-8), creating its folder; false on error.
+bool writeText(const QString& path, const QString& text);
+QString readText(const QString& path);
+
+// The value of the first element named `element` with a "v" attribute, or a
+// null string.
+QString firstValue(const QString& xml, const QString& element);
+// Every "v" value of the elements named `element`, in document order.
+QStringList values(const QString& xml, const QString& element);
+
+// Every file below the folder, as paths relative to it, sorted.
+QStringList filesBelow(const QString& folder);
+
+// The path of the built program.
+QString kestruneProgram();
+
+struct ProgramRun
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Runs the built kestrune program with the arguments in the working folder;
+// its home and configuration folders point into a private temporary folder.
+ProgramRun runKestrune(const QStringList& arguments, const QString& workingFolder,
+                       const QString& program = kestruneProgram());
+
+inline void PrintTo(const ProgramRun& run, std::ostream* out)
+{
+    *out << "exit " << run.exitCode << "\n--- stdout\n"
+         << run.out.toStdString() << "--- stderr\n"
+         << run.err.toStdString();
+}
+
+} // namespace AppTest

@@ -1,0 +1,223 @@
+// End-to-end runs of `kestrune export` on packages written here; archives
+// are checked with the 7-Zip tool and with libarchive.
+#include "AppTestSupport.h"
+#include "support/TestSupport.h"
+
+#include "../archive/ArchiveTestTools.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace AppTest;
+
+namespace {
+
+class ExportCommand : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        // material.mvx depends on lib/noise.mvx, links a texture, a tiled
+        // texture and a texture copied into its resources folder; noise.mvx
+        // links a texture of the same name as material's.
+        write("in/lib/noise.mvx", packageXml("noise", {}, {{"grain", "grain.png", ""}}));
+        write("in/lib/grain.png", "noise grain");
+        write("in/material.mvx",
+              packageXml("material", {{"lib/noise.mvx", 31}},
+                         {{"planks", "textures/planks.png", ""},
+                          {"bark", "textures/bark_$(udim).png", ""},
+                          {"grain", "material.resources/grain.png", "material.resources/grain.png"},
+                          {"other", "textures/grain.png", ""}}));
+        write("in/textures/planks.png", "planks");
+        write("in/textures/bark_1001.png", "bark 1001");
+        write("in/textures/bark_1002.png", "bark 1002");
+        write("in/textures/grain.png", "other grain");
+        write("in/material.resources/grain.png", "material grain");
+    }
+
+    QString path(const QString& relative) const { return QDir(dir.path()).absoluteFilePath(relative); }
+    void write(const QString& relative, const QString& text) const { ASSERT_TRUE(writeText(path(relative), text)); }
+    ProgramRun run(const QStringList& arguments) const { return runKestrune(arguments, dir.path()); }
+
+    QTemporaryDir dir;
+};
+
+const QStringList expectedLayout{
+    "dependencies/bark_1001.png",  "dependencies/bark_1002.png", "dependencies/grain.png",
+    "dependencies/grain/grain.png", "dependencies/noise.mvx",    "dependencies/planks.png",
+    "material.mvx",                "material.resources/grain.png",
+};
+
+} // namespace
+
+TEST_F(ExportCommand, WritesThePackageWithItsDependenciesAndResources)
+{
+    const ProgramRun result = run({"--verbose", "export", "in/material.mvx", "--output-path", "out"});
+    ASSERT_EQ(result.exitCode, 0) << ::testing::PrintToString(result);
+
+    EXPECT_EQ(filesBelow(path("out/material")), expectedLayout);
+
+    // Which of the two grain.png keeps the plain name depends on the order
+    // the references are met; each copy holds one of them.
+    QStringList grains{readText(path("out/material/dependencies/grain.png")),
+                       readText(path("out/material/dependencies/grain/grain.png"))};
+    grains.sort();
+    EXPECT_EQ(grains, (QStringList{"noise grain", "other grain"}));
+    EXPECT_EQ(readText(path("out/material/material.resources/grain.png")), "material grain");
+
+    // The copies refer to each other relative to themselves.
+    const QString material = readText(path("out/material/material.mvx"));
+    EXPECT_EQ(firstValue(material, "filename"), "dependencies/noise.mvx");
+    const QStringList filepaths = values(material, "filepath");
+    EXPECT_TRUE(filepaths.contains("dependencies/planks.png")) << filepaths.join(", ").toStdString();
+    EXPECT_TRUE(filepaths.contains("dependencies/bark_$(udim).png")) << filepaths.join(", ").toStdString();
+    EXPECT_TRUE(filepaths.contains("material.resources/grain.png")) << filepaths.join(", ").toStdString();
+    const QString noise = readText(path("out/material/dependencies/noise.mvx"));
+    const QString noiseGrain = firstValue(noise, "filepath");
+    EXPECT_TRUE(noiseGrain == "grain.png" || noiseGrain == "grain/grain.png") << noiseGrain.toStdString();
+
+    const QString destination = path("out");
+    for (const QString& line : {QStringLiteral("Input File : in/material.mvx"),
+                                QStringLiteral("Output path: ") + destination, QStringLiteral("Build Archive: no"),
+                                QStringLiteral("Exporting to \"%1\" ...").arg(destination),
+                                QStringLiteral("Generated directory \"%1\".").arg(path("out/material")),
+                                QStringLiteral("Done.")})
+        EXPECT_TRUE(result.err.contains(line)) << line.toStdString() << "\n" << ::testing::PrintToString(result);
+
+    // The sources are untouched and nothing was written beside them.
+    EXPECT_EQ(filesBelow(path("in")).size(), 8);
+}
+
+TEST_F(ExportCommand, ReplacesAnEarlierExportButNoOtherFolder)
+{
+    ASSERT_EQ(run({"export", "in/material.mvx", "--output-path", "out"}).exitCode, 0);
+    write("out/material/stale.txt", "from before");
+    const ProgramRun again = run({"export", "in/material.mvx", "--output-path", "out"});
+    ASSERT_EQ(again.exitCode, 0) << ::testing::PrintToString(again);
+    EXPECT_EQ(filesBelow(path("out/material")), expectedLayout);
+
+    // A folder of that name that is no export is left alone.
+    write("other/material/notes.txt", "mine");
+    const ProgramRun refused = run({"export", "in/material.mvx", "--output-path", "other"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains("Failed to export package.")) << ::testing::PrintToString(refused);
+    EXPECT_TRUE(refused.err.contains("Skipping in/material.mvx..."));
+    EXPECT_EQ(filesBelow(path("other/material")), QStringList{"notes.txt"});
+}
+
+TEST_F(ExportCommand, ASourceInsideTheExportFolderIsRefused)
+{
+    write("out/material/material.mvx", packageXml("material"));
+    const ProgramRun result = run({"export", "out/material/material.mvx", "--output-path", "out"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.err.contains("Source package has to be outside the destination directory."))
+        << ::testing::PrintToString(result);
+    EXPECT_EQ(filesBelow(path("out/material")), QStringList{"material.mvx"});
+}
+
+TEST_F(ExportCommand, MissingFilesMakeTheExportFail)
+{
+    ASSERT_TRUE(QFile::remove(path("in/textures/planks.png")));
+    const ProgramRun result = run({"export", "in/material.mvx", "--output-path", "out"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.err.contains(QStringLiteral("Referenced file not found: ") + path("in/textures/planks.png")))
+        << ::testing::PrintToString(result);
+    EXPECT_TRUE(result.err.contains(QStringLiteral("Export incomplete")));
+    // Everything else is exported all the same.
+    EXPECT_TRUE(QFileInfo::exists(path("out/material/dependencies/noise.mvx")));
+    EXPECT_FALSE(QFileInfo::exists(path("out/material/dependencies/planks.png")));
+}
+
+TEST_F(ExportCommand, BuildsA7zArchiveThat7ZipAndLibarchiveRead)
+{
+    const ProgramRun folder = run({"export", "in/material.mvx", "--output-path", "folder"});
+    ASSERT_EQ(folder.exitCode, 0) << ::testing::PrintToString(folder);
+
+    const ProgramRun result = run({"--verbose", "export", "in/material.mvx", "--output-path", "out", "--build-archive"});
+    ASSERT_EQ(result.exitCode, 0) << ::testing::PrintToString(result);
+
+    const QStringList written = filesBelow(path("out"));
+    ASSERT_EQ(written.size(), 1) << written.join(", ").toStdString();
+    const QRegularExpression name(QStringLiteral("^material_\\d{4}_\\d{2}_\\d{2}_\\d{2}-\\d{2}-\\d{2}\\.7z$"));
+    EXPECT_TRUE(name.match(written.first()).hasMatch()) << written.first().toStdString();
+    const QString archive = path("out/" + written.first());
+    EXPECT_TRUE(result.err.contains("Build Archive: yes"));
+    EXPECT_TRUE(result.err.contains(QStringLiteral("Generated archive \"%1\".").arg(archive)))
+        << ::testing::PrintToString(result);
+
+    QStringList expectedEntries;
+    for (const QString& file : expectedLayout)
+        expectedEntries.append(QStringLiteral("material/") + file);
+
+    if (ArchiveTestTools::sevenZipProgram().isEmpty()) {
+        ADD_FAILURE() << "the 7-Zip tool is missing";
+    } else {
+        const ArchiveTestTools::ToolRun tested = ArchiveTestTools::runSevenZip({"t", archive});
+        EXPECT_EQ(tested.exitCode, 0) << tested.output.toStdString();
+        QList<ArchiveTestTools::ListedEntry> listed;
+        QString error;
+        ASSERT_TRUE(ArchiveTestTools::listWithSevenZip(archive, listed, &error)) << error.toStdString();
+        QStringList names;
+        for (const auto& entry : listed)
+            names.append(entry.path);
+        names.sort();
+        EXPECT_EQ(names, expectedEntries);
+    }
+
+    QList<ArchiveTestTools::ReadEntry> entries;
+    QString error;
+    ASSERT_TRUE(ArchiveTestTools::readWithLibarchive(archive, entries, &error)) << error.toStdString();
+    QStringList names;
+    for (const auto& entry : entries) {
+        if (entry.isDirectory)
+            continue;
+        names.append(entry.path);
+        // Every entry holds the bytes of the same file of a folder export.
+        EXPECT_EQ(entry.bytes, TestSupport::readFile(path("folder/" + entry.path))) << entry.path.toStdString();
+    }
+    names.sort();
+    EXPECT_EQ(names, expectedEntries);
+}
+
+TEST_F(ExportCommand, PreservedAliasesAreNeitherCopiedNorRedirected)
+{
+    write("shared/base.mvx", packageXml("base"));
+    write("in/user.mvx", packageXml("user", {{"lib://base.mvx", 41}}, {{"planks", "textures/planks.png", ""}}));
+
+    const ProgramRun result = run({"export", "in/user.mvx", "--output-path", "out", "--alias",
+                                   "lib://" + path("shared"), "--preserve-alias", "lib"});
+    ASSERT_EQ(result.exitCode, 0) << ::testing::PrintToString(result);
+    EXPECT_EQ(filesBelow(path("out/user")), (QStringList{"dependencies/planks.png", "user.mvx"}));
+    EXPECT_EQ(firstValue(readText(path("out/user/user.mvx")), "filename"), "lib://base.mvx");
+
+    // Without preserving it, the aliased package is copied like any other.
+    const ProgramRun copied =
+        run({"export", "in/user.mvx", "--output-path", "out2", "--alias", "lib://" + path("shared")});
+    ASSERT_EQ(copied.exitCode, 0) << ::testing::PrintToString(copied);
+    EXPECT_EQ(firstValue(readText(path("out2/user/user.mvx")), "filename"), "dependencies/base.mvx");
+}
+
+TEST_F(ExportCommand, ClashingTiledTexturesMoveIntoAFolderOfTheirOwn)
+{
+    write("a/wood_1001.png", "a 1001");
+    write("a/wood_1002.png", "a 1002");
+    write("b/wood_1001.png", "b 1001");
+    write("in/tiles.mvx", packageXml("tiles", {},
+                                     {{"first", path("a/wood_$(udim).png"), ""},
+                                      {"second", path("b/wood_$(udim).png"), ""}}));
+
+    const ProgramRun result = run({"export", "in/tiles.mvx", "--output-path", "out"});
+    ASSERT_EQ(result.exitCode, 0) << ::testing::PrintToString(result);
+    EXPECT_EQ(filesBelow(path("out/tiles")),
+              (QStringList{"dependencies/wood_1001.png", "dependencies/wood_1002.png",
+                           "dependencies/wood_[udim]/wood_1001.png", "tiles.mvx"}));
+    const QStringList filepaths = values(readText(path("out/tiles/tiles.mvx")), "filepath");
+    EXPECT_EQ(filepaths.size(), 2);
+    EXPECT_TRUE(filepaths.contains("dependencies/wood_[udim]/wood_$(udim).png")) << filepaths.join(", ").toStdString();
+    EXPECT_TRUE(filepaths.contains("dependencies/wood_$(udim).png"));
+}

@@ -1,0 +1,45 @@
+// The service hub: what it registers and what it leaves at exit.
+#include "app/Services.h"
+
+#include "core/ApplicationSettings.h"
+#include "core/CommandManager.h"
+#include "core/ComponentsTable.h"
+#include "core/UrlAliasesMgr.h"
+#include "data/DataModifierAsync.h"
+#include "mvxdatacontrol/behavior/DependenciesDictionary.h"
+#include "mvxdatacontrol/content/MVXDataComponent.h"
+#include "mvxdatacontrol/io/DataNotifier.h"
+#include "mvxdatacontrol/package/PackagesListManager.h"
+#include "scene/SceneLoad/SceneLoaderMgr.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using Ptv::Core::ComponentsTable;
+
+TEST(Services, RegistersTheServicesAndReleasesThemAtExit)
+{
+    auto services = std::make_unique<Services>();
+
+    EXPECT_TRUE(ComponentsTable::getComponent<Ptv::Core::UrlAliasesMgr>());
+    EXPECT_TRUE(ComponentsTable::getComponent<Ptv::Core::CommandManager>());
+    EXPECT_TRUE(ComponentsTable::getComponent<Ptv::Data::DataModifierAsync>());
+    EXPECT_TRUE(ComponentsTable::getComponent<Ptv::MVXDataControl::MVXDataComponent>());
+    const auto loaders = ComponentsTable::getComponent<Ptv::SceneLoad::SceneLoaderMgr>();
+    ASSERT_TRUE(loaders);
+    EXPECT_TRUE(loaders->getSupportedFormats().empty());
+
+    // The services the hub keeps are the registered ones.
+    EXPECT_EQ(ComponentsTable::getComponent<Ptv::MVXDataControl::PackagesListManager>(), services->packagesList());
+    EXPECT_EQ(ComponentsTable::getComponent<Ptv::MVXDataControl::DependenciesDictionary>(),
+              services->dependenciesDictionary());
+    EXPECT_EQ(ComponentsTable::getComponent<Ptv::MVXDataControl::DataNotifier>(), services->dataNotifier());
+    EXPECT_TRUE(services->aliases().isEmpty());
+
+    services.reset();
+    EXPECT_FALSE(ComponentsTable::getComponent<Ptv::Core::UrlAliasesMgr>());
+    EXPECT_FALSE(ComponentsTable::getComponent<Ptv::MVXDataControl::PackagesListManager>());
+    EXPECT_FALSE(ComponentsTable::getComponent<Ptv::SceneLoad::SceneLoaderMgr>());
+    EXPECT_FALSE(Ptv::Core::ApplicationSettings::instance().delegate());
+}

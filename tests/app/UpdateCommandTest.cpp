@@ -1,0 +1,202 @@
+// End-to-end runs of `kestrune update` on packages written here.
+#include "AppTestSupport.h"
+#include "support/TestSupport.h"
+
+#include "core/DataVersion.h"
+#include "mvxdatacontrol/io/IUpdater.h"
+#include "mvxdatacontrol/io/PackageReader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+using namespace AppTest;
+
+namespace {
+
+class UpdateCommand : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+    QString path(const QString& relative) const { return QDir(dir.path()).absoluteFilePath(relative); }
+    void write(const QString& relative, const QString& text) const { ASSERT_TRUE(writeText(path(relative), text)); }
+    ProgramRun run(const QStringList& arguments) const { return runKestrune(arguments, dir.path()); }
+
+    // The versions a saved package gets: those the reader reports for a
+    // package file, or the ones read when it reports none.
+    static QString expectedFormatVersion(const QString& read)
+    {
+        const Ptv::MVXDataControl::PackageReader reader;
+        const QUrl url = QUrl::fromLocalFile(QStringLiteral("/x/a.mvx"));
+        if (!reader.getLatestUpdater(url))
+            return read;
+        const auto current = reader.getCurrentFormatVersion(url);
+        return current.isNull() ? read : current.toString();
+    }
+    static QString expectedUpdaterVersion()
+    {
+        const Ptv::MVXDataControl::PackageReader reader;
+        const auto updater = reader.getLatestUpdater(QUrl::fromLocalFile(QStringLiteral("/x/a.mvx")));
+        return updater ? updater->version().toString() : QStringLiteral("0.0.0.0");
+    }
+
+    QTemporaryDir dir;
+};
+
+// Index of the first line of the text that contains the fragment; -1 when none.
+qsizetype lineOf(const QString& text, const QString& fragment)
+{
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].contains(fragment))
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+TEST_F(UpdateCommand, WritesTheUpdatedCopyIntoTheWorkingFolderWithCurrentVersions)
+{
+    write("in/a.mvx", packageXml("a"));
+    const QString original = readText(path("in/a.mvx"));
+
+    const ProgramRun result = run({"update", "in/a.mvx"});
+    ASSERT_EQ(result.exitCode, 0) << ::testing::PrintToString(result);
+
+    const QString updated = readText(path("a_updated.mvx"));
+    ASSERT_FALSE(updated.isEmpty());
+    EXPECT_EQ(firstValue(updated, "formatVersion"), expectedFormatVersion("1.1.0.3"));
+    EXPECT_EQ(firstValue(updated, "updaterVersion"), expectedUpdaterVersion());
+    EXPECT_EQ(firstValue(updated, "identifier"), "a");
+    EXPECT_EQ(readText(path("in/a.mvx")), original);
+    // No backup is made beside the input.
+    EXPECT_FALSE(QFileInfo::exists(path("in/.autosave")));
+}
+
+TEST_F(UpdateCommand, UpdatingTheUpdatedFileGivesTheSameBytes)
+{
+    write("lib/b.mvx", packageXml("b", {}, {{"tex", "textures/wood.png", ""}}));
+    ASSERT_TRUE(writeText(path("lib/textures/wood.png"), "png"));
+    write("a.mvx", packageXml("a", {{"lib/b.mvx", 7}}));
+
+    ASSERT_EQ(run({"update", "a.mvx", "--output-path", "first"}).exitCode, 0);
+    const ProgramRun second = run({"update", "first/a_updated.mvx", "--output-path", "first", "--output-name", "again"});
+    ASSERT_EQ(second.exitCode, 0) << ::testing::PrintToString(second);
+
+    const QByteArray once = TestSupport::readFile(path("first/a_updated.mvx"));
+    EXPECT_FALSE(once.isEmpty());
+    EXPECT_EQ(TestSupport::readFile(path("first/again.mvx")), once);
+    EXPECT_EQ(firstValue(QString::fromUtf8(once), "filename"), "../lib/b.mvx");
+}
+
+TEST_F(UpdateCommand, InPlaceUpdateReplacesTheInputAndLeavesNothingElse)
+{
+    write("in/a.mvx", packageXml("a"));
+    const ProgramRun result = run({"update", "in/a.mvx", "--output-path", "{inputPath}", "--output-name", "{inputName}"});
+    ASSERT_EQ(result.exitCode, 0) << ::testing::PrintToString(result);
+
+    EXPECT_EQ(filesBelow(path("in")), QStringList{"a.mvx"});
+    EXPECT_EQ(firstValue(readText(path("in/a.mvx")), "updaterVersion"), expectedUpdaterVersion());
+}
+
+TEST_F(UpdateCommand, RecursiveSearchFindsPackagesInFolders)
+{
+    write("tree/a.mvx", packageXml("a"));
+    write("tree/sub/b.mvx", packageXml("b"));
+    write("tree/sub/notes.txt", "not a package");
+
+    const ProgramRun result = run({"update", "-r", "tree", "--output-path", "{inputPath}"});
+    ASSERT_EQ(result.exitCode, 0) << ::testing::PrintToString(result);
+    EXPECT_EQ(filesBelow(path("tree")),
+              (QStringList{"a.mvx", "a_updated.mvx", "sub/b.mvx", "sub/b_updated.mvx", "sub/notes.txt"}));
+
+    // Without it the folder is handed to loading as a package path.
+    const ProgramRun plain = run({"update", "tree"});
+    EXPECT_EQ(plain.exitCode, 1);
+    EXPECT_TRUE(plain.err.contains(QStringLiteral("Cannot load: ") + path("tree") + QLatin1Char('\n')))
+        << ::testing::PrintToString(plain);
+}
+
+TEST_F(UpdateCommand, DependenciesLoadBreadthFirstEachFileOnce)
+{
+    // a -> b, c; b -> d; c -> d, b.
+    write("a.mvx", packageXml("a", {{"b.mvx", 11}, {"c.mvx", 12}}));
+    write("b.mvx", packageXml("b", {{"d.mvx", 13}}));
+    write("c.mvx", packageXml("c", {{"d.mvx", 13}, {"b.mvx", 11}}));
+    write("d.mvx", packageXml("d"));
+
+    const ProgramRun result = run({"--verbose", "update", "a.mvx", "./a.mvx"});
+    ASSERT_EQ(result.exitCode, 0) << ::testing::PrintToString(result);
+
+    const qsizetype loaded = lineOf(result.err, "Packages loaded:");
+    ASSERT_GE(loaded, 0) << ::testing::PrintToString(result);
+    const QStringList lines = result.err.split(QLatin1Char('\n')).mid(loaded + 1, 4);
+    QStringList listed;
+    for (const QString& line : lines)
+        listed.append(QFileInfo(line.trimmed()).fileName());
+    EXPECT_EQ(listed, (QStringList{"a.mvx", "b.mvx", "c.mvx", "d.mvx"})) << ::testing::PrintToString(result);
+
+    // The input named twice is saved once.
+    EXPECT_EQ(result.err.count(QStringLiteral("Package Saved:")), 1) << ::testing::PrintToString(result);
+    EXPECT_TRUE(result.err.contains(QStringLiteral("Input given more than once, processed once: ./a.mvx")));
+    EXPECT_TRUE(QFileInfo::exists(path("a_updated.mvx")));
+}
+
+TEST_F(UpdateCommand, LoadingFailuresGoToStandardErrorAndStopTheCommand)
+{
+    write("a.mvx", packageXml("a"));
+    write("c.mvx", packageXml("c"));
+    const ProgramRun missing = run({"update", "a.mvx", "missing.mvx", "c.mvx"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(missing.err.contains(QStringLiteral("\nCannot load: missing.mvx\n")) ||
+                missing.err.startsWith(QStringLiteral("Cannot load: missing.mvx\n")))
+        << ::testing::PrintToString(missing);
+    EXPECT_TRUE(missing.err.contains(QStringLiteral("At least one input file cannot be correctly loaded.")));
+    EXPECT_TRUE(missing.err.contains(QStringLiteral("Terminating...")));
+    EXPECT_FALSE(QFileInfo::exists(path("a_updated.mvx")));
+
+    write("top.mvx", packageXml("top", {{"mid.mvx", 21}}));
+    write("mid.mvx", packageXml("mid", {{"gone.mvx", 22}}));
+    const ProgramRun dependency = run({"update", "top.mvx"});
+    EXPECT_EQ(dependency.exitCode, 1);
+    const qsizetype from = lineOf(dependency.err, QStringLiteral("Cannot load dependency from : ") + path("mid.mvx"));
+    const qsizetype failed = lineOf(dependency.err, QStringLiteral("Cannot load dependency: ") + path("gone.mvx"));
+    EXPECT_GE(from, 0) << ::testing::PrintToString(dependency);
+    EXPECT_EQ(failed, from + 1) << ::testing::PrintToString(dependency);
+
+    // Without dependencies the inputs alone are read and saved.
+    const ProgramRun alone = run({"update", "top.mvx", "--no-dependency"});
+    EXPECT_EQ(alone.exitCode, 0) << ::testing::PrintToString(alone);
+    EXPECT_TRUE(QFileInfo::exists(path("top_updated.mvx")));
+}
+
+TEST_F(UpdateCommand, AFailedSaveSkipsThatInputOnly)
+{
+    write("in/a.mvx", packageXml("a"));
+    write("in/b.mvx", packageXml("b"));
+    // A folder stands where the output of a would go.
+    write("a.mvx/keep.txt", "kept");
+
+    const ProgramRun result = run({"update", "in/a.mvx", "in/b.mvx", "--output-name", "{inputName}"});
+    EXPECT_EQ(result.exitCode, 1);
+    const qsizetype error =
+        lineOf(result.err, QStringLiteral("Could not save output to \"%1\"").arg(path("a.mvx")));
+    EXPECT_GE(error, 0) << ::testing::PrintToString(result);
+    EXPECT_EQ(lineOf(result.err, QStringLiteral("Skipping in/a.mvx...")), error + 1);
+    EXPECT_EQ(readText(path("a.mvx/keep.txt")), "kept");
+    EXPECT_EQ(firstValue(readText(path("b.mvx")), "identifier"), "b");
+}
+
+TEST_F(UpdateCommand, WithoutInputTheCommandTerminates)
+{
+    const ProgramRun result = run({"update"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.err.contains(QStringLiteral("No input file were given to process.")));
+    EXPECT_TRUE(result.err.contains(QStringLiteral("Terminating...")));
+}
