@@ -43,6 +43,8 @@ PackageItemIndex::PackageItemIndex(Package* package)
 {
     m_watcher.connect(this, &PackageItemIndex::onDataMessage);
     package->addListener(m_watcher);
+    if (const Ptv::Data::ModificationContext* context = Ptv::Data::ModificationContext::current())
+        m_createdDuring = context->id();
 }
 
 PackageItemIndex::~PackageItemIndex()
@@ -89,10 +91,11 @@ bool PackageItemIndex::isQuiet() const
     const Package* package = m_package.get();
     if (!package || package->hasPendingMessage())
         return false;
-    // Changes made before the index listened, in the modification that is
-    // running now, are not announced to it; the index must not be built from
-    // such a state, which a rollback may still undo.
-    if (const Ptv::Data::ModificationContext* context = Ptv::Data::ModificationContext::current()) {
+    // Changes made before the index listened, in the modification that was
+    // running when it was made, are not announced to it; the index must not
+    // be built from such a state, which a rollback may still undo.
+    const Ptv::Data::ModificationContext* context = Ptv::Data::ModificationContext::current();
+    if (context && context->id() == m_createdDuring) {
         for (const Ptv::Data::ModificationItem& item : context->items()) {
             for (const BaseObject* object = item.object; object; object = object->parent()) {
                 if (object == package)

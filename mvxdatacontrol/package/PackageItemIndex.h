@@ -97,6 +97,8 @@ private:
 
     Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Package> m_package;
     Ptv::Data::ListenerBridge<0, 1 | 2 | 8 | 16 | 128> m_watcher;
+    /// The modification running when the index was made (0: none).
+    std::uint64_t m_createdDuring = 0;
     bool m_uidsBuilt = false;
     std::size_t m_topSize = 0;
     std::unordered_map<std::uint32_t, std::vector<ObjectBox>> m_byUid;
