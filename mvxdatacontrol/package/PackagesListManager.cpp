@@ -187,8 +187,14 @@ PackagesListManager::PackagesListManager()
     m_root = std::make_unique<PackagesList>();
     m_root->propagateInitializationFinishedToChildren();
     m_rootBox = m_root.get();
-    m_insertedBridge.connect(this, &PackagesListManager::onPackagesContentChanged);
-    m_removedBridge.connect(this, &PackagesListManager::onPackagesContentChanged);
+    // A modification that both inserts and removes packages reaches both
+    // bridges with the same message: each announces its own kind of change.
+    m_insertedBridge.connect([this](const Ptv::Data::DataMessage& message) {
+        onPackagesContentChanged(message, Ptv::Data::ModificationItem::Inserted);
+    });
+    m_removedBridge.connect([this](const Ptv::Data::DataMessage& message) {
+        onPackagesContentChanged(message, Ptv::Data::ModificationItem::Removed);
+    });
     m_root->content.addListener(m_insertedBridge);
     m_root->content.addListener(m_removedBridge);
 }
@@ -345,7 +351,7 @@ bool PackagesListManager::unregisterDataCommand_(const PackageBoxList& packages)
     return true;
 }
 
-void PackagesListManager::onPackagesContentChanged(const Ptv::Data::DataMessage& message)
+void PackagesListManager::onPackagesContentChanged(const Ptv::Data::DataMessage& message, int change)
 {
     PackagesList* root = m_rootBox.get();
     if (!root || message.object.get() != &root->content)
@@ -354,15 +360,14 @@ void PackagesListManager::onPackagesContentChanged(const Ptv::Data::DataMessage&
     // announcement costs nothing for the packages that stay.
     PackageEntryTableListener* table = getPackageEntries();
     for (const Ptv::Data::ModificationItem* item : message.items) {
-        if (!item || item->object != &root->content)
+        if (!item || item->object != &root->content || item->type != change)
             continue;
         auto* package = dynamic_cast<Package*>(item->child);
-        if (item->type == Ptv::Data::ModificationItem::Inserted && message.has(Ptv::Data::MessageKind::ChildrenInserted)) {
+        if (change == Ptv::Data::ModificationItem::Inserted) {
             if (!package || package->parent() != &root->content)
                 continue;
             Q_EMIT packageAdded(table ? table->findByPackage(PackageBox(package)) : nullptr);
-        } else if (item->type == Ptv::Data::ModificationItem::Removed
-                   && message.has(Ptv::Data::MessageKind::ChildrenRemoved)) {
+        } else {
             // The entry went before the package; nothing stands for it now.
             Q_EMIT packageRemoved(nullptr);
         }

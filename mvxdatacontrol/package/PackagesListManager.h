@@ -152,7 +152,9 @@ Q_SIGNALS:
 private:
     PackageBoxList registerData(const QList<Ptv::MVXData::Content::Package*>& packages);
     bool unregisterDataCommand_(const PackageBoxList& packages);
-    void onPackagesContentChanged(const Ptv::Data::DataMessage& message);
+    /// Announces the packages the committed change inserted (change 8) or
+    /// removed (change 16).
+    void onPackagesContentChanged(const Ptv::Data::DataMessage& message, int change);
     bool hasLiveServices(QSharedPointer<Ptv::Data::DataModifierAsync>& modifier,
                          QSharedPointer<Ptv::Core::ICommandManager>& commands) const;
 

@@ -82,6 +82,23 @@ TEST_F(PackagesListManagerTest, BatchOfInputsGetsDistinctUidsAndIsAnnouncedInOrd
     EXPECT_TRUE(a->isAttachedToRoot());
 }
 
+TEST_F(PackagesListManagerTest, EachChangeOfTheListIsAnnouncedOnce)
+{
+    Package* leaving = s.addPackage("leaving", path("leaving.mvx"));
+    int added = 0;
+    int removed = 0;
+    QObject::connect(s.packages.get(), &PackagesListManager::packageAdded, [&](const PackageEntry*) { ++added; });
+    QObject::connect(s.packages.get(), &PackagesListManager::packageRemoved, [&](const PackageEntry*) { ++removed; });
+    s.modifier->executeModification(
+        [&](Ptv::Data::ModificationContext& context) {
+            s.packages->getRoot()->content.pushBack(context, Services::newPackage("arriving"));
+            return s.packages->getRoot()->content.eraseObject(context, leaving);
+        },
+        QString());
+    EXPECT_EQ(added, 1);
+    EXPECT_EQ(removed, 1);
+}
+
 TEST_F(PackagesListManagerTest, ReferenceAndUnreferenceUndoRedoKeepUidAndPath)
 {
     Package* package = s.addPackage("p", path("p.mvx"));
