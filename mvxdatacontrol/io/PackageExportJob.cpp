@@ -167,14 +167,15 @@ bool PackageExportJob::collectDependencies(ExportEntry* current, const ExportEnt
         QStringList references;
         if (path.endsWith(QStringLiteral(".mvx"))) {
             setProgressMessage(QStringLiteral("Get dependencies of '%1'").arg(current->sourceFileName()));
-            std::unique_ptr<Ptv::MVXData::Content::Package> package(readPackage(path));
-            if (!package) {
+            Ptv::MVXData::Content::Package* loaded = m_loadedPackages ? m_loadedPackages(path) : nullptr;
+            std::unique_ptr<Ptv::MVXData::Content::Package> package(loaded ? nullptr : readPackage(path));
+            if (!loaded && !package) {
                 setProgressMessage(QString());
                 Ptv::Core::Log::error(exporterCategory, QStringLiteral("Fail to create package %1").arg(path));
                 return false;
             }
             UrlAttributeList attributes;
-            collectUrlAttributes(package.get(), attributes);
+            collectUrlAttributes(loaded ? loaded : package.get(), attributes);
             QSet<QString> seen;
             for (const auto* attribute : attributes) {
                 const QString text = QString::fromStdString(attribute->value());
@@ -187,7 +188,8 @@ bool PackageExportJob::collectDependencies(ExportEntry* current, const ExportEnt
                 }
             }
             setProgressMessage(QString());
-            m_collected[path] = std::move(package);
+            if (package)
+                m_collected[path] = std::move(package);
         }
         cached = cache.insert(path, references);
     }
@@ -301,7 +303,9 @@ bool PackageExportJob::copyEntry(const ExportEntry& entry, const QStringList& pr
     const QString destinationPath = entry.destinationFilePath();
 
     if (entry.sourceFileName().endsWith(QStringLiteral(".mvx"))) {
-        std::unique_ptr<Ptv::MVXData::Content::Package> package = takePackage(sourcePath);
+        Ptv::MVXData::Content::Package* loaded = m_loadedPackages ? m_loadedPackages(sourcePath) : nullptr;
+        std::unique_ptr<Ptv::MVXData::Content::Package> read = loaded ? nullptr : takePackage(sourcePath);
+        Ptv::MVXData::Content::Package* package = loaded ? loaded : read.get();
         if (!package) {
             Ptv::Core::Log::error(exporterCategory, QStringLiteral("Fail to create package %1").arg(sourcePath));
             addProblem(sourcePath);
@@ -309,7 +313,9 @@ bool PackageExportJob::copyEntry(const ExportEntry& entry, const QStringList& pr
         }
 
         UrlAttributeList attributes;
-        collectUrlAttributes(package.get(), attributes);
+        collectUrlAttributes(package, attributes);
+        // A loaded package gets its references back once it is written.
+        std::vector<std::pair<Ptv::Data::Attribute<std::string>*, std::string>> originals;
         for (auto* attribute : attributes) {
             QString text = QString::fromStdString(attribute->value());
             if (text.isEmpty() || text == himself)
@@ -321,6 +327,8 @@ bool PackageExportJob::copyEntry(const ExportEntry& entry, const QStringList& pr
             if (!target || target->destination.isEmpty())
                 continue;
             text.replace(target->sourceFilePath(), target->destinationFilePath());
+            if (loaded)
+                originals.emplace_back(attribute, attribute->value());
             attribute->setValueNoHistory(text.toStdString());
         }
 
@@ -330,11 +338,12 @@ bool PackageExportJob::copyEntry(const ExportEntry& entry, const QStringList& pr
             if (!folder.isEmpty())
                 preserved.setAlias(name, folder);
         }
-        if (!writePackage(*package, destinationPath, preserved, m_filePathMgr)) {
+        const bool written = writePackage(*package, destinationPath, preserved, m_filePathMgr);
+        for (const auto& [attribute, value] : originals)
+            attribute->setValueNoHistory(value);
+        if (!written)
             addProblem(sourcePath);
-            return false;
-        }
-        return true;
+        return written;
     }
 
     const QString folder = QFileInfo(destinationPath).path();

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -40,10 +41,17 @@ namespace Ptv::MVXDataControl {
 class PackageExportJob
 {
 public:
+    /// The loaded package of an absolute file path, or null: a package the
+    /// program holds already is exported from memory, as loaded, instead of
+    /// being read again; it is left as it was.
+    using LoadedPackageLookup = std::function<Ptv::MVXData::Content::Package*(const QString& path)>;
+
     PackageExportJob(const Ptv::Core::UrlAliases& aliases, std::shared_ptr<Ptv::Core::FilePathMgr> filePathMgr,
                      Ptv::Core::ProgressTask* progressTask);
     /// Gives the progress task its message back.
     ~PackageExportJob();
+
+    void setLoadedPackageLookup(LoadedPackageLookup lookup) { m_loadedPackages = std::move(lookup); }
 
     PackageExportJob(const PackageExportJob&) = delete;
     PackageExportJob& operator=(const PackageExportJob&) = delete;
@@ -95,6 +103,7 @@ private:
     // Packages read while collecting, kept for their copy so that each is
     // read once.
     std::unordered_map<QString, std::unique_ptr<Ptv::MVXData::Content::Package>> m_collected;
+    LoadedPackageLookup m_loadedPackages;
 };
 
 } // namespace Ptv::MVXDataControl

@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "core/ProgressTask.h"
 #include "core/System.h"
+#include "mvxdata/content/Package.h"
 #include "mvxdatacontrol/io/PackageExportJob.h"
 #include "mvxdatacontrol/package/PackagesListManager.h"
 
@@ -123,6 +124,11 @@ bool PackageExporter::exportPackage(const PackageBox& package, const QString& wo
     bool exported = false;
     {
         PackageExportJob job(m_aliases, m_filePathMgr, m_progressTask);
+        // The packages the program has loaded are exported from memory.
+        const QSharedPointer<PackagesListManager> packagesList = m_packagesList;
+        job.setLoadedPackageLookup([packagesList](const QString& path) -> Ptv::MVXData::Content::Package* {
+            return packagesList->findPackageByFilePath(path).get();
+        });
         QString exportFolder;
         exported = job.exportToFolder(filePath, workingFolder, preservedAliases, &exportFolder);
         if (exported) {

@@ -7,6 +7,7 @@
 #include "app/ProcessedPackage.h"
 #include "app/Services.h"
 #include "app/Updater.h"
+#include "app/Updater_Impl.h"
 #include "app/Exporter.h"
 #include "core/Log.h"
 #include "core/LogDelegate.h"
@@ -240,4 +241,16 @@ TEST(Subcommands, DeclareTheirOptions)
               (QStringList{"Input file options: inputs/input presets-path alias no-dependency",
                            "Output file options: output-path", "Specific options: preserve-alias build-archive"}));
     EXPECT_EQ(exporter.defaultOutputName(), "{inputName}_exported");
+}
+
+TEST(UpdaterStep, AnInputWithoutLoadedPackageIsAFailureOfThatInput)
+{
+    Services services;
+    ProgramCommand::Updater_Impl impl(&services);
+    try {
+        impl.processInput("a.mvx", "/out/a_updated.mvx", {});
+        ADD_FAILURE() << "no failure reported";
+    } catch (const KestruneSingleProcessingError& error) {
+        EXPECT_STREQ(error.what(), "No loaded package found for input \"a.mvx\"");
+    }
 }
