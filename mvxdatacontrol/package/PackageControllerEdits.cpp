@@ -157,9 +157,23 @@ PackageController::ResourceBox PackageController::addBinEmbeddedResource(const O
 
 PackageController::GroupBox PackageController::getOrAddGroup(const ObjectBox& parent, const QString& path)
 {
-    const ObjectBox found = UrlTools::getBoxesFromUrl(parent.get(), getPackageUrlPrefix() + path);
-    if (auto* group = found.as<Group>())
+    // Each folder name of the path becomes one URL segment, encoded, so that
+    // a "?", "#" or "%" in a name cannot change what the URL names.
+    UrlTools::ParsedUrl parsed;
+    for (const QString& name : path.split(u'/'))
+        parsed.push_back(UrlTools::UrlSegment{name, QString(), {}});
+    QString url;
+    UrlTools::toString(parsed, url);
+    if (auto* group = UrlTools::getBoxesFromUrl(parent.get(), url).as<Group>())
         return GroupBox(group);
+    // A name the sanitiser changes was stored under its valid form: find the
+    // folder added by an earlier call instead of adding a second one.
+    if (!path.isEmpty()) {
+        parsed.assign(1, UrlTools::UrlSegment{DataTools::sanitizeIdentifier(path), QString(), {}});
+        UrlTools::toString(parsed, url);
+        if (auto* group = UrlTools::getBoxesFromUrl(parent.get(), url).as<Group>())
+            return GroupBox(group);
+    }
     return addGroup(parent, path, AppendPosition);
 }
 

@@ -204,7 +204,14 @@ TEST_F(PackageControllerEditsTest, GetOrAddGroup)
     EXPECT_EQ(PackageController::getGroupFromUrl(ObjectBox(package), QStringLiteral("pkg:///Folder")).get(),
               added.get());
     EXPECT_EQ(PackageController::getOrAddGroup(package, QString())->identifier.value(), "Untitled_Folder");
-    EXPECT_EQ(PackageController::getOrAddGroup(package, QStringLiteral("a b"))->identifier.value(), "a_b");
+    const auto sanitised = PackageController::getOrAddGroup(package, QStringLiteral("a b"));
+    EXPECT_EQ(sanitised->identifier.value(), "a_b");
+    // The same text again names the folder it added.
+    EXPECT_EQ(PackageController::getOrAddGroup(package, QStringLiteral("a b")).get(), sanitised.get());
+    // URL separators in the text never select another item: "a_b#x" is not
+    // "a_b" with a fragment.
+    const auto withQuery = PackageController::getOrAddGroup(package, QStringLiteral("a_b#x"));
+    EXPECT_NE(withQuery.get(), sanitised.get());
 
     ASSERT_TRUE(s.modifier);
     s.modifier->executeModification(
