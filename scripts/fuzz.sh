@@ -26,12 +26,13 @@ if ! clang++ -fsanitize=fuzzer,address "$probe/probe.cpp" -o "$probe/probe" >/de
   exit 0
 fi
 
-export CCACHE_BASEDIR="$root"
-export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
-export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
-export CCACHE_NOHASHDIR=1
+. "$root/scripts/ccache-env.sh"
 if [ ! -f "$build/build.ninja" ]; then
+  # -O1 with line tables only: readable sanitizer reports at a fraction of
+  # the compile time of full debug information.
   CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
     -DKESTRUNE_FUZZ=ON -DKESTRUNE_BUILD_TESTS=OFF -DKESTRUNE_BUILD_BENCH=OFF >&2
 fi
 cmake --build "$build" --parallel "${KESTRUNE_JOBS:-$(nproc)}" --target fuzz_package_reader >&2
