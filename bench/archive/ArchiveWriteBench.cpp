@@ -2,52 +2,30 @@
 // program's own writer, against `7z a -mx5` on the same files, in one run.
 // Prints the time and size ratios after the benchmarks.
 #include "archive/WriteArchiveFromFiles.h"
+#include "bench/support/BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <limits>
-#include <utility>
 #include <vector>
+
+using namespace Ptv::Bench;
 
 namespace {
 
 QTemporaryDir* g_dir = nullptr;
 QStringList g_folders;
 qint64 g_inputBytes = 0;
-
-struct Result
-{
-    double bestSeconds = std::numeric_limits<double>::max();
-    qint64 archiveBytes = 0;
-};
-Result g_ours;
-Result g_sevenZip;
-
-QByteArray noise(qsizetype size, std::uint64_t seed)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    std::uint64_t state = 0x9E3779B97F4A7C15ull * (seed + 1);
-    for (qsizetype i = 0; i < size; ++i) {
-        state ^= state >> 12;
-        state ^= state << 25;
-        state ^= state >> 27;
-        bytes[i] = static_cast<char>((state * 0x2545F4914F6CDD1Dull) >> 56);
-    }
-    return bytes;
-}
+qint64 g_archiveBytes = 0;
+qint64 g_sevenZipBytes = 0;
 
 // Package-like XML: nodes with uids, positions, parameters and connections.
 QByteArray packageXml(qsizetype size, int variant)
@@ -89,39 +67,9 @@ QByteArray packageXml(qsizetype size, int variant)
     return xml;
 }
 
-// An uncompressed 8-bit RGB image (TGA) of a noisy gradient: compresses, but
-// not as well as text.
-QByteArray tgaImage(int width, int height, std::uint64_t seed)
-{
-    QByteArray bytes(18, '\0');
-    bytes[2] = 2;
-    bytes[12] = static_cast<char>(width & 0xFF);
-    bytes[13] = static_cast<char>(width >> 8);
-    bytes[14] = static_cast<char>(height & 0xFF);
-    bytes[15] = static_cast<char>(height >> 8);
-    bytes[16] = 24;
-    const QByteArray grain = noise(static_cast<qsizetype>(width) * height, seed);
-    bytes.reserve(18 + 3 * width * height);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const int g = (static_cast<unsigned char>(grain[y * width + x]) & 7);
-            bytes += static_cast<char>((x / 4 + g) & 0xFF);
-            bytes += static_cast<char>((y / 4 + g) & 0xFF);
-            bytes += static_cast<char>(((x + y) / 8) & 0xFF);
-        }
-    }
-    return bytes;
-}
-
 void put(const QString& path, const QByteArray& bytes)
 {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        std::exit(1);
-    }
-    g_inputBytes += bytes.size();
+    g_inputBytes += writeFile(path, bytes);
 }
 
 // The export of a package with its dependencies: the package folder with its
@@ -148,37 +96,10 @@ void makeExport(const QString& root)
     g_folders = {package, dependencies};
 }
 
-QString sevenZipProgram()
-{
-    for (const char* name : {"7zz", "7z", "7za"}) {
-        const QString path = QStandardPaths::findExecutable(QString::fromLatin1(name));
-        if (!path.isEmpty()) {
-            return path;
-        }
-    }
-    return {};
-}
-
-double secondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-bool runSevenZip(const QString& program, const QString& archive)
-{
-    QFile::remove(archive);
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.start(program, QStringList{QStringLiteral("a"), QStringLiteral("-mx5"), archive} + g_folders);
-    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit
-           && process.exitCode() == 0;
-}
-
 // Each iteration writes the archive with the program's writer, then with
 // `7z a -mx5`, so that both see the same load of the machine; the reported
 // time is the writer's.
-std::vector<std::pair<double, double>> g_pairs;
+std::vector<PairedTimes> g_pairs;
 
 void BM_WriteArchiveAgainstSevenZip(benchmark::State& state)
 {
@@ -197,20 +118,18 @@ void BM_WriteArchiveAgainstSevenZip(benchmark::State& state)
         }
         const double oursSeconds = secondsSince(start);
         state.SetIterationTime(oursSeconds);
+        QFile::remove(theirs);
         start = std::chrono::steady_clock::now();
-        if (!runSevenZip(program, theirs)) {
+        if (!runSevenZip(program, theirs, g_folders)) {
             state.SkipWithError("7-Zip failed");
             return;
         }
-        const double theirSeconds = secondsSince(start);
-        g_pairs.emplace_back(oursSeconds, theirSeconds);
-        g_ours.bestSeconds = std::min(g_ours.bestSeconds, oursSeconds);
-        g_sevenZip.bestSeconds = std::min(g_sevenZip.bestSeconds, theirSeconds);
+        g_pairs.push_back({oursSeconds, secondsSince(start)});
     }
-    g_ours.archiveBytes = QFileInfo(ours).size();
-    g_sevenZip.archiveBytes = QFileInfo(theirs).size();
-    state.counters["archive_bytes"] = static_cast<double>(g_ours.archiveBytes);
-    state.counters["7z_archive_bytes"] = static_cast<double>(g_sevenZip.archiveBytes);
+    g_archiveBytes = QFileInfo(ours).size();
+    g_sevenZipBytes = QFileInfo(theirs).size();
+    state.counters["archive_bytes"] = static_cast<double>(g_archiveBytes);
+    state.counters["7z_archive_bytes"] = static_cast<double>(g_sevenZipBytes);
     state.SetBytesProcessed(state.iterations() * g_inputBytes);
 }
 
@@ -228,34 +147,20 @@ int main(int argc, char** argv)
     g_dir = &dir;
     // --keep-data=FOLDER: write the export folder there and keep it, for
     // comparisons by hand.
-    QString data = dir.filePath(QStringLiteral("export"));
-    for (int i = 1; i < argc; ++i) {
-        const QString argument = QString::fromLocal8Bit(argv[i]);
-        if (argument.startsWith(QLatin1String("--keep-data="))) {
-            data = argument.mid(12);
-        }
-    }
-    makeExport(data);
+    makeExport(keptDataFolder(argc, argv, dir.filePath(QStringLiteral("export"))));
     std::printf("input: %lld bytes in 2 folders\n", static_cast<long long>(g_inputBytes));
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    runBenchmarks(argc, argv);
 
-    if (g_ours.archiveBytes > 0 && g_sevenZip.archiveBytes > 0 && !g_pairs.empty()) {
-        std::vector<double> ratios;
-        for (const auto& [ours, theirs] : g_pairs) {
-            ratios.push_back(ours / theirs);
-        }
-        std::sort(ratios.begin(), ratios.end());
-        const double medianRatio = ratios[ratios.size() / 2];
-        const double bestRatio = g_ours.bestSeconds / g_sevenZip.bestSeconds;
-        const double sizeRatio = static_cast<double>(g_ours.archiveBytes) / static_cast<double>(g_sevenZip.archiveBytes);
-        std::printf("writer:    best %.3f s, %lld bytes\n7z a -mx5: best %.3f s, %lld bytes\n", g_ours.bestSeconds,
-                    static_cast<long long>(g_ours.archiveBytes), g_sevenZip.bestSeconds,
-                    static_cast<long long>(g_sevenZip.archiveBytes));
+    if (g_archiveBytes > 0 && g_sevenZipBytes > 0 && !g_pairs.empty()) {
+        const double ratio = medianRatio(g_pairs);
+        const double oursBest = best(g_pairs, &PairedTimes::ours);
+        const double sevenZipBest = best(g_pairs, &PairedTimes::reference);
+        const double sizeRatio = static_cast<double>(g_archiveBytes) / static_cast<double>(g_sevenZipBytes);
+        std::printf("writer:    best %.3f s, %lld bytes\n7z a -mx5: best %.3f s, %lld bytes\n", oursBest,
+                    static_cast<long long>(g_archiveBytes), sevenZipBest, static_cast<long long>(g_sevenZipBytes));
         std::printf("time ratio: median of paired runs %.2f, best against best %.2f (target <= 1.5): %s\n",
-                    medianRatio, bestRatio, medianRatio <= 1.5 ? "met" : "MISSED");
+                    ratio, oursBest / sevenZipBest, ratio <= 1.5 ? "met" : "MISSED");
         std::printf("size ratio %.3f (target <= 1.05): %s\n", sizeRatio, sizeRatio <= 1.05 ? "met" : "MISSED");
     }
     return 0;

@@ -10,12 +10,10 @@
 
 #include <malloc.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,7 +39,11 @@
 #include "data/XmlDataReader.h"
 #include "data/XmlDataWriter.h"
 
+#include "bench/support/BenchSupport.h"
+
 using namespace Ptv::Data;
+using Ptv::Bench::bestOf;
+using Ptv::Bench::secondsSince;
 
 namespace {
 
@@ -318,7 +320,7 @@ double timeAppend(unsigned n)
     auto scene = std::make_unique<AppendScene>();
     const auto start = std::chrono::steady_clock::now();
     const bool ok = scene->append(n, children);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = secondsSince(start);
     if (!ok)
         std::fprintf(stderr, "append of %u: messages missing\n", n);
     return seconds;
@@ -398,18 +400,6 @@ BENCHMARK(BM_AppendAndDeliver)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillis
 
 // ---------------------------------------------------------------------------
 // Summary with the targets.
-
-template <typename F>
-double bestOf(int runs, F function)
-{
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        function();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
-}
 
 std::size_t heapInUse()
 {
@@ -505,20 +495,7 @@ int main(int argc, char** argv)
     if (argc == 3 && std::strcmp(argv[1], "--memory-probe") == 0)
         return memoryProbe(argv[2]);
     QCoreApplication application(argc, argv);
-    bool summaryOnly = false;
-    std::vector<char*> arguments;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--summary-only") == 0)
-            summaryOnly = true;
-        else
-            arguments.push_back(argv[i]);
-    }
-    if (!summaryOnly) {
-        int count = int(arguments.size());
-        benchmark::Initialize(&count, arguments.data());
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-    }
+    Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
     printSummary(argv[0]);
     return 0;
 }

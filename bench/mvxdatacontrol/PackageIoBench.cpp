@@ -12,11 +12,10 @@
 //      bench_package_io --summary-only  (the summary alone)
 //      KESTRUNE_BENCH_PACKAGE_MB=<n>    (size of the generated package)
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -36,6 +35,9 @@
 #include "mvxdatacontrol/io/PackageReader.h"
 #include "mvxdatacontrol/io/PackageWriter.h"
 
+#include "bench/support/BenchSupport.h"
+
+using Ptv::Bench::secondsOf;
 using Ptv::MVXData::Content::Package;
 using Ptv::MVXDataControl::PackageReader;
 
@@ -339,13 +341,6 @@ BENCHMARK(BM_BareStreamWrite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 // ---------------------------------------------------------------------------
 // Summary
 
-double seconds(const std::function<void()>& run)
-{
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 /// Bytes the process has read from files so far (rchar of /proc/self/io).
 qint64 bytesRead()
 {
@@ -369,11 +364,11 @@ void printSummary()
     double bareW = 1e100;
     for (int round = 0; round < 5; ++round) {
         std::unique_ptr<Package> package;
-        read = std::min(read, seconds([&] { package.reset(d.reader.read(d.url)); }));
-        write = std::min(write, seconds([&] { Ptv::MVXDataControl::writePackage(*package, d.out("w.mvx"), d.aliases); }));
-        copy = std::min(copy, seconds([&] { bareCopy(d.path, d.out("c.xml")); }));
-        bareR = std::min(bareR, seconds([&] { benchmark::DoNotOptimize(bareRead(d.path)); }));
-        bareW = std::min(bareW, seconds([&] { bareWrite(d.document, d.out("b.xml")); }));
+        read = std::min(read, secondsOf([&] { package.reset(d.reader.read(d.url)); }));
+        write = std::min(write, secondsOf([&] { Ptv::MVXDataControl::writePackage(*package, d.out("w.mvx"), d.aliases); }));
+        copy = std::min(copy, secondsOf([&] { bareCopy(d.path, d.out("c.xml")); }));
+        bareR = std::min(bareR, secondsOf([&] { benchmark::DoNotOptimize(bareRead(d.path)); }));
+        bareW = std::min(bareW, secondsOf([&] { bareWrite(d.document, d.out("b.xml")); }));
     }
     const qint64 before = bytesRead();
     std::unique_ptr<Package> once(d.reader.read(d.url));
@@ -395,20 +390,7 @@ void printSummary()
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    bool summaryOnly = false;
-    std::vector<char*> arguments;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--summary-only") == 0)
-            summaryOnly = true;
-        else
-            arguments.push_back(argv[i]);
-    }
-    if (!summaryOnly) {
-        int count = int(arguments.size());
-        benchmark::Initialize(&count, arguments.data());
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-    }
+    Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
     printSummary();
     return 0;
 }

@@ -8,9 +8,9 @@
 // Run: bench_packages_list                 (Google Benchmark runs, then a summary)
 //      bench_packages_list --summary-only  (the summary alone)
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -28,6 +28,8 @@
 #include "mvxdata/content/Package.h"
 #include "mvxdatacontrol/package/PackageController.h"
 #include "mvxdatacontrol/package/PackagesListManager.h"
+
+#include "bench/support/BenchSupport.h"
 
 namespace {
 
@@ -90,11 +92,11 @@ double registerPackages(int n)
     for (int i = 0; i < n; ++i)
         services.packages->registerPackages(
             {inputRecord(packages[std::size_t(i)], folder.filePath(QStringLiteral("p%1.mvx").arg(i)))});
-    const auto stop = std::chrono::steady_clock::now();
+    const double seconds = Ptv::Bench::secondsSince(start);
     if (services.packages->getPackages().size() != n)
         std::fprintf(stderr, "registered %lld packages instead of %d\n",
                      static_cast<long long>(services.packages->getPackages().size()), n);
-    return std::chrono::duration<double>(stop - start).count();
+    return seconds;
 }
 
 /// Adds n default-named graphs to one package; answers the seconds it took.
@@ -108,13 +110,13 @@ double addDefaultGraphs(int n)
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < n; ++i)
         PackageController::addGraph(parent, QString(), PackageController::AppendPosition);
-    const auto stop = std::chrono::steady_clock::now();
+    const double seconds = Ptv::Bench::secondsSince(start);
     const std::string last = package->content.empty()
         ? std::string()
         : static_cast<Ptv::MVXData::Content::Graph*>(package->content.back())->identifier.value();
     if (last != "Vessium_graph_" + std::to_string(n - 1))
         std::fprintf(stderr, "last graph is named %s\n", last.c_str());
-    return std::chrono::duration<double>(stop - start).count();
+    return seconds;
 }
 
 void BM_RegisterPackages(benchmark::State& state)
@@ -154,20 +156,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
-    bool summaryOnly = false;
-    std::vector<char*> arguments;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--summary-only") == 0)
-            summaryOnly = true;
-        else
-            arguments.push_back(argv[i]);
-    }
-    if (!summaryOnly) {
-        int count = int(arguments.size());
-        benchmark::Initialize(&count, arguments.data());
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-    }
+    Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
     summary("register packages", registerPackages);
     summary("add default graphs", addDefaultGraphs);
     return 0;

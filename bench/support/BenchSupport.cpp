@@ -1,0 +1,160 @@
+#include "bench/support/BenchSupport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace Ptv::Bench {
+
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double secondsOf(const std::function<void()>& function)
+{
+    const auto start = std::chrono::steady_clock::now();
+    function();
+    return secondsSince(start);
+}
+
+double bestOf(int runs, const std::function<void()>& function)
+{
+    double result = std::numeric_limits<double>::max();
+    for (int i = 0; i < runs; ++i)
+        result = std::min(result, secondsOf(function));
+    return result;
+}
+
+double medianRatio(const std::vector<PairedTimes>& pairs)
+{
+    std::vector<double> ratios;
+    ratios.reserve(pairs.size());
+    for (const PairedTimes& pair : pairs)
+        ratios.push_back(pair.ours / pair.reference);
+    std::sort(ratios.begin(), ratios.end());
+    return ratios[ratios.size() / 2];
+}
+
+double best(const std::vector<PairedTimes>& pairs, double PairedTimes::*member)
+{
+    double result = std::numeric_limits<double>::max();
+    for (const PairedTimes& pair : pairs)
+        result = std::min(result, pair.*member);
+    return result;
+}
+
+QByteArray noise(qsizetype size, std::uint64_t seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    std::uint64_t state = 0x9E3779B97F4A7C15ull * (seed + 1);
+    for (qsizetype i = 0; i < size; ++i) {
+        // xorshift64*
+        state ^= state >> 12;
+        state ^= state << 25;
+        state ^= state >> 27;
+        bytes[i] = static_cast<char>((state * 0x2545F4914F6CDD1Dull) >> 56);
+    }
+    return bytes;
+}
+
+QByteArray tgaImage(int width, int height, std::uint64_t seed)
+{
+    QByteArray bytes(18, '\0');
+    bytes[2] = 2;
+    bytes[12] = static_cast<char>(width & 0xFF);
+    bytes[13] = static_cast<char>(width >> 8);
+    bytes[14] = static_cast<char>(height & 0xFF);
+    bytes[15] = static_cast<char>(height >> 8);
+    bytes[16] = 24;
+    const QByteArray grain = noise(static_cast<qsizetype>(width) * height, seed);
+    bytes.reserve(18 + 3 * static_cast<qsizetype>(width) * height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int g = static_cast<unsigned char>(grain[y * width + x]) & 7;
+            bytes += static_cast<char>((x / 4 + g) & 0xFF);
+            bytes += static_cast<char>((y / 4 + g) & 0xFF);
+            bytes += static_cast<char>(((x + y) / 8) & 0xFF);
+        }
+    }
+    return bytes;
+}
+
+qint64 writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        std::exit(1);
+    }
+    return bytes.size();
+}
+
+QString sevenZipProgram()
+{
+    for (const char* name : {"7zz", "7z", "7za"}) {
+        const QString path = QStandardPaths::findExecutable(QString::fromLatin1(name));
+        if (!path.isEmpty())
+            return path;
+    }
+    return {};
+}
+
+bool runProgram(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(program, arguments);
+    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+bool runSevenZip(const QString& program, const QString& archive, const QStringList& inputs)
+{
+    return runProgram(program, QStringList{QStringLiteral("a"), QStringLiteral("-mx5"), archive} + inputs);
+}
+
+QString keptDataFolder(int argc, char** argv, const QString& fallback)
+{
+    const QLatin1String option("--keep-data=");
+    QString folder = fallback;
+    for (int i = 1; i < argc; ++i) {
+        const QString argument = QString::fromLocal8Bit(argv[i]);
+        if (argument.startsWith(option))
+            folder = argument.mid(option.size());
+    }
+    return folder;
+}
+
+void runBenchmarks(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+}
+
+bool runBenchmarksUnlessSummaryOnly(int argc, char** argv)
+{
+    std::vector<char*> arguments;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--summary-only") == 0)
+            return false;
+        arguments.push_back(argv[i]);
+    }
+    runBenchmarks(static_cast<int>(arguments.size()), arguments.data());
+    return true;
+}
+
+} // namespace Ptv::Bench

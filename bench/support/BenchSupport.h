@@ -1,0 +1,73 @@
+#pragma once
+
+// Helpers shared by the benchmarks: timing, generated input files, outside
+// programs to compare with, and the Google Benchmark start-up.
+
+#include <QByteArray>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace Ptv::Bench {
+
+/// Seconds from start until now.
+double secondsSince(std::chrono::steady_clock::time_point start);
+
+/// Seconds one call of the function takes.
+double secondsOf(const std::function<void()>& function);
+
+/// The fewest seconds one of the given number of calls of the function takes.
+double bestOf(int runs, const std::function<void()>& function);
+
+/// Seconds of the program's own code and of the reference it is measured
+/// against, taken one after the other on the same input.
+struct PairedTimes
+{
+    double ours = 0;
+    double reference = 0;
+};
+
+/// Median over the pairs of ours / reference; the pairs must not be empty.
+double medianRatio(const std::vector<PairedTimes>& pairs);
+
+/// The least value of one member over the pairs.
+double best(const std::vector<PairedTimes>& pairs, double PairedTimes::*member);
+
+/// Bytes that do not compress, the same for the same seed.
+QByteArray noise(qsizetype size, std::uint64_t seed);
+
+/// An uncompressed 8-bit RGB TGA of a noisy gradient: compresses, but not as
+/// well as text.
+QByteArray tgaImage(int width, int height, std::uint64_t seed);
+
+/// Writes the bytes to the file, making its folder; ends the process when
+/// that fails. Answers the number of bytes written.
+qint64 writeFile(const QString& path, const QByteArray& bytes);
+
+/// The 7-Zip command on this machine (7zz, 7z or 7za), empty when none.
+QString sevenZipProgram();
+
+/// Runs the program to its end with its output discarded and its errors
+/// forwarded; true when it exited normally with code 0.
+bool runProgram(const QString& program, const QStringList& arguments,
+                const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+
+/// `7z a -mx5 ARCHIVE INPUTS...` with the given 7-Zip program.
+bool runSevenZip(const QString& program, const QString& archive, const QStringList& inputs);
+
+/// The folder of a `--keep-data=FOLDER` argument, or the fallback.
+QString keptDataFolder(int argc, char** argv, const QString& fallback);
+
+/// Runs the benchmarks that the command line selects.
+void runBenchmarks(int argc, char** argv);
+
+/// Runs the benchmarks that the command line selects unless it holds
+/// `--summary-only`; answers whether they ran.
+bool runBenchmarksUnlessSummaryOnly(int argc, char** argv);
+
+} // namespace Ptv::Bench
