@@ -52,6 +52,28 @@ struct ProgressManager::Private
         overallProgress = v;
         overallText = text;
     }
+
+    // Applies the change to the innermost step and shows the combined result;
+    // nothing happens without an open step.
+    template <typename Change>
+    void changeInnermostStep(Change change)
+    {
+        QSharedPointer<IProgressDisplayDelegate> delegate;
+        QString text;
+        float progress = 0.f;
+        {
+            QMutexLocker lock(&stepsMutex);
+            if (steps.empty())
+                return;
+            change(steps.back());
+            combine();
+            delegate = displayDelegate;
+            text = overallText;
+            progress = overallProgress;
+        }
+        if (delegate)
+            delegate->updateDisplay(text, progress);
+    }
 };
 
 ProgressManager::ProgressManager()
@@ -121,47 +143,19 @@ void ProgressManager::beginStep(const QString& label)
 
 void ProgressManager::setProgress(float value, const QString& text)
 {
-    QSharedPointer<IProgressDisplayDelegate> delegate;
-    QString overallText;
-    float overallProgress = 0.f;
-    {
-        QMutexLocker lock(&d->stepsMutex);
-        if (d->steps.empty())
-            return;
-        Step& step = d->steps.back();
+    d->changeInnermostStep([&](Step& step) {
         if (step.targetSet)
             step.progress = step.target;
         step.target = clampFraction(value);
         step.targetSet = true;
         if (!text.isEmpty())
             step.label = text;
-        d->combine();
-        delegate = d->displayDelegate;
-        overallText = d->overallText;
-        overallProgress = d->overallProgress;
-    }
-    if (delegate)
-        delegate->updateDisplay(overallText, overallProgress);
+    });
 }
 
 void ProgressManager::setProgress(float value)
 {
-    QSharedPointer<IProgressDisplayDelegate> delegate;
-    QString overallText;
-    float overallProgress = 0.f;
-    {
-        QMutexLocker lock(&d->stepsMutex);
-        if (d->steps.empty())
-            return;
-        Step& step = d->steps.back();
-        step.progress = std::min(clampFraction(value), step.target);
-        d->combine();
-        delegate = d->displayDelegate;
-        overallText = d->overallText;
-        overallProgress = d->overallProgress;
-    }
-    if (delegate)
-        delegate->updateDisplay(overallText, overallProgress);
+    d->changeInnermostStep([&](Step& step) { step.progress = std::min(clampFraction(value), step.target); });
 }
 
 void ProgressManager::endStep()

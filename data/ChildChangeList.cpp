@@ -306,60 +306,43 @@ void ChildChangeList::merge(const ChildChangeList& other)
 {
     if (other.isEmpty())
         return;
-    if (other.m_moveRuns == 0) {
-        std::int64_t p = 0;
-        for (const Run& run : other.m_runs) {
-            switch (run.type) {
-            case Kept:
-                p += run.length;
-                break;
-            case Removed:
-                markRemoved(p, run.length);
-                break;
-            case Inserted:
-                markInserted(p, run.length);
-                p += run.length;
-                break;
-            case Modified:
-                markModified(p, run.length);
-                p += run.length;
-                break;
-            default:
-                break;
-            }
-        }
-        return;
-    }
 
     // With moves: first take every moved child out to the end of the region
     // the other list describes (in the order of their old places), then
     // replay the other runs, bringing each moved child to its new place. This
-    // stays exact when moves cross each other.
-    std::int64_t regionLength = 0;
-    std::int64_t stayingOld = 0;
-    for (const Run& run : other.m_runs) {
-        if (occupiesOld(run.type))
-            regionLength += run.length;
-        if (run.type == Kept || run.type == Removed || run.type == Modified)
-            stayingOld += run.length;
-    }
-    std::vector<std::int64_t> ordinal(other.m_runs.size(), -1);
-    std::int64_t taken = 0;
-    std::int64_t oldPosition = 0;
-    for (std::size_t r = 0; r < other.m_runs.size(); ++r) {
-        const Run& run = other.m_runs[r];
-        if (run.type == MovedAway) {
-            ordinal[r] = taken;
-            const std::int64_t current = oldPosition - taken;
-            markMoved(current, (regionLength - 1) - current);
-            ++taken;
+    // stays exact when moves cross each other. Without moves the replay alone
+    // does it.
+    std::vector<std::int64_t> ordinal;
+    std::vector<bool> placed;
+    // Old children of the region not yet passed by the replay (counted only
+    // when there are moves).
+    std::int64_t unprocessed = 0;
+    if (other.m_moveRuns != 0) {
+        std::int64_t regionLength = 0;
+        for (const Run& run : other.m_runs) {
+            if (occupiesOld(run.type))
+                regionLength += run.length;
+            if (run.type == Kept || run.type == Removed || run.type == Modified)
+                unprocessed += run.length;
         }
-        if (occupiesOld(run.type))
-            oldPosition += run.length;
+        ordinal.assign(other.m_runs.size(), -1);
+        std::int64_t taken = 0;
+        std::int64_t oldPosition = 0;
+        for (std::size_t r = 0; r < other.m_runs.size(); ++r) {
+            const Run& run = other.m_runs[r];
+            if (run.type == MovedAway) {
+                ordinal[r] = taken;
+                const std::int64_t current = oldPosition - taken;
+                markMoved(current, (regionLength - 1) - current);
+                ++taken;
+            }
+            if (occupiesOld(run.type))
+                oldPosition += run.length;
+        }
+        placed.assign(std::size_t(taken), false);
     }
-    std::vector<bool> placed(std::size_t(taken), false);
+
     std::int64_t p = 0;
-    std::int64_t unprocessed = stayingOld;
     for (std::size_t r = 0; r < other.m_runs.size(); ++r) {
         const Run& run = other.m_runs[r];
         switch (run.type) {
@@ -395,6 +378,8 @@ void ChildChangeList::merge(const ChildChangeList& other)
             ++p;
             break;
         }
+        default:
+            break;
         }
     }
 }

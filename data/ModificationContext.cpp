@@ -164,14 +164,20 @@ void ModificationContext::deliverDataMessages()
     }
 }
 
+ModificationItem& ModificationContext::pushItem(BaseObject* object, std::int32_t type, BaseObject* child, bool moved)
+{
+    ModificationItem& item = m_items.emplace_back();
+    item.object = object;
+    item.type = type;
+    item.moved = moved ? 1 : 0;
+    item.child = child;
+    return item;
+}
+
 ModificationItem& ModificationContext::pushInserted(BaseObject* list, BaseObject* child, std::uint64_t newIndex,
                                                     bool moved)
 {
-    ModificationItem& item = m_items.emplace_back();
-    item.object = list;
-    item.type = ModificationItem::Inserted;
-    item.moved = moved ? 1 : 0;
-    item.child = child;
+    ModificationItem& item = pushItem(list, ModificationItem::Inserted, child, moved);
     item.newIndex = newIndex;
     return item;
 }
@@ -179,11 +185,7 @@ ModificationItem& ModificationContext::pushInserted(BaseObject* list, BaseObject
 ModificationItem& ModificationContext::pushRemoved(BaseObject* list, BaseObject* child, std::uint64_t oldIndex,
                                                    bool moved)
 {
-    ModificationItem& item = m_items.emplace_back();
-    item.object = list;
-    item.type = ModificationItem::Removed;
-    item.moved = moved ? 1 : 0;
-    item.child = child;
+    ModificationItem& item = pushItem(list, ModificationItem::Removed, child, moved);
     item.oldIndex = oldIndex;
     return item;
 }
@@ -191,10 +193,7 @@ ModificationItem& ModificationContext::pushRemoved(BaseObject* list, BaseObject*
 ModificationItem& ModificationContext::pushMoved(BaseObject* list, BaseObject* child, std::uint64_t oldIndex,
                                                  std::int64_t offset)
 {
-    ModificationItem& item = m_items.emplace_back();
-    item.object = list;
-    item.type = ModificationItem::Moved;
-    item.child = child;
+    ModificationItem& item = pushItem(list, ModificationItem::Moved, child);
     item.oldIndex = oldIndex;
     item.newIndex = std::uint64_t(std::int64_t(oldIndex) + offset);
     return item;
@@ -202,11 +201,7 @@ ModificationItem& ModificationContext::pushMoved(BaseObject* list, BaseObject* c
 
 ModificationItem& ModificationContext::pushUnionChange(BaseObject* unionObject, BaseObject* previousChild)
 {
-    ModificationItem& item = m_items.emplace_back();
-    item.object = unionObject;
-    item.type = ModificationItem::AttributeChanged;
-    item.child = previousChild;
-    return item;
+    return pushItem(unionObject, ModificationItem::AttributeChanged, previousChild);
 }
 
 ModificationContext* ModificationContext::current()

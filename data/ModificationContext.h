@@ -55,9 +55,7 @@ public:
     template <typename T>
     ModificationItem& pushOldValue(BaseObject* attribute, const T& oldValue)
     {
-        ModificationItem& item = m_items.emplace_back();
-        item.object = attribute;
-        item.type = ModificationItem::AttributeChanged;
+        ModificationItem& item = pushItem(attribute, ModificationItem::AttributeChanged);
         item.oldValue = oldValue;
         return item;
     }
@@ -80,6 +78,9 @@ private:
     friend struct Private::ObjectAccess;
 
     void clearPendingStates();
+    /// Appends an item of the type for the object (and the child).
+    ModificationItem& pushItem(BaseObject* object, std::int32_t type, BaseObject* child = nullptr,
+                               bool moved = false);
 
     std::vector<BaseObject*> m_pendingObjects;
     std::deque<ModificationItem> m_items;

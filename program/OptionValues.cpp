@@ -24,7 +24,7 @@ bool splitPair(const QString& text, QString& first, QString& second)
     return true;
 }
 
-bool intPair(const QString& text, int& a, int& b)
+bool readPair(const QString& text, int& a, int& b)
 {
     QString first, second;
     if (!splitPair(text, first, second))
@@ -35,7 +35,7 @@ bool intPair(const QString& text, int& a, int& b)
     return okA && okB;
 }
 
-bool realPair(const QString& text, double& a, double& b)
+bool readPair(const QString& text, double& a, double& b)
 {
     QString first, second;
     if (!splitPair(text, first, second))
@@ -45,6 +45,15 @@ bool realPair(const QString& text, double& a, double& b)
     a = static_cast<double>(first.toFloat(&okA));
     b = static_cast<double>(second.toFloat(&okB));
     return okA && okB;
+}
+
+// A size or point from "a,b"; the numbers are read as Number.
+template <typename Value, typename Number>
+QVariant pairValue(const QString& text, bool& ok)
+{
+    Number a = 0, b = 0;
+    ok = readPair(text, a, b);
+    return QVariant(Value(a, b));
 }
 
 QVariant convert(int valueType, const QString& text, bool& ok)
@@ -80,26 +89,14 @@ QVariant convert(int valueType, const QString& text, bool& ok)
         ok = url.isValid();
         return QVariant(url);
     }
-    case QMetaType::QSize: {
-        int w = 0, h = 0;
-        ok = intPair(text, w, h);
-        return QVariant(QSize(w, h));
-    }
-    case QMetaType::QSizeF: {
-        double w = 0, h = 0;
-        ok = realPair(text, w, h);
-        return QVariant(QSizeF(w, h));
-    }
-    case QMetaType::QPoint: {
-        int x = 0, y = 0;
-        ok = intPair(text, x, y);
-        return QVariant(QPoint(x, y));
-    }
-    case QMetaType::QPointF: {
-        double x = 0, y = 0;
-        ok = realPair(text, x, y);
-        return QVariant(QPointF(x, y));
-    }
+    case QMetaType::QSize:
+        return pairValue<QSize, int>(text, ok);
+    case QMetaType::QSizeF:
+        return pairValue<QSizeF, double>(text, ok);
+    case QMetaType::QPoint:
+        return pairValue<QPoint, int>(text, ok);
+    case QMetaType::QPointF:
+        return pairValue<QPointF, double>(text, ok);
     case QMetaType::Char:
         ok = text.size() == 1;
         return ok ? QVariant(text.at(0)) : QVariant();

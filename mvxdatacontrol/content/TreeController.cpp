@@ -1,7 +1,5 @@
 #include "mvxdatacontrol/content/TreeController.h"
 
-#include <QUrl>
-
 #include "core/ISettings.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/TreeList.h"
@@ -32,20 +30,9 @@ TreeList* groupFromValues(const QVariantMap& values, bool keepEmpty)
     TreeList* group = TreeEdits::newGroup(std::string());
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         const QVariant& value = it.value();
-        TreeNode* leaf = nullptr;
-        if (value.typeId() == QMetaType::QUrl) {
-            auto* url = new TreeValueUrl();
-            url->value.setValueNoHistory(value.toUrl().toString().toStdString());
-            leaf = url;
-        } else {
-            const QString text = value.toString();
-            if (text.isEmpty() && !keepEmpty)
-                continue;
-            auto* str = new TreeValueStr();
-            str->value.setValueNoHistory(text.toStdString());
-            leaf = str;
-        }
-        TreeEdits::insertAtPath(group->children, TreeEdits::splitKey(it.key()), leaf, nullptr);
+        if (!keepEmpty && value.typeId() != QMetaType::QUrl && value.toString().isEmpty())
+            continue;
+        TreeEdits::insertAtPath(group->children, TreeEdits::splitKey(it.key()), TreeEdits::newLeaf(value), nullptr);
     }
     return group;
 }
@@ -137,16 +124,7 @@ void TreeController::setLeaf(const std::string& name, const std::string& value, 
             }
             if (found)
                 return false;
-            TreeNode* leaf = nullptr;
-            if (url) {
-                auto* created = new TreeValueUrl();
-                created->value.setValueNoHistory(value);
-                leaf = created;
-            } else {
-                auto* created = new TreeValueStr();
-                created->value.setValueNoHistory(value);
-                leaf = created;
-            }
+            TreeNode* leaf = TreeEdits::newLeaf(value, url);
             leaf->name.setValueNoHistory(name);
             target->pushBack(context, leaf);
             return true;

@@ -4,6 +4,10 @@
 #include "data/DataModifierAsync.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/TreeList.h"
+#include "mvxdata/content/TreeValueStr.h"
+#include "mvxdata/content/TreeValueUrl.h"
+
+#include <QUrl>
 
 namespace Ptv::MVXDataControl::TreeEdits {
 
@@ -63,6 +67,25 @@ TreeList* newGroup(const std::string& name)
     auto* group = new TreeList();
     group->name.setValueNoHistory(name);
     return group;
+}
+
+TreeNode* newLeaf(const std::string& value, bool url)
+{
+    if (url) {
+        auto* leaf = new Ptv::MVXData::Content::TreeValueUrl();
+        leaf->value.setValueNoHistory(value);
+        return leaf;
+    }
+    auto* leaf = new Ptv::MVXData::Content::TreeValueStr();
+    leaf->value.setValueNoHistory(value);
+    return leaf;
+}
+
+TreeNode* newLeaf(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QUrl)
+        return newLeaf(value.toUrl().toString().toStdString(), true);
+    return newLeaf(value.toString().toStdString(), false);
 }
 
 namespace {

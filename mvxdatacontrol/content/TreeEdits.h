@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include "mvxdatacontrol/content/TreePath.h"
 
@@ -59,5 +60,12 @@ bool insertAtPath(Tree& list, const std::vector<std::string>& names, TreeNode* n
 
 /// A new detached empty group with the name.
 TreeList* newGroup(const std::string& name);
+
+/// A new detached unnamed leaf holding the value: a URL leaf when `url` is
+/// set, else a text leaf.
+TreeNode* newLeaf(const std::string& value, bool url);
+/// The leaf a settings value becomes: a URL leaf for a QUrl, else a text
+/// leaf with the value's text.
+TreeNode* newLeaf(const QVariant& value);
 
 } // namespace Ptv::MVXDataControl::TreeEdits

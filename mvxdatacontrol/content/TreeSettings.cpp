@@ -22,19 +22,6 @@ using Ptv::MVXData::Content::TreeValueUrl;
 
 namespace {
 
-/// The leaf a value becomes: a URL leaf for a QUrl, else a text leaf.
-TreeNode* newLeaf(const QVariant& value)
-{
-    if (value.typeId() == QMetaType::QUrl) {
-        auto* leaf = new TreeValueUrl();
-        leaf->value.setValueNoHistory(value.toUrl().toString().toStdString());
-        return leaf;
-    }
-    auto* leaf = new TreeValueStr();
-    leaf->value.setValueNoHistory(value.toString().toStdString());
-    return leaf;
-}
-
 QVariant leafValue(const TreeNode* node)
 {
     if (auto* text = dynamic_cast<const TreeValueStr*>(node))
@@ -225,7 +212,7 @@ void TreeSettings::setValue(const QString& key, const QVariant& value)
             }
             if (found)
                 return false; // a group keeps its content
-            return TreeEdits::insertAtPath(*target, names, newLeaf(value), &context);
+            return TreeEdits::insertAtPath(*target, names, TreeEdits::newLeaf(value), &context);
         },
         QObject::tr("Set Tree value"));
 }
