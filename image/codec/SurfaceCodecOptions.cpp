@@ -2,6 +2,22 @@
 
 namespace Ptv::Image::Codec {
 
+namespace {
+
+// A description with the fields every kind of option has.
+std::shared_ptr<SurfaceCodecOptions::OptionDesc> newOption(const QString& label, int type, const QVariant& defaultValue,
+                                                           const QString& description)
+{
+    auto desc = std::make_shared<SurfaceCodecOptions::OptionDesc>();
+    desc->label = label;
+    desc->type = type;
+    desc->defaultValue = defaultValue;
+    desc->description = description;
+    return desc;
+}
+
+} // namespace
+
 const QString SurfaceCodecOptions::ICCProfileKey = QStringLiteral("ICCProfile");
 const QString SurfaceCodecOptions::PixelsPerMeterKey = QStringLiteral("PixelsPerMeter");
 const QString SurfaceCodecOptions::DescriptionKey = QStringLiteral("Description");
@@ -68,25 +84,16 @@ void SurfaceCodecOptions::setPixelsPerMeter(const QSizeF& size)
 SurfaceCodecOptions::OptionDescPtr SurfaceCodecOptions::makeBoolOption(const QString& label, bool defaultValue,
                                                                      const QString& description)
 {
-    auto desc = std::make_shared<OptionDesc>();
-    desc->label = label;
-    desc->type = OptionDesc::Bool;
-    desc->defaultValue = QVariant(defaultValue);
-    desc->description = description;
-    return desc;
+    return newOption(label, OptionDesc::Bool, QVariant(defaultValue), description);
 }
 
 SurfaceCodecOptions::OptionDescPtr SurfaceCodecOptions::makeIntOption(const QString& label, int defaultValue,
                                                                     int minimum, int maximum,
                                                                     const QString& description)
 {
-    auto desc = std::make_shared<OptionDesc>();
-    desc->label = label;
-    desc->type = OptionDesc::Int;
-    desc->defaultValue = QVariant(defaultValue);
+    auto desc = newOption(label, OptionDesc::Int, QVariant(defaultValue), description);
     desc->minValue = QVariant(minimum);
     desc->maxValue = QVariant(maximum);
-    desc->description = description;
     return desc;
 }
 
@@ -94,12 +101,8 @@ SurfaceCodecOptions::OptionDescPtr SurfaceCodecOptions::makeChoiceOption(
     const QString& label, const QString& defaultKey, const QList<QPair<QString, QVariant>>& choices,
     const QString& description)
 {
-    auto desc = std::make_shared<OptionDesc>();
-    desc->label = label;
-    desc->type = OptionDesc::Choice;
-    desc->defaultValue = QVariant(defaultKey);
+    auto desc = newOption(label, OptionDesc::Choice, QVariant(defaultKey), description);
     desc->choices = choices;
-    desc->description = description;
     return desc;
 }
 

@@ -10,24 +10,36 @@ namespace {
 
 thread_local bool shortRead = false;
 
+// Moves the `wanted` bytes in as many calls of `step` (given the offset and
+// the count still to move, answering the count it moved) as it takes;
+// answers the bytes moved before the first call that moved none.
+template <typename Step>
+qint64 transferAll(qint64 wanted, Step step)
+{
+    qint64 done = 0;
+    while (done < wanted) {
+        const qint64 moved = step(done, wanted - done);
+        if (moved <= 0)
+            break;
+        done += moved;
+    }
+    return done;
+}
+
 unsigned DLL_CALLCONV readProc(void* buffer, unsigned size, unsigned count, fi_handle handle)
 {
     auto* device = static_cast<QIODevice*>(handle);
     const qint64 wanted = qint64(size) * count;
     if (!device || size == 0 || wanted == 0)
         return 0;
-    qint64 done = 0;
-    while (done < wanted) {
-        const qint64 got = device->read(static_cast<char*>(buffer) + done, wanted - done);
-        if (got <= 0)
-            break;
-        done += got;
-    }
+    auto* bytes = static_cast<char*>(buffer);
+    const qint64 done =
+        transferAll(wanted, [&](qint64 offset, qint64 length) { return device->read(bytes + offset, length); });
     // Bytes past the end read as zeros: some decoders ignore the count of a
     // short read and would otherwise go on parsing stale buffer contents.
     if (done < wanted) {
         shortRead = true;
-        std::memset(static_cast<char*>(buffer) + done, 0, std::size_t(wanted - done));
+        std::memset(bytes + done, 0, std::size_t(wanted - done));
     }
     return unsigned(done / size);
 }
@@ -38,13 +50,9 @@ unsigned DLL_CALLCONV writeProc(void* buffer, unsigned size, unsigned count, fi_
     const qint64 wanted = qint64(size) * count;
     if (!device || size == 0 || wanted == 0)
         return 0;
-    qint64 done = 0;
-    while (done < wanted) {
-        const qint64 put = device->write(static_cast<const char*>(buffer) + done, wanted - done);
-        if (put <= 0)
-            break;
-        done += put;
-    }
+    const auto* bytes = static_cast<const char*>(buffer);
+    const qint64 done =
+        transferAll(wanted, [&](qint64 offset, qint64 length) { return device->write(bytes + offset, length); });
     return unsigned(done / size);
 }
 

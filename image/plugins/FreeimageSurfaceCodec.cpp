@@ -77,8 +77,10 @@ struct ReadMapping
     std::uint32_t flags = 0;
 };
 
-template <typename From, typename To, typename Alpha>
-FIBITMAP* addAlpha(FIBITMAP* source, FREE_IMAGE_TYPE type, Alpha opaque)
+// A new bitmap of `type` and of the size of `source` holding its red, green
+// and blue channels; `finish` completes each pixel of it.
+template <typename From, typename To, typename Finish>
+FIBITMAP* copyColourChannels(FIBITMAP* source, FREE_IMAGE_TYPE type, Finish finish)
 {
     const unsigned width = FreeImage_GetWidth(source);
     const unsigned height = FreeImage_GetHeight(source);
@@ -92,30 +94,22 @@ FIBITMAP* addAlpha(FIBITMAP* source, FREE_IMAGE_TYPE type, Alpha opaque)
             out[x].red = in[x].red;
             out[x].green = in[x].green;
             out[x].blue = in[x].blue;
-            out[x].alpha = opaque;
+            finish(out[x]);
         }
     }
     return result;
 }
 
+template <typename From, typename To, typename Alpha>
+FIBITMAP* addAlpha(FIBITMAP* source, FREE_IMAGE_TYPE type, Alpha opaque)
+{
+    return copyColourChannels<From, To>(source, type, [opaque](To& out) { out.alpha = opaque; });
+}
+
 template <typename From, typename To>
 FIBITMAP* dropAlpha(FIBITMAP* source, FREE_IMAGE_TYPE type)
 {
-    const unsigned width = FreeImage_GetWidth(source);
-    const unsigned height = FreeImage_GetHeight(source);
-    FIBITMAP* result = FreeImage_AllocateT(type, int(width), int(height));
-    if (!result)
-        return nullptr;
-    for (unsigned y = 0; y < height; ++y) {
-        const auto* in = reinterpret_cast<const From*>(FreeImage_GetScanLine(source, int(y)));
-        auto* out = reinterpret_cast<To*>(FreeImage_GetScanLine(result, int(y)));
-        for (unsigned x = 0; x < width; ++x) {
-            out[x].red = in[x].red;
-            out[x].green = in[x].green;
-            out[x].blue = in[x].blue;
-        }
-    }
-    return result;
+    return copyColourChannels<From, To>(source, type, [](To&) {});
 }
 
 bool matchesSurfaceFormat(FIBITMAP* dib, SurfaceFormat format)

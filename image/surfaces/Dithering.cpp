@@ -2,10 +2,10 @@
 
 #include <cfloat>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "image/surfaces/HalfFloat.h"
+#include "image/surfaces/SampleAccess.h"
 
 namespace Ptv::Surfaces::Dithering {
 
@@ -41,19 +41,8 @@ struct Pair
     Out (*plain)(In);
 };
 
-template <typename T>
-T load(const std::uint8_t* p)
-{
-    T value;
-    std::memcpy(&value, p, sizeof(T));
-    return value;
-}
-
-template <typename T>
-void store(std::uint8_t* p, T value)
-{
-    std::memcpy(p, &value, sizeof(T));
-}
+using SampleAccess::load;
+using SampleAccess::store;
 
 template <typename In, typename Out>
 void diffuse(const Surface& input, Surface& output, std::uint8_t mask, const Pair<In, Out>& pair)

@@ -1,10 +1,10 @@
 // Pixel format conversion of surfaces: every conversion is at most a red-blue
 // swap, a change of component type, a change of channel count and a second
 // swap, in that order.
-#include <cstring>
 
 #include "image/surfaces/Dithering.h"
 #include "image/surfaces/HalfFloat.h"
+#include "image/surfaces/SampleAccess.h"
 #include "image/surfaces/Surface.h"
 
 namespace Ptv::Surfaces {
@@ -18,19 +18,8 @@ bool isKnown(SurfaceFormat format)
     return format != Invalid && format < SurfaceFormatCount;
 }
 
-template <typename T>
-T load(const std::uint8_t* p)
-{
-    T value;
-    std::memcpy(&value, p, sizeof(T));
-    return value;
-}
-
-template <typename T>
-void store(std::uint8_t* p, T value)
-{
-    std::memcpy(p, &value, sizeof(T));
-}
+using SampleAccess::load;
+using SampleAccess::store;
 
 // Converts every sample of every row with `rule`.
 template <typename In, typename Out, typename Rule>

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "image/surfaces/HalfFloat.h"
+#include "image/surfaces/SampleAccess.h"
 #include "image/surfaces/Surface.h"
 
 namespace Ptv::Surfaces {
@@ -26,19 +27,8 @@ unsigned memoryChannel(SurfaceFormat format, unsigned logical)
     return std::min(logical, channels - 1);
 }
 
-template <typename T>
-T load(const std::uint8_t* p)
-{
-    T value;
-    std::memcpy(&value, p, sizeof(T));
-    return value;
-}
-
-template <typename T>
-void store(std::uint8_t* p, T value)
-{
-    std::memcpy(p, &value, sizeof(T));
-}
+using SampleAccess::load;
+using SampleAccess::store;
 
 std::uint32_t unitToInteger(float component, float scale)
 {

@@ -6,26 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include "ImageTestSupport.h"
 #include "image/codec/RawSurfaceCodec.h"
 #include "image/codec/RawSurfaceCodecFactory.h"
 #include "image/codec/RawSurfaceFile.h"
 
 using namespace Ptv::Image::Codec;
 using namespace Ptv::Surfaces;
+using ImageTests::patternSurface;
 
 namespace {
-
-Surface::SPtr patternSurface(std::uint32_t width, std::uint32_t height, SurfaceFormat format, std::int64_t stride = 0)
-{
-    SurfaceDesc desc(width, height, format);
-    if (stride)
-        desc.stride = stride;
-    auto surface = makeSharedSurface(Surface(desc, 64));
-    auto [start, length] = surface->memoryRange();
-    for (std::uint64_t i = 0; i < length; ++i)
-        start[i] = std::uint8_t(i * 7 + 3);
-    return surface;
-}
 
 QByteArray writeToBytes(const Surface::SPtr& surface)
 {
