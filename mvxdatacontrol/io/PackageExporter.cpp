@@ -40,70 +40,50 @@ int PackageExporter::exportPackages(const PackageBox& package, const Destination
     if (!m_packagesList)
         return NoPackagesList;
 
-    QString workingFolder = destination.directory;
-    QString temporaryFolder;
-    if (destination.buildArchive) {
-        temporaryFolder = createTemporaryFolder();
-        if (temporaryFolder.isEmpty())
-            return ArchiveFailed;
-        workingFolder = temporaryFolder;
-    }
-
-    Result outcome;
-    int code = ExportFailed;
-    if (exportPackage(package, workingFolder, preservedAliases, outcome)) {
-        code = outcome.missingFiles.isEmpty() ? Exported : ExportIncomplete;
-        if (destination.buildArchive) {
-            QString archive;
-            if (buildArchive(workingFolder, {outcome}, destination.directory, archive))
-                outcome.archive = archive;
-            else
-                code = ArchiveFailed;
+    return inWorkingFolder(destination, [&](const QString& workingFolder) {
+        Result outcome;
+        int code = ExportFailed;
+        if (exportPackage(package, workingFolder, preservedAliases, outcome)) {
+            code = outcome.missingFiles.isEmpty() ? Exported : ExportIncomplete;
+            if (destination.buildArchive) {
+                QString archive;
+                if (buildArchive(workingFolder, {outcome}, destination.directory, archive))
+                    outcome.archive = archive;
+                else
+                    code = ArchiveFailed;
+            }
         }
-    }
-    if (result)
-        *result = outcome;
-
-    if (!temporaryFolder.isEmpty())
-        Ptv::Core::System::removeDirectoryRecursively(temporaryFolder);
-    return code;
+        if (result)
+            *result = outcome;
+        return code;
+    });
 }
 
 int PackageExporter::exportPackageList(const QList<PackageBox>& packages, const Destination& destination,
                                        const QStringList& preservedAliases, QList<Result>* results)
 {
-    QString workingFolder = destination.directory;
-    QString temporaryFolder;
-    if (destination.buildArchive) {
-        temporaryFolder = createTemporaryFolder();
-        if (temporaryFolder.isEmpty())
-            return ArchiveFailed;
-        workingFolder = temporaryFolder;
-    }
-
-    QList<Result> outcomes;
-    for (const PackageBox& package : packages) {
-        Result outcome;
-        exportPackage(package, workingFolder, preservedAliases, outcome);
-        outcomes.append(outcome);
-    }
-
-    int code = Exported;
-    if (destination.buildArchive) {
-        QString archive;
-        if (buildArchive(workingFolder, outcomes, destination.directory, archive)) {
-            for (Result& outcome : outcomes)
-                outcome.archive = archive;
-        } else {
-            code = ArchiveFailed;
+    return inWorkingFolder(destination, [&](const QString& workingFolder) {
+        QList<Result> outcomes;
+        for (const PackageBox& package : packages) {
+            Result outcome;
+            exportPackage(package, workingFolder, preservedAliases, outcome);
+            outcomes.append(outcome);
         }
-    }
-    if (results)
-        *results = outcomes;
 
-    if (!temporaryFolder.isEmpty())
-        Ptv::Core::System::removeDirectoryRecursively(temporaryFolder);
-    return code;
+        int code = Exported;
+        if (destination.buildArchive) {
+            QString archive;
+            if (buildArchive(workingFolder, outcomes, destination.directory, archive)) {
+                for (Result& outcome : outcomes)
+                    outcome.archive = archive;
+            } else {
+                code = ArchiveFailed;
+            }
+        }
+        if (results)
+            *results = outcomes;
+        return code;
+    });
 }
 
 bool PackageExporter::exportPackage(const PackageBox& package, const QString& workingFolder,
@@ -184,11 +164,20 @@ bool PackageExporter::buildArchive(const QString& workingFolder, const QList<Res
     return true;
 }
 
-QString PackageExporter::createTemporaryFolder() const
+int PackageExporter::inWorkingFolder(const Destination& destination,
+                                     const std::function<int(const QString& workingFolder)>& work) const
 {
+    if (!destination.buildArchive)
+        return work(destination.directory);
+
     bool ok = false;
     const QDir folder = Ptv::Core::ApplicationSettings::instance().createUniqueTempDir(QStringLiteral("pkg_export"), &ok);
-    return ok ? folder.absolutePath() : QString();
+    if (!ok)
+        return ArchiveFailed;
+    const QString temporaryFolder = folder.absolutePath();
+    const int code = work(temporaryFolder);
+    Ptv::Core::System::removeDirectoryRecursively(temporaryFolder);
+    return code;
 }
 
 } // namespace Ptv::MVXDataControl

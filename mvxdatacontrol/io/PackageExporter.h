@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace Ptv::Core {
@@ -87,7 +88,11 @@ private:
                        const QStringList& preservedAliases, Result& result);
     bool buildArchive(const QString& workingFolder, const QList<Result>& results, const QString& destination,
                       QString& archivePath);
-    QString createTemporaryFolder() const;
+    /// Runs `work` in the folder the export writes to: the destination
+    /// itself, or with an archive a temporary folder removed afterwards
+    /// (ArchiveFailed when it cannot be created). Answers what `work` answers.
+    int inWorkingFolder(const Destination& destination,
+                        const std::function<int(const QString& workingFolder)>& work) const;
 
     Ptv::Core::UrlAliases m_aliases;
     QSharedPointer<PackagesListManager> m_packagesList;

@@ -8,6 +8,7 @@
 #include "data/HistoryItems.h"
 #include "data/HistoryScratch.h"
 #include "data/ModificationContext.h"
+#include "support/HistoryTools.h"
 
 using namespace Ptv::Data;
 using namespace DataTest;
@@ -15,24 +16,8 @@ using Runs = std::vector<std::pair<int, int>>;
 
 namespace {
 
-/// Runs an edit in a committed context and returns its history.
-template <typename F>
-std::shared_ptr<HistoryScratch> edit(F function)
-{
-    auto history = std::make_shared<HistoryScratch>();
-    ModificationContext context(history);
-    function(context);
-    return history;
-}
-
-/// Applies a history (undo or redo) and returns the opposite one.
-std::shared_ptr<HistoryScratch> replay(const std::shared_ptr<HistoryScratch>& history)
-{
-    auto opposite = std::make_shared<HistoryScratch>();
-    ModificationContext context(opposite, ModificationContext::HistoryMode);
-    history->apply(context);
-    return opposite;
-}
+using TestSupport::edit;
+using TestSupport::replay;
 
 std::vector<unsigned> uids(const ContainerList<Item>& list)
 {

@@ -6,6 +6,7 @@
 #include "mvxdatacontrol/io/DataDynamicFactory.h"
 #include "mvxdatacontrol/io/DataNotifier.h"
 #include "mvxdatacontrol/io/DataStaticFactory.h"
+#include "support/HistoryTools.h"
 
 using namespace Ptv::Data;
 using namespace Ptv::MVXDataControl;
@@ -54,22 +55,8 @@ struct SharedBehaviour
     std::vector<BaseObject*> seen;
 };
 
-template <typename F>
-std::shared_ptr<HistoryScratch> edit(F function)
-{
-    auto history = std::make_shared<HistoryScratch>();
-    ModificationContext context(history);
-    function(context);
-    return history;
-}
-
-std::shared_ptr<HistoryScratch> undo(const std::shared_ptr<HistoryScratch>& history)
-{
-    auto opposite = std::make_shared<HistoryScratch>();
-    ModificationContext context(opposite, ModificationContext::HistoryMode);
-    history->apply(context);
-    return opposite;
-}
+using TestSupport::edit;
+using TestSupport::replay;
 
 struct NotifierFixture : ::testing::Test
 {
@@ -146,7 +133,7 @@ TEST_F(NotifierFixture, ChildSetIntoAUnionIsHandedOver)
         root.choice.set(context, new Item(3));
     });
     EXPECT_EQ(ItemBehaviour::alive, 1); // the replaced child lost its behaviour, only the last one got one
-    auto redo = undo(history);
+    auto redo = replay(history);
     EXPECT_EQ(ItemBehaviour::alive, 1);
     EXPECT_EQ(root.choice.childAs<Item>()->uid.value(), 1u);
     edit([&](ModificationContext& context) { root.choice.set(context, nullptr); });
@@ -171,7 +158,7 @@ TEST_F(NotifierFixture, DynamicBehavioursFollowTheirObjects)
     auto erased = edit([&](ModificationContext& context) { root.items.eraseRange(context, 0, 2); });
     EXPECT_EQ(ItemBehaviour::alive, 2);
     EXPECT_EQ(factory->behaviourCount(), 2u);
-    undo(erased); // the very objects come back and get fresh behaviours
+    replay(erased); // the very objects come back and get fresh behaviours
     EXPECT_EQ(ItemBehaviour::alive, 4);
     edit([&](ModificationContext& context) { root.items.move(context, 0, 2); });
     EXPECT_EQ(ItemBehaviour::alive, 4);

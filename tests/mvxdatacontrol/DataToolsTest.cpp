@@ -13,23 +13,15 @@
 #include "mvxdatacontrol/data/DataTools.h"
 
 #include "PackagesListFixture.h"
+#include "UrlToolsFixture.h"
 
 using namespace Ptv::MVXDataControl;
 using namespace Ptv::MVXData::Content;
 using DataTools::ObjectBox;
 using PackagesListFixture::Services;
+using UrlToolsFixture::addItem;
 
 namespace {
-
-template <typename T>
-T* addItem(Content& content, const std::string& identifier, unsigned uid = 0)
-{
-    auto* item = new T();
-    item->identifier.setValueNoHistory(identifier);
-    item->uid.setValueNoHistory(uid);
-    content.pushBackNoHistory(item);
-    return item;
-}
 
 bool writeFile(const QString& path, const QByteArray& bytes)
 {

@@ -41,6 +41,15 @@ DomWorkStep renameContent(bool change)
     };
 }
 
+/// Renames the content element of the open buffer, with the summary
+/// "Renamed" and no progress.
+bool renameWithSummary(QBuffer& buffer, const QSharedPointer<Msg>& report)
+{
+    DomUpdateSettings settings;
+    settings.summary = QStringLiteral("Renamed");
+    return runDomUpdate(&buffer, report, nullptr, settings, renameContent(true));
+}
+
 } // namespace
 
 TEST(DomUpdate, UnchangedDocumentIsNotRewritten)
@@ -67,9 +76,7 @@ TEST(DomUpdate, ChangedDocumentIsWrittenWithOneSpaceIndentAndSummary)
     QBuffer buffer(&data);
     ASSERT_TRUE(buffer.open(QIODevice::ReadWrite));
     auto report = QSharedPointer<Msg>::create();
-    DomUpdateSettings settings;
-    settings.summary = QStringLiteral("Renamed");
-    EXPECT_TRUE(runDomUpdate(&buffer, report, nullptr, settings, renameContent(true)));
+    EXPECT_TRUE(renameWithSummary(buffer, report));
     EXPECT_EQ(data, QByteArray("<package>\n <items/>\n</package>\n"));
     ASSERT_EQ(report->children().size(), 1);
     EXPECT_EQ(report->children().at(0)->text(), QStringLiteral("Renamed"));
@@ -128,9 +135,7 @@ TEST(DomUpdate, FailedWriteKeepsSummaryAndReportsIt)
     ReadOnlyBuffer buffer(&data);
     ASSERT_TRUE(buffer.open(QIODevice::ReadWrite));
     auto report = QSharedPointer<Msg>::create();
-    DomUpdateSettings settings;
-    settings.summary = QStringLiteral("Renamed");
-    EXPECT_FALSE(runDomUpdate(&buffer, report, nullptr, settings, renameContent(true)));
+    EXPECT_FALSE(renameWithSummary(buffer, report));
     ASSERT_EQ(report->children().size(), 2);
     EXPECT_EQ(report->children().at(0)->text(), QStringLiteral("Renamed"));
     EXPECT_EQ(report->children().at(1)->text(), QStringLiteral("Failed to set device content"));

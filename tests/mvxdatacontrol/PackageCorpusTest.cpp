@@ -133,13 +133,7 @@ TEST_P(PackageCorpus, ReadsOrReportsAsExpected)
 
 INSTANTIATE_TEST_SUITE_P(Reader, PackageCorpus, testing::ValuesIn(corpusCases),
                          [](const testing::TestParamInfo<CorpusCase>& info) {
-                             std::string name = info.param.file;
-                             name = name.substr(0, name.find('.'));
-                             for (char& c : name) {
-                                 if (c == '-')
-                                     c = '_';
-                             }
-                             return "F" + name;
+                             return TestSupport::corpusCaseName(info.param.file);
                          });
 
 TEST(PackageCorpusTable, EveryFileIsListed)
@@ -147,7 +141,7 @@ TEST(PackageCorpusTable, EveryFileIsListed)
     QStringList listed;
     for (const CorpusCase& entry : corpusCases)
         listed.append(QString::fromUtf8(entry.file));
-    for (const QString& file : QDir(TestSupport::corpusDir()).entryList({QStringLiteral("*.mvx")}, QDir::Files))
+    for (const QString& file : TestSupport::corpusFiles())
         EXPECT_TRUE(listed.contains(file)) << file.toStdString();
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ProgramTestTools.h"
+
 namespace {
 
 struct Result
@@ -78,21 +80,7 @@ TEST(Kestrune, HelpAtWidth80WhenRedirected)
                                                 "      kestrune [<global_option>...] <command> [<option>...] "
                                                 "<inputs>...\n")))
         << r.out.toStdString();
-    EXPECT_TRUE(r.out.endsWith(QStringLiteral("Global options:\n"
-                                              "---------------\n"
-                                              "\n"
-                                              "--help, -h, -?\n"
-                                              "            Display help about given subcommand.\n"
-                                              "            If no subcommand is provided, this help about global "
-                                              "options is\n"
-                                              "            printed.\n"
-                                              "--quiet, -q\n"
-                                              "            Disable warning messages.\n"
-                                              "--verbose, -v\n"
-                                              "            Enable info and debug messages.\n"
-                                              "--version, -V\n"
-                                              "            Display version of the program.\n")))
-        << r.out.toStdString();
+    EXPECT_TRUE(r.out.endsWith(ProgramTest::globalOptionsText)) << r.out.toStdString();
 }
 
 TEST(Kestrune, DocumentationOutputs)

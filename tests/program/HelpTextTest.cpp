@@ -1,4 +1,5 @@
 #include "OutputCapture.h"
+#include "ProgramTestTools.h"
 #include "TestCommand.h"
 
 #include "program/ClassicProgramOptions.h"
@@ -53,19 +54,7 @@ QSharedPointer<TestCommand> updateCommand()
     return command;
 }
 
-const QString globalOptionsText = "Global options:\n"
-                                  "---------------\n"
-                                  "\n"
-                                  "--help, -h, -?\n"
-                                  "            Display help about given subcommand.\n"
-                                  "            If no subcommand is provided, this help about global options is\n"
-                                  "            printed.\n"
-                                  "--quiet, -q\n"
-                                  "            Disable warning messages.\n"
-                                  "--verbose, -v\n"
-                                  "            Enable info and debug messages.\n"
-                                  "--version, -V\n"
-                                  "            Display version of the program.\n";
+using ProgramTest::globalOptionsText;
 
 const QString updateOptionsText = "Input file options:\n"
                                   "-------------------\n"

@@ -11,6 +11,21 @@ QString corpusDir()
     return QStringLiteral(KESTRUNE_TEST_CORPUS_DIR);
 }
 
+QStringList corpusFiles()
+{
+    return QDir(corpusDir()).entryList({QStringLiteral("*.mvx")}, QDir::Files);
+}
+
+std::string corpusCaseName(const std::string& file)
+{
+    std::string name = file.substr(0, file.find('.'));
+    for (char& c : name) {
+        if (c == '-')
+            c = '_';
+    }
+    return "F" + name;
+}
+
 QByteArray readFile(const QString& path)
 {
     QFile file(path);

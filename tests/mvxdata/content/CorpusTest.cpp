@@ -139,23 +139,16 @@ TEST_P(Corpus, ReadsWithTheExpectedOutcome)
 
 INSTANTIATE_TEST_SUITE_P(Content, Corpus, testing::ValuesIn(corpusCases),
                          [](const testing::TestParamInfo<CorpusCase>& info) {
-                             std::string name = info.param.file;
-                             name = name.substr(0, name.find('.'));
-                             for (char& c : name) {
-                                 if (c == '-')
-                                     c = '_';
-                             }
-                             return "F" + name;
+                             return TestSupport::corpusCaseName(info.param.file);
                          });
 
 /// Every corpus file has a row in the table.
 TEST(Corpus, EveryFileIsListed)
 {
-    const QStringList files = QDir(TestSupport::corpusDir()).entryList({QStringLiteral("*.mvx")}, QDir::Files);
     QStringList listed;
     for (const CorpusCase& entry : corpusCases)
         listed.append(QString::fromUtf8(entry.file));
-    for (const QString& file : files)
+    for (const QString& file : TestSupport::corpusFiles())
         EXPECT_TRUE(listed.contains(file)) << file.toStdString();
 }
 

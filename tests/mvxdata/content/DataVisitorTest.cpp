@@ -46,6 +46,19 @@ private:
     }
 };
 
+/// Counts the folders and graphs it visits.
+class GroupAndGraphCounter : public Ptv::MVXData::DataVisitor
+{
+public:
+    using DataVisitor::DataVisitor;
+    int groups = 0;
+    int graphs = 0;
+
+protected:
+    void visitGroup(Group*) override { ++groups; }
+    void visitGraph(Graph*) override { ++graphs; }
+};
+
 Graph* graph(const char* identifier)
 {
     auto* result = new Graph;
@@ -186,18 +199,7 @@ TEST(DataVisitor, DeeplyNestedFoldersDoNotExhaustTheStack)
     }
     content->pushBackNoHistory(graph("deep"));
 
-    class Counting : public Ptv::MVXData::DataVisitor
-    {
-    public:
-        using DataVisitor::DataVisitor;
-        int groups = 0;
-        int graphs = 0;
-
-    protected:
-        void visitGroup(Group*) override { ++groups; }
-        void visitGraph(Graph*) override { ++graphs; }
-    };
-    Counting visitor(&package, {});
+    GroupAndGraphCounter visitor(&package, {});
     visitor.visitPackage();
     EXPECT_EQ(visitor.groups, depth);
     EXPECT_EQ(visitor.graphs, 1);
@@ -224,21 +226,10 @@ QString nestedFolders(int depth)
 
 TEST(DataVisitor, NestedFoldersFromAFile)
 {
-    class Counting : public Ptv::MVXData::DataVisitor
-    {
-    public:
-        using DataVisitor::DataVisitor;
-        int groups = 0;
-        int graphs = 0;
-
-    protected:
-        void visitGroup(Group*) override { ++groups; }
-        void visitGraph(Graph*) override { ++graphs; }
-    };
     Package package;
     QString error;
     ASSERT_EQ(ContentTest::readXml(nestedFolders(400), package, &error), 0) << error.toStdString();
-    Counting visitor(&package, {});
+    GroupAndGraphCounter visitor(&package, {});
     visitor.visitPackage();
     EXPECT_EQ(visitor.groups, 400);
     EXPECT_EQ(visitor.graphs, 1);
