@@ -68,6 +68,10 @@ public:
     static int getChildElementCount(const ObjectBox& object);
     /// The direct item at the index, or an empty box when it is out of range.
     static ObjectBox getChildElement(const ObjectBox& object, int index);
+    /// The position of the direct item (graph, function graph, resource or
+    /// folder) with exactly this identifier, counting only the items attached
+    /// to the packages-list root; -1 when none matches.
+    static int indexOfChildElement(const ObjectBox& object, const QString& identifier);
 
     // ---- Adding items (each add is one undoable edit) ----------------------
     //
