@@ -21,10 +21,13 @@
 #include "mvxdata/content/SanitizeIdentifier.h"
 #include "mvxdata/content/UidGenerator.h"
 #include "mvxdatacontrol/package/PackageController.h"
+#include "mvxdatacontrol/package/PackageEntry.h"
+#include "mvxdatacontrol/package/PackageEntryTableListener.h"
 #include "mvxdatacontrol/package/PackageFilePath.h"
 #include "mvxdatacontrol/package/PackageItemIndex.h"
 #include "mvxdatacontrol/package/PackageUidsDictionary.h"
 #include "mvxdatacontrol/package/PackagesListManager.h"
+#include "mvxdatacontrol/resources/PackageStateListener.h"
 
 namespace Ptv::MVXDataControl::DataTools {
 
@@ -220,6 +223,24 @@ QString copyToPackageResources(const ObjectBox& object, const QString& sourceFil
     if (const auto packagesList = Ptv::Core::ComponentsTable::getComponent<PackagesListManager>())
         packageFilePath = packagesList->getPackageFilePath(controller->getPackage());
     return copyToResourcesFolder(packageFilePath, sourceFilePath, overwrite);
+}
+
+bool checkPackageState(const ObjectBox& object)
+{
+    if (!object || !object->isAttachedToRoot())
+        return false;
+    Package* package = Ptv::Data::findParent<Package>(object.get());
+    if (!package)
+        return false;
+    const PackageStateListener* state = PackageStateListener::getOrCreate(package);
+    if (state->stateFlags() & PackageStateListener::ReadOnly)
+        return true;
+    const auto packagesList = Ptv::Core::ComponentsTable::getComponent<PackagesListManager>();
+    if (!packagesList)
+        return false;
+    const PackageEntryTableListener* entries = packagesList->getPackageEntries();
+    const PackageEntry* entry = entries ? entries->findByPackage(PackageController::PackageBox(package)) : nullptr;
+    return entry && !entry->isWritable();
 }
 
 QByteArray compress(const QByteArray& data)

@@ -1,0 +1,139 @@
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "data/HistoryScratch.h"
+#include "data/ModificationContext.h"
+#include "mvxdata/content/Graph.h"
+#include "mvxdata/content/Package.h"
+#include "mvxdata/content/PackagesList.h"
+#include "mvxdatacontrol/data/DataTools.h"
+#include "mvxdatacontrol/resources/PackageStateListener.h"
+
+#include "PackagesListFixture.h"
+#include "support/TestSupport.h"
+
+using namespace Ptv::MVXDataControl;
+using namespace Ptv::MVXData::Content;
+using Ptv::Data::BaseObject;
+using Ptv::Data::DataPointerBox;
+using PackagesListFixture::Services;
+
+namespace {
+
+/// A package in a live packages list, with its state listener and the
+/// states it announced.
+class PackageStateListenerTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        package = new Package();
+        root.content.pushBackNoHistory(package);
+        listener = PackageStateListener::getOrCreate(DataPointerBox<Package>(package));
+        ASSERT_NE(listener, nullptr);
+        listener->modifiedChanged.connect([this](bool modified) { announced.push_back(modified); });
+    }
+
+    /// One committed change below the package.
+    void commitChange()
+    {
+        auto history = std::make_shared<Ptv::Data::HistoryScratch>();
+        Ptv::Data::ModificationContext context(history);
+        package->identifier.setValue(context, "pkg" + std::to_string(++changes));
+    }
+
+    PackagesList root;
+    Package* package = nullptr;
+    PackageStateListener* listener = nullptr;
+    std::vector<bool> announced;
+    int changes = 0;
+};
+
+} // namespace
+
+TEST_F(PackageStateListenerTest, OneListenerPerPackage)
+{
+    EXPECT_EQ(PackageStateListener::getOrCreate(package), listener);
+    EXPECT_EQ(PackageStateListener::getOrCreate(DataPointerBox<Package>(package)), listener);
+    EXPECT_EQ(PackageStateListener::find(package), listener);
+    EXPECT_EQ(package->listenerCount(), 1u);
+    EXPECT_TRUE(listener->isOwnedByObject());
+
+    Package other;
+    EXPECT_EQ(PackageStateListener::find(&other), nullptr);
+    EXPECT_EQ(PackageStateListener::getOrCreate(DataPointerBox<Package>()), nullptr);
+    EXPECT_EQ(PackageStateListener::getOrCreate(nullptr), nullptr);
+    EXPECT_EQ(other.listenerCount(), 0u);
+}
+
+TEST_F(PackageStateListenerTest, StartsUnmodifiedWithClearFlags)
+{
+    EXPECT_FALSE(listener->isModified());
+    EXPECT_EQ(listener->stateFlags(), 0);
+    EXPECT_TRUE(announced.empty());
+}
+
+TEST_F(PackageStateListenerTest, ModifiedStateChangesAreAnnouncedOnce)
+{
+    commitChange();
+    commitChange();
+    EXPECT_TRUE(listener->isModified());
+    EXPECT_EQ(announced, std::vector<bool>{true});
+
+    listener->setModified(true);
+    EXPECT_EQ(announced, std::vector<bool>{true});
+    listener->setModified(false);
+    EXPECT_FALSE(listener->isModified());
+    EXPECT_EQ(announced, (std::vector<bool>{true, false}));
+    listener->setModified(false);
+    commitChange();
+    EXPECT_EQ(announced, (std::vector<bool>{true, false, true}));
+}
+
+TEST_F(PackageStateListenerTest, CancelledChangeLeavesThePackageUnmodified)
+{
+    {
+        auto history = std::make_shared<Ptv::Data::HistoryScratch>();
+        Ptv::Data::ModificationContext context(history);
+        package->identifier.setValue(context, "cancelled");
+        context.cancel();
+    }
+    EXPECT_FALSE(listener->isModified());
+    EXPECT_TRUE(announced.empty());
+}
+
+TEST(PackageStateCheckTest, ReadOnlyWhenThePackageFileIsNotWritable)
+{
+    Services s;
+    const QString writable = s.folder.filePath("writable.mvx");
+    ASSERT_TRUE(TestSupport::writeFile(writable, "<package/>"));
+    Package* onDisk = s.addPackage("on_disk", writable);
+    Package* missing = s.addPackage("missing", s.folder.filePath("missing.mvx"));
+    Package* unsaved = s.addPackage("unsaved", QString());
+    auto* graph = new Graph();
+    missing->content.pushBackNoHistory(graph);
+    Package detached;
+
+    const struct
+    {
+        const char* name;
+        BaseObject* object;
+        bool expected;
+    } cases[] = {
+        {"empty box", nullptr, false},
+        {"detached package", &detached, false},
+        {"packages-list root", s.packages->getRoot().get(), false},
+        {"writable file", onDisk, false},
+        {"package without file", unsaved, false},
+        {"missing file", missing, true},
+        {"item of a package with a missing file", graph, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DataTools::checkPackageState(DataPointerBox<BaseObject>(c.object)), c.expected) << c.name;
+
+    // The check attaches the state listener of the package it looked at.
+    EXPECT_NE(PackageStateListener::find(onDisk), nullptr);
+    EXPECT_EQ(PackageStateListener::find(&detached), nullptr);
+}
