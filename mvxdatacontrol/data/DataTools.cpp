@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include "archive/CompiledGraphListener.h"
 #include "core/ComponentsTable.h"
 #include "core/TempFiles.h"
 #include "data/Attribute.h"
@@ -16,6 +17,7 @@
 #include "data/FindParent.h"
 #include "data/XmlDataReader.h"
 #include "data/XmlDataWriter.h"
+#include "mvxdata/content/Graph.h"
 #include "mvxdata/content/Group.h"
 #include "mvxdata/content/Package.h"
 #include "mvxdata/content/SanitizeIdentifier.h"
@@ -223,6 +225,13 @@ QString copyToPackageResources(const ObjectBox& object, const QString& sourceFil
     if (const auto packagesList = Ptv::Core::ComponentsTable::getComponent<PackagesListManager>())
         packageFilePath = packagesList->getPackageFilePath(controller->getPackage());
     return copyToResourcesFolder(packageFilePath, sourceFilePath, overwrite);
+}
+
+bool isInCompiledGraph(const ObjectBox& object)
+{
+    const CompiledGraphListener* listener =
+        CompiledGraphListener::find(Ptv::Data::findParent<Ptv::MVXData::Content::Graph>(object.get()));
+    return listener && listener->isCompiled();
 }
 
 bool checkPackageState(const ObjectBox& object)

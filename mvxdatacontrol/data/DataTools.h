@@ -73,6 +73,9 @@ QByteArray uncompressRaw(const QByteArray& data);
 /// undo records. False when the copy could not be read back.
 bool cloneThroughXml(const ObjectBox& source, Ptv::Data::ContainerStruct& destination);
 
+/// True when the object is, or lies in, a graph built from a compiled
+/// assembly.
+bool isInCompiledGraph(const ObjectBox& object);
 /// True when the object lies in a package of the packages list that is
 /// held read-only: its state listener (attached on first use) has the
 /// read-only bit, or the package's file is known not to be writable.
