@@ -26,6 +26,8 @@ class Tree;
 
 namespace Ptv::MVXDataControl {
 
+class ResourceListener;
+
 /// The controller of one loaded package, shared by whoever holds it and
 /// created on demand by the package's listener; also the walks and lookups
 /// over the items of the packages list, of packages and of folders.
@@ -72,6 +74,12 @@ public:
     /// folder) with exactly this identifier, counting only the items attached
     /// to the packages-list root; -1 when none matches.
     static int indexOfChildElement(const ObjectBox& object, const QString& identifier);
+    /// The listener of the first direct resource of the package or folder
+    /// that refers to the file where it lies (neither copied nor embedded)
+    /// with exactly this type, format and file path; null when there is
+    /// none. Folders are not entered.
+    static ResourceListener* findLinkedResource(const ObjectBox& object, const std::string& type,
+                                                const QString& format, const QString& filePath);
 
     // ---- Adding items (each add is one undoable edit) ----------------------
     //

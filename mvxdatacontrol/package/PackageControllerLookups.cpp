@@ -6,7 +6,9 @@
 #include "mvxdata/content/Function.h"
 #include "mvxdata/content/Graph.h"
 #include "mvxdata/content/Group.h"
+#include "mvxdata/content/Package.h"
 #include "mvxdata/content/Resource.h"
+#include "mvxdatacontrol/resources/ResourceListener.h"
 
 namespace Ptv::MVXDataControl {
 
@@ -24,14 +26,29 @@ bool lookupIdentifier(const BaseObject* item, std::string& identifier)
         named = graph;
     else if (auto* function = dynamic_cast<const Function*>(item))
         named = function;
-    else if (auto* resource = dynamic_cast<const Resource*>(item))
-        named = resource;
-    else if (auto* group = dynamic_cast<const Group*>(item))
+    else if (auto* resource = dynamic_cast<const Resource*>(item)) {
+        const ResourceListener* listener =
+            ResourceListener::getOrCreate(ResourceListener::ResourceBox(const_cast<Resource*>(resource)));
+        if (!listener)
+            return false;
+        identifier = listener->getIdentifier().toStdString();
+        return true;
+    } else if (auto* group = dynamic_cast<const Group*>(item))
         named = group;
     if (!named)
         return false;
     identifier = named->identifier.value();
     return true;
+}
+
+/// The item list of a package or folder, or null.
+const Content* contentOf(const BaseObject* object)
+{
+    if (auto* package = dynamic_cast<const Package*>(object))
+        return &package->content;
+    if (auto* group = dynamic_cast<const Group*>(object))
+        return &group->content;
+    return nullptr;
 }
 
 } // namespace
@@ -49,6 +66,24 @@ int PackageController::indexOfChildElement(const ObjectBox& object, const QStrin
         ++index;
     }
     return -1;
+}
+
+ResourceListener* PackageController::findLinkedResource(const ObjectBox& object, const std::string& type,
+                                                         const QString& format, const QString& filePath)
+{
+    const Content* content = contentOf(object.get());
+    if (!content)
+        return nullptr;
+    ResourceListener* found = nullptr;
+    content->forEachChild([&](BaseObject* item) {
+        auto* resource = dynamic_cast<Resource*>(item);
+        ResourceListener* listener = resource ? ResourceListener::getOrCreate(ResourceBox(resource)) : nullptr;
+        if (listener && !listener->hasSource() && listener->getResourceType() == type &&
+            listener->getFormat() == format && listener->getFilePath() == filePath)
+            found = listener;
+        return found != nullptr;
+    });
+    return found;
 }
 
 } // namespace Ptv::MVXDataControl

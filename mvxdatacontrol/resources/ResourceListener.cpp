@@ -1,0 +1,76 @@
+#include "mvxdatacontrol/resources/ResourceListener.h"
+
+#include "mvxdata/content/Resource.h"
+
+namespace Ptv::MVXDataControl {
+
+ResourceListener::ResourceListener(Ptv::MVXData::Content::Resource* resource)
+    : m_resource(resource)
+{
+}
+
+ResourceListener::~ResourceListener()
+{
+    m_resource = nullptr;
+}
+
+ResourceListener* ResourceListener::getOrCreate(const ResourceBox& resource)
+{
+    Ptv::MVXData::Content::Resource* object = resource.get();
+    if (!object || !object->isAttachedToRoot())
+        return nullptr;
+    const std::size_t count = object->listenerCount();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (auto* listener = dynamic_cast<ResourceListener*>(object->listenerAt(i)))
+            return listener;
+    }
+    auto* listener = new ResourceListener(object);
+    object->addListener(*listener);
+    return listener;
+}
+
+ResourceListener::SourceKind ResourceListener::getSourceKindFromBox(const ResourceBox& resource)
+{
+    if (!resource)
+        return NoSource;
+    const Ptv::Data::BaseObject* source = resource->source.child();
+    if (!source)
+        return NoSource;
+    if (dynamic_cast<const Ptv::MVXData::Content::ExternalCopy*>(source))
+        return LinkedFile;
+    return Embedded;
+}
+
+QString ResourceListener::getIdentifier() const
+{
+    return QString::fromStdString(m_resource->identifier.value());
+}
+
+std::uint32_t ResourceListener::getUid() const
+{
+    return m_resource->uid.value();
+}
+
+const std::string& ResourceListener::getResourceType() const
+{
+    return m_resource->type.value();
+}
+
+QString ResourceListener::getFormat() const
+{
+    return QString::fromStdString(m_resource->format.value());
+}
+
+ResourceListener::SourceKind ResourceListener::getSourceKind() const
+{
+    return getSourceKindFromBox(m_resource);
+}
+
+QString ResourceListener::getFilePath() const
+{
+    if (auto* copy = m_resource->source.childAs<Ptv::MVXData::Content::ExternalCopy>())
+        return QString::fromStdString(copy->filename.value());
+    return QString::fromStdString(m_resource->filepath.value());
+}
+
+} // namespace Ptv::MVXDataControl
