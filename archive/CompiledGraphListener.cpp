@@ -1,6 +1,7 @@
 #include "archive/CompiledGraphListener.h"
 
 #include "mvxdata/content/Graph.h"
+#include "mvxdatacontrol/resources/AttachedListener.h"
 
 namespace Ptv::MVXDataControl {
 
@@ -11,25 +12,12 @@ CompiledGraphListener::~CompiledGraphListener()
 
 CompiledGraphListener* CompiledGraphListener::find(const Ptv::MVXData::Content::Graph* graph)
 {
-    if (!graph)
-        return nullptr;
-    const std::size_t count = graph->listenerCount();
-    for (std::size_t i = 0; i < count; ++i) {
-        if (auto* listener = dynamic_cast<CompiledGraphListener*>(graph->listenerAt(i)))
-            return listener;
-    }
-    return nullptr;
+    return findAttachedListener<CompiledGraphListener>(graph);
 }
 
 CompiledGraphListener* CompiledGraphListener::getOrCreate(Ptv::MVXData::Content::Graph* graph)
 {
-    if (!graph)
-        return nullptr;
-    if (CompiledGraphListener* existing = find(graph))
-        return existing;
-    auto* listener = new CompiledGraphListener();
-    graph->addListener(*listener);
-    return listener;
+    return findOrAttachListener<CompiledGraphListener>(graph, [] { return new CompiledGraphListener(); });
 }
 
 } // namespace Ptv::MVXDataControl

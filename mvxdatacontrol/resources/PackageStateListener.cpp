@@ -1,6 +1,7 @@
 #include "mvxdatacontrol/resources/PackageStateListener.h"
 
 #include "mvxdata/content/Package.h"
+#include "mvxdatacontrol/resources/AttachedListener.h"
 
 namespace Ptv::MVXDataControl {
 
@@ -12,25 +13,12 @@ PackageStateListener::~PackageStateListener()
 
 PackageStateListener* PackageStateListener::find(const Ptv::MVXData::Content::Package* package)
 {
-    if (!package)
-        return nullptr;
-    const std::size_t count = package->listenerCount();
-    for (std::size_t i = 0; i < count; ++i) {
-        if (auto* listener = dynamic_cast<PackageStateListener*>(package->listenerAt(i)))
-            return listener;
-    }
-    return nullptr;
+    return findAttachedListener<PackageStateListener>(package);
 }
 
 PackageStateListener* PackageStateListener::getOrCreate(Ptv::MVXData::Content::Package* package)
 {
-    if (!package)
-        return nullptr;
-    if (PackageStateListener* existing = find(package))
-        return existing;
-    auto* listener = new PackageStateListener();
-    package->addListener(*listener);
-    return listener;
+    return findOrAttachListener<PackageStateListener>(package, [] { return new PackageStateListener(); });
 }
 
 PackageStateListener* PackageStateListener::getOrCreate(

@@ -1,6 +1,7 @@
 #include "mvxdatacontrol/resources/ResourceListener.h"
 
 #include "mvxdata/content/Resource.h"
+#include "mvxdatacontrol/resources/AttachedListener.h"
 
 namespace Ptv::MVXDataControl {
 
@@ -19,14 +20,7 @@ ResourceListener* ResourceListener::getOrCreate(const ResourceBox& resource)
     Ptv::MVXData::Content::Resource* object = resource.get();
     if (!object || !object->isAttachedToRoot())
         return nullptr;
-    const std::size_t count = object->listenerCount();
-    for (std::size_t i = 0; i < count; ++i) {
-        if (auto* listener = dynamic_cast<ResourceListener*>(object->listenerAt(i)))
-            return listener;
-    }
-    auto* listener = new ResourceListener(object);
-    object->addListener(*listener);
-    return listener;
+    return findOrAttachListener<ResourceListener>(object, [object] { return new ResourceListener(object); });
 }
 
 ResourceListener::SourceKind ResourceListener::getSourceKindFromBox(const ResourceBox& resource)

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+
+#include "data/BaseObject.h"
+
+namespace Ptv::MVXDataControl {
+
+/// The first listener of the object's listener table that is a T, in table
+/// order; null when there is none or for null.
+template <typename T>
+T* findAttachedListener(const Ptv::Data::BaseObject* object)
+{
+    if (!object)
+        return nullptr;
+    const std::size_t count = object->listenerCount();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (auto* listener = dynamic_cast<T*>(object->listenerAt(i)))
+            return listener;
+    }
+    return nullptr;
+}
+
+/// The object's T listener, or a new one made by `create` and registered on
+/// the object when it has none; null for null.
+template <typename T, typename Create>
+T* findOrAttachListener(Ptv::Data::BaseObject* object, Create&& create)
+{
+    if (!object)
+        return nullptr;
+    if (T* existing = findAttachedListener<T>(object))
+        return existing;
+    T* listener = create();
+    object->addListener(*listener);
+    return listener;
+}
+
+} // namespace Ptv::MVXDataControl
