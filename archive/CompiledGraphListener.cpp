@@ -1,7 +1,7 @@
 #include "archive/CompiledGraphListener.h"
 
 #include "mvxdata/content/Graph.h"
-#include "mvxdatacontrol/resources/AttachedListener.h"
+#include "data/AttachedListener.h"
 
 namespace Ptv::MVXDataControl {
 
@@ -12,12 +12,12 @@ CompiledGraphListener::~CompiledGraphListener()
 
 CompiledGraphListener* CompiledGraphListener::find(const Ptv::MVXData::Content::Graph* graph)
 {
-    return findAttachedListener<CompiledGraphListener>(graph);
+    return Ptv::Data::findAttachedListener<CompiledGraphListener>(graph);
 }
 
 CompiledGraphListener* CompiledGraphListener::getOrCreate(Ptv::MVXData::Content::Graph* graph)
 {
-    return findOrAttachListener<CompiledGraphListener>(graph, [] { return new CompiledGraphListener(); });
+    return Ptv::Data::findOrAttachListener<CompiledGraphListener>(graph, [] { return new CompiledGraphListener(); });
 }
 
 } // namespace Ptv::MVXDataControl

@@ -4,6 +4,7 @@
 #include <list>
 #include <map>
 
+#include "data/AttachedListener.h"
 #include "data/Attribute.h"
 #include "data/ContainerListBase.h"
 #include "data/DataPointerBox.h"
@@ -78,13 +79,7 @@ public:
     static Dictionary* getOrCreate(const T& container)
     {
         auto& object = const_cast<T&>(container);
-        for (std::size_t i = 0; i < object.listenerCount(); ++i) {
-            if (auto* found = dynamic_cast<Dictionary*>(object.listenerAt(i)))
-                return found;
-        }
-        auto* created = new Dictionary(container);
-        object.addListener(*created);
-        return created;
+        return Ptv::Data::findOrAttachListener<Dictionary>(&object, [&] { return new Dictionary(container); });
     }
 
 private:

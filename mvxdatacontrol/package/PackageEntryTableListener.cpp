@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "data/AttachedListener.h"
 #include "mvxdata/content/Package.h"
 #include "mvxdatacontrol/package/PackageFilePath.h"
 
@@ -19,15 +20,8 @@ PackageEntryTableListener::~PackageEntryTableListener()
 
 PackageEntryTableListener* PackageEntryTableListener::get(Ptv::Data::BaseObject* root)
 {
-    if (!root)
-        return nullptr;
-    for (std::size_t i = 0; i < root->listenerCount(); ++i) {
-        if (auto* table = dynamic_cast<PackageEntryTableListener*>(root->listenerAt(i)))
-            return table;
-    }
-    auto* table = new PackageEntryTableListener();
-    root->addListener(*table);
-    return table;
+    return Ptv::Data::findOrAttachListener<PackageEntryTableListener>(root,
+                                                                      [] { return new PackageEntryTableListener(); });
 }
 
 PackageEntryTableListener* PackageEntryTableListener::fromListBox(

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/ComponentsTable.h"
+#include "data/AttachedListener.h"
 #include "data/DataMessage.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/Group.h"
@@ -55,15 +56,8 @@ PackageItemIndex::~PackageItemIndex()
 
 PackageItemIndex* PackageItemIndex::get(Package* package)
 {
-    if (!package)
-        return nullptr;
-    for (std::size_t i = 0; i < package->listenerCount(); ++i) {
-        if (auto* index = dynamic_cast<PackageItemIndex*>(package->listenerAt(i)))
-            return index;
-    }
-    auto* index = new PackageItemIndex(package);
-    package->addListener(*index);
-    return index;
+    return Ptv::Data::findOrAttachListener<PackageItemIndex>(package,
+                                                             [package] { return new PackageItemIndex(package); });
 }
 
 QList<QSharedPointer<DataComponent>> PackageItemIndex::dataComponents()

@@ -1,5 +1,6 @@
 #include "mvxdatacontrol/package/PackageListener.h"
 
+#include "data/AttachedListener.h"
 #include "mvxdata/content/Package.h"
 #include "mvxdatacontrol/package/PackageController.h"
 
@@ -18,25 +19,13 @@ PackageListener::~PackageListener()
 
 PackageListener* PackageListener::find(const Ptv::MVXData::Content::Package* package)
 {
-    if (!package)
-        return nullptr;
-    const std::size_t count = package->listenerCount();
-    for (std::size_t i = 0; i < count; ++i) {
-        if (auto* listener = dynamic_cast<PackageListener*>(package->listenerAt(i)))
-            return listener;
-    }
-    return nullptr;
+    return Ptv::Data::findAttachedListener<PackageListener>(package);
 }
 
 PackageListener* PackageListener::get(Ptv::MVXData::Content::Package* package)
 {
-    if (!package)
-        return nullptr;
-    if (PackageListener* existing = find(package))
-        return existing;
-    auto* listener = new PackageListener(package);
-    package->addListener(*listener);
-    return listener;
+    return Ptv::Data::findOrAttachListener<PackageListener>(package,
+                                                            [package] { return new PackageListener(package); });
 }
 
 QSharedPointer<PackageController> PackageListener::getController()

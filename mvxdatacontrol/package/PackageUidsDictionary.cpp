@@ -1,5 +1,6 @@
 #include "mvxdatacontrol/package/PackageUidsDictionary.h"
 
+#include "data/AttachedListener.h"
 #include "mvxdata/content/Package.h"
 #include "mvxdatacontrol/content/DataComponent.h"
 #include "mvxdatacontrol/package/PackageController.h"
@@ -23,15 +24,8 @@ PackageUidsDictionary* PackageUidsDictionary::get(const ObjectBox& object)
     if (!controller)
         return nullptr;
     Ptv::MVXData::Content::Package* package = controller->getPackage().get();
-    if (!package)
-        return nullptr;
-    for (std::size_t i = 0; i < package->listenerCount(); ++i) {
-        if (auto* dictionary = dynamic_cast<PackageUidsDictionary*>(package->listenerAt(i)))
-            return dictionary;
-    }
-    auto* dictionary = new PackageUidsDictionary(package);
-    package->addListener(*dictionary);
-    return dictionary;
+    return Ptv::Data::findOrAttachListener<PackageUidsDictionary>(
+        package, [package] { return new PackageUidsDictionary(package); });
 }
 
 PackageUidsDictionary::ObjectBox PackageUidsDictionary::findItem(std::uint32_t uid) const

@@ -1,7 +1,7 @@
 #include "mvxdatacontrol/resources/PackageStateListener.h"
 
 #include "mvxdata/content/Package.h"
-#include "mvxdatacontrol/resources/AttachedListener.h"
+#include "data/AttachedListener.h"
 
 namespace Ptv::MVXDataControl {
 
@@ -13,12 +13,12 @@ PackageStateListener::~PackageStateListener()
 
 PackageStateListener* PackageStateListener::find(const Ptv::MVXData::Content::Package* package)
 {
-    return findAttachedListener<PackageStateListener>(package);
+    return Ptv::Data::findAttachedListener<PackageStateListener>(package);
 }
 
 PackageStateListener* PackageStateListener::getOrCreate(Ptv::MVXData::Content::Package* package)
 {
-    return findOrAttachListener<PackageStateListener>(package, [] { return new PackageStateListener(); });
+    return Ptv::Data::findOrAttachListener<PackageStateListener>(package, [] { return new PackageStateListener(); });
 }
 
 PackageStateListener* PackageStateListener::getOrCreate(

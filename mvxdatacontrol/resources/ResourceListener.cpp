@@ -1,7 +1,7 @@
 #include "mvxdatacontrol/resources/ResourceListener.h"
 
 #include "mvxdata/content/Resource.h"
-#include "mvxdatacontrol/resources/AttachedListener.h"
+#include "data/AttachedListener.h"
 
 namespace Ptv::MVXDataControl {
 
@@ -20,7 +20,7 @@ ResourceListener* ResourceListener::getOrCreate(const ResourceBox& resource)
     Ptv::MVXData::Content::Resource* object = resource.get();
     if (!object || !object->isAttachedToRoot())
         return nullptr;
-    return findOrAttachListener<ResourceListener>(object, [object] { return new ResourceListener(object); });
+    return Ptv::Data::findOrAttachListener<ResourceListener>(object, [object] { return new ResourceListener(object); });
 }
 
 ResourceListener::SourceKind ResourceListener::getSourceKindFromBox(const ResourceBox& resource)

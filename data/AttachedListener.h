@@ -4,12 +4,12 @@
 
 #include "data/BaseObject.h"
 
-namespace Ptv::MVXDataControl {
+namespace Ptv::Data {
 
 /// The first listener of the object's listener table that is a T, in table
 /// order; null when there is none or for null.
 template <typename T>
-T* findAttachedListener(const Ptv::Data::BaseObject* object)
+T* findAttachedListener(const BaseObject* object)
 {
     if (!object)
         return nullptr;
@@ -24,7 +24,7 @@ T* findAttachedListener(const Ptv::Data::BaseObject* object)
 /// The object's T listener, or a new one made by `create` and registered on
 /// the object when it has none; null for null.
 template <typename T, typename Create>
-T* findOrAttachListener(Ptv::Data::BaseObject* object, Create&& create)
+T* findOrAttachListener(BaseObject* object, Create&& create)
 {
     if (!object)
         return nullptr;
@@ -35,4 +35,4 @@ T* findOrAttachListener(Ptv::Data::BaseObject* object, Create&& create)
     return listener;
 }
 
-} // namespace Ptv::MVXDataControl
+} // namespace Ptv::Data
