@@ -1,5 +1,7 @@
 #include "mvxdatacontrol/content/MVXDataComponent.h"
 
+#include <functional>
+
 #include "data/FindParent.h"
 #include "mvxdata/content/CompFilter.h"
 #include "mvxdata/content/CompInputBridge.h"
@@ -23,6 +25,8 @@
 #include "mvxdata/content/UVSetMaterialMap.h"
 #include "mvxdatacontrol/content/ObjectUrlKeys.h"
 #include "mvxdatacontrol/data/UrlTools.h"
+#include "mvxdatacontrol/graph/BoxUrlResolver.h"
+#include "mvxdatacontrol/package/PackagesListManager.h"
 #include "mvxdatacontrol/package/PackageUidsDictionary.h"
 
 namespace Ptv::MVXDataControl {
@@ -391,17 +395,47 @@ quint32 MVXDataComponent::getUid(const ObjectBox& box)
     return 0;
 }
 
-MVXDataComponent::ObjectBox MVXDataComponent::getBoxFromQUrl(const QUrl&)
+MVXDataComponent::ObjectBox MVXDataComponent::getBoxFromQUrl(const QUrl& url)
 {
-    // Object file URLs (package file, graph uid, object uid) need the box-URL
-    // resolver over the packages list and the graph controllers; without it
-    // this component refuses them and the next component is asked.
+    const QSharedPointer<PackagesListManager> packagesList = m_packagesList.toStrongRef();
+    if (!packagesList)
+        return {};
+    const BoxUrlResolver resolver(packagesList);
+    // Node and graph-output URLs have the same shape: the order decides.
+    const std::function<ObjectBox()> attempts[] = {
+        [&] { return ObjectBox(resolver.getNodeOutputBox(url)); },
+        [&] { return ObjectBox(resolver.getNodeBox(url)); },
+        [&] { return ObjectBox(resolver.getResourceBox(url)); },
+        [&] { return ObjectBox(resolver.getGraphOutputBox(url)); },
+        [&] { return ObjectBox(resolver.findPackage(url)); },
+        [&] { return ObjectBox(resolver.getGraphBox(url)); },
+    };
+    for (const std::function<ObjectBox()>& attempt : attempts) {
+        ObjectBox box = attempt();
+        if (box && box->isAttachedToRoot())
+            return box;
+    }
     return {};
 }
 
-QUrl MVXDataComponent::getQUrlFromBox(const ObjectBox&)
+QUrl MVXDataComponent::getQUrlFromBox(const ObjectBox& box)
 {
-    // See getBoxFromQUrl.
+    const QSharedPointer<PackagesListManager> packagesList = m_packagesList.toStrongRef();
+    if (!packagesList)
+        return {};
+    const BoxUrlResolver resolver(packagesList);
+    if (auto* node = box.as<CompNode>())
+        return resolver.getNodeUrl(node);
+    if (auto* resource = box.as<Resource>())
+        return resolver.getResourceUrl(resource);
+    if (auto* graphOutput = box.as<GraphOutput>())
+        return resolver.getGraphOutputUrl(graphOutput);
+    if (auto* package = box.as<Package>())
+        return resolver.getPackageFileUrl(package);
+    if (auto* output = box.as<CompOutput>())
+        return resolver.getNodeOutputUrl(output);
+    if (auto* graph = box.as<Graph>())
+        return resolver.getGraphUrl(graph);
     return {};
 }
 
