@@ -312,6 +312,15 @@ QString currentDateTimeText()
     return QDateTime::currentDateTime().toString(Qt::ISODate);
 }
 
+const Ptv::MVXData::Content::Content* contentOf(const Ptv::Data::BaseObject* object)
+{
+    if (auto* package = dynamic_cast<const Ptv::MVXData::Content::Package*>(object))
+        return &package->content;
+    if (auto* group = dynamic_cast<const Ptv::MVXData::Content::Group*>(object))
+        return &group->content;
+    return nullptr;
+}
+
 } // namespace Ptv::MVXDataControl::DataTools
 
 namespace Ptv::MVXDataControl {

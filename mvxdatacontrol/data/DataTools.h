@@ -13,6 +13,10 @@ class BaseObject;
 class ContainerStruct;
 } // namespace Ptv::Data
 
+namespace Ptv::MVXData::Content {
+class Content;
+}
+
 /// Names and identities of content objects (valid and unique identifiers,
 /// uids of package items), resources folders beside packages, compression of
 /// embedded data, copies of data objects through their XML form and a few
@@ -38,6 +42,9 @@ int checkIdentifier(const ObjectBox& object, const QString& request);
 bool splitNumberedIdentifier(const QString& identifier, QString& base, int* number = nullptr);
 /// Sanitised identifier.
 QString sanitizeIdentifier(const QString& text);
+
+/// The item list of a package or a folder; null for any other object.
+const Ptv::MVXData::Content::Content* contentOf(const Ptv::Data::BaseObject* object);
 
 /// A uid, not 0, that no item of the package holding the object (or of the
 /// object itself when it is a package) carries.

@@ -7,6 +7,7 @@
 #include "mvxdata/content/Graph.h"
 #include "mvxdata/content/Group.h"
 #include "mvxdata/content/Package.h"
+#include "mvxdatacontrol/data/DataTools.h"
 #include "mvxdata/content/Resource.h"
 #include "mvxdatacontrol/resources/ResourceListener.h"
 
@@ -41,15 +42,7 @@ bool lookupIdentifier(const BaseObject* item, std::string& identifier)
     return true;
 }
 
-/// The item list of a package or folder, or null.
-const Content* contentOf(const BaseObject* object)
-{
-    if (auto* package = dynamic_cast<const Package*>(object))
-        return &package->content;
-    if (auto* group = dynamic_cast<const Group*>(object))
-        return &group->content;
-    return nullptr;
-}
+using DataTools::contentOf;
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "data/ModificationContext.h"
 #include "mvxdata/content/Group.h"
 #include "mvxdata/content/Package.h"
+#include "mvxdatacontrol/data/DataTools.h"
 #include "mvxdatacontrol/content/DataComponent.h"
 #include "mvxdatacontrol/content/MVXDataComponent.h"
 #include "mvxdatacontrol/package/PackagesListManager.h"
@@ -22,15 +23,7 @@ using Ptv::MVXData::Content::Package;
 
 namespace {
 
-/// The content list of a package or folder, or null.
-const Content* contentOf(const BaseObject* object)
-{
-    if (auto* package = dynamic_cast<const Package*>(object))
-        return &package->content;
-    if (auto* group = dynamic_cast<const Group*>(object))
-        return &group->content;
-    return nullptr;
-}
+using DataTools::contentOf;
 
 std::string numbered(const QString& base, int number)
 {
