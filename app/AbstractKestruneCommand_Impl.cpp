@@ -6,6 +6,7 @@
 #include "app/PackageLoading.h"
 #include "app/ProcessedPackage.h"
 #include "app/Services.h"
+#include "mvxdatacontrol/package/PackageFilePath.h"
 #include "mvxdatacontrol/package/PackagesListManager.h"
 
 #include <QDir>
@@ -17,19 +18,6 @@
 #include <vector>
 
 namespace ProgramCommand {
-
-namespace {
-
-// Identity of an input file for finding inputs named twice: the canonical
-// path of an existing file, else the cleaned absolute path.
-QString inputKey(const QString& path)
-{
-    const QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
-}
-
-} // namespace
 
 AbstractKestruneCommand_Impl::AbstractKestruneCommand_Impl(Services* services)
     : m_services(services)
@@ -56,7 +44,7 @@ int AbstractKestruneCommand_Impl::run(const Options& options)
         for (const QString& inputPath : inputs) {
             // An input named twice (through any path text) is processed once:
             // its output would otherwise be written a second time.
-            const QString key = inputKey(inputPath);
+            const QString key = Ptv::MVXDataControl::canonicalPackageFilePath(inputPath);
             if (processed.contains(key)) {
                 logKestruneWarning(QStringLiteral("Input given more than once, processed once: %1").arg(inputPath));
                 continue;

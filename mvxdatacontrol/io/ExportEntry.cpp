@@ -5,14 +5,10 @@
 
 namespace Ptv::MVXDataControl {
 
-namespace {
-
-QString absoluteCleaned(const QString& path)
+QString ExportEntry::absoluteCleaned(const QString& path)
 {
     return path.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
-
-} // namespace
 
 ExportEntry::ExportEntry(const QString& path)
     : source(path)

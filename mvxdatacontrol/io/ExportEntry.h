@@ -18,6 +18,10 @@ public:
 
     explicit ExportEntry(const QString& path);
 
+    /// The absolute, cleaned form in which entries hold and compare paths;
+    /// empty for an empty path.
+    static QString absoluteCleaned(const QString& path);
+
     /// Appends the child unless a child with the same source file path is
     /// there; true when it appended.
     bool addChild(const SPtr& child);

@@ -27,11 +27,6 @@ const QString exporterCategory = QStringLiteral("PackageExporter");
 const QString himself = QStringLiteral("?himself");
 const QString udimVariable = QStringLiteral("$(udim)");
 
-QString absoluteCleaned(const QString& path)
-{
-    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-}
-
 // Whether the folder holds what an export leaves at the top of its export
 // folder: a package file whose base name is the folder's name.
 bool holdsEarlierExport(const QString& folder)
@@ -181,7 +176,7 @@ bool PackageExportJob::collectDependencies(ExportEntry* current, const ExportEnt
                 const QString text = QString::fromStdString(attribute->value());
                 if (text.isEmpty() || text == himself)
                     continue;
-                const QString absolute = absoluteCleaned(text);
+                const QString absolute = ExportEntry::absoluteCleaned(text);
                 if (!seen.contains(absolute)) {
                     seen.insert(absolute);
                     references.append(absolute);
@@ -276,7 +271,7 @@ void PackageExportJob::assignDestination(ExportEntry* entry, const QString& targ
 
 bool PackageExportJob::findDestinationClash(const QString& source, const QString& candidate) const
 {
-    const QString sourcePath = absoluteCleaned(source);
+    const QString sourcePath = ExportEntry::absoluteCleaned(source);
     for (const QString& file : destinationFiles(source, candidate)) {
         const auto taken = m_takenFiles.constFind(file);
         if (taken != m_takenFiles.constEnd() && taken.value() != sourcePath)
@@ -290,9 +285,9 @@ QStringList PackageExportJob::destinationFiles(const QString& source, const QStr
     QStringList files;
     if (source.contains(udimVariable)) {
         for (const Ptv::Core::UVTileCoordinate& tile : findUdimTileFiles(source))
-            files.append(absoluteCleaned(Ptv::Core::UVTileCoordinate::expandUdimPattern(tile, destination)));
+            files.append(ExportEntry::absoluteCleaned(Ptv::Core::UVTileCoordinate::expandUdimPattern(tile, destination)));
     } else if (QFileInfo::exists(source)) {
-        files.append(absoluteCleaned(destination));
+        files.append(ExportEntry::absoluteCleaned(destination));
     }
     return files;
 }
@@ -320,7 +315,7 @@ bool PackageExportJob::copyEntry(const ExportEntry& entry, const QStringList& pr
             QString text = QString::fromStdString(attribute->value());
             if (text.isEmpty() || text == himself)
                 continue;
-            const QString path = absoluteCleaned(text);
+            const QString path = ExportEntry::absoluteCleaned(text);
             if (isUnderPreservedAlias(path, preservedAliases))
                 continue;
             const ExportEntry::SPtr target = findEntry(path);
@@ -378,7 +373,7 @@ bool PackageExportJob::copyEntry(const ExportEntry& entry, const QStringList& pr
 Ptv::MVXData::Content::Package* PackageExportJob::readPackage(const QString& path) const
 {
     const PackageReader reader;
-    return reader.read(QUrl::fromLocalFile(absoluteCleaned(path)), {}, nullptr, {}, &m_aliasConverters, nullptr,
+    return reader.read(QUrl::fromLocalFile(ExportEntry::absoluteCleaned(path)), {}, nullptr, {}, &m_aliasConverters, nullptr,
                        PackageReader::NoBackup);
 }
 
@@ -398,7 +393,7 @@ bool PackageExportJob::isUnderPreservedAlias(const QString& path, const QStringL
 {
     if (preservedAliases.isEmpty())
         return false;
-    const QString absolute = absoluteCleaned(path);
+    const QString absolute = ExportEntry::absoluteCleaned(path);
     for (const QString& name : preservedAliases) {
         const QString folder = m_aliases.getAliasPath(name);
         if (folder.isEmpty())
