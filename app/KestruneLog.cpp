@@ -20,3 +20,8 @@ void logKestruneError(const QString& text)
 {
     Ptv::Core::Log::error(kestruneCategory, text);
 }
+
+void logKestruneReport(const Ptv::Core::Msg& report)
+{
+    Ptv::Core::Log::logMsg(kestruneCategory, report);
+}

@@ -1,7 +1,7 @@
 #include "app/PackageLoading.h"
 
+#include "app/KestruneLog.h"
 #include "app/LoadedPackages.h"
-#include "core/Log.h"
 #include "core/Msg.h"
 #include "core/UrlAliases.h"
 #include "core/XmlValueConverterURLPrefixReplacement.h"
@@ -89,7 +89,7 @@ int loadPackage(PackageToLoad& item, PackagesListManager& packagesList, const Lo
         packagesList.readPackageFile(item.path, failed, noProgress, {}, &converters, report, nullptr, readFlags);
     if (failed || !package) {
         if (!report->children().isEmpty())
-            Ptv::Core::Log::logMsg(QStringLiteral("Kestrune"), *report);
+            logKestruneReport(*report);
         return 1;
     }
     item.package = package;
