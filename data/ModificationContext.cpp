@@ -1,4 +1,5 @@
 #include "data/ModificationContext.h"
+#include "data/ModificationEndHooks.h"
 
 #include <algorithm>
 #include <exception>
@@ -141,6 +142,8 @@ ModificationContext::~ModificationContext()
         s_current = nullptr;
     m_history.reset();
     m_items.clear();
+    if (!s_current)
+        ModificationEndHooks::runDeferred();
 }
 
 void ModificationContext::clearPendingStates()
