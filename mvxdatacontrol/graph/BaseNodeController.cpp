@@ -74,7 +74,7 @@ BaseNodeController::BaseNodeController(GraphController* graphController, const N
 
 BaseNodeController::~BaseNodeController()
 {
-    if (isNodeAlive()) {
+    if (!m_closing && isNodeAlive()) {
         InvalidationContext context;
         setLastInvalidationId(context);
         propagateInvalidation(context);

@@ -68,6 +68,9 @@ public:
     /// Number of inputs of each family (template counted), by template.
     const std::map<std::string, int>& getVariadicFamilies() const { return m_families; }
 
+    /// The graph controller is going away with all its node controllers:
+    /// this one then leaves without a last invalidation.
+    void setClosing() { m_closing = true; }
     /// Whether the node data is alive and hangs in the live tree.
     bool isNodeAlive() const;
     /// The controllers of the nodes fed by this node's outputs.
@@ -77,6 +80,7 @@ public:
 
 protected:
     bool m_pendingUpdate = false;
+    bool m_closing = false;
 
 private:
     struct ReachedPass

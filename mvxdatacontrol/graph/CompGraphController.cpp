@@ -232,8 +232,13 @@ void CompGraphController::flushPendingDeletions()
 {
     std::vector<NodeController*> pending;
     pending.swap(m_pendingDeletion);
-    for (NodeController* controller : pending)
+    for (NodeController* controller : pending) {
+        if (!*m_alive) {
+            if (auto* base = dynamic_cast<BaseNodeController*>(controller))
+                base->setClosing();
+        }
         delete controller;
+    }
 }
 
 void CompGraphController::syncNodeControllers(Ptv::Data::ModificationContext* context,

@@ -47,6 +47,10 @@ GraphController::~GraphController()
     m_nodes.clear();
     m_byUid.clear();
     m_uidOf.clear();
+    for (NodeController* node : nodes) {
+        if (auto* base = dynamic_cast<BaseNodeController*>(node))
+            base->setClosing();
+    }
     qDeleteAll(nodes);
 }
 
