@@ -130,14 +130,14 @@ TEST_F(CompGraphControllerTest, AddCommandsReturnTheirControllersWriteTheirDataA
     EXPECT_EQ(graphController->getNodeControllers().size(), 7);
     EXPECT_EQ(graph->graphOutputs.size(), 2u);
     EXPECT_EQ(graphController->getRootOutputs().size(), 2u);
-    EXPECT_EQ(describeTree(*graphController), describeTree(*rebuild()));
+    expectInStepWithData();
     graphController = controller();
 
     ASSERT_TRUE(redo());
     EXPECT_EQ(graphController->getNodeControllers().size(), 8);
     EXPECT_EQ(graph->graphOutputs.size(), 3u);
     EXPECT_NE(graphController->findOutputNodeController("out_1"), nullptr);
-    EXPECT_EQ(describeTree(*graphController), describeTree(*rebuild()));
+    expectInStepWithData();
 }
 
 TEST_F(CompGraphControllerTest, UndoingAddInputNodeRemovesTheInputAndItsNodeInOneStep)

@@ -149,6 +149,12 @@ CompGraphController* GraphFixture::rebuild()
     return controller();
 }
 
+void GraphFixture::expectInStepWithData()
+{
+    const std::string live = describeTree(*controller());
+    EXPECT_EQ(live, describeTree(*rebuild()));
+}
+
 namespace {
 
 std::string nodeKind(const NodeController* node)

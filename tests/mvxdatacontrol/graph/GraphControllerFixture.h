@@ -41,6 +41,9 @@ protected:
     QString graphXml() const;
     /// Destroys the graph's controller and builds it again from the data.
     CompGraphController* rebuild();
+    /// Checks the live controller tree against one rebuilt from the data
+    /// (which then replaces it).
+    void expectInStepWithData();
 
     PackagesListFixture::Services services;
     Ptv::MVXData::Content::Package* package = nullptr;
