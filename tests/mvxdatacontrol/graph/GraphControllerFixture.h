@@ -28,7 +28,7 @@ extern const char* const stackPackageText;
 
 class GraphFixture : public testing::Test
 {
-protected:
+public:
     /// Reads the package text, registers it and finds its first graph.
     void load(const char* text = stackPackageText);
     CompGraphController* controller() const;
