@@ -19,7 +19,8 @@ public:
     struct Steps
     {
         /// Create the entry for the list's child at `contentIndex` and put
-        /// it at `mirrorIndex` (the two are equal when the step runs).
+        /// it at `mirrorIndex` (the two differ by the moved entries that
+        /// still stand at their old place further up).
         std::function<void(std::size_t mirrorIndex, std::size_t contentIndex)> insert;
         /// Drop the entry at `mirrorIndex`.
         std::function<void(std::size_t mirrorIndex)> remove;

@@ -20,7 +20,6 @@ std::vector<int> replayOnMirror(const ChildChangeList& changes, const std::vecto
     std::vector<int> mirror = before;
     ChildChangeReplay::Steps steps;
     steps.insert = [&](std::size_t at, std::size_t content) {
-        EXPECT_EQ(at, content);
         mirror.insert(mirror.begin() + std::ptrdiff_t(at), after.at(content));
         if (log)
             log->push_back("+" + std::to_string(at));
@@ -101,8 +100,9 @@ TEST(ChildChangeReplay, ScriptTable)
         }
         std::vector<std::string> log;
         EXPECT_EQ(replayOnMirror(changes, before, after, &log), after);
-        if (!c.steps.empty() || c.edits.empty())
+        if (!c.steps.empty() || c.edits.empty()) {
             EXPECT_EQ(log, c.steps);
+        }
     }
 }
 
