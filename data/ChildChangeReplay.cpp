@@ -107,6 +107,21 @@ void ChildChangeReplay::replay(const ChildChangeList& changes, const Steps& step
     }
 }
 
+BaseObject* ChildChangeReplay::ChildCursor::at(std::size_t index)
+{
+    if (index >= m_list.size())
+        return nullptr;
+    if (index < m_index) {
+        m_position = m_list.begin();
+        m_index = 0;
+    }
+    while (m_index < index) {
+        ++m_position;
+        ++m_index;
+    }
+    return *m_position;
+}
+
 void ChildChangeReplay::insertAll(std::size_t count, const Steps& steps)
 {
     if (!steps.insert)

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "data/ChildChangeList.h"
+#include "data/ContainerListBase.h"
 
 namespace Ptv::Data {
 
@@ -27,6 +28,26 @@ public:
         /// Take the entry at `from` out and put it back so that it stands at
         /// `to` afterwards.
         std::function<void(std::size_t from, std::size_t to)> move;
+    };
+
+    /// Reads the children of a list by index, walking on from the last read
+    /// child: reading them in increasing order (as a replay does) costs one
+    /// pass over the list.
+    class ChildCursor
+    {
+    public:
+        explicit ChildCursor(const ContainerListBase& list)
+            : m_list(list)
+            , m_position(list.begin())
+        {
+        }
+        /// The child at the index, null past the end.
+        BaseObject* at(std::size_t index);
+
+    private:
+        const ContainerListBase& m_list;
+        ContainerListBase::const_iterator m_position;
+        std::size_t m_index = 0;
     };
 
     /// Replays the changes on a mirror that holds the old children. A step

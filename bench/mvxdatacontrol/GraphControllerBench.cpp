@@ -127,6 +127,9 @@ struct Times
 {
     double build = 0;
     double removal = 0;
+    /// Part of the removal spent in the edit itself (the data changes); the
+    /// rest is the commit: messages delivered, controllers following.
+    double removalEdit = 0;
 };
 
 /// Builds the controller of a generated graph of n nodes, then removes
@@ -158,8 +161,10 @@ Times buildAndRemove(int n)
     }
     start = std::chrono::steady_clock::now();
     Ptv::MVXDataControl::GraphEdits::run(
-        [graph, &doomed](Ptv::Data::ModificationContext& context) {
+        [graph, &doomed, &times](Ptv::Data::ModificationContext& context) {
+            const auto editStart = std::chrono::steady_clock::now();
             Ptv::MVXDataControl::removeGraphObjectsChange(context, *graph, doomed, false);
+            times.removalEdit = Ptv::Bench::secondsSince(editStart);
             return true;
         },
         QStringLiteral("Remove Nodes"));
@@ -195,7 +200,10 @@ void summary()
         for (int i = 0; i < 2; ++i) {
             const Times run = buildAndRemove(n);
             result.build = std::min(result.build, run.build);
-            result.removal = std::min(result.removal, run.removal);
+            if (run.removal < result.removal) {
+                result.removal = run.removal;
+                result.removalEdit = run.removalEdit;
+            }
         }
         return result;
     };
@@ -205,6 +213,12 @@ void summary()
                 small.build * 1000, large.build * 1000, large.build / small.build);
     std::printf("%-26s N=2000: %8.1f ms   N=20000: %8.1f ms   ratio %.1f (limit 12)\n", "remove every tenth node",
                 small.removal * 1000, large.removal * 1000, large.removal / small.removal);
+    std::printf("%-26s N=2000: %8.1f ms   N=20000: %8.1f ms   ratio %.1f\n", "  of which the data edit",
+                small.removalEdit * 1000, large.removalEdit * 1000, large.removalEdit / small.removalEdit);
+    const double smallCommit = small.removal - small.removalEdit;
+    const double largeCommit = large.removal - large.removalEdit;
+    std::printf("%-26s N=2000: %8.1f ms   N=20000: %8.1f ms   ratio %.1f\n", "  of which the commit",
+                smallCommit * 1000, largeCommit * 1000, largeCommit / smallCommit);
     const double smallTotal = small.build + small.removal;
     const double largeTotal = large.build + large.removal;
     std::printf("%-26s N=2000: %8.1f ms   N=20000: %8.1f ms   ratio %.1f (limit 12)\n", "both", smallTotal * 1000,

@@ -248,9 +248,10 @@ void CompGraphController::syncNodeControllers(Ptv::Data::ModificationContext* co
     if (!data)
         return;
     std::vector<CompNode*> created;
+    Ptv::Data::ChildChangeReplay::ChildCursor nodes(data->compNodes);
     Ptv::Data::ChildChangeReplay::Steps steps;
-    steps.insert = [this, data, &created](std::size_t at, std::size_t content) {
-        if (auto* node = dynamic_cast<CompNode*>(data->compNodes.at(content)))
+    steps.insert = [this, &nodes, &created](std::size_t at, std::size_t content) {
+        if (auto* node = dynamic_cast<CompNode*>(nodes.at(content)))
             createNodeController(node, int(at), created);
     };
     steps.remove = [this](std::size_t at) { releaseNodeController(int(at)); };
@@ -275,9 +276,10 @@ void CompGraphController::replayOutputs(const Ptv::Data::ChildChangeList* change
     Graph* data = m_graph.get();
     if (!data)
         return;
+    Ptv::Data::ChildChangeReplay::ChildCursor outputs(data->graphOutputs);
     Ptv::Data::ChildChangeReplay::Steps steps;
-    steps.insert = [this, data](std::size_t at, std::size_t content) {
-        auto* output = static_cast<GraphOutput*>(data->graphOutputs.at(content));
+    steps.insert = [this, &outputs](std::size_t at, std::size_t content) {
+        auto* output = static_cast<GraphOutput*>(outputs.at(content));
         m_outputControllers.insert(m_outputControllers.begin() + std::ptrdiff_t(at),
                                    new OutputController(OutputController::OutputBox(output)));
         outputInserted(at);
@@ -304,9 +306,10 @@ void CompGraphController::replayPresets(const Ptv::Data::ChildChangeList* change
     Graph* data = m_graph.get();
     if (!data)
         return;
+    Ptv::Data::ChildChangeReplay::ChildCursor presets(data->presets);
     Ptv::Data::ChildChangeReplay::Steps steps;
-    steps.insert = [this, data](std::size_t at, std::size_t content) {
-        auto* preset = static_cast<Preset*>(data->presets.at(content));
+    steps.insert = [this, &presets](std::size_t at, std::size_t content) {
+        auto* preset = static_cast<Preset*>(presets.at(content));
         m_presetControllers.insert(m_presetControllers.begin() + std::ptrdiff_t(at),
                                    new PresetController(PresetController::PresetBox(preset)));
         presetInserted(at);
@@ -333,9 +336,10 @@ void CompGraphController::replayRootOutputs(const Ptv::Data::ChildChangeList* ch
     Graph* data = m_graph.get();
     if (!data)
         return;
+    Ptv::Data::ChildChangeReplay::ChildCursor roots(data->root.rootOutputs);
     Ptv::Data::ChildChangeReplay::Steps steps;
-    steps.insert = [this, data](std::size_t at, std::size_t content) {
-        auto* root = static_cast<RootOutput*>(data->root.rootOutputs.at(content));
+    steps.insert = [this, &roots](std::size_t at, std::size_t content) {
+        auto* root = static_cast<RootOutput*>(roots.at(content));
         m_rootOutputs.insert(m_rootOutputs.begin() + std::ptrdiff_t(at), Ptv::Data::DataPointerBox<RootOutput>(root));
     };
     steps.remove = [this](std::size_t at) { m_rootOutputs.erase(m_rootOutputs.begin() + std::ptrdiff_t(at)); };

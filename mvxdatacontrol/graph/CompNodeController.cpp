@@ -185,9 +185,10 @@ void CompNodeController::onInputValuesMessage(const Ptv::Data::DataMessage& mess
     CompNode* data = getCompNode().get();
     if (!data)
         return;
+    Ptv::Data::ChildChangeReplay::ChildCursor values(data->inputValues);
     Ptv::Data::ChildChangeReplay::Steps steps;
-    steps.insert = [this, data](std::size_t at, std::size_t content) {
-        auto* value = static_cast<CompInputValue*>(data->inputValues.at(content));
+    steps.insert = [this, &values](std::size_t at, std::size_t content) {
+        auto* value = static_cast<CompInputValue*>(values.at(content));
         if (!value)
             return;
         const int start = int(getInputConnectorControllers().size()) - inputValueCount();

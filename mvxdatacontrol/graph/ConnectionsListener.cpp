@@ -127,9 +127,10 @@ void ConnectionsListener::onDataMessage(const Ptv::Data::DataMessage& message)
         m_stale = true;
         return;
     }
+    Ptv::Data::ChildChangeReplay::ChildCursor connections(*m_list);
     Ptv::Data::ChildChangeReplay::Steps steps;
-    steps.insert = [this, &message](std::size_t at, std::size_t content) {
-        auto* connection = static_cast<Connection*>(m_list->at(content));
+    steps.insert = [this, &message, &connections](std::size_t at, std::size_t content) {
+        auto* connection = static_cast<Connection*>(connections.at(content));
         if (!connection)
             return;
         Record* record = addRecord(message.context, *connection);

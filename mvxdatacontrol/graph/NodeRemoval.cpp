@@ -1,5 +1,6 @@
 #include "mvxdatacontrol/graph/NodeRemoval.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -120,10 +121,15 @@ struct RemovalIndex
     std::unordered_map<std::uint32_t, std::vector<Connection*>> readers;
     std::unordered_map<std::uint32_t, std::vector<GUIObject*>> pinned;
     RemovalNodePositions positions;
+    /// Nodes whose dependents are gone and that wait to be erased: their own
+    /// connections go with them.
+    std::unordered_set<const Ptv::Data::BaseObject*> erasing;
 };
 
-void removeNodeWithDependents(Ptv::Data::ModificationContext& context, Graph& graph, CompNode& node,
-                              RemovalIndex& index)
+/// Removes what hangs on the node (its graph interface entry, the
+/// connections reading from it, the GUI objects pinned to it); the node
+/// itself is erased afterwards.
+void removeNodeDependents(Ptv::Data::ModificationContext& context, Graph& graph, CompNode& node, RemovalIndex& index)
 {
     Ptv::Data::BaseObject* implementation = node.compImplementation.child();
     if (auto* input = dynamic_cast<CompInputBridge*>(implementation)) {
@@ -142,6 +148,8 @@ void removeNodeWithDependents(Ptv::Data::ModificationContext& context, Graph& gr
             // (detached) are skipped.
             if (connection->parent() && connection->parent()->parent() == &node)
                 continue;
+            if (index.erasing.count(connection->parent() ? connection->parent()->parent() : nullptr))
+                continue;
             if (connection->isAttachedToRoot())
                 removeConnection(context, *connection);
         }
@@ -153,7 +161,6 @@ void removeNodeWithDependents(Ptv::Data::ModificationContext& context, Graph& gr
                 graph.guiObjects.eraseObject(context, object);
         }
     }
-    index.positions.erase(context, graph.compNodes, &node);
 }
 
 /// Walks upstream from an input to the first node outside the set.
@@ -232,6 +239,15 @@ int removeDependentGuiObject(Graph& graph, const std::vector<std::uint32_t>& uid
 bool removeGraphObjects(Graph& graph, const ObjectBoxList& objects, Ptv::Data::ModificationContext& context)
 {
     std::unique_ptr<RemovalIndex> index;
+    // Nodes met one after the other lose their dependents first and are
+    // erased together afterwards (before the next object of another kind):
+    // the links between them then go with the nodes.
+    std::vector<CompNode*> toErase;
+    auto eraseNodes = [&] {
+        for (CompNode* node : toErase)
+            index->positions.erase(context, graph.compNodes, node);
+        toErase.clear();
+    };
     for (const auto& box : objects) {
         Ptv::Data::BaseObject* object = box.get();
         if (!object || !object->isAttachedToRoot())
@@ -239,14 +255,25 @@ bool removeGraphObjects(Graph& graph, const ObjectBoxList& objects, Ptv::Data::M
         if (auto* node = dynamic_cast<CompNode*>(object)) {
             if (!index)
                 index = std::make_unique<RemovalIndex>(graph);
-            removeNodeWithDependents(context, graph, *node, *index);
-        } else if (auto* connection = dynamic_cast<Connection*>(object)) {
+            if (std::find(toErase.begin(), toErase.end(), node) != toErase.end())
+                continue;
+            removeNodeDependents(context, graph, *node, *index);
+            toErase.push_back(node);
+            index->erasing.insert(node);
+            continue;
+        }
+        eraseNodes();
+        if (!object->isAttachedToRoot())
+            continue;
+        if (auto* connection = dynamic_cast<Connection*>(object)) {
             removeConnection(context, *connection);
         } else if (auto* gui = dynamic_cast<GUIObject*>(object)) {
             if (auto* list = dynamic_cast<Ptv::Data::ContainerListBase*>(gui->parent()))
                 list->eraseObject(context, gui);
         }
     }
+    if (index)
+        eraseNodes();
     return true;
 }
 

@@ -29,9 +29,10 @@ void UsagesController::onUsagesMessage(const Ptv::Data::DataMessage& message)
     UsageList* list = m_usages.get();
     if (!list)
         return;
+    Ptv::Data::ChildChangeReplay::ChildCursor usages(*list);
     Ptv::Data::ChildChangeReplay::Steps steps;
-    steps.insert = [this, list](std::size_t at, std::size_t content) {
-        auto* usage = static_cast<Ptv::MVXData::Content::Usage*>(list->at(content));
+    steps.insert = [this, &usages](std::size_t at, std::size_t content) {
+        auto* usage = static_cast<Ptv::MVXData::Content::Usage*>(usages.at(content));
         m_controllers.insert(m_controllers.begin() + std::ptrdiff_t(at), new UsageController(usage));
         usageInserted(at);
     };

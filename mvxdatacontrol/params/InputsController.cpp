@@ -44,8 +44,8 @@ InputsController::InputsController(const InputsBox& inputs)
     : m_inputs(inputs)
 {
     if (GraphInputsList* list = m_inputs.get()) {
-        for (std::size_t i = 0; i < list->size(); ++i)
-            m_controllers.push_back(makeController(int(i)));
+        for (Ptv::Data::BaseObject* input : *list)
+            m_controllers.push_back(makeController(static_cast<ParamInput*>(input)));
     }
 }
 
@@ -64,10 +64,8 @@ QSharedPointer<InputsController> InputsController::getFromGraph(const InputsBox&
     return holder->controller;
 }
 
-InputController* InputsController::makeController(int position) const
+InputController* InputsController::makeController(ParamInput* input) const
 {
-    GraphInputsList* list = m_inputs.get();
-    auto* input = list ? static_cast<ParamInput*>(list->at(std::size_t(position))) : nullptr;
     if (!input)
         return nullptr;
     if (input->isConnectable.value())
@@ -79,9 +77,14 @@ InputController* InputsController::makeController(int position) const
 
 void InputsController::onInputsMessage(const Ptv::Data::DataMessage& message)
 {
+    GraphInputsList* list = m_inputs.get();
+    if (!list)
+        return;
+    Ptv::Data::ChildChangeReplay::ChildCursor inputs(*list);
     Ptv::Data::ChildChangeReplay::Steps steps;
-    steps.insert = [this](std::size_t at, std::size_t content) {
-        m_controllers.insert(m_controllers.begin() + std::ptrdiff_t(at), makeController(int(content)));
+    steps.insert = [this, &inputs](std::size_t at, std::size_t content) {
+        m_controllers.insert(m_controllers.begin() + std::ptrdiff_t(at),
+                             makeController(static_cast<ParamInput*>(inputs.at(content))));
         inputInserted(std::uint32_t(at));
     };
     steps.remove = [this](std::size_t at) {

@@ -17,7 +17,8 @@ class DataMessage;
 
 namespace Ptv::MVXData::Content {
 class GraphInputsList;
-}
+class ParamInput;
+} // namespace Ptv::MVXData::Content
 
 namespace Ptv::MVXDataControl {
 
@@ -59,7 +60,7 @@ public:
 private:
     class Holder;
     void onInputsMessage(const Ptv::Data::DataMessage& message);
-    InputController* makeController(int position) const;
+    InputController* makeController(Ptv::MVXData::Content::ParamInput* input) const;
 
     InputsBox m_inputs;
     std::vector<InputController*> m_controllers;
