@@ -107,7 +107,9 @@ protected:
             return GPUUniform{m_scaleUniformName.c_str(), GPUFloat4(m_scaleValue)};
         if (index == 1)
             return GPUUniform{m_offsetUniformName.c_str(), GPUFloat4(m_offsetValue)};
-        if (!innerInUse())
+        // Indices past the inner pass's own uniforms are out of bounds here,
+        // whatever the inner pass would answer.
+        if (index >= unsigned(uniformCount()))
             throw std::runtime_error("Uniform index out of bounds");
         return m_innerPass->getUniform(index - 2);
     }

@@ -139,15 +139,17 @@ TEST(GPUShaderPassTest, DisplayPasses)
     display.setOffset({0.5f, 0, 0, 0});
     const auto pass = display.createGPUShaderPass(request("display", "u"));
     const std::string noOp = "vec4 applyColorSpaceXform(in vec4 inPixel)\n{\n    return inPixel;\n}\n";
-    EXPECT_EQ(pass->getShaderText(), noOp + "\n" +
-                                         "uniform vec4 u_scale;\nuniform vec4 u_offset;\n"
-                                         "vec4 display(in vec4 inPixel)\n{\n    vec4 outPixel;\n"
-                                         "    outPixel = inPixel;\n"
-                                         "    outPixel = outPixel * u_scale;\n"
-                                         "    outPixel = outPixel + u_offset;\n"
-                                         "    outPixel.a = clamp(outPixel.a, 0.0, 1.0);\n"
-                                         "    outPixel = applyColorSpaceXform(outPixel);\n"
-                                         "    return outPixel;\n}\n");
+    std::string expected = noOp;
+    expected.append("\n"
+                    "uniform vec4 u_scale;\nuniform vec4 u_offset;\n"
+                    "vec4 display(in vec4 inPixel)\n{\n    vec4 outPixel;\n"
+                    "    outPixel = inPixel;\n"
+                    "    outPixel = outPixel * u_scale;\n"
+                    "    outPixel = outPixel + u_offset;\n"
+                    "    outPixel.a = clamp(outPixel.a, 0.0, 1.0);\n"
+                    "    outPixel = applyColorSpaceXform(outPixel);\n"
+                    "    return outPixel;\n}\n");
+    EXPECT_EQ(pass->getShaderText(), expected);
     ASSERT_EQ(pass->getUniformCount(), 2);
     const GPUUniform scale = pass->getUniform(0);
     EXPECT_STREQ(scale.name, "u_scale");

@@ -280,7 +280,8 @@ TEST(PixelFormatTest, SurfaceCodesAndHalfRules)
     for (std::uint32_t h = 0; h < 65536; ++h) {
         const float f = halfToFloat(std::uint16_t(h));
         ASSERT_EQ(ColorTests::bitsOf(f), ColorTests::bitsOf(Ptv::Surfaces::halfToFloat(std::uint16_t(h))));
-        if (!std::isnan(f))
+        if (!std::isnan(f)) {
             ASSERT_EQ(floatToHalf(f), h);
+        }
     }
 }
