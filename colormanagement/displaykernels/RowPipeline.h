@@ -106,20 +106,63 @@ inline __m128 colourOpaque(__m128 p)
                      floatsOf(0u, 0u, 0u, 0x3F800000u));
 }
 
-// Unaligned loads and stores of up to 16 bytes, never touching a byte
-// outside [p, p + n).
-inline __m128i loadBytes(const std::uint8_t* p, unsigned n)
+// Unaligned loads and stores of 2, 4, 6, 8, 12 or 16 bytes, never touching a
+// byte outside [p, p + n). Built from scalar moves so that no wide load reads
+// what narrow stores have just written.
+template <unsigned N>
+inline __m128i loadBytes(const std::uint8_t* p)
 {
-    alignas(16) std::uint8_t buffer[16] = {};
-    std::memcpy(buffer, p, n);
-    return _mm_load_si128(reinterpret_cast<const __m128i*>(buffer));
+    static_assert(N == 2 || N == 4 || N == 6 || N == 8 || N == 12 || N == 16);
+    if constexpr (N == 2) {
+        std::uint16_t v;
+        std::memcpy(&v, p, 2);
+        return _mm_cvtsi32_si128(v);
+    } else if constexpr (N == 4) {
+        std::int32_t v;
+        std::memcpy(&v, p, 4);
+        return _mm_cvtsi32_si128(v);
+    } else if constexpr (N == 6) {
+        std::uint32_t low;
+        std::uint16_t high;
+        std::memcpy(&low, p, 4);
+        std::memcpy(&high, p + 4, 2);
+        return _mm_cvtsi64_si128(std::int64_t(std::uint64_t(low) | std::uint64_t(high) << 32));
+    } else if constexpr (N == 8) {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    } else if constexpr (N == 12) {
+        std::int32_t high;
+        std::memcpy(&high, p + 8, 4);
+        return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), _mm_cvtsi32_si128(high));
+    } else {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    }
 }
 
-inline void storeBytes(std::uint8_t* p, __m128i value, unsigned n)
+template <unsigned N>
+inline void storeBytes(std::uint8_t* p, __m128i value)
 {
-    alignas(16) std::uint8_t buffer[16];
-    _mm_store_si128(reinterpret_cast<__m128i*>(buffer), value);
-    std::memcpy(p, buffer, n);
+    static_assert(N == 2 || N == 4 || N == 6 || N == 8 || N == 12 || N == 16);
+    if constexpr (N == 2) {
+        const std::uint16_t v = std::uint16_t(_mm_cvtsi128_si32(value));
+        std::memcpy(p, &v, 2);
+    } else if constexpr (N == 4) {
+        const std::int32_t v = _mm_cvtsi128_si32(value);
+        std::memcpy(p, &v, 4);
+    } else if constexpr (N == 6) {
+        const std::uint64_t v = std::uint64_t(_mm_cvtsi128_si64(value));
+        const std::uint32_t low = std::uint32_t(v);
+        const std::uint16_t high = std::uint16_t(v >> 32);
+        std::memcpy(p, &low, 4);
+        std::memcpy(p + 4, &high, 2);
+    } else if constexpr (N == 8) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), value);
+    } else if constexpr (N == 12) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), value);
+        const std::int32_t high = _mm_cvtsi128_si32(_mm_srli_si128(value, 8));
+        std::memcpy(p + 8, &high, 4);
+    } else {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), value);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -290,7 +333,7 @@ struct WordLayout
     static constexpr bool HasAlpha = Channels == 2 || Channels == 4;
     static __m128 unpack(const std::uint8_t* p)
     {
-        const __m128 v = Convert::toFloats(loadBytes(p, Bytes));
+        const __m128 v = Convert::toFloats(loadBytes<Bytes>(p));
         if constexpr (Channels == 1)
             return greyOpaque(v);
         else if constexpr (Channels == 2)
@@ -304,7 +347,7 @@ struct WordLayout
     {
         if constexpr (Channels == 2)
             v = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 0)); // grey, alpha
-        storeBytes(p, Convert::fromFloats(v), Bytes);
+        storeBytes<Bytes>(p, Convert::fromFloats(v));
     }
 };
 
@@ -318,7 +361,7 @@ struct FloatLayout
         if constexpr (Channels == 4) {
             return _mm_loadu_ps(reinterpret_cast<const float*>(p));
         } else {
-            const __m128 v = _mm_castsi128_ps(loadBytes(p, Bytes));
+            const __m128 v = _mm_castsi128_ps(loadBytes<Bytes>(p));
             if constexpr (Channels == 1)
                 return greyOpaque(v);
             else if constexpr (Channels == 2)
@@ -334,7 +377,7 @@ struct FloatLayout
         } else {
             if constexpr (Channels == 2)
                 v = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 0));
-            storeBytes(p, _mm_castps_si128(v), Bytes);
+            storeBytes<Bytes>(p, _mm_castps_si128(v));
         }
     }
 };
