@@ -6,6 +6,7 @@
 
 #include "colormanagement/GPUShaderPass.h"
 #include "colormanagement/PixelRows.h"
+#include "image/surfaces/Surface.h"
 
 namespace Ptv::ColorManagement {
 
@@ -46,6 +47,16 @@ void parallelApplyTransform(std::uint32_t width, std::uint32_t height, PixelForm
                                     pixels + std::int64_t(range.begin()) * rowStride);
         },
         tbb::static_partitioner());
+}
+
+bool parallelApplyTransformToSurface(Ptv::Surfaces::Surface& surface, const ColorSpaceTransform& transform)
+{
+    const PixelFormat format = pixelFormatOfSurface(surface.desc.format);
+    if (!surface.pixels || format == PixelFormat::Invalid)
+        return false;
+    parallelApplyTransform(surface.desc.width, surface.desc.height, format, alphaModeOfSurface(surface.desc.alphaState),
+                           surface.desc.stride, surface.pixels, transform);
+    return true;
 }
 
 } // namespace Ptv::ColorManagement

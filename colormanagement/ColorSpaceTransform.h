@@ -5,6 +5,10 @@
 
 #include "colormanagement/PixelFormat.h"
 
+namespace Ptv::Surfaces {
+class Surface;
+}
+
 namespace Ptv::ColorManagement {
 
 class GPUShaderPass;
@@ -52,5 +56,11 @@ using ColorSpaceTransformCPtr = std::shared_ptr<const ColorSpaceTransform>;
 /// threads (grain 1, static partitioner); returns when every row is done.
 void parallelApplyTransform(std::uint32_t width, std::uint32_t height, PixelFormat format, AlphaMode alphaMode,
                             std::int64_t rowStride, std::uint8_t* pixels, const ColorSpaceTransform& transform);
+
+/// Applies a transform to a surface in place through `parallelApplyTransform`,
+/// with the surface's layout and alpha state translated. A surface without
+/// pixels or of a format with no layout (0, above 18) is left untouched and
+/// answers false.
+bool parallelApplyTransformToSurface(Ptv::Surfaces::Surface& surface, const ColorSpaceTransform& transform);
 
 } // namespace Ptv::ColorManagement

@@ -12,6 +12,7 @@
 #include "colormanagement/PixelRows.h"
 #include "colormanagement/ThumbnailTransform.h"
 #include "image/surfaces/HalfFloat.h"
+#include "image/surfaces/Surface.h"
 
 using namespace Ptv::ColorManagement;
 using namespace ColorTests;
@@ -284,4 +285,24 @@ TEST(PixelFormatTest, SurfaceCodesAndHalfRules)
             ASSERT_EQ(floatToHalf(f), h);
         }
     }
+}
+
+TEST(ColorSpaceTransformTest, SurfacesKeepTheirLayoutAndRefuseUnknownCodes)
+{
+    // Surface code 6 (BGRA8) is layout 5; premultiplied surfaces go in as such.
+    auto surface = std::make_shared<Ptv::Surfaces::Surface>(Ptv::Surfaces::SurfaceDesc(2, 1, Ptv::Surfaces::BGRA8), 64);
+    const std::uint8_t pixels[8] = {10, 20, 30, 255, 40, 50, 60, 255};
+    std::memcpy(surface->pixels, pixels, 8);
+    const auto transform = redShift();
+    EXPECT_TRUE(parallelApplyTransformToSurface(*surface, *transform));
+    EXPECT_EQ(surface->pixels[0], 10);                 // blue kept
+    EXPECT_EQ(surface->pixels[2], std::uint8_t(93));   // red + 0.25 (trunc((30/255 + 0.25) x 255))
+    // Codes 0 and above 18 describe no layout: refused, nothing read or written.
+    for (std::uint32_t code : {0u, 19u, 200u}) {
+        surface->desc.format = code;
+        EXPECT_FALSE(parallelApplyTransformToSurface(*surface, *transform));
+    }
+    EXPECT_EQ(surface->pixels[2], std::uint8_t(93));
+    Ptv::Surfaces::Surface empty;
+    EXPECT_FALSE(parallelApplyTransformToSurface(empty, *transform));
 }
