@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include "colormanagement/ColorSpaceTransform.h"
@@ -67,6 +68,22 @@ T get(const std::uint8_t* p)
     T value;
     std::memcpy(&value, p, sizeof(T));
     return value;
+}
+
+template <typename T>
+std::vector<std::uint8_t> bytesOf(std::initializer_list<T> values)
+{
+    std::vector<std::uint8_t> bytes(values.size() * sizeof(T));
+    std::memcpy(bytes.data(), values.begin(), bytes.size());
+    return bytes;
+}
+
+template <typename T>
+std::vector<T> valuesOf(const std::vector<std::uint8_t>& bytes)
+{
+    std::vector<T> values(bytes.size() / sizeof(T));
+    std::memcpy(values.data(), bytes.data(), bytes.size());
+    return values;
 }
 
 inline std::uint32_t bitsOf(float value)

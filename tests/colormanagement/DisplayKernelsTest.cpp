@@ -316,22 +316,6 @@ std::vector<std::uint8_t> displayRow(unsigned view, unsigned code, std::vector<s
     return bytes;
 }
 
-template <typename T>
-std::vector<std::uint8_t> bytesOf(std::initializer_list<T> values)
-{
-    std::vector<std::uint8_t> bytes(values.size() * sizeof(T));
-    std::memcpy(bytes.data(), values.begin(), bytes.size());
-    return bytes;
-}
-
-template <typename T>
-std::vector<T> valuesOf(const std::vector<std::uint8_t>& bytes)
-{
-    std::vector<T> values(bytes.size() / sizeof(T));
-    std::memcpy(values.data(), bytes.data(), bytes.size());
-    return values;
-}
-
 ColorSpaceTransformCPtr transformOf(FunctionTransform::Function f)
 {
     return std::make_shared<FunctionTransform>(std::move(f));

@@ -24,22 +24,6 @@ const Float4 Zero = {0, 0, 0, 0};
 
 void identityRow(float*) {}
 
-template <typename T>
-std::vector<std::uint8_t> bytesOf(std::initializer_list<T> values)
-{
-    std::vector<std::uint8_t> bytes(values.size() * sizeof(T));
-    std::memcpy(bytes.data(), values.begin(), bytes.size());
-    return bytes;
-}
-
-template <typename T>
-std::vector<T> valuesOf(const std::vector<std::uint8_t>& bytes)
-{
-    std::vector<T> values(bytes.size() / sizeof(T));
-    std::memcpy(values.data(), bytes.data(), bytes.size());
-    return values;
-}
-
 // Adds 1/4 to red in float, leaving the rest.
 ColorSpaceTransformCPtr redShift()
 {

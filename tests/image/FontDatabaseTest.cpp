@@ -56,7 +56,10 @@ QByteArray collectionOf(const QList<QByteArray>& fonts)
     return bytes;
 }
 
-class LogRecorder : public Ptv::Core::Log::AbstractDelegate
+} // namespace
+
+// Keeps the lines logged under "FontDatabase".
+class FontLogRecorder : public Ptv::Core::Log::AbstractDelegate
 {
 public:
     void log(int level, const QString& category, const QString& text) override
@@ -81,7 +84,7 @@ protected:
         qputenv("HOME", QFile::encodeName(m_home.path()));
         m_fonts = m_home.path() + QStringLiteral("/AppData/Local/Microsoft/Windows/Fonts");
         ASSERT_TRUE(QDir().mkpath(m_fonts));
-        m_log = QSharedPointer<LogRecorder>::create();
+        m_log = QSharedPointer<FontLogRecorder>::create();
         Ptv::Core::Log::pushDelegate(m_log);
     }
 
@@ -115,10 +118,8 @@ protected:
     QTemporaryDir m_home;
     QByteArray m_oldHome;
     QString m_fonts;
-    QSharedPointer<LogRecorder> m_log;
+    QSharedPointer<FontLogRecorder> m_log;
 };
-
-} // namespace
 
 TEST_F(FontDatabaseTest, SearchFamiliesAndStyles)
 {

@@ -201,6 +201,8 @@ QByteArray bigEndianWords(QByteArray bytes)
     return bytes;
 }
 
+} // namespace
+
 class IndependentReadBackTest : public ::testing::Test
 {
 protected:
@@ -219,8 +221,6 @@ protected:
 
     QTemporaryDir m_dir;
 };
-
-} // namespace
 
 TEST_F(IndependentReadBackTest, PngPixelsHeadersAndMetadata)
 {
