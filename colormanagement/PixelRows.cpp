@@ -9,7 +9,7 @@ void processPixelRows(const std::function<void(float* scratchRow)>& rowOperation
                       const Float4& scale, const Float4& offset, std::int64_t rowStride, std::uint8_t* pixels)
 {
     auto operation = [&rowOperation](float* scratchRow) { rowOperation(scratchRow); };
-    RowPipeline::runFormat<ChannelView::RGBA>(operation, width, height, format, inputAlphaMode, outputAlphaMode,
+    RowPipeline::runDisplayPipeline<ChannelView::RGBA>(operation, width, height, format, inputAlphaMode, outputAlphaMode,
                                               scale.data(), offset.data(), rowStride, pixels);
 }
 

@@ -41,11 +41,11 @@ void applyDisplayView(const DisplayRowTransform* record, std::uint32_t width, st
 {
     if constexpr (View == ChannelView::A) {
         DisplayAlphaRow operation;
-        RowPipeline::runFormat<View>(operation, width, height, format, inputAlphaMode, outputAlphaMode, scale, offset,
+        RowPipeline::runDisplayPipeline<View>(operation, width, height, format, inputAlphaMode, outputAlphaMode, scale, offset,
                                      stride, pixels);
     } else {
         DisplayColourRow operation{record};
-        RowPipeline::runFormat<View>(operation, width, height, format, inputAlphaMode, outputAlphaMode, scale, offset,
+        RowPipeline::runDisplayPipeline<View>(operation, width, height, format, inputAlphaMode, outputAlphaMode, scale, offset,
                                      stride, pixels);
     }
 }

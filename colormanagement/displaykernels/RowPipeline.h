@@ -388,7 +388,7 @@ struct FloatLayout
 // the operation runs and before any of its bytes is written.
 
 template <typename Layout, ChannelView View, bool Unpremultiply, bool Premultiply, typename RowOperation>
-void runRows(RowOperation& rowOperation, std::uint32_t width, std::uint32_t height, const float* scale,
+void displayRowKernel(RowOperation& rowOperation, std::uint32_t width, std::uint32_t height, const float* scale,
              const float* offset, std::int64_t stride, std::uint8_t* pixels, float* scratch)
 {
     if (height == 0)
@@ -424,23 +424,23 @@ void runRows(RowOperation& rowOperation, std::uint32_t width, std::uint32_t heig
 // Picks the alpha variant: layouts without alpha always run straight in and
 // straight out.
 template <typename Layout, ChannelView View, typename RowOperation>
-void runLayout(RowOperation& rowOperation, std::uint32_t width, std::uint32_t height, AlphaMode input,
+void applyDisplayFormat(RowOperation& rowOperation, std::uint32_t width, std::uint32_t height, AlphaMode input,
                AlphaMode output, const float* scale, const float* offset, std::int64_t stride,
                std::uint8_t* pixels, float* scratch)
 {
     if constexpr (!Layout::HasAlpha) {
-        runRows<Layout, View, false, false>(rowOperation, width, height, scale, offset, stride, pixels, scratch);
+        displayRowKernel<Layout, View, false, false>(rowOperation, width, height, scale, offset, stride, pixels, scratch);
     } else {
         const bool in = isPremultiplied(input);
         const bool out = isPremultiplied(output);
         if (in && out)
-            runRows<Layout, View, true, true>(rowOperation, width, height, scale, offset, stride, pixels, scratch);
+            displayRowKernel<Layout, View, true, true>(rowOperation, width, height, scale, offset, stride, pixels, scratch);
         else if (in)
-            runRows<Layout, View, true, false>(rowOperation, width, height, scale, offset, stride, pixels, scratch);
+            displayRowKernel<Layout, View, true, false>(rowOperation, width, height, scale, offset, stride, pixels, scratch);
         else if (out)
-            runRows<Layout, View, false, true>(rowOperation, width, height, scale, offset, stride, pixels, scratch);
+            displayRowKernel<Layout, View, false, true>(rowOperation, width, height, scale, offset, stride, pixels, scratch);
         else
-            runRows<Layout, View, false, false>(rowOperation, width, height, scale, offset, stride, pixels, scratch);
+            displayRowKernel<Layout, View, false, false>(rowOperation, width, height, scale, offset, stride, pixels, scratch);
     }
 }
 
@@ -465,7 +465,7 @@ private:
 // Runs the pipeline of `View` over a buffer of any layout: a format code
 // above 18 does nothing; otherwise one scratch row is taken for the call.
 template <ChannelView View, typename RowOperation>
-void runFormat(RowOperation& rowOperation, std::uint32_t width, std::uint32_t height, PixelFormat format,
+void runDisplayPipeline(RowOperation& rowOperation, std::uint32_t width, std::uint32_t height, PixelFormat format,
                AlphaMode input, AlphaMode output, const float* scale, const float* offset, std::int64_t stride,
                std::uint8_t* pixels)
 {
@@ -478,7 +478,7 @@ void runFormat(RowOperation& rowOperation, std::uint32_t width, std::uint32_t he
     const ScratchRow scratch(width);
     auto run = [&](auto layout) {
         using Layout = decltype(layout);
-        runLayout<Layout, View>(rowOperation, width, height, input, output, scaleCopy, offsetCopy, stride, pixels,
+        applyDisplayFormat<Layout, View>(rowOperation, width, height, input, output, scaleCopy, offsetCopy, stride, pixels,
                                 scratch.start());
     };
     switch (format) {
