@@ -7,6 +7,7 @@
 
 std::atomic<long long> ColorTests::AllocationCounter::allocations{0};
 std::atomic<long long> ColorTests::AllocationCounter::releases{0};
+std::atomic<std::size_t> ColorTests::AllocationCounter::lastSize{0};
 
 void* operator new(std::size_t size)
 {
@@ -14,6 +15,7 @@ void* operator new(std::size_t size)
     if (!block)
         throw std::bad_alloc();
     ++ColorTests::AllocationCounter::allocations;
+    ColorTests::AllocationCounter::lastSize = size;
     return block;
 }
 

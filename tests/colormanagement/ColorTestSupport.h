@@ -53,6 +53,7 @@ struct AllocationCounter
 {
     static std::atomic<long long> allocations;
     static std::atomic<long long> releases;
+    static std::atomic<std::size_t> lastSize;
     static long long balance() { return allocations.load() - releases.load(); }
 };
 

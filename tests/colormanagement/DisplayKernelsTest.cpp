@@ -530,6 +530,17 @@ TEST(DisplayKernelTest, SizesAndUnknownFormats)
         EXPECT_EQ(AllocationCounter::allocations.load(), before);
         EXPECT_EQ(bytes, (std::vector<std::uint8_t>{1, 2, 3, 4}));
     }
+    // One scratch row of 16 x (width + 1) bytes per buffer, given back.
+    for (std::uint32_t width : {0u, 5u, 4096u}) {
+        std::vector<std::uint8_t> row(std::size_t(width) * 4 + 4, 7);
+        const long long before = AllocationCounter::allocations.load();
+        const long long balance = AllocationCounter::balance();
+        displayPixelRowsB(nullptr, width, 3, PixelFormat::BGRA8, AlphaMode::Straight, AlphaMode::Straight, scale,
+                          offset, 0, row.data());
+        EXPECT_EQ(AllocationCounter::allocations.load(), before + 1);
+        EXPECT_EQ(AllocationCounter::lastSize.load(), 16 * (std::size_t(width) + 1));
+        EXPECT_EQ(AllocationCounter::balance(), balance);
+    }
     // Width 0: the transform is still called once per row with width 0;
     // height 0: never.
     FunctionTransform transform([](std::uint32_t width, std::uint32_t height, std::int64_t stride, float*) {

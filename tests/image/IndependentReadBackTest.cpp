@@ -343,6 +343,14 @@ TEST_F(IndependentReadBackTest, OtherFreeImageFormats)
         EXPECT_EQ(identify, QByteArray("33 17 8 srgb JPEG"));
     }
 
+    // Radiance HDR: size and format.
+    const QString hdr = save(patternSurface(12, 5, RGBAFloat), QStringLiteral("image.hdr"));
+    const QByteArray hdrInfo =
+        runImageMagick(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%w %h %m"), hdr});
+    if (!hdrInfo.isEmpty()) {
+        EXPECT_EQ(hdrInfo, QByteArray("12 5 HDR"));
+    }
+
     // OpenEXR: the header read by Python (ImageMagick has no reader here).
     auto floats = patternSurface(6, 3, RGBAFloat);
     for (std::size_t i = 0; i < floats->byteSize() / 4; ++i)
