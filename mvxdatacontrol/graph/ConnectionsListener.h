@@ -36,7 +36,9 @@ public:
 
     bool isOwnedByObject() const override { return true; }
     Ptv::Data::ListenerPriority priority() const override { return 4; }
-    std::int32_t interest() const override { return 28; }
+    /// About to be deleted, inserted, removed and moved: the mirror of the
+    /// list must see moves too to stay in step.
+    std::int32_t interest() const override { return 156; }
     void notify(const Ptv::Data::DataMessage& message) override { onDataMessage(message); }
     void onDataMessage(const Ptv::Data::DataMessage& message);
 

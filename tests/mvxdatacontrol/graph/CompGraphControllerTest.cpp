@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "GraphControllerFixture.h"
+#include "mvxdata/content/CompInputValue.h"
 #include "mvxdata/content/GraphOutput.h"
 #include "mvxdata/content/ParamInput.h"
 #include "mvxdata/content/Preset.h"
@@ -176,7 +177,7 @@ TEST_F(CompGraphControllerTest, AttributeEditsRecordTheirTexts)
     CompGraphController* graphController = controller();
     AttributesController* attributes = graphController->getAttributesController();
     int sizeSignals = 0;
-    attributes->physicalSizeChanged.connect([&sizeSignals] { ++sizeSignals; });
+    const boost::signals2::scoped_connection counting = attributes->physicalSizeChanged.connect([&sizeSignals] { ++sizeSignals; });
     attributes->setLabel("Stack label");
     attributes->setDescription("About");
     attributes->setPhysicalSize(Ptv::Data::Vec<float, 3>(10.5f, 10.5f, 8.0f));
@@ -216,4 +217,44 @@ TEST_F(CompGraphControllerTest, InputNodeOfARemovedInputShowsTheGhostTexts)
     EXPECT_EQ(input->getOutputConnectorControllers().size(), 1u);
     ASSERT_TRUE(undo());
     EXPECT_EQ(input->getIdentifier(), "amount_1");
+}
+
+TEST_F(CompGraphControllerTest, InputValuesHaveConnectorsAfterTheDescriptionInputs)
+{
+    NodeController* blend = nodeController(50);
+    auto identifiers = [blend] {
+        std::vector<std::string> result;
+        for (const InputConnectorController* input : blend->getInputConnectorControllers())
+            result.push_back(input->getIdentifier());
+        return result;
+    };
+    auto addValue = [this](const char* identifier, std::size_t position) {
+        Ptv::MVXDataControl::GraphEdits::run(
+            [this, identifier, position](Ptv::Data::ModificationContext& context) {
+                auto* value = new Ptv::MVXData::Content::CompInputValue;
+                value->identifier.setValueNoHistory(identifier);
+                value->type.setValueNoHistory(256);
+                node(50)->inputValues.insert(context, position, value);
+                return true;
+            },
+            QStringLiteral("Add Input Value"));
+    };
+    addValue("#a", 0);
+    addValue("#c", 1);
+    addValue("#b", 1);
+    EXPECT_EQ(identifiers(), (std::vector<std::string>{"source", "destination", "opacity", "#a", "#b", "#c"}));
+    EXPECT_EQ(blend->getInputType("#b").typeFlags, 256);
+    Ptv::MVXDataControl::GraphEdits::run(
+        [this](Ptv::Data::ModificationContext& context) {
+            node(50)->inputValues.move(context, 0, 2);
+            node(50)->inputValues.eraseRange(context, 0, 1);
+            static_cast<Ptv::MVXData::Content::CompInputValue*>(node(50)->inputValues.front())
+                ->identifier.setValue(context, "#renamed");
+            return true;
+        },
+        QStringLiteral("Edit Input Values"));
+    EXPECT_EQ(identifiers(), (std::vector<std::string>{"source", "destination", "opacity", "#renamed", "#a"}));
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(identifiers(), (std::vector<std::string>{"source", "destination", "opacity", "#a", "#b", "#c"}));
+    EXPECT_EQ(blend->getInputType("#gone").kind, ConnectorTypeRecord::None);
 }

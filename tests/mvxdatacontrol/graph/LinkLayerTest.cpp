@@ -64,7 +64,7 @@ protected:
 
 TEST_F(LinkLayerTest, CreateLinkIsOneConnectEditAndLinksBothConnectors)
 {
-    CompGraphController* graphController = controller();
+    controller();
     NodeController* image = nodeController(52);
     NodeController* mask = nodeController(55);
     ASSERT_TRUE(GraphController::createLink(out(image), in(mask, "inputNodeOutput")));
@@ -290,8 +290,8 @@ TEST_F(LinkLayerTest, ADiamondAnnouncesItsSinkOncePerPass)
     ASSERT_TRUE(GraphController::createLink(out(nodes[2]), in(nodes[3], "destination")));
     int sink = 0;
     int middle = 0;
-    nodes[3]->invalidated.connect([&sink](const InvalidationContext&) { ++sink; });
-    nodes[1]->invalidated.connect([&middle](const InvalidationContext&) { ++middle; });
+    const boost::signals2::scoped_connection sinkCount = nodes[3]->invalidated.connect([&sink](const InvalidationContext&) { ++sink; });
+    const boost::signals2::scoped_connection middleCount = nodes[1]->invalidated.connect([&middle](const InvalidationContext&) { ++middle; });
     nodes[0]->invalidate();
     EXPECT_EQ(sink, 1);
     EXPECT_EQ(middle, 1);
