@@ -360,3 +360,23 @@ TEST_F(LinkLayerTest, ConnectionsListenerAnswersAnUnknownIdWithAnEmptyRecord)
     EXPECT_EQ(listener->connectionInfoById(id).connRef, 52u);
     EXPECT_EQ(listener->connectionInfoById(id + 1), ConnectionDataInfo());
 }
+
+TEST_F(LinkLayerTest, ClearingConnectorsAnnouncesEachOneWhileItStandsFirst)
+{
+    controller();
+    NodeController* blend = nodeController(50);
+    std::vector<std::string> announced;
+    const boost::signals2::scoped_connection watching =
+        blend->inputConnectorAboutToBeRemoved.connect([blend, &announced](std::uint64_t index) {
+            announced.push_back(blend->getInputConnectorControllers().at(qsizetype(index))->getIdentifier());
+        });
+    blend->clearInputConnectorControllers();
+    EXPECT_EQ(announced, (std::vector<std::string>{"source", "destination", "opacity"}));
+    EXPECT_TRUE(blend->getInputConnectorControllers().isEmpty());
+    // The link into the destination forgot its connector as it left.
+    for (const ConnectionController* link : controller()->getLinks()) {
+        if (link->getTargetNodeUid() == 50) {
+            EXPECT_EQ(link->getInputConnector(), nullptr);
+        }
+    }
+}
