@@ -258,3 +258,31 @@ TEST_F(CompGraphControllerTest, InputValuesHaveConnectorsAfterTheDescriptionInpu
     EXPECT_EQ(identifiers(), (std::vector<std::string>{"source", "destination", "opacity", "#a", "#b", "#c"}));
     EXPECT_EQ(blend->getInputType("#gone").kind, ConnectorTypeRecord::None);
 }
+
+TEST_F(CompGraphControllerTest, NodesSharingAUidAreFoundFirstInListOrder)
+{
+    CompGraphController* graphController = controller();
+    NodeController* blend = nodeController(50);
+    NodeController* mask = nodeController(55);
+    auto setUid = [this](std::uint32_t from, std::uint32_t to) {
+        Ptv::MVXDataControl::GraphEdits::run(
+            [this, from, to](Ptv::Data::ModificationContext& context) {
+                node(from)->uid.setValue(context, to);
+                return true;
+            },
+            QStringLiteral("Change Uid"));
+    };
+    setUid(55, 50);
+    EXPECT_EQ(graphController->findNodeController(50), blend) << "the first of the two in the node list";
+    EXPECT_EQ(graphController->findNodeController(55), nullptr);
+    setUid(52, 50);
+    EXPECT_EQ(graphController->findNodeController(50), nodeController(50));
+    EXPECT_EQ(graphController->findNodeController(50)->getNodeUid(), 50u);
+    EXPECT_EQ(graphController->getNodeControllers().indexOf(graphController->findNodeController(50)), 0)
+        << "the input node now comes first";
+    ASSERT_TRUE(undo());
+    services.executed.removeLast();
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(graphController->findNodeController(55), mask);
+    EXPECT_EQ(graphController->findNodeController(50), blend);
+}
