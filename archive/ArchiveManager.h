@@ -35,9 +35,12 @@ public:
         RegisteredOnly = 8, ///< a URL no registered archive contains gets no answer
     };
 
-    /// The one manager, made on first use.
+    /// The one manager of the process, made on first use.
     static ArchiveManager& instance();
 
+    /// A manager of its own (the process uses `instance`), holding only the
+    /// local-files archive.
+    ArchiveManager();
     ~ArchiveManager() override;
 
     /// The description of the URL (the empty URL describes the root); null
@@ -71,8 +74,6 @@ Q_SIGNALS:
     void urlChanged(const QString& url);
 
 private:
-    ArchiveManager();
-
     class Impl;
     std::unique_ptr<Impl> d;
 };
