@@ -41,9 +41,8 @@ TEST_F(CompiledArchiveCommands, UpdateWritesTheCompiledGraphsAsAPackage)
     const QString written = readText(path("lib_updated.mvx"));
     ASSERT_FALSE(written.isEmpty());
     const QStringList identifiers = values(written, "identifier");
-    for (const QString& identifier : {"lib", "noise", "perlin", "quality", "x", "scale", "out", "Resources",
-                                      "thumb.png"}) {
-        EXPECT_TRUE(identifiers.contains(identifier)) << identifier.toStdString() << " in " << written.toStdString();
+    for (const char* identifier : {"lib", "noise", "perlin", "quality", "x", "scale", "out", "Resources", "thumb.png"}) {
+        EXPECT_TRUE(identifiers.contains(QString::fromLatin1(identifier))) << identifier << " in " << written.toStdString();
     }
     EXPECT_EQ(firstValue(written, "fileUID"), "{12345678-1234-1234-1234-123456789abc}");
     EXPECT_TRUE(values(written, "value").contains("1;1;Low;4;High")) << written.toStdString();

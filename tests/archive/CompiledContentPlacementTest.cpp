@@ -17,7 +17,7 @@ using Ptv::MVXDataControl::findOrCreateFolders;
 
 namespace {
 
-QStringList identifiersOf(const Content& content)
+QStringList placedIdentifiers(const Content& content)
 {
     QStringList identifiers;
     for (const ContentObjectBase* item : content.items()) {
@@ -40,8 +40,8 @@ TEST(CompiledContentPlacementTest, ItemsGetFreshUidsAndIdentifiersUniqueAmongThe
     addWithUniqueIdentifier(*package, createGraph(QStringLiteral("g"), QString())); // another destination
     addWithUniqueIdentifier(*package, createResourceScene(QStringLiteral("f"), std::string(), "png", 0, QString()));
 
-    EXPECT_EQ(identifiersOf(folder->content), (QStringList{"g", "g_1", "g_2", "g_1_1"}));
-    EXPECT_EQ(identifiersOf(package->content), (QStringList{"f", "g", "f_1"}));
+    EXPECT_EQ(placedIdentifiers(folder->content), (QStringList{"g", "g_1", "g_2", "g_1_1"}));
+    EXPECT_EQ(placedIdentifiers(package->content), (QStringList{"f", "g", "f_1"}));
     std::set<unsigned int> uids{folder->uid.value()};
     for (const ContentObjectBase* item : folder->content.items()) {
         uids.insert(item->uid.value());
@@ -60,8 +60,8 @@ TEST(CompiledContentPlacementTest, FoldersNamedByAPathAreFoundOrMade)
     ASSERT_NE(b, nullptr);
     auto* a = dynamic_cast<Group*>(package->content.itemAt(0));
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(identifiersOf(package->content), QStringList{"a"});
-    EXPECT_EQ(identifiersOf(a->content), QStringList{"b"});
+    EXPECT_EQ(placedIdentifiers(package->content), QStringList{"a"});
+    EXPECT_EQ(placedIdentifiers(a->content), QStringList{"b"});
     EXPECT_EQ(b, a->content.itemAt(0));
     EXPECT_EQ(findOrCreateFolders(*package, {"a", "b", "h"}), b);                 // reused
     EXPECT_EQ(findOrCreateFolders(*package, {"g"}), package.get());                // the item itself
@@ -71,5 +71,5 @@ TEST(CompiledContentPlacementTest, FoldersNamedByAPathAreFoundOrMade)
     auto* graph = createGraph(QStringLiteral("n"), QString());
     addWithUniqueIdentifier(*a, graph);
     EXPECT_EQ(findOrCreateFolders(*package, {"a", "n", "x", "g"}), a);
-    EXPECT_EQ(identifiersOf(a->content), (QStringList{"b", "n"}));
+    EXPECT_EQ(placedIdentifiers(a->content), (QStringList{"b", "n"}));
 }
