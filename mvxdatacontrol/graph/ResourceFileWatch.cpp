@@ -40,7 +40,8 @@ public:
     void remove(ResourceFileWatch* watch)
     {
         --watchCount;
-        pending.removeAll(watch);
+        if (watch->m_scheduled)
+            pending.removeOne(watch);
         unplace(watch);
     }
 
@@ -114,8 +115,10 @@ private:
 
     void schedule(ResourceFileWatch* watch)
     {
-        if (!pending.contains(watch))
+        if (!watch->m_scheduled) {
+            watch->m_scheduled = true;
             pending.append(watch);
+        }
         if (!timer.isActive())
             timer.start(interval());
     }
@@ -124,8 +127,10 @@ private:
     {
         QList<QPointer<ResourceFileWatch>> watches;
         watches.reserve(pending.size());
-        for (ResourceFileWatch* watch : std::as_const(pending))
+        for (ResourceFileWatch* watch : std::as_const(pending)) {
+            watch->m_scheduled = false;
             watches.append(watch);
+        }
         pending.clear();
         for (const QPointer<ResourceFileWatch>& watch : std::as_const(watches)) {
             // A receiver woken by an earlier report may have deleted it.

@@ -58,6 +58,8 @@ private:
     bool m_exists = false;
     qint64 m_size = -1;
     QDateTime m_lastModified;
+    /// Waiting in the registry for its merged report.
+    bool m_scheduled = false;
 };
 
 } // namespace Ptv::MVXDataControl

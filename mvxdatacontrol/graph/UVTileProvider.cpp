@@ -22,7 +22,7 @@ namespace {
 
 using Ptv::Core::UVTileCoordinate;
 using Ptv::MVXData::Content::UVSetMaterialMapEntry;
-using TileSet = std::set<UVTileCoordinate>;
+using ProviderTileSet = std::set<UVTileCoordinate>;
 /// The tiles of an entry's text.
 using EntryTilesFunction = std::function<const std::vector<UVTileCoordinate>&(const UVSetMaterialMapEntry&)>;
 
@@ -41,7 +41,7 @@ std::vector<UVTileCoordinate> computeGraphTiles(const UVTileProvider::MapBox& ma
         return {};
 
     // The tiles the mesh's material uses in the map's UV set.
-    TileSet sceneTiles;
+    ProviderTileSet sceneTiles;
     const auto* list = dynamic_cast<const Ptv::MVXData::Content::UVSetMaterialMapList*>(map->parent());
     const std::int64_t uvSet = list ? list->indexOf(map.get()) : -1;
     if (uvSet >= 0) {
@@ -59,7 +59,7 @@ std::vector<UVTileCoordinate> computeGraphTiles(const UVTileProvider::MapBox& ma
     if (graphUrl.empty())
         return {sceneTiles.begin(), sceneTiles.end()};
 
-    TileSet result;
+    ProviderTileSet result;
     for (const UVSetMaterialMapEntry* entry : map->entries.items()) {
         if (entry->material.mvxGraphUrl.value() == graphUrl) {
             const std::vector<UVTileCoordinate>& tiles = entryTiles(*entry);

@@ -224,6 +224,31 @@ TEST_F(ResourceResolverTest, RemovedFileEmitsTwiceWhenBytesWereHeld)
     EXPECT_EQ(resolver(held)->getContent(), "back");
 }
 
+TEST_F(ResourceResolverTest, TilesOfOneFolderShareOnePlatformWatch)
+{
+    const int foldersBefore = ResourceFileWatch::watchedFolderCount();
+    const int watchesBefore = ResourceFileWatch::watchCount();
+    Resource* tiled = pkg.addFileResource(pkg.path("set/t_$(udim).png"));
+    std::vector<ResourceListener::ResolverHandle> handles;
+    for (int i = 0; i < 30; ++i) {
+        ASSERT_TRUE(TestSupport::writeFile(pkg.path(QStringLiteral("set/t_%1.png").arg(1001 + i)), "tile"));
+        handles.push_back(take(tiled, {i % 10, i / 10}));
+    }
+    ASSERT_TRUE(waitUntil([&] { return ResourceFileWatch::watchCount() == watchesBefore + 30; }));
+    EXPECT_EQ(ResourceFileWatch::watchedFolderCount(), foldersBefore + 1);
+
+    // One of them changes: only its resolver hears of it.
+    ASSERT_TRUE(replaceFile(pkg.path("set/t_1017.png"), "changed tile"));
+    ASSERT_TRUE(waitUntil([&] { return emitted > 0; }));
+    settle();
+    EXPECT_EQ(emitted, 1);
+    EXPECT_EQ(resolver(handles[16])->getContent(), "changed tile");
+
+    handles.clear();
+    EXPECT_EQ(ResourceFileWatch::watchCount(), watchesBefore);
+    EXPECT_EQ(ResourceFileWatch::watchedFolderCount(), foldersBefore);
+}
+
 TEST_F(ResourceResolverTest, MissingFoldersAreWatchedThroughTheNearestExistingOne)
 {
     const QString file = pkg.path("later/deeper/tex.png");
