@@ -16,10 +16,10 @@ using Ptv::Data::DataPointerBox;
 
 namespace {
 
-class CountingModifier : public BaseFuncDataModifier
+class CountingFuncDataModifier : public BaseFuncDataModifier
 {
 public:
-    explicit CountingModifier(int& counter)
+    explicit CountingFuncDataModifier(int& counter)
     {
         valueChanged.connect([&counter] { ++counter; });
     }
@@ -57,7 +57,7 @@ TEST_F(FuncDataModifierTest, FollowingListenersRelaysTheirChanges)
 {
     FuncDataListener one{DataPointerBox<BaseObject>(first)};
     FuncDataListener two{DataPointerBox<BaseObject>(second)};
-    CountingModifier modifier(emitted);
+    CountingFuncDataModifier modifier(emitted);
 
     modifier.setFuncDataListener(&one);
     EXPECT_EQ(emitted, 1);
@@ -81,7 +81,7 @@ TEST_F(FuncDataModifierTest, FollowingListenersRelaysTheirChanges)
 
 TEST_F(FuncDataModifierTest, DeathsOfListenersAndModifiersAreTold)
 {
-    auto modifier = std::make_unique<CountingModifier>(emitted);
+    auto modifier = std::make_unique<CountingFuncDataModifier>(emitted);
     {
         FuncDataListener listener{DataPointerBox<BaseObject>(first)};
         modifier->setFuncDataListener(&listener);
@@ -101,7 +101,7 @@ TEST_F(FuncDataModifierTest, DeathsOfListenersAndModifiersAreTold)
 
 TEST_F(FuncDataModifierTest, ANewListenerAtAnOldAddressIsFollowed)
 {
-    CountingModifier modifier(emitted);
+    CountingFuncDataModifier modifier(emitted);
     alignas(FuncDataListener) unsigned char storage[sizeof(FuncDataListener)];
     auto* old = new (storage) FuncDataListener(DataPointerBox<BaseObject>(first));
     modifier.setFuncDataListener(old);

@@ -19,30 +19,30 @@ using Box = GraphInstanceContext::Box;
 
 namespace {
 
-class TextResult : public GraphRenderResult
+class RenderTextResult : public GraphRenderResult
 {
 public:
-    explicit TextResult(std::string text)
+    explicit RenderTextResult(std::string text)
         : text(std::move(text))
     {
     }
     std::size_t memorySize() const override { return text.size(); }
     bool equals(const GraphRenderResult& other) const override
     {
-        const auto* result = dynamic_cast<const TextResult*>(&other);
+        const auto* result = dynamic_cast<const RenderTextResult*>(&other);
         return result && result->text == text;
     }
     std::string text;
 };
 
-GraphRenderCache::Value owned(const char* text)
+GraphRenderCache::Value ownedRenderResult(const char* text)
 {
-    return std::unique_ptr<GraphRenderResult>(std::make_unique<TextResult>(text));
+    return std::unique_ptr<GraphRenderResult>(std::make_unique<RenderTextResult>(text));
 }
 
-std::shared_ptr<GraphRenderResult> shared(const char* text)
+std::shared_ptr<GraphRenderResult> sharedRenderResult(const char* text)
 {
-    return std::make_shared<TextResult>(text);
+    return std::make_shared<RenderTextResult>(text);
 }
 
 /// A rendered graph in a live package and two instance "nodes" (any data
@@ -102,16 +102,16 @@ TEST_F(GraphRenderCacheTest, StoringEqualResultsTellsNothing)
     EXPECT_EQ(emitted, 0);
     const std::uint64_t firstStamp = cache->getValueStamp();
 
-    const std::shared_ptr<GraphRenderResult> image = shared("image");
+    const std::shared_ptr<GraphRenderResult> image = sharedRenderResult("image");
     cache->setValue(image);
     cache->setValue(std::shared_ptr<GraphRenderResult>(image));
     EXPECT_EQ(emitted, 1);
     EXPECT_GT(cache->getValueStamp(), firstStamp);
 
-    cache->setValue(owned("owned"));
-    cache->setValue(owned("owned")); // equal by `equals`
+    cache->setValue(ownedRenderResult("owned"));
+    cache->setValue(ownedRenderResult("owned")); // equal by `equals`
     EXPECT_EQ(emitted, 2);
-    cache->setValue(owned("other"));
+    cache->setValue(ownedRenderResult("other"));
     EXPECT_EQ(emitted, 3);
 
     cache->setValue(std::monostate());
@@ -124,16 +124,16 @@ TEST_F(GraphRenderCacheTest, UpToDateFollowsTheStamps)
     GraphRenderCache* cache = cacheOf({});
     EXPECT_TRUE(cache->needsUpdate());
     cache->takeRequestStamp();
-    cache->setValue(shared("done"));
+    cache->setValue(sharedRenderResult("done"));
     EXPECT_TRUE(cache->isUpToDate());
 
     cache->clear();
     EXPECT_TRUE(cache->needsUpdate());
-    cache->setValue(shared("late")); // no new request since the clear
+    cache->setValue(sharedRenderResult("late")); // no new request since the clear
     EXPECT_TRUE(cache->needsUpdate());
     cache->takeRequestStamp();
     EXPECT_TRUE(cache->needsUpdate()); // the value is older than the request
-    cache->setValue(shared("fresh"));
+    cache->setValue(sharedRenderResult("fresh"));
     EXPECT_TRUE(cache->isUpToDate());
 }
 
@@ -160,8 +160,8 @@ TEST_F(GraphRenderCacheTest, InvalidationDropsTheResultsItConcerns)
     GraphRenderCache* direct = cacheOf({});
     GraphRenderCache* throughA = cacheOf({Box(&nodeA)});
     GraphRenderCache* throughB = cacheOf({Box(&nodeB)});
-    direct->setValue(shared("direct"));
-    throughA->setValue(shared("a"));
+    direct->setValue(sharedRenderResult("direct"));
+    throughA->setValue(sharedRenderResult("a"));
     int& directCount = watch(direct);
     int& aCount = watch(throughA);
     int& bCount = watch(throughB);
@@ -190,7 +190,7 @@ TEST_F(GraphRenderCacheTest, ANewObjectAtADeadObjectsAddressGetsAFreshSlot)
     alignas(Ptv::MVXData::Content::Package) unsigned char storage[sizeof(Ptv::MVXData::Content::Package)];
     auto* instance = new (storage) Ptv::MVXData::Content::Package();
     GraphRenderCache* old = cacheOf({Box(instance)});
-    old->setValue(shared("rendered through the old instance"));
+    old->setValue(sharedRenderResult("rendered through the old instance"));
     QPointer<GraphRenderCache> oldSlot(old);
     instance->~Package();
 

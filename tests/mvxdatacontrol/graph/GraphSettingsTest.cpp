@@ -12,7 +12,7 @@ namespace {
 
 /// Serves one in-memory "user_preferences" object and records the names
 /// asked for.
-class PreferencesDelegate : public Ptv::Core::ApplicationSettingsDefaultDelegate
+class GraphPreferencesDelegate : public Ptv::Core::ApplicationSettingsDefaultDelegate
 {
 public:
     QSharedPointer<Ptv::Core::ISettings> createSettings(const QString& name) override
@@ -35,7 +35,7 @@ protected:
     void TearDown() override { ApplicationSettings::instance().setDelegate(saved); }
 
     QSharedPointer<ApplicationSettings::IDelegate> saved;
-    QSharedPointer<PreferencesDelegate> delegate = QSharedPointer<PreferencesDelegate>::create();
+    QSharedPointer<GraphPreferencesDelegate> delegate = QSharedPointer<GraphPreferencesDelegate>::create();
 };
 
 } // namespace

@@ -33,7 +33,7 @@ using GraphServicesFixture::waitUntil;
 
 namespace {
 
-const QString resolverCategory = QStringLiteral("MVXDataControl/ResourceResolver");
+const QString resolverTestCategory = QStringLiteral("MVXDataControl/ResourceResolver");
 
 /// One live package; resolvers are taken through the resources' listeners
 /// and count their `changed` emissions.
@@ -59,7 +59,7 @@ protected:
         return static_cast<ResourceResolver*>(handle->get());
     }
 
-    QStringList warnings() const { return pkg.services.log->texts(1, resolverCategory); }
+    QStringList warnings() const { return pkg.services.log->texts(1, resolverTestCategory); }
 
     GraphServicesFixture::Package pkg;
     int emitted = 0;

@@ -27,17 +27,17 @@ using Ptv::SceneGraph::Scene;
 namespace {
 
 /// What the recording loader was asked.
-struct LoaderJournal
+struct SceneLoaderJournal
 {
     QList<QByteArray> formats;
     QList<QByteArray> contents;
 };
 
 /// Reads every format and records the format and the device's bytes.
-class RecordingLoader : public Ptv::SceneLoad::SceneLoader
+class RecordingSceneLoader : public Ptv::SceneLoad::SceneLoader
 {
 public:
-    explicit RecordingLoader(LoaderJournal& journal)
+    explicit RecordingSceneLoader(SceneLoaderJournal& journal)
         : journal(journal)
     {
     }
@@ -57,7 +57,7 @@ public:
     }
     std::vector<Ptv::SceneLoad::SceneFormat> getSupportedFormats() override { return {}; }
 
-    LoaderJournal& journal;
+    SceneLoaderJournal& journal;
 };
 
 class ResourceSceneHandlerTest : public testing::Test
@@ -76,11 +76,11 @@ protected:
     QSharedPointer<Ptv::SceneLoad::SceneLoaderMgr> loaderMgr()
     {
         return QSharedPointer<Ptv::SceneLoad::SceneLoaderMgr>::create(
-            std::vector<Ptv::SceneLoad::SceneLoader*>{new RecordingLoader(journal)});
+            std::vector<Ptv::SceneLoad::SceneLoader*>{new RecordingSceneLoader(journal)});
     }
 
     GraphServicesFixture::Package pkg;
-    LoaderJournal journal;
+    SceneLoaderJournal journal;
     int versions = 0;
 };
 

@@ -24,7 +24,7 @@
 using namespace Ptv::MVXDataControl;
 using namespace Ptv::MVXData::Content;
 using Ptv::Core::UVTileCoordinate;
-using Tiles = std::vector<UVTileCoordinate>;
+using ProviderTiles = std::vector<UVTileCoordinate>;
 
 namespace {
 
@@ -73,7 +73,7 @@ protected:
         TreeController(TreeController::TreeBox(&scene->tree)).setValues(settings, TreePath{"sceneInfo"}, false);
     }
 
-    Tiles tilesOf(const std::string& graph) const { return UVTileProvider::getTiles(UVTileProvider::MapBox(map), graph); }
+    ProviderTiles tilesOf(const std::string& graph) const { return UVTileProvider::getTiles(UVTileProvider::MapBox(map), graph); }
 
     GraphServicesFixture::Package pkg;
     QString mesh;
@@ -89,7 +89,7 @@ TEST_F(UVTileProviderTest, StoredSummaryGivesTheMeshTiles)
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->vertexCount, 8u);
     ASSERT_EQ(info->materials.size(), 1u);
-    EXPECT_EQ(tilesOf(""), (Tiles{{0, 0}, {1, 0}, {0, 1}}));
+    EXPECT_EQ(tilesOf(""), (ProviderTiles{{0, 0}, {1, 0}, {0, 1}}));
     EXPECT_EQ(ResourceSceneListener::getOrCreate(scene)->getSceneId(), pkg.package->fileUID.value() + "/0");
 }
 
@@ -97,10 +97,10 @@ TEST_F(UVTileProviderTest, TilesOfGraphsInAMap)
 {
     GraphServicesFixture::Package::addEntry(map, "pkg:///A", "1x0 0x0");
     GraphServicesFixture::Package::addEntry(map, "pkg:///B", "0x0");
-    EXPECT_EQ(tilesOf("pkg:///A"), (Tiles{{1, 0}})); // B claims (0, 0)
-    EXPECT_EQ(tilesOf("pkg:///B"), Tiles{}); // and A claims it from B
+    EXPECT_EQ(tilesOf("pkg:///A"), (ProviderTiles{{1, 0}})); // B claims (0, 0)
+    EXPECT_EQ(tilesOf("pkg:///B"), ProviderTiles{}); // and A claims it from B
     EXPECT_TRUE(tilesOf("pkg:///nobody").empty());
-    EXPECT_EQ(tilesOf(""), (Tiles{{0, 0}, {1, 0}, {0, 1}})); // whatever the entries say
+    EXPECT_EQ(tilesOf(""), (ProviderTiles{{0, 0}, {1, 0}, {0, 1}})); // whatever the entries say
 
     UVSetMaterialMap* second = GraphServicesFixture::Package::addMaterialMap(scene, "wood");
     GraphServicesFixture::Package::addEntry(second, "pkg:///A", "all");
@@ -116,22 +116,22 @@ TEST_F(UVTileProviderTest, AllTilesAndOrder)
     GraphServicesFixture::Package::addEntry(map, "pkg:///B", "1x0");
     GraphServicesFixture::Package::addEntry(map, "pkg:///C", "1x0 0x1 0x0");
     GraphServicesFixture::Package::addEntry(map, "pkg:///C", "2x2 1x0");
-    EXPECT_EQ(tilesOf("pkg:///A"), Tiles{}); // B and C claim every tile of the mesh
-    EXPECT_EQ(tilesOf("pkg:///B"), Tiles{});
-    EXPECT_EQ(tilesOf("pkg:///C"), (Tiles{{0, 0}, {0, 1}, {2, 2}}));
+    EXPECT_EQ(tilesOf("pkg:///A"), ProviderTiles{}); // B and C claim every tile of the mesh
+    EXPECT_EQ(tilesOf("pkg:///B"), ProviderTiles{});
+    EXPECT_EQ(tilesOf("pkg:///C"), (ProviderTiles{{0, 0}, {0, 1}, {2, 2}}));
 
     map->entries.itemAt(2)->uvTiles.setValueNoHistory("");
     map->entries.itemAt(3)->uvTiles.setValueNoHistory("");
-    EXPECT_EQ(tilesOf("pkg:///A"), (Tiles{{0, 0}, {0, 1}}));
-    EXPECT_EQ(tilesOf("pkg:///B"), (Tiles{{1, 0}}));
+    EXPECT_EQ(tilesOf("pkg:///A"), (ProviderTiles{{0, 0}, {0, 1}}));
+    EXPECT_EQ(tilesOf("pkg:///B"), (ProviderTiles{{1, 0}}));
 }
 
 TEST_F(UVTileProviderTest, DamagedTileTextsLoseOnlyTheirBadPieces)
 {
     GraphServicesFixture::Package::addEntry(map, "pkg:///A", "1x0 zz 2xq 99999999999x0 x 0x1");
     GraphServicesFixture::Package::addEntry(map, "pkg:///B", "7x7 0xbad");
-    EXPECT_EQ(tilesOf("pkg:///A"), (Tiles{{1, 0}, {0, 1}}));
-    EXPECT_EQ(tilesOf("pkg:///B"), (Tiles{{7, 7}}));
+    EXPECT_EQ(tilesOf("pkg:///A"), (ProviderTiles{{1, 0}, {0, 1}}));
+    EXPECT_EQ(tilesOf("pkg:///B"), (ProviderTiles{{7, 7}}));
 }
 
 TEST_F(UVTileProviderTest, NoTilesWithoutUdimOrOutsideTheTree)
@@ -163,7 +163,7 @@ TEST_F(UVTileProviderTest, ProvidersFollowTheMapTheMeshAndItsUdimFlag)
     const std::unique_ptr<UVTileProvider> provider = UVTileProvider::create(UVTileProvider::MapBox(map), "pkg:///A");
     int changes = 0;
     provider->tilesChanged.connect([&changes] { ++changes; });
-    EXPECT_EQ(provider->tiles(), (Tiles{{1, 0}}));
+    EXPECT_EQ(provider->tiles(), (ProviderTiles{{1, 0}}));
     provider->update();
     provider->update();
     EXPECT_EQ(changes, 0); // unchanged since the tiles were kept
@@ -173,7 +173,7 @@ TEST_F(UVTileProviderTest, ProvidersFollowTheMapTheMeshAndItsUdimFlag)
         return true;
     });
     EXPECT_EQ(changes, 1);
-    EXPECT_EQ(provider->tiles(), (Tiles{{1, 0}, {0, 1}}));
+    EXPECT_EQ(provider->tiles(), (ProviderTiles{{1, 0}, {0, 1}}));
 
     pkg.edit([&](Ptv::Data::ModificationContext& context) {
         scene->isUdim.setValue(context, false);
@@ -189,11 +189,11 @@ TEST_F(UVTileProviderTest, ProvidersFollowTheMapTheMeshAndItsUdimFlag)
         entry->uvTiles.setValue(context, "all");
         return true;
     });
-    EXPECT_EQ(provider->tiles(), (Tiles{{0, 0}, {1, 0}, {0, 1}}));
+    EXPECT_EQ(provider->tiles(), (ProviderTiles{{0, 0}, {1, 0}, {0, 1}}));
     storeSummary("5x5");
     ResourceSceneListener::getOrCreate(scene)->invalidateSceneInfo();
-    EXPECT_EQ(provider->tiles(), (Tiles{{5, 5}}));
-    EXPECT_EQ(provider->computeTiles(), (Tiles{{5, 5}}));
+    EXPECT_EQ(provider->tiles(), (ProviderTiles{{5, 5}}));
+    EXPECT_EQ(provider->computeTiles(), (ProviderTiles{{5, 5}}));
 }
 
 TEST_F(UVTileProviderTest, ContextsNameTheirRootGraphAndMap)
@@ -207,7 +207,7 @@ TEST_F(UVTileProviderTest, ContextsNameTheirRootGraphAndMap)
 
     const GraphInstanceContext direct(GraphInstanceContext::Box(graph), {}, GraphInstanceContext::Box(map));
     EXPECT_EQ(UVTileProvider::getContextGraphUrl(direct), url);
-    EXPECT_EQ(UVTileProvider::getMaterialMapTiles(direct), (Tiles{{0, 1}}));
+    EXPECT_EQ(UVTileProvider::getMaterialMapTiles(direct), (ProviderTiles{{0, 1}}));
     EXPECT_NE(UVTileProvider::createForContext(direct), nullptr);
 
     // Through an instance path the first object decides the root graph.

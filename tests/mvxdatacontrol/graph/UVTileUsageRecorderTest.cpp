@@ -9,9 +9,9 @@ using Ptv::MVXDataControl::UVTileUsageRecorder;
 
 namespace {
 
-struct RecorderTrace
+struct TileUsageTrace
 {
-    explicit RecorderTrace(UVTileUsageRecorder& recorder)
+    explicit TileUsageTrace(UVTileUsageRecorder& recorder)
     {
         QObject::connect(&recorder, &UVTileUsageRecorder::signalUseTile,
                          [this](const UVTileCoordinate& tile) { used.push_back(tile); });
@@ -27,7 +27,7 @@ struct RecorderTrace
 TEST(UVTileUsageRecorderTest, FirstUseAndLastReleaseAreAnnounced)
 {
     UVTileUsageRecorder recorder;
-    RecorderTrace trace(recorder);
+    TileUsageTrace trace(recorder);
     const UVTileCoordinate tile(1, 0);
 
     recorder.useTile(tile);
@@ -47,7 +47,7 @@ TEST(UVTileUsageRecorderTest, FirstUseAndLastReleaseAreAnnounced)
 TEST(UVTileUsageRecorderTest, SpecialValuesAndOrder)
 {
     UVTileUsageRecorder recorder;
-    RecorderTrace trace(recorder);
+    TileUsageTrace trace(recorder);
     recorder.useTile(UVTileCoordinate::invalid());
     recorder.releaseTile(UVTileCoordinate::invalid());
     EXPECT_TRUE(trace.used.empty());
