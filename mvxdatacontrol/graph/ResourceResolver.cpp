@@ -1,12 +1,12 @@
 #include "mvxdatacontrol/graph/ResourceResolver.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTimerEvent>
 #include <QUrl>
 #include <QtEndian>
 
+#include "archive/ArchiveManager.h"
 #include "core/ComponentsTable.h"
 #include "core/Log.h"
 #include "core/UrlUtils.h"
@@ -24,26 +24,17 @@ namespace {
 
 const QString resolverLogCategory = QStringLiteral("MVXDataControl/ResourceResolver");
 
-/// Opens a resource URL for reading. Local files ("file" URLs) are served
-/// here, the way the archive manager serves them; this is the one place
-/// that asks for a device, so registered archives plug in here.
-std::unique_ptr<QIODevice> openResourceDevice(const QString& url)
-{
-    if (Ptv::Core::UrlUtils::getScheme(url) != QLatin1String("file"))
-        return nullptr;
-    auto file = std::make_unique<QFile>(Ptv::Core::UrlUtils::toLocalFile(url));
-    if (!file->open(QIODevice::ReadOnly))
-        return nullptr;
-    return file;
-}
-
-/// Reads all bytes of a path or URL into `out`.
+/// Reads all bytes of a path or URL into `out`: local files and entries of
+/// registered archives alike, through the archive manager.
 bool readResourceFile(const QString& pathOrUrl, QByteArray& out)
 {
     const QString normalized = Ptv::Core::UrlUtils::normalizeDriveLetter(pathOrUrl);
     const QString url =
         Ptv::Core::UrlUtils::hasScheme(normalized) ? normalized : Ptv::Core::UrlUtils::fromLocalFile(normalized);
-    const std::unique_ptr<QIODevice> device = openResourceDevice(url);
+    Ptv::Archive::ArchiveManager& archives = Ptv::Archive::ArchiveManager::instance();
+    if (!archives.getArchive(url, Ptv::Archive::ArchiveManager::ServeLocalFiles))
+        return false;
+    const std::shared_ptr<QIODevice> device = archives.getDevice(url, Ptv::Archive::ArchiveManager::ServeLocalFiles);
     if (!device)
         return false;
     out = device->readAll();
