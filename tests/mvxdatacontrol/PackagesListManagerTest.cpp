@@ -62,9 +62,7 @@ protected:
 TEST_F(PackagesListManagerTest, BatchOfInputsGetsDistinctUidsAndIsAnnouncedInOrder)
 {
     QList<const Package*> announced;
-    // The connection ends with the test body: the fixture's tear-down
-    // announces removals too, when these locals are gone.
-    QObject receiver;
+    QObject receiver; // disconnects the handler before `announced` goes
     QObject::connect(s.packages.get(), &PackagesListManager::packageAdded, &receiver,
                      [&](const PackageEntry* entry) { announced.append(entry ? entry->getPackage().get() : nullptr); });
     Package* a = Services::newPackage("a");
@@ -90,6 +88,8 @@ TEST_F(PackagesListManagerTest, EachChangeOfTheListIsAnnouncedOnce)
     Package* leaving = s.addPackage("leaving", path("leaving.mvx"));
     int added = 0;
     int removed = 0;
+    // The receiver disconnects the handlers before the counters go (the
+    // fixture's teardown removes packages too).
     QObject receiver;
     QObject::connect(s.packages.get(), &PackagesListManager::packageAdded, &receiver,
                      [&](const PackageEntry*) { ++added; });
