@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 
 #include "core/ApplicationSettings.h"
+#include "core/ComponentsTable.h"
 #include "core/ISettings.h"
 #include "data/AttachedListener.h"
 #include "data/ChildChangeReplay.h"
@@ -36,6 +37,7 @@
 #include "mvxdatacontrol/graph/InvalidationContext.h"
 #include "mvxdatacontrol/graph/NodeRemoval.h"
 #include "mvxdatacontrol/graph/OptionsController.h"
+#include "mvxdatacontrol/graph/UVTileUsageRecorder.h"
 #include "mvxdatacontrol/io/DataDescAccessor.h"
 #include "mvxdatacontrol/params/EntryInputController.h"
 #include "mvxdatacontrol/params/InputsController.h"
@@ -65,6 +67,14 @@ std::unordered_map<const Graph*, CompGraphController*>& compGraphsUnderConstruct
 {
     static std::unordered_map<const Graph*, CompGraphController*> building;
     return building;
+}
+
+/// The tile a graph counts as a user of: its own, or (0, 0) for none or all.
+Ptv::Core::UVTileCoordinate recordedTile(const Ptv::Core::UVTileCoordinate& tile)
+{
+    if (tile == Ptv::Core::UVTileCoordinate::undefined || tile == Ptv::Core::UVTileCoordinate::allTiles)
+        return {0, 0};
+    return tile;
 }
 
 } // namespace
@@ -144,6 +154,8 @@ CompGraphController::CompGraphController(const GraphBox& graph)
     data->attributes.label.addListener(m_labelBridge);
 
     m_uvTile = getUVTile();
+    if (const auto recorder = Ptv::Core::ComponentsTable::getComponent<UVTileUsageRecorder>())
+        recorder->useTile(recordedTile(m_uvTile));
     loadThumbnailMode();
     compGraphsUnderConstruction().erase(data);
 }
@@ -151,6 +163,8 @@ CompGraphController::CompGraphController(const GraphBox& graph)
 CompGraphController::~CompGraphController()
 {
     *m_alive = false;
+    if (const auto recorder = Ptv::Core::ComponentsTable::getComponent<UVTileUsageRecorder>())
+        recorder->releaseTile(recordedTile(m_uvTile));
     if (Graph* data = m_graph.get())
         compGraphsUnderConstruction().erase(data);
     flushPendingDeletions();
@@ -392,6 +406,11 @@ void CompGraphController::onOptionChanged(const QString& name, const QVariant& v
     if (name == QLatin1String("uvTile")) {
         const Ptv::Core::UVTileCoordinate tile = getUVTile();
         if (!(tile == m_uvTile)) {
+            invalidateAllNodes();
+            if (const auto recorder = Ptv::Core::ComponentsTable::getComponent<UVTileUsageRecorder>()) {
+                recorder->releaseTile(recordedTile(m_uvTile));
+                recorder->useTile(recordedTile(tile));
+            }
             m_uvTile = tile;
             uvTileChanged();
         }

@@ -4,6 +4,7 @@
 
 #include "mvxdata/content/CompNode.h"
 #include "mvxdata/desc/ParametersSet.h"
+#include "mvxdatacontrol/graph/CompGraphAtomic.h"
 #include "mvxdatacontrol/graph/CompGraphController.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
 #include "mvxdatacontrol/io/DataDescAccessor.h"
@@ -16,25 +17,6 @@ using Ptv::MVXData::Content::CompInputBridge;
 using Ptv::MVXData::Content::CompNode;
 using Ptv::MVXData::Content::CompOutput;
 
-namespace {
-
-/// Help texts of the built-in input and output node kinds (0 none, 1
-/// greyscale entry, 2 colour entry, 3 value entry, 4 output).
-QString graphAtomicDescription(int kind)
-{
-    static const char* const texts[] = {
-        "",
-        "Provides an entry point for an external grayscale image into a graph.",
-        "Provides an entry point for an external color image into a graph.",
-        "Provides an entry point for an external raw value into a graph.",
-        "Provides an exit point for an image or raw value out of a graph. Images can be exported as bitmaps.",
-    };
-    if (kind <= 0 || kind > 4)
-        return {};
-    return QCoreApplication::translate("Ptv::MVXData::Desc::CompGraphAtomic", texts[kind]);
-}
-
-} // namespace
 
 CompInputNodeController::CompInputNodeController(const CompNodeBox& node, GraphController* graphController)
     : CompNodeController(node, graphController)
@@ -118,9 +100,9 @@ QString CompInputNodeController::getDescription() const
         return own;
     switch (input->getType()) {
     case 1:
-        return graphAtomicDescription(2);
+        return CompGraphAtomic::getDescription(2);
     case 2:
-        return graphAtomicDescription(1);
+        return CompGraphAtomic::getDescription(1);
     case 4:
     case 16:
     case 32:
@@ -130,7 +112,7 @@ QString CompInputNodeController::getDescription() const
     case 512:
     case 1024:
     case 2048:
-        return graphAtomicDescription(3);
+        return CompGraphAtomic::getDescription(3);
     default:
         return {};
     }

@@ -20,6 +20,8 @@
 #include "mvxdatacontrol/graph/CompInputNodeController.h"
 #include "mvxdatacontrol/graph/CompOutputNodeController.h"
 #include "mvxdatacontrol/graph/Connections.h"
+#include "mvxdatacontrol/graph/GraphInstanceContext.h"
+#include "mvxdatacontrol/graph/GraphRenderCacheListener.h"
 #include "mvxdatacontrol/graph/InputConnectorController.h"
 #include "mvxdatacontrol/graph/InvalidationContext.h"
 #include "mvxdatacontrol/graph/OptionsController.h"
@@ -347,6 +349,19 @@ NodeController* CompNodeController::findController(const Ptv::Data::DataPointerB
             return candidate;
     }
     return nullptr;
+}
+
+void CompNodeController::onInvalidated(const InvalidationContext& context)
+{
+    if (isNodeAlive()) {
+        const GraphRenderCacheListener::ObjectBox node(getNode().get());
+        if (GraphRenderCacheListener* cache = GraphRenderCacheListener::find(node)) {
+            cache->invalidate([&context](const GraphInstanceContext& target) {
+                return context.concerns(target.object, target.instancePath);
+            });
+        }
+    }
+    BaseNodeController::onInvalidated(context);
 }
 
 // ---- Link typing -------------------------------------------------------------

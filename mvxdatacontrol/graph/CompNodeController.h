@@ -50,6 +50,9 @@ public:
     std::optional<Routes> getPassThroughRouting() const override;
     void updateInputConnectionInfo(const ConnectorTypeRecord& record, InputConnectorController* input,
                                    Ptv::Data::ModificationContext* context) override;
+    /// Drops the node's cached render results the pass concerns, then
+    /// announces the pass.
+    void onInvalidated(const InvalidationContext& context) override;
 
     virtual bool isPrimaryInputConnector(const std::string& identifier) const;
     virtual bool isMixedTypeInput(const std::string& identifier) const;

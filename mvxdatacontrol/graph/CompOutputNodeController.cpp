@@ -5,6 +5,7 @@
 #include "data/ModificationContext.h"
 #include "mvxdata/content/CompNode.h"
 #include "mvxdata/content/GraphOutput.h"
+#include "mvxdatacontrol/graph/CompGraphAtomic.h"
 #include "mvxdatacontrol/graph/CompGraphController.h"
 #include "mvxdatacontrol/graph/InputConnectorController.h"
 #include "mvxdatacontrol/params/OutputController.h"
@@ -91,9 +92,7 @@ QString CompOutputNodeController::getDescription() const
     const QString own = output->getDescription();
     if (!own.isEmpty())
         return own;
-    return QCoreApplication::translate(
-        "Ptv::MVXData::Desc::CompGraphAtomic",
-        "Provides an exit point for an image or raw value out of a graph. Images can be exported as bitmaps.");
+    return CompGraphAtomic::getDescription(CompGraphAtomic::Output);
 }
 
 ConnectorTypeRecord CompOutputNodeController::getNodeType() const

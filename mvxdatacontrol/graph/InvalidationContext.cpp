@@ -1,6 +1,9 @@
 #include "mvxdatacontrol/graph/InvalidationContext.h"
 
+#include "data/FindParent.h"
 #include "data/ModificationContext.h"
+#include "mvxdata/content/CompNode.h"
+#include "mvxdata/content/Graph.h"
 
 namespace Ptv::MVXDataControl {
 
@@ -30,5 +33,28 @@ InvalidationContext::InvalidationContext(const InvalidationContext& other, const
 }
 
 InvalidationContext::~InvalidationContext() = default;
+
+bool InvalidationContext::concerns(const ObjectBox& object, const std::vector<ObjectBox>& nodes) const
+{
+    Ptv::Data::BaseObject* origin = m_origin.get();
+    if (!origin || !origin->isAttachedToRoot())
+        return true;
+    if (auto* graph = dynamic_cast<Ptv::MVXData::Content::Graph*>(origin)) {
+        Ptv::Data::BaseObject* first = nodes.empty() ? object.get() : nodes.front().get();
+        if (!first)
+            return false;
+        auto* owner = dynamic_cast<Ptv::MVXData::Content::Graph*>(first);
+        if (!owner)
+            owner = Ptv::Data::findParent<Ptv::MVXData::Content::Graph>(first);
+        return owner == graph;
+    }
+    if (dynamic_cast<Ptv::MVXData::Content::CompNode*>(origin)) {
+        for (const ObjectBox& node : nodes) {
+            if (node.get() == origin)
+                return true;
+        }
+    }
+    return false;
+}
 
 } // namespace Ptv::MVXDataControl

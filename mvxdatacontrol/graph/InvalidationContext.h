@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "data/BaseObject.h"
 #include "data/DataPointerBox.h"
@@ -28,6 +29,12 @@ public:
     const ObjectBox& getOriginBox() const { return m_origin; }
     bool isInContextEdition() const { return m_inContextEdition; }
     bool isProfiled() const { return m_profiled; }
+
+    /// Whether the pass concerns what is rendered for the object shown
+    /// through the nodes: always without a live origin; for a graph origin,
+    /// when the first node (or the object) lies in that graph; for a node
+    /// origin, when it is one of the nodes.
+    bool concerns(const ObjectBox& object, const std::vector<ObjectBox>& nodes) const;
 
     /// A pass id: the running modification's id or a new counter value.
     static std::uint64_t nextId();

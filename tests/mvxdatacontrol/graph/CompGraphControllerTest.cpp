@@ -22,6 +22,8 @@
 #include "data/ModificationContext.h"
 #include "mvxdatacontrol/graph/AttributesController.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
+#include "mvxdatacontrol/graph/OptionsController.h"
+#include "mvxdatacontrol/graph/UVTileUsageRecorder.h"
 #include "mvxdatacontrol/graph/UsagesController.h"
 
 using namespace GraphTest;
@@ -285,4 +287,23 @@ TEST_F(CompGraphControllerTest, NodesSharingAUidAreFoundFirstInListOrder)
     ASSERT_TRUE(undo());
     EXPECT_EQ(graphController->findNodeController(55), mask);
     EXPECT_EQ(graphController->findNodeController(50), blend);
+}
+
+TEST_F(CompGraphControllerTest, TheGraphTileIsRecordedAndFollowsTheUvTileOption)
+{
+    auto recorder = services.registration.add(new Ptv::MVXDataControl::UVTileUsageRecorder());
+    CompGraphController* graphController = controller();
+    using Tiles = std::vector<Ptv::Core::UVTileCoordinate>;
+    EXPECT_EQ(recorder->getUsedTiles(), (Tiles{{0, 0}})) << "no tile option: the default tile";
+    int tileSignals = 0;
+    const boost::signals2::scoped_connection counting =
+        graphController->uvTileChanged.connect([&tileSignals] { ++tileSignals; });
+    graphController->getOptionsController()->setOption(QStringLiteral("uvTile"), QStringLiteral("1x2"));
+    EXPECT_EQ(tileSignals, 1);
+    EXPECT_EQ(recorder->getUsedTiles(), (Tiles{{1, 2}}));
+    EXPECT_EQ(graphController->getUVTile(), Ptv::Core::UVTileCoordinate(1, 2));
+    graphController->getOptionsController()->setOption(QStringLiteral("uvTile"), QStringLiteral("1x2"));
+    EXPECT_EQ(tileSignals, 1) << "the same tile changes nothing";
+    rebuild();
+    EXPECT_EQ(recorder->getUsedTiles(), (Tiles{{1, 2}})) << "the old controller let its use go";
 }
