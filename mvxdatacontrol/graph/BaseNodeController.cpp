@@ -210,12 +210,12 @@ std::vector<BaseNodeController*> BaseNodeController::downstreamNodeControllers()
 
 void BaseNodeController::notifyInvalidation(const InvalidationContext& context, int kind)
 {
+    std::vector<BaseNodeController*> stack = downstreamNodeControllers();
+    if (stack.empty())
+        return;
+    // Most walks stop after a few nodes (those already reached in the pass):
+    // the visited set grows as needed.
     std::unordered_set<BaseNodeController*> visited;
-    std::vector<BaseNodeController*> stack;
-    visited.reserve(1000);
-    stack.reserve(1000);
-    for (BaseNodeController* next : downstreamNodeControllers())
-        stack.push_back(next);
     while (!stack.empty()) {
         BaseNodeController* node = stack.back();
         stack.pop_back();
