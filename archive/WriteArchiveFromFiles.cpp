@@ -13,8 +13,13 @@ bool writeArchiveFromFiles(const QStringList& folders, const QString& archivePat
                            Ptv::Core::ProgressTask* progress)
 {
     SevenZipWriter::SourceFiles files;
+    bool complete = true;
     for (const QString& folder : folders) {
-        Ptv::MVXDataControl::collectArchiveEntries(files, folder, progress);
+        complete = Ptv::MVXDataControl::collectArchiveEntries(files, folder, progress) && complete;
+    }
+    // An archive without some of the files would pass for the whole export.
+    if (!complete) {
+        return false;
     }
     return SevenZipWriter::writeFile(kExportCompressionThreshold, archivePath, files);
 }

@@ -14,7 +14,8 @@ namespace Ptv::Archive {
 /// own name, "/" and the file's path inside the folder. Entries are kept
 /// LZMA-compressed when that takes at most 80 percent of their size. The
 /// progress task, when given, follows the files of each folder. False when
-/// the archive cannot be written; unreadable files are left out.
+/// the archive cannot be written, and when a file cannot be read (it is
+/// logged, and no archive is written).
 bool writeArchiveFromFiles(const QStringList& folders, const QString& archivePath,
                            Ptv::Core::ProgressTask* progress);
 
