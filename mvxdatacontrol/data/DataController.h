@@ -126,12 +126,13 @@ public:
     static Ptv::Data::BaseObject* cloneConstantValue(unsigned int word, const Ptv::Data::BaseObject* stored);
 
     /// A new detached constant object holding the value. T: Vec<int, 1..4>,
-    /// Vec<float, 1..4>, std::string.
+    /// Vec<float, 1..4>, std::string, bool, and unsigned int (the
+    /// `ConstantValueInt32` of INTEGER1 node parameters).
     template <typename T>
     static Ptv::Data::BaseObject* makeConstantValue(const T& value);
     /// A new parameter named by the identifier, holding the value as a
     /// constant, appended to the list without undo record. T: as
-    /// makeConstantValue, and bool.
+    /// makeConstantValue.
     template <typename T>
     static Ptv::MVXData::Content::Parameter* appendConstantParameter(Ptv::Data::ContainerListBase& parameters,
                                                                       const std::string& identifier, const T& value);

@@ -43,6 +43,8 @@ constexpr int kRelativeDefaultOne = 0x40000;
 /// The constant class that stores values of the type V.
 template <typename V> struct ClassOf;
 template <> struct ClassOf<bool> { using type = ConstantValueBool; };
+// Node parameters of type INTEGER1 hold an unsigned 32-bit constant.
+template <> struct ClassOf<unsigned int> { using type = ConstantValueInt32; };
 template <> struct ClassOf<std::string> { using type = ConstantValueString; };
 template <> struct ClassOf<Vec<int, 1>> { using type = ConstantValueInt1; };
 template <> struct ClassOf<Vec<int, 2>> { using type = ConstantValueInt2; };
@@ -509,9 +511,9 @@ PTV_CONSTANT_VALUE_BUILDERS(Ptv::Data::Vec2f)
 PTV_CONSTANT_VALUE_BUILDERS(Ptv::Data::Vec3f)
 PTV_CONSTANT_VALUE_BUILDERS(Ptv::Data::Vec4f)
 PTV_CONSTANT_VALUE_BUILDERS(std::string)
+PTV_CONSTANT_VALUE_BUILDERS(bool)
+PTV_CONSTANT_VALUE_BUILDERS(unsigned int)
 #undef PTV_CONSTANT_VALUE_BUILDERS
-template Parameter* DataController::appendConstantParameter<bool>(Ptv::Data::ContainerListBase&, const std::string&,
-                                                                  const bool&);
 template FuncData* DataController::makeFuncData<Ptv::Data::Vec1i>(const std::string&, const Ptv::Data::Vec1i&);
 template FuncData* DataController::makeFuncData<std::string>(const std::string&, const std::string&);
 

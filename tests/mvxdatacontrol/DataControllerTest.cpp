@@ -234,6 +234,10 @@ TEST(DataControllerValues, CloneByDescriptionWord)
     EXPECT_TRUE(dynamic_cast<ConstantValueInt32*>(intCopy.get()));
     std::unique_ptr<BaseObject> int1(DataController::makeConstantValue(Vec1i(3)));
     EXPECT_EQ(DataController::cloneConstantValue(16, int1.get()), nullptr);
+    std::unique_ptr<BaseObject> made32(DataController::makeConstantValue(3u));
+    ASSERT_TRUE(dynamic_cast<ConstantValueInt32*>(made32.get())) << "INTEGER1 node parameters";
+    std::unique_ptr<BaseObject> madeBool(DataController::makeConstantValue(true));
+    ASSERT_TRUE(dynamic_cast<ConstantValueBool*>(madeBool.get()));
     EXPECT_EQ(DataController::cloneConstantValue(1, float1.get()), nullptr);
 }
 
