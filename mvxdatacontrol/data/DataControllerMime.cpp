@@ -13,13 +13,41 @@
 
 namespace Ptv::MVXDataControl {
 
+namespace {
+
+/// The object URL as a QUrl whose text comes back unchanged: a "%" that
+/// does not start one of the object URLs' own escapes ("%25", "%2F", "%3F",
+/// "%23", "%26", "%3D") is written "%25", which the object URLs read back
+/// as "%", where QUrl would take "%41" for "A".
+QUrl objectUrlAsQUrl(const QString& text)
+{
+    static const QStringList ownEscapes{QStringLiteral("%25"), QStringLiteral("%2F"), QStringLiteral("%3F"),
+                                        QStringLiteral("%23"), QStringLiteral("%26"), QStringLiteral("%3D")};
+    QString protectedText;
+    protectedText.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const bool ownEscape = c == u'%'
+            && std::any_of(ownEscapes.begin(), ownEscapes.end(), [&](const QString& escape) {
+                   return QStringView(text).mid(i, 3).compare(escape, Qt::CaseInsensitive) == 0;
+               });
+        if (c == u'%' && !ownEscape)
+            protectedText += QStringLiteral("%25");
+        else
+            protectedText += c;
+    }
+    return QUrl(protectedText, QUrl::TolerantMode);
+}
+
+} // namespace
+
 QMimeData* DataController::createMimeData(const QList<ObjectBox>& boxes)
 {
     auto* mime = new QMimeData();
     QList<QUrl> urls;
     urls.reserve(boxes.size());
     for (const ObjectBox& box : boxes)
-        urls.append(QUrl(getUrl(box), QUrl::TolerantMode));
+        urls.append(objectUrlAsQUrl(getUrl(box)));
     mime->setUrls(urls);
     return mime;
 }

@@ -2,9 +2,9 @@
 
 #include <QMimeData>
 #include <QStringList>
-#include <QUrl>
 
 #include "mvxdatacontrol/data/DataController.h"
+#include "mvxdatacontrol/resources/ObjectUrlLookup.h"
 
 namespace Ptv::MVXDataControl {
 
@@ -56,18 +56,19 @@ DataInContext DataInContext::fromMimeData(const QMimeData* mime)
 
     std::vector<ObjectBox> context;
     const QString contextText = QString::fromUtf8(mime->data(dataContextFormat()));
+    // The entries are resolved as the texts they are: a QUrl would rewrite
+    // some of them (a "%41" in an identifier would come back as "A").
     for (const QString& part : contextText.split(QChar(kContextSeparator), Qt::KeepEmptyParts, Qt::CaseSensitive)) {
-        const QUrl url(part, QUrl::TolerantMode);
-        if (url.isEmpty())
+        if (part.isEmpty())
             continue;
-        if (ObjectBox box = DataController::getObjectFromQUrl(url))
+        if (ObjectBox box = ObjectBox(getObjectFromUrl(part)))
             context.push_back(box);
     }
 
     ObjectBox edition;
     const QString editionText = QString::fromUtf8(mime->data(editionContextFormat()));
     if (!editionText.isEmpty())
-        edition = DataController::getObjectFromQUrl(QUrl(editionText, QUrl::TolerantMode));
+        edition = ObjectBox(getObjectFromUrl(editionText));
     return DataInContext(objects.first(), std::move(context), std::move(edition));
 }
 

@@ -116,6 +116,23 @@ TEST_F(DataInContextTest, ContextEntriesThatNameNothingDropOut)
     EXPECT_EQ(DataInContext::fromMimeData(&handmade).data.get(), foreign);
 }
 
+TEST_F(DataInContextTest, IdentifiersWithUrlCharactersSurviveTheUrlList)
+{
+    Graph* odd = graphNamed("a?b #c%41&d=é");
+    std::unique_ptr<QMimeData> mime(DataController::createMimeData({odd, node}));
+    const QList<ObjectBox> boxes = DataController::getBoxesFromMimeData(mime.get());
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_EQ(boxes[0].get(), odd);
+    EXPECT_EQ(boxes[1].get(), node);
+
+    const DataInContext pasted = DataInContext::fromMimeData(
+        std::unique_ptr<QMimeData>(DataInContext(odd, {odd}, odd).toMimeData()).get());
+    EXPECT_EQ(pasted.data.get(), odd);
+    ASSERT_EQ(pasted.dataContext.size(), 1u);
+    EXPECT_EQ(pasted.dataContext[0].get(), odd);
+    EXPECT_EQ(pasted.editionContext.get(), odd);
+}
+
 TEST_F(DataInContextTest, PayloadMustNameExactlyOneLoadedObject)
 {
     std::unique_ptr<QMimeData> two(DataController::createMimeData({wood, foreign}));
