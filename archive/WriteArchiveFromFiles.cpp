@@ -13,13 +13,11 @@ bool writeArchiveFromFiles(const QStringList& folders, const QString& archivePat
                            Ptv::Core::ProgressTask* progress)
 {
     SevenZipWriter::SourceFiles files;
-    bool complete = true;
     for (const QString& folder : folders) {
-        complete = Ptv::MVXDataControl::collectArchiveEntries(files, folder, progress) && complete;
-    }
-    // An archive without some of the files would pass for the whole export.
-    if (!complete) {
-        return false;
+        // A file that cannot be read fails the archive rather than leaving
+        // it out of an archive that looks complete.
+        if (!Ptv::MVXDataControl::collectArchiveEntries(files, folder, progress))
+            return false;
     }
     return SevenZipWriter::writeFile(kExportCompressionThreshold, archivePath, files);
 }

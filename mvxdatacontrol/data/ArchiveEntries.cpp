@@ -58,8 +58,9 @@ bool collectArchiveEntries(ArchiveEntries& entries, const QString& folder,
     };
     QStringList files;
     listFilesRecursively(files, folder);
-    const QString base = QFileInfo(folder).fileName();
+    // The folder's own name, also for a path ending in "/" (or "/.").
     const QDir dir(folder);
+    const QString base = QFileInfo(QDir::cleanPath(dir.absolutePath())).fileName();
 
     if (progress != nullptr) {
         if (!files.isEmpty()) {

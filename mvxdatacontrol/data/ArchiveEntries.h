@@ -25,7 +25,8 @@ using ArchiveEntries = Ptv::Archive::SevenZipWriter::SourceFiles;
 void listFilesRecursively(QStringList& files, const QString& folder);
 
 /// Reads every file below `folder` into `entries`, named after the folder's
-/// own name, "/" and the file's path relative to the folder. The progress
+/// own name (also for a path ending in "/"), "/" and the file's path
+/// relative to the folder. The progress
 /// task, when given, follows the files. A file that cannot be read is left
 /// out, logged as an error and appended to `unreadable` (when given); the
 /// result is then false, true when every file was read.
