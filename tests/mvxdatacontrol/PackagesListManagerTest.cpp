@@ -62,9 +62,7 @@ protected:
 TEST_F(PackagesListManagerTest, BatchOfInputsGetsDistinctUidsAndIsAnnouncedInOrder)
 {
     QList<const Package*> announced;
-    // The receiver ends the connection with the test's locals: the packages
-    // list announces again when it is destroyed after them.
-    QObject receiver;
+    QObject receiver; // disconnects the handler before `announced` goes
     QObject::connect(s.packages.get(), &PackagesListManager::packageAdded, &receiver,
                      [&](const PackageEntry* entry) { announced.append(entry ? entry->getPackage().get() : nullptr); });
     Package* a = Services::newPackage("a");
@@ -90,7 +88,9 @@ TEST_F(PackagesListManagerTest, EachChangeOfTheListIsAnnouncedOnce)
     Package* leaving = s.addPackage("leaving", path("leaving.mvx"));
     int added = 0;
     int removed = 0;
-    QObject receiver; // ends the connections with the counters
+    // The receiver disconnects the handlers before the counters go (the
+    // fixture's teardown removes packages too).
+    QObject receiver;
     QObject::connect(s.packages.get(), &PackagesListManager::packageAdded, &receiver,
                      [&](const PackageEntry*) { ++added; });
     QObject::connect(s.packages.get(), &PackagesListManager::packageRemoved, &receiver,
