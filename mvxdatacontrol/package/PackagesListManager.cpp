@@ -160,12 +160,18 @@ void registerDependency(const QSharedPointer<Ptv::Data::DataModifierAsync>& modi
         delete dependency;
 }
 
-/// Erases the dependency from the package in a modification of its own (not
-/// undoable from the command history); false when it is not there.
+/// Erases the dependency from the package: inside the running modification
+/// when there is one (a consequence of an edit is undone and redone with
+/// it), else in a modification of its own (not undoable from the command
+/// history); false when it is not there.
 bool removeDependency(Package* package, Dependency* dependency)
 {
     if (!package || package->dependencies.indexOf(dependency) < 0)
         return false;
+    if (Ptv::Data::ModificationContext* running = Ptv::Data::ModificationContext::current()) {
+        package->dependencies.eraseObject(*running, dependency);
+        return true;
+    }
     modifyWithoutCommand(
         [&](Ptv::Data::ModificationContext& context) { package->dependencies.eraseObject(context, dependency); });
     return true;

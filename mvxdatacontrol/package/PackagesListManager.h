@@ -114,7 +114,8 @@ public:
     /// Makes `depending` depend on `referenced` ("?himself" for itself);
     /// false when either is missing or `referenced` has no uid.
     bool addDependency(const PackageBox& referenced, const PackageBox& depending);
-    /// Removes every dependency on the uid (nothing for 0).
+    /// Removes every dependency on the uid (nothing for 0): inside the running
+    /// modification when one runs (the removal then joins its undo step).
     void removeDependenciesWithUid(const PackageBox& package, std::uint32_t uid);
     /// Appends the record after all its direct and indirect dependencies,
     /// each package once, dependencies first.
