@@ -4,7 +4,7 @@
 #include "mvxdata/content/CompFilter.h"
 #include "mvxdata/desc/Filter.h"
 #include "mvxdata/desc/Filters.h"
-#include "mvxdata/desc/FiltersEnum.h"
+#include "mvxdata/desc/filters/ResourceParameters.h"
 #include "mvxdatacontrol/io/DataDescAccessor.h"
 
 namespace Ptv::MVXDataControl::Behavior {
@@ -41,18 +41,8 @@ std::string RetrieveCompFilterDependency::watchedParameterOf(const std::string& 
     // A filter the library does not know has no resource parameter to watch.
     if (!description)
         return std::string();
-    switch (description->kind) {
-    case Ptv::MVXData::Desc::FILTER_BLEND:
-        return "maskvectorresourcepath";
-    case Ptv::MVXData::Desc::FILTER_SVG:
-        return "vectorresourcepath";
-    case Ptv::MVXData::Desc::FILTER_BITMAP:
-        return "bitmapresourcepath";
-    case Ptv::MVXData::Desc::FILTER_TEXT:
-        return "fontdata";
-    default:
-        return std::string();
-    }
+    const char* parameter = Ptv::MVXData::Desc::resourcePathParameter(int(description->kind));
+    return parameter ? std::string(parameter) : std::string();
 }
 
 void RetrieveCompFilterDependency::refresh(CompFilter& filter)
