@@ -51,8 +51,10 @@ Services::Services()
     manager = registration.add(new DependencyManager(dictionary, packages));
     notifier = registration.add(new DataNotifier());
 
-    notifier->addFunctor(new DataDynamicFactory<SyncCompInstance>());
-    notifier->addFunctor(new DataDynamicFactory<SyncFunctionInstance>());
+    compInstances = new DataDynamicFactory<SyncCompInstance>();
+    notifier->addFunctor(compInstances);
+    functionInstances = new DataDynamicFactory<SyncFunctionInstance>();
+    notifier->addFunctor(functionInstances);
     notifier->addFunctor(new DataStaticFactory<SyncGraphRootOutput>());
     notifier->addFunctor(new DataStaticFactory<SyncFunctionType>());
     notifier->addFunctor(new DataStaticFactory<SyncGraphPrimaryInput>());

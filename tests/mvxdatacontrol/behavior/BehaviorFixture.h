@@ -29,6 +29,15 @@ namespace Ptv::Data {
 class ModificationContext;
 }
 
+namespace Ptv::MVXDataControl {
+template <typename P>
+class DataDynamicFactory;
+namespace Behavior {
+class SyncCompInstance;
+class SyncFunctionInstance;
+} // namespace Behavior
+} // namespace Ptv::MVXDataControl
+
 namespace Ptv::MVXData::Content {
 class CompNode;
 class FuncNode;
@@ -69,6 +78,11 @@ public:
     QSharedPointer<Ptv::MVXDataControl::PackagesListManager> packages;
     QSharedPointer<Ptv::MVXDataControl::DependencyManager> manager;
     QSharedPointer<Ptv::MVXDataControl::DataNotifier> notifier;
+    /// The factories of the two instance synchronisations (owned by the
+    /// notifier).
+    Ptv::MVXDataControl::DataDynamicFactory<Ptv::MVXDataControl::Behavior::SyncCompInstance>* compInstances = nullptr;
+    Ptv::MVXDataControl::DataDynamicFactory<Ptv::MVXDataControl::Behavior::SyncFunctionInstance>* functionInstances =
+        nullptr;
     /// Commands that ran at the top level (not from inside another).
     QList<Ptv::Core::ICommand::SPtr> executed;
 
