@@ -148,22 +148,22 @@ public:
     /// The first entry of the object whose URL is equal.
     EntryIterator find(const QString& url, const BaseObject* object)
     {
-        const auto slot = byObject.find(object);
-        if (!object || slot == byObject.end())
+        if (!object)
             return entries.end();
-        std::vector<EntryIterator>& held = slot->second;
-        // Entries of a dead object (whose address may now be another's) are
-        // never matched.
-        std::erase_if(held, [object](const EntryIterator& entry) { return entry->info.object.get() != object; });
-        if (held.empty()) {
-            byObject.erase(slot);
-            return entries.end();
+        auto [first, last] = byObject.equal_range(object);
+        EntryIterator found = entries.end();
+        while (first != last) {
+            // Entries of a dead object (whose address may now be another's)
+            // are never matched: their keys go.
+            if (first->second->info.object.get() != object) {
+                first = byObject.erase(first);
+                continue;
+            }
+            if (found == entries.end() && first->second->info.url == url)
+                found = first->second;
+            ++first;
         }
-        for (const EntryIterator& entry : held) {
-            if (entry->info.url == url)
-                return entry;
-        }
-        return entries.end();
+        return found;
     }
 
     EntryIterator append(const QString& url, const ObjectBox& object)
@@ -183,27 +183,26 @@ public:
         entry.uid = UrlTools::getDependencyUid(url);
         entries.push_back(std::move(entry));
         const EntryIterator appended = std::prev(entries.end());
-        bySequence.emplace(appended->sequence, appended);
         index(*appended);
         appended->objectKey = object.get();
         if (appended->objectKey)
-            byObject[appended->objectKey].push_back(appended);
+            byObject.emplace(appended->objectKey, appended);
+        ++changes;
         return appended;
     }
 
     void erase(EntryIterator entry)
     {
         unindex(*entry);
-        if (entry->objectKey) {
-            const auto slot = byObject.find(entry->objectKey);
-            if (slot != byObject.end()) {
-                std::erase(slot->second, entry);
-                if (slot->second.empty())
-                    byObject.erase(slot);
+        auto [first, last] = byObject.equal_range(entry->objectKey);
+        for (; first != last; ++first) {
+            if (first->second == entry) {
+                byObject.erase(first);
+                break;
             }
         }
-        bySequence.erase(entry->sequence);
         entries.erase(entry);
+        ++changes;
     }
 
     static void registerPackageDependency(const DependencyInfo& info)
@@ -220,32 +219,38 @@ public:
             packages->removeDependenciesWithUid(package, uid);
     }
 
-    /// The live entry created with the sequence number, or null.
-    Entry* alive(std::uint64_t sequence) const
+    /// The live entry created with the sequence number for the object, or
+    /// null.
+    Entry* alive(std::uint64_t sequence, const BaseObject* objectKey) const
     {
-        const auto found = bySequence.find(sequence);
-        return found == bySequence.end() ? nullptr : &*found->second;
+        auto [first, last] = byObject.equal_range(objectKey);
+        for (; first != last; ++first) {
+            if (first->second->sequence == sequence)
+                return &*first->second;
+        }
+        return nullptr;
     }
 
     /// Moves the entry to the package that now holds its object. Slots of
     /// the signals may erase entries: the entry is looked up again after
     /// each announcement.
-    void rehome(std::uint64_t sequence)
+    void rehome(std::uint64_t sequence, const BaseObject* objectKey)
     {
-        Entry* entry = alive(sequence);
+        Entry* entry = alive(sequence, objectKey);
         if (!entry)
             return;
         const Entry before = *entry;
         Q_EMIT q->packageDependencyAboutToBeDeleted(before.info);
         Q_EMIT q->packageDependencyInfoRemoved(before.info);
         const Package* old = before.info.package.get();
-        entry = alive(sequence);
+        entry = alive(sequence, objectKey);
         if (isLastLink(before, entry != nullptr) && old && old->isAttachedToRoot())
             unregisterPackageDependency(before.info.package, before.uid);
         Q_EMIT q->packageDependencyDeleted(before.info);
-        entry = alive(sequence);
+        entry = alive(sequence, objectKey);
         if (!entry)
             return;
+        ++changes;
         unindex(*entry);
         entry->info.package = PackageBox(dependencyManagerPackageOf(entry->info.object.get()));
         entry->packageSerial = serialOf(entry->info.package.get());
@@ -263,19 +268,19 @@ public:
         const auto homed = byPackage.find(serialOf(oldPackage));
         if (homed == byPackage.end())
             return;
-        std::vector<std::uint64_t> below;
+        std::vector<std::pair<std::uint64_t, const BaseObject*>> below;
         for (const Entry* entry : homed->second) {
             const BaseObject* object = entry->info.object.get();
             for (const BaseObject* parent = object ? object->parent() : nullptr; parent; parent = parent->parent()) {
                 if (parent == child) {
-                    below.push_back(entry->sequence);
+                    below.emplace_back(entry->sequence, entry->objectKey);
                     break;
                 }
             }
         }
         std::sort(below.begin(), below.end());
-        for (const std::uint64_t sequence : below)
-            rehome(sequence);
+        for (const auto& [sequence, objectKey] : below)
+            rehome(sequence, objectKey);
     }
 
     /// Registers the listener on a content list and on the content lists of
@@ -298,13 +303,15 @@ public:
 
     DependencyManager* q;
     std::list<Entry> entries;
-    std::unordered_map<const BaseObject*, std::vector<EntryIterator>> byObject;
-    std::unordered_map<std::uint64_t, EntryIterator> bySequence;
+    std::unordered_multimap<const BaseObject*, EntryIterator> byObject;
     std::unordered_map<std::uint64_t, std::vector<Entry*>> byPackage;
     std::unordered_map<std::uint64_t, int> targetCounts;
     std::unordered_map<std::uint64_t, int> uidCounts;
     std::unordered_map<const BaseObject*, Serial> serials;
     std::uint64_t serialCounter = 0;
+    /// Moves on with every change of the entries, so that a handler can tell
+    /// whether the slots of a signal changed them.
+    std::uint64_t changes = 0;
     std::uint64_t sequenceCounter = 0;
     Ptv::Data::ListenerBridge<1, 24> listener;
     /// Ended with the manager: the dictionary may still announce while the
@@ -354,17 +361,23 @@ void DependencyManager::onDependencyRemoved(const QString& url, const ObjectBox&
     if (entry == d->entries.end())
         return;
     const Impl::Entry copy = *entry;
+    const std::uint64_t changes = d->changes;
     Q_EMIT packageDependencyAboutToBeDeleted(copy.info);
-    // A slot may have changed the list meanwhile.
-    entry = d->find(url, object.get());
-    if (entry != d->entries.end()) {
-        const DependencyInfo removed = entry->info;
+    if (d->changes == changes) {
         d->erase(entry);
-        Q_EMIT packageDependencyInfoRemoved(removed);
+        Q_EMIT packageDependencyInfoRemoved(copy.info);
+    } else {
+        // A slot changed the list meanwhile.
+        entry = d->find(url, object.get());
+        if (entry != d->entries.end()) {
+            const DependencyInfo removed = entry->info;
+            d->erase(entry);
+            Q_EMIT packageDependencyInfoRemoved(removed);
+        }
     }
     const Package* package = copy.info.package.get();
     if (d->isLastLink(copy, false) && package && package->isAttachedToRoot())
-        Impl::unregisterPackageDependency(copy.info.package, UrlTools::getDependencyUid(url));
+        Impl::unregisterPackageDependency(copy.info.package, copy.uid);
     Q_EMIT packageDependencyDeleted(copy.info);
 }
 

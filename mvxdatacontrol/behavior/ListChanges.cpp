@@ -34,55 +34,62 @@ private:
     std::vector<std::uint32_t> m_tree;
 };
 
-bool runHoldsOldPlaces(std::int32_t type)
-{
-    return type == Ptv::Data::ChildChangeList::Kept || type == Ptv::Data::ChildChangeList::Modified
-           || type == Ptv::Data::ChildChangeList::Removed || type == Ptv::Data::ChildChangeList::MovedAway;
-}
-
-std::size_t runLength(const MirrorRun& run)
+std::size_t mirrorRunLength(const MirrorRun& run)
 {
     if (run.type == Ptv::Data::ChildChangeList::MovedAway || run.type == Ptv::Data::ChildChangeList::MovedHere)
         return 1;
     return run.length > 0 ? std::size_t(run.length) : 0;
 }
 
+/// The run index of the partner of a move run; -1 when there is none in
+/// the list.
+std::int64_t mirrorPartnerOf(const std::vector<MirrorRun>& runs, std::size_t r)
+{
+    const std::int64_t partner = std::int64_t(r) + runs[r].partner;
+    if (partner < 0 || partner >= std::int64_t(runs.size()) || partner == std::int64_t(r))
+        return -1;
+    return partner;
+}
+
 } // namespace
 
-std::vector<ListMirrorStep> planListChanges(const Ptv::Data::ChildChangeList& changes, std::size_t mirrorSize,
-                                            std::size_t containerSize, bool positions)
+ListMirrorWalk::~ListMirrorWalk() = default;
+
+void walkListChanges(const Ptv::Data::ChildChangeList& changes, std::size_t mirrorSize, std::size_t containerSize,
+                     bool positions, ListMirrorWalk& walk)
 {
     using Ptv::Data::ChildChangeList;
     const std::vector<MirrorRun>& runs = changes.runs();
-    std::vector<ListMirrorStep> steps;
-    steps.reserve(runs.size());
+    if (runs.empty())
+        return;
 
-    // The old place of the first entry of each run (runs that hold no old
-    // place start where the next one does).
-    std::vector<std::size_t> oldStart(runs.size(), 0);
+    // One number per run, for the move runs: a place left by an entry that
+    // is taken up from further down holds the entry's old index; a place
+    // left by an entry that moves further down gets the entry's park rank
+    // when the walk passes it.
+    std::vector<std::uint32_t> moveInfo(runs.size(), 0);
     std::size_t parkRuns = 0;
     {
         std::size_t place = 0;
         for (std::size_t r = 0; r < runs.size(); ++r) {
-            oldStart[r] = place;
-            if (runHoldsOldPlaces(runs[r].type))
-                place += runLength(runs[r]);
-            if (runs[r].type == ChildChangeList::MovedAway && runs[r].partner > 0)
-                ++parkRuns;
+            const MirrorRun& run = runs[r];
+            if (run.type == ChildChangeList::MovedAway) {
+                if (run.partner < 0)
+                    moveInfo[r] = std::uint32_t(place);
+                else
+                    ++parkRuns;
+            }
+            if (run.type != ChildChangeList::Inserted && run.type != ChildChangeList::MovedHere)
+                place += mirrorRunLength(run);
         }
     }
 
-    // Position bookkeeping, only when asked for. Every entry put before the
-    // cursor takes the next slot number; a relinked entry leaves a dead slot
-    // behind. An entry's place is its slot minus the dead slots below it.
-    std::vector<std::uint32_t> parkedSlot;   // by run: slot of a parked entry
-    std::vector<std::uint32_t> parkedOrder;  // by run: rank among the parked ones
+    // Positions: every entry put before the cursor takes the next slot
+    // number and a relinked entry leaves a dead slot behind, so that an
+    // entry's place is its slot less the dead slots below it.
+    std::vector<std::uint32_t> parkedSlot(positions ? parkRuns : 0, 0);
     MirrorPlaceCounter deadParked(positions ? parkRuns : 0);
     MirrorPlaceCounter takenUp(positions ? mirrorSize : 0);
-    if (positions) {
-        parkedSlot.assign(runs.size(), 0);
-        parkedOrder.assign(runs.size(), 0);
-    }
     std::uint32_t slots = 0;
     std::uint32_t parks = 0;
     std::uint32_t before = 0; // entries before the cursor
@@ -91,62 +98,48 @@ std::vector<ListMirrorStep> planListChanges(const Ptv::Data::ChildChangeList& ch
     std::size_t content = 0;
     for (std::size_t r = 0; r < runs.size(); ++r) {
         const MirrorRun& run = runs[r];
-        const std::size_t length = runLength(run);
+        const std::size_t length = mirrorRunLength(run);
         switch (run.type) {
         case ChildChangeList::Kept:
         case ChildChangeList::Modified: {
             const std::size_t count = std::min({length, mirrorSize - std::min(oldPlace, mirrorSize),
                                                 containerSize - std::min(content, containerSize)});
-            if (count > 0) {
-                ListMirrorStep step;
-                step.kind = ListMirrorStep::Keep;
-                step.count = std::uint32_t(count);
-                steps.push_back(step);
-            }
+            if (count > 0 && !walk.keep(std::uint32_t(count)))
+                return;
             oldPlace += count;
             content += count;
             slots += std::uint32_t(count);
             before += std::uint32_t(count);
             if (count < length)
-                return steps;
+                return;
             break;
         }
         case ChildChangeList::Removed:
             for (std::size_t k = 0; k < length; ++k) {
-                if (oldPlace >= mirrorSize)
-                    return steps;
-                ListMirrorStep step;
-                step.kind = ListMirrorStep::Dispose;
-                step.oldIndex = std::uint32_t(oldPlace++);
-                steps.push_back(step);
+                if (oldPlace >= mirrorSize || !walk.dispose())
+                    return;
+                ++oldPlace;
             }
             break;
         case ChildChangeList::Inserted:
             for (std::size_t k = 0; k < length; ++k) {
-                if (content >= containerSize)
-                    return steps;
-                ListMirrorStep step;
-                step.kind = ListMirrorStep::Create;
-                step.contentIndex = std::uint32_t(content++);
-                steps.push_back(step);
+                if (content >= containerSize || !walk.create(std::uint32_t(content)))
+                    return;
+                ++content;
                 ++slots;
                 ++before;
             }
             break;
         case ChildChangeList::MovedAway: {
             if (oldPlace >= mirrorSize)
-                return steps;
-            const std::int64_t partner = std::int64_t(r) + run.partner;
-            if (partner > std::int64_t(r) && partner < std::int64_t(runs.size())) {
+                return;
+            if (run.partner > 0 && mirrorPartnerOf(runs, r) >= 0) {
                 // Leaves later: it stays in place until its new place comes.
-                ListMirrorStep step;
-                step.kind = ListMirrorStep::Park;
-                step.oldIndex = std::uint32_t(oldPlace);
-                steps.push_back(step);
-                if (positions) {
-                    parkedSlot[r] = slots;
-                    parkedOrder[r] = parks;
-                }
+                if (!walk.park(parks))
+                    return;
+                moveInfo[r] = parks;
+                if (positions)
+                    parkedSlot[parks] = slots;
                 ++parks;
                 ++slots;
                 ++before;
@@ -156,41 +149,42 @@ std::vector<ListMirrorStep> planListChanges(const Ptv::Data::ChildChangeList& ch
             break;
         }
         case ChildChangeList::MovedHere: {
-            const std::int64_t partner = std::int64_t(r) + run.partner;
-            if (partner < 0 || partner >= std::int64_t(runs.size()) || partner == std::int64_t(r)
-                || runs[std::size_t(partner)].type != ChildChangeList::MovedAway)
+            const std::int64_t partner = mirrorPartnerOf(runs, r);
+            if (partner < 0 || runs[std::size_t(partner)].type != ChildChangeList::MovedAway)
                 break; // not a move pair: nothing to do
             if (content >= containerSize)
-                return steps;
-            const std::size_t from = oldStart[std::size_t(partner)];
-            if (from >= mirrorSize)
-                return steps;
-            ListMirrorStep step;
-            step.oldIndex = std::uint32_t(from);
+                return;
+            const std::uint32_t info = moveInfo[std::size_t(partner)];
             if (partner < std::int64_t(r)) {
-                step.kind = ListMirrorStep::Relink;
+                std::uint32_t former = 0;
+                std::uint32_t target = 0;
                 if (positions) {
-                    const std::size_t p = std::size_t(partner);
-                    step.former = parkedSlot[p] - deadParked.below(parkedOrder[p]);
-                    step.target = before - 1;
-                    deadParked.mark(parkedOrder[p]);
+                    former = parkedSlot[info] - deadParked.below(info);
+                    target = before - 1;
+                    deadParked.mark(info);
                 }
-                ++slots;
+                if (!walk.relink(info, former, target))
+                    return;
             } else {
-                step.kind = ListMirrorStep::TakeUp;
+                const std::size_t from = info;
+                if (from >= mirrorSize || from < oldPlace)
+                    return;
+                std::uint32_t former = 0;
+                std::uint32_t target = 0;
                 if (positions) {
                     // The entries still in their old order between the
                     // cursor and the entry, less those taken up already.
-                    const std::uint32_t between = std::uint32_t(from - oldPlace)
-                                                  - (takenUp.below(from) - takenUp.below(oldPlace));
-                    step.former = before + between;
-                    step.target = before;
+                    const std::uint32_t between =
+                        std::uint32_t(from - oldPlace) - (takenUp.below(from) - takenUp.below(oldPlace));
+                    former = before + between;
+                    target = before;
                     takenUp.mark(from);
                 }
-                ++slots;
+                if (!walk.takeUp(std::uint32_t(from), std::uint32_t(oldPlace), former, target))
+                    return;
                 ++before;
             }
-            steps.push_back(step);
+            ++slots;
             ++content;
             break;
         }
@@ -198,7 +192,6 @@ std::vector<ListMirrorStep> planListChanges(const Ptv::Data::ChildChangeList& ch
             break;
         }
     }
-    return steps;
 }
 
 } // namespace Ptv::MVXDataControl
