@@ -292,8 +292,14 @@ void SyncCompInstance::resynchronize()
 void SyncCompInstance::referenceArrived(BaseObject* object)
 {
     CompInstance* instance = m_instance.get();
-    if (instance && instance->isAttachedToRoot() && dynamic_cast<Graph*>(object))
-        resynchronize();
+    auto* graph = dynamic_cast<Graph*>(object);
+    if (!instance || !instance->isAttachedToRoot() || !graph)
+        return;
+    // Already following it (it arrived with the package that holds both):
+    // nothing to take up. A graph that left the tree lost the watchers.
+    if (graph == m_graph.get() && m_outputsWatcher && graph->graphOutputs.hasListener(m_outputsWatcher.get()))
+        return;
+    resynchronize();
 }
 
 void SyncCompInstance::onPathChanged(const DataMessage&)
