@@ -12,7 +12,7 @@ const QString& valueName()
 
 } // namespace
 
-void setValueAttribute(QDomElement& element, const QString& value)
+void setValueAttribute(UpdaterElement element, const QString& value)
 {
     element.setAttribute(valueName(), value);
 }
@@ -39,43 +39,43 @@ bool ValueReplacement::apply(const QString& value, QString& result) const
     }
 }
 
-QDomElement getPackageElement(const QDomDocument& document)
+UpdaterElement getPackageElement(const UpdaterDocument& document)
 {
     return document.firstChildElement(QStringLiteral("package"));
 }
 
-QDomElement getContentElement(const QDomDocument& document)
+UpdaterElement getContentElement(const UpdaterDocument& document)
 {
     return getPackageElement(document).firstChildElement(QStringLiteral("content"));
 }
 
-QDomElement getDependenciesElement(const QDomDocument& document)
+UpdaterElement getDependenciesElement(const UpdaterDocument& document)
 {
     return getPackageElement(document).firstChildElement(QStringLiteral("dependencies"));
 }
 
-ElementList getDependencyElements(const QDomDocument& document)
+ElementList getDependencyElements(const UpdaterDocument& document)
 {
     return getChildElements(getDependenciesElement(document), QStringLiteral("dependency"), false);
 }
 
-ElementList getDependencyFileNames(const QDomDocument& document)
+ElementList getDependencyFileNames(const UpdaterDocument& document)
 {
     ElementList result;
-    for (const QDomElement& dependency : getDependencyElements(document)) {
-        const QDomElement fileName = dependency.firstChildElement(QStringLiteral("filename"));
+    for (const UpdaterElement& dependency : getDependencyElements(document)) {
+        const UpdaterElement fileName = dependency.firstChildElement(QStringLiteral("filename"));
         if (!fileName.isNull())
             result.append(fileName);
     }
     return result;
 }
 
-ElementList getCompInstancePaths(const QDomDocument& document)
+ElementList getCompInstancePaths(const UpdaterDocument& document)
 {
     ElementList result;
     const ElementList instances = getChildElements(getContentElement(document), QStringLiteral("compInstance"), true);
-    for (const QDomElement& instance : instances) {
-        const QDomElement value =
+    for (const UpdaterElement& instance : instances) {
+        const UpdaterElement value =
             instance.firstChildElement(QStringLiteral("path")).firstChildElement(QStringLiteral("value"));
         if (!value.isNull())
             result.append(value);
@@ -83,12 +83,12 @@ ElementList getCompInstancePaths(const QDomDocument& document)
     return result;
 }
 
-void getChildElements(const QDomElement& parent, const QStringList& tagNames, bool recursive, ElementList& result)
+void getChildElements(const UpdaterElement& parent, const QStringList& tagNames, bool recursive, ElementList& result)
 {
     if (parent.isNull())
         return;
     for (const QString& name : tagNames) {
-        for (QDomElement child = parent.firstChildElement(name); !child.isNull();
+        for (UpdaterElement child = parent.firstChildElement(name); !child.isNull();
              child = child.nextSiblingElement(name))
             result.append(child);
     }
@@ -97,38 +97,50 @@ void getChildElements(const QDomElement& parent, const QStringList& tagNames, bo
     // Depth first without recursion on the call stack, so that deeply nested
     // documents cannot exhaust it: each element is searched in document
     // order, its subtree before its next sibling.
-    QList<QDomElement> pending;
-    for (QDomElement child = parent.lastChildElement(); !child.isNull(); child = child.previousSiblingElement())
+    QList<UpdaterElement> pending;
+    for (UpdaterElement child = parent.lastChildElement(); !child.isNull(); child = child.previousSiblingElement())
         pending.append(child);
     while (!pending.isEmpty()) {
-        const QDomElement element = pending.takeLast();
+        const UpdaterElement element = pending.takeLast();
         for (const QString& name : tagNames) {
-            for (QDomElement child = element.firstChildElement(name); !child.isNull();
+            for (UpdaterElement child = element.firstChildElement(name); !child.isNull();
                  child = child.nextSiblingElement(name))
                 result.append(child);
         }
-        for (QDomElement child = element.lastChildElement(); !child.isNull(); child = child.previousSiblingElement())
+        for (UpdaterElement child = element.lastChildElement(); !child.isNull(); child = child.previousSiblingElement())
             pending.append(child);
     }
 }
 
-ElementList getChildElements(const QDomElement& parent, const QStringList& tagNames, bool recursive)
+ElementList getChildElements(const UpdaterElement& parent, const QStringList& tagNames, bool recursive)
 {
     ElementList result;
     getChildElements(parent, tagNames, recursive, result);
     return result;
 }
 
-ElementList getChildElements(const QDomElement& parent, const QString& tagName, bool recursive)
+ElementList getChildElements(const UpdaterElement& parent, const QString& tagName, bool recursive)
 {
     return getChildElements(parent, QStringList{tagName}, recursive);
 }
 
-QString getValue(const QDomElement& element)
+QString getValue(const UpdaterElement& element)
 {
     if (element.isNull())
         return {};
     return element.attribute(valueName());
+}
+
+QString getChildValue(const UpdaterElement& parent, const QString& tagName)
+{
+    return getValue(parent.firstChildElement(tagName));
+}
+
+UpdaterElement appendValueElement(UpdaterElement parent, const QString& tagName, const QString& value)
+{
+    UpdaterElement element = parent.appendElement(tagName);
+    setValueAttribute(element, value);
+    return element;
 }
 
 bool applyReplacements(const ValueReplacements& rules, const QString& value, QString& result)
@@ -143,7 +155,7 @@ bool applyReplacements(const ValueReplacements& rules, const QString& value, QSt
 bool replaceValues(const ElementList& elements, const ValueReplacements& rules)
 {
     bool changed = false;
-    for (QDomElement element : elements) {
+    for (const UpdaterElement& element : elements) {
         QString replaced;
         if (applyReplacements(rules, getValue(element), replaced)) {
             setValueAttribute(element, replaced);

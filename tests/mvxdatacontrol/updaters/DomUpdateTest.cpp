@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
-#include <QDomDocument>
 
 #include "core/Msg.h"
 #include "core/ProgressCB.h"
 #include "mvxdatacontrol/io/MVXImporter.h"
 #include "mvxdatacontrol/updaters/DomUpdate.h"
+#include "mvxdatacontrol/updaters/UpdaterDocument.h"
+#include "mvxdatacontrol/updaters/UpdaterElement.h"
 
 using namespace Ptv::MVXDataControl;
 using namespace Ptv::MVXDataControl::UpdaterTools;
@@ -34,7 +35,7 @@ const QByteArray original = "<package>\n  <content/>\n</package>\n";
 
 DomWorkStep renameContent(bool change)
 {
-    return [change](QDomDocument& document, const QSharedPointer<Msg>&) {
+    return [change](UpdaterDocument& document, const QSharedPointer<Msg>&) {
         if (change)
             document.documentElement().firstChildElement().setTagName(QStringLiteral("items"));
         return change;
