@@ -149,3 +149,81 @@ TEST(DomUpdate, OnlyThePackageFileImporterIsRewritten)
     EXPECT_TRUE(isPackageFileImporter(&importer));
     EXPECT_FALSE(isPackageFileImporter(nullptr));
 }
+
+// --- One parsed document for consecutive updaters ----------------------------
+
+namespace {
+
+/// A work step that records the document it was given and the name of the
+/// root's first child, and renames that child when told to.
+struct Recorder
+{
+    const UpdaterDocument* seen = nullptr;
+    QString firstChild;
+
+    DomWorkStep step(const QString& rename, bool reportChange)
+    {
+        return [this, rename, reportChange](UpdaterDocument& document, const QSharedPointer<Msg>&) {
+            seen = &document;
+            UpdaterElement child = document.documentElement().firstChildElement();
+            firstChild = child.tagName();
+            if (!rename.isEmpty())
+                child.setTagName(rename);
+            return reportChange;
+        };
+    }
+};
+
+} // namespace
+
+TEST(DomUpdate, ConsecutiveUpdatesShareOneDocumentWhileTheBufferHoldsItsBytes)
+{
+    QByteArray data = original;
+    QBuffer buffer(&data);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadWrite));
+    Recorder first;
+    Recorder second;
+    Recorder third;
+    ASSERT_TRUE(runDomUpdate(&buffer, {}, nullptr, {}, first.step(QStringLiteral("items"), true)));
+    ASSERT_TRUE(buffer.seek(0));
+    ASSERT_TRUE(runDomUpdate(&buffer, {}, nullptr, {}, second.step({}, false)));
+    EXPECT_EQ(second.seen, first.seen);
+    EXPECT_EQ(second.firstChild, QStringLiteral("items"));
+
+    // Bytes written by anyone else are parsed again.
+    const QByteArray other = "<package><other/></package>";
+    ASSERT_TRUE(buffer.seek(0));
+    ASSERT_EQ(buffer.write(other), other.size());
+    buffer.buffer().truncate(other.size());
+    ASSERT_TRUE(buffer.seek(0));
+    ASSERT_TRUE(runDomUpdate(&buffer, {}, nullptr, {}, third.step({}, false)));
+    EXPECT_EQ(third.firstChild, QStringLiteral("other"));
+}
+
+TEST(DomUpdate, AStepThatChangesTheDocumentButSaysNotLeavesTheBytesToTheNext)
+{
+    QByteArray data = original;
+    QBuffer buffer(&data);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadWrite));
+    Recorder quiet;
+    Recorder next;
+    ASSERT_TRUE(runDomUpdate(&buffer, {}, nullptr, {}, quiet.step(QStringLiteral("renamed"), false)));
+    EXPECT_EQ(data, original);
+    ASSERT_TRUE(buffer.seek(0));
+    ASSERT_TRUE(runDomUpdate(&buffer, {}, nullptr, {}, next.step({}, false)));
+    EXPECT_EQ(next.firstChild, QStringLiteral("content"));
+}
+
+TEST(DomUpdate, ReleasingTheSharedDocumentLeavesTheBytes)
+{
+    QByteArray data = original;
+    QBuffer buffer(&data);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadWrite));
+    Recorder recorder;
+    ASSERT_TRUE(runDomUpdate(&buffer, {}, nullptr, {}, recorder.step(QStringLiteral("items"), true)));
+    EXPECT_FALSE(buffer.children().isEmpty());
+    releaseSharedDocument(&buffer);
+    EXPECT_TRUE(buffer.children().isEmpty());
+    EXPECT_EQ(data, QByteArray("<package>\n <items/>\n</package>\n"));
+    releaseSharedDocument(nullptr);
+}
