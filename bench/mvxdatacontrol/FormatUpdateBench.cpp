@@ -63,7 +63,7 @@ QByteArray sceneOptionValue(int resource)
     map.insert(QStringLiteral("database/scene/entities/0/components/camera/fov"), 45.0 + resource % 10);
     map.insert(QStringLiteral("database/scene/entities/0/components/location/position"), QStringLiteral("0;1;2"));
     map.insert(QStringLiteral("view/material/parameters/0/name"), QStringLiteral("roughness"));
-    map.insert(QStringLiteral("view/material/parameters/0/value"), QVariantList{0.5});
+    map.insert(QStringLiteral("view/material/parameters/0/value"), QVariantList {0.5});
     out << map;
     return bytes.toBase64();
 }
@@ -97,7 +97,8 @@ void appendOldNode(QByteArray& text, quint32 uid, quint32 previous, int index)
         // A function-driven parameter: a small function graph.
         text += "<parameter>\n<name v=\"rotation\"/>\n<paramValue>\n<dynamicValue>\n<paramNodes>\n"
                 "<paramNode>\n<uid v=\"1\"/>\n<function v=\"get_float1\"/>\n<type>\n<value v=\"256\"/>\n</type>\n"
-                "</paramNode>\n<paramNode>\n<uid v=\"2\"/>\n<function v=\"mul\"/>\n<type>\n<value v=\"256\"/>\n</type>\n<connexions>\n<connexion>\n"
+                "</paramNode>\n<paramNode>\n<uid v=\"2\"/>\n<function v=\"mul\"/>\n<type>\n<value "
+                "v=\"256\"/>\n</type>\n<connexions>\n<connexion>\n"
                 "<identifier v=\"a\"/>\n<connRef>\n<value v=\"1\"/>\n</connRef>\n<splitpoints>\n<splitpoint>\n"
                 "<scenepos v=\"1 2 0\"/>\n</splitpoint>\n</splitpoints>\n</connexion>\n</connexions>\n</paramNode>\n"
                 "</paramNodes>\n<rootnode>\n<value v=\"2\"/>\n</rootnode>\n</dynamicValue>\n</paramValue>\n"
@@ -117,7 +118,9 @@ void appendOldGraph(QByteArray& text, int graph, int nodes, quint32& uid)
         + "\"/>\n</option>\n</options>\n<paraminputs>\n<paraminput>\n<identifier v=\"image\"/>\n<uid v=\""
         + QByteArray::number(inputUid)
         + "\"/>\n<type v=\"1\"/>\n<defaultValue>\n<constantValueFloat4>\n<value v=\"1 1 1 1\"/>\n"
-          "</constantValueFloat4>\n</defaultValue>\n<defaultWidget>\n<name v=\"\"/>\n<options/>\n</defaultWidget>\n</paraminput>\n</paraminputs>\n<graphOutputs>\n<graphoutput>\n<identifier v=\"output\"/>\n<uid v=\""
+          "</constantValueFloat4>\n</defaultValue>\n<defaultWidget>\n<name "
+          "v=\"\"/>\n<options/>\n</defaultWidget>\n</paraminput>\n</"
+          "paraminputs>\n<graphOutputs>\n<graphoutput>\n<identifier v=\"output\"/>\n<uid v=\""
         + QByteArray::number(outputUid) + "\"/>\n</graphoutput>\n</graphOutputs>\n<compNodes>\n";
     quint32 previous = 0;
     for (int i = 0; i < nodes; ++i) {
@@ -352,8 +355,8 @@ void printSummary()
     std::unique_ptr<Ptv::MVXData::Content::Package> package;
     auto report = QSharedPointer<Ptv::Core::Msg>::create();
     const double whole = secondsOf([&] {
-        package.reset(reader.read(QUrl::fromLocalFile(d.path), report, nullptr, {}, nullptr, nullptr,
-                                  PackageReader::NoBackup));
+        package.reset(
+            reader.read(QUrl::fromLocalFile(d.path), report, nullptr, {}, nullptr, nullptr, PackageReader::NoBackup));
     });
     if (!package) {
         std::fprintf(stderr, "%s\n", qPrintable(report->toString(2)));

@@ -75,8 +75,8 @@ ElementList getCompInstancePaths(const UpdaterDocument& document)
     ElementList result;
     const ElementList instances = getChildElements(getContentElement(document), QStringLiteral("compInstance"), true);
     for (const UpdaterElement& instance : instances) {
-        const UpdaterElement value =
-            instance.firstChildElement(QStringLiteral("path")).firstChildElement(QStringLiteral("value"));
+        const UpdaterElement value
+            = instance.firstChildElement(QStringLiteral("path")).firstChildElement(QStringLiteral("value"));
         if (!value.isNull())
             result.append(value);
     }
@@ -121,7 +121,7 @@ ElementList getChildElements(const UpdaterElement& parent, const QStringList& ta
 
 ElementList getChildElements(const UpdaterElement& parent, const QString& tagName, bool recursive)
 {
-    return getChildElements(parent, QStringList{tagName}, recursive);
+    return getChildElements(parent, QStringList {tagName}, recursive);
 }
 
 QString getValue(const UpdaterElement& element)

@@ -22,13 +22,12 @@ struct MovedInstance
 } // namespace
 
 MVXFormatUpdater11000::MVXFormatUpdater11000(const Ptv::Core::Extensions::DataVersion& version,
-                                             const Ptv::Core::Extensions::DataVersion& minimalVersion,
-                                             quint8 options)
-    : MVXFormatUpdater(version, minimalVersion, options, false,
-                       {context11000, nullptr, QT_TRANSLATE_NOOP("Zel::Core::MVXFormatUpdater11000", "Texture Exporter"),
-                        QT_TRANSLATE_NOOP("Zel::Core::MVXFormatUpdater11000",
-                                          "Export Vessium 3D Fablon file to image file")},
-                       0)
+                                             const Ptv::Core::Extensions::DataVersion& minimalVersion, quint8 options)
+    : MVXFormatUpdater(
+        version, minimalVersion, options, false,
+        {context11000, nullptr, QT_TRANSLATE_NOOP("Zel::Core::MVXFormatUpdater11000", "Texture Exporter"),
+         QT_TRANSLATE_NOOP("Zel::Core::MVXFormatUpdater11000", "Export Vessium 3D Fablon file to image file")},
+        0)
     , m_tables(shippedTables())
 {
 }
@@ -88,8 +87,8 @@ bool MVXFormatUpdater11000::splitLibraryDependencies(UpdaterDocument& document,
     QMap<QString, QList<MovedInstance>> groups;
     const QList<UpdaterElement> instances = document.elementsByTagName(QStringLiteral("compInstance"));
     for (const UpdaterElement& instance : instances) {
-        const UpdaterElement value =
-            instance.firstChildElement(QStringLiteral("path")).firstChildElement(QStringLiteral("value"));
+        const UpdaterElement value
+            = instance.firstChildElement(QStringLiteral("path")).firstChildElement(QStringLiteral("value"));
         QString url = getValue(value);
         if (url.isEmpty())
             return leaveUnchanged(translate(context11000, "an instance has no path"));
@@ -130,9 +129,9 @@ bool MVXFormatUpdater11000::splitLibraryDependencies(UpdaterDocument& document,
             const QString path = instance.path + dependencyQuery + uidText;
             setValueAttribute(instance.value, path);
             if (groupMessage) {
-                groupMessage->addChild(translate(context11000, "Change instance path from \"%1\" to \"%2\"")
-                                           .arg(previous, path),
-                                       Ptv::Core::Msg::Info);
+                groupMessage->addChild(
+                    translate(context11000, "Change instance path from \"%1\" to \"%2\"").arg(previous, path),
+                    Ptv::Core::Msg::Info);
             }
         }
     }

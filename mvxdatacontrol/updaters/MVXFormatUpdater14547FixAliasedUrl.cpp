@@ -7,12 +7,12 @@ namespace Ptv::MVXDataControl {
 
 MVXFormatUpdater14547FixAliasedUrl::MVXFormatUpdater14547FixAliasedUrl(
     const Ptv::Core::Extensions::DataVersion& version, quint8 options)
-    : MVXFormatUpdater(version, {}, options, false,
-                       {"Zel::Core::MVXFormatUpdater14547FixAliasedUrl", nullptr,
-                        QT_TRANSLATE_NOOP("Zel::Core::MVXFormatUpdater14547FixAliasedUrl", "Aliased URl format Fix"),
-                        QT_TRANSLATE_NOOP("Zel::Core::MVXFormatUpdater14547FixAliasedUrl",
-                                          "Fix wrong formated aliased url")},
-                       Ptv::Core::Extensions::IUpdater::NoConfirmation | Ptv::Core::Extensions::IUpdater::NoTrace)
+    : MVXFormatUpdater(
+        version, {}, options, false,
+        {"Zel::Core::MVXFormatUpdater14547FixAliasedUrl", nullptr,
+         QT_TRANSLATE_NOOP("Zel::Core::MVXFormatUpdater14547FixAliasedUrl", "Aliased URl format Fix"),
+         QT_TRANSLATE_NOOP("Zel::Core::MVXFormatUpdater14547FixAliasedUrl", "Fix wrong formated aliased url")},
+        Ptv::Core::Extensions::IUpdater::NoConfirmation | Ptv::Core::Extensions::IUpdater::NoTrace)
 {
 }
 

@@ -13,13 +13,13 @@ const char* const context17091 = "Zel::Core::MVXFormatUpdater17091ChangeResource
 
 MVXFormatUpdater17091ChangeResourcesType::MVXFormatUpdater17091ChangeResourcesType(
     const Ptv::Core::Extensions::DataVersion& version, quint8 options)
-    : MVXFormatUpdater(version, {}, options, false,
-                       {context17091, nullptr,
-                        QT_TRANSLATE_NOOP("Zel::Core::MVXFormatUpdater17091ChangeResourcesType",
-                                          "Change resources type"),
-                        QT_TRANSLATE_NOOP("Zel::Core::MVXFormatUpdater17091ChangeResourcesType",
-                                          "Use a string to serialize a resource type")},
-                       Ptv::Core::Extensions::IUpdater::NoTrace)
+    : MVXFormatUpdater(
+        version, {}, options, false,
+        {context17091, nullptr,
+         QT_TRANSLATE_NOOP("Zel::Core::MVXFormatUpdater17091ChangeResourcesType", "Change resources type"),
+         QT_TRANSLATE_NOOP("Zel::Core::MVXFormatUpdater17091ChangeResourcesType",
+                           "Use a string to serialize a resource type")},
+        Ptv::Core::Extensions::IUpdater::NoTrace)
 {
 }
 

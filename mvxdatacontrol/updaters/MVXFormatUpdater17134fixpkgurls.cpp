@@ -36,11 +36,11 @@ void visitBelowInPostOrder17134(const UpdaterElement& root, Visitor&& visit)
 
 MVXFormatUpdater17134fixpkgurls::MVXFormatUpdater17134fixpkgurls(const Ptv::Core::Extensions::DataVersion& version,
                                                                  quint8 options)
-    : MVXFormatUpdater(version, {}, options, false,
-                       {context17134, nullptr, QT_TRANSLATE_NOOP("Zel::Core::MVXFormatUpdater17134fixpkgurls", "Fix data urls"),
-                        QT_TRANSLATE_NOOP("Zel::Core::MVXFormatUpdater17134fixpkgurls",
-                                          "Remove the hostname in internal Url")},
-                       Ptv::Core::Extensions::IUpdater::NoTrace)
+    : MVXFormatUpdater(
+        version, {}, options, false,
+        {context17134, nullptr, QT_TRANSLATE_NOOP("Zel::Core::MVXFormatUpdater17134fixpkgurls", "Fix data urls"),
+         QT_TRANSLATE_NOOP("Zel::Core::MVXFormatUpdater17134fixpkgurls", "Remove the hostname in internal Url")},
+        Ptv::Core::Extensions::IUpdater::NoTrace)
 {
 }
 

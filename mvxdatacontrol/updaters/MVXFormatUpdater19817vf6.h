@@ -4,7 +4,8 @@
 
 namespace Ptv::MVXDataControl {
 
-/// Format updater 1.1.0.19817, the format version of Vessium Fablon 6: nothing in the text changes, only the versions the file gets.
+/// Format updater 1.1.0.19817, the format version of Vessium Fablon 6: nothing in the text changes, only the versions
+/// the file gets.
 class MVXFormatUpdater19817vf6 : public MVXFormatUpdater
 {
 public:

@@ -6,28 +6,28 @@
 namespace Ptv::MVXDataControl {
 
 MVXFormatUpdater201710::MVXFormatUpdater201710(const Ptv::Core::Extensions::DataVersion& version, quint8 options)
-    : MVXFormatUpdater(version, {}, options, true,
-                       {"Zel::Core::MVXFormatUpdater201710", nullptr,
-                        QT_TRANSLATE_NOOP("Zel::Core::MVXFormatUpdater201710",
-                                          "Fix some typos for attributes and connections"),
-                        QT_TRANSLATE_NOOP("Zel::Core::MVXFormatUpdater201710",
-                                          "Fix typo 'physicaSize', 'connexion' and 'connexions'")},
-                       0)
+    : MVXFormatUpdater(
+        version, {}, options, true,
+        {"Zel::Core::MVXFormatUpdater201710", nullptr,
+         QT_TRANSLATE_NOOP("Zel::Core::MVXFormatUpdater201710", "Fix some typos for attributes and connections"),
+         QT_TRANSLATE_NOOP("Zel::Core::MVXFormatUpdater201710",
+                           "Fix typo 'physicaSize', 'connexion' and 'connexions'")},
+        0)
 {
 }
 
 bool MVXFormatUpdater201710::update(QIODevice* device, const QSharedPointer<Ptv::Core::Msg>& report,
                                     Ptv::Core::ProgressCB* progress) const
 {
-    return UpdaterTools::runDomUpdate(
-        device, report, progress, legacyFrame(UpdaterTools::DomUpdateVariant::C),
-        [](UpdaterDocument& document, const QSharedPointer<Ptv::Core::Msg>& msg) {
-            const int count = fixTypos(FormatUpdaterDom::getPackageElement(document));
-            if (count != 0 && msg)
-                msg->addChild(QStringLiteral("%1 member value have been modified").arg(count),
-                              Ptv::Core::Msg::AutoChange);
-            return count != 0;
-        });
+    return UpdaterTools::runDomUpdate(device, report, progress, legacyFrame(UpdaterTools::DomUpdateVariant::C),
+                                      [](UpdaterDocument& document, const QSharedPointer<Ptv::Core::Msg>& msg) {
+                                          const int count = fixTypos(FormatUpdaterDom::getPackageElement(document));
+                                          if (count != 0 && msg)
+                                              msg->addChild(
+                                                  QStringLiteral("%1 member value have been modified").arg(count),
+                                                  Ptv::Core::Msg::AutoChange);
+                                          return count != 0;
+                                      });
 }
 
 int MVXFormatUpdater201710::fixTypos(const UpdaterElement& element)

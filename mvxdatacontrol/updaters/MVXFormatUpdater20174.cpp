@@ -81,8 +81,8 @@ bool MVXFormatUpdater20174::fixSceneMap(QVariantMap& map, const QSharedPointer<P
         if (!oldFile.absolutePath().endsWith(oldFolder))
             continue;
         const QDir resources = Ptv::Core::ApplicationSettings::getResourcesDir();
-        const QString newPath =
-            QFileInfo(resources.filePath(QStringLiteral("view3d/shaders/") + oldFile.fileName())).absoluteFilePath();
+        const QString newPath
+            = QFileInfo(resources.filePath(QStringLiteral("view3d/shaders/") + oldFile.fileName())).absoluteFilePath();
         if (oldPath == newPath)
             continue;
         if (QFileInfo::exists(newPath)) {

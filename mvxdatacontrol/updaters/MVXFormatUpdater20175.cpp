@@ -187,7 +187,8 @@ int MVXFormatUpdater20175::generateSceneOptions(UpdaterDocument& document, Updat
     for (auto entry = texts.cbegin(); entry != texts.cend(); ++entry) {
         UpdaterElement option = document.createElement(QStringLiteral("option"));
         FormatUpdaterDom::appendValueElement(option, QStringLiteral("name"),
-                                             QStringLiteral("scene/") + QString(entry.key()).replace(QLatin1Char(':'), QLatin1Char('_')));
+                                             QStringLiteral("scene/")
+                                                 + QString(entry.key()).replace(QLatin1Char(':'), QLatin1Char('_')));
         FormatUpdaterDom::appendValueElement(option, QStringLiteral("value"), entry.value());
         options.insertBefore(option, oldOption);
         ++count;
@@ -239,8 +240,9 @@ MVXFormatUpdater20175::TextMap MVXFormatUpdater20175::reorganizeSceneValues(cons
             else if (count == 3)
                 value = tupleText(QStringLiteral("float"), parts);
             else if (count == 4
-                     && endsWithAny(key, {"/components/lighting/color", "/components/camera/clear_color",
-                                          "/components/display/ground/reflectivity"}))
+                     && endsWithAny(key,
+                                    {"/components/lighting/color", "/components/camera/clear_color",
+                                     "/components/display/ground/reflectivity"}))
                 value = colorTupleText(parts);
             else if (count == 16 && key.endsWith(QLatin1String("components/location/local_transform")))
                 value = QStringLiteral("list(") + parts.join(QLatin1Char(',')) + QLatin1Char(')');
@@ -252,8 +254,8 @@ MVXFormatUpdater20175::TextMap MVXFormatUpdater20175::reorganizeSceneValues(cons
                 const auto [renamed, texture] = renameBySibling(texts, key, value, QStringLiteral("texture_name"));
                 if (texture.isEmpty())
                     continue;
-                const bool enabled =
-                    QVariant(texts.value(key.left(key.size() - 10) + QStringLiteral("is_enabled"))).toBool();
+                const bool enabled
+                    = QVariant(texts.value(key.left(key.size() - 10) + QStringLiteral("is_enabled"))).toBool();
                 key = renamed;
                 value = (enabled ? QStringLiteral("1") : QStringLiteral("0")) + QLatin1Char('|') + texture;
             } else if (endsWithAny(key, {"/is_enabled", "/texture_name", "/scene_textures/size"})) {

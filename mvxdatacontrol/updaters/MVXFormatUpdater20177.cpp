@@ -6,14 +6,14 @@
 namespace Ptv::MVXDataControl {
 
 MVXFormatUpdater20177::MVXFormatUpdater20177(const Ptv::Core::Extensions::DataVersion& version, quint8 options)
-    : MVXFormatUpdater(version, {}, options, true,
-                       {"Zel::Core::MVXFormatUpdater20177", nullptr,
-                        QT_TRANSLATE_NOOP("Zel::Core::MVXFormatUpdater20177",
-                                          "Simplify the XML representation of various values"),
-                        QT_TRANSLATE_NOOP("Zel::Core::MVXFormatUpdater20177",
-                                          "Remove one level of XML hierarchy to store some values, such as connections "
-                                          "descriptions, parameter values, and many others")},
-                       0)
+    : MVXFormatUpdater(
+        version, {}, options, true,
+        {"Zel::Core::MVXFormatUpdater20177", nullptr,
+         QT_TRANSLATE_NOOP("Zel::Core::MVXFormatUpdater20177", "Simplify the XML representation of various values"),
+         QT_TRANSLATE_NOOP("Zel::Core::MVXFormatUpdater20177",
+                           "Remove one level of XML hierarchy to store some values, such as connections "
+                           "descriptions, parameter values, and many others")},
+        0)
 {
 }
 
@@ -33,10 +33,10 @@ bool MVXFormatUpdater20177::update(QIODevice* device, const QSharedPointer<Ptv::
 
 bool MVXFormatUpdater20177::isSimplifiedMember(const QString& name)
 {
-    static const QStringList names{QStringLiteral("type"),         QStringLiteral("comptype"),
-                                   QStringLiteral("path"),         QStringLiteral("rootnode"),
-                                   QStringLiteral("primaryInput"), QStringLiteral("format"),
-                                   QStringLiteral("mipmaps"),      QStringLiteral("disabled")};
+    static const QStringList names {QStringLiteral("type"),         QStringLiteral("comptype"),
+                                    QStringLiteral("path"),         QStringLiteral("rootnode"),
+                                    QStringLiteral("primaryInput"), QStringLiteral("format"),
+                                    QStringLiteral("mipmaps"),      QStringLiteral("disabled")};
     return name.startsWith(QLatin1String("connRef")) || name.startsWith(QLatin1String("constantValue"))
         || names.contains(name);
 }
@@ -46,7 +46,7 @@ int MVXFormatUpdater20177::simplifyMemberValues(UpdaterElement element)
     static const QString valueName = QStringLiteral("v");
     int count = 0;
     // Depth first over the elements to enter, children in order.
-    QList<UpdaterElement> pending{element};
+    QList<UpdaterElement> pending {element};
     while (!pending.isEmpty()) {
         const UpdaterElement current = pending.takeLast();
         QList<UpdaterElement> enter;

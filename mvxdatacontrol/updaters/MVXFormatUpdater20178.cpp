@@ -5,24 +5,23 @@
 namespace Ptv::MVXDataControl {
 
 MVXFormatUpdater20178::MVXFormatUpdater20178(const Ptv::Core::Extensions::DataVersion& version, quint8 options)
-    : MVXFormatUpdater(version, {}, options, true,
-                       {"Zel::Core::MVXFormatUpdater20178", nullptr,
-                        QT_TRANSLATE_NOOP("Zel::Core::MVXFormatUpdater20178",
-                                          "Remove some unused members in 'package' and 'graph'."),
-                        QT_TRANSLATE_NOOP("Zel::Core::MVXFormatUpdater20178",
-                                          "Remove unused <content/> member in <graph>; and <packageType>, <plateform>, "
-                                          "<author> and <configurations> in <package>")},
-                       0)
+    : MVXFormatUpdater(
+        version, {}, options, true,
+        {"Zel::Core::MVXFormatUpdater20178", nullptr,
+         QT_TRANSLATE_NOOP("Zel::Core::MVXFormatUpdater20178", "Remove some unused members in 'package' and 'graph'."),
+         QT_TRANSLATE_NOOP("Zel::Core::MVXFormatUpdater20178",
+                           "Remove unused <content/> member in <graph>; and <packageType>, <plateform>, "
+                           "<author> and <configurations> in <package>")},
+        0)
 {
 }
 
 bool MVXFormatUpdater20178::update(QIODevice* device, const QSharedPointer<Ptv::Core::Msg>& report,
                                    Ptv::Core::ProgressCB* progress) const
 {
-    return UpdaterTools::runDomUpdate(device, report, progress, legacyFrame(UpdaterTools::DomUpdateVariant::C),
-                                      [](UpdaterDocument& document, const QSharedPointer<Ptv::Core::Msg>&) {
-                                          return removeUnusedMembers(document);
-                                      });
+    return UpdaterTools::runDomUpdate(
+        device, report, progress, legacyFrame(UpdaterTools::DomUpdateVariant::C),
+        [](UpdaterDocument& document, const QSharedPointer<Ptv::Core::Msg>&) { return removeUnusedMembers(document); });
 }
 
 bool MVXFormatUpdater20178::removeUnusedMembers(UpdaterDocument& document)
@@ -42,7 +41,7 @@ bool MVXFormatUpdater20178::removeUnusedMembers(UpdaterDocument& document)
 bool MVXFormatUpdater20178::removeGraphContent(const UpdaterElement& element)
 {
     bool removed = false;
-    QList<UpdaterElement> pending{element};
+    QList<UpdaterElement> pending {element};
     while (!pending.isEmpty()) {
         const UpdaterElement current = pending.takeFirst();
         for (UpdaterElement child = current.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {

@@ -28,8 +28,8 @@ bool MVXFormatUpdater20179::addPixelRatioParameter(UpdaterDocument& document,
 {
     static const QString pixelRatio = QStringLiteral("pixelratio");
     int count = 0;
-    const FormatUpdaterDom::ElementList graphs =
-        FormatUpdaterDom::getChildElements(FormatUpdaterDom::getContentElement(document), QStringLiteral("graph"), true);
+    const FormatUpdaterDom::ElementList graphs = FormatUpdaterDom::getChildElements(
+        FormatUpdaterDom::getContentElement(document), QStringLiteral("graph"), true);
     for (const UpdaterElement& graph : graphs) {
         UpdaterElement parameters = graph.firstChildElement(QStringLiteral("baseParameters"));
         if (parameters.isNull())

@@ -4,7 +4,8 @@
 
 namespace Ptv::MVXDataControl {
 
-/// Format updater 1.1.0.201801, the format version of VF 2018.1: nothing in the text changes, only the versions the file gets. Silent.
+/// Format updater 1.1.0.201801, the format version of VF 2018.1: nothing in the text changes, only the versions the
+/// file gets. Silent.
 class MVXFormatUpdater201801 : public MVXFormatUpdater
 {
 public:

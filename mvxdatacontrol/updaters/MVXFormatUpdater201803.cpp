@@ -9,13 +9,13 @@
 namespace Ptv::MVXDataControl {
 
 MVXFormatUpdater201803::MVXFormatUpdater201803(const Ptv::Core::Extensions::DataVersion& version, quint8 options)
-    : MVXFormatUpdater(version, {}, options, true,
-                       {"Zel::Core::MVXFormatUpdater201803", nullptr,
-                        QT_TRANSLATE_NOOP("Zel::Core::MVXFormatUpdater201803",
-                                          "Change the format of export options stored on graphs"),
-                        QT_TRANSLATE_NOOP("Zel::Core::MVXFormatUpdater201803",
-                                          "The export options are now stored in a human-readable format.")},
-                       0)
+    : MVXFormatUpdater(
+        version, {}, options, true,
+        {"Zel::Core::MVXFormatUpdater201803", nullptr,
+         QT_TRANSLATE_NOOP("Zel::Core::MVXFormatUpdater201803", "Change the format of export options stored on graphs"),
+         QT_TRANSLATE_NOOP("Zel::Core::MVXFormatUpdater201803",
+                           "The export options are now stored in a human-readable format.")},
+        0)
 {
 }
 
@@ -53,8 +53,8 @@ bool MVXFormatUpdater201803::convertExportOptions(UpdaterDocument& document)
 
 bool MVXFormatUpdater201803::convertDialogState(UpdaterDocument& document, const UpdaterElement& option)
 {
-    const QByteArray data =
-        QByteArray::fromBase64(FormatUpdaterDom::getChildValue(option, QStringLiteral("value")).toUtf8());
+    const QByteArray data
+        = QByteArray::fromBase64(FormatUpdaterDom::getChildValue(option, QStringLiteral("value")).toUtf8());
     QDataStream in(data);
     in.setVersion(LegacyVariantReader::StreamVersion);
     qint32 version = 0;
@@ -114,8 +114,8 @@ QString MVXFormatUpdater201803::boolText(bool value)
 
 QString MVXFormatUpdater201803::extensionName(qint32 index)
 {
-    static const char* const names[] = {"qfx", "dds", "webp", "hdr", "exr", "jpg", "jxr", "jp2",
-                                        "png", "surface", "tif", "tga", "ico", "bmp", "wap"};
+    static const char* const names[] = {"qfx", "dds",     "webp", "hdr", "exr", "jpg", "jxr", "jp2",
+                                        "png", "surface", "tif",  "tga", "ico", "bmp", "wap"};
     if (index < 0 || index >= qint32(std::size(names)))
         return {};
     return QString::fromLatin1(names[index]);

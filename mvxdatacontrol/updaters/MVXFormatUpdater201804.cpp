@@ -21,10 +21,10 @@ MVXFormatUpdater201804::MVXFormatUpdater201804(const Ptv::Core::Extensions::Data
     : MVXFormatUpdater(version, {}, options, true,
                        {context201804, "Zel::Core::MVXFormatUpdater201804",
                         QT_TRANSLATE_NOOP("Ptv::MVXDataControl::MVXFormatUpdater201804",
-                                           "Move some 'options' into a hierarchical structure 'tree'."),
+                                          "Move some 'options' into a hierarchical structure 'tree'."),
                         QT_TRANSLATE_NOOP("Ptv::MVXDataControl::MVXFormatUpdater201804",
-                                           "Replace the 'options' member of 'resource', 'resourceScene', 'mdlgraph' "
-                                           "and 'optionsByUrlMapEntry' by 'tree'")},
+                                          "Replace the 'options' member of 'resource', 'resourceScene', 'mdlgraph' "
+                                          "and 'optionsByUrlMapEntry' by 'tree'")},
                        0)
 {
 }

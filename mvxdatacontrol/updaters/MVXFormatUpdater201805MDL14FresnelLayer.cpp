@@ -51,15 +51,14 @@ bool parseFresnelWeight(const QString& text, float& value)
 
 MVXFormatUpdater201805MDL14FresnelLayer::MVXFormatUpdater201805MDL14FresnelLayer(
     const Ptv::Core::Extensions::DataVersion& version, quint8 options)
-    : MVXFormatUpdater(
-          version, {}, options, true,
-          {context201805, "Zel::Core::MVXFormatUpdater201805MDL14FresnelLayer",
-           QT_TRANSLATE_NOOP("Ptv::MVXDataControl::MVXFormatUpdater201805MDL14FresnelLayer",
-                              "Migrate `df::fresnel_layer` from MDL 1.3 to MDL 1.4 equivalent."),
-           QT_TRANSLATE_NOOP("Ptv::MVXDataControl::MVXFormatUpdater201805MDL14FresnelLayer",
-                              "Migrate `mdl::df::fresnel_layer(color,float,bsdf,bsdf,float3)` (MDL 1.3) -> "
-                              "`mdl::df::color_fresnel_layer(color,color,bsdf,bsdf,float3)` (MDL 1.4).")},
-          0)
+    : MVXFormatUpdater(version, {}, options, true,
+                       {context201805, "Zel::Core::MVXFormatUpdater201805MDL14FresnelLayer",
+                        QT_TRANSLATE_NOOP("Ptv::MVXDataControl::MVXFormatUpdater201805MDL14FresnelLayer",
+                                          "Migrate `df::fresnel_layer` from MDL 1.3 to MDL 1.4 equivalent."),
+                        QT_TRANSLATE_NOOP("Ptv::MVXDataControl::MVXFormatUpdater201805MDL14FresnelLayer",
+                                          "Migrate `mdl::df::fresnel_layer(color,float,bsdf,bsdf,float3)` (MDL 1.3) -> "
+                                          "`mdl::df::color_fresnel_layer(color,color,bsdf,bsdf,float3)` (MDL 1.4).")},
+                       0)
 {
 }
 
@@ -114,8 +113,9 @@ void MVXFormatUpdater201805MDL14FresnelLayer::migrateFresnelLayerNode(UpdaterDoc
         return;
     }
     if (typeName != QLatin1String("mdl::float")) {
-        logFresnelError(oldFresnelPath
-                        + QStringLiteral(" function has an unexcpected attachment to operand 'weight': %1").arg(typeName));
+        logFresnelError(
+            oldFresnelPath
+            + QStringLiteral(" function has an unexcpected attachment to operand 'weight': %1").arg(typeName));
         return;
     }
     float number = 0.0f;
@@ -123,8 +123,9 @@ void MVXFormatUpdater201805MDL14FresnelLayer::migrateFresnelLayerNode(UpdaterDoc
     if (!parseFresnelWeight(text, number)) {
         // Reported like the other problems of a node, instead of failing
         // the whole package.
-        logFresnelError(oldFresnelPath
-                        + QStringLiteral(" function has a value of operand 'weight' that is not a float: '%1'").arg(text));
+        logFresnelError(
+            oldFresnelPath
+            + QStringLiteral(" function has a value of operand 'weight' that is not a float: '%1'").arg(text));
         return;
     }
     setValueAttribute(type, QStringLiteral("mdl::color"));
@@ -162,14 +163,15 @@ void MVXFormatUpdater201805MDL14FresnelLayer::migrateFresnelLayerNode(UpdaterDoc
     }
 
     appendValueElement(converter, QStringLiteral("uid"), QString::number(uid));
-    UpdaterElement link = converter.appendElement(QStringLiteral("connections")).appendElement(QStringLiteral("connection"));
+    UpdaterElement link
+        = converter.appendElement(QStringLiteral("connections")).appendElement(QStringLiteral("connection"));
     appendValueElement(link, QStringLiteral("identifier"), QStringLiteral("value"));
     appendValueElement(link, QStringLiteral("connRef"), source);
     UpdaterElement instance = converter.appendElement(QStringLiteral("mdl_node_implementation"))
                                   .appendElement(QStringLiteral("mdl_node_implementation_mdl_instance"));
     appendValueElement(instance, QStringLiteral("mdl_path"), QStringLiteral("mdl::color(float)"));
-    UpdaterElement operand =
-        instance.appendElement(QStringLiteral("mdl_operands")).appendElement(QStringLiteral("mdloperandvalue"));
+    UpdaterElement operand
+        = instance.appendElement(QStringLiteral("mdl_operands")).appendElement(QStringLiteral("mdloperandvalue"));
     appendValueElement(operand, QStringLiteral("name"), QStringLiteral("value"));
     appendValueElement(operand, QStringLiteral("type"), QStringLiteral("mdl::float"));
     appendValueElement(operand, QStringLiteral("value"), QStringLiteral("0"));

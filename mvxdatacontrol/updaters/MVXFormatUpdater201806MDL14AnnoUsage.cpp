@@ -17,15 +17,15 @@ const QString samplerUsagePath = QStringLiteral("mdl::ptv::base::annotations::sa
 MVXFormatUpdater201806MDL14AnnoUsage::MVXFormatUpdater201806MDL14AnnoUsage(
     const Ptv::Core::Extensions::DataVersion& version, quint8 options)
     : MVXFormatUpdater(
-          version, {}, options, true,
-          {context201806, "Zel::Core::MVXFormatUpdater201806MDL14AnnoUsage",
-           QT_TRANSLATE_NOOP("Ptv::MVXDataControl::MVXFormatUpdater201806MDL14AnnoUsage",
-                              "Migrate `mdl::ptv::base::annotations::sampler_usage` from Pentavo specific annotations "
-                              "to MDL 1.4 standard one."),
-           QT_TRANSLATE_NOOP("Ptv::MVXDataControl::MVXFormatUpdater201806MDL14AnnoUsage",
-                              "Migrate `mdl::ptv::base::annotations::sampler_usage(string,string)` < MDL 1.4 -> "
-                              "`mdl::anno::usage(string)` (MDL 1.4).")},
-          0)
+        version, {}, options, true,
+        {context201806, "Zel::Core::MVXFormatUpdater201806MDL14AnnoUsage",
+         QT_TRANSLATE_NOOP("Ptv::MVXDataControl::MVXFormatUpdater201806MDL14AnnoUsage",
+                           "Migrate `mdl::ptv::base::annotations::sampler_usage` from Pentavo specific annotations "
+                           "to MDL 1.4 standard one."),
+         QT_TRANSLATE_NOOP("Ptv::MVXDataControl::MVXFormatUpdater201806MDL14AnnoUsage",
+                           "Migrate `mdl::ptv::base::annotations::sampler_usage(string,string)` < MDL 1.4 -> "
+                           "`mdl::anno::usage(string)` (MDL 1.4).")},
+        0)
 {
 }
 
@@ -54,7 +54,8 @@ bool MVXFormatUpdater201806MDL14AnnoUsage::migrateSamplerUsageAnnotations(Update
 
 void MVXFormatUpdater201806MDL14AnnoUsage::migrateSamplerUsageAnnotation(const UpdaterElement& annotation)
 {
-    setValueAttribute(annotation.firstChildElement(QStringLiteral("mdl_path")), QStringLiteral("mdl::anno::usage(string)"));
+    setValueAttribute(annotation.firstChildElement(QStringLiteral("mdl_path")),
+                      QStringLiteral("mdl::anno::usage(string)"));
     UpdaterElement operands = annotation.firstChildElement(QStringLiteral("mdl_operands"));
     bool hintSet = false;
     bool labelRemoved = false;

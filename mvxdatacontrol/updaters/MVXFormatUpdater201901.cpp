@@ -38,13 +38,13 @@ QString bakerName201901(const UpdaterElement& holder)
 } // namespace
 
 MVXFormatUpdater201901::MVXFormatUpdater201901(const Ptv::Core::Extensions::DataVersion& version, quint8 options)
-    : MVXFormatUpdater(version, {}, options, true,
-                       {context201901, "Zel::Core::MVXFormatUpdater201807",
-                        QT_TRANSLATE_NOOP("Ptv::MVXDataControl::MVXFormatUpdater201901",
-                                           "Baking property names update."),
-                        QT_TRANSLATE_NOOP("Ptv::MVXDataControl::MVXFormatUpdater201901",
-                                           "Changes old baking property names into a more coherent naming convention.")},
-                       0)
+    : MVXFormatUpdater(
+        version, {}, options, true,
+        {context201901, "Zel::Core::MVXFormatUpdater201807",
+         QT_TRANSLATE_NOOP("Ptv::MVXDataControl::MVXFormatUpdater201901", "Baking property names update."),
+         QT_TRANSLATE_NOOP("Ptv::MVXDataControl::MVXFormatUpdater201901",
+                           "Changes old baking property names into a more coherent naming convention.")},
+        0)
 {
 }
 
@@ -94,7 +94,8 @@ int MVXFormatUpdater201901::renameBakingProperties(UpdaterDocument& document)
             } else if (id == QLatin1String("AbstractMapBaker.UDIMNumber")) {
                 setValueAttribute(value, QStringLiteral("Common.UVTile"));
                 ++count;
-                for (const UpdaterElement& sibling : leaf.parentElement().elementsByTagName(QStringLiteral("treestr"))) {
+                for (const UpdaterElement& sibling :
+                     leaf.parentElement().elementsByTagName(QStringLiteral("treestr"))) {
                     if (FormatUpdaterDom::getChildValue(sibling, nameTag) != valueTag)
                         continue;
                     const UpdaterElement tile = sibling.firstChildElement(valueTag);

@@ -12,13 +12,14 @@ const char* const context201902 = "Ptv::MVXDataControl::MVXFormatUpdater201902";
 } // namespace
 
 MVXFormatUpdater201902::MVXFormatUpdater201902(const Ptv::Core::Extensions::DataVersion& version, quint8 options)
-    : MVXFormatUpdater(version, {}, options, true,
-                       {context201902, "Zel::Core::MVXFormatUpdater201902",
-                        QT_TRANSLATE_NOOP("Ptv::MVXDataControl::MVXFormatUpdater201902", "Support numeric input nodes."),
-                        QT_TRANSLATE_NOOP("Ptv::MVXDataControl::MVXFormatUpdater201902",
-                                           "Add a new boolean attribute 'isConnectable' on 'paraminput' to indicate "
-                                           "whether it's a tweak or an input node.")},
-                       0)
+    : MVXFormatUpdater(
+        version, {}, options, true,
+        {context201902, "Zel::Core::MVXFormatUpdater201902",
+         QT_TRANSLATE_NOOP("Ptv::MVXDataControl::MVXFormatUpdater201902", "Support numeric input nodes."),
+         QT_TRANSLATE_NOOP("Ptv::MVXDataControl::MVXFormatUpdater201902",
+                           "Add a new boolean attribute 'isConnectable' on 'paraminput' to indicate "
+                           "whether it's a tweak or an input node.")},
+        0)
 {
 }
 

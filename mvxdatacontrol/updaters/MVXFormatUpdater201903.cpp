@@ -105,8 +105,8 @@ protected:
     /// A new uid, neither 0 nor in the set, added to it.
     static quint32 drawUid(QSet<quint32>& inUse)
     {
-        const quint32 uid =
-            Ptv::MVXData::UidGenerator::draw([&inUse](std::uint32_t candidate) { return inUse.contains(candidate); });
+        const quint32 uid
+            = Ptv::MVXData::UidGenerator::draw([&inUse](std::uint32_t candidate) { return inUse.contains(candidate); });
         inUse.insert(uid);
         return uid;
     }
@@ -131,7 +131,8 @@ private:
         dataUids.reset();
     }
 
-    void collectSplitPoints(const UpdaterElement& nodeList, UpdaterElement connection, const UpdaterElement& splitPoints)
+    void collectSplitPoints(const UpdaterElement& nodeList, UpdaterElement connection,
+                            const UpdaterElement& splitPoints)
     {
         QStringList positions;
         for (UpdaterElement point = splitPoints.firstChildElement(QStringLiteral("splitpoint")); !point.isNull();
@@ -140,13 +141,14 @@ private:
             if (isValidPosition(position))
                 positions.append(position);
         }
-        const UpdaterElement source =
-            nodesByUid.value(FormatUpdaterDom::getChildValue(connection, QStringLiteral("connRef")));
+        const UpdaterElement source
+            = nodesByUid.value(FormatUpdaterDom::getChildValue(connection, QStringLiteral("connRef")));
         if (source.isNull())
             return;
-        pendingChanges.append(
-            {PendingChange::CreateDots, nodeList, positions,
-             {source, FormatUpdaterDom::getChildValue(connection, QStringLiteral("connRefOutput"))}});
+        pendingChanges.append({PendingChange::CreateDots,
+                               nodeList,
+                               positions,
+                               {source, FormatUpdaterDom::getChildValue(connection, QStringLiteral("connRefOutput"))}});
         pendingChanges.append({PendingChange::Reconnect, connection, {}, {}});
         connection.removeChild(splitPoints);
     }
@@ -215,8 +217,8 @@ private:
         FormatUpdaterDom::appendValueElement(node, QStringLiteral("uid"), QString::number(drawUid(*nodeUids)));
         FormatUpdaterDom::appendValueElement(node.appendElement(QStringLiteral("GUILayout")), QStringLiteral("gpos"),
                                              position);
-        UpdaterElement connection =
-            node.appendElement(QStringLiteral("connections")).appendElement(QStringLiteral("connection"));
+        UpdaterElement connection
+            = node.appendElement(QStringLiteral("connections")).appendElement(QStringLiteral("connection"));
         FormatUpdaterDom::appendValueElement(connection, QStringLiteral("identifier"), connectionIdentifier());
         FormatUpdaterDom::appendValueElement(connection, QStringLiteral("connRef"), uidText(source.node));
         if (!source.output.isEmpty())
@@ -247,14 +249,14 @@ protected:
         QString compType = getSourceCompType(source);
         if (compType.isEmpty())
             compType = QStringLiteral("1");
-        UpdaterElement output =
-            node.appendElement(QStringLiteral("compOutputs")).appendElement(QStringLiteral("compOutput"));
+        UpdaterElement output
+            = node.appendElement(QStringLiteral("compOutputs")).appendElement(QStringLiteral("compOutput"));
         // Output uids are only kept apart from 0.
         const quint32 outputUid = Ptv::MVXData::UidGenerator::draw({});
         FormatUpdaterDom::appendValueElement(output, QStringLiteral("uid"), QString::number(outputUid));
         FormatUpdaterDom::appendValueElement(output, QStringLiteral("comptype"), compType);
-        UpdaterElement filter =
-            node.appendElement(QStringLiteral("compImplementation")).appendElement(QStringLiteral("compFilter"));
+        UpdaterElement filter
+            = node.appendElement(QStringLiteral("compImplementation")).appendElement(QStringLiteral("compFilter"));
         FormatUpdaterDom::appendValueElement(filter, QStringLiteral("filter"), QStringLiteral("passthrough"));
         filter.appendElement(QStringLiteral("parameters"));
         return {node, QString()};
@@ -287,8 +289,8 @@ protected:
     {
         FormatUpdaterDom::appendValueElement(node, QStringLiteral("function"), QStringLiteral("passthrough"));
         const UpdaterElement type = source.node.firstChildElement(QStringLiteral("type"));
-        FormatUpdaterDom::appendValueElement(node, QStringLiteral("type"),
-                                             type.isNull() ? QStringLiteral("131072") : FormatUpdaterDom::getValue(type));
+        FormatUpdaterDom::appendValueElement(
+            node, QStringLiteral("type"), type.isNull() ? QStringLiteral("131072") : FormatUpdaterDom::getValue(type));
         return {node, QString()};
     }
 };
@@ -307,8 +309,8 @@ protected:
 
     DotSource completeDotNode(UpdaterElement node, const DotSource& source) override
     {
-        UpdaterElement datas = source.node.parentElement().parentElement().firstChildElement(
-            QStringLiteral("paramsGraphDatas"));
+        UpdaterElement datas
+            = source.node.parentElement().parentElement().firstChildElement(QStringLiteral("paramsGraphDatas"));
         if (datas.isNull())
             return {};
         FormatUpdaterDom::appendValueElement(node, QStringLiteral("type"), QStringLiteral("passthrough"));
@@ -347,13 +349,12 @@ protected:
 } // namespace
 
 MVXFormatUpdater201903::MVXFormatUpdater201903(const Ptv::Core::Extensions::DataVersion& version, quint8 options)
-    : MVXFormatUpdater(version, {}, options, true,
-                       {context201903, "Zel::Core::MVXFormatUpdater201903",
-                        QT_TRANSLATE_NOOP("Ptv::MVXDataControl::MVXFormatUpdater201903",
-                                           "Replace SplitPoints by Dot Nodes."),
-                        QT_TRANSLATE_NOOP("Ptv::MVXDataControl::MVXFormatUpdater201903",
-                                           "Replace SplitPoints by Dot Nodes.")},
-                       0)
+    : MVXFormatUpdater(
+        version, {}, options, true,
+        {context201903, "Zel::Core::MVXFormatUpdater201903",
+         QT_TRANSLATE_NOOP("Ptv::MVXDataControl::MVXFormatUpdater201903", "Replace SplitPoints by Dot Nodes."),
+         QT_TRANSLATE_NOOP("Ptv::MVXDataControl::MVXFormatUpdater201903", "Replace SplitPoints by Dot Nodes.")},
+        0)
 {
 }
 
@@ -362,10 +363,9 @@ bool MVXFormatUpdater201903::update(QIODevice* device, const QSharedPointer<Ptv:
 {
     UpdaterTools::DomUpdateSettings settings = ownContextFrame(context201903, false);
     settings.summary = translate(context201903, "The document has been successfully updated.");
-    return UpdaterTools::runDomUpdate(device, report, progress, settings,
-                                      [](UpdaterDocument& document, const QSharedPointer<Ptv::Core::Msg>&) {
-                                          return replaceSplitPoints(document);
-                                      });
+    return UpdaterTools::runDomUpdate(
+        device, report, progress, settings,
+        [](UpdaterDocument& document, const QSharedPointer<Ptv::Core::Msg>&) { return replaceSplitPoints(document); });
 }
 
 bool MVXFormatUpdater201903::replaceSplitPoints(UpdaterDocument& document)

@@ -109,8 +109,8 @@ public:
         bool typeWritten = false;
         for (qint32 child = d.nodes[0].first; child >= 0; child = d.nodes[child].next) {
             const auto& node = d.nodes[child];
-            const bool declaration = node.kind == UpdaterDocument::Impl::InstructionNode
-                && d.names.at(node.name) == QLatin1String("xml");
+            const bool declaration
+                = node.kind == UpdaterDocument::Impl::InstructionNode && d.names.at(node.name) == QLatin1String("xml");
             if (!typeWritten && !declaration) {
                 writeDocumentType();
                 typeWritten = true;

@@ -45,7 +45,8 @@ QByteArray sceneOptions()
 QByteArray oldestPackage(const QByteArray& identifier)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<package>\n  <identifier v=\"" + identifier
-        + "\"/>\n  <desc v=\"pkg://" + identifier + "/graph\"/>\n  <formatVersion v=\"1.1.0.7049\"/>\n"
+        + "\"/>\n  <desc v=\"pkg://" + identifier
+        + "/graph\"/>\n  <formatVersion v=\"1.1.0.7049\"/>\n"
           "  <updaterVersion v=\"1.1.0.7049\"/>\n  <fileUID v=\"{00000000-0000-4000-8000-000000000001}\"/>\n"
           "  <versionUID v=\"0\"/>\n  <packageType v=\"0\"/>\n  <author v=\"someone\"/>\n  <dependencies/>\n"
           "  <content>\n    <graph>\n      <identifier v=\"main\"/>\n      <uid v=\"100\"/>\n      <content/>\n"
@@ -130,7 +131,7 @@ protected:
 
 TEST_F(FormatUpdateCommand, APackageOfEverySupportedVersionIsBroughtToTheCurrentFormat)
 {
-    QList<DataVersion> versions{DataVersion(1, 1, 0, 7049)};
+    QList<DataVersion> versions {DataVersion(1, 1, 0, 7049)};
     for (const auto& updater : formatUpdaters())
         versions.append(updater->version());
     QStringList inputs;
@@ -139,7 +140,7 @@ TEST_F(FormatUpdateCommand, APackageOfEverySupportedVersionIsBroughtToTheCurrent
         write(name, packageAt("p", version));
         inputs.append(name);
     }
-    const ProgramRun result = run(QStringList{"update"} + inputs + QStringList{"--output-path", "out"});
+    const ProgramRun result = run(QStringList {"update"} + inputs + QStringList {"--output-path", "out"});
     ASSERT_EQ(result.exitCode, 0) << ::testing::PrintToString(result);
 
     const QString reference = masked(readText(path("out/v7049_updated.mvx")));
@@ -148,9 +149,9 @@ TEST_F(FormatUpdateCommand, APackageOfEverySupportedVersionIsBroughtToTheCurrent
     EXPECT_EQ(firstValue(reference, "updaterVersion"), currentVersion());
     // What the steps did, as the package reader read it back.
     EXPECT_EQ(firstValue(reference, "desc"), QStringLiteral("pkg:///p/graph"));
-    EXPECT_EQ(values(reference, "filter"), (QStringList{"uniform", "blur", "passthrough", "passthrough"}));
-    EXPECT_EQ(values(reference, "gpos"), (QStringList{"5 5 0", "10 20 0", "30 20 0"}));
-    EXPECT_EQ(values(reference, "type"), (QStringList{"1", "bitmap", "scene"}));
+    EXPECT_EQ(values(reference, "filter"), (QStringList {"uniform", "blur", "passthrough", "passthrough"}));
+    EXPECT_EQ(values(reference, "gpos"), (QStringList {"5 5 0", "10 20 0", "30 20 0"}));
+    EXPECT_EQ(values(reference, "type"), (QStringList {"1", "bitmap", "scene"}));
     EXPECT_EQ(firstValue(reference, "isConnectable"), QStringLiteral("1"));
     EXPECT_TRUE(values(reference, "name").contains(QStringLiteral("pixelratio")));
     EXPECT_TRUE(values(reference, "name").contains(QStringLiteral("bakingresource_size")));
@@ -186,8 +187,9 @@ TEST_F(FormatUpdateCommand, AFailedReadingListsEveryVisibleStepWhenVerbose)
     }
     EXPECT_EQ(steps, expected) << result.err.toStdString();
     EXPECT_TRUE(result.err.contains(QStringLiteral("\n[INFO][Kestrune]1.1.0.11000 : Texture Exporter\n")));
-    EXPECT_TRUE(result.err.contains(QStringLiteral("\n[INFO][Kestrune]1.1.0.201903 : Replace SplitPoints by Dot Nodes.\n"
-                                                   "[INFO][Kestrune]The document has been successfully updated.\n")));
+    EXPECT_TRUE(
+        result.err.contains(QStringLiteral("\n[INFO][Kestrune]1.1.0.201903 : Replace SplitPoints by Dot Nodes.\n"
+                                           "[INFO][Kestrune]The document has been successfully updated.\n")));
     EXPECT_TRUE(result.err.contains(QStringLiteral("[WARNING][Kestrune]Failed to create package\n")));
 
     // Without it only the warnings and errors show.
@@ -200,7 +202,9 @@ TEST_F(FormatUpdateCommand, AFailedReadingListsEveryVisibleStepWhenVerbose)
 TEST_F(FormatUpdateCommand, FontDataSeparatorsAreReplacedBeforeTheTextIsParsed)
 {
     QByteArray text = packageAt("font", DataVersion(1, 1, 0, 19817));
-    text.replace("v=\"pkg:///font/graph\"", "v=\"Arial\x1f" "12\"");
+    text.replace("v=\"pkg:///font/graph\"",
+                 "v=\"Arial\x1f"
+                 "12\"");
     write("font.mvx", text);
     const ProgramRun result = run({"update", "font.mvx", "--output-path", "out"});
     ASSERT_EQ(result.exitCode, 0) << ::testing::PrintToString(result);
@@ -228,8 +232,8 @@ TEST_F(FormatUpdateCommand, MalformedXmlNamesTheFailedStep)
     write("broken.mvx", text);
     const ProgramRun result = run({"update", "broken.mvx", "--output-path", "out"});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_TRUE(result.err.contains(QStringLiteral("Xml error (line=")) &&
-                result.err.contains(QStringLiteral(") :\nOpening and ending tag mismatch.")))
+    EXPECT_TRUE(result.err.contains(QStringLiteral("Xml error (line="))
+                && result.err.contains(QStringLiteral(") :\nOpening and ending tag mismatch.")))
         << ::testing::PrintToString(result);
     EXPECT_TRUE(result.err.contains(QStringLiteral("Failed to apply format updater \"Texture Exporter\"")));
     EXPECT_TRUE(result.err.contains(QStringLiteral("Cannot load: ") + path("broken.mvx")));
@@ -253,5 +257,6 @@ TEST_F(FormatUpdateCommand, APackageNewerThanTheProgramIsRefused)
     write("future.mvx", text);
     const ProgramRun result = run({"update", "future.mvx", "--output-path", "out"});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_TRUE(result.err.contains(QStringLiteral("Application is too old to open URL"))) << ::testing::PrintToString(result);
+    EXPECT_TRUE(result.err.contains(QStringLiteral("Application is too old to open URL")))
+        << ::testing::PrintToString(result);
 }

@@ -67,7 +67,7 @@ TEST(DomUpdate, UnchangedDocumentIsNotRewritten)
         EXPECT_TRUE(runDomUpdate(&buffer, report, &progress, settings, renameContent(false)));
         EXPECT_EQ(data, original);
         EXPECT_TRUE(report->children().isEmpty());
-        EXPECT_EQ(progress.values, (std::vector<float>{0.0f, 0.2f, 1.0f}));
+        EXPECT_EQ(progress.values, (std::vector<float> {0.0f, 0.2f, 1.0f}));
     }
 }
 
@@ -109,7 +109,7 @@ TEST(DomUpdate, XmlErrorTextsPerVariant)
         settings.variant = variant;
         EXPECT_FALSE(runDomUpdate(&buffer, report, &progress, settings, renameContent(true)));
         EXPECT_EQ(data, broken);
-        EXPECT_EQ(progress.values, std::vector<float>{0.0f});
+        EXPECT_EQ(progress.values, std::vector<float> {0.0f});
         ASSERT_EQ(report->children().size(), 1);
         const QString text = report->children().at(0)->text();
         EXPECT_EQ(report->children().at(0)->type(), int(Msg::Error));

@@ -58,7 +58,7 @@ class LibrarySplit : public testing::Test
 protected:
     LibrarySplit() { updater.setTables(madeUpLibraryTables()); }
 
-    MVXFormatUpdater11000 updater{DataVersion(1, 1, 0, 11000), DataVersion(1, 1, 0, 7049), 0};
+    MVXFormatUpdater11000 updater {DataVersion(1, 1, 0, 11000), DataVersion(1, 1, 0, 7049), 0};
     FixedUids uids;
 };
 
@@ -66,26 +66,25 @@ protected:
 
 TEST_F(LibrarySplit, DeprecatedDependenciesGoAndMovedGraphsGetOneNewDependencyPerPackage)
 {
-    const QByteArray text = libraryPackage(dependency("mvx://combined_a.mvx", "5") + dependency("mine.mvx", "9")
-                                               + dependency("mvx://combined_b.mvx", "6"),
-                                           instance("pkg://combined_b/blur?dependency=6")
-                                               + instance("pkg://combined_a/noise/voronoi?dependency=5")
-                                               + instance("pkg://combined_a/noise/perlin")
-                                               + instance("pkg://combined_a/noise/PERLIN") + instance("pkg:///mine"));
+    const QByteArray text = libraryPackage(
+        dependency("mvx://combined_a.mvx", "5") + dependency("mine.mvx", "9") + dependency("mvx://combined_b.mvx", "6"),
+        instance("pkg://combined_b/blur?dependency=6") + instance("pkg://combined_a/noise/voronoi?dependency=5")
+            + instance("pkg://combined_a/noise/perlin") + instance("pkg://combined_a/noise/PERLIN")
+            + instance("pkg:///mine"));
     const Outcome result = runUpdater(updater, text);
     ASSERT_TRUE(result.ok);
     // New dependencies in the order of their file names, uids from the clock
     // and counter.
     const QString blurUid = QString::number(uids.first());
     const QString noisesUid = QString::number(uids.first() + 1);
-    EXPECT_EQ(values(result.text, "filename"), (QStringList{"mine.mvx", "mvx://blur.mvx", "mvx://noises.mvx"}));
-    EXPECT_EQ(values(result.text, "uid"), (QStringList{"9", blurUid, noisesUid}));
-    EXPECT_EQ(values(result.text, "type"), (QStringList{"package", "package"}));
+    EXPECT_EQ(values(result.text, "filename"), (QStringList {"mine.mvx", "mvx://blur.mvx", "mvx://noises.mvx"}));
+    EXPECT_EQ(values(result.text, "uid"), (QStringList {"9", blurUid, noisesUid}));
+    EXPECT_EQ(values(result.text, "type"), (QStringList {"package", "package"}));
     EXPECT_EQ(values(result.text, "value"),
-              (QStringList{"pkg://blur?dependency=" + blurUid, "pkg://voronoi?dependency=" + noisesUid,
-                           "pkg://perlin?dependency=" + noisesUid, "pkg://combined_a/noise/PERLIN", "pkg:///mine"}));
+              (QStringList {"pkg://blur?dependency=" + blurUid, "pkg://voronoi?dependency=" + noisesUid,
+                            "pkg://perlin?dependency=" + noisesUid, "pkg://combined_a/noise/PERLIN", "pkg:///mine"}));
     EXPECT_EQ(lines(result.report),
-              (QStringList{
+              (QStringList {
                   "0 Remove deprecated dependency: \"mvx://combined_a.mvx\"",
                   "0 Remove deprecated dependency: \"mvx://combined_b.mvx\"",
                   "0 Create new dependency: \"mvx://blur.mvx\"",
@@ -98,8 +97,9 @@ TEST_F(LibrarySplit, DeprecatedDependenciesGoAndMovedGraphsGetOneNewDependencyPe
                   "  0 Change instance path from \"pkg://combined_a/noise/perlin\" to \"pkg://perlin?dependency="
                       + noisesUid + "\"",
               }));
-    EXPECT_TRUE(result.text.contains("<dependency>\n   <filename v=\"mvx://blur.mvx\"/>\n   <uid v=\"" + blurUid.toUtf8()
-                                     + "\"/>\n   <type v=\"package\"/>\n   <fileUID v=\"0\"/>\n   <versionUID v=\"0\"/>"));
+    EXPECT_TRUE(
+        result.text.contains("<dependency>\n   <filename v=\"mvx://blur.mvx\"/>\n   <uid v=\"" + blurUid.toUtf8()
+                             + "\"/>\n   <type v=\"package\"/>\n   <fileUID v=\"0\"/>\n   <versionUID v=\"0\"/>"));
 }
 
 TEST_F(LibrarySplit, NewUidsAvoidTheKeptDependenciesAndZero)
@@ -107,8 +107,9 @@ TEST_F(LibrarySplit, NewUidsAvoidTheKeptDependenciesAndZero)
     // The first two candidates are taken by kept dependencies.
     const QByteArray taken = QByteArray::number(uids.first());
     const QByteArray next = QByteArray::number(uids.first() + 1);
-    const Outcome result = runUpdater(updater, libraryPackage(dependency("a.mvx", taken) + dependency("b.mvx", next),
-                                                              instance("pkg://combined_b/blur")));
+    const Outcome result = runUpdater(
+        updater,
+        libraryPackage(dependency("a.mvx", taken) + dependency("b.mvx", next), instance("pkg://combined_b/blur")));
     ASSERT_TRUE(result.ok);
     const QStringList all = values(result.text, "uid");
     ASSERT_EQ(all.size(), 3);
@@ -119,11 +120,12 @@ TEST_F(LibrarySplit, NewUidsAvoidTheKeptDependenciesAndZero)
 
 TEST_F(LibrarySplit, AUidAboveTheSignedRangeIsAUid)
 {
-    const Outcome result = runUpdater(updater, libraryPackage(dependency("mvx://combined_b.mvx", "5")
-                                                                  + dependency("big.mvx", "4000000000"),
-                                                              instance("pkg://combined_b/blur?dependency=5")));
+    const Outcome result
+        = runUpdater(updater,
+                     libraryPackage(dependency("mvx://combined_b.mvx", "5") + dependency("big.mvx", "4000000000"),
+                                    instance("pkg://combined_b/blur?dependency=5")));
     ASSERT_TRUE(result.ok);
-    EXPECT_EQ(values(result.text, "filename"), (QStringList{"big.mvx", "mvx://blur.mvx"}));
+    EXPECT_EQ(values(result.text, "filename"), (QStringList {"big.mvx", "mvx://blur.mvx"}));
     EXPECT_EQ(values(result.text, "value").value(0), "pkg://blur?dependency=" + QString::number(uids.first()));
 }
 
@@ -154,7 +156,7 @@ TEST_F(LibrarySplit, AMalformedFileIsLeftWholeWithAWarning)
         UpdaterDocument original;
         ASSERT_TRUE(original.setContent(text));
         EXPECT_EQ(result.text, original.toByteArray(1));
-        EXPECT_EQ(lines(result.report), QStringList{"3 Library dependencies left unchanged: " + entry.reason});
+        EXPECT_EQ(lines(result.report), QStringList {"3 Library dependencies left unchanged: " + entry.reason});
     }
 }
 
@@ -167,8 +169,8 @@ TEST(LibrarySplitShipped, WithoutRowsNothingChangesButTheLayout)
     const Outcome result = runUpdater(updater, text);
     ASSERT_TRUE(result.ok);
     EXPECT_TRUE(result.report->children().isEmpty());
-    EXPECT_EQ(values(result.text, "filename"), QStringList{"mvx://anything.mvx"});
-    EXPECT_EQ(values(result.text, "value"), QStringList{"pkg://anything/graph"});
+    EXPECT_EQ(values(result.text, "filename"), QStringList {"mvx://anything.mvx"});
+    EXPECT_EQ(values(result.text, "value"), QStringList {"pkg://anything/graph"});
 }
 
 // --- 1.1.0.14547 and 1.1.0.15284 ------------------------------------------------
@@ -201,14 +203,16 @@ TEST(AliasedUrlFix, TheSlashGoesAfterANameOfTwoCharactersOrMore)
 TEST(AliasedUrlFix, DependenciesThenEveryFileNameOfTheContent)
 {
     const MVXFormatUpdater14547FixAliasedUrl updater(DataVersion(1, 1, 0, 14547), 0);
-    const Outcome result = runUpdater(
-        updater, package("  <dependencies><dependency><filename v=\"lib:/a.mvx\"/></dependency></dependencies>\n"
-                         "  <content><resource><filename v=\"tex:/b.png\"/></resource>"
-                         "<group><content><resource><source><filename v=\"C:/c.png\"/></source></resource>"
-                         "</content></group></content>"));
+    const Outcome result
+        = runUpdater(updater,
+                     package("  <dependencies><dependency><filename v=\"lib:/a.mvx\"/></dependency></dependencies>\n"
+                             "  <content><resource><filename v=\"tex:/b.png\"/></resource>"
+                             "<group><content><resource><source><filename v=\"C:/c.png\"/></source></resource>"
+                             "</content></group></content>"));
     ASSERT_TRUE(result.ok);
-    EXPECT_EQ(values(result.text, "filename"), (QStringList{"lib://a.mvx", "tex://b.png", "C:/c.png"}));
-    EXPECT_EQ(lines(result.report), (QStringList{"2 Fix: lib:/a.mvx to lib://a.mvx", "2 Fix: tex:/b.png to tex://b.png"}));
+    EXPECT_EQ(values(result.text, "filename"), (QStringList {"lib://a.mvx", "tex://b.png", "C:/c.png"}));
+    EXPECT_EQ(lines(result.report),
+              (QStringList {"2 Fix: lib:/a.mvx to lib://a.mvx", "2 Fix: tex:/b.png to tex://b.png"}));
 
     const QByteArray clean = contentPackage("<resource><filename v=\"tex://b.png\"/></resource>");
     EXPECT_EQ(runUpdater(updater, clean).text, clean);
@@ -230,9 +234,9 @@ TEST(LibraryMaterialUrls, ExactFileRulesAndPrefixInstanceRules)
                 + "</compNodes></graph></content>"));
     ASSERT_TRUE(result.ok);
     EXPECT_EQ(values(result.text, "filename"),
-              (QStringList{"mvx://materials/pbr/wood.mvx", "mvx://materials/pbr/old_wood.mvx.bak"}));
+              (QStringList {"mvx://materials/pbr/wood.mvx", "mvx://materials/pbr/old_wood.mvx.bak"}));
     EXPECT_EQ(values(result.text, "value"),
-              (QStringList{"pkg://wood?dependency=123", "pkg://old_wood", "pkg://old_woods?x"}));
+              (QStringList {"pkg://wood?dependency=123", "pkg://old_wood", "pkg://old_woods?x"}));
     EXPECT_TRUE(result.report->children().isEmpty());
 }
 
@@ -242,27 +246,29 @@ TEST(ResourceTypes, NumbersBecomeNamesOnlyForResourcesInTheContent)
 {
     const MVXFormatUpdater17091ChangeResourcesType updater(DataVersion(1, 1, 0, 17091), 0);
     const Outcome result = runUpdater(
-        updater, package("  <type v=\"3\"/>\n  <content><resource><type v=\"0\"/></resource><resource><type v=\"1\"/>"
-                         "</resource><group><content><resource><type v=\"2\"/><type v=\"4\"/></resource></content>"
-                         "</group><graph><type v=\"3\"/></graph><resource><type/></resource></content>"));
+        updater,
+        package("  <type v=\"3\"/>\n  <content><resource><type v=\"0\"/></resource><resource><type v=\"1\"/>"
+                "</resource><group><content><resource><type v=\"2\"/><type v=\"4\"/></resource></content>"
+                "</group><graph><type v=\"3\"/></graph><resource><type/></resource></content>"));
     ASSERT_TRUE(result.ok);
-    EXPECT_EQ(values(result.text, "type"), (QStringList{"3", "", "1", "svg", "scene", "3", ""}));
+    EXPECT_EQ(values(result.text, "type"), (QStringList {"3", "", "1", "svg", "scene", "3", ""}));
     EXPECT_TRUE(result.text.contains("<type v=\"\"/>"));
-    EXPECT_EQ(lines(result.report), QStringList{"0 3 resources updated"});
+    EXPECT_EQ(lines(result.report), QStringList {"0 3 resources updated"});
 }
 
 TEST(InternalUrls, HostFormsLoseTheirHostInnermostFirst)
 {
     const MVXFormatUpdater17134fixpkgurls updater(DataVersion(1, 1, 0, 17134), 0);
-    const Outcome result = runUpdater(
-        updater, "<package v=\"pkg://root\"><a v=\"pkg://outer\"><b v=\"pkg://graph_1?dependency=5\"/></a>"
-                 "<c v=\"pkg:///graph_1\"/><d v=\"PKG://graph_1\"/><e v=\"mvx://pkg://a\"/></package>");
+    const Outcome result
+        = runUpdater(updater,
+                     "<package v=\"pkg://root\"><a v=\"pkg://outer\"><b v=\"pkg://graph_1?dependency=5\"/></a>"
+                     "<c v=\"pkg:///graph_1\"/><d v=\"PKG://graph_1\"/><e v=\"mvx://pkg://a\"/></package>");
     ASSERT_TRUE(result.ok);
-    EXPECT_EQ(values(result.text, "package"), QStringList{"pkg://root"});
-    EXPECT_EQ(values(result.text, "b"), QStringList{"pkg:///graph_1?dependency=5"});
-    EXPECT_EQ(values(result.text, "d"), QStringList{"PKG://graph_1"});
-    EXPECT_EQ(lines(result.report), (QStringList{"0 pkg:///graph_1?dependency=5 updated", "0 pkg:///outer updated",
-                                                 "0 2 urls updated"}));
+    EXPECT_EQ(values(result.text, "package"), QStringList {"pkg://root"});
+    EXPECT_EQ(values(result.text, "b"), QStringList {"pkg:///graph_1?dependency=5"});
+    EXPECT_EQ(values(result.text, "d"), QStringList {"PKG://graph_1"});
+    EXPECT_EQ(lines(result.report),
+              (QStringList {"0 pkg:///graph_1?dependency=5 updated", "0 pkg:///outer updated", "0 2 urls updated"}));
 }
 
 // --- 1.1.0.20104 ------------------------------------------------------------------
@@ -282,7 +288,8 @@ public:
 TEST(FontDataSeparator, EveryUnitSeparatorByteBecomesABar)
 {
     const MVXFormatUpdater20104 updater(DataVersion(1, 1, 0, 20104), 0);
-    const QByteArray text("<package><fontdata v=\"a\x1f" "b\"/><x>\x1f</x></package>");
+    const QByteArray text("<package><fontdata v=\"a\x1f"
+                          "b\"/><x>\x1f</x></package>");
     const Outcome result = runUpdater(updater, text);
     ASSERT_TRUE(result.ok);
     EXPECT_EQ(result.text, QByteArray("<package><fontdata v=\"a|b\"/><x>|</x></package>"));
@@ -298,10 +305,13 @@ TEST(FontDataSeparator, EveryUnitSeparatorByteBecomesABar)
 TEST(FontDataSeparator, ADeviceThatCannotBeReopenedFails)
 {
     const MVXFormatUpdater20104 updater(DataVersion(1, 1, 0, 20104), 0);
-    QByteArray data("<p v=\"a\x1f" "b\"/>");
+    QByteArray data("<p v=\"a\x1f"
+                    "b\"/>");
     ReadOnlyDevice device(&data);
     ASSERT_TRUE(device.open(QIODevice::ReadOnly));
     EXPECT_FALSE(updater.update(&device, {}, nullptr));
     EXPECT_TRUE(device.isOpen());
-    EXPECT_EQ(data, QByteArray("<p v=\"a\x1f" "b\"/>"));
+    EXPECT_EQ(data,
+              QByteArray("<p v=\"a\x1f"
+                         "b\"/>"));
 }

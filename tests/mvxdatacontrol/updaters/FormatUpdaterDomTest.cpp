@@ -52,8 +52,8 @@ TEST(FormatUpdaterDom, PackageWalks)
     EXPECT_EQ(getPackageElement(*document).tagName(), QStringLiteral("package"));
     EXPECT_EQ(getContentElement(*document).tagName(), QStringLiteral("content"));
     EXPECT_EQ(getDependencyElements(*document).size(), 3);
-    EXPECT_EQ(values(getDependencyFileNames(*document)), (QStringList{"a.mvx", "b.mvx"}));
-    EXPECT_EQ(values(getCompInstancePaths(*document)), (QStringList{"pkg:///one", "pkg:///two"}));
+    EXPECT_EQ(values(getDependencyFileNames(*document)), (QStringList {"a.mvx", "b.mvx"}));
+    EXPECT_EQ(values(getCompInstancePaths(*document)), (QStringList {"pkg:///one", "pkg:///two"}));
 }
 
 TEST(FormatUpdaterDom, MissingStepsGiveEmptyResults)
@@ -69,18 +69,17 @@ TEST(FormatUpdaterDom, MissingStepsGiveEmptyResults)
 
 TEST(FormatUpdaterDom, ChildElementsOwnMatchesGroupedByNameThenBelowEachChild)
 {
-    const auto document =
-        parse(QStringLiteral("<r><a v=\"1\"/><b v=\"2\"><a v=\"3\"><a v=\"4\"/></a></b><a v=\"5\"/>"
-                             "<c><b v=\"6\"/></c></r>"));
+    const auto document = parse(QStringLiteral("<r><a v=\"1\"/><b v=\"2\"><a v=\"3\"><a v=\"4\"/></a></b><a v=\"5\"/>"
+                                               "<c><b v=\"6\"/></c></r>"));
     const UpdaterElement root = document->documentElement();
-    EXPECT_EQ(values(getChildElements(root, QStringList{"b", "a"}, false)), (QStringList{"2", "1", "5"}));
-    EXPECT_EQ(values(getChildElements(root, QStringList{"a", "b"}, true)),
-              (QStringList{"1", "5", "2", "3", "4", "6"}));
+    EXPECT_EQ(values(getChildElements(root, QStringList {"b", "a"}, false)), (QStringList {"2", "1", "5"}));
+    EXPECT_EQ(values(getChildElements(root, QStringList {"a", "b"}, true)),
+              (QStringList {"1", "5", "2", "3", "4", "6"}));
 }
 
 TEST(FormatUpdaterDom, FirstMatchingRuleWins)
 {
-    const ValueReplacements rules{{"a", "b", ValueReplacement::Prefix}, {"abc", "x", ValueReplacement::Exact}};
+    const ValueReplacements rules {{"a", "b", ValueReplacement::Prefix}, {"abc", "x", ValueReplacement::Exact}};
     QString result;
     ASSERT_TRUE(applyReplacements(rules, QStringLiteral("abc"), result));
     EXPECT_EQ(result, QStringLiteral("bbc"));
@@ -95,7 +94,7 @@ TEST(FormatUpdaterDom, ReplaceValuesRewritesMatchesAndCountsUnchangedMatches)
     const auto document = parse(QStringLiteral("<r><e v=\"old/x\"/><e v=\"keep\"/><e/></r>"));
     const ElementList elements = getChildElements(document->documentElement(), QStringLiteral("e"), false);
     EXPECT_TRUE(replaceValues(elements, {{"old/", "new/", ValueReplacement::Prefix}}));
-    EXPECT_EQ(values(elements), (QStringList{"new/x", "keep", ""}));
+    EXPECT_EQ(values(elements), (QStringList {"new/x", "keep", ""}));
     EXPECT_TRUE(replaceValues(elements, {{"keep", "keep", ValueReplacement::Exact}}));
     EXPECT_FALSE(replaceValues(elements, {{"none", "x", ValueReplacement::Exact}}));
     UpdaterElement last = elements.last();

@@ -100,7 +100,6 @@ const QByteArray unitSeparator("\x1f", 1);
 
 std::vector<UpdaterCase> updaterCases()
 {
-    
 
     return {
         {"MVXFormatUpdater11000",
@@ -134,15 +133,31 @@ std::vector<UpdaterCase> updaterCases()
         {"MVXFormatUpdater17134fixpkgurls", plain<MVXFormatUpdater17134fixpkgurls>(17134), 17134, 0, 2, false,
          "Fix data urls", "Remove the hostname in internal Url", Kind::FrameB,
          contentPackage("<graph><x v=\"pkg://a\"/></graph>"), "0 pkg:///a updated", true},
-        {"MVXFormatUpdater19817vf6", plain<MVXFormatUpdater19817vf6>(19817), 19817, 0, 0, true,
-         "Update for Vessium Fablon 6", "Update mvx format to support new features from Vessium Fablon 6",
-         Kind::VersionOnly, {}, ""},
-        {"MVXFormatUpdater20104", plain<MVXFormatUpdater20104>(20104), 20104, 0, 1, true,
-         "Font Data XML compatibility", "Replace forbidden character 'Unit Separator' (0x1F) by '|' for fontdata",
-         Kind::Bytes, contentPackage("<font v=\"a" + unitSeparator + "b\"/>"), ""},
-        {"MVXFormatUpdater20174", plain<MVXFormatUpdater20174>(20174), 20174, 0, 0, false,
+        {"MVXFormatUpdater19817vf6",
+         plain<MVXFormatUpdater19817vf6>(19817),
+         19817,
+         0,
+         0,
+         true,
+         "Update for Vessium Fablon 6",
+         "Update mvx format to support new features from Vessium Fablon 6",
+         Kind::VersionOnly,
+         {},
+         ""},
+        {"MVXFormatUpdater20104", plain<MVXFormatUpdater20104>(20104), 20104, 0, 1, true, "Font Data XML compatibility",
+         "Replace forbidden character 'Unit Separator' (0x1F) by '|' for fontdata", Kind::Bytes,
+         contentPackage("<font v=\"a" + unitSeparator + "b\"/>"), ""},
+        {"MVXFormatUpdater20174",
+         plain<MVXFormatUpdater20174>(20174),
+         20174,
+         0,
+         0,
+         false,
          "Fix Material program url of the Mesh resource for VF 2017.1",
-         "Fix Material program url of the Mesh resource for VF 2017.1", Kind::FrameB, {}, ""},
+         "Fix Material program url of the Mesh resource for VF 2017.1",
+         Kind::FrameB,
+         {},
+         ""},
         {"MVXFormatUpdater20175", plain<MVXFormatUpdater20175>(20175), 20175, 0, 0, true,
          "Change format of options stored on scene resources for baking and 3DView",
          "Convert 'scene' option from binary format to human readable format and prefix all baking options by "
@@ -175,8 +190,17 @@ std::vector<UpdaterCase> updaterCases()
         {"MVXFormatUpdater201710", plain<MVXFormatUpdater201710>(201710), 201710, 0, 0, true,
          "Fix some typos for attributes and connections", "Fix typo 'physicaSize', 'connexion' and 'connexions'",
          Kind::FrameC, contentPackage("<graph><connexions/></graph>"), "1 1 member value have been modified"},
-        {"MVXFormatUpdater201801", plain<MVXFormatUpdater201801>(201801), 201801, 0, 2, true,
-         "New format version for VF 2018.1", "New format version for VF 2018.1", Kind::VersionOnly, {}, ""},
+        {"MVXFormatUpdater201801",
+         plain<MVXFormatUpdater201801>(201801),
+         201801,
+         0,
+         2,
+         true,
+         "New format version for VF 2018.1",
+         "New format version for VF 2018.1",
+         Kind::VersionOnly,
+         {},
+         ""},
         {"MVXFormatUpdater201802", plain<MVXFormatUpdater201802>(201802), 201802, 0, 0, true,
          "Transform scene resources into resourceScene objects",
          "Resources of type \"scene\" are now stored in resourceScene elements", Kind::FrameC,
@@ -223,7 +247,8 @@ std::vector<UpdaterCase> updaterCases()
          "Support numeric input nodes.",
          "Add a new boolean attribute 'isConnectable' on 'paraminput' to indicate whether it's a tweak or an input "
          "node.",
-         Kind::FrameC, contentPackage("<graph><paraminputs><paraminput><type v=\"1\"/></paraminput></paraminputs></graph>"),
+         Kind::FrameC,
+         contentPackage("<graph><paraminputs><paraminput><type v=\"1\"/></paraminput></paraminputs></graph>"),
          "1 The export options have been changed successfully"},
         {"MVXFormatUpdater201903", plain<MVXFormatUpdater201903>(201903), 201903, 0, 0, true,
          "Replace SplitPoints by Dot Nodes.", "Replace SplitPoints by Dot Nodes.", Kind::FrameC,
@@ -305,7 +330,7 @@ TEST_P(FormatUpdaters, NothingToChange)
     EXPECT_TRUE(result.report->children().isEmpty()) << lines(result.report).join('\n').toStdString();
     switch (row.kind) {
     case Kind::VersionOnly:
-        EXPECT_EQ(result.progress, std::vector<float>{1.0f});
+        EXPECT_EQ(result.progress, std::vector<float> {1.0f});
         EXPECT_EQ(result.text, unchangedPackage);
         break;
     case Kind::Bytes:
@@ -314,15 +339,17 @@ TEST_P(FormatUpdaters, NothingToChange)
         break;
     case Kind::FrameA:
         // Written back whatever happened, with one-space indentation.
-        EXPECT_EQ(result.progress, (std::vector<float>{0.0f, 0.2f, 1.0f}));
-        EXPECT_EQ(result.text, QByteArray("<?xml version='1.0' encoding='UTF-8'?>\n<package>\n <identifier v=\"p\"/>\n"
-                                          " <formatVersion v=\"1.1.0.7049\"/>\n <updaterVersion v=\"1.1.0.7049\"/>\n"
-                                          " <content/>\n</package>\n"));
+        EXPECT_EQ(result.progress, (std::vector<float> {0.0f, 0.2f, 1.0f}));
+        EXPECT_EQ(result.text,
+                  QByteArray("<?xml version='1.0' encoding='UTF-8'?>\n<package>\n <identifier v=\"p\"/>\n"
+                             " <formatVersion v=\"1.1.0.7049\"/>\n <updaterVersion v=\"1.1.0.7049\"/>\n"
+                             " <content/>\n</package>\n"));
         break;
     case Kind::FrameB:
     case Kind::FrameC:
-        EXPECT_EQ(result.progress, row.extraProgress ? (std::vector<float>{0.0f, 0.2f, 0.75f, 1.0f})
-                                                     : (std::vector<float>{0.0f, 0.2f, 1.0f}));
+        EXPECT_EQ(result.progress,
+                  row.extraProgress ? (std::vector<float> {0.0f, 0.2f, 0.75f, 1.0f})
+                                    : (std::vector<float> {0.0f, 0.2f, 1.0f}));
         EXPECT_EQ(result.text, unchangedPackage);
         break;
     }
@@ -367,7 +394,7 @@ TEST_P(FormatUpdaters, MalformedXml)
     }
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.text, broken);
-    EXPECT_EQ(result.progress, std::vector<float>{0.0f});
+    EXPECT_EQ(result.progress, std::vector<float> {0.0f});
     ASSERT_EQ(result.report->children().size(), 1);
     EXPECT_EQ(result.report->children().at(0)->type(), int(Msg::Error));
     const QString expected = row.kind == Kind::FrameC

@@ -53,7 +53,7 @@ QByteArray written(const QByteArray& text)
 class FresnelLayers : public testing::Test
 {
 protected:
-    MVXFormatUpdater201805MDL14FresnelLayer updater{DataVersion(1, 1, 0, 201805), 0};
+    MVXFormatUpdater201805MDL14FresnelLayer updater {DataVersion(1, 1, 0, 201805), 0};
     FixedUids uids;
     LogRecorder log;
 };
@@ -65,18 +65,17 @@ TEST_F(FresnelLayers, AConstantWeightBecomesAGrey)
     const Outcome result = runUpdater(updater, mdlGraph(fresnelNode("10", "mdl::float", "0.25")));
     ASSERT_TRUE(result.ok);
     EXPECT_EQ(values(result.text, "mdl_path"),
-              QStringList{"mdl::df::color_fresnel_layer(color,color,bsdf,bsdf,float3)"});
-    EXPECT_EQ(values(result.text, "type"), (QStringList{"mdl::color", "mdl::color"}));
-    EXPECT_EQ(values(result.text, "value"), (QStringList{"1;1;1", "0.25;0.25;0.25"}));
-    EXPECT_EQ(values(result.text, "uid"), QStringList{"10"});
-    EXPECT_EQ(lines(result.report), QStringList{"1 fresnel_layer$1.3 successfully migrated"});
+              QStringList {"mdl::df::color_fresnel_layer(color,color,bsdf,bsdf,float3)"});
+    EXPECT_EQ(values(result.text, "type"), (QStringList {"mdl::color", "mdl::color"}));
+    EXPECT_EQ(values(result.text, "value"), (QStringList {"1;1;1", "0.25;0.25;0.25"}));
+    EXPECT_EQ(values(result.text, "uid"), QStringList {"10"});
+    EXPECT_EQ(lines(result.report), QStringList {"1 fresnel_layer$1.3 successfully migrated"});
     EXPECT_TRUE(log.errors().isEmpty());
 }
 
 TEST_F(FresnelLayers, ALinkedWeightGoesThroughAConversionNode)
 {
-    const QByteArray nodes =
-        "<mdl_node><uid v=\"3\"/></mdl_node>"
+    const QByteArray nodes = "<mdl_node><uid v=\"3\"/></mdl_node>"
         + fresnelNode("10", "mdl::float", "1", weightLink("3"), "<GUILayout><gpos v=\"100 50 0\"/></GUILayout>")
         + fresnelNode("11", "mdl::float", "2", weightLink("3"));
     const Outcome result = runUpdater(updater, mdlGraph(nodes));
@@ -113,24 +112,25 @@ TEST_F(FresnelLayers, ALinkedWeightGoesThroughAConversionNode)
 
 TEST_F(FresnelLayers, ProblemsOfOneNodeAreLoggedAndTheOthersMigrated)
 {
-    const Outcome result = runUpdater(
-        updater, mdlGraph(fresnelNode("1", "mdl::call", "x") + fresnelNode("2", "mdl::int", "3")
-                          + fresnelNode("3", "mdl::float", "abc") + fresnelNode("4", "mdl::float", "1e99")
-                          + fresnelNode("5", "mdl::float", " 0.5xyz")));
+    const Outcome result
+        = runUpdater(updater,
+                     mdlGraph(fresnelNode("1", "mdl::call", "x") + fresnelNode("2", "mdl::int", "3")
+                              + fresnelNode("3", "mdl::float", "abc") + fresnelNode("4", "mdl::float", "1e99")
+                              + fresnelNode("5", "mdl::float", " 0.5xyz")));
     ASSERT_TRUE(result.ok);
     EXPECT_EQ(values(result.text, "mdl_path").count("mdl::df::color_fresnel_layer(color,color,bsdf,bsdf,float3)"), 5);
     // Only the last weight converts: leading blanks skipped, the number read
     // up to the first character that does not belong to it.
-    EXPECT_EQ(values(result.text, "value").mid(1, 1), QStringList{"x"});
+    EXPECT_EQ(values(result.text, "value").mid(1, 1), QStringList {"x"});
     EXPECT_EQ(values(result.text, "value").last(), QStringLiteral("0.5;0.5;0.5"));
     EXPECT_EQ(values(result.text, "type").count("mdl::float"), 2);
     const QString prefix = mdlCategory + "mdl::df::fresnel_layer(color,float,bsdf,bsdf,float3) function ";
     EXPECT_EQ(log.errors(),
-              (QStringList{prefix + "has an unexcpected function call attached to operand 'weight'",
-                           prefix + "has an unexcpected attachment to operand 'weight': mdl::int",
-                           prefix + "has a value of operand 'weight' that is not a float: 'abc'",
-                           prefix + "has a value of operand 'weight' that is not a float: '1e99'"}));
-    EXPECT_EQ(lines(result.report), QStringList{"1 fresnel_layer$1.3 successfully migrated"});
+              (QStringList {prefix + "has an unexcpected function call attached to operand 'weight'",
+                            prefix + "has an unexcpected attachment to operand 'weight': mdl::int",
+                            prefix + "has a value of operand 'weight' that is not a float: 'abc'",
+                            prefix + "has a value of operand 'weight' that is not a float: '1e99'"}));
+    EXPECT_EQ(lines(result.report), QStringList {"1 fresnel_layer$1.3 successfully migrated"});
 }
 
 TEST_F(FresnelLayers, NoFresnelLayerNoChange)
@@ -147,7 +147,8 @@ TEST(DocumentUidsTest, EveryUidElementCountsAndNewOnesAreNotAdded)
 {
     FixedUids uids;
     UpdaterDocument document;
-    ASSERT_TRUE(document.setContent("<p><uid v=\"" + QByteArray::number(uids.first()) + "\"/><x><uid v=\"junk\"/></x></p>"));
+    ASSERT_TRUE(
+        document.setContent("<p><uid v=\"" + QByteArray::number(uids.first()) + "\"/><x><uid v=\"junk\"/></x></p>"));
     DocumentUids registry(document);
     EXPECT_TRUE(registry.contains(uids.first()));
     EXPECT_TRUE(registry.contains(0));
@@ -182,7 +183,8 @@ TEST(SamplerUsageAnnotations, TheStandardAnnotationWithItsHint)
 {
     const MVXFormatUpdater201806MDL14AnnoUsage updater(DataVersion(1, 1, 0, 201806), 0);
     LogRecorder log;
-    const QString prefix = mdlCategory + QString::fromLatin1(samplerUsage) + " annotation does not have a operand named ";
+    const QString prefix
+        = mdlCategory + QString::fromLatin1(samplerUsage) + " annotation does not have a operand named ";
     const struct
     {
         QByteArray operands;
@@ -199,10 +201,10 @@ TEST(SamplerUsageAnnotations, TheStandardAnnotationWithItsHint)
         const int before = log.errors().size();
         const Outcome result = runUpdater(updater, contentPackage(annotation(samplerUsage, entry.operands)));
         ASSERT_TRUE(result.ok);
-        EXPECT_EQ(values(result.text, "mdl_path"), QStringList{"mdl::anno::usage(string)"});
+        EXPECT_EQ(values(result.text, "mdl_path"), QStringList {"mdl::anno::usage(string)"});
         EXPECT_EQ(values(result.text, "name"), entry.names);
         EXPECT_EQ(log.errors().mid(before), entry.errors);
-        EXPECT_EQ(lines(result.report), QStringList{"1 The export options have been changed successfully"});
+        EXPECT_EQ(lines(result.report), QStringList {"1 The export options have been changed successfully"});
     }
     const QByteArray other = contentPackage(annotation("mdl::anno::usage(string)", operand("hint")));
     EXPECT_EQ(runUpdater(updater, other).text, other);
@@ -255,23 +257,26 @@ TEST(BakingPropertyNames, RenamesByTableAndByBaker)
               QStringLiteral("Common.OutputSize"));
 
     const MVXFormatUpdater201901 updater(DataVersion(1, 1, 0, 201901), 0);
-    const Outcome result = runUpdater(
-        updater, contentPackage(baker("Normal Map from Mesh [2]",
-                                      property("AbstractMapBaker.OutputSize") + property("UseLowPolyAsHighPoly")
-                                          + property("InvertGreen") + property("NormalMap") + property("Unknown"))
-                                + baker("Height Map from Mesh", property("InvertGreen") + property("MaximizeRange"),
-                                        "vectorialmeshconverter")
-                                + "<other><tree>" + property("MaxDepth") + "</tree></other>"));
+    const Outcome result
+        = runUpdater(updater,
+                     contentPackage(baker("Normal Map from Mesh [2]",
+                                          property("AbstractMapBaker.OutputSize") + property("UseLowPolyAsHighPoly")
+                                              + property("InvertGreen") + property("NormalMap") + property("Unknown"))
+                                    + baker("Height Map from Mesh", property("InvertGreen") + property("MaximizeRange"),
+                                            "vectorialmeshconverter")
+                                    + "<other><tree>" + property("MaxDepth") + "</tree></other>"));
     ASSERT_TRUE(result.ok);
-    EXPECT_EQ(ids(result.text), (QStringList{"Common.OutputSize", "Detail.LowAsHigh", "Detail.NormalCommon.InvertGreen",
-                                             "Additional.NormalMap", "Unknown", "InvertGreen",
-                                             "Detail.Distance.MaximizeRange", "MaxDepth"}));
-    EXPECT_EQ(lines(result.report), QStringList{"1 The export options have been changed successfully"});
+    EXPECT_EQ(
+        ids(result.text),
+        (QStringList {"Common.OutputSize", "Detail.LowAsHigh", "Detail.NormalCommon.InvertGreen",
+                      "Additional.NormalMap", "Unknown", "InvertGreen", "Detail.Distance.MaximizeRange", "MaxDepth"}));
+    EXPECT_EQ(lines(result.report), QStringList {"1 The export options have been changed successfully"});
     EXPECT_EQ(MVXFormatUpdater201901::bakerDependentId(QStringLiteral("NormalMap"),
                                                        QStringLiteral("Transferred Texture from Mesh")),
               QStringLiteral("Detail.Texture.TextureFileName"));
-    EXPECT_EQ(MVXFormatUpdater201901::bakerDependentId(QStringLiteral("NormalMap"), QStringLiteral("normal map from mesh")),
-              QString());
+    EXPECT_EQ(
+        MVXFormatUpdater201901::bakerDependentId(QStringLiteral("NormalMap"), QStringLiteral("normal map from mesh")),
+        QString());
 }
 
 TEST(BakingPropertyNames, UdimNumbersBecomeUvTiles)
@@ -289,7 +294,7 @@ TEST(BakingPropertyNames, UdimNumbersBecomeUvTiles)
         contentPackage(baker("Curvature", property("AbstractMapBaker.UDIMNumber", leaf("value", "1012"))))));
     // The rename and the value.
     EXPECT_EQ(MVXFormatUpdater201901::renameBakingProperties(document), 2);
-    EXPECT_EQ(ids(document.toByteArray(1)), QStringList{"Common.UVTile"});
+    EXPECT_EQ(ids(document.toByteArray(1)), QStringList {"Common.UVTile"});
     EXPECT_TRUE(document.toByteArray(1).contains("<value v=\"1x1\"/>"));
 }
 
@@ -297,12 +302,13 @@ TEST(BakingPropertyNames, UvMaxGroupsGoAndThatIsAChange)
 {
     const MVXFormatUpdater201901 updater(DataVersion(1, 1, 0, 201901), 0);
     // The only change is the removal: it still reaches the file.
-    const Outcome result = runUpdater(
-        updater, contentPackage(baker("Curvature", property("AbstractMapBaker.UVMax") + property("Unknown")
-                                                       + property("AbstractMapBaker.UVMax"))));
+    const Outcome result = runUpdater(updater,
+                                      contentPackage(baker("Curvature",
+                                                           property("AbstractMapBaker.UVMax") + property("Unknown")
+                                                               + property("AbstractMapBaker.UVMax"))));
     ASSERT_TRUE(result.ok);
-    EXPECT_EQ(ids(result.text), QStringList{"Unknown"});
-    EXPECT_EQ(lines(result.report), QStringList{"1 The export options have been changed successfully"});
+    EXPECT_EQ(ids(result.text), QStringList {"Unknown"});
+    EXPECT_EQ(lines(result.report), QStringList {"1 The export options have been changed successfully"});
 }
 
 TEST(BakingPropertyNames, AnIdOutsideAPropertyGroupNeverTakesTheConverterTreeAway)
@@ -310,8 +316,8 @@ TEST(BakingPropertyNames, AnIdOutsideAPropertyGroupNeverTakesTheConverterTreeAwa
     const MVXFormatUpdater201901 updater(DataVersion(1, 1, 0, 201901), 0);
     // The id leaf lies directly in the converter's own tree: two levels above
     // it is the converter tree itself.
-    const QByteArray text =
-        contentPackage(baker("Curvature", leaf("id", "AbstractMapBaker.UVMax") + property("Unknown")));
+    const QByteArray text
+        = contentPackage(baker("Curvature", leaf("id", "AbstractMapBaker.UVMax") + property("Unknown")));
     const Outcome result = runUpdater(updater, text);
     ASSERT_TRUE(result.ok);
     EXPECT_EQ(result.text, text);
@@ -322,13 +328,13 @@ TEST(StructureNodeOutputs, KindsAndTheirOutputs)
 {
     const auto& outputs = FormatUpdaterTables::structureNodeOutputs();
     EXPECT_EQ(outputs.size(), 87);
-    EXPECT_EQ(outputs.value(QStringLiteral("Vector3ToFloat")), (QStringList{"x", "y", "z"}));
-    EXPECT_EQ(outputs.value(QStringLiteral("Transform")), QStringList{"Output"});
-    EXPECT_EQ(outputs.value(QStringLiteral("CollisionPruning")), (QStringList{"Kept", "Pruned"}));
-    EXPECT_EQ(outputs.value(QStringLiteral("Filter")), (QStringList{"kept", "filtered"}));
+    EXPECT_EQ(outputs.value(QStringLiteral("Vector3ToFloat")), (QStringList {"x", "y", "z"}));
+    EXPECT_EQ(outputs.value(QStringLiteral("Transform")), QStringList {"Output"});
+    EXPECT_EQ(outputs.value(QStringLiteral("CollisionPruning")), (QStringList {"Kept", "Pruned"}));
+    EXPECT_EQ(outputs.value(QStringLiteral("Filter")), (QStringList {"kept", "filtered"}));
     qsizetype single = 0;
     for (const QStringList& list : outputs)
-        single += list == QStringList{"Output"} ? 1 : 0;
+        single += list == QStringList {"Output"} ? 1 : 0;
     EXPECT_EQ(single, 87 - 38);
     EXPECT_EQ(FormatUpdaterTables::structureNodePrefix(), QStringLiteral("structure::Structure::Node"));
     EXPECT_EQ(FormatUpdaterTables::mdlLogCategory(), QStringLiteral("mvxupdater/MDL"));

@@ -68,7 +68,7 @@ QByteArray streamOf(const QVariant& value)
 TEST(LegacyVariantReader, PlainValuesReadBackAsWritten)
 {
     QVariantMap nested;
-    nested.insert(QStringLiteral("list"), QVariantList{true, 2, 3u, qint64(-4), quint64(5), 6.5, 7.5f});
+    nested.insert(QStringLiteral("list"), QVariantList {true, 2, 3u, qint64(-4), quint64(5), 6.5, 7.5f});
     nested.insert(QStringLiteral("text"), QStringLiteral("t\u00e9xt"));
     nested.insert(QStringLiteral("bytes"), QByteArray("\x00\x01", 2));
     nested.insert(QStringLiteral("url"), QUrl(QStringLiteral("file:///a/b.png")));
@@ -85,7 +85,7 @@ TEST(LegacyVariantReader, PlainValuesReadBackAsWritten)
 TEST(LegacyVariantReader, OtherTypesAreRefusedWithoutBuildingThem)
 {
     QVariant type;
-    EXPECT_EQ(readStatus(streamOf(QStringList{QStringLiteral("a")})), LegacyVariantReader::Unsupported);
+    EXPECT_EQ(readStatus(streamOf(QStringList {QStringLiteral("a")})), LegacyVariantReader::Unsupported);
     EXPECT_EQ(readStatus(streamOf(QVariant(QDate(2020, 1, 1)))), LegacyVariantReader::Unsupported);
     QImage image(2, 2, QImage::Format_RGB32);
     image.fill(Qt::red);
@@ -106,7 +106,7 @@ TEST(LegacyVariantReader, OtherTypesAreRefusedWithoutBuildingThem)
 
 TEST(LegacyVariantReader, ShortOrAbsurdDataIsCorrupt)
 {
-    const QByteArray whole = streamOf(QVariantMap{{QStringLiteral("key"), QStringLiteral("value")}});
+    const QByteArray whole = streamOf(QVariantMap {{QStringLiteral("key"), QStringLiteral("value")}});
     for (qsizetype size = 0; size < whole.size(); ++size)
         EXPECT_EQ(readStatus(whole.left(size)), LegacyVariantReader::Corrupt) << size;
     // A list that claims four billion items ends at the end of the data.
@@ -159,7 +159,7 @@ protected:
     }
 
     InstallFolder install;
-    MVXFormatUpdater20174 updater{DataVersion(1, 1, 0, 20174), 0};
+    MVXFormatUpdater20174 updater {DataVersion(1, 1, 0, 20174), 0};
 };
 
 TEST_F(MaterialProgramUrls, AnotherInstallationsShaderPointsAtThisOnes)
@@ -170,8 +170,7 @@ TEST_F(MaterialProgramUrls, AnotherInstallationsShaderPointsAtThisOnes)
                QUrl::fromLocalFile(QStringLiteral("/old/install/resources/view3d/shaders/pbr.glsl")));
     map.insert(QStringLiteral("view/other/program/url"),
                QUrl::fromLocalFile(QStringLiteral("/old/install/resources/view3d/shaders/gone.glsl")));
-    map.insert(QStringLiteral("view/third/program/url"),
-               QUrl::fromLocalFile(QStringLiteral("/old/shaders/pbr.glsl")));
+    map.insert(QStringLiteral("view/third/program/url"), QUrl::fromLocalFile(QStringLiteral("/old/shaders/pbr.glsl")));
     const Outcome result = runUpdater(updater, resourcePackage(map));
     ASSERT_TRUE(result.ok);
 
@@ -184,14 +183,15 @@ TEST_F(MaterialProgramUrls, AnotherInstallationsShaderPointsAtThisOnes)
         out << QStringLiteral("view/material/program/url") << QVariant(newUrl);
         out << QStringLiteral("view/other/program/url")
             << QVariant(QUrl::fromLocalFile(QStringLiteral("/old/install/resources/view3d/shaders/gone.glsl")));
-        out << QStringLiteral("view/third/program/url") << QVariant(QUrl::fromLocalFile(QStringLiteral("/old/shaders/pbr.glsl")));
+        out << QStringLiteral("view/third/program/url")
+            << QVariant(QUrl::fromLocalFile(QStringLiteral("/old/shaders/pbr.glsl")));
     });
-    EXPECT_EQ(values(result.text, "value"), QStringList{QString::fromLatin1(expected)});
+    EXPECT_EQ(values(result.text, "value"), QStringList {QString::fromLatin1(expected)});
     EXPECT_EQ(lines(result.report),
-              (QStringList{"2 Fix: file:///old/install/resources/view3d/shaders/pbr.glsl to " + newUrl,
-                           "2 Program File not found '"
-                               + QDir(install.resources()).absoluteFilePath(QStringLiteral("view3d/shaders/gone.glsl"))
-                               + "'"}));
+              (QStringList {"2 Fix: file:///old/install/resources/view3d/shaders/pbr.glsl to " + newUrl,
+                            "2 Program File not found '"
+                                + QDir(install.resources()).absoluteFilePath(QStringLiteral("view3d/shaders/gone.glsl"))
+                                + "'"}));
 }
 
 TEST_F(MaterialProgramUrls, NothingToFixLeavesTheText)
@@ -199,9 +199,9 @@ TEST_F(MaterialProgramUrls, NothingToFixLeavesTheText)
     const QString current = QDir(install.resources()).absoluteFilePath(QStringLiteral("view3d/shaders/pbr.glsl"));
     QVariantMap map;
     map.insert(QStringLiteral("view/material/program/url"), QUrl::fromLocalFile(current));
-    for (const QByteArray& text : {resourcePackage(map), resourcePackage(map, "Scene"),
-                                   contentPackage("<resource><options>" + option("scene", "not base64 !")
-                                                  + "</options></resource>")}) {
+    for (const QByteArray& text :
+         {resourcePackage(map), resourcePackage(map, "Scene"),
+          contentPackage("<resource><options>" + option("scene", "not base64 !") + "</options></resource>")}) {
         const Outcome result = runUpdater(updater, text);
         EXPECT_TRUE(result.ok);
         EXPECT_EQ(result.text, text);
@@ -216,23 +216,23 @@ TEST(SceneOptions, ValuesBecomeTexts)
     QVariantMap map;
     map.insert(QStringLiteral("x/flag"), true);
     map.insert(QStringLiteral("x/post_effect/parameters/0/value"),
-               QVariantMap{{QStringLiteral("type"), 5u}, {QStringLiteral("value"), QVariantList{1.0, 2.5, 3.0}}});
+               QVariantMap {{QStringLiteral("type"), 5u}, {QStringLiteral("value"), QVariantList {1.0, 2.5, 3.0}}});
     map.insert(QStringLiteral("x/post_effect/parameters/1/value"),
-               QVariantMap{{QStringLiteral("type"), 0u}, {QStringLiteral("value"), true}});
+               QVariantMap {{QStringLiteral("type"), 0u}, {QStringLiteral("value"), true}});
     map.insert(QStringLiteral("x/post_effect/parameters/2/value"),
-               QVariantMap{{QStringLiteral("type"), 6u}, {QStringLiteral("value"), 1}});
+               QVariantMap {{QStringLiteral("type"), 6u}, {QStringLiteral("value"), 1}});
     QVariantList eighteen;
     for (int i = 0; i < 18; ++i)
         eighteen.append(double(i));
     map.insert(QStringLiteral("x/material/parameters/0/value"), eighteen);
-    map.insert(QStringLiteral("x/material/parameters/1/value"), QVariantList{1u, 2u, 3u});
+    map.insert(QStringLiteral("x/material/parameters/1/value"), QVariantList {1u, 2u, 3u});
     QVariantList fifteen;
     for (int i = 0; i < 15; ++i)
         fifteen.append(float(i));
     map.insert(QStringLiteral("x/material/parameters/2/value"), fifteen);
-    map.insert(QStringLiteral("x/material/parameters/3/value"), QVariantList{true, false});
-    map.insert(QStringLiteral("x/material/parameters/4/value"), QVariantList{7});
-    map.insert(QStringLiteral("x/other/value"), QVariantList{1, 2});
+    map.insert(QStringLiteral("x/material/parameters/3/value"), QVariantList {true, false});
+    map.insert(QStringLiteral("x/material/parameters/4/value"), QVariantList {7});
+    map.insert(QStringLiteral("x/other/value"), QVariantList {1, 2});
 
     const MVXFormatUpdater20175::TextMap texts = MVXFormatUpdater20175::sceneValuesToText(map);
     EXPECT_EQ(texts.value(QStringLiteral("x/flag")), QStringLiteral("true"));
@@ -255,7 +255,7 @@ TEST(SceneOptions, RecordsFoldIntoNamedEntries)
 {
     const QString entity = QStringLiteral("database/scene/entities/0/components/");
     const QString textures = QStringLiteral("view/scene_textures/");
-    MVXFormatUpdater20175::TextMap texts{
+    MVXFormatUpdater20175::TextMap texts {
         {entity + "camera/resolution", "1920;1080"},
         {entity + "location/position", "0;1;0"},
         {entity + "other/pair", "1;2"},
@@ -282,7 +282,7 @@ TEST(SceneOptions, RecordsFoldIntoNamedEntries)
         {"view/metadata/size", "1"},
     };
     const MVXFormatUpdater20175::TextMap result = MVXFormatUpdater20175::reorganizeSceneValues(texts);
-    const MVXFormatUpdater20175::TextMap expected{
+    const MVXFormatUpdater20175::TextMap expected {
         {entity + "camera/resolution", "int2(1920,1080)"},
         {entity + "location/position", "float3(0,1,0)"},
         {entity + "other/pair", "1;2"},
@@ -304,25 +304,27 @@ TEST(SceneOptions, TheSceneOptionIsReplacedByReadableOptionsAndBakingOptionsAreP
     map.insert(QStringLiteral("database/scene/entities/0/components/camera/fov"), 45.0);
     map.insert(QStringLiteral("a:b:c"), QStringLiteral("x"));
     map.insert(QStringLiteral("Big"), 1);
-    const Outcome result = runUpdater(
-        updater, contentPackage("<resource><options>" + option("first", "1") + option("scene", mapBase64(map))
-                                + option("bakingresource_a", "2") + option("baking/done", "3")
-                                + "</options></resource><resource/>"));
+    const Outcome result
+        = runUpdater(updater,
+                     contentPackage("<resource><options>" + option("first", "1") + option("scene", mapBase64(map))
+                                    + option("bakingresource_a", "2") + option("baking/done", "3")
+                                    + "</options></resource><resource/>"));
     ASSERT_TRUE(result.ok);
     EXPECT_EQ(optionPairs(result.text),
-              (QStringList{"first=1", "scene/Big=1", "scene/a_b_c=x",
-                           "scene/database/scene/entities/0/components/camera/fov=45",
-                           "baking/bakingresource_a=2", "baking/done=3"}));
-    EXPECT_EQ(lines(result.report), (QStringList{"1 3 'scene' options have been generated",
-                                                 "1 1 'baking' options have been converted."}));
+              (QStringList {"first=1", "scene/Big=1", "scene/a_b_c=x",
+                            "scene/database/scene/entities/0/components/camera/fov=45", "baking/bakingresource_a=2",
+                            "baking/done=3"}));
+    EXPECT_EQ(lines(result.report),
+              (QStringList {"1 3 'scene' options have been generated", "1 1 'baking' options have been converted."}));
 }
 
 TEST(SceneOptions, UnreadableOrMissingValuesRemoveTheOptionWithoutMessage)
 {
     const MVXFormatUpdater20175 updater(DataVersion(1, 1, 0, 20175), 0);
-    for (const QByteArray& scene : {QByteArray("<option><name v=\"scene\"/></option>"), option("scene", "AAAA"),
-                                    option("scene", "???")}) {
-        const Outcome result = runUpdater(updater, contentPackage("<resource><options>" + scene + "</options></resource>"));
+    for (const QByteArray& scene :
+         {QByteArray("<option><name v=\"scene\"/></option>"), option("scene", "AAAA"), option("scene", "???")}) {
+        const Outcome result
+            = runUpdater(updater, contentPackage("<resource><options>" + scene + "</options></resource>"));
         ASSERT_TRUE(result.ok);
         EXPECT_TRUE(values(result.text, "name").isEmpty());
         EXPECT_TRUE(result.report->children().isEmpty());
@@ -333,14 +335,14 @@ TEST(SceneOptions, AValueOfAnotherTypeKeepsTheOptionAndSaysSo)
 {
     const MVXFormatUpdater20175 updater(DataVersion(1, 1, 0, 20175), 0);
     QVariantMap map;
-    map.insert(QStringLiteral("names"), QStringList{QStringLiteral("a")});
+    map.insert(QStringLiteral("names"), QStringList {QStringLiteral("a")});
     const QByteArray value = mapBase64(map);
     const QByteArray text = contentPackage("<resource><options>" + option("scene", value) + "</options></resource>");
     const Outcome result = runUpdater(updater, text);
     ASSERT_TRUE(result.ok);
     EXPECT_EQ(result.text, text);
     EXPECT_EQ(lines(result.report),
-              QStringList{"3 The 'scene' option was kept: it holds a value of type 11, which is not converted"});
+              QStringList {"3 The 'scene' option was kept: it holds a value of type 11, which is not converted"});
 }
 
 // --- 1.1.0.20176 ----------------------------------------------------------------------
@@ -349,55 +351,57 @@ TEST(QfxOptions, SettingsAreFlattenedIntoReadableOptions)
 {
     QImage preview(2, 1, QImage::Format_ARGB32);
     preview.fill(Qt::blue);
-    const QVariantMap image{{QStringLiteral("preview"), preview},
-                            {QStringLiteral("dataUrl"), QUrl(QStringLiteral("file:///C:/work/img/albedo.png"))},
-                            {QStringLiteral("version"), 3}};
-    const QVariantMap mask{{QStringLiteral("dataUrl"), QUrl(QStringLiteral("file:///C:/m.png"))},
-                           {QStringLiteral("graphRelativeDataUrl"), QStringLiteral("relative/m.png")},
-                           {QStringLiteral("empty"), QString()}};
-    const QVariantMap layer{{QStringLiteral("data"), QVariantMap{{QStringLiteral("imgData"), image},
-                                                                  {QStringLiteral("maskData"), mask},
-                                                                  {QStringLiteral("version"), 1}}},
-                            {QStringLiteral("x"), 7}};
-    const QVariantMap stack{{QStringLiteral("layer_0"), layer},
-                            {QStringLiteral("layer_one"), QVariantMap{{QStringLiteral("y"), 8}}},
-                            {QStringLiteral("layerCount"), 2},
-                            {QStringLiteral("version"), 2},
-                            {QStringLiteral("compositePreview"), QVariantMap{{QStringLiteral("preview"), QImage()}}}};
-    const QVariantMap settings{{QStringLiteral("version"), 1},
-                               {QStringLiteral("fileName"), QUrl(QStringLiteral("file:///C:/out/a.qfx"))},
-                               {QStringLiteral("layerStack"), stack},
-                               {QStringLiteral("bytes"), QByteArray()}};
+    const QVariantMap image {{QStringLiteral("preview"), preview},
+                             {QStringLiteral("dataUrl"), QUrl(QStringLiteral("file:///C:/work/img/albedo.png"))},
+                             {QStringLiteral("version"), 3}};
+    const QVariantMap mask {{QStringLiteral("dataUrl"), QUrl(QStringLiteral("file:///C:/m.png"))},
+                            {QStringLiteral("graphRelativeDataUrl"), QStringLiteral("relative/m.png")},
+                            {QStringLiteral("empty"), QString()}};
+    const QVariantMap layer {{QStringLiteral("data"),
+                              QVariantMap {{QStringLiteral("imgData"), image},
+                                           {QStringLiteral("maskData"), mask},
+                                           {QStringLiteral("version"), 1}}},
+                             {QStringLiteral("x"), 7}};
+    const QVariantMap stack {{QStringLiteral("layer_0"), layer},
+                             {QStringLiteral("layer_one"), QVariantMap {{QStringLiteral("y"), 8}}},
+                             {QStringLiteral("layerCount"), 2},
+                             {QStringLiteral("version"), 2},
+                             {QStringLiteral("compositePreview"), QVariantMap {{QStringLiteral("preview"), QImage()}}}};
+    const QVariantMap settings {{QStringLiteral("version"), 1},
+                                {QStringLiteral("fileName"), QUrl(QStringLiteral("file:///C:/out/a.qfx"))},
+                                {QStringLiteral("layerStack"), stack},
+                                {QStringLiteral("bytes"), QByteArray()}};
 
     const MVXFormatUpdater20176 updater(DataVersion(1, 1, 0, 20176), 0);
     const Outcome result = runUpdater(
-        updater, contentPackage("<graph><options>" + option("before", "b")
-                                + option("qfxExporter", legacyBase64([&](QDataStream& out) { out << QVariant(settings); }))
-                                + option("after", "a") + "</options></graph>"));
+        updater,
+        contentPackage("<graph><options>" + option("before", "b")
+                       + option("qfxExporter", legacyBase64([&](QDataStream& out) { out << QVariant(settings); }))
+                       + option("after", "a") + "</options></graph>"));
     ASSERT_TRUE(result.ok);
     auto previewBase64 = [](const QImage& value) {
         return QString::fromLatin1(legacyBase64([&value](QDataStream& out) { out << value; }));
     };
     EXPECT_EQ(optionPairs(result.text),
-              (QStringList{"before=b", "qfx/bytes=", "qfx/fileName=file:///C:/out/a.qfx",
-                           "qfx/layerStack/compositePreview/preview=" + previewBase64(QImage()),
-                           "qfx/layerStack/layers/1/data/img/graphRelativeDataUrl=albedo.png",
-                           "qfx/layerStack/layers/1/data/img/preview=" + previewBase64(preview),
-                           "qfx/layerStack/layers/1/data/img/version=3",
-                           "qfx/layerStack/layers/1/data/mask/graphRelativeDataUrl=relative/m.png",
-                           "qfx/layerStack/layers/1/x=7", "qfx/layerStack/layers/1/y=8",
-                           "qfx/layerStack/layers/size=2", "after=a"}));
-    EXPECT_EQ(lines(result.report), QStringList{"1 10 'qfx' options have been generated"});
+              (QStringList {"before=b", "qfx/bytes=", "qfx/fileName=file:///C:/out/a.qfx",
+                            "qfx/layerStack/compositePreview/preview=" + previewBase64(QImage()),
+                            "qfx/layerStack/layers/1/data/img/graphRelativeDataUrl=albedo.png",
+                            "qfx/layerStack/layers/1/data/img/preview=" + previewBase64(preview),
+                            "qfx/layerStack/layers/1/data/img/version=3",
+                            "qfx/layerStack/layers/1/data/mask/graphRelativeDataUrl=relative/m.png",
+                            "qfx/layerStack/layers/1/x=7", "qfx/layerStack/layers/1/y=8",
+                            "qfx/layerStack/layers/size=2", "after=a"}));
+    EXPECT_EQ(lines(result.report), QStringList {"1 10 'qfx' options have been generated"});
 }
 
 TEST(QfxOptions, AnOptionWithoutValueOrWithAnUnreadableOneIsRemoved)
 {
     const MVXFormatUpdater20176 updater(DataVersion(1, 1, 0, 20176), 0);
-    for (const QByteArray& exporter : {QByteArray("<option><name v=\"qfxExporter\"/></option>"),
-                                       option("qfxExporter", "AAAA"),
-                                       option("qfxExporter", legacyBase64([](QDataStream& out) { out << QVariant(5); }))}) {
-        const Outcome result =
-            runUpdater(updater, contentPackage("<graph><options>" + exporter + "</options></graph>"));
+    for (const QByteArray& exporter :
+         {QByteArray("<option><name v=\"qfxExporter\"/></option>"), option("qfxExporter", "AAAA"),
+          option("qfxExporter", legacyBase64([](QDataStream& out) { out << QVariant(5); }))}) {
+        const Outcome result
+            = runUpdater(updater, contentPackage("<graph><options>" + exporter + "</options></graph>"));
         ASSERT_TRUE(result.ok);
         EXPECT_TRUE(values(result.text, "name").isEmpty());
         EXPECT_TRUE(result.report->children().isEmpty());
@@ -422,42 +426,43 @@ QByteArray dialogState(qint32 version, const QString& destination, qint32 extens
 
 TEST(ExportOptions, TheDialogStateBecomesReadableOptionsInItsPlace)
 {
-    const QVariantMap extra{
+    const QVariantMap extra {
         {QStringLiteral("autoExport"), true},
         {QStringLiteral("outputs"),
-         QVariantList{QVariantMap{{QStringLiteral("identifier"), QStringLiteral("basecolor")},
-                                  {QStringLiteral("isEnabled"), true}},
-                      QVariantList{1},
-                      QVariantMap{{QStringLiteral("identifier"), QStringLiteral("normal")}}}}};
+         QVariantList {QVariantMap {{QStringLiteral("identifier"), QStringLiteral("basecolor")},
+                                    {QStringLiteral("isEnabled"), true}},
+                       QVariantList {1}, QVariantMap {{QStringLiteral("identifier"), QStringLiteral("normal")}}}}};
     const MVXFormatUpdater201803 updater(DataVersion(1, 1, 0, 201803), 0);
-    const Outcome result = runUpdater(
-        updater, contentPackage("<graph><options>" + option("a", "1")
-                                + option("export/dialogState", dialogState(2, QStringLiteral("C:/out"), 8, extra))
-                                + option("z", "2") + "</options></graph>"));
+    const Outcome result
+        = runUpdater(updater,
+                     contentPackage("<graph><options>" + option("a", "1")
+                                    + option("export/dialogState", dialogState(2, QStringLiteral("C:/out"), 8, extra))
+                                    + option("z", "2") + "</options></graph>"));
     ASSERT_TRUE(result.ok);
     EXPECT_EQ(optionPairs(result.text),
-              (QStringList{"a=1", "export/fromGraph/autoExport=true", "export/fromGraph/destination=C:/out",
-                           "export/fromGraph/extension=png", "export/fromGraph/outputs/basecolor=true",
-                           "export/fromGraph/outputs/normal=false",
-                           "export/fromGraph/pattern=$(graph)_$(identifier)", "z=2"}));
-    EXPECT_EQ(lines(result.report), QStringList{"1 The export options have been changed successfully"});
+              (QStringList {"a=1", "export/fromGraph/autoExport=true", "export/fromGraph/destination=C:/out",
+                            "export/fromGraph/extension=png", "export/fromGraph/outputs/basecolor=true",
+                            "export/fromGraph/outputs/normal=false", "export/fromGraph/pattern=$(graph)_$(identifier)",
+                            "z=2"}));
+    EXPECT_EQ(lines(result.report), QStringList {"1 The export options have been changed successfully"});
 }
 
 TEST(ExportOptions, OldRecordsUnknownFormatsAndOptionsBelowNodes)
 {
     const MVXFormatUpdater201803 updater(DataVersion(1, 1, 0, 201803), 0);
     const Outcome result = runUpdater(
-        updater, contentPackage("<graph><compNodes><compNode><options>"
-                                + option("export/dialogState", dialogState(1, QString(), 15)) + "</options></compNode>"
-                                "</compNodes></graph><graph><options><group>"
-                                + option("export/dialogState", dialogState(1, QStringLiteral("d"), -1))
-                                + "</group></options></graph>"));
+        updater,
+        contentPackage(
+            "<graph><compNodes><compNode><options>" + option("export/dialogState", dialogState(1, QString(), 15))
+            + "</options></compNode>"
+              "</compNodes></graph><graph><options><group>"
+            + option("export/dialogState", dialogState(1, QStringLiteral("d"), -1)) + "</group></options></graph>"));
     ASSERT_TRUE(result.ok);
     EXPECT_EQ(optionPairs(result.text),
-              (QStringList{"export/fromGraph/autoExport=false", "export/fromGraph/destination=",
-                           "export/fromGraph/extension=", "export/fromGraph/pattern=$(graph)_$(identifier)",
-                           "export/fromGraph/autoExport=false", "export/fromGraph/destination=d",
-                           "export/fromGraph/extension=", "export/fromGraph/pattern=$(graph)_$(identifier)"}));
+              (QStringList {"export/fromGraph/autoExport=false", "export/fromGraph/destination=",
+                            "export/fromGraph/extension=", "export/fromGraph/pattern=$(graph)_$(identifier)",
+                            "export/fromGraph/autoExport=false", "export/fromGraph/destination=d",
+                            "export/fromGraph/extension=", "export/fromGraph/pattern=$(graph)_$(identifier)"}));
     // One line for the whole document.
     EXPECT_EQ(lines(result.report).size(), 1);
 }
@@ -467,8 +472,8 @@ TEST(ExportOptions, AnUnreadableRecordStays)
     const MVXFormatUpdater201803 updater(DataVersion(1, 1, 0, 201803), 0);
     const QByteArray shortRecord = dialogState(2, QStringLiteral("C:/out"), 8).left(12);
     for (const QByteArray& value : {QByteArray("AAAA"), shortRecord}) {
-        const QByteArray text =
-            contentPackage("<graph><options>" + option("export/dialogState", value) + "</options></graph>");
+        const QByteArray text
+            = contentPackage("<graph><options>" + option("export/dialogState", value) + "</options></graph>");
         const Outcome result = runUpdater(updater, text);
         EXPECT_TRUE(result.ok);
         EXPECT_EQ(result.text, text);
@@ -481,10 +486,11 @@ TEST(ExportOptions, AnUnreadableRecordStays)
 TEST(OptionsTrees, OptionsBecomeOneTreePerOwner)
 {
     const MVXFormatUpdater201804 updater(DataVersion(1, 1, 0, 201804), 0);
-    const Outcome result = runUpdater(
-        updater, contentPackage("<resource><tree/><options>" + option("a/b", "1") + option("a/c", "2")
-                                + option("BakingDependencyUrl", "u") + option("x/BakingDependencyUrl", "v")
-                                + option("a", "3") + option("a//b", "4") + "</options></resource>"));
+    const Outcome result
+        = runUpdater(updater,
+                     contentPackage("<resource><tree/><options>" + option("a/b", "1") + option("a/c", "2")
+                                    + option("BakingDependencyUrl", "u") + option("x/BakingDependencyUrl", "v")
+                                    + option("a", "3") + option("a//b", "4") + "</options></resource>"));
     ASSERT_TRUE(result.ok);
     const QByteArray expected = "<?xml version='1.0' encoding='UTF-8'?>\n"
                                 "<package>\n"
@@ -544,18 +550,21 @@ TEST(OptionsTrees, OptionsBecomeOneTreePerOwner)
 TEST(OptionsTrees, EveryOwnerKindAndNestedOptionsAreConvertedOnce)
 {
     const MVXFormatUpdater201804 updater(DataVersion(1, 1, 0, 201804), 0);
-    const Outcome result = runUpdater(
-        updater, contentPackage("<resourceScene><options>" + option("s", "1") + "</options></resourceScene>"
-                                "<mdlgraph><options>" + option("m", "2") + "</options><node><options>"
-                                + option("n", "3") + "</options></node></mdlgraph>"
-                                "<optionsByUrlMapEntry><options/></optionsByUrlMapEntry><graph><options>"
-                                + option("g", "4") + "</options></graph>"));
+    const Outcome result
+        = runUpdater(updater,
+                     contentPackage("<resourceScene><options>" + option("s", "1")
+                                    + "</options></resourceScene>"
+                                      "<mdlgraph><options>"
+                                    + option("m", "2") + "</options><node><options>" + option("n", "3")
+                                    + "</options></node></mdlgraph>"
+                                      "<optionsByUrlMapEntry><options/></optionsByUrlMapEntry><graph><options>"
+                                    + option("g", "4") + "</options></graph>"));
     ASSERT_TRUE(result.ok);
     // No "options" element is left below an owner; the graph's stays.
     EXPECT_EQ(result.text.count("<options>"), 1);
-    EXPECT_EQ(values(result.text, "name"), (QStringList{"s", "m", "n", "g"}));
+    EXPECT_EQ(values(result.text, "name"), (QStringList {"s", "m", "n", "g"}));
     EXPECT_EQ(result.text.count("<tree>"), 2);
-    EXPECT_EQ(lines(result.report), QStringList{"1 The export options have been changed successfully"});
+    EXPECT_EQ(lines(result.report), QStringList {"1 The export options have been changed successfully"});
     // Without owners with options nothing is written.
     const QByteArray plain = contentPackage("<graph><options>" + option("g", "4") + "</options></graph>");
     EXPECT_EQ(runUpdater(updater, plain).text, plain);

@@ -32,7 +32,7 @@ class SplitPoints : public testing::Test
 protected:
     QByteArray uid(int n) const { return QByteArray::number(uids.first() + n); }
 
-    MVXFormatUpdater201903 updater{DataVersion(1, 1, 0, 201903), 0};
+    MVXFormatUpdater201903 updater {DataVersion(1, 1, 0, 201903), 0};
     FixedUids uids;
 };
 
@@ -43,12 +43,13 @@ TEST_F(SplitPoints, ACompositingLinkGetsAChainOfDotNodes)
     const QByteArray source = "<compNode><uid v=\"1\"/><compOutputs><compOutput><uid v=\"5\"/><comptype v=\"2\"/>"
                               "</compOutput><compOutput><uid v=\"6\"/><comptype v=\"4\"/></compOutput></compOutputs>"
                               "</compNode>";
-    const Outcome result = runUpdater(
-        updater, contentPackage("<graph><compNodes>" + source
-                                + "<compNode><uid v=\"2\"/><connections><connection><identifier v=\"input\"/>"
-                                  "<connRef v=\"1\"/><connRefOutput v=\"6\"/>"
-                                + splitPoints({"-0.5 1e3 2", "1  2 3", "1 2", "a b c", "", "10 20 0"})
-                                + "</connection></connections></compNode></compNodes></graph>"));
+    const Outcome result
+        = runUpdater(updater,
+                     contentPackage("<graph><compNodes>" + source
+                                    + "<compNode><uid v=\"2\"/><connections><connection><identifier v=\"input\"/>"
+                                      "<connRef v=\"1\"/><connRefOutput v=\"6\"/>"
+                                    + splitPoints({"-0.5 1e3 2", "1  2 3", "1 2", "a b c", "", "10 20 0"})
+                                    + "</connection></connections></compNode></compNodes></graph>"));
     ASSERT_TRUE(result.ok);
     // Node uids drawn first, each followed by its output uid.
     const auto dot = [](const QByteArray& uid, const QByteArray& position, const QByteArray& from,
@@ -67,7 +68,7 @@ TEST_F(SplitPoints, ACompositingLinkGetsAChainOfDotNodes)
                                      + uid(2) + "\"/></connection></connections></compNode>"
                                      + dot(uid(0), "-0.5 1e3 2", "1", "6", uid(1))
                                      + dot(uid(2), "10 20 0", uid(0), {}, uid(3)) + "</compNodes></graph>")));
-    EXPECT_EQ(lines(result.report), QStringList{"1 The document has been successfully updated."});
+    EXPECT_EQ(lines(result.report), QStringList {"1 The document has been successfully updated."});
 }
 
 TEST_F(SplitPoints, FunctionFxMapAndMdlDotNodes)
@@ -79,8 +80,8 @@ TEST_F(SplitPoints, FunctionFxMapAndMdlDotNodes)
             "<paramValue><dynamicValue><paramNodes><paramNode><uid v=\"1\"/><type v=\"16\"/></paramNode><paramNode>"
             "<uid v=\"2\"/></paramNode><paramNode><uid v=\"3\"/><connections><connection><identifier v=\"a\"/>"
             "<connRef v=\"1\"/>"
-            + splitPoints({"1 1 0"})
-            + "</connection><connection><identifier v=\"b\"/><connRef v=\"2\"/>" + splitPoints({"2 2 0"})
+            + splitPoints({"1 1 0"}) + "</connection><connection><identifier v=\"b\"/><connRef v=\"2\"/>"
+            + splitPoints({"2 2 0"})
             + "</connection></connections></paramNode></paramNodes></dynamicValue></paramValue></parameter>"
               "</parameters></compFilter></compImplementation></compNode></compNodes></graph>"
               "<paramsGraph><paramsGraphNodes><paramsGraphNode><uid v=\"1\"/></paramsGraphNode><paramsGraphNode>"
@@ -104,11 +105,11 @@ TEST_F(SplitPoints, FunctionFxMapAndMdlDotNodes)
         return "<connections><connection><identifier v=\"" + identifier + "\"/><connRef v=\"" + from
             + "\"/></connection></connections>";
     };
-    const QByteArray expected =
-        "<graph><compNodes><compNode><uid v=\"7\"/><compImplementation><compFilter><parameters><parameter>"
-        "<paramValue><dynamicValue><paramNodes><paramNode><uid v=\"1\"/><type v=\"16\"/></paramNode><paramNode>"
-        "<uid v=\"2\"/></paramNode><paramNode><uid v=\"3\"/><connections><connection><identifier v=\"a\"/>"
-        "<connRef v=\""
+    const QByteArray expected
+        = "<graph><compNodes><compNode><uid v=\"7\"/><compImplementation><compFilter><parameters><parameter>"
+          "<paramValue><dynamicValue><paramNodes><paramNode><uid v=\"1\"/><type v=\"16\"/></paramNode><paramNode>"
+          "<uid v=\"2\"/></paramNode><paramNode><uid v=\"3\"/><connections><connection><identifier v=\"a\"/>"
+          "<connRef v=\""
         + uid(0) + "\"/></connection><connection><identifier v=\"b\"/><connRef v=\"" + uid(1)
         + "\"/></connection></connections></paramNode><paramNode><uid v=\"" + uid(0)
         + "\"/><GUILayout><gpos v=\"1 1 0\"/></GUILayout>" + link("input", "1")
@@ -119,12 +120,13 @@ TEST_F(SplitPoints, FunctionFxMapAndMdlDotNodes)
           "<paramsGraph><paramsGraphNodes><paramsGraphNode><uid v=\"1\"/></paramsGraphNode><paramsGraphNode>"
           "<uid v=\"2\"/><connections><connection><connRef v=\""
         + uid(2) + "\"/></connection></connections></paramsGraphNode><paramsGraphNode><uid v=\"" + uid(2)
-        + "\"/><GUILayout><gpos v=\"3 3 0\"/></GUILayout>" + link("output", "1")
-        + "<type v=\"passthrough\"/><data v=\"" + uid(3)
+        + "\"/><GUILayout><gpos v=\"3 3 0\"/></GUILayout>" + link("output", "1") + "<type v=\"passthrough\"/><data v=\""
+        + uid(3)
         + "\"/></paramsGraphNode></paramsGraphNodes><paramsGraphDatas><paramsGraphData><uid v=\"1\"/>"
           "</paramsGraphData><paramsGraphData><uid v=\"2\"/></paramsGraphData><paramsGraphData>"
           "<identifier v=\"Parameter_node_3\"/><uid v=\""
-        + uid(3) + "\"/><type v=\"passthrough\"/></paramsGraphData></paramsGraphDatas></paramsGraph>"
+        + uid(3)
+        + "\"/><type v=\"passthrough\"/></paramsGraphData></paramsGraphDatas></paramsGraph>"
           "<paramsGraph><paramsGraphNodes><paramsGraphNode><uid v=\"1\"/></paramsGraphNode><paramsGraphNode>"
           "<uid v=\"2\"/><connections><connection><connRef v=\"1\"/></connection></connections></paramsGraphNode>"
           "</paramsGraphNodes></paramsGraph><mdl_graph><nodes><mdl_node><uid v=\"1\"/></mdl_node><mdl_node>"
@@ -139,11 +141,12 @@ TEST_F(SplitPoints, FunctionFxMapAndMdlDotNodes)
 TEST_F(SplitPoints, NewNodeUidsAvoidTheGraphsUids)
 {
     // The clock gives the first candidates to existing nodes.
-    const Outcome result = runUpdater(
-        updater, contentPackage("<graph><compNodes><compNode><uid v=\"" + uid(0)
-                                + "\"/></compNode><compNode><uid v=\"2\"/><connections><connection><connRef v=\"" + uid(0)
-                                + "\"/>" + splitPoints({"1 1 0", "2 2 0"})
-                                + "</connection></connections></compNode></compNodes></graph>"));
+    const Outcome result
+        = runUpdater(updater,
+                     contentPackage("<graph><compNodes><compNode><uid v=\"" + uid(0)
+                                    + "\"/></compNode><compNode><uid v=\"2\"/><connections><connection><connRef v=\""
+                                    + uid(0) + "\"/>" + splitPoints({"1 1 0", "2 2 0"})
+                                    + "</connection></connections></compNode></compNodes></graph>"));
     ASSERT_TRUE(result.ok);
     QStringList nodeUids;
     UpdaterDocument document;
@@ -160,9 +163,9 @@ TEST_F(SplitPoints, WhatCannotBeConvertedIsLeftOrDropped)
     // Unknown source: the split points stay. Only invalid points: they go,
     // no dot node is made, and nothing is written back.
     const QByteArray text = contentPackage(
-        "<graph><compNodes><compNode><uid v=\"2\"/><connections><connection><connRef v=\"9\"/>"
-        + splitPoints({"1 1 0"}) + "</connection><connection><connRef v=\"2\"/><connRefOutput v=\"3\"/>"
-        + splitPoints({"1 2"}) + "</connection></connections></compNode></compNodes></graph>");
+        "<graph><compNodes><compNode><uid v=\"2\"/><connections><connection><connRef v=\"9\"/>" + splitPoints({"1 1 0"})
+        + "</connection><connection><connRef v=\"2\"/><connRefOutput v=\"3\"/>" + splitPoints({"1 2"})
+        + "</connection></connections></compNode></compNodes></graph>");
     const Outcome result = runUpdater(updater, text);
     EXPECT_TRUE(result.ok);
     EXPECT_EQ(result.text, text);
@@ -180,8 +183,8 @@ TEST_F(SplitPoints, ManyNodesAndLinksInOneGraph)
     for (int i = 0; i < count; ++i) {
         nodes += "<compNode><uid v=\"" + QByteArray::number(i + 1) + "\"/>";
         if (i > 0) {
-            nodes += "<connections><connection><connRef v=\"" + QByteArray::number(i) + "\"/>"
-                + splitPoints({"1 2 0"}) + "</connection></connections>";
+            nodes += "<connections><connection><connRef v=\"" + QByteArray::number(i) + "\"/>" + splitPoints({"1 2 0"})
+                + "</connection></connections>";
         }
         nodes += "</compNode>";
     }

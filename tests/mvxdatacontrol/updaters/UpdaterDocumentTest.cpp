@@ -72,21 +72,20 @@ TEST_P(WrittenLikeTheDom, SameTextOrSameError)
 
 INSTANTIATE_TEST_SUITE_P(
     Documents, WrittenLikeTheDom,
-    testing::Values(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<package>\n  <identifier v=\"wood\"/>\n  <content>\n"
-        "    <graph><uid v=\"1\"/></graph>\n  </content>\n</package>\n",
-        "<p><a v=\"x&quot;y&lt;&gt;&amp;\n\t\r]]>\"/><b>text &lt; &gt; ]]&gt; \" q</b></p>",
-        "<p><c><!-- com --><d/></c><e><![CDATA[x]]>y</e><?pi data?><f>  </f><g>a<h/>b</g></p>",
-        "<p><e><![CDATA[  ]]></e><g>\r\n</g><h>a\rb&#13;</h><i><![CDATA[a]]]]><![CDATA[>b]]></i></p>",
-        "<p><a><![CDATA[x]]><b/></a><c><b/>t</c>t<d/></p>", "<p><?t?><?u  d ?></p>",
-        "<?xml version=\"1.0\" standalone=\"yes\"?><!-- top --><p/>\n<!-- end -->",
-        "<!DOCTYPE p SYSTEM \"x.dtd\"><p/>", "<!DOCTYPE p PUBLIC \"-//x\" \"y'z\"><p/>",
-        "<!DOCTYPE p [<!ENTITY e \"val\">]><p>&e;</p>", "<p xmlns:a=\"u\"><a:c a:b=\"1\"/></p>",
-        "<p>\xc3\xa9t\xc3\xa9 <x v=\"\xe2\x82\xac\"/></p>", "<p>&lt;&#65;</p>",
-        // Errors: the parser's own message, line and column.
-        "", "<package><a></package>", "<package/><other/>", "<package>\x1f</package>", "junk",
-        "<package><a v=\"1></a></package>", "<?xml version=\"1.0\"?>", "<package>&foo;</package>",
-        "<p>&#x1F;</p>", "<package>\n<content>\n</package>"));
+    testing::Values("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<package>\n  <identifier v=\"wood\"/>\n  <content>\n"
+                    "    <graph><uid v=\"1\"/></graph>\n  </content>\n</package>\n",
+                    "<p><a v=\"x&quot;y&lt;&gt;&amp;\n\t\r]]>\"/><b>text &lt; &gt; ]]&gt; \" q</b></p>",
+                    "<p><c><!-- com --><d/></c><e><![CDATA[x]]>y</e><?pi data?><f>  </f><g>a<h/>b</g></p>",
+                    "<p><e><![CDATA[  ]]></e><g>\r\n</g><h>a\rb&#13;</h><i><![CDATA[a]]]]><![CDATA[>b]]></i></p>",
+                    "<p><a><![CDATA[x]]><b/></a><c><b/>t</c>t<d/></p>", "<p><?t?><?u  d ?></p>",
+                    "<?xml version=\"1.0\" standalone=\"yes\"?><!-- top --><p/>\n<!-- end -->",
+                    "<!DOCTYPE p SYSTEM \"x.dtd\"><p/>", "<!DOCTYPE p PUBLIC \"-//x\" \"y'z\"><p/>",
+                    "<!DOCTYPE p [<!ENTITY e \"val\">]><p>&e;</p>", "<p xmlns:a=\"u\"><a:c a:b=\"1\"/></p>",
+                    "<p>\xc3\xa9t\xc3\xa9 <x v=\"\xe2\x82\xac\"/></p>", "<p>&lt;&#65;</p>",
+                    // Errors: the parser's own message, line and column.
+                    "", "<package><a></package>", "<package/><other/>", "<package>\x1f</package>", "junk",
+                    "<package><a v=\"1></a></package>", "<?xml version=\"1.0\"?>", "<package>&foo;</package>",
+                    "<p>&#x1F;</p>", "<package>\n<content>\n</package>"));
 
 TEST(UpdaterDocument, DeclaredEncodingIsWrittenAsTheUtf8ItIs)
 {
@@ -134,7 +133,7 @@ TEST(UpdaterDocument, ElementsByTagNameIsASnapshotInDocumentOrder)
     const QList<UpdaterElement> all = document->elementsByTagName(QStringLiteral("a"));
     for (const UpdaterElement& element : all)
         order.append(element.attribute(QStringLiteral("n")));
-    EXPECT_EQ(order, (QStringList{"1", "2", "3", "4"}));
+    EXPECT_EQ(order, (QStringList {"1", "2", "3", "4"}));
     EXPECT_EQ(document->documentElement().elementsByTagName(QStringLiteral("a")).size(), 3);
 
     UpdaterElement root = document->documentElement();
@@ -182,12 +181,10 @@ TEST(UpdaterDocument, RevisionMovesWithEveryChange)
     a.attribute(QStringLiteral("v"));
     document->elementsByTagName(QStringLiteral("a"));
     EXPECT_EQ(document->revision(), revision);
-    for (const auto& change : std::initializer_list<std::function<void()>>{
+    for (const auto& change : std::initializer_list<std::function<void()>> {
              [&] { a.setAttribute(QStringLiteral("v"), QStringLiteral("2")); },
-             [&] { a.setTagName(QStringLiteral("b")); },
-             [&] { a.appendElement(QStringLiteral("c")); },
-             [&] { a.clearContent(); },
-             [&] { document->documentElement().removeChild(a); }}) {
+             [&] { a.setTagName(QStringLiteral("b")); }, [&] { a.appendElement(QStringLiteral("c")); },
+             [&] { a.clearContent(); }, [&] { document->documentElement().removeChild(a); }}) {
         change();
         EXPECT_GT(document->revision(), revision);
         revision = document->revision();

@@ -83,7 +83,7 @@ struct LogRecorder::Delegate : Ptv::Core::Log::AbstractDelegate
 {
     void log(int level, const QString& category, const QString& text) override
     {
-        entries.append(Entry{level, category, text});
+        entries.append(Entry {level, category, text});
     }
     QList<Entry> entries;
 };

@@ -58,7 +58,8 @@ struct Outcome
 
 /// Runs the updater on an in-memory buffer holding the text, with a report
 /// (unless told otherwise) and a recording progress.
-Outcome runUpdater(const Ptv::Core::Extensions::IDataFormatUpdater& updater, const QByteArray& text, bool withReport = true);
+Outcome runUpdater(const Ptv::Core::Extensions::IDataFormatUpdater& updater, const QByteArray& text,
+                   bool withReport = true);
 
 /// A package file text: the header of an old version, then the members.
 QByteArray package(const QByteArray& members, const QByteArray& version = "1.1.0.7049");
