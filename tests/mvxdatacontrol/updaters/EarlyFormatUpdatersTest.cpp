@@ -11,6 +11,7 @@
 #include "mvxdatacontrol/updaters/MVXFormatUpdater17091ChangeResourcesType.h"
 #include "mvxdatacontrol/updaters/MVXFormatUpdater17134fixpkgurls.h"
 #include "mvxdatacontrol/updaters/MVXFormatUpdater20104.h"
+#include "mvxdatacontrol/updaters/UpdaterDocument.h"
 
 using namespace Ptv::MVXDataControl;
 using namespace UpdaterTest;
@@ -314,4 +315,30 @@ TEST(FontDataSeparator, ADeviceThatCannotBeReopenedFails)
     EXPECT_EQ(data,
               QByteArray("<p v=\"a\x1f"
                          "b\"/>"));
+}
+
+TEST(FontDataSeparator, TextWithoutSeparatorsKeepsTheDocumentOfTheUpdatersBefore)
+{
+    // The updaters before and after share one parsed document as long as
+    // the bytes stay: this one leaves them when it has nothing to replace.
+    QByteArray data = contentPackage("<graph/>");
+    QBuffer buffer(&data);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadWrite));
+    const UpdaterDocument* first = nullptr;
+    const UpdaterDocument* second = nullptr;
+    auto record = [](const UpdaterDocument** seen) {
+        return [seen](UpdaterDocument& document, const QSharedPointer<Ptv::Core::Msg>&) {
+            *seen = &document;
+            return false;
+        };
+    };
+    ASSERT_TRUE(UpdaterTools::runDomUpdate(&buffer, {}, nullptr, {}, record(&first)));
+    ASSERT_TRUE(buffer.seek(0));
+    const MVXFormatUpdater20104 updater(DataVersion(1, 1, 0, 20104), 0);
+    ASSERT_TRUE(updater.update(&buffer, {}, nullptr));
+    EXPECT_TRUE(buffer.isOpen());
+    EXPECT_EQ(buffer.pos(), 0);
+    ASSERT_TRUE(UpdaterTools::runDomUpdate(&buffer, {}, nullptr, {}, record(&second)));
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(data, contentPackage("<graph/>"));
 }
