@@ -18,7 +18,7 @@
 namespace Ptv::MVXDataControl {
 
 namespace {
-const QString exporterCategory = QStringLiteral("PackageExporter");
+const QString kPackageExporterCategory = QStringLiteral("PackageExporter");
 }
 
 PackageExporter::PackageExporter(const Ptv::Core::UrlAliases& aliases,
@@ -150,13 +150,13 @@ bool PackageExporter::buildArchive(const QString& workingFolder, const QList<Res
 
     const QDir destinationDir(QDir(destination).absolutePath());
     if (!destinationDir.exists() && !QDir().mkpath(destinationDir.path())) {
-        Ptv::Core::Log::error(exporterCategory,
+        Ptv::Core::Log::error(kPackageExporterCategory,
                               QStringLiteral("Fail to create directory %1").arg(destinationDir.path()));
         return false;
     }
     const QString target = destinationDir.absoluteFilePath(name);
     if (!QFile::copy(workingArchive, target)) {
-        Ptv::Core::Log::error(exporterCategory, QStringLiteral("Fail to copy file %1 to %2").arg(workingArchive, target));
+        Ptv::Core::Log::error(kPackageExporterCategory, QStringLiteral("Fail to copy file %1 to %2").arg(workingArchive, target));
         return false;
     }
     QFile::remove(workingArchive);
