@@ -25,8 +25,6 @@ using Ptv::Core::Extensions::IDataFormatUpdater;
 
 namespace {
 
-const QString oldestVersion = QStringLiteral("1.1.0.7049");
-
 QByteArray sceneOptions()
 {
     QByteArray bytes;

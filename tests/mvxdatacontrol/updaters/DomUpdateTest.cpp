@@ -156,7 +156,7 @@ namespace {
 
 /// A work step that records the document it was given and the name of the
 /// root's first child, and renames that child when told to.
-struct Recorder
+struct DocumentRecorder
 {
     const UpdaterDocument* seen = nullptr;
     QString firstChild;
@@ -181,9 +181,9 @@ TEST(DomUpdate, ConsecutiveUpdatesShareOneDocumentWhileTheBufferHoldsItsBytes)
     QByteArray data = original;
     QBuffer buffer(&data);
     ASSERT_TRUE(buffer.open(QIODevice::ReadWrite));
-    Recorder first;
-    Recorder second;
-    Recorder third;
+    DocumentRecorder first;
+    DocumentRecorder second;
+    DocumentRecorder third;
     ASSERT_TRUE(runDomUpdate(&buffer, {}, nullptr, {}, first.step(QStringLiteral("items"), true)));
     ASSERT_TRUE(buffer.seek(0));
     ASSERT_TRUE(runDomUpdate(&buffer, {}, nullptr, {}, second.step({}, false)));
@@ -205,8 +205,8 @@ TEST(DomUpdate, AStepThatChangesTheDocumentButSaysNotLeavesTheBytesToTheNext)
     QByteArray data = original;
     QBuffer buffer(&data);
     ASSERT_TRUE(buffer.open(QIODevice::ReadWrite));
-    Recorder quiet;
-    Recorder next;
+    DocumentRecorder quiet;
+    DocumentRecorder next;
     ASSERT_TRUE(runDomUpdate(&buffer, {}, nullptr, {}, quiet.step(QStringLiteral("renamed"), false)));
     EXPECT_EQ(data, original);
     ASSERT_TRUE(buffer.seek(0));
@@ -219,7 +219,7 @@ TEST(DomUpdate, ReleasingTheSharedDocumentLeavesTheBytes)
     QByteArray data = original;
     QBuffer buffer(&data);
     ASSERT_TRUE(buffer.open(QIODevice::ReadWrite));
-    Recorder recorder;
+    DocumentRecorder recorder;
     ASSERT_TRUE(runDomUpdate(&buffer, {}, nullptr, {}, recorder.step(QStringLiteral("items"), true)));
     EXPECT_FALSE(buffer.children().isEmpty());
     releaseSharedDocument(&buffer);

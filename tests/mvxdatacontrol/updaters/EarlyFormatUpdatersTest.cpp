@@ -37,12 +37,12 @@ MVXFormatUpdater11000::Tables madeUpLibraryTables()
     return tables;
 }
 
-QByteArray dependency(const QByteArray& file, const QByteArray& uid)
+QByteArray libraryDependency(const QByteArray& file, const QByteArray& uid)
 {
     return "<dependency><filename v=\"" + file + "\"/><uid v=\"" + uid + "\"/></dependency>";
 }
 
-QByteArray instance(const QByteArray& path)
+QByteArray libraryInstance(const QByteArray& path)
 {
     return "<compNode><compImplementation><compInstance><path><value v=\"" + path
         + "\"/></path></compInstance></compImplementation></compNode>";
@@ -50,8 +50,8 @@ QByteArray instance(const QByteArray& path)
 
 QByteArray libraryPackage(const QByteArray& dependencies, const QByteArray& instances)
 {
-    return package("  <dependencies>" + dependencies + "</dependencies>\n  <content><graph><compNodes>" + instances
-                   + "</compNodes></graph></content>");
+    return oldPackage("  <dependencies>" + dependencies + "</dependencies>\n  <content><graph><compNodes>" + instances
+                      + "</compNodes></graph></content>");
 }
 
 class LibrarySplit : public testing::Test
@@ -67,24 +67,26 @@ protected:
 
 TEST_F(LibrarySplit, DeprecatedDependenciesGoAndMovedGraphsGetOneNewDependencyPerPackage)
 {
-    const QByteArray text = libraryPackage(
-        dependency("mvx://combined_a.mvx", "5") + dependency("mine.mvx", "9") + dependency("mvx://combined_b.mvx", "6"),
-        instance("pkg://combined_b/blur?dependency=6") + instance("pkg://combined_a/noise/voronoi?dependency=5")
-            + instance("pkg://combined_a/noise/perlin") + instance("pkg://combined_a/noise/PERLIN")
-            + instance("pkg:///mine"));
-    const Outcome result = runUpdater(updater, text);
+    const QByteArray text
+        = libraryPackage(libraryDependency("mvx://combined_a.mvx", "5") + libraryDependency("mine.mvx", "9")
+                             + libraryDependency("mvx://combined_b.mvx", "6"),
+                         libraryInstance("pkg://combined_b/blur?dependency=6")
+                             + libraryInstance("pkg://combined_a/noise/voronoi?dependency=5")
+                             + libraryInstance("pkg://combined_a/noise/perlin")
+                             + libraryInstance("pkg://combined_a/noise/PERLIN") + libraryInstance("pkg:///mine"));
+    const UpdateOutcome result = runUpdater(updater, text);
     ASSERT_TRUE(result.ok);
     // New dependencies in the order of their file names, uids from the clock
     // and counter.
     const QString blurUid = QString::number(uids.first());
     const QString noisesUid = QString::number(uids.first() + 1);
-    EXPECT_EQ(values(result.text, "filename"), (QStringList {"mine.mvx", "mvx://blur.mvx", "mvx://noises.mvx"}));
-    EXPECT_EQ(values(result.text, "uid"), (QStringList {"9", blurUid, noisesUid}));
-    EXPECT_EQ(values(result.text, "type"), (QStringList {"package", "package"}));
-    EXPECT_EQ(values(result.text, "value"),
+    EXPECT_EQ(valuesOf(result.text, "filename"), (QStringList {"mine.mvx", "mvx://blur.mvx", "mvx://noises.mvx"}));
+    EXPECT_EQ(valuesOf(result.text, "uid"), (QStringList {"9", blurUid, noisesUid}));
+    EXPECT_EQ(valuesOf(result.text, "type"), (QStringList {"package", "package"}));
+    EXPECT_EQ(valuesOf(result.text, "value"),
               (QStringList {"pkg://blur?dependency=" + blurUid, "pkg://voronoi?dependency=" + noisesUid,
                             "pkg://perlin?dependency=" + noisesUid, "pkg://combined_a/noise/PERLIN", "pkg:///mine"}));
-    EXPECT_EQ(lines(result.report),
+    EXPECT_EQ(reportLines(result.report),
               (QStringList {
                   "0 Remove deprecated dependency: \"mvx://combined_a.mvx\"",
                   "0 Remove deprecated dependency: \"mvx://combined_b.mvx\"",
@@ -108,11 +110,12 @@ TEST_F(LibrarySplit, NewUidsAvoidTheKeptDependenciesAndZero)
     // The first two candidates are taken by kept dependencies.
     const QByteArray taken = QByteArray::number(uids.first());
     const QByteArray next = QByteArray::number(uids.first() + 1);
-    const Outcome result = runUpdater(
-        updater,
-        libraryPackage(dependency("a.mvx", taken) + dependency("b.mvx", next), instance("pkg://combined_b/blur")));
+    const UpdateOutcome result
+        = runUpdater(updater,
+                     libraryPackage(libraryDependency("a.mvx", taken) + libraryDependency("b.mvx", next),
+                                    libraryInstance("pkg://combined_b/blur")));
     ASSERT_TRUE(result.ok);
-    const QStringList all = values(result.text, "uid");
+    const QStringList all = valuesOf(result.text, "uid");
     ASSERT_EQ(all.size(), 3);
     EXPECT_NE(all.at(2), QString::fromUtf8(taken));
     EXPECT_NE(all.at(2), QString::fromUtf8(next));
@@ -121,13 +124,13 @@ TEST_F(LibrarySplit, NewUidsAvoidTheKeptDependenciesAndZero)
 
 TEST_F(LibrarySplit, AUidAboveTheSignedRangeIsAUid)
 {
-    const Outcome result
-        = runUpdater(updater,
-                     libraryPackage(dependency("mvx://combined_b.mvx", "5") + dependency("big.mvx", "4000000000"),
-                                    instance("pkg://combined_b/blur?dependency=5")));
+    const UpdateOutcome result = runUpdater(
+        updater,
+        libraryPackage(libraryDependency("mvx://combined_b.mvx", "5") + libraryDependency("big.mvx", "4000000000"),
+                       libraryInstance("pkg://combined_b/blur?dependency=5")));
     ASSERT_TRUE(result.ok);
-    EXPECT_EQ(values(result.text, "filename"), (QStringList {"big.mvx", "mvx://blur.mvx"}));
-    EXPECT_EQ(values(result.text, "value").value(0), "pkg://blur?dependency=" + QString::number(uids.first()));
+    EXPECT_EQ(valuesOf(result.text, "filename"), (QStringList {"big.mvx", "mvx://blur.mvx"}));
+    EXPECT_EQ(valuesOf(result.text, "value").value(0), "pkg://blur?dependency=" + QString::number(uids.first()));
 }
 
 TEST_F(LibrarySplit, AMalformedFileIsLeftWholeWithAWarning)
@@ -139,25 +142,25 @@ TEST_F(LibrarySplit, AMalformedFileIsLeftWholeWithAWarning)
         QString reason;
     };
     const Case cases[] = {
-        {dependency("mvx://combined_a.mvx", "5") + "<dependency><uid v=\"3\"/></dependency>",
-         instance("pkg://combined_b/blur"), "a dependency has no file name"},
-        {dependency("mvx://combined_a.mvx", "5") + dependency("other.mvx", "x12"), instance("pkg://combined_b/blur"),
-         "the dependency \"other.mvx\" has no valid uid"},
-        {dependency("mvx://combined_a.mvx", "5") + dependency("other.mvx", "4294967296"),
-         instance("pkg://combined_b/blur"), "the dependency \"other.mvx\" has no valid uid"},
-        {dependency("mvx://combined_a.mvx", "5"),
-         instance("pkg://combined_b/blur") + "<compInstance><path/></compInstance>", "an instance has no path"},
+        {libraryDependency("mvx://combined_a.mvx", "5") + "<dependency><uid v=\"3\"/></dependency>",
+         libraryInstance("pkg://combined_b/blur"), "a dependency has no file name"},
+        {libraryDependency("mvx://combined_a.mvx", "5") + libraryDependency("other.mvx", "x12"),
+         libraryInstance("pkg://combined_b/blur"), "the dependency \"other.mvx\" has no valid uid"},
+        {libraryDependency("mvx://combined_a.mvx", "5") + libraryDependency("other.mvx", "4294967296"),
+         libraryInstance("pkg://combined_b/blur"), "the dependency \"other.mvx\" has no valid uid"},
+        {libraryDependency("mvx://combined_a.mvx", "5"),
+         libraryInstance("pkg://combined_b/blur") + "<compInstance><path/></compInstance>", "an instance has no path"},
     };
     for (const Case& entry : cases) {
         const QByteArray text = libraryPackage(entry.dependencies, entry.instances);
-        const Outcome result = runUpdater(updater, text);
+        const UpdateOutcome result = runUpdater(updater, text);
         EXPECT_TRUE(result.ok);
         // Written back (variant A) but unchanged: no dependency removed, no
         // instance repointed.
         UpdaterDocument original;
         ASSERT_TRUE(original.setContent(text));
         EXPECT_EQ(result.text, original.toByteArray(1));
-        EXPECT_EQ(lines(result.report), QStringList {"3 Library dependencies left unchanged: " + entry.reason});
+        EXPECT_EQ(reportLines(result.report), QStringList {"3 Library dependencies left unchanged: " + entry.reason});
     }
 }
 
@@ -166,12 +169,13 @@ TEST(LibrarySplitShipped, WithoutRowsNothingChangesButTheLayout)
     const MVXFormatUpdater11000 updater(DataVersion(1, 1, 0, 11000), DataVersion(1, 1, 0, 7049), 0);
     EXPECT_TRUE(updater.tables().deprecatedDependencies.isEmpty());
     EXPECT_TRUE(updater.tables().libraryGraphs.isEmpty());
-    const QByteArray text = libraryPackage(dependency("mvx://anything.mvx", "5"), instance("pkg://anything/graph"));
-    const Outcome result = runUpdater(updater, text);
+    const QByteArray text
+        = libraryPackage(libraryDependency("mvx://anything.mvx", "5"), libraryInstance("pkg://anything/graph"));
+    const UpdateOutcome result = runUpdater(updater, text);
     ASSERT_TRUE(result.ok);
     EXPECT_TRUE(result.report->children().isEmpty());
-    EXPECT_EQ(values(result.text, "filename"), QStringList {"mvx://anything.mvx"});
-    EXPECT_EQ(values(result.text, "value"), QStringList {"pkg://anything/graph"});
+    EXPECT_EQ(valuesOf(result.text, "filename"), QStringList {"mvx://anything.mvx"});
+    EXPECT_EQ(valuesOf(result.text, "value"), QStringList {"pkg://anything/graph"});
 }
 
 // --- 1.1.0.14547 and 1.1.0.15284 ------------------------------------------------
@@ -197,25 +201,25 @@ TEST(AliasedUrlFix, TheSlashGoesAfterANameOfTwoCharactersOrMore)
         const QString result = MVXFormatUpdater14547FixAliasedUrl::fixAliasedUrl(url, report, &changed);
         EXPECT_EQ(changed, entry.fixed != nullptr) << entry.url;
         EXPECT_EQ(result, entry.fixed ? QString::fromLatin1(entry.fixed) : url);
-        EXPECT_EQ(lines(report).size(), entry.fixed ? 1 : 0);
+        EXPECT_EQ(reportLines(report).size(), entry.fixed ? 1 : 0);
     }
 }
 
 TEST(AliasedUrlFix, DependenciesThenEveryFileNameOfTheContent)
 {
     const MVXFormatUpdater14547FixAliasedUrl updater(DataVersion(1, 1, 0, 14547), 0);
-    const Outcome result
+    const UpdateOutcome result
         = runUpdater(updater,
-                     package("  <dependencies><dependency><filename v=\"lib:/a.mvx\"/></dependency></dependencies>\n"
-                             "  <content><resource><filename v=\"tex:/b.png\"/></resource>"
-                             "<group><content><resource><source><filename v=\"C:/c.png\"/></source></resource>"
-                             "</content></group></content>"));
+                     oldPackage("  <dependencies><dependency><filename v=\"lib:/a.mvx\"/></dependency></dependencies>\n"
+                                "  <content><resource><filename v=\"tex:/b.png\"/></resource>"
+                                "<group><content><resource><source><filename v=\"C:/c.png\"/></source></resource>"
+                                "</content></group></content>"));
     ASSERT_TRUE(result.ok);
-    EXPECT_EQ(values(result.text, "filename"), (QStringList {"lib://a.mvx", "tex://b.png", "C:/c.png"}));
-    EXPECT_EQ(lines(result.report),
+    EXPECT_EQ(valuesOf(result.text, "filename"), (QStringList {"lib://a.mvx", "tex://b.png", "C:/c.png"}));
+    EXPECT_EQ(reportLines(result.report),
               (QStringList {"2 Fix: lib:/a.mvx to lib://a.mvx", "2 Fix: tex:/b.png to tex://b.png"}));
 
-    const QByteArray clean = contentPackage("<resource><filename v=\"tex://b.png\"/></resource>");
+    const QByteArray clean = oldContentPackage("<resource><filename v=\"tex://b.png\"/></resource>");
     EXPECT_EQ(runUpdater(updater, clean).text, clean);
 }
 
@@ -226,17 +230,17 @@ TEST(LibraryMaterialUrls, ExactFileRulesAndPrefixInstanceRules)
     EXPECT_TRUE(updater.rules().instancePaths.isEmpty());
     updater.setRules({{{"mvx://materials/pbr/old_wood.mvx", "mvx://materials/pbr/wood.mvx", Replacement::Exact}},
                       {{"pkg://old_wood?", "pkg://wood?", Replacement::Prefix}}});
-    const Outcome result = runUpdater(
+    const UpdateOutcome result = runUpdater(
         updater,
-        package("  <dependencies><dependency><filename v=\"mvx://materials/pbr/old_wood.mvx\"/></dependency>"
-                "<dependency><filename v=\"mvx://materials/pbr/old_wood.mvx.bak\"/></dependency></dependencies>\n"
-                "  <content><graph><compNodes>"
-                + instance("pkg://old_wood?dependency=123") + instance("pkg://old_wood") + instance("pkg://old_woods?x")
-                + "</compNodes></graph></content>"));
+        oldPackage("  <dependencies><dependency><filename v=\"mvx://materials/pbr/old_wood.mvx\"/></dependency>"
+                   "<dependency><filename v=\"mvx://materials/pbr/old_wood.mvx.bak\"/></dependency></dependencies>\n"
+                   "  <content><graph><compNodes>"
+                   + libraryInstance("pkg://old_wood?dependency=123") + libraryInstance("pkg://old_wood")
+                   + libraryInstance("pkg://old_woods?x") + "</compNodes></graph></content>"));
     ASSERT_TRUE(result.ok);
-    EXPECT_EQ(values(result.text, "filename"),
+    EXPECT_EQ(valuesOf(result.text, "filename"),
               (QStringList {"mvx://materials/pbr/wood.mvx", "mvx://materials/pbr/old_wood.mvx.bak"}));
-    EXPECT_EQ(values(result.text, "value"),
+    EXPECT_EQ(valuesOf(result.text, "value"),
               (QStringList {"pkg://wood?dependency=123", "pkg://old_wood", "pkg://old_woods?x"}));
     EXPECT_TRUE(result.report->children().isEmpty());
 }
@@ -246,29 +250,29 @@ TEST(LibraryMaterialUrls, ExactFileRulesAndPrefixInstanceRules)
 TEST(ResourceTypes, NumbersBecomeNamesOnlyForResourcesInTheContent)
 {
     const MVXFormatUpdater17091ChangeResourcesType updater(DataVersion(1, 1, 0, 17091), 0);
-    const Outcome result = runUpdater(
+    const UpdateOutcome result = runUpdater(
         updater,
-        package("  <type v=\"3\"/>\n  <content><resource><type v=\"0\"/></resource><resource><type v=\"1\"/>"
-                "</resource><group><content><resource><type v=\"2\"/><type v=\"4\"/></resource></content>"
-                "</group><graph><type v=\"3\"/></graph><resource><type/></resource></content>"));
+        oldPackage("  <type v=\"3\"/>\n  <content><resource><type v=\"0\"/></resource><resource><type v=\"1\"/>"
+                   "</resource><group><content><resource><type v=\"2\"/><type v=\"4\"/></resource></content>"
+                   "</group><graph><type v=\"3\"/></graph><resource><type/></resource></content>"));
     ASSERT_TRUE(result.ok);
-    EXPECT_EQ(values(result.text, "type"), (QStringList {"3", "", "1", "svg", "scene", "3", ""}));
+    EXPECT_EQ(valuesOf(result.text, "type"), (QStringList {"3", "", "1", "svg", "scene", "3", ""}));
     EXPECT_TRUE(result.text.contains("<type v=\"\"/>"));
-    EXPECT_EQ(lines(result.report), QStringList {"0 3 resources updated"});
+    EXPECT_EQ(reportLines(result.report), QStringList {"0 3 resources updated"});
 }
 
 TEST(InternalUrls, HostFormsLoseTheirHostInnermostFirst)
 {
     const MVXFormatUpdater17134fixpkgurls updater(DataVersion(1, 1, 0, 17134), 0);
-    const Outcome result
+    const UpdateOutcome result
         = runUpdater(updater,
                      "<package v=\"pkg://root\"><a v=\"pkg://outer\"><b v=\"pkg://graph_1?dependency=5\"/></a>"
                      "<c v=\"pkg:///graph_1\"/><d v=\"PKG://graph_1\"/><e v=\"mvx://pkg://a\"/></package>");
     ASSERT_TRUE(result.ok);
-    EXPECT_EQ(values(result.text, "package"), QStringList {"pkg://root"});
-    EXPECT_EQ(values(result.text, "b"), QStringList {"pkg:///graph_1?dependency=5"});
-    EXPECT_EQ(values(result.text, "d"), QStringList {"PKG://graph_1"});
-    EXPECT_EQ(lines(result.report),
+    EXPECT_EQ(valuesOf(result.text, "package"), QStringList {"pkg://root"});
+    EXPECT_EQ(valuesOf(result.text, "b"), QStringList {"pkg:///graph_1?dependency=5"});
+    EXPECT_EQ(valuesOf(result.text, "d"), QStringList {"PKG://graph_1"});
+    EXPECT_EQ(reportLines(result.report),
               (QStringList {"0 pkg:///graph_1?dependency=5 updated", "0 pkg:///outer updated", "0 2 urls updated"}));
 }
 
@@ -291,7 +295,7 @@ TEST(FontDataSeparator, EveryUnitSeparatorByteBecomesABar)
     const MVXFormatUpdater20104 updater(DataVersion(1, 1, 0, 20104), 0);
     const QByteArray text("<package><fontdata v=\"a\x1f"
                           "b\"/><x>\x1f</x></package>");
-    const Outcome result = runUpdater(updater, text);
+    const UpdateOutcome result = runUpdater(updater, text);
     ASSERT_TRUE(result.ok);
     EXPECT_EQ(result.text, QByteArray("<package><fontdata v=\"a|b\"/><x>|</x></package>"));
     EXPECT_TRUE(result.progress.empty());
@@ -321,7 +325,7 @@ TEST(FontDataSeparator, TextWithoutSeparatorsKeepsTheDocumentOfTheUpdatersBefore
 {
     // The updaters before and after share one parsed document as long as
     // the bytes stay: this one leaves them when it has nothing to replace.
-    QByteArray data = contentPackage("<graph/>");
+    QByteArray data = oldContentPackage("<graph/>");
     QBuffer buffer(&data);
     ASSERT_TRUE(buffer.open(QIODevice::ReadWrite));
     const UpdaterDocument* first = nullptr;
@@ -340,5 +344,5 @@ TEST(FontDataSeparator, TextWithoutSeparatorsKeepsTheDocumentOfTheUpdatersBefore
     EXPECT_EQ(buffer.pos(), 0);
     ASSERT_TRUE(UpdaterTools::runDomUpdate(&buffer, {}, nullptr, {}, record(&second)));
     EXPECT_EQ(second, first);
-    EXPECT_EQ(data, contentPackage("<graph/>"));
+    EXPECT_EQ(data, oldContentPackage("<graph/>"));
 }

@@ -39,14 +39,14 @@ using Ptv::Core::Extensions::IDataFormatUpdater;
 
 namespace {
 
-struct Row
+struct RegistrationRow
 {
     quint32 build;
     std::function<bool(const IDataFormatUpdater*)> isClass;
 };
 
 template <typename T>
-std::function<bool(const IDataFormatUpdater*)> of()
+std::function<bool(const IDataFormatUpdater*)> ofClass()
 {
     return [](const IDataFormatUpdater* updater) { return dynamic_cast<const T*>(updater) != nullptr; };
 }
@@ -56,35 +56,35 @@ std::function<bool(const IDataFormatUpdater*)> of()
 TEST(FormatUpdaterRegistration, OneOfEachInTheOrderOfTheirVersions)
 {
     const PackageReader reader;
-    const Row rows[] = {
-        {11000, of<MVXFormatUpdater11000>()},
-        {14547, of<MVXFormatUpdater14547FixAliasedUrl>()},
-        {15284, of<MVXFormatUpdater15284ChangeUrls>()},
-        {17091, of<MVXFormatUpdater17091ChangeResourcesType>()},
-        {17134, of<MVXFormatUpdater17134fixpkgurls>()},
-        {19817, of<MVXFormatUpdater19817vf6>()},
-        {20104, of<MVXFormatUpdater20104>()},
-        {20174, of<MVXFormatUpdater20174>()},
-        {20175, of<MVXFormatUpdater20175>()},
-        {20176, of<MVXFormatUpdater20176>()},
-        {20177, of<MVXFormatUpdater20177>()},
-        {20178, of<MVXFormatUpdater20178>()},
-        {20179, of<MVXFormatUpdater20179>()},
-        {201710, of<MVXFormatUpdater201710>()},
-        {201801, of<MVXFormatUpdater201801>()},
-        {201802, of<MVXFormatUpdater201802>()},
-        {201803, of<MVXFormatUpdater201803>()},
-        {201804, of<MVXFormatUpdater201804>()},
-        {201805, of<MVXFormatUpdater201805MDL14FresnelLayer>()},
-        {201806, of<MVXFormatUpdater201806MDL14AnnoUsage>()},
-        {201901, of<MVXFormatUpdater201901>()},
-        {201902, of<MVXFormatUpdater201902>()},
-        {201903, of<MVXFormatUpdater201903>()},
+    const RegistrationRow rows[] = {
+        {11000, ofClass<MVXFormatUpdater11000>()},
+        {14547, ofClass<MVXFormatUpdater14547FixAliasedUrl>()},
+        {15284, ofClass<MVXFormatUpdater15284ChangeUrls>()},
+        {17091, ofClass<MVXFormatUpdater17091ChangeResourcesType>()},
+        {17134, ofClass<MVXFormatUpdater17134fixpkgurls>()},
+        {19817, ofClass<MVXFormatUpdater19817vf6>()},
+        {20104, ofClass<MVXFormatUpdater20104>()},
+        {20174, ofClass<MVXFormatUpdater20174>()},
+        {20175, ofClass<MVXFormatUpdater20175>()},
+        {20176, ofClass<MVXFormatUpdater20176>()},
+        {20177, ofClass<MVXFormatUpdater20177>()},
+        {20178, ofClass<MVXFormatUpdater20178>()},
+        {20179, ofClass<MVXFormatUpdater20179>()},
+        {201710, ofClass<MVXFormatUpdater201710>()},
+        {201801, ofClass<MVXFormatUpdater201801>()},
+        {201802, ofClass<MVXFormatUpdater201802>()},
+        {201803, ofClass<MVXFormatUpdater201803>()},
+        {201804, ofClass<MVXFormatUpdater201804>()},
+        {201805, ofClass<MVXFormatUpdater201805MDL14FresnelLayer>()},
+        {201806, ofClass<MVXFormatUpdater201806MDL14AnnoUsage>()},
+        {201901, ofClass<MVXFormatUpdater201901>()},
+        {201902, ofClass<MVXFormatUpdater201902>()},
+        {201903, ofClass<MVXFormatUpdater201903>()},
     };
     const auto updaters = Ptv::Core::ComponentsTable::getComponents<IDataFormatUpdater>();
     ASSERT_EQ(updaters.size(), qsizetype(std::size(rows)));
     for (qsizetype i = 0; i < updaters.size(); ++i) {
-        const Row& row = rows[i];
+        const RegistrationRow& row = rows[i];
         EXPECT_EQ(updaters.at(i)->version(), DataVersion(1, 1, 0, row.build));
         EXPECT_TRUE(row.isClass(updaters.at(i).get())) << row.build;
         EXPECT_EQ(updaters.at(i)->minimalVersion(), i == 0 ? DataVersion(1, 1, 0, 7049) : DataVersion());

@@ -44,7 +44,7 @@ using Ptv::Core::Extensions::DataVersion;
 
 namespace {
 
-enum class Kind { FrameA, FrameB, FrameC, VersionOnly, Bytes };
+enum class UpdaterKind { FrameA, FrameB, FrameC, VersionOnly, Bytes };
 
 struct UpdaterCase
 {
@@ -56,7 +56,7 @@ struct UpdaterCase
     bool formatVersion;
     QString title;
     QString description;
-    Kind kind;
+    UpdaterKind kind;
     /// A package text the updater changes, and the first line it then
     /// reports ("<type> <text>"; empty for none).
     QByteArray changed;
@@ -66,12 +66,12 @@ struct UpdaterCase
 };
 
 template <typename T>
-std::function<std::unique_ptr<MVXFormatUpdater>()> plain(quint32 build)
+std::function<std::unique_ptr<MVXFormatUpdater>()> plainUpdater(quint32 build)
 {
     return [build] { return std::make_unique<T>(DataVersion(1, 1, 0, build), quint8(0)); };
 }
 
-QByteArray sceneMap()
+QByteArray tableSceneMap()
 {
     return legacyBase64([](QDataStream& out) {
         QVariantMap map;
@@ -80,7 +80,7 @@ QByteArray sceneMap()
     });
 }
 
-QByteArray qfxSettings()
+QByteArray tableQfxSettings()
 {
     return legacyBase64([](QDataStream& out) {
         QVariantMap map;
@@ -89,14 +89,14 @@ QByteArray qfxSettings()
     });
 }
 
-QByteArray dialogState()
+QByteArray tableDialogState()
 {
     return legacyBase64([](QDataStream& out) {
         out << qint32(1) << QStringLiteral("C:/out") << QStringLiteral("$(graph)") << qint32(8);
     });
 }
 
-const QByteArray unitSeparator("\x1f", 1);
+const QByteArray tableUnitSeparator("\x1f", 1);
 
 std::vector<UpdaterCase> updaterCases()
 {
@@ -109,13 +109,13 @@ std::vector<UpdaterCase> updaterCases()
              updater->setTables({{QStringLiteral("mvx://combined.mvx")}, {}});
              return updater;
          },
-         11000, 7049, 0, false, "Texture Exporter", "Export Vessium 3D Fablon file to image file", Kind::FrameA,
-         package("  <dependencies><dependency><filename v=\"mvx://combined.mvx\"/><uid v=\"1\"/></dependency>"
-                 "</dependencies>"),
+         11000, 7049, 0, false, "Texture Exporter", "Export Vessium 3D Fablon file to image file", UpdaterKind::FrameA,
+         oldPackage("  <dependencies><dependency><filename v=\"mvx://combined.mvx\"/><uid v=\"1\"/></dependency>"
+                    "</dependencies>"),
          "0 Remove deprecated dependency: \"mvx://combined.mvx\""},
-        {"MVXFormatUpdater14547FixAliasedUrl", plain<MVXFormatUpdater14547FixAliasedUrl>(14547), 14547, 0, 3, false,
-         "Aliased URl format Fix", "Fix wrong formated aliased url", Kind::FrameB,
-         package("  <dependencies><dependency><filename v=\"lib:/a.mvx\"/></dependency></dependencies>"),
+        {"MVXFormatUpdater14547FixAliasedUrl", plainUpdater<MVXFormatUpdater14547FixAliasedUrl>(14547), 14547, 0, 3,
+         false, "Aliased URl format Fix", "Fix wrong formated aliased url", UpdaterKind::FrameB,
+         oldPackage("  <dependencies><dependency><filename v=\"lib:/a.mvx\"/></dependency></dependencies>"),
          "2 Fix: lib:/a.mvx to lib://a.mvx"},
         {"MVXFormatUpdater15284ChangeUrls",
          [] {
@@ -125,137 +125,138 @@ std::vector<UpdaterCase> updaterCases()
                                 {}});
              return updater;
          },
-         15284, 0, 3, false, "Aliased URl format Fix", "Fix wrong formated aliased url", Kind::FrameB,
-         package("  <dependencies><dependency><filename v=\"mvx://old.mvx\"/></dependency></dependencies>"), ""},
-        {"MVXFormatUpdater17091ChangeResourcesType", plain<MVXFormatUpdater17091ChangeResourcesType>(17091), 17091, 0,
-         2, false, "Change resources type", "Use a string to serialize a resource type", Kind::FrameB,
-         contentPackage("<resource><type v=\"3\"/></resource>"), "0 1 resources updated", true},
-        {"MVXFormatUpdater17134fixpkgurls", plain<MVXFormatUpdater17134fixpkgurls>(17134), 17134, 0, 2, false,
-         "Fix data urls", "Remove the hostname in internal Url", Kind::FrameB,
-         contentPackage("<graph><x v=\"pkg://a\"/></graph>"), "0 pkg:///a updated", true},
+         15284, 0, 3, false, "Aliased URl format Fix", "Fix wrong formated aliased url", UpdaterKind::FrameB,
+         oldPackage("  <dependencies><dependency><filename v=\"mvx://old.mvx\"/></dependency></dependencies>"), ""},
+        {"MVXFormatUpdater17091ChangeResourcesType", plainUpdater<MVXFormatUpdater17091ChangeResourcesType>(17091),
+         17091, 0, 2, false, "Change resources type", "Use a string to serialize a resource type", UpdaterKind::FrameB,
+         oldContentPackage("<resource><type v=\"3\"/></resource>"), "0 1 resources updated", true},
+        {"MVXFormatUpdater17134fixpkgurls", plainUpdater<MVXFormatUpdater17134fixpkgurls>(17134), 17134, 0, 2, false,
+         "Fix data urls", "Remove the hostname in internal Url", UpdaterKind::FrameB,
+         oldContentPackage("<graph><x v=\"pkg://a\"/></graph>"), "0 pkg:///a updated", true},
         {"MVXFormatUpdater19817vf6",
-         plain<MVXFormatUpdater19817vf6>(19817),
+         plainUpdater<MVXFormatUpdater19817vf6>(19817),
          19817,
          0,
          0,
          true,
          "Update for Vessium Fablon 6",
          "Update mvx format to support new features from Vessium Fablon 6",
-         Kind::VersionOnly,
+         UpdaterKind::VersionOnly,
          {},
          ""},
-        {"MVXFormatUpdater20104", plain<MVXFormatUpdater20104>(20104), 20104, 0, 1, true, "Font Data XML compatibility",
-         "Replace forbidden character 'Unit Separator' (0x1F) by '|' for fontdata", Kind::Bytes,
-         contentPackage("<font v=\"a" + unitSeparator + "b\"/>"), ""},
+        {"MVXFormatUpdater20104", plainUpdater<MVXFormatUpdater20104>(20104), 20104, 0, 1, true,
+         "Font Data XML compatibility", "Replace forbidden character 'Unit Separator' (0x1F) by '|' for fontdata",
+         UpdaterKind::Bytes, oldContentPackage("<font v=\"a" + tableUnitSeparator + "b\"/>"), ""},
         {"MVXFormatUpdater20174",
-         plain<MVXFormatUpdater20174>(20174),
+         plainUpdater<MVXFormatUpdater20174>(20174),
          20174,
          0,
          0,
          false,
          "Fix Material program url of the Mesh resource for VF 2017.1",
          "Fix Material program url of the Mesh resource for VF 2017.1",
-         Kind::FrameB,
+         UpdaterKind::FrameB,
          {},
          ""},
-        {"MVXFormatUpdater20175", plain<MVXFormatUpdater20175>(20175), 20175, 0, 0, true,
+        {"MVXFormatUpdater20175", plainUpdater<MVXFormatUpdater20175>(20175), 20175, 0, 0, true,
          "Change format of options stored on scene resources for baking and 3DView",
          "Convert 'scene' option from binary format to human readable format and prefix all baking options by "
          "'baking/'",
-         Kind::FrameB,
-         contentPackage("<resource><options><option><name v=\"scene\"/><value v=\"" + sceneMap()
-                        + "\"/></option></options></resource>"),
+         UpdaterKind::FrameB,
+         oldContentPackage("<resource><options><option><name v=\"scene\"/><value v=\"" + tableSceneMap()
+                           + "\"/></option></options></resource>"),
          "1 1 'scene' options have been generated"},
-        {"MVXFormatUpdater20176", plain<MVXFormatUpdater20176>(20176), 20176, 0, 0, true,
+        {"MVXFormatUpdater20176", plainUpdater<MVXFormatUpdater20176>(20176), 20176, 0, 0, true,
          "Change format of options stored on graph for the QFX exporter",
-         "Convert 'qfxExporter' option from binary format to 'qfx' option as human readable format", Kind::FrameB,
-         contentPackage("<graph><options><option><name v=\"qfxExporter\"/><value v=\"" + qfxSettings()
-                        + "\"/></option></options></graph>"),
+         "Convert 'qfxExporter' option from binary format to 'qfx' option as human readable format",
+         UpdaterKind::FrameB,
+         oldContentPackage("<graph><options><option><name v=\"qfxExporter\"/><value v=\"" + tableQfxSettings()
+                           + "\"/></option></options></graph>"),
          "1 1 'qfx' options have been generated"},
-        {"MVXFormatUpdater20177", plain<MVXFormatUpdater20177>(20177), 20177, 0, 0, true,
+        {"MVXFormatUpdater20177", plainUpdater<MVXFormatUpdater20177>(20177), 20177, 0, 0, true,
          "Simplify the XML representation of various values",
          "Remove one level of XML hierarchy to store some values, such as connections descriptions, parameter "
          "values, and many others",
-         Kind::FrameC, contentPackage("<graph><connRef><value v=\"5\"/></connRef></graph>"),
+         UpdaterKind::FrameC, oldContentPackage("<graph><connRef><value v=\"5\"/></connRef></graph>"),
          "1 1 member value have been modified"},
-        {"MVXFormatUpdater20178", plain<MVXFormatUpdater20178>(20178), 20178, 0, 0, true,
+        {"MVXFormatUpdater20178", plainUpdater<MVXFormatUpdater20178>(20178), 20178, 0, 0, true,
          "Remove some unused members in 'package' and 'graph'.",
          "Remove unused <content/> member in <graph>; and <packageType>, <plateform>, <author> and "
          "<configurations> in <package>",
-         Kind::FrameC, package("  <author v=\"someone\"/>"), ""},
-        {"MVXFormatUpdater20179", plain<MVXFormatUpdater20179>(20179), 20179, 0, 0, true,
+         UpdaterKind::FrameC, oldPackage("  <author v=\"someone\"/>"), ""},
+        {"MVXFormatUpdater20179", plainUpdater<MVXFormatUpdater20179>(20179), 20179, 0, 0, true,
          "Set 'pixelratio' property to absolute 'Stretch' on all graphs.",
-         "Set 'pixelratio' property to absolute 'Stretch' on all graphs.", Kind::FrameB,
-         contentPackage("<graph><baseParameters/></graph>"), "1 1 graphs have been modified"},
-        {"MVXFormatUpdater201710", plain<MVXFormatUpdater201710>(201710), 201710, 0, 0, true,
+         "Set 'pixelratio' property to absolute 'Stretch' on all graphs.", UpdaterKind::FrameB,
+         oldContentPackage("<graph><baseParameters/></graph>"), "1 1 graphs have been modified"},
+        {"MVXFormatUpdater201710", plainUpdater<MVXFormatUpdater201710>(201710), 201710, 0, 0, true,
          "Fix some typos for attributes and connections", "Fix typo 'physicaSize', 'connexion' and 'connexions'",
-         Kind::FrameC, contentPackage("<graph><connexions/></graph>"), "1 1 member value have been modified"},
+         UpdaterKind::FrameC, oldContentPackage("<graph><connexions/></graph>"), "1 1 member value have been modified"},
         {"MVXFormatUpdater201801",
-         plain<MVXFormatUpdater201801>(201801),
+         plainUpdater<MVXFormatUpdater201801>(201801),
          201801,
          0,
          2,
          true,
          "New format version for VF 2018.1",
          "New format version for VF 2018.1",
-         Kind::VersionOnly,
+         UpdaterKind::VersionOnly,
          {},
          ""},
-        {"MVXFormatUpdater201802", plain<MVXFormatUpdater201802>(201802), 201802, 0, 0, true,
+        {"MVXFormatUpdater201802", plainUpdater<MVXFormatUpdater201802>(201802), 201802, 0, 0, true,
          "Transform scene resources into resourceScene objects",
-         "Resources of type \"scene\" are now stored in resourceScene elements", Kind::FrameC,
-         contentPackage("<resource><type v=\"scene\"/></resource>"), "1 1 scene resources have been modified"},
-        {"MVXFormatUpdater201803", plain<MVXFormatUpdater201803>(201803), 201803, 0, 0, true,
+         "Resources of type \"scene\" are now stored in resourceScene elements", UpdaterKind::FrameC,
+         oldContentPackage("<resource><type v=\"scene\"/></resource>"), "1 1 scene resources have been modified"},
+        {"MVXFormatUpdater201803", plainUpdater<MVXFormatUpdater201803>(201803), 201803, 0, 0, true,
          "Change the format of export options stored on graphs",
-         "The export options are now stored in a human-readable format.", Kind::FrameC,
-         contentPackage("<graph><options><option><name v=\"export/dialogState\"/><value v=\"" + dialogState()
-                        + "\"/></option></options></graph>"),
+         "The export options are now stored in a human-readable format.", UpdaterKind::FrameC,
+         oldContentPackage("<graph><options><option><name v=\"export/dialogState\"/><value v=\"" + tableDialogState()
+                           + "\"/></option></options></graph>"),
          "1 The export options have been changed successfully"},
-        {"MVXFormatUpdater201804", plain<MVXFormatUpdater201804>(201804), 201804, 0, 0, true,
+        {"MVXFormatUpdater201804", plainUpdater<MVXFormatUpdater201804>(201804), 201804, 0, 0, true,
          "Move some 'options' into a hierarchical structure 'tree'.",
          "Replace the 'options' member of 'resource', 'resourceScene', 'mdlgraph' and 'optionsByUrlMapEntry' by "
          "'tree'",
-         Kind::FrameC, contentPackage("<resource><options/></resource>"),
+         UpdaterKind::FrameC, oldContentPackage("<resource><options/></resource>"),
          "1 The export options have been changed successfully"},
-        {"MVXFormatUpdater201805MDL14FresnelLayer", plain<MVXFormatUpdater201805MDL14FresnelLayer>(201805), 201805, 0,
-         0, true, "Migrate `df::fresnel_layer` from MDL 1.3 to MDL 1.4 equivalent.",
+        {"MVXFormatUpdater201805MDL14FresnelLayer", plainUpdater<MVXFormatUpdater201805MDL14FresnelLayer>(201805),
+         201805, 0, 0, true, "Migrate `df::fresnel_layer` from MDL 1.3 to MDL 1.4 equivalent.",
          "Migrate `mdl::df::fresnel_layer(color,float,bsdf,bsdf,float3)` (MDL 1.3) -> "
          "`mdl::df::color_fresnel_layer(color,color,bsdf,bsdf,float3)` (MDL 1.4).",
-         Kind::FrameC,
-         contentPackage("<mdl_node><mdl_node_implementation><mdl_node_implementation_mdl_instance><mdl_path "
-                        "v=\"mdl::df::fresnel_layer(color,float,bsdf,bsdf,float3)\"/><mdl_operands/>"
-                        "</mdl_node_implementation_mdl_instance></mdl_node_implementation></mdl_node>"),
+         UpdaterKind::FrameC,
+         oldContentPackage("<mdl_node><mdl_node_implementation><mdl_node_implementation_mdl_instance><mdl_path "
+                           "v=\"mdl::df::fresnel_layer(color,float,bsdf,bsdf,float3)\"/><mdl_operands/>"
+                           "</mdl_node_implementation_mdl_instance></mdl_node_implementation></mdl_node>"),
          "1 fresnel_layer$1.3 successfully migrated"},
-        {"MVXFormatUpdater201806MDL14AnnoUsage", plain<MVXFormatUpdater201806MDL14AnnoUsage>(201806), 201806, 0, 0,
-         true,
+        {"MVXFormatUpdater201806MDL14AnnoUsage", plainUpdater<MVXFormatUpdater201806MDL14AnnoUsage>(201806), 201806, 0,
+         0, true,
          "Migrate `mdl::ptv::base::annotations::sampler_usage` from Pentavo specific annotations to MDL 1.4 standard "
          "one.",
          "Migrate `mdl::ptv::base::annotations::sampler_usage(string,string)` < MDL 1.4 -> `mdl::anno::usage(string)` "
          "(MDL 1.4).",
-         Kind::FrameC,
-         contentPackage("<mdl_annotation><mdl_path v=\"mdl::ptv::base::annotations::sampler_usage(string,string)\"/>"
-                        "<mdl_operands><o><name v=\"name\"/></o><o><name v=\"label\"/></o></mdl_operands>"
-                        "</mdl_annotation>"),
+         UpdaterKind::FrameC,
+         oldContentPackage("<mdl_annotation><mdl_path v=\"mdl::ptv::base::annotations::sampler_usage(string,string)\"/>"
+                           "<mdl_operands><o><name v=\"name\"/></o><o><name v=\"label\"/></o></mdl_operands>"
+                           "</mdl_annotation>"),
          "1 The export options have been changed successfully"},
-        {"MVXFormatUpdater201901", plain<MVXFormatUpdater201901>(201901), 201901, 0, 0, true,
+        {"MVXFormatUpdater201901", plainUpdater<MVXFormatUpdater201901>(201901), 201901, 0, 0, true,
          "Baking property names update.", "Changes old baking property names into a more coherent naming convention.",
-         Kind::FrameC,
-         contentPackage("<tree><treelist><name v=\"imagemeshconverter\"/><tree><treestr><name v=\"id\"/>"
-                        "<value v=\"MaxDepth\"/></treestr></tree></treelist></tree>"),
+         UpdaterKind::FrameC,
+         oldContentPackage("<tree><treelist><name v=\"imagemeshconverter\"/><tree><treestr><name v=\"id\"/>"
+                           "<value v=\"MaxDepth\"/></treestr></tree></treelist></tree>"),
          "1 The export options have been changed successfully"},
-        {"MVXFormatUpdater201902", plain<MVXFormatUpdater201902>(201902), 201902, 0, 0, true,
+        {"MVXFormatUpdater201902", plainUpdater<MVXFormatUpdater201902>(201902), 201902, 0, 0, true,
          "Support numeric input nodes.",
          "Add a new boolean attribute 'isConnectable' on 'paraminput' to indicate whether it's a tweak or an input "
          "node.",
-         Kind::FrameC,
-         contentPackage("<graph><paraminputs><paraminput><type v=\"1\"/></paraminput></paraminputs></graph>"),
+         UpdaterKind::FrameC,
+         oldContentPackage("<graph><paraminputs><paraminput><type v=\"1\"/></paraminput></paraminputs></graph>"),
          "1 The export options have been changed successfully"},
-        {"MVXFormatUpdater201903", plain<MVXFormatUpdater201903>(201903), 201903, 0, 0, true,
-         "Replace SplitPoints by Dot Nodes.", "Replace SplitPoints by Dot Nodes.", Kind::FrameC,
-         contentPackage("<graph><compNodes><compNode><uid v=\"1\"/></compNode><compNode><uid v=\"2\"/><connections>"
-                        "<connection><identifier v=\"input\"/><connRef v=\"1\"/><splitpoints><splitpoint>"
-                        "<scenepos v=\"1 2 0\"/></splitpoint></splitpoints></connection></connections></compNode>"
-                        "</compNodes></graph>"),
+        {"MVXFormatUpdater201903", plainUpdater<MVXFormatUpdater201903>(201903), 201903, 0, 0, true,
+         "Replace SplitPoints by Dot Nodes.", "Replace SplitPoints by Dot Nodes.", UpdaterKind::FrameC,
+         oldContentPackage("<graph><compNodes><compNode><uid v=\"1\"/></compNode><compNode><uid v=\"2\"/><connections>"
+                           "<connection><identifier v=\"input\"/><connRef v=\"1\"/><splitpoints><splitpoint>"
+                           "<scenepos v=\"1 2 0\"/></splitpoint></splitpoints></connection></connections></compNode>"
+                           "</compNodes></graph>"),
          "1 The document has been successfully updated."},
     };
 }
@@ -267,8 +268,8 @@ protected:
 
     bool isFrame() const
     {
-        const Kind kind = GetParam().kind;
-        return kind == Kind::FrameA || kind == Kind::FrameB || kind == Kind::FrameC;
+        const UpdaterKind kind = GetParam().kind;
+        return kind == UpdaterKind::FrameA || kind == UpdaterKind::FrameB || kind == UpdaterKind::FrameC;
     }
 
     std::unique_ptr<MVXFormatUpdater> updater;
@@ -300,7 +301,7 @@ protected:
     qint64 writeData(const char*, qint64) override { return -1; }
 };
 
-const QByteArray unchangedPackage = package("  <content/>", "1.1.0.7049");
+const QByteArray tableUnchangedPackage = oldPackage("  <content/>", "1.1.0.7049");
 
 } // namespace
 
@@ -325,19 +326,19 @@ TEST_P(FormatUpdaters, IdentityAndApplicability)
 TEST_P(FormatUpdaters, NothingToChange)
 {
     const UpdaterCase& row = GetParam();
-    const Outcome result = runUpdater(*updater, unchangedPackage);
+    const UpdateOutcome result = runUpdater(*updater, tableUnchangedPackage);
     EXPECT_TRUE(result.ok);
-    EXPECT_TRUE(result.report->children().isEmpty()) << lines(result.report).join('\n').toStdString();
+    EXPECT_TRUE(result.report->children().isEmpty()) << reportLines(result.report).join('\n').toStdString();
     switch (row.kind) {
-    case Kind::VersionOnly:
+    case UpdaterKind::VersionOnly:
         EXPECT_EQ(result.progress, std::vector<float> {1.0f});
-        EXPECT_EQ(result.text, unchangedPackage);
+        EXPECT_EQ(result.text, tableUnchangedPackage);
         break;
-    case Kind::Bytes:
+    case UpdaterKind::Bytes:
         EXPECT_TRUE(result.progress.empty());
-        EXPECT_EQ(result.text, unchangedPackage);
+        EXPECT_EQ(result.text, tableUnchangedPackage);
         break;
-    case Kind::FrameA:
+    case UpdaterKind::FrameA:
         // Written back whatever happened, with one-space indentation.
         EXPECT_EQ(result.progress, (std::vector<float> {0.0f, 0.2f, 1.0f}));
         EXPECT_EQ(result.text,
@@ -345,12 +346,12 @@ TEST_P(FormatUpdaters, NothingToChange)
                              " <formatVersion v=\"1.1.0.7049\"/>\n <updaterVersion v=\"1.1.0.7049\"/>\n"
                              " <content/>\n</package>\n"));
         break;
-    case Kind::FrameB:
-    case Kind::FrameC:
+    case UpdaterKind::FrameB:
+    case UpdaterKind::FrameC:
         EXPECT_EQ(result.progress,
                   row.extraProgress ? (std::vector<float> {0.0f, 0.2f, 0.75f, 1.0f})
                                     : (std::vector<float> {0.0f, 0.2f, 1.0f}));
-        EXPECT_EQ(result.text, unchangedPackage);
+        EXPECT_EQ(result.text, tableUnchangedPackage);
         break;
     }
 }
@@ -360,7 +361,7 @@ TEST_P(FormatUpdaters, AChangeIsWrittenWithOneSpaceIndentationAndReported)
     const UpdaterCase& row = GetParam();
     if (row.changed.isEmpty())
         GTEST_SKIP() << "tested on its own";
-    const Outcome result = runUpdater(*updater, row.changed);
+    const UpdateOutcome result = runUpdater(*updater, row.changed);
     EXPECT_TRUE(result.ok);
     EXPECT_NE(result.text, row.changed);
     if (isFrame()) {
@@ -370,14 +371,14 @@ TEST_P(FormatUpdaters, AChangeIsWrittenWithOneSpaceIndentationAndReported)
         EXPECT_TRUE(result.text.contains("\n <identifier v=\"p\"/>\n"));
         EXPECT_EQ(result.progress.back(), 1.0f);
     }
-    const QStringList reported = lines(result.report);
+    const QStringList reported = reportLines(result.report);
     if (row.firstLine.isEmpty())
         EXPECT_TRUE(reported.isEmpty()) << reported.join('\n').toStdString();
     else
         EXPECT_EQ(reported.value(0), row.firstLine) << reported.join('\n').toStdString();
 
     // Without a report nothing is reported, and the text is the same.
-    const Outcome quiet = runUpdater(*updater, row.changed, false);
+    const UpdateOutcome quiet = runUpdater(*updater, row.changed, false);
     EXPECT_TRUE(quiet.ok);
     EXPECT_EQ(quiet.text.size(), result.text.size());
 }
@@ -386,7 +387,7 @@ TEST_P(FormatUpdaters, MalformedXml)
 {
     const UpdaterCase& row = GetParam();
     const QByteArray broken = "<package>\n<content>\n</package>";
-    const Outcome result = runUpdater(*updater, broken);
+    const UpdateOutcome result = runUpdater(*updater, broken);
     if (!isFrame()) {
         // Neither a version step nor the byte update reads XML.
         EXPECT_TRUE(result.ok);
@@ -397,7 +398,7 @@ TEST_P(FormatUpdaters, MalformedXml)
     EXPECT_EQ(result.progress, std::vector<float> {0.0f});
     ASSERT_EQ(result.report->children().size(), 1);
     EXPECT_EQ(result.report->children().at(0)->type(), int(Msg::Error));
-    const QString expected = row.kind == Kind::FrameC
+    const QString expected = row.kind == UpdaterKind::FrameC
         ? QStringLiteral("Xml error (line=3, column=10):\nOpening and ending tag mismatch.")
         : QStringLiteral("Xml error (line=3, column=10) :\nOpening and ending tag mismatch.");
     EXPECT_EQ(result.report->children().at(0)->text(), expected);
@@ -406,25 +407,25 @@ TEST_P(FormatUpdaters, MalformedXml)
 TEST_P(FormatUpdaters, AFailedWriteFails)
 {
     const UpdaterCase& row = GetParam();
-    const QByteArray input = row.changed.isEmpty() ? unchangedPackage : row.changed;
+    const QByteArray input = row.changed.isEmpty() ? tableUnchangedPackage : row.changed;
     QByteArray data = input;
     UnwritableBuffer buffer(&data);
     ASSERT_TRUE(buffer.open(QIODevice::ReadWrite));
     auto report = QSharedPointer<Msg>::create();
     const bool ok = updater->update(&buffer, report, nullptr);
-    const QStringList reported = lines(report);
+    const QStringList reported = reportLines(report);
     switch (row.kind) {
-    case Kind::VersionOnly:
+    case UpdaterKind::VersionOnly:
         EXPECT_TRUE(ok);
         break;
-    case Kind::Bytes:
-    case Kind::FrameA:
+    case UpdaterKind::Bytes:
+    case UpdaterKind::FrameA:
         // Nothing is said: the chain reports the failed updater.
         EXPECT_FALSE(ok);
         EXPECT_FALSE(reported.contains(QStringLiteral("4 Failed to set device content")));
         break;
-    case Kind::FrameB:
-    case Kind::FrameC:
+    case UpdaterKind::FrameB:
+    case UpdaterKind::FrameC:
         if (row.changed.isEmpty())
             return;
         EXPECT_FALSE(ok);

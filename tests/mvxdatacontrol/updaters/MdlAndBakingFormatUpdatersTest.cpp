@@ -17,7 +17,7 @@ using Ptv::Core::Extensions::DataVersion;
 
 namespace {
 
-const QString mdlCategory = QStringLiteral("mvxupdater/MDL: ");
+const QString mdlLogPrefix = QStringLiteral("mvxupdater/MDL: ");
 
 QByteArray fresnelNode(const QByteArray& uid, const QByteArray& weightType, const QByteArray& weightValue,
                        const QByteArray& connections = {}, const QByteArray& layout = {})
@@ -40,14 +40,7 @@ QByteArray weightLink(const QByteArray& source)
 
 QByteArray mdlGraph(const QByteArray& nodes)
 {
-    return contentPackage("<mdl_graph><nodes>" + nodes + "</nodes></mdl_graph>");
-}
-
-QByteArray written(const QByteArray& text)
-{
-    UpdaterDocument document;
-    EXPECT_TRUE(document.setContent(text));
-    return document.toByteArray(1);
+    return oldContentPackage("<mdl_graph><nodes>" + nodes + "</nodes></mdl_graph>");
 }
 
 class FresnelLayers : public testing::Test
@@ -55,21 +48,21 @@ class FresnelLayers : public testing::Test
 protected:
     MVXFormatUpdater201805MDL14FresnelLayer updater {DataVersion(1, 1, 0, 201805), 0};
     FixedUids uids;
-    LogRecorder log;
+    UpdaterLogRecorder log;
 };
 
 } // namespace
 
 TEST_F(FresnelLayers, AConstantWeightBecomesAGrey)
 {
-    const Outcome result = runUpdater(updater, mdlGraph(fresnelNode("10", "mdl::float", "0.25")));
+    const UpdateOutcome result = runUpdater(updater, mdlGraph(fresnelNode("10", "mdl::float", "0.25")));
     ASSERT_TRUE(result.ok);
-    EXPECT_EQ(values(result.text, "mdl_path"),
+    EXPECT_EQ(valuesOf(result.text, "mdl_path"),
               QStringList {"mdl::df::color_fresnel_layer(color,color,bsdf,bsdf,float3)"});
-    EXPECT_EQ(values(result.text, "type"), (QStringList {"mdl::color", "mdl::color"}));
-    EXPECT_EQ(values(result.text, "value"), (QStringList {"1;1;1", "0.25;0.25;0.25"}));
-    EXPECT_EQ(values(result.text, "uid"), QStringList {"10"});
-    EXPECT_EQ(lines(result.report), QStringList {"1 fresnel_layer$1.3 successfully migrated"});
+    EXPECT_EQ(valuesOf(result.text, "type"), (QStringList {"mdl::color", "mdl::color"}));
+    EXPECT_EQ(valuesOf(result.text, "value"), (QStringList {"1;1;1", "0.25;0.25;0.25"}));
+    EXPECT_EQ(valuesOf(result.text, "uid"), QStringList {"10"});
+    EXPECT_EQ(reportLines(result.report), QStringList {"1 fresnel_layer$1.3 successfully migrated"});
     EXPECT_TRUE(log.errors().isEmpty());
 }
 
@@ -78,7 +71,7 @@ TEST_F(FresnelLayers, ALinkedWeightGoesThroughAConversionNode)
     const QByteArray nodes = "<mdl_node><uid v=\"3\"/></mdl_node>"
         + fresnelNode("10", "mdl::float", "1", weightLink("3"), "<GUILayout><gpos v=\"100 50 0\"/></GUILayout>")
         + fresnelNode("11", "mdl::float", "2", weightLink("3"));
-    const Outcome result = runUpdater(updater, mdlGraph(nodes));
+    const UpdateOutcome result = runUpdater(updater, mdlGraph(nodes));
     ASSERT_TRUE(result.ok);
     // The other uids of the document are taken.
     const QString first = QString::number(uids.first());
@@ -107,37 +100,37 @@ TEST_F(FresnelLayers, ALinkedWeightGoesThroughAConversionNode)
     migrated.replace("<uid v=\"11\"/><connections><connection><identifier v=\"weight\"/><connRef v=\"3\"/>",
                      "<uid v=\"11\"/><connections><connection><identifier v=\"weight\"/><connRef v=\"" + second.toUtf8()
                          + "\"/>");
-    EXPECT_EQ(result.text, written(mdlGraph(migrated)));
+    EXPECT_EQ(result.text, rewritten(mdlGraph(migrated)));
 }
 
 TEST_F(FresnelLayers, ProblemsOfOneNodeAreLoggedAndTheOthersMigrated)
 {
-    const Outcome result
+    const UpdateOutcome result
         = runUpdater(updater,
                      mdlGraph(fresnelNode("1", "mdl::call", "x") + fresnelNode("2", "mdl::int", "3")
                               + fresnelNode("3", "mdl::float", "abc") + fresnelNode("4", "mdl::float", "1e99")
                               + fresnelNode("5", "mdl::float", " 0.5xyz")));
     ASSERT_TRUE(result.ok);
-    EXPECT_EQ(values(result.text, "mdl_path").count("mdl::df::color_fresnel_layer(color,color,bsdf,bsdf,float3)"), 5);
+    EXPECT_EQ(valuesOf(result.text, "mdl_path").count("mdl::df::color_fresnel_layer(color,color,bsdf,bsdf,float3)"), 5);
     // Only the last weight converts: leading blanks skipped, the number read
     // up to the first character that does not belong to it.
-    EXPECT_EQ(values(result.text, "value").mid(1, 1), QStringList {"x"});
-    EXPECT_EQ(values(result.text, "value").last(), QStringLiteral("0.5;0.5;0.5"));
-    EXPECT_EQ(values(result.text, "type").count("mdl::float"), 2);
-    const QString prefix = mdlCategory + "mdl::df::fresnel_layer(color,float,bsdf,bsdf,float3) function ";
+    EXPECT_EQ(valuesOf(result.text, "value").mid(1, 1), QStringList {"x"});
+    EXPECT_EQ(valuesOf(result.text, "value").last(), QStringLiteral("0.5;0.5;0.5"));
+    EXPECT_EQ(valuesOf(result.text, "type").count("mdl::float"), 2);
+    const QString prefix = mdlLogPrefix + "mdl::df::fresnel_layer(color,float,bsdf,bsdf,float3) function ";
     EXPECT_EQ(log.errors(),
               (QStringList {prefix + "has an unexcpected function call attached to operand 'weight'",
                             prefix + "has an unexcpected attachment to operand 'weight': mdl::int",
                             prefix + "has a value of operand 'weight' that is not a float: 'abc'",
                             prefix + "has a value of operand 'weight' that is not a float: '1e99'"}));
-    EXPECT_EQ(lines(result.report), QStringList {"1 fresnel_layer$1.3 successfully migrated"});
+    EXPECT_EQ(reportLines(result.report), QStringList {"1 fresnel_layer$1.3 successfully migrated"});
 }
 
 TEST_F(FresnelLayers, NoFresnelLayerNoChange)
 {
     QByteArray text = mdlGraph(fresnelNode("1", "mdl::float", "1"));
     text.replace("mdl::df::fresnel_layer", "mdl::df::other_layer");
-    const Outcome result = runUpdater(updater, text);
+    const UpdateOutcome result = runUpdater(updater, text);
     EXPECT_TRUE(result.ok);
     EXPECT_EQ(result.text, text);
     EXPECT_TRUE(result.report->children().isEmpty());
@@ -164,13 +157,13 @@ TEST(DocumentUidsTest, EveryUidElementCountsAndNewOnesAreNotAdded)
 
 namespace {
 
-QByteArray annotation(const QByteArray& path, const QByteArray& operands)
+QByteArray annotationElement(const QByteArray& path, const QByteArray& operands)
 {
     return "<mdl_annotation><mdl_path v=\"" + path + "\"/><mdl_operands>" + operands
         + "</mdl_operands></mdl_annotation>";
 }
 
-QByteArray operand(const QByteArray& name)
+QByteArray operandElement(const QByteArray& name)
 {
     return "<mdloperandvalue><name v=\"" + name + "\"/><type v=\"mdl::string\"/><value v=\"v\"/></mdloperandvalue>";
 }
@@ -182,31 +175,32 @@ const QByteArray samplerUsage = "mdl::ptv::base::annotations::sampler_usage(stri
 TEST(SamplerUsageAnnotations, TheStandardAnnotationWithItsHint)
 {
     const MVXFormatUpdater201806MDL14AnnoUsage updater(DataVersion(1, 1, 0, 201806), 0);
-    LogRecorder log;
+    UpdaterLogRecorder log;
     const QString prefix
-        = mdlCategory + QString::fromLatin1(samplerUsage) + " annotation does not have a operand named ";
+        = mdlLogPrefix + QString::fromLatin1(samplerUsage) + " annotation does not have a operand named ";
     const struct
     {
         QByteArray operands;
         QStringList names;
         QStringList errors;
     } cases[] = {
-        {operand("name") + operand("label"), {"hint"}, {}},
-        {operand("label") + operand("name"), {"hint"}, {}},
-        {operand("name"), {"hint"}, {prefix + "'label'"}},
-        {operand("label"), {}, {prefix + "'name'"}},
-        {operand("label") + operand("label") + operand("other"), {"other"}, {prefix + "'name'"}},
+        {operandElement("name") + operandElement("label"), {"hint"}, {}},
+        {operandElement("label") + operandElement("name"), {"hint"}, {}},
+        {operandElement("name"), {"hint"}, {prefix + "'label'"}},
+        {operandElement("label"), {}, {prefix + "'name'"}},
+        {operandElement("label") + operandElement("label") + operandElement("other"), {"other"}, {prefix + "'name'"}},
     };
     for (const auto& entry : cases) {
         const int before = log.errors().size();
-        const Outcome result = runUpdater(updater, contentPackage(annotation(samplerUsage, entry.operands)));
+        const UpdateOutcome result
+            = runUpdater(updater, oldContentPackage(annotationElement(samplerUsage, entry.operands)));
         ASSERT_TRUE(result.ok);
-        EXPECT_EQ(values(result.text, "mdl_path"), QStringList {"mdl::anno::usage(string)"});
-        EXPECT_EQ(values(result.text, "name"), entry.names);
+        EXPECT_EQ(valuesOf(result.text, "mdl_path"), QStringList {"mdl::anno::usage(string)"});
+        EXPECT_EQ(valuesOf(result.text, "name"), entry.names);
         EXPECT_EQ(log.errors().mid(before), entry.errors);
-        EXPECT_EQ(lines(result.report), QStringList {"1 The export options have been changed successfully"});
+        EXPECT_EQ(reportLines(result.report), QStringList {"1 The export options have been changed successfully"});
     }
-    const QByteArray other = contentPackage(annotation("mdl::anno::usage(string)", operand("hint")));
+    const QByteArray other = oldContentPackage(annotationElement("mdl::anno::usage(string)", operandElement("hint")));
     EXPECT_EQ(runUpdater(updater, other).text, other);
 }
 
@@ -214,26 +208,26 @@ TEST(SamplerUsageAnnotations, TheStandardAnnotationWithItsHint)
 
 namespace {
 
-QByteArray leaf(const QByteArray& name, const QByteArray& value)
+QByteArray bakingLeaf(const QByteArray& name, const QByteArray& value)
 {
     return "<treestr><name v=\"" + name + "\"/><value v=\"" + value + "\"/></treestr>";
 }
 
 /// A property group of a converter tree: its id leaf and value leaves.
-QByteArray property(const QByteArray& id, const QByteArray& values = {})
+QByteArray bakingProperty(const QByteArray& id, const QByteArray& values = {})
 {
-    return "<treelist><name v=\"p\"/><tree>" + leaf("id", id) + values + "</tree></treelist>";
+    return "<treelist><name v=\"p\"/><tree>" + bakingLeaf("id", id) + values + "</tree></treelist>";
 }
 
 /// A baker holding its identifier and its converter tree.
-QByteArray baker(const QByteArray& identifier, const QByteArray& properties,
-                 const QByteArray& converter = "imagemeshconverter")
+QByteArray bakerTree(const QByteArray& identifier, const QByteArray& properties,
+                     const QByteArray& converter = "imagemeshconverter")
 {
-    return "<baker><tree>" + leaf("identifier", identifier) + "<treelist><name v=\"" + converter + "\"/><tree>"
+    return "<baker><tree>" + bakingLeaf("identifier", identifier) + "<treelist><name v=\"" + converter + "\"/><tree>"
         + properties + "</tree></treelist></tree></baker>";
 }
 
-QStringList ids(const QByteArray& text)
+QStringList bakingIds(const QByteArray& text)
 {
     UpdaterDocument document;
     EXPECT_TRUE(document.setContent(text));
@@ -257,20 +251,21 @@ TEST(BakingPropertyNames, RenamesByTableAndByBaker)
               QStringLiteral("Common.OutputSize"));
 
     const MVXFormatUpdater201901 updater(DataVersion(1, 1, 0, 201901), 0);
-    const Outcome result
-        = runUpdater(updater,
-                     contentPackage(baker("Normal Map from Mesh [2]",
-                                          property("AbstractMapBaker.OutputSize") + property("UseLowPolyAsHighPoly")
-                                              + property("InvertGreen") + property("NormalMap") + property("Unknown"))
-                                    + baker("Height Map from Mesh", property("InvertGreen") + property("MaximizeRange"),
-                                            "vectorialmeshconverter")
-                                    + "<other><tree>" + property("MaxDepth") + "</tree></other>"));
+    const UpdateOutcome result = runUpdater(
+        updater,
+        oldContentPackage(
+            bakerTree("Normal Map from Mesh [2]",
+                      bakingProperty("AbstractMapBaker.OutputSize") + bakingProperty("UseLowPolyAsHighPoly")
+                          + bakingProperty("InvertGreen") + bakingProperty("NormalMap") + bakingProperty("Unknown"))
+            + bakerTree("Height Map from Mesh", bakingProperty("InvertGreen") + bakingProperty("MaximizeRange"),
+                        "vectorialmeshconverter")
+            + "<other><tree>" + bakingProperty("MaxDepth") + "</tree></other>"));
     ASSERT_TRUE(result.ok);
     EXPECT_EQ(
-        ids(result.text),
+        bakingIds(result.text),
         (QStringList {"Common.OutputSize", "Detail.LowAsHigh", "Detail.NormalCommon.InvertGreen",
                       "Additional.NormalMap", "Unknown", "InvertGreen", "Detail.Distance.MaximizeRange", "MaxDepth"}));
-    EXPECT_EQ(lines(result.report), QStringList {"1 The export options have been changed successfully"});
+    EXPECT_EQ(reportLines(result.report), QStringList {"1 The export options have been changed successfully"});
     EXPECT_EQ(MVXFormatUpdater201901::bakerDependentId(QStringLiteral("NormalMap"),
                                                        QStringLiteral("Transferred Texture from Mesh")),
               QStringLiteral("Detail.Texture.TextureFileName"));
@@ -290,11 +285,11 @@ TEST(BakingPropertyNames, UdimNumbersBecomeUvTiles)
     EXPECT_EQ(MVXFormatUpdater201901::uvTileText(QStringLiteral("tile")), QStringLiteral("-1x-1"));
 
     UpdaterDocument document;
-    ASSERT_TRUE(document.setContent(
-        contentPackage(baker("Curvature", property("AbstractMapBaker.UDIMNumber", leaf("value", "1012"))))));
+    ASSERT_TRUE(document.setContent(oldContentPackage(
+        bakerTree("Curvature", bakingProperty("AbstractMapBaker.UDIMNumber", bakingLeaf("value", "1012"))))));
     // The rename and the value.
     EXPECT_EQ(MVXFormatUpdater201901::renameBakingProperties(document), 2);
-    EXPECT_EQ(ids(document.toByteArray(1)), QStringList {"Common.UVTile"});
+    EXPECT_EQ(bakingIds(document.toByteArray(1)), QStringList {"Common.UVTile"});
     EXPECT_TRUE(document.toByteArray(1).contains("<value v=\"1x1\"/>"));
 }
 
@@ -302,13 +297,14 @@ TEST(BakingPropertyNames, UvMaxGroupsGoAndThatIsAChange)
 {
     const MVXFormatUpdater201901 updater(DataVersion(1, 1, 0, 201901), 0);
     // The only change is the removal: it still reaches the file.
-    const Outcome result = runUpdater(updater,
-                                      contentPackage(baker("Curvature",
-                                                           property("AbstractMapBaker.UVMax") + property("Unknown")
-                                                               + property("AbstractMapBaker.UVMax"))));
+    const UpdateOutcome result
+        = runUpdater(updater,
+                     oldContentPackage(bakerTree("Curvature",
+                                                 bakingProperty("AbstractMapBaker.UVMax") + bakingProperty("Unknown")
+                                                     + bakingProperty("AbstractMapBaker.UVMax"))));
     ASSERT_TRUE(result.ok);
-    EXPECT_EQ(ids(result.text), QStringList {"Unknown"});
-    EXPECT_EQ(lines(result.report), QStringList {"1 The export options have been changed successfully"});
+    EXPECT_EQ(bakingIds(result.text), QStringList {"Unknown"});
+    EXPECT_EQ(reportLines(result.report), QStringList {"1 The export options have been changed successfully"});
 }
 
 TEST(BakingPropertyNames, AnIdOutsideAPropertyGroupNeverTakesTheConverterTreeAway)
@@ -316,9 +312,9 @@ TEST(BakingPropertyNames, AnIdOutsideAPropertyGroupNeverTakesTheConverterTreeAwa
     const MVXFormatUpdater201901 updater(DataVersion(1, 1, 0, 201901), 0);
     // The id leaf lies directly in the converter's own tree: two levels above
     // it is the converter tree itself.
-    const QByteArray text
-        = contentPackage(baker("Curvature", leaf("id", "AbstractMapBaker.UVMax") + property("Unknown")));
-    const Outcome result = runUpdater(updater, text);
+    const QByteArray text = oldContentPackage(
+        bakerTree("Curvature", bakingLeaf("id", "AbstractMapBaker.UVMax") + bakingProperty("Unknown")));
+    const UpdateOutcome result = runUpdater(updater, text);
     ASSERT_TRUE(result.ok);
     EXPECT_EQ(result.text, text);
     EXPECT_TRUE(result.report->children().isEmpty());

@@ -23,7 +23,7 @@ using Ptv::Core::Extensions::DataVersion;
 
 namespace {
 
-QByteArray option(const QByteArray& name, const QByteArray& value)
+QByteArray optionElement(const QByteArray& name, const QByteArray& value)
 {
     return "<option><name v=\"" + name + "\"/><value v=\"" + value + "\"/></option>";
 }
@@ -36,8 +36,8 @@ QByteArray mapBase64(const QVariantMap& map)
 /// The names and values of the options, "name=value".
 QStringList optionPairs(const QByteArray& text)
 {
-    const QStringList names = values(text, "name");
-    const QStringList texts = values(text, "value");
+    const QStringList names = valuesOf(text, "name");
+    const QStringList texts = valuesOf(text, "value");
     QStringList pairs;
     for (qsizetype i = 0; i < names.size(); ++i)
         pairs.append(names.at(i) + QLatin1Char('=') + texts.value(i));
@@ -155,7 +155,7 @@ protected:
 
     QByteArray resourcePackage(const QVariantMap& map, const QByteArray& name = "scene")
     {
-        return contentPackage("<resource><options>" + option(name, mapBase64(map)) + "</options></resource>");
+        return oldContentPackage("<resource><options>" + optionElement(name, mapBase64(map)) + "</options></resource>");
     }
 
     InstallFolder install;
@@ -171,7 +171,7 @@ TEST_F(MaterialProgramUrls, AnotherInstallationsShaderPointsAtThisOnes)
     map.insert(QStringLiteral("view/other/program/url"),
                QUrl::fromLocalFile(QStringLiteral("/old/install/resources/view3d/shaders/gone.glsl")));
     map.insert(QStringLiteral("view/third/program/url"), QUrl::fromLocalFile(QStringLiteral("/old/shaders/pbr.glsl")));
-    const Outcome result = runUpdater(updater, resourcePackage(map));
+    const UpdateOutcome result = runUpdater(updater, resourcePackage(map));
     ASSERT_TRUE(result.ok);
 
     const QString newPath = QDir(install.resources()).absoluteFilePath(QStringLiteral("view3d/shaders/pbr.glsl"));
@@ -186,8 +186,8 @@ TEST_F(MaterialProgramUrls, AnotherInstallationsShaderPointsAtThisOnes)
         out << QStringLiteral("view/third/program/url")
             << QVariant(QUrl::fromLocalFile(QStringLiteral("/old/shaders/pbr.glsl")));
     });
-    EXPECT_EQ(values(result.text, "value"), QStringList {QString::fromLatin1(expected)});
-    EXPECT_EQ(lines(result.report),
+    EXPECT_EQ(valuesOf(result.text, "value"), QStringList {QString::fromLatin1(expected)});
+    EXPECT_EQ(reportLines(result.report),
               (QStringList {"2 Fix: file:///old/install/resources/view3d/shaders/pbr.glsl to " + newUrl,
                             "2 Program File not found '"
                                 + QDir(install.resources()).absoluteFilePath(QStringLiteral("view3d/shaders/gone.glsl"))
@@ -199,10 +199,10 @@ TEST_F(MaterialProgramUrls, NothingToFixLeavesTheText)
     const QString current = QDir(install.resources()).absoluteFilePath(QStringLiteral("view3d/shaders/pbr.glsl"));
     QVariantMap map;
     map.insert(QStringLiteral("view/material/program/url"), QUrl::fromLocalFile(current));
-    for (const QByteArray& text :
-         {resourcePackage(map), resourcePackage(map, "Scene"),
-          contentPackage("<resource><options>" + option("scene", "not base64 !") + "</options></resource>")}) {
-        const Outcome result = runUpdater(updater, text);
+    for (const QByteArray& text : {resourcePackage(map), resourcePackage(map, "Scene"),
+                                   oldContentPackage("<resource><options>" + optionElement("scene", "not base64 !")
+                                                     + "</options></resource>")}) {
+        const UpdateOutcome result = runUpdater(updater, text);
         EXPECT_TRUE(result.ok);
         EXPECT_EQ(result.text, text);
         EXPECT_TRUE(result.report->children().isEmpty());
@@ -304,29 +304,29 @@ TEST(SceneOptions, TheSceneOptionIsReplacedByReadableOptionsAndBakingOptionsAreP
     map.insert(QStringLiteral("database/scene/entities/0/components/camera/fov"), 45.0);
     map.insert(QStringLiteral("a:b:c"), QStringLiteral("x"));
     map.insert(QStringLiteral("Big"), 1);
-    const Outcome result
+    const UpdateOutcome result
         = runUpdater(updater,
-                     contentPackage("<resource><options>" + option("first", "1") + option("scene", mapBase64(map))
-                                    + option("bakingresource_a", "2") + option("baking/done", "3")
-                                    + "</options></resource><resource/>"));
+                     oldContentPackage("<resource><options>" + optionElement("first", "1")
+                                       + optionElement("scene", mapBase64(map)) + optionElement("bakingresource_a", "2")
+                                       + optionElement("baking/done", "3") + "</options></resource><resource/>"));
     ASSERT_TRUE(result.ok);
     EXPECT_EQ(optionPairs(result.text),
               (QStringList {"first=1", "scene/Big=1", "scene/a_b_c=x",
                             "scene/database/scene/entities/0/components/camera/fov=45", "baking/bakingresource_a=2",
                             "baking/done=3"}));
-    EXPECT_EQ(lines(result.report),
+    EXPECT_EQ(reportLines(result.report),
               (QStringList {"1 3 'scene' options have been generated", "1 1 'baking' options have been converted."}));
 }
 
 TEST(SceneOptions, UnreadableOrMissingValuesRemoveTheOptionWithoutMessage)
 {
     const MVXFormatUpdater20175 updater(DataVersion(1, 1, 0, 20175), 0);
-    for (const QByteArray& scene :
-         {QByteArray("<option><name v=\"scene\"/></option>"), option("scene", "AAAA"), option("scene", "???")}) {
-        const Outcome result
-            = runUpdater(updater, contentPackage("<resource><options>" + scene + "</options></resource>"));
+    for (const QByteArray& scene : {QByteArray("<option><name v=\"scene\"/></option>"), optionElement("scene", "AAAA"),
+                                    optionElement("scene", "???")}) {
+        const UpdateOutcome result
+            = runUpdater(updater, oldContentPackage("<resource><options>" + scene + "</options></resource>"));
         ASSERT_TRUE(result.ok);
-        EXPECT_TRUE(values(result.text, "name").isEmpty());
+        EXPECT_TRUE(valuesOf(result.text, "name").isEmpty());
         EXPECT_TRUE(result.report->children().isEmpty());
     }
 }
@@ -337,11 +337,12 @@ TEST(SceneOptions, AValueOfAnotherTypeKeepsTheOptionAndSaysSo)
     QVariantMap map;
     map.insert(QStringLiteral("names"), QStringList {QStringLiteral("a")});
     const QByteArray value = mapBase64(map);
-    const QByteArray text = contentPackage("<resource><options>" + option("scene", value) + "</options></resource>");
-    const Outcome result = runUpdater(updater, text);
+    const QByteArray text
+        = oldContentPackage("<resource><options>" + optionElement("scene", value) + "</options></resource>");
+    const UpdateOutcome result = runUpdater(updater, text);
     ASSERT_TRUE(result.ok);
     EXPECT_EQ(result.text, text);
-    EXPECT_EQ(lines(result.report),
+    EXPECT_EQ(reportLines(result.report),
               QStringList {"3 The 'scene' option was kept: it holds a value of type 11, which is not converted"});
 }
 
@@ -373,11 +374,12 @@ TEST(QfxOptions, SettingsAreFlattenedIntoReadableOptions)
                                 {QStringLiteral("bytes"), QByteArray()}};
 
     const MVXFormatUpdater20176 updater(DataVersion(1, 1, 0, 20176), 0);
-    const Outcome result = runUpdater(
+    const UpdateOutcome result = runUpdater(
         updater,
-        contentPackage("<graph><options>" + option("before", "b")
-                       + option("qfxExporter", legacyBase64([&](QDataStream& out) { out << QVariant(settings); }))
-                       + option("after", "a") + "</options></graph>"));
+        oldContentPackage(
+            "<graph><options>" + optionElement("before", "b")
+            + optionElement("qfxExporter", legacyBase64([&](QDataStream& out) { out << QVariant(settings); }))
+            + optionElement("after", "a") + "</options></graph>"));
     ASSERT_TRUE(result.ok);
     auto previewBase64 = [](const QImage& value) {
         return QString::fromLatin1(legacyBase64([&value](QDataStream& out) { out << value; }));
@@ -391,21 +393,21 @@ TEST(QfxOptions, SettingsAreFlattenedIntoReadableOptions)
                             "qfx/layerStack/layers/1/data/mask/graphRelativeDataUrl=relative/m.png",
                             "qfx/layerStack/layers/1/x=7", "qfx/layerStack/layers/1/y=8",
                             "qfx/layerStack/layers/size=2", "after=a"}));
-    EXPECT_EQ(lines(result.report), QStringList {"1 10 'qfx' options have been generated"});
+    EXPECT_EQ(reportLines(result.report), QStringList {"1 10 'qfx' options have been generated"});
 }
 
 TEST(QfxOptions, AnOptionWithoutValueOrWithAnUnreadableOneIsRemoved)
 {
     const MVXFormatUpdater20176 updater(DataVersion(1, 1, 0, 20176), 0);
     for (const QByteArray& exporter :
-         {QByteArray("<option><name v=\"qfxExporter\"/></option>"), option("qfxExporter", "AAAA"),
-          option("qfxExporter", legacyBase64([](QDataStream& out) { out << QVariant(5); }))}) {
-        const Outcome result
-            = runUpdater(updater, contentPackage("<graph><options>" + exporter + "</options></graph>"));
+         {QByteArray("<option><name v=\"qfxExporter\"/></option>"), optionElement("qfxExporter", "AAAA"),
+          optionElement("qfxExporter", legacyBase64([](QDataStream& out) { out << QVariant(5); }))}) {
+        const UpdateOutcome result
+            = runUpdater(updater, oldContentPackage("<graph><options>" + exporter + "</options></graph>"));
         ASSERT_TRUE(result.ok);
-        EXPECT_TRUE(values(result.text, "name").isEmpty());
+        EXPECT_TRUE(valuesOf(result.text, "name").isEmpty());
         EXPECT_TRUE(result.report->children().isEmpty());
-        EXPECT_NE(result.text, contentPackage("<graph><options>" + exporter + "</options></graph>"));
+        EXPECT_NE(result.text, oldContentPackage("<graph><options>" + exporter + "</options></graph>"));
     }
 }
 
@@ -433,30 +435,31 @@ TEST(ExportOptions, TheDialogStateBecomesReadableOptionsInItsPlace)
                                     {QStringLiteral("isEnabled"), true}},
                        QVariantList {1}, QVariantMap {{QStringLiteral("identifier"), QStringLiteral("normal")}}}}};
     const MVXFormatUpdater201803 updater(DataVersion(1, 1, 0, 201803), 0);
-    const Outcome result
-        = runUpdater(updater,
-                     contentPackage("<graph><options>" + option("a", "1")
-                                    + option("export/dialogState", dialogState(2, QStringLiteral("C:/out"), 8, extra))
-                                    + option("z", "2") + "</options></graph>"));
+    const UpdateOutcome result = runUpdater(
+        updater,
+        oldContentPackage("<graph><options>" + optionElement("a", "1")
+                          + optionElement("export/dialogState", dialogState(2, QStringLiteral("C:/out"), 8, extra))
+                          + optionElement("z", "2") + "</options></graph>"));
     ASSERT_TRUE(result.ok);
     EXPECT_EQ(optionPairs(result.text),
               (QStringList {"a=1", "export/fromGraph/autoExport=true", "export/fromGraph/destination=C:/out",
                             "export/fromGraph/extension=png", "export/fromGraph/outputs/basecolor=true",
                             "export/fromGraph/outputs/normal=false", "export/fromGraph/pattern=$(graph)_$(identifier)",
                             "z=2"}));
-    EXPECT_EQ(lines(result.report), QStringList {"1 The export options have been changed successfully"});
+    EXPECT_EQ(reportLines(result.report), QStringList {"1 The export options have been changed successfully"});
 }
 
 TEST(ExportOptions, OldRecordsUnknownFormatsAndOptionsBelowNodes)
 {
     const MVXFormatUpdater201803 updater(DataVersion(1, 1, 0, 201803), 0);
-    const Outcome result = runUpdater(
-        updater,
-        contentPackage(
-            "<graph><compNodes><compNode><options>" + option("export/dialogState", dialogState(1, QString(), 15))
-            + "</options></compNode>"
-              "</compNodes></graph><graph><options><group>"
-            + option("export/dialogState", dialogState(1, QStringLiteral("d"), -1)) + "</group></options></graph>"));
+    const UpdateOutcome result
+        = runUpdater(updater,
+                     oldContentPackage("<graph><compNodes><compNode><options>"
+                                       + optionElement("export/dialogState", dialogState(1, QString(), 15))
+                                       + "</options></compNode>"
+                                         "</compNodes></graph><graph><options><group>"
+                                       + optionElement("export/dialogState", dialogState(1, QStringLiteral("d"), -1))
+                                       + "</group></options></graph>"));
     ASSERT_TRUE(result.ok);
     EXPECT_EQ(optionPairs(result.text),
               (QStringList {"export/fromGraph/autoExport=false", "export/fromGraph/destination=",
@@ -464,7 +467,7 @@ TEST(ExportOptions, OldRecordsUnknownFormatsAndOptionsBelowNodes)
                             "export/fromGraph/autoExport=false", "export/fromGraph/destination=d",
                             "export/fromGraph/extension=", "export/fromGraph/pattern=$(graph)_$(identifier)"}));
     // One line for the whole document.
-    EXPECT_EQ(lines(result.report).size(), 1);
+    EXPECT_EQ(reportLines(result.report).size(), 1);
 }
 
 TEST(ExportOptions, AnUnreadableRecordStays)
@@ -473,8 +476,8 @@ TEST(ExportOptions, AnUnreadableRecordStays)
     const QByteArray shortRecord = dialogState(2, QStringLiteral("C:/out"), 8).left(12);
     for (const QByteArray& value : {QByteArray("AAAA"), shortRecord}) {
         const QByteArray text
-            = contentPackage("<graph><options>" + option("export/dialogState", value) + "</options></graph>");
-        const Outcome result = runUpdater(updater, text);
+            = oldContentPackage("<graph><options>" + optionElement("export/dialogState", value) + "</options></graph>");
+        const UpdateOutcome result = runUpdater(updater, text);
         EXPECT_TRUE(result.ok);
         EXPECT_EQ(result.text, text);
         EXPECT_TRUE(result.report->children().isEmpty());
@@ -486,11 +489,11 @@ TEST(ExportOptions, AnUnreadableRecordStays)
 TEST(OptionsTrees, OptionsBecomeOneTreePerOwner)
 {
     const MVXFormatUpdater201804 updater(DataVersion(1, 1, 0, 201804), 0);
-    const Outcome result
-        = runUpdater(updater,
-                     contentPackage("<resource><tree/><options>" + option("a/b", "1") + option("a/c", "2")
-                                    + option("BakingDependencyUrl", "u") + option("x/BakingDependencyUrl", "v")
-                                    + option("a", "3") + option("a//b", "4") + "</options></resource>"));
+    const UpdateOutcome result = runUpdater(
+        updater,
+        oldContentPackage("<resource><tree/><options>" + optionElement("a/b", "1") + optionElement("a/c", "2")
+                          + optionElement("BakingDependencyUrl", "u") + optionElement("x/BakingDependencyUrl", "v")
+                          + optionElement("a", "3") + optionElement("a//b", "4") + "</options></resource>"));
     ASSERT_TRUE(result.ok);
     const QByteArray expected = "<?xml version='1.0' encoding='UTF-8'?>\n"
                                 "<package>\n"
@@ -550,22 +553,22 @@ TEST(OptionsTrees, OptionsBecomeOneTreePerOwner)
 TEST(OptionsTrees, EveryOwnerKindAndNestedOptionsAreConvertedOnce)
 {
     const MVXFormatUpdater201804 updater(DataVersion(1, 1, 0, 201804), 0);
-    const Outcome result
+    const UpdateOutcome result
         = runUpdater(updater,
-                     contentPackage("<resourceScene><options>" + option("s", "1")
-                                    + "</options></resourceScene>"
-                                      "<mdlgraph><options>"
-                                    + option("m", "2") + "</options><node><options>" + option("n", "3")
-                                    + "</options></node></mdlgraph>"
-                                      "<optionsByUrlMapEntry><options/></optionsByUrlMapEntry><graph><options>"
-                                    + option("g", "4") + "</options></graph>"));
+                     oldContentPackage("<resourceScene><options>" + optionElement("s", "1")
+                                       + "</options></resourceScene>"
+                                         "<mdlgraph><options>"
+                                       + optionElement("m", "2") + "</options><node><options>" + optionElement("n", "3")
+                                       + "</options></node></mdlgraph>"
+                                         "<optionsByUrlMapEntry><options/></optionsByUrlMapEntry><graph><options>"
+                                       + optionElement("g", "4") + "</options></graph>"));
     ASSERT_TRUE(result.ok);
     // No "options" element is left below an owner; the graph's stays.
     EXPECT_EQ(result.text.count("<options>"), 1);
-    EXPECT_EQ(values(result.text, "name"), (QStringList {"s", "m", "n", "g"}));
+    EXPECT_EQ(valuesOf(result.text, "name"), (QStringList {"s", "m", "n", "g"}));
     EXPECT_EQ(result.text.count("<tree>"), 2);
-    EXPECT_EQ(lines(result.report), QStringList {"1 The export options have been changed successfully"});
+    EXPECT_EQ(reportLines(result.report), QStringList {"1 The export options have been changed successfully"});
     // Without owners with options nothing is written.
-    const QByteArray plain = contentPackage("<graph><options>" + option("g", "4") + "</options></graph>");
+    const QByteArray plain = oldContentPackage("<graph><options>" + optionElement("g", "4") + "</options></graph>");
     EXPECT_EQ(runUpdater(updater, plain).text, plain);
 }

@@ -20,13 +20,6 @@ QByteArray splitPoints(std::initializer_list<const char*> positions)
     return text + "</splitpoints>";
 }
 
-QByteArray written(const QByteArray& text)
-{
-    UpdaterDocument document;
-    EXPECT_TRUE(document.setContent(text));
-    return document.toByteArray(1);
-}
-
 class SplitPoints : public testing::Test
 {
 protected:
@@ -43,13 +36,13 @@ TEST_F(SplitPoints, ACompositingLinkGetsAChainOfDotNodes)
     const QByteArray source = "<compNode><uid v=\"1\"/><compOutputs><compOutput><uid v=\"5\"/><comptype v=\"2\"/>"
                               "</compOutput><compOutput><uid v=\"6\"/><comptype v=\"4\"/></compOutput></compOutputs>"
                               "</compNode>";
-    const Outcome result
+    const UpdateOutcome result
         = runUpdater(updater,
-                     contentPackage("<graph><compNodes>" + source
-                                    + "<compNode><uid v=\"2\"/><connections><connection><identifier v=\"input\"/>"
-                                      "<connRef v=\"1\"/><connRefOutput v=\"6\"/>"
-                                    + splitPoints({"-0.5 1e3 2", "1  2 3", "1 2", "a b c", "", "10 20 0"})
-                                    + "</connection></connections></compNode></compNodes></graph>"));
+                     oldContentPackage("<graph><compNodes>" + source
+                                       + "<compNode><uid v=\"2\"/><connections><connection><identifier v=\"input\"/>"
+                                         "<connRef v=\"1\"/><connRefOutput v=\"6\"/>"
+                                       + splitPoints({"-0.5 1e3 2", "1  2 3", "1 2", "a b c", "", "10 20 0"})
+                                       + "</connection></connections></compNode></compNodes></graph>"));
     ASSERT_TRUE(result.ok);
     // Node uids drawn first, each followed by its output uid.
     const auto dot = [](const QByteArray& uid, const QByteArray& position, const QByteArray& from,
@@ -62,20 +55,20 @@ TEST_F(SplitPoints, ACompositingLinkGetsAChainOfDotNodes)
               "<filter v=\"passthrough\"/><parameters/></compFilter></compImplementation></compNode>";
     };
     EXPECT_EQ(result.text,
-              written(contentPackage("<graph><compNodes>" + source
-                                     + "<compNode><uid v=\"2\"/><connections><connection><identifier v=\"input\"/>"
-                                       "<connRef v=\""
-                                     + uid(2) + "\"/></connection></connections></compNode>"
-                                     + dot(uid(0), "-0.5 1e3 2", "1", "6", uid(1))
-                                     + dot(uid(2), "10 20 0", uid(0), {}, uid(3)) + "</compNodes></graph>")));
-    EXPECT_EQ(lines(result.report), QStringList {"1 The document has been successfully updated."});
+              rewritten(oldContentPackage("<graph><compNodes>" + source
+                                          + "<compNode><uid v=\"2\"/><connections><connection><identifier v=\"input\"/>"
+                                            "<connRef v=\""
+                                          + uid(2) + "\"/></connection></connections></compNode>"
+                                          + dot(uid(0), "-0.5 1e3 2", "1", "6", uid(1))
+                                          + dot(uid(2), "10 20 0", uid(0), {}, uid(3)) + "</compNodes></graph>")));
+    EXPECT_EQ(reportLines(result.report), QStringList {"1 The document has been successfully updated."});
 }
 
 TEST_F(SplitPoints, FunctionFxMapAndMdlDotNodes)
 {
-    const Outcome result = runUpdater(
+    const UpdateOutcome result = runUpdater(
         updater,
-        contentPackage(
+        oldContentPackage(
             "<graph><compNodes><compNode><uid v=\"7\"/><compImplementation><compFilter><parameters><parameter>"
             "<paramValue><dynamicValue><paramNodes><paramNode><uid v=\"1\"/><type v=\"16\"/></paramNode><paramNode>"
             "<uid v=\"2\"/></paramNode><paramNode><uid v=\"3\"/><connections><connection><identifier v=\"a\"/>"
@@ -135,18 +128,18 @@ TEST_F(SplitPoints, FunctionFxMapAndMdlDotNodes)
         + "\"/><GUILayout><gpos v=\"5 5 0\"/></GUILayout>" + link("input", "1")
         + "<mdl_node_implementation><mdl_node_implementation_passthrough/></mdl_node_implementation></mdl_node>"
           "</nodes></mdl_graph>";
-    EXPECT_EQ(result.text, written(contentPackage(expected)));
+    EXPECT_EQ(result.text, rewritten(oldContentPackage(expected)));
 }
 
 TEST_F(SplitPoints, NewNodeUidsAvoidTheGraphsUids)
 {
     // The clock gives the first candidates to existing nodes.
-    const Outcome result
+    const UpdateOutcome result
         = runUpdater(updater,
-                     contentPackage("<graph><compNodes><compNode><uid v=\"" + uid(0)
-                                    + "\"/></compNode><compNode><uid v=\"2\"/><connections><connection><connRef v=\""
-                                    + uid(0) + "\"/>" + splitPoints({"1 1 0", "2 2 0"})
-                                    + "</connection></connections></compNode></compNodes></graph>"));
+                     oldContentPackage("<graph><compNodes><compNode><uid v=\"" + uid(0)
+                                       + "\"/></compNode><compNode><uid v=\"2\"/><connections><connection><connRef v=\""
+                                       + uid(0) + "\"/>" + splitPoints({"1 1 0", "2 2 0"})
+                                       + "</connection></connections></compNode></compNodes></graph>"));
     ASSERT_TRUE(result.ok);
     QStringList nodeUids;
     UpdaterDocument document;
@@ -162,15 +155,16 @@ TEST_F(SplitPoints, WhatCannotBeConvertedIsLeftOrDropped)
 {
     // Unknown source: the split points stay. Only invalid points: they go,
     // no dot node is made, and nothing is written back.
-    const QByteArray text = contentPackage(
+    const QByteArray text = oldContentPackage(
         "<graph><compNodes><compNode><uid v=\"2\"/><connections><connection><connRef v=\"9\"/>" + splitPoints({"1 1 0"})
         + "</connection><connection><connRef v=\"2\"/><connRefOutput v=\"3\"/>" + splitPoints({"1 2"})
         + "</connection></connections></compNode></compNodes></graph>");
-    const Outcome result = runUpdater(updater, text);
+    const UpdateOutcome result = runUpdater(updater, text);
     EXPECT_TRUE(result.ok);
     EXPECT_EQ(result.text, text);
     EXPECT_TRUE(result.report->children().isEmpty());
-    const QByteArray none = contentPackage("<graph><compNodes><compNode><uid v=\"2\"/></compNode></compNodes></graph>");
+    const QByteArray none
+        = oldContentPackage("<graph><compNodes><compNode><uid v=\"2\"/></compNode></compNodes></graph>");
     EXPECT_EQ(runUpdater(updater, none).text, none);
 }
 
@@ -188,7 +182,8 @@ TEST_F(SplitPoints, ManyNodesAndLinksInOneGraph)
         }
         nodes += "</compNode>";
     }
-    const Outcome result = runUpdater(updater, contentPackage("<graph><compNodes>" + nodes + "</compNodes></graph>"));
+    const UpdateOutcome result
+        = runUpdater(updater, oldContentPackage("<graph><compNodes>" + nodes + "</compNodes></graph>"));
     ASSERT_TRUE(result.ok);
     UpdaterDocument document;
     ASSERT_TRUE(document.setContent(result.text));

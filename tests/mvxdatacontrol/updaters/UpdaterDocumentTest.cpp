@@ -45,7 +45,7 @@ Parsed throughUpdaterDocument(const QByteArray& input)
     return result;
 }
 
-std::unique_ptr<UpdaterDocument> parse(const QByteArray& text)
+std::unique_ptr<UpdaterDocument> parsedDocument(const QByteArray& text)
 {
     auto document = std::make_unique<UpdaterDocument>();
     EXPECT_TRUE(document->setContent(text));
@@ -89,19 +89,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(UpdaterDocument, DeclaredEncodingIsWrittenAsTheUtf8ItIs)
 {
-    const auto document = parse("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><p v=\"\xe9\"/>");
+    const auto document = parsedDocument("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><p v=\"\xe9\"/>");
     const QByteArray text = document->toByteArray(1);
     EXPECT_EQ(text, QByteArray("<?xml version='1.0' encoding='UTF-8'?>\n<p v=\"\xc3\xa9\"/>\n"));
     // Read back, the character is the same.
-    EXPECT_EQ(parse(text)->documentElement().attribute(QStringLiteral("v")), QString(QChar(0xe9)));
+    EXPECT_EQ(parsedDocument(text)->documentElement().attribute(QStringLiteral("v")), QString(QChar(0xe9)));
 }
 
 // Where the DOM writes several attributes of an element in the order of its
 // hash, this document keeps their order.
 TEST(UpdaterDocument, AttributesKeepTheirOrder)
 {
-    EXPECT_EQ(parse("<p c=\"3\" a=\"1\" b=\"2\"/>")->toByteArray(1), QByteArray("<p c=\"3\" a=\"1\" b=\"2\"/>\n"));
-    const auto document = parse("<p c=\"3\"/>");
+    EXPECT_EQ(parsedDocument("<p c=\"3\" a=\"1\" b=\"2\"/>")->toByteArray(1),
+              QByteArray("<p c=\"3\" a=\"1\" b=\"2\"/>\n"));
+    const auto document = parsedDocument("<p c=\"3\"/>");
     UpdaterElement root = document->documentElement();
     root.setAttribute(QStringLiteral("a"), QStringLiteral("1"));
     root.setAttribute(QStringLiteral("c"), QStringLiteral("4"));
@@ -110,7 +111,7 @@ TEST(UpdaterDocument, AttributesKeepTheirOrder)
 
 TEST(UpdaterDocument, ElementWalksSkipOtherNodes)
 {
-    const auto document = parse("<r>t<a v=\"1\"/><!--c--><b v=\"2\"/>u<a v=\"3\"/></r>");
+    const auto document = parsedDocument("<r>t<a v=\"1\"/><!--c--><b v=\"2\"/>u<a v=\"3\"/></r>");
     const UpdaterElement root = document->documentElement();
     EXPECT_EQ(root.childNodeCount(), 6);
     EXPECT_EQ(root.firstChildElement().tagName(), QStringLiteral("a"));
@@ -128,7 +129,7 @@ TEST(UpdaterDocument, ElementWalksSkipOtherNodes)
 
 TEST(UpdaterDocument, ElementsByTagNameIsASnapshotInDocumentOrder)
 {
-    const auto document = parse("<a n=\"1\"><b><a n=\"2\"/></b><a n=\"3\"><a n=\"4\"/></a></a>");
+    const auto document = parsedDocument("<a n=\"1\"><b><a n=\"2\"/></b><a n=\"3\"><a n=\"4\"/></a></a>");
     QStringList order;
     const QList<UpdaterElement> all = document->elementsByTagName(QStringLiteral("a"));
     for (const UpdaterElement& element : all)
@@ -144,7 +145,7 @@ TEST(UpdaterDocument, ElementsByTagNameIsASnapshotInDocumentOrder)
 
 TEST(UpdaterDocument, MovingInsertingAndRemovingKeepTheTreeSound)
 {
-    const auto document = parse("<r><a/><b/><c/></r>");
+    const auto document = parsedDocument("<r><a/><b/><c/></r>");
     UpdaterElement root = document->documentElement();
     UpdaterElement a = root.firstChildElement(QStringLiteral("a"));
     const UpdaterElement c = root.firstChildElement(QStringLiteral("c"));
@@ -175,7 +176,7 @@ TEST(UpdaterDocument, MovingInsertingAndRemovingKeepTheTreeSound)
 
 TEST(UpdaterDocument, RevisionMovesWithEveryChange)
 {
-    const auto document = parse("<r><a v=\"1\"/></r>");
+    const auto document = parsedDocument("<r><a v=\"1\"/></r>");
     quint64 revision = document->revision();
     UpdaterElement a = document->documentElement().firstChildElement();
     a.attribute(QStringLiteral("v"));

@@ -8,18 +8,22 @@
 #include "core/ApplicationSettingsDefaultDelegate.h"
 #include "core/ScopedPushLogDelegate.h"
 #include "mvxdata/content/UidGenerator.h"
+#include "mvxdatacontrol/updaters/UpdaterDocument.h"
+
+#include <gtest/gtest.h>
 
 namespace UpdaterTest {
 
-Outcome runUpdater(const Ptv::Core::Extensions::IDataFormatUpdater& updater, const QByteArray& text, bool withReport)
+UpdateOutcome runUpdater(const Ptv::Core::Extensions::IDataFormatUpdater& updater, const QByteArray& text,
+                         bool withReport)
 {
-    Outcome result;
+    UpdateOutcome result;
     QByteArray data = text;
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadWrite);
     if (withReport)
         result.report = QSharedPointer<Ptv::Core::Msg>::create();
-    RecordingProgress progress;
+    ProgressRecorder progress;
     result.ok = updater.update(&buffer, result.report, &progress);
     buffer.close();
     result.text = data;
@@ -27,15 +31,22 @@ Outcome runUpdater(const Ptv::Core::Extensions::IDataFormatUpdater& updater, con
     return result;
 }
 
-QByteArray package(const QByteArray& members, const QByteArray& version)
+QByteArray oldPackage(const QByteArray& members, const QByteArray& version)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<package>\n  <identifier v=\"p\"/>\n  <formatVersion v=\""
         + version + "\"/>\n  <updaterVersion v=\"" + version + "\"/>\n" + members + "\n</package>\n";
 }
 
-QByteArray contentPackage(const QByteArray& elements, const QByteArray& version)
+QByteArray oldContentPackage(const QByteArray& elements, const QByteArray& version)
 {
-    return package("  <content>" + elements + "</content>", version);
+    return oldPackage("  <content>" + elements + "</content>", version);
+}
+
+QByteArray rewritten(const QByteArray& text)
+{
+    Ptv::MVXDataControl::UpdaterDocument document;
+    EXPECT_TRUE(document.setContent(text));
+    return document.toByteArray(1);
 }
 
 QByteArray legacyBase64(const std::function<void(QDataStream&)>& write)
@@ -60,7 +71,7 @@ void appendLines(const QSharedPointer<Ptv::Core::Msg>& message, int depth, QStri
 
 } // namespace
 
-QStringList lines(const QSharedPointer<Ptv::Core::Msg>& report)
+QStringList reportLines(const QSharedPointer<Ptv::Core::Msg>& report)
 {
     QStringList out;
     if (report)
@@ -68,7 +79,7 @@ QStringList lines(const QSharedPointer<Ptv::Core::Msg>& report)
     return out;
 }
 
-QStringList values(const QByteArray& text, const QString& element)
+QStringList valuesOf(const QByteArray& text, const QString& element)
 {
     QStringList result;
     QXmlStreamReader reader(text);
@@ -79,7 +90,7 @@ QStringList values(const QByteArray& text, const QString& element)
     return result;
 }
 
-struct LogRecorder::Delegate : Ptv::Core::Log::AbstractDelegate
+struct UpdaterLogRecorder::Delegate : Ptv::Core::Log::AbstractDelegate
 {
     void log(int level, const QString& category, const QString& text) override
     {
@@ -88,15 +99,15 @@ struct LogRecorder::Delegate : Ptv::Core::Log::AbstractDelegate
     QList<Entry> entries;
 };
 
-LogRecorder::LogRecorder()
+UpdaterLogRecorder::UpdaterLogRecorder()
     : m_delegate(QSharedPointer<Delegate>::create())
     , m_scope(std::make_unique<Ptv::Core::Log::ScopedPushLogDelegate>(m_delegate))
 {
 }
 
-LogRecorder::~LogRecorder() = default;
+UpdaterLogRecorder::~UpdaterLogRecorder() = default;
 
-QStringList LogRecorder::errors() const
+QStringList UpdaterLogRecorder::errors() const
 {
     QStringList result;
     for (const auto& [level, category, text] : m_delegate->entries) {

@@ -41,14 +41,14 @@ inline void PrintTo(const QByteArray& bytes, std::ostream* out)
 
 namespace UpdaterTest {
 
-struct RecordingProgress : Ptv::Core::ProgressCB
+struct ProgressRecorder : Ptv::Core::ProgressCB
 {
     void setProgress(float fraction) override { values.push_back(fraction); }
     std::vector<float> values;
 };
 
 /// The outcome of one update.
-struct Outcome
+struct UpdateOutcome
 {
     bool ok = false;
     QByteArray text;
@@ -58,31 +58,34 @@ struct Outcome
 
 /// Runs the updater on an in-memory buffer holding the text, with a report
 /// (unless told otherwise) and a recording progress.
-Outcome runUpdater(const Ptv::Core::Extensions::IDataFormatUpdater& updater, const QByteArray& text,
-                   bool withReport = true);
+UpdateOutcome runUpdater(const Ptv::Core::Extensions::IDataFormatUpdater& updater, const QByteArray& text,
+                         bool withReport = true);
 
 /// A package file text: the header of an old version, then the members.
-QByteArray package(const QByteArray& members, const QByteArray& version = "1.1.0.7049");
+QByteArray oldPackage(const QByteArray& members, const QByteArray& version = "1.1.0.7049");
 /// A package file whose content holds the elements.
-QByteArray contentPackage(const QByteArray& elements, const QByteArray& version = "1.1.0.7049");
+QByteArray oldContentPackage(const QByteArray& elements, const QByteArray& version = "1.1.0.7049");
+
+/// The text as the updaters write it back (one-space indentation).
+QByteArray rewritten(const QByteArray& text);
 
 /// The bytes a writer puts into a data stream of version 19 (the Qt 5.13
 /// layout), in Base64.
 QByteArray legacyBase64(const std::function<void(QDataStream&)>& write);
 
 /// The report as lines "<type> <text>", children indented by two blanks.
-QStringList lines(const QSharedPointer<Ptv::Core::Msg>& report);
+QStringList reportLines(const QSharedPointer<Ptv::Core::Msg>& report);
 
 /// The "v" values of every element of that name in the text, in order.
-QStringList values(const QByteArray& text, const QString& element);
+QStringList valuesOf(const QByteArray& text, const QString& element);
 
 /// Records the log while it lives.
-class LogRecorder
+class UpdaterLogRecorder
 {
 public:
     using Entry = std::tuple<int, QString, QString>;
-    LogRecorder();
-    ~LogRecorder();
+    UpdaterLogRecorder();
+    ~UpdaterLogRecorder();
     /// "<category>: <text>" of the errors logged.
     QStringList errors() const;
 
