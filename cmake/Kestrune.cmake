@@ -45,6 +45,23 @@ if(KESTRUNE_USE_PCH)
     "$<$<COMPILE_LANGUAGE:CXX>:${KESTRUNE_PCH_HEADER}>")
 endif()
 
+# AUTOMOC of an existing build folder does not notice a header that a new
+# checkout adds to a target (the moc step depends only on the headers it saw
+# last time). The target's source list is kept in a file; when the list
+# changes, the moc step's stamp is removed so that it runs again.
+function(kestrune_autogen_follows_sources target)
+  set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt")
+  string(JOIN "\n" content ${ARGN})
+  set(previous "")
+  if(EXISTS "${list_file}")
+    file(READ "${list_file}" previous)
+  endif()
+  if(NOT previous STREQUAL content)
+    file(WRITE "${list_file}" "${content}")
+    file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp")
+  endif()
+endfunction()
+
 # kestrune_library(<name> [EXCLUDE <regex>...] DEPENDS <targets...>)
 # Sources: every .cpp and .h below the calling folder.
 function(kestrune_library name)
@@ -68,6 +85,7 @@ function(kestrune_library name)
     list(APPEND sources "${placeholder}")
   endif()
   add_library(${name} STATIC ${sources} ${ARG_SOURCES})
+  kestrune_autogen_follows_sources(${name} ${sources})
   target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
   kestrune_common_options(${name})
@@ -88,6 +106,7 @@ function(kestrune_tests name)
     return() # no tests in this folder yet
   endif()
   add_executable(${name} ${sources})
+  kestrune_autogen_follows_sources(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} testsupport GTest::gtest GTest::gmock)
   kestrune_common_options(${name})
   add_test(NAME ${name} COMMAND ${name})
