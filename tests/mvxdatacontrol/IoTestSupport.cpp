@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QIODevice>
+#include <QRegularExpression>
 
 #include "data/XmlDataWriter.h"
 #include "mvxdata/content/CompFilter.h"
@@ -120,6 +121,14 @@ QString currentVersion()
         return latest ? latest->version().toString() : QStringLiteral("0.0.0.0");
     }();
     return version;
+}
+
+QByteArray withCurrentVersion(const QByteArray& text)
+{
+    static const QRegularExpression versions(QStringLiteral("<(formatVersion|updaterVersion) v=\"[^\"]*\""));
+    return QString::fromUtf8(text)
+        .replace(versions, QStringLiteral("<\\1 v=\"%1\"").arg(currentVersion()))
+        .toUtf8();
 }
 
 namespace {

@@ -130,6 +130,10 @@ private:
 /// the first call.
 QString currentVersion();
 
+/// The package text with the current version in its "formatVersion" and
+/// "updaterVersion" elements: read as a package that needs no update.
+QByteArray withCurrentVersion(const QByteArray& text);
+
 /// Takes the program's updaters out of the component table while it lives
 /// (the registry stays), then puts everything back in its order, so that
 /// tests of the reader's mechanics see only the updaters they register.

@@ -98,7 +98,8 @@ const char* const stackPackageText = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 void GraphFixture::load(const char* text)
 {
-    const QUrl url = IoTest::writePackageFile(services.folder.path(), QStringLiteral("stack.mvx"), QByteArray(text));
+    const QUrl url = IoTest::writePackageFile(services.folder.path(), QStringLiteral("stack.mvx"),
+                                              IoTest::withCurrentVersion(QByteArray(text)));
     Ptv::MVXDataControl::PackageReader reader;
     auto report = QSharedPointer<Ptv::Core::Msg>::create();
     package = reader.read(url, report, nullptr, {}, nullptr, nullptr, Ptv::MVXDataControl::PackageReader::NoBackup);
