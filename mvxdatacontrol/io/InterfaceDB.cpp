@@ -31,6 +31,34 @@
 #include "mvxdatacontrol/updaters/MVXFormatUpdater201901.h"
 #include "mvxdatacontrol/updaters/MVXFormatUpdater201902.h"
 #include "mvxdatacontrol/updaters/MVXFormatUpdater201903.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater201904.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202001.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202002.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202003MDLSDK20200000.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202004.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202005MDLSDK20200000.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202101.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202102MDLPtvMaterials.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202103.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202104.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202105.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202201.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202202IraySdk.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202203StructureOutputNode.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202204MDLOutput.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202301.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202302RemoveStructureGraphs.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202401MoveBackComment.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202501.h"
+#include "mvxdatacontrol/updaters/PackageUpdater11231.h"
+#include "mvxdatacontrol/updaters/PackageUpdaterCleanDeps.h"
+#include "mvxdatacontrol/updaters/PackageUpdaterNewUids.h"
+#include "mvxdatacontrol/updaters/PackageUpdaterDiffuseToBaseColor.h"
+#include "mvxdatacontrol/updaters/PackageUpdaterEngineV4.h"
+#include "mvxdatacontrol/updaters/PackageUpdaterCleanDeps2.h"
+#include "mvxdatacontrol/updaters/PackageUpdater20171.h"
+#include "mvxdatacontrol/updaters/PackageUpdater20172.h"
+#include "mvxdatacontrol/updaters/PackageUpdater20173.h"
 
 namespace Ptv::MVXDataControl {
 
@@ -72,25 +100,23 @@ InterfaceDB::InterfaceDB()
     registerComponent<MVXUpdaterVersionReader>();
 
     // Updaters, one row each, in ascending build number N (version
-    // 1.1.0.N), format and package updaters interleaved. The object-model
-    // package updaters and the format updaters from 1.1.0.201904 on take the
-    // rows marked for them, in that place, as they are built.
+    // 1.1.0.N), format and package updaters interleaved.
     registerComponent<MVXFormatUpdater11000>(updaterVersion(11000), updaterVersion(7049), quint8(0));
-    // PackageUpdater11231 (11231)
-    // PackageUpdaterCleanDeps (11517)
-    // PackageUpdaterNewUids (11829)
-    // PackageUpdaterDiffuseToBaseColor (14365)
+    registerUpdater<PackageUpdater11231>(11231);
+    registerUpdater<PackageUpdaterCleanDeps>(11517);
+    registerUpdater<PackageUpdaterNewUids>(11829);
+    registerUpdater<PackageUpdaterDiffuseToBaseColor>(14365);
     registerUpdater<MVXFormatUpdater14547FixAliasedUrl>(14547);
-    // PackageUpdaterEngineV4 (15151)
+    registerUpdater<PackageUpdaterEngineV4>(15151);
     registerUpdater<MVXFormatUpdater15284ChangeUrls>(15284);
-    // PackageUpdaterCleanDeps2 (15933)
+    registerUpdater<PackageUpdaterCleanDeps2>(15933);
     registerUpdater<MVXFormatUpdater17091ChangeResourcesType>(17091);
     registerUpdater<MVXFormatUpdater17134fixpkgurls>(17134);
     registerUpdater<MVXFormatUpdater19817vf6>(19817);
     registerUpdater<MVXFormatUpdater20104>(20104);
-    // PackageUpdater20171 (20171)
-    // PackageUpdater20172 (20172)
-    // PackageUpdater20173 (20173)
+    registerUpdater<PackageUpdater20171>(20171);
+    registerUpdater<PackageUpdater20172>(20172);
+    registerUpdater<PackageUpdater20173>(20173);
     registerUpdater<MVXFormatUpdater20174>(20174);
     registerUpdater<MVXFormatUpdater20175>(20175);
     registerUpdater<MVXFormatUpdater20176>(20176);
@@ -107,25 +133,25 @@ InterfaceDB::InterfaceDB()
     registerUpdater<MVXFormatUpdater201901>(201901);
     registerUpdater<MVXFormatUpdater201902>(201902);
     registerUpdater<MVXFormatUpdater201903>(201903);
-    // MVXFormatUpdater201904 (201904)
-    // MVXFormatUpdater202001 (202001)
-    // MVXFormatUpdater202002 (202002)
-    // MVXFormatUpdater202003MDLSDK20200000 (202003)
-    // MVXFormatUpdater202004 (202004)
-    // MVXFormatUpdater202005MDLSDK20200000 (202005)
-    // MVXFormatUpdater202101 (202101)
-    // MVXFormatUpdater202102MDLPtvMaterials (202102)
-    // MVXFormatUpdater202103 (202103)
-    // MVXFormatUpdater202104 (202104)
-    // MVXFormatUpdater202105 (202105)
-    // MVXFormatUpdater202201 (202201)
-    // MVXFormatUpdater202202IraySdk (202202)
-    // MVXFormatUpdater202203StructureOutputNode (202203)
-    // MVXFormatUpdater202204MDLOutput (202204)
-    // MVXFormatUpdater202301 (202301)
-    // MVXFormatUpdater202302RemoveStructureGraphs (202302)
-    // MVXFormatUpdater202401MoveBackComment (202401)
-    // MVXFormatUpdater202501 (202501)
+    registerUpdater<MVXFormatUpdater201904>(201904);
+    registerUpdater<MVXFormatUpdater202001>(202001);
+    registerUpdater<MVXFormatUpdater202002>(202002);
+    registerUpdater<MVXFormatUpdater202003MDLSDK20200000>(202003);
+    registerUpdater<MVXFormatUpdater202004>(202004);
+    registerUpdater<MVXFormatUpdater202005MDLSDK20200000>(202005);
+    registerUpdater<MVXFormatUpdater202101>(202101);
+    registerUpdater<MVXFormatUpdater202102MDLPtvMaterials>(202102);
+    registerUpdater<MVXFormatUpdater202103>(202103);
+    registerUpdater<MVXFormatUpdater202104>(202104);
+    registerUpdater<MVXFormatUpdater202105>(202105);
+    registerUpdater<MVXFormatUpdater202201>(202201);
+    registerUpdater<MVXFormatUpdater202202IraySdk>(202202);
+    registerUpdater<MVXFormatUpdater202203StructureOutputNode>(202203);
+    registerUpdater<MVXFormatUpdater202204MDLOutput>(202204);
+    registerUpdater<MVXFormatUpdater202301>(202301);
+    registerUpdater<MVXFormatUpdater202302RemoveStructureGraphs>(202302);
+    registerUpdater<MVXFormatUpdater202401MoveBackComment>(202401);
+    registerUpdater<MVXFormatUpdater202501>(202501);
 }
 
 bool InterfaceDB::ensureRegistered()

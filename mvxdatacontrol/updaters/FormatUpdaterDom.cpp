@@ -1,5 +1,9 @@
 #include "mvxdatacontrol/updaters/FormatUpdaterDom.h"
 
+#include <QHash>
+#include <QLocale>
+#include <QRegularExpression>
+
 namespace Ptv::MVXDataControl {
 
 namespace {
@@ -163,6 +167,65 @@ bool replaceValues(const ElementList& elements, const ValueReplacements& rules)
         }
     }
     return changed;
+}
+
+UpdaterElement getChildElement(const UpdaterElement& element, const QStringList& path)
+{
+    UpdaterElement current = element;
+    for (const QString& name : path) {
+        if (current.isNull())
+            break;
+        current = current.firstChildElement(name);
+    }
+    return current;
+}
+
+bool replaceAttributeValues(const UpdaterElement& root, const AttributeValueRenames& table)
+{
+    if (root.isNull() || table.isEmpty())
+        return false;
+    // The first pair of each old value decides, as a walk through the table
+    // would.
+    QHash<QString, QString> renames;
+    renames.reserve(table.size());
+    for (const AttributeValueRename& rename : table) {
+        if (!renames.contains(rename.oldValue))
+            renames.insert(rename.oldValue, rename.newValue);
+    }
+    return root.document()->rewriteAttributeValues(root, [&renames](const QString& value, QString& replacement) {
+        const auto found = renames.constFind(value);
+        if (found == renames.cend())
+            return false;
+        replacement = found.value();
+        return true;
+    }) > 0;
+}
+
+QString shiftedNumber(const QString& text, double offset)
+{
+    bool ok = false;
+    double value = text.toDouble(&ok);
+    if (!ok)
+        value = 0.0;
+    const double sum = value + offset;
+    const QString short6 = QString::number(sum, 'g', 6);
+    if (!ok)
+        return short6;
+    static const QRegularExpression plainDecimal(QStringLiteral("^[+-]?[0-9]*(?:\\.([0-9]*))?$"));
+    const QRegularExpressionMatch match = plainDecimal.match(text.trimmed());
+    const QString exact = match.hasMatch() ? QString::number(sum, 'f', int(match.capturedLength(1)))
+                                           : QString::number(sum, 'g', QLocale::FloatingPointShortest);
+    return short6.toDouble() == exact.toDouble() ? short6 : exact;
+}
+
+void appendGraphOutput(UpdaterElement graph, const QString& nodeUid, const QString& identifier)
+{
+    UpdaterElement outputs = graph.firstChildElement(QStringLiteral("outputs"));
+    if (outputs.isNull())
+        outputs = graph.appendElement(QStringLiteral("outputs"));
+    UpdaterElement output = outputs.appendElement(QStringLiteral("mdl_output"));
+    appendValueElement(output, QStringLiteral("nodeuid"), nodeUid);
+    appendValueElement(output, QStringLiteral("identifier"), identifier);
 }
 
 } // namespace FormatUpdaterDom

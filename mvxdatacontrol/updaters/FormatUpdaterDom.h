@@ -73,6 +73,38 @@ QString getChildValue(const UpdaterElement& parent, const QString& tagName);
 /// it.
 UpdaterElement appendValueElement(UpdaterElement parent, const QString& tagName, const QString& value);
 
+/// Follows the path of first child elements with those names from the
+/// element; the element itself for an empty path, null as soon as a step
+/// is missing.
+UpdaterElement getChildElement(const UpdaterElement& element, const QStringList& path);
+
+/// One whole-value rename of attribute values.
+struct AttributeValueRename
+{
+    QString newValue;
+    QString oldValue;
+};
+
+using AttributeValueRenames = QList<AttributeValueRename>;
+
+/// Replaces, in every attribute of the root and of every element below it,
+/// whatever its name, a value equal to the old value of a pair by that
+/// pair's new value (the first pair of the table wins; each attribute is
+/// replaced at most once). True when at least one value was replaced.
+bool replaceAttributeValues(const UpdaterElement& root, const AttributeValueRenames& table);
+
+/// The number the text holds (0 when it holds none) plus the offset, as
+/// text: in the 'g' format with six significant digits when that keeps the
+/// sum at the precision of the text, otherwise with as many decimals as
+/// the text had (the shortest exact form for other notations), so that a
+/// shift never rounds a coordinate.
+QString shiftedNumber(const QString& text, double offset);
+
+/// Declares an output of an MDL graph: an "mdl_output" with "nodeuid" and
+/// "identifier" in the graph's "outputs" (appended as the graph's last
+/// child when it has none).
+void appendGraphOutput(UpdaterElement graph, const QString& nodeUid, const QString& identifier);
+
 /// True and the new value when a rule of the list matches the value.
 bool applyReplacements(const ValueReplacements& rules, const QString& value, QString& result);
 /// Rewrites the "v" value of every element that a rule matches; true when

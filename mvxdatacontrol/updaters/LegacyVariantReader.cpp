@@ -4,6 +4,8 @@
 #include <QDataStream>
 #include <QImage>
 #include <QImageReader>
+#include <QSize>
+#include <QStringList>
 #include <QUrl>
 #include <QtEndian>
 
@@ -23,8 +25,10 @@ enum LegacyTypeId : quint32 {
     LegacyMap = 8,
     LegacyList = 9,
     LegacyString = 10,
+    LegacyStringList = 11,
     LegacyByteArray = 12,
     LegacyUrl = 17,
+    LegacySize = 21,
     LegacyFloat = 38,
     LegacyPixmap = 65,
     LegacyImage = 70,
@@ -157,6 +161,29 @@ bool LegacyVariantReader::readValue(quint32 type, QVariant& value, int depth)
         QByteArray v;
         m_stream >> v;
         value = v;
+        break;
+    }
+    case LegacyStringList: {
+        quint32 count = 0;
+        m_stream >> count;
+        if (!streamOk())
+            return false;
+        QStringList list;
+        for (quint32 i = 0; i < count; ++i) {
+            QString item;
+            m_stream >> item;
+            if (!streamOk())
+                return false;
+            list.append(item);
+        }
+        value = list;
+        break;
+    }
+    case LegacySize: {
+        qint32 width = 0;
+        qint32 height = 0;
+        m_stream >> width >> height;
+        value = QSize(width, height);
         break;
     }
     case LegacyUrl: {

@@ -10,8 +10,8 @@ namespace Ptv::MVXDataControl {
 /// Reads the settings that older packages stored as Qt data streams of the
 /// Qt 5.13 layout (stream version 19), without `QDataStream >> QVariant`:
 /// only plain values are built (booleans, integers, floating-point numbers,
-/// texts, byte arrays, URLs, lists and string-keyed maps of them) and, when
-/// asked for, PNG images within a size limit. Any other type, a value beyond
+/// texts, text lists, byte arrays, URLs, sizes, lists and string-keyed maps
+/// of them) and, when asked for, PNG images within a size limit. Any other type, a value beyond
 /// the end of the data or a nesting too deep stops the reading; nothing else
 /// is constructed or decoded.
 class LegacyVariantReader

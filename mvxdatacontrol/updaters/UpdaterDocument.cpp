@@ -620,6 +620,42 @@ QList<UpdaterElement> UpdaterDocument::elementsByTagName(const QString& name) co
     return result;
 }
 
+int UpdaterDocument::rewriteAttributeValues(const UpdaterElement& root, const AttributeRewrite& rewrite)
+{
+    if (root.isNull() || root.document() != this)
+        return 0;
+    const qint32 top = root.m_index;
+    int rewritten = 0;
+    QString replacement;
+    // Pre-order walk from the root itself, without recursion.
+    qint32 current = top;
+    while (current >= 0) {
+        if (d->nodes[current].kind == Impl::ElementNode) {
+            for (qint32 a = d->nodes[current].data; a >= 0; a = d->attributes[a].next) {
+                const Impl::Attribute attribute = d->attributes[a];
+                if (rewrite(d->text(attribute.offset, attribute.size), replacement)) {
+                    qint32 size = 0;
+                    const qint32 offset = d->store(replacement, &size);
+                    d->attributes[a].offset = offset;
+                    d->attributes[a].size = size;
+                    ++d->revision;
+                    ++rewritten;
+                }
+            }
+        }
+        if (d->nodes[current].first >= 0) {
+            current = d->nodes[current].first;
+            continue;
+        }
+        while (current >= 0 && current != top && d->nodes[current].next < 0)
+            current = d->nodes[current].parent;
+        if (current < 0 || current == top)
+            break;
+        current = d->nodes[current].next;
+    }
+    return rewritten;
+}
+
 quint64 UpdaterDocument::revision() const
 {
     return d->revision;

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QIODevice;
@@ -60,6 +61,13 @@ public:
     /// Every element of the document with that name, in document order. The
     /// list is a snapshot: later changes do not alter it.
     QList<UpdaterElement> elementsByTagName(const QString& name) const;
+
+    /// Offers the value of every attribute of the element and of every
+    /// element below it to `rewrite`, which answers true and fills the new
+    /// value when the attribute is to change; each attribute is offered
+    /// once. Answers how many attributes were set.
+    using AttributeRewrite = std::function<bool(const QString& value, QString& replacement)>;
+    int rewriteAttributeValues(const UpdaterElement& root, const AttributeRewrite& rewrite);
 
     /// A number that grows with every change made to the tree; equal
     /// revisions mean that nothing was changed in between.

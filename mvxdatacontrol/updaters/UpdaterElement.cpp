@@ -200,6 +200,60 @@ bool UpdaterElement::removeChild(const UpdaterElement& child)
     return true;
 }
 
+QList<QString> UpdaterElement::attributeNames() const
+{
+    QList<QString> names;
+    if (isNull())
+        return names;
+    const UpdaterImpl& d = *m_document->d;
+    for (qint32 a = d.nodes[m_index].data; a >= 0; a = d.attributes[a].next)
+        names.append(d.names.at(qsizetype(d.attributes[a].name)));
+    return names;
+}
+
+UpdaterElement UpdaterElement::cloneNode() const
+{
+    if (isNull())
+        return {};
+    UpdaterImpl& d = *m_document->d;
+    // Copies one node and its attributes; texts stay where they are in the
+    // arena, which is never overwritten.
+    const auto copyNode = [&d](qint32 source) {
+        const UpdaterImpl::Node original = d.nodes[source];
+        const qint32 copy = d.createNode(UpdaterImpl::Kind(original.kind), original.name);
+        if (original.kind != UpdaterImpl::ElementNode) {
+            d.nodes[copy].data = original.data;
+            d.nodes[copy].size = original.size;
+            return copy;
+        }
+        qint32* link = &d.nodes[copy].data;
+        for (qint32 a = original.data; a >= 0; a = d.attributes[a].next) {
+            const UpdaterImpl::Attribute attribute = d.attributes[a];
+            const qint32 index = d.attributes.append();
+            d.attributes[index].name = attribute.name;
+            d.attributes[index].offset = attribute.offset;
+            d.attributes[index].size = attribute.size;
+            *link = index;
+            link = &d.attributes[index].next;
+        }
+        return copy;
+    };
+    const qint32 top = copyNode(m_index);
+    // Pre-order walk over the source, keeping the copy of each parent.
+    QList<QPair<qint32, qint32>> pending; // (source child, copied parent)
+    for (qint32 child = d.nodes[m_index].last; child >= 0; child = d.nodes[child].previous)
+        pending.append({child, top});
+    while (!pending.isEmpty()) {
+        const auto [source, parent] = pending.takeLast();
+        const qint32 copy = copyNode(source);
+        d.link(parent, copy, -1);
+        for (qint32 child = d.nodes[source].last; child >= 0; child = d.nodes[child].previous)
+            pending.append({child, copy});
+    }
+    ++d.revision;
+    return UpdaterElement(m_document, top);
+}
+
 UpdaterElement UpdaterElement::appendElement(const QString& name)
 {
     if (isNull())

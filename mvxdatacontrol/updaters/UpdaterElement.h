@@ -30,6 +30,9 @@ public:
     /// Sets the attribute, adding it after the others when it is new.
     void setAttribute(const QString& name, const QString& value);
 
+    /// The names of the element's attributes, in document order.
+    QList<QString> attributeNames() const;
+
     /// The parent element; null for a top-level or detached element.
     UpdaterElement parentElement() const;
     /// Whether the element lies in the document's tree (not removed).
@@ -66,6 +69,9 @@ public:
     bool removeChild(const UpdaterElement& child);
     /// Creates an element with that name, appends it and answers it.
     UpdaterElement appendElement(const QString& name);
+    /// A deep copy of the element (attributes and every child node), not
+    /// yet placed anywhere in the tree.
+    UpdaterElement cloneNode() const;
     /// Removes every child node and every attribute.
     void clearContent();
 
