@@ -30,7 +30,7 @@ bool openBakerStream(QDataStream& stream)
 bool readBakerMap(QDataStream& stream, QVariantMap& map)
 {
     map.clear();
-    LegacyVariantReader reader(stream);
+    LegacyVariantReader reader(stream, quint8(LegacyVariantReader::TextListsAndSizes));
     if (reader.readVariantMap(map))
         return true;
     map.clear();

@@ -44,6 +44,13 @@ LegacyVariantReader::LegacyVariantReader(QDataStream& stream, bool acceptImages)
 {
 }
 
+LegacyVariantReader::LegacyVariantReader(QDataStream& stream, quint8 accept)
+    : m_stream(stream)
+    , m_acceptImages((accept & Images) != 0)
+    , m_acceptTextListsAndSizes((accept & TextListsAndSizes) != 0)
+{
+}
+
 bool LegacyVariantReader::fail(Status status)
 {
     if (m_status == Ok)
@@ -164,6 +171,10 @@ bool LegacyVariantReader::readValue(quint32 type, QVariant& value, int depth)
         break;
     }
     case LegacyStringList: {
+        if (!m_acceptTextListsAndSizes) {
+            m_unsupportedType = type;
+            return fail(Unsupported);
+        }
         quint32 count = 0;
         m_stream >> count;
         if (!streamOk())
@@ -180,6 +191,10 @@ bool LegacyVariantReader::readValue(quint32 type, QVariant& value, int depth)
         break;
     }
     case LegacySize: {
+        if (!m_acceptTextListsAndSizes) {
+            m_unsupportedType = type;
+            return fail(Unsupported);
+        }
         qint32 width = 0;
         qint32 height = 0;
         m_stream >> width >> height;

@@ -10,8 +10,8 @@ namespace Ptv::MVXDataControl {
 /// Reads the settings that older packages stored as Qt data streams of the
 /// Qt 5.13 layout (stream version 19), without `QDataStream >> QVariant`:
 /// only plain values are built (booleans, integers, floating-point numbers,
-/// texts, text lists, byte arrays, URLs, sizes, lists and string-keyed maps
-/// of them) and, when asked for, PNG images within a size limit. Any other type, a value beyond
+/// texts, byte arrays, URLs, lists and string-keyed maps of them) and, when
+/// asked for, text lists and sizes, or PNG images within a size limit. Any other type, a value beyond
 /// the end of the data or a nesting too deep stops the reading; nothing else
 /// is constructed or decoded.
 class LegacyVariantReader
@@ -31,9 +31,21 @@ public:
     static constexpr qint64 MaximumImageSide = 16384;
     static constexpr qint64 MaximumImagePixels = 32LL * 1024 * 1024;
 
-    /// Reads from the stream, which must be set to `StreamVersion`.
-    /// `acceptImages` admits pixmap and image values (read as `QImage`).
+    /// What is admitted beyond the plain values.
+    enum Accept : quint8 {
+        PlainValues = 0,
+        /// Pixmap and image values (read as `QImage`).
+        Images = 1,
+        /// Text lists and sizes.
+        TextListsAndSizes = 2,
+    };
+
+    /// Reads from the stream, which must be set to `StreamVersion` (or an
+    /// older version with the same layout). `acceptImages` admits pixmap
+    /// and image values.
     explicit LegacyVariantReader(QDataStream& stream, bool acceptImages = false);
+    /// The same with the admitted kinds as bits of `Accept`.
+    LegacyVariantReader(QDataStream& stream, quint8 accept);
 
     /// One variant: type id, null flag, value. False when the reading
     /// stopped (see `status`).
@@ -55,6 +67,7 @@ private:
 
     QDataStream& m_stream;
     bool m_acceptImages = false;
+    bool m_acceptTextListsAndSizes = false;
     Status m_status = Ok;
     quint32 m_unsupportedType = 0;
 };

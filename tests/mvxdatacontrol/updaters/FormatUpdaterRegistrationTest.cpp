@@ -1,5 +1,5 @@
-// The registry creates the format updaters once each, in the order of their
-// versions, and the reader selects and stamps from them.
+// The registry creates the format and package updaters once each, in the
+// order of their versions, and the reader selects and stamps from them.
 #include <gtest/gtest.h>
 
 #include <QUrl>
@@ -8,6 +8,7 @@
 
 #include "core/ComponentsTable.h"
 #include "mvxdatacontrol/io/IDataFormatUpdater.h"
+#include "mvxdatacontrol/io/IPackageUpdater.h"
 #include "mvxdatacontrol/io/PackageReader.h"
 #include "mvxdatacontrol/updaters/MVXFormatUpdater11000.h"
 #include "mvxdatacontrol/updaters/MVXFormatUpdater14547FixAliasedUrl.h"
@@ -32,23 +33,52 @@
 #include "mvxdatacontrol/updaters/MVXFormatUpdater201901.h"
 #include "mvxdatacontrol/updaters/MVXFormatUpdater201902.h"
 #include "mvxdatacontrol/updaters/MVXFormatUpdater201903.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater201904.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202001.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202002.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202003MDLSDK20200000.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202004.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202005MDLSDK20200000.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202101.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202102MDLPtvMaterials.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202103.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202104.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202105.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202201.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202202IraySdk.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202203StructureOutputNode.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202204MDLOutput.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202301.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202302RemoveStructureGraphs.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202401MoveBackComment.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202501.h"
+#include "mvxdatacontrol/updaters/PackageUpdater11231.h"
+#include "mvxdatacontrol/updaters/PackageUpdaterCleanDeps.h"
+#include "mvxdatacontrol/updaters/PackageUpdaterNewUids.h"
+#include "mvxdatacontrol/updaters/PackageUpdaterDiffuseToBaseColor.h"
+#include "mvxdatacontrol/updaters/PackageUpdaterEngineV4.h"
+#include "mvxdatacontrol/updaters/PackageUpdaterCleanDeps2.h"
+#include "mvxdatacontrol/updaters/PackageUpdater20171.h"
+#include "mvxdatacontrol/updaters/PackageUpdater20172.h"
+#include "mvxdatacontrol/updaters/PackageUpdater20173.h"
 
 using namespace Ptv::MVXDataControl;
 using Ptv::Core::Extensions::DataVersion;
 using Ptv::Core::Extensions::IDataFormatUpdater;
+using Ptv::Core::Extensions::IUpdater;
 
 namespace {
 
 struct RegistrationRow
 {
     quint32 build;
-    std::function<bool(const IDataFormatUpdater*)> isClass;
+    std::function<bool(const IUpdater*)> isClass;
 };
 
 template <typename T>
-std::function<bool(const IDataFormatUpdater*)> ofClass()
+std::function<bool(const IUpdater*)> ofClass()
 {
-    return [](const IDataFormatUpdater* updater) { return dynamic_cast<const T*>(updater) != nullptr; };
+    return [](const IUpdater* updater) { return typeid(*updater) == typeid(T); };
 }
 
 } // namespace
@@ -58,12 +88,21 @@ TEST(FormatUpdaterRegistration, OneOfEachInTheOrderOfTheirVersions)
     const PackageReader reader;
     const RegistrationRow rows[] = {
         {11000, ofClass<MVXFormatUpdater11000>()},
+        {11231, ofClass<PackageUpdater11231>()},
+        {11517, ofClass<PackageUpdaterCleanDeps>()},
+        {11829, ofClass<PackageUpdaterNewUids>()},
+        {14365, ofClass<PackageUpdaterDiffuseToBaseColor>()},
         {14547, ofClass<MVXFormatUpdater14547FixAliasedUrl>()},
+        {15151, ofClass<PackageUpdaterEngineV4>()},
         {15284, ofClass<MVXFormatUpdater15284ChangeUrls>()},
+        {15933, ofClass<PackageUpdaterCleanDeps2>()},
         {17091, ofClass<MVXFormatUpdater17091ChangeResourcesType>()},
         {17134, ofClass<MVXFormatUpdater17134fixpkgurls>()},
         {19817, ofClass<MVXFormatUpdater19817vf6>()},
         {20104, ofClass<MVXFormatUpdater20104>()},
+        {20171, ofClass<PackageUpdater20171>()},
+        {20172, ofClass<PackageUpdater20172>()},
+        {20173, ofClass<PackageUpdater20173>()},
         {20174, ofClass<MVXFormatUpdater20174>()},
         {20175, ofClass<MVXFormatUpdater20175>()},
         {20176, ofClass<MVXFormatUpdater20176>()},
@@ -80,9 +119,30 @@ TEST(FormatUpdaterRegistration, OneOfEachInTheOrderOfTheirVersions)
         {201901, ofClass<MVXFormatUpdater201901>()},
         {201902, ofClass<MVXFormatUpdater201902>()},
         {201903, ofClass<MVXFormatUpdater201903>()},
+        {201904, ofClass<MVXFormatUpdater201904>()},
+        {202001, ofClass<MVXFormatUpdater202001>()},
+        {202002, ofClass<MVXFormatUpdater202002>()},
+        {202003, ofClass<MVXFormatUpdater202003MDLSDK20200000>()},
+        {202004, ofClass<MVXFormatUpdater202004>()},
+        {202005, ofClass<MVXFormatUpdater202005MDLSDK20200000>()},
+        {202101, ofClass<MVXFormatUpdater202101>()},
+        {202102, ofClass<MVXFormatUpdater202102MDLPtvMaterials>()},
+        {202103, ofClass<MVXFormatUpdater202103>()},
+        {202104, ofClass<MVXFormatUpdater202104>()},
+        {202105, ofClass<MVXFormatUpdater202105>()},
+        {202201, ofClass<MVXFormatUpdater202201>()},
+        {202202, ofClass<MVXFormatUpdater202202IraySdk>()},
+        {202203, ofClass<MVXFormatUpdater202203StructureOutputNode>()},
+        {202204, ofClass<MVXFormatUpdater202204MDLOutput>()},
+        {202301, ofClass<MVXFormatUpdater202301>()},
+        {202302, ofClass<MVXFormatUpdater202302RemoveStructureGraphs>()},
+        {202401, ofClass<MVXFormatUpdater202401MoveBackComment>()},
+        {202501, ofClass<MVXFormatUpdater202501>()},
     };
-    const auto updaters = Ptv::Core::ComponentsTable::getComponents<IDataFormatUpdater>();
+    const auto updaters = Ptv::Core::ComponentsTable::getComponents<IUpdater>();
     ASSERT_EQ(updaters.size(), qsizetype(std::size(rows)));
+    EXPECT_EQ(Ptv::Core::ComponentsTable::getComponents<IDataFormatUpdater>().size(), 42);
+    EXPECT_EQ(Ptv::Core::ComponentsTable::getComponents<IPackageUpdater>().size(), 9);
     for (qsizetype i = 0; i < updaters.size(); ++i) {
         const RegistrationRow& row = rows[i];
         EXPECT_EQ(updaters.at(i)->version(), DataVersion(1, 1, 0, row.build));
@@ -92,9 +152,9 @@ TEST(FormatUpdaterRegistration, OneOfEachInTheOrderOfTheirVersions)
 
     // Files are written with the newest version.
     const QUrl url = QUrl::fromLocalFile(QStringLiteral("/work/a.mvx"));
-    EXPECT_EQ(reader.getCurrentFormatVersion(url), DataVersion(1, 1, 0, 201903));
-    EXPECT_EQ(reader.getLatestUpdater(url)->version(), DataVersion(1, 1, 0, 201903));
+    EXPECT_EQ(reader.getCurrentFormatVersion(url), DataVersion(1, 1, 0, 202501));
+    EXPECT_EQ(reader.getLatestUpdater(url)->version(), DataVersion(1, 1, 0, 202501));
     // A second reader finds the same updaters.
     const PackageReader second;
-    EXPECT_EQ(Ptv::Core::ComponentsTable::getComponents<IDataFormatUpdater>(), updaters);
+    EXPECT_EQ(Ptv::Core::ComponentsTable::getComponents<IUpdater>(), updaters);
 }

@@ -35,6 +35,25 @@
 #include "mvxdatacontrol/updaters/MVXFormatUpdater201901.h"
 #include "mvxdatacontrol/updaters/MVXFormatUpdater201902.h"
 #include "mvxdatacontrol/updaters/MVXFormatUpdater201903.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater201904.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202001.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202002.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202003MDLSDK20200000.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202004.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202005MDLSDK20200000.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202101.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202102MDLPtvMaterials.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202103.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202104.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202105.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202201.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202202IraySdk.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202203StructureOutputNode.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202204MDLOutput.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202301.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202302RemoveStructureGraphs.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202401MoveBackComment.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202501.h"
 #include "mvxdatacontrol/updaters/UpdaterDocument.h"
 
 using namespace Ptv::MVXDataControl;
@@ -63,6 +82,9 @@ struct UpdaterCase
     QString firstLine;
     /// Progress values beyond 0, 0.2 and 1 (17091, 17134).
     bool extraProgress = false;
+    /// Rewrites every package, even one that needs nothing (202101 renames
+    /// below "package", which every package has).
+    bool rewritesEveryPackage = false;
 };
 
 template <typename T>
@@ -258,6 +280,140 @@ std::vector<UpdaterCase> updaterCases()
                            "<scenepos v=\"1 2 0\"/></splitpoint></splitpoints></connection></connections></compNode>"
                            "</compNodes></graph>"),
          "1 The document has been successfully updated."},
+        {"MVXFormatUpdater201904", plainUpdater<MVXFormatUpdater201904>(201904), 201904, 0, 0, true,
+         "Replace MDL array constants using connections with array constructor.",
+         "Replace MDL array constants using connections with array constructor.", UpdaterKind::FrameC,
+         oldContentPackage("<nodes><mdl_node><uid v=\"1\"/><connections/><mdl_node_implementation>"
+                           "<mdl_node_implementation_constant><mdl_operands><mdloperandarray/></mdl_operands>"
+                           "</mdl_node_implementation_constant></mdl_node_implementation></mdl_node></nodes>"),
+         "1 array constant successfully migrated to array constructor"},
+        {"MVXFormatUpdater202001", plainUpdater<MVXFormatUpdater202001>(202001), 202001, 0, 0, true,
+         "Update the data format of the Scene Resource.", "Update the data format of the Scene Resource.",
+         UpdaterKind::FrameC, oldContentPackage("<resourceScene><database v=\"1\"/></resourceScene>"),
+         "1 The scene resources have been updated successfully"},
+        {"MVXFormatUpdater202002", plainUpdater<MVXFormatUpdater202002>(202002), 202002, 0, 0, true,
+         "Support default color for image inputs.",
+         "Add a 'defaultValue' element with a 'constantValueFloat1/4' attribute on color or grayscale 'paraminput'",
+         UpdaterKind::FrameC, oldContentPackage("<paraminput><type v=\"2\"/></paraminput>"),
+         "1 Default values have been added to the image inputs"},
+        {"MVXFormatUpdater202003MDLSDK20200000", plainUpdater<MVXFormatUpdater202003MDLSDK20200000>(202003), 202003, 0,
+         0, true, "Upgrade function definition to comply with MDL SDK 2020.0.0",
+         "Upgrade function definition to comply with MDL SDK 2020.0.0", UpdaterKind::FrameC,
+         oldContentPackage("<mdl_node_implementation_mdl_instance><mdl_path v=\"mdl::operator?(bool,float3,float3)\"/>"
+                           "</mdl_node_implementation_mdl_instance>"),
+         "1 successfully migrated"},
+        {"MVXFormatUpdater202004", plainUpdater<MVXFormatUpdater202004>(202004), 202004, 0, 0, true,
+         "Remove separate alpha gradient arrays.", "Remove unsupported 'gradientalpha' arrays from 'gradient' nodes",
+         UpdaterKind::FrameC,
+         oldContentPackage("<compFilter><filter v=\"gradient\"/><paramsArrays><paramsArray><name v=\"gradientalpha\"/>"
+                           "</paramsArray></paramsArrays></compFilter>"),
+         "1 The gradient nodes have been updated successfully"},
+        {"MVXFormatUpdater202005MDLSDK20200000", plainUpdater<MVXFormatUpdater202005MDLSDK20200000>(202005), 202005, 0,
+         0, true, "Upgrade function definition to comply with MDL SDK 2020.0.0 (Part 2)",
+         "Upgrade function definition to comply with MDL SDK 2020.0.0 (Part 2)", UpdaterKind::FrameC,
+         oldContentPackage("<mdl_node_implementation_mdl_instance><mdl_path v=\"mdl::int2(int,int).y(int2)\"/>"
+                           "</mdl_node_implementation_mdl_instance>"),
+         "1 successfully migrated"},
+        {"MVXFormatUpdater202101", plainUpdater<MVXFormatUpdater202101>(202101), 202101, 0, 0, true,
+         "Rename metadata `tree` to `metadata`.",
+         "Change the tag name from `tree` to `metadata` for metadata on `package`, `graph`, `paraminput` and "
+         "`graphoutput`",
+         UpdaterKind::FrameC, oldContentPackage("<graph><tree/></graph>"), "1 The metadata have been renamed successfully",
+         false, true},
+        {"MVXFormatUpdater202102MDLPtvMaterials", plainUpdater<MVXFormatUpdater202102MDLPtvMaterials>(202102), 202102,
+         0, 0, true, "Migrate MDL Ptv materials path to ::ptv::materials::fablon::*.",
+         "Consolidate all Vessium products MDL shaders by namespace Vessium Fablon ones inside "
+         "::ptv::materials::fablon modules.",
+         UpdaterKind::FrameC, oldContentPackage("<mdl_path v=\"mdl::ptv::materials::blinn::blinn\"/>"),
+         "1 The MDL material paths have been migrated successfully"},
+        {"MVXFormatUpdater202103", plainUpdater<MVXFormatUpdater202103>(202103), 202103, 0, 0, true,
+         "Set input nodes parameters as relative to parent.",
+         "Add the relativeTo attribute to parameters of input nodes that don't have it yet.", UpdaterKind::FrameC,
+         oldContentPackage("<compInputBridge><parameters/></compInputBridge>"),
+         "1 Input nodes have been updated successfully"},
+        {"MVXFormatUpdater202104", plainUpdater<MVXFormatUpdater202104>(202104), 202104, 0, 0, true,
+         "Rename model graph node",
+         "Change structure node tag from `mdl_node_implementation_structure_instance` to "
+         "`mdl_node_implementation_mdl_instance`",
+         UpdaterKind::FrameC, oldContentPackage("<mdl_node_implementation_structure_instance/>"),
+         "1 The model graph nodes have been renamed successfully"},
+        {"MVXFormatUpdater202105", plainUpdater<MVXFormatUpdater202105>(202105), 202105, 0, 0, true,
+         "Add `outputBridgings` on Model graph nodes, and make naming consistent in MDL",
+         "Change `output_bridging` to `outputBridging` and `output_bridgings` to `outputBridgings` in "
+         "`mdl_node_implementation_mvx_instance`.\nAdd `outputBridgings` on `mdl_node_implementation_mdl_instance`",
+         UpdaterKind::FrameC, oldContentPackage("<output_bridgings/>"),
+         "1 The Vessium model graph has been updated successfully"},
+        {"MVXFormatUpdater202201", plainUpdater<MVXFormatUpdater202201>(202201), 202201, 0, 0, true,
+         "Change the type of ranges.",
+         "Change the type used to store the ranges of the exposed constant node in the Vessium Model graphs.",
+         UpdaterKind::FrameC,
+         oldContentPackage("<mdl_graph><mdl_graph_implementation><structure_graph_implementation/>"
+                           "</mdl_graph_implementation><inputs><mdl_input><mdl_annotations><mdl_annotation><mdl_path "
+                           "v=\"hard_range\"/><mdl_operands><mdloperandvalue><type v=\"list[2]\"/><value "
+                           "v=\"list[2](float(0),float(1))\"/></mdloperandvalue></mdl_operands></mdl_annotation>"
+                           "</mdl_annotations></mdl_input></inputs></mdl_graph>"),
+         "1 The Vessium model graph has been updated successfully"},
+        {"MVXFormatUpdater202202IraySdk", plainUpdater<MVXFormatUpdater202202IraySdk>(202202), 202202, 0, 0, true,
+         "Upgrade function definition to comply with MDL SDK 2021.1.",
+         "Upgrade function definition to comply with MDL SDK 2021.1.", UpdaterKind::FrameC,
+         oldContentPackage("<mdl_path v=\"mdl::std::tint(color,edf)\"/>"), "1 successfully migrated"},
+        {"MVXFormatUpdater202203StructureOutputNode", plainUpdater<MVXFormatUpdater202203StructureOutputNode>(202203),
+         202203, 0, 0, true, "Add new Output node.",
+         "Add a new node of type Structure::NodeOutputSceneTree atfer the current root node of a Vessium model graph.",
+         UpdaterKind::FrameC,
+         oldContentPackage("<mdl_graph><mdl_graph_implementation><structure_graph_implementation/>"
+                           "</mdl_graph_implementation><root_node_uid v=\"7\"/><nodes><mdl_node><uid v=\"7\"/>"
+                           "<mdl_node_implementation><mdl_node_implementation_mdl_instance><outputBridgings>"
+                           "<outputBridging><uid v=\"9\"/></outputBridging></outputBridgings>"
+                           "</mdl_node_implementation_mdl_instance></mdl_node_implementation></mdl_node></nodes>"
+                           "</mdl_graph>"),
+         "1 The Vessium model graph has been updated successfully"},
+        {"MVXFormatUpdater202204MDLOutput", plainUpdater<MVXFormatUpdater202204MDLOutput>(202204), 202204, 0, 0, true,
+         "Update input and output specifications in MDL graphs",
+         "Replace the root node uid <root_node_uid> by a <mdl_output>, and adds the matching <outputBridgings> in "
+         "<mdl_node_implementation_mdl_graph_instance>.\nAlso copy the inputs name from the exposed constant node to "
+         "the matching <mdlinput>.",
+         UpdaterKind::FrameC,
+         oldContentPackage("<mdl_graph><root_node_uid v=\"7\"/><nodes><mdl_node><uid v=\"7\"/></mdl_node></nodes>"
+                           "</mdl_graph>"),
+         "1 The MDL graph has been updated successfully"},
+        {"MVXFormatUpdater202301",
+         plainUpdater<MVXFormatUpdater202301>(202301),
+         202301,
+         0,
+         0,
+         true,
+         "Support new engine v9 data.",
+         "Increase the format number to prevent packages from being opened with older versions, as they can contain "
+         "new data relative to the engine v9.",
+         UpdaterKind::VersionOnly,
+         {},
+         ""},
+        {"MVXFormatUpdater202302RemoveStructureGraphs",
+         plainUpdater<MVXFormatUpdater202302RemoveStructureGraphs>(202302), 202302, 0, 0, true,
+         "Remove all the Vessium model graphs",
+         "Will remove all the Vessium model graphs in the file and the featureVersions option related to 'structure'",
+         UpdaterKind::FrameC,
+         oldContentPackage("<mdl_graph><identifier v=\"m\"/><mdl_graph_implementation><structure_graph_implementation/>"
+                           "</mdl_graph_implementation></mdl_graph>"),
+         "3 WARNING: The following Vessium model graphs have been removed:"},
+        {"MVXFormatUpdater202401MoveBackComment", plainUpdater<MVXFormatUpdater202401MoveBackComment>(202401), 202401,
+         0, 0, true, "Fix comments positions.",
+         "Move every comments to compensate the position shift introduced by the new way to paint them in the graph.",
+         UpdaterKind::FrameC,
+         oldContentPackage("<GUIObject><type v=\"COMMENT\"/><GUILayout><gpos v=\"1 2 0\"/></GUILayout></GUIObject>"),
+         "1 Comment positions have been updated successfully."},
+        {"MVXFormatUpdater202501",
+         plainUpdater<MVXFormatUpdater202501>(202501),
+         202501,
+         0,
+         0,
+         true,
+         "Update to version 15.0.",
+         "Bakers settings are updated when resaved.",
+         UpdaterKind::VersionOnly,
+         {},
+         ""},
     };
 }
 
@@ -328,7 +484,10 @@ TEST_P(FormatUpdaters, NothingToChange)
     const UpdaterCase& row = GetParam();
     const UpdateOutcome result = runUpdater(*updater, tableUnchangedPackage);
     EXPECT_TRUE(result.ok);
-    EXPECT_TRUE(result.report->children().isEmpty()) << reportLines(result.report).join('\n').toStdString();
+    if (row.rewritesEveryPackage)
+        EXPECT_EQ(reportLines(result.report), QStringList {row.firstLine});
+    else
+        EXPECT_TRUE(result.report->children().isEmpty()) << reportLines(result.report).join('\n').toStdString();
     switch (row.kind) {
     case UpdaterKind::VersionOnly:
         EXPECT_EQ(result.progress, std::vector<float> {1.0f});
@@ -351,7 +510,10 @@ TEST_P(FormatUpdaters, NothingToChange)
         EXPECT_EQ(result.progress,
                   row.extraProgress ? (std::vector<float> {0.0f, 0.2f, 0.75f, 1.0f})
                                     : (std::vector<float> {0.0f, 0.2f, 1.0f}));
-        EXPECT_EQ(result.text, tableUnchangedPackage);
+        if (row.rewritesEveryPackage)
+            EXPECT_EQ(result.text, rewritten(tableUnchangedPackage));
+        else
+            EXPECT_EQ(result.text, tableUnchangedPackage);
         break;
     }
 }
