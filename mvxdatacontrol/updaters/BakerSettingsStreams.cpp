@@ -56,6 +56,16 @@ bool isLocalBakerPath(const QString& text)
         && (text.size() == 2 || text.at(2) == QLatin1Char('/') || text.at(2) == QLatin1Char('\\'));
 }
 
+/// The local path of a file URL; a drive-letter path comes without the
+/// slash some platforms put before it ("/C:/out" is "C:/out").
+QString bakerLocalPath(const QUrl& url)
+{
+    QString path = url.toLocalFile();
+    if (path.size() >= 3 && path.at(0) == QLatin1Char('/') && path.at(1).isLetter() && path.at(2) == QLatin1Char(':'))
+        path.remove(0, 1);
+    return path;
+}
+
 QString fixedPackageUrl(const QString& text)
 {
     if (text.startsWith(QLatin1String("pkg://")) && !text.startsWith(QLatin1String("pkg:///")))
@@ -194,7 +204,7 @@ QList<BakerConverterInfo> BakerSettingsStreams::readConverterInfos(const QVarian
             if (file.scheme().isEmpty())
                 info.resourceFile = file.toString();
             else if (file.scheme() == QLatin1String("file"))
-                info.resourceFile = file.toLocalFile();
+                info.resourceFile = bakerLocalPath(file);
             else if (file.scheme().size() == 1)
                 // A drive-letter path stored as a URL: the letter is no
                 // scheme.
