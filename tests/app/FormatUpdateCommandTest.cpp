@@ -258,3 +258,54 @@ TEST_F(FormatUpdateCommand, APackageNewerThanTheProgramIsRefused)
     EXPECT_TRUE(result.err.contains(QStringLiteral("Application is too old to open URL")))
         << ::testing::PrintToString(result);
 }
+
+TEST_F(FormatUpdateCommand, ANewerFormatIsRefusedWithoutWritingAndANewerUpdaterVersionIsStampedCurrent)
+{
+    QByteArray text = packageAt("next", DataVersion(1, 1, 0, 202501));
+    text.replace("<formatVersion v=\"1.1.0.202501\"", "<formatVersion v=\"1.1.0.202502\"");
+    write("next.mvx", text);
+    const ProgramRun refused = run({"update", "next.mvx", "--output-path", "out"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("Application is too old to open URL")))
+        << ::testing::PrintToString(refused);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("Current application manages format version \"1.1.0.202501\" "
+                                                    "instead of \"1.1.0.202502\"")));
+    EXPECT_FALSE(QFileInfo::exists(path("out/next_updated.mvx")));
+
+    QByteArray updater = packageAt("ahead", DataVersion(1, 1, 0, 202501));
+    updater.replace("<updaterVersion v=\"1.1.0.202501\"", "<updaterVersion v=\"1.1.0.999999\"");
+    write("ahead.mvx", updater);
+    const ProgramRun stamped = run({"update", "ahead.mvx", "--output-path", "out"});
+    ASSERT_EQ(stamped.exitCode, 0) << ::testing::PrintToString(stamped);
+    const QString written = readText(path("out/ahead_updated.mvx"));
+    EXPECT_EQ(firstValue(written, "formatVersion"), QStringLiteral("1.1.0.202501"));
+    EXPECT_EQ(firstValue(written, "updaterVersion"), QStringLiteral("1.1.0.202501"));
+}
+
+TEST_F(FormatUpdateCommand, ModelGraphsGoAndTheUpdatedPackageUpdatesToTheSameBytes)
+{
+    // A package of 1.1.0.202104 with a model graph, whose feature the
+    // package already lists twice, and a comment.
+    QByteArray text = packageAt("model", DataVersion(1, 1, 0, 202104));
+    text.replace("<content>",
+                 "<featureVersions><option><name v=\"structure\"/><value v=\"0\"/></option><option><name "
+                 "v=\"structure\"/><value v=\"0\"/></option></featureVersions>\n <content>\n"
+                 "<mdl_graph><identifier v=\"scatter\"/><uid v=\"900\"/><mdl_graph_implementation>"
+                 "<structure_graph_implementation/></mdl_graph_implementation><root_node_uid v=\"901\"/><nodes>"
+                 "<mdl_node><uid v=\"901\"/><mdl_node_implementation><mdl_node_implementation_mdl_instance><mdl_path "
+                 "v=\"structure::Structure::NodeTransform\"/><mdl_operands/></mdl_node_implementation_mdl_instance>"
+                 "</mdl_node_implementation></mdl_node></nodes></mdl_graph>");
+    text.replace("<root/>", "<GUIObjects><GUIObject><type v=\"COMMENT\"/><GUIName v=\"note\"/><uid v=\"950\"/>"
+                            "<GUILayout><gpos v=\"10.125 -3.5 0\"/></GUILayout></GUIObject></GUIObjects><root/>");
+    write("model.mvx", text);
+    const ProgramRun first = run({"update", "model.mvx", "--output-path", "out"});
+    ASSERT_EQ(first.exitCode, 0) << ::testing::PrintToString(first);
+    const QString updated = readText(path("out/model_updated.mvx"));
+    EXPECT_FALSE(updated.contains(QStringLiteral("mdl_graph")));
+    EXPECT_FALSE(updated.contains(QStringLiteral("structure")));
+    EXPECT_TRUE(values(updated, "gpos").contains(QStringLiteral("12.125 16.5 0")));
+
+    const ProgramRun second = run({"update", "out/model_updated.mvx", "--output-path", "again"});
+    ASSERT_EQ(second.exitCode, 0) << ::testing::PrintToString(second);
+    EXPECT_EQ(readText(path("again/model_updated_updated.mvx")), updated);
+}
