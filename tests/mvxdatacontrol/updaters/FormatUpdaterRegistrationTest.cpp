@@ -2,14 +2,22 @@
 // order of their versions, and the reader selects and stamps from them.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QUrl>
+
+#include <memory>
 
 #include <functional>
 
 #include "core/ComponentsTable.h"
 #include "mvxdatacontrol/io/IDataFormatUpdater.h"
 #include "mvxdatacontrol/io/IPackageUpdater.h"
+#include "core/Msg.h"
+#include "mvxdata/content/Package.h"
 #include "mvxdatacontrol/io/PackageReader.h"
+#include "mvxdatacontrol/io/PackageReaderImpl.h"
 #include "mvxdatacontrol/updaters/MVXFormatUpdater11000.h"
 #include "mvxdatacontrol/updaters/MVXFormatUpdater14547FixAliasedUrl.h"
 #include "mvxdatacontrol/updaters/MVXFormatUpdater15284ChangeUrls.h"
@@ -157,4 +165,62 @@ TEST(FormatUpdaterRegistration, OneOfEachInTheOrderOfTheirVersions)
     // A second reader finds the same updaters.
     const PackageReader second;
     EXPECT_EQ(Ptv::Core::ComponentsTable::getComponents<IUpdater>(), updaters);
+}
+
+TEST(FormatUpdaterRegistration, AFileGetsTheUpdatersNewerThanItsUpdaterVersion)
+{
+    const PackageReader reader;
+    PackageReader::Impl impl;
+    const auto importer = impl.findImporter(QUrl::fromLocalFile(QStringLiteral("/work/a.mvx")));
+    ASSERT_NE(importer, nullptr);
+    const auto format = impl.getFormatUpdaters(importer, DataVersion(1, 1, 0, 20104));
+    ASSERT_EQ(format.size(), 35);
+    EXPECT_EQ(format.first()->version(), DataVersion(1, 1, 0, 20174));
+    EXPECT_EQ(format.last()->version(), DataVersion(1, 1, 0, 202501));
+    QList<DataVersion> package;
+    for (const auto& updater : impl.getPackageUpdaters(DataVersion(1, 1, 0, 20104)))
+        package.append(updater->version());
+    EXPECT_EQ(package, (QList<DataVersion> {DataVersion(1, 1, 0, 20171), DataVersion(1, 1, 0, 20172),
+                                            DataVersion(1, 1, 0, 20173)}));
+    EXPECT_TRUE(impl.getFormatUpdaters(importer, DataVersion(1, 1, 0, 202501)).isEmpty());
+    EXPECT_TRUE(impl.getPackageUpdaters(DataVersion(1, 1, 0, 202501)).isEmpty());
+    // Equal versions do not run.
+    QList<DataVersion> after14365;
+    for (const auto& updater : impl.getPackageUpdaters(DataVersion(1, 1, 0, 14365)))
+        after14365.append(updater->version());
+    EXPECT_EQ(after14365.first(), DataVersion(1, 1, 0, 15151));
+}
+
+TEST(FormatUpdaterRegistration, PackageUpdatersLeaveOneSectionEachUnlessTheyHaveNone)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // A package of updater version 1.1.0.11600 in the current format.
+    const QByteArray text
+        = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><package><identifier v=\"p\"/><formatVersion v=\"1.1.0.202501\"/>"
+          "<updaterVersion v=\"1.1.0.11600\"/><fileUID v=\"{0}\"/><versionUID v=\"0\"/><dependencies/><content/>"
+          "</package>";
+    const QString path = QDir(dir.path()).absoluteFilePath(QStringLiteral("old.mvx"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
+    const PackageReader reader;
+    auto report = QSharedPointer<Ptv::Core::Msg>::create();
+    std::unique_ptr<Ptv::MVXData::Content::Package> package(reader.read(QUrl::fromLocalFile(path), report));
+    ASSERT_NE(package, nullptr) << report->toString(2).toStdString();
+    // The sections of package updaters (the format updaters leave theirs
+    // before them).
+    const QStringList packageVersions = {"11231", "11517", "11829", "14365", "15151", "15933", "20171", "20172", "20173"};
+    QStringList sections;
+    for (const auto& child : report->children()) {
+        if (packageVersions.contains(child->text().section(QLatin1Char(' '), 0, 0).section(QLatin1Char('.'), 3)))
+            sections.append(child->text());
+    }
+    EXPECT_EQ(sections, (QStringList {"1.1.0.11829 : New uids for repeated item uids", "1.1.0.15151 : Engine V4",
+                                      "1.1.0.20171 : Fix angle-brackets double-escaping in MVX files",
+                                      "1.1.0.20172 : Remove unneeded data in curve nodes",
+                                      "1.1.0.20173 : Update the bakers informations"}));
+    EXPECT_EQ(package->updaterVersion.value(), "1.1.0.202501");
+    EXPECT_EQ(package->formatVersion.value(), "1.1.0.202501");
 }
