@@ -1,12 +1,20 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include <QList>
+#include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include "data/DataPointerBox.h"
 #include "data/ListenerDeaf.h"
+
+namespace Ptv::Core {
+struct UVTileCoordinate;
+}
 
 namespace Ptv::MVXData::Content {
 class Resource;
@@ -14,11 +22,17 @@ class Resource;
 
 namespace Ptv::MVXDataControl {
 
+class TreeController;
+
 /// The controller object of a package resource, attached to it on demand
 /// and owned by it: read access to the resource's settings and to where its
-/// bytes are. One per resource.
-class ResourceListener : public Ptv::Data::ListenerDeaf
+/// bytes are, the undoable edits of those settings, and the signals that
+/// tell users when the resource's content or cooking settings changed. One
+/// per resource.
+class ResourceListener : public QObject, public Ptv::Data::ListenerDeaf
 {
+    Q_OBJECT
+
 public:
     using ResourceBox = Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Resource>;
 
@@ -42,22 +56,69 @@ public:
     ResourceListener(const ResourceListener&) = delete;
     ResourceListener& operator=(const ResourceListener&) = delete;
 
+    // ---- Settings (read from the live resource) -----------------------------
+
     const ResourceBox& getResource() const { return m_resource; }
     QString getIdentifier() const;
     std::uint32_t getUid() const;
     const std::string& getResourceType() const;
     QString getFormat() const;
+    const std::string& getColorSpace() const;
+    /// The cooked format (a bitmap format code).
+    std::uint32_t getCookedFormat() const;
+    float getCookedQuality() const;
+    bool isPremultipliedAlpha() const;
     SourceKind getSourceKind() const;
     /// True for a copied or embedded resource.
     bool hasSource() const { return getSourceKind() != NoSource; }
     /// The copy's file name for a copied resource, else the resource's own
     /// file path (also for an embedded one).
     QString getFilePath() const;
+    /// Whether the file path holds a variable ("$(").
+    bool hasPathVariables() const;
+    /// The controller of the resource's metadata tree.
+    TreeController& getTreeController() const;
+
+    // ---- Files --------------------------------------------------------------
+
+    /// The UDIM tiles whose files exist for the file path.
+    QList<Ptv::Core::UVTileCoordinate> findTileFiles() const;
+    /// The file paths of those tiles, in the same order.
+    QStringList getTileFilePaths() const;
+    /// Whether the resource's file exists: with path variables, at least one
+    /// tile file; without, the file itself. False for embedded bytes.
+    bool checkLinkedFiles() const;
+
+    // ---- Edits (each one undoable step) ---------------------------------------
+
+    /// "Relocate": a resource without source takes the path as its
+    /// "filepath" and the path's suffix as its "format"; a linked resource
+    /// takes it as its copy's file name; an embedded one is left as it is.
+    void relocate(const QString& path);
+    /// "modify color space".
+    void setColorSpace(const std::string& colorSpace);
+    /// "Modify cooked format".
+    void setCookedFormat(std::uint32_t format);
+    /// "modify cooked quality".
+    void setCookedQuality(float quality);
+    /// "modify alpha premult".
+    void setPremultipliedAlpha(bool premultiplied);
+
+Q_SIGNALS:
+    /// The resolved content of a tile in use changed.
+    void contentChanged();
+    /// The cooked format or the cooked quality changed.
+    void cookingAttributeChanged();
 
 private:
+    struct Impl;
+
     explicit ResourceListener(Ptv::MVXData::Content::Resource* resource);
+    /// The file path, the linked file name or the source changed.
+    void onSourceChanged();
 
     ResourceBox m_resource;
+    std::unique_ptr<Impl> m_impl;
 };
 
 } // namespace Ptv::MVXDataControl
