@@ -2,13 +2,14 @@
 
 #include <QIconEngine>
 #include <QPainter>
+#include <QPixmap>
 
 namespace Ptv::Core {
 
 namespace {
 
-/// Paints a background colour under another icon; every other request goes
-/// through `paint`.
+/// Paints a background colour under another icon; pixmaps of a size are
+/// painted through `paint` on a transparent start.
 class MyIconEngine : public QIconEngine
 {
 public:
@@ -27,6 +28,19 @@ public:
         painter->drawRect(rect);
         m_icon.paint(painter, rect, Qt::AlignCenter, mode, state);
         painter->restore();
+    }
+
+    /// Qt's default leaves the pixels that `paint` does not cover as they
+    /// were allocated; a transparent background must give transparent ones.
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        QPixmap result(size);
+        if (result.isNull())
+            return result;
+        result.fill(Qt::transparent);
+        QPainter painter(&result);
+        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+        return result;
     }
 
     QIconEngine* clone() const override { return new MyIconEngine(*this); }
