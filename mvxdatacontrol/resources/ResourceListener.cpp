@@ -1,13 +1,19 @@
 #include "mvxdatacontrol/resources/ResourceListener.h"
 
-#include <QFileInfo>
+#include <vector>
 
+#include <QFileInfo>
+#include <QHash>
+
+#include "core/ComponentsTable.h"
 #include "core/UVTileCoordinate.h"
 #include "data/AttachedListener.h"
 #include "data/DataMessage.h"
 #include "data/ListenerBridge.h"
 #include "mvxdata/content/Resource.h"
 #include "mvxdatacontrol/content/TreeController.h"
+#include "mvxdatacontrol/graph/ResourceResolver.h"
+#include "mvxdatacontrol/graph/UVTileUsageRecorder.h"
 #include "mvxdatacontrol/resources/UdimTileFiles.h"
 
 namespace Ptv::MVXDataControl {
@@ -31,6 +37,23 @@ struct ResourceListener::Impl
     /// The cooked format or quality changed.
     Ptv::Data::ListenerBridge<7, Ptv::Data::MessageKind::ValueChanged> cookingBridge;
     TreeController tree;
+    /// Weak references to the handles given out, per tile.
+    QHash<Ptv::Core::UVTileCoordinate, std::weak_ptr<std::unique_ptr<Resolver>>> resolvers;
+    /// The handles of the tiles a recorder reports in use, in that order.
+    std::vector<ResolverHandle> tilesInUse;
+
+    /// Strong references to the handles whose resolver is alive.
+    std::vector<ResolverHandle> liveHandles() const
+    {
+        std::vector<ResolverHandle> handles;
+        handles.reserve(std::size_t(resolvers.size()));
+        for (const auto& weak : resolvers) {
+            ResolverHandle handle = weak.lock();
+            if (handle && *handle)
+                handles.push_back(std::move(handle));
+        }
+        return handles;
+    }
 };
 
 ResourceListener::ResourceListener(Ptv::MVXData::Content::Resource* resource)
@@ -45,13 +68,30 @@ ResourceListener::ResourceListener(Ptv::MVXData::Content::Resource* resource)
     resource->source.addListener(m_impl->sourceBridge);
     resource->cookedFormat.addListener(m_impl->cookingBridge);
     resource->cookedQuality.addListener(m_impl->cookingBridge);
+
+    // Tiles of a path with variables are in use as a recorder reports them;
+    // without one (the tool registers none) the listener holds no resolver.
+    if (!hasPathVariables())
+        return;
+    const QSharedPointer<UVTileUsageRecorder> recorder =
+        Ptv::Core::ComponentsTable::getComponent<UVTileUsageRecorder>();
+    if (!recorder)
+        return;
+    connect(recorder.get(), &UVTileUsageRecorder::signalUseTile, this, &ResourceListener::onTileUsed);
+    connect(recorder.get(), &UVTileUsageRecorder::signalUnuseTile, this, &ResourceListener::onTileUnused);
+    for (const Ptv::Core::UVTileCoordinate& tile : recorder->getUsedTiles())
+        onTileUsed(tile);
 }
 
 ResourceListener::~ResourceListener()
 {
     // The resource may be half destroyed here (it deletes its listeners as it
     // dies): nothing of it is touched. The bridges leave the resource's
-    // listener tables as they die.
+    // listener tables as they die. Holders of a handle keep an empty slot:
+    // the resolvers go now, with the resource they resolve.
+    m_impl->tilesInUse.clear();
+    for (const ResolverHandle& handle : m_impl->liveHandles())
+        handle->reset();
     m_impl.reset();
     m_resource = nullptr;
 }
@@ -158,8 +198,88 @@ bool ResourceListener::checkLinkedFiles() const
     return !path.isEmpty() && QFileInfo::exists(path);
 }
 
+ResourceListener::ResolverHandle ResourceListener::getResolver(const Ptv::Core::UVTileCoordinate& tile)
+{
+    const bool variables = hasPathVariables();
+    const Ptv::Core::UVTileCoordinate key = variables ? tile : Ptv::Core::UVTileCoordinate::invalid();
+    const auto found = m_impl->resolvers.constFind(key);
+    if (found != m_impl->resolvers.cend()) {
+        if (ResolverHandle handle = found->lock(); handle && *handle)
+            return handle;
+    }
+    auto handle = std::make_shared<std::unique_ptr<Resolver>>(std::make_unique<ResourceResolver>(m_resource, key));
+    m_impl->resolvers.insert(key, handle);
+    // The one resolver of a path without variables is in use while it lives:
+    // its changes are the resource's content changes. It ends with its last
+    // holder, so the bytes it read are not kept when nobody needs them.
+    if (!variables)
+        (*handle)->changed.connect([this] { Q_EMIT contentChanged(); });
+    return handle;
+}
+
+bool ResourceListener::reloadResolvers()
+{
+    for (auto it = m_impl->resolvers.begin(); it != m_impl->resolvers.end();) {
+        const ResolverHandle handle = it->lock();
+        if (handle && *handle)
+            ++it;
+        else
+            it = m_impl->resolvers.erase(it);
+    }
+    bool all = true;
+    for (const ResolverHandle& handle : m_impl->liveHandles()) {
+        // A resolver destroyed by a user woken by an earlier reload is
+        // skipped.
+        if (auto* resolver = dynamic_cast<ResourceResolver*>(handle->get()))
+            all = resolver->reload() && all;
+    }
+    return all;
+}
+
 void ResourceListener::onSourceChanged()
 {
+    for (const ResolverHandle& handle : m_impl->liveHandles()) {
+        auto* resolver = dynamic_cast<ResourceResolver*>(handle->get());
+        if (!resolver)
+            continue;
+        resolver->clearContent(true);
+        if (handle->get() == resolver)
+            resolver->changed();
+        // Users woken above may have dropped the resolver.
+        if (handle->get() == resolver)
+            resolver->scheduleWatcherUpdate();
+    }
+}
+
+void ResourceListener::onTileUsed(const Ptv::Core::UVTileCoordinate& tile)
+{
+    if (!m_resource || !m_resource->isAttachedToRoot())
+        return;
+    ResolverHandle handle = getResolver(tile);
+    for (const ResolverHandle& used : m_impl->tilesInUse) {
+        if (used->get() == handle->get())
+            return;
+    }
+    (*handle)->changed.connect([this] { Q_EMIT contentChanged(); });
+    m_impl->tilesInUse.push_back(std::move(handle));
+}
+
+void ResourceListener::onTileUnused(const Ptv::Core::UVTileCoordinate& tile)
+{
+    if (!m_resource || !m_resource->isAttachedToRoot())
+        return;
+    const ResolverHandle handle = getResolver(tile);
+    std::vector<ResolverHandle> released;
+    auto& used = m_impl->tilesInUse;
+    for (auto it = used.begin(); it != used.end();) {
+        if (it->get() == handle.get() || (*it)->get() == handle->get()) {
+            released.push_back(std::move(*it));
+            it = used.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // The released handles go after the list is updated.
 }
 
 } // namespace Ptv::MVXDataControl

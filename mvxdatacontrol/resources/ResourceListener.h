@@ -22,19 +22,29 @@ class Resource;
 
 namespace Ptv::MVXDataControl {
 
+class Resolver;
 class TreeController;
 
 /// The controller object of a package resource, attached to it on demand
 /// and owned by it: read access to the resource's settings and to where its
-/// bytes are, the undoable edits of those settings, and the signals that
-/// tell users when the resource's content or cooking settings changed. One
-/// per resource.
+/// bytes are, one shared resolver of those bytes per UDIM tile, the
+/// undoable edits of the settings, and the signals that tell users when the
+/// resource's content or cooking settings changed. One per resource.
+///
+/// Resolvers live while someone holds their handle; the listener itself
+/// holds only those of the tiles a registered `UVTileUsageRecorder` reports
+/// in use, so that a resource read once (to learn an image's size, say)
+/// does not keep its bytes for the rest of the run.
 class ResourceListener : public QObject, public Ptv::Data::ListenerDeaf
 {
     Q_OBJECT
 
 public:
     using ResourceBox = Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Resource>;
+    /// A shared handle with one slot holding a resolver. The listener may
+    /// empty the slot (destroying the resolver) while others hold the
+    /// handle: they then see an empty slot, never a dangling resolver.
+    using ResolverHandle = std::shared_ptr<std::unique_ptr<Resolver>>;
 
     /// Where the bytes of a resource are.
     enum SourceKind : int {
@@ -89,6 +99,16 @@ public:
     /// tile file; without, the file itself. False for embedded bytes.
     bool checkLinkedFiles() const;
 
+    // ---- Resolvers ------------------------------------------------------------
+
+    /// The resolver of the tile's bytes (a `ResourceResolver`), shared by
+    /// every user of the tile and created on first demand; a path without
+    /// variables has one resolver for every tile. Never empty.
+    ResolverHandle getResolver(const Ptv::Core::UVTileCoordinate& tile);
+    /// Reloads every live resolver; true when all of them got bytes (also
+    /// when there is none).
+    bool reloadResolvers();
+
     // ---- Edits (each one undoable step) ---------------------------------------
 
     /// "Relocate": a resource without source takes the path as its
@@ -105,7 +125,9 @@ public:
     void setPremultipliedAlpha(bool premultiplied);
 
 Q_SIGNALS:
-    /// The resolved content of a tile in use changed.
+    /// The resolved content of a tile in use changed: of the one resolver
+    /// of a path without variables while it lives, of the tiles a recorder
+    /// reports in use otherwise.
     void contentChanged();
     /// The cooked format or the cooked quality changed.
     void cookingAttributeChanged();
@@ -114,8 +136,12 @@ private:
     struct Impl;
 
     explicit ResourceListener(Ptv::MVXData::Content::Resource* resource);
-    /// The file path, the linked file name or the source changed.
+    /// The file path, the linked file name or the source changed: every live
+    /// resolver drops its bytes, tells its users and watches anew.
     void onSourceChanged();
+    /// A tile came into use (recorder) or its resolver was made.
+    void onTileUsed(const Ptv::Core::UVTileCoordinate& tile);
+    void onTileUnused(const Ptv::Core::UVTileCoordinate& tile);
 
     ResourceBox m_resource;
     std::unique_ptr<Impl> m_impl;
