@@ -5,39 +5,24 @@
 #include <QFileInfo>
 #include <QMap>
 
+#include "core/UdimNumber.h"
+
 namespace Ptv::MVXDataControl {
 
 namespace {
 
-/// A UDIM tile number read from a file name; 0 stands for no valid number.
-class UdimNumber
+/// The UDIM number a file name holds in place of "$(udim)": the text as a
+/// base-10 unsigned 16-bit number above 1000, in its own plain decimal form
+/// only ("01001", "+1001" or " 1001" name no tile, since expanding the
+/// tile's number never gives them back); no number otherwise.
+Ptv::Core::UdimNumber udimNumberOfFileText(const QString& text)
 {
-public:
-    /// The text as a base-10 unsigned 16-bit number above 1000, else 0. Only
-    /// the number's own decimal form counts: "01001", "+1001" or " 1001" name
-    /// no tile, since expanding the tile's number never gives them back.
-    static UdimNumber fromText(const QString& text)
-    {
-        bool ok = false;
-        const ushort value = text.toUShort(&ok, 10);
-        if (!ok || text != QString::number(value))
-            return UdimNumber(0);
-        return UdimNumber(value);
-    }
-
-    bool isValid() const { return m_value > 1000; }
-    quint16 value() const { return m_value; }
-    int getU() const { return isValid() ? (m_value - 1) % 10 : -1; }
-    int getV() const { return isValid() ? (m_value - 1001) / 10 : -1; }
-
-private:
-    explicit UdimNumber(quint16 value)
-        : m_value(value > 1000 ? value : 0)
-    {
-    }
-
-    quint16 m_value;
-};
+    bool ok = false;
+    const ushort value = text.toUShort(&ok, 10);
+    if (!ok || text != QString::number(value))
+        return Ptv::Core::UdimNumber::none();
+    return Ptv::Core::UdimNumber(value);
+}
 
 /// The anchored expression of a cleaned path: its first "$(udim)" captures
 /// the number as the group "udim", every later one must repeat that same
@@ -77,9 +62,11 @@ QList<Ptv::Core::UVTileCoordinate> findUdimTileFiles(const QString& path)
         const QRegularExpressionMatch match = expression.match(it.fileInfo().absoluteFilePath());
         if (!match.hasMatch())
             continue;
-        const UdimNumber number = UdimNumber::fromText(match.captured(QStringLiteral("udim")));
-        if (number.isValid())
-            found.insert(number.value(), Ptv::Core::UVTileCoordinate(number.getU(), number.getV()));
+        const Ptv::Core::UdimNumber number = udimNumberOfFileText(match.captured(QStringLiteral("udim")));
+        if (number.isValid()) {
+            const int value = number.value();
+            found.insert(number.value(), Ptv::Core::UVTileCoordinate((value - 1) % 10, (value - 1001) / 10));
+        }
     }
     tiles.reserve(found.size());
     for (const Ptv::Core::UVTileCoordinate& tile : std::as_const(found))
