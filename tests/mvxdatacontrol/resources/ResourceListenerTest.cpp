@@ -3,10 +3,15 @@
 #include <QPointer>
 
 #include "core/UVTileCoordinate.h"
+#include "data/ModificationContext.h"
+#include "mvxdata/content/BinEmbedded.h"
+#include "mvxdata/content/EmbeddedData.h"
 #include "mvxdata/content/ExternalCopy.h"
 #include "mvxdata/content/Package.h"
 #include "mvxdata/content/Resource.h"
 #include "mvxdatacontrol/content/TreeController.h"
+#include "mvxdatacontrol/graph/ResourceResolver.h"
+#include "mvxdatacontrol/graph/UVTileUsageRecorder.h"
 #include "mvxdatacontrol/resources/ResourceListener.h"
 
 using namespace Ptv::MVXDataControl;
@@ -238,4 +243,108 @@ TEST_F(ResourceListenerTest, AnEditMadeWhileAnotherCommitsJoinsTheHistory)
         s.executed.removeLast();
     EXPECT_EQ(resource->cookedFormat.value(), 0u);
     EXPECT_EQ(resource->colorSpace.value(), "");
+}
+
+TEST_F(ResourceListenerTest, OneResolverForAPathWithoutVariables)
+{
+    writeFile("wood.png", "wood bytes");
+    Resource* resource = addResource("wood", "bitmap", Source::None, path("wood.png"));
+    ResourceListener* listener = listenerOf(resource);
+    int content = 0;
+    QObject::connect(listener, &ResourceListener::contentChanged, [&] { ++content; });
+
+    std::weak_ptr<std::unique_ptr<Resolver>> released;
+    {
+        const auto first = listener->getResolver(Ptv::Core::UVTileCoordinate(0, 0));
+        EXPECT_EQ(listener->getResolver(Ptv::Core::UVTileCoordinate(4, 2)), first);
+        auto* resolver = dynamic_cast<ResourceResolver*>(first->get());
+        ASSERT_NE(resolver, nullptr);
+        EXPECT_EQ(resolver->getContent(), QByteArray("wood bytes"));
+
+        // A new path drops the bytes: announced for the clearing and for the
+        // change itself.
+        writeFile("oak.png", "oak bytes");
+        listener->relocate(path("oak.png"));
+        EXPECT_EQ(content, 2);
+        EXPECT_FALSE(resolver->hasContent());
+        EXPECT_EQ(resolver->getContent(), QByteArray("oak bytes"));
+        EXPECT_TRUE(listener->reloadResolvers());
+        EXPECT_EQ(content, 3); // reloaded
+        released = first;
+    }
+    // The listener keeps no resolver (nor bytes) nobody holds, and has no
+    // content of its own to announce.
+    EXPECT_TRUE(released.expired());
+    EXPECT_TRUE(listener->reloadResolvers()); // none left
+    listener->relocate(path("wood.png"));
+    EXPECT_EQ(content, 3);
+}
+
+TEST_F(ResourceListenerTest, ANewSourceRefreshesTheCachedBytes)
+{
+    writeFile("old.png", "old bytes");
+    writeFile("new.png", "new bytes");
+    Resource* resource = addResource("wood", "bitmap", Source::Linked, path("old.png"));
+    ResourceListener* listener = listenerOf(resource);
+    const auto handle = listener->getResolver(Ptv::Core::UVTileCoordinate::invalid());
+    auto* resolver = dynamic_cast<ResourceResolver*>(handle->get());
+    ASSERT_EQ(resolver->getContent(), QByteArray("old bytes"));
+
+    // A new linked copy put in place of the old one (not an edit of its
+    // file name): the bytes read before are not served again.
+    s.modifier->executeModification(
+        [&](Ptv::Data::ModificationContext& context) {
+            auto* copy = new ExternalCopy();
+            copy->filename.setValueNoHistory(path("new.png").toStdString());
+            resource->source.set(context, copy);
+            return true;
+        },
+        QStringLiteral("new copy"));
+    EXPECT_EQ(resolver->getContent(), QByteArray("new bytes"));
+
+    // Embedded bytes in its place.
+    s.modifier->executeModification(
+        [&](Ptv::Data::ModificationContext& context) {
+            auto* data = new BinEmbedded();
+            std::string strdata;
+            unsigned int length = 0;
+            EmbeddedData::encode("embedded bytes", strdata, length);
+            data->strdata.setValueNoHistory(strdata);
+            data->datalength.setValueNoHistory(length);
+            resource->source.set(context, data);
+            return true;
+        },
+        QStringLiteral("embed"));
+    EXPECT_EQ(resolver->getContent(), QByteArray("embedded bytes"));
+}
+
+TEST_F(ResourceListenerTest, TilesOfAPathWithVariables)
+{
+    writeFile("t_1001.png", "tile one");
+    writeFile("t_1002.png", "tile two");
+    Resource* plain = addResource("plain", "bitmap", Source::None, path("t_$(udim).png"));
+    ResourceListener* listener = listenerOf(plain);
+    int content = 0;
+    QObject::connect(listener, &ResourceListener::contentChanged, [&] { ++content; });
+    const auto first = listener->getResolver(Ptv::Core::UVTileCoordinate(0, 0));
+    const auto second = listener->getResolver(Ptv::Core::UVTileCoordinate(1, 0));
+    EXPECT_NE(first->get(), second->get());
+    EXPECT_EQ(listener->getResolver(Ptv::Core::UVTileCoordinate(0, 0)), first);
+    EXPECT_EQ(dynamic_cast<ResourceResolver*>(second->get())->getContent(), QByteArray("tile two"));
+    // Without a recorder no tile is in use: nothing is announced.
+    listener->relocate(path("t_$(udim).jpg"));
+    EXPECT_EQ(content, 0);
+
+    // A recorder's tiles are held and announced.
+    auto recorder = s.registration.add(new UVTileUsageRecorder());
+    recorder->useTile(Ptv::Core::UVTileCoordinate(1, 0));
+    ResourceListener* used = listenerOf(addResource("used", "bitmap", Source::None, path("t_$(udim).png")));
+    int usedContent = 0;
+    QObject::connect(used, &ResourceListener::contentChanged, [&] { ++usedContent; });
+    std::weak_ptr<std::unique_ptr<Resolver>> held = used->getResolver(Ptv::Core::UVTileCoordinate(1, 0));
+    EXPECT_FALSE(held.expired());
+    used->relocate(path("t_$(udim).jpg"));
+    EXPECT_EQ(usedContent, 1);
+    recorder->releaseTile(Ptv::Core::UVTileCoordinate(1, 0));
+    EXPECT_TRUE(held.expired());
 }
