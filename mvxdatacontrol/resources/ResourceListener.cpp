@@ -12,6 +12,7 @@
 #include "data/ListenerBridge.h"
 #include "mvxdata/content/Resource.h"
 #include "mvxdatacontrol/content/TreeController.h"
+#include "mvxdatacontrol/graph/AttributesController.h"
 #include "mvxdatacontrol/graph/ResourceResolver.h"
 #include "mvxdatacontrol/graph/UVTileUsageRecorder.h"
 #include "mvxdatacontrol/resources/UdimTileFiles.h"
@@ -22,6 +23,7 @@ struct ResourceListener::Impl
 {
     explicit Impl(Ptv::MVXData::Content::Resource* resource)
         : tree(TreeController::TreeBox(&resource->tree))
+        , attributes(Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Attributes>(&resource->attributes))
     {
     }
 
@@ -37,6 +39,7 @@ struct ResourceListener::Impl
     /// The cooked format or quality changed.
     Ptv::Data::ListenerBridge<7, Ptv::Data::MessageKind::ValueChanged> cookingBridge;
     TreeController tree;
+    AttributesController attributes;
     /// Weak references to the handles given out, per tile.
     QHash<Ptv::Core::UVTileCoordinate, std::weak_ptr<std::unique_ptr<Resolver>>> resolvers;
     /// The handles of the tiles a recorder reports in use, in that order.
@@ -176,6 +179,11 @@ bool ResourceListener::hasPathVariables() const
 TreeController& ResourceListener::getTreeController() const
 {
     return m_impl->tree;
+}
+
+AttributesController& ResourceListener::getAttributesController() const
+{
+    return m_impl->attributes;
 }
 
 QList<Ptv::Core::UVTileCoordinate> ResourceListener::findTileFiles() const

@@ -22,6 +22,7 @@ class Resource;
 
 namespace Ptv::MVXDataControl {
 
+class AttributesController;
 class Resolver;
 class TreeController;
 
@@ -88,6 +89,8 @@ public:
     bool hasPathVariables() const;
     /// The controller of the resource's metadata tree.
     TreeController& getTreeController() const;
+    /// The controller of the resource's descriptive attributes.
+    AttributesController& getAttributesController() const;
 
     // ---- Files --------------------------------------------------------------
 

@@ -10,6 +10,7 @@
 #include "mvxdata/content/Package.h"
 #include "mvxdata/content/Resource.h"
 #include "mvxdatacontrol/content/TreeController.h"
+#include "mvxdatacontrol/graph/AttributesController.h"
 #include "mvxdatacontrol/graph/ResourceResolver.h"
 #include "mvxdatacontrol/graph/UVTileUsageRecorder.h"
 #include "mvxdatacontrol/resources/ResourceListener.h"
@@ -66,6 +67,8 @@ TEST_F(ResourceListenerTest, SettingsAreReadFromTheResource)
     EXPECT_TRUE(listener->isPremultipliedAlpha());
     EXPECT_TRUE(listener->hasPathVariables());
     EXPECT_EQ(listener->getTreeController().tree().get(), &resource->tree);
+    resource->attributes.label.setValueNoHistory("Wood");
+    EXPECT_EQ(listener->getAttributesController().getLabel(), "Wood");
 }
 
 TEST_F(ResourceListenerTest, SourceKindAndFilePath)
