@@ -78,9 +78,9 @@ protected:
 
 namespace {
 
-const std::vector<float> red{1, 0, 0, 1};
-const std::vector<float> blue{0, 0, 1, 1};
-const std::vector<float> green{0, 1, 0, 1};
+const std::vector<float> resolvedRed{1, 0, 0, 1};
+const std::vector<float> resolvedBlue{0, 0, 1, 1};
+const std::vector<float> resolvedGreen{0, 1, 0, 1};
 
 } // namespace
 
@@ -94,7 +94,7 @@ TEST_F(ImageResolverTest, ALinkedImageIsReadableWhenTheResolverExists)
     ASSERT_TRUE(image->isLoaded());
     EXPECT_EQ(image->getSize(), QSize(5, 3));
     EXPECT_EQ(image->getImageInfo().format, Ptv::Surfaces::BGRA8);
-    EXPECT_EQ(firstPixel(handle), red);
+    EXPECT_EQ(firstPixel(handle), resolvedRed);
     EXPECT_TRUE(resolver.fileExists());
     EXPECT_TRUE(resolver.isDirectFormat());
     EXPECT_FALSE(resolver.hasSourceInDirectFormat()); // no source: the resource's own path
@@ -105,7 +105,7 @@ TEST_F(ImageResolverTest, ALinkedImageIsReadableWhenTheResolverExists)
 
     writeFile("copy.png", pngOfColor(Qt::blue, 2, 2));
     const auto linked = resolve(addResource("copy", "bitmap", Source::Linked, path("copy.png")));
-    EXPECT_EQ(firstPixel(linked), blue);
+    EXPECT_EQ(firstPixel(linked), resolvedBlue);
     EXPECT_TRUE(resolverOf(linked).hasSourceInDirectFormat());
 }
 
@@ -114,7 +114,7 @@ TEST_F(ImageResolverTest, EmbeddedBytesAreDecodedOnceAndNotKept)
     Resource* resource = addResource("icon", "bitmap", Source::Embedded, QString(), pngOfColor(Qt::green, 3, 3));
     const auto handle = resolve(resource);
     EXPECT_EQ(infoOf(handle).width, 3u);
-    EXPECT_EQ(firstPixel(handle), green);
+    EXPECT_EQ(firstPixel(handle), resolvedGreen);
     EXPECT_TRUE(resolverOf(handle).fileExists());
 
     // The resource resolver read the bytes for this decode only: it holds
@@ -147,7 +147,7 @@ TEST_F(ImageResolverTest, SwitchingTheSourceServesTheNewBytes)
     writeFile("green.png", pngOfColor(Qt::green));
     Resource* resource = addResource("wood", "bitmap", Source::None, path("red.png"));
     const auto handle = resolve(resource);
-    ASSERT_EQ(firstPixel(handle), red);
+    ASSERT_EQ(firstPixel(handle), resolvedRed);
     int changes = 0;
     resolverOf(handle).changed.connect([&] { ++changes; });
 
@@ -161,7 +161,7 @@ TEST_F(ImageResolverTest, SwitchingTheSourceServesTheNewBytes)
         embedded->datalength.setValueNoHistory(length);
         resource->source.set(context, embedded);
     });
-    EXPECT_EQ(firstPixel(handle), blue);
+    EXPECT_EQ(firstPixel(handle), resolvedBlue);
     EXPECT_GT(changes, 0);
 
     // A linked copy in place of the embedded data.
@@ -170,20 +170,20 @@ TEST_F(ImageResolverTest, SwitchingTheSourceServesTheNewBytes)
         copy->filename.setValueNoHistory(path("green.png").toStdString());
         resource->source.set(context, copy);
     });
-    EXPECT_EQ(firstPixel(handle), green);
+    EXPECT_EQ(firstPixel(handle), resolvedGreen);
 
     // Its file relocated, then the source removed: the resource's own path.
     ResourceListener* resources = ResourceListener::getOrCreate(ResourceListener::ResourceBox(resource));
     resources->relocate(path("red.png"));
-    EXPECT_EQ(firstPixel(handle), red);
+    EXPECT_EQ(firstPixel(handle), resolvedRed);
     edit([&](Ptv::Data::ModificationContext& context) { resource->source.set(context, nullptr); });
-    EXPECT_EQ(firstPixel(handle), red);
+    EXPECT_EQ(firstPixel(handle), resolvedRed);
     resources->relocate(path("green.png"));
-    EXPECT_EQ(firstPixel(handle), green);
+    EXPECT_EQ(firstPixel(handle), resolvedGreen);
 
     // Undo goes back to the bytes of then, not to cached ones.
     ASSERT_TRUE(s.undoLast());
-    EXPECT_EQ(firstPixel(handle), red);
+    EXPECT_EQ(firstPixel(handle), resolvedRed);
 }
 
 TEST_F(ImageResolverTest, ColourSpaceConversionWithPromotion)
@@ -300,19 +300,19 @@ TEST_F(ImageResolverTest, FullFrames)
     const std::vector<float> white0{1, 1, 1, 0};
     const std::vector<float> black0{0, 0, 0, 0};
     const Case cases[] = {
-        {"white", "1", {{"supportsize", frame}, {"offset", offset}}, QSize(4, 3), white0, red},
+        {"white", "1", {{"supportsize", frame}, {"offset", offset}}, QSize(4, 3), white0, resolvedRed},
         {"black", "yes", {{"supportsize", frame}, {"offset", offset}, {"clearcolorblack", true}}, QSize(4, 3), black0,
-         red},
-        {"False is on", "False", {{"supportsize", frame}, {"offset", offset}}, QSize(4, 3), white0, red},
-        {"clipped", "1", {{"supportsize", frame}, {"offset", QPoint(-1, -1)}}, QSize(4, 3), red, white0},
-        {"off", "0", {{"supportsize", frame}, {"offset", offset}}, QSize(2, 2), red, {}},
-        {"false", "false", {{"supportsize", frame}, {"offset", offset}}, QSize(2, 2), red, {}},
-        {"empty", "", {{"supportsize", frame}, {"offset", offset}}, QSize(2, 2), red, {}},
-        {"size only", "1", {{"supportsize", frame}}, QSize(2, 2), red, {}},
-        {"offset only", "1", {{"offset", offset}}, QSize(2, 2), red, {}},
-        {"negative size", "1", {{"supportsize", QSize(-4, 3)}, {"offset", offset}}, QSize(2, 2), red, {}},
-        {"huge size", "1", {{"supportsize", QSize(2000000000, 2000000000)}, {"offset", offset}}, QSize(2, 2), red, {}},
-        {"no size", "1", {{"supportsize", QStringLiteral("big")}, {"offset", offset}}, QSize(2, 2), red, {}},
+         resolvedRed},
+        {"False is on", "False", {{"supportsize", frame}, {"offset", offset}}, QSize(4, 3), white0, resolvedRed},
+        {"clipped", "1", {{"supportsize", frame}, {"offset", QPoint(-1, -1)}}, QSize(4, 3), resolvedRed, white0},
+        {"off", "0", {{"supportsize", frame}, {"offset", offset}}, QSize(2, 2), resolvedRed, {}},
+        {"false", "false", {{"supportsize", frame}, {"offset", offset}}, QSize(2, 2), resolvedRed, {}},
+        {"empty", "", {{"supportsize", frame}, {"offset", offset}}, QSize(2, 2), resolvedRed, {}},
+        {"size only", "1", {{"supportsize", frame}}, QSize(2, 2), resolvedRed, {}},
+        {"offset only", "1", {{"offset", offset}}, QSize(2, 2), resolvedRed, {}},
+        {"negative size", "1", {{"supportsize", QSize(-4, 3)}, {"offset", offset}}, QSize(2, 2), resolvedRed, {}},
+        {"huge size", "1", {{"supportsize", QSize(2000000000, 2000000000)}, {"offset", offset}}, QSize(2, 2), resolvedRed, {}},
+        {"no size", "1", {{"supportsize", QStringLiteral("big")}, {"offset", offset}}, QSize(2, 2), resolvedRed, {}},
     };
     for (const Case& c : cases) {
         const QString name = QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_')) + ".png";
@@ -375,7 +375,7 @@ TEST_F(ImageResolverTest, EditsOfEmbeddedImagesAreStoredInThePackage)
     ASSERT_TRUE(EmbeddedData::decode(embedded->strdata.value(), embedded->datalength.value(), stored));
     EXPECT_EQ(QImage::fromData(stored).pixelColor(1, 1), QColor(Qt::blue));
     const auto again = resolve(addResource("again", "bitmap", Source::Embedded, QString(), stored));
-    EXPECT_EQ(firstPixel(again), blue);
+    EXPECT_EQ(firstPixel(again), resolvedBlue);
 }
 
 TEST_F(ImageResolverTest, EditsThatCannotBeEncodedStayPending)
@@ -435,7 +435,7 @@ TEST_F(ImageResolverTest, AChangeOfAlphaModeCommitsEmbeddedEditsFirst)
         nullptr, filledSurface(2, 2, Ptv::Surfaces::BGRA8, 0, 1, 0, 1)));
     ResourceListener::getOrCreate(ResourceListener::ResourceBox(resource))->setPremultipliedAlpha(false);
     EXPECT_FALSE(resolverOf(handle).hasPendingEdits());
-    EXPECT_EQ(firstPixel(handle), green); // written, then read back
+    EXPECT_EQ(firstPixel(handle), resolvedGreen); // written, then read back
 }
 
 TEST_F(ImageResolverTest, AResolverOfAGoneResourceIsEmpty)
