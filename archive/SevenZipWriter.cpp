@@ -80,9 +80,10 @@ void appendUInt64(std::string& out, std::uint64_t value)
 }
 
 // Coder description of one folder: LZMA with its properties, or the copy
-// coder. The copy coder's identifier 00 is written out with its size 1:
-// some readers (libarchive) cannot read a coder of identifier size 0 in an
-// encoded header.
+// coder. The copy coder's identifier 00 is written out with its size 1
+// (bytes 01 00) rather than as an empty identifier: some readers
+// (libarchive) cannot read a coder of identifier size 0 in an encoded
+// header, and 7-Zip reads both. Kept so on purpose.
 void appendCoder(std::string& out, bool compressed, const unsigned char* properties)
 {
     if (compressed) {
@@ -275,7 +276,8 @@ bool SevenZipWriter::buildArchive(const Options& options, std::string& output,
     // Step 2: the plain header. An empty entry has no stream of its own: it
     // is marked in the empty-stream and empty-file vectors, the standard 7z
     // form of an empty file (a zero-sized pack stream between others is
-    // misread by some readers, libarchive among them).
+    // misread by some readers, libarchive among them). Kept so on purpose,
+    // like the signature-only form of an archive without entries above.
     std::vector<const Record*> streams;
     streams.reserve(count);
     for (const Record& record : records) {
@@ -468,13 +470,17 @@ bool SevenZipWriter::writeDevice(int compressionThreshold, QIODevice& device, co
 bool SevenZipWriter::writeFile(int compressionThreshold, const QString& path, const SourceFiles& files)
 {
     QSaveFile file(path);
-    // Where no temporary file can be made beside the target (a folder that
-    // is not writable, for instance) the file is written in place.
-    file.setDirectWriteFallback(true);
+    // The archive always goes to a temporary file beside the target first:
+    // written in place, a failed write would leave a truncated archive
+    // where an earlier one was.
     if (!file.open(QIODevice::WriteOnly)) {
         return false;
     }
-    if (!writeDevice(compressionThreshold, file, files)) {
+    // QSaveFile::commit() drops a failure of its own final flush (the last
+    // block of a full disk or of a file-size limit) and commits the
+    // truncated file: flush and check before committing.
+    if (!writeDevice(compressionThreshold, file, files) || !file.flush()
+        || file.error() != QFileDevice::NoError) {
         file.cancelWriting();
         return false;
     }

@@ -1,10 +1,15 @@
 // The kestrune program on generated data, in one run each:
 // - `kestrune update` of a large package (about 50 MB) against a bare XML
-//   stream copy of the same file (target: within 5x);
+//   stream copy of the same file (target: within 2x), with the program's
+//   peak resident memory against the file size (target: within 6x);
 // - `kestrune export --build-archive` of a package with its dependencies and
-//   images against `7z a -mx5` on the same files (targets: time within 1.5x,
-//   size within 1.05x).
-// Prints the ratios after the benchmarks. The program is the one built
+//   images against `7z a -mx5` on the same files (targets: time within
+//   1.25x, size within 1.05x);
+// - loading densely linked packages (each depends on the next 20, so that
+//   one input reaches them all): `kestrune update` of one of them with its
+//   dependencies, 300 packages against 30 (target: within 15x; the
+//   dependency records grow as the packages do).
+// Prints the figures after the benchmarks. The program is the one built
 // beside this benchmark (KESTRUNE_BINARY_DIR/app/kestrune).
 #include "bench/support/BenchSupport.h"
 
@@ -21,6 +26,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -114,9 +120,47 @@ QByteArray resource(const QByteArray& identifier, int uid, const QByteArray& pat
            + "\"/><type v=\"bitmap\"/><format v=\"png\"/><filepath v=\"" + path + "\"/></resource>";
 }
 
+// One of `count` packages that each depend on the next `links` ones (by
+// file and uid), with an instance node per dependency that names it by uid.
+QByteArray linkedPackageXml(int index, int count, int links)
+{
+    const auto uidOf = [](int i) { return QByteArray::number(500000 + i); };
+    QByteArray dependencies;
+    QByteArray nodes;
+    for (int step = 1; step <= links && step < count; ++step) {
+        const int other = (index + step) % count;
+        const QByteArray name = "linked" + QByteArray::number(other);
+        dependencies += "<dependency><filename v=\"" + name + ".mvx\"/><uid v=\"" + uidOf(other)
+                        + "\"/><type v=\"package\"/><fileUID v=\"0\"/><versionUID v=\"0\"/></dependency>";
+        nodes += "<compNode><uid v=\"" + QByteArray::number(2000 + 2 * step) + "\"/><compOutputs><compOutput><uid v=\""
+                 + QByteArray::number(2001 + 2 * step) + "\"/></compOutput></compOutputs><compImplementation>"
+                 "<compInstance><path v=\"pkg:///graph0?dependency=" + uidOf(other) + "\"/><parameters/>"
+                 "</compInstance></compImplementation></compNode>";
+    }
+    QByteArray xml = packageXml("linked" + QByteArray::number(index), 20000, dependencies);
+    // The instance nodes join the first graph's nodes.
+    const qsizetype at = xml.indexOf("<compNodes>");
+    xml.insert(at + qsizetype(sizeof("<compNodes>") - 1), nodes);
+    return xml;
+}
+
+QString linkedPackages(const QString& root, int count)
+{
+    const QString folder = root + QStringLiteral("/linked%1").arg(count);
+    for (int i = 0; i < count; ++i)
+        writeFile(folder + QStringLiteral("/linked%1.mvx").arg(i), linkedPackageXml(i, count, 20));
+    return folder + QStringLiteral("/linked0.mvx");
+}
+
 QString g_bigPackage;
 QString g_material;
 QStringList g_exportSources;
+QString g_linked30;
+QString g_linked300;
+std::vector<double> g_loading30;
+std::vector<double> g_loading300;
+std::vector<double> g_loadingAlone;
+qint64 g_updatePeakBytes = 0;
 
 void makeData(const QString& root)
 {
@@ -149,6 +193,9 @@ void makeData(const QString& root)
         g_exportInputBytes += writeFile(source + "/textures/" + name, tgaImage(1024, 1024, 200 + i));
         resources += resource("mask" + QByteArray::number(i), ++uid, "textures/" + name);
     }
+    g_linked30 = linkedPackages(root, 30);
+    g_linked300 = linkedPackages(root, 300);
+
     g_material = source + QStringLiteral("/material.mvx");
     g_exportInputBytes += writeFile(g_material, packageXml("material", 3 << 20, dependencies, resources));
 
@@ -163,11 +210,11 @@ QString kestrune()
 }
 
 // The program runs with a home folder of its own.
-bool runKestrune(const QStringList& arguments)
+bool runKestrune(const QStringList& arguments, qint64* peakResidentBytes = nullptr)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), g_dir->filePath(QStringLiteral("home")));
-    return runProgram(kestrune(), arguments, environment);
+    return runProgramMeasured(kestrune(), arguments, environment, peakResidentBytes);
 }
 
 // Reads the XML with Qt's stream reader and writes every token again with
@@ -194,11 +241,13 @@ void BM_UpdateAgainstBareStreamCopy(benchmark::State& state)
     const QString copy = g_dir->filePath(QStringLiteral("copy.mvx"));
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        if (!runKestrune({QStringLiteral("update"), g_bigPackage, QStringLiteral("--output-path"), out})) {
+        qint64 peak = 0;
+        if (!runKestrune({QStringLiteral("update"), g_bigPackage, QStringLiteral("--output-path"), out}, &peak)) {
             state.SkipWithError("kestrune update failed");
             return;
         }
         const double ours = secondsSince(start);
+        g_updatePeakBytes = std::max(g_updatePeakBytes, peak);
         state.SetIterationTime(ours);
         start = std::chrono::steady_clock::now();
         if (!bareStreamCopy(g_bigPackage, copy)) {
@@ -244,6 +293,32 @@ void BM_ExportArchiveAgainstSevenZip(benchmark::State& state)
     state.counters["7z_archive_bytes"] = static_cast<double>(g_sevenZipBytes);
 }
 
+void BM_LoadingLinkedPackages(benchmark::State& state)
+{
+    const bool many = state.range(0) == 300;
+    const QString input = many ? g_linked300 : g_linked30;
+    const QString out = g_dir->filePath(QStringLiteral("linked"));
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!runKestrune({QStringLiteral("update"), input, QStringLiteral("--output-path"), out})) {
+            state.SkipWithError("kestrune update failed");
+            return;
+        }
+        const double seconds = secondsSince(start);
+        state.SetIterationTime(seconds);
+        (many ? g_loading300 : g_loading30).push_back(seconds);
+        if (!many) {
+            // The same run without the dependencies: what the program costs
+            // whatever it loads.
+            const auto alone = std::chrono::steady_clock::now();
+            if (runKestrune({QStringLiteral("update"), input, QStringLiteral("--output-path"), out,
+                             QStringLiteral("--no-dependency")}))
+                g_loadingAlone.push_back(secondsSince(alone));
+        }
+    }
+}
+
+BENCHMARK(BM_LoadingLinkedPackages)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_UpdateAgainstBareStreamCopy)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_ExportArchiveAgainstSevenZip)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
@@ -268,9 +343,27 @@ int main(int argc, char** argv)
     if (!g_update.empty()) {
         const double ratio = medianRatio(g_update);
         std::printf("update: best %.3f s, bare stream copy best %.3f s; ratio (median of paired runs) %.2f "
-                    "(target <= 5): %s\n",
+                    "(target <= 2): %s\n",
                     best(g_update, &PairedTimes::ours), best(g_update, &PairedTimes::reference), ratio,
-                    ratio <= 5 ? "met" : "MISSED");
+                    ratio <= 2 ? "met" : "MISSED");
+        const double memory = static_cast<double>(g_updatePeakBytes) / static_cast<double>(g_bigPackageBytes);
+        std::printf("update: peak resident memory %lld bytes, %.2f times the file (target <= 6): %s\n",
+                    static_cast<long long>(g_updatePeakBytes), memory, memory <= 6 ? "met" : "MISSED");
+    }
+    if (!g_loading30.empty() && !g_loading300.empty()) {
+        const auto least = [](const std::vector<double>& values) {
+            return *std::min_element(values.begin(), values.end());
+        };
+        const double few = least(g_loading30);
+        const double many = least(g_loading300);
+        const double ratio = many / few;
+        std::printf("loading linked packages: 30 in %.3f s, 300 in %.3f s; ratio %.2f (target <= 15): %s\n", few,
+                    many, ratio, ratio <= 15 ? "met" : "MISSED");
+        if (!g_loadingAlone.empty()) {
+            const double alone = least(g_loadingAlone);
+            std::printf("  without dependencies %.3f s; ratio of the loading alone %.2f\n", alone,
+                        (many - alone) / std::max(few - alone, 1e-6));
+        }
     }
     if (!g_export.empty() && g_archiveBytes > 0 && g_sevenZipBytes > 0) {
         const double ratio = medianRatio(g_export);
@@ -278,8 +371,8 @@ int main(int argc, char** argv)
         std::printf("export --build-archive: best %.3f s, %lld bytes; 7z a -mx5: best %.3f s, %lld bytes\n",
                     best(g_export, &PairedTimes::ours), static_cast<long long>(g_archiveBytes),
                     best(g_export, &PairedTimes::reference), static_cast<long long>(g_sevenZipBytes));
-        std::printf("time ratio (median of paired runs) %.2f (target <= 1.5): %s\n", ratio,
-                    ratio <= 1.5 ? "met" : "MISSED");
+        std::printf("time ratio (median of paired runs) %.2f (target <= 1.25): %s\n", ratio,
+                    ratio <= 1.25 ? "met" : "MISSED");
         std::printf("size ratio %.3f (target <= 1.05): %s\n", size, size <= 1.05 ? "met" : "MISSED");
     }
     return 0;

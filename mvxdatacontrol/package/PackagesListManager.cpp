@@ -474,6 +474,12 @@ PackagesListManager::PackageBoxList PackagesListManager::registerPackages(const 
                 remap(record, uid);
             }
         } else if (sameFile) {
+            // This is also the road of a "?himself" record: its package is
+            // registered already (as an input under a freshly drawn uid, or
+            // under the uid its referrer names), so its dependency on itself
+            // is redrawn to that uid instead of keeping the uid the file
+            // wrote. A self-dependency names the package's own entry,
+            // whatever uid that has; kept so on purpose.
             uid = static_cast<std::uint32_t>(sameFile->getUid());
             remap(record, uid);
         } else {
