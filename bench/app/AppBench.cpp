@@ -5,10 +5,12 @@
 // - `kestrune export --build-archive` of a package with its dependencies and
 //   images against `7z a -mx5` on the same files (targets: time within
 //   1.25x, size within 1.05x);
-// - loading densely linked packages (each depends on the next 20, so that
-//   one input reaches them all): `kestrune update` of one of them with its
-//   dependencies, 300 packages against 30 (target: within 15x; the
-//   dependency records grow as the packages do).
+// - loading densely linked packages: `kestrune update` of one of them with
+//   all the others as its direct and indirect dependencies. Each depending
+//   on the next 20: 300 packages against 30 (target: within 15x; the
+//   dependency records grow 10x). Each depending on all the others: 300
+//   against 150 (the dependency records grow 4x; the time should follow
+//   them, not their square or cube).
 // Prints the figures after the benchmarks. The program is the one built
 // beside this benchmark (KESTRUNE_BINARY_DIR/app/kestrune).
 #include "bench/support/BenchSupport.h"
@@ -144,21 +146,28 @@ QByteArray linkedPackageXml(int index, int count, int links)
     return xml;
 }
 
-QString linkedPackages(const QString& root, int count)
+QString linkedPackages(const QString& root, int count, int links)
 {
-    const QString folder = root + QStringLiteral("/linked%1").arg(count);
+    const QString folder = root + QStringLiteral("/linked%1_%2").arg(count).arg(links);
     for (int i = 0; i < count; ++i)
-        writeFile(folder + QStringLiteral("/linked%1.mvx").arg(i), linkedPackageXml(i, count, 20));
+        writeFile(folder + QStringLiteral("/linked%1.mvx").arg(i), linkedPackageXml(i, count, links));
     return folder + QStringLiteral("/linked0.mvx");
 }
+
+// The sets of linked packages: count and links of each package (0: all
+// the others).
+struct LinkedSet
+{
+    int count = 0;
+    int links = 0;
+    QString input;
+    std::vector<double> seconds;
+};
+LinkedSet g_linked[] = {{30, 20, {}, {}}, {300, 20, {}, {}}, {150, 0, {}, {}}, {300, 0, {}, {}}};
 
 QString g_bigPackage;
 QString g_material;
 QStringList g_exportSources;
-QString g_linked30;
-QString g_linked300;
-std::vector<double> g_loading30;
-std::vector<double> g_loading300;
 std::vector<double> g_loadingAlone;
 qint64 g_updatePeakBytes = 0;
 
@@ -193,8 +202,8 @@ void makeData(const QString& root)
         g_exportInputBytes += writeFile(source + "/textures/" + name, tgaImage(1024, 1024, 200 + i));
         resources += resource("mask" + QByteArray::number(i), ++uid, "textures/" + name);
     }
-    g_linked30 = linkedPackages(root, 30);
-    g_linked300 = linkedPackages(root, 300);
+    for (LinkedSet& set : g_linked)
+        set.input = linkedPackages(root, set.count, set.links > 0 ? set.links : set.count - 1);
 
     g_material = source + QStringLiteral("/material.mvx");
     g_exportInputBytes += writeFile(g_material, packageXml("material", 3 << 20, dependencies, resources));
@@ -295,30 +304,33 @@ void BM_ExportArchiveAgainstSevenZip(benchmark::State& state)
 
 void BM_LoadingLinkedPackages(benchmark::State& state)
 {
-    const bool many = state.range(0) == 300;
-    const QString input = many ? g_linked300 : g_linked30;
+    LinkedSet& set = g_linked[state.range(0)];
+    state.SetLabel(QStringLiteral("%1 packages, %2 links each")
+                       .arg(set.count)
+                       .arg(set.links > 0 ? set.links : set.count - 1)
+                       .toStdString());
     const QString out = g_dir->filePath(QStringLiteral("linked"));
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        if (!runKestrune({QStringLiteral("update"), input, QStringLiteral("--output-path"), out})) {
+        if (!runKestrune({QStringLiteral("update"), set.input, QStringLiteral("--output-path"), out})) {
             state.SkipWithError("kestrune update failed");
             return;
         }
         const double seconds = secondsSince(start);
         state.SetIterationTime(seconds);
-        (many ? g_loading300 : g_loading30).push_back(seconds);
-        if (!many) {
+        set.seconds.push_back(seconds);
+        if (state.range(0) == 0) {
             // The same run without the dependencies: what the program costs
             // whatever it loads.
             const auto alone = std::chrono::steady_clock::now();
-            if (runKestrune({QStringLiteral("update"), input, QStringLiteral("--output-path"), out,
+            if (runKestrune({QStringLiteral("update"), set.input, QStringLiteral("--output-path"), out,
                              QStringLiteral("--no-dependency")}))
                 g_loadingAlone.push_back(secondsSince(alone));
         }
     }
 }
 
-BENCHMARK(BM_LoadingLinkedPackages)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_LoadingLinkedPackages)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_UpdateAgainstBareStreamCopy)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_ExportArchiveAgainstSevenZip)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
@@ -350,21 +362,22 @@ int main(int argc, char** argv)
         std::printf("update: peak resident memory %lld bytes, %.2f times the file (target <= 6): %s\n",
                     static_cast<long long>(g_updatePeakBytes), memory, memory <= 6 ? "met" : "MISSED");
     }
-    if (!g_loading30.empty() && !g_loading300.empty()) {
-        const auto least = [](const std::vector<double>& values) {
-            return *std::min_element(values.begin(), values.end());
-        };
-        const double few = least(g_loading30);
-        const double many = least(g_loading300);
-        const double ratio = many / few;
-        std::printf("loading linked packages: 30 in %.3f s, 300 in %.3f s; ratio %.2f (target <= 15): %s\n", few,
-                    many, ratio, ratio <= 15 ? "met" : "MISSED");
-        if (!g_loadingAlone.empty()) {
-            const double alone = least(g_loadingAlone);
-            std::printf("  without dependencies %.3f s; ratio of the loading alone %.2f\n", alone,
-                        (many - alone) / std::max(few - alone, 1e-6));
-        }
-    }
+    const auto least = [](const std::vector<double>& values) {
+        return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
+    };
+    const auto linkedRatio = [&](const LinkedSet& few, const LinkedSet& many, double target) {
+        if (few.seconds.empty() || many.seconds.empty())
+            return;
+        const double ratio = least(many.seconds) / least(few.seconds);
+        std::printf("loading %d packages with %s: %.3f s; %d: %.3f s; ratio %.2f (target <= %.0f): %s\n", few.count,
+                    few.links > 0 ? "20 links each" : "all linked", least(few.seconds), many.count,
+                    least(many.seconds), ratio, target, ratio <= target ? "met" : "MISSED");
+    };
+    linkedRatio(g_linked[0], g_linked[1], 15);
+    // Dependency records: 150 * 149 against 300 * 299, four times as many.
+    linkedRatio(g_linked[2], g_linked[3], 6);
+    if (!g_loadingAlone.empty())
+        std::printf("  30 packages without their dependencies: %.3f s\n", least(g_loadingAlone));
     if (!g_export.empty() && g_archiveBytes > 0 && g_sevenZipBytes > 0) {
         const double ratio = medianRatio(g_export);
         const double size = static_cast<double>(g_archiveBytes) / static_cast<double>(g_sevenZipBytes);
