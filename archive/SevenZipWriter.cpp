@@ -148,6 +148,46 @@ std::uint64_t compressionLimit(std::uint32_t threshold, std::uint64_t size)
     return (size / 100) * threshold + (size % 100) * threshold / 100;
 }
 
+// Counts what the encoder writes and keeps none of it.
+class CountingSink : public LzmaBlob::Sink
+{
+public:
+    std::size_t write(const void*, std::size_t size) override
+    {
+        m_count += size;
+        return size;
+    }
+    std::uint64_t count() const { return m_count; }
+
+private:
+    std::uint64_t m_count = 0;
+};
+
+// Whether evenly spread samples of a large entry gain next to nothing from
+// LZMA (already compressed images, archives, noise): such an entry would be
+// encoded whole only to be stored after all, which takes most of the
+// encoding time of a typical export. An entry whose samples do compress,
+// or that is too small to sample, is encoded as usual.
+bool looksIncompressible(const SevenZipWriter::Entry& entry)
+{
+    constexpr std::uint64_t kSample = 64 * 1024;
+    constexpr int kSamples = 6;
+    if (entry.size < 8 * kSample) {
+        return false;
+    }
+    const auto* bytes = static_cast<const unsigned char*>(entry.data);
+    CountingSink sink;
+    unsigned char properties[LzmaBlob::PropertiesSize] = {};
+    for (int i = 0; i < kSamples; ++i) {
+        const std::uint64_t offset = (entry.size - kSample) / (kSamples - 1) * static_cast<std::uint64_t>(i);
+        if (!LzmaBlob::compressBuffer(LzmaBlob::Kind::Raw, sink, properties, bytes + offset, kSample, lzmaOptions())) {
+            return false;
+        }
+    }
+    // Less than 3 percent saved on every sample together.
+    return sink.count() * 100 > kSample * kSamples * 97;
+}
+
 // Compresses one entry and decides whether it keeps the LZMA form. A failed
 // encoding leaves the entry stored.
 void compressRecord(Record& record, std::uint32_t threshold)
@@ -155,6 +195,10 @@ void compressRecord(Record& record, std::uint32_t threshold)
     const SevenZipWriter::Entry& entry = *record.entry;
     record.packedSize = entry.size;
     record.compressed = false;
+    // A threshold of 97 percent or more asks for every gain, however small.
+    if (threshold < 97 && looksIncompressible(entry)) {
+        return;
+    }
     const std::uint64_t limit = compressionLimit(threshold, entry.size);
     try {
         std::string scratch;
