@@ -69,7 +69,10 @@ bool XmlDataWriter::writeDocument(const BaseObject* root)
             bodyText.reserve(kXmlBodyBlock + kXmlBodyBlock / 8);
             m_body = &body;
             m_bodyText = &bodyText;
-            written = write(root) && passBodyOn();
+            written = write(root);
+            // An empty element stays open until the next write: close it.
+            body.writeCharacters(QString());
+            written = written && passBodyOn();
             m_body = nullptr;
             m_bodyText = nullptr;
         } else {
