@@ -1,5 +1,7 @@
 #include "mvxdatacontrol/io/PackageExportJob.h"
 
+#include "mvxdatacontrol/io/ExportFolder.h"
+
 #include "core/FilePathMgr.h"
 #include "core/Log.h"
 #include "core/Msg.h"

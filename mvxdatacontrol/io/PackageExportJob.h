@@ -2,7 +2,6 @@
 
 #include "core/UrlAliases.h"
 #include "mvxdatacontrol/io/ExportEntry.h"
-#include "mvxdatacontrol/io/ExportFolder.h"
 
 #include <QHash>
 #include <QList>
@@ -25,6 +24,8 @@ class Package;
 }
 
 namespace Ptv::MVXDataControl {
+
+class ExportFolder;
 
 /// Exports one package file into a folder of its own with every file it
 /// refers to, directly or through other packages: dependency packages,
