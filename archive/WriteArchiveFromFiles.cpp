@@ -14,7 +14,10 @@ bool writeArchiveFromFiles(const QStringList& folders, const QString& archivePat
 {
     SevenZipWriter::SourceFiles files;
     for (const QString& folder : folders) {
-        Ptv::MVXDataControl::collectArchiveEntries(files, folder, progress);
+        // A file that cannot be read fails the archive rather than leaving
+        // it out of an archive that looks complete.
+        if (!Ptv::MVXDataControl::collectArchiveEntries(files, folder, progress))
+            return false;
     }
     return SevenZipWriter::writeFile(kExportCompressionThreshold, archivePath, files);
 }

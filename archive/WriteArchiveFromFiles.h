@@ -11,10 +11,11 @@ namespace Ptv::Archive {
 
 /// Packs whole folders into one 7z file: every file below each folder, in
 /// the order the folders are given, becomes an entry named after the folder's
-/// own name, "/" and the file's path inside the folder. Entries are kept
-/// LZMA-compressed when that takes at most 80 percent of their size. The
-/// progress task, when given, follows the files of each folder. False when
-/// the archive cannot be written; unreadable files are left out.
+/// own name (also for a path ending in "/"), "/" and the file's path inside
+/// the folder. Entries are kept LZMA-compressed when that takes at most 80
+/// percent of their size. The progress task, when given, follows the files
+/// of each folder. False, with no archive written, when a file cannot be
+/// read or the archive cannot be written.
 bool writeArchiveFromFiles(const QStringList& folders, const QString& archivePath,
                            Ptv::Core::ProgressTask* progress);
 

@@ -4,14 +4,61 @@
 
 set(KESTRUNE_PCH_HEADER "${CMAKE_SOURCE_DIR}/cmake/pch.h")
 
+# Unity builds: the sources of each library and test executable are compiled
+# in batches, so the Qt, Boost and GoogleTest headers are parsed once per
+# batch instead of once per file. File-local helpers therefore need names
+# that are unique within their library.
+option(KESTRUNE_UNITY_BUILD "Compile each target's sources in batches" ON)
+set(KESTRUNE_UNITY_BATCH_SIZE 12 CACHE STRING "Sources per unity batch")
+
 function(kestrune_common_options target)
+  if(KESTRUNE_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES
+      UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KESTRUNE_UNITY_BATCH_SIZE})
+    # A test fixture in an anonymous namespace of a batched file is reported
+    # as used from another file; it is not.
+    target_compile_options(${target} PRIVATE
+      $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+  endif()
   target_compile_features(${target} PUBLIC cxx_std_20)
   target_compile_definitions(${target} PUBLIC QT_NO_KEYWORDS)
   target_compile_options(${target} PRIVATE
     $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra>)
   if(KESTRUNE_USE_PCH)
-    target_precompile_headers(${target} PRIVATE
-      "$<$<COMPILE_LANGUAGE:CXX>:${KESTRUNE_PCH_HEADER}>")
+    # One precompiled header for the whole build (see kestrune_pch below).
+    target_precompile_headers(${target} REUSE_FROM kestrune_pch)
+  endif()
+endfunction()
+
+# The precompiled header is built once, by this small target, and reused by
+# every library, test and benchmark: they all compile with the same options.
+if(KESTRUNE_USE_PCH)
+  set(pch_source "${CMAKE_BINARY_DIR}/kestrune_pch.cpp")
+  file(WRITE "${pch_source}" "// Carrier of the shared precompiled header.\n")
+  add_library(kestrune_pch OBJECT "${pch_source}")
+  target_link_libraries(kestrune_pch PUBLIC Qt6::Core)
+  target_compile_features(kestrune_pch PUBLIC cxx_std_20)
+  target_compile_definitions(kestrune_pch PUBLIC QT_NO_KEYWORDS)
+  target_compile_options(kestrune_pch PRIVATE
+    $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra>)
+  target_precompile_headers(kestrune_pch PRIVATE
+    "$<$<COMPILE_LANGUAGE:CXX>:${KESTRUNE_PCH_HEADER}>")
+endif()
+
+# AUTOMOC of an existing build folder does not notice a header that a new
+# checkout adds to a target (the moc step depends only on the headers it saw
+# last time). The target's source list is kept in a file; when the list
+# changes, the moc step's stamp is removed so that it runs again.
+function(kestrune_autogen_follows_sources target)
+  set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt")
+  string(JOIN "\n" content ${ARGN})
+  set(previous "")
+  if(EXISTS "${list_file}")
+    file(READ "${list_file}" previous)
+  endif()
+  if(NOT previous STREQUAL content)
+    file(WRITE "${list_file}" "${content}")
+    file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp")
   endif()
 endfunction()
 
@@ -38,6 +85,7 @@ function(kestrune_library name)
     list(APPEND sources "${placeholder}")
   endif()
   add_library(${name} STATIC ${sources} ${ARG_SOURCES})
+  kestrune_autogen_follows_sources(${name} ${sources})
   target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
   kestrune_common_options(${name})
@@ -58,6 +106,7 @@ function(kestrune_tests name)
     return() # no tests in this folder yet
   endif()
   add_executable(${name} ${sources})
+  kestrune_autogen_follows_sources(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} testsupport GTest::gtest GTest::gmock)
   kestrune_common_options(${name})
   add_test(NAME ${name} COMMAND ${name})

@@ -3,6 +3,9 @@
 #include <stdexcept>
 
 #include "core/StringTools.h"
+#include "core/UdimNumber.h"
+
+#include <QHashFunctions>
 
 namespace Ptv::Core {
 
@@ -94,16 +97,21 @@ std::vector<UVTileCoordinate> UVTileCoordinate::listFromString(const std::string
 
 QString UVTileCoordinate::expandUdimPattern(const UVTileCoordinate& tile, const QString& path)
 {
-    // The tile's number as an unsigned 16-bit value; tiles outside the
-    // numbered range fall back to the first tile.
-    quint16 number = 0;
-    if (static_cast<unsigned int>(tile.u) <= 9 && tile.v >= 0)
-        number = static_cast<quint16>(1001 + tile.u + 10 * static_cast<unsigned int>(tile.v));
-    if (number <= 1000)
-        number = 1001;
+    // Tiles without a number (the special values, tiles outside the
+    // numbered range) fall back to the first tile.
+    UdimNumber number = UdimNumber::fromTile(tile);
+    if (!number.isValid())
+        number = UdimNumber::first();
     QString expanded = path;
-    expanded.replace(QStringLiteral("$(udim)"), QString::number(number));
+    expanded.replace(QStringLiteral("$(udim)"), QString::number(number.value()));
     return expanded;
+}
+
+size_t qHash(const UVTileCoordinate& tile, size_t seed) noexcept
+{
+    Q_UNUSED(seed)
+    const QString text = QString::fromStdString(UVTileCoordinate::toString(tile));
+    return ::qHash(QStringView(text), 0);
 }
 
 } // namespace Ptv::Core

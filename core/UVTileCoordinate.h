@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <QMetaType>
 #include <QString>
 
 namespace Ptv::Core {
@@ -27,8 +28,13 @@ struct UVTileCoordinate
     /// No tile: INT_MAX twice; what an invalid text parses to.
     static const UVTileCoordinate undefined;
 
+    /// The no-tile value (what a default-constructed coordinate holds).
+    static constexpr UVTileCoordinate invalid() { return UVTileCoordinate(); }
+
     bool isAllTiles() const { return *this == allTiles; }
     bool isUndefined() const { return *this == undefined; }
+    /// False only for the no-tile value; the all-tiles value is valid.
+    bool isValid() const { return !isUndefined(); }
 
     /// Empty for the undefined tile, "all" for every tile, else "uxv".
     static std::string toString(const UVTileCoordinate& tile);
@@ -48,6 +54,17 @@ struct UVTileCoordinate
     static QString expandUdimPattern(const UVTileCoordinate& tile, const QString& path);
 
     friend constexpr bool operator==(const UVTileCoordinate&, const UVTileCoordinate&) = default;
+    /// Tiles order by v, then by u (row by row).
+    friend constexpr bool operator<(const UVTileCoordinate& a, const UVTileCoordinate& b)
+    {
+        return a.v != b.v ? a.v < b.v : a.u < b.u;
+    }
 };
 
+/// Hash of the tile's text form (Qt's string hash with seed 0), so that
+/// equal tiles hash equally in the QHash tables keyed by tiles.
+size_t qHash(const UVTileCoordinate& tile, size_t seed = 0) noexcept;
+
 } // namespace Ptv::Core
+
+Q_DECLARE_METATYPE(Ptv::Core::UVTileCoordinate)

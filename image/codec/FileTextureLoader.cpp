@@ -1,5 +1,8 @@
 #include "image/codec/FileTextureLoader.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -112,13 +115,18 @@ bool FileTextureLoader::save(const std::shared_ptr<Surface>& surface, const QStr
     const bool written = codec->write(surface, passed) && temporary.flush()
                          && temporary.error() == QFileDevice::NoError;
     codec.reset();
-    bool result = false;
-    if (written && (!QFile::exists(fileName) || QFile::remove(fileName))) {
-        result = temporary.rename(fileName);
-    } else {
-        temporary.remove();
-    }
     temporary.close();
+    // The new file replaces the old one in one step: there is no moment at
+    // which neither exists, and a failed replacement leaves the old file.
+    bool result = false;
+    if (written) {
+        std::error_code error;
+        std::filesystem::rename(std::filesystem::path(temporaryName.toStdU16String()),
+                                std::filesystem::path(fileName.toStdU16String()), error);
+        result = !error;
+    }
+    if (!result)
+        QFile::remove(temporaryName);
     return result;
 }
 

@@ -1,5 +1,9 @@
 #include "image/codec/RawSurfaceFile.h"
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 #include <QDataStream>
 #include <QIODevice>
 
@@ -92,23 +96,41 @@ bool readRawSurface(QIODevice* device, std::shared_ptr<Surface>& surface)
     if (!isSoundDescription(desc, blockSize))
         return false;
     // A file that cannot hold the block it announces is refused before the
-    // block is allocated.
-    if (!device->isSequential() && std::uint64_t(device->bytesAvailable()) < blockSize)
+    // block is allocated. A stream of unknown length is read in pieces first,
+    // so that memory grows only with the bytes that actually arrive.
+    std::vector<char> streamed;
+    if (device->isSequential()) {
+        constexpr std::uint64_t Piece = 1u << 20;
+        while (streamed.size() < blockSize) {
+            const std::size_t before = streamed.size();
+            const std::size_t wanted = std::size_t(std::min<std::uint64_t>(Piece, blockSize - before));
+            streamed.resize(before + wanted);
+            const qint64 got = device->read(streamed.data() + before, qint64(wanted));
+            if (got <= 0 && !device->waitForReadyRead(30000))
+                return false;
+            streamed.resize(before + std::size_t(std::max<qint64>(got, 0)));
+        }
+    } else if (std::uint64_t(device->bytesAvailable()) < blockSize) {
         return false;
+    }
 
     auto result = Ptv::Surfaces::makeSharedSurface(Surface(desc, Surface::DefaultAlignment));
     if (!result)
         return false;
     auto [start, length] = result->memoryRange();
-    std::uint64_t done = 0;
-    while (done < length) {
-        const qint64 got = device->read(reinterpret_cast<char*>(start + done), qint64(length - done));
-        if (got <= 0)
-            break;
-        done += std::uint64_t(got);
+    if (device->isSequential()) {
+        std::memcpy(start, streamed.data(), std::size_t(length));
+    } else {
+        std::uint64_t done = 0;
+        while (done < length) {
+            const qint64 got = device->read(reinterpret_cast<char*>(start + done), qint64(length - done));
+            if (got <= 0)
+                break;
+            done += std::uint64_t(got);
+        }
+        if (done != length)
+            return false;
     }
-    if (done != length)
-        return false;
     surface = std::move(result);
     return true;
 }

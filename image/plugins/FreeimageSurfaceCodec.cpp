@@ -1,5 +1,6 @@
 #include "image/plugins/FreeimageSurfaceCodec.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -197,6 +198,26 @@ bool setAsciiTag(FIBITMAP* dib, FREE_IMAGE_MDMODEL model, const char* key, const
     return done;
 }
 
+// Decoded images above this size are refused before FreeImage allocates
+// them: a header of a few bytes must not be able to ask for more.
+constexpr std::uint64_t MaxDecodedBytes = std::uint64_t(1) << 32;
+
+// Reads the header alone, where the plug-in can, and checks the size it
+// announces; the device is put back where it was.
+bool headerWithinLimits(FREE_IMAGE_FORMAT fif, FreeImageIO& io, QIODevice* device)
+{
+    if (!FreeImage_FIFSupportsNoPixels(fif) || device->isSequential())
+        return true;
+    const qint64 start = device->pos();
+    BitmapPtr header(FreeImage_LoadFromHandle(fif, &io, device, FIF_LOAD_NOPIXELS));
+    const bool rewound = device->seek(start);
+    if (!header)
+        return rewound; // the full load reports the damage
+    const std::uint64_t bytes = std::uint64_t(FreeImage_GetWidth(header.get()))
+                                * FreeImage_GetHeight(header.get()) * std::max(1u, FreeImage_GetBPP(header.get())) / 8;
+    return rewound && bytes <= MaxDecodedBytes;
+}
+
 } // namespace
 
 void freeImageErrorHandler(FREE_IMAGE_FORMAT fif, const char* message)
@@ -369,6 +390,8 @@ bool FreeimageSurfaceCodec::read(std::shared_ptr<Surface>& surface, SurfaceCodec
     BitmapPtr dib;
     {
         const auto lock = context->lockForFormat(fif);
+        if (!headerWithinLimits(fif, io, m_device))
+            return false;
         resetShortRead();
         dib.reset(FreeImage_LoadFromHandle(fif, &io, m_device, fif == FIF_JPEG ? JPEG_EXIFROTATE : 0));
         // OpenEXR reads exactly what the file announces: running out of bytes

@@ -85,6 +85,12 @@ public:
     void extractChannel(Surface& destination, unsigned channel) const;
     void copyChannel(unsigned sourceChannel, Surface& destination, unsigned destinationChannel) const;
 
+    // sRGB transfer curve on the colour channels (alpha kept). A destination
+    // without pixels is allocated like the source, with `tag` 0 after encoding
+    // and 1 after decoding; the destination may be the source itself.
+    void linearToSRGB(Surface& destination) const;
+    void sRGBToLinear(Surface& destination) const;
+
     // Pixel format conversion.
     void convertTo(Surface& destination, SurfaceFormat format, const std::uint8_t& ditherMask) const;
     void convertPixels(Surface& destination, SurfaceFormat format, const std::uint8_t& ditherMask) const;

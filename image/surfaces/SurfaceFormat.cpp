@@ -12,14 +12,16 @@ constexpr SurfaceFormat ComponentTypes[SurfaceFormatCount] = {
 
 } // namespace
 
+// Codes above 18 describe no layout; they answer like Invalid instead of
+// reading past the tables.
 unsigned channelCount(SurfaceFormat format)
 {
-    return ChannelCounts[format];
+    return format < SurfaceFormatCount ? ChannelCounts[format] : 0;
 }
 
 SurfaceFormat componentType(SurfaceFormat format)
 {
-    return ComponentTypes[format];
+    return format < SurfaceFormatCount ? ComponentTypes[format] : 0;
 }
 
 unsigned bitsPerComponent(SurfaceFormat format)

@@ -24,9 +24,9 @@ constexpr unsigned int kValueTypeMask = 0x1cff4;
 constexpr int kEnumerationFlag = 0x400000;
 constexpr int kHiddenItemFlag = 0x80000;
 constexpr int kDefaultItemFlags = 0xc00;
-constexpr unsigned int kInteger1 = 16;
+constexpr unsigned int kInputTypeInteger1 = 16;
 
-QString text(const std::string& value)
+QString stdText(const std::string& value)
 {
     return QString::fromStdString(value);
 }
@@ -132,36 +132,36 @@ ParamInputStruct::ParamInputStruct(const Ptv::Data::DataPointerBox<ParamInput>& 
     const ParamInput* input = box.get();
     if (!input)
         return;
-    m_identifier = text(input->identifier.value());
-    m_description = text(input->attributes.description.value());
+    m_identifier = stdText(input->identifier.value());
+    m_description = stdText(input->attributes.description.value());
     m_uid = input->uid.value();
     m_type = input->type.value();
     m_defaultValue = getParameterValueOrDefault(*input);
-    m_usertags = text(input->attributes.usertags.value());
-    m_visibleIf = text(input->visibleIf.value());
-    m_label = text(input->attributes.label.value());
-    m_group = text(input->group.value());
+    m_usertags = stdText(input->attributes.usertags.value());
+    m_visibleIf = stdText(input->visibleIf.value());
+    m_label = stdText(input->attributes.label.value());
+    m_group = stdText(input->group.value());
     const std::string& widget = input->defaultWidget.name.value();
     if (!widget.empty())
-        m_guiProperties[kEditorId] = text(widget);
+        m_guiProperties[kEditorId] = stdText(widget);
     for (const Option* option : input->defaultWidget.options.items())
-        m_guiProperties[option->name.value()] = text(option->value.value());
+        m_guiProperties[option->name.value()] = stdText(option->value.value());
     m_isConnectable = input->isConnectable.value();
 }
 
 ParamInputStruct::ParamInputStruct(const Ptv::MVXData::Desc::Parameter& description)
-    : m_identifier(text(description.identifier))
-    , m_description(text(description.description))
+    : m_identifier(stdText(description.identifier))
+    , m_description(stdText(description.description))
     , m_type(static_cast<unsigned int>(description.type) & kValueTypeMask)
     , m_defaultValue(description.defaultValue)
-    , m_label(text(description.label))
+    , m_label(stdText(description.label))
     , m_guiProperties(description.properties)
     , m_isConnectable(description.isConnectable)
 {
     const QString editor = Ptv::MVXData::Desc::getEditorId(description);
     if (!editor.isNull())
         m_guiProperties[kEditorId] = editor;
-    if (static_cast<unsigned int>(description.type) == kInteger1 && (description.flags & kEnumerationFlag))
+    if (static_cast<unsigned int>(description.type) == kInputTypeInteger1 && (description.flags & kEnumerationFlag))
         m_guiProperties["parameters"] = enumerationProperty(description);
 }
 

@@ -46,8 +46,9 @@ bool collectArchiveEntries(ArchiveEntries& entries, const QString& folder,
 {
     QStringList files;
     listFilesRecursively(files, folder);
-    const QString base = QFileInfo(folder).fileName();
+    // The folder's own name, also for a path ending in "/" (or "/.").
     const QDir dir(folder);
+    const QString base = QFileInfo(QDir::cleanPath(dir.absolutePath())).fileName();
 
     if (progress != nullptr) {
         if (!files.isEmpty()) {
@@ -61,13 +62,13 @@ bool collectArchiveEntries(ArchiveEntries& entries, const QString& folder,
         }
         QFile file(files[i]);
         if (!file.open(QIODevice::ReadOnly)) {
-            continue;
+            return false; // left out, the archive would lack it unnoticed
         }
         ArchiveEntry entry;
         entry.name = base + QLatin1Char('/') + dir.relativeFilePath(files[i]);
         entry.bytes = file.readAll();
         if (file.error() != QFileDevice::NoError) {
-            continue; // a file that fails while being read counts as unreadable
+            return false;
         }
         entries.push_back(std::move(entry));
     }

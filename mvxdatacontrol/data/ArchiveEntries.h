@@ -22,9 +22,10 @@ using ArchiveEntries = Ptv::Archive::SevenZipWriter::SourceFiles;
 void listFilesRecursively(QStringList& files, const QString& folder);
 
 /// Reads every file below `folder` into `entries`, named after the folder's
-/// own name, "/" and the file's path relative to the folder. Files that
-/// cannot be read are left out. The progress task, when given, follows the
-/// files. Always true.
+/// own name (also for a path ending in "/"), "/" and the file's path
+/// relative to the folder. The progress task, when given, follows the
+/// files. False as soon as a file cannot be opened or read: the entries
+/// would otherwise lack it.
 bool collectArchiveEntries(ArchiveEntries& entries, const QString& folder,
                            Ptv::Core::ProgressTask* progress);
 

@@ -1,6 +1,10 @@
 #include "mvxdatacontrol/io/InterfaceDB.h"
 
 #include "core/ComponentsTable.h"
+#include "mvxdatacontrol/io/MVXARDataFormatVersionReader.h"
+#include "mvxdatacontrol/io/MVXARImporter.h"
+#include "mvxdatacontrol/io/MVXASMDataFormatVersionReader.h"
+#include "mvxdatacontrol/io/MVXASMImporter.h"
 #include "mvxdatacontrol/io/MVXDataFormatVersionReader.h"
 #include "mvxdatacontrol/io/MVXImporter.h"
 #include "mvxdatacontrol/io/MVXUpdaterVersionReader.h"
@@ -19,14 +23,16 @@ void registerComponent(Args&&... args)
 
 InterfaceDB::InterfaceDB()
 {
-    // Importers, in the order in which they are offered a URL. The compiled
-    // archive (MVXARImporter) and compiled assembly (MVXASMImporter)
-    // importers follow MVXImporter here.
+    // Importers, in the order in which they are offered a URL.
     registerComponent<MVXImporter>();
+    registerComponent<MVXARImporter>();
+    registerComponent<MVXASMImporter>();
 
-    // Format version readers, one per importer (the compiled archive and
-    // assembly readers follow), then the updater version reader.
+    // Format version readers, one per importer, then the updater version
+    // reader.
     registerComponent<MVXDataFormatVersionReader>();
+    registerComponent<MVXARDataFormatVersionReader>();
+    registerComponent<MVXASMDataFormatVersionReader>();
     registerComponent<MVXUpdaterVersionReader>();
 
     // Updaters, in ascending build number, format and package updaters

@@ -19,7 +19,7 @@
 namespace Ptv::MVXDataControl {
 
 namespace {
-const QString exporterCategory = QStringLiteral("PackageExporter");
+const QString kPackageExporterCategory = QStringLiteral("PackageExporter");
 }
 
 PackageExporter::PackageExporter(const Ptv::Core::UrlAliases& aliases,
@@ -146,7 +146,7 @@ bool PackageExporter::buildArchive(const QString& workingFolder, const QList<Res
 
     const QString workingArchive = QDir(workingFolder).absoluteFilePath(name);
     if (!Ptv::Archive::writeArchiveFromFiles(folders, workingArchive, m_progressTask)) {
-        Ptv::Core::Log::error(exporterCategory, QStringLiteral("Fail to write archive %1").arg(workingArchive));
+        Ptv::Core::Log::error(kPackageExporterCategory, QStringLiteral("Fail to write archive %1").arg(workingArchive));
         return false;
     }
 
@@ -155,7 +155,7 @@ bool PackageExporter::buildArchive(const QString& workingFolder, const QList<Res
 
     const QDir destinationDir(QDir(destination).absolutePath());
     if (!destinationDir.exists() && !QDir().mkpath(destinationDir.path())) {
-        Ptv::Core::Log::error(exporterCategory,
+        Ptv::Core::Log::error(kPackageExporterCategory,
                               QStringLiteral("Fail to create directory %1").arg(destinationDir.path()));
         return false;
     }
@@ -163,7 +163,7 @@ bool PackageExporter::buildArchive(const QString& workingFolder, const QList<Res
     const QString target = destinationDir.absoluteFilePath(name);
     QString reason;
     if (!ExportFolder::copyFile(workingArchive, target, &reason)) {
-        Ptv::Core::Log::error(exporterCategory,
+        Ptv::Core::Log::error(kPackageExporterCategory,
                               QStringLiteral("Fail to copy file %1 to %2: %3").arg(workingArchive, target, reason));
         return false;
     }

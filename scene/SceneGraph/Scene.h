@@ -19,8 +19,13 @@ public:
 
     const Options& getOptions() const { return m_options; }
 
+    /// Whether the scene's meshes use UDIM tiles (false until set).
+    bool isUdim() const { return m_udim; }
+    void setUdim(bool udim) { m_udim = udim; }
+
 private:
     Options m_options;
+    bool m_udim = false;
 };
 
 } // namespace Ptv::SceneGraph

@@ -192,15 +192,38 @@ TEST_F(ArchiveFromFilesTest, SameFolderNamesAndFoldersWithoutFiles)
     EXPECT_EQ(runSevenZip({QStringLiteral("t"), empty}).exitCode, 0);
 }
 
-TEST_F(ArchiveFromFilesTest, FolderPathEndingWithSlashHasAnEmptyOwnName)
+TEST_F(ArchiveFromFilesTest, FolderPathEndingWithSlashKeepsItsOwnName)
 {
-    const QString archive = path(QStringLiteral("slash.7z"));
-    ASSERT_TRUE(writeArchiveFromFiles({path(QStringLiteral("deps/"))}, archive, nullptr));
-    QList<ReadEntry> read;
-    QString error;
-    ASSERT_TRUE(readWithLibarchive(archive, read, &error)) << error.toStdString();
-    ASSERT_EQ(read.size(), 1);
-    EXPECT_EQ(read[0].path, QStringLiteral("/lib.mvx"));
+    for (const QString& folder : {QStringLiteral("deps/"), QStringLiteral("deps/."), QStringLiteral("deps//")}) {
+        const QString archive = path(QStringLiteral("slash.7z"));
+        ASSERT_TRUE(writeArchiveFromFiles({path(folder)}, archive, nullptr));
+        QList<ReadEntry> read;
+        QString error;
+        ASSERT_TRUE(readWithLibarchive(archive, read, &error)) << error.toStdString();
+        ASSERT_EQ(read.size(), 1);
+        EXPECT_EQ(read[0].path, QStringLiteral("deps/lib.mvx")) << folder.toStdString();
+    }
+}
+
+TEST_F(ArchiveFromFilesTest, AFileThatCannotBeReadFailsTheArchive)
+{
+    // An earlier archive stays as it is.
+    const QString archive = path(QStringLiteral("out.7z"));
+    put(QStringLiteral("out.7z"), QByteArray("earlier archive"));
+    // The file disappears between the listing of its folder (which sets
+    // the range to its six files) and its reading.
+    Ptv::Core::ProgressTask task;
+    bool removed = false;
+    QObject::connect(&task, &Ptv::Core::ProgressTask::rangeChanged, [&](int, int maximum) {
+        if (maximum == 5 && !removed) {
+            removed = QFile::remove(path(QStringLiteral("pkg/deep/er/b.mvx")));
+        }
+    });
+    EXPECT_FALSE(writeArchiveFromFiles({path(QStringLiteral("deps")), path(QStringLiteral("pkg"))}, archive, &task));
+    EXPECT_TRUE(removed);
+    QFile file(archive);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("earlier archive"));
 }
 
 TEST_F(ArchiveFromFilesTest, ArchiveInAMissingFolderFails)

@@ -66,7 +66,7 @@ QString sevenZipProgram()
     return {};
 }
 
-ToolRun runSevenZip(const QStringList& arguments)
+ToolRun runSevenZip(const QStringList& arguments, const QString& workingFolder)
 {
     ToolRun run;
     const QString program = sevenZipProgram();
@@ -79,6 +79,9 @@ ToolRun runSevenZip(const QStringList& arguments)
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
+    if (!workingFolder.isEmpty()) {
+        process.setWorkingDirectory(workingFolder);
+    }
     process.start(program, arguments);
     if (!process.waitForFinished(120000)) {
         process.kill();
@@ -192,6 +195,94 @@ bool readWithLibarchive(const QString& archivePath, QList<ReadEntry>& entries, Q
     }
     archive_read_free(reader);
     return true;
+}
+
+bool writeWithLibarchive(const QString& archivePath, const QList<ReadEntry>& entries, const QString& compression,
+                         QString* error)
+{
+    struct archive* writer = archive_write_new();
+    auto fail = [&](const char* what) {
+        if (error != nullptr) {
+            const char* text = archive_error_string(writer);
+            *error = QString::fromLatin1(what) + QStringLiteral(": ")
+                     + QString::fromUtf8(text != nullptr ? text : "(no message)");
+        }
+        archive_write_free(writer);
+        return false;
+    };
+    if (archive_write_set_format_7zip(writer) != ARCHIVE_OK) {
+        return fail("format");
+    }
+    if (!compression.isEmpty()
+        && archive_write_set_format_option(writer, "7zip", "compression", compression.toUtf8().constData())
+               != ARCHIVE_OK) {
+        return fail("option");
+    }
+    const QByteArray path = QFile::encodeName(archivePath);
+    if (archive_write_open_filename(writer, path.constData()) != ARCHIVE_OK) {
+        return fail("open");
+    }
+    for (const ReadEntry& item : entries) {
+        struct archive_entry* entry = archive_entry_new();
+        archive_entry_copy_pathname_w(entry, item.path.toStdWString().c_str());
+        archive_entry_set_filetype(entry, item.isDirectory ? AE_IFDIR : AE_IFREG);
+        archive_entry_set_perm(entry, item.isDirectory ? 0755 : 0644);
+        archive_entry_set_size(entry, item.isDirectory ? 0 : item.bytes.size());
+        const bool written = archive_write_header(writer, entry) == ARCHIVE_OK
+                             && (item.isDirectory || item.bytes.isEmpty()
+                                 || archive_write_data(writer, item.bytes.constData(),
+                                                       static_cast<size_t>(item.bytes.size()))
+                                        == item.bytes.size());
+        archive_entry_free(entry);
+        if (!written) {
+            return fail("entry");
+        }
+    }
+    if (archive_write_close(writer) != ARCHIVE_OK) {
+        return fail("close");
+    }
+    archive_write_free(writer);
+    return true;
+}
+
+void appendSevenZipNumber(QByteArray& bytes, quint64 value)
+{
+    unsigned char first = 0;
+    unsigned char mask = 0x80;
+    int i = 0;
+    for (; i < 8; ++i) {
+        if (value < (quint64(1) << (7 * (i + 1)))) {
+            first |= static_cast<unsigned char>(value >> (8 * i));
+            break;
+        }
+        first |= mask;
+        mask >>= 1;
+    }
+    bytes.append(static_cast<char>(first));
+    for (int k = 0; k < i; ++k) {
+        bytes.append(static_cast<char>(value >> (8 * k)));
+    }
+}
+
+QByteArray craftSevenZip(const QByteArray& packedStreams, const QByteArray& header, const qint64* nextHeaderCrc)
+{
+    auto crc = [](const QByteArray& bytes) {
+        return static_cast<quint32>(crc32_z(crc32_z(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.constData()),
+                                            static_cast<z_size_t>(bytes.size())));
+    };
+    auto appendLE = [](QByteArray& out, quint64 value, int size) {
+        for (int i = 0; i < size; ++i) {
+            out.append(static_cast<char>(value >> (8 * i)));
+        }
+    };
+    QByteArray tail;
+    appendLE(tail, static_cast<quint64>(packedStreams.size()), 8);
+    appendLE(tail, static_cast<quint64>(header.size()), 8);
+    appendLE(tail, nextHeaderCrc != nullptr ? static_cast<quint64>(*nextHeaderCrc) : crc(header), 4);
+    QByteArray archive("\x37\x7A\xBC\xAF\x27\x1C\x00\x04", 8);
+    appendLE(archive, crc(tail), 4);
+    archive += tail + packedStreams + header;
+    return archive;
 }
 
 } // namespace ArchiveTestTools

@@ -36,8 +36,9 @@ struct ToolRun
     QString output;
 };
 
-// Runs the 7-Zip command with the arguments in a UTF-8 locale.
-ToolRun runSevenZip(const QStringList& arguments);
+// Runs the 7-Zip command with the arguments in a UTF-8 locale, in the
+// working folder when one is given.
+ToolRun runSevenZip(const QStringList& arguments, const QString& workingFolder = QString());
 
 // One entry of `7z l -slt`.
 struct ListedEntry
@@ -66,5 +67,21 @@ struct ReadEntry
 
 // Reads every entry of a 7z archive with libarchive; false on any error.
 bool readWithLibarchive(const QString& archive, QList<ReadEntry>& entries, QString* error);
+
+// Writes the entries (directories have no bytes) as a 7z archive with
+// libarchive; `compression` is its 7zip "compression" option ("store",
+// "lzma1", "lzma2", "deflate", ...). False on any error.
+bool writeWithLibarchive(const QString& archive, const QList<ReadEntry>& entries, const QString& compression,
+                         QString* error);
+
+// A 7z archive put together from its parts, for archives no writer would
+// make: the packed streams follow the signature header, then the header
+// (plain, starting with 01, or encoded, starting with 17). The signature
+// header's CRCs are computed; `nextHeaderCrc` replaces the header's CRC
+// when given.
+QByteArray craftSevenZip(const QByteArray& packedStreams, const QByteArray& header,
+                         const qint64* nextHeaderCrc = nullptr);
+// Appends one 7z variable-length number.
+void appendSevenZipNumber(QByteArray& bytes, quint64 value);
 
 } // namespace ArchiveTestTools

@@ -3,22 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "archive/CompiledGraphListener.h"
+#include "archive/MVXASMDocument.h"
 #include "mvxdata/content/Graph.h"
 
 using Ptv::MVXData::Content::Graph;
 using Ptv::MVXDataControl::CompiledGraphListener;
 using Ptv::MVXDataControl::MVXASMDocument;
-
-namespace {
-
-/// The listener never looks into its document: a stand-in pointer that
-/// shares the lifetime of a plain owner shows whether it is still held.
-CompiledGraphListener::DocumentPtr standInDocument(const std::shared_ptr<int>& owner)
-{
-    return CompiledGraphListener::DocumentPtr(owner, reinterpret_cast<MVXASMDocument*>(owner.get()));
-}
-
-} // namespace
 
 TEST(CompiledGraphListenerTest, OneListenerPerGraphStartingWithoutDocument)
 {
@@ -41,23 +31,23 @@ TEST(CompiledGraphListenerTest, OneListenerPerGraphStartingWithoutDocument)
 
 TEST(CompiledGraphListenerTest, DocumentLivesAsLongAsTheGraph)
 {
-    auto first = std::make_shared<int>(1);
-    auto second = std::make_shared<int>(2);
+    auto first = std::make_shared<MVXASMDocument>();
+    auto second = std::make_shared<MVXASMDocument>();
     {
         Graph graph;
         CompiledGraphListener* listener = CompiledGraphListener::getOrCreate(&graph);
-        listener->setDocument(standInDocument(first));
+        listener->setDocument(first);
         EXPECT_TRUE(listener->isCompiled());
         EXPECT_EQ(first.use_count(), 2);
 
-        listener->setDocument(standInDocument(second));
+        listener->setDocument(second);
         EXPECT_EQ(first.use_count(), 1);
         EXPECT_EQ(second.use_count(), 2);
 
         listener->setDocument(nullptr);
         EXPECT_FALSE(listener->isCompiled());
         EXPECT_EQ(second.use_count(), 1);
-        listener->setDocument(standInDocument(second));
+        listener->setDocument(second);
     }
     EXPECT_EQ(second.use_count(), 1);
 }

@@ -45,9 +45,9 @@ void settle(int milliseconds = 300)
 }
 
 /// Records the watcher's signals as text, in order.
-struct SignalTrace
+struct WatcherSignalTrace
 {
-    explicit SignalTrace(FileStatusWatcher& watcher)
+    explicit WatcherSignalTrace(FileStatusWatcher& watcher)
     {
         QObject::connect(&watcher, &FileStatusWatcher::existChanged, [this](bool v) { events << QString("exist %1").arg(v); });
         QObject::connect(&watcher, &FileStatusWatcher::isWritableChanged,
@@ -129,7 +129,7 @@ TEST_F(FileStatusWatcherTest, CreatingAMissingFileSignalsEveryChange)
     EXPECT_FALSE(watcher.exists());
     EXPECT_FALSE(watcher.lastModified().isValid());
     EXPECT_EQ(watcher.fileSize(), 0);
-    SignalTrace trace(watcher);
+    WatcherSignalTrace trace(watcher);
 
     ASSERT_TRUE(TestSupport::writeFile(file, "hello"));
     ASSERT_TRUE(waitUntil([&] { return trace.events.contains("content"); })) << trace.events.join(", ").toStdString();
@@ -144,7 +144,7 @@ TEST_F(FileStatusWatcherTest, CreatingAnEmptyFileSignalsContentOnly)
 {
     const QString file = path("empty.txt");
     FileStatusWatcher watcher(file);
-    SignalTrace trace(watcher);
+    WatcherSignalTrace trace(watcher);
     ASSERT_TRUE(TestSupport::writeFile(file, ""));
     ASSERT_TRUE(waitUntil([&] { return trace.events.contains("content"); }));
     settle();
@@ -157,7 +157,7 @@ TEST_F(FileStatusWatcherTest, SameSizeNewTimeIsAContentChange)
     ASSERT_TRUE(TestSupport::writeFile(file, "abc"));
     setModified(file, QDateTime::currentDateTime().addSecs(-3600));
     FileStatusWatcher watcher(file);
-    SignalTrace trace(watcher);
+    WatcherSignalTrace trace(watcher);
 
     ASSERT_TRUE(TestSupport::writeFile(file, "xyz"));
     setModified(file, QDateTime::currentDateTime().addSecs(-60));
@@ -176,7 +176,7 @@ TEST_F(FileStatusWatcherTest, ReadOnlyFileSignalsWritableOnly)
     const QString file = path("ro.txt");
     ASSERT_TRUE(TestSupport::writeFile(file, "abc"));
     FileStatusWatcher watcher(file);
-    SignalTrace trace(watcher);
+    WatcherSignalTrace trace(watcher);
     QFile::setPermissions(file, QFileDevice::ReadOwner);
     ASSERT_TRUE(waitUntil([&] { return !trace.events.isEmpty(); }));
     settle();
@@ -189,7 +189,7 @@ TEST_F(FileStatusWatcherTest, UnrelatedChangeSignalsNothing)
     const QString file = path("a.txt");
     ASSERT_TRUE(TestSupport::writeFile(file, "abc"));
     FileStatusWatcher watcher(file);
-    SignalTrace trace(watcher);
+    WatcherSignalTrace trace(watcher);
     PoolGate gate;
     ASSERT_TRUE(TestSupport::writeFile(path("other.txt"), "x"));
     // The folder notification leads to an evaluation that finds no change.
@@ -208,7 +208,7 @@ TEST_F(FileStatusWatcherTest, SetFilePathTakesTheNewStatusSilently)
     ASSERT_TRUE(TestSupport::writeFile(second, "22"));
     QFile::setPermissions(second, QFileDevice::ReadOwner);
     FileStatusWatcher watcher(first);
-    SignalTrace trace(watcher);
+    WatcherSignalTrace trace(watcher);
     watcher.setFilePath(first);
     watcher.setFilePath(second);
     EXPECT_EQ(watcher.filePath(), second);
@@ -230,7 +230,7 @@ TEST_F(FileStatusWatcherTest, OlderResultsNeverReplaceNewerOnes)
     const QString file = path("race.txt");
     ASSERT_TRUE(TestSupport::writeFile(file, "a"));
     FileStatusWatcher watcher(file);
-    SignalTrace trace(watcher);
+    WatcherSignalTrace trace(watcher);
 
     // First change: its evaluations wait behind a blocked pool, so that
     // their delivery can be held back.

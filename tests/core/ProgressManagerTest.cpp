@@ -13,7 +13,7 @@ using namespace Ptv::Core;
 namespace {
 
 // Records every call a manager makes to its display delegate.
-class RecordingDelegate : public IProgressDisplayDelegate
+class RecordingProgressDelegate : public IProgressDisplayDelegate
 {
 public:
     struct Call
@@ -74,7 +74,7 @@ struct ProgressManagerTest : ::testing::Test
     }
 
     ProgressManager manager;
-    QSharedPointer<RecordingDelegate> delegate = QSharedPointer<RecordingDelegate>::create();
+    QSharedPointer<RecordingProgressDelegate> delegate = QSharedPointer<RecordingProgressDelegate>::create();
 };
 
 } // namespace
@@ -205,7 +205,7 @@ TEST_F(ProgressManagerTest, CancelRequestLifetime)
 
 TEST_F(ProgressManagerTest, ReplacedDelegateNoLongerCancels)
 {
-    auto other = QSharedPointer<RecordingDelegate>::create();
+    auto other = QSharedPointer<RecordingProgressDelegate>::create();
     manager.setDisplayDelegate(other);
     delegate->requestCancel();
     EXPECT_FALSE(manager.isCancelRequested());

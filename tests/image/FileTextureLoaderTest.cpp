@@ -16,19 +16,6 @@ using namespace ImageTests;
 
 namespace {
 
-class FileTextureLoaderTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        registerFreeImage();
-        ASSERT_TRUE(m_dir.isValid());
-    }
-
-    QString path(const QString& name) const { return m_dir.filePath(name); }
-
-    QTemporaryDir m_dir;
-};
 
 bool sameImage(const Surface& a, const Surface& b)
 {
@@ -42,6 +29,20 @@ bool sameImage(const Surface& a, const Surface& b)
 }
 
 } // namespace
+
+class FileTextureLoaderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        registerFreeImage();
+        ASSERT_TRUE(m_dir.isValid());
+    }
+
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+};
 
 TEST_F(FileTextureLoaderTest, SaveAndLoadThroughFreeImageAndRaw)
 {

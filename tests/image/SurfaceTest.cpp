@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "image/surfaces/CpuFeatures.h"
 #include "image/surfaces/HalfFloat.h"
 #include "image/surfaces/Surface.h"
 
@@ -196,4 +197,14 @@ TEST(HalfFloatTest, Conversions)
     EXPECT_EQ(wordToHalf(1), 0x0000);
     EXPECT_EQ(wordToHalf(3), 0x0200);
     EXPECT_EQ(wordToHalf(65535), 0x3C00);
+}
+
+TEST(CpuFeaturesTest, ComputedOnceAndNeverZero)
+{
+    const std::uint32_t features = Ptv::Surfaces::cpuFeatures();
+    EXPECT_TRUE(features & 0x200u);
+#if defined(__x86_64__)
+    EXPECT_TRUE(features & 0x8u); // every x86-64 processor has SSE2
+#endif
+    EXPECT_EQ(Ptv::Surfaces::cpuFeatures(), features);
 }

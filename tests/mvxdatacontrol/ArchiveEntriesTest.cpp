@@ -92,10 +92,34 @@ TEST_F(ArchiveEntriesTest, EntriesAreNamedAfterTheFolder)
     EXPECT_EQ(byName.value(QStringLiteral("out/a/b.txt")), QByteArray("b in a"));
     EXPECT_EQ(byName.value(QStringLiteral("out/a/deeper/d.bin")), QByteArray("\0\1\2", 3));
 
+    // A path ending in "/" names the same folder.
+    ArchiveEntries slashed;
+    EXPECT_TRUE(collectArchiveEntries(slashed, path(QStringLiteral("out/a/")), nullptr));
+    ASSERT_EQ(slashed.size(), 2u);
+    for (const ArchiveEntry& entry : slashed) {
+        EXPECT_TRUE(entry.name.startsWith(QStringLiteral("a/"))) << entry.name.toStdString();
+    }
+
     ArchiveEntries none;
     EXPECT_TRUE(collectArchiveEntries(none, path(QStringLiteral("out/c.txt")), nullptr));
     EXPECT_TRUE(collectArchiveEntries(none, path(QStringLiteral("empty")), nullptr));
     EXPECT_TRUE(none.empty());
+}
+
+TEST_F(ArchiveEntriesTest, AFileThatCannotBeReadIsAFailure)
+{
+    // The file goes between the listing and its reading.
+    Ptv::Core::ProgressTask task(5, 50);
+    task.setValue(9);
+    bool removed = false;
+    QObject::connect(&task, &Ptv::Core::ProgressTask::progressChanged, [&](int) {
+        if (!removed) {
+            removed = QFile::remove(path(QStringLiteral("out/a/b.txt")));
+        }
+    });
+    ArchiveEntries entries;
+    EXPECT_FALSE(collectArchiveEntries(entries, path(QStringLiteral("out")), &task));
+    EXPECT_TRUE(removed);
 }
 
 TEST_F(ArchiveEntriesTest, ProgressCountsFiles)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "archive/CompiledGraphListener.h"
+#include "archive/MVXASMDocument.h"
 #include "mvxdata/content/CompNode.h"
 #include "mvxdata/content/Graph.h"
 #include "mvxdata/content/Package.h"
@@ -29,10 +30,7 @@ TEST(CompiledGraphCheckTest, ObjectsOfGraphsBuiltFromAnAssembly)
     package.content.pushBackNoHistory(marked);
     package.content.pushBackNoHistory(editable);
 
-    // The check never looks into the document; any held pointer marks it.
-    const auto owner = std::make_shared<int>(0);
-    CompiledGraphListener::getOrCreate(compiled)->setDocument(
-        CompiledGraphListener::DocumentPtr(owner, reinterpret_cast<MVXASMDocument*>(owner.get())));
+    CompiledGraphListener::getOrCreate(compiled)->setDocument(std::make_shared<MVXASMDocument>());
     CompiledGraphListener::getOrCreate(marked);
 
     const struct

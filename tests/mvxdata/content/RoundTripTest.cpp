@@ -42,7 +42,7 @@ TEST(RoundTrip, FullPackageWritesReadsAndWritesAgainIdentically)
     EXPECT_EQ(Ptv::Data::findParent<Graph>(node), graph);
     EXPECT_EQ(Ptv::Data::findParent<CompNode>(node), node);
     EXPECT_EQ(Ptv::Data::findParent<ResourceScene>(node), nullptr);
-    EXPECT_TRUE(Ptv::Data::isParentOfType<Content>(graph));
+    EXPECT_TRUE(Ptv::Data::isParentOfType<Ptv::MVXData::Content::Content>(graph));
     EXPECT_FALSE(Ptv::Data::isParentOfType<Package>(graph));
     EXPECT_FALSE(Ptv::Data::isParentOfType<Package>(&copy));
 }

@@ -53,7 +53,7 @@ struct InstalledTranslator
     QTranslator& translator;
 };
 
-QString goldenPath(const char* identifier)
+QString translationGoldenPath(const char* identifier)
 {
     return TestSupport::corpusDir() + QStringLiteral("/../mvxdata/desc/filters/golden/")
         + QString::fromLatin1(identifier) + QStringLiteral(".txt");
@@ -70,7 +70,7 @@ TEST(FilterTranslation, OnlyCaptionsAreTranslatedWhenBuilt)
             filter = c.build();
         }
         // The captions keep the translation of the moment they were built.
-        const std::string golden = TestSupport::readFile(goldenPath(c.identifier)).toStdString();
+        const std::string golden = TestSupport::readFile(translationGoldenPath(c.identifier)).toStdString();
         ASSERT_FALSE(golden.empty());
         static const std::regex caption(R"re((attr "label[0-3]" = ")([^"]*)("))re");
         const std::string expected = std::regex_replace(golden, caption, "$1T(QObject:$2)$3");

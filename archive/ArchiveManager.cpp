@@ -1,0 +1,404 @@
+#include "archive/ArchiveManager.h"
+
+#include <optional>
+
+#include <QFileInfo>
+#include <QIODevice>
+#include <QList>
+#include <QMap>
+#include <QMutexLocker>
+#include <QRecursiveMutex>
+#include <QRegularExpression>
+#include <QSet>
+
+#include "archive/ArchiveProvider.h"
+#include "archive/ArchiveUrls.h"
+#include "archive/DefaultArchive.h"
+#include "archive/IArchive.h"
+#include "archive/IArchiveListener.h"
+#include "core/UrlUtils.h"
+
+namespace Ptv::Archive {
+
+class ArchiveManager::Impl : public IArchiveListener
+{
+public:
+    struct Record
+    {
+        std::shared_ptr<IArchive> archive;
+        std::optional<QRegularExpression> filter;
+        QStringList suffixes;
+    };
+    using Registry = QMap<QString, Record>;
+
+    explicit Impl(ArchiveManager* owner) : owner(owner)
+    {
+        registry.insert(QString(), Record{std::make_shared<DefaultArchive>(), std::nullopt, {}});
+    }
+
+    void archiveChanged(IArchive* archive, const QString& path) override
+    {
+        Registry copy;
+        {
+            QMutexLocker locker(&lock);
+            copy = registry;
+        }
+        QString url;
+        for (auto it = copy.cbegin(); it != copy.cend(); ++it) {
+            if (it.value().archive.get() == archive) {
+                url = it.key();
+                break;
+            }
+        }
+        Q_EMIT owner->urlChanged(ArchiveUrls::joinUrl(url, path));
+    }
+
+    /// Whether the registered URL is the asked URL or contains it.
+    static bool contains(const QString& registered, const QString& url)
+    {
+        using Ptv::Core::UrlUtils::normalizeDriveLetter;
+        return !registered.isEmpty()
+            && Ptv::Core::UrlUtils::isSubPath(normalizeDriveLetter(url), normalizeDriveLetter(registered));
+    }
+
+    /// Drops the entry and every entry inside its archive; false for the
+    /// empty URL and for a URL not registered. The lock is held.
+    bool removeEntry(const QString& url)
+    {
+        if (url.isEmpty())
+            return false;
+        const auto found = registry.constFind(url);
+        if (found == registry.constEnd())
+            return false;
+        const std::shared_ptr<IArchive> removed = found.value().archive;
+        QStringList doomed{url};
+        for (auto it = registry.cbegin(); it != registry.cend(); ++it) {
+            for (std::shared_ptr<IArchive> parent = it.value().archive ? it.value().archive->parent() : nullptr;
+                 parent; parent = parent->parent()) {
+                if (parent == removed) {
+                    doomed.append(it.key());
+                    break;
+                }
+            }
+        }
+        for (const QString& key : std::as_const(doomed))
+            registry.remove(key);
+        return true;
+    }
+
+    /// Registers the archive a provider makes over the path inside the
+    /// parent; true when registered, pending or present already.
+    bool registerUrl(const std::optional<QString>& parentUrl, const QString& path,
+                     const std::optional<QRegularExpression>& filter, const QStringList& suffixes, int flags)
+    {
+        QMutexLocker locker(&lock);
+        std::shared_ptr<IArchive> parent;
+        if (parentUrl) {
+            const auto found = registry.constFind(*parentUrl);
+            if (found != registry.constEnd())
+                parent = found.value().archive;
+        }
+        std::shared_ptr<ArchiveProvider> chosen;
+        for (const std::shared_ptr<ArchiveProvider>& provider : std::as_const(providers)) {
+            if (provider && provider->canOpen(parent, path)) {
+                chosen = provider;
+                break;
+            }
+        }
+        if (!chosen)
+            return false;
+        const QString key = ArchiveUrls::joinUrl(parentUrl.value_or(QString()), path);
+        if (pending.contains(key) || registry.contains(key))
+            return true;
+        pending.insert(key);
+        const std::shared_ptr<IArchive> archive = chosen->open(parent, path, key, flags);
+        pending.remove(key);
+        if (!archive)
+            return false; // the provider made nothing: nothing is registered
+        archive->setListener(this);
+        if (!registry.contains(key))
+            registry.insert(key, Record{archive, filter, suffixes});
+        return true;
+    }
+
+    /// The root that answers for the URL inside the root's archive,
+    /// following files found inside it.
+    QString resolveNestedUrl(QString root, const QString& url)
+    {
+        for (;;) {
+            if (url == root)
+                return root;
+            Record record;
+            {
+                QMutexLocker locker(&lock);
+                record = registry.value(root);
+            }
+            if (!record.archive)
+                return root;
+            const QString path = ArchiveUrls::relativeUrl(root, url);
+            if (const std::shared_ptr<ArchiveFileInfo> info = record.archive->fileInfo(path)) {
+                if (!info->isFile)
+                    return root;
+                return registerUrl(root, path, record.filter, record.suffixes, ApplyExclusions) ? url : root;
+            }
+            QString parent = path;
+            for (;;) {
+                const QString up = QFileInfo(parent).path();
+                if (up == parent)
+                    return root;
+                parent = up;
+                const std::shared_ptr<ArchiveFileInfo> info = record.archive->fileInfo(parent);
+                if (!info)
+                    continue;
+                if (!info->isFile || !registerUrl(root, parent, record.filter, record.suffixes, ApplyExclusions))
+                    return root;
+                break;
+            }
+            const QString nested = ArchiveUrls::joinUrl(root, parent);
+            {
+                QMutexLocker locker(&lock);
+                if (!registry.contains(nested))
+                    registry.insert(nested, Record());
+            }
+            root = nested;
+        }
+    }
+
+    /// The registered URL that answers for the (normalised) URL; none when
+    /// `RegisteredOnly` is given and no registered archive contains it.
+    std::optional<QString> resolveRootUrl(const QString& url, int flags)
+    {
+        Registry copy;
+        {
+            QMutexLocker locker(&lock);
+            copy = registry;
+        }
+        QStringList invalid;
+        std::optional<QString> matched;
+        for (auto it = copy.cend(); it != copy.cbegin();) {
+            --it;
+            if (!contains(it.key(), url))
+                continue;
+            if (it.value().archive && it.value().archive->exists(QString())) {
+                matched = it.key();
+                break;
+            }
+            invalid.append(it.key());
+        }
+        if (!invalid.isEmpty()) {
+            QMutexLocker locker(&lock);
+            for (const QString& key : std::as_const(invalid)) {
+                if (removeEntry(key))
+                    Q_EMIT owner->urlRemoved(key);
+            }
+        }
+        if (matched)
+            return resolveNestedUrl(*matched, url);
+        if (flags & RegisteredOnly)
+            return std::nullopt;
+        return resolveNestedUrl(QString(), url);
+    }
+
+    /// Whether the URL (described by the record, when there is one) is
+    /// hidden by the exclusions, the allowed suffixes or the root's rules.
+    bool isFiltered(const ArchiveFileInfo* info, const QString& url, const Record& root, int flags)
+    {
+        QRegularExpression exclusion;
+        QSet<QString> allowed;
+        {
+            QMutexLocker locker(&lock);
+            exclusion = excluded;
+            allowed = allowedSuffixes;
+        }
+        bool hidden = false;
+        if ((flags & ApplyExclusions) && !exclusion.pattern().isEmpty()) {
+            const QRegularExpressionMatch match = exclusion.match(url);
+            hidden = match.hasMatch() && match.capturedStart() == 0 && match.capturedLength() == url.size();
+        }
+        if (info == nullptr || !(flags & ApplySuffixRules))
+            return hidden;
+        const QString suffix = info->suffix.toLower();
+        if (!hidden && !allowed.isEmpty() && info->isFile)
+            hidden = !allowed.contains(suffix);
+        if (!hidden)
+            hidden = root.suffixes.contains(suffix);
+        if (!hidden && root.filter && !info->suffix.isEmpty())
+            hidden = root.filter->match(info->name).hasMatch();
+        return hidden;
+    }
+
+    /// The answering root and its record for a query on a non-empty URL.
+    bool resolve(const QString& url, int flags, QString& root, Record& record)
+    {
+        const std::optional<QString> resolved = resolveRootUrl(url, flags);
+        if (!resolved || (resolved->isEmpty() && !(flags & ServeLocalFiles)))
+            return false;
+        QMutexLocker locker(&lock);
+        const auto found = registry.constFind(*resolved);
+        if (found == registry.constEnd() || !found.value().archive)
+            return false;
+        root = *resolved;
+        record = found.value();
+        return true;
+    }
+
+    ArchiveManager* owner;
+    Registry registry;
+    QSet<QString> pending;
+    QList<std::shared_ptr<ArchiveProvider>> providers;
+    QRegularExpression excluded;
+    QSet<QString> allowedSuffixes;
+    mutable QRecursiveMutex lock;
+    QStringList addedUrls;
+};
+
+ArchiveManager& ArchiveManager::instance()
+{
+    static ArchiveManager manager;
+    return manager;
+}
+
+ArchiveManager::ArchiveManager()
+    : d(std::make_unique<Impl>(this))
+{
+}
+
+ArchiveManager::~ArchiveManager() = default;
+
+std::shared_ptr<ArchiveFileInfo> ArchiveManager::getArchive(const QString& url, int flags)
+{
+    if (url.isEmpty()) {
+        auto root = std::make_shared<ArchiveFileInfo>();
+        root->isRoot = true;
+        return root;
+    }
+    const QString normalized = ArchiveUrls::normalizeUrl(url);
+    QString root;
+    Impl::Record record;
+    if (!d->resolve(normalized, flags, root, record))
+        return nullptr;
+    std::shared_ptr<ArchiveFileInfo> info = record.archive->fileInfo(ArchiveUrls::relativeUrl(root, normalized));
+    if (!info || d->isFiltered(info.get(), normalized, record, flags))
+        return nullptr;
+    info->archiveUrl = root;
+    info->url = normalized;
+    return info;
+}
+
+std::shared_ptr<QIODevice> ArchiveManager::getDevice(const QString& url, int flags)
+{
+    if (url.isEmpty())
+        return nullptr;
+    const QString normalized = ArchiveUrls::normalizeUrl(url);
+    QString root;
+    Impl::Record record;
+    if (!d->resolve(normalized, flags, root, record))
+        return nullptr;
+    const QString path = ArchiveUrls::relativeUrl(root, normalized);
+    const std::shared_ptr<ArchiveFileInfo> info = record.archive->fileInfo(path);
+    if (!info || d->isFiltered(info.get(), normalized, record, flags))
+        return nullptr;
+    return record.archive->openDevice(path);
+}
+
+QStringList ArchiveManager::getFileList(const QString& url, int flags)
+{
+    QStringList result;
+    if (url.isEmpty()) {
+        Impl::Registry copy;
+        std::shared_ptr<IArchive> top;
+        {
+            QMutexLocker locker(&d->lock);
+            copy = d->registry;
+            top = copy.value(QString()).archive;
+        }
+        for (auto it = copy.cbegin(); it != copy.cend(); ++it) {
+            if (it.key().isEmpty() || !it.value().archive)
+                continue;
+            const std::shared_ptr<IArchive> parent = it.value().archive->parent();
+            if ((!parent || parent == top) && !d->isFiltered(nullptr, it.key(), it.value(), flags))
+                result.append(it.key());
+        }
+        return result;
+    }
+    const QString normalized = ArchiveUrls::normalizeUrl(url);
+    QString root;
+    Impl::Record record;
+    if (!d->resolve(normalized, flags, root, record))
+        return result;
+    const QString path = ArchiveUrls::relativeUrl(root, normalized);
+    const std::shared_ptr<ArchiveFileInfo> folder = record.archive->fileInfo(path);
+    if (d->isFiltered(folder.get(), normalized, record, flags))
+        return result;
+    for (const QString& name : record.archive->list(path)) {
+        const QString entryPath =
+            name.startsWith(QLatin1Char('/')) ? path + name : path + QLatin1Char('/') + name;
+        const std::shared_ptr<ArchiveFileInfo> info = record.archive->fileInfo(entryPath);
+        const QString entryUrl = ArchiveUrls::joinUrl(normalized, name);
+        if (!d->isFiltered(info.get(), entryUrl, record, flags))
+            result.append(entryUrl);
+    }
+    return result;
+}
+
+bool ArchiveManager::exists(const QString& url, int flags)
+{
+    return getArchive(url, flags) != nullptr;
+}
+
+bool ArchiveManager::addUrl(const QString& url, const QString& wildcard, const QStringList& suffixes, int flags)
+{
+    QMutexLocker locker(&d->lock);
+    const QString normalized = ArchiveUrls::normalizeUrl(url);
+    if (d->registry.contains(normalized))
+        return true;
+    std::optional<QRegularExpression> filter;
+    if (!wildcard.isEmpty()) {
+        filter = QRegularExpression(QRegularExpression::wildcardToRegularExpression(wildcard),
+                                    QRegularExpression::CaseInsensitiveOption);
+    }
+    if (!d->registerUrl(std::nullopt, normalized, filter, suffixes, flags))
+        return false;
+    d->addedUrls.append(normalized);
+    Q_EMIT urlAdded(normalized);
+    return true;
+}
+
+void ArchiveManager::removeUrl(const QString& url)
+{
+    QMutexLocker locker(&d->lock);
+    const QString normalized = ArchiveUrls::normalizeUrl(url);
+    if (!d->registry.contains(normalized) || !d->removeEntry(normalized))
+        return;
+    d->addedUrls.removeOne(normalized);
+    Q_EMIT urlRemoved(normalized);
+}
+
+void ArchiveManager::setExcludedPatterns(const QStringList& patterns)
+{
+    QMutexLocker locker(&d->lock);
+    d->excluded = QRegularExpression(patterns.join(QLatin1Char('|')));
+    if (!d->excluded.isValid())
+        d->excluded = QRegularExpression();
+}
+
+void ArchiveManager::addAllowedSuffixes(const QStringList& suffixes)
+{
+    QMutexLocker locker(&d->lock);
+    for (const QString& suffix : suffixes)
+        d->allowedSuffixes.insert(suffix.toLower());
+}
+
+void ArchiveManager::addProvider(const std::shared_ptr<ArchiveProvider>& provider)
+{
+    QMutexLocker locker(&d->lock);
+    d->providers.append(provider);
+}
+
+QStringList ArchiveManager::getUrls() const
+{
+    QMutexLocker locker(&d->lock);
+    return d->addedUrls;
+}
+
+} // namespace Ptv::Archive

@@ -1,0 +1,90 @@
+#include "archive/MVXARArchive.h"
+
+#include <QFile>
+#include <QHash>
+
+namespace Ptv::MVXDataControl {
+
+MVXARArchive::MVXARArchive(QIODevice* device)
+    : m_reader(device)
+{
+    if (auto* file = qobject_cast<QFile*>(device))
+        m_fileInfo = QFileInfo(file->fileName());
+}
+
+MVXARArchive::MVXARArchive(const QString& path)
+    : m_reader(path), m_fileInfo(path)
+{
+}
+
+MVXARArchive::~MVXARArchive()
+{
+    m_documents.clear();
+}
+
+bool MVXARArchive::open()
+{
+    if (!m_reader.open())
+        return false;
+    if (!scanDocuments()) {
+        m_documents.clear();
+        m_reader.close();
+        return false;
+    }
+    return true;
+}
+
+bool MVXARArchive::close()
+{
+    m_documents.clear();
+    return m_reader.close();
+}
+
+int MVXARArchive::getDocumentCount() const
+{
+    return static_cast<int>(m_documents.size());
+}
+
+MVXARDocument& MVXARArchive::getDocument(unsigned int index)
+{
+    return m_documents[index];
+}
+
+bool MVXARArchive::scanDocuments()
+{
+    m_documents.clear();
+    quint32 count = 0;
+    if (!m_reader.getEntryCount(count))
+        return false;
+    QHash<quint32, std::size_t> byNumber;
+    for (quint32 i = 0; i < count; ++i) {
+        QString name;
+        if (!m_reader.getEntryName(i, name))
+            return false;
+        const QString* root = nullptr;
+        if (name.startsWith(MVXARDocument::assembliesRoot()))
+            root = &MVXARDocument::assembliesRoot();
+        else if (name.startsWith(MVXARDocument::authoringRoot()))
+            root = &MVXARDocument::authoringRoot();
+        else
+            continue;
+        const qsizetype slash = name.indexOf(QLatin1Char('/'), root->size());
+        if (slash < 0)
+            continue;
+        const QString number = name.mid(root->size(), slash - root->size());
+        bool ok = false;
+        const quint32 value = number.toUInt(&ok, 10);
+        if (number.isEmpty() || !ok)
+            continue;
+        const auto found = byNumber.constFind(value);
+        if (found == byNumber.constEnd()) {
+            byNumber.insert(value, m_documents.size());
+            m_documents.emplace_back(this, number);
+        } else {
+            m_documents[found.value()].addSpelling(number);
+        }
+    }
+    return true;
+}
+
+} // namespace Ptv::MVXDataControl

@@ -1,0 +1,181 @@
+#include "archive/MVXARDocument.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "archive/MVXARArchive.h"
+#include "archive/MVXASMDocument.h"
+
+namespace Ptv::MVXDataControl {
+
+namespace {
+
+const QString& mvxasmSuffix()
+{
+    static const QString text = QStringLiteral(".mvxasm");
+    return text;
+}
+
+} // namespace
+
+const QString& MVXARDocument::assembliesRoot()
+{
+    static const QString text = QStringLiteral("assemblies/content/");
+    return text;
+}
+
+const QString& MVXARDocument::authoringRoot()
+{
+    static const QString text = QStringLiteral("authoring/content/");
+    return text;
+}
+
+MVXARDocument::MVXARDocument(MVXARArchive* archive, const QString& id)
+    : m_archive(archive), m_id(id), m_spellings{id}
+{
+}
+
+void MVXARDocument::addSpelling(const QString& spelling)
+{
+    if (!m_spellings.contains(spelling))
+        m_spellings.append(spelling);
+}
+
+bool MVXARDocument::startsWithPrefix(const QString& name, QString* prefix) const
+{
+    for (const QString& spelling : m_spellings) {
+        const QString candidate = assembliesRoot() + spelling + QLatin1Char('/');
+        if (name.startsWith(candidate)) {
+            if (prefix)
+                *prefix = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool MVXARDocument::readAssemblies(AssemblyList& assemblies, QStringList* failures) const
+{
+    Ptv::Archive::SevenZipReader& reader = m_archive->reader();
+    quint32 count = 0;
+    if (!reader.getEntryCount(count))
+        return false;
+    bool complete = true;
+    auto fail = [&](const QString& name) {
+        complete = false;
+        if (failures)
+            failures->append(name);
+    };
+    for (quint32 i = 0; i < count; ++i) {
+        QString name;
+        if (!reader.getEntryName(i, name))
+            return false;
+        if (!name.endsWith(mvxasmSuffix()) || !startsWithPrefix(name))
+            continue;
+        const QString sibling = name.chopped(mvxasmSuffix().size()) + QStringLiteral(".xml");
+        quint32 siblingIndex = 0;
+        QByteArray assembly;
+        QByteArray xml;
+        QDomDocument description;
+        if (!reader.findEntry(sibling, siblingIndex) || !reader.readEntry(i, assembly)
+            || !reader.readEntry(siblingIndex, xml) || !description.setContent(xml)) {
+            fail(name);
+            continue;
+        }
+        auto document = std::make_shared<MVXASMDocument>(std::move(assembly), std::move(description));
+        if (!checkAssemblyDescription(*document)) {
+            fail(name);
+            continue;
+        }
+        assemblies.append({name, std::move(document)});
+    }
+    return complete;
+}
+
+bool MVXARDocument::readMetadataDict(MetadataDict& dict) const
+{
+    Ptv::Archive::SevenZipReader& reader = m_archive->reader();
+    quint32 count = 0;
+    if (!reader.getEntryCount(count))
+        return false;
+    for (quint32 i = 0; i < count; ++i) {
+        QString name;
+        if (!reader.getEntryName(i, name))
+            return false;
+        QString prefix;
+        if (!name.endsWith(QStringLiteral("/metadata.json")) || !startsWithPrefix(name, &prefix)
+            || name.size() != prefix.size() + 13)
+            continue;
+        QByteArray bytes;
+        if (!reader.readEntry(i, bytes))
+            continue; // an unreadable dictionary counts as absent
+        const QJsonDocument json = QJsonDocument::fromJson(bytes);
+        if (json.isNull())
+            return false;
+        const QJsonObject members = json.object();
+        for (auto it = members.constBegin(); it != members.constEnd(); ++it) {
+            if (it.key().isEmpty())
+                continue;
+            auto entry = std::make_shared<MetadataDictEntry>();
+            entry->key = it.key();
+            entry->path = it.value().isString() ? it.value().toString() : QString();
+            quint32 index = 0;
+            if (reader.findEntry(prefix + entry->path, index)) {
+                entry->found = reader.readEntry(index, entry->data);
+                if (!entry->found)
+                    entry->data.clear();
+            }
+            if (!dict)
+                dict = std::make_shared<std::vector<std::shared_ptr<MetadataDictEntry>>>();
+            dict->push_back(std::move(entry));
+        }
+    }
+    return true;
+}
+
+std::shared_ptr<MVXASMDocument> MVXARDocument::findDescription() const
+{
+    Ptv::Archive::SevenZipReader& reader = m_archive->reader();
+    quint32 count = 0;
+    if (!reader.getEntryCount(count))
+        return nullptr;
+    for (quint32 i = 0; i < count; ++i) {
+        QString name;
+        if (!reader.getEntryName(i, name))
+            return nullptr;
+        QString prefix;
+        if (!name.endsWith(QStringLiteral(".xml")) || !startsWithPrefix(name, &prefix)
+            || name.indexOf(QLatin1Char('/'), prefix.size()) >= 0)
+            continue;
+        QByteArray bytes;
+        QDomDocument description;
+        if (!reader.readEntry(i, bytes) || !description.setContent(bytes)
+            || description.firstChildElement(QStringLiteral("mvxdescription")).isNull())
+            continue;
+        return std::make_shared<MVXASMDocument>(QByteArray(), std::move(description));
+    }
+    return nullptr;
+}
+
+bool MVXARDocument::readSourcePackages(QList<QPair<QString, QDomDocument>>& packages) const
+{
+    Ptv::Archive::SevenZipReader& reader = m_archive->reader();
+    quint32 count = 0;
+    if (!reader.getEntryCount(count))
+        return false;
+    for (quint32 i = 0; i < count; ++i) {
+        QString name;
+        if (!reader.getEntryName(i, name))
+            return false;
+        if (!name.endsWith(QStringLiteral(".mvx")) || !startsWithPrefix(name))
+            continue;
+        QByteArray bytes;
+        QDomDocument package;
+        if (!reader.readEntry(i, bytes) || !package.setContent(bytes))
+            continue;
+        packages.append({name, std::move(package)});
+    }
+    return true;
+}
+
+} // namespace Ptv::MVXDataControl

@@ -1,0 +1,420 @@
+#include "archive/SevenZipFolderDecoder.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "archive/Crc32.h"
+#include "archive/SevenZipSource.h"
+
+extern "C" {
+#include <lzma/LzmaDec.h>
+// Defined by the SDK's decoder for its LZMA2 layer, not declared in its
+// header: resets the range coder and, as asked, the dictionary and state.
+void LzmaDec_InitDicAndState(CLzmaDec* p, Bool initDic, Bool initState);
+}
+
+namespace Ptv::Archive {
+
+namespace SevenZipFolderDecoding {
+
+void* allocateBlock(void*, size_t size)
+{
+    return size == 0 ? nullptr : std::malloc(size);
+}
+
+void releaseBlock(void*, void* address)
+{
+    std::free(address);
+}
+
+ISzAlloc blockAllocator = {allocateBlock, releaseBlock};
+
+// Bytes read from the packed stream at a time.
+constexpr std::uint64_t inputPiece = 1 << 16;
+// Smallest buffer worth allocating for unpacked bytes.
+constexpr std::uint64_t smallestBuffer = 1 << 16;
+// Largest lc + lp of an LZMA2 stream.
+constexpr unsigned lzma2MaxLcLp = 4;
+// LZMA cannot expand a packed byte to more than about 7,500 bytes (a long
+// repeated match costs a fraction of a bit); a folder declaring more than
+// this ratio allows cannot be sound.
+constexpr std::uint64_t maxLzmaRatio = 1 << 14;
+constexpr std::uint64_t smallLzmaStream = 1 << 16;
+
+bool plausibleLzmaSize(std::uint64_t packSize, std::uint64_t unpackSize)
+{
+    return packSize <= (std::numeric_limits<std::uint64_t>::max() - smallLzmaStream) / maxLzmaRatio
+        ? unpackSize <= packSize * maxLzmaRatio + smallLzmaStream
+        : true;
+}
+
+} // namespace SevenZipFolderDecoding
+
+class SevenZipFolderDecoder::Impl
+{
+public:
+    Impl(SevenZipSource& source, const SevenZipDatabase::Folder& folder, std::uint64_t packOffset,
+         std::uint64_t packSize, std::uint64_t memoryLimit)
+        : source(source), packOffset(packOffset), packSize(packSize), unpackSize(folder.unpackSize()),
+          memoryLimit(memoryLimit), crcDefined(folder.crcDefined), crc(folder.crc)
+    {
+        LzmaDec_Construct(&lzma);
+        if (folder.coders.size() != 1 || folder.packedStreams.size() != 1) {
+            failed = true;
+            return;
+        }
+        const SevenZipDatabase::Coder& coder = folder.coders.front();
+        method = methodOf(coder);
+        failed = !start(coder);
+    }
+
+    ~Impl() { LzmaDec_FreeProbs(&lzma, &SevenZipFolderDecoding::blockAllocator); }
+
+    bool start(const SevenZipDatabase::Coder& coder)
+    {
+        if ((method == Method::Lzma || method == Method::Lzma2)
+            && !SevenZipFolderDecoding::plausibleLzmaSize(packSize, unpackSize))
+            return false;
+        switch (method) {
+        case Method::Copy:
+            return packSize == unpackSize;
+        case Method::Lzma: {
+            const auto* props = reinterpret_cast<const Byte*>(coder.properties.constData());
+            if (LzmaDec_AllocateProbs(&lzma, props, LZMA_PROPS_SIZE, &SevenZipFolderDecoding::blockAllocator)
+                != SZ_OK)
+                return false;
+            LzmaDec_Init(&lzma);
+            return true;
+        }
+        case Method::Lzma2: {
+            const unsigned property = static_cast<unsigned char>(coder.properties.at(0));
+            const std::uint32_t dictionary =
+                property == 40 ? 0xFFFFFFFFu : (2u | (property & 1u)) << (property / 2 + 11);
+            // Room for the largest lc + lp an LZMA2 chunk may choose.
+            const Byte props[LZMA_PROPS_SIZE] = {SevenZipFolderDecoding::lzma2MaxLcLp, 0, 0, 0, 0};
+            if (LzmaDec_AllocateProbs(&lzma, props, LZMA_PROPS_SIZE, &SevenZipFolderDecoding::blockAllocator)
+                != SZ_OK)
+                return false;
+            lzma.prop.dicSize = dictionary;
+            lzma.dicPos = 0;
+            return true;
+        }
+        case Method::Unsupported:
+            break;
+        }
+        return false;
+    }
+
+    /// Makes room for the first `needed` bytes of the folder; the buffer
+    /// doubles, bounded by the folder's size and the memory limit.
+    bool reserve(std::uint64_t needed)
+    {
+        const auto capacity = static_cast<std::uint64_t>(output.size());
+        if (needed <= capacity)
+            return true;
+        if (needed > unpackSize || needed > memoryLimit
+            || needed > static_cast<std::uint64_t>(std::numeric_limits<qsizetype>::max()))
+            return false;
+        std::uint64_t grown = std::max({needed, 2 * capacity, SevenZipFolderDecoding::smallestBuffer});
+        grown = std::min({grown, unpackSize, memoryLimit});
+        try {
+            output.resize(static_cast<qsizetype>(grown));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        lzma.dic = reinterpret_cast<Byte*>(output.data());
+        lzma.dicBufSize = static_cast<SizeT>(output.size());
+        return true;
+    }
+
+    /// Fills the input buffer when it is used up; false when the packed
+    /// stream is exhausted or the device fails.
+    bool refill()
+    {
+        if (inputPosition < inputLength)
+            return true;
+        const std::uint64_t left = packSize - packRead;
+        if (left == 0)
+            return false;
+        const std::uint64_t length = std::min(left, SevenZipFolderDecoding::inputPiece);
+        if (input.size() < static_cast<qsizetype>(SevenZipFolderDecoding::inputPiece))
+            input.resize(static_cast<qsizetype>(SevenZipFolderDecoding::inputPiece));
+        if (!source.read(packOffset + packRead, input.data(), static_cast<qint64>(length))) {
+            readError = true;
+            return false;
+        }
+        packRead += length;
+        inputPosition = 0;
+        inputLength = length;
+        return true;
+    }
+
+    bool takeBytes(char* target, std::uint64_t length)
+    {
+        while (length > 0) {
+            if (!refill())
+                return false;
+            const std::uint64_t piece = std::min(length, inputLength - inputPosition);
+            std::memcpy(target, input.constData() + inputPosition, piece);
+            inputPosition += piece;
+            target += piece;
+            length -= piece;
+        }
+        return true;
+    }
+
+    bool takeByte(unsigned char& value) { return takeBytes(reinterpret_cast<char*>(&value), 1); }
+
+    bool decodeCopy(std::uint64_t end)
+    {
+        if (!reserve(end))
+            return false;
+        if (!source.read(packOffset + decoded, output.data() + decoded, static_cast<qint64>(end - decoded)))
+            return false;
+        decoded = end;
+        return true;
+    }
+
+    bool decodeLzma(std::uint64_t end)
+    {
+        while (decoded < end) {
+            const std::uint64_t limit =
+                std::min(end, std::max(static_cast<std::uint64_t>(output.size()), decoded + 1));
+            if (!reserve(limit))
+                return false;
+            const std::uint64_t dicLimit = std::min(end, static_cast<std::uint64_t>(output.size()));
+            const bool hasInput = refill();
+            if (readError)
+                return false;
+            SizeT inLength = hasInput ? static_cast<SizeT>(inputLength - inputPosition) : 0;
+            ELzmaStatus status = LZMA_STATUS_NOT_SPECIFIED;
+            const ELzmaFinishMode finish = dicLimit == unpackSize ? LZMA_FINISH_END : LZMA_FINISH_ANY;
+            const SRes result = LzmaDec_DecodeToDic(
+                &lzma, static_cast<SizeT>(dicLimit),
+                reinterpret_cast<const Byte*>(input.constData()) + inputPosition, &inLength, finish, &status);
+            inputPosition += inLength;
+            const std::uint64_t before = decoded;
+            decoded = lzma.dicPos;
+            if (result != SZ_OK)
+                return false;
+            if (status == LZMA_STATUS_FINISHED_WITH_MARK && decoded < unpackSize)
+                return false; // the stream ends before the folder does
+            if (decoded == before && inLength == 0)
+                return false; // nothing more comes out
+        }
+        return true;
+    }
+
+    bool decodeLzma2(std::uint64_t end)
+    {
+        while (decoded < end) {
+            unsigned char control = 0;
+            if (!takeByte(control))
+                return false;
+            if (control == 0x00)
+                return false; // the end marker before the folder's end
+            if (control == 0x01 || control == 0x02) {
+                unsigned char size[2];
+                if (!takeBytes(reinterpret_cast<char*>(size), 2))
+                    return false;
+                const std::uint64_t length = ((static_cast<std::uint64_t>(size[0]) << 8) | size[1]) + 1;
+                if (control == 0x01) {
+                    needDictionary = false;
+                    needProperties = needState = true;
+                } else if (needDictionary) {
+                    return false;
+                }
+                LzmaDec_InitDicAndState(&lzma, control == 0x01, False);
+                if (length > unpackSize - decoded || !reserve(decoded + length)
+                    || !takeBytes(output.data() + decoded, length))
+                    return false;
+                // What the SDK's LZMA2 layer does for a stored chunk.
+                lzma.dicPos += static_cast<SizeT>(length);
+                if (lzma.checkDicSize == 0 && lzma.prop.dicSize - lzma.processedPos <= length)
+                    lzma.checkDicSize = lzma.prop.dicSize;
+                lzma.processedPos += static_cast<UInt32>(length);
+                decoded += length;
+                continue;
+            }
+            if (control < 0x80)
+                return false;
+            unsigned char sizes[4];
+            if (!takeBytes(reinterpret_cast<char*>(sizes), 4))
+                return false;
+            const std::uint64_t unpacked = ((static_cast<std::uint64_t>(control & 0x1F) << 16)
+                                            | (static_cast<std::uint64_t>(sizes[0]) << 8) | sizes[1])
+                                           + 1;
+            const std::uint64_t packed = ((static_cast<std::uint64_t>(sizes[2]) << 8) | sizes[3]) + 1;
+            const unsigned mode = (control >> 5) & 3;
+            if (mode >= 2) {
+                unsigned char properties = 0;
+                if (!takeByte(properties) || properties >= 9 * 5 * 5)
+                    return false;
+                const unsigned lc = properties % 9;
+                const unsigned lp = (properties / 9) % 5;
+                const unsigned pb = properties / 45;
+                if (lc + lp > SevenZipFolderDecoding::lzma2MaxLcLp)
+                    return false;
+                lzma.prop.lc = lc;
+                lzma.prop.lp = lp;
+                lzma.prop.pb = pb;
+                needProperties = false;
+            } else if (needProperties) {
+                return false;
+            }
+            const bool resetDictionary = mode == 3;
+            const bool resetState = mode > 0;
+            if ((!resetDictionary && needDictionary) || (!resetState && needState))
+                return false;
+            LzmaDec_InitDicAndState(&lzma, resetDictionary ? True : False, resetState ? True : False);
+            needDictionary = needState = false;
+            if (unpacked > unpackSize - decoded || !reserve(decoded + unpacked))
+                return false;
+            if (chunk.size() < static_cast<qsizetype>(packed))
+                chunk.resize(static_cast<qsizetype>(packed));
+            if (!takeBytes(chunk.data(), packed))
+                return false;
+            SizeT inLength = static_cast<SizeT>(packed);
+            ELzmaStatus status = LZMA_STATUS_NOT_SPECIFIED;
+            const SRes result =
+                LzmaDec_DecodeToDic(&lzma, static_cast<SizeT>(decoded + unpacked),
+                                    reinterpret_cast<const Byte*>(chunk.constData()), &inLength, LZMA_FINISH_END, &status);
+            if (result != SZ_OK || inLength != packed || lzma.dicPos != decoded + unpacked
+                || status != LZMA_STATUS_MAYBE_FINISHED_WITHOUT_MARK)
+                return false;
+            decoded += unpacked;
+        }
+        return true;
+    }
+
+    bool decodeTo(std::uint64_t end)
+    {
+        if (failed || end > unpackSize)
+            return false;
+        if (end <= decoded)
+            return true;
+        bool ok = false;
+        switch (method) {
+        case Method::Copy:
+            ok = decodeCopy(end);
+            break;
+        case Method::Lzma:
+            ok = decodeLzma(end);
+            break;
+        case Method::Lzma2:
+            ok = decodeLzma2(end);
+            break;
+        case Method::Unsupported:
+            break;
+        }
+        failed = !ok;
+        return ok;
+    }
+
+    bool decodeAll()
+    {
+        if (!decodeTo(unpackSize))
+            return false;
+        if (!checked) {
+            // An LZMA2 stream may end with its end marker, and nothing else.
+            if (method == Method::Lzma2) {
+                unsigned char control = 0;
+                if (takeByte(control) && control != 0)
+                    failed = true;
+            }
+            if (crcDefined && Crc32::of(output.constData(), unpackSize) != crc)
+                failed = true;
+            checked = true;
+        }
+        return !failed;
+    }
+
+    SevenZipSource& source;
+    const std::uint64_t packOffset;
+    const std::uint64_t packSize;
+    const std::uint64_t unpackSize;
+    const std::uint64_t memoryLimit;
+    const bool crcDefined;
+    const std::uint32_t crc;
+    Method method = Method::Unsupported;
+
+    QByteArray output;
+    std::uint64_t decoded = 0;
+    QByteArray input;
+    std::uint64_t inputPosition = 0;
+    std::uint64_t inputLength = 0;
+    std::uint64_t packRead = 0;
+    QByteArray chunk;
+
+    CLzmaDec lzma;
+    bool needDictionary = true;
+    bool needState = true;
+    bool needProperties = true;
+    bool readError = false;
+    bool failed = false;
+    bool checked = false;
+};
+
+SevenZipFolderDecoder::Method SevenZipFolderDecoder::methodOf(const SevenZipDatabase::Coder& coder)
+{
+    const QByteArray& id = coder.method;
+    if (id.isEmpty() || id == QByteArray(1, '\0'))
+        return Method::Copy;
+    if (id == QByteArray("\x03\x01\x01", 3))
+        return coder.properties.size() == LZMA_PROPS_SIZE ? Method::Lzma : Method::Unsupported;
+    if (id == QByteArray(1, '\x21')) {
+        return coder.properties.size() == 1 && static_cast<unsigned char>(coder.properties.at(0)) <= 40
+                   ? Method::Lzma2
+                   : Method::Unsupported;
+    }
+    return Method::Unsupported;
+}
+
+SevenZipFolderDecoder::SevenZipFolderDecoder(SevenZipSource& source, const SevenZipDatabase::Folder& folder,
+                                             std::uint64_t packOffset, std::uint64_t packSize,
+                                             std::uint64_t memoryLimit)
+    : d(std::make_unique<Impl>(source, folder, packOffset, packSize, memoryLimit))
+{
+}
+
+SevenZipFolderDecoder::~SevenZipFolderDecoder() = default;
+
+bool SevenZipFolderDecoder::decodeTo(std::uint64_t end)
+{
+    return d->decodeTo(end);
+}
+
+bool SevenZipFolderDecoder::decodeAll()
+{
+    return d->decodeAll();
+}
+
+const char* SevenZipFolderDecoder::data() const
+{
+    return d->output.constData();
+}
+
+std::uint64_t SevenZipFolderDecoder::decoded() const
+{
+    return d->decoded;
+}
+
+std::uint64_t SevenZipFolderDecoder::unpackSize() const
+{
+    return d->unpackSize;
+}
+
+QByteArray SevenZipFolderDecoder::takeAll()
+{
+    QByteArray result = std::move(d->output);
+    result.resize(static_cast<qsizetype>(d->decoded));
+    d->output = QByteArray();
+    d->decoded = 0;
+    d->failed = true;
+    return result;
+}
+
+} // namespace Ptv::Archive

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <memory>
+
+#include <QByteArray>
+#include <QString>
+
+class QIODevice;
+
+namespace Ptv::Archive {
+
+/// Reads 7z archives through a Qt device: lists the entries, finds one by
+/// name and extracts its bytes. Entries are addressed by their index in
+/// the archive, 0 to count - 1; directories and empty files are entries
+/// too. LZMA, LZMA2 and stored folders are read; an entry of another
+/// method fails to extract.
+///
+/// The reader keeps the folder it unpacked last, so the entries of a solid
+/// folder are unpacked in one pass, and a name index, so lookups do not
+/// scan. Memory stays bounded by the largest folder read and grows only
+/// with the bytes the archive really delivers; a folder beyond the memory
+/// limit fails. Every failure (not a 7z archive, damaged or truncated
+/// data, CRC mismatch, failed device read) is a false result; nothing is
+/// logged or thrown.
+class SevenZipReader
+{
+public:
+    /// Largest folder (and header) unpacked by default: 2 GiB.
+    static constexpr quint64 DefaultMemoryLimit = quint64(2) << 30;
+
+    /// Reads the file at the path.
+    explicit SevenZipReader(const QString& path);
+    /// Reads the caller's device, which must outlive the reader. The
+    /// archive starts at the device's position when `open` is called.
+    explicit SevenZipReader(QIODevice* device);
+    /// Closes the archive when it is open.
+    ~SevenZipReader();
+    SevenZipReader(const SevenZipReader&) = delete;
+    SevenZipReader& operator=(const SevenZipReader&) = delete;
+
+    /// Opens the device (read-only) when it is not open yet and reads the
+    /// archive's table of contents. False when already open or when the
+    /// data is not a sound 7z archive; a device the reader opened itself
+    /// is closed again then, the caller's open device is left open.
+    bool open();
+    /// Forgets the archive and closes the device when the reader opened
+    /// it. False when not open.
+    bool close();
+    bool isOpen() const;
+
+    /// The number of entries; false when not open.
+    bool getEntryCount(quint32& count) const;
+    /// The stored name of the entry; false when not open or out of range.
+    bool getEntryName(quint32 index, QString& name) const;
+    /// The lowest index of an entry of exactly that name (case-sensitive);
+    /// false when none.
+    bool findEntry(const QString& name, quint32& index) const;
+    /// Appends the entry's bytes to the array (nothing for a directory or
+    /// an empty file); false when not open, out of range, or when the bytes
+    /// cannot be extracted or fail their CRC.
+    bool readEntry(quint32 index, QByteArray& bytes);
+
+    /// The entry's size in bytes; false when not open or out of range.
+    bool getEntrySize(quint32 index, quint64& size) const;
+    /// Whether the entry is a directory (false when out of range).
+    bool isDirectory(quint32 index) const;
+
+    /// Bounds the size of a folder or header the reader unpacks.
+    void setMemoryLimit(quint64 bytes);
+    quint64 memoryLimit() const;
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace Ptv::Archive

@@ -1,0 +1,33 @@
+#include "mvxdatacontrol/graph/BaseFuncDataModifier.h"
+
+#include "mvxdatacontrol/graph/FuncDataListener.h"
+
+namespace Ptv::MVXDataControl {
+
+BaseFuncDataModifier::BaseFuncDataModifier() = default;
+
+BaseFuncDataModifier::~BaseFuncDataModifier()
+{
+    setFuncDataListener(nullptr);
+}
+
+void BaseFuncDataModifier::setFuncDataListener(FuncDataListener* listener)
+{
+    // The pointer alone does not say that it is the listener followed: a
+    // listener destroyed meanwhile may have left its address to a new one,
+    // which must be followed. A live connection tells.
+    if (listener == m_listener && (!listener || m_connection.connected()))
+        return;
+    if (m_listener) {
+        valueChanged();
+        m_connection.disconnect();
+    }
+    m_listener = listener;
+    if (!listener)
+        return;
+    // Ended by this modifier's destructor, or with the listener's signal.
+    m_connection = listener->dataChanged.connect([this] { valueChanged(); });
+    valueChanged();
+}
+
+} // namespace Ptv::MVXDataControl

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <boost/signals2/connection.hpp>
+#include <boost/signals2/signal.hpp>
+#include <boost/signals2/trackable.hpp>
+
+namespace Ptv::MVXDataControl {
+
+class FuncDataListener;
+
+/// Base of the typed modifiers of a function node's data: a change signal,
+/// and the relay of one followed `FuncDataListener`'s notifications as that
+/// signal.
+class BaseFuncDataModifier : public boost::signals2::trackable
+{
+public:
+    BaseFuncDataModifier();
+    /// Stops following its listener (emitting `valueChanged` once when it
+    /// followed one).
+    virtual ~BaseFuncDataModifier();
+    BaseFuncDataModifier(const BaseFuncDataModifier&) = delete;
+    BaseFuncDataModifier& operator=(const BaseFuncDataModifier&) = delete;
+
+    /// Implemented by each typed modifier.
+    virtual bool apply() = 0;
+
+    /// Follows another listener (or none): emits `valueChanged` when it
+    /// leaves one and again when it joins one; nothing when it already
+    /// follows that listener.
+    void setFuncDataListener(FuncDataListener* listener);
+    FuncDataListener* getFuncDataListener() const { return m_listener; }
+
+    boost::signals2::signal<void()> valueChanged;
+
+private:
+    FuncDataListener* m_listener = nullptr;
+    boost::signals2::connection m_connection;
+};
+
+} // namespace Ptv::MVXDataControl

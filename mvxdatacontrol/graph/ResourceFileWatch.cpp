@@ -1,0 +1,219 @@
+#include "mvxdatacontrol/graph/ResourceFileWatch.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QTimer>
+
+#include "platform/DirectoryWatcher.h"
+
+namespace Ptv::MVXDataControl {
+
+/// The folders watched for the resource file watches, each once, and the
+/// watches waiting for their merged report.
+class ResourceFolderWatchRegistry : public QObject
+{
+public:
+    static ResourceFolderWatchRegistry* instance(bool create)
+    {
+        static QPointer<ResourceFolderWatchRegistry> registry;
+        if (!registry && create)
+            registry = new ResourceFolderWatchRegistry();
+        return registry.data();
+    }
+
+    static int& interval()
+    {
+        static int milliseconds = 1000;
+        return milliseconds;
+    }
+
+    void add(ResourceFileWatch* watch)
+    {
+        ++watchCount;
+        place(watch);
+    }
+
+    void remove(ResourceFileWatch* watch)
+    {
+        --watchCount;
+        if (watch->m_scheduled)
+            pending.removeOne(watch);
+        unplace(watch);
+    }
+
+    int folderCount() const { return int(folders.size()); }
+    int watchCount = 0;
+
+private:
+    ResourceFolderWatchRegistry()
+        : QObject(QCoreApplication::instance())
+    {
+        timer.setSingleShot(true);
+        connect(&timer, &QTimer::timeout, this, [this] { flush(); });
+        connect(&directories, &Ptv::Platform::DirectoryWatcher::entryChanged, this,
+                [this](const QString& folder, const QString& name) {
+                    const auto found = folders.constFind(folder);
+                    if (found == folders.cend())
+                        return;
+                    const QList<ResourceFileWatch*> watches = found->values(name);
+                    for (ResourceFileWatch* watch : watches)
+                        schedule(watch);
+                });
+        connect(&directories, &Ptv::Platform::DirectoryWatcher::directoryChanged, this, [this](const QString& folder) {
+            const auto found = folders.constFind(folder);
+            if (found == folders.cend())
+                return;
+            const QList<ResourceFileWatch*> watches = found->values();
+            for (ResourceFileWatch* watch : watches)
+                schedule(watch);
+        });
+    }
+
+    /// The nearest existing folder above the absolute path, and the entry of
+    /// it that leads to the path.
+    static void anchor(const QString& absolutePath, QString& folder, QString& entry)
+    {
+        QString current = absolutePath;
+        for (;;) {
+            const QString parent = QFileInfo(current).absolutePath();
+            if (parent == current || QFileInfo(parent).isDir()) {
+                folder = parent;
+                entry = QFileInfo(current).fileName();
+                return;
+            }
+            current = parent;
+        }
+    }
+
+    void place(ResourceFileWatch* watch)
+    {
+        anchor(watch->m_absolutePath, watch->m_folder, watch->m_entry);
+        auto found = folders.find(watch->m_folder);
+        if (found == folders.end())
+            found = folders.insert(watch->m_folder, {});
+        found->insert(watch->m_entry, watch);
+        // Also when the folder was known: its platform watch may have ended
+        // with a folder that was removed and made again.
+        directories.addDirectory(watch->m_folder);
+    }
+
+    void unplace(ResourceFileWatch* watch)
+    {
+        const auto found = folders.find(watch->m_folder);
+        if (found == folders.end())
+            return;
+        found->remove(watch->m_entry, watch);
+        if (found->isEmpty()) {
+            directories.removeDirectory(watch->m_folder);
+            folders.erase(found);
+        }
+    }
+
+    void schedule(ResourceFileWatch* watch)
+    {
+        if (!watch->m_scheduled) {
+            watch->m_scheduled = true;
+            pending.append(watch);
+        }
+        if (!timer.isActive())
+            timer.start(interval());
+    }
+
+    void flush()
+    {
+        QList<QPointer<ResourceFileWatch>> watches;
+        watches.reserve(pending.size());
+        for (ResourceFileWatch* watch : std::as_const(pending)) {
+            watch->m_scheduled = false;
+            watches.append(watch);
+        }
+        pending.clear();
+        for (const QPointer<ResourceFileWatch>& watch : std::as_const(watches)) {
+            // A receiver woken by an earlier report may have deleted it.
+            if (!watch)
+                continue;
+            // A folder on the way may have appeared or gone: watch through
+            // the nearest existing one.
+            QString folder;
+            QString entry;
+            anchor(watch->m_absolutePath, folder, entry);
+            if (folder != watch->m_folder || entry != watch->m_entry) {
+                unplace(watch);
+                place(watch);
+            } else {
+                directories.addDirectory(folder);
+            }
+            watch->refresh();
+        }
+    }
+
+    Ptv::Platform::DirectoryWatcher directories;
+    /// Watched folder -> (entry name -> watches).
+    QHash<QString, QMultiHash<QString, ResourceFileWatch*>> folders;
+    QList<ResourceFileWatch*> pending;
+    QTimer timer;
+};
+
+ResourceFileWatch::ResourceFileWatch(const QString& filePath)
+    : m_filePath(filePath)
+    , m_absolutePath(QDir::cleanPath(QFileInfo(filePath).absoluteFilePath()))
+{
+    const QFileInfo info(m_absolutePath);
+    m_exists = info.exists();
+    m_size = m_exists ? info.size() : -1;
+    m_lastModified = m_exists ? info.lastModified() : QDateTime();
+    ResourceFolderWatchRegistry::instance(true)->add(this);
+}
+
+ResourceFileWatch::~ResourceFileWatch()
+{
+    if (ResourceFolderWatchRegistry* registry = ResourceFolderWatchRegistry::instance(false))
+        registry->remove(this);
+}
+
+void ResourceFileWatch::refresh()
+{
+    const QFileInfo info(m_absolutePath);
+    const bool exists = info.exists();
+    const qint64 size = exists ? info.size() : -1;
+    const QDateTime lastModified = exists ? info.lastModified() : QDateTime();
+    const bool existenceChanged = exists != m_exists;
+    const bool contentChanged = exists && (existenceChanged || size != m_size || lastModified != m_lastModified);
+    m_exists = exists;
+    m_size = size;
+    m_lastModified = lastModified;
+
+    QPointer<ResourceFileWatch> alive(this);
+    if (existenceChanged)
+        Q_EMIT existChanged(exists);
+    if (alive && contentChanged)
+        Q_EMIT fileContentChanged();
+}
+
+void ResourceFileWatch::setNotifyInterval(int milliseconds)
+{
+    ResourceFolderWatchRegistry::interval() = qMax(0, milliseconds);
+}
+
+int ResourceFileWatch::notifyInterval()
+{
+    return ResourceFolderWatchRegistry::interval();
+}
+
+int ResourceFileWatch::watchedFolderCount()
+{
+    const ResourceFolderWatchRegistry* registry = ResourceFolderWatchRegistry::instance(false);
+    return registry ? registry->folderCount() : 0;
+}
+
+int ResourceFileWatch::watchCount()
+{
+    const ResourceFolderWatchRegistry* registry = ResourceFolderWatchRegistry::instance(false);
+    return registry ? registry->watchCount : 0;
+}
+
+} // namespace Ptv::MVXDataControl

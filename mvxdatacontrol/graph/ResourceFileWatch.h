@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+namespace Ptv::MVXDataControl {
+
+/// Watches one file on disk for the resource resolvers: it tells when the
+/// file starts or stops existing and when its content (size or modification
+/// time) changes. The file is watched through the folder that holds it, or
+/// through its nearest existing ancestor while that folder is missing, so
+/// that a whole UDIM set in one folder costs one platform watch however many
+/// tiles are watched. Reports of a burst of changes are merged over the
+/// notify interval. Main thread only.
+class ResourceFileWatch : public QObject
+{
+    Q_OBJECT
+public:
+    /// Starts watching the file (its status is taken at once, no signal).
+    explicit ResourceFileWatch(const QString& filePath);
+    ~ResourceFileWatch() override;
+
+    /// The path as given.
+    const QString& filePath() const { return m_filePath; }
+    /// The folder through which the file is watched now: the file's folder,
+    /// or its nearest existing ancestor folder.
+    const QString& watchedFolder() const { return m_folder; }
+    bool exists() const { return m_exists; }
+
+    /// Delay between a change on disk and its report, merging the changes in
+    /// between (1000 ms unless set).
+    static void setNotifyInterval(int milliseconds);
+    static int notifyInterval();
+    /// Folders watched on the platform now, and files watched through them.
+    static int watchedFolderCount();
+    static int watchCount();
+
+Q_SIGNALS:
+    /// The file exists and its size or modification time changed (also when
+    /// it has just appeared).
+    void fileContentChanged();
+    void existChanged(bool exists);
+
+private:
+    friend class ResourceFolderWatchRegistry;
+
+    /// Reads the file's status and emits what changed.
+    void refresh();
+
+    QString m_filePath;
+    /// Absolute, cleaned form of the path.
+    QString m_absolutePath;
+    QString m_folder;
+    /// The entry of the watched folder that leads to the file (the file's
+    /// name, or its missing first folder).
+    QString m_entry;
+    bool m_exists = false;
+    qint64 m_size = -1;
+    QDateTime m_lastModified;
+    /// Waiting in the registry for its merged report.
+    bool m_scheduled = false;
+};
+
+} // namespace Ptv::MVXDataControl

@@ -1,0 +1,303 @@
+#include "mvxdatacontrol/graph/ResourceResolver.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTimerEvent>
+#include <QUrl>
+#include <QtEndian>
+
+#include "archive/ArchiveManager.h"
+#include "core/ComponentsTable.h"
+#include "core/Log.h"
+#include "core/UrlUtils.h"
+#include "data/DataModifierAsync.h"
+#include "data/ModificationContext.h"
+#include "mvxdata/content/Resource.h"
+#include "mvxdatacontrol/data/DataTools.h"
+#include "mvxdatacontrol/graph/ResourceFileWatch.h"
+#include "mvxdatacontrol/params/ResourceTilePath.h"
+#include "mvxdatacontrol/resources/ResourceListener.h"
+
+namespace Ptv::MVXDataControl {
+
+namespace {
+
+const QString resolverLogCategory = QStringLiteral("MVXDataControl/ResourceResolver");
+
+/// Reads all bytes of a path or URL into `out`: local files and entries of
+/// registered archives alike, through the archive manager.
+bool readResourceFile(const QString& pathOrUrl, QByteArray& out)
+{
+    const QString normalized = Ptv::Core::UrlUtils::normalizeDriveLetter(pathOrUrl);
+    const QString url =
+        Ptv::Core::UrlUtils::hasScheme(normalized) ? normalized : Ptv::Core::UrlUtils::fromLocalFile(normalized);
+    Ptv::Archive::ArchiveManager& archives = Ptv::Archive::ArchiveManager::instance();
+    if (!archives.getArchive(url, Ptv::Archive::ArchiveManager::ServeLocalFiles))
+        return false;
+    const std::shared_ptr<QIODevice> device = archives.getDevice(url, Ptv::Archive::ArchiveManager::ServeLocalFiles);
+    if (!device)
+        return false;
+    out = device->readAll();
+    return true;
+}
+
+/// The bytes of embedded data: Base64 of compressed bytes whose 4-byte
+/// length header must announce the recorded length, so that damaged or
+/// hostile data cannot make the reader allocate what it claims.
+QByteArray decodeEmbeddedData(const Ptv::MVXData::Content::BinEmbedded& embedded)
+{
+    const QByteArray compressed = QByteArray::fromBase64(QByteArray::fromStdString(embedded.strdata.value()));
+    if (compressed.size() < 4)
+        return {};
+    const quint32 announced = qFromBigEndian<quint32>(compressed.constData());
+    if (announced != embedded.datalength.value())
+        return {};
+    return DataTools::uncompress(compressed);
+}
+
+} // namespace
+
+ResourceResolver::ResourceResolver(const ResourceBox& resource, const Ptv::Core::UVTileCoordinate& tile)
+    : QObject(nullptr)
+    , Resolver(resource, tile)
+{
+    scheduleWatcherUpdate();
+}
+
+ResourceResolver::~ResourceResolver()
+{
+    m_watch.reset();
+}
+
+int ResourceResolver::sourceKind() const
+{
+    return ResourceListener::getSourceKindFromBox(m_resource);
+}
+
+QString ResourceResolver::getFilePath() const
+{
+    if (ResourceListener* listener = ResourceListener::getOrCreate(m_resource);
+        listener && listener->getSourceKind() == ResourceListener::Embedded)
+        return QString();
+    return getResourceTilePath(m_tile, m_resource);
+}
+
+bool ResourceResolver::resolvedFileExists() const
+{
+    const QString path = getFilePath();
+    return !path.isEmpty() && QFileInfo::exists(path);
+}
+
+bool ResourceResolver::fileExists() const
+{
+    if (!m_resource || !m_resource->isAttachedToRoot())
+        return false;
+    if (sourceKind() == ResourceListener::Embedded) {
+        const auto* embedded = m_resource->source.childAs<Ptv::MVXData::Content::BinEmbedded>();
+        return embedded && embedded->datalength.value() != 0;
+    }
+    return resolvedFileExists();
+}
+
+ResourceListener* ResourceResolver::getResourceListener() const
+{
+    return ResourceListener::getOrCreate(m_resource);
+}
+
+bool ResourceResolver::isNotEmbedded() const
+{
+    return sourceKind() != ResourceListener::Embedded;
+}
+
+const QByteArray& ResourceResolver::getContent()
+{
+    if (m_content.isEmpty() && !loadContent())
+        Ptv::Core::Log::warning(resolverLogCategory, QStringLiteral("Unreachable resource"));
+    return m_content;
+}
+
+void ResourceResolver::setContent(const QByteArray& content)
+{
+    m_content = content;
+    m_dirty = true;
+    m_dirtyPath = getFilePath();
+    m_dirtyKind = sourceKind();
+}
+
+bool ResourceResolver::clearContent(bool notify)
+{
+    if (m_content.isEmpty())
+        return true;
+    m_content.clear();
+    if (notify)
+        changed();
+    return true;
+}
+
+bool ResourceResolver::reload()
+{
+    m_content.clear();
+    const bool loaded = loadContent();
+    if (loaded)
+        changed();
+    return loaded;
+}
+
+bool ResourceResolver::loadContent()
+{
+    if (!m_content.isEmpty())
+        return true;
+    scheduleWatcherUpdate();
+
+    QByteArray bytes;
+    if (sourceKind() == ResourceListener::Embedded) {
+        const auto* embedded = m_resource->source.childAs<Ptv::MVXData::Content::BinEmbedded>();
+        if (embedded)
+            bytes = decodeEmbeddedData(*embedded);
+    } else if (!readResourceFile(getFilePath(), bytes)) {
+        return false;
+    }
+    if (!bytes.isEmpty()) {
+        m_content = bytes;
+        m_dirty = false;
+    }
+    return !m_content.isEmpty();
+}
+
+bool ResourceResolver::commit()
+{
+    if (!m_dirty)
+        return true;
+    const int kind = sourceKind();
+    if (kind != m_dirtyKind) {
+        Ptv::Core::Log::warning(resolverLogCategory,
+                                QStringLiteral("Resource not written: its source changed since its content was set"));
+        return false;
+    }
+    bool written = false;
+    if (kind == ResourceListener::Embedded)
+        written = commitEmbedded();
+    else
+        written = commitToFile();
+    if (written)
+        m_dirty = false;
+    return written;
+}
+
+bool ResourceResolver::commitToFile()
+{
+    // The bytes go only where they were set for: a path taken from the
+    // package that changed since (a relocation, an undo) is not written.
+    const QString path = getFilePath();
+    if (path.isEmpty() || path != m_dirtyPath) {
+        Ptv::Core::Log::warning(resolverLogCategory,
+                                QStringLiteral("Resource not written: its file changed since its content was set"));
+        return false;
+    }
+    // Empty bytes would only truncate the user's file; a variable left in
+    // the path or a URL of something else than a local file names no file
+    // that may be written.
+    const QString local = Ptv::Core::UrlUtils::hasScheme(path) ? (QUrl(path).isLocalFile() ? QUrl(path).toLocalFile()
+                                                                                             : QString())
+                                                               : path;
+    const QFileInfo info(local);
+    if (m_content.isEmpty() || local.isEmpty() || local.contains(QLatin1String("$(")) || info.isDir()) {
+        Ptv::Core::Log::warning(resolverLogCategory, QStringLiteral("Resource not written to %1").arg(path));
+        return false;
+    }
+    // Written beside and renamed over the file: a failure leaves the file
+    // as it was.
+    QSaveFile file(info.absoluteFilePath());
+    if (!file.open(QIODevice::WriteOnly) || file.write(m_content) != m_content.size() || !file.flush() ||
+        !file.commit()) {
+        file.cancelWriting();
+        Ptv::Core::Log::warning(resolverLogCategory, QStringLiteral("Resource not written to %1").arg(path));
+        return false;
+    }
+    return true;
+}
+
+bool ResourceResolver::commitEmbedded()
+{
+    const QSharedPointer<Ptv::Data::DataModifierAsync> modifier =
+        Ptv::Core::ComponentsTable::getComponent<Ptv::Data::DataModifierAsync>();
+    if (!modifier)
+        return false;
+    const ResourceBox resource = m_resource;
+    const QByteArray content = m_content;
+    bool written = false;
+    modifier->executeModification(
+        [resource, content, &written](Ptv::Data::ModificationContext& context) {
+            auto* embedded =
+                resource ? resource->source.childAs<Ptv::MVXData::Content::BinEmbedded>() : nullptr;
+            if (!embedded)
+                return false;
+            embedded->datalength.setValue(context, static_cast<unsigned int>(content.size()));
+            embedded->strdata.setValue(context, DataTools::compress(content).toBase64().toStdString());
+            written = true;
+            return true;
+        },
+        QString(), QString());
+    return written;
+}
+
+void ResourceResolver::scheduleWatcherUpdate()
+{
+    if (sourceKind() == ResourceListener::Embedded || m_watcherTimer > 0)
+        return;
+    m_watcherTimer = startTimer(1, Qt::CoarseTimer);
+}
+
+void ResourceResolver::stopWatcherTimer()
+{
+    if (m_watcherTimer <= 0)
+        return;
+    killTimer(m_watcherTimer);
+    m_watcherTimer = 0;
+}
+
+QString ResourceResolver::getWatchedFolder() const
+{
+    return m_watch ? m_watch->watchedFolder() : QString();
+}
+
+void ResourceResolver::timerEvent(QTimerEvent* event)
+{
+    if (m_watcherTimer > 0 && event->timerId() == m_watcherTimer)
+        updateWatchers();
+}
+
+void ResourceResolver::updateWatchers()
+{
+    stopWatcherTimer();
+    if (sourceKind() == ResourceListener::Embedded)
+        return;
+    const QString path = getFilePath();
+    if (path.isEmpty()) {
+        m_watch.reset();
+        return;
+    }
+    if (m_watch && m_watch->filePath() == path)
+        return;
+    auto watch = std::make_shared<ResourceFileWatch>(path);
+    connect(watch.get(), &ResourceFileWatch::fileContentChanged, this, &ResourceResolver::onFileContentChanged);
+    connect(watch.get(), &ResourceFileWatch::existChanged, this, &ResourceResolver::onFileExistChanged);
+    m_watch = std::move(watch);
+}
+
+void ResourceResolver::onFileContentChanged()
+{
+    m_content.clear();
+    if (loadContent())
+        changed();
+}
+
+void ResourceResolver::onFileExistChanged(bool exists)
+{
+    if (exists)
+        return;
+    clearContent(true);
+    changed();
+}
+
+} // namespace Ptv::MVXDataControl

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include <QString>
+#include <boost/signals2/signal.hpp>
+#include <boost/signals2/trackable.hpp>
+
+#include "data/DataPointerBox.h"
+
+namespace Ptv::Data {
+class DataMessage;
+}
+
+namespace Ptv::MVXData::Content {
+class UVSetMaterialMap;
+}
+
+namespace Ptv::MVXDataControl {
+
+class OptionsByUrlMapController;
+
+/// Controller of one UV-set material map (the graphs assigned to the UV
+/// tiles of one UV set of a scene material): it relays every change inside
+/// the map through one signal, tells which scene material and UV set the
+/// map belongs to and carries the controller of the map's per-graph options.
+class UVSetMaterialMapController : public boost::signals2::trackable
+{
+public:
+    using MapBox = Ptv::Data::DataPointerBox<Ptv::MVXData::Content::UVSetMaterialMap>;
+
+    /// The box must hold a map.
+    explicit UVSetMaterialMapController(const MapBox& map);
+    ~UVSetMaterialMapController();
+    UVSetMaterialMapController(const UVSetMaterialMapController&) = delete;
+    UVSetMaterialMapController& operator=(const UVSetMaterialMapController&) = delete;
+
+    /// Every data message of the map and of what lies below it.
+    boost::signals2::signal<void(const Ptv::Data::DataMessage&)> mapChangedSignal;
+
+    /// The name of the scene material whose map this is; false (the text
+    /// untouched) when the map is gone or not under a scene material entry.
+    bool getSceneMaterialName(QString& name) const;
+    /// The position of the map in its list (its UV set); false when the map
+    /// is gone or in no list.
+    bool getUVSetIndex(std::uint64_t& index) const;
+    OptionsByUrlMapController& getOptionsController() const { return *m_options; }
+    const MapBox& getMap() const { return m_map; }
+
+private:
+    struct Impl;
+    MapBox m_map;
+    std::unique_ptr<OptionsByUrlMapController> m_options;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace Ptv::MVXDataControl

@@ -1,0 +1,249 @@
+#include "archive/ArchiveManager.h"
+#include "archive/ArchiveProvider.h"
+#include "archive/ArchiveUrls.h"
+#include "archive/DefaultArchive.h"
+#include "archive/IArchiveListener.h"
+
+#include "ArchiveTestTools.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QIODevice>
+#include <QMap>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <type_traits>
+
+using namespace Ptv::Archive;
+
+namespace {
+
+// An archive of texts held in memory, for the provider below.
+class MemoryArchive : public IArchive
+{
+public:
+    explicit MemoryArchive(QMap<QString, QByteArray> files) : m_files(std::move(files)) {}
+    std::shared_ptr<IArchive> parent() const override { return nullptr; }
+    std::shared_ptr<QIODevice> openDevice(const QString&) override { return nullptr; }
+    QStringList list(const QString& path) override { return path.isEmpty() ? m_files.keys() : QStringList(); }
+    std::shared_ptr<ArchiveFileInfo> fileInfo(const QString& path) override
+    {
+        auto info = std::make_shared<ArchiveFileInfo>();
+        if (path.isEmpty()) {
+            return info; // the archive itself: a folder
+        }
+        const QString name = path.startsWith(QLatin1Char('/')) ? path.mid(1) : path;
+        if (!m_files.contains(name)) {
+            return nullptr;
+        }
+        info->isFile = true;
+        info->name = name.section(QLatin1Char('.'), 0, -2);
+        info->suffix = name.section(QLatin1Char('.'), -1);
+        return info;
+    }
+    void setListener(IArchiveListener* listener) override { this->listener = listener; }
+
+    IArchiveListener* listener = nullptr;
+
+private:
+    QMap<QString, QByteArray> m_files;
+};
+
+// Opens "mem://" URLs at the top level; `makeNothing` makes it accept but
+// create no archive.
+class MemoryProvider : public ArchiveProvider
+{
+public:
+    bool canOpen(const std::shared_ptr<IArchive>& parent, const QString& path) override
+    {
+        return !parent && path.startsWith(QLatin1String("mem://"));
+    }
+    std::shared_ptr<IArchive> open(const std::shared_ptr<IArchive>&, const QString&, const QString&, int) override
+    {
+        if (makeNothing) {
+            return nullptr;
+        }
+        last = std::make_shared<MemoryArchive>(QMap<QString, QByteArray>{{"a.txt", "a"}, {"b.png", "b"}});
+        return last;
+    }
+    bool makeNothing = false;
+    std::shared_ptr<MemoryArchive> last;
+};
+
+class ArchiveManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("folder")));
+        QFile file(m_dir.filePath(QStringLiteral("lib.v2.mvxar")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("archive bytes");
+    }
+
+    QString fileUrl(const QString& relative) const
+    {
+        return QUrl::fromLocalFile(m_dir.filePath(relative)).toString();
+    }
+
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+TEST_F(ArchiveManagerTest, DefaultArchiveDescribesAndOpensLocalFiles)
+{
+    static_assert(std::is_same_v<decltype(ArchiveFileInfo::time), qint64>, "times hold 64 bits");
+    DefaultArchive archive;
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    const auto file = archive.fileInfo(fileUrl(QStringLiteral("lib.v2.mvxar")));
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(file->isFile);
+    EXPECT_EQ(file->name, QStringLiteral("lib.v2"));
+    EXPECT_EQ(file->suffix, QStringLiteral("mvxar"));
+    EXPECT_GE(file->time, before);
+    EXPECT_FALSE(file->isRoot);
+    EXPECT_TRUE(file->archiveUrl.isEmpty());
+
+    const auto folder = archive.fileInfo(fileUrl(QStringLiteral("folder")));
+    ASSERT_NE(folder, nullptr);
+    EXPECT_FALSE(folder->isFile);
+    EXPECT_EQ(folder->name, QStringLiteral("folder"));
+    EXPECT_TRUE(folder->suffix.isEmpty());
+
+    for (const QString& url : {fileUrl(QStringLiteral("missing.mvx")), QStringLiteral("pkg:///lib/noise?dependency=3"),
+                               QString()}) {
+        EXPECT_EQ(archive.fileInfo(url), nullptr) << url.toStdString();
+        EXPECT_EQ(archive.openDevice(url), nullptr) << url.toStdString();
+    }
+    EXPECT_FALSE(archive.exists(QString()));
+    EXPECT_TRUE(archive.exists(fileUrl(QStringLiteral("lib.v2.mvxar"))));
+    EXPECT_TRUE(archive.list(fileUrl(QStringLiteral("folder"))).isEmpty());
+    const auto device = archive.openDevice(fileUrl(QStringLiteral("lib.v2.mvxar")));
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->readAll(), QByteArray("archive bytes"));
+}
+
+TEST_F(ArchiveManagerTest, UrlsAreNormalisedAndJoined)
+{
+    struct Case
+    {
+        QString url;
+        QString normalized;
+    };
+    for (const Case& c : QList<Case>{{"", ""},
+                                     {"file:///c:/a/b/", "file:///c:/a/b"},
+                                     {"c:/a/b/", "C:/a/b"},
+                                     {"mem://", "mem://"},
+                                     {"mem://box/?x=1&a=2", "mem://box?x=1&a=2"}}) {
+        EXPECT_EQ(ArchiveUrls::normalizeUrl(c.url), c.normalized) << c.url.toStdString();
+    }
+    EXPECT_EQ(ArchiveUrls::joinUrl("mem://box?q=1", "."), "mem://box?q=1");
+    EXPECT_EQ(ArchiveUrls::joinUrl("mem://box?q=1", "/a.txt?v=2"), "mem://box/a.txt?v=2");
+    EXPECT_EQ(ArchiveUrls::joinUrl("mem://box", "a.txt"), "mem://box/a.txt");
+    EXPECT_EQ(ArchiveUrls::joinUrl("pkg:///", "a"), "pkg:///a");
+    EXPECT_EQ(ArchiveUrls::joinUrl("", "a"), "a");
+    EXPECT_EQ(ArchiveUrls::relativeUrl("mem://box", "mem://box/a.txt"), "/a.txt");
+}
+
+TEST_F(ArchiveManagerTest, LocalFilesAreServedWithFlagFourOnly)
+{
+    ArchiveManager manager;
+    const QString url = fileUrl(QStringLiteral("lib.v2.mvxar"));
+    EXPECT_EQ(manager.getArchive(url, 0), nullptr);
+    const auto info = manager.getArchive(url + QLatin1Char('/'), ArchiveManager::ServeLocalFiles);
+    ASSERT_NE(info, nullptr);
+    EXPECT_TRUE(info->archiveUrl.isEmpty());
+    EXPECT_EQ(info->url, url);
+    EXPECT_EQ(info->name, QStringLiteral("lib.v2"));
+    EXPECT_TRUE(manager.exists(url, ArchiveManager::ServeLocalFiles));
+    EXPECT_FALSE(manager.exists(url, ArchiveManager::ServeLocalFiles | ArchiveManager::RegisteredOnly));
+    EXPECT_FALSE(manager.exists(fileUrl(QStringLiteral("missing.mvx")), ArchiveManager::ServeLocalFiles));
+
+    const auto device = manager.getDevice(url, ArchiveManager::ServeLocalFiles);
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->readAll(), QByteArray("archive bytes"));
+    EXPECT_EQ(manager.getDevice(url, 0), nullptr);
+    EXPECT_EQ(manager.getDevice(QString(), ArchiveManager::ServeLocalFiles), nullptr);
+
+    for (const int flags : {0, 4, 15}) {
+        const auto root = manager.getArchive(QString(), flags);
+        ASSERT_NE(root, nullptr);
+        EXPECT_TRUE(root->isRoot);
+    }
+    EXPECT_TRUE(manager.getFileList(QString(), 0).isEmpty());
+
+    // Exclusions hide whole URLs; suffix rules hide other suffixes.
+    manager.setExcludedPatterns({QStringLiteral(".*\\.mvxar")});
+    EXPECT_EQ(manager.getArchive(url, ArchiveManager::ServeLocalFiles | ArchiveManager::ApplyExclusions), nullptr);
+    EXPECT_NE(manager.getArchive(url, ArchiveManager::ServeLocalFiles), nullptr);
+    manager.setExcludedPatterns({QStringLiteral("(")}); // not valid: no exclusion
+    EXPECT_NE(manager.getArchive(url, ArchiveManager::ServeLocalFiles | ArchiveManager::ApplyExclusions), nullptr);
+    manager.addAllowedSuffixes({QStringLiteral("MVX")});
+    EXPECT_EQ(manager.getArchive(url, ArchiveManager::ServeLocalFiles | ArchiveManager::ApplySuffixRules), nullptr);
+    manager.addAllowedSuffixes({QStringLiteral("mvxAR")});
+    EXPECT_NE(manager.getArchive(url, ArchiveManager::ServeLocalFiles | ArchiveManager::ApplySuffixRules), nullptr);
+}
+
+TEST_F(ArchiveManagerTest, ArchivesRegisteredThroughProvidersAnswerTheirUrls)
+{
+    ArchiveManager manager;
+    QStringList added;
+    QStringList removed;
+    QStringList changed;
+    QObject::connect(&manager, &ArchiveManager::urlAdded, [&](const QString& url) { added.append(url); });
+    QObject::connect(&manager, &ArchiveManager::urlRemoved, [&](const QString& url) { removed.append(url); });
+    QObject::connect(&manager, &ArchiveManager::urlChanged, [&](const QString& url) { changed.append(url); });
+
+    // Without a provider nothing registers; nothing is announced.
+    EXPECT_FALSE(manager.addUrl(QStringLiteral("mem://box"), QString(), {}, 0));
+    manager.removeUrl(QString());
+    manager.removeUrl(QStringLiteral("mem://never"));
+    EXPECT_EQ(added.count() + removed.count(), 0);
+
+    auto provider = std::make_shared<MemoryProvider>();
+    manager.addProvider(provider);
+    provider->makeNothing = true;
+    EXPECT_FALSE(manager.addUrl(QStringLiteral("mem://box"), QString(), {}, 0));
+    EXPECT_TRUE(manager.getUrls().isEmpty());
+    provider->makeNothing = false;
+
+    ASSERT_TRUE(manager.addUrl(QStringLiteral("mem://box/"), QStringLiteral("B*"), {}, 0));
+    EXPECT_TRUE(manager.addUrl(QStringLiteral("mem://box"), QString(), {}, 0)); // present already
+    EXPECT_EQ(manager.getUrls(), QStringList{QStringLiteral("mem://box")});
+    EXPECT_EQ(added, QStringList{QStringLiteral("mem://box")});
+
+    const auto info = manager.getArchive(QStringLiteral("mem://box/a.txt"), 0);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->archiveUrl, QStringLiteral("mem://box"));
+    EXPECT_EQ(info->url, QStringLiteral("mem://box/a.txt"));
+    EXPECT_EQ(manager.getArchive(QStringLiteral("mem://box/c.txt"), 0), nullptr);
+    // The wildcard hides "b.png" (name "b") under the suffix rules.
+    EXPECT_NE(manager.getArchive(QStringLiteral("mem://box/b.png"), 0), nullptr);
+    EXPECT_EQ(manager.getArchive(QStringLiteral("mem://box/b.png"), ArchiveManager::ApplySuffixRules), nullptr);
+    EXPECT_EQ(manager.getFileList(QStringLiteral("mem://box"), 0),
+              (QStringList{QStringLiteral("mem://box/a.txt"), QStringLiteral("mem://box/b.png")}));
+    EXPECT_EQ(manager.getFileList(QString(), 0), QStringList{QStringLiteral("mem://box")});
+
+    ASSERT_NE(provider->last->listener, nullptr);
+    provider->last->listener->archiveChanged(provider->last.get(), QStringLiteral("a.txt"));
+    EXPECT_EQ(changed, QStringList{QStringLiteral("mem://box/a.txt")});
+
+    manager.removeUrl(QStringLiteral("mem://box/"));
+    EXPECT_EQ(removed, QStringList{QStringLiteral("mem://box")});
+    EXPECT_TRUE(manager.getUrls().isEmpty());
+    EXPECT_EQ(manager.getArchive(QStringLiteral("mem://box/a.txt"), 0), nullptr);
+}
+
+TEST_F(ArchiveManagerTest, TheProcessHasOneManager)
+{
+    EXPECT_EQ(&ArchiveManager::instance(), &ArchiveManager::instance());
+    EXPECT_NE(ArchiveManager::instance().getArchive(fileUrl(QStringLiteral("lib.v2.mvxar")),
+                                                    ArchiveManager::ServeLocalFiles),
+              nullptr);
+}

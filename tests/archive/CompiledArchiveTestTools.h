@@ -1,0 +1,38 @@
+// Compiled archives and assemblies written by the tests: assembly headers,
+// descriptions and 7z containers of them.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+namespace CompiledArchiveTestTools {
+
+using Entries = QList<QPair<QString, QByteArray>>;
+
+// Assembly bytes: "MVAM", eight bytes, the uid (32-bit little-endian) and
+// some opaque bytes.
+QByteArray assemblyBytes(quint32 uid);
+
+// A description with the uid and the XML of its graphs (the children of
+// "graphs").
+QByteArray descriptionXml(quint32 uid, const QString& graphs,
+                          const QString& fileUid = QStringLiteral("12345678-1234-1234-1234-123456789abc"));
+
+// The noise library: graph "perlin" at pkg://lib/noise/perlin with a combo
+// box input "quality" (items 1 Low and 4 High, default 4), a toggle input
+// "x", a float input "scale", one output and one preset.
+QString noiseLibraryGraphs();
+
+// A 7z container of the entries, in order, as the tool's writer makes it.
+QByteArray sevenZip(const Entries& entries);
+// Writes the bytes to the file; false on error.
+bool writeBytes(const QString& path, const QByteArray& bytes);
+
+// The entries of a compiled archive holding one assembly with the
+// description of `graphs` in document 0, and a thumbnail named by its
+// "metadata.json".
+Entries libraryArchiveEntries(quint32 uid, const QString& graphs);
+
+} // namespace CompiledArchiveTestTools

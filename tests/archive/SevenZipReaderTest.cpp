@@ -1,0 +1,472 @@
+#include "archive/LzmaBlob.h"
+#include "archive/SevenZipReader.h"
+#include "archive/SevenZipWriter.h"
+
+#include "ArchiveTestTools.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <limits>
+
+using Ptv::Archive::LzmaBlob;
+using Ptv::Archive::SevenZipReader;
+using Ptv::Archive::SevenZipWriter;
+using namespace ArchiveTestTools;
+
+namespace {
+
+// The files every writer packs: compressible and incompressible bytes, a
+// file spanning several LZMA2 chunks, an empty file, an empty folder and a
+// name outside ASCII.
+QList<ReadEntry> sampleEntries()
+{
+    return {
+        {QStringLiteral("pkg/a.mvx"), packageXml(200000), false},
+        {QStringLiteral("pkg/deep/noise.bin"), noise(300000), false},
+        {QStringLiteral("pkg/deep/large.mvx"), packageXml(3000000, 2), false},
+        {QStringLiteral("pkg/empty.txt"), QByteArray(), false},
+        {QStringLiteral("pkg/emptydir"), QByteArray(), true},
+        {QStringLiteral("pkg/\u00fcn\u00ef c\u00f6de.txt"), QByteArray("accents"), false},
+    };
+}
+
+QByteArray ourArchive(const QList<ReadEntry>& entries, int threshold)
+{
+    SevenZipWriter::SourceFiles files;
+    for (const ReadEntry& entry : entries) {
+        if (!entry.isDirectory) {
+            files.push_back({entry.path, entry.bytes});
+        }
+    }
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(SevenZipWriter::writeDevice(threshold, buffer, files));
+    return buffer.data();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A device over bytes whose reads fail (-1) in a window of offsets, and
+// that counts the bytes it delivers.
+class FailingDevice : public QIODevice
+{
+public:
+    FailingDevice(QByteArray bytes, qint64 failAt, qint64 failEnd = std::numeric_limits<qint64>::max())
+        : m_bytes(std::move(bytes)), m_failAt(failAt), m_failEnd(failEnd)
+    {
+    }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_bytes.size(); }
+    qint64 delivered = 0;
+
+protected:
+    qint64 readData(char* data, qint64 length) override
+    {
+        const qint64 position = pos();
+        if (position >= m_failAt && position < m_failEnd) {
+            return -1;
+        }
+        const qint64 until = position < m_failAt ? m_failAt : qint64(m_bytes.size());
+        const qint64 count = std::min({length, until - position, qint64(m_bytes.size()) - position});
+        std::memcpy(data, m_bytes.constData() + position, static_cast<size_t>(count));
+        delivered += count;
+        return count;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_failAt;
+    qint64 m_failEnd;
+};
+
+// Every expected entry is found by name and reads back byte for byte;
+// directories read as nothing.
+void expectReadsBack(SevenZipReader& reader, const QList<ReadEntry>& expected, bool withDirectories)
+{
+    quint32 count = 0;
+    ASSERT_TRUE(reader.getEntryCount(count));
+    int listed = 0;
+    for (const ReadEntry& entry : expected) {
+        if (entry.isDirectory && !withDirectories) {
+            continue;
+        }
+        ++listed;
+        quint32 index = 0;
+        ASSERT_TRUE(reader.findEntry(entry.path, index)) << entry.path.toStdString();
+        QString name;
+        ASSERT_TRUE(reader.getEntryName(index, name));
+        EXPECT_EQ(name, entry.path);
+        EXPECT_EQ(reader.isDirectory(index), entry.isDirectory) << entry.path.toStdString();
+        QByteArray bytes;
+        ASSERT_TRUE(reader.readEntry(index, bytes)) << entry.path.toStdString();
+        EXPECT_TRUE(bytes == entry.bytes) << entry.path.toStdString() << ": " << bytes.size() << " bytes";
+    }
+    EXPECT_GE(static_cast<int>(count), listed); // 7-Zip also lists the folders above
+}
+
+// A plain header for one folder of one coder over one packed stream, with
+// one entry per name; `sizes` splits the folder when it has several.
+QByteArray oneFolderHeader(quint64 packSize, const QByteArray& coder, quint64 unpackSize,
+                           const QList<quint64>& sizes, const QStringList& names, quint64 fileCount = 0)
+{
+    QByteArray header("\x01\x04\x06", 3);
+    appendSevenZipNumber(header, 0);
+    header += QByteArray("\x01\x09", 2);
+    appendSevenZipNumber(header, packSize);
+    header += QByteArray("\x00\x07\x0B\x01\x00\x01", 6) + coder + QByteArray("\x0C", 1);
+    appendSevenZipNumber(header, unpackSize);
+    header += QByteArray(1, '\0');
+    if (sizes.size() > 1) {
+        header += QByteArray("\x08\x0D", 2);
+        appendSevenZipNumber(header, static_cast<quint64>(sizes.size()));
+        header += QByteArray("\x09", 1);
+        for (qsizetype i = 0; i + 1 < sizes.size(); ++i) {
+            appendSevenZipNumber(header, sizes[i]);
+        }
+        header += QByteArray(1, '\0');
+    }
+    header += QByteArray(1, '\0');
+    header += QByteArray("\x05", 1);
+    appendSevenZipNumber(header, fileCount != 0 ? fileCount : static_cast<quint64>(names.size()));
+    QByteArray utf16;
+    for (const QString& name : names) {
+        for (const QChar c : name) {
+            utf16.append(static_cast<char>(c.unicode() & 0xFF));
+            utf16.append(static_cast<char>(c.unicode() >> 8));
+        }
+        utf16.append(2, '\0');
+    }
+    header += QByteArray("\x11", 1);
+    appendSevenZipNumber(header, static_cast<quint64>(utf16.size() + 1));
+    header += QByteArray(1, '\0') + utf16 + QByteArray(2, '\0');
+    return header;
+}
+
+QByteArray lzmaCoder(const unsigned char (&properties)[5])
+{
+    return QByteArray("\x23\x03\x01\x01\x05", 5) + QByteArray(reinterpret_cast<const char*>(properties), 5);
+}
+
+class SevenZipReaderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+
+    QString path(const QString& relative) const { return m_dir.filePath(relative); }
+
+    // Writes the entries below the temporary folder (for 7-Zip to pack).
+    void putFiles(const QList<ReadEntry>& entries)
+    {
+        for (const ReadEntry& entry : entries) {
+            if (entry.isDirectory) {
+                ASSERT_TRUE(QDir(m_dir.path()).mkpath(entry.path));
+                continue;
+            }
+            ASSERT_TRUE(QDir(m_dir.path()).mkpath(QFileInfo(entry.path).path()));
+            QFile file(path(entry.path));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(entry.bytes);
+        }
+    }
+
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+TEST_F(SevenZipReaderTest, ReadsTheArchivesOfEveryWriter)
+{
+    const QList<ReadEntry> entries = sampleEntries();
+    putFiles(entries);
+    struct Case
+    {
+        QString name;
+        QStringList sevenZipSwitches; // 7-Zip's own archive when not empty
+        QString libarchiveCompression; // libarchive's when not empty
+        int ourThreshold = -1;         // ours when not negative
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("ours, compressed"), {}, {}, 80},
+        {QStringLiteral("ours, stored"), {}, {}, 0},
+        {QStringLiteral("7z solid LZMA2"), {QStringLiteral("-mx5")}, {}},
+        {QStringLiteral("7z LZMA, one folder per file"), {QStringLiteral("-m0=lzma"), QStringLiteral("-ms=off")}, {}},
+        {QStringLiteral("7z stored, plain header"), {QStringLiteral("-m0=copy"), QStringLiteral("-mhc=off")}, {}},
+        {QStringLiteral("7z LZMA2, fastest"), {QStringLiteral("-mx1")}, {}},
+        {QStringLiteral("libarchive LZMA"), {}, QStringLiteral("lzma1")},
+        {QStringLiteral("libarchive LZMA2"), {}, QStringLiteral("lzma2")},
+        {QStringLiteral("libarchive stored"), {}, QStringLiteral("store")},
+    };
+    for (qsizetype caseIndex = 0; caseIndex < cases.size(); ++caseIndex) {
+        const Case& c = cases[caseIndex];
+        SCOPED_TRACE(c.name.toStdString());
+        QByteArray archive;
+        bool withDirectories = true;
+        if (c.ourThreshold >= 0) {
+            archive = ourArchive(entries, c.ourThreshold);
+            withDirectories = false;
+        } else if (!c.sevenZipSwitches.isEmpty()) {
+            const QString target = path(QStringLiteral("7z-%1.7z").arg(caseIndex));
+            const ToolRun run = runSevenZip(QStringList{QStringLiteral("a"), QStringLiteral("-t7z"), target,
+                                                        QStringLiteral("pkg")}
+                                                + c.sevenZipSwitches,
+                                            m_dir.path());
+            ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+            archive = readFile(target);
+        } else {
+            const QString target = path(QStringLiteral("la-%1.7z").arg(c.libarchiveCompression));
+            QString error;
+            ASSERT_TRUE(writeWithLibarchive(target, entries, c.libarchiveCompression, &error)) << error.toStdString();
+            archive = readFile(target);
+        }
+        ASSERT_FALSE(archive.isEmpty());
+        QBuffer device(&archive);
+        SevenZipReader reader(&device);
+        ASSERT_TRUE(reader.open());
+        expectReadsBack(reader, entries, withDirectories);
+        EXPECT_TRUE(reader.close());
+    }
+}
+
+TEST_F(SevenZipReaderTest, EntriesAreAddressedByIndexAndName)
+{
+    const QList<ReadEntry> entries = {{QStringLiteral("x"), QByteArray("first"), false},
+                                      {QStringLiteral("X"), QByteArray("upper"), false},
+                                      {QStringLiteral("x"), QByteArray("second"), false},
+                                      {QStringLiteral("none"), QByteArray(), false}};
+    const QByteArray archive = ourArchive(entries, 80);
+    QFile file(path(QStringLiteral("names.7z")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(archive);
+    file.close();
+
+    SevenZipReader reader(path(QStringLiteral("names.7z")));
+    quint32 count = 0;
+    QByteArray bytes;
+    quint32 index = 99;
+    EXPECT_FALSE(reader.getEntryCount(count)); // not open yet
+    EXPECT_FALSE(reader.readEntry(0, bytes));
+    EXPECT_FALSE(reader.close());
+    ASSERT_TRUE(reader.open());
+    EXPECT_FALSE(reader.open()); // open twice
+    ASSERT_TRUE(reader.getEntryCount(count));
+    EXPECT_EQ(count, 4u);
+
+    EXPECT_TRUE(reader.findEntry(QStringLiteral("x"), index));
+    EXPECT_EQ(index, 0u); // the lowest of two equal names
+    EXPECT_TRUE(reader.findEntry(QStringLiteral("X"), index));
+    EXPECT_EQ(index, 1u);
+    EXPECT_FALSE(reader.findEntry(QStringLiteral("NONE"), index));
+
+    bytes = "kept:";
+    ASSERT_TRUE(reader.readEntry(2, bytes));
+    EXPECT_EQ(bytes, QByteArray("kept:second")); // appended
+    ASSERT_TRUE(reader.readEntry(3, bytes));
+    EXPECT_EQ(bytes, QByteArray("kept:second")); // an empty entry adds nothing
+    QString name;
+    EXPECT_FALSE(reader.getEntryName(count, name));
+    EXPECT_FALSE(reader.readEntry(count, bytes));
+
+    EXPECT_TRUE(reader.close());
+    EXPECT_FALSE(reader.close());
+    EXPECT_FALSE(reader.findEntry(QStringLiteral("x"), index));
+    ASSERT_TRUE(reader.open()); // again after close
+    bytes.clear();
+    ASSERT_TRUE(reader.readEntry(1, bytes));
+    EXPECT_EQ(bytes, QByteArray("upper"));
+}
+
+TEST_F(SevenZipReaderTest, DamagedOrTruncatedArchivesFail)
+{
+    const QList<ReadEntry> entries = {{QStringLiteral("a.xml"), packageXml(20000), false},
+                                      {QStringLiteral("b.xml"), packageXml(20000, 1), false}};
+    const QByteArray sound = ourArchive(entries, 80);
+    auto opens = [](QByteArray bytes) {
+        QBuffer device(&bytes);
+        SevenZipReader reader(&device);
+        return reader.open();
+    };
+    ASSERT_TRUE(opens(sound));
+    EXPECT_FALSE(opens(QByteArray()));
+    EXPECT_FALSE(opens(QByteArray("PK\x03\x04 not a 7z archive at all, just text")));
+    for (const qsizetype length : {qsizetype(6), qsizetype(31), qsizetype(32), sound.size() / 2, sound.size() - 1}) {
+        EXPECT_FALSE(opens(sound.left(length))) << "truncated to " << length;
+    }
+    QByteArray badStart = sound;
+    badStart[9] = static_cast<char>(badStart[9] ^ 0x40); // start header CRC
+    EXPECT_FALSE(opens(badStart));
+    QByteArray badHeader = sound;
+    badHeader[badHeader.size() - 3] = static_cast<char>(badHeader[badHeader.size() - 3] ^ 0x01);
+    EXPECT_FALSE(opens(badHeader));
+
+    // Damaged packed bytes: the table of contents reads, the entry does not.
+    QByteArray badData = sound;
+    badData[200] = static_cast<char>(badData[200] ^ 0x10);
+    QBuffer device(&badData);
+    SevenZipReader reader(&device);
+    ASSERT_TRUE(reader.open());
+    QByteArray bytes;
+    EXPECT_FALSE(reader.readEntry(0, bytes));
+    bytes.clear();
+    EXPECT_TRUE(reader.readEntry(1, bytes)); // the other folder is sound
+    EXPECT_EQ(bytes, entries[1].bytes);
+}
+
+TEST_F(SevenZipReaderTest, CraftedHeadersCannotMakeItAllocateOrReadBeyondTheArchive)
+{
+    // A real LZMA stream of 64 KiB of zeros.
+    const QByteArray zeros(65536, '\0');
+    std::string stream;
+    LzmaBlob::StringSink sink(stream);
+    unsigned char properties[5];
+    ASSERT_TRUE(LzmaBlob::compressBuffer(LzmaBlob::Kind::Raw, sink, properties, zeros.constData(), zeros.size(),
+                                         LzmaBlob::Options()));
+    const QByteArray packed = QByteArray::fromStdString(stream);
+    const QByteArray coder = lzmaCoder(properties);
+    const QStringList one{QStringLiteral("z")};
+
+    struct Case
+    {
+        const char* name;
+        QByteArray archive;
+        bool opens;
+    };
+    const QList<Case> cases = {
+        {"sound", craftSevenZip(packed, oneFolderHeader(packed.size(), coder, 65536, {}, one)), true},
+        {"a terabyte declared", craftSevenZip(packed, oneFolderHeader(packed.size(), coder, quint64(1) << 40, {}, one)),
+         true},
+        {"more declared than the stream holds",
+         craftSevenZip(packed, oneFolderHeader(packed.size(), coder, 65536 * 4, {}, one)), true},
+        {"a packed stream beyond the end",
+         craftSevenZip(packed, oneFolderHeader(packed.size() + 100000, coder, 65536, {}, one)), false},
+        {"entries larger than their folder",
+         craftSevenZip(packed, oneFolderHeader(packed.size(), coder, 65536, {70000, 1}, {"a", "b"})), false},
+        {"a huge file count", craftSevenZip(packed, oneFolderHeader(packed.size(), coder, 65536, {}, one, 1ull << 40)),
+         false},
+        {"an unsupported coder",
+         craftSevenZip(packed, oneFolderHeader(packed.size(), QByteArray("\x03\x04\x01\x08", 4), 65536, {}, one)),
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray bytes = c.archive;
+        QBuffer device(&bytes);
+        SevenZipReader reader(&device);
+        ASSERT_EQ(reader.open(), c.opens);
+        if (!c.opens) {
+            continue;
+        }
+        QByteArray read;
+        const bool sound = QByteArray(c.name) == "sound";
+        EXPECT_EQ(reader.readEntry(0, read), sound);
+        if (sound) {
+            EXPECT_EQ(read, zeros);
+        }
+    }
+}
+
+TEST_F(SevenZipReaderTest, MemoryLimitBoundsWhatAFolderMayUnpackTo)
+{
+    const QList<ReadEntry> entries = {{QStringLiteral("zeros"), QByteArray(8 << 20, '\0'), false}};
+    QByteArray archive = ourArchive(entries, 80);
+    ASSERT_LT(archive.size(), 100000); // a small archive of a large entry
+    QBuffer device(&archive);
+    SevenZipReader reader(&device);
+    reader.setMemoryLimit(1 << 20);
+    ASSERT_TRUE(reader.open());
+    QByteArray bytes;
+    EXPECT_FALSE(reader.readEntry(0, bytes));
+    EXPECT_TRUE(bytes.isEmpty());
+    reader.close();
+    reader.setMemoryLimit(SevenZipReader::DefaultMemoryLimit);
+    ASSERT_TRUE(reader.open());
+    ASSERT_TRUE(reader.readEntry(0, bytes));
+    EXPECT_EQ(bytes, entries[0].bytes);
+}
+
+TEST_F(SevenZipReaderTest, DeviceFailuresAreFailuresAndTheCallersDeviceStaysOpen)
+{
+    // The first entry does not compress: it is stored from offset 32 on.
+    QList<ReadEntry> entries = {{QStringLiteral("f0"), noise(30000), false}};
+    for (int i = 1; i < 3; ++i) {
+        entries.append({QStringLiteral("f%1").arg(i), packageXml(30000, i), false});
+    }
+    const QByteArray archive = ourArchive(entries, 80);
+
+    // Reads failing in the header: no table of contents; failing in the
+    // packed bytes of the last entry: that entry alone fails.
+    for (const qint64 failAt : {qint64(0), qint64(20), archive.size() - 10}) {
+        FailingDevice device(archive, failAt);
+        ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+        SevenZipReader reader(&device);
+        EXPECT_FALSE(reader.open()) << failAt;
+        EXPECT_TRUE(device.isOpen()); // the caller's device is left open
+    }
+    FailingDevice device(archive, 32 + 2000, 32 + 2100);
+    ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+    {
+        SevenZipReader reader(&device);
+        ASSERT_TRUE(reader.open());
+        QByteArray bytes;
+        EXPECT_FALSE(reader.readEntry(0, bytes));
+        EXPECT_TRUE(reader.close());
+    }
+    EXPECT_TRUE(device.isOpen());
+
+    // A device given closed is opened and closed by the reader; an archive
+    // may start further on in the device.
+    QByteArray prefixed = QByteArray("prefix:") + archive;
+    QBuffer buffer(&prefixed);
+    {
+        SevenZipReader reader(&buffer);
+        EXPECT_FALSE(reader.open()); // not at the archive's start
+        EXPECT_FALSE(buffer.isOpen());
+    }
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(buffer.seek(7));
+    SevenZipReader reader(&buffer);
+    ASSERT_TRUE(reader.open());
+    expectReadsBack(reader, entries, false);
+}
+
+TEST_F(SevenZipReaderTest, ASolidFolderIsUnpackedOnceWhateverTheReadingOrder)
+{
+    QList<ReadEntry> entries;
+    for (int i = 0; i < 200; ++i) {
+        entries.append({QStringLiteral("pkg/f%1.mvx").arg(i, 3, 10, QLatin1Char('0')), packageXml(5000 + 37 * i, i),
+                        false});
+    }
+    putFiles(entries);
+    const QString target = path(QStringLiteral("solid.7z"));
+    const ToolRun run =
+        runSevenZip({QStringLiteral("a"), QStringLiteral("-t7z"), QStringLiteral("-ms=on"), target, QStringLiteral("pkg")},
+                    m_dir.path());
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QByteArray archive = readFile(target);
+
+    for (const bool reverse : {false, true}) {
+        FailingDevice device(archive, archive.size());
+        ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+        SevenZipReader reader(&device);
+        ASSERT_TRUE(reader.open());
+        quint32 count = 0;
+        ASSERT_TRUE(reader.getEntryCount(count));
+        ASSERT_EQ(count, 201u); // and the folder pkg
+        for (quint32 k = 0; k < count; ++k) {
+            QByteArray bytes;
+            ASSERT_TRUE(reader.readEntry(reverse ? count - 1 - k : k, bytes));
+        }
+        // Every packed byte came from the device once (the device's own
+        // buffer reads a little ahead).
+        EXPECT_LT(device.delivered, archive.size() + 65536) << (reverse ? "reverse" : "forward");
+    }
+}

@@ -1,0 +1,205 @@
+// The cached surface manager: accounting, unloading the oldest surfaces
+// nobody else holds, loading back, reservations, and handles used from
+// several threads.
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "ImageTestSupport.h"
+#include "image/core/CachedSurface.h"
+#include "image/core/CachedSurfaceMgr.h"
+#include "image/core/ISurfaceStore.h"
+
+using namespace Ptv::Image::Core;
+using namespace Ptv::Surfaces;
+
+namespace {
+
+// Keeps unloaded surfaces in a map; can be told to refuse.
+class MemoryStore : public ISurfaceStore
+{
+public:
+    QString store(const std::shared_ptr<Surface>& surface) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (refuseStore)
+            return QString();
+        const QString key = QStringLiteral("k%1").arg(++m_next);
+        m_stored[key] = surface;
+        return key;
+    }
+    std::shared_ptr<Surface> load(const QString& key) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (refuseLoad)
+            return nullptr;
+        const auto it = m_stored.find(key);
+        return it == m_stored.end() ? nullptr : it->second;
+    }
+    void remove(const QString& key) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stored.erase(key);
+        ++removals;
+    }
+    std::size_t size() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_stored.size();
+    }
+
+    std::atomic<bool> refuseStore{false};
+    std::atomic<bool> refuseLoad{false};
+    std::atomic<int> removals{0};
+
+private:
+    mutable std::mutex m_mutex;
+    std::map<QString, std::shared_ptr<Surface>> m_stored;
+    int m_next = 0;
+};
+
+// A handle of a 10 x 10 Gray8 surface (100 bytes) that only the handle holds.
+std::unique_ptr<CachedSurface> handleOf(const std::shared_ptr<CachedSurfaceMgr>& manager, std::uint32_t bytes = 100)
+{
+    return std::make_unique<CachedSurface>(manager, ImageTests::patternSurface(bytes, 1, Gray8));
+}
+
+} // namespace
+
+TEST(CachedSurfaceMgrTest, AccountingAndUnloadingInQueueOrder)
+{
+    auto store = std::make_shared<MemoryStore>();
+    auto manager = std::make_shared<CachedSurfaceMgr>(store);
+    std::vector<std::unique_ptr<CachedSurface>> handles;
+    for (int i = 0; i < 5; ++i)
+        handles.push_back(handleOf(manager));
+    auto stats = manager->getStats();
+    EXPECT_EQ(stats.maxMemory, ~std::uint64_t(0));
+    EXPECT_EQ(stats.usedMemory, 500u);
+    EXPECT_EQ(stats.totalMemory, 500u);
+    EXPECT_EQ(stats.surfaceCount, 5u);
+    EXPECT_EQ(stats.inMemoryCount, 5u);
+    EXPECT_EQ(store->size(), 0u); // no limit, nothing unloaded
+
+    // The second surface is held by a caller: skipped, the next one goes.
+    const auto held = handles[1]->getSurface(true, true);
+    manager->setMaxMemory(300);
+    stats = manager->getStats();
+    EXPECT_EQ(stats.usedMemory, 300u);
+    EXPECT_EQ(stats.swappedMemory, 200u);
+    EXPECT_EQ(stats.inMemoryCount, 3u);
+    EXPECT_FALSE(handles[0]->isInMemory());
+    EXPECT_TRUE(handles[1]->isInMemory());
+    EXPECT_FALSE(handles[2]->isInMemory());
+    EXPECT_TRUE(handles[3]->isInMemory());
+    EXPECT_EQ(handles[0]->getSurface(false, false), nullptr);
+    EXPECT_EQ(handles[0]->desc().width, 100u); // the description stays
+
+    // Loading back: 300 used, limit 300, a 100-byte item frees 100 first.
+    const auto back = handles[0]->getSurface(true, true);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->desc.width, 100u);
+    stats = manager->getStats();
+    EXPECT_EQ(stats.usedMemory, 300u);
+    EXPECT_EQ(stats.swappedMemory, 200u);
+    EXPECT_TRUE(handles[0]->isInMemory());
+    EXPECT_FALSE(handles[3]->isInMemory());
+
+    // Destroying an unloaded handle removes its key from the storage.
+    const int removals = store->removals;
+    handles[2].reset();
+    stats = manager->getStats();
+    EXPECT_EQ(store->removals, removals + 1);
+    EXPECT_EQ(stats.swappedMemory, 100u);
+    EXPECT_EQ(stats.totalMemory, 400u);
+    EXPECT_EQ(stats.surfaceCount, 4u);
+}
+
+TEST(CachedSurfaceMgrTest, HeldSurfacesReservationsAndRefusals)
+{
+    auto store = std::make_shared<MemoryStore>();
+    auto manager = std::make_shared<CachedSurfaceMgr>(store);
+    auto a = handleOf(manager);
+    auto held = a->getSurface(true, true);
+    manager->setMaxMemory(50);
+    EXPECT_TRUE(a->isInMemory()); // held by this test: never unloaded
+    held.reset();
+    auto reservation = manager->allocateDummyMemory(10); // the next freeing may unload it now
+    EXPECT_FALSE(a->isInMemory());
+    auto stats = manager->getStats();
+    EXPECT_EQ(stats.usedMemory, 10u);
+    EXPECT_EQ(stats.inMemoryCount, 1u);
+    reservation.reset();
+    stats = manager->getStats();
+    EXPECT_EQ(stats.usedMemory, 0u);
+    EXPECT_EQ(stats.inMemoryCount, 0u);
+
+    // A storage that cannot load leaves the item unloaded; one that cannot
+    // store leaves it loaded; the numbers stay consistent.
+    store->refuseLoad = true;
+    EXPECT_EQ(a->getSurface(true, true), nullptr);
+    EXPECT_FALSE(a->isInMemory());
+    store->refuseLoad = false;
+    store->refuseStore = true;
+    manager->setMaxMemory(~std::uint64_t(0));
+    EXPECT_NE(a->getSurface(true, true), nullptr);
+    auto b = handleOf(manager);
+    manager->setMaxMemory(0);
+    EXPECT_TRUE(b->isInMemory());
+    stats = manager->getStats();
+    EXPECT_EQ(stats.usedMemory, 200u);
+    EXPECT_EQ(stats.swappedMemory, 0u);
+
+    // A handle whose description has no width never loads.
+    CachedSurface empty(manager, nullptr);
+    EXPECT_EQ(empty.getSurface(true, true), nullptr);
+    EXPECT_TRUE(empty.isInMemory());
+    // Without a manager a handle simply holds its surface.
+    CachedSurface plain(nullptr, ImageTests::patternSurface(3, 3, RGBA8));
+    EXPECT_NE(plain.getSurface(false, false), nullptr);
+    EXPECT_EQ(plain.byteSize(), 36u);
+    plain.clear();
+    EXPECT_EQ(plain.getSurface(true, true), nullptr);
+    EXPECT_EQ(plain.desc().width, 0u);
+}
+
+TEST(CachedSurfaceMgrTest, ThreadsLoadingWhileTheLimitMoves)
+{
+    // Handles loaded back on several threads while another thread moves the
+    // limit: no thread waits on another for ever, and the books balance.
+    auto store = std::make_shared<MemoryStore>();
+    auto manager = std::make_shared<CachedSurfaceMgr>(store);
+    std::vector<std::unique_ptr<CachedSurface>> handles;
+    for (int i = 0; i < 16; ++i)
+        handles.push_back(handleOf(manager));
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 2000; ++round) {
+                auto surface = handles[std::size_t((round * 7 + t) % 16)]->getSurface(true, true);
+                if (surface) {
+                    EXPECT_EQ(surface->desc.width, 100u);
+                }
+            }
+        });
+    }
+    threads.emplace_back([&] {
+        for (int round = 0; !stop; ++round)
+            manager->setMaxMemory(std::uint64_t(200 + (round % 10) * 100));
+    });
+    for (std::size_t t = 0; t < 4; ++t)
+        threads[t].join();
+    stop = true;
+    threads.back().join();
+    const auto stats = manager->getStats();
+    EXPECT_EQ(stats.totalMemory, 1600u);
+    EXPECT_EQ(stats.usedMemory + stats.swappedMemory, 1600u);
+    EXPECT_EQ(stats.surfaceCount, 16u);
+    handles.clear();
+    EXPECT_EQ(manager->getStats().totalMemory, 0u);
+    EXPECT_EQ(store->size(), 0u);
+}

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <new>
+
+#include "data/HistoryScratch.h"
+#include "data/ModificationContext.h"
+#include "mvxdata/content/Package.h"
+#include "mvxdata/content/PackagesList.h"
+#include "mvxdatacontrol/graph/BaseFuncDataModifier.h"
+#include "mvxdatacontrol/graph/FuncDataListener.h"
+
+using namespace Ptv::MVXDataControl;
+using Ptv::Data::BaseObject;
+using Ptv::Data::DataPointerBox;
+
+namespace {
+
+class CountingFuncDataModifier : public BaseFuncDataModifier
+{
+public:
+    explicit CountingFuncDataModifier(int& counter)
+    {
+        valueChanged.connect([&counter] { ++counter; });
+    }
+    bool apply() override { return true; }
+};
+
+/// Two packages in a live list whose identifiers are changed by committed
+/// modifications.
+class FuncDataModifierTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        first = new Ptv::MVXData::Content::Package();
+        second = new Ptv::MVXData::Content::Package();
+        root.content.pushBackNoHistory(first);
+        root.content.pushBackNoHistory(second);
+    }
+
+    static void change(Ptv::MVXData::Content::Package* package, const std::string& identifier)
+    {
+        Ptv::Data::ModificationContext context(std::make_shared<Ptv::Data::HistoryScratch>());
+        package->identifier.setValue(context, identifier);
+    }
+
+    Ptv::MVXData::Content::PackagesList root;
+    Ptv::MVXData::Content::Package* first = nullptr;
+    Ptv::MVXData::Content::Package* second = nullptr;
+    int emitted = 0;
+};
+
+} // namespace
+
+TEST_F(FuncDataModifierTest, FollowingListenersRelaysTheirChanges)
+{
+    FuncDataListener one{DataPointerBox<BaseObject>(first)};
+    FuncDataListener two{DataPointerBox<BaseObject>(second)};
+    CountingFuncDataModifier modifier(emitted);
+
+    modifier.setFuncDataListener(&one);
+    EXPECT_EQ(emitted, 1);
+    modifier.setFuncDataListener(&one); // already followed
+    EXPECT_EQ(emitted, 1);
+    change(first, "a");
+    EXPECT_EQ(emitted, 2);
+
+    modifier.setFuncDataListener(&two); // leaves one, joins two
+    EXPECT_EQ(emitted, 4);
+    change(first, "b");
+    EXPECT_EQ(emitted, 4);
+    change(second, "c");
+    EXPECT_EQ(emitted, 5);
+
+    modifier.setFuncDataListener(nullptr);
+    EXPECT_EQ(emitted, 6);
+    change(second, "d");
+    EXPECT_EQ(emitted, 6);
+}
+
+TEST_F(FuncDataModifierTest, DeathsOfListenersAndModifiersAreTold)
+{
+    auto modifier = std::make_unique<CountingFuncDataModifier>(emitted);
+    {
+        FuncDataListener listener{DataPointerBox<BaseObject>(first)};
+        modifier->setFuncDataListener(&listener);
+        EXPECT_EQ(emitted, 1);
+    }
+    EXPECT_EQ(emitted, 2); // the listener's last report
+    change(first, "after");
+    EXPECT_EQ(emitted, 2);
+
+    FuncDataListener listener{DataPointerBox<BaseObject>(second)};
+    modifier->setFuncDataListener(&listener);
+    EXPECT_EQ(emitted, 4);
+    modifier.reset();
+    EXPECT_EQ(emitted, 5);
+    change(second, "no modifier any more");
+}
+
+TEST_F(FuncDataModifierTest, ANewListenerAtAnOldAddressIsFollowed)
+{
+    CountingFuncDataModifier modifier(emitted);
+    alignas(FuncDataListener) unsigned char storage[sizeof(FuncDataListener)];
+    auto* old = new (storage) FuncDataListener(DataPointerBox<BaseObject>(first));
+    modifier.setFuncDataListener(old);
+    old->~FuncDataListener();
+    ASSERT_EQ(emitted, 2);
+
+    // Same address, another object: it is a new listener to follow.
+    auto* renewed = new (storage) FuncDataListener(DataPointerBox<BaseObject>(second));
+    ASSERT_EQ(static_cast<void*>(renewed), static_cast<void*>(old));
+    modifier.setFuncDataListener(renewed);
+    EXPECT_EQ(emitted, 4);
+    change(second, "seen");
+    EXPECT_EQ(emitted, 5);
+    modifier.setFuncDataListener(nullptr);
+    renewed->~FuncDataListener();
+}
+
+TEST_F(FuncDataModifierTest, DeletionOfTheObjectIsNoChange)
+{
+    FuncDataListener listener{DataPointerBox<BaseObject>(second)};
+    int changes = 0;
+    listener.dataChanged.connect([&] { ++changes; });
+    {
+        Ptv::Data::ModificationContext context(std::make_shared<Ptv::Data::HistoryScratch>());
+        root.content.remove(context, second);
+    }
+    EXPECT_EQ(changes, 0);
+}

@@ -1,0 +1,127 @@
+#include "GraphServicesFixture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QThread>
+
+#include "data/ModificationContext.h"
+#include "mvxdata/content/Package.h"
+#include "mvxdata/content/Resource.h"
+#include "mvxdata/content/ResourceScene.h"
+
+namespace GraphServicesFixture {
+
+using namespace Ptv::MVXData::Content;
+
+bool waitUntil(const std::function<bool()>& condition, int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > milliseconds)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+void settle(int milliseconds)
+{
+    waitUntil([] { return false; }, milliseconds);
+}
+
+bool replaceFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+std::string embeddedText(const QByteArray& bytes)
+{
+    return qCompress(bytes).toBase64().toStdString();
+}
+
+Package::Package()
+{
+    package = services.addPackage("pkg", services.folder.filePath(QStringLiteral("pkg.mvx")));
+}
+
+Resource* Package::addFileResource(const QString& path)
+{
+    auto* resource = new Resource();
+    resource->filepath.setValueNoHistory(path.toStdString());
+    package->content.pushBackNoHistory(resource);
+    return resource;
+}
+
+Resource* Package::addLinkedResource(const QString& fileName)
+{
+    auto* resource = new Resource();
+    resource->filepath.setValueNoHistory("elsewhere/not_read.png");
+    auto* copy = new ExternalCopy();
+    copy->filename.setValueNoHistory(fileName.toStdString());
+    resource->source.setNoHistory(copy);
+    package->content.pushBackNoHistory(resource);
+    return resource;
+}
+
+Resource* Package::addEmbeddedResource(const QByteArray& bytes)
+{
+    auto* resource = new Resource();
+    auto* embedded = new BinEmbedded();
+    embedded->datalength.setValueNoHistory(static_cast<unsigned int>(bytes.size()));
+    embedded->strdata.setValueNoHistory(bytes.isEmpty() ? std::string() : embeddedText(bytes));
+    resource->source.setNoHistory(embedded);
+    package->content.pushBackNoHistory(resource);
+    return resource;
+}
+
+ResourceScene* Package::addSceneResource(const std::string& format, const QByteArray& bytes)
+{
+    auto* resource = new ResourceScene();
+    resource->format.setValueNoHistory(format);
+    auto* embedded = new BinEmbedded();
+    embedded->datalength.setValueNoHistory(static_cast<unsigned int>(bytes.size()));
+    embedded->strdata.setValueNoHistory(bytes.isEmpty() ? std::string() : embeddedText(bytes));
+    resource->source.setNoHistory(embedded);
+    package->content.pushBackNoHistory(resource);
+    return resource;
+}
+
+UVSetMaterialMap* Package::addMaterialMap(ResourceScene* scene, const std::string& materialName)
+{
+    SceneMaterialMapEntry* entry = nullptr;
+    for (SceneMaterialMapEntry* existing : scene->sceneMaterialMap.items()) {
+        if (existing->sceneMaterialName.value() == materialName)
+            entry = existing;
+    }
+    if (!entry) {
+        entry = new SceneMaterialMapEntry();
+        entry->sceneMaterialName.setValueNoHistory(materialName);
+        scene->sceneMaterialMap.pushBackNoHistory(entry);
+    }
+    auto* map = new UVSetMaterialMap();
+    entry->uvSetMaterialMapList.pushBackNoHistory(map);
+    return map;
+}
+
+UVSetMaterialMapEntry* Package::addEntry(UVSetMaterialMap* map, const std::string& graphUrl, const std::string& uvTiles)
+{
+    auto* entry = new UVSetMaterialMapEntry();
+    entry->material.mvxGraphUrl.setValueNoHistory(graphUrl);
+    entry->uvTiles.setValueNoHistory(uvTiles);
+    map->entries.pushBackNoHistory(entry);
+    return entry;
+}
+
+void Package::edit(const std::function<bool(Ptv::Data::ModificationContext&)>& function)
+{
+    services.modifier->executeModification(function, QStringLiteral("Test edit"));
+}
+
+} // namespace GraphServicesFixture
