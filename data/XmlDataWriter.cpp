@@ -126,16 +126,23 @@ bool XmlDataWriter::write(const BaseObject* object)
     }
 
     stream.writeStartElement(record.name);
-    const bool structure = object->isStruct();
-    bool written = true;
-    object->forEachChild([&](BaseObject* child) {
-        if (structure && child->xmlName().optional && !child->isDefined())
+    // The closure holds one pointer: it fits in the function object without
+    // a heap allocation for every element written.
+    struct
+    {
+        XmlDataWriter* writer;
+        bool structure;
+        bool written;
+    } state{this, object->isStruct(), true};
+    object->forEachChild([&state](BaseObject* child) {
+        if (state.structure && child->xmlName().optional && !child->isDefined())
             return false;
-        if (!write(child))
-            written = false;
+        if (!state.writer->write(child))
+            state.written = false;
         // A failed device stays failed: stop writing the rest.
-        return !written;
+        return !state.written;
     });
+    const bool written = state.written;
     stream.writeEndElement();
     return written && !stream.hasError();
 }
