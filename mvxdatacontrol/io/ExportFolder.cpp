@@ -10,6 +10,11 @@
 
 #include <algorithm>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <unistd.h>
+#endif
+
 namespace Ptv::MVXDataControl {
 
 namespace {
@@ -193,6 +198,32 @@ bool ExportFolder::copyFile(const QString& from, const QString& to, QString* err
     QString reason;
     if (!commitExportSaveFile(out, &reason))
         return fail(reason);
+    return true;
+}
+
+bool ExportFolder::moveFile(const QString& from, const QString& to, QString* error)
+{
+#ifdef Q_OS_UNIX
+    // A second name for the file fails if the target exists, whatever
+    // appeared there since it was checked; then the first name goes.
+    const QFileInfo source(from);
+    if (source.isFile() && !source.isSymLink()) {
+        const QByteArray fromName = QFile::encodeName(from);
+        const QByteArray toName = QFile::encodeName(to);
+        if (::link(fromName.constData(), toName.constData()) == 0) {
+            ::unlink(fromName.constData());
+            return true;
+        }
+        if (errno == EEXIST) {
+            if (error)
+                *error = QStringLiteral("%1 exists already").arg(to);
+            return false;
+        }
+    }
+#endif
+    if (!copyFile(from, to, error))
+        return false;
+    QFile::remove(from);
     return true;
 }
 

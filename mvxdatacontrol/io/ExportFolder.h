@@ -53,6 +53,11 @@ public:
     /// reading or writing fails.
     static bool copyFile(const QString& from, const QString& to, QString* error);
 
+    /// Moves a regular file to a path where nothing exists yet: in one step
+    /// on the same file system (never replacing what appears there
+    /// meanwhile), else as `copyFile` followed by the removal of the source.
+    static bool moveFile(const QString& from, const QString& to, QString* error);
+
 private:
     /// The relative paths the marker lists; false when there is no readable
     /// marker of an export.

@@ -159,15 +159,14 @@ bool PackageExporter::buildArchive(const QString& workingFolder, const QList<Res
                               QStringLiteral("Fail to create directory %1").arg(destinationDir.path()));
         return false;
     }
-    // Never over an existing file; the copy appears only once complete.
+    // Never over an existing file; a copy appears only once complete.
     const QString target = destinationDir.absoluteFilePath(name);
     QString reason;
-    if (!ExportFolder::copyFile(workingArchive, target, &reason)) {
+    if (!ExportFolder::moveFile(workingArchive, target, &reason)) {
         Ptv::Core::Log::error(kPackageExporterCategory,
                               QStringLiteral("Fail to copy file %1 to %2: %3").arg(workingArchive, target, reason));
         return false;
     }
-    QFile::remove(workingArchive);
     archivePath = target;
     return true;
 }
