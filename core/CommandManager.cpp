@@ -92,7 +92,19 @@ bool CommandManager::execute(const ICommand::SPtr& command)
         ++executionDepth;
     }
 
-    if (command->execute()) {
+    bool succeeded = false;
+    try {
+        succeeded = command->execute();
+    } catch (...) {
+        // Whether a throwing command took effect is the command's to say:
+        // no signal, the exception goes on to the caller.
+        if (logged) {
+            --executionDepth;
+            writeCommandLog(QStringLiteral("Command '%1' Failed !\n").arg(command->name(), 0, QLatin1Char(' ')));
+        }
+        throw;
+    }
+    if (succeeded) {
         if (logged)
             --executionDepth;
         Q_EMIT commandSucceedSignal(command);

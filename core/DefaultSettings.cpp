@@ -1,16 +1,154 @@
 #include "core/DefaultSettings.h"
 
+#include <QDir>
+#include <QEvent>
+#include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QUrl>
 
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+#include "core/Log.h"
 #include "core/XmlSettingsFile.h"
 
 namespace Ptv::Core {
 
+namespace {
+
+/// QSettings whose own writes (the automatic ones, on the event loop) go
+/// through the owner's checked save as well.
+class CheckedQSettings : public QSettings
+{
+public:
+    using QSettings::QSettings;
+    std::function<void()> checkedSync;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::UpdateRequest && checkedSync) {
+            checkedSync();
+            return true;
+        }
+        return QSettings::event(event);
+    }
+};
+
+/// A name beside the file, hidden and not taken yet.
+QString settingsSideName(const QString& file, const char* purpose)
+{
+    const QFileInfo info(file);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name = info.dir().filePath(QStringLiteral(".%1.%2-%3")
+                                                     .arg(info.fileName(), QLatin1String(purpose))
+                                                     .arg(QRandomGenerator::global()->generate(), 8, 16,
+                                                          QLatin1Char('0')));
+        if (!QFileInfo::exists(name) && !QFileInfo(name).isSymLink())
+            return name;
+    }
+    return QString();
+}
+
+/// A second name for the file's present contents (a hard link where the
+/// file system has them, else a copy); empty when neither works.
+QString keepSettingsContents(const QString& file, const char* purpose)
+{
+    const QString name = settingsSideName(file, purpose);
+    if (name.isEmpty())
+        return name;
+#ifdef Q_OS_UNIX
+    if (::link(QFile::encodeName(file).constData(), QFile::encodeName(name).constData()) == 0)
+        return name;
+#endif
+    if (QFile::copy(file, name))
+        return name;
+    QFile::remove(name);
+    return QString();
+}
+
+/// Puts the kept contents back under the file's name, in one step where
+/// the system allows it.
+bool restoreSettingsContents(const QString& kept, const QString& file)
+{
+#ifdef Q_OS_UNIX
+    if (std::rename(QFile::encodeName(kept).constData(), QFile::encodeName(file).constData()) != 0)
+        return false;
+    // When the file was never replaced, both names are links to the one file
+    // and the rename leaves both in place.
+    QFile::remove(kept);
+    return true;
+#else
+    QFile::remove(file);
+    return QFile::rename(kept, file);
+#endif
+}
+
+/// Whether what QSettings holds for the file (its cache, as just written)
+/// is what a fresh read of the file finds.
+bool settingsFileHolds(const QString& settingsPath, const QString& file, QSettings::Format format)
+{
+    // A fresh read needs a name QSettings has no cache for.
+    QTemporaryDir copies;
+    QString fresh = keepSettingsContents(file, "check");
+    const bool beside = !fresh.isEmpty();
+    if (!beside && copies.isValid()) {
+        fresh = copies.filePath(QStringLiteral("check"));
+        if (!QFile::copy(file, fresh))
+            fresh.clear();
+    }
+    if (fresh.isEmpty())
+        return false;
+
+    bool same = false;
+    {
+        const QSettings intended(settingsPath, format);
+        const QSettings written(fresh, format);
+        QStringList keys = intended.allKeys();
+        QStringList found = written.allKeys();
+        keys.sort();
+        found.sort();
+        same = written.status() == QSettings::NoError && keys == found;
+        for (qsizetype i = 0; same && i < keys.size(); ++i) {
+            const QVariant a = intended.value(keys.at(i));
+            const QVariant b = written.value(keys.at(i));
+            same = a == b || a.toString() == b.toString();
+        }
+    }
+    if (beside)
+        QFile::remove(fresh);
+    return same;
+}
+
+/// Whether QSettings keeps this store in a file that it rewrites whole.
+bool isSettingsFileStore(const QSettings& settings)
+{
+    if (settings.format() != QSettings::NativeFormat)
+        return settings.format() != QSettings::InvalidFormat;
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    return true;
+#else
+    return false;
+#endif
+}
+
+} // namespace
+
 struct DefaultSettings::Impl
 {
-    std::unique_ptr<QSettings> settings;
+    std::unique_ptr<CheckedQSettings> settings;
     Format format = Automatic;
+    /// Values were set or removed since the last save.
+    bool changed = false;
+    /// The last save could not be completed (the file was left as it was).
+    bool saveFailed = false;
 
     void resolveAutomatic()
     {
@@ -21,7 +159,57 @@ struct DefaultSettings::Impl
         else if (settings->format() == QSettings::IniFormat)
             format = Ini;
     }
+
+    void watchAutomaticSaves()
+    {
+        settings->checkedSync = [this] { save(); };
+    }
+
+    void save();
 };
+
+void DefaultSettings::Impl::save()
+{
+    // QSettings rewrites a settings file through QSaveFile, whose commit
+    // drops the failure of its last write (a full disk, a file-size limit):
+    // a truncated file would replace the old one. So the old contents are
+    // kept under a second name, and put back unless a fresh read of the new
+    // file finds exactly what was written.
+    if (!changed || !isSettingsFileStore(*settings)) {
+        settings->sync();
+        return;
+    }
+    changed = false;
+    const QString path = settings->fileName();
+    const QFileInfo info(path);
+    const QString file = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+    const bool existed = QFileInfo(file).isFile();
+    const QString kept = existed ? keepSettingsContents(file, "keep") : QString();
+
+    // QSettings' status keeps its first error for good: the fresh read alone
+    // decides.
+    settings->sync();
+    if (settingsFileHolds(path, file, settings->format())) {
+        if (!kept.isEmpty())
+            QFile::remove(kept);
+        saveFailed = false;
+        return;
+    }
+
+    saveFailed = true;
+    bool restored = !existed;
+    if (!kept.isEmpty())
+        restored = restoreSettingsContents(kept, file);
+    else if (!existed)
+        QFile::remove(file);
+    if (restored)
+        Log::error(QStringLiteral("DefaultSettings"),
+                   QStringLiteral("Could not save the settings file '%1'; it was left as it was").arg(path));
+    else
+        Log::error(QStringLiteral("DefaultSettings"),
+                   QStringLiteral("Could not save the settings file '%1'; its previous contents are in '%2'")
+                       .arg(path, kept));
+}
 
 namespace {
 
@@ -44,26 +232,34 @@ QSettings::Format qtFormat(DefaultSettings::Format format)
 DefaultSettings::DefaultSettings(const QString& organization, const QString& application, QObject* parent)
     : d(std::make_unique<Impl>())
 {
-    d->settings = std::make_unique<QSettings>(organization, application, parent);
+    d->settings = std::make_unique<CheckedQSettings>(organization, application, parent);
     d->resolveAutomatic();
+    d->watchAutomaticSaves();
 }
 
 DefaultSettings::DefaultSettings(const QString& fileName, Format format, QObject* parent)
     : d(std::make_unique<Impl>())
 {
-    d->settings = std::make_unique<QSettings>(normalizeFileName(fileName), qtFormat(format), parent);
+    d->settings = std::make_unique<CheckedQSettings>(normalizeFileName(fileName), qtFormat(format), parent);
     d->format = format;
     d->resolveAutomatic();
+    d->watchAutomaticSaves();
 }
 
 DefaultSettings::DefaultSettings(QObject* parent)
     : d(std::make_unique<Impl>())
 {
-    d->settings = std::make_unique<QSettings>(parent);
+    d->settings = std::make_unique<CheckedQSettings>(parent);
     d->resolveAutomatic();
+    d->watchAutomaticSaves();
 }
 
-DefaultSettings::~DefaultSettings() = default;
+DefaultSettings::~DefaultSettings()
+{
+    // Saved here, checked, rather than unchecked by QSettings' destructor.
+    if (d->changed)
+        d->save();
+}
 
 QString DefaultSettings::normalizeFileName(const QString& fileName)
 {
@@ -129,6 +325,7 @@ QStringList DefaultSettings::childGroups() const
 void DefaultSettings::setValue(const QString& key, const QVariant& value)
 {
     d->settings->setValue(key, value);
+    d->changed = true;
 }
 
 QVariant DefaultSettings::value(const QString& key, const QVariant& defaultValue) const
@@ -139,6 +336,7 @@ QVariant DefaultSettings::value(const QString& key, const QVariant& defaultValue
 void DefaultSettings::remove(const QString& key)
 {
     d->settings->remove(key);
+    d->changed = true;
 }
 
 bool DefaultSettings::contains(const QString& key) const
@@ -148,7 +346,7 @@ bool DefaultSettings::contains(const QString& key) const
 
 void DefaultSettings::sync()
 {
-    d->settings->sync();
+    d->save();
 }
 
 QString DefaultSettings::fileName() const
@@ -168,6 +366,8 @@ DefaultSettings::Format DefaultSettings::format() const
 
 QSettings::Status DefaultSettings::status() const
 {
+    if (d->saveFailed)
+        return QSettings::AccessError;
     return d->settings->status();
 }
 

@@ -12,6 +12,12 @@ namespace Ptv::Core {
 
 /// Settings over QSettings: the native store, an INI file or the XML
 /// settings file form.
+///
+/// Saving a settings file never leaves a damaged file: the old contents are
+/// kept aside while QSettings writes, and put back (with an error in the log
+/// under "DefaultSettings" and `status` AccessError) unless a fresh read of
+/// the new file finds every value written. Automatic saves on the event loop
+/// and the save at destruction take the same road.
 class DefaultSettings : public ISettings
 {
 public:
@@ -49,7 +55,8 @@ public:
 
     /// The storage kind, Automatic resolved where QSettings tells it.
     Format format() const;
-    /// The QSettings status after the last sync or read.
+    /// The QSettings status after the last sync or read; AccessError after a
+    /// save that could not be completed.
     QSettings::Status status() const;
 
     /// "ini", "xml", or empty.

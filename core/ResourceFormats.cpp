@@ -1,5 +1,8 @@
 #include "core/ResourceFormats.h"
 
+#include "core/ComponentsTable.h"
+#include "core/ISceneFormats.h"
+
 #include "image/codec/FileTextureLoader.h"
 #include "image/codec/SurfaceCodecManager.h"
 
@@ -36,6 +39,16 @@ ResourceFormats::ResourceFormats()
     const FormatList svg{Format(translated("SVG"), {QStringLiteral("svg")})};
     registerFormats("svg", svg);
     registerExportFormats("svg", svg);
+
+    // The scene formats come from the scene loader service, when one is
+    // registered and reports any; otherwise there is no "scene" kind.
+    if (const auto scenes = Ptv::Core::ComponentsTable::getComponent<Ptv::Core::ISceneFormats>()) {
+        const FormatList formats = scenes->sceneFormats();
+        if (!formats.isEmpty()) {
+            registerFormats("scene", formats);
+            registerExportFormats("scene", formats);
+        }
+    }
 }
 
 ResourceFormats::~ResourceFormats() = default;

@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -18,6 +21,10 @@ namespace Ptv::Core {
 namespace {
 
 const QString category = QStringLiteral("TempFiles");
+const QString runDirPrefix = QStringLiteral("run-");
+// The lock file of a run folder; it appears under this name only once its
+// lock is held.
+const char* const runLockName = ".run.lock";
 
 /// True for a real folder (not a link) that belongs to this user, so that
 /// nobody else can swap what lies inside it.
@@ -63,6 +70,12 @@ bool makeTrustedFolder(const QString& path)
 TempFiles::TempFiles(const QString& applicationTempDir)
 {
     defaultDir = makePrivateDir(applicationTempDir);
+    if (!defaultDir.isEmpty()) {
+        lockPrivateDir();
+        const QString parent = QFileInfo(defaultDir).absolutePath();
+        if (parent == QFileInfo(applicationTempDir).absoluteFilePath())
+            removeEndedRunDirs(parent);
+    }
     setTempDir(defaultDir);
 }
 
@@ -70,6 +83,77 @@ TempFiles::~TempFiles()
 {
     if (!defaultDir.isEmpty() && currentDir == defaultDir)
         deleteDirectory(defaultDir);
+#ifdef Q_OS_UNIX
+    if (lockDescriptor >= 0)
+        ::close(lockDescriptor);
+#endif
+}
+
+void TempFiles::lockPrivateDir()
+{
+#ifdef Q_OS_UNIX
+    // Locked under a passing name, then renamed: whoever sees the lock file
+    // under its name finds it locked.
+    const QByteArray passing = QFile::encodeName(QDir(defaultDir).filePath(QStringLiteral(".run.lock.new")));
+    const QByteArray lockPath = QFile::encodeName(QDir(defaultDir).filePath(QString::fromLatin1(runLockName)));
+    const int descriptor = ::open(passing.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (descriptor < 0)
+        return;
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0 || ::rename(passing.constData(), lockPath.constData()) != 0) {
+        ::close(descriptor);
+        ::unlink(passing.constData());
+        return;
+    }
+    lockDescriptor = descriptor;
+#endif
+}
+
+void TempFiles::removeEndedRunDirs(const QString& applicationDir)
+{
+#ifdef Q_OS_UNIX
+    const int parent = ::open(QFile::encodeName(applicationDir).constData(),
+                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (parent < 0)
+        return;
+    const QString own = QFileInfo(defaultDir).fileName();
+    const QStringList names = QDir(applicationDir)
+                                  .entryList({runDirPrefix + QLatin1Char('*')},
+                                             QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QString& name : names) {
+        if (name == own)
+            continue;
+        const QByteArray entry = QFile::encodeName(name);
+        struct stat before {};
+        if (::fstatat(parent, entry.constData(), &before, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(before.st_mode)
+            || before.st_uid != ::getuid())
+            continue;
+        const int folder = ::openat(parent, entry.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (folder < 0)
+            continue;
+        struct stat opened {};
+        const bool same = ::fstat(folder, &opened) == 0 && opened.st_dev == before.st_dev
+            && opened.st_ino == before.st_ino;
+        // A folder without a lock file is one being made, or one of a
+        // program that did not lock its folders: left alone.
+        const int lock = same ? ::openat(folder, runLockName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC) : -1;
+        struct stat lockState {};
+        const bool ended = lock >= 0 && ::fstat(lock, &lockState) == 0 && S_ISREG(lockState.st_mode)
+            && lockState.st_uid == ::getuid() && ::flock(lock, LOCK_EX | LOCK_NB) == 0;
+        if (ended) {
+            // Removed while the lock is held; links inside are removed, not
+            // followed.
+            const QString path = QDir(applicationDir).filePath(name);
+            if (System::removeDirectoryRecursively(path))
+                Log::info(category, QStringLiteral("Removed the temporary folder '%1' of a run that ended").arg(path));
+        }
+        if (lock >= 0)
+            ::close(lock);
+        ::close(folder);
+    }
+    ::close(parent);
+#else
+    Q_UNUSED(applicationDir);
+#endif
 }
 
 TempFiles& TempFiles::instance()

@@ -10,9 +10,12 @@ namespace Ptv::Core {
 ///
 /// Each process works in a private folder of its own (owner-only access,
 /// unpredictable name) made at start inside the application's temporary
-/// folder (system temporary folder / organisation / application). Other
-/// processes' folders are never touched, and at exit only this process's
-/// folder is removed. The directory can be moved elsewhere by a client;
+/// folder (system temporary folder / organisation / application). The
+/// process holds a lock on a file in its folder while it lives; at start the
+/// folders of runs that ended without removing theirs (killed) are removed:
+/// only real folders of this user, never through a link, and never one whose
+/// lock is still held by a live run. At exit only this process's folder is
+/// removed. The directory can be moved elsewhere by a client;
 /// sub-folders and time-stamped file paths are handed out inside it. Logs
 /// under "TempFiles".
 class TempFiles
@@ -56,9 +59,15 @@ public:
 
 private:
     QString makePrivateDir(const QString& applicationTempDir);
+    /// Takes the lock of the private folder for the life of this object.
+    void lockPrivateDir();
+    /// Removes the run folders in the application folder whose lock nobody
+    /// holds.
+    void removeEndedRunDirs(const QString& applicationDir);
 
     QString defaultDir;
     QString currentDir;
+    int lockDescriptor = -1;
 };
 
 } // namespace Ptv::Core

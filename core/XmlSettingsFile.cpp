@@ -5,6 +5,7 @@
 
 #include <QFileDevice>
 #include <QHash>
+#include <QtEndian>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -18,15 +19,22 @@ const QString rootName = QStringLiteral("root");
 const QString prefixAttribute = QStringLiteral("prefix");
 const QString typeAttribute = QStringLiteral("type");
 // Written for key segments that are no XML names even with the "_" prefix
-// (spaces, colons, a leading "-" or "."): the element is then named "_" and
-// this attribute carries the segment as it is.
+// (spaces, colons, a leading "-" or ".", symbols such as "µ" or "½"): the
+// element is then named "_" and this attribute carries the segment as it is,
+// or, when the segment holds characters XML cannot carry at all (control
+// characters, lone surrogates), the second one carries the Base64 form of its
+// UTF-16 code units (little-endian).
 const QString nameAttribute = QStringLiteral("name");
+const QString utf16NameAttribute = QStringLiteral("name16");
 const QString byteArrayType = QStringLiteral("ba");
-// Written for texts holding characters that XML 1.0 cannot carry: the text
-// is then stored as the Base64 form of its UTF-8 bytes.
+// Written for texts holding characters that XML cannot carry: the text is
+// then stored as the Base64 form of its UTF-16 code units (little-endian),
+// which keeps every text exactly. "b64" (the Base64 form of the UTF-8 bytes)
+// is still read.
+const QString utf16TextType = QStringLiteral("u16");
 const QString base64TextType = QStringLiteral("b64");
 
-enum Kind { PlainText = 0, ByteArray = 1, Base64Text = 2 };
+enum Kind { PlainText = 0, ByteArray = 1, Base64Text = 2, Utf16Text = 3 };
 
 /// One element of a settings document.
 struct Node
@@ -53,31 +61,66 @@ struct Node
     QVariant value;
 };
 
-bool isNameStart(QChar c)
+bool isSettingsAsciiNameStart(char16_t c)
 {
-    return c.isLetter() || c == QLatin1Char('_');
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
 }
 
-bool isNameChar(QChar c)
+bool isSettingsAsciiNameChar(char16_t c)
 {
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('-') || c == QLatin1Char('.')
-        || c.category() == QChar::Mark_NonSpacing || c.category() == QChar::Mark_SpacingCombining;
+    return isSettingsAsciiNameStart(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.';
 }
 
-/// An XML name without namespace prefix.
-bool isXmlName(const QString& name)
+bool isSettingsXmlText(const QString& text);
+
+/// An XML name without namespace prefix, as the reader of these files
+/// (QXmlStreamReader) accepts it. Letter and digit tests are wider than the
+/// XML name rules ("µ", "½", "①" are no name characters): names with other
+/// than ASCII characters are put to the reader itself.
+bool isSettingsXmlName(const QString& name)
 {
-    if (name.isEmpty() || !isNameStart(name.at(0)))
+    if (name.isEmpty() || !isSettingsXmlText(name))
         return false;
-    for (const QChar c : name) {
-        if (!isNameChar(c))
+    bool ascii = true;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        if (c >= 0x80) {
+            ascii = false;
+            continue;
+        }
+        if (i == 0 ? !isSettingsAsciiNameStart(c) : !isSettingsAsciiNameChar(c))
             return false;
     }
-    return true;
+    if (ascii)
+        return true;
+    QXmlStreamReader reader(QLatin1Char('<') + name + QStringLiteral("/>"));
+    bool named = false;
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement)
+            named = reader.qualifiedName() == name && reader.attributes().isEmpty();
+    }
+    return named && !reader.hasError();
+}
+
+QString settingsUtf16Base64(const QString& text)
+{
+    QByteArray bytes(text.size() * 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        qToLittleEndian<quint16>(text.at(i).unicode(), bytes.data() + 2 * i);
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+QString settingsFromUtf16Base64(QStringView text)
+{
+    const QByteArray bytes = QByteArray::fromBase64(text.toLatin1());
+    QString result(bytes.size() / 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < result.size(); ++i)
+        result[i] = QChar(qFromLittleEndian<quint16>(bytes.constData() + 2 * i));
+    return result;
 }
 
 /// Whether every character of the text may stand in an XML 1.0 document.
-bool isXmlText(const QString& text)
+bool isSettingsXmlText(const QString& text)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text.at(i).unicode();
@@ -109,10 +152,12 @@ void writeElement(QXmlStreamWriter& writer, const Node& node)
 {
     const bool digitFirst = !node.name.isEmpty() && node.name.at(0).isDigit();
     const QString elementName = digitFirst ? QLatin1Char('_') + node.name : node.name;
-    const bool escaped = !isXmlName(elementName);
+    const bool escaped = !isSettingsXmlName(elementName);
     writer.writeStartElement(escaped ? QStringLiteral("_") : elementName);
-    if (escaped)
+    if (escaped && isSettingsXmlText(node.name))
         writer.writeAttribute(nameAttribute, node.name);
+    else if (escaped)
+        writer.writeAttribute(utf16NameAttribute, settingsUtf16Base64(node.name));
     else if (digitFirst)
         writer.writeAttribute(prefixAttribute, QStringLiteral("_"));
 
@@ -122,13 +167,13 @@ void writeElement(QXmlStreamWriter& writer, const Node& node)
         text = QString::fromLatin1(node.value.toByteArray().toBase64());
     else
         text = node.value.toString();
-    const bool unsafeText = !isBytes && !isXmlText(text);
+    const bool unsafeText = !isBytes && !isSettingsXmlText(text);
     if (isBytes)
         writer.writeAttribute(typeAttribute, byteArrayType);
     else if (unsafeText)
-        writer.writeAttribute(typeAttribute, base64TextType);
+        writer.writeAttribute(typeAttribute, utf16TextType);
     if (unsafeText)
-        text = QString::fromLatin1(text.toUtf8().toBase64());
+        text = settingsUtf16Base64(text);
 
     // A key that also has sub-keys keeps its own value as text in front of
     // its child elements.
@@ -180,7 +225,9 @@ bool XmlSettingsFile::readXml(QIODevice& device, QSettings::SettingsMap& map)
             }
             const QXmlStreamAttributes attributes = reader.attributes();
             QString name = reader.name().toString();
-            if (attributes.hasAttribute(nameAttribute)) {
+            if (attributes.hasAttribute(utf16NameAttribute)) {
+                name = settingsFromUtf16Base64(attributes.value(utf16NameAttribute));
+            } else if (attributes.hasAttribute(nameAttribute)) {
                 name = attributes.value(nameAttribute).toString();
             } else if (attributes.hasAttribute(prefixAttribute)) {
                 const QString prefix = attributes.value(prefixAttribute).toString();
@@ -193,6 +240,8 @@ bool XmlSettingsFile::readXml(QIODevice& device, QSettings::SettingsMap& map)
                 child->kind = ByteArray;
             else if (type == base64TextType)
                 child->kind = Base64Text;
+            else if (type == utf16TextType)
+                child->kind = Utf16Text;
             current = child;
             break;
         }
@@ -220,6 +269,8 @@ bool XmlSettingsFile::readXml(QIODevice& device, QSettings::SettingsMap& map)
                 value = QByteArray::fromBase64(text.toUtf8());
             else if (current->kind == Base64Text)
                 value = QString::fromUtf8(QByteArray::fromBase64(text.toUtf8()));
+            else if (current->kind == Utf16Text)
+                value = settingsFromUtf16Base64(text);
             else
                 value = text;
             map.insert(keyOf(current), value);
@@ -275,6 +326,13 @@ bool XmlSettingsFile::writeXml(QIODevice& device, const QSettings::SettingsMap& 
     }
 
     writer.writeEndDocument();
+    // The file is replaced only when this returns true: every byte must
+    // have reached it (QSaveFile's commit would drop a failure of its last
+    // write).
+    if (writer.hasError())
+        return false;
+    if (auto* file = qobject_cast<QFileDevice*>(&device))
+        return file->flush();
     return true;
 }
 

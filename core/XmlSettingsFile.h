@@ -22,7 +22,8 @@ public:
     /// Reads a whole document into the map; false (and an empty map) for a
     /// document that is not a complete "root" document.
     static bool readXml(QIODevice& device, QSettings::SettingsMap& map);
-    /// Writes the map as a document; always true.
+    /// Writes the map as a document; false when not every byte could be
+    /// written (the settings file is then left as it was).
     static bool writeXml(QIODevice& device, const QSettings::SettingsMap& map);
 };
 

@@ -80,6 +80,13 @@ public:
     /// Whether a message for this object waits for delivery.
     bool hasPendingMessage() const { return m_pending != nullptr; }
 
+    /// Whether the observer of the live tree (the data notifier) has handed
+    /// the object to its behaviour factories since it last entered the tree.
+    /// Set by that observer; cleared when a removed branch is parked in the
+    /// undo history, so that an undo that brings it back announces it again.
+    bool isAnnounced() const { return m_announced; }
+    void setAnnounced(bool announced) { m_announced = announced; }
+
     bool isInitialized() const { return m_initialized; }
     /// Sets the initialised flag on the object and its whole branch.
     void propagateInitializationFinishedToChildren();
@@ -97,6 +104,11 @@ protected:
     /// parent link.
     void adoptChild(BaseObject* child);
 
+    /// Position of a child in its container as the container last recorded
+    /// it (a hint that the container checks before trusting it).
+    static std::uint32_t positionHint(const BaseObject* child) { return child->m_positionHint; }
+    static void setPositionHint(BaseObject* child, std::uint32_t position) { child->m_positionHint = position; }
+
 private:
     friend struct Private::ObjectAccess;
 
@@ -105,6 +117,9 @@ private:
     std::unique_ptr<DataMessage> m_pending;
     bool m_initialized = false;
     Kind m_kind = Kind::Other;
+    // These two fill what would otherwise be padding: no object grows.
+    bool m_announced = false;
+    std::uint32_t m_positionHint = 0;
 };
 
 } // namespace Ptv::Data

@@ -1,5 +1,7 @@
 #include "data/CommandDataModification.h"
 
+#include <exception>
+
 #include "data/HistoryScratch.h"
 #include "data/ModificationContext.h"
 
@@ -27,52 +29,54 @@ bool CommandDataModification::execute()
     }
 
     auto history = std::make_shared<HistoryScratch>();
-    bool result = false;
-    {
-        ModificationContext context(history, ModificationContext::CommandMode);
-        CurrentModificationScope scope(&context);
-        result = m_function(context);
-        if (result) {
-            m_undoHistory = history;
-            m_redoHistory.reset();
-            context.deliverDataMessages();
-        } else {
-            context.cancel();
-        }
-        scope.release();
-        // The context ends here: a cancelled one rolls back and delivers
-        // nothing, a committed one delivers what is left and finalises.
+    ModificationContext context(history, ModificationContext::CommandMode);
+    // Declared after the context: should the function throw, the current
+    // pointer is cleared first and the context then rolls back.
+    CurrentModificationScope scope(&context);
+    const bool result = m_function(context);
+    if (result) {
+        m_undoHistory = history;
+        m_redoHistory.reset();
+    } else {
+        context.cancel();
     }
+    // The context ends while it is still current, so that listeners editing
+    // in reaction to its messages join it: a cancelled one rolls back and
+    // delivers nothing, a committed one delivers and finalises the history.
+    const std::exception_ptr failure = context.finish();
+    scope.release();
+    if (failure)
+        std::rethrow_exception(failure);
     return result;
 }
 
 void CommandDataModification::replay(std::shared_ptr<HistoryScratch>& from, std::shared_ptr<HistoryScratch>& into)
 {
     auto opposite = std::make_shared<HistoryScratch>();
-    into = opposite;
     ModificationContext context(opposite, ModificationContext::HistoryMode);
     CurrentModificationScope scope(&context);
-    std::shared_ptr<HistoryScratch> applied = std::move(from);
-    applied->apply(context);
-    applied.reset();
-    // The context ends before the scope: it commits while still current.
+    from->apply(context);
+    // Delivered while current: what listeners change in reaction is recorded
+    // into the opposite history too, and is undone or redone with it.
+    const std::exception_ptr failure = context.finish();
+    scope.release();
+    from.reset();
+    into = std::move(opposite);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 bool CommandDataModification::undo()
 {
-    if (m_undoHistory) {
-        std::shared_ptr<HistoryScratch> history = std::move(m_undoHistory);
-        replay(history, m_redoHistory);
-    }
+    if (m_undoHistory)
+        replay(m_undoHistory, m_redoHistory);
     return true;
 }
 
 bool CommandDataModification::redo()
 {
-    if (m_redoHistory) {
-        std::shared_ptr<HistoryScratch> history = std::move(m_redoHistory);
-        replay(history, m_undoHistory);
-    }
+    if (m_redoHistory)
+        replay(m_redoHistory, m_undoHistory);
     return true;
 }
 

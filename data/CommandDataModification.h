@@ -16,6 +16,12 @@ class ModificationContext;
 /// modification context (or in the running one when nested), keeps the
 /// history for undo and redo, and merges with a following command of the
 /// same non-empty merge key.
+///
+/// Listeners that edit while the messages of `execute`, `undo` or `redo` are
+/// delivered join the same modification, so their changes are undone and
+/// redone with the command. A listener that throws leaves the edit (or the
+/// undo, or the redo) done and its history in place; the first such
+/// exception is rethrown to the caller once the modification has ended.
 class CommandDataModification : public Ptv::Core::UndoableCommand
 {
 public:

@@ -1,6 +1,7 @@
 #include "data/ContainerListBase.h"
 
 #include <iterator>
+#include <limits>
 #include <memory>
 
 #include "data/ChildChangeList.h"
@@ -41,6 +42,9 @@ private:
     std::vector<const ModificationItem*> m_more;
 };
 
+/// Below this many children a position is found by walking the list.
+constexpr std::size_t kRecordedPositionsFrom = 16;
+
 } // namespace
 
 ContainerListBase::~ContainerListBase()
@@ -74,10 +78,24 @@ BaseObject* ContainerListBase::at(std::size_t index) const
 
 std::int64_t ContainerListBase::indexOf(const BaseObject* child) const
 {
-    if (!child || m_count == 0)
+    if (!child || m_count == 0 || child->parent() != this)
         return -1;
     if (m_children.back() == child)
         return std::int64_t(m_count - 1);
+    if (m_count >= kRecordedPositionsFrom && m_count <= std::numeric_limits<std::uint32_t>::max()) {
+        if (!m_positions)
+            m_positions = std::make_unique<Positions>();
+        Positions& positions = *m_positions;
+        if (!positions.valid) {
+            positions.children.assign(m_children.begin(), m_children.end());
+            for (std::size_t i = 0; i < positions.children.size(); ++i)
+                setPositionHint(positions.children[i], std::uint32_t(i));
+            positions.valid = true;
+        }
+        const std::uint32_t hint = positionHint(child);
+        if (hint < positions.children.size() && positions.children[hint] == child)
+            return std::int64_t(hint);
+    }
     std::int64_t index = 0;
     for (const BaseObject* candidate : m_children) {
         if (candidate == child)
@@ -85,6 +103,29 @@ std::int64_t ContainerListBase::indexOf(const BaseObject* child) const
         ++index;
     }
     return -1;
+}
+
+void ContainerListBase::positionsAppended(BaseObject* child)
+{
+    if (!m_positions || !m_positions->valid)
+        return;
+    setPositionHint(child, std::uint32_t(m_positions->children.size()));
+    m_positions->children.push_back(child);
+}
+
+void ContainerListBase::positionsRemovedAtEnd(std::size_t count)
+{
+    if (!m_positions || !m_positions->valid)
+        return;
+    m_positions->children.resize(m_positions->children.size() - count);
+}
+
+void ContainerListBase::positionsChanged()
+{
+    if (!m_positions)
+        return;
+    m_positions->valid = false;
+    m_positions->children.clear();
 }
 
 ContainerListBase::iterator ContainerListBase::find(const BaseObject* child)
@@ -101,10 +142,15 @@ void ContainerListBase::insertChildren(ModificationContext& context, std::size_t
 {
     if (children.empty())
         return;
+    const bool atEnd = before == m_children.end();
+    if (!atEnd)
+        positionsChanged();
     for (BaseObject* child : children) {
         adoptChild(child);
         m_children.insert(before, child);
         ++m_count;
+        if (atEnd)
+            positionsAppended(child);
     }
     ItemPointers items;
     for (std::size_t j = 0; j < children.size(); ++j)
@@ -150,6 +196,10 @@ ContainerListBase::iterator ContainerListBase::removeRange(ModificationContext& 
         setParentLink(child, nullptr);
     const iterator next = m_children.erase(first, last);
     m_count -= removed.size();
+    if (next == m_children.end())
+        positionsRemovedAtEnd(removed.size());
+    else
+        positionsChanged();
     ItemPointers items;
     for (BaseObject* child : removed)
         items.push(&context.pushRemoved(this, child, firstIndex));
@@ -207,6 +257,7 @@ void ContainerListBase::moveElement(ModificationContext& context, std::size_t in
 {
     BaseObject* child = *element;
     m_children.splice(before, m_children, element);
+    positionsChanged();
     const ModificationItem* item = &context.pushMoved(this, child, index, offset);
     context.history().addItem(std::make_unique<Private::ItemListMove>(this, std::uint64_t(std::int64_t(index) + offset),
                                                                       std::int32_t(-offset)));
@@ -248,10 +299,24 @@ void ContainerListBase::moveToList(ModificationContext& context, ContainerListBa
     const iterator element = source.iteratorAt(sourceIndex);
     const iterator before = target.iteratorAt(targetIndex);
     BaseObject* child = *element;
+    const bool fromEnd = std::next(element) == source.m_children.end();
+    const bool toEnd = before == target.m_children.end();
     target.m_children.splice(before, source.m_children, element);
     --source.m_count;
     ++target.m_count;
     target.adoptChild(child);
+    if (same) {
+        source.positionsChanged();
+    } else {
+        if (fromEnd)
+            source.positionsRemovedAtEnd(1);
+        else
+            source.positionsChanged();
+        if (toEnd)
+            target.positionsAppended(child);
+        else
+            target.positionsChanged();
+    }
 
     const std::size_t placed = (same && sourceIndex < targetIndex) ? targetIndex - 1 : targetIndex;
     const std::size_t returnIndex = (same && targetIndex < sourceIndex) ? sourceIndex + 1 : sourceIndex;
@@ -274,13 +339,19 @@ void ContainerListBase::pushBackNoHistory(BaseObject* child)
     adoptChild(child);
     m_children.push_back(child);
     ++m_count;
+    positionsAppended(child);
 }
 
 void ContainerListBase::insertNoHistory(std::size_t index, BaseObject* child)
 {
+    if (index >= m_count) {
+        pushBackNoHistory(child);
+        return;
+    }
     adoptChild(child);
     m_children.insert(iteratorAt(index), child);
     ++m_count;
+    positionsChanged();
 }
 
 ContainerListBase::iterator ContainerListBase::eraseNoHistory(iterator position)
@@ -290,6 +361,10 @@ ContainerListBase::iterator ContainerListBase::eraseNoHistory(iterator position)
     BaseObject* child = *position;
     const iterator next = m_children.erase(position);
     --m_count;
+    if (next == m_children.end())
+        positionsRemovedAtEnd(1);
+    else
+        positionsChanged();
     delete child;
     return next;
 }
@@ -301,6 +376,7 @@ BaseObject* ContainerListBase::takeNoHistory(BaseObject* child)
         return nullptr;
     m_children.erase(it);
     --m_count;
+    positionsChanged();
     setParentLink(child, nullptr);
     return child;
 }
@@ -310,6 +386,7 @@ void ContainerListBase::reset()
     Children children;
     children.swap(m_children);
     m_count = 0;
+    m_positions.reset();
     for (BaseObject* child : children)
         delete child;
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <vector>
 
 #include <QStringView>
@@ -42,7 +43,10 @@ public:
     BaseObject* at(std::size_t index) const;
     BaseObject* front() const { return m_children.empty() ? nullptr : m_children.front(); }
     BaseObject* back() const { return m_children.empty() ? nullptr : m_children.back(); }
-    /// Position of the child, or -1.
+    /// Position of the child, or -1. Constant time on long lists once their
+    /// positions have been recorded (first call after a change other than an
+    /// append at the end), so that messages travelling up from many children
+    /// stay linear.
     std::int64_t indexOf(const BaseObject* child) const;
     /// Iterator of the child, or end().
     iterator find(const BaseObject* child);
@@ -103,8 +107,20 @@ private:
     void moveElement(ModificationContext& context, std::size_t index, iterator element, iterator before,
                      std::int64_t offset);
 
+    /// The positions record: kept in step by appends at the end and by
+    /// removals there, marked stale by every other change.
+    struct Positions
+    {
+        std::vector<BaseObject*> children;
+        bool valid = false;
+    };
+    void positionsAppended(BaseObject* child);
+    void positionsRemovedAtEnd(std::size_t count);
+    void positionsChanged();
+
     Children m_children;
     std::size_t m_count = 0;
+    mutable std::unique_ptr<Positions> m_positions;
 };
 
 } // namespace Ptv::Data

@@ -28,6 +28,9 @@ void HistoryScratch::Item::secedeShadows(BaseObject* object, ModificationContext
     if (!object)
         return;
     object->clearListeners();
+    // Out of the tree for good: an undo that brings it back announces it
+    // anew.
+    object->setAnnounced(false);
     if (!object->hasPendingMessage())
         Private::ObjectAccess::pendingObjects(context).push_back(object);
     object->forEachChild([&context](BaseObject* child) {

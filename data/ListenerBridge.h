@@ -1,9 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
+#include "data/DataPointerBox.h"
 #include "data/ListenerBase.h"
 
 namespace Ptv::Data {
@@ -11,7 +13,9 @@ namespace Ptv::Data {
 /// Listener of priority N interested in the kinds M that forwards every
 /// message to the functions connected to it, in connection order. Not owned
 /// by the objects it is registered on; usually a member of the object whose
-/// handlers it calls, which must outlive its registrations.
+/// handlers it calls, which must outlive its registrations. A handler may
+/// connect further functions (they hear the next message, not the current
+/// one) and may destroy the bridge (the functions after it are not called).
 template <int N, int M>
 class ListenerBridge : public ListenerBase
 {
@@ -23,8 +27,14 @@ public:
     std::int32_t interest() const override { return M; }
     void notify(const DataMessage& message) override
     {
-        for (const Function& function : m_functions)
-            function(message);
+        // Each function lives in its own allocation, so connecting during a
+        // call (which may move the array) leaves the running one in place.
+        const DataPointerBox<ListenerBase> alive(this);
+        const std::size_t count = m_functions.size();
+        for (std::size_t i = 0; i < count && alive; ++i) {
+            const Function* function = m_functions[i].get();
+            (*function)(message);
+        }
     }
 
     /// Appends a call of the member function on the object.
@@ -32,15 +42,15 @@ public:
         requires std::is_member_function_pointer_v<Handler>
     void connect(T* object, Handler handler)
     {
-        m_functions.push_back([object, handler](const DataMessage& message) { std::invoke(handler, object, message); });
+        connect(Function([object, handler](const DataMessage& message) { std::invoke(handler, object, message); }));
     }
     /// Appends any callable.
-    void connect(Function function) { m_functions.push_back(std::move(function)); }
+    void connect(Function function) { m_functions.push_back(std::make_unique<const Function>(std::move(function))); }
 
     std::size_t connectionCount() const { return m_functions.size(); }
 
 private:
-    std::vector<Function> m_functions;
+    std::vector<std::unique_ptr<const Function>> m_functions;
 };
 
 } // namespace Ptv::Data

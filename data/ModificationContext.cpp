@@ -1,9 +1,13 @@
 #include "data/ModificationContext.h"
+#include "data/ModificationEndHooks.h"
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
-#include <QtGlobal>
+#include <QString>
+
+#include "core/Log.h"
 
 #include "data/BaseObject.h"
 #include "data/DataMessage.h"
@@ -108,6 +112,19 @@ void prioritizeObjectsToNotify(DeliveryQueue& queue, std::vector<BaseObject*>& o
     }
 }
 
+void logListenerFailure(const std::exception_ptr& failure)
+{
+    QString what = QStringLiteral("unknown exception");
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        what = QString::fromLocal8Bit(error.what());
+    } catch (...) {
+    }
+    Ptv::Core::Log::error(QStringLiteral("Data"),
+                          QStringLiteral("A data listener failed while a modification was delivered: %1").arg(what));
+}
+
 } // namespace
 
 ModificationContext::ModificationContext(std::shared_ptr<HistoryScratch> history, std::uint8_t mode)
@@ -122,25 +139,32 @@ ModificationContext::~ModificationContext()
 {
     // A context ending because an exception is unwinding through the edit
     // would otherwise commit a half-done change: roll it back instead.
-    if (std::uncaught_exceptions() > m_uncaughtExceptions)
+    if (!m_finished && std::uncaught_exceptions() > m_uncaughtExceptions)
         m_cancelled = true;
+    if (std::exception_ptr failure = finish())
+        logListenerFailure(failure);
+    m_history.reset();
+    m_items.clear();
+}
+
+std::exception_ptr ModificationContext::finish()
+{
+    if (m_finished)
+        return {};
+    m_finished = true;
     if (m_cancelled) {
         m_history->rollback(*this);
     } else {
-        try {
-            deliverDataMessages();
-        } catch (const std::exception& error) {
-            qWarning("Data listener failed while a modification committed: %s", error.what());
-        } catch (...) {
-            qWarning("Data listener failed while a modification committed");
-        }
+        deliverDataMessages();
         m_history->finalize(*this);
     }
     clearPendingStates();
     if (s_current == this)
         s_current = nullptr;
-    m_history.reset();
-    m_items.clear();
+    // The modification has ended: work that waited for it runs now.
+    if (!s_current)
+        ModificationEndHooks::runDeferred();
+    return std::exchange(m_listenerFailure, nullptr);
 }
 
 void ModificationContext::clearPendingStates()
@@ -150,14 +174,29 @@ void ModificationContext::clearPendingStates()
     m_pendingObjects.clear();
 }
 
+void ModificationContext::keepListenerFailure(std::exception_ptr failure)
+{
+    if (!m_listenerFailure)
+        m_listenerFailure = std::move(failure);
+    else
+        logListenerFailure(failure);
+}
+
 void ModificationContext::deliverDataMessages()
 {
+    // Listeners that edit in reaction join this modification.
+    CurrentModificationScope current(this);
     DeliveryQueue queue;
     prioritizeObjectsToNotify(queue, m_pendingObjects);
     while (!queue.empty()) {
         QueueItem item = queue.pop();
-        if (ListenerBase* listener = item.listener.get())
-            listener->notify(*item.message);
+        if (ListenerBase* listener = item.listener.get()) {
+            try {
+                listener->notify(*item.message);
+            } catch (...) {
+                keepListenerFailure(std::current_exception());
+            }
+        }
         item.message.reset();
         if (!m_pendingObjects.empty())
             prioritizeObjectsToNotify(queue, m_pendingObjects);

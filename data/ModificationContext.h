@@ -3,6 +3,7 @@
 #include <any>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -25,6 +26,13 @@ struct ObjectAccess;
 /// (delivers the messages, finalises the history) or, when it was cancelled
 /// or ends because an exception is unwinding, rolls every change back and
 /// drops the messages.
+///
+/// While it delivers, the context is the current one, so that listeners
+/// editing in reaction join this modification (its history, its undo step).
+/// A listener that throws does not undo anything: the modification stays
+/// committed, the other listeners still receive their messages, and the
+/// first exception is kept for whoever ends the context (`finish`); one that
+/// nobody takes, and any further one, goes to the log under "Data".
 class ModificationContext : public SecuredObject
 {
 public:
@@ -45,8 +53,14 @@ public:
     HistoryScratch& history() const { return *m_history; }
     const std::shared_ptr<HistoryScratch>& historyPointer() const { return m_history; }
 
-    /// Delivers every message queued so far, in priority order.
+    /// Delivers every message queued so far, in priority order, with this
+    /// context current. Exceptions thrown by listeners are kept (see above).
     void deliverDataMessages();
+
+    /// Ends the modification now, as the destructor would (commit, or roll
+    /// back when cancelled), and hands over the first exception a listener
+    /// threw during its deliveries (null when none). Later calls do nothing.
+    std::exception_ptr finish();
 
     /// The modification items recorded so far, oldest first.
     const std::deque<ModificationItem>& items() const { return m_items; }
@@ -78,6 +92,7 @@ private:
     friend struct Private::ObjectAccess;
 
     void clearPendingStates();
+    void keepListenerFailure(std::exception_ptr failure);
     /// Appends an item of the type for the object (and the child).
     ModificationItem& pushItem(BaseObject* object, std::int32_t type, BaseObject* child = nullptr,
                                bool moved = false);
@@ -85,7 +100,9 @@ private:
     std::vector<BaseObject*> m_pendingObjects;
     std::deque<ModificationItem> m_items;
     std::shared_ptr<HistoryScratch> m_history;
+    std::exception_ptr m_listenerFailure;
     bool m_cancelled = false;
+    bool m_finished = false;
     std::uint8_t m_mode = CommandMode;
     int m_uncaughtExceptions = 0;
     std::uint64_t m_id = 0;

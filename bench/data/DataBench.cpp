@@ -2,15 +2,19 @@
 // written to the generic XML form and read back, against bare
 // QXmlStreamWriter and QXmlStreamReader passes over the same document; the
 // retained heap and the peak memory of the read tree against the file size;
-// and appending N children in one modification with message delivery, for
-// N = 10,000 and N = 100,000.
+// appending N children in one modification with message delivery, for
+// N = 10,000 and N = 100,000; and setting one attribute in each of N nodes
+// of a list with a listener for changes below it, N = 5,000 and 20,000.
 //
 // Run: bench_data                 (Google Benchmark runs, then a summary)
 //      bench_data --summary-only  (the summary alone)
+//      bench_data --growth-only   (the two growth figures alone)
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -249,6 +253,25 @@ std::unique_ptr<BenchRoot> treeRead(QByteArray& document)
 }
 
 // ---------------------------------------------------------------------------
+// Growth with N. Each run builds its tree first (not timed), then starts from
+// the same conditions whatever its size: the free heap is given back to the
+// system (otherwise a small run after a large one finds its pages ready while
+// the large one pays for every page it touches) and a buffer larger than the
+// last-level cache is walked (otherwise the small run finds the tree it has
+// just built in the cache). The best of several interleaved runs is kept.
+
+void startCold()
+{
+    malloc_trim(0);
+    static std::vector<std::uint64_t> buffer(64u << 17); // 64 MiB
+    std::uint64_t sum = 0;
+    for (std::size_t i = 0; i < buffer.size(); i += 8) {
+        buffer[i] += i;
+        sum += buffer[i];
+    }
+    benchmark::DoNotOptimize(sum);
+}
+
 // Appending N children in one modification: the list's listener gives each
 // inserted child a listener of its own (as the behaviour factories do), the
 // root hears that something below changed.
@@ -318,12 +341,96 @@ double timeAppend(unsigned n)
 {
     std::vector<Node*> children = makeChildren(n);
     auto scene = std::make_unique<AppendScene>();
+    startCold();
     const auto start = std::chrono::steady_clock::now();
     const bool ok = scene->append(n, children);
     const double seconds = secondsSince(start);
     if (!ok)
         std::fprintf(stderr, "append of %u: messages missing\n", n);
     return seconds;
+}
+
+// Setting one attribute in each of N nodes of a list that has a listener
+// for changes below it (as list mirrors and package listeners have): every
+// change travels up through the list, which marks the node's position in
+// the list's message.
+
+class SetEachScene
+{
+public:
+    explicit SetEachScene(unsigned n)
+    {
+        for (unsigned i = 0; i < n; ++i) {
+            auto* node = new Node;
+            node->uid.setValueNoHistory(i);
+            m_root.nodes.pushBackNoHistory(node);
+        }
+        m_onList.connect([this](const DataMessage& message) {
+            m_changed = message.changes.size() == 1 ? message.changes.runs().front().length : -1;
+        });
+        m_root.nodes.addListener(m_onList);
+    }
+
+    /// Sets the weight of every node in one committed modification; true
+    /// when the list heard of every node.
+    bool setEach()
+    {
+        m_history = std::make_shared<HistoryScratch>();
+        {
+            ModificationContext context(m_history);
+            float weight = 1.f;
+            for (Node* node : m_root.nodes.items())
+                node->weight.setValue(context, weight++);
+        }
+        return m_changed == std::int64_t(m_root.nodes.size());
+    }
+
+private:
+    BenchRoot m_root{true};
+    ListenerBridge<50, MessageKind::DescendantChanged> m_onList;
+    std::shared_ptr<HistoryScratch> m_history;
+    std::int64_t m_changed = 0;
+};
+
+double timeSetEach(unsigned n)
+{
+    auto scene = std::make_unique<SetEachScene>(n);
+    startCold();
+    const auto start = std::chrono::steady_clock::now();
+    const bool ok = scene->setEach();
+    const double seconds = secondsSince(start);
+    if (!ok)
+        std::fprintf(stderr, "setting %u attributes: changes missing\n", n);
+    return seconds;
+}
+
+/// Best times of a small and a large run, interleaved.
+struct Growth
+{
+    double small = 1e9;
+    double large = 1e9;
+    double ratio() const { return large / small; }
+};
+
+Growth growthOf(int rounds, unsigned small, unsigned large, double (*time)(unsigned))
+{
+    Growth growth;
+    for (int round = 0; round < rounds; ++round) {
+        growth.small = std::min(growth.small, time(small));
+        growth.large = std::min(growth.large, time(large));
+    }
+    return growth;
+}
+
+void printGrowth()
+{
+    const Growth append = growthOf(7, 10000, 100000, timeAppend);
+    std::printf("append and deliver: N=10,000 %.2f ms, N=100,000 %.2f ms, ratio %.2f (target <= 12)\n",
+                append.small * 1e3, append.large * 1e3, append.ratio());
+    const Growth setEach = growthOf(7, 5000, 20000, timeSetEach);
+    std::printf("set one attribute in each node under a listened list: N=5,000 %.2f ms, N=20,000 %.2f ms, "
+                "ratio %.2f (target <= 5)\n",
+                setEach.small * 1e3, setEach.large * 1e3, setEach.ratio());
 }
 
 // ---------------------------------------------------------------------------
@@ -397,6 +504,21 @@ void BM_AppendAndDeliver(benchmark::State& state)
     }
 }
 BENCHMARK(BM_AppendAndDeliver)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_SetEachUnderListenedList(benchmark::State& state)
+{
+    const unsigned n = unsigned(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto scene = std::make_unique<SetEachScene>(n);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(scene->setEach());
+        state.PauseTiming();
+        scene.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SetEachUnderListenedList)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------------------
 // Summary with the targets.
@@ -472,8 +594,6 @@ void printSummary(const char* self)
             peakKiB = probe.readAllStandardOutput().trimmed().toDouble();
     }
 
-    const double append10k = bestOf(3, [] { timeAppend(10000); });
-    const double append100k = bestOf(3, [] { timeAppend(100000); });
 
     std::printf("write: tree %.1f ms, bare QXmlStreamWriter %.1f ms, ratio %.2f (target <= 2.5)\n",
                 treeWriteTime * 1e3, bareWriteTime * 1e3, treeWriteTime / bareWriteTime);
@@ -484,8 +604,7 @@ void printSummary(const char* self)
     if (peakKiB >= 0)
         std::printf(", peak resident during read %.2f MiB = %.2f x file", peakKiB / 1024.0, peakKiB * 1024.0 / fileBytes);
     std::printf(" (target <= 10)\n");
-    std::printf("append and deliver: N=10,000 %.1f ms, N=100,000 %.1f ms, ratio %.2f (target <= 15)\n",
-                append10k * 1e3, append100k * 1e3, append100k / append10k);
+    printGrowth();
 }
 
 } // namespace
@@ -494,6 +613,10 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--memory-probe") == 0)
         return memoryProbe(argv[2]);
+    if (argc == 2 && std::strcmp(argv[1], "--growth-only") == 0) {
+        printGrowth();
+        return 0;
+    }
     QCoreApplication application(argc, argv);
     Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
     printSummary(argv[0]);

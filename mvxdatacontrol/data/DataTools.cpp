@@ -130,11 +130,53 @@ QString getUniqueIdentifier(const ObjectBox& parent, const QString& request, con
     return QStringLiteral("%1_%2").arg(base).arg(number);
 }
 
+namespace {
+
+/// The "identifier" texts of the list's elements other than `ignore`.
+std::unordered_set<std::string> siblingIdentifiers(const Ptv::Data::ContainerListBase& list, const BaseObject* ignore)
+{
+    std::unordered_set<std::string> held;
+    for (const BaseObject* element : list) {
+        if (element == ignore)
+            continue;
+        element->forEachChild([&held](BaseObject* member) {
+            if (member->xmlName().name != QLatin1String("identifier"))
+                return false;
+            if (auto* text = dynamic_cast<const Ptv::Data::Attribute<std::string>*>(member))
+                held.insert(text->value());
+            return true;
+        });
+    }
+    return held;
+}
+
+} // namespace
+
 QString getValidIdentifier(const ObjectBox& object, const QString& request)
 {
     if (dynamic_cast<const Package*>(object.get()))
         return Ptv::MVXData::sanitizeIdentifier(request);
     const BaseObject* container = object ? object->parent() : nullptr;
+    auto* list = dynamic_cast<const Ptv::Data::ContainerListBase*>(container);
+    if (list && !itemListOf(container)) {
+        // Graph inputs, outputs and other lists of identified elements: unique
+        // among the element's siblings.
+        const QString candidate = Ptv::MVXData::sanitizeIdentifier(request);
+        if (candidate.isEmpty())
+            return {};
+        const std::unordered_set<std::string> held = siblingIdentifiers(*list, object.get());
+        if (!held.count(candidate.toStdString()))
+            return candidate;
+        QString base = candidate;
+        int number = 1;
+        if (!splitNumberedIdentifier(candidate, base, &number))
+            base = candidate;
+        QString numbered;
+        do {
+            numbered = QStringLiteral("%1_%2").arg(base).arg(number++);
+        } while (held.count(numbered.toStdString()));
+        return numbered;
+    }
     return getUniqueIdentifier(ObjectBox(const_cast<BaseObject*>(container)), request, object);
 }
 

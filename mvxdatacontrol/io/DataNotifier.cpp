@@ -41,12 +41,28 @@ void DataNotifier::setRoot(const Ptv::Data::DataPointerBox<BaseObject>& root)
     delete m_bridge;
     m_bridge = new Ptv::Data::ListenerBridge<3, 8>();
     m_bridge->connect(this, &DataNotifier::onDataMessage);
-    if (BaseObject* object = root.get())
-        init(object, nullptr);
+    BaseObject* object = root.get();
+    if (!object)
+        return;
+    // Starting (again) hands the whole tree over.
+    clearAnnouncedMarks(object);
+    init(object, nullptr);
+}
+
+void DataNotifier::clearAnnouncedMarks(BaseObject* object)
+{
+    object->setAnnounced(false);
+    object->forEachChild([](BaseObject* child) {
+        clearAnnouncedMarks(child);
+        return false;
+    });
 }
 
 void DataNotifier::init(BaseObject* object, Ptv::Data::ModificationContext* context)
 {
+    if (object->isAnnounced())
+        return;
+    object->setAnnounced(true);
     // Functors may be added or removed by the functors themselves: walk a
     // copy of the list.
     const std::vector<Functor*> functors = m_functors;
@@ -60,6 +76,22 @@ void DataNotifier::init(BaseObject* object, Ptv::Data::ModificationContext* cont
     });
 }
 
+void DataNotifier::announce(BaseObject* object, Ptv::Data::ModificationContext* context)
+{
+    while (!object->isAnnounced()) {
+        BaseObject* topmost = nullptr;
+        BaseObject* current = object;
+        for (; current->parent(); current = current->parent()) {
+            if (!current->isAnnounced())
+                topmost = current;
+        }
+        // Detached (taken out again, or moved out of the tree): not entered.
+        if (!current->isRoot() || !topmost)
+            return;
+        init(topmost, context);
+    }
+}
+
 void DataNotifier::onDataMessage(const Ptv::Data::DataMessage& message)
 {
     BaseObject* container = message.object.get();
@@ -69,11 +101,11 @@ void DataNotifier::onDataMessage(const Ptv::Data::DataMessage& message)
     for (const ModificationItem* item : message.items) {
         if (item->object != container)
             continue;
-        // A child inserted and taken out again before delivery is no longer
-        // in the container: it does not enter the tree.
-        if (item->type == ModificationItem::Inserted && item->moved == 0 && item->child
-            && item->child->parent() == container)
-            init(item->child, message.context);
+        // Every arrival counts, moves included: an object that already has
+        // its behaviours is skipped by its mark, one that was inserted and
+        // moved on before delivery is taken where it is now.
+        if (item->type == ModificationItem::Inserted && item->child)
+            announce(item->child, message.context);
         else if (item->type == ModificationItem::AttributeChanged && container->isUnion())
             unionChanged = true;
     }
@@ -82,7 +114,7 @@ void DataNotifier::onDataMessage(const Ptv::Data::DataMessage& message)
     // replacements the modification made).
     if (unionChanged) {
         if (BaseObject* child = static_cast<Ptv::Data::ContainerUnionBase*>(container)->child())
-            init(child, message.context);
+            announce(child, message.context);
     }
 }
 

@@ -22,6 +22,14 @@ namespace Ptv::MVXDataControl {
 /// re-insertion included) or sets into a union, with its whole subtree,
 /// parents before children. The functors decide by the object's kind whether
 /// to attach a behaviour to it. Registered in the component table.
+///
+/// Each object is handed over once for each time it enters the tree: the
+/// notifier marks what it has walked (`BaseObject::isAnnounced`, cleared
+/// when a removed branch goes to the undo history). So an object inserted and
+/// then moved to another list in the same modification is still handed over
+/// (wherever it ended), and an object moved into a subtree that arrives in
+/// the same modification is not handed over twice. One notifier observes a
+/// tree.
 class DataNotifier : public QObject
 {
 public:
@@ -52,8 +60,16 @@ public:
     void setRoot(const Ptv::Data::DataPointerBox<Ptv::Data::BaseObject>& root);
 
 private:
+    /// Hands the object and every not yet walked object below it to the
+    /// functors, parents before children; objects walked already are
+    /// skipped with their subtrees.
     void init(Ptv::Data::BaseObject* object, Ptv::Data::ModificationContext* context);
+    /// Walks the topmost not yet walked object on the path from the root to
+    /// the arrived object, until the arrived object is walked; nothing for
+    /// an object that is not attached to the root.
+    void announce(Ptv::Data::BaseObject* object, Ptv::Data::ModificationContext* context);
     void onDataMessage(const Ptv::Data::DataMessage& message);
+    static void clearAnnouncedMarks(Ptv::Data::BaseObject* object);
 
     Ptv::Data::ListenerBridge<3, 8>* m_bridge = nullptr;
     std::vector<Functor*> m_functors;

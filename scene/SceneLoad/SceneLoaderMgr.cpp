@@ -18,6 +18,11 @@ SceneLoaderMgr::SceneLoaderMgr(std::vector<SceneLoader*>&& loaders)
     }
 }
 
+QList<Ptv::Core::FileFilter::Format> SceneLoaderMgr::sceneFormats() const
+{
+    return QList<Ptv::Core::FileFilter::Format>(m_formats.begin(), m_formats.end());
+}
+
 SceneLoaderMgr::~SceneLoaderMgr()
 {
     for (SceneLoader* loader : m_loaders)

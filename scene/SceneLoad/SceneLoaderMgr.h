@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ISceneFormats.h"
 #include "scene/SceneLoad/SceneFormat.h"
 
 #include <QByteArray>
@@ -24,11 +25,12 @@ namespace Ptv::SceneLoad {
 
 class SceneLoader;
 
-/// Service owning the scene loaders: publishes the formats they read and
+/// Service owning the scene loaders: publishes the formats they read (also
+/// to the resource format registry, through the core's `ISceneFormats`) and
 /// turns a device into a scene through the first loader that accepts the
 /// format. Loaders and formats are fixed at construction, so the manager
 /// needs no lock.
-class SceneLoaderMgr : public QObject
+class SceneLoaderMgr : public QObject, public Ptv::Core::ISceneFormats
 {
 public:
     /// Takes ownership of every loader; the formats are collected in loader
@@ -41,6 +43,8 @@ public:
     SceneLoaderMgr& operator=(const SceneLoaderMgr&) = delete;
 
     const std::vector<SceneFormat>& getSupportedFormats() const { return m_formats; }
+    /// The same formats, for the resource format registry.
+    QList<Ptv::Core::FileFilter::Format> sceneFormats() const override;
 
     /// The scene read from the (unopened) device by the first loader that
     /// accepts the format; empty when none does or its reader reads nothing.

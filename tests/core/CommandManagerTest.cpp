@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -91,6 +92,18 @@ TEST(CommandManager, ExecuteReturnsTheCommandResultAndSignals)
     EXPECT_FALSE(manager.execute(bad));
     EXPECT_FALSE(manager.execute(ICommand::SPtr()));
     EXPECT_EQ(trace.events, QStringList({"before:good", "ok:good", "before:bad", "fail:bad"}));
+}
+
+TEST(CommandManager, ThrowingCommandPassesItsExceptionOnWithoutASignal)
+{
+    CommandManager manager;
+    SignalTrace trace(manager);
+    auto throwing = QSharedPointer<FakeCommand>::create("throws", true, [] { throw std::runtime_error("broken"); });
+    auto next = QSharedPointer<FakeCommand>::create("next", true);
+
+    EXPECT_THROW(manager.execute(throwing), std::runtime_error);
+    EXPECT_TRUE(manager.execute(next));
+    EXPECT_EQ(trace.events, QStringList({"before:throws", "before:next", "ok:next"}));
 }
 
 TEST(CommandManager, PushRunsWhenEventsAreProcessed)

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QXmlStreamReader>
 
 #include "CoreTestSupport.h"
 #include "core/DefaultSettings.h"
@@ -178,36 +179,77 @@ TEST_F(SettingsFileTest, TruncatedFileLogsItsNameAndPosition)
     EXPECT_TRUE(lines[0].text.contains("(offset: ")) << lines[0].text.toStdString();
 }
 
+namespace {
+
+/// Whether the bytes are a well-formed XML document for a plain reader.
+bool wellFormedSettingsXml(const QByteArray& bytes)
+{
+    QXmlStreamReader reader(bytes);
+    while (!reader.atEnd())
+        reader.readNext();
+    return !reader.hasError();
+}
+
+/// Keys that XML names cannot carry as they are: Qt's letter and number
+/// tests accept several of them.
+const QString loneSurrogateKey = QString(QChar(0xD800)) + QStringLiteral("x");
+const QSettings::SettingsMap awkwardKeys = {
+    {"my key", "1"},      {"-dash/x", "2"},     {".dot", "3"},        {"a:b", "4"},
+    {"9 lives", "5"},     {"ok/with space/x", "6"}, {"1two", "7"},    {"<tag>&", "8"},
+    {"\xc3\xa9t\xc3\xa9", "9"}, {"units/\xc2\xb5m", "10"}, {"\xc2\xbd", "11"}, {"\xe2\x91\xa0", "12"},
+    {"x\xc2\xb2", "13"},  {"tab\tkey", "14"},   {"ctrl\x01key", "15"}, {loneSurrogateKey, "16"},
+    {QString(QChar(0xDC00)), "17"}, {"\xe5\x90\x8d\xe5\x89\x8d", "18"}, {"\xf0\x9d\x90\x80", "19"}};
+
+} // namespace
+
 TEST(XmlSettingsForm, KeysThatAreNoXmlNamesSurvive)
 {
-    const QSettings::SettingsMap written = {{"my key", "1"},     {"-dash/x", "2"},  {".dot", "3"},
-                                            {"a:b", "4"},        {"9 lives", "5"},  {"ok/with space/x", "6"},
-                                            {"1two", "7"},       {"<tag>&", "8"},   {"\xc3\xa9t\xc3\xa9", "9"}};
+    const QByteArray xml = writeMap(awkwardKeys);
+    EXPECT_TRUE(wellFormedSettingsXml(xml)) << xml.constData();
     QSettings::SettingsMap read;
-    ASSERT_TRUE(readMap(writeMap(written), read));
-    EXPECT_EQ(read, written);
+    ASSERT_TRUE(readMap(xml, read));
+    EXPECT_EQ(read, awkwardKeys);
+    // Names the XML rules allow stay element names.
+    EXPECT_TRUE(xml.contains("<\xc3\xa9t\xc3\xa9>9<")) << xml.constData();
+    EXPECT_TRUE(xml.contains("<\xe5\x90\x8d\xe5\x89\x8d>18<")) << xml.constData();
+    // The others take the escaped form.
+    EXPECT_TRUE(xml.contains("<_ name=\"\xc2\xb5m\">10<")) << xml.constData();
+    EXPECT_TRUE(xml.contains("<_ name=\"\xc2\xbd\">11<")) << xml.constData();
 }
 
 TEST_F(SettingsFileTest, BadKeyDoesNotLoseTheOtherSettings)
 {
     {
         XmlSettingsFile settings(file("keys.xml"));
-        settings.setValue("recent/first file", "a.mvx");
+        for (auto it = awkwardKeys.cbegin(); it != awkwardKeys.cend(); ++it)
+            settings.setValue(it.key(), it.value());
         settings.setValue("window/width", 800);
+        settings.sync();
+        EXPECT_EQ(settings.status(), QSettings::NoError);
     }
-    XmlSettingsFile settings(file("keys.xml"));
-    EXPECT_EQ(settings.status(), QSettings::NoError);
-    EXPECT_EQ(settings.value("window/width").toString(), "800");
-    EXPECT_EQ(settings.value("recent/first file").toString(), "a.mvx");
+    // Read back by a parser of its own, not through QSettings' cache.
+    const QByteArray bytes = TestSupport::readFile(file("keys.xml"));
+    EXPECT_TRUE(wellFormedSettingsXml(bytes)) << bytes.constData();
+    QSettings::SettingsMap read;
+    ASSERT_TRUE(readMap(bytes, read));
+    EXPECT_EQ(read.value("window/width").toString(), "800");
+    for (auto it = awkwardKeys.cbegin(); it != awkwardKeys.cend(); ++it)
+        EXPECT_EQ(read.value(it.key()), it.value()) << it.value().toString().toStdString();
 }
 
 TEST(XmlSettingsForm, ValuesThatXmlCannotCarrySurvive)
 {
     const QSettings::SettingsMap written = {{"ctrl", QString("a\x01" "b")}, {"cr", "line\r\nnext"},
-                                            {"markup", "<a href=\"x\">&amp;</a>"}, {"tab", "a\tb"}};
+                                            {"markup", "<a href=\"x\">&amp;</a>"}, {"tab", "a\tb"},
+                                            {"lone", QStringLiteral("a") + loneSurrogateKey}, {"pair", "\xf0\x9d\x90\x80"}};
+    const QByteArray xml = writeMap(written);
+    EXPECT_TRUE(wellFormedSettingsXml(xml)) << xml.constData();
     QSettings::SettingsMap read;
-    ASSERT_TRUE(readMap(writeMap(written), read));
+    ASSERT_TRUE(readMap(xml, read));
     EXPECT_EQ(read, written);
+    // Texts written before as the Base64 form of their UTF-8 bytes still read.
+    ASSERT_TRUE(readMap("<root><old type=\"b64\">YQFi</old></root>", read));
+    EXPECT_EQ(read.value("old").toString(), QString("a\x01" "b"));
 }
 
 TEST(XmlSettingsForm, KeyWithValueAndSubKeysKeepsBoth)

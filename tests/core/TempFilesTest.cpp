@@ -12,6 +12,8 @@
 
 #include <unistd.h>
 
+#include <memory>
+
 using Ptv::Core::TempFiles;
 
 namespace {
@@ -202,4 +204,81 @@ TEST(TempFilesProcess, DefaultPathIsOrganisationThenApplication)
     EXPECT_EQ(TempFiles::defaultTempDirPath(), QDir::temp().absoluteFilePath("PentavoTests/kestrune-tests"));
     TempFiles& files = TempFiles::instance();
     EXPECT_EQ(QFileInfo(files.processTempDirPath()).absolutePath(), TempFiles::defaultTempDirPath());
+}
+
+namespace {
+
+/// A run folder as a run that was killed leaves it: its lock file is there,
+/// nobody holds the lock.
+QString plantEndedRun(const QString& appDir, const QString& name)
+{
+    const QString folder = QDir(appDir).filePath(name);
+    EXPECT_TRUE(QDir().mkpath(folder + "/work"));
+    EXPECT_TRUE(TestSupport::writeFile(folder + "/work/a.txt", "left over"));
+    EXPECT_TRUE(TestSupport::writeFile(folder + "/.run.lock", ""));
+    return folder;
+}
+
+} // namespace
+
+TEST_F(TempFilesTest, FoldersOfEndedRunsAreRemovedAtStart)
+{
+    ASSERT_TRUE(QDir().mkpath(appDir()));
+    const QString ended = plantEndedRun(appDir(), "run-ended1");
+    // A link inside an ended run's folder is removed, not followed.
+    QTemporaryDir outside;
+    ASSERT_TRUE(TestSupport::writeFile(QDir(outside.path()).filePath("keep.txt"), "outside"));
+    ASSERT_TRUE(QFile::link(outside.path(), ended + "/work/link"));
+    // Left alone: a folder without a lock file (being made, or of another
+    // program), a link named like a run folder, a file, another name.
+    const QString unlocked = QDir(appDir()).filePath("run-nolock");
+    ASSERT_TRUE(QDir().mkpath(unlocked));
+    const QString linkedTarget = plantEndedRun(outside.path(), "run-target");
+    ASSERT_TRUE(QFile::link(linkedTarget, QDir(appDir()).filePath("run-linked")));
+    ASSERT_TRUE(TestSupport::writeFile(QDir(appDir()).filePath("run-file"), "a file"));
+    const QString other = plantEndedRun(appDir(), "other-ended");
+
+    CoreTest::LogCapture capture;
+    TempFiles files(appDir());
+    EXPECT_FALSE(QFileInfo::exists(ended));
+    EXPECT_TRUE(capture.texts("TempFiles").contains("Removed the temporary folder '" + ended + "' of a run that ended"));
+    EXPECT_EQ(TestSupport::readFile(QDir(outside.path()).filePath("keep.txt")), "outside");
+    EXPECT_TRUE(QFileInfo(unlocked).isDir());
+    EXPECT_TRUE(QFileInfo(QDir(appDir()).filePath("run-linked")).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(linkedTarget + "/work/a.txt"));
+    EXPECT_TRUE(QFileInfo::exists(QDir(appDir()).filePath("run-file")));
+    EXPECT_TRUE(QFileInfo(other).isDir());
+    EXPECT_TRUE(QFileInfo(files.processTempDirPath()).isDir());
+}
+
+TEST_F(TempFilesTest, FoldersOfLiveRunsAreKept)
+{
+    // Two runs at once: the second one's start leaves the first one's folder
+    // (its lock is held), and the other way round.
+    auto first = std::make_unique<TempFiles>(appDir());
+    const QString firstDir = first->processTempDirPath();
+    ASSERT_TRUE(TestSupport::writeFile(QDir(firstDir).filePath("busy.txt"), "busy"));
+    EXPECT_TRUE(QFileInfo::exists(QDir(firstDir).filePath(".run.lock")));
+    {
+        TempFiles second(appDir());
+        EXPECT_EQ(TestSupport::readFile(QDir(firstDir).filePath("busy.txt")), "busy");
+    }
+    // Once the first run is gone without cleaning up (as if killed: its
+    // folder stays, its lock goes with it), the next start removes it.
+    first->setTempDir(base.path()); // leaves its private folder in place at exit
+    first.reset();
+    ASSERT_TRUE(QFileInfo::exists(firstDir));
+    TempFiles third(appDir());
+    EXPECT_FALSE(QFileInfo::exists(firstDir));
+}
+
+TEST_F(TempFilesTest, FoldersOfOtherUsersAreKept)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "giving a folder to another user needs the super-user";
+    ASSERT_TRUE(QDir().mkpath(appDir()));
+    const QString theirs = plantEndedRun(appDir(), "run-theirs");
+    ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), 4321, 4321), 0);
+    TempFiles files(appDir());
+    EXPECT_TRUE(QFileInfo::exists(theirs + "/work/a.txt"));
 }

@@ -4,6 +4,8 @@
 
 #include "TestClasses.h"
 #include "core/CommandManager.h"
+#include "core/Log.h"
+#include "data/HistoryScratch.h"
 #include "data/CommandDataModification.h"
 #include "data/DataModifierAsync.h"
 #include "data/ModificationContext.h"
@@ -189,4 +191,234 @@ TEST_F(CommandFixture, ExceptionInTheFunctionRollsBackAndClearsTheCurrentContext
 
     CommandDataModification empty(nullptr, QString());
     EXPECT_THROW(empty.execute(), std::bad_function_call);
+}
+
+// ---------------------------------------------------------------------------
+// Listeners that edit or throw while the messages of execute, undo and redo
+// are delivered.
+
+namespace {
+
+/// Collects the log lines of one category while it lives.
+class DataLogCapture : public Ptv::Core::Log::AbstractDelegate
+{
+public:
+    static QSharedPointer<DataLogCapture> install()
+    {
+        auto capture = QSharedPointer<DataLogCapture>::create();
+        Ptv::Core::Log::pushDelegate(capture);
+        return capture;
+    }
+    void log(int level, const QString& category, const QString& text) override
+    {
+        if (category == QStringLiteral("Data") && level == Ptv::Core::Log::ErrorLevel)
+            texts.append(text);
+    }
+    QStringList texts;
+};
+
+/// A listener on `count` (priority 1, before the fixture's probe) that runs
+/// a reaction on every value change.
+struct ReactingFixture : CommandFixture
+{
+    ReactingFixture() { root.count.addListener(reactor); }
+
+    /// Runs the command through the manager; exceptions reach the caller.
+    QSharedPointer<CommandDataModification> make(CommandDataModification::Function function)
+    {
+        return QSharedPointer<CommandDataModification>::create(std::move(function), QStringLiteral("Edit"));
+    }
+
+    std::vector<Received> reactions;
+    Recorder<1, MessageKind::ValueChanged> reactor{&reactions, "reactor"};
+};
+
+} // namespace
+
+TEST_F(ReactingFixture, ListenerEditsDuringExecuteJoinTheCommand)
+{
+    std::vector<std::uint8_t> modes;
+    reactor.hook = [&](const DataMessage&) {
+        modifier.executeModification(
+            [&](ModificationContext& context) {
+                modes.push_back(context.mode());
+                root.label.setValue(context, "count " + std::to_string(root.count.value()));
+                return true;
+            },
+            QStringLiteral("React"));
+    };
+    auto command = run([&](ModificationContext& context) {
+        root.count.setValue(context, 3u);
+        return true;
+    });
+    EXPECT_EQ(root.label.value(), "count 3");
+    EXPECT_EQ(modes, (std::vector<std::uint8_t>{ModificationContext::CommandMode}));
+    reactor.hook = nullptr;
+    command->undo(); // one step takes back the edit and the reaction
+    EXPECT_EQ(root.count.value(), 0u);
+    EXPECT_EQ(root.label.value(), "");
+    command->redo();
+    EXPECT_EQ(root.label.value(), "count 3");
+}
+
+TEST_F(ReactingFixture, ListenerEditsDuringUndoAndRedoArePartOfTheOppositeStep)
+{
+    // Reacts to the value 0 (the undone state) only.
+    std::vector<std::uint8_t> modes;
+    reactor.hook = [&](const DataMessage&) {
+        if (root.count.value() != 0)
+            return;
+        modifier.executeModification(
+            [&](ModificationContext& context) {
+                modes.push_back(context.mode());
+                root.label.setValue(context, "undone");
+                return true;
+            },
+            QStringLiteral("React"));
+    };
+    auto command = run([&](ModificationContext& context) {
+        root.count.setValue(context, 3u);
+        return true;
+    });
+    EXPECT_EQ(root.label.value(), "");
+
+    command->undo();
+    EXPECT_EQ(root.count.value(), 0u);
+    EXPECT_EQ(root.label.value(), "undone");
+    // The reaction ran inside the undo, not as a command of its own.
+    EXPECT_EQ(modes, (std::vector<std::uint8_t>{ModificationContext::HistoryMode}));
+    EXPECT_EQ(ModificationContext::current(), nullptr);
+
+    // Redo takes the reaction back with the undo it belonged to.
+    command->redo();
+    EXPECT_EQ(root.count.value(), 3u);
+    EXPECT_EQ(root.label.value(), "");
+
+    command->undo();
+    EXPECT_EQ(root.count.value(), 0u);
+    EXPECT_EQ(root.label.value(), "undone");
+    EXPECT_EQ(modes.size(), 2u);
+}
+
+TEST_F(ReactingFixture, ListenerInsertingDuringUndoIsRedoneAway)
+{
+    reactor.hook = [&](const DataMessage&) {
+        if (root.count.value() == 0 && root.extras.empty())
+            modifier.executeModification(
+                [&](ModificationContext& context) {
+                    root.extras.pushBack(context, new Item(99));
+                    return true;
+                },
+                QStringLiteral("React"));
+    };
+    auto command = run([&](ModificationContext& context) {
+        root.count.setValue(context, 5u);
+        return true;
+    });
+    command->undo();
+    ASSERT_EQ(root.extras.size(), 1u);
+    command->redo();
+    EXPECT_TRUE(root.extras.empty());
+    command->undo();
+    EXPECT_EQ(root.extras.size(), 1u);
+}
+
+// The rule for a listener that throws: the edit stays done and undoable,
+// the other listeners still hear it, and the exception reaches the caller
+// once the modification has ended.
+TEST_F(ReactingFixture, ThrowingListenerLeavesTheEditDoneAndUndoable)
+{
+    bool throwing = true;
+    reactor.hook = [&](const DataMessage&) {
+        if (throwing)
+            throw std::runtime_error("listener broke");
+    };
+    int succeeded = 0;
+    QObject::connect(manager.data(), &Ptv::Core::ICommandManager::commandSucceedSignal, manager.data(),
+                     [&succeeded](const Ptv::Core::ICommand::SPtr&) { ++succeeded; });
+
+    auto command = make([&](ModificationContext& context) {
+        root.count.setValue(context, 7u);
+        return true;
+    });
+    EXPECT_THROW(manager->execute(command), std::runtime_error);
+    EXPECT_EQ(root.count.value(), 7u);
+    EXPECT_EQ(log.size(), 1u); // the probe behind the throwing listener heard it
+    EXPECT_TRUE(command->hasUndoHistory());
+    EXPECT_EQ(ModificationContext::current(), nullptr);
+    EXPECT_EQ(succeeded, 0); // the manager leaves the verdict to the caller
+
+    // Undo puts the old value back, even though the listener throws again.
+    EXPECT_THROW(command->undo(), std::runtime_error);
+    EXPECT_EQ(root.count.value(), 0u);
+    EXPECT_TRUE(command->hasRedoHistory());
+    EXPECT_FALSE(command->hasUndoHistory());
+    EXPECT_EQ(log.size(), 2u);
+
+    throwing = false;
+    EXPECT_TRUE(command->redo());
+    EXPECT_EQ(root.count.value(), 7u);
+    EXPECT_TRUE(command->undo());
+    EXPECT_EQ(root.count.value(), 0u);
+    EXPECT_EQ(ModificationContext::current(), nullptr);
+}
+
+TEST_F(ReactingFixture, ThrowingListenerDuringANestedEditReachesTheOuterCaller)
+{
+    // The throwing listener sits on `label`, which only a nested edit sets.
+    Recorder<1, MessageKind::ValueChanged> thrower{&reactions, "thrower"};
+    thrower.hook = [](const DataMessage&) { throw std::runtime_error("nested listener broke"); };
+    root.label.addListener(thrower);
+    bool outerContinued = false;
+    auto command = make([&](ModificationContext& outer) {
+        modifier.executeModification(
+            [&](ModificationContext& inner) {
+                root.label.setValue(inner, "inner");
+                return true;
+            },
+            QStringLiteral("Inner"));
+        outerContinued = true; // the nested call returned normally
+        root.count.setValue(outer, 4u);
+        return true;
+    });
+    EXPECT_THROW(command->execute(), std::runtime_error);
+    EXPECT_TRUE(outerContinued);
+    EXPECT_EQ(root.label.value(), "inner");
+    EXPECT_EQ(root.count.value(), 4u);
+    root.label.removeListener(&thrower);
+    command->undo();
+    EXPECT_EQ(root.label.value(), "");
+    EXPECT_EQ(root.count.value(), 0u);
+}
+
+TEST_F(ReactingFixture, ListenerFailuresNobodyTakesGoToTheLog)
+{
+    auto capture = DataLogCapture::install();
+    reactor.hook = [](const DataMessage&) { throw std::runtime_error("first"); };
+    Recorder<2, MessageKind::ValueChanged> second{&reactions, "second"};
+    second.hook = [](const DataMessage&) { throw 42; };
+    root.count.addListener(second);
+
+    // A command rethrows the first failure and logs the others.
+    auto command = make([&](ModificationContext& context) {
+        root.count.setValue(context, 1u);
+        return true;
+    });
+    EXPECT_THROW(command->execute(), std::runtime_error);
+    ASSERT_EQ(capture->texts.size(), 1);
+    EXPECT_EQ(capture->texts[0], "A data listener failed while a modification was delivered: unknown exception");
+
+    // A context that ends on its own logs every failure (the first one when
+    // it ends, since nobody took it).
+    capture->texts.clear();
+    {
+        ModificationContext context(std::make_shared<HistoryScratch>());
+        root.count.setValue(context, 2u);
+    }
+    capture->texts.sort();
+    EXPECT_EQ(capture->texts.join(QLatin1Char('|')).toStdString(),
+              "A data listener failed while a modification was delivered: first|"
+              "A data listener failed while a modification was delivered: unknown exception");
+    EXPECT_EQ(root.count.value(), 2u);
+    Ptv::Core::Log::removeDelegate(capture);
 }

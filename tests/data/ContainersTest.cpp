@@ -1,4 +1,6 @@
 #include <cmath>
+#include <functional>
+#include <iterator>
 #include <limits>
 
 #include <boost/lexical_cast.hpp>
@@ -323,6 +325,84 @@ TEST(Lists, MoveToListWithinOneList)
         replay(history);
         EXPECT_EQ(uids(root.items), (std::vector<unsigned>{0, 1, 2})) << c.from << " to " << c.to;
     }
+}
+
+/// Every child's position as the list reports it equals its place in the
+/// list, for lists long enough to record positions.
+void expectPositions(const ContainerListBase& list, const std::string& step)
+{
+    std::int64_t place = 0;
+    for (BaseObject* child : list) {
+        EXPECT_EQ(list.indexOf(child), place) << step;
+        EXPECT_EQ(list.childIndex(child), place) << step;
+        ++place;
+    }
+}
+
+TEST(Lists, PositionsFollowEveryKindOfChange)
+{
+    TestRoot root(true);
+    fill(root.items, 40);
+    fill(root.extras, 20);
+    Item stranger(77);
+    std::vector<std::shared_ptr<HistoryScratch>> histories;
+    struct Step
+    {
+        const char* name;
+        std::function<void(ModificationContext&)> change;
+    };
+    const std::vector<Step> steps = {
+        {"append", [&](ModificationContext& c) { root.items.pushBack(c, new Item(100)); }},
+        {"insert in the middle", [&](ModificationContext& c) { root.items.insert(c, 5, new Item(101)); }},
+        {"insert a range at the front", [&](ModificationContext& c) {
+             root.items.insertRange(c, 0, {new Item(102), new Item(103)});
+         }},
+        {"erase in the middle", [&](ModificationContext& c) { root.items.eraseRange(c, 10, 3); }},
+        {"erase at the end", [&](ModificationContext& c) { root.items.eraseRange(c, root.items.size() - 2, 2); }},
+        {"move forward", [&](ModificationContext& c) { root.items.move(c, 2, 20); }},
+        {"move back", [&](ModificationContext& c) { root.items.move(c, 30, -25); }},
+        {"to the other list's end", [&](ModificationContext& c) {
+             ContainerListBase::moveToList(c, root.items, 3, root.extras, root.extras.size());
+         }},
+        {"from the other list's end", [&](ModificationContext& c) {
+             ContainerListBase::moveToList(c, root.extras, root.extras.size() - 1, root.items, 7);
+         }},
+        {"within one list", [&](ModificationContext& c) {
+             ContainerListBase::moveToList(c, root.items, 1, root.items, 25);
+         }},
+    };
+    expectPositions(root.items, "start");
+    for (const Step& step : steps) {
+        histories.push_back(edit(step.change));
+        expectPositions(root.items, step.name);
+        expectPositions(root.extras, step.name);
+    }
+    // Undoing everything, newest first, keeps them right as well.
+    for (auto it = histories.rbegin(); it != histories.rend(); ++it) {
+        replay(*it);
+        expectPositions(root.items, "undo");
+        expectPositions(root.extras, "undo");
+    }
+    EXPECT_EQ(uids(root.items).size(), 40u);
+
+    // The operations without history too.
+    root.items.pushBackNoHistory(new Item(200));
+    expectPositions(root.items, "append without history");
+    root.items.insertNoHistory(3, new Item(201));
+    expectPositions(root.items, "insert without history");
+    root.items.eraseNoHistory(std::next(root.items.begin(), 4));
+    expectPositions(root.items, "erase without history");
+    delete root.items.takeNoHistory(root.items.at(0));
+    expectPositions(root.items, "take without history");
+    root.items.eraseNoHistory(std::prev(root.items.end()));
+    expectPositions(root.items, "erase the last without history");
+
+    // A stranger or a child of another list has no position here.
+    EXPECT_EQ(root.items.indexOf(&stranger), -1);
+    EXPECT_EQ(root.items.indexOf(root.extras.at(3)), -1);
+    EXPECT_EQ(root.items.indexOf(nullptr), -1);
+    root.items.reset();
+    EXPECT_EQ(root.items.indexOf(root.extras.at(3)), -1);
 }
 
 TEST(Unions, ReplacementAnnouncesRemovalAndInsertion)

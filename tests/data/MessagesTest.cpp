@@ -1,9 +1,11 @@
 #include <stdexcept>
+#include <utility>
 
 #include <gtest/gtest.h>
 
 #include "TestClasses.h"
 #include "data/HistoryScratch.h"
+#include "data/ListenerBridge.h"
 #include "data/ListenerDeaf.h"
 #include "data/ModificationContext.h"
 
@@ -255,4 +257,54 @@ TEST(ModificationContext, IdsComeFromOneCounter)
         EXPECT_EQ(ModificationContext::currentModificationId(), std::make_pair(second.id(), true));
     }
     EXPECT_EQ(ModificationContext::current(), nullptr);
+}
+
+TEST(ListenerBridges, ConnectingDuringACallIsSafe)
+{
+    TestRoot root(true);
+    ListenerBridge<5, MessageKind::ValueChanged> bridge;
+    int first = 0;
+    int second = 0;
+    int added = 0;
+    bridge.connect([&](const DataMessage&) {
+        ++first;
+        // Enough connections to move the function array several times.
+        for (int i = 0; i < 64; ++i)
+            bridge.connect([&added](const DataMessage&) { ++added; });
+    });
+    bridge.connect([&second](const DataMessage&) { ++second; });
+    root.count.addListener(bridge);
+    auto setCount = [&](unsigned value) {
+        ModificationContext context(std::make_shared<HistoryScratch>());
+        root.count.setValue(context, value);
+        EXPECT_TRUE(context.finish() == nullptr);
+    };
+    setCount(1);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 1); // connected before the call: still called
+    EXPECT_EQ(added, 0);  // connected during the call: from the next message on
+    EXPECT_EQ(bridge.connectionCount(), 66u);
+    setCount(2);
+    EXPECT_EQ(first, 2);
+    EXPECT_EQ(second, 2);
+    EXPECT_EQ(added, 64);
+}
+
+TEST(ListenerBridges, DestroyedByAHandlerStopsCalling)
+{
+    TestRoot root(true);
+    auto* bridge = new ListenerBridge<5, MessageKind::ValueChanged>();
+    int after = 0;
+    bridge->connect([&bridge](const DataMessage&) {
+        // Nothing of this function may be used after the deletion.
+        delete std::exchange(bridge, nullptr);
+    });
+    bridge->connect([&after](const DataMessage&) { ++after; });
+    root.count.addListener(*bridge);
+    {
+        ModificationContext context(std::make_shared<HistoryScratch>());
+        root.count.setValue(context, 1u);
+    }
+    EXPECT_EQ(bridge, nullptr);
+    EXPECT_EQ(after, 0);
 }

@@ -217,3 +217,60 @@ TEST_F(NotifierFixture, ManyObjectsGetAndLoseTheirBehaviours)
     edit([&](ModificationContext& context) { root.items.clear(context); });
     EXPECT_EQ(ItemBehaviour::alive, 0);
 }
+
+TEST_F(NotifierFixture, ObjectInsertedThenMovedInOneModificationIsHandedOverOnce)
+{
+    DataNotifier notifier;
+    auto* factory = new DataDynamicFactory<ItemBehaviour>();
+    notifier.addFunctor(factory);
+    auto* recorder = new RecordingFunctor(&calls, "recorder");
+    notifier.addFunctor(recorder);
+    notifier.setRoot(DataPointerBox<BaseObject>(&root));
+    calls.clear();
+
+    auto* item = new Item(1);
+    auto history = edit([&](ModificationContext& context) {
+        root.items.pushBack(context, item);
+        ContainerListBase::moveToList(context, root.items, 0, root.extras, 0);
+    });
+    EXPECT_EQ(item->parent(), &root.extras);
+    EXPECT_EQ(ItemBehaviour::alive, 1);
+    ASSERT_NE(factory->behaviourOf(item), nullptr);
+    // The item and its two members, once each.
+    EXPECT_EQ(calls.size(), 3u);
+
+    // Undo takes it out (its behaviour goes), redo brings it back (a new one).
+    auto redo = replay(history);
+    EXPECT_EQ(ItemBehaviour::alive, 0);
+    replay(redo);
+    EXPECT_EQ(ItemBehaviour::alive, 1);
+    EXPECT_EQ(calls.size(), 6u);
+}
+
+TEST_F(NotifierFixture, ObjectInsertedThenMovedAfterADeliveryIsNotHandedOverAgain)
+{
+    DataNotifier notifier;
+    notifier.addFunctor(new DataDynamicFactory<ItemBehaviour>());
+    notifier.setRoot(DataPointerBox<BaseObject>(&root));
+    auto* item = new Item(1);
+    edit([&](ModificationContext& context) {
+        root.items.pushBack(context, item);
+        context.deliverDataMessages(); // as a nested edit does
+        EXPECT_EQ(ItemBehaviour::alive, 1);
+        ContainerListBase::moveToList(context, root.items, 0, root.extras, 0);
+    });
+    EXPECT_EQ(ItemBehaviour::alive, 1);
+}
+
+TEST_F(NotifierFixture, ObjectsInsertedAndTakenOutAgainAreNotHandedOver)
+{
+    DataNotifier notifier;
+    notifier.addFunctor(new DataDynamicFactory<ItemBehaviour>());
+    notifier.setRoot(DataPointerBox<BaseObject>(&root));
+    auto history = edit([&](ModificationContext& context) {
+        root.items.pushBack(context, new Item(1));
+        root.items.clear(context);
+    });
+    EXPECT_EQ(ItemBehaviour::alive, 0);
+    EXPECT_TRUE(root.items.empty());
+}

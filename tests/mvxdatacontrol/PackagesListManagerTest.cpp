@@ -62,7 +62,8 @@ protected:
 TEST_F(PackagesListManagerTest, BatchOfInputsGetsDistinctUidsAndIsAnnouncedInOrder)
 {
     QList<const Package*> announced;
-    QObject::connect(s.packages.get(), &PackagesListManager::packageAdded,
+    QObject receiver; // disconnects the handler before `announced` goes
+    QObject::connect(s.packages.get(), &PackagesListManager::packageAdded, &receiver,
                      [&](const PackageEntry* entry) { announced.append(entry ? entry->getPackage().get() : nullptr); });
     Package* a = Services::newPackage("a");
     Package* b = Services::newPackage("b");
@@ -87,8 +88,13 @@ TEST_F(PackagesListManagerTest, EachChangeOfTheListIsAnnouncedOnce)
     Package* leaving = s.addPackage("leaving", path("leaving.mvx"));
     int added = 0;
     int removed = 0;
-    QObject::connect(s.packages.get(), &PackagesListManager::packageAdded, [&](const PackageEntry*) { ++added; });
-    QObject::connect(s.packages.get(), &PackagesListManager::packageRemoved, [&](const PackageEntry*) { ++removed; });
+    // The receiver disconnects the handlers before the counters go (the
+    // fixture's teardown removes packages too).
+    QObject receiver;
+    QObject::connect(s.packages.get(), &PackagesListManager::packageAdded, &receiver,
+                     [&](const PackageEntry*) { ++added; });
+    QObject::connect(s.packages.get(), &PackagesListManager::packageRemoved, &receiver,
+                     [&](const PackageEntry*) { ++removed; });
     s.modifier->executeModification(
         [&](Ptv::Data::ModificationContext& context) {
             s.packages->getRoot()->content.pushBack(context, Services::newPackage("arriving"));

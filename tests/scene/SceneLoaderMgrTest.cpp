@@ -1,3 +1,5 @@
+#include "core/ComponentsTable.h"
+#include "core/ResourceFormats.h"
 #include "scene/SceneGraph/Scene.h"
 #include "scene/SceneLoad/SceneLoader.h"
 #include "scene/SceneLoad/SceneLoaderMgr.h"
@@ -135,4 +137,43 @@ TEST(SceneLoaderMgr, OnlyTheFirstAcceptingLoaderReads)
         EXPECT_EQ(journal.deletedReaders, 2);
     }
     EXPECT_EQ(journal.deletedLoaders, 2);
+}
+
+TEST(SceneLoaderMgr, HandsItsFormatsToTheResourceFormatRegistry)
+{
+    using Ptv::Core::ComponentsTable;
+    using Ptv::MVXDataControl::ResourceFormats;
+    Journal journal;
+
+    // Without a scene loader service there is no "scene" kind.
+    ResourceFormats::destroy();
+    EXPECT_TRUE(ResourceFormats::instance()->formats("scene").isEmpty());
+
+    // A manager with no loader reports nothing: still no kind.
+    QSharedPointer<SceneLoaderMgr> empty = ComponentsTable::addComponent(new SceneLoaderMgr({}));
+    ResourceFormats::destroy();
+    EXPECT_TRUE(ResourceFormats::instance()->formats("scene").isEmpty());
+    ComponentsTable::removeComponent(ComponentsTable::instance(), empty);
+    empty.reset();
+
+    QSharedPointer<SceneLoaderMgr> manager = ComponentsTable::addComponent(new SceneLoaderMgr(
+        {new TestLoader(journal, "A", {format("Autodesk FBX", "fbx"), format("Wavefront OBJ", "obj")})}));
+    ResourceFormats::destroy();
+    ResourceFormats* registry = ResourceFormats::instance();
+    QStringList imported;
+    for (const SceneFormat& known : registry->formats("scene"))
+        imported.append(known.name);
+    EXPECT_EQ(imported, (QStringList{"Autodesk FBX", "Wavefront OBJ"}));
+    EXPECT_EQ(registry->exportFormats("scene").size(), 2);
+    EXPECT_EQ(registry->kindOf(format("any", "FBX")), "scene");
+    // The kinds stay in name order: scene between font and svg.
+    const QList<SceneFormat> all = registry->formats(std::string());
+    const qsizetype fbx = all.indexOf(format("Autodesk FBX", "fbx"));
+    EXPECT_GT(fbx, 0);
+    EXPECT_EQ(all.value(fbx + 2).name, "SVG");
+
+    ComponentsTable::removeComponent(ComponentsTable::instance(), manager);
+    manager.reset();
+    ResourceFormats::destroy();
+    EXPECT_EQ(journal.deletedLoaders, 1);
 }

@@ -1,0 +1,237 @@
+// Compositing graph controller growth: building the controller of a
+// generated graph of N blend nodes with about 2N links (node i reads nodes
+// i-1 and i-2, one output node per hundred nodes), then removing every
+// tenth node in one undoable edit, for N = 2,000 and N = 20,000. Neither
+// step may grow quadratically: the time for 20,000 should stay within 12
+// times the time for 2,000.
+//
+// Run: bench_graph_controller                 (Google Benchmark runs, then a summary)
+//      bench_graph_controller --summary-only  (the summary alone)
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "core/CommandManager.h"
+#include "core/ComponentsTable.h"
+#include "data/DataModifierAsync.h"
+#include "data/ModificationContext.h"
+#include "mvxdata/content/CompNode.h"
+#include "mvxdata/content/GraphOutput.h"
+#include "mvxdata/content/Graph.h"
+#include "mvxdata/content/Package.h"
+#include "mvxdatacontrol/graph/CompGraphController.h"
+#include "mvxdatacontrol/graph/GraphEdits.h"
+#include "mvxdatacontrol/graph/NodeRemoval.h"
+#include "mvxdatacontrol/package/PackagesListManager.h"
+
+#include "bench/support/BenchSupport.h"
+
+namespace {
+
+using Ptv::MVXData::Content::CompNode;
+using Ptv::MVXData::Content::Graph;
+using Ptv::MVXData::Content::Package;
+using Ptv::MVXDataControl::CompGraphController;
+using Ptv::MVXDataControl::PackagesListManager;
+
+/// The services of a packages list, registered while it lives.
+class GraphServices
+{
+public:
+    GraphServices()
+    {
+        commands = add(new Ptv::Core::CommandManager());
+        modifier = add(new Ptv::Data::DataModifierAsync(commands));
+        packages = add(new PackagesListManager());
+    }
+    ~GraphServices()
+    {
+        packages.reset();
+        auto* record = Ptv::Core::ComponentsTable::instance();
+        for (auto it = m_components.crbegin(); it != m_components.crend(); ++it)
+            Ptv::Core::ComponentsTable::removeComponent(record, *it);
+    }
+
+    QSharedPointer<Ptv::Core::CommandManager> commands;
+    QSharedPointer<Ptv::Data::DataModifierAsync> modifier;
+    QSharedPointer<PackagesListManager> packages;
+
+private:
+    template <typename T>
+    QSharedPointer<T> add(T* object)
+    {
+        QSharedPointer<T> shared = Ptv::Core::ComponentsTable::addComponent<T>(object);
+        m_components.append(qSharedPointerCast<QObject>(shared));
+        return shared;
+    }
+    QList<QSharedPointer<QObject>> m_components;
+};
+
+void addConnection(CompNode& node, const char* identifier, unsigned source)
+{
+    auto* connection = new Ptv::MVXData::Content::Connection;
+    connection->identifier.setValueNoHistory(identifier);
+    connection->connRef.setValueNoHistory(source);
+    node.connections.pushBackNoHistory(connection);
+}
+
+/// A graph of n nodes: blends reading the two nodes before them, and an
+/// output node (with its graph output) after every hundredth blend.
+Graph* makeGraph(int n)
+{
+    auto* graph = new Graph;
+    graph->identifier.setValueNoHistory("generated");
+    graph->uid.setValueNoHistory(1);
+    unsigned uid = 1000;
+    for (int i = 0; i < n; ++i, ++uid) {
+        auto* node = new CompNode;
+        node->uid.setValueNoHistory(uid);
+        auto* output = new Ptv::MVXData::Content::CompOutput;
+        output->uid.setValueNoHistory(uid + 1000000);
+        output->compType.setValueNoHistory(1);
+        node->compOutputs.pushBackNoHistory(output);
+        if (i % 100 == 99) {
+            auto* bridge = new Ptv::MVXData::Content::CompOutputBridge;
+            bridge->output.setValueNoHistory(uid);
+            node->compImplementation.setNoHistory(bridge);
+            addConnection(*node, "inputNodeOutput", uid - 1);
+            auto* graphOutput = new Ptv::MVXData::Content::GraphOutput;
+            graphOutput->identifier.setValueNoHistory("out" + std::to_string(i));
+            graphOutput->uid.setValueNoHistory(uid);
+            graph->graphOutputs.pushBackNoHistory(graphOutput);
+        } else {
+            auto* filter = new Ptv::MVXData::Content::CompFilter;
+            filter->filter.setValueNoHistory("blend");
+            node->compImplementation.setNoHistory(filter);
+            if (i >= 1)
+                addConnection(*node, "source", uid - 1);
+            if (i >= 2)
+                addConnection(*node, "destination", uid - 2);
+        }
+        graph->compNodes.pushBackNoHistory(node);
+    }
+    return graph;
+}
+
+struct Times
+{
+    double build = 0;
+    double removal = 0;
+    /// Part of the removal spent in the edit itself (the data changes); the
+    /// rest is the commit: messages delivered, controllers following.
+    double removalEdit = 0;
+};
+
+/// Builds the controller of a generated graph of n nodes, then removes
+/// every tenth node in one edit; answers the seconds of both steps.
+Times buildAndRemove(int n)
+{
+    QTemporaryDir folder;
+    GraphServices services;
+    auto* package = new Package;
+    package->identifier.setValueNoHistory("generated");
+    Graph* graph = makeGraph(n);
+    package->content.pushBackNoHistory(graph);
+    Ptv::MVXDataControl::PackageToLoad record;
+    record.path = folder.filePath(QStringLiteral("generated.mvx"));
+    record.package = package;
+    services.packages->registerPackages({record});
+
+    Times times;
+    auto start = std::chrono::steady_clock::now();
+    CompGraphController* controller = CompGraphController::fromGraphBox(CompGraphController::GraphBox(graph));
+    times.build = Ptv::Bench::secondsSince(start);
+    const std::size_t links = controller->linkCount();
+
+    Ptv::MVXDataControl::ObjectBoxList doomed;
+    int index = 0;
+    for (Ptv::Data::BaseObject* node : graph->compNodes) {
+        if (index++ % 10 == 0)
+            doomed.emplace_back(node);
+    }
+    start = std::chrono::steady_clock::now();
+    Ptv::MVXDataControl::GraphEdits::run(
+        [graph, &doomed, &times](Ptv::Data::ModificationContext& context) {
+            const auto editStart = std::chrono::steady_clock::now();
+            Ptv::MVXDataControl::removeGraphObjectsChange(context, *graph, doomed, false);
+            times.removalEdit = Ptv::Bench::secondsSince(editStart);
+            return true;
+        },
+        QStringLiteral("Remove Nodes"));
+    times.removal = Ptv::Bench::secondsSince(start);
+    const int expected = n - (n + 9) / 10;
+    if (controller->getNodeControllers().size() != expected || links < std::size_t(n))
+        std::fprintf(stderr, "%lld node controllers (expected %d), %zu links\n",
+                     static_cast<long long>(controller->getNodeControllers().size()), expected, links);
+    return times;
+}
+
+void BM_BuildGraphController(benchmark::State& state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(buildAndRemove(int(state.range(0))).build);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_BuildGraphController)->Arg(2000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_RemoveEveryTenthNode(benchmark::State& state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(buildAndRemove(int(state.range(0))).removal);
+    state.SetItemsProcessed(state.iterations() * state.range(0) / 10);
+}
+BENCHMARK(BM_RemoveEveryTenthNode)->Arg(2000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+/// Best of three runs at both sizes, and their ratios.
+void summary()
+{
+    auto best = [](int n) {
+        Times result = buildAndRemove(n);
+        for (int i = 0; i < 2; ++i) {
+            const Times run = buildAndRemove(n);
+            result.build = std::min(result.build, run.build);
+            if (run.removal < result.removal) {
+                result.removal = run.removal;
+                result.removalEdit = run.removalEdit;
+            }
+        }
+        return result;
+    };
+    const Times small = best(2000);
+    const Times large = best(20000);
+    std::printf("%-26s N=2000: %8.1f ms   N=20000: %8.1f ms   ratio %.1f (limit 12)\n", "build controller",
+                small.build * 1000, large.build * 1000, large.build / small.build);
+    std::printf("%-26s N=2000: %8.1f ms   N=20000: %8.1f ms   ratio %.1f (limit 12)\n", "remove every tenth node",
+                small.removal * 1000, large.removal * 1000, large.removal / small.removal);
+    std::printf("%-26s N=2000: %8.1f ms   N=20000: %8.1f ms   ratio %.1f\n", "  of which the data edit",
+                small.removalEdit * 1000, large.removalEdit * 1000, large.removalEdit / small.removalEdit);
+    const double smallCommit = small.removal - small.removalEdit;
+    const double largeCommit = large.removal - large.removalEdit;
+    std::printf("%-26s N=2000: %8.1f ms   N=20000: %8.1f ms   ratio %.1f\n", "  of which the commit",
+                smallCommit * 1000, largeCommit * 1000, largeCommit / smallCommit);
+    const double smallTotal = small.build + small.removal;
+    const double largeTotal = large.build + large.removal;
+    std::printf("%-26s N=2000: %8.1f ms   N=20000: %8.1f ms   ratio %.1f (limit 12)\n", "both", smallTotal * 1000,
+                largeTotal * 1000, largeTotal / smallTotal);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
+    summary();
+    return 0;
+}

@@ -1,0 +1,288 @@
+#include "mvxdatacontrol/graph/BaseNodeController.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "data/ModificationContext.h"
+#include "mvxdata/content/Connection.h"
+#include "mvxdata/content/Node.h"
+#include "mvxdatacontrol/graph/ConnectionController.h"
+#include "mvxdatacontrol/graph/Connections.h"
+#include "mvxdatacontrol/graph/InputConnectorController.h"
+#include "mvxdatacontrol/graph/InvalidationContext.h"
+#include "mvxdatacontrol/graph/OutputConnectorController.h"
+
+namespace Ptv::MVXDataControl {
+
+namespace {
+
+/// The number of a family member's identifier: 0 for the template itself,
+/// N for "template:N"; -1 when the identifier is not a member or its number
+/// does not read (no digits, or beyond the cap).
+int variadicMemberNumber(const std::string& identifier, const std::string& family)
+{
+    if (identifier == family)
+        return 0;
+    if (identifier.size() <= family.size() + 1 || identifier.compare(0, family.size(), family) != 0 ||
+        identifier[family.size()] != ':')
+        return -1;
+    std::size_t position = family.size() + 1;
+    while (position < identifier.size() && identifier[position] == ' ')
+        ++position;
+    if (position < identifier.size() && identifier[position] == '+')
+        ++position;
+    long long number = 0;
+    bool digits = false;
+    for (; position < identifier.size(); ++position) {
+        const char c = identifier[position];
+        if (c < '0' || c > '9')
+            break;
+        digits = true;
+        number = number * 10 + (c - '0');
+        if (number > BaseNodeController::MaxVariadicCopies)
+            return -1;
+    }
+    return digits ? int(number) : -1;
+}
+
+std::string variadicMemberIdentifier(const std::string& family, int number)
+{
+    return number == 0 ? family : family + ":" + std::to_string(number);
+}
+
+/// The text with its last "0" replaced by the number.
+QString variadicMemberText(const QString& text, int number)
+{
+    const qsizetype zero = text.lastIndexOf(QLatin1Char('0'));
+    if (zero < 0)
+        return text;
+    QString result = text;
+    result.replace(zero, 1, QString::number(number));
+    return result;
+}
+
+} // namespace
+
+BaseNodeController::BaseNodeController(GraphController* graphController, const NodeBox& node)
+    : NodeController(node, graphController)
+    , m_lastInvalidationId(Ptv::Data::ModificationContext::drawModificationNumber())
+{
+    m_layoutListener.connect([this](const Ptv::Data::DataMessage&) { guiLayoutChanged(); });
+    if (Ptv::MVXData::Content::Node* data = getNode().get())
+        data->guiLayout.addListener(m_layoutListener);
+}
+
+BaseNodeController::~BaseNodeController()
+{
+    if (!m_closing && isNodeAlive()) {
+        InvalidationContext context;
+        setLastInvalidationId(context);
+        propagateInvalidation(context);
+        notifyInvalidation(context, 2);
+    }
+}
+
+bool BaseNodeController::isNodeAlive() const
+{
+    Ptv::MVXData::Content::Node* data = getNode().get();
+    return data && data->isAttachedToRoot();
+}
+
+void BaseNodeController::onInputConnectionAdded(Ptv::Data::ModificationContext* context, ConnectionController* link)
+{
+    if (link && link->getOutputConnector() && link->getInputConnector()) {
+        OutputConnectorController* output = link->getOutputConnector();
+        if (BaseNodeController* source = output->getNodeController())
+            updateInputConnectionInfo(source->getResolvedOutputType(output->getIdentifier()),
+                                      link->getInputConnector(), context);
+    }
+    updateVariadicInputConnectors(nullptr);
+}
+
+void BaseNodeController::onInputConnectionRemoved(Ptv::Data::ModificationContext*, ConnectionController* link)
+{
+    updateVariadicInputConnectors(link);
+}
+
+std::optional<BaseNodeController::Routes> BaseNodeController::getPassThroughRouting() const
+{
+    Ptv::MVXData::Content::Node* data = getNode().get();
+    if (!data || !hasGUIConnectionList(*data))
+        return std::nullopt;
+    const auto& inputs = getInputConnectorControllers();
+    const auto& outputs = getOutputConnectorControllers();
+    if (inputs.size() != 1 || outputs.size() != 1)
+        return std::nullopt;
+    if (inputs.front()->getConnectionInfo() != outputs.front()->getConnectionInfo())
+        return std::nullopt;
+    return Routes{{inputs.front()->getIdentifier(), outputs.front()->getOutputUid()}};
+}
+
+void BaseNodeController::onInvalidated(const InvalidationContext& context)
+{
+    invalidated(context);
+}
+
+void BaseNodeController::updateInputConnectionInfo(const ConnectorTypeRecord&, InputConnectorController*,
+                                                   Ptv::Data::ModificationContext*)
+{
+}
+
+void BaseNodeController::onConnectedOutputTypeChanged(const ConnectorTypeRecord&, Ptv::Data::ModificationContext*)
+{
+}
+
+void BaseNodeController::propagateOutputType(Ptv::Data::ModificationContext* context)
+{
+    const ConnectorTypeRecord record = getResolvedOutputType("unique_filter_output");
+    for (OutputConnectorController* output : getOutputConnectorControllers()) {
+        for (InputConnectorController* input : output->getConnectedInputs()) {
+            BaseNodeController* owner = input->getNodeController();
+            if (!owner)
+                continue;
+            const std::string& identifier = input->getIdentifier();
+            if ((owner->getInputType(identifier).typeFlags & record.typeFlags) == 0)
+                continue;
+            if (owner->hasVariableType(identifier))
+                owner->setInputConnectionInfo(identifier, record);
+            if (owner->followsNodeType(identifier))
+                owner->onConnectedOutputTypeChanged(record, context);
+        }
+    }
+}
+
+// ---- Invalidation -----------------------------------------------------------
+
+void BaseNodeController::invalidate()
+{
+    if (!isNodeAlive())
+        return;
+    InvalidationContext context;
+    setLastInvalidationId(context);
+    propagateInvalidation(context);
+    notifyInvalidation(context, 2);
+}
+
+void BaseNodeController::propagateInvalidation(const InvalidationContext& context)
+{
+    if (!isNodeAlive() || isReachedInPass(context))
+        return;
+    ReachedPass& reached = m_reachedPasses[context.getOrigin()];
+    reached.origin = context.getOriginBox();
+    reached.id = context.getId();
+    onInvalidated(context);
+}
+
+bool BaseNodeController::isReachedInPass(const InvalidationContext& context) const
+{
+    const Ptv::Data::BaseObject* origin = context.getOrigin();
+    const auto found = m_reachedPasses.find(origin);
+    if (found == m_reachedPasses.end())
+        return false;
+    // An entry left by an origin that has died says nothing about a new
+    // object that happens to live at the same address.
+    if (origin && found->second.origin.get() != origin)
+        return false;
+    return found->second.id >= context.getId();
+}
+
+void BaseNodeController::setLastInvalidationId(const InvalidationContext& context)
+{
+    m_lastInvalidationId = context.getId();
+}
+
+bool BaseNodeController::isInvalidatedIn(const InvalidationContext& context) const
+{
+    return m_lastInvalidationId >= context.getId();
+}
+
+std::vector<BaseNodeController*> BaseNodeController::downstreamNodeControllers() const
+{
+    std::vector<BaseNodeController*> result;
+    for (OutputConnectorController* output : getOutputConnectorControllers()) {
+        for (ConnectorController* linked : output->getConnectedNodes()) {
+            if (BaseNodeController* owner = linked->getNodeController())
+                result.push_back(owner);
+        }
+    }
+    return result;
+}
+
+void BaseNodeController::notifyInvalidation(const InvalidationContext& context, int kind)
+{
+    std::vector<BaseNodeController*> stack = downstreamNodeControllers();
+    if (stack.empty())
+        return;
+    // Most walks stop after a few nodes (those already reached in the pass):
+    // the visited set grows as needed.
+    std::unordered_set<BaseNodeController*> visited;
+    while (!stack.empty()) {
+        BaseNodeController* node = stack.back();
+        stack.pop_back();
+        if (!visited.insert(node).second)
+            continue;
+        const bool stale = (kind & 1) && node->m_lastInvalidationId < context.getId();
+        if ((kind & 2) && !node->isReachedInPass(context)) {
+            if (stale)
+                node->m_lastInvalidationId = context.getId();
+            node->propagateInvalidation(context);
+        } else if (stale) {
+            node->m_lastInvalidationId = context.getId();
+        } else {
+            continue;
+        }
+        for (BaseNodeController* next : node->downstreamNodeControllers())
+            stack.push_back(next);
+    }
+}
+
+// ---- Variadic families ----------------------------------------------------
+
+void BaseNodeController::addVariadicInputConnector(InputConnectorController* templateInput)
+{
+    insertInputConnectorController(templateInput, -1);
+    m_families[templateInput->getIdentifier()] = 1;
+    updateVariadicInputConnectors(nullptr);
+}
+
+void BaseNodeController::updateVariadicInputConnectors(ConnectionController* removedLink)
+{
+    Ptv::MVXData::Content::Node* data = getNode().get();
+    if (!data || !data->isAttachedToRoot() || m_families.empty())
+        return;
+    const std::vector<Ptv::MVXData::Content::Connection*> connections = collectNodeConnections(*data);
+    for (auto& [family, count] : m_families) {
+        InputConnectorController* templateInput = getInputConnectorController(family);
+        int highest = -1;
+        for (const Ptv::MVXData::Content::Connection* connection : connections)
+            highest = std::max(highest, variadicMemberNumber(connection->identifier.value(), family));
+        if (templateInput) {
+            for (int i = 1; i <= highest + 1; ++i) {
+                const std::string identifier = variadicMemberIdentifier(family, i);
+                if (getInputConnectorController(identifier))
+                    continue;
+                auto* copy = new InputConnectorController(this, identifier);
+                copy->setLabel(variadicMemberText(templateInput->getLabel(), i));
+                copy->setDescription(variadicMemberText(templateInput->getDescription(), i));
+                insertInputConnectorController(copy, getInputConnectorIndex(family) + i);
+                if (OutputConnectorController* output = copy->getConnectedOutputConnector()) {
+                    if (BaseNodeController* source = output->getNodeController())
+                        copy->setConnectionInfo(source->getResolvedOutputType(output->getIdentifier()));
+                }
+            }
+        }
+        if (removedLink) {
+            for (int i = count - 1; i >= highest + 2; --i) {
+                if (InputConnectorController* surplus = getInputConnectorController(variadicMemberIdentifier(family, i))) {
+                    removeInputConnectorController(surplus);
+                    delete surplus;
+                }
+            }
+        }
+        count = std::max(count, highest + 2);
+        if (removedLink)
+            count = highest + 2;
+    }
+}
+
+} // namespace Ptv::MVXDataControl

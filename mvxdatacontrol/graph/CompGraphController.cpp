@@ -1,0 +1,853 @@
+#include "mvxdatacontrol/graph/CompGraphController.h"
+
+#include <unordered_map>
+
+#include <QCoreApplication>
+
+#include "core/ApplicationSettings.h"
+#include "core/ComponentsTable.h"
+#include "core/ISettings.h"
+#include "data/AttachedListener.h"
+#include "data/ChildChangeReplay.h"
+#include "data/DataMessage.h"
+#include "data/FindParent.h"
+#include "data/ModificationContext.h"
+#include "data/ModificationEndHooks.h"
+#include "mvxdata/content/CompNode.h"
+#include "mvxdata/content/ConstantValues.h"
+#include "mvxdata/content/FxMapGraph.h"
+#include "mvxdata/content/FxMapNode.h"
+#include "mvxdata/content/Graph.h"
+#include "mvxdata/content/PackagesList.h"
+#include "mvxdata/desc/Filter.h"
+#include "mvxdata/desc/Filters.h"
+#include "mvxdata/desc/FiltersEnum.h"
+#include "mvxdatacontrol/data/DataController.h"
+#include "mvxdatacontrol/data/DataTools.h"
+#include "mvxdatacontrol/data/UrlTools.h"
+#include "mvxdatacontrol/graph/AttributesController.h"
+#include "mvxdatacontrol/graph/CompFilterNodeController.h"
+#include "mvxdatacontrol/graph/CompFilterPassthroughNodeController.h"
+#include "mvxdatacontrol/graph/CompFilterValueProcessorNodeController.h"
+#include "mvxdatacontrol/graph/CompInputNodeController.h"
+#include "mvxdatacontrol/graph/CompInstanceNodeController.h"
+#include "mvxdatacontrol/graph/CompOutputNodeController.h"
+#include "mvxdatacontrol/graph/GraphControllerListener.h"
+#include "mvxdatacontrol/graph/GraphEdits.h"
+#include "mvxdatacontrol/graph/InvalidationContext.h"
+#include "mvxdatacontrol/graph/NodeRemoval.h"
+#include "mvxdatacontrol/graph/OptionsController.h"
+#include "mvxdatacontrol/graph/UVTileUsageRecorder.h"
+#include "mvxdatacontrol/io/DataDescAccessor.h"
+#include "mvxdatacontrol/params/EntryInputController.h"
+#include "mvxdatacontrol/params/InputsController.h"
+#include "mvxdatacontrol/params/OutputController.h"
+#include "mvxdatacontrol/params/PresetController.h"
+#include "mvxdatacontrol/params/TweakInputController.h"
+
+namespace Ptv::MVXDataControl {
+
+using Ptv::MVXData::Content::CompNode;
+using Ptv::MVXData::Content::Graph;
+using Ptv::MVXData::Content::GraphOutput;
+using Ptv::MVXData::Content::ParamInput;
+using Ptv::MVXData::Content::Preset;
+using Ptv::MVXData::Content::RootOutput;
+
+namespace {
+
+QString compGraphText(const char* text)
+{
+    return QCoreApplication::translate("Ptv::MVXDataControl::CompGraphController", text);
+}
+
+/// Controllers being built, so that a lookup from inside the construction
+/// finds the one under way instead of building a second one.
+std::unordered_map<const Graph*, CompGraphController*>& compGraphsUnderConstruction()
+{
+    static std::unordered_map<const Graph*, CompGraphController*> building;
+    return building;
+}
+
+/// The tile a graph counts as a user of: its own, or (0, 0) for none or all.
+Ptv::Core::UVTileCoordinate recordedTile(const Ptv::Core::UVTileCoordinate& tile)
+{
+    if (tile == Ptv::Core::UVTileCoordinate::undefined || tile == Ptv::Core::UVTileCoordinate::allTiles)
+        return {0, 0};
+    return tile;
+}
+
+} // namespace
+
+CompGraphController* CompGraphController::fromGraphBox(const GraphBox& graph)
+{
+    Graph* data = graph.get();
+    if (!data)
+        return nullptr;
+    const auto building = compGraphsUnderConstruction().find(data);
+    if (building != compGraphsUnderConstruction().end())
+        return building->second;
+    auto* listener = Ptv::Data::findOrAttachListener<GraphControllerListener>(data, [&graph] {
+        return new GraphControllerListener(std::make_unique<CompGraphController>(graph));
+    });
+    return dynamic_cast<CompGraphController*>(listener->getController());
+}
+
+CompGraphController::CompGraphController(const GraphBox& graph)
+    : m_graph(graph)
+    , m_alive(std::make_shared<bool>(true))
+{
+    Graph* data = graph.get();
+    if (!data)
+        return;
+    compGraphsUnderConstruction()[data] = this;
+    m_attributes = std::make_unique<AttributesController>(
+        Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Attributes>(&data->attributes));
+    m_lastInvalidationId = Ptv::Data::ModificationContext::drawModificationNumber();
+
+    m_inputs = InputsController::getFromGraph(InputsController::InputsBox(&data->paramInputs));
+    if (m_inputs) {
+        m_inputs->inputInserted.connect(
+            boost::signals2::signal<void(std::uint32_t)>::slot_type(&CompGraphController::watchInput, this, boost::placeholders::_1)
+                .track_foreign(m_alive));
+        for (int i = 0; i < m_inputs->getInputCount(); ++i)
+            watchInput(std::uint32_t(i));
+    }
+
+    m_parametersBridge.connect([this](const Ptv::Data::DataMessage&) {
+        invalidateAllNodes();
+        parametersChanged();
+    });
+    m_nodesBridge.connect(this, &CompGraphController::onNodesChanged);
+    m_outputsBridge.connect(this, &CompGraphController::onOutputsChanged);
+    m_presetsBridge.connect(this, &CompGraphController::onPresetsChanged);
+    m_rootOutputsBridge.connect(this, &CompGraphController::onRootOutputsChanged);
+    m_primaryInputBridge.connect(
+        [this](const Ptv::Data::DataMessage&) { primaryInputChanged(getPrimaryInputController()); });
+    data->baseParameters.addListener(m_parametersBridge);
+    data->compNodes.addListener(m_nodesBridge);
+    data->graphOutputs.addListener(m_outputsBridge);
+    data->presets.addListener(m_presetsBridge);
+    data->root.rootOutputs.addListener(m_rootOutputsBridge);
+    data->primaryInput.addListener(m_primaryInputBridge);
+
+    m_options = std::make_unique<OptionsController>(
+        Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Options>(&data->options));
+    m_options->optionChanged.connect(
+        [this](const QString& name, const QVariant& value) { onOptionChanged(name, value); });
+
+    replayPresets(nullptr);
+    replayOutputs(nullptr);
+    outputsChanged();
+    replayRootOutputs(nullptr);
+    syncNodeControllers(nullptr, nullptr);
+    clearAddedNodeControllers();
+
+    m_attributes->changed.connect([this] {
+        if (!isNodeListEmpty())
+            invalidateAllNodes();
+        attributesChanged();
+    });
+    m_identifierBridge.connect([this](const Ptv::Data::DataMessage&) { identifierChanged(); });
+    m_labelBridge.connect([this](const Ptv::Data::DataMessage&) { labelChanged(); });
+    data->identifier.addListener(m_identifierBridge);
+    data->attributes.label.addListener(m_labelBridge);
+
+    m_uvTile = getUVTile();
+    if (const auto recorder = Ptv::Core::ComponentsTable::getComponent<UVTileUsageRecorder>())
+        recorder->useTile(recordedTile(m_uvTile));
+    loadThumbnailMode();
+    compGraphsUnderConstruction().erase(data);
+}
+
+CompGraphController::~CompGraphController()
+{
+    *m_alive = false;
+    if (const auto recorder = Ptv::Core::ComponentsTable::getComponent<UVTileUsageRecorder>())
+        recorder->releaseTile(recordedTile(m_uvTile));
+    if (Graph* data = m_graph.get())
+        compGraphsUnderConstruction().erase(data);
+    flushPendingDeletions();
+    m_options.reset();
+    for (PresetController* preset : m_presetControllers)
+        delete preset;
+    m_presetControllers.clear();
+    for (OutputController* output : m_outputControllers)
+        delete output;
+    m_outputControllers.clear();
+    m_rootOutputs.clear();
+    m_attributes.reset();
+    m_inputs.reset();
+}
+
+bool CompGraphController::isNodeListEmpty() const
+{
+    return getNodeControllers().isEmpty();
+}
+
+// ---- Node controllers ---------------------------------------------------------------
+
+NodeController* CompGraphController::createNodeController(CompNode* node, int position,
+                                                          std::vector<CompNode*>& created)
+{
+    const CompNodeController::CompNodeBox box(node);
+    Ptv::Data::BaseObject* implementation = node->compImplementation.child();
+    CompNodeController* controller = nullptr;
+    if (auto* filter = dynamic_cast<Ptv::MVXData::Content::CompFilter*>(implementation)) {
+        DataDescAccessor* library = DataDescAccessor::instance();
+        const auto description = library && library->getFilters()
+                                      ? library->getFilters()->getFilter(filter->filter.value())
+                                      : std::shared_ptr<Ptv::MVXData::Desc::Filter>();
+        const int kind = description ? int(description->kind) : -1;
+        if (kind == Ptv::MVXData::Desc::FILTER_VALUEPROCESSOR)
+            controller = new CompFilterValueProcessorNodeController(box, this);
+        else if (kind == Ptv::MVXData::Desc::FILTER_PASSTHROUGH)
+            controller = new CompFilterPassthroughNodeController(box, this);
+        else
+            controller = new CompFilterNodeController(box, this);
+    } else if (dynamic_cast<Ptv::MVXData::Content::CompInstance*>(implementation)) {
+        controller = new CompInstanceNodeController(box, this);
+    } else if (dynamic_cast<Ptv::MVXData::Content::CompOutputBridge*>(implementation)) {
+        auto* output = new CompOutputNodeController(box, this);
+        output->invalidated.connect([this](const InvalidationContext& context) { outputNodeInvalidated(context); });
+        controller = output;
+    } else if (dynamic_cast<Ptv::MVXData::Content::CompInputBridge*>(implementation)) {
+        controller = new CompInputNodeController(box, this);
+    } else {
+        // No implementation: a controller without connectors keeps the
+        // node's place.
+        controller = new CompFilterNodeController(box, this);
+    }
+    insertNodeController(controller, position);
+    created.push_back(node);
+    return controller;
+}
+
+void CompGraphController::releaseNodeController(int position)
+{
+    if (position < 0 || position >= int(getNodeControllers().size()))
+        return;
+    NodeController* controller = getNodeControllers().at(position);
+    removeNodeControllerAt(position);
+    // Other listeners of the running delivery (link controllers among them)
+    // may still reach the controller: it is deleted once the modification
+    // has ended.
+    m_pendingDeletion.push_back(controller);
+    if (m_pendingDeletion.size() == 1) {
+        std::weak_ptr<bool> alive = m_alive;
+        Ptv::Data::ModificationEndHooks::defer([this, alive] {
+            if (const auto living = alive.lock(); living && *living)
+                flushPendingDeletions();
+        });
+    }
+}
+
+void CompGraphController::flushPendingDeletions()
+{
+    std::vector<NodeController*> pending;
+    pending.swap(m_pendingDeletion);
+    for (NodeController* controller : pending) {
+        if (!*m_alive) {
+            if (auto* base = dynamic_cast<BaseNodeController*>(controller))
+                base->setClosing();
+        }
+        delete controller;
+    }
+}
+
+void CompGraphController::syncNodeControllers(Ptv::Data::ModificationContext* context,
+                                              const Ptv::Data::ChildChangeList* changes)
+{
+    Graph* data = m_graph.get();
+    if (!data)
+        return;
+    std::vector<CompNode*> created;
+    Ptv::Data::ChildChangeReplay::ChildCursor nodes(data->compNodes);
+    Ptv::Data::ChildChangeReplay::Steps steps;
+    steps.insert = [this, &nodes, &created](std::size_t at, std::size_t content) {
+        if (auto* node = dynamic_cast<CompNode*>(nodes.at(content)))
+            createNodeController(node, int(at), created);
+    };
+    steps.remove = [this](std::size_t at) { releaseNodeController(int(at)); };
+    if (changes)
+        Ptv::Data::ChildChangeReplay::replay(*changes, steps);
+    else
+        Ptv::Data::ChildChangeReplay::insertAll(data->compNodes.size(), steps);
+    for (CompNode* node : created)
+        addConnections(context, node->connections, node->uid.value());
+}
+
+void CompGraphController::onNodesChanged(const Ptv::Data::DataMessage& message)
+{
+    syncNodeControllers(message.context, &message.changes);
+    clearAddedNodeControllers();
+}
+
+// ---- Mirrors of outputs, presets and root outputs -------------------------------
+
+void CompGraphController::replayOutputs(const Ptv::Data::ChildChangeList* changes)
+{
+    Graph* data = m_graph.get();
+    if (!data)
+        return;
+    Ptv::Data::ChildChangeReplay::ChildCursor outputs(data->graphOutputs);
+    Ptv::Data::ChildChangeReplay::Steps steps;
+    steps.insert = [this, &outputs](std::size_t at, std::size_t content) {
+        auto* output = static_cast<GraphOutput*>(outputs.at(content));
+        m_outputControllers.insert(m_outputControllers.begin() + std::ptrdiff_t(at),
+                                   new OutputController(OutputController::OutputBox(output)));
+        outputInserted(at);
+    };
+    steps.remove = [this](std::size_t at) {
+        outputRemoved(at);
+        delete m_outputControllers[at];
+        m_outputControllers.erase(m_outputControllers.begin() + std::ptrdiff_t(at));
+    };
+    steps.move = [this](std::size_t from, std::size_t to) {
+        OutputController* output = m_outputControllers[from];
+        m_outputControllers.erase(m_outputControllers.begin() + std::ptrdiff_t(from));
+        m_outputControllers.insert(m_outputControllers.begin() + std::ptrdiff_t(to), output);
+        outputMoved(from, to);
+    };
+    if (changes)
+        Ptv::Data::ChildChangeReplay::replay(*changes, steps);
+    else
+        Ptv::Data::ChildChangeReplay::insertAll(data->graphOutputs.size(), steps);
+}
+
+void CompGraphController::replayPresets(const Ptv::Data::ChildChangeList* changes)
+{
+    Graph* data = m_graph.get();
+    if (!data)
+        return;
+    Ptv::Data::ChildChangeReplay::ChildCursor presets(data->presets);
+    Ptv::Data::ChildChangeReplay::Steps steps;
+    steps.insert = [this, &presets](std::size_t at, std::size_t content) {
+        auto* preset = static_cast<Preset*>(presets.at(content));
+        m_presetControllers.insert(m_presetControllers.begin() + std::ptrdiff_t(at),
+                                   new PresetController(PresetController::PresetBox(preset)));
+        presetInserted(at);
+    };
+    steps.remove = [this](std::size_t at) {
+        presetRemoved(at);
+        delete m_presetControllers[at];
+        m_presetControllers.erase(m_presetControllers.begin() + std::ptrdiff_t(at));
+    };
+    steps.move = [this](std::size_t from, std::size_t to) {
+        PresetController* preset = m_presetControllers[from];
+        m_presetControllers.erase(m_presetControllers.begin() + std::ptrdiff_t(from));
+        m_presetControllers.insert(m_presetControllers.begin() + std::ptrdiff_t(to), preset);
+        presetMoved(from, to);
+    };
+    if (changes)
+        Ptv::Data::ChildChangeReplay::replay(*changes, steps);
+    else
+        Ptv::Data::ChildChangeReplay::insertAll(data->presets.size(), steps);
+}
+
+void CompGraphController::replayRootOutputs(const Ptv::Data::ChildChangeList* changes)
+{
+    Graph* data = m_graph.get();
+    if (!data)
+        return;
+    Ptv::Data::ChildChangeReplay::ChildCursor roots(data->root.rootOutputs);
+    Ptv::Data::ChildChangeReplay::Steps steps;
+    steps.insert = [this, &roots](std::size_t at, std::size_t content) {
+        auto* root = static_cast<RootOutput*>(roots.at(content));
+        m_rootOutputs.insert(m_rootOutputs.begin() + std::ptrdiff_t(at), Ptv::Data::DataPointerBox<RootOutput>(root));
+    };
+    steps.remove = [this](std::size_t at) { m_rootOutputs.erase(m_rootOutputs.begin() + std::ptrdiff_t(at)); };
+    steps.move = [this](std::size_t from, std::size_t to) {
+        const Ptv::Data::DataPointerBox<RootOutput> root = m_rootOutputs[from];
+        m_rootOutputs.erase(m_rootOutputs.begin() + std::ptrdiff_t(from));
+        m_rootOutputs.insert(m_rootOutputs.begin() + std::ptrdiff_t(to), root);
+    };
+    if (changes)
+        Ptv::Data::ChildChangeReplay::replay(*changes, steps);
+    else
+        Ptv::Data::ChildChangeReplay::insertAll(data->root.rootOutputs.size(), steps);
+}
+
+void CompGraphController::onOutputsChanged(const Ptv::Data::DataMessage& message)
+{
+    replayOutputs(&message.changes);
+    outputsChanged();
+}
+
+void CompGraphController::onPresetsChanged(const Ptv::Data::DataMessage& message)
+{
+    replayPresets(&message.changes);
+}
+
+void CompGraphController::onRootOutputsChanged(const Ptv::Data::DataMessage& message)
+{
+    replayRootOutputs(&message.changes);
+}
+
+// ---- Graph-level changes -------------------------------------------------------
+
+void CompGraphController::invalidateAllNodes()
+{
+    InvalidationContext context;
+    m_lastInvalidationId = context.getId();
+    const QList<NodeController*> nodes = getNodeControllers();
+    for (NodeController* node : nodes) {
+        if (auto* base = dynamic_cast<BaseNodeController*>(node))
+            base->setLastInvalidationId(context);
+    }
+    for (NodeController* node : nodes) {
+        if (auto* base = dynamic_cast<BaseNodeController*>(node))
+            base->propagateInvalidation(context);
+    }
+}
+
+void CompGraphController::onOptionChanged(const QString& name, const QVariant& value)
+{
+    if (name == QLatin1String("uvTile")) {
+        const Ptv::Core::UVTileCoordinate tile = getUVTile();
+        if (!(tile == m_uvTile)) {
+            invalidateAllNodes();
+            if (const auto recorder = Ptv::Core::ComponentsTable::getComponent<UVTileUsageRecorder>()) {
+                recorder->releaseTile(recordedTile(m_uvTile));
+                recorder->useTile(recordedTile(tile));
+            }
+            m_uvTile = tile;
+            uvTileChanged();
+        }
+    } else if (name == QLatin1String("defaultParentSize")) {
+        invalidateAllNodes();
+    }
+    optionChanged(name, value);
+}
+
+void CompGraphController::watchInput(std::uint32_t position)
+{
+    auto* tweak = m_inputs ? dynamic_cast<TweakInputController*>(m_inputs->getInputController(int(position))) : nullptr;
+    if (!tweak)
+        return;
+    const std::uint32_t uid = tweak->getUid();
+    tweak->valueChanged.connect(boost::signals2::signal<void(const boost::any&)>::slot_type(
+                                    [this, uid](const boost::any&) { onInputValueChanged(uid); })
+                                    .track_foreign(m_alive));
+}
+
+void CompGraphController::onInputValueChanged(std::uint32_t uid)
+{
+    TweakInputController* input = m_inputs ? m_inputs->findInputByUid(uid) : nullptr;
+    if (!input)
+        return;
+    invalidateAllNodes();
+    inputChanged(input);
+}
+
+Ptv::Core::UVTileCoordinate CompGraphController::getUVTile() const
+{
+    if (!m_options)
+        return Ptv::Core::UVTileCoordinate::undefined;
+    const QVariant option = m_options->getOption(QStringLiteral("uvTile"), QString());
+    return Ptv::Core::UVTileCoordinate::fromString(option.toString().toStdString());
+}
+
+void CompGraphController::loadThumbnailMode()
+{
+    // Read only: building a controller leaves the user's settings alone.
+    m_thumbnailMode = 0;
+    const QSharedPointer<Ptv::Core::ISettings> settings = Ptv::Core::ApplicationSettings::instance().getSettings();
+    if (!settings)
+        return;
+    settings->beginGroup(QStringLiteral("session/graph/thumbnail_mode"));
+    const QString mode = settings->value(getGraphUrl()).toString();
+    settings->endGroup();
+    m_thumbnailMode = (mode == QLatin1String("displayed") || mode == QLatin1String("none")) ? 1 : 0;
+}
+
+void CompGraphController::setThumbnailMode(int mode)
+{
+    m_thumbnailMode = mode;
+    const QSharedPointer<Ptv::Core::ISettings> settings = Ptv::Core::ApplicationSettings::instance().getSettings();
+    if (!settings)
+        return;
+    settings->beginGroup(QStringLiteral("session/graph/thumbnail_mode"));
+    settings->setValue(getGraphUrl(), mode != 0 ? QStringLiteral("displayed") : QStringLiteral("all"));
+    settings->endGroup();
+}
+
+// ---- GraphController overrides -------------------------------------------------
+
+QString CompGraphController::getIdentifier() const
+{
+    Graph* data = m_graph.get();
+    return data ? QString::fromStdString(data->identifier.value()) : QString();
+}
+
+QString CompGraphController::getLabel() const
+{
+    return m_attributes ? QString::fromStdString(m_attributes->getLabel()) : QString();
+}
+
+QString CompGraphController::getDescription() const
+{
+    return m_attributes ? QString::fromStdString(m_attributes->getDescription()) : QString();
+}
+
+void CompGraphController::setIdentifier(const QString& identifier)
+{
+    Graph* data = m_graph.get();
+    if (!data)
+        return;
+    const std::string valid =
+        DataTools::getValidIdentifier(DataTools::ObjectBox(static_cast<Ptv::Data::BaseObject*>(data)), identifier)
+            .toStdString();
+    const GraphBox graph = m_graph;
+    GraphEdits::run(
+        [graph, valid](Ptv::Data::ModificationContext& context) {
+            Graph* target = graph.get();
+            if (!target)
+                return false;
+            target->identifier.setValue(context, valid);
+            return true;
+        },
+        compGraphText("Set Graph Identifier"));
+}
+
+void CompGraphController::setLabel(const QString& label)
+{
+    if (label == getLabel() || !m_attributes)
+        return;
+    m_attributes->setLabel(label.toStdString());
+}
+
+bool CompGraphController::isEditable() const
+{
+    const bool editable = !m_options || m_options->getOption(QStringLiteral("isEditable"), QStringLiteral("true"))
+                                                .toString() == QLatin1String("true");
+    return editable && !DataTools::isInCompiledGraph(DataTools::ObjectBox(static_cast<Ptv::Data::BaseObject*>(m_graph.get())));
+}
+
+QString CompGraphController::getGraphUrl() const
+{
+    return UrlTools::getObjectUrl(m_graph.get());
+}
+
+// ---- Queries ----------------------------------------------------------------------
+
+OutputController* CompGraphController::getOutputController(int position) const
+{
+    return position >= 0 && position < int(m_outputControllers.size()) ? m_outputControllers[std::size_t(position)]
+                                                                        : nullptr;
+}
+
+OutputController* CompGraphController::getOutputControllerByUid(std::uint32_t uid) const
+{
+    for (OutputController* output : m_outputControllers) {
+        if (output->getUid() == uid)
+            return output;
+    }
+    return nullptr;
+}
+
+OutputController* CompGraphController::getOutputControllerByIdentifier(const QString& identifier) const
+{
+    for (OutputController* output : m_outputControllers) {
+        if (output->getIdentifier() == identifier)
+            return output;
+    }
+    return nullptr;
+}
+
+PresetController* CompGraphController::findPresetByLabel(const QString& label) const
+{
+    PresetController* found = nullptr;
+    for (PresetController* preset : m_presetControllers) {
+        if (preset->getLabel() == label)
+            found = preset;
+    }
+    return found;
+}
+
+CompOutputNodeController* CompGraphController::findOutputNodeController(const QString& identifier) const
+{
+    for (NodeController* node : getNodeControllers()) {
+        auto* output = dynamic_cast<CompOutputNodeController*>(node);
+        if (output && output->getOutputController() && output->getIdentifier() == identifier)
+            return output;
+    }
+    return nullptr;
+}
+
+CompInputNodeController* CompGraphController::findInputNodeController(const QString& identifier) const
+{
+    for (NodeController* node : getNodeControllers()) {
+        auto* input = dynamic_cast<CompInputNodeController*>(node);
+        if (input && input->getIdentifier() == identifier)
+            return input;
+    }
+    return nullptr;
+}
+
+EntryInputController* CompGraphController::getPrimaryInputController() const
+{
+    Graph* data = m_graph.get();
+    if (!data || !m_inputs)
+        return nullptr;
+    if (data->primaryInput.value() != 0)
+        return m_inputs->findEntryInputByUid(data->primaryInput.value());
+    for (EntryInputController* entry : m_inputs->getEntryInputs()) {
+        if ((entry->getType() == 1 || entry->getType() == 2) && entry->getUid() != 0)
+            return entry;
+    }
+    return nullptr;
+}
+
+// ---- Commands ---------------------------------------------------------------------
+
+template <typename T>
+T* CompGraphController::findAddedNode(std::uint32_t uid) const
+{
+    return uid == 0 ? nullptr : dynamic_cast<T*>(findNodeController(uid));
+}
+
+CompFilterNodeController* CompGraphController::addFilterNode(int filterKind)
+{
+    const GraphBox graph = m_graph;
+    std::uint32_t uid = 0;
+    GraphEdits::run(
+        [graph, filterKind, &uid](Ptv::Data::ModificationContext& context) {
+            Graph* data = graph.get();
+            CompNode* node = data ? DataController::createCompFilterNode(context, *data, filterKind) : nullptr;
+            if (!node)
+                return true;
+            auto* filter = node->compImplementation.childAs<Ptv::MVXData::Content::CompFilter>();
+            if (filterKind == Ptv::MVXData::Desc::FILTER_FXMAPS && filter) {
+                if (auto* fxMap = DataController::createFxMapGraph(context, *filter, std::string())) {
+                    if (auto* root = DataController::createFxMapNode(context, *fxMap, "paramset"))
+                        fxMap->rootNode.setValue(context, root->uid.value());
+                }
+            } else if (filterKind == Ptv::MVXData::Desc::FILTER_CURVE && filter) {
+                bool present = false;
+                for (Ptv::Data::BaseObject* child : filter->parameters)
+                    present = present || static_cast<Ptv::MVXData::Content::Parameter*>(child)->name.value() == "exposecurve";
+                if (!present) {
+                    auto* parameter = new Ptv::MVXData::Content::Parameter;
+                    parameter->name.setValueNoHistory("exposecurve");
+                    auto* exposed = new Ptv::MVXData::Content::ConstantValueBool;
+                    exposed->setValueNoHistory(true);
+                    parameter->paramValue.setNoHistory(exposed);
+                    filter->parameters.pushBack(context, parameter);
+                    if (!node->compOutputs.empty())
+                        static_cast<Ptv::MVXData::Content::CompOutput*>(node->compOutputs.front())
+                            ->compType.setValue(context, 2u);
+                }
+            }
+            uid = node->uid.value();
+            return true;
+        },
+        compGraphText("Add Atomic Node"));
+    return findAddedNode<CompFilterNodeController>(uid);
+}
+
+CompInputNodeController* CompGraphController::addInputNode(const QString& identifier, unsigned int type,
+                                                           const QList<Usage>& usages)
+{
+    const GraphBox graph = m_graph;
+    const QString name = identifier.isEmpty() ? QStringLiteral("input") : identifier;
+    std::uint32_t uid = 0;
+    GraphEdits::run(
+        [graph, name, type, usages, &uid](Ptv::Data::ModificationContext& context) {
+            Graph* data = graph.get();
+            if (!data)
+                return true;
+            ParamInput* input = DataController::createParamInput(context, data->paramInputs, type, true, name, 0,
+                                                                 DataController::AppendIndex);
+            if (!input)
+                return true;
+            DataController::setConstantValue(context, *input, DataController::getValueAsAny(*input));
+            for (const Usage& usage : usages)
+                DataController::createUsage(context, input->usages, usage.name, usage.colorSpace, usage.components);
+            if (CompNode* node = DataController::createInputNode(context, *data, *input, DataController::AppendIndex))
+                uid = node->uid.value();
+            return true;
+        },
+        compGraphText("Add Input Node"));
+    return findAddedNode<CompInputNodeController>(uid);
+}
+
+CompInstanceNodeController* CompGraphController::addInstanceNode(const GraphBox& instanced)
+{
+    const GraphBox graph = m_graph;
+    std::uint32_t uid = 0;
+    GraphEdits::run(
+        [graph, instanced, &uid](Ptv::Data::ModificationContext& context) {
+            Graph* data = graph.get();
+            if (!data)
+                return true;
+            if (CompNode* node = DataController::createInstanceNode(context, *data, instanced))
+                uid = node->uid.value();
+            return true;
+        },
+        compGraphText("Add Instance Node"));
+    return findAddedNode<CompInstanceNodeController>(uid);
+}
+
+CompInstanceNodeController* CompGraphController::addInstanceNode(const QString& url)
+{
+    Graph* data = m_graph.get();
+    auto* root = data ? Ptv::Data::findParent<Ptv::MVXData::Content::PackagesList>(data) : nullptr;
+    if (!root)
+        return nullptr;
+    auto* instanced = dynamic_cast<Graph*>(UrlTools::getBoxesFromUrl(root, url).get());
+    if (!instanced)
+        return nullptr;
+    return addInstanceNode(GraphBox(instanced));
+}
+
+CompOutputNodeController* CompGraphController::addOutputNode(const QString& identifier, unsigned int type,
+                                                             const QList<Usage>& usages)
+{
+    const GraphBox graph = m_graph;
+    const QString name = identifier.isEmpty() ? QStringLiteral("output") : identifier;
+    std::uint32_t uid = 0;
+    GraphEdits::run(
+        [graph, name, type, usages, &uid](Ptv::Data::ModificationContext& context) {
+            Graph* data = graph.get();
+            if (!data)
+                return true;
+            GraphOutput* output =
+                DataController::createGraphOutput(context, *data, name, 0, DataController::AppendIndex);
+            if (!output)
+                return true;
+            output->channels.setValue(context, type);
+            for (const Usage& usage : usages)
+                DataController::createUsage(context, output->usages, usage.name, usage.colorSpace, usage.components);
+            if (CompNode* node =
+                    DataController::createCompOutputBridge(context, *data, *output, DataController::AppendIndex))
+                uid = node->uid.value();
+            return true;
+        },
+        compGraphText("Add Output Node"));
+    return findAddedNode<CompOutputNodeController>(uid);
+}
+
+PresetController* CompGraphController::addPreset(const std::string& label)
+{
+    const GraphBox graph = m_graph;
+    std::string added;
+    bool made = false;
+    GraphEdits::run(
+        [graph, label, &added, &made](Ptv::Data::ModificationContext& context) {
+            Graph* data = graph.get();
+            if (data && DataController::createPreset(context, *data, label)) {
+                added = label;
+                made = true;
+            }
+            return true;
+        },
+        compGraphText("Add Preset"));
+    return made ? findPresetByLabel(QString::fromStdString(added)) : nullptr;
+}
+
+void CompGraphController::removeNode(NodeController* node, bool keepFlow)
+{
+    auto* base = dynamic_cast<BaseNodeController*>(node);
+    if (!base || !base->isNodeAlive())
+        return;
+    const GraphBox graph = m_graph;
+    const auto data = base->getNode();
+    GraphEdits::run(
+        [graph, data, keepFlow](Ptv::Data::ModificationContext& context) {
+            Graph* target = graph.get();
+            if (!target)
+                return true;
+            std::vector<Ptv::Data::DataPointerBox<Ptv::Data::BaseObject>> objects{
+                Ptv::Data::DataPointerBox<Ptv::Data::BaseObject>(data.get())};
+            removeGraphObjectsChange(context, *target, objects, keepFlow);
+            return true;
+        },
+        compGraphText("Remove Node"));
+}
+
+void CompGraphController::removePreset(PresetController* preset)
+{
+    if (!preset)
+        return;
+    const GraphBox graph = m_graph;
+    const auto data = preset->getPreset();
+    GraphEdits::run(
+        [graph, data](Ptv::Data::ModificationContext& context) {
+            Graph* target = graph.get();
+            return target && data.get() && target->presets.eraseObject(context, data.get());
+        },
+        compGraphText("Remove Preset"));
+}
+
+void CompGraphController::removePresetAt(int position)
+{
+    if (position < 0 || position >= int(m_presetControllers.size()))
+        return;
+    removePreset(m_presetControllers[std::size_t(position)]);
+}
+
+void CompGraphController::moveOutput(unsigned int from, unsigned int to)
+{
+    const GraphBox graph = m_graph;
+    GraphEdits::run(
+        [graph, from, to](Ptv::Data::ModificationContext& context) {
+            if (Graph* target = graph.get())
+                target->graphOutputs.move(context, from, std::int32_t(to) - std::int32_t(from));
+            return true;
+        },
+        QString());
+}
+
+void CompGraphController::movePreset(unsigned int from, unsigned int to)
+{
+    const GraphBox graph = m_graph;
+    GraphEdits::run(
+        [graph, from, to](Ptv::Data::ModificationContext& context) {
+            if (Graph* target = graph.get())
+                target->presets.move(context, from, std::int32_t(to) - std::int32_t(from));
+            return true;
+        },
+        QString());
+}
+
+void CompGraphController::setDisableOutputComputation(bool disabled)
+{
+    const GraphBox graph = m_graph;
+    GraphEdits::run(
+        [graph, disabled](Ptv::Data::ModificationContext& context) {
+            if (Graph* target = graph.get())
+                target->root.disabled.setValue(context, disabled);
+            return true;
+        },
+        QCoreApplication::translate("CompGraphController", "Change Disable Output Computation"));
+}
+
+void CompGraphController::setGraphType(const std::string& type)
+{
+    const GraphBox graph = m_graph;
+    GraphEdits::run(
+        [graph, type](Ptv::Data::ModificationContext& context) {
+            if (Graph* target = graph.get())
+                target->graphType.setValue(context, type);
+            return true;
+        },
+        QCoreApplication::translate("CompGraphController", "Set the graph type"));
+}
+
+void CompGraphController::setPrimaryInputEntry(const EntryInputController* entry)
+{
+    if (!entry || entry == getPrimaryInputController())
+        return;
+    const GraphBox graph = m_graph;
+    const std::uint32_t uid = entry->getUid();
+    GraphEdits::run(
+        [graph, uid](Ptv::Data::ModificationContext& context) {
+            if (Graph* target = graph.get())
+                target->primaryInput.setValue(context, uid);
+            return true;
+        },
+        QStringLiteral("Debug: Setting input entry as primary"));
+}
+
+} // namespace Ptv::MVXDataControl

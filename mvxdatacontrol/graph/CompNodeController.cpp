@@ -1,0 +1,494 @@
+#include "mvxdatacontrol/graph/CompNodeController.h"
+
+#include <algorithm>
+
+#include <QCoreApplication>
+
+#include "data/ChildChangeReplay.h"
+#include "data/DataMessage.h"
+#include "data/ModificationContext.h"
+#include "mvxdata/content/CompNode.h"
+#include "mvxdata/content/Graph.h"
+#include "mvxdata/content/Parameter.h"
+#include "mvxdata/desc/DescFlags.h"
+#include "mvxdata/desc/Filter.h"
+#include "mvxdata/desc/FiltersEnum.h"
+#include "mvxdata/desc/Parameter.h"
+#include "mvxdata/desc/ParametersSet.h"
+#include "mvxdatacontrol/graph/CompFilterNodeController.h"
+#include "mvxdatacontrol/graph/CompGraphController.h"
+#include "mvxdatacontrol/graph/CompInputNodeController.h"
+#include "mvxdatacontrol/graph/CompOutputNodeController.h"
+#include "mvxdatacontrol/graph/Connections.h"
+#include "mvxdatacontrol/graph/GraphInstanceContext.h"
+#include "mvxdatacontrol/graph/GraphRenderCacheListener.h"
+#include "mvxdatacontrol/graph/InputConnectorController.h"
+#include "mvxdatacontrol/graph/InvalidationContext.h"
+#include "mvxdatacontrol/graph/OptionsController.h"
+#include "mvxdatacontrol/graph/OutputConnectorController.h"
+
+namespace Ptv::MVXDataControl {
+
+using Ptv::MVXData::Content::CompInputValue;
+using Ptv::MVXData::Content::CompNode;
+using Ptv::MVXData::Content::CompOutput;
+
+CompNodeController::CompNodeController(const CompNodeBox& node, GraphController* graphController)
+    : BaseNodeController(graphController, NodeBox(node))
+{
+    CompNode* data = node.get();
+    m_uidBridge.connect(this, &CompNodeController::onUidChanged);
+    m_outputsBridge.connect([this](const Ptv::Data::DataMessage&) {
+        if (isNodeAlive())
+            invalidateWithKind(3);
+    });
+    m_connectionsBridge.connect([this](const Ptv::Data::DataMessage&) {
+        if (isNodeAlive())
+            invalidateWithKind(3);
+    });
+    m_optionsBridge.connect([this](const Ptv::Data::DataMessage&) { invalidate(); });
+    m_inputValuesBridge.connect(this, &CompNodeController::onInputValuesMessage);
+    m_parametersBridge.connect(this, &CompNodeController::onParametersMessage);
+    m_outputTypeBridge.connect(this, &CompNodeController::onOutputTypeMessage);
+    if (!data)
+        return;
+    data->uid.addListener(m_uidBridge);
+    data->compOutputs.addListener(m_outputsBridge);
+    data->connections.addListener(m_connectionsBridge);
+    data->options.addListener(m_optionsBridge);
+    m_options = std::make_unique<OptionsController>(Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Options>(&data->options));
+    m_options->optionChanged.connect(
+        [this](const QString& name, const QVariant& value) { optionChanged(name, value); });
+
+    // Input values: one connector each, after the description inputs.
+    for (Ptv::Data::BaseObject* child : data->inputValues) {
+        auto* value = static_cast<CompInputValue*>(child);
+        auto* connector = new InputConnectorController(this, value->identifier.value());
+        connector->setLabel(QString::fromStdString(value->identifier.value()));
+        insertValueConnector(connector, -1);
+    }
+    data->inputValues.addListener(m_inputValuesBridge);
+    inputConnectorInserted.connect([this](std::uint64_t index) {
+        // Description inputs stay ahead of the input-value block.
+        const auto& inputs = getInputConnectorControllers();
+        if (m_insertingValue || index >= std::uint64_t(inputs.size()))
+            return;
+        const int block = inputValueCount();
+        const int start = int(inputs.size()) - 1 - block;
+        if (block > 0 && int(index) > start)
+            moveInputConnectorController(inputs.at(qsizetype(index)), start);
+    });
+    if (Ptv::Data::BaseObject* parameters = implementationParameters())
+        parameters->addListener(m_parametersBridge);
+}
+
+CompNodeController::~CompNodeController() = default;
+
+int CompNodeController::inputValueCount() const
+{
+    return m_valueBlock;
+}
+
+void CompNodeController::insertValueConnector(InputConnectorController* connector, int position)
+{
+    m_insertingValue = true;
+    insertInputConnectorController(connector, position);
+    m_insertingValue = false;
+    ++m_valueBlock;
+}
+
+void CompNodeController::watchOutputType()
+{
+    CompNode* data = getCompNode().get();
+    if (data && !data->compOutputs.empty())
+        static_cast<CompOutput*>(data->compOutputs.front())->compType.addListener(m_outputTypeBridge);
+}
+
+Ptv::Data::BaseObject* CompNodeController::implementationParameters() const
+{
+    CompNode* data = getCompNode().get();
+    if (!data)
+        return nullptr;
+    Ptv::Data::BaseObject* implementation = data->compImplementation.child();
+    if (auto* filter = dynamic_cast<Ptv::MVXData::Content::CompFilter*>(implementation))
+        return &filter->parameters;
+    if (auto* instance = dynamic_cast<Ptv::MVXData::Content::CompInstance*>(implementation))
+        return &instance->parameters;
+    if (auto* input = dynamic_cast<Ptv::MVXData::Content::CompInputBridge*>(implementation))
+        return &input->parameters;
+    return nullptr;
+}
+
+CompNodeController::CompNodeBox CompNodeController::getCompNode() const
+{
+    return CompNodeBox(static_cast<CompNode*>(getNode().get()));
+}
+
+CompGraphController* CompNodeController::getCompGraphController() const
+{
+    return dynamic_cast<CompGraphController*>(getGraphController());
+}
+
+void CompNodeController::invalidateWithKind(int kind)
+{
+    InvalidationContext context;
+    setLastInvalidationId(context);
+    propagateInvalidation(context);
+    notifyInvalidation(context, kind);
+}
+
+void CompNodeController::onUidChanged(const Ptv::Data::DataMessage&)
+{
+    if (GraphController* graph = getGraphController())
+        graph->reindexNodeController(this);
+    invalidate();
+}
+
+void CompNodeController::onOutputTypeMessage(const Ptv::Data::DataMessage& message)
+{
+    propagateOutputType(message.context);
+    outputTypeChanged();
+}
+
+void CompNodeController::onParametersMessage(const Ptv::Data::DataMessage& message)
+{
+    if (!isNodeAlive())
+        return;
+    InvalidationContext context;
+    if (isInvalidatedIn(context))
+        return;
+    int kind = 2;
+    auto* list = dynamic_cast<Ptv::Data::ContainerListBase*>(implementationParameters());
+    if (list) {
+        std::size_t position = 0;
+        for (const Ptv::Data::ChildChangeList::Run& run : message.changes) {
+            const bool present = run.type != Ptv::Data::ChildChangeList::Removed &&
+                                 run.type != Ptv::Data::ChildChangeList::MovedAway;
+            if (run.type == Ptv::Data::ChildChangeList::Modified || run.type == Ptv::Data::ChildChangeList::Inserted) {
+                for (int k = 0; k < run.length; ++k) {
+                    auto* parameter = dynamic_cast<Ptv::MVXData::Content::Parameter*>(list->at(position + std::size_t(k)));
+                    const Ptv::MVXData::Desc::Parameter* description =
+                        parameter ? getParameterDesc(parameter->name.value()) : nullptr;
+                    if (description && (description->flags & Ptv::MVXData::Desc::INHERITABLE))
+                        kind = 3;
+                }
+            }
+            if (present)
+                position += std::size_t(run.length);
+        }
+    }
+    setLastInvalidationId(context);
+    propagateInvalidation(context);
+    notifyInvalidation(context, kind);
+}
+
+void CompNodeController::onInputValuesMessage(const Ptv::Data::DataMessage& message)
+{
+    CompNode* data = getCompNode().get();
+    if (!data)
+        return;
+    Ptv::Data::ChildChangeReplay::ChildCursor values(data->inputValues);
+    Ptv::Data::ChildChangeReplay::Steps steps;
+    steps.insert = [this, &values](std::size_t at, std::size_t content) {
+        auto* value = static_cast<CompInputValue*>(values.at(content));
+        if (!value)
+            return;
+        const int start = int(getInputConnectorControllers().size()) - inputValueCount();
+        auto* connector = new InputConnectorController(this, value->identifier.value());
+        connector->setLabel(QString::fromStdString(value->identifier.value()));
+        insertValueConnector(connector, start + int(at));
+    };
+    steps.remove = [this](std::size_t at) {
+        const int start = int(getInputConnectorControllers().size()) - inputValueCount();
+        const int index = start + int(at);
+        if (index < 0 || index >= int(getInputConnectorControllers().size()))
+            return;
+        InputConnectorController* connector = getInputConnectorControllers().at(index);
+        removeInputConnectorController(connector);
+        --m_valueBlock;
+        delete connector;
+    };
+    steps.move = [this](std::size_t from, std::size_t to) {
+        const int start = int(getInputConnectorControllers().size()) - inputValueCount();
+        const int index = start + int(from);
+        if (index < 0 || index >= int(getInputConnectorControllers().size()))
+            return;
+        moveInputConnectorController(getInputConnectorControllers().at(index), start + int(to));
+    };
+    if (message.has(Ptv::Data::MessageKind::ChildrenInserted | Ptv::Data::MessageKind::ChildrenRemoved |
+                    Ptv::Data::MessageKind::ChildMoved))
+        Ptv::Data::ChildChangeReplay::replay(message.changes, steps);
+    syncInputValueIdentifiers();
+}
+
+void CompNodeController::syncInputValueIdentifiers()
+{
+    CompNode* data = getCompNode().get();
+    if (!data)
+        return;
+    const int count = std::min(int(data->inputValues.size()), m_valueBlock);
+    const int start = int(getInputConnectorControllers().size()) - m_valueBlock;
+    for (int j = 0; j < count && start >= 0; ++j) {
+        auto* value = static_cast<CompInputValue*>(data->inputValues.at(std::size_t(j)));
+        InputConnectorController* connector = getInputConnectorControllers().at(start + j);
+        if (value && connector->getIdentifier() != value->identifier.value()) {
+            connector->setIdentifier(value->identifier.value());
+            connector->setLabel(QString::fromStdString(value->identifier.value()));
+        }
+    }
+}
+
+ConnectorTypeRecord CompNodeController::getInputType(const std::string& identifier) const
+{
+    CompNode* data = getCompNode().get();
+    if (!data)
+        return {};
+    for (Ptv::Data::BaseObject* child : data->inputValues) {
+        auto* value = static_cast<CompInputValue*>(child);
+        if (value->identifier.value() == identifier && value->isAttachedToRoot())
+            return ConnectorTypeRecord::fromFlags(std::int32_t(value->type.value()));
+    }
+    return {};
+}
+
+bool CompNodeController::isPassthrough() const
+{
+    const auto filter = getFilterDesc();
+    return filter && filter->kind == Ptv::MVXData::Desc::FILTER_PASSTHROUGH;
+}
+
+bool CompNodeController::hasVariableType(const std::string&) const
+{
+    return false;
+}
+
+bool CompNodeController::isPrimaryInputConnector(const std::string&) const
+{
+    return false;
+}
+
+bool CompNodeController::isMixedTypeInput(const std::string&) const
+{
+    return false;
+}
+
+std::shared_ptr<Ptv::MVXData::Desc::Filter> CompNodeController::getFilterDesc() const
+{
+    return {};
+}
+
+const Ptv::MVXData::Desc::Parameter* CompNodeController::getParameterDesc(const std::string&) const
+{
+    return nullptr;
+}
+
+bool CompNodeController::acceptsConnectionFrom(NodeController*, OutputConnectorController*, const std::string&) const
+{
+    return true;
+}
+
+QVariant CompNodeController::getOption(const QString& name, const QVariant& defaultValue) const
+{
+    return m_options ? m_options->getOption(name, defaultValue) : defaultValue;
+}
+
+void CompNodeController::setOption(const QString& name, const QVariant& value)
+{
+    if (m_options)
+        m_options->setOption(name, value);
+}
+
+CompOutput* CompNodeController::getCompOutput(std::uint32_t uid) const
+{
+    CompNode* data = getCompNode().get();
+    if (!data || data->compOutputs.empty())
+        return nullptr;
+    if (uid == 0 || data->compOutputs.size() == 1)
+        return static_cast<CompOutput*>(data->compOutputs.front());
+    for (Ptv::Data::BaseObject* child : data->compOutputs) {
+        auto* output = static_cast<CompOutput*>(child);
+        if (output->uid.value() == uid)
+            return output;
+    }
+    return nullptr;
+}
+
+InputConnectorController* CompNodeController::getPrimaryInputConnector() const
+{
+    for (InputConnectorController* input : getInputConnectorControllers()) {
+        if (isPrimaryInputConnector(input->getIdentifier()))
+            return input;
+    }
+    return nullptr;
+}
+
+QString CompNodeController::getFilterLabel() const
+{
+    const auto filter = getFilterDesc();
+    if (!filter || filter->label.empty())
+        return {};
+    return QCoreApplication::translate("Ptv::MVXData::Desc::Filters", filter->label.c_str());
+}
+
+NodeController* CompNodeController::findController(const Ptv::Data::DataPointerBox<CompNode>& node)
+{
+    CompNode* data = node.get();
+    if (!data || !data->isAttachedToRoot())
+        return nullptr;
+    auto* graph = data->parent() ? dynamic_cast<Ptv::MVXData::Content::Graph*>(data->parent()->parent()) : nullptr;
+    CompGraphController* controller =
+        graph ? CompGraphController::fromGraphBox(Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Graph>(graph))
+              : nullptr;
+    if (!controller)
+        return nullptr;
+    NodeController* found = controller->findNodeController(data->uid.value());
+    if (found && found->getNode().get() == data)
+        return found;
+    for (NodeController* candidate : controller->getNodeControllers()) {
+        if (candidate->getNode().get() == data)
+            return candidate;
+    }
+    return nullptr;
+}
+
+void CompNodeController::onInvalidated(const InvalidationContext& context)
+{
+    if (isNodeAlive()) {
+        const GraphRenderCacheListener::ObjectBox node(getNode().get());
+        if (GraphRenderCacheListener* cache = GraphRenderCacheListener::find(node)) {
+            cache->invalidate([&context](const GraphInstanceContext& target) {
+                return context.concerns(target.object, target.instancePath);
+            });
+        }
+    }
+    BaseNodeController::onInvalidated(context);
+}
+
+// ---- Link typing -------------------------------------------------------------
+
+bool CompNodeController::canConnect(NodeController* target, const std::string& inputIdentifier,
+                                    std::uint32_t outputUid) const
+{
+    if (!NodeController::canConnect(target, inputIdentifier, outputUid))
+        return false;
+    OutputConnectorController* output = getOutputConnectorControllerByUid(outputUid);
+    if (!output)
+        return true;
+    auto* compTarget = dynamic_cast<CompNodeController*>(target);
+    return !compTarget ||
+           compTarget->acceptsConnectionFrom(const_cast<CompNodeController*>(this), output, inputIdentifier);
+}
+
+bool CompNodeController::isLinked(const std::string& outputIdentifier, const std::string& inputIdentifier,
+                                  NodeController* target) const
+{
+    InputConnectorController* input = target ? target->getInputConnectorController(inputIdentifier) : nullptr;
+    if (!input)
+        return false;
+    for (ConnectorController* linked : findConnectedControllers(input)) {
+        if (static_cast<NodeController*>(linked->getNodeController()) == this &&
+            linked->getIdentifier() == outputIdentifier)
+            return true;
+    }
+    return false;
+}
+
+bool CompNodeController::isTypeCompatible(const std::string& outputIdentifier, const std::string& inputIdentifier,
+                                          NodeController* target) const
+{
+    if (!target)
+        return false;
+    if (dynamic_cast<CompOutputNodeController*>(target))
+        return true;
+    auto* compTarget = dynamic_cast<CompNodeController*>(target);
+    if (compTarget && compTarget->isPassthrough())
+        return true;
+    const int a = getResolvedOutputType(outputIdentifier).maskedFlags(~0);
+    const int c = target->getResolvedInputType(inputIdentifier).maskedFlags(~0);
+    if ((c & ValueTypeMask) || ((a & ValueTypeMask) && dynamic_cast<const CompInputNodeController*>(this)))
+        return (a & c) != 0;
+    const bool linked = isLinked(outputIdentifier, inputIdentifier, target);
+    if ((a & ImageTypeMask) && target->hasVariableType(inputIdentifier)) {
+        if (!linked) {
+            const int t = compTarget ? compTarget->getPrimaryInputType(inputIdentifier) : 0;
+            return t == 0 || (t & a) != 0;
+        }
+        if (target->followsNodeType(inputIdentifier) && dynamic_cast<CompFilterNodeController*>(target))
+            return (a & target->getNodeType().maskedFlags(~0)) != 0;
+    }
+    if (a & c)
+        return true;
+    if (linked)
+        return false;
+    // A conversion node would be offered here by the node generators; none
+    // is registered, so the link is refused.
+    return false;
+}
+
+int CompNodeController::getPrimaryInputType(const std::string& identifier) const
+{
+    const auto filter = getFilterDesc();
+    if (!filter)
+        return 0;
+    const auto main = filter->getMainParametersSet();
+    if (!main)
+        return 0;
+    const Ptv::MVXData::Desc::Parameter* description = main->getParameter(identifier);
+    if (!description || !(description->flags & Ptv::MVXData::Desc::FOLLOWS_MAIN_INPUT))
+        return 0;
+    const Ptv::MVXData::Desc::Parameter* primary = main->mainInput;
+    if (!primary || primary == description || !hasVariableType(primary->identifier))
+        return 0;
+    InputConnectorController* connector = getInputConnectorController(primary->identifier);
+    if (!connector || findConnectedControllers(connector).isEmpty())
+        return 0;
+    return connector->getType().typeFlags;
+}
+
+void CompNodeController::updateInputConnectionInfo(const ConnectorTypeRecord& record, InputConnectorController* input,
+                                                   Ptv::Data::ModificationContext* context)
+{
+    if (!input)
+        return;
+    const std::string identifier = input->getIdentifier();
+    if (!hasVariableType(identifier))
+        return;
+    if (record.kind == ConnectorTypeRecord::Flags && (record.typeFlags & ValueTypeMask))
+        return;
+    ConnectorTypeRecord stored = record;
+    const auto filter = getFilterDesc();
+    if ((!filter || filter->outputTypes == 3) && followsNodeType(identifier) &&
+        record.kind == ConnectorTypeRecord::Flags && (record.typeFlags & ImageTypeMask)) {
+        const int primary = getPrimaryInputType(identifier);
+        if (primary != 0)
+            stored = ConnectorTypeRecord::fromFlags(primary);
+        for (InputConnectorController* other : getInputConnectorControllers()) {
+            if (followsNodeType(other->getIdentifier()))
+                other->setConnectionInfo(stored);
+        }
+        onConnectedOutputTypeChanged(stored, context);
+    }
+    input->setConnectionInfo(stored);
+}
+
+std::optional<BaseNodeController::Routes> CompNodeController::getPassThroughRouting() const
+{
+    const auto& inputs = getInputConnectorControllers();
+    const auto& outputs = getOutputConnectorControllers();
+    if (inputs.isEmpty() || outputs.size() != 1)
+        return std::nullopt;
+    InputConnectorController* chosen = inputs.front();
+    if (const auto filter = getFilterDesc()) {
+        if (const auto main = filter->getMainParametersSet()) {
+            if (main->mainInput) {
+                if (InputConnectorController* primary = getInputConnectorController(main->mainInput->identifier))
+                    chosen = primary;
+            }
+        }
+    }
+    if (chosen->getType() != outputs.front()->getType())
+        return std::nullopt;
+    return Routes{{chosen->getIdentifier(), outputs.front()->getOutputUid()}};
+}
+
+} // namespace Ptv::MVXDataControl

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <QString>
+#include <QVariant>
+
+#include "mvxdatacontrol/graph/BaseNodeController.h"
+
+namespace Ptv::MVXData::Desc {
+struct Filter;
+struct Parameter;
+} // namespace Ptv::MVXData::Desc
+
+namespace Ptv::MVXData::Content {
+class CompNode;
+class CompOutput;
+class Parameter;
+} // namespace Ptv::MVXData::Content
+
+namespace Ptv::MVXDataControl {
+
+class CompGraphController;
+class OptionsController;
+
+/// Base of the controllers of compositing nodes: the node's options, one
+/// input connector per input value (after the inputs of the node's
+/// description), invalidation of the node when its uid, outputs,
+/// connections, options or parameters change, and the compositing rules of
+/// link typing. Abstract; the compositing graph controller creates the
+/// concrete controller that fits each node.
+class CompNodeController : public BaseNodeController
+{
+public:
+    using CompNodeBox = Ptv::Data::DataPointerBox<Ptv::MVXData::Content::CompNode>;
+
+    CompNodeController(const CompNodeBox& node, GraphController* graphController);
+    ~CompNodeController() override = 0;
+
+    ConnectorTypeRecord getInputType(const std::string& identifier) const override;
+    bool isPassthrough() const override;
+    bool hasVariableType(const std::string& identifier) const override;
+    bool canConnect(NodeController* target, const std::string& inputIdentifier,
+                    std::uint32_t outputUid) const override;
+    bool isTypeCompatible(const std::string& outputIdentifier, const std::string& inputIdentifier,
+                          NodeController* target) const override;
+    using NodeController::isTypeCompatible;
+    GraphController* getReferencedGraphController() const override { return nullptr; }
+    std::optional<Routes> getPassThroughRouting() const override;
+    void updateInputConnectionInfo(const ConnectorTypeRecord& record, InputConnectorController* input,
+                                   Ptv::Data::ModificationContext* context) override;
+    /// Drops the node's cached render results the pass concerns, then
+    /// announces the pass.
+    void onInvalidated(const InvalidationContext& context) override;
+
+    virtual bool isPrimaryInputConnector(const std::string& identifier) const;
+    virtual bool isMixedTypeInput(const std::string& identifier) const;
+    virtual std::shared_ptr<Ptv::MVXData::Desc::Filter> getFilterDesc() const;
+    virtual const Ptv::MVXData::Desc::Parameter* getParameterDesc(const std::string& identifier) const;
+    virtual bool acceptsConnectionFrom(NodeController* source, OutputConnectorController* output,
+                                       const std::string& inputIdentifier) const;
+
+    CompNodeBox getCompNode() const;
+    /// The type flags to which an image input tied to the node's type is
+    /// held by the node's linked primary input; 0 when none applies.
+    int getPrimaryInputType(const std::string& identifier) const;
+    /// Whether the target's input is linked from this node's output.
+    bool isLinked(const std::string& outputIdentifier, const std::string& inputIdentifier,
+                  NodeController* target) const;
+    QVariant getOption(const QString& name, const QVariant& defaultValue = QVariant()) const;
+    void setOption(const QString& name, const QVariant& value);
+    OptionsController* getOptionsController() const { return m_options.get(); }
+    int getInputConnectorCount() const { return int(getInputConnectorControllers().size()); }
+    /// The node output with the uid (the first for 0 or a single output).
+    Ptv::MVXData::Content::CompOutput* getCompOutput(std::uint32_t uid) const;
+    InputConnectorController* getPrimaryInputConnector() const;
+    QString getFilterLabel() const;
+    CompGraphController* getCompGraphController() const;
+
+    /// The node controller of a node (through its graph's controller), or
+    /// null when the node is gone, detached or has none.
+    static NodeController* findController(const Ptv::Data::DataPointerBox<Ptv::MVXData::Content::CompNode>& node);
+
+    boost::signals2::signal<void(const QString&, const QVariant&)> optionChanged;
+    boost::signals2::signal<void()> outputTypeChanged;
+
+protected:
+    /// Attaches the output type listener to the first output's type.
+    void watchOutputType();
+    /// The parameter list of the node's implementation, or null.
+    Ptv::Data::BaseObject* implementationParameters() const;
+    /// Invalidates the node (kind 3 passes downstream stamps too).
+    void invalidateWithKind(int kind);
+
+private:
+    void onInputValuesMessage(const Ptv::Data::DataMessage& message);
+    void onParametersMessage(const Ptv::Data::DataMessage& message);
+    void onUidChanged(const Ptv::Data::DataMessage& message);
+    void onOutputTypeMessage(const Ptv::Data::DataMessage& message);
+    void syncInputValueIdentifiers();
+    int inputValueCount() const;
+    void insertValueConnector(InputConnectorController* connector, int position);
+
+    std::unique_ptr<OptionsController> m_options;
+    int m_valueBlock = 0;
+    bool m_insertingValue = false;
+    Ptv::Data::ListenerBridge<4, 2> m_outputTypeBridge;
+    Ptv::Data::ListenerBridge<6, 31> m_uidBridge;
+    Ptv::Data::ListenerBridge<6, 31> m_outputsBridge;
+    Ptv::Data::ListenerBridge<6, 31> m_connectionsBridge;
+    Ptv::Data::ListenerBridge<6, 31> m_optionsBridge;
+    Ptv::Data::ListenerBridge<6, 157> m_inputValuesBridge;
+    Ptv::Data::ListenerBridge<6, 29> m_parametersBridge;
+};
+
+} // namespace Ptv::MVXDataControl

@@ -1,0 +1,118 @@
+#include "mvxdatacontrol/graph/CompOutputNodeController.h"
+
+#include <QCoreApplication>
+
+#include "data/ModificationContext.h"
+#include "mvxdata/content/CompNode.h"
+#include "mvxdata/content/GraphOutput.h"
+#include "mvxdatacontrol/graph/CompGraphAtomic.h"
+#include "mvxdatacontrol/graph/CompGraphController.h"
+#include "mvxdatacontrol/graph/InputConnectorController.h"
+#include "mvxdatacontrol/params/OutputController.h"
+
+namespace Ptv::MVXDataControl {
+
+using Ptv::MVXData::Content::CompNode;
+using Ptv::MVXData::Content::CompOutputBridge;
+using Ptv::MVXData::Content::GraphOutput;
+
+CompOutputNodeController::CompOutputNodeController(const CompNodeBox& node, GraphController* graphController)
+    : CompNodeController(node, graphController)
+{
+    auto* input = new InputConnectorController(this, "inputNodeOutput");
+    input->setLabel(QCoreApplication::translate("Ptv::MVXData::Desc::Filters", "Input"));
+    input->setDescription(QCoreApplication::translate("Ptv::MVXData::Desc::Filters", "Input connector"));
+    input->setProperty(QStringLiteral("isPrimaryInput"), true);
+    insertInputConnectorController(input, -1);
+}
+
+CompOutputNodeController::~CompOutputNodeController() = default;
+
+std::uint32_t CompOutputNodeController::getOutputUid() const
+{
+    CompNode* data = getCompNode().get();
+    auto* bridge = data ? data->compImplementation.childAs<CompOutputBridge>() : nullptr;
+    return bridge ? bridge->output.value() : 0;
+}
+
+OutputController* CompOutputNodeController::getOutputController() const
+{
+    CompGraphController* graph = getCompGraphController();
+    return graph ? graph->getOutputControllerByUid(getOutputUid()) : nullptr;
+}
+
+Ptv::Data::DataPointerBox<GraphOutput> CompOutputNodeController::getGraphOutput() const
+{
+    OutputController* output = getOutputController();
+    return output ? output->getGraphOutput() : Ptv::Data::DataPointerBox<GraphOutput>();
+}
+
+ConnectorTypeRecord CompOutputNodeController::getInputType(const std::string& identifier) const
+{
+    if (identifier == "inputNodeOutput")
+        return ConnectorTypeRecord::fromFlags(4087);
+    return CompNodeController::getInputType(identifier);
+}
+
+ConnectorTypeRecord CompOutputNodeController::getResolvedInputType(const std::string& identifier) const
+{
+    if (identifier == "inputNodeOutput")
+        return getNodeType();
+    return CompNodeController::getResolvedInputType(identifier);
+}
+
+bool CompOutputNodeController::hasVariableType(const std::string& identifier) const
+{
+    return identifier == "inputNodeOutput";
+}
+
+bool CompOutputNodeController::isPrimaryInputConnector(const std::string&) const
+{
+    return true;
+}
+
+QString CompOutputNodeController::getIdentifier() const
+{
+    OutputController* output = getOutputController();
+    return output ? output->getIdentifier()
+                  : QCoreApplication::translate("Ptv::MVXData::Desc::Filters", "Ghost Output");
+}
+
+QString CompOutputNodeController::getLabel() const
+{
+    OutputController* output = getOutputController();
+    return output ? output->getLabel() : QString();
+}
+
+QString CompOutputNodeController::getDescription() const
+{
+    OutputController* output = getOutputController();
+    if (!output)
+        return QCoreApplication::translate("Ptv::MVXData::Desc::Filters", "This output node has lost its data");
+    const QString own = output->getDescription();
+    if (!own.isEmpty())
+        return own;
+    return CompGraphAtomic::getDescription(CompGraphAtomic::Output);
+}
+
+ConnectorTypeRecord CompOutputNodeController::getNodeType() const
+{
+    OutputController* output = getOutputController();
+    return ConnectorTypeRecord::fromFlags(output ? std::int32_t(output->getType()) : 0);
+}
+
+void CompOutputNodeController::updateInputConnectionInfo(const ConnectorTypeRecord& record,
+                                                         InputConnectorController* input,
+                                                         Ptv::Data::ModificationContext* context)
+{
+    if (!input || record.kind != ConnectorTypeRecord::Flags || record.typeFlags == 0 ||
+        (record.typeFlags & 16384))
+        return;
+    input->setConnectionInfo(record);
+    OutputController* output = getOutputController();
+    GraphOutput* data = output ? output->getGraphOutput().get() : nullptr;
+    if (context && data && data->channels.value() != unsigned(record.typeFlags))
+        data->channels.setValue(*context, unsigned(record.typeFlags));
+}
+
+} // namespace Ptv::MVXDataControl

@@ -1,0 +1,168 @@
+#include "mvxdatacontrol/graph/ConnectionsListener.h"
+
+#include <ctime>
+
+#include "data/ChildChangeReplay.h"
+#include "data/DataMessage.h"
+#include "mvxdata/content/Connection.h"
+
+namespace Ptv::MVXDataControl {
+
+using Ptv::MVXData::Content::Connection;
+
+namespace {
+
+std::uint32_t s_connectionIdDraws = 0;
+
+const ConnectionDataInfo& emptyConnectionInfo()
+{
+    static const ConnectionDataInfo empty;
+    return empty;
+}
+
+void readConnectionInfo(const Connection& connection, ConnectionDataInfo& info)
+{
+    info.identifier = connection.identifier.value();
+    info.connRef = connection.connRef.value();
+    info.connRefOutput = connection.connRefOutput.value();
+}
+
+} // namespace
+
+ConnectionsListener::ConnectionsListener(Ptv::MVXData::Content::ConnectionList& list)
+    : m_list(&list)
+{
+    for (Ptv::Data::BaseObject* child : list)
+        m_mirror.push_back(addRecord(nullptr, *static_cast<Connection*>(child)));
+}
+
+ConnectionsListener::~ConnectionsListener()
+{
+    for (Record* record : m_created)
+        delete record;
+}
+
+void ConnectionsListener::setNodeUid(std::uint32_t uid)
+{
+    m_nodeUid = uid;
+    for (Record* record : m_created)
+        record->info.nodeUid = uid;
+}
+
+std::uint32_t ConnectionsListener::connectionIdAt(std::uint32_t index) const
+{
+    auto it = m_created.begin();
+    std::advance(it, std::min<std::size_t>(index, m_created.size()));
+    return it == m_created.end() ? 0 : (*it)->id;
+}
+
+const ConnectionDataInfo& ConnectionsListener::connectionInfoAt(std::uint32_t index) const
+{
+    auto it = m_created.begin();
+    std::advance(it, std::min<std::size_t>(index, m_created.size()));
+    return it == m_created.end() ? emptyConnectionInfo() : (*it)->info;
+}
+
+const ConnectionDataInfo& ConnectionsListener::connectionInfoById(std::uint32_t id) const
+{
+    const auto found = m_byId.find(id);
+    return found == m_byId.end() ? emptyConnectionInfo() : found->second->info;
+}
+
+void ConnectionsListener::resynchronize()
+{
+    if (!m_stale)
+        return;
+    m_stale = false;
+    for (Record* record : m_created)
+        delete record;
+    m_created.clear();
+    m_byId.clear();
+    m_mirror.clear();
+    for (Ptv::Data::BaseObject* child : *m_list)
+        m_mirror.push_back(addRecord(nullptr, *static_cast<Connection*>(child)));
+}
+
+std::uint32_t ConnectionsListener::drawConnectionId() const
+{
+    for (;;) {
+        const std::uint32_t candidate = std::uint32_t(std::time(nullptr)) + ++s_connectionIdDraws;
+        if (!m_byId.count(candidate))
+            return candidate;
+    }
+}
+
+ConnectionsListener::Record* ConnectionsListener::addRecord(Ptv::Data::ModificationContext* context,
+                                                            Connection& connection)
+{
+    auto* record = new Record;
+    record->id = drawConnectionId();
+    record->bridge.connect([this, record](const Ptv::Data::DataMessage& message) { onConnectionMessage(record, message); });
+    connection.addListener(record->bridge);
+    readConnectionInfo(connection, record->info);
+    record->info.nodeUid = m_nodeUid;
+    record->created = m_created.insert(m_created.end(), record);
+    m_byId.emplace(record->id, record);
+    if (context)
+        connectionAdded(*context, record->id);
+    return record;
+}
+
+void ConnectionsListener::removeRecord(Ptv::Data::ModificationContext* context, Record* record)
+{
+    if (context)
+        connectionRemoved(*context, record->id);
+    m_created.erase(record->created);
+    m_byId.erase(record->id);
+    delete record;
+}
+
+void ConnectionsListener::onDataMessage(const Ptv::Data::DataMessage& message)
+{
+    if (message.has(Ptv::Data::MessageKind::AboutToBeDeleted)) {
+        std::vector<Record*> records;
+        records.swap(m_mirror);
+        for (Record* record : records)
+            removeRecord(message.context, record);
+        m_stale = true;
+        return;
+    }
+    Ptv::Data::ChildChangeReplay::ChildCursor connections(*m_list);
+    Ptv::Data::ChildChangeReplay::Steps steps;
+    steps.insert = [this, &message, &connections](std::size_t at, std::size_t content) {
+        auto* connection = static_cast<Connection*>(connections.at(content));
+        if (!connection)
+            return;
+        Record* record = addRecord(message.context, *connection);
+        m_mirror.insert(m_mirror.begin() + std::ptrdiff_t(std::min(at, m_mirror.size())), record);
+    };
+    steps.remove = [this, &message](std::size_t at) {
+        if (at >= m_mirror.size())
+            return;
+        Record* record = m_mirror[at];
+        m_mirror.erase(m_mirror.begin() + std::ptrdiff_t(at));
+        removeRecord(message.context, record);
+    };
+    steps.move = [this](std::size_t from, std::size_t to) {
+        if (from >= m_mirror.size() || to >= m_mirror.size())
+            return;
+        Record* record = m_mirror[from];
+        m_mirror.erase(m_mirror.begin() + std::ptrdiff_t(from));
+        m_mirror.insert(m_mirror.begin() + std::ptrdiff_t(to), record);
+    };
+    Ptv::Data::ChildChangeReplay::replay(message.changes, steps);
+}
+
+void ConnectionsListener::onConnectionMessage(Record* record, const Ptv::Data::DataMessage& message)
+{
+    auto* connection = dynamic_cast<Connection*>(message.object.get());
+    if (!connection)
+        return;
+    const ConnectionDataInfo before = record->info;
+    readConnectionInfo(*connection, record->info);
+    // Copies: a receiver may drop this record while handling the change.
+    const ConnectionDataInfo after = record->info;
+    connectionChanged(message, before, after, record->id);
+}
+
+} // namespace Ptv::MVXDataControl

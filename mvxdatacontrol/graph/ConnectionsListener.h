@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include <boost/signals2/signal.hpp>
+#include <boost/signals2/trackable.hpp>
+
+#include "data/ListenerBridge.h"
+#include "mvxdatacontrol/graph/ConnectionDataInfo.h"
+
+namespace Ptv::Data {
+class DataMessage;
+class ModificationContext;
+} // namespace Ptv::Data
+
+namespace Ptv::MVXData::Content {
+class Connection;
+class ConnectionList;
+} // namespace Ptv::MVXData::Content
+
+namespace Ptv::MVXDataControl {
+
+/// Listener of one node's connection list: gives each connection an id and
+/// a `ConnectionDataInfo`, and announces connections added, removed and
+/// changed when a modification commits. Owned by the list it is registered
+/// on (at most one per list).
+class ConnectionsListener : public Ptv::Data::ListenerBase, public boost::signals2::trackable
+{
+public:
+    explicit ConnectionsListener(Ptv::MVXData::Content::ConnectionList& list);
+    ~ConnectionsListener() override;
+
+    bool isOwnedByObject() const override { return true; }
+    Ptv::Data::ListenerPriority priority() const override { return 4; }
+    /// About to be deleted, inserted, removed and moved: the mirror of the
+    /// list must see moves too to stay in step.
+    std::int32_t interest() const override { return 156; }
+    void notify(const Ptv::Data::DataMessage& message) override { onDataMessage(message); }
+    void onDataMessage(const Ptv::Data::DataMessage& message);
+
+    void setNodeUid(std::uint32_t uid);
+    std::uint32_t nodeUid() const { return m_nodeUid; }
+    std::uint32_t connectionCount() const { return std::uint32_t(m_created.size()); }
+    /// Id of the record at the index of the creation order.
+    std::uint32_t connectionIdAt(std::uint32_t index) const;
+    const ConnectionDataInfo& connectionInfoAt(std::uint32_t index) const;
+    /// The info of the record with the id; an empty info for an unknown id.
+    const ConnectionDataInfo& connectionInfoById(std::uint32_t id) const;
+    bool hasConnection(std::uint32_t id) const { return m_byId.count(id) != 0; }
+    /// After the list was announced as deleted (its node left the graph) and
+    /// came back (undo), the records are made again from the list, without
+    /// announcements.
+    void resynchronize();
+
+    boost::signals2::signal<void(Ptv::Data::ModificationContext&, std::uint32_t)> connectionAdded;
+    boost::signals2::signal<void(Ptv::Data::ModificationContext&, std::uint32_t)> connectionRemoved;
+    boost::signals2::signal<void(const Ptv::Data::DataMessage&, const ConnectionDataInfo&, const ConnectionDataInfo&,
+                                 std::uint32_t)>
+        connectionChanged;
+
+private:
+    struct Record
+    {
+        Ptv::Data::ListenerBridge<4, 1> bridge;
+        ConnectionDataInfo info;
+        std::uint32_t id = 0;
+        std::list<Record*>::iterator created;
+    };
+
+    std::uint32_t drawConnectionId() const;
+    Record* addRecord(Ptv::Data::ModificationContext* context, Ptv::MVXData::Content::Connection& connection);
+    void removeRecord(Ptv::Data::ModificationContext* context, Record* record);
+    void onConnectionMessage(Record* record, const Ptv::Data::DataMessage& message);
+
+    Ptv::MVXData::Content::ConnectionList* m_list;
+    std::list<Record*> m_created;
+    std::vector<Record*> m_mirror;
+    std::unordered_map<std::uint32_t, Record*> m_byId;
+    std::uint32_t m_nodeUid = 0;
+    bool m_stale = false;
+};
+
+} // namespace Ptv::MVXDataControl

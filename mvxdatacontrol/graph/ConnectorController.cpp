@@ -1,0 +1,53 @@
+#include "mvxdatacontrol/graph/ConnectorController.h"
+
+#include "mvxdatacontrol/graph/Connections.h"
+#include "mvxdatacontrol/graph/GraphController.h"
+
+namespace Ptv::MVXDataControl {
+
+ConnectorController::ConnectorController(BaseNodeController* owner)
+    : m_owner(owner)
+{
+}
+
+ConnectorController::~ConnectorController() = default;
+
+void ConnectorController::setLabel(const QString& label)
+{
+    if (label == m_label)
+        return;
+    m_label = label;
+    labelChanged(m_label);
+}
+
+void ConnectorController::setDescription(const QString& description)
+{
+    if (description == m_description)
+        return;
+    m_description = description;
+    descriptionChanged(m_description);
+}
+
+void ConnectorController::addConnectedNode(ConnectorController* other)
+{
+    m_connected.append(other);
+    connected();
+}
+
+void ConnectorController::removeConnectedNode(ConnectorController* other)
+{
+    if (m_connected.removeOne(other))
+        disconnected();
+}
+
+bool ConnectorController::disconnect(ConnectorController* other)
+{
+    if (other)
+        return GraphController::removeLink(this, other);
+    bool any = false;
+    for (ConnectorController* linked : findConnectedControllers(this))
+        any = GraphController::removeLink(this, linked) || any;
+    return any;
+}
+
+} // namespace Ptv::MVXDataControl

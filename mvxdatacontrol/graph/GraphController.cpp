@@ -1,0 +1,387 @@
+#include "mvxdatacontrol/graph/GraphController.h"
+
+#include <algorithm>
+
+#include "data/AttachedListener.h"
+#include "data/DataMessage.h"
+#include "data/ModificationContext.h"
+#include "mvxdata/content/Connection.h"
+#include "mvxdata/content/Node.h"
+#include "mvxdatacontrol/graph/BaseNodeController.h"
+#include "mvxdatacontrol/graph/ConnectionController.h"
+#include "mvxdatacontrol/graph/ConnectionsListener.h"
+#include "mvxdatacontrol/graph/CreateLinkCommand.h"
+#include "mvxdatacontrol/graph/InputConnectorController.h"
+#include "mvxdatacontrol/graph/OutputConnectorController.h"
+#include "mvxdatacontrol/graph/RemoveLinkCommand.h"
+
+namespace Ptv::MVXDataControl {
+
+using Ptv::MVXData::Content::Connection;
+using Ptv::MVXData::Content::ConnectionList;
+
+GraphController::GraphController() = default;
+
+GraphController::~GraphController()
+{
+    // Links first: a link controller unlinks connectors that belong to the
+    // node controllers, which must still be alive then.
+    for (LinkEntry& entry : m_links) {
+        delete entry.link;
+        entry.link = nullptr;
+    }
+    m_links.clear();
+    m_linkIndex.clear();
+    for (auto& [key, watch] : m_watched) {
+        watch.connections.clear();
+        ConnectionList* list = watch.list.get();
+        if (list && list->isAttachedToRoot()) {
+            if (auto* listener = Ptv::Data::findAttachedListener<ConnectionsListener>(list)) {
+                list->removeListener(listener);
+                delete listener;
+            }
+        }
+    }
+    m_watched.clear();
+    const QList<NodeController*> nodes = m_nodes;
+    m_nodes.clear();
+    m_byUid.clear();
+    m_uidOf.clear();
+    for (NodeController* node : nodes) {
+        if (auto* base = dynamic_cast<BaseNodeController*>(node))
+            base->setClosing();
+    }
+    qDeleteAll(nodes);
+}
+
+// ---- Node controllers --------------------------------------------------------
+
+void GraphController::indexNode(NodeController* controller)
+{
+    const std::uint32_t uid = controller->getNodeUid();
+    m_uidOf[controller] = uid;
+    std::vector<NodeController*>& bucket = m_byUid[uid];
+    bucket.push_back(controller);
+    if (bucket.size() > 1) {
+        // Several nodes share the uid: keep the bucket in list order so that
+        // the first in the list is found.
+        std::vector<NodeController*> ordered;
+        for (NodeController* node : m_nodes) {
+            if (std::find(bucket.begin(), bucket.end(), node) != bucket.end())
+                ordered.push_back(node);
+        }
+        bucket.swap(ordered);
+    }
+}
+
+void GraphController::unindexNode(NodeController* controller)
+{
+    const auto known = m_uidOf.find(controller);
+    if (known == m_uidOf.end())
+        return;
+    const auto bucket = m_byUid.find(known->second);
+    if (bucket != m_byUid.end()) {
+        auto& nodes = bucket->second;
+        nodes.erase(std::remove(nodes.begin(), nodes.end(), controller), nodes.end());
+        if (nodes.empty())
+            m_byUid.erase(bucket);
+    }
+    m_uidOf.erase(known);
+}
+
+void GraphController::reindexNodeController(NodeController* controller)
+{
+    if (!m_uidOf.count(controller))
+        return;
+    unindexNode(controller);
+    indexNode(controller);
+    const auto waiting = m_linksByNode.find(controller->getNodeUid());
+    if (waiting != m_linksByNode.end()) {
+        const std::vector<ConnectionController*> links(waiting->second.begin(), waiting->second.end());
+        for (ConnectionController* link : links)
+            link->onNodeControllerInserted(controller);
+    }
+}
+
+void GraphController::insertNodeController(NodeController* controller, int index)
+{
+    int position = index;
+    if (position < 0 || position >= int(m_nodes.size())) {
+        position = int(m_nodes.size());
+        m_nodes.append(controller);
+    } else {
+        m_nodes.insert(position, controller);
+    }
+    m_added.append(controller);
+    indexNode(controller);
+    nodeInserted(std::uint32_t(position));
+    const auto waiting = m_linksByNode.find(controller->getNodeUid());
+    if (waiting != m_linksByNode.end()) {
+        const std::vector<ConnectionController*> links(waiting->second.begin(), waiting->second.end());
+        for (ConnectionController* link : links)
+            link->onNodeControllerInserted(controller);
+    }
+}
+
+void GraphController::removeNodeController(NodeController* controller)
+{
+    const int index = int(m_nodes.indexOf(controller));
+    if (index >= 0)
+        removeNodeControllerAt(index);
+}
+
+void GraphController::removeNodeControllerAt(int index)
+{
+    if (index < 0 || index >= int(m_nodes.size()))
+        return;
+    NodeController* controller = m_nodes.at(index);
+    const auto known = m_uidOf.find(controller);
+    const std::uint32_t uid = known != m_uidOf.end() ? known->second : controller->getNodeUid();
+    m_nodes.removeAt(index);
+    unindexNode(controller);
+    nodeRemoved(std::uint32_t(index));
+    const auto linked = m_linksByNode.find(uid);
+    if (linked != m_linksByNode.end()) {
+        const std::vector<ConnectionController*> links(linked->second.begin(), linked->second.end());
+        for (ConnectionController* link : links)
+            link->onNodeControllerRemoved(controller);
+    }
+}
+
+NodeController* GraphController::findNodeController(std::uint32_t uid) const
+{
+    const auto found = m_byUid.find(uid);
+    return found == m_byUid.end() || found->second.empty() ? nullptr : found->second.front();
+}
+
+// ---- Links --------------------------------------------------------------------
+
+void GraphController::registerLink(ConnectionController* link)
+{
+    m_linksByNode[link->getSourceNodeUid()].insert(link);
+    m_linksByNode[link->getTargetNodeUid()].insert(link);
+}
+
+void GraphController::unregisterLink(ConnectionController* link)
+{
+    for (const std::uint32_t uid : {link->getSourceNodeUid(), link->getTargetNodeUid()}) {
+        const auto found = m_linksByNode.find(uid);
+        if (found == m_linksByNode.end())
+            continue;
+        found->second.erase(link);
+        if (found->second.empty())
+            m_linksByNode.erase(found);
+    }
+}
+
+int GraphController::countLinks(const ConnectorController* connector) const
+{
+    int count = 0;
+    for (const LinkEntry& entry : m_links) {
+        if (entry.link && (static_cast<const ConnectorController*>(entry.link->getOutputConnector()) == connector ||
+                           static_cast<const ConnectorController*>(entry.link->getInputConnector()) == connector))
+            ++count;
+    }
+    return count;
+}
+
+std::vector<ConnectionController*> GraphController::getLinks() const
+{
+    std::vector<ConnectionController*> links;
+    links.reserve(m_links.size());
+    for (const LinkEntry& entry : m_links)
+        links.push_back(entry.link);
+    return links;
+}
+
+std::list<GraphController::LinkEntry>::iterator GraphController::findLink(const ConnectionListBox& list,
+                                                                           std::uint32_t key)
+{
+    const auto found = m_linkIndex.find({list.get(), key});
+    return found == m_linkIndex.end() ? m_links.end() : found->second;
+}
+
+std::uint64_t GraphController::linkIndex(std::list<LinkEntry>::const_iterator entry) const
+{
+    return std::uint64_t(std::distance(m_links.cbegin(), entry));
+}
+
+void GraphController::addConnections(Ptv::Data::ModificationContext* context, ConnectionList& list,
+                                     std::uint32_t nodeUid)
+{
+    ConnectionsListener* listener = Ptv::Data::findOrAttachListener<ConnectionsListener>(
+        &list, [&list] { return new ConnectionsListener(list); });
+    listener->resynchronize();
+    listener->setNodeUid(nodeUid);
+    const ConnectionListBox box(&list);
+    for (std::uint32_t i = 0; i < listener->connectionCount(); ++i) {
+        const std::uint32_t key = listener->connectionIdAt(i);
+        if (findLink(box, key) == m_links.end())
+            addConnection(box, context, key);
+    }
+    Watch& watch = m_watched[&list];
+    const bool fresh = watch.listener != listener || watch.list.get() != &list || watch.connections.empty() ||
+                       !watch.connections.front().connected();
+    if (!fresh)
+        return;
+    watch.list = box;
+    watch.listener = listener;
+    watch.connections.clear();
+    watch.connections.emplace_back(listener->connectionAdded.connect(
+        [this, box](Ptv::Data::ModificationContext& context, std::uint32_t key) { addConnection(box, &context, key); }));
+    watch.connections.emplace_back(listener->connectionRemoved.connect(
+        [this, box](Ptv::Data::ModificationContext& context, std::uint32_t key) {
+            removeConnection(box, &context, key);
+        }));
+    watch.connections.emplace_back(listener->connectionChanged.connect(
+        [this, box](const Ptv::Data::DataMessage& message, const ConnectionDataInfo& before,
+                    const ConnectionDataInfo& after, std::uint32_t key) {
+            connectionChanged(box, message, before, after, key);
+        }));
+}
+
+void GraphController::applyLinkDisplayType(Ptv::Data::ModificationContext& context, const ConnectionListBox& list,
+                                           ConnectionController* link)
+{
+    ConnectionList* connections = list.get();
+    if (!connections)
+        return;
+    BaseNodeController* source = link->getSourceNodeController();
+    BaseNodeController* target = link->getTargetNodeController();
+    std::uint32_t wanted = 0;
+    if (source && target && source->isPassthrough() && target->isPassthrough()) {
+        auto* sourceNode = source->getNode().get();
+        if (sourceNode && !sourceNode->userId.value().empty())
+            wanted = 1;
+    }
+    for (const Ptv::Data::ModificationItem& item : context.items()) {
+        if (item.type != Ptv::Data::ModificationItem::Inserted || item.object != connections)
+            continue;
+        auto* connection = dynamic_cast<Connection*>(item.child);
+        if (!connection || connection->parent() != connections ||
+            connection->identifier.value() != link->getIdentifier())
+            continue;
+        if (connection->displayType.value() != wanted)
+            connection->displayType.setValue(context, wanted);
+        return;
+    }
+}
+
+void GraphController::addConnection(const ConnectionListBox& list, Ptv::Data::ModificationContext* context,
+                                    std::uint32_t key)
+{
+    const auto watch = m_watched.find(list.get());
+    ConnectionsListener* listener = watch != m_watched.end() ? watch->second.listener : nullptr;
+    if (!listener)
+        listener = Ptv::Data::findAttachedListener<ConnectionsListener>(list.get());
+    if (!listener || !listener->hasConnection(key) || findLink(list, key) != m_links.end())
+        return;
+    auto* link = new ConnectionController(this, listener->connectionInfoById(key));
+    const std::uint64_t index = m_links.size();
+    const auto entry = m_links.insert(m_links.end(), LinkEntry{list, link, key});
+    m_linkIndex[{list.get(), key}] = entry;
+    if (context && !context->items().empty() && context->mode() == Ptv::Data::ModificationContext::CommandMode)
+        applyLinkDisplayType(*context, list, link);
+    linkInserted(index);
+    if (context) {
+        if (BaseNodeController* source = link->getSourceNodeController())
+            source->notifyOutputConnectionAdded(context, link);
+        if (BaseNodeController* target = link->getTargetNodeController())
+            target->notifyInputConnectionAdded(context, link);
+    }
+    linksChanged();
+}
+
+void GraphController::removeConnection(const ConnectionListBox& list, Ptv::Data::ModificationContext* context,
+                                       std::uint32_t key)
+{
+    const auto entry = findLink(list, key);
+    if (entry == m_links.end())
+        return;
+    ConnectionController* link = entry->link;
+    if (!linkRemoved.empty())
+        linkRemoved(linkIndex(entry));
+    if (BaseNodeController* source = link->getSourceNodeController())
+        source->notifyOutputConnectionRemoved(context, link);
+    if (BaseNodeController* target = link->getTargetNodeController())
+        target->notifyInputConnectionRemoved(context, link);
+    m_linkIndex.erase({entry->list.get(), key});
+    m_links.erase(entry);
+    delete link;
+    linksChanged();
+}
+
+void GraphController::connectionChanged(const ConnectionListBox& list, const Ptv::Data::DataMessage& message,
+                                        const ConnectionDataInfo& before, const ConnectionDataInfo& after,
+                                        std::uint32_t key)
+{
+    const auto entry = findLink(list, key);
+    if (entry == m_links.end())
+        return;
+    if (before.identifier == after.identifier && before.connRef == after.connRef &&
+        before.connRefOutput == after.connRefOutput)
+        return;
+    // Any change of the link's ends makes a new link controller: the old one
+    // found its connectors with the old values.
+    ConnectionController* old = entry->link;
+    ConnectionDataInfo info = after;
+    info.nodeUid = old->getTargetNodeUid();
+    entry->link = new ConnectionController(this, info);
+    const std::uint64_t index = (!linkRemoved.empty() || !linkInserted.empty()) ? linkIndex(entry) : 0;
+    if (!linkRemoved.empty())
+        linkRemoved(index);
+    if (BaseNodeController* source = old->getSourceNodeController())
+        source->notifyOutputConnectionRemoved(message.context, old);
+    if (BaseNodeController* target = old->getTargetNodeController())
+        target->notifyInputConnectionRemoved(message.context, old);
+    delete old;
+    linkInserted(index);
+    if (message.context) {
+        if (BaseNodeController* source = entry->link->getSourceNodeController())
+            source->notifyOutputConnectionAdded(message.context, entry->link);
+        if (BaseNodeController* target = entry->link->getTargetNodeController())
+            target->notifyInputConnectionAdded(message.context, entry->link);
+    }
+    linksChanged();
+}
+
+// ---- Static operations -----------------------------------------------------------
+
+bool GraphController::createLink(OutputConnectorController* output, InputConnectorController* input)
+{
+    return CreateLinkCommand().execute(output, input);
+}
+
+bool GraphController::removeLink(ConnectorController* a, ConnectorController* b)
+{
+    return RemoveLinkCommand().execute(a, b);
+}
+
+bool GraphController::referencesGraph(const GraphController* graph, const GraphController* target)
+{
+    if (!graph || !target)
+        return false;
+    if (graph == target)
+        return true;
+    std::vector<const GraphController*> toVisit;
+    toVisit.reserve(128);
+    std::unordered_set<const GraphController*> seen{graph};
+    const GraphController* current = graph;
+    std::size_t next = 0;
+    for (;;) {
+        for (NodeController* node : current->getNodeControllers()) {
+            const GraphController* referenced = node->getReferencedGraphController();
+            if (!referenced)
+                continue;
+            if (referenced == target)
+                return true;
+            if (seen.insert(referenced).second)
+                toVisit.push_back(referenced);
+        }
+        if (next >= toVisit.size())
+            return false;
+        current = toVisit[next++];
+    }
+}
+
+} // namespace Ptv::MVXDataControl

@@ -1,0 +1,154 @@
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include <boost/signals2/signal.hpp>
+#include <boost/signals2/trackable.hpp>
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include "data/DataPointerBox.h"
+
+namespace Ptv::Data {
+class DataMessage;
+class ModificationContext;
+} // namespace Ptv::Data
+
+namespace Ptv::MVXData::Content {
+class ConnectionList;
+}
+
+namespace Ptv::MVXDataControl {
+
+class AttributesController;
+class ConnectionController;
+class ConnectionsListener;
+class ConnectorController;
+class InputConnectorController;
+class NodeController;
+class OutputConnectorController;
+struct ConnectionDataInfo;
+
+/// Common base of the controllers of every graph kind: the node
+/// controllers (one per node, found by uid through an index), the link
+/// controllers (one per connection of the watched nodes) and the index
+/// signals that announce changes of both.
+class GraphController : public QObject, public boost::signals2::trackable
+{
+public:
+    using ConnectionListBox = Ptv::Data::DataPointerBox<Ptv::MVXData::Content::ConnectionList>;
+
+    GraphController();
+    ~GraphController() override;
+
+    virtual QString getIdentifier() const { return {}; }
+    virtual QString getLabel() const { return {}; }
+    virtual QString getDescription() const { return {}; }
+    virtual void setIdentifier(const QString&) {}
+    virtual void setLabel(const QString&) {}
+    virtual void removeNode(NodeController* node, bool keepFlow) = 0;
+    virtual AttributesController* getAttributesController() const { return nullptr; }
+    virtual void clearAddedNodeControllers() { m_added.clear(); }
+
+    // ---- Node controllers ------------------------------------------------
+    /// Inserts before the element at the index (appends for a negative index
+    /// or one not below the count) and announces the final position.
+    void insertNodeController(NodeController* controller, int index);
+    /// Takes the controller out of the list (the caller owns it then).
+    void removeNodeController(NodeController* controller);
+    /// The same with the controller's known position.
+    void removeNodeControllerAt(int index);
+    /// The first controller in list order whose node has the uid, or null.
+    NodeController* findNodeController(std::uint32_t uid) const;
+    const QList<NodeController*>& getNodeControllers() const { return m_nodes; }
+    const QList<NodeController*>& getAddedNodeControllers() const { return m_added; }
+    /// Files the controller under its node's current uid (after a uid change).
+    void reindexNodeController(NodeController* controller);
+
+    // ---- Links -------------------------------------------------------------
+    /// Number of link controllers one of whose connectors is `connector`.
+    int countLinks(const ConnectorController* connector) const;
+    std::size_t linkCount() const { return m_links.size(); }
+    /// The link controllers in creation order.
+    std::vector<ConnectionController*> getLinks() const;
+
+    /// "Connect Nodes": false when a connector is missing, both belong to
+    /// one node, or the edit did not run.
+    static bool createLink(OutputConnectorController* output, InputConnectorController* input);
+    /// "Disconnect Nodes": removes the link between the two connectors.
+    static bool removeLink(ConnectorController* a, ConnectorController* b);
+    /// True when the target is the graph or is reached through instances.
+    static bool referencesGraph(const GraphController* graph, const GraphController* target);
+
+    /// Link controllers register here so that node controllers entering and
+    /// leaving the graph reach exactly the links that name their uid.
+    void registerLink(ConnectionController* link);
+    void unregisterLink(ConnectionController* link);
+
+    boost::signals2::signal<void(std::uint32_t)> nodeInserted;
+    boost::signals2::signal<void(std::uint32_t)> nodeRemoved;
+    boost::signals2::signal<void(std::uint64_t)> linkInserted;
+    boost::signals2::signal<void(std::uint64_t)> linkRemoved;
+    boost::signals2::signal<void()> identifierChanged;
+    boost::signals2::signal<void()> labelChanged;
+    boost::signals2::signal<void()> descriptionChanged;
+    boost::signals2::signal<void()> linksChanged;
+
+protected:
+    /// Starts watching a node's connection list (creates the link
+    /// controllers of its connections).
+    void addConnections(Ptv::Data::ModificationContext* context, Ptv::MVXData::Content::ConnectionList& list,
+                        std::uint32_t nodeUid);
+    void addConnection(const ConnectionListBox& list, Ptv::Data::ModificationContext* context, std::uint32_t key);
+    void removeConnection(const ConnectionListBox& list, Ptv::Data::ModificationContext* context, std::uint32_t key);
+    void connectionChanged(const ConnectionListBox& list, const Ptv::Data::DataMessage& message,
+                           const ConnectionDataInfo& before, const ConnectionDataInfo& after, std::uint32_t key);
+
+private:
+    struct LinkEntry
+    {
+        ConnectionListBox list;
+        ConnectionController* link = nullptr;
+        std::uint32_t key = 0;
+    };
+    using LinkKey = std::pair<const void*, std::uint32_t>;
+    struct LinkKeyHash
+    {
+        std::size_t operator()(const LinkKey& key) const
+        {
+            return std::hash<const void*>()(key.first) ^ (std::hash<std::uint32_t>()(key.second) * 31u);
+        }
+    };
+
+    std::list<LinkEntry>::iterator findLink(const ConnectionListBox& list, std::uint32_t key);
+    std::uint64_t linkIndex(std::list<LinkEntry>::const_iterator entry) const;
+    void indexNode(NodeController* controller);
+    void unindexNode(NodeController* controller);
+    static void applyLinkDisplayType(Ptv::Data::ModificationContext& context, const ConnectionListBox& list,
+                                     ConnectionController* link);
+
+    QList<NodeController*> m_nodes;
+    std::list<LinkEntry> m_links;
+    QList<NodeController*> m_added;
+    std::unordered_map<LinkKey, std::list<LinkEntry>::iterator, LinkKeyHash> m_linkIndex;
+    /// Node controllers by uid, in list order within a uid.
+    std::unordered_map<std::uint32_t, std::vector<NodeController*>> m_byUid;
+    /// Link controllers by the uids of their two nodes.
+    std::unordered_map<std::uint32_t, std::unordered_set<ConnectionController*>> m_linksByNode;
+    struct Watch
+    {
+        ConnectionListBox list;
+        ConnectionsListener* listener = nullptr;
+        std::vector<boost::signals2::scoped_connection> connections;
+    };
+    std::unordered_map<const void*, Watch> m_watched;
+    std::unordered_map<const NodeController*, std::uint32_t> m_uidOf;
+};
+
+} // namespace Ptv::MVXDataControl

@@ -1,0 +1,25 @@
+#include "mvxdatacontrol/graph/GraphEdits.h"
+
+#include "core/ComponentsTable.h"
+#include "data/DataModifierAsync.h"
+#include "data/ModificationContext.h"
+
+namespace Ptv::MVXDataControl::GraphEdits {
+
+bool run(const Edit& edit, const QString& undoText)
+{
+    bool done = false;
+    auto wrapped = [&edit, &done](Ptv::Data::ModificationContext& context) {
+        done = edit(context);
+        return done;
+    };
+    if (const auto modifier = Ptv::Core::ComponentsTable::getComponent<Ptv::Data::DataModifierAsync>()) {
+        modifier->executeModification(wrapped, undoText, QString());
+        return done;
+    }
+    if (Ptv::Data::ModificationContext* context = Ptv::Data::ModificationContext::current())
+        return wrapped(*context);
+    return false;
+}
+
+} // namespace Ptv::MVXDataControl::GraphEdits

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <functional>
+
+#include <QString>
+
+namespace Ptv::Data {
+class ModificationContext;
+}
+
+/// The one way the graph controllers run an undoable edit.
+namespace Ptv::MVXDataControl::GraphEdits {
+
+using Edit = std::function<bool(Ptv::Data::ModificationContext&)>;
+
+/// Runs the edit as one undoable command named by the undo text through the
+/// registered data modifier (inside the running modification when there is
+/// one). True when the edit ran and returned true (its changes were kept).
+bool run(const Edit& edit, const QString& undoText);
+
+} // namespace Ptv::MVXDataControl::GraphEdits

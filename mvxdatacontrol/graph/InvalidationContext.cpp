@@ -1,0 +1,60 @@
+#include "mvxdatacontrol/graph/InvalidationContext.h"
+
+#include "data/FindParent.h"
+#include "data/ModificationContext.h"
+#include "mvxdata/content/CompNode.h"
+#include "mvxdata/content/Graph.h"
+
+namespace Ptv::MVXDataControl {
+
+std::uint64_t InvalidationContext::nextId()
+{
+    const auto [id, running] = Ptv::Data::ModificationContext::currentModificationId();
+    return running ? id : Ptv::Data::ModificationContext::drawModificationNumber();
+}
+
+InvalidationContext::InvalidationContext()
+    : m_id(nextId())
+{
+}
+
+InvalidationContext::InvalidationContext(const ObjectBox& origin)
+    : m_id(nextId())
+    , m_origin(origin)
+{
+}
+
+InvalidationContext::InvalidationContext(const InvalidationContext& other, const ObjectBox& origin)
+    : m_id(other.m_id)
+    , m_origin(origin)
+    , m_inContextEdition(other.m_inContextEdition)
+    , m_profiled(false)
+{
+}
+
+InvalidationContext::~InvalidationContext() = default;
+
+bool InvalidationContext::concerns(const ObjectBox& object, const std::vector<ObjectBox>& nodes) const
+{
+    Ptv::Data::BaseObject* origin = m_origin.get();
+    if (!origin || !origin->isAttachedToRoot())
+        return true;
+    if (auto* graph = dynamic_cast<Ptv::MVXData::Content::Graph*>(origin)) {
+        Ptv::Data::BaseObject* first = nodes.empty() ? object.get() : nodes.front().get();
+        if (!first)
+            return false;
+        auto* owner = dynamic_cast<Ptv::MVXData::Content::Graph*>(first);
+        if (!owner)
+            owner = Ptv::Data::findParent<Ptv::MVXData::Content::Graph>(first);
+        return owner == graph;
+    }
+    if (dynamic_cast<Ptv::MVXData::Content::CompNode*>(origin)) {
+        for (const ObjectBox& node : nodes) {
+            if (node.get() == origin)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace Ptv::MVXDataControl

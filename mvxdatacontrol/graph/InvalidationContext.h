@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "data/BaseObject.h"
+#include "data/DataPointerBox.h"
+
+namespace Ptv::MVXDataControl {
+
+/// One invalidation pass over node controllers. Its id is the running
+/// modification's id, or a new number of the same counter outside any
+/// modification, so ids only grow. Lives on the stack of the code that
+/// opens the pass.
+class InvalidationContext
+{
+public:
+    using ObjectBox = Ptv::Data::DataPointerBox<Ptv::Data::BaseObject>;
+
+    InvalidationContext();
+    explicit InvalidationContext(const ObjectBox& origin);
+    /// A pass derived from another one (same id) on behalf of an origin.
+    InvalidationContext(const InvalidationContext& other, const ObjectBox& origin);
+    ~InvalidationContext();
+    InvalidationContext& operator=(const InvalidationContext&) = delete;
+
+    std::uint64_t getId() const { return m_id; }
+    Ptv::Data::BaseObject* getOrigin() const { return m_origin.get(); }
+    const ObjectBox& getOriginBox() const { return m_origin; }
+    bool isInContextEdition() const { return m_inContextEdition; }
+    bool isProfiled() const { return m_profiled; }
+
+    /// Whether the pass concerns what is rendered for the object shown
+    /// through the nodes: always without a live origin; for a graph origin,
+    /// when the first node (or the object) lies in that graph; for a node
+    /// origin, when it is one of the nodes.
+    bool concerns(const ObjectBox& object, const std::vector<ObjectBox>& nodes) const;
+
+    /// A pass id: the running modification's id or a new counter value.
+    static std::uint64_t nextId();
+
+private:
+    std::uint64_t m_id;
+    ObjectBox m_origin;
+    bool m_inContextEdition = false;
+    bool m_profiled = true;
+};
+
+} // namespace Ptv::MVXDataControl

@@ -1,0 +1,149 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <boost/signals2/signal.hpp>
+#include <boost/signals2/trackable.hpp>
+
+#include <QList>
+#include <QObject>
+#include <QPointF>
+#include <QString>
+
+#include "data/DataPointerBox.h"
+#include "data/ListenerBridge.h"
+#include "mvxdatacontrol/graph/ConnectorTypeRecord.h"
+
+namespace Ptv::Data {
+class DataMessage;
+class ModificationContext;
+} // namespace Ptv::Data
+
+namespace Ptv::MVXData::Content {
+class GUILayout;
+class Node;
+} // namespace Ptv::MVXData::Content
+
+namespace Ptv::MVXDataControl {
+
+class ConnectionController;
+class GraphController;
+class InputConnectorController;
+class OutputConnectorController;
+
+/// Common base of the node controllers of every graph kind: the node's
+/// connectors, its layout edits, the display type of links leaving a
+/// pass-through node, and the type and connectivity questions every node
+/// kind answers. Created and owned by the graph controller.
+class NodeController : public QObject, public boost::signals2::trackable
+{
+public:
+    using NodeBox = Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Node>;
+    using Index = std::uint64_t;
+
+    NodeController(const NodeBox& node, GraphController* graphController);
+    ~NodeController() override;
+
+    // ---- Type and connectivity questions ---------------------------------
+    virtual ConnectorTypeRecord getInputType(const std::string& identifier) const;
+    virtual ConnectorTypeRecord getOutputType(const std::string& identifier) const;
+    virtual ConnectorTypeRecord getResolvedInputType(const std::string& identifier) const;
+    virtual bool isPassthrough() const { return false; }
+    virtual ConnectorTypeRecord getResolvedOutputType(const std::string& identifier) const;
+    virtual bool hasVariableType(const std::string& identifier) const;
+    virtual bool followsNodeType(const std::string& identifier) const;
+    virtual std::string getOutputIdentifier(std::uint32_t outputUid) const;
+    /// Whether a link from this node's output to the target's input may be
+    /// made: no cycle, no duplicate.
+    virtual bool canConnect(NodeController* target, const std::string& inputIdentifier, std::uint32_t outputUid) const;
+    virtual bool isTypeCompatible(const std::string& outputIdentifier, const std::string& inputIdentifier,
+                                  NodeController* target) const;
+    bool isTypeCompatible(OutputConnectorController* output, InputConnectorController* input) const;
+    virtual QString getIdentifier() const { return {}; }
+    virtual QString getLabel() const { return {}; }
+    virtual QString getDescription() const { return {}; }
+    virtual ConnectorTypeRecord getNodeType() const { return {}; }
+    virtual GraphController* getReferencedGraphController() const { return nullptr; }
+    virtual void onOutputConnectionAdded(Ptv::Data::ModificationContext* context, ConnectionController* link);
+    virtual void onInputConnectionAdded(Ptv::Data::ModificationContext* context, ConnectionController* link);
+    virtual void onOutputConnectionRemoved(Ptv::Data::ModificationContext* context, ConnectionController* link);
+    virtual void onInputConnectionRemoved(Ptv::Data::ModificationContext* context, ConnectionController* link);
+
+    // ---- Link notifications (called by the graph controller) ------------
+    void notifyOutputConnectionAdded(Ptv::Data::ModificationContext* context, ConnectionController* link);
+    void notifyInputConnectionAdded(Ptv::Data::ModificationContext* context, ConnectionController* link);
+    void notifyOutputConnectionRemoved(Ptv::Data::ModificationContext* context, ConnectionController* link);
+    void notifyInputConnectionRemoved(Ptv::Data::ModificationContext* context, ConnectionController* link);
+
+    // ---- Layout ------------------------------------------------------------
+    /// "Move Node": new x and y, depth kept.
+    void setPosition(const QPointF& position);
+    /// "Set Depth of Node": new depth, x and y kept.
+    void setDepth(float depth);
+    /// "Dock Node" (with the distance) or "Undock Node" (distance kept).
+    void setDockedInfo(bool docked, const QPointF& distance);
+    Ptv::MVXData::Content::GUILayout* getGUILayout() const;
+    QPointF getPosition() const;
+    float getDepth() const;
+    bool isDocked() const;
+    QPointF getDockDistance() const;
+
+    // ---- Node and connectors ----------------------------------------------
+    NodeBox getNode() const { return m_node; }
+    /// The node's uid (0 when the node is gone).
+    std::uint32_t getNodeUid() const;
+    GraphController* getGraphController() const { return m_graphController; }
+
+    const QList<InputConnectorController*>& getInputConnectorControllers() const { return m_inputs; }
+    const QList<OutputConnectorController*>& getOutputConnectorControllers() const { return m_outputs; }
+    InputConnectorController* getInputConnectorController(const std::string& identifier) const;
+    int getInputConnectorIndex(const std::string& identifier) const;
+    OutputConnectorController* getOutputConnectorController(const std::string& identifier) const;
+    int getOutputConnectorIndex(const std::string& identifier) const;
+    /// By output uid; uid 0 on a node with exactly one output gives it.
+    OutputConnectorController* getOutputConnectorControllerByUid(std::uint32_t uid) const;
+    int getOutputConnectorIndexByUid(std::uint32_t uid) const;
+    void insertInputConnectorController(InputConnectorController* connector, int position);
+    void insertOutputConnectorController(OutputConnectorController* connector, int position);
+    void moveInputConnectorController(InputConnectorController* connector, int index);
+    void moveOutputConnectorController(OutputConnectorController* connector, int index);
+    /// Takes the connector out of the list; the caller owns it afterwards.
+    void removeInputConnectorController(InputConnectorController* connector);
+    void removeOutputConnectorController(OutputConnectorController* connector);
+    void clearInputConnectorControllers();
+    void clearOutputConnectorControllers();
+    void setInputConnectionInfo(const std::string& identifier, const ConnectorTypeRecord& record);
+
+    /// False when the other controller is this one or lies upstream.
+    bool isIndependentOf(const NodeController* other) const;
+    /// Appends the node controllers feeding this node (depth-first pre-order,
+    /// no duplicates).
+    void collectUpstreamNodeControllers(QList<NodeController*>& result, bool recursive) const;
+
+    boost::signals2::signal<void(Index)> inputConnectorInserted;
+    boost::signals2::signal<void(Index)> inputConnectorAboutToBeRemoved;
+    boost::signals2::signal<void(Index)> inputConnectorRemoved;
+    boost::signals2::signal<void(Index, Index)> inputConnectorMoved;
+    boost::signals2::signal<void(Index)> outputConnectorInserted;
+    boost::signals2::signal<void(Index)> outputConnectorAboutToBeRemoved;
+    boost::signals2::signal<void(Index)> outputConnectorRemoved;
+    boost::signals2::signal<void(Index, Index)> outputConnectorMoved;
+    boost::signals2::signal<void()> guiLayoutChanged;
+    boost::signals2::signal<void(ConnectionController*)> inputConnectionAdded;
+    boost::signals2::signal<void(ConnectionController*)> inputConnectionRemoved;
+    boost::signals2::signal<void(ConnectionController*)> outputConnectionAdded;
+    boost::signals2::signal<void(ConnectionController*)> outputConnectionRemoved;
+
+private:
+    void onUserIdChanged(const Ptv::Data::DataMessage& message);
+    void setDownstreamLinkDisplayType(std::uint32_t displayType, Ptv::Data::ModificationContext& context);
+
+    NodeBox m_node;
+    QList<InputConnectorController*> m_inputs;
+    QList<OutputConnectorController*> m_outputs;
+    GraphController* m_graphController;
+    Ptv::Data::ListenerBridge<6, 2> m_userIdListener;
+};
+
+} // namespace Ptv::MVXDataControl

@@ -1,0 +1,337 @@
+#include "mvxdatacontrol/graph/NodeRemoval.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <QStringList>
+
+#include "data/ModificationContext.h"
+#include "mvxdata/content/CompNode.h"
+#include "mvxdata/content/Graph.h"
+#include "mvxdatacontrol/graph/CompGraphController.h"
+#include "mvxdatacontrol/graph/CompNodeController.h"
+#include "mvxdatacontrol/graph/Connections.h"
+#include "mvxdatacontrol/graph/InputConnectorController.h"
+#include "mvxdatacontrol/graph/OutputConnectorController.h"
+
+namespace Ptv::MVXDataControl {
+
+using Ptv::MVXData::Content::CompInputBridge;
+using Ptv::MVXData::Content::CompNode;
+using Ptv::MVXData::Content::CompOutputBridge;
+using Ptv::MVXData::Content::Connection;
+using Ptv::MVXData::Content::GUIObject;
+using Ptv::MVXData::Content::Graph;
+using Ptv::MVXData::Content::GraphOutput;
+using Ptv::MVXData::Content::ParamInput;
+using Ptv::MVXData::Content::RootOutput;
+
+namespace {
+
+/// Positions of the graph's nodes while nodes are erased one by one: the
+/// current index of a node is its first index minus the erased nodes
+/// before it (counted in a Fenwick tree).
+class RemovalNodePositions
+{
+public:
+    explicit RemovalNodePositions(Ptv::MVXData::Content::CompNodes& nodes)
+        : m_tree(nodes.size() + 1, 0)
+    {
+        std::size_t index = 0;
+        for (auto it = nodes.begin(); it != nodes.end(); ++it, ++index) {
+            m_entries.emplace(*it, Entry{index, it});
+            add(index, 1);
+        }
+    }
+
+    /// Erases the node; false when it is not one of the known nodes.
+    bool erase(Ptv::Data::ModificationContext& context, Ptv::MVXData::Content::CompNodes& nodes, CompNode* node)
+    {
+        const auto found = m_entries.find(node);
+        if (found == m_entries.end())
+            return false;
+        const std::size_t current = prefix(found->second.index);
+        nodes.erase(context, current, found->second.position, std::next(found->second.position));
+        add(found->second.index, -1);
+        m_entries.erase(found);
+        return true;
+    }
+
+private:
+    struct Entry
+    {
+        std::size_t index;
+        Ptv::Data::ContainerListBase::iterator position;
+    };
+
+    void add(std::size_t index, int delta)
+    {
+        for (std::size_t i = index + 1; i < m_tree.size(); i += i & (~i + 1))
+            m_tree[i] += delta;
+    }
+    /// Number of live nodes before the index.
+    std::size_t prefix(std::size_t index) const
+    {
+        long sum = 0;
+        for (std::size_t i = index; i > 0; i -= i & (~i + 1))
+            sum += m_tree[i];
+        return std::size_t(sum);
+    }
+
+    std::vector<long> m_tree;
+    std::unordered_map<const Ptv::Data::BaseObject*, Entry> m_entries;
+};
+
+/// The node uid a GUI object is pinned to: the second of exactly two
+/// "?"-separated parts read as a decimal number (0 when it is none).
+bool removalPinnedUid(const std::string& dependency, std::uint32_t& uid)
+{
+    if (dependency.empty())
+        return false;
+    const QStringList parts = QString::fromStdString(dependency).split(QLatin1Char('?'), Qt::KeepEmptyParts);
+    if (parts.size() != 2)
+        return false;
+    bool ok = false;
+    uid = parts.at(1).toUInt(&ok, 10);
+    if (!ok)
+        uid = 0;
+    return true;
+}
+
+/// What a removal needs to find fast: the visible connections by source
+/// uid, the node positions and the pinned GUI objects by node uid.
+struct RemovalIndex
+{
+    explicit RemovalIndex(Graph& graph)
+        : positions(graph.compNodes)
+    {
+        for (Ptv::Data::BaseObject* child : graph.compNodes) {
+            for (Connection* connection : collectNodeConnections(*static_cast<CompNode*>(child)))
+                readers[connection->connRef.value()].push_back(connection);
+        }
+        for (Ptv::Data::BaseObject* child : graph.guiObjects) {
+            auto* object = static_cast<GUIObject*>(child);
+            std::uint32_t uid = 0;
+            if (removalPinnedUid(object->dependency.value(), uid))
+                pinned[uid].push_back(object);
+        }
+    }
+
+    std::unordered_map<std::uint32_t, std::vector<Connection*>> readers;
+    std::unordered_map<std::uint32_t, std::vector<GUIObject*>> pinned;
+    RemovalNodePositions positions;
+    /// Nodes whose dependents are gone and that wait to be erased: their own
+    /// connections go with them.
+    std::unordered_set<const Ptv::Data::BaseObject*> erasing;
+};
+
+/// Removes what hangs on the node (its graph interface entry, the
+/// connections reading from it, the GUI objects pinned to it); the node
+/// itself is erased afterwards.
+void removeNodeDependents(Ptv::Data::ModificationContext& context, Graph& graph, CompNode& node, RemovalIndex& index)
+{
+    Ptv::Data::BaseObject* implementation = node.compImplementation.child();
+    if (auto* input = dynamic_cast<CompInputBridge*>(implementation)) {
+        const std::uint32_t entry = input->entry.value();
+        removeGraphInterfaceEntry(context, graph, true, entry);
+        if (entry == graph.primaryInput.value())
+            graph.primaryInput.setValue(context, 0u);
+    } else if (auto* output = dynamic_cast<CompOutputBridge*>(implementation)) {
+        removeGraphInterfaceEntry(context, graph, false, output->output.value());
+    }
+    const std::uint32_t uid = node.uid.value();
+    const auto readers = index.readers.find(uid);
+    if (readers != index.readers.end()) {
+        for (Connection* connection : readers->second) {
+            // The node's own connections go with it; others already removed
+            // (detached) are skipped.
+            if (connection->parent() && connection->parent()->parent() == &node)
+                continue;
+            if (index.erasing.count(connection->parent() ? connection->parent()->parent() : nullptr))
+                continue;
+            if (connection->isAttachedToRoot())
+                removeConnection(context, *connection);
+        }
+    }
+    const auto pinned = index.pinned.find(uid);
+    if (pinned != index.pinned.end()) {
+        for (GUIObject* object : pinned->second) {
+            if (object->parent() == &graph.guiObjects)
+                graph.guiObjects.eraseObject(context, object);
+        }
+    }
+}
+
+/// Walks upstream from an input to the first node outside the set.
+bool removalFindSource(InputConnectorController* input, const std::unordered_set<const NodeController*>& set,
+                       std::uint32_t& sourceUid, std::uint32_t& sourceOutputUid)
+{
+    std::unordered_set<const NodeController*> passed;
+    InputConnectorController* current = input;
+    while (current) {
+        const QList<ConnectorController*> linked = findConnectedControllers(current);
+        auto* output = linked.isEmpty() ? nullptr : dynamic_cast<OutputConnectorController*>(linked.front());
+        BaseNodeController* owner = output ? output->getNodeController() : nullptr;
+        if (!owner)
+            return false;
+        if (!set.count(owner)) {
+            sourceUid = owner->getNodeUid();
+            sourceOutputUid = output->getOutputUid();
+            return true;
+        }
+        if (!passed.insert(owner).second)
+            return false;
+        InputConnectorController* next = nullptr;
+        if (auto* comp = dynamic_cast<CompNodeController*>(owner))
+            next = comp->getPrimaryInputConnector();
+        else if (!owner->getInputConnectorControllers().isEmpty())
+            next = owner->getInputConnectorControllers().front();
+        current = next;
+    }
+    return false;
+}
+
+} // namespace
+
+void removeGraphInterfaceEntry(Ptv::Data::ModificationContext& context, Graph& graph, bool isInput, std::uint32_t uid)
+{
+    if (isInput) {
+        for (Ptv::Data::BaseObject* child : graph.paramInputs) {
+            if (static_cast<ParamInput*>(child)->uid.value() == uid) {
+                graph.paramInputs.eraseObject(context, child);
+                break;
+            }
+        }
+        return;
+    }
+    for (Ptv::Data::BaseObject* child : graph.graphOutputs) {
+        if (static_cast<GraphOutput*>(child)->uid.value() == uid) {
+            graph.graphOutputs.eraseObject(context, child);
+            break;
+        }
+    }
+    std::vector<Ptv::Data::BaseObject*> roots;
+    for (Ptv::Data::BaseObject* child : graph.root.rootOutputs) {
+        if (static_cast<RootOutput*>(child)->output.value() == uid)
+            roots.push_back(child);
+    }
+    for (Ptv::Data::BaseObject* root : roots)
+        graph.root.rootOutputs.eraseObject(context, root);
+}
+
+int removeDependentGuiObject(Graph& graph, const std::vector<std::uint32_t>& uidPath,
+                             Ptv::Data::ModificationContext& context)
+{
+    if (uidPath.size() != 1)
+        return 0;
+    std::vector<Ptv::Data::BaseObject*> pinned;
+    for (Ptv::Data::BaseObject* child : graph.guiObjects) {
+        std::uint32_t uid = 0;
+        if (removalPinnedUid(static_cast<GUIObject*>(child)->dependency.value(), uid) && uid == uidPath.front())
+            pinned.push_back(child);
+    }
+    for (Ptv::Data::BaseObject* object : pinned)
+        graph.guiObjects.eraseObject(context, object);
+    return int(pinned.size());
+}
+
+bool removeGraphObjects(Graph& graph, const ObjectBoxList& objects, Ptv::Data::ModificationContext& context)
+{
+    std::unique_ptr<RemovalIndex> index;
+    // Nodes met one after the other lose their dependents first and are
+    // erased together afterwards (before the next object of another kind):
+    // the links between them then go with the nodes.
+    std::vector<CompNode*> toErase;
+    auto eraseNodes = [&] {
+        for (CompNode* node : toErase)
+            index->positions.erase(context, graph.compNodes, node);
+        toErase.clear();
+    };
+    for (const auto& box : objects) {
+        Ptv::Data::BaseObject* object = box.get();
+        if (!object || !object->isAttachedToRoot())
+            continue;
+        if (auto* node = dynamic_cast<CompNode*>(object)) {
+            if (!index)
+                index = std::make_unique<RemovalIndex>(graph);
+            if (std::find(toErase.begin(), toErase.end(), node) != toErase.end())
+                continue;
+            removeNodeDependents(context, graph, *node, *index);
+            toErase.push_back(node);
+            index->erasing.insert(node);
+            continue;
+        }
+        eraseNodes();
+        if (!object->isAttachedToRoot())
+            continue;
+        if (auto* connection = dynamic_cast<Connection*>(object)) {
+            removeConnection(context, *connection);
+        } else if (auto* gui = dynamic_cast<GUIObject*>(object)) {
+            if (auto* list = dynamic_cast<Ptv::Data::ContainerListBase*>(gui->parent()))
+                list->eraseObject(context, gui);
+        }
+    }
+    if (index)
+        eraseNodes();
+    return true;
+}
+
+std::vector<LinkRecord> collectConnectionsOfNodes(const std::vector<NodeController*>& removalSet)
+{
+    std::vector<LinkRecord> records;
+    const std::unordered_set<const NodeController*> set(removalSet.begin(), removalSet.end());
+    std::unordered_set<const InputConnectorController*> seen;
+    for (NodeController* node : removalSet) {
+        for (OutputConnectorController* output : node->getOutputConnectorControllers()) {
+            for (ConnectorController* linked : findConnectedControllers(output)) {
+                auto* input = dynamic_cast<InputConnectorController*>(linked);
+                BaseNodeController* reader = input ? input->getNodeController() : nullptr;
+                if (!reader || set.count(reader) || !seen.insert(input).second)
+                    continue;
+                LinkRecord record;
+                if (!removalFindSource(input, set, record.sourceUid, record.sourceOutputUid))
+                    continue;
+                record.target = reader->getNode();
+                record.identifier = input->getIdentifier();
+                records.push_back(std::move(record));
+            }
+        }
+    }
+    return records;
+}
+
+void restoreConnections(Ptv::Data::ModificationContext& context, const std::vector<LinkRecord>& records)
+{
+    for (const LinkRecord& record : records) {
+        if (Ptv::MVXData::Content::Node* target = record.target.get())
+            createConnection(context, *target, record.identifier, record.sourceUid, record.sourceOutputUid);
+    }
+}
+
+void reconnectAroundNodes(const ObjectBoxList& objects, Graph& graph, Ptv::Data::ModificationContext& context)
+{
+    CompGraphController* controller =
+        CompGraphController::fromGraphBox(Ptv::Data::DataPointerBox<Graph>(&graph));
+    if (!controller)
+        return;
+    std::vector<NodeController*> removalSet;
+    for (const auto& box : objects) {
+        auto* node = dynamic_cast<CompNode*>(box.get());
+        if (!node || !node->isAttachedToRoot())
+            continue;
+        if (NodeController* found = controller->findNodeController(node->uid.value()))
+            removalSet.push_back(found);
+    }
+    restoreConnections(context, collectConnectionsOfNodes(removalSet));
+}
+
+void removeGraphObjectsChange(Ptv::Data::ModificationContext& context, Graph& graph, const ObjectBoxList& objects,
+                              bool keepFlow)
+{
+    if (keepFlow)
+        reconnectAroundNodes(objects, graph, context);
+    removeGraphObjects(graph, objects, context);
+}
+
+} // namespace Ptv::MVXDataControl

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+
+#include "mvxdatacontrol/graph/ConnectorController.h"
+
+namespace Ptv::MVXDataControl {
+
+class InputConnectorController;
+
+/// Controller of one output of a node, identified by the output's uid.
+class OutputConnectorController : public ConnectorController
+{
+public:
+    OutputConnectorController(BaseNodeController* owner, std::uint32_t outputUid);
+    ~OutputConnectorController() override;
+
+    const std::string& getIdentifier() const override { return m_identifier; }
+    void setIdentifier(const std::string& identifier);
+    std::uint32_t getOutputUid() const { return m_outputUid; }
+    /// Links this output to the input connector ("Connect Nodes").
+    bool connectTo(ConnectorController* other) override;
+    /// The node's resolved type of this output.
+    ConnectorTypeRecord getConnectionInfo() const override;
+    ConnectorTypeRecord getType() const { return getConnectionInfo(); }
+    /// The input connectors this output feeds, one per link.
+    QList<InputConnectorController*> getConnectedInputs() const;
+
+    boost::signals2::signal<void(const std::string&)> identifierChanged;
+
+private:
+    std::uint32_t m_outputUid;
+    std::string m_identifier;
+};
+
+} // namespace Ptv::MVXDataControl

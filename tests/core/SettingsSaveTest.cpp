@@ -1,0 +1,149 @@
+// Saving settings files under a file-size limit: the old file must survive
+// byte for byte, keep its permission bits, and the failure must be told.
+// The limited writes run in a process of their own (this test program,
+// started again on the helper below).
+
+#include <csignal>
+#include <cstdlib>
+#include <ostream>
+
+#include <sys/resource.h>
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "core/DefaultSettings.h"
+#include "support/TestSupport.h"
+
+using Ptv::Core::DefaultSettings;
+
+namespace {
+
+const char* const saveFileVariable = "KESTRUNE_TEST_SETTINGS_SAVE_FILE";
+const char* const saveFormatVariable = "KESTRUNE_TEST_SETTINGS_SAVE_FORMAT";
+const char* const saveRoadVariable = "KESTRUNE_TEST_SETTINGS_SAVE_ROAD";
+constexpr rlim_t saveSizeLimit = 16 * 1024;
+constexpr int helperExitBase = 10;
+
+/// A file of about 4 KiB of settings.
+void writeSettingsFile(const QString& path, DefaultSettings::Format format)
+{
+    DefaultSettings settings(path, format);
+    for (int i = 0; i < 60; ++i)
+        settings.setValue(QStringLiteral("group%1/key%2").arg(i % 4).arg(i), QString(48, QLatin1Char('a' + i % 26)));
+    settings.sync();
+    ASSERT_EQ(settings.status(), QSettings::NoError);
+}
+
+const QFileDevice::Permissions ownerReadWriteGroupRead =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser
+    | QFileDevice::ReadGroup;
+
+struct SaveCase
+{
+    DefaultSettings::Format format;
+    const char* road; // "sync", "events" (the automatic save) or "destructor"
+};
+
+void PrintTo(const SaveCase& c, std::ostream* os)
+{
+    *os << (c.format == DefaultSettings::Xml ? "xml" : "ini") << " file, saved by " << c.road;
+}
+
+class SettingsSaveUnderLimit : public ::testing::TestWithParam<SaveCase>
+{
+};
+
+} // namespace
+
+// Runs only in the process the tests below start.
+TEST(SettingsSaveHelper, SaveUnderFileSizeLimit)
+{
+    const QString path = qEnvironmentVariable(saveFileVariable);
+    if (path.isEmpty())
+        GTEST_SKIP() << "run by SettingsSaveUnderLimit in a process of its own";
+    const auto format = DefaultSettings::Format(qEnvironmentVariableIntValue(saveFormatVariable));
+    const QString road = qEnvironmentVariable(saveRoadVariable);
+
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{saveSizeLimit, saveSizeLimit};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+
+    int status = 0;
+    {
+        DefaultSettings settings(path, format);
+        settings.setValue(QStringLiteral("group1/big"), QString(64 * 1024, QLatin1Char('z')));
+        if (road == QLatin1String("sync"))
+            settings.sync();
+        else if (road == QLatin1String("events"))
+            QCoreApplication::processEvents();
+        status = int(settings.status());
+    }
+    std::_Exit(helperExitBase + status);
+}
+
+TEST_P(SettingsSaveUnderLimit, OldFileSurvivesAndTheFailureIsTold)
+{
+    const SaveCase c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString name = QStringLiteral("settings.") + DefaultSettings::formatExtension(c.format);
+    const QString path = dir.filePath(name);
+    writeSettingsFile(path, c.format);
+    ASSERT_TRUE(QFile::setPermissions(path, ownerReadWriteGroupRead));
+    const QByteArray before = TestSupport::readFile(path);
+    ASSERT_LT(before.size(), qsizetype(saveSizeLimit));
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(saveFileVariable), path);
+    environment.insert(QString::fromLatin1(saveFormatVariable), QString::number(int(c.format)));
+    environment.insert(QString::fromLatin1(saveRoadVariable), QString::fromLatin1(c.road));
+    QProcess helper;
+    helper.setProcessEnvironment(environment);
+    helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    helper.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=SettingsSaveHelper.SaveUnderFileSizeLimit")});
+    ASSERT_TRUE(helper.waitForFinished(120000));
+    ASSERT_EQ(helper.exitStatus(), QProcess::NormalExit);
+    if (QLatin1String(c.road) != QLatin1String("destructor")) {
+        EXPECT_EQ(helper.exitCode(), helperExitBase + int(QSettings::AccessError));
+    }
+
+    EXPECT_EQ(TestSupport::readFile(path), before);
+    EXPECT_EQ(QFileInfo(path).permissions(), ownerReadWriteGroupRead);
+    // Nothing left beside it.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{name});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, SettingsSaveUnderLimit,
+    ::testing::Values(SaveCase{DefaultSettings::Xml, "sync"}, SaveCase{DefaultSettings::Ini, "sync"},
+                      SaveCase{DefaultSettings::Xml, "events"}, SaveCase{DefaultSettings::Ini, "events"},
+                      SaveCase{DefaultSettings::Xml, "destructor"}, SaveCase{DefaultSettings::Ini, "destructor"}),
+    [](const ::testing::TestParamInfo<SaveCase>& info) {
+        return std::string(info.param.format == DefaultSettings::Xml ? "Xml" : "Ini") + "_" + info.param.road;
+    });
+
+TEST(SettingsSave, ReplacedFileKeepsItsPermissionBitsAndValues)
+{
+    for (const DefaultSettings::Format format : {DefaultSettings::Xml, DefaultSettings::Ini}) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("kept.") + DefaultSettings::formatExtension(format));
+        writeSettingsFile(path, format);
+        ASSERT_TRUE(QFile::setPermissions(path, ownerReadWriteGroupRead));
+        {
+            DefaultSettings settings(path, format);
+            settings.setValue(QStringLiteral("added"), QStringLiteral("new value"));
+            settings.sync();
+            EXPECT_EQ(settings.status(), QSettings::NoError);
+        }
+        EXPECT_EQ(QFileInfo(path).permissions(), ownerReadWriteGroupRead);
+        EXPECT_TRUE(TestSupport::readFile(path).contains("new value"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
+}

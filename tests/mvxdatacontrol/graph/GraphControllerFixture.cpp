@@ -1,0 +1,221 @@
+#include "GraphControllerFixture.h"
+
+#include <algorithm>
+#include <sstream>
+#include <vector>
+
+#include <QDir>
+
+#include "data/XmlDataWriter.h"
+#include "mvxdata/content/Package.h"
+#include "mvxdatacontrol/graph/CompFilterNodeController.h"
+#include "mvxdatacontrol/graph/CompFilterPassthroughNodeController.h"
+#include "mvxdatacontrol/graph/CompFilterValueProcessorNodeController.h"
+#include "mvxdatacontrol/graph/CompInputNodeController.h"
+#include "mvxdatacontrol/graph/CompInstanceNodeController.h"
+#include "mvxdatacontrol/graph/CompOutputNodeController.h"
+#include "mvxdatacontrol/graph/ConnectionController.h"
+#include "mvxdatacontrol/graph/GraphControllerListener.h"
+#include "mvxdatacontrol/graph/InputConnectorController.h"
+#include "mvxdatacontrol/graph/OutputConnectorController.h"
+#include "mvxdatacontrol/io/PackageReader.h"
+#include "mvxdatacontrol/params/OutputController.h"
+#include "mvxdatacontrol/params/PresetController.h"
+#include "data/AttachedListener.h"
+
+namespace GraphTest {
+
+using namespace Ptv::MVXDataControl;
+
+const char* const stackPackageText = R"(<?xml version="1.0" encoding="UTF-8"?>
+<package>
+  <identifier v="stack"/>
+  <formatVersion v="1.1.0.3"/>
+  <updaterVersion v="1.1.0.3"/>
+  <fileUID v="{1b2c3d4e-0000-4000-8000-000000000099}"/>
+  <versionUID v="0"/>
+  <dependencies/>
+  <content>
+    <graph>
+      <identifier v="Stack"/>
+      <uid v="20"/>
+      <paraminputs>
+        <paraminput><identifier v="img"/><uid v="30"/><isConnectable v="1"/><type v="1"/><defaultWidget><name v=""/><options/></defaultWidget></paraminput>
+        <paraminput><identifier v="amount"/><uid v="31"/><type v="256"/><defaultValue><constantValueFloat1 v="0.5"/></defaultValue><defaultWidget><name v=""/><options/></defaultWidget></paraminput>
+      </paraminputs>
+      <primaryInput v="30"/>
+      <graphOutputs>
+        <graphoutput><identifier v="out"/><uid v="40"/></graphoutput>
+        <graphoutput><identifier v="mask"/><uid v="41"/><channels v="2"/></graphoutput>
+      </graphOutputs>
+      <compNodes>
+        <compNode>
+          <uid v="52"/>
+          <compOutputs><compOutput><uid v="62"/><comptype v="1"/></compOutput></compOutputs>
+          <compImplementation><compInputBridge><entry v="30"/><parameters/></compInputBridge></compImplementation>
+        </compNode>
+        <compNode>
+          <uid v="50"/>
+          <connections><connection><identifier v="destination"/><connRef v="52"/><connRefOutput v="62"/></connection></connections>
+          <compOutputs><compOutput><uid v="60"/><comptype v="1"/></compOutput></compOutputs>
+          <compImplementation><compFilter><filter v="blend"/><parameters/></compFilter></compImplementation>
+        </compNode>
+        <compNode>
+          <uid v="54"/>
+          <connections><connection><identifier v="input"/><connRef v="50"/></connection></connections>
+          <compOutputs><compOutput><uid v="64"/><comptype v="1"/></compOutput></compOutputs>
+          <compImplementation><compFilter><filter v="passthrough"/><parameters/></compFilter></compImplementation>
+        </compNode>
+        <compNode>
+          <uid v="53"/>
+          <connections><connection><identifier v="inputNodeOutput"/><connRef v="54"/></connection></connections>
+          <compImplementation><compOutputBridge><output v="40"/></compOutputBridge></compImplementation>
+        </compNode>
+        <compNode>
+          <uid v="55"/>
+          <compImplementation><compOutputBridge><output v="41"/></compOutputBridge></compImplementation>
+        </compNode>
+      </compNodes>
+      <baseParameters/>
+      <GUIObjects>
+        <GUIObject><type v="COMMENT"/><GUIDependency v="node?50"/><GUIName v="first"/><uid v="100"/></GUIObject>
+        <GUIObject><type v="COMMENT"/><GUIName v="free"/><uid v="101"/></GUIObject>
+        <GUIObject><type v="COMMENT"/><GUIDependency v="node?50"/><GUIName v="second"/><uid v="102"/></GUIObject>
+      </GUIObjects>
+      <root>
+        <rootOutputs>
+          <rootOutput><output v="40"/><format v="0"/><usertag v=""/></rootOutput>
+          <rootOutput><output v="41"/><format v="0"/><usertag v=""/></rootOutput>
+        </rootOutputs>
+      </root>
+      <mvxpresets>
+        <mvxpreset><label v="Soft"/><presetinputs/></mvxpreset>
+      </mvxpresets>
+    </graph>
+  </content>
+</package>
+)";
+
+void GraphFixture::load(const char* text)
+{
+    const QUrl url = IoTest::writePackageFile(services.folder.path(), QStringLiteral("stack.mvx"), QByteArray(text));
+    Ptv::MVXDataControl::PackageReader reader;
+    auto report = QSharedPointer<Ptv::Core::Msg>::create();
+    package = reader.read(url, report, nullptr, {}, nullptr, nullptr, Ptv::MVXDataControl::PackageReader::NoBackup);
+    ASSERT_NE(package, nullptr) << report->toString(2).toStdString();
+    services.packages->registerPackages({PackagesListFixture::Services::record(package, 0, url.toLocalFile())});
+    for (Ptv::Data::BaseObject* item : package->content) {
+        if ((graph = dynamic_cast<Graph*>(item)))
+            break;
+    }
+    ASSERT_NE(graph, nullptr);
+    services.executed.clear();
+}
+
+CompGraphController* GraphFixture::controller() const
+{
+    return CompGraphController::fromGraphBox(CompGraphController::GraphBox(graph));
+}
+
+CompNode* GraphFixture::node(std::uint32_t uid) const
+{
+    for (Ptv::Data::BaseObject* child : graph->compNodes) {
+        auto* node = static_cast<CompNode*>(child);
+        if (node->uid.value() == uid)
+            return node;
+    }
+    return nullptr;
+}
+
+NodeController* GraphFixture::nodeController(std::uint32_t uid) const
+{
+    return controller()->findNodeController(uid);
+}
+
+QString GraphFixture::graphXml() const
+{
+    QString text;
+    Ptv::Data::XmlDataWriter writer(&text);
+    writer.writeDocument(graph);
+    return text;
+}
+
+CompGraphController* GraphFixture::rebuild()
+{
+    if (auto* listener = Ptv::Data::findAttachedListener<GraphControllerListener>(graph)) {
+        graph->removeListener(listener);
+        delete listener;
+    }
+    return controller();
+}
+
+void GraphFixture::expectInStepWithData()
+{
+    const std::string live = describeTree(*controller());
+    EXPECT_EQ(live, describeTree(*rebuild()));
+}
+
+namespace {
+
+std::string nodeKind(const NodeController* node)
+{
+    if (dynamic_cast<const CompFilterValueProcessorNodeController*>(node))
+        return "valueprocessor";
+    if (dynamic_cast<const CompFilterPassthroughNodeController*>(node))
+        return "passthrough";
+    if (dynamic_cast<const CompFilterNodeController*>(node))
+        return "filter";
+    if (dynamic_cast<const CompInputNodeController*>(node))
+        return "input";
+    if (dynamic_cast<const CompOutputNodeController*>(node))
+        return "output";
+    if (dynamic_cast<const CompInstanceNodeController*>(node))
+        return "instance";
+    return "other";
+}
+
+std::string linkedText(const ConnectorController* connector)
+{
+    std::vector<std::string> parts;
+    for (const ConnectorController* other : connector->getConnectedNodes())
+        parts.push_back(std::to_string(other->getNodeController()->getNodeUid()) + "." + other->getIdentifier());
+    std::sort(parts.begin(), parts.end());
+    std::string text;
+    for (const std::string& part : parts)
+        text += "<" + part + ">";
+    return text;
+}
+
+} // namespace
+
+std::string describeTree(const CompGraphController& controller)
+{
+    std::ostringstream out;
+    for (const NodeController* node : controller.getNodeControllers()) {
+        out << nodeKind(node) << " " << node->getNodeUid() << " '" << node->getIdentifier().toStdString() << "'";
+        for (const InputConnectorController* input : node->getInputConnectorControllers())
+            out << " in:" << input->getIdentifier() << linkedText(input);
+        for (const OutputConnectorController* output : node->getOutputConnectorControllers())
+            out << " out:" << output->getOutputUid() << "/" << output->getIdentifier() << linkedText(output);
+        out << "\n";
+    }
+    std::vector<std::string> links;
+    for (const ConnectionController* link : controller.getLinks()) {
+        links.push_back("link " + std::to_string(link->getSourceNodeUid()) + ":" +
+                        std::to_string(link->getSourceOutputUid()) + " -> " +
+                        std::to_string(link->getTargetNodeUid()) + "." + link->getIdentifier() +
+                        (link->isValid() ? "" : " (open)"));
+    }
+    std::sort(links.begin(), links.end());
+    for (const std::string& link : links)
+        out << link << "\n";
+    for (const OutputController* output : controller.getOutputControllers())
+        out << "graph output " << output->getUid() << " " << output->getIdentifier().toStdString() << "\n";
+    for (const PresetController* preset : controller.getPresetControllers())
+        out << "preset " << preset->getLabel().toStdString() << "\n";
+    for (const auto& root : controller.getRootOutputs())
+        out << "root output " << (root.get() ? root->output.value() : 0u) << "\n";
+    return out.str();
+}
+
+} // namespace GraphTest

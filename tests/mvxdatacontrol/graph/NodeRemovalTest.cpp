@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include "GraphControllerFixture.h"
+#include "data/ModificationContext.h"
+#include "mvxdata/content/GUIObject.h"
+#include "mvxdata/content/GraphOutput.h"
+#include "mvxdata/content/ParamInput.h"
+#include "mvxdata/content/RootOutput.h"
+#include "mvxdatacontrol/graph/Connections.h"
+#include "mvxdatacontrol/graph/GraphEdits.h"
+#include "mvxdatacontrol/graph/NodeRemoval.h"
+#include "mvxdatacontrol/params/InputsController.h"
+
+using namespace GraphTest;
+using namespace Ptv::MVXDataControl;
+using Ptv::MVXData::Content::Connection;
+
+namespace {
+
+class NodeRemovalTest : public GraphFixture
+{
+protected:
+    void SetUp() override { load(); }
+
+    std::vector<std::string> connectionsOf(std::uint32_t uid) const
+    {
+        std::vector<std::string> result;
+        for (Ptv::Data::BaseObject* child : node(uid)->connections) {
+            auto* connection = static_cast<Connection*>(child);
+            result.push_back(connection->identifier.value() + "<-" + std::to_string(connection->connRef.value()));
+        }
+        return result;
+    }
+    std::vector<std::string> guiObjectNames() const
+    {
+        std::vector<std::string> names;
+        for (Ptv::Data::BaseObject* child : graph->guiObjects)
+            names.push_back(static_cast<Ptv::MVXData::Content::GUIObject*>(child)->guiName.value());
+        return names;
+    }
+};
+
+} // namespace
+
+TEST_F(NodeRemovalTest, RemovingANodeTakesItsReadersConnectionsAndEveryPinnedGuiObject)
+{
+    CompGraphController* graphController = controller();
+    graphController->removeNode(nodeController(50), false);
+    EXPECT_EQ(services.commandsNamed("Remove Node").size(), 1);
+    EXPECT_EQ(node(50), nullptr);
+    EXPECT_TRUE(connectionsOf(54).empty()) << "the Dot read from the blend";
+    EXPECT_EQ(guiObjectNames(), (std::vector<std::string>{"free"})) << "both objects pinned to the node go";
+    EXPECT_EQ(graphController->findNodeController(50), nullptr);
+    EXPECT_EQ(graphController->pendingDeletionCount(), 0u) << "deleted at the end of the modification";
+    expectInStepWithData();
+
+    graphController = controller();
+    ASSERT_TRUE(undo());
+    EXPECT_NE(node(50), nullptr);
+    EXPECT_EQ(connectionsOf(54), (std::vector<std::string>{"input<-50"}));
+    EXPECT_EQ(guiObjectNames(), (std::vector<std::string>{"first", "free", "second"}));
+    ASSERT_NE(graphController->findNodeController(50), nullptr);
+    expectInStepWithData();
+    ASSERT_TRUE(redo());
+    EXPECT_EQ(node(50), nullptr);
+    expectInStepWithData();
+}
+
+TEST_F(NodeRemovalTest, RemovingInputAndOutputNodesRemovesTheirInterfaceEntries)
+{
+    CompGraphController* graphController = controller();
+    graphController->removeNode(nodeController(52), false);
+    EXPECT_EQ(graph->paramInputs.size(), 1u);
+    EXPECT_EQ(graph->primaryInput.value(), 0u) << "the removed input was the primary one";
+    EXPECT_EQ(graphController->getInputsController()->getInputCount(), 1);
+    graphController->removeNode(nodeController(53), false);
+    ASSERT_EQ(graph->graphOutputs.size(), 1u);
+    EXPECT_EQ(static_cast<Ptv::MVXData::Content::GraphOutput*>(graph->graphOutputs.front())->uid.value(), 41u);
+    ASSERT_EQ(graph->root.rootOutputs.size(), 1u);
+    EXPECT_EQ(static_cast<Ptv::MVXData::Content::RootOutput*>(graph->root.rootOutputs.front())->output.value(), 41u);
+    EXPECT_EQ(graphController->getOutputControllers().size(), 1u);
+    EXPECT_EQ(graphController->getRootOutputs().size(), 1u);
+    expectInStepWithData();
+
+    graphController = controller();
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(graph->graphOutputs.size(), 2u);
+    EXPECT_EQ(graph->root.rootOutputs.size(), 2u);
+    services.executed.removeLast();
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(graph->primaryInput.value(), 30u);
+    EXPECT_EQ(graphController->getInputsController()->getInputCount(), 2);
+    expectInStepWithData();
+}
+
+TEST_F(NodeRemovalTest, KeepFlowReconnectsAroundTheNodeInOneUndoStep)
+{
+    CompGraphController* graphController = controller();
+    // Chain: input 52 -> blend 50 (destination, its primary input) -> Dot 54.
+    graphController->removeNode(nodeController(50), true);
+    EXPECT_EQ(connectionsOf(54), (std::vector<std::string>{"input<-52"}));
+    EXPECT_EQ(services.commandsNamed("Remove Node").size(), 1);
+    expectInStepWithData();
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(connectionsOf(54), (std::vector<std::string>{"input<-50"}));
+    expectInStepWithData();
+}
+
+TEST_F(NodeRemovalTest, KeepFlowThroughTwoRemovedNodes)
+{
+    controller();
+    GraphEdits::run(
+        [this](Ptv::Data::ModificationContext& context) {
+            ObjectBoxList objects{ObjectBoxList::value_type(node(50)), ObjectBoxList::value_type(node(54))};
+            removeGraphObjectsChange(context, *graph, objects, true);
+            return true;
+        },
+        QStringLiteral("Remove Nodes"));
+    EXPECT_EQ(connectionsOf(53), (std::vector<std::string>{"inputNodeOutput<-52"}));
+    expectInStepWithData();
+}
+
+TEST_F(NodeRemovalTest, ObjectsDetachedByAnEarlierEntryAreSkipped)
+{
+    controller();
+    Connection* own = static_cast<Connection*>(node(50)->connections.front());
+    GraphEdits::run(
+        [&](Ptv::Data::ModificationContext& context) {
+            ObjectBoxList objects{ObjectBoxList::value_type(node(50)), ObjectBoxList::value_type(own)};
+            return removeGraphObjects(*graph, objects, context);
+        },
+        QStringLiteral("Remove Objects"));
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(connectionsOf(50), (std::vector<std::string>{"destination<-52"})) << "the node came back with its link";
+}
+
+TEST_F(NodeRemovalTest, RemovingAGhostOrDetachedNodeDoesNothing)
+{
+    CompGraphController* graphController = controller();
+    graphController->removeNode(nullptr, false);
+    EXPECT_TRUE(services.commandsNamed("Remove Node").isEmpty());
+    int dependents = 0;
+    GraphEdits::run(
+        [&](Ptv::Data::ModificationContext& context) {
+            dependents = removeDependentGuiObject(*graph, {999}, context);
+            return true;
+        },
+        QStringLiteral("Nothing"));
+    EXPECT_EQ(dependents, 0);
+    EXPECT_EQ(graph->guiObjects.size(), 3u);
+}
