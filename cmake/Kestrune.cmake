@@ -18,7 +18,7 @@ function(kestrune_common_options target)
     # A test fixture in an anonymous namespace of a batched file is reported
     # as used from another file; it is not.
     target_compile_options(${target} PRIVATE
-      $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+      $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CXX_COMPILER_ID:GNU>>:-Wno-subobject-linkage>)
   endif()
   target_compile_features(${target} PUBLIC cxx_std_20)
   target_compile_definitions(${target} PUBLIC QT_NO_KEYWORDS)
