@@ -1,5 +1,6 @@
 #include "mvxdatacontrol/data/ArchiveEntries.h"
 
+#include "core/Log.h"
 #include "core/ProgressTask.h"
 
 #include <QDir>
@@ -22,11 +23,13 @@ void listFolder(QStringList& files, const QString& folder, QStringList& parents)
     }
     parents.append(canonical);
     const QFileInfoList children =
-        dir.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
+        // System: links to missing files are listed too (then reported as
+        // unreadable); FIFOs, sockets and devices are passed over below.
+        dir.entryInfoList(QDir::Dirs | QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QFileInfo& child : children) {
         if (child.isDir()) {
             listFolder(files, child.absoluteFilePath(), parents);
-        } else if (child.isFile()) {
+        } else if (child.isFile() || (child.isSymLink() && !child.exists())) {
             files.append(child.absoluteFilePath());
         }
     }
@@ -42,8 +45,17 @@ void listFilesRecursively(QStringList& files, const QString& folder)
 }
 
 bool collectArchiveEntries(ArchiveEntries& entries, const QString& folder,
-                           Ptv::Core::ProgressTask* progress)
+                           Ptv::Core::ProgressTask* progress, QStringList* unreadable)
 {
+    bool complete = true;
+    auto leaveOut = [&](const QString& path, const QString& reason) {
+        complete = false;
+        if (unreadable != nullptr) {
+            unreadable->append(path);
+        }
+        Ptv::Core::Log::error(QStringLiteral("PackageExporter"),
+                              QStringLiteral("Cannot read '%1' (%2): it is left out of the archive").arg(path, reason));
+    };
     QStringList files;
     listFilesRecursively(files, folder);
     // The folder's own name, also for a path ending in "/" (or "/.").
@@ -62,17 +74,19 @@ bool collectArchiveEntries(ArchiveEntries& entries, const QString& folder,
         }
         QFile file(files[i]);
         if (!file.open(QIODevice::ReadOnly)) {
-            return false; // left out, the archive would lack it unnoticed
+            leaveOut(files[i], file.errorString());
+            continue;
         }
         ArchiveEntry entry;
         entry.name = base + QLatin1Char('/') + dir.relativeFilePath(files[i]);
         entry.bytes = file.readAll();
         if (file.error() != QFileDevice::NoError) {
-            return false;
+            leaveOut(files[i], file.errorString());
+            continue;
         }
         entries.push_back(std::move(entry));
     }
-    return true;
+    return complete;
 }
 
 } // namespace Ptv::MVXDataControl

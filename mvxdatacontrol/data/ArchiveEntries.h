@@ -18,15 +18,19 @@ using ArchiveEntries = Ptv::Archive::SevenZipWriter::SourceFiles;
 
 /// Appends to `files` the absolute path of every file below `folder`,
 /// depth-first in the order the file system lists them; hidden entries are
-/// left out. A folder that cannot be listed adds nothing.
+/// left out. A link to a missing file is listed like a file (reading it
+/// fails). A folder that cannot be listed adds nothing, and a link back to
+/// a folder being listed is not followed again, so that a cycle of links
+/// ends.
 void listFilesRecursively(QStringList& files, const QString& folder);
 
 /// Reads every file below `folder` into `entries`, named after the folder's
 /// own name (also for a path ending in "/"), "/" and the file's path
-/// relative to the folder. The progress task, when given, follows the
-/// files. False as soon as a file cannot be opened or read: the entries
-/// would otherwise lack it.
+/// relative to the folder. The progress
+/// task, when given, follows the files. A file that cannot be read is left
+/// out, logged as an error and appended to `unreadable` (when given); the
+/// result is then false, true when every file was read.
 bool collectArchiveEntries(ArchiveEntries& entries, const QString& folder,
-                           Ptv::Core::ProgressTask* progress);
+                           Ptv::Core::ProgressTask* progress, QStringList* unreadable = nullptr);
 
 } // namespace Ptv::MVXDataControl

@@ -10,12 +10,17 @@
 #include <boost/any.hpp>
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "data/Color.h"
 #include "data/ContainerList.h"
 #include "data/DataPointerBox.h"
 #include "data/Vec.h"
+
+class QMimeData;
+class QUrl;
 
 namespace Ptv::Data {
 class BaseObject;
@@ -83,11 +88,13 @@ public:
     // ---- Constant values -------------------------------------------------
 
     /// Undoable store into a graph input's default value and spot colour
-    /// information; false (value unchanged) when the value does not fit the
-    /// input's word. An equal stored value is left alone.
+    /// information; false when the value does not fit the input's word, and
+    /// then nothing changes (the spot colour neither). An equal stored value
+    /// is left alone.
     static bool setConstantValue(ModificationContext& context, Ptv::MVXData::Content::ParamInput& input,
                                  const boost::any& value);
-    /// The same store without undo records.
+    /// The same store without undo records (a refused value changes
+    /// nothing either).
     static bool setConstantValueNoHistory(Ptv::MVXData::Content::ParamInput& input, const boost::any& value);
     /// Store into a preset input's value and spot colour, without undo
     /// records; false for an absent value or one that does not fit.
@@ -99,28 +106,33 @@ public:
     static boost::any getValueAsAny(const Ptv::MVXData::Content::PresetInput& input);
 
     /// Defaults of node-library parameter descriptions. With `relative` the
-    /// description's flags 0x20000 (zero) and 0x40000 (one) win. The
-    /// integer, vector and text readers throw boost::bad_any_cast on a
-    /// default of another type.
+    /// description's flags 0x20000 (zero) and 0x40000 (one) win. A default
+    /// of another type than the reader's (a description built from an odd
+    /// package can hold one) is refused: the reader logs an error, answers
+    /// the zero value of its type and sets `ok` (when given) to false.
     static bool getDescDefaultBool(bool relative, const Ptv::MVXData::Desc::Parameter& description);
     static Ptv::Data::Vec<int, 1> getDescDefaultInteger(bool relative,
-                                                        const Ptv::MVXData::Desc::Parameter& description);
+                                                        const Ptv::MVXData::Desc::Parameter& description,
+                                                        bool* ok = nullptr);
     /// T: Vec<int, 2..4> or Vec<float, 1..4>.
     template <typename T>
-    static T getDescDefaultVector(bool relative, const Ptv::MVXData::Desc::Parameter& description);
-    static std::string getDescDefaultString(bool relative, const Ptv::MVXData::Desc::Parameter& description);
+    static T getDescDefaultVector(bool relative, const Ptv::MVXData::Desc::Parameter& description,
+                                  bool* ok = nullptr);
+    static std::string getDescDefaultString(bool relative, const Ptv::MVXData::Desc::Parameter& description,
+                                            bool* ok = nullptr);
 
     /// A detached copy of the stored constant when it has the class the
     /// description word names; null otherwise (also for a null object).
     static Ptv::Data::BaseObject* cloneConstantValue(unsigned int word, const Ptv::Data::BaseObject* stored);
 
     /// A new detached constant object holding the value. T: Vec<int, 1..4>,
-    /// Vec<float, 1..4>, std::string.
+    /// Vec<float, 1..4>, std::string, bool, and unsigned int (the
+    /// `ConstantValueInt32` of INTEGER1 node parameters).
     template <typename T>
     static Ptv::Data::BaseObject* makeConstantValue(const T& value);
     /// A new parameter named by the identifier, holding the value as a
     /// constant, appended to the list without undo record. T: as
-    /// makeConstantValue, and bool.
+    /// makeConstantValue.
     template <typename T>
     static Ptv::MVXData::Content::Parameter* appendConstantParameter(Ptv::Data::ContainerListBase& parameters,
                                                                       const std::string& identifier, const T& value);
@@ -136,6 +148,14 @@ public:
     static std::uint32_t generateUniqueUid();
 
     // ---- Creation --------------------------------------------------------
+    //
+    // Indices: an index up to the size of the receiving list inserts there
+    // (the size appends), `AppendIndex` appends; any other index attaches
+    // nothing: the object is not made and the result is null. A uid given
+    // to `createGraphOutput` or `createParamInput` is kept unless an element
+    // of the receiving list holds it already (committed or inserted earlier
+    // in the running modification); a fresh one is drawn then. Fresh uids
+    // are tested against both as well.
 
     static Ptv::MVXData::Content::Parameter* createParameter(ModificationContext& context,
                                                              Ptv::Data::ContainerListBase& parameters,
@@ -259,6 +279,36 @@ public:
         ModificationContext& context, Ptv::Data::ContainerList<Ptv::MVXData::Content::ParamsArrayCell>& cells);
     /// Removes every element of the list with the context.
     static void clearList(ModificationContext& context, Ptv::Data::ContainerListBase& list);
+
+    // ---- Removal -----------------------------------------------------------
+
+    /// Removes the boxed objects as one undoable edit "Remove Data":
+    /// packages of the packages list, items of a package or of a folder and
+    /// compositing nodes of a graph. Empty boxes, objects that no longer
+    /// hang in the live tree (a box given twice, an item inside a folder
+    /// removed by the same call) and objects of other places are skipped.
+    static void removeBoxes(const QList<ObjectBox>& boxes);
+    /// The same inside the running modification; always true.
+    static bool removeBoxesInContext(ModificationContext& context, const QList<ObjectBox>& boxes);
+
+    // ---- Copy and paste (object URLs in MIME data) --------------------------
+
+    /// MIME data whose URL list holds the URL of each object, in order (an
+    /// empty URL for an object no data component names).
+    static QMimeData* createMimeData(const QList<ObjectBox>& boxes);
+    /// The object the URL designates now; empty when none is loaded.
+    static ObjectBox getObjectFromQUrl(const QUrl& url);
+    /// The objects the URLs designate, in order; unresolved URLs drop out.
+    static QList<ObjectBox> getBoxesFromUrls(const QList<QUrl>& urls);
+    static QList<ObjectBox> getBoxesFromMimeData(const QMimeData* mime);
+    /// The local paths of the payload's "file" URLs.
+    static QStringList getLocalFilesFromMimeData(const QMimeData* mime);
+    /// Whether one of the local files ends with ".mvx" (case-sensitive).
+    static bool hasPackageFile(const QMimeData* mime);
+    /// The URL text the data components give the object.
+    static QString getUrl(const ObjectBox& box);
+    /// The URL of the package item that holds the object.
+    static QString getItemUrl(const ObjectBox& box);
 
     // ---- Node library lookups by kind ------------------------------------
 

@@ -67,12 +67,30 @@ constexpr int kInstanceFunction = 25;
 constexpr unsigned int kRelativeToParent = 1;
 
 /// A uid that is neither 0 nor held by an element of the list, tested
-/// through the list's uid dictionary.
+/// through the list's uid dictionary (elements inserted earlier in the
+/// running modification included).
 template <typename T>
 std::uint32_t freshUid(const T& list)
 {
     const auto* dictionary = Ptv::MVXData::Dictionary<T>::getOrCreate(list);
-    return UidGenerator::draw([dictionary](std::uint32_t candidate) { return dictionary->contains(candidate); });
+    return UidGenerator::draw([dictionary](std::uint32_t candidate) { return dictionary->isTaken(candidate); });
+}
+
+/// The given uid unless 0 or held by an element of the list; else a fresh
+/// one: no two elements of one list share a uid.
+template <typename T>
+std::uint32_t givenOrFreshUid(const T& list, std::uint32_t given)
+{
+    if (given != 0 && !Ptv::MVXData::Dictionary<T>::getOrCreate(list)->isTaken(given))
+        return given;
+    return freshUid(list);
+}
+
+/// Whether the index places an element in the list: up to its size, or
+/// the append index.
+bool placesInList(const Ptv::Data::ContainerListBase& list, std::uint64_t index)
+{
+    return index <= list.size() || index == DataController::AppendIndex;
 }
 
 /// Time plus counter with no test at all (outputs of new filter and input
@@ -93,12 +111,13 @@ Content* itemListOf(BaseObject& parent)
 
 /// Gives the item a package uid and a unique identifier under the parent
 /// and inserts it into the parent's items at the index; deletes it and
-/// answers false when the parent is neither a package nor a folder.
+/// answers false when the parent is neither a package nor a folder or the
+/// index lies past the end of its items.
 bool insertItem(Ptv::Data::ModificationContext& context, BaseObject& parent, ContentObjectBase* item,
                 std::uint64_t index)
 {
     Content* list = itemListOf(parent);
-    if (!list) {
+    if (!list || !placesInList(*list, index)) {
         delete item;
         return false;
     }
@@ -233,6 +252,8 @@ CompNode* DataController::createCompFilterNode(ModificationContext& context, Gra
 CompNode* DataController::createInputNode(ModificationContext& context, Graph& graph, const ParamInput& input,
                                           std::uint64_t index)
 {
+    if (!placesInList(graph.compNodes, index))
+        return nullptr;
     CompInputBridge* bridge = createCompInputBridge(input.uid.value());
     if (const Ptv::MVXData::Desc::ParametersSet* common = commonParameters()) {
         for (const Ptv::MVXData::Desc::Parameter* description : common->parameters) {
@@ -259,6 +280,8 @@ CompNode* DataController::createInputNode(ModificationContext& context, Graph& g
 CompNode* DataController::createCompOutputBridge(ModificationContext& context, Graph& graph,
                                                  const GraphOutput& output, std::uint64_t index)
 {
+    if (!placesInList(graph.compNodes, index))
+        return nullptr;
     auto* node = new CompNode();
     node->compImplementation.setNoHistory(Ptv::MVXData::Content::createCompOutputBridge(output.uid.value()));
     node->uid.setValueNoHistory(freshUid(graph.compNodes));
@@ -345,8 +368,9 @@ FuncNode* DataController::createFuncInstanceNode(ModificationContext& context, F
 GraphOutput* DataController::createGraphOutput(ModificationContext& context, Graph& graph, const QString& identifier,
                                                std::uint32_t uid, std::uint64_t index)
 {
-    if (uid == 0)
-        uid = freshUid<ContainerList<GraphOutput>>(graph.graphOutputs);
+    if (!placesInList(graph.graphOutputs, index))
+        return nullptr;
+    uid = givenOrFreshUid<ContainerList<GraphOutput>>(graph.graphOutputs, uid);
     const QString unique = getUniqueOutputIdentifier(identifier, identifier, ObjectBox(&graph.graphOutputs));
     GraphOutput* output = Ptv::MVXData::Content::createGraphOutput(unique, uid, 1, std::string(), true);
     if (!graph.root.disabled.value()) {
@@ -369,8 +393,9 @@ ParamInput* DataController::createParamInput(ModificationContext& context, Conta
                                              unsigned int type, bool isConnectable, const QString& identifier,
                                              std::uint32_t uid, std::uint64_t index)
 {
-    if (uid == 0)
-        uid = freshUid(inputs);
+    if (!placesInList(inputs, index))
+        return nullptr;
+    uid = givenOrFreshUid(inputs, uid);
     const QString unique =
         getUniqueInputIdentifier(identifier, identifier, Ptv::Data::DataPointerBox<ContainerList<ParamInput>>(&inputs));
     ParamInput* input = Ptv::MVXData::Content::createParamInput(unique, type, isConnectable, uid);
@@ -517,6 +542,8 @@ Resource* DataController::createEmbeddedResource(ModificationContext& context, B
 Package* DataController::createPackage(ModificationContext& context, PackagesList& root, const QString& identifier,
                                        const QString& description, std::uint64_t index)
 {
+    if (!placesInList(root.content, index))
+        return nullptr;
     Package* package = Ptv::MVXData::Content::createPackage(identifier, description);
     root.content.insert(context, indexIn(root.content, index), package);
     return package;

@@ -3,6 +3,9 @@
 
 #include "mvxdatacontrol/data/DataController.h"
 
+#include <QCoreApplication>
+
+#include "core/Log.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/FuncData.h"
 #include "mvxdata/content/ParamInput.h"
@@ -40,6 +43,8 @@ constexpr int kRelativeDefaultOne = 0x40000;
 /// The constant class that stores values of the type V.
 template <typename V> struct ClassOf;
 template <> struct ClassOf<bool> { using type = ConstantValueBool; };
+// Node parameters of type INTEGER1 hold an unsigned 32-bit constant.
+template <> struct ClassOf<unsigned int> { using type = ConstantValueInt32; };
 template <> struct ClassOf<std::string> { using type = ConstantValueString; };
 template <> struct ClassOf<Vec<int, 1>> { using type = ConstantValueInt1; };
 template <> struct ClassOf<Vec<int, 2>> { using type = ConstantValueInt2; };
@@ -177,6 +182,25 @@ bool forcedDefault(bool relative, const Ptv::MVXData::Desc::Parameter& descripti
     return false;
 }
 
+/// Logs that the description's default is not of the type asked for.
+void refuseDescriptionDefault(const Ptv::MVXData::Desc::Parameter& description, bool* ok)
+{
+    if (ok)
+        *ok = false;
+    Ptv::Core::Log::error(
+        QStringLiteral("DataController"),
+        QCoreApplication::translate("DataController",
+                                    "The default value of parameter '%1' does not match its type: it is ignored.")
+            .arg(QString::fromStdString(description.identifier)));
+}
+
+/// Whether the value holds the type the word carries (colours excepted).
+bool holdsWordType(unsigned int word, const boost::any& value)
+{
+    return withWordType(
+        word, [&value](auto tag) { return boost::any_cast<decltype(tag)>(&value) != nullptr; }, false);
+}
+
 } // namespace
 
 bool DataController::setConstantValue(ModificationContext& context, ParamInput& input, const boost::any& value)
@@ -193,6 +217,9 @@ bool DataController::setConstantValue(ModificationContext& context, ParamInput& 
             return true;
         }
     }
+    // A refused value changes nothing, the spot colour neither.
+    if (!holdsWordType(word, value))
+        return false;
     if (input.spotColorInfo.spotColorBookId.value() != 0)
         input.spotColorInfo.spotColorBookId.setValue(context, 0u);
     if (!input.spotColorInfo.spotColorId.value().empty())
@@ -217,6 +244,8 @@ bool DataController::setConstantValueNoHistory(ParamInput& input, const boost::a
             return true;
         }
     }
+    if (!holdsWordType(word, value))
+        return false;
     input.spotColorInfo.spotColorBookId.setValueNoHistory(0);
     input.spotColorInfo.spotColorId.setValueNoHistory(std::string());
     return withWordType(
@@ -341,8 +370,11 @@ bool DataController::getDescDefaultBool(bool relative, const Ptv::MVXData::Desc:
     return false;
 }
 
-Vec<int, 1> DataController::getDescDefaultInteger(bool relative, const Ptv::MVXData::Desc::Parameter& description)
+Vec<int, 1> DataController::getDescDefaultInteger(bool relative, const Ptv::MVXData::Desc::Parameter& description,
+                                                  bool* ok)
 {
+    if (ok)
+        *ok = true;
     Vec<int, 1> result;
     if (forcedDefault(relative, description, result))
         return result;
@@ -351,12 +383,17 @@ Vec<int, 1> DataController::getDescDefaultInteger(bool relative, const Ptv::MVXD
         return {};
     if (const auto* number = boost::any_cast<unsigned int>(&value))
         return Vec<int, 1>(static_cast<int>(*number));
-    return boost::any_cast<Vec<int, 1>>(value);
+    if (const auto* vector = boost::any_cast<Vec<int, 1>>(&value))
+        return *vector;
+    refuseDescriptionDefault(description, ok);
+    return {};
 }
 
 template <typename T>
-T DataController::getDescDefaultVector(bool relative, const Ptv::MVXData::Desc::Parameter& description)
+T DataController::getDescDefaultVector(bool relative, const Ptv::MVXData::Desc::Parameter& description, bool* ok)
 {
+    if (ok)
+        *ok = true;
     T result;
     if (forcedDefault(relative, description, result))
         return result;
@@ -367,30 +404,38 @@ T DataController::getDescDefaultVector(bool relative, const Ptv::MVXData::Desc::
         if (const auto* color = boost::any_cast<Color<T>>(&value))
             return color->value;
     }
-    return boost::any_cast<T>(value);
+    if (const T* vector = boost::any_cast<T>(&value))
+        return *vector;
+    refuseDescriptionDefault(description, ok);
+    return T{};
 }
 
-template Vec<int, 2> DataController::getDescDefaultVector<Vec<int, 2>>(bool, const Ptv::MVXData::Desc::Parameter&);
-template Vec<int, 3> DataController::getDescDefaultVector<Vec<int, 3>>(bool, const Ptv::MVXData::Desc::Parameter&);
-template Vec<int, 4> DataController::getDescDefaultVector<Vec<int, 4>>(bool, const Ptv::MVXData::Desc::Parameter&);
-template Vec<float, 1> DataController::getDescDefaultVector<Vec<float, 1>>(bool,
-                                                                          const Ptv::MVXData::Desc::Parameter&);
-template Vec<float, 2> DataController::getDescDefaultVector<Vec<float, 2>>(bool,
-                                                                          const Ptv::MVXData::Desc::Parameter&);
-template Vec<float, 3> DataController::getDescDefaultVector<Vec<float, 3>>(bool,
-                                                                          const Ptv::MVXData::Desc::Parameter&);
-template Vec<float, 4> DataController::getDescDefaultVector<Vec<float, 4>>(bool,
-                                                                          const Ptv::MVXData::Desc::Parameter&);
+#define PTV_DESC_DEFAULT_VECTOR(T) \
+    template T DataController::getDescDefaultVector<T>(bool, const Ptv::MVXData::Desc::Parameter&, bool*);
+PTV_DESC_DEFAULT_VECTOR(Ptv::Data::Vec2i)
+PTV_DESC_DEFAULT_VECTOR(Ptv::Data::Vec3i)
+PTV_DESC_DEFAULT_VECTOR(Ptv::Data::Vec4i)
+PTV_DESC_DEFAULT_VECTOR(Ptv::Data::Vec1f)
+PTV_DESC_DEFAULT_VECTOR(Ptv::Data::Vec2f)
+PTV_DESC_DEFAULT_VECTOR(Ptv::Data::Vec3f)
+PTV_DESC_DEFAULT_VECTOR(Ptv::Data::Vec4f)
+#undef PTV_DESC_DEFAULT_VECTOR
 
-std::string DataController::getDescDefaultString(bool relative, const Ptv::MVXData::Desc::Parameter& description)
+std::string DataController::getDescDefaultString(bool relative, const Ptv::MVXData::Desc::Parameter& description,
+                                                 bool* ok)
 {
+    if (ok)
+        *ok = true;
     std::string result;
     if (forcedDefault(relative, description, result))
         return result;
     const boost::any& value = description.defaultValue;
     if (value.empty())
         return {};
-    return boost::any_cast<std::string>(value);
+    if (const auto* text = boost::any_cast<std::string>(&value))
+        return *text;
+    refuseDescriptionDefault(description, ok);
+    return {};
 }
 
 BaseObject* DataController::cloneConstantValue(unsigned int word, const BaseObject* stored)
@@ -466,9 +511,9 @@ PTV_CONSTANT_VALUE_BUILDERS(Ptv::Data::Vec2f)
 PTV_CONSTANT_VALUE_BUILDERS(Ptv::Data::Vec3f)
 PTV_CONSTANT_VALUE_BUILDERS(Ptv::Data::Vec4f)
 PTV_CONSTANT_VALUE_BUILDERS(std::string)
+PTV_CONSTANT_VALUE_BUILDERS(bool)
+PTV_CONSTANT_VALUE_BUILDERS(unsigned int)
 #undef PTV_CONSTANT_VALUE_BUILDERS
-template Parameter* DataController::appendConstantParameter<bool>(Ptv::Data::ContainerListBase&, const std::string&,
-                                                                  const bool&);
 template FuncData* DataController::makeFuncData<Ptv::Data::Vec1i>(const std::string&, const Ptv::Data::Vec1i&);
 template FuncData* DataController::makeFuncData<std::string>(const std::string&, const std::string&);
 

@@ -301,11 +301,48 @@ QByteArray compress(const QByteArray& data)
     return qCompress(data, -1);
 }
 
+namespace {
+
+/// The uncompressed size that qCompress data announces in its first four
+/// bytes (big-endian); false when there are fewer.
+bool compressedSizeHeader(const QByteArray& data, quint64& size)
+{
+    if (data.size() < 4)
+        return false;
+    const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
+    size = (quint64(bytes[0]) << 24) | (quint64(bytes[1]) << 16) | (quint64(bytes[2]) << 8) | quint64(bytes[3]);
+    return true;
+}
+
+/// Whether the stream after the header can expand to the announced size: a
+/// zlib stream expands at most about 1032 times, plus its own framing.
+bool plausibleCompressedSize(const QByteArray& data, quint64 size)
+{
+    constexpr quint64 maximumExpansion = 1040;
+    constexpr quint64 streamSlack = 64;
+    return size <= quint64(data.size() - 4) * maximumExpansion + streamSlack;
+}
+
+} // namespace
+
 QByteArray uncompress(const QByteArray& data)
 {
     if (data.isEmpty())
         return {};
-    return qUncompress(data);
+    return uncompressRaw(data);
+}
+
+QByteArray uncompress(const QByteArray& data, quint64 datalength)
+{
+    if (data.isEmpty())
+        return {};
+    quint64 announced = 0;
+    if (!compressedSizeHeader(data, announced) || announced > datalength)
+        return {};
+    QByteArray result = uncompressRaw(data);
+    if (quint64(result.size()) != announced)
+        return {};
+    return result;
 }
 
 QByteArray compressWithLevel(const QByteArray& data, int level)
@@ -315,6 +352,9 @@ QByteArray compressWithLevel(const QByteArray& data, int level)
 
 QByteArray uncompressRaw(const QByteArray& data)
 {
+    quint64 announced = 0;
+    if (compressedSizeHeader(data, announced) && !plausibleCompressedSize(data, announced))
+        return {};
     return qUncompress(data);
 }
 

@@ -70,9 +70,16 @@ QString getUniqueFilePath(const QDir& folder, const QString& fileName);
 /// qCompress at zlib's default level; empty stays empty.
 QByteArray compress(const QByteArray& data);
 /// qUncompress; empty stays empty (and so does data that is not
-/// compressed).
+/// compressed, or whose size header claims more than its stream can
+/// expand to: nothing is allocated for such a claim).
 QByteArray uncompress(const QByteArray& data);
+/// `uncompress` of embedded data whose uncompressed byte count is known
+/// (its "datalength"): empty when the data's size header claims more than
+/// that count or the data does not expand to what its header says.
+QByteArray uncompress(const QByteArray& data, quint64 datalength);
 QByteArray compressWithLevel(const QByteArray& data, int level);
+/// qUncompress of the bytes (also of empty ones), with the size header
+/// checked as in `uncompress`.
 QByteArray uncompressRaw(const QByteArray& data);
 
 /// Copies the persistent members of the boxed object into the destination

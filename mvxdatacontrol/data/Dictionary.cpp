@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "data/DataMessage.h"
+#include "data/ModificationContext.h"
 
 namespace Ptv::MVXData {
 
@@ -29,7 +30,73 @@ BaseObject* DictionaryBase::find(std::uint32_t uid) const
     return it == m_uids.end() ? nullptr : it->second.get();
 }
 
-void DictionaryBase::takeIn(BaseObject* element, std::list<std::uint32_t>::iterator before)
+bool DictionaryBase::isTaken(std::uint32_t uid) const
+{
+    if (m_uids.count(uid) != 0)
+        return true;
+    followRunningModification();
+    return m_pendingUids.count(uid) != 0;
+}
+
+void DictionaryBase::followRunningModification() const
+{
+    const Ptv::Data::ModificationContext* context = Ptv::Data::ModificationContext::current();
+    if (!context || context->id() != m_pendingModification) {
+        m_pendingUids.clear();
+        m_pendingItems = 0;
+        m_pendingModification = context ? context->id() : 0;
+    }
+    const ContainerListBase* container = m_container.get();
+    if (!context || !container)
+        return;
+    const auto& items = context->items();
+    for (; m_pendingItems < items.size(); ++m_pendingItems) {
+        const Ptv::Data::ModificationItem& item = items[m_pendingItems];
+        if (item.type == Ptv::Data::ModificationItem::Inserted && item.object == container && item.child) {
+            if (const Ptv::Data::Attribute<unsigned int>* uid = m_uidOf(item.child))
+                m_pendingUids.insert(uid->value());
+        } else if (item.type == Ptv::Data::ModificationItem::AttributeChanged && item.object) {
+            BaseObject* element = item.object->parent();
+            if (element && element->parent() == container) {
+                const Ptv::Data::Attribute<unsigned int>* uid = m_uidOf(element);
+                if (uid && uid == item.object)
+                    m_pendingUids.insert(uid->value());
+            }
+        }
+    }
+}
+
+DictionaryBase::UidIterator DictionaryBase::insertEntry(UidIterator before, std::uint32_t uid)
+{
+    ++m_entryCounts[uid];
+    return m_uidList.insert(before, uid);
+}
+
+DictionaryBase::UidIterator DictionaryBase::eraseEntry(UidIterator entry)
+{
+    const auto count = m_entryCounts.find(*entry);
+    if (count != m_entryCounts.end() && --count->second == 0)
+        m_entryCounts.erase(count);
+    return m_uidList.erase(entry);
+}
+
+void DictionaryBase::remapHeldUid(std::uint32_t uid)
+{
+    if (m_uids.count(uid) != 0 || m_entryCounts.count(uid) == 0)
+        return;
+    ContainerListBase* container = m_container.get();
+    if (!container)
+        return;
+    for (BaseObject* element : *container) {
+        const Ptv::Data::Attribute<unsigned int>* held = m_uidOf(element);
+        if (held && held->value() == uid) {
+            m_uids.emplace(uid, Ptv::Data::DataPointerBox<BaseObject>(element));
+            return;
+        }
+    }
+}
+
+void DictionaryBase::takeIn(BaseObject* element, UidIterator before)
 {
     Ptv::Data::Attribute<unsigned int>* uid = element ? m_uidOf(element) : nullptr;
     const std::uint32_t value = uid ? uid->value() : 0;
@@ -37,13 +104,14 @@ void DictionaryBase::takeIn(BaseObject* element, std::list<std::uint32_t>::itera
         uid->addListener(m_watcher);
     if (uid)
         m_uids.emplace(value, Ptv::Data::DataPointerBox<BaseObject>(element));
-    m_uidList.insert(before, value);
+    insertEntry(before, value);
 }
 
 void DictionaryBase::rebuild()
 {
     m_uids.clear();
     m_uidList.clear();
+    m_entryCounts.clear();
     if (ContainerListBase* container = m_container.get()) {
         for (BaseObject* element : *container)
             takeIn(element, m_uidList.end());
@@ -72,7 +140,6 @@ void DictionaryBase::applyRuns(const DataMessage& message)
         return;
     }
 
-    using UidIterator = std::list<std::uint32_t>::iterator;
     auto advance = [this](UidIterator& it, std::int64_t count) {
         for (; count > 0 && it != m_uidList.end(); --count)
             ++it;
@@ -80,7 +147,10 @@ void DictionaryBase::applyRuns(const DataMessage& message)
             --it;
     };
 
-    // Pass 1: erase the removed uids from the map.
+    // Pass 1: erase the removed uids from the map. A uid that another
+    // element still holds is mapped to that element once the list is
+    // current again.
+    std::vector<std::uint32_t> erased;
     {
         UidIterator cursor = m_uidList.begin();
         for (const ChildChangeList::Run& run : runs) {
@@ -90,8 +160,10 @@ void DictionaryBase::applyRuns(const DataMessage& message)
                 advance(cursor, run.length);
                 break;
             case ChildChangeList::Removed:
-                for (std::int32_t i = 0; i < run.length && cursor != m_uidList.end(); ++i, ++cursor)
+                for (std::int32_t i = 0; i < run.length && cursor != m_uidList.end(); ++i, ++cursor) {
                     m_uids.erase(*cursor);
+                    erased.push_back(*cursor);
+                }
                 break;
             case ChildChangeList::MovedAway:
                 advance(cursor, 1);
@@ -129,7 +201,7 @@ void DictionaryBase::applyRuns(const DataMessage& message)
             break;
         case ChildChangeList::Removed:
             for (std::int32_t i = 0; i < run.length && cursor != m_uidList.end(); ++i)
-                cursor = m_uidList.erase(cursor);
+                cursor = eraseEntry(cursor);
             break;
         case ChildChangeList::Inserted:
             for (std::int32_t i = 0; i < run.length && element != container->end(); ++i, ++element)
@@ -140,7 +212,8 @@ void DictionaryBase::applyRuns(const DataMessage& message)
                                      [index](const MoveRecord& record) { return record.partner == index; });
             if (here != movedHere.end() && cursor != m_uidList.end()) {
                 *here->entry = *cursor;
-                cursor = m_uidList.erase(cursor);
+                ++m_entryCounts[*cursor];
+                cursor = eraseEntry(cursor);
                 movedHere.erase(here);
             } else {
                 movedAway.push_back({partner, cursor});
@@ -168,8 +241,10 @@ void DictionaryBase::applyRuns(const DataMessage& message)
         }
     }
     // A move whose partner never came would leave the list out of step.
-    if (m_uidList.size() != container->size())
+    if (m_uidList.size() != container->size() || !movedHere.empty())
         rebuild();
+    for (const std::uint32_t uid : erased)
+        remapHeldUid(uid);
 }
 
 void DictionaryBase::onUidChanged(const DataMessage& message)
@@ -185,11 +260,18 @@ void DictionaryBase::onUidChanged(const DataMessage& message)
         Ptv::Data::Attribute<unsigned int>* uid = m_uidOf(element);
         if (uid && uid == changed) {
             const std::uint32_t now = uid->value();
-            if (now == *entry)
+            const std::uint32_t before = *entry;
+            if (now == before)
                 return;
-            m_uids.erase(*entry);
+            // The old uid leaves the map only when it was this element's;
+            // another element that still holds it is mapped instead.
+            const auto mapped = m_uids.find(before);
+            if (mapped != m_uids.end() && (!mapped->second.get() || mapped->second.get() == element))
+                m_uids.erase(mapped);
             m_uids.emplace(now, Ptv::Data::DataPointerBox<BaseObject>(element));
-            *entry = now;
+            const auto eraseIt = eraseEntry(entry);
+            insertEntry(eraseIt, now);
+            remapHeldUid(before);
             return;
         }
         ++entry;

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "data/AttachedListener.h"
 #include "data/Attribute.h"
@@ -33,9 +35,16 @@ public:
     std::int32_t interest() const override { return 8 | 16 | 128; }
     void notify(const Ptv::Data::DataMessage& message) override;
 
-    /// Whether an element of the container holds the uid (one ordered
-    /// lookup).
+    /// Whether an element of the container held the uid when the last
+    /// modification committed (one ordered lookup). While elements are
+    /// removed, the uid stays known as long as another element holds it.
     bool contains(std::uint32_t uid) const { return m_uids.count(uid) != 0; }
+    /// `contains`, or an element inserted into the container (or given the
+    /// uid) by the running modification, which the dictionary takes in only
+    /// when that modification commits, holds the uid. The test of uid draws:
+    /// two elements drawn for one list in one modification never share a
+    /// uid.
+    bool isTaken(std::uint32_t uid) const;
     /// The element recorded for the uid, or null.
     Ptv::Data::BaseObject* find(std::uint32_t uid) const;
     /// The uids of the elements, in the container's order.
@@ -46,7 +55,18 @@ protected:
     DictionaryBase(const Ptv::Data::ContainerListBase& container, UidOf uidOf);
 
 private:
-    void takeIn(Ptv::Data::BaseObject* element, std::list<std::uint32_t>::iterator before);
+    using UidIterator = std::list<std::uint32_t>::iterator;
+
+    void takeIn(Ptv::Data::BaseObject* element, UidIterator before);
+    /// Uid list edits, keeping the count of entries per uid.
+    UidIterator insertEntry(UidIterator before, std::uint32_t uid);
+    UidIterator eraseEntry(UidIterator entry);
+    /// Maps the uid to another element of the container that still holds
+    /// it, when one does and the map lacks it.
+    void remapHeldUid(std::uint32_t uid);
+    /// Takes in the uids that the running modification gave the
+    /// container's elements since the last call.
+    void followRunningModification() const;
     void rebuild();
     void applyRuns(const Ptv::Data::DataMessage& message);
     void onUidChanged(const Ptv::Data::DataMessage& message);
@@ -54,8 +74,14 @@ private:
     Ptv::Data::DataPointerBox<Ptv::Data::ContainerListBase> m_container;
     std::map<std::uint32_t, Ptv::Data::DataPointerBox<Ptv::Data::BaseObject>> m_uids;
     std::list<std::uint32_t> m_uidList;
+    std::unordered_map<std::uint32_t, std::uint32_t> m_entryCounts;
     Ptv::Data::ListenerBridge<0, 2> m_watcher;
     UidOf m_uidOf;
+    /// Uids of elements inserted or renumbered by the running modification
+    /// (it is known by its id), read from its items up to `m_pendingItems`.
+    mutable std::unordered_set<std::uint32_t> m_pendingUids;
+    mutable std::uint64_t m_pendingModification = 0;
+    mutable std::size_t m_pendingItems = 0;
 };
 
 /// The uid dictionary of one list container T of uid-bearing content objects

@@ -63,6 +63,14 @@ QString identifierFor(const PackageController::ObjectBox& parent, const QString&
     return DataTools::getUniqueIdentifier(parent, requested.isEmpty() ? QString::fromLatin1(fallback) : requested);
 }
 
+/// Where the data controller places the item: before the item at the
+/// position, or at the end for any other position.
+std::uint64_t placeAmongItems(const BaseObject& parent, std::uint64_t position)
+{
+    const Ptv::MVXData::Content::Content* items = DataTools::contentOf(&parent);
+    return items && position < items->size() ? position : DataController::AppendIndex;
+}
+
 const char kDefaultGraph[] = "Vessium_graph";
 const char kDefaultFunction[] = "Vessium_Function_graph";
 const char kDefaultGroup[] = "Untitled_Folder";
@@ -75,7 +83,7 @@ PackageController::GraphBox PackageController::addGraph(const ObjectBox& parent,
 {
     const QString unique = identifierFor(parent, identifier, kDefaultGraph);
     return runAdd<Graph>(parent, QString(), [&](ModificationContext& context, BaseObject& object) {
-        return DataController::createGraph(context, object, unique, QString(), position);
+        return DataController::createGraph(context, object, unique, QString(), placeAmongItems(object, position));
     });
 }
 
@@ -84,7 +92,7 @@ PackageController::FunctionBox PackageController::addFunction(const ObjectBox& p
 {
     const QString unique = identifierFor(parent, identifier, kDefaultFunction);
     return runAdd<Function>(parent, QString(), [&](ModificationContext& context, BaseObject& object) {
-        return DataController::createFunction(context, object, unique, QString(), position);
+        return DataController::createFunction(context, object, unique, QString(), placeAmongItems(object, position));
     });
 }
 
@@ -93,7 +101,7 @@ PackageController::GroupBox PackageController::addGroup(const ObjectBox& parent,
 {
     const QString unique = identifierFor(parent, identifier, kDefaultGroup);
     return runAdd<Group>(parent, QString(), [&](ModificationContext& context, BaseObject& object) {
-        return DataController::createGroup(context, object, unique, QString(), position);
+        return DataController::createGroup(context, object, unique, QString(), placeAmongItems(object, position));
     });
 }
 
@@ -105,7 +113,7 @@ PackageController::ResourceBox PackageController::addLinkedResource(const Object
     return runAdd<Resource>(
         parent, undoText("Add Linked Resource"), [&](ModificationContext& context, BaseObject& object) {
             Resource* resource = DataController::createResource(context, object, unique, type, format.toStdString(),
-                                                                filePath, position);
+                                                                filePath, placeAmongItems(object, position));
             if (resource)
                 resource->filepath.setValue(context, filePath.toStdString());
             return resource;
@@ -129,7 +137,8 @@ PackageController::ResourceBox PackageController::addExternalLinkedResource(cons
     return runAdd<Resource>(
         parent, undoText("Add Linked Resource"), [&](ModificationContext& context, BaseObject& object) {
             Resource* resource = DataController::createLinkedResource(context, object, unique, type,
-                                                                      format.toStdString(), filePath, copy, position);
+                                                                      format.toStdString(), filePath, copy,
+                                                                      placeAmongItems(object, position));
             if (resource)
                 resource->filepath.setValue(context, filePath.toStdString());
             return resource;
@@ -148,7 +157,8 @@ PackageController::ResourceBox PackageController::addBinEmbeddedResource(const O
     return runAdd<Resource>(
         parent, undoText("Add Embedded Resource"), [&](ModificationContext& context, BaseObject& object) {
             Resource* resource =
-                DataController::createEmbeddedResource(context, object, unique, type, storedFormat, data, position);
+                DataController::createEmbeddedResource(context, object, unique, type, storedFormat, data,
+                                                       placeAmongItems(object, position));
             if (resource)
                 resource->filepath.setValue(context, filePath.toStdString());
             return resource;

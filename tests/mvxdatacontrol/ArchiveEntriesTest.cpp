@@ -77,6 +77,26 @@ TEST_F(ArchiveEntriesTest, LinkBackToAParentDoesNotLoop)
     EXPECT_EQ(files.size(), 3);
 }
 
+TEST_F(ArchiveEntriesTest, CycleOfLinksEnds)
+{
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("out/a")), path(QStringLiteral("out/a/deeper/up"))));
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("out/a/deeper")), path(QStringLiteral("out/a/down"))));
+    QStringList files;
+    listFilesRecursively(files, path(QStringLiteral("out")));
+    EXPECT_EQ(files.size(), 4) << "b.txt and c.txt, d.bin reached twice";
+}
+
+TEST_F(ArchiveEntriesTest, UnreadableFilesAreReported)
+{
+    // A link whose file is missing cannot be read.
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("gone.txt")), path(QStringLiteral("out/a/broken.txt"))));
+    ArchiveEntries entries;
+    QStringList unreadable;
+    EXPECT_FALSE(collectArchiveEntries(entries, path(QStringLiteral("out")), nullptr, &unreadable));
+    EXPECT_EQ(unreadable, QStringList{path(QStringLiteral("out/a/broken.txt"))});
+    EXPECT_EQ(entries.size(), 3u) << "the readable files are all there";
+}
+
 TEST_F(ArchiveEntriesTest, EntriesAreNamedAfterTheFolder)
 {
     ArchiveEntries entries;

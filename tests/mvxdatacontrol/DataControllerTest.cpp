@@ -18,9 +18,11 @@
 #include "mvxdata/content/FuncNode.h"
 #include "mvxdata/content/Graph.h"
 #include "mvxdata/content/GraphOutput.h"
+#include "mvxdata/content/Group.h"
 #include "mvxdata/content/OutputBridging.h"
 #include "mvxdata/content/Package.h"
 #include "mvxdata/content/ParamInput.h"
+#include "mvxdata/content/PackagesList.h"
 #include "mvxdata/content/PresetInput.h"
 #include "mvxdata/content/Resource.h"
 #include "mvxdata/content/ResourceScene.h"
@@ -83,7 +85,17 @@ TEST(DataControllerValues, GraphInputStoresRefuseOtherTypes)
         EXPECT_FALSE(DataController::setConstantValue(context, *float4, boost::any(Color3({1, 2, 3}, 7))));
     });
     EXPECT_EQ(float4->defaultValue.childAs<ConstantValueFloat4>()->value(), (Vec4f(1, 2, 3, 4)));
-    EXPECT_EQ(float4->spotColorInfo.spotColorBookId.value(), 0u) << "the spot colour is reset all the same";
+    EXPECT_EQ(float4->spotColorInfo.spotColorBookId.value(), 3u) << "a refused store changes nothing";
+    EXPECT_FALSE(DataController::setConstantValueNoHistory(*float4, boost::any(Vec3f(1, 2, 3))));
+    EXPECT_EQ(float4->spotColorInfo.spotColorBookId.value(), 3u);
+    EXPECT_EQ(recorded([&](ModificationContext& context) {
+                  DataController::setConstantValue(context, *float4, boost::any(std::string("x")));
+              }),
+              0u);
+    recorded([&](ModificationContext& context) {
+        EXPECT_TRUE(DataController::setConstantValue(context, *float4, boost::any(Vec4f(0, 0, 0, 1))));
+    });
+    EXPECT_EQ(float4->spotColorInfo.spotColorBookId.value(), 0u) << "an accepted plain value drops the spot colour";
 
     std::unique_ptr<ParamInput> float3(input(1024));
     recorded([&](ModificationContext& context) {
@@ -182,9 +194,23 @@ TEST(DataControllerValues, DescriptionDefaults)
     EXPECT_EQ(DataController::getDescDefaultString(true, one), "");
     EXPECT_TRUE(DataController::getDescDefaultBool(true, one));
 
+    // A default of another type (a description built from an odd package)
+    // is refused with an error, never thrown.
+    Services services;
     Parameter wrong("p", 64, 0, "", "");
     wrong.defaultValue = Vec2i(1, 2);
-    EXPECT_THROW(DataController::getDescDefaultVector<Vec3i>(false, wrong), boost::bad_any_cast);
+    bool ok = true;
+    EXPECT_EQ(DataController::getDescDefaultVector<Vec3i>(false, wrong, &ok), (Vec3i(0, 0, 0)));
+    EXPECT_FALSE(ok);
+    wrong.defaultValue = std::string("seven");
+    EXPECT_EQ(DataController::getDescDefaultInteger(false, wrong, &ok), Vec1i(0));
+    EXPECT_FALSE(ok);
+    wrong.defaultValue = Vec1f(2);
+    EXPECT_EQ(DataController::getDescDefaultString(false, wrong, &ok), "");
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(services.log->texts(2, "DataController").size(), 3);
+    EXPECT_EQ(DataController::getDescDefaultVector<Vec2f>(false, both, &ok), (Vec2f(3, 4)));
+    EXPECT_TRUE(ok);
     Parameter colour("p", 2048, 0, "", "");
     colour.defaultValue = Color4({1, 2, 3, 4}, 9);
     EXPECT_EQ(DataController::getDescDefaultVector<Vec4f>(false, colour), (Vec4f(1, 2, 3, 4)));
@@ -208,6 +234,10 @@ TEST(DataControllerValues, CloneByDescriptionWord)
     EXPECT_TRUE(dynamic_cast<ConstantValueInt32*>(intCopy.get()));
     std::unique_ptr<BaseObject> int1(DataController::makeConstantValue(Vec1i(3)));
     EXPECT_EQ(DataController::cloneConstantValue(16, int1.get()), nullptr);
+    std::unique_ptr<BaseObject> made32(DataController::makeConstantValue(3u));
+    ASSERT_TRUE(dynamic_cast<ConstantValueInt32*>(made32.get())) << "INTEGER1 node parameters";
+    std::unique_ptr<BaseObject> madeBool(DataController::makeConstantValue(true));
+    ASSERT_TRUE(dynamic_cast<ConstantValueBool*>(madeBool.get()));
     EXPECT_EQ(DataController::cloneConstantValue(1, float1.get()), nullptr);
 }
 
@@ -326,13 +356,96 @@ TEST_F(DataControllerCreateTest, GraphOutputsOfADisabledRootAndGivenUids)
     graph->root.disabled.setValueNoHistory(true);
     GraphOutput* first = nullptr;
     GraphOutput* second = nullptr;
+    GraphOutput* third = nullptr;
     modify([&](ModificationContext& context) {
         first = DataController::createGraphOutput(context, *graph, "o", 77, DataController::AppendIndex);
         second = DataController::createGraphOutput(context, *graph, "p", 77, DataController::AppendIndex);
     });
+    modify([&](ModificationContext& context) {
+        third = DataController::createGraphOutput(context, *graph, "q", 77, DataController::AppendIndex);
+    });
     EXPECT_TRUE(graph->root.rootOutputs.empty());
     EXPECT_EQ(first->uid.value(), 77u);
-    EXPECT_EQ(second->uid.value(), 77u);
+    // A given uid that an output holds (inserted in the same edit or
+    // committed) is replaced by a fresh one.
+    EXPECT_NE(second->uid.value(), 77u);
+    EXPECT_NE(third->uid.value(), 77u);
+    EXPECT_NE(second->uid.value(), third->uid.value());
+
+    ParamInput* a = nullptr;
+    ParamInput* b = nullptr;
+    modify([&](ModificationContext& context) {
+        a = DataController::createParamInput(context, graph->paramInputs, 256, false, "a", 5, 0);
+        b = DataController::createParamInput(context, graph->paramInputs, 256, false, "b", 5, 1);
+    });
+    EXPECT_EQ(a->uid.value(), 5u);
+    EXPECT_NE(b->uid.value(), 5u);
+}
+
+TEST_F(DataControllerCreateTest, DrawsOfOneEditNeverCollide)
+{
+    // A clock that runs back as fast as the counter runs on puts every draw
+    // of the edit onto the same candidates: only the test against the nodes
+    // inserted earlier in the edit keeps them apart.
+    Ptv::MVXData::UidGenerator::setClock(
+        [] { return std::int64_t(0x12345607) - std::int64_t(Ptv::MVXData::UidGenerator::counter()); });
+    std::set<unsigned> drawn;
+    modify([&](ModificationContext& context) {
+        for (int i = 0; i < 300; ++i) {
+            CompNode* node = DataController::createCompOutputBridge(context, *graph, GraphOutput(), 0);
+            ASSERT_TRUE(node);
+            EXPECT_TRUE(drawn.insert(node->uid.value()).second) << i;
+        }
+    });
+    Ptv::MVXData::UidGenerator::setClock({});
+    EXPECT_EQ(drawn.size(), graph->compNodes.size());
+}
+
+TEST_F(DataControllerCreateTest, IndexPastTheEndAttachesNothing)
+{
+    auto* folder = new Group();
+    folder->identifier.setValueNoHistory("F");
+    package->content.pushBackNoHistory(folder);
+    const std::size_t items = package->content.size();
+    ParamInput graphInput;
+    modify([&](ModificationContext& context) {
+        EXPECT_EQ(DataController::createGraph(context, *package, "x", "", items + 1), nullptr);
+        EXPECT_EQ(DataController::createGroup(context, *folder, "x", "", 1), nullptr);
+        EXPECT_EQ(DataController::createEmbeddedResource(context, *package, "r", "bitmap", "PNG", "bytes", 99),
+                  nullptr);
+        EXPECT_EQ(DataController::createInputNode(context, *graph, graphInput, 1), nullptr);
+        EXPECT_EQ(DataController::createCompOutputBridge(context, *graph, GraphOutput(), 1), nullptr);
+        EXPECT_EQ(DataController::createGraphOutput(context, *graph, "o", 0, 1), nullptr);
+        EXPECT_EQ(DataController::createParamInput(context, graph->paramInputs, 16, false, "i", 0, 1), nullptr);
+        EXPECT_EQ(DataController::createPackage(context, *s.packages->getRoot(), "p", "", 9), nullptr);
+    });
+    EXPECT_EQ(package->content.size(), items);
+    EXPECT_TRUE(folder->content.empty());
+    EXPECT_TRUE(graph->compNodes.empty());
+    EXPECT_TRUE(graph->graphOutputs.empty());
+    EXPECT_TRUE(graph->root.rootOutputs.empty());
+    EXPECT_TRUE(graph->paramInputs.empty());
+
+    // The size itself, and the append index, place at the end.
+    Graph* last = nullptr;
+    Graph* appended = nullptr;
+    modify([&](ModificationContext& context) {
+        last = DataController::createGraph(context, *package, "x", "", items);
+        appended = DataController::createGraph(context, *package, "y", "", DataController::AppendIndex);
+    });
+    ASSERT_TRUE(last && appended);
+    EXPECT_EQ(package->content.itemAt(items), last);
+    EXPECT_EQ(package->content.back(), appended);
+}
+
+TEST_F(DataControllerCreateTest, UnknownKindsAreRefused)
+{
+    FuncGraph functionGraph;
+    modify([&](ModificationContext& context) {
+        EXPECT_EQ(DataController::createCompFilterNode(context, *graph, 9999), nullptr);
+        EXPECT_EQ(DataController::createFunctionNode(context, functionGraph, 9999), nullptr);
+    });
+    EXPECT_TRUE(graph->compNodes.empty());
 }
 
 TEST_F(DataControllerCreateTest, FunctionNodes)

@@ -95,6 +95,13 @@ TEST_F(DataToolsIdentifierTest, FoldersAndOtherParents)
     EXPECT_EQ(DataTools::getUniqueIdentifier(ObjectBox(loose.content.itemAt(0)), "x"), QString());
     Graph detached;
     EXPECT_EQ(DataTools::getUniqueIdentifier(ObjectBox(&detached), "x"), QString());
+
+    // A package outside the packages list has no object URL with a
+    // segment to build on; its items are numbered all the same.
+    Package unlisted;
+    addItem<Graph>(unlisted.content, "x");
+    EXPECT_EQ(DataTools::getUniqueIdentifier(ObjectBox(&unlisted), "x"), QStringLiteral("x_1"));
+    EXPECT_EQ(DataTools::getUniqueIdentifier(ObjectBox(&unlisted.content), "y"), QStringLiteral("y"));
 }
 
 TEST_F(DataToolsIdentifierTest, ValidIdentifiersAndChecks)
@@ -253,6 +260,22 @@ TEST(DataToolsData, CompressionAndCopies)
     EXPECT_EQ(DataTools::uncompress(DataTools::compress(bytes)), bytes);
     EXPECT_EQ(DataTools::compress(bytes), qCompress(bytes));
     EXPECT_FALSE(DataTools::compressWithLevel({}, 9).isEmpty());
+
+    // The size header is not trusted: a claim beyond what the stream can
+    // expand to, or beyond the known data length, gives nothing.
+    QByteArray lying = DataTools::compress(bytes);
+    lying[0] = char(0xFF);
+    lying[1] = char(0xFF);
+    EXPECT_TRUE(DataTools::uncompress(lying).isEmpty());
+    EXPECT_TRUE(DataTools::uncompressRaw(lying).isEmpty());
+    const QByteArray honest = DataTools::compress(bytes);
+    EXPECT_EQ(DataTools::uncompress(honest, quint64(bytes.size())), bytes);
+    EXPECT_EQ(DataTools::uncompress(honest, quint64(bytes.size()) + 10), bytes);
+    EXPECT_TRUE(DataTools::uncompress(honest, quint64(bytes.size()) - 1).isEmpty());
+    QByteArray understated = honest;
+    understated[3] = char(understated[3] - 1);
+    EXPECT_TRUE(DataTools::uncompress(understated, quint64(bytes.size())).isEmpty());
+    EXPECT_TRUE(DataTools::uncompress(QByteArray("ab"), 10).isEmpty());
 
     GraphOutput source;
     source.identifier.setValueNoHistory("out");

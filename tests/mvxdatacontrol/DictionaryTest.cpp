@@ -86,10 +86,57 @@ TEST(Dictionary, SharedUidsKeepTheFirstElement)
     EXPECT_EQ(dictionary->find(7), first);
     EXPECT_EQ(dictionary->size(), 2u);
 
+    GraphOutput* third = outputs.itemAt(2);
     Edits edits;
     edits.run([&](ModificationContext& context) { outputs.eraseObject(context, first); });
-    EXPECT_FALSE(dictionary->contains(7)) << "the key goes with the first holder";
+    EXPECT_TRUE(dictionary->contains(7)) << "the third element still holds 7";
+    EXPECT_EQ(dictionary->find(7), third);
     EXPECT_EQ(dictionary->uidList(), uids({9, 7}));
+    edits.run([&](ModificationContext& context) { outputs.eraseObject(context, third); });
+    EXPECT_FALSE(dictionary->contains(7));
+    edits.undoLast();
+    EXPECT_EQ(dictionary->find(7), third);
+}
+
+TEST(Dictionary, UidChangeOfOneOfTwoHoldersKeepsTheOther)
+{
+    Outputs outputs;
+    GraphOutput* a = output(7);
+    GraphOutput* b = output(7);
+    outputs.pushBackNoHistory(a);
+    outputs.pushBackNoHistory(b);
+    auto* dictionary = OutputsDictionary::getOrCreate(outputs);
+    Edits edits;
+    // The mapped holder leaves 7: the other one takes the key.
+    edits.run([&](ModificationContext& context) { a->uid.setValue(context, 8u); });
+    EXPECT_EQ(dictionary->find(7), b);
+    EXPECT_EQ(dictionary->find(8), a);
+    // b leaving 7 frees it: no element holds it any more.
+    edits.run([&](ModificationContext& context) { b->uid.setValue(context, 9u); });
+    EXPECT_FALSE(dictionary->contains(7));
+    EXPECT_EQ(dictionary->uidList(), uids({8, 9}));
+}
+
+TEST(Dictionary, DrawsOfOneEditSeeTheElementsItInserted)
+{
+    Outputs outputs;
+    outputs.pushBackNoHistory(output(1));
+    auto* dictionary = OutputsDictionary::getOrCreate(outputs);
+    GraphOutput* renumbered = output(3);
+    Edits edits;
+    edits.run([&](ModificationContext& context) {
+        outputs.pushBack(context, output(2));
+        outputs.pushBack(context, renumbered);
+        renumbered->uid.setValue(context, 4u);
+        EXPECT_FALSE(dictionary->contains(2)) << "not committed yet";
+        EXPECT_TRUE(dictionary->isTaken(1));
+        EXPECT_TRUE(dictionary->isTaken(2));
+        EXPECT_TRUE(dictionary->isTaken(4));
+        EXPECT_FALSE(dictionary->isTaken(5));
+    });
+    EXPECT_TRUE(dictionary->contains(2));
+    EXPECT_TRUE(dictionary->contains(4));
+    edits.run([&](ModificationContext&) { EXPECT_FALSE(dictionary->isTaken(3)) << "a new edit starts afresh"; });
 }
 
 TEST(Dictionary, FollowsUidChanges)

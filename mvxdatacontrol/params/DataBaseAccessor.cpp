@@ -1,0 +1,127 @@
+#include "mvxdatacontrol/params/DataBaseAccessor.h"
+
+#include <algorithm>
+
+#include "data/BaseObject.h"
+#include "data/ModificationContext.h"
+#include "mvxdata/content/Package.h"
+#include "mvxdatacontrol/data/UrlTools.h"
+#include "mvxdatacontrol/package/PackageListener.h"
+
+namespace Ptv::MVXDataControl {
+
+using Ptv::Data::BaseObject;
+
+namespace {
+
+bool metaNameIn(const std::vector<QString>& names, const QString& name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+/// False for a package that package walks must not enter.
+bool metaPackageEntered(const BaseObject& object)
+{
+    const auto* package = dynamic_cast<const Ptv::MVXData::Content::Package*>(&object);
+    if (!package)
+        return true;
+    const PackageListener* listener = PackageListener::get(const_cast<Ptv::MVXData::Content::Package*>(package));
+    return listener && (listener->flags() & PackageListener::Active) != 0;
+}
+
+template <typename Object, typename Predicate>
+bool findMetaDataIn(const Predicate& predicate, const std::vector<QString>& names, Object& object,
+                    const std::vector<QString>& allowed, const std::vector<QString>& excluded, bool packageFilter)
+{
+    const QString& name = object.xmlName().name;
+    if (!allowed.empty() && !metaNameIn(allowed, name))
+        return false;
+    if (!excluded.empty() && metaNameIn(excluded, name))
+        return false;
+    if (packageFilter && !metaPackageEntered(object))
+        return false;
+    if (metaNameIn(names, name) && predicate(object))
+        return true;
+    bool found = false;
+    object.forEachChild([&](BaseObject* child) {
+        found = findMetaDataIn<Object>(predicate, names, *child, allowed, excluded, packageFilter);
+        return found;
+    });
+    return found;
+}
+
+} // namespace
+
+bool DataBaseAccessor::findMetaData(const std::function<bool(BaseObject&)>& predicate,
+                                    const std::vector<QString>& names, BaseObject& object,
+                                    const std::vector<QString>& allowed, const std::vector<QString>& excluded,
+                                    bool packageFilter)
+{
+    return findMetaDataIn<BaseObject>(predicate, names, object, allowed, excluded, packageFilter);
+}
+
+bool DataBaseAccessor::findMetaData(const std::function<bool(const BaseObject&)>& predicate,
+                                    const std::vector<QString>& names, const BaseObject& object,
+                                    const std::vector<QString>& allowed, const std::vector<QString>& excluded,
+                                    bool packageFilter)
+{
+    return findMetaDataIn<const BaseObject>(predicate, names, object, allowed, excluded, packageFilter);
+}
+
+void DataBaseAccessor::replaceMetaDataValue(Ptv::Data::ModificationContext& context,
+                                            const Replacements& replacements, BaseObject& object, bool partial)
+{
+    if (replacements.empty())
+        return;
+    if (!metaPackageEntered(object))
+        return;
+    if (auto* attribute = dynamic_cast<TextAttribute*>(&object); attribute && !attribute->value().empty()) {
+        const std::string& stored = attribute->value();
+        QString text = QString::fromUtf8(stored.data(), qsizetype(stored.size()));
+        for (const auto& [from, to] : replacements) {
+            // An empty text is found between any two characters: splicing
+            // the replacement in there is never what is meant.
+            if (from.isEmpty())
+                continue;
+            if (text != from && !(partial && text.contains(from, Qt::CaseSensitive)))
+                continue;
+            text.replace(from, to, Qt::CaseSensitive);
+            attribute->setValue(context, text.toStdString());
+        }
+    }
+    object.forEachChild([&](BaseObject* child) {
+        replaceMetaDataValue(context, replacements, *child, partial);
+        return false;
+    });
+}
+
+bool DataBaseAccessor::sRecForAllChildren(const ObjectBox& box, const BoxFunction& function)
+{
+    const BaseObject* object = box.get();
+    if (!object)
+        return function(box);
+    bool refused = false;
+    object->forEachChild([&](BaseObject* child) {
+        refused = !sRecForAllChildren(ObjectBox(child), function);
+        return refused;
+    });
+    if (refused)
+        return false;
+    return function(box);
+}
+
+bool DataBaseAccessor::collectDependencyUrlAttributes(const ObjectBox& box, QList<TextAttributeBox>& list)
+{
+    return sRecForAllChildren(box, [&list](const ObjectBox& visited) {
+        auto* attribute = dynamic_cast<TextAttribute*>(visited.get());
+        if (!attribute)
+            return true;
+        const std::string& value = attribute->value();
+        if (value != attribute->defaultValue()
+            && UrlTools::getDependencyUid(QString::fromUtf8(value.data(), qsizetype(value.size()))) != 0)
+            list.append(TextAttributeBox(attribute));
+        return true;
+    });
+}
+
+} // namespace Ptv::MVXDataControl

@@ -1,0 +1,54 @@
+#include "mvxdatacontrol/resources/ObjectUrlLookup.h"
+
+#include "core/ComponentsTable.h"
+#include "mvxdata/content/PackagesList.h"
+#include "mvxdatacontrol/content/DataComponent.h"
+#include "mvxdatacontrol/content/MVXDataComponent.h"
+#include "mvxdatacontrol/data/UrlTools.h"
+#include "mvxdatacontrol/package/PackagesListManager.h"
+
+namespace Ptv::MVXDataControl {
+
+QList<QSharedPointer<DataComponent>> getDataComponents()
+{
+    if (!Ptv::Core::ComponentsTable::getComponent<MVXDataComponent>()) {
+        const QSharedPointer<PackagesListManager> packagesList =
+            Ptv::Core::ComponentsTable::getComponent<PackagesListManager>();
+        Ptv::Core::ComponentsTable::addComponent(new MVXDataComponent(packagesList));
+    }
+    return Ptv::Core::ComponentsTable::getComponents<DataComponent>();
+}
+
+Ptv::Data::BaseObject* getObjectFromUrl(const QString& url)
+{
+    const QSharedPointer<PackagesListManager> packagesList =
+        Ptv::Core::ComponentsTable::getComponent<PackagesListManager>();
+    if (!packagesList)
+        return nullptr;
+    const Ptv::Data::DataPointerBox<Ptv::Data::BaseObject> item =
+        UrlTools::getBoxesFromUrl(packagesList->getRoot().get(), url);
+    if (!item)
+        return nullptr;
+    for (const QSharedPointer<DataComponent>& component : getDataComponents()) {
+        if (Ptv::Data::BaseObject* object = component->parseUrl(item, url))
+            return object;
+    }
+    return item.get();
+}
+
+QString getUrlFromObject(const Ptv::Data::DataPointerBox<Ptv::Data::BaseObject>& box, bool* ok)
+{
+    QString url;
+    for (const QSharedPointer<DataComponent>& component : getDataComponents()) {
+        bool recognised = false;
+        url = component->buildUrl(box, &recognised);
+        if (recognised) {
+            if (ok)
+                *ok = true;
+            break;
+        }
+    }
+    return url;
+}
+
+} // namespace Ptv::MVXDataControl
