@@ -37,16 +37,6 @@ QByteArray structureNode(const QByteArray& path, const QByteArray& implementatio
         + implementation + "</mdl_node_implementation_mdl_instance></mdl_node_implementation></mdl_node>";
 }
 
-QByteArray bridgings(const QStringList& identifiers)
-{
-    QByteArray text = "<outputBridgings>";
-    for (const QString& identifier : identifiers)
-        text += "<outputBridging><uid v=\""
-            + QByteArray::number(MVXFormatUpdater202105::outputBridgingUid(identifier)) + "\"/><identifier v=\""
-            + identifier.toUtf8() + "\"/></outputBridging>";
-    return text + "</outputBridgings>";
-}
-
 QByteArray operands(int count)
 {
     QByteArray text = "<mdl_operands>";
