@@ -43,7 +43,54 @@ UpdaterElement appendArrayOperand(UpdaterElement operands, const QString& name, 
     return operand;
 }
 
-void appendArrayAnnotation(UpdaterElement annotations, const QString& path, const QStringList& operandNames)
+} // namespace
+
+MVXFormatUpdater201904::MVXFormatUpdater201904(const Ptv::Core::Extensions::DataVersion& version, quint8 options)
+    : MVXFormatUpdater(version, {}, options, true,
+                       {context201904, "Zel::Core::MVXFormatUpdater201904",
+                        QT_TRANSLATE_NOOP("Ptv::MVXDataControl::MVXFormatUpdater201904",
+                                          "Replace MDL array constants using connections with array constructor."),
+                        QT_TRANSLATE_NOOP("Ptv::MVXDataControl::MVXFormatUpdater201904",
+                                          "Replace MDL array constants using connections with array constructor.")},
+                       0)
+{
+}
+
+bool MVXFormatUpdater201904::update(QIODevice* device, const QSharedPointer<Ptv::Core::Msg>& report,
+                                    Ptv::Core::ProgressCB* progress) const
+{
+    UpdaterTools::DomUpdateSettings settings = ownContextFrame(context201904, false);
+    settings.summary = translate(context201904, "array constant successfully migrated to array constructor");
+    return UpdaterTools::runDomUpdate(device, report, progress, settings,
+                                      [](UpdaterDocument& document, const QSharedPointer<Ptv::Core::Msg>&) {
+                                          return migrateArrayConstants(document);
+                                      });
+}
+
+bool MVXFormatUpdater201904::migrateArrayConstants(UpdaterDocument& document)
+{
+    DocumentUids uids(document);
+    ArrayMigrationContext context {document, uids};
+    bool migrated = false;
+    for (const UpdaterElement& constant :
+         document.elementsByTagName(QStringLiteral("mdl_node_implementation_constant"))) {
+        const UpdaterElement node = constant.parentElement().parentElement();
+        if (node.isNull())
+            continue;
+        const UpdaterElement array = FormatUpdaterDom::getChildElement(
+            constant, {QStringLiteral("mdl_operands"), QStringLiteral("mdloperandarray")});
+        const UpdaterElement connections = node.firstChildElement(QStringLiteral("connections"));
+        const UpdaterElement nodeList = node.parentElement();
+        if (array.isNull() || connections.isNull() || nodeList.isNull())
+            continue;
+        migrateArrayConstant(nodeList, node, connections, constant, array, context);
+        migrated = true;
+    }
+    return migrated;
+}
+
+void MVXFormatUpdater201904::appendAnnotation(UpdaterElement annotations, const QString& path,
+                                              const QStringList& operandNames)
 {
     UpdaterElement annotation = annotations.appendElement(QStringLiteral("mdl_annotation"));
     FormatUpdaterDom::appendValueElement(annotation, QStringLiteral("mdl_path"), path);
@@ -52,27 +99,25 @@ void appendArrayAnnotation(UpdaterElement annotations, const QString& path, cons
         appendArrayOperand(operands, name, QStringLiteral("mdl::string"), QString());
 }
 
-/// A constant node of the item's type and value at the position; its uid
-/// is drawn against the document's uids and recorded there.
-UpdaterElement createArrayConstantNode(UpdaterDocument& document, DocumentUids& uids, const ArrayItem& item,
-                                       const QString& position, quint32& uid)
+UpdaterElement MVXFormatUpdater201904::createConstantNode(ArrayMigrationContext& context, const QString& type,
+                                                          const QString& value, const QString& position,
+                                                          quint32& uid)
 {
-    uid = uids.generateUid();
-    uids.add(uid);
-    UpdaterElement node = document.createElement(QStringLiteral("mdl_node"));
+    uid = context.uids.generateUid();
+    context.uids.add(uid);
+    UpdaterElement node = context.document.createElement(QStringLiteral("mdl_node"));
     FormatUpdaterDom::appendValueElement(node, QStringLiteral("uid"), QString::number(uid));
     UpdaterElement constant = node.appendElement(QStringLiteral("mdl_node_implementation"))
                                   .appendElement(QStringLiteral("mdl_node_implementation_constant"));
     const QString prefix = QStringLiteral("mdl::");
-    const QString operandName = item.type.startsWith(prefix) ? item.type.mid(prefix.size()) : item.type;
-    appendArrayOperand(constant.appendElement(QStringLiteral("mdl_operands")), operandName, item.type, item.value);
+    const QString operandName = type.startsWith(prefix) ? type.mid(prefix.size()) : type;
+    appendArrayOperand(constant.appendElement(QStringLiteral("mdl_operands")), operandName, type, value);
     UpdaterElement annotations = constant.appendElement(QStringLiteral("mdl_annotations"));
-    appendArrayAnnotation(annotations, QStringLiteral("mdl::anno::description(string)"),
-                          {QStringLiteral("description")});
-    appendArrayAnnotation(annotations, QStringLiteral("mdl::anno::display_name(string)"), {QStringLiteral("name")});
-    appendArrayAnnotation(annotations, QStringLiteral("mdl::anno::in_group(string,string,string)"),
-                          {QStringLiteral("group"), QStringLiteral("subgroup"), QStringLiteral("subsubgroup")});
-    appendArrayAnnotation(annotations, QStringLiteral("mdl::anno::usage(string)"), {QStringLiteral("hint")});
+    appendAnnotation(annotations, QStringLiteral("mdl::anno::description(string)"), {QStringLiteral("description")});
+    appendAnnotation(annotations, QStringLiteral("mdl::anno::display_name(string)"), {QStringLiteral("name")});
+    appendAnnotation(annotations, QStringLiteral("mdl::anno::in_group(string,string,string)"),
+                     {QStringLiteral("group"), QStringLiteral("subgroup"), QStringLiteral("subsubgroup")});
+    appendAnnotation(annotations, QStringLiteral("mdl::anno::usage(string)"), {QStringLiteral("hint")});
     UpdaterElement layout = node.appendElement(QStringLiteral("GUILayout"));
     FormatUpdaterDom::appendValueElement(layout, QStringLiteral("gpos"), position);
     FormatUpdaterDom::appendValueElement(layout, QStringLiteral("docked"), QStringLiteral("1"));
@@ -80,10 +125,11 @@ UpdaterElement createArrayConstantNode(UpdaterDocument& document, DocumentUids& 
     return node;
 }
 
-void migrateArrayConstant(UpdaterDocument& document, UpdaterElement nodeList, UpdaterElement node,
-                          UpdaterElement connections, UpdaterElement constant, UpdaterElement array,
-                          DocumentUids& uids)
+void MVXFormatUpdater201904::migrateArrayConstant(UpdaterElement nodeList, UpdaterElement node,
+                                                  UpdaterElement connections, UpdaterElement constant,
+                                                  UpdaterElement array, ArrayMigrationContext& context)
 {
+    UpdaterDocument& document = context.document;
     UpdaterElement instance = document.createElement(QStringLiteral("mdl_node_implementation_mdl_instance"));
     FormatUpdaterDom::appendValueElement(instance, QStringLiteral("mdl_path"), QStringLiteral("mdl::T[](...)"));
     UpdaterElement operands = instance.appendElement(QStringLiteral("mdl_operands"));
@@ -167,7 +213,7 @@ void migrateArrayConstant(UpdaterDocument& document, UpdaterElement nodeList, Up
         if (connected.contains(items.at(index).name))
             continue;
         quint32 uid = 0;
-        nodeList.appendChild(createArrayConstantNode(document, uids, items.at(index), position, uid));
+        nodeList.appendChild(createConstantNode(context, items.at(index).type, items.at(index).value, position, uid));
         UpdaterElement connection = connections.appendElement(QStringLiteral("connection"));
         FormatUpdaterDom::appendValueElement(connection, QStringLiteral("identifier"), arrayElementInput(index));
         FormatUpdaterDom::appendValueElement(connection, QStringLiteral("connRef"), QString::number(uid));
@@ -178,49 +224,5 @@ void migrateArrayConstant(UpdaterDocument& document, UpdaterElement nodeList, Up
     implementation.removeChild(constant);
 }
 
-} // namespace
-
-MVXFormatUpdater201904::MVXFormatUpdater201904(const Ptv::Core::Extensions::DataVersion& version, quint8 options)
-    : MVXFormatUpdater(version, {}, options, true,
-                       {context201904, "Zel::Core::MVXFormatUpdater201904",
-                        QT_TRANSLATE_NOOP("Ptv::MVXDataControl::MVXFormatUpdater201904",
-                                          "Replace MDL array constants using connections with array constructor."),
-                        QT_TRANSLATE_NOOP("Ptv::MVXDataControl::MVXFormatUpdater201904",
-                                          "Replace MDL array constants using connections with array constructor.")},
-                       0)
-{
-}
-
-bool MVXFormatUpdater201904::update(QIODevice* device, const QSharedPointer<Ptv::Core::Msg>& report,
-                                    Ptv::Core::ProgressCB* progress) const
-{
-    UpdaterTools::DomUpdateSettings settings = ownContextFrame(context201904, false);
-    settings.summary = translate(context201904, "array constant successfully migrated to array constructor");
-    return UpdaterTools::runDomUpdate(device, report, progress, settings,
-                                      [](UpdaterDocument& document, const QSharedPointer<Ptv::Core::Msg>&) {
-                                          return migrateArrayConstants(document);
-                                      });
-}
-
-bool MVXFormatUpdater201904::migrateArrayConstants(UpdaterDocument& document)
-{
-    DocumentUids uids(document);
-    bool migrated = false;
-    for (const UpdaterElement& constant :
-         document.elementsByTagName(QStringLiteral("mdl_node_implementation_constant"))) {
-        const UpdaterElement node = constant.parentElement().parentElement();
-        if (node.isNull())
-            continue;
-        const UpdaterElement array = FormatUpdaterDom::getChildElement(
-            constant, {QStringLiteral("mdl_operands"), QStringLiteral("mdloperandarray")});
-        const UpdaterElement connections = node.firstChildElement(QStringLiteral("connections"));
-        const UpdaterElement nodeList = node.parentElement();
-        if (array.isNull() || connections.isNull() || nodeList.isNull())
-            continue;
-        migrateArrayConstant(document, nodeList, node, connections, constant, array, uids);
-        migrated = true;
-    }
-    return migrated;
-}
 
 } // namespace Ptv::MVXDataControl

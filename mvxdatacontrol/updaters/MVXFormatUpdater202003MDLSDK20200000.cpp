@@ -115,10 +115,15 @@ bool MVXFormatUpdater202003MDLSDK20200000::upgradeFunctionDefinitions(UpdaterDoc
         const QByteArray upgraded = upgradedSignature(signature);
         if (upgraded.isNull())
             continue;
-        setValueAttribute(instance.firstChildElement(QStringLiteral("mdl_path")), QString::fromUtf8(upgraded));
+        setMdlPath(instance, QString::fromUtf8(upgraded));
         changed = true;
     }
     return changed;
+}
+
+void MVXFormatUpdater202003MDLSDK20200000::setMdlPath(const UpdaterElement& instance, const QString& signature)
+{
+    setValueAttribute(instance.firstChildElement(QStringLiteral("mdl_path")), signature);
 }
 
 } // namespace Ptv::MVXDataControl

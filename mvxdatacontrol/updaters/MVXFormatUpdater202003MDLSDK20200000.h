@@ -7,6 +7,7 @@
 namespace Ptv::MVXDataControl {
 
 class UpdaterDocument;
+class UpdaterElement;
 
 /// Format updater 1.1.0.202003: MDL function signatures follow MDL SDK
 /// 2020.0.0 (distribution functions of MDL 1.5 gain "$1.5", the ternary,
@@ -21,6 +22,9 @@ public:
 
     /// The work step; true when a signature was written.
     static bool upgradeFunctionDefinitions(UpdaterDocument& document);
+    /// Sets the signature of an MDL instance implementation (the "v" of its
+    /// first "mdl_path" child).
+    static void setMdlPath(const UpdaterElement& instance, const QString& signature);
 };
 
 } // namespace Ptv::MVXDataControl

@@ -4,6 +4,7 @@
 
 #include "core/Msg.h"
 #include "mvxdatacontrol/updaters/FormatUpdaterDom.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202003MDLSDK20200000.h"
 
 namespace Ptv::MVXDataControl {
 
@@ -71,11 +72,10 @@ bool MVXFormatUpdater202005MDLSDK20200000::renameVectorComponentFunctions(Update
     bool changed = false;
     for (const UpdaterElement& instance :
          document.elementsByTagName(QStringLiteral("mdl_node_implementation_mdl_instance"))) {
-        UpdaterElement path = instance.firstChildElement(QStringLiteral("mdl_path"));
-        const auto found = renames.constFind(FormatUpdaterDom::getValue(path));
+        const auto found = renames.constFind(FormatUpdaterDom::getChildValue(instance, QStringLiteral("mdl_path")));
         if (found == renames.cend())
             continue;
-        setValueAttribute(path, found.value());
+        MVXFormatUpdater202003MDLSDK20200000::setMdlPath(instance, found.value());
         changed = true;
     }
     return changed;

@@ -99,24 +99,36 @@ void appendOutputBridgings(UpdaterElement implementation, const QStringList& ide
     }
 }
 
+/// Inserts the operands after the reference, in order; an operand whose
+/// name the node has already is not inserted twice. Nothing without a
+/// reference.
+void insertOperandTemplate(UpdaterDocument& document, UpdaterElement reference, const QList<StructureOperand>& operands,
+                           const QSet<QString>& present)
+{
+    if (reference.isNull())
+        return;
+    UpdaterElement parent = reference.parentElement();
+    for (const StructureOperand& operand : operands) {
+        if (present.contains(QLatin1String(operand.name)))
+            continue;
+        const UpdaterElement inserted
+            = parent.insertBefore(createStructureOperand(document, operand), reference.nextSiblingElement());
+        if (inserted.isNull())
+            return;
+        reference = inserted;
+    }
+}
+
 void insertStructureOperands(UpdaterDocument& document, UpdaterElement implementation, const QString& nodeType)
 {
-    UpdaterElement operands = implementation.firstChildElement(QStringLiteral("mdl_operands"));
+    const UpdaterElement operands = implementation.firstChildElement(QStringLiteral("mdl_operands"));
     const QList<UpdaterElement> before = operands.childElements();
     QSet<QString> names;
     for (const UpdaterElement& operand : before)
         names.insert(FormatUpdaterDom::getChildValue(operand, QStringLiteral("name")));
     for (const StructureOperandRow& row : structureOperandRows()) {
-        if (nodeType != QLatin1String(row.nodeType) || row.position >= before.size())
-            continue;
-        UpdaterElement reference = before.at(row.position);
-        for (const StructureOperand& operand : row.operands) {
-            if (names.contains(QLatin1String(operand.name)))
-                continue;
-            const UpdaterElement inserted
-                = operands.insertBefore(createStructureOperand(document, operand), reference.nextSiblingElement());
-            reference = inserted;
-        }
+        if (nodeType == QLatin1String(row.nodeType) && row.position < before.size())
+            insertOperandTemplate(document, before.at(row.position), row.operands, names);
     }
 }
 

@@ -27,34 +27,6 @@ using ConverterIdentifiers = QMultiHash<QByteArray, QString>;
 const char* const sceneOptionName = "BakingSceneResourceOptions";
 const char* const producedOptionName = "BakingResourceOptions";
 
-void addBakerOption(Options& options, const QString& name, const QString& value)
-{
-    auto* option = new Option();
-    option->name.setValueNoHistory(name.toStdString());
-    option->value.setValueNoHistory(value.toStdString());
-    options.pushBackNoHistory(option);
-}
-
-void addBakerOption(Options& options, const QString& name, bool value)
-{
-    addBakerOption(options, name, value ? QStringLiteral("true") : QStringLiteral("false"));
-}
-
-void addBakerOption(Options& options, const QString& name, qint32 value)
-{
-    addBakerOption(options, name, QString::number(value));
-}
-
-void addBakerCount(Options& options, const QString& name, qint64 value)
-{
-    addBakerOption(options, name, QString::number(value));
-}
-
-void addBakerReal(Options& options, const QString& name, double value)
-{
-    addBakerOption(options, name, PackageUpdater20173::realOptionText(value));
-}
-
 bool isFromDetailConverter(const BakerConverterInfo& info)
 {
     static const char* const detailConverters[] = {
@@ -88,11 +60,11 @@ ConverterIdentifiers writeBakingSceneOptions(Options& options, const BakingScene
 
     if (const BakerConverterInfo* output
         = find([](const BakerConverterInfo& info) { return !info.overrideOutputFileParams; })) {
-        addBakerOption(options, QStringLiteral("bakingresourceoutputmodel/folder"), output->resourceFile);
-        addBakerOption(options, QStringLiteral("bakingresourceoutputmodel/nameScheme"), output->resourceName);
-        addBakerOption(options, QStringLiteral("bakingresourceoutputmodel/placeIntoSpecificFolder"),
+        PackageUpdater20173::addOption(options, QStringLiteral("bakingresourceoutputmodel/folder"), output->resourceFile);
+        PackageUpdater20173::addOption(options, QStringLiteral("bakingresourceoutputmodel/nameScheme"), output->resourceName);
+        PackageUpdater20173::addOption(options, QStringLiteral("bakingresourceoutputmodel/placeIntoSpecificFolder"),
                        output->inSubFolder);
-        addBakerOption(options, QStringLiteral("bakingresourceoutputmodel/resourceMethod"), output->resourceMethod);
+        PackageUpdater20173::addOption(options, QStringLiteral("bakingresourceoutputmodel/resourceMethod"), output->resourceMethod);
     }
 
     const BakerConverterInfo* detail = find(
@@ -100,24 +72,24 @@ ConverterIdentifiers writeBakingSceneOptions(Options& options, const BakingScene
     if (detail) {
         const QVariantMap& p = detail->properties;
         const QString prefix = QStringLiteral("bakingresourcemeshesmodel/");
-        addBakerOption(options, prefix + QStringLiteral("cagepath"), p.value(QStringLiteral("CageMesh")).toString());
-        addBakerOption(options, prefix + QStringLiteral("distanceWith"), !p.value(QStringLiteral("UseCage")).toBool());
-        addBakerReal(options, prefix + QStringLiteral("frontal"), p.value(QStringLiteral("MaxHeight")).toDouble());
-        addBakerOption(options, prefix + QStringLiteral("ignoreBackface"),
+        PackageUpdater20173::addOption(options, prefix + QStringLiteral("cagepath"), p.value(QStringLiteral("CageMesh")).toString());
+        PackageUpdater20173::addOption(options, prefix + QStringLiteral("distanceWith"), !p.value(QStringLiteral("UseCage")).toBool());
+        PackageUpdater20173::addOption(options, prefix + QStringLiteral("frontal"), p.value(QStringLiteral("MaxHeight")).toDouble());
+        PackageUpdater20173::addOption(options, prefix + QStringLiteral("ignoreBackface"),
                        p.value(QStringLiteral("IgnoreBackface")).toBool());
-        addBakerOption(options, prefix + QStringLiteral("invertSkew"),
+        PackageUpdater20173::addOption(options, prefix + QStringLiteral("invertSkew"),
                        p.value(QStringLiteral("InvertSkewCorrection")).toBool());
-        addBakerOption(options, prefix + QStringLiteral("matchBy"), p.value(QStringLiteral("FilterMethod")).toInt());
+        PackageUpdater20173::addOption(options, prefix + QStringLiteral("matchBy"), p.value(QStringLiteral("FilterMethod")).toInt());
         const QStringList meshes = p.value(QStringLiteral("HiPolyMesh")).toStringList();
         for (qsizetype k = 0; k < meshes.size(); ++k)
-            addBakerOption(options, prefix + QStringLiteral("meshes/%1/mesh").arg(k + 1), meshes.at(k));
-        addBakerCount(options, prefix + QStringLiteral("meshes/size"), meshes.size());
-        addBakerReal(options, prefix + QStringLiteral("rear"), p.value(QStringLiteral("MaxDepth")).toDouble());
-        addBakerOption(options, prefix + QStringLiteral("relativeToBb"),
+            PackageUpdater20173::addOption(options, prefix + QStringLiteral("meshes/%1/mesh").arg(k + 1), meshes.at(k));
+        PackageUpdater20173::addOption(options, prefix + QStringLiteral("meshes/size"), qint64(meshes.size()));
+        PackageUpdater20173::addOption(options, prefix + QStringLiteral("rear"), p.value(QStringLiteral("MaxDepth")).toDouble());
+        PackageUpdater20173::addOption(options, prefix + QStringLiteral("relativeToBb"),
                        p.value(QStringLiteral("RelativeScale")).toBool());
-        addBakerOption(options, prefix + QStringLiteral("useSkew"), p.value(QStringLiteral("SkewCorrection")).toBool());
-        addBakerOption(options, prefix + QStringLiteral("skewpath"), p.value(QStringLiteral("SkewMap")).toString());
-        addBakerOption(options, prefix + QStringLiteral("useLowAsHighPoly"),
+        PackageUpdater20173::addOption(options, prefix + QStringLiteral("useSkew"), p.value(QStringLiteral("SkewCorrection")).toBool());
+        PackageUpdater20173::addOption(options, prefix + QStringLiteral("skewpath"), p.value(QStringLiteral("SkewMap")).toString());
+        PackageUpdater20173::addOption(options, prefix + QStringLiteral("useLowAsHighPoly"),
                        p.value(QStringLiteral("UseLowPolyAsHighPoly")).toBool());
     }
 
@@ -126,21 +98,21 @@ ConverterIdentifiers writeBakingSceneOptions(Options& options, const BakingScene
         = find([](const BakerConverterInfo& info) { return !info.overrideParamsCommonToAllBakers; })) {
         const QVariantMap& p = common->properties;
         const QSize size = p.value(QStringLiteral("AbstractMapBaker.OutputSize")).toSize();
-        addBakerOption(options, defaults + QStringLiteral("applyDiffusion"),
+        PackageUpdater20173::addOption(options, defaults + QStringLiteral("applyDiffusion"),
                        p.value(QStringLiteral("AbstractMapBaker.ApplyDiffusion")).toBool());
-        addBakerOption(options, defaults + QStringLiteral("dilationWidth"),
+        PackageUpdater20173::addOption(options, defaults + QStringLiteral("dilationWidth"),
                        p.value(QStringLiteral("AbstractMapBaker.DilationWidth")).toInt());
-        addBakerOption(options, defaults + QStringLiteral("outputSize/height"), qint32(size.height()));
-        addBakerOption(options, defaults + QStringLiteral("outputSize/width"), qint32(size.width()));
-        addBakerOption(options, defaults + QStringLiteral("uvSet"), p.value(QStringLiteral("AbstractMapBaker.UVSet")).toInt());
+        PackageUpdater20173::addOption(options, defaults + QStringLiteral("outputSize/height"), qint32(size.height()));
+        PackageUpdater20173::addOption(options, defaults + QStringLiteral("outputSize/width"), qint32(size.width()));
+        PackageUpdater20173::addOption(options, defaults + QStringLiteral("uvSet"), p.value(QStringLiteral("AbstractMapBaker.UVSet")).toInt());
     }
     if (detail) {
-        addBakerOption(options, defaults + QStringLiteral("averageNormals"),
+        PackageUpdater20173::addOption(options, defaults + QStringLiteral("averageNormals"),
                        detail->properties.value(QStringLiteral("SmoothNormals")).toBool());
-        addBakerOption(options, defaults + QStringLiteral("subsampling"),
+        PackageUpdater20173::addOption(options, defaults + QStringLiteral("subsampling"),
                        detail->properties.value(QStringLiteral("SubSampling")).toInt());
     }
-    addBakerOption(options, defaults + QStringLiteral("format"), QStringLiteral("Portable Network Graphics (*.png)"));
+    PackageUpdater20173::addOption(options, defaults + QStringLiteral("format"), QStringLiteral("Portable Network Graphics (*.png)"));
 
     static const QStringList commonNames = {QStringLiteral("AbstractMapBaker.OutputSize"),
                                             QStringLiteral("AbstractMapBaker.DilationWidth"),
@@ -155,9 +127,9 @@ ConverterIdentifiers writeBakingSceneOptions(Options& options, const BakingScene
         const BakerConverterInfo& info = converters.at(i);
         const QString c = QStringLiteral("bakingresourcemodel/converters/%1").arg(i + 1);
         identifiers.insert(info.meshConverterID, info.identifier);
-        addBakerOption(options, c + QStringLiteral("/converterid"), QString::fromUtf8(info.meshConverterID));
-        addBakerOption(options, c + QStringLiteral("/format"), info.format);
-        addBakerOption(options, c + QStringLiteral("/identifier"), info.identifier);
+        PackageUpdater20173::addOption(options, c + QStringLiteral("/converterid"), QString::fromUtf8(info.meshConverterID));
+        PackageUpdater20173::addOption(options, c + QStringLiteral("/format"), info.format);
+        PackageUpdater20173::addOption(options, c + QStringLiteral("/identifier"), info.identifier);
         const bool vectorial = info.meshConverterID == "VectorialMeshConverter";
         const QString rows = c
             + (vectorial ? QStringLiteral("/vectorialmeshconverter/properties/")
@@ -167,21 +139,21 @@ ConverterIdentifiers writeBakingSceneOptions(Options& options, const BakingScene
             if (commonNames.contains(it.key()) || (!vectorial && meshNames.contains(it.key())))
                 continue;
             ++written;
-            addBakerOption(options, rows + QString::number(written) + QStringLiteral("/id"), it.key());
-            addBakerOption(options, rows + QString::number(written) + QStringLiteral("/value"), it.value().toString());
+            PackageUpdater20173::addOption(options, rows + QString::number(written) + QStringLiteral("/id"), it.key());
+            PackageUpdater20173::addOption(options, rows + QString::number(written) + QStringLiteral("/value"), it.value().toString());
         }
-        addBakerCount(options, rows + QStringLiteral("size"), written);
+        PackageUpdater20173::addOption(options, rows + QStringLiteral("size"), written);
         const QSize size = info.properties.value(QStringLiteral("AbstractMapBaker.OutputSize")).toSize();
-        addBakerOption(options, c + QStringLiteral("/isselected"), info.isSelected);
-        addBakerOption(options, c + QStringLiteral("/outputSize/height"), qint32(size.height()));
-        addBakerOption(options, c + QStringLiteral("/outputSize/width"), qint32(size.width()));
-        addBakerOption(options, c + QStringLiteral("/guiProperties/1/isOverriden"), info.overrideParamsCommonToAllBakers);
-        addBakerOption(options, c + QStringLiteral("/guiProperties/2/isOverriden"), info.overrideBakersParams);
-        addBakerOption(options, c + QStringLiteral("/guiProperties/3/isOverriden"), info.overrideBakersParams);
-        addBakerOption(options, c + QStringLiteral("/guiProperties/4/isOverriden"), info.overrideParamsCommonToAllBakers);
-        addBakerOption(options, c + QStringLiteral("/guiProperties/size"), qint32(4));
+        PackageUpdater20173::addOption(options, c + QStringLiteral("/isselected"), info.isSelected);
+        PackageUpdater20173::addOption(options, c + QStringLiteral("/outputSize/height"), qint32(size.height()));
+        PackageUpdater20173::addOption(options, c + QStringLiteral("/outputSize/width"), qint32(size.width()));
+        PackageUpdater20173::addOption(options, c + QStringLiteral("/guiProperties/1/isOverriden"), info.overrideParamsCommonToAllBakers);
+        PackageUpdater20173::addOption(options, c + QStringLiteral("/guiProperties/2/isOverriden"), info.overrideBakersParams);
+        PackageUpdater20173::addOption(options, c + QStringLiteral("/guiProperties/3/isOverriden"), info.overrideBakersParams);
+        PackageUpdater20173::addOption(options, c + QStringLiteral("/guiProperties/4/isOverriden"), info.overrideParamsCommonToAllBakers);
+        PackageUpdater20173::addOption(options, c + QStringLiteral("/guiProperties/size"), qint32(4));
     }
-    addBakerCount(options, QStringLiteral("bakingresourcemodel/converters/size"), converters.size());
+    PackageUpdater20173::addOption(options, QStringLiteral("bakingresourcemodel/converters/size"), qint64(converters.size()));
     return identifiers;
 }
 
@@ -215,6 +187,34 @@ PackageUpdater20173::PackageUpdater20173(const Ptv::Core::Extensions::DataVersio
                                         "Convert the serialized informations from binary to xml")},
                      0, AfterUrlConversion)
 {
+}
+
+void PackageUpdater20173::addOption(Options& options, const QString& name, const QString& value)
+{
+    auto* option = new Option();
+    option->name.setValueNoHistory(name.toStdString());
+    option->value.setValueNoHistory(value.toStdString());
+    options.pushBackNoHistory(option);
+}
+
+void PackageUpdater20173::addOption(Options& options, const QString& name, bool value)
+{
+    addOption(options, name, value ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+void PackageUpdater20173::addOption(Options& options, const QString& name, qint32 value)
+{
+    addOption(options, name, QString::number(value));
+}
+
+void PackageUpdater20173::addOption(Options& options, const QString& name, qint64 value)
+{
+    addOption(options, name, QString::number(value));
+}
+
+void PackageUpdater20173::addOption(Options& options, const QString& name, double value)
+{
+    addOption(options, name, realOptionText(value));
 }
 
 QString PackageUpdater20173::realOptionText(double value)

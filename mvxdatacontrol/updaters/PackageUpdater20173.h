@@ -2,6 +2,10 @@
 
 #include "mvxdatacontrol/updaters/PackageUpdater.h"
 
+namespace Ptv::MVXData::Content {
+class Options;
+}
+
 namespace Ptv::MVXDataControl {
 
 /// Package updater 1.1.0.20173: the baking settings older packages stored
@@ -20,6 +24,15 @@ public:
     /// The text of a real option: "%f" (six decimals), or the shortest
     /// exact form when six decimals would change the value.
     static QString realOptionText(double value);
+
+    /// Appends an option of that name and value text at the end of the
+    /// list, one form per kind of value: text, "true"/"false", a 32-bit
+    /// integer, a count, a real (`realOptionText`).
+    static void addOption(Ptv::MVXData::Content::Options& options, const QString& name, const QString& value);
+    static void addOption(Ptv::MVXData::Content::Options& options, const QString& name, bool value);
+    static void addOption(Ptv::MVXData::Content::Options& options, const QString& name, qint32 value);
+    static void addOption(Ptv::MVXData::Content::Options& options, const QString& name, qint64 value);
+    static void addOption(Ptv::MVXData::Content::Options& options, const QString& name, double value);
 
 protected:
     bool updatePackage(Ptv::MVXData::Content::Package* package, const QString& url,

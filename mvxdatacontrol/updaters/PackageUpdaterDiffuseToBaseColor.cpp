@@ -9,15 +9,9 @@
 #include "mvxdata/content/Package.h"
 #include "mvxdatacontrol/data/UrlTools.h"
 
-namespace Ptv::MVXDataControl {
-
-namespace {
-
-const char* const contextDiffuseToBaseColor = "Ptv::MVXDataControl::PackageUpdaterDiffuseToBaseColor";
-
 /// Renames the "diffuse" bindings of instances of library PBR graphs and
 /// counts those instances.
-class DiffuseToBaseColorVisitor : public Ptv::MVXData::DataVisitor
+class PackageVisitor_DiffuseToBaseColor : public Ptv::MVXData::DataVisitor
 {
 public:
     using DataVisitor::DataVisitor;
@@ -26,7 +20,7 @@ public:
 protected:
     void visitCompInstance(Ptv::MVXData::Content::CompInstance* instance) override
     {
-        const unsigned uid = UrlTools::getDependencyUid(QString::fromStdString(instance->path.value()));
+        const unsigned uid = Ptv::MVXDataControl::UrlTools::getDependencyUid(QString::fromStdString(instance->path.value()));
         if (uid == 0)
             return;
         const QString fileName = getDependencyFileName(uid);
@@ -39,6 +33,12 @@ protected:
         ++changed;
     }
 };
+
+namespace Ptv::MVXDataControl {
+
+namespace {
+
+const char* const contextDiffuseToBaseColor = "Ptv::MVXDataControl::PackageUpdaterDiffuseToBaseColor";
 
 } // namespace
 
@@ -59,7 +59,7 @@ bool PackageUpdaterDiffuseToBaseColor::updatePackage(Ptv::MVXData::Content::Pack
 {
     if (!package)
         return false;
-    DiffuseToBaseColorVisitor visitor(package, report);
+    PackageVisitor_DiffuseToBaseColor visitor(package, report);
     visitor.visitPackage();
     if (report && visitor.changed > 0)
         report->addChild(translated("Node Instance changed: ") + QString::number(visitor.changed),

@@ -15,18 +15,9 @@
 #include "mvxdata/content/Parameter.h"
 #include "mvxdatacontrol/io/UpdaterTools.h"
 
-namespace Ptv::MVXDataControl {
-
-namespace {
-
-using Ptv::MVXData::Content::ConstantValueInt1;
-using Ptv::MVXData::Content::ConstantValueInt2;
-using Ptv::MVXData::Content::ConstantValueInt32;
-using Ptv::MVXData::Content::Parameter;
-
 /// Blend nodes: "opacity" becomes "opacitymult", or goes when the opacity
 /// input is connected.
-class EngineV4BlendNodeVisitor : public Ptv::MVXData::DataVisitor
+class PackageVisitorEngineV4BlendNode : public Ptv::MVXData::DataVisitor
 {
 public:
     using DataVisitor::DataVisitor;
@@ -37,7 +28,7 @@ protected:
     {
         auto& parameters = filter->parameters;
         for (auto it = parameters.begin(); it != parameters.end(); ++it) {
-            auto* parameter = static_cast<Parameter*>(*it);
+            auto* parameter = static_cast<Ptv::MVXData::Content::Parameter*>(*it);
             if (parameter->name.value() != "opacity")
                 continue;
             const auto* node = Ptv::Data::findParent<Ptv::MVXData::Content::CompNode>(filter);
@@ -61,7 +52,7 @@ protected:
 };
 
 /// FX-map quadrants whose pattern type names an input image (256 and up).
-class EngineV4QuadrantVisitor : public Ptv::MVXData::DataVisitor
+class PackageVisitorEngineV4FXMapQuadrantInputs : public Ptv::MVXData::DataVisitor
 {
 public:
     using DataVisitor::DataVisitor;
@@ -74,10 +65,10 @@ protected:
             return;
         bool patternChanged = false;
         unsigned imageIndex = 0;
-        for (Parameter* parameter : data->parameters.items()) {
+        for (Ptv::MVXData::Content::Parameter* parameter : data->parameters.items()) {
             if (parameter->name.value() != "patterntype")
                 continue;
-            auto* value = parameter->paramValue.childAs<ConstantValueInt32>();
+            auto* value = parameter->paramValue.childAs<Ptv::MVXData::Content::ConstantValueInt32>();
             if (!value || value->value() < 256)
                 continue;
             imageIndex = value->value() - 256;
@@ -86,20 +77,20 @@ protected:
         }
         if (!patternChanged)
             return;
-        Parameter* index = nullptr;
-        for (Parameter* parameter : data->parameters.items()) {
+        Ptv::MVXData::Content::Parameter* index = nullptr;
+        for (Ptv::MVXData::Content::Parameter* parameter : data->parameters.items()) {
             if (parameter->name.value() == "imageindex") {
                 index = parameter;
                 break;
             }
         }
         if (index) {
-            if (auto* value = index->paramValue.childAs<ConstantValueInt32>())
+            if (auto* value = index->paramValue.childAs<Ptv::MVXData::Content::ConstantValueInt32>())
                 value->setValueNoHistory(imageIndex);
         } else {
-            auto* value = new ConstantValueInt32();
+            auto* value = new Ptv::MVXData::Content::ConstantValueInt32();
             value->setValueNoHistory(imageIndex);
-            auto* parameter = new Parameter();
+            auto* parameter = new Ptv::MVXData::Content::Parameter();
             parameter->name.setValueNoHistory("imageindex");
             parameter->paramValue.setNoHistory(value);
             data->parameters.pushBackNoHistory(parameter);
@@ -108,32 +99,58 @@ protected:
     }
 };
 
-/// The sampler fix of one function name; true when the node changed.
-bool fixEngineV4Sampler(Ptv::MVXData::Content::FuncNode* node, const char* name)
+/// The sampler functions "samplelum" and "samplecol": their data becomes
+/// an integer pair; a callback over a walk of the whole tree.
+class PackageVisitorEngineV4FunctionSamplers
 {
-    if (node->function.value() != name)
-        return false;
-    for (Ptv::MVXData::Content::FuncData* data : node->funcDatas.items()) {
-        if (data->name.value() != name)
-            continue;
-        auto* single = data->constantValue.childAs<ConstantValueInt1>();
-        if (!single)
-            return false;
-        auto* pair = new ConstantValueInt2();
-        pair->setValueNoHistory(Ptv::Data::Vec<int, 2>(single->value()[0], 0));
-        data->constantValue.setNoHistory(pair);
+public:
+    /// What the walk carries: the package and the count of changed nodes.
+    struct CBData
+    {
+        Ptv::MVXData::Content::Package* package = nullptr;
+        int changed = 0;
+    };
+
+    static bool visit(Ptv::Data::BaseObject* object, CBData& data)
+    {
+        auto* node = dynamic_cast<Ptv::MVXData::Content::FuncNode*>(object);
+        if (!node)
+            return true;
+        const bool luminance = fixSampler(node, "samplelum");
+        const bool colour = fixSampler(node, "samplecol");
+        if (luminance || colour)
+            ++data.changed;
         return true;
     }
-    auto* data = new Ptv::MVXData::Content::FuncData();
-    data->name.setValueNoHistory(name);
-    auto* pair = new ConstantValueInt2();
-    pair->setValueNoHistory(Ptv::Data::Vec<int, 2>(0, 0));
-    data->constantValue.setNoHistory(pair);
-    node->funcDatas.pushBackNoHistory(data);
-    return true;
-}
 
-} // namespace
+private:
+    /// The sampler fix of one function name; true when the node changed.
+    static bool fixSampler(Ptv::MVXData::Content::FuncNode* node, const char* name)
+    {
+        if (node->function.value() != name)
+            return false;
+        for (Ptv::MVXData::Content::FuncData* data : node->funcDatas.items()) {
+            if (data->name.value() != name)
+                continue;
+            auto* single = data->constantValue.childAs<Ptv::MVXData::Content::ConstantValueInt1>();
+            if (!single)
+                return false;
+            auto* pair = new Ptv::MVXData::Content::ConstantValueInt2();
+            pair->setValueNoHistory(Ptv::Data::Vec<int, 2>(single->value()[0], 0));
+            data->constantValue.setNoHistory(pair);
+            return true;
+        }
+        auto* data = new Ptv::MVXData::Content::FuncData();
+        data->name.setValueNoHistory(name);
+        auto* pair = new Ptv::MVXData::Content::ConstantValueInt2();
+        pair->setValueNoHistory(Ptv::Data::Vec<int, 2>(0, 0));
+        data->constantValue.setNoHistory(pair);
+        node->funcDatas.pushBackNoHistory(data);
+        return true;
+    }
+};
+
+namespace Ptv::MVXDataControl {
 
 PackageUpdaterEngineV4::PackageUpdaterEngineV4(const Ptv::Core::Extensions::DataVersion& version, quint8 options)
     : PackageUpdater(version, options, true,
@@ -157,29 +174,22 @@ bool PackageUpdaterEngineV4::updatePackage(Ptv::MVXData::Content::Package* packa
                              Ptv::Core::Msg::Notice);
     };
 
-    EngineV4BlendNodeVisitor blend(package, report);
+    PackageVisitorEngineV4BlendNode blend(package, report);
     blend.visitPackage();
     countLine(QT_TRANSLATE_NOOP("QObject", "Blend Node modified: "), blend.changed);
 
-    EngineV4QuadrantVisitor quadrants(package, report);
+    PackageVisitorEngineV4FXMapQuadrantInputs quadrants(package, report);
     quadrants.visitPackage();
     countLine(QT_TRANSLATE_NOOP("QObject", "FXMaps Quadrant modified: "), quadrants.changed);
 
-    int samplers = 0;
+    PackageVisitorEngineV4FunctionSamplers::CBData samplers {package, 0};
     UpdaterTools::Data::recForAllChildren(
         package,
         [&samplers](Ptv::Data::BaseObject* object) {
-            auto* node = dynamic_cast<Ptv::MVXData::Content::FuncNode*>(object);
-            if (!node)
-                return true;
-            const bool luminance = fixEngineV4Sampler(node, "samplelum");
-            const bool colour = fixEngineV4Sampler(node, "samplecol");
-            if (luminance || colour)
-                ++samplers;
-            return true;
+            return PackageVisitorEngineV4FunctionSamplers::visit(object, samplers);
         },
         UpdaterTools::Data::AfterChildren);
-    countLine(QT_TRANSLATE_NOOP("QObject", "Function Samplers modified: "), samplers);
+    countLine(QT_TRANSLATE_NOOP("QObject", "Function Samplers modified: "), samplers.changed);
     return true;
 }
 
