@@ -4,8 +4,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include <QStringList>
-
 #include "data/ModificationContext.h"
 #include "mvxdata/content/CompNode.h"
 #include "mvxdata/content/Graph.h"
@@ -14,6 +12,7 @@
 #include "mvxdatacontrol/graph/Connections.h"
 #include "mvxdatacontrol/graph/InputConnectorController.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
+#include "mvxdatacontrol/resources/GuiObjectController.h"
 
 namespace Ptv::MVXDataControl {
 
@@ -83,20 +82,12 @@ private:
     std::unordered_map<const Ptv::Data::BaseObject*, Entry> m_entries;
 };
 
-/// The node uid a GUI object is pinned to: the second of exactly two
-/// "?"-separated parts read as a decimal number (0 when it is none).
+/// The node uid a GUI object is pinned to ("kind?uid"); false when it is
+/// pinned to nothing.
 bool removalPinnedUid(const std::string& dependency, std::uint32_t& uid)
 {
-    if (dependency.empty())
-        return false;
-    const QStringList parts = QString::fromStdString(dependency).split(QLatin1Char('?'), Qt::KeepEmptyParts);
-    if (parts.size() != 2)
-        return false;
-    bool ok = false;
-    uid = parts.at(1).toUInt(&ok, 10);
-    if (!ok)
-        uid = 0;
-    return true;
+    std::string kind;
+    return !dependency.empty() && GuiObjectController::parseDependency(dependency, uid, kind);
 }
 
 /// What a removal needs to find fast: the visible connections by source

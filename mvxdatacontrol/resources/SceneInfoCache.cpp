@@ -1,10 +1,17 @@
 #include "mvxdatacontrol/resources/SceneInfoCache.h"
 
+#include <cfloat>
+#include <cmath>
+#include <iomanip>
+#include <sstream>
+
 #include <QDateTime>
 #include <QFileInfo>
+#include <QStringList>
 
 #include "core/ISettings.h"
 #include "core/UVTileCoordinate.h"
+#include "core/VariantSettings.h"
 #include "mvxdata/content/ResourceScene.h"
 #include "mvxdata/content/TreeList.h"
 #include "mvxdatacontrol/content/TreeController.h"
@@ -21,6 +28,26 @@ namespace {
 /// Array sizes read from the package are bounded by what a scene can hold
 /// in practice before anything is reserved.
 constexpr int sceneInfoReserveLimit = 4096;
+
+const char* const sceneInfoCountKeys[] = {"vertexCount",          "faceCount",           "usdGeomMeshCount",
+                                          "usdGeomSubsetCount",   "usdCameraCount",      "usdLuxDomeLightCount",
+                                          "usdOtherLightCount"};
+
+/// The seven counts of a summary, in the order of their keys.
+constexpr std::uint64_t Ptv::SceneGraph::SceneInfo::*sceneInfoCountMembers[] = {
+    &Ptv::SceneGraph::SceneInfo::vertexCount,        &Ptv::SceneGraph::SceneInfo::faceCount,
+    &Ptv::SceneGraph::SceneInfo::usdGeomMeshCount,   &Ptv::SceneGraph::SceneInfo::usdGeomSubsetCount,
+    &Ptv::SceneGraph::SceneInfo::usdCameraCount,     &Ptv::SceneGraph::SceneInfo::usdLuxDomeLightCount,
+    &Ptv::SceneGraph::SceneInfo::usdOtherLightCount};
+
+/// A float as a stream writes it with 9 significant digits (10 for the
+/// largest finite magnitude).
+std::string sceneInfoFloatText(float value)
+{
+    std::ostringstream out;
+    out << std::setprecision(std::fabs(value) == FLT_MAX ? 10 : 9) << value;
+    return out.str();
+}
 
 } // namespace
 
@@ -82,16 +109,8 @@ Ptv::SceneGraph::SceneInfo SceneInfoCache::readSceneInfo(Ptv::Core::ISettings& s
 {
     Ptv::SceneGraph::SceneInfo info;
     settings.beginGroup(QStringLiteral("sceneInfo"));
-    const auto count = [&settings](const char* key) {
-        return std::uint64_t(settings.value(QLatin1String(key), 0).toUInt());
-    };
-    info.vertexCount = count("vertexCount");
-    info.faceCount = count("faceCount");
-    info.usdGeomMeshCount = count("usdGeomMeshCount");
-    info.usdGeomSubsetCount = count("usdGeomSubsetCount");
-    info.usdCameraCount = count("usdCameraCount");
-    info.usdLuxDomeLightCount = count("usdLuxDomeLightCount");
-    info.usdOtherLightCount = count("usdOtherLightCount");
+    for (std::size_t i = 0; i < std::size(sceneInfoCountKeys); ++i)
+        info.*sceneInfoCountMembers[i] = settings.value(QLatin1String(sceneInfoCountKeys[i]), 0).toULongLong();
     info.metersPerSceneUnit = settings.value(QStringLiteral("metersPerSceneUnit"), 0.0).toDouble();
 
     const int materials = settings.beginReadArray(QStringLiteral("materials"));
@@ -99,7 +118,8 @@ Ptv::SceneGraph::SceneInfo SceneInfoCache::readSceneInfo(Ptv::Core::ISettings& s
     for (int i = 0; i < materials; ++i) {
         settings.setArrayIndex(i);
         auto definition = std::make_shared<Ptv::SceneGraph::UserMaterialDefinition>(
-            settings.value(QStringLiteral("materialId")).toString().toStdString());
+            settings.value(QStringLiteral("materialId")).toString().toUtf8().toStdString());
+        definition->setColor(colorFromText(settings.value(QStringLiteral("materialColor")).toString()));
         definition->setLabel(settings.value(QStringLiteral("materialLabel")).toString());
         auto material = std::make_shared<Ptv::SceneGraph::SceneInfo::MaterialInfo>(std::move(definition));
         const int sets = settings.beginReadArray(QStringLiteral("uvTileSets"));
@@ -116,6 +136,91 @@ Ptv::SceneGraph::SceneInfo SceneInfoCache::readSceneInfo(Ptv::Core::ISettings& s
     settings.endArray();
     settings.endGroup();
     return info;
+}
+
+bool SceneInfoCache::writeCachedSceneInfo(const ResourceBox& resource, const Ptv::SceneGraph::SceneInfo& info,
+                                          Ptv::Data::ModificationContext* context)
+{
+    const QString path = getSceneResourceFilePath(resource);
+    if (path.isEmpty())
+        return false;
+    auto settings = QSharedPointer<Ptv::Core::VariantSettings>::create(Qt::CaseSensitive);
+    settings->beginGroup(QStringLiteral("cachedSceneInfo"));
+    settings->setValue(QStringLiteral("version"), 3);
+    writeSceneInfoCacheKey(SceneInfoCacheKey::ofFile(path), *settings);
+    writeSceneInfo(info, *settings);
+    settings->endGroup();
+    TreeController tree(TreeController::TreeBox(&resource->tree));
+    if (context)
+        tree.setValuesInContext(settings, *context, TreePath{"sceneInfo"}, false);
+    else
+        tree.setValues(settings, TreePath{"sceneInfo"}, false);
+    return true;
+}
+
+void SceneInfoCache::writeSceneInfoCacheKey(const SceneInfoCacheKey& key, Ptv::Core::ISettings& settings)
+{
+    settings.beginGroup(QStringLiteral("cacheKey"));
+    settings.setValue(QStringLiteral("fileName"), key.fileName);
+    settings.setValue(QStringLiteral("fileSize"), key.fileSize);
+    settings.setValue(QStringLiteral("lastModifiedTime"), key.lastModifiedTime);
+    settings.endGroup();
+}
+
+void SceneInfoCache::writeSceneInfo(const Ptv::SceneGraph::SceneInfo& info, Ptv::Core::ISettings& settings)
+{
+    settings.beginGroup(QStringLiteral("sceneInfo"));
+    for (std::size_t i = 0; i < std::size(sceneInfoCountKeys); ++i)
+        settings.setValue(QLatin1String(sceneInfoCountKeys[i]), qulonglong(info.*sceneInfoCountMembers[i]));
+    settings.setValue(QStringLiteral("metersPerSceneUnit"), info.metersPerSceneUnit);
+    settings.beginWriteArray(QStringLiteral("materials"));
+    for (std::size_t i = 0; i < info.materials.size(); ++i) {
+        settings.setArrayIndex(int(i));
+        const std::shared_ptr<Ptv::SceneGraph::SceneInfo::MaterialInfo>& material = info.materials[i];
+        const auto* definition =
+            material ? dynamic_cast<const Ptv::SceneGraph::UserMaterialDefinition*>(material->material.get()) : nullptr;
+        if (!definition)
+            continue;
+        settings.setValue(QStringLiteral("materialId"), QString::fromUtf8(definition->getId()));
+        settings.setValue(QStringLiteral("materialColor"), colorToText(definition->getColor()));
+        settings.setValue(QStringLiteral("materialLabel"), definition->getLabel());
+        settings.beginWriteArray(QStringLiteral("uvTileSets"));
+        for (std::size_t k = 0; k < material->uvTileSets.size(); ++k) {
+            settings.setArrayIndex(int(k));
+            const std::set<Ptv::Core::UVTileCoordinate>& tiles = material->uvTileSets[k];
+            settings.setValue(QStringLiteral("uvTiles"),
+                              QString::fromStdString(Ptv::Core::UVTileCoordinate::listToString({tiles.begin(), tiles.end()})));
+        }
+        settings.endArray();
+    }
+    settings.endArray();
+    settings.endGroup();
+}
+
+QString SceneInfoCache::colorToText(const Ptv::SceneGraph::MaterialColor& color)
+{
+    const std::string text = "ColorRGBA(" + sceneInfoFloatText(color.r) + "," + sceneInfoFloatText(color.g) + "," +
+                             sceneInfoFloatText(color.b) + "," + sceneInfoFloatText(color.a) + ")";
+    return QString::fromStdString(text);
+}
+
+Ptv::SceneGraph::MaterialColor SceneInfoCache::colorFromText(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    const QLatin1String prefix("ColorRGBA(");
+    if (!trimmed.startsWith(prefix) || !trimmed.endsWith(QLatin1Char(')')))
+        return {};
+    const QStringList parts = trimmed.mid(prefix.size(), trimmed.size() - prefix.size() - 1).split(QLatin1Char(','));
+    if (parts.size() != 4)
+        return {};
+    float values[4];
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        values[i] = parts.at(i).trimmed().toFloat(&ok);
+        if (!ok)
+            return {};
+    }
+    return {values[0], values[1], values[2], values[3]};
 }
 
 } // namespace Ptv::MVXDataControl
