@@ -1,5 +1,6 @@
 #include "mvxdatacontrol/resources/SceneInfoCache.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <iomanip>
@@ -16,6 +17,7 @@
 #include "mvxdata/content/TreeList.h"
 #include "mvxdatacontrol/content/TreeController.h"
 #include "mvxdatacontrol/content/TreeEdits.h"
+#include "mvxdatacontrol/content/TreeSettings.h"
 #include "mvxdatacontrol/graph/ResourceResolver.h"
 #include "mvxdatacontrol/resources/ResourceListener.h"
 #include "scene/SceneGraph/SceneInfo.h"
@@ -32,6 +34,16 @@ constexpr int sceneInfoReserveLimit = 4096;
 const char* const sceneInfoCountKeys[] = {"vertexCount",          "faceCount",           "usdGeomMeshCount",
                                           "usdGeomSubsetCount",   "usdCameraCount",      "usdLuxDomeLightCount",
                                           "usdOtherLightCount"};
+
+/// The number of elements to read from an array whose stored size is
+/// `size`: elements hold nothing unless stored, so a size from a hostile
+/// package is bounded by the number of elements the package holds (with
+/// room for elements stored empty).
+int sceneInfoArrayCount(Ptv::Core::ISettings& settings, int size)
+{
+    const qsizetype stored = settings.childGroups().size();
+    return int(std::clamp<qsizetype>(size, 0, stored + sceneInfoReserveLimit));
+}
 
 /// The seven counts of a summary, in the order of their keys.
 constexpr std::uint64_t Ptv::SceneGraph::SceneInfo::*sceneInfoCountMembers[] = {
@@ -78,19 +90,20 @@ bool SceneInfoCache::readCachedSceneInfo(Ptv::SceneGraph::SceneInfo& info, const
     const QString path = getSceneResourceFilePath(resource);
     if (path.isEmpty())
         return false;
-    // A missing group is not made here: reading leaves the package as it is.
-    const auto* group =
-        dynamic_cast<const Ptv::MVXData::Content::TreeList*>(TreeEdits::lookup(resource->tree, {"sceneInfo"}));
+    // Read from a copy of the stored values: reading leaves the package as
+    // it is (no group is made for a missing one).
+    auto* group =
+        dynamic_cast<Ptv::MVXData::Content::TreeList*>(TreeEdits::lookup(resource->tree, {"sceneInfo"}));
     if (!group)
         return false;
-    const QSharedPointer<Ptv::Core::ISettings> settings =
-        TreeController(TreeController::TreeBox(&resource->tree)).getValues(TreePath{"sceneInfo"});
-    settings->beginGroup(QStringLiteral("cachedSceneInfo"));
-    const bool current = settings->value(QStringLiteral("version"), 0).toInt() == 3 &&
-                         readSceneInfoCacheKey(*settings) == SceneInfoCacheKey::ofFile(path);
+    Ptv::Core::VariantSettings settings(Qt::CaseSensitive);
+    settings.setValues(TreeSettings(TreeSettings::TreeBox(&group->children)).values());
+    settings.beginGroup(QStringLiteral("cachedSceneInfo"));
+    const bool current = settings.value(QStringLiteral("version"), 0).toInt() == 3 &&
+                         readSceneInfoCacheKey(settings) == SceneInfoCacheKey::ofFile(path);
     if (current)
-        info = readSceneInfo(*settings);
-    settings->endGroup();
+        info = readSceneInfo(settings);
+    settings.endGroup();
     return current;
 }
 
@@ -113,7 +126,7 @@ Ptv::SceneGraph::SceneInfo SceneInfoCache::readSceneInfo(Ptv::Core::ISettings& s
         info.*sceneInfoCountMembers[i] = settings.value(QLatin1String(sceneInfoCountKeys[i]), 0).toULongLong();
     info.metersPerSceneUnit = settings.value(QStringLiteral("metersPerSceneUnit"), 0.0).toDouble();
 
-    const int materials = settings.beginReadArray(QStringLiteral("materials"));
+    const int materials = sceneInfoArrayCount(settings, settings.beginReadArray(QStringLiteral("materials")));
     info.materials.reserve(std::size_t(qBound(0, materials, sceneInfoReserveLimit)));
     for (int i = 0; i < materials; ++i) {
         settings.setArrayIndex(i);
@@ -122,7 +135,7 @@ Ptv::SceneGraph::SceneInfo SceneInfoCache::readSceneInfo(Ptv::Core::ISettings& s
         definition->setColor(colorFromText(settings.value(QStringLiteral("materialColor")).toString()));
         definition->setLabel(settings.value(QStringLiteral("materialLabel")).toString());
         auto material = std::make_shared<Ptv::SceneGraph::SceneInfo::MaterialInfo>(std::move(definition));
-        const int sets = settings.beginReadArray(QStringLiteral("uvTileSets"));
+        const int sets = sceneInfoArrayCount(settings, settings.beginReadArray(QStringLiteral("uvTileSets")));
         material->uvTileSets.reserve(std::size_t(qBound(0, sets, sceneInfoReserveLimit)));
         for (int k = 0; k < sets; ++k) {
             settings.setArrayIndex(k);
