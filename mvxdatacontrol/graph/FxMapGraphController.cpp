@@ -1,6 +1,7 @@
 #include "mvxdatacontrol/graph/FxMapGraphController.h"
 
 #include <unordered_map>
+#include <unordered_set>
 
 #include <QCoreApplication>
 
@@ -18,6 +19,7 @@
 #include "mvxdatacontrol/graph/FxMapNodeController.h"
 #include "mvxdatacontrol/graph/GraphControllerListener.h"
 #include "mvxdatacontrol/graph/InvalidationContext.h"
+#include "mvxdatacontrol/graph/ListErasePositions.h"
 #include "mvxdatacontrol/graph/NodeRemoval.h"
 #include "mvxdatacontrol/resources/GuiObjectController.h"
 
@@ -52,6 +54,9 @@ std::unordered_map<const FxMapGraph*, FxMapGraphController*>& fxMapGraphsUnderCo
 struct FxMapRemovalIndex
 {
     explicit FxMapRemovalIndex(FxMapGraph& graph)
+        : nodes(graph.paramsGraphNodes)
+        , records(graph.paramsGraphDatas)
+        , guiObjects(graph.guiObjects)
     {
         for (Ptv::Data::BaseObject* child : graph.paramsGraphNodes) {
             auto* node = static_cast<FxMapNode*>(child);
@@ -78,13 +83,19 @@ struct FxMapRemovalIndex
     /// The first record of each uid (emplace keeps the first).
     std::unordered_map<std::uint32_t, FxMapData*> datas;
     std::unordered_map<std::uint32_t, std::vector<GUIObject*>> pinned;
+    ListErasePositions nodes;
+    ListErasePositions records;
+    ListErasePositions guiObjects;
+    /// Nodes whose dependents are gone and that wait to be erased.
+    std::unordered_set<const Ptv::Data::BaseObject*> erasing;
 };
 
-/// Removes an FX-map node with what depends on it: the root mark, its data
-/// record when no other node uses it, the connections reading from it and
-/// the GUI objects pinned to it.
-void removeFxMapNode(Ptv::Data::ModificationContext& context, FxMapGraph& graph, FxMapNode& node,
-                     FxMapRemovalIndex& index)
+/// Removes what depends on an FX-map node: the root mark, its data record
+/// when no other node uses it, the connections reading from it (those of
+/// nodes waiting to be erased go with them) and the GUI objects pinned to
+/// it. The node itself is erased afterwards.
+void removeFxMapNodeDependents(Ptv::Data::ModificationContext& context, FxMapGraph& graph, FxMapNode& node,
+                               FxMapRemovalIndex& index)
 {
     const std::uint32_t uid = node.uid.value();
     const std::uint32_t dataUid = node.data.value();
@@ -94,8 +105,8 @@ void removeFxMapNode(Ptv::Data::ModificationContext& context, FxMapGraph& graph,
     std::size_t& users = index.dataUsers[dataUid];
     if (users <= 1) {
         const auto data = index.datas.find(dataUid);
-        if (data != index.datas.end() && data->second->parent() == &graph.paramsGraphDatas) {
-            graph.paramsGraphDatas.eraseObject(context, data->second);
+        if (data != index.datas.end()) {
+            index.records.erase(context, data->second);
             index.datas.erase(data);
         }
     }
@@ -105,6 +116,9 @@ void removeFxMapNode(Ptv::Data::ModificationContext& context, FxMapGraph& graph,
     const auto readers = index.readers.find(uid);
     if (readers != index.readers.end()) {
         for (Connection* connection : readers->second) {
+            const Ptv::Data::BaseObject* owner = connection->parent() ? connection->parent()->parent() : nullptr;
+            if (index.erasing.count(owner))
+                continue;
             if (connection->isAttachedToRoot())
                 removeConnection(context, *connection);
         }
@@ -112,20 +126,26 @@ void removeFxMapNode(Ptv::Data::ModificationContext& context, FxMapGraph& graph,
     }
     const auto pinned = index.pinned.find(uid);
     if (pinned != index.pinned.end()) {
-        for (GUIObject* object : pinned->second) {
-            if (object->parent() == &graph.guiObjects)
-                graph.guiObjects.eraseObject(context, object);
-        }
+        for (GUIObject* object : pinned->second)
+            index.guiObjects.erase(context, object);
         index.pinned.erase(pinned);
     }
-    graph.paramsGraphNodes.eraseObject(context, &node);
 }
 
 /// Removes the objects in order: FX-map nodes with what depends on them,
-/// connections and GUI objects; detached objects are skipped.
+/// connections and GUI objects; detached objects are skipped. Nodes met one
+/// after the other lose their dependents first and are erased together
+/// afterwards, so that the node list changes only once the links are gone.
 void removeFxMapObjects(Ptv::Data::ModificationContext& context, FxMapGraph& graph, const ObjectBoxList& objects)
 {
     std::unique_ptr<FxMapRemovalIndex> index;
+    std::vector<FxMapNode*> toErase;
+    auto eraseNodes = [&] {
+        for (FxMapNode* node : toErase)
+            index->nodes.erase(context, node);
+        toErase.clear();
+        index->erasing.clear();
+    };
     for (const auto& box : objects) {
         Ptv::Data::BaseObject* object = box.get();
         if (!object || !object->isAttachedToRoot())
@@ -135,14 +155,28 @@ void removeFxMapObjects(Ptv::Data::ModificationContext& context, FxMapGraph& gra
                 continue;
             if (!index)
                 index = std::make_unique<FxMapRemovalIndex>(graph);
-            removeFxMapNode(context, graph, *node, *index);
-        } else if (auto* connection = dynamic_cast<Connection*>(object)) {
+            if (!index->erasing.insert(node).second)
+                continue;
+            removeFxMapNodeDependents(context, graph, *node, *index);
+            toErase.push_back(node);
+            continue;
+        }
+        if (index)
+            eraseNodes();
+        if (!object->isAttachedToRoot())
+            continue;
+        if (auto* connection = dynamic_cast<Connection*>(object)) {
             removeConnection(context, *connection);
         } else if (auto* gui = dynamic_cast<GUIObject*>(object)) {
-            if (auto* list = dynamic_cast<Ptv::Data::ContainerListBase*>(gui->parent()))
-                list->eraseObject(context, gui);
+            // The index, when there is one, knows the graph's GUI objects.
+            if (!index || !index->guiObjects.erase(context, gui)) {
+                if (auto* list = dynamic_cast<Ptv::Data::ContainerListBase*>(gui->parent()))
+                    list->eraseObject(context, gui);
+            }
         }
     }
+    if (index)
+        eraseNodes();
 }
 
 /// Links the inputs fed by the nodes of the list to what fed the nodes
@@ -389,23 +423,41 @@ void FxMapGraphController::removeNode(NodeController* node, bool bridge)
     Ptv::MVXData::Content::Node* data = node ? node->getNode().get() : nullptr;
     if (!data || !data->isAttachedToRoot())
         return;
+    runRemoval({node}, bridge, fxMapGraphText("Remove Node"));
+}
+
+void FxMapGraphController::removeNodes(const std::vector<NodeController*>& nodes, bool bridge)
+{
+    std::vector<NodeController*> alive;
+    for (NodeController* node : nodes) {
+        Ptv::MVXData::Content::Node* data = node ? node->getNode().get() : nullptr;
+        if (data && data->isAttachedToRoot())
+            alive.push_back(node);
+    }
+    if (!alive.empty())
+        runRemoval(alive, bridge, fxMapGraphText("Remove Nodes"));
+}
+
+void FxMapGraphController::runRemoval(const std::vector<NodeController*>& nodes, bool bridge, const QString& undoText)
+{
     const QSharedPointer<Ptv::Data::DataModifierAsync> modifier =
         Ptv::Core::ComponentsTable::getComponent<Ptv::Data::DataModifierAsync>();
     if (!modifier)
         return;
     const GraphBox graph = m_graph;
-    const NodeController::NodeBox target = node->getNode();
+    ObjectBoxList objects;
+    for (NodeController* node : nodes)
+        objects.emplace_back(node->getNode().get());
     modifier->executeModification(
-        [graph, target, bridge](Ptv::Data::ModificationContext& context) {
-            if (!graph || !target)
+        [graph, objects, bridge](Ptv::Data::ModificationContext& context) {
+            if (!graph)
                 return false;
-            const ObjectBoxList objects{ObjectBoxList::value_type(target.get())};
             if (bridge)
                 bridgeFxMapObjects(context, *graph, objects);
             removeFxMapObjects(context, *graph, objects);
             return true;
         },
-        fxMapGraphText("Remove Node"), QString());
+        undoText, QString());
 }
 
 void FxMapGraphController::setRootNode(FxMapNodeController* node)

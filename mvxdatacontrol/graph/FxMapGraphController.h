@@ -45,6 +45,9 @@ public:
     /// the root mark, as one undoable edit. With `bridge` the inputs it fed
     /// are first linked to what fed its first input.
     void removeNode(NodeController* node, bool bridge) override;
+    /// The same for several nodes of the graph in one undoable edit ("Remove
+    /// Nodes"); the graph is indexed once for all of them.
+    void removeNodes(const std::vector<NodeController*>& nodes, bool bridge);
     /// Makes the node the root ("Set Node as Root"); null clears the root.
     /// Nothing when it is the root already.
     void setRootNode(FxMapNodeController* node);
@@ -75,6 +78,7 @@ private:
     void replayDatas(const Ptv::Data::ChildChangeList* changes);
     void replayNodes(Ptv::Data::ModificationContext* context, const Ptv::Data::ChildChangeList* changes);
     void releaseNodeController(NodeController* controller);
+    void runRemoval(const std::vector<NodeController*>& nodes, bool bridge, const QString& undoText);
     void flushPendingDeletions();
 
     GraphBox m_graph;

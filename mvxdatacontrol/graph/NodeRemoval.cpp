@@ -11,6 +11,7 @@
 #include "mvxdatacontrol/graph/CompNodeController.h"
 #include "mvxdatacontrol/graph/Connections.h"
 #include "mvxdatacontrol/graph/InputConnectorController.h"
+#include "mvxdatacontrol/graph/ListErasePositions.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
 #include "mvxdatacontrol/resources/GuiObjectController.h"
 
@@ -27,60 +28,6 @@ using Ptv::MVXData::Content::ParamInput;
 using Ptv::MVXData::Content::RootOutput;
 
 namespace {
-
-/// Positions of the graph's nodes while nodes are erased one by one: the
-/// current index of a node is its first index minus the erased nodes
-/// before it (counted in a Fenwick tree).
-class RemovalNodePositions
-{
-public:
-    explicit RemovalNodePositions(Ptv::MVXData::Content::CompNodes& nodes)
-        : m_tree(nodes.size() + 1, 0)
-    {
-        std::size_t index = 0;
-        for (auto it = nodes.begin(); it != nodes.end(); ++it, ++index) {
-            m_entries.emplace(*it, Entry{index, it});
-            add(index, 1);
-        }
-    }
-
-    /// Erases the node; false when it is not one of the known nodes.
-    bool erase(Ptv::Data::ModificationContext& context, Ptv::MVXData::Content::CompNodes& nodes, CompNode* node)
-    {
-        const auto found = m_entries.find(node);
-        if (found == m_entries.end())
-            return false;
-        const std::size_t current = prefix(found->second.index);
-        nodes.erase(context, current, found->second.position, std::next(found->second.position));
-        add(found->second.index, -1);
-        m_entries.erase(found);
-        return true;
-    }
-
-private:
-    struct Entry
-    {
-        std::size_t index;
-        Ptv::Data::ContainerListBase::iterator position;
-    };
-
-    void add(std::size_t index, int delta)
-    {
-        for (std::size_t i = index + 1; i < m_tree.size(); i += i & (~i + 1))
-            m_tree[i] += delta;
-    }
-    /// Number of live nodes before the index.
-    std::size_t prefix(std::size_t index) const
-    {
-        long sum = 0;
-        for (std::size_t i = index; i > 0; i -= i & (~i + 1))
-            sum += m_tree[i];
-        return std::size_t(sum);
-    }
-
-    std::vector<long> m_tree;
-    std::unordered_map<const Ptv::Data::BaseObject*, Entry> m_entries;
-};
 
 /// The node uid a GUI object is pinned to ("kind?uid"); false when it is
 /// pinned to nothing.
@@ -111,7 +58,7 @@ struct RemovalIndex
 
     std::unordered_map<std::uint32_t, std::vector<Connection*>> readers;
     std::unordered_map<std::uint32_t, std::vector<GUIObject*>> pinned;
-    RemovalNodePositions positions;
+    ListErasePositions positions;
     /// Nodes whose dependents are gone and that wait to be erased: their own
     /// connections go with them.
     std::unordered_set<const Ptv::Data::BaseObject*> erasing;
@@ -236,7 +183,7 @@ bool removeGraphObjects(Graph& graph, const ObjectBoxList& objects, Ptv::Data::M
     std::vector<CompNode*> toErase;
     auto eraseNodes = [&] {
         for (CompNode* node : toErase)
-            index->positions.erase(context, graph.compNodes, node);
+            index->positions.erase(context, node);
         toErase.clear();
     };
     for (const auto& box : objects) {
