@@ -504,3 +504,24 @@ TEST(GraphProfilingDataTest, StatisticsAndMerge)
     EXPECT_EQ(target.getValue(3), 1.f);
     EXPECT_EQ(target.getTotal(), 5.f);
 }
+
+TEST_F(FxMapGraphControllerTest, SeveralNodesInOneEdit)
+{
+    // 302 and 304 share a record: removing both takes it; 301 and 303 read
+    // 302, the root reads 301.
+    fx()->removeNodes({fxNode(301), fxNode(302), fxNode(304), nullptr}, false);
+    EXPECT_EQ(services.commandsNamed("Remove Nodes").size(), 1);
+    EXPECT_EQ(services.executed.size(), 1);
+    for (const std::uint32_t uid : {301u, 302u, 304u})
+        EXPECT_EQ(fxNodeData(uid), nullptr) << uid;
+    EXPECT_EQ(dataRecord(201), nullptr);
+    EXPECT_EQ(dataRecord(202), nullptr);
+    EXPECT_EQ(connectionsOf(300), (std::vector<std::string>{"output1<-303"}));
+    EXPECT_TRUE(connectionsOf(303).empty());
+    expectFxInStep();
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(fx()->getNodeControllers().size(), 5);
+    EXPECT_EQ(dataControllerUids().size(), 4u);
+    EXPECT_EQ(connectionsOf(303), (std::vector<std::string>{"output<-302"}));
+    expectFxInStep();
+}
