@@ -5,11 +5,9 @@
 
 #include <QCoreApplication>
 
-#include "core/ComponentsTable.h"
 #include "data/AttachedListener.h"
 #include "data/ChildChangeReplay.h"
 #include "data/DataMessage.h"
-#include "data/DataModifierAsync.h"
 #include "data/ListenerBridge.h"
 #include "data/ModificationContext.h"
 #include "data/ModificationEndHooks.h"
@@ -17,6 +15,7 @@
 #include "mvxdatacontrol/graph/Connections.h"
 #include "mvxdatacontrol/graph/FxMapDataController.h"
 #include "mvxdatacontrol/graph/FxMapNodeController.h"
+#include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/graph/GraphControllerListener.h"
 #include "mvxdatacontrol/graph/InvalidationContext.h"
 #include "mvxdatacontrol/graph/ListErasePositions.h"
@@ -440,16 +439,12 @@ void FxMapGraphController::removeNodes(const std::vector<NodeController*>& nodes
 
 void FxMapGraphController::runRemoval(const std::vector<NodeController*>& nodes, bool bridge, const QString& undoText)
 {
-    const QSharedPointer<Ptv::Data::DataModifierAsync> modifier =
-        Ptv::Core::ComponentsTable::getComponent<Ptv::Data::DataModifierAsync>();
-    if (!modifier)
-        return;
     const GraphBox graph = m_graph;
     ObjectBoxList objects;
     for (NodeController* node : nodes)
         objects.emplace_back(node->getNode().get());
-    modifier->executeModification(
-        [graph, objects, bridge](Ptv::Data::ModificationContext& context) {
+    GraphEdits::run(
+        [&graph, &objects, bridge](Ptv::Data::ModificationContext& context) {
             if (!graph)
                 return false;
             if (bridge)
@@ -457,27 +452,25 @@ void FxMapGraphController::runRemoval(const std::vector<NodeController*>& nodes,
             removeFxMapObjects(context, *graph, objects);
             return true;
         },
-        undoText, QString());
+        undoText);
 }
 
 void FxMapGraphController::setRootNode(FxMapNodeController* node)
 {
     if (node == getRootNodeController())
         return;
-    const QSharedPointer<Ptv::Data::DataModifierAsync> modifier =
-        Ptv::Core::ComponentsTable::getComponent<Ptv::Data::DataModifierAsync>();
-    if (!modifier || !m_graph)
+    if (!m_graph)
         return;
     const GraphBox graph = m_graph;
     const std::uint32_t uid = node ? node->getRecordedUid() : 0;
-    modifier->executeModification(
-        [graph, uid](Ptv::Data::ModificationContext& context) {
+    GraphEdits::run(
+        [&graph, uid](Ptv::Data::ModificationContext& context) {
             if (!graph)
                 return false;
             graph->rootNode.setValue(context, uid);
             return true;
         },
-        fxMapGraphText("Set Node as Root"), QString());
+        fxMapGraphText("Set Node as Root"));
 }
 
 } // namespace Ptv::MVXDataControl

@@ -7,14 +7,13 @@
 
 #include <QCoreApplication>
 
-#include "core/ComponentsTable.h"
 #include "data/DataMessage.h"
-#include "data/DataModifierAsync.h"
 #include "data/ListenerBridge.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/GUIObject.h"
 #include "mvxdatacontrol/data/DataController.h"
 #include "mvxdatacontrol/graph/GraphController.h"
+#include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/graph/NodeController.h"
 
 namespace Ptv::MVXDataControl {
@@ -65,19 +64,15 @@ void runGuiObjectEdit(const GuiObjectController::GuiObjectBox& object,
 {
     if (!object || !object->isAttachedToRoot())
         return;
-    const QSharedPointer<Ptv::Data::DataModifierAsync> modifier =
-        Ptv::Core::ComponentsTable::getComponent<Ptv::Data::DataModifierAsync>();
-    if (!modifier)
-        return;
     const GuiObjectController::GuiObjectBox target = object;
-    modifier->executeModification(
-        [target, edit](Ptv::Data::ModificationContext& context) {
+    GraphEdits::run(
+        [&target, &edit](Ptv::Data::ModificationContext& context) {
             if (!target)
                 return false;
             edit(*target, context);
             return true;
         },
-        undoText, QString());
+        undoText);
 }
 
 float clampedComponent(float value)
@@ -133,13 +128,9 @@ GuiObjectController::GuiObjectBox GuiObjectController::sAddGuiObject(const GuiOb
     GuiObjectBox result;
     if (!list)
         return result;
-    const QSharedPointer<Ptv::Data::DataModifierAsync> modifier =
-        Ptv::Core::ComponentsTable::getComponent<Ptv::Data::DataModifierAsync>();
-    if (!modifier)
-        return result;
     const GuiObjectListBox target = list;
-    modifier->executeModification(
-        [target, data, &result](Ptv::Data::ModificationContext& context) {
+    GraphEdits::run(
+        [&target, &data, &result](Ptv::Data::ModificationContext& context) {
             if (!target)
                 return false;
             GUIObject* object = DataController::createGuiObject(
@@ -158,7 +149,7 @@ GuiObjectController::GuiObjectBox GuiObjectController::sAddGuiObject(const GuiOb
             result = GuiObjectBox(object);
             return true;
         },
-        QCoreApplication::translate("QObject", "Add Gui Object"), QString());
+        QCoreApplication::translate("QObject", "Add Gui Object"));
     return result;
 }
 

@@ -5,12 +5,12 @@
 #include "core/ComponentsTable.h"
 #include "core/ProgressManager.h"
 #include "data/AttachedListener.h"
-#include "data/DataModifierAsync.h"
 #include "data/FindParent.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/Package.h"
 #include "mvxdata/content/ResourceScene.h"
 #include "mvxdatacontrol/content/TreeController.h"
+#include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/graph/ResourceSceneHandler.h"
 #include "mvxdatacontrol/package/PackageUidsDictionary.h"
 #include "mvxdatacontrol/resources/SceneInfoCache.h"
@@ -113,19 +113,15 @@ bool ResourceSceneListener::isUdim() const
 
 void ResourceSceneListener::setIsUdim(bool udim)
 {
-    const QSharedPointer<Ptv::Data::DataModifierAsync> modifier =
-        Ptv::Core::ComponentsTable::getComponent<Ptv::Data::DataModifierAsync>();
-    if (!modifier)
-        return;
     const ResourceBox resource = m_resource;
-    modifier->executeModification(
-        [resource, udim](Ptv::Data::ModificationContext& context) {
+    GraphEdits::run(
+        [&resource, udim](Ptv::Data::ModificationContext& context) {
             if (!resource)
                 return false;
             resource->isUdim.setValue(context, udim);
             return true;
         },
-        QObject::tr("Set whether Mesh is Udim"), QString());
+        QObject::tr("Set whether Mesh is Udim"));
 }
 
 } // namespace Ptv::MVXDataControl

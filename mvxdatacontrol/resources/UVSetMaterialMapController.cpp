@@ -4,13 +4,12 @@
 
 #include <QCoreApplication>
 
-#include "core/ComponentsTable.h"
 #include "core/UVTileCoordinate.h"
 #include "data/DataMessage.h"
-#include "data/DataModifierAsync.h"
 #include "data/ListenerBridge.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/SceneMaterialMapEntry.h"
+#include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/graph/OptionsByUrlMapController.h"
 #include "mvxdatacontrol/graph/PkgUrl.h"
 
@@ -104,20 +103,16 @@ void UVSetMaterialMapController::setUVTileAssignation(const Ptv::Core::UVTileCoo
 {
     if (tile == Ptv::Core::UVTileCoordinate::invalid() || !m_map)
         return;
-    const QSharedPointer<Ptv::Data::DataModifierAsync> modifier =
-        Ptv::Core::ComponentsTable::getComponent<Ptv::Data::DataModifierAsync>();
-    if (!modifier)
-        return;
     const MapBox map = m_map;
     const std::string url = graphUrl.toUtf8();
-    modifier->executeModification(
-        [map, tile, url](Ptv::Data::ModificationContext& context) {
+    GraphEdits::run(
+        [&map, &tile, &url](Ptv::Data::ModificationContext& context) {
             if (!map)
                 return false;
             assignMaterialMapTile(context, *map, tile, url);
             return true;
         },
-        QCoreApplication::translate("QObject", "Set UV Tile Assignation"), QString());
+        QCoreApplication::translate("QObject", "Set UV Tile Assignation"));
 }
 
 std::vector<UVSetMaterialMapController::EntryBox> UVSetMaterialMapController::getAssignedEntries() const

@@ -9,7 +9,6 @@
 #include "core/ComponentsTable.h"
 #include "core/UVTileCoordinate.h"
 #include "data/DataMessage.h"
-#include "data/DataModifierAsync.h"
 #include "data/ListenerBridge.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/Graph.h"
@@ -19,6 +18,7 @@
 #include "mvxdatacontrol/data/DataController.h"
 #include "mvxdatacontrol/data/ObjectDescription.h"
 #include "mvxdatacontrol/data/UrlTools.h"
+#include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/package/PackagesListManager.h"
 
 namespace Ptv::MVXDataControl {
@@ -104,19 +104,15 @@ void runMaterialEntryEdit(const UVSetMaterialMapEntryController::EntryBox& entry
                                                    Ptv::Data::ModificationContext&)>& edit,
                           const QString& undoText)
 {
-    const QSharedPointer<Ptv::Data::DataModifierAsync> modifier =
-        Ptv::Core::ComponentsTable::getComponent<Ptv::Data::DataModifierAsync>();
-    if (!modifier)
-        return;
     const UVSetMaterialMapEntryController::EntryBox target = entry;
-    modifier->executeModification(
-        [target, edit](Ptv::Data::ModificationContext& context) {
+    GraphEdits::run(
+        [&target, &edit](Ptv::Data::ModificationContext& context) {
             if (!target)
                 return false;
             edit(*target, context);
             return true;
         },
-        undoText, QString());
+        undoText);
 }
 
 } // namespace
