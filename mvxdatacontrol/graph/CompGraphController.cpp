@@ -44,6 +44,7 @@
 #include "mvxdatacontrol/params/OutputController.h"
 #include "mvxdatacontrol/params/PresetController.h"
 #include "mvxdatacontrol/params/TweakInputController.h"
+#include "mvxdatacontrol/resources/GraphProfilingData.h"
 
 namespace Ptv::MVXDataControl {
 
@@ -88,7 +89,8 @@ CompGraphController* CompGraphController::fromGraphBox(const GraphBox& graph)
     if (building != compGraphsUnderConstruction().end())
         return building->second;
     auto* listener = Ptv::Data::findOrAttachListener<GraphControllerListener>(data, [&graph] {
-        return new GraphControllerListener(std::make_unique<CompGraphController>(graph));
+        return new GraphControllerListener(std::make_unique<CompGraphController>(graph),
+                                           std::make_unique<GraphProfilingData>());
     });
     return dynamic_cast<CompGraphController*>(listener->getController());
 }
