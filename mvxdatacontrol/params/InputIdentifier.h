@@ -14,9 +14,13 @@ namespace Ptv::MVXDataControl {
 /// The identifier a new input of the list (or an input being renamed in it)
 /// receives: the sanitised text (the fallback when the text is empty); when
 /// an input of the list holds it, "stem_n" with n from the text's own
-/// unsigned number (or 1) upwards until no input holds it.
+/// unsigned 32-bit number (or 1) upwards until no input holds it. `self`,
+/// when given, is an input of the list whose own current identifier does not
+/// count as taken (an input keeps its identifier when nobody else has it).
+/// One pass over the list, whatever the number of candidates tried.
 QString getUniqueInputIdentifier(
     const QString& text, const QString& fallback,
-    const Ptv::Data::DataPointerBox<Ptv::Data::ContainerList<Ptv::MVXData::Content::ParamInput>>& list);
+    const Ptv::Data::DataPointerBox<Ptv::Data::ContainerList<Ptv::MVXData::Content::ParamInput>>& list,
+    const Ptv::MVXData::Content::ParamInput* self = nullptr);
 
 } // namespace Ptv::MVXDataControl
