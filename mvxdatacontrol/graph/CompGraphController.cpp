@@ -459,8 +459,11 @@ void CompGraphController::loadThumbnailMode()
     const QSharedPointer<Ptv::Core::ISettings> settings = Ptv::Core::ApplicationSettings::instance().getSettings();
     if (!settings)
         return;
+    const QString key = getGraphUrl();
+    if (key.isEmpty())
+        return;
     settings->beginGroup(QStringLiteral("session/graph/thumbnail_mode"));
-    const QString mode = settings->value(getGraphUrl()).toString();
+    const QString mode = settings->value(key).toString();
     settings->endGroup();
     m_thumbnailMode = (mode == QLatin1String("displayed") || mode == QLatin1String("none")) ? 1 : 0;
 }
