@@ -1,6 +1,8 @@
 // Graph output, preset and preset input controllers on the stack graph.
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include "../graph/GraphControllerFixture.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/ConstantValues.h"
@@ -13,7 +15,11 @@
 #include "mvxdatacontrol/graph/UsagesController.h"
 #include "mvxdatacontrol/params/OutputController.h"
 #include "mvxdatacontrol/params/PresetController.h"
+#include "mvxdatacontrol/params/PresetInfo.h"
 #include "mvxdatacontrol/params/PresetInputController.h"
+#include "mvxdatacontrol/params/PresetInputInfo.h"
+#include "mvxdatacontrol/params/PresetValue.h"
+#include "mvxdatacontrol/params/PresetsFile.h"
 
 using namespace GraphTest;
 using namespace Ptv::MVXDataControl;
@@ -223,4 +229,39 @@ TEST_F(OutputAndPresetControllersTest, PresetInputValuesKeepTheirClassAndSpotCol
     EXPECT_EQ(input->getIdentifier(), "count");
     for (const char* text : {"Set presetinput type", "Set presetinput identifier"})
         EXPECT_EQ(commandCount(QString::fromLatin1(text)), 1) << text;
+}
+
+TEST_F(OutputAndPresetControllersTest, CapturedPresetsAreWrittenAndReadBackAsTheSameValues)
+{
+    PresetController* preset = soft();
+    preset->addPresetInput(31, "amount", Vec<float, 1>(0.1234567f), 256);
+    preset->addPresetInput(30, "img", Color3(Float3(1, 0.5f, 0.25f), 2, "C|1,2"), 1024);
+    preset->addPresetInput(32, "flag", true, 4);
+    preset->addPresetInput(33, "empty", boost::any(), 1);
+
+    const std::shared_ptr<PresetsFile> captured = PresetsFile::fromGraphController(*controller());
+    ASSERT_EQ(captured->presets.size(), 1u);
+    const PresetInfo& info = *captured->presets[0];
+    EXPECT_EQ(info.pkgUrl, PresetsFile::presetGraphUrl(*preset));
+    EXPECT_TRUE(info.pkgUrl.startsWith(QStringLiteral("pkg:///")));
+    ASSERT_EQ(info.inputs.size(), 4u);
+    EXPECT_EQ(info.inputs[1]->type, 2u);
+    EXPECT_EQ(info.inputs[1]->spotColorInfo, QStringLiteral("2,C|1,2"));
+    EXPECT_EQ(info.inputs[2]->type, 4u);
+    EXPECT_EQ(info.inputs[2]->value, QStringLiteral("1"));
+    EXPECT_EQ(info.inputs[3]->type, PresetValue::NoTypeIndex);
+    EXPECT_TRUE(info.inputs[3]->value.isEmpty());
+
+    const QString path = QDir(services.folder.path()).filePath(QStringLiteral("captured.mvxprs"));
+    ASSERT_TRUE(captured->writeToFile(path));
+    PresetsFile read;
+    ASSERT_TRUE(read.readFromFile(path));
+    ASSERT_EQ(read.presets.size(), 1u);
+    const auto& inputs = read.presets[0]->inputs;
+    ASSERT_EQ(inputs.size(), 3u) << "the input without value is skipped";
+    const PresetInputController* amount = preset->getPresetInputController(0);
+    const PresetInputController* img = preset->getPresetInputController(1);
+    EXPECT_EQ(PresetValue::fromString(*inputs[0], 256), PresetValue::fromAny(amount->getValue()));
+    EXPECT_EQ(PresetValue::fromString(*inputs[1], 1024), PresetValue::fromAny(img->getValue()));
+    EXPECT_EQ(PresetValue::fromString(*inputs[2], 4), PresetValue(true));
 }
