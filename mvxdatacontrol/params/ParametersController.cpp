@@ -46,8 +46,11 @@ void ParametersController::createParameterControllers(const Sets& sets, bool use
             if (getParameterController(description->identifier, 1))
                 continue;
             auto* controller = new ParameterController(description, useSecondRelativeMode, set->kind, m_parameters);
-            const std::string identifier = description->identifier;
-            controller->valueChanged.connect([this, identifier] { parameterChanged(identifier); });
+            // Only a controller with a modifier ever announces a change.
+            if (controller->getModifier()) {
+                const std::string identifier = description->identifier;
+                controller->valueChanged.connect([this, identifier] { parameterChanged(identifier); });
+            }
             m_controllers.append(controller);
             parameterControllerAdded(added++);
         }
