@@ -1,6 +1,6 @@
 #include "mvxdatacontrol/graph/InputValueListController.h"
 
-#include <unordered_set>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QObject>
@@ -12,6 +12,7 @@
 #include "mvxdata/content/CompInputValue.h"
 #include "mvxdata/content/CompNode.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
+#include "mvxdatacontrol/params/InputIdentifier.h"
 
 namespace Ptv::MVXDataControl {
 
@@ -170,16 +171,27 @@ std::string InputValueListController::makeUniqueIdentifier(const std::string& re
     std::string base = requested.empty() ? std::string("#input") : requested;
     if (base.front() != '#')
         base.insert(base.begin(), '#');
-    std::unordered_set<std::string> held;
-    if (InputValueList* values = m_list.get()) {
-        held.reserve(values->size());
-        for (Ptv::Data::BaseObject* child : *values)
-            held.insert(static_cast<CompInputValue*>(child)->identifier.value());
+    const std::string head = base + "_";
+    // One pass: whether the base is taken, and which of base_1 ...
+    // base_(count + 1) are (no more can be needed).
+    InputValueList* values = m_list.get();
+    const std::size_t count = values ? values->size() : 0;
+    std::vector<bool> takenCandidates(count + 1, false);
+    bool baseTaken = false;
+    if (values) {
+        for (Ptv::Data::BaseObject* child : *values) {
+            const std::string& held = static_cast<CompInputValue*>(child)->identifier.value();
+            baseTaken = baseTaken || held == base;
+            if (const auto number = canonicalNumberAfter(held, head); number && *number >= 1 && *number <= count + 1)
+                takenCandidates[std::size_t(*number - 1)] = true;
+        }
     }
-    std::string candidate = base;
-    for (std::uint64_t k = 1; held.count(candidate) != 0; ++k)
-        candidate = base + "_" + std::to_string(k);
-    return candidate;
+    if (!baseTaken)
+        return base;
+    std::size_t free = 0;
+    while (free < count && takenCandidates[free])
+        ++free;
+    return head + std::to_string(free + 1);
 }
 
 bool InputValueListController::addInputValue(std::uint32_t type, const std::string& requestedIdentifier)

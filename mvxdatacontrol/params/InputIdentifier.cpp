@@ -1,7 +1,7 @@
 #include "mvxdatacontrol/params/InputIdentifier.h"
 
 #include <string>
-#include <unordered_set>
+#include <vector>
 
 #include "mvxdata/content/ParamInput.h"
 #include "mvxdata/content/SanitizeIdentifier.h"
@@ -14,34 +14,60 @@ QString getUniqueInputIdentifier(
     const Ptv::MVXData::Content::ParamInput* self)
 {
     const QString identifier = Ptv::MVXData::sanitizeIdentifierOrDefault(text, fallback);
-    std::unordered_set<std::string> taken;
-    if (const auto* inputs = list.get()) {
-        taken.reserve(inputs->size());
-        for (const Ptv::Data::BaseObject* child : *inputs) {
-            if (child != self)
-                taken.insert(static_cast<const Ptv::MVXData::Content::ParamInput*>(child)->identifier.value());
-        }
-    }
-    if (taken.count(identifier.toStdString()) == 0)
-        return identifier;
-
     QString stem = identifier;
-    unsigned int counter = 1;
+    unsigned int start = 1;
     const qsizetype separator = identifier.lastIndexOf(u'_');
     if (separator >= 0) {
         bool isNumber = false;
         const unsigned int number = identifier.mid(separator + 1).toUInt(&isNumber, 10);
         if (isNumber) {
             stem = identifier.left(separator);
-            counter = number;
+            start = number;
         }
     }
+    const std::string wanted = identifier.toStdString();
     const std::string head = (stem + u'_').toStdString();
-    std::string candidate;
-    do {
-        candidate = head + std::to_string(counter++);
-    } while (taken.count(candidate) != 0);
-    return QString::fromStdString(candidate);
+
+    // One pass over the list: whether the identifier is taken, and which of
+    // the candidates stem_start ... stem_(start + count) are (no more can be
+    // needed).
+    const auto* inputs = list.get();
+    const std::size_t count = inputs ? inputs->size() : 0;
+    std::vector<bool> takenCandidates(count + 1, false);
+    bool identifierTaken = false;
+    if (inputs) {
+        for (const Ptv::Data::BaseObject* child : *inputs) {
+            if (child == self)
+                continue;
+            const std::string& held = static_cast<const Ptv::MVXData::Content::ParamInput*>(child)->identifier.value();
+            identifierTaken = identifierTaken || held == wanted;
+            if (const auto number = canonicalNumberAfter(held, head);
+                number && *number >= start && *number - start <= count)
+                takenCandidates[std::size_t(*number - start)] = true;
+        }
+    }
+    if (!identifierTaken)
+        return identifier;
+    std::size_t free = 0;
+    while (free < count && takenCandidates[free])
+        ++free;
+    return QString::fromStdString(head + std::to_string(std::uint64_t(start) + free));
+}
+
+std::optional<std::uint64_t> canonicalNumberAfter(const std::string& text, const std::string& head)
+{
+    if (text.size() <= head.size() || text.compare(0, head.size(), head) != 0)
+        return std::nullopt;
+    const std::size_t digits = text.size() - head.size();
+    if (digits > 19 || (digits > 1 && text[head.size()] == '0'))
+        return std::nullopt;
+    std::uint64_t number = 0;
+    for (std::size_t i = head.size(); i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return std::nullopt;
+        number = number * 10 + std::uint64_t(text[i] - '0');
+    }
+    return number;
 }
 
 } // namespace Ptv::MVXDataControl

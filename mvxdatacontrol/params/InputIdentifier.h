@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <string>
+
 #include <QString>
 
 #include "data/ContainerList.h"
@@ -22,5 +26,11 @@ QString getUniqueInputIdentifier(
     const QString& text, const QString& fallback,
     const Ptv::Data::DataPointerBox<Ptv::Data::ContainerList<Ptv::MVXData::Content::ParamInput>>& list,
     const Ptv::MVXData::Content::ParamInput* self = nullptr);
+
+/// The number that follows `head` in the text when the rest is a decimal
+/// number written as `std::to_string` writes it (no sign, no leading zero);
+/// none otherwise. The candidates of a unique-name search are found taken
+/// with it without building their texts.
+std::optional<std::uint64_t> canonicalNumberAfter(const std::string& text, const std::string& head);
 
 } // namespace Ptv::MVXDataControl
