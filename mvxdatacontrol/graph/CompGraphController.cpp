@@ -45,6 +45,7 @@
 #include "mvxdatacontrol/params/ParametersController.h"
 #include "mvxdatacontrol/params/PresetController.h"
 #include "mvxdatacontrol/params/TweakInputController.h"
+#include "mvxdatacontrol/resources/GraphProfilingData.h"
 
 namespace Ptv::MVXDataControl {
 

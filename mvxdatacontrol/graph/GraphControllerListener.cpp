@@ -1,20 +1,25 @@
 #include "mvxdatacontrol/graph/GraphControllerListener.h"
 
 #include "data/AttachedListener.h"
+#include "mvxdata/content/FxMapGraph.h"
 #include "mvxdata/content/Graph.h"
 #include "mvxdatacontrol/graph/CompGraphController.h"
+#include "mvxdatacontrol/graph/FxMapGraphController.h"
+#include "mvxdatacontrol/resources/GraphProfilingData.h"
 
 namespace Ptv::MVXDataControl {
 
 namespace {
 
 /// The controller that fits the graph's class, tested in this order (the
-/// first match wins); none for another class. Function-graph and FX-map
-/// graph controllers join this table with their classes.
+/// first match wins); none for another class. The function-graph
+/// controller joins this table with its class.
 std::unique_ptr<GraphController> makeControllerForGraphClass(Ptv::Data::BaseObject* object)
 {
     if (auto* graph = dynamic_cast<Ptv::MVXData::Content::Graph*>(object))
         return std::make_unique<CompGraphController>(CompGraphController::GraphBox(graph));
+    if (auto* fxMap = dynamic_cast<Ptv::MVXData::Content::FxMapGraph*>(object))
+        return std::make_unique<FxMapGraphController>(FxMapGraphController::GraphBox(fxMap));
     return nullptr;
 }
 
@@ -22,12 +27,17 @@ std::unique_ptr<GraphController> makeControllerForGraphClass(Ptv::Data::BaseObje
 
 GraphControllerListener::GraphControllerListener(const ObjectBox& graph)
     : m_graph(graph)
-    , m_controller(makeControllerForGraphClass(graph.get()))
 {
+    // The profiling data exists before the controller, as the controller may
+    // look it up while it is built.
+    if (dynamic_cast<Ptv::MVXData::Content::Graph*>(graph.get()))
+        m_profilingData = std::make_unique<GraphProfilingData>();
+    m_controller = makeControllerForGraphClass(graph.get());
 }
 
 GraphControllerListener::~GraphControllerListener()
 {
+    m_profilingData.reset();
     m_controller.reset();
     m_graph.reset();
 }

@@ -8,13 +8,15 @@
 namespace Ptv::MVXDataControl {
 
 class GraphController;
+class GraphProfilingData;
 
 /// The listener a graph data object carries so that its controller exists
 /// exactly as long as the graph: built on the graph, it builds the
 /// controller that fits the graph's class (none for an object of another
-/// class), owns it, and is itself owned and deleted by the graph. The
-/// from-graph-box lookups of the graph controllers go through it, so that a
-/// graph's controller is built the first time anybody asks for it.
+/// class) and, for a compositing graph, the graph's profiling data; it owns
+/// both and is itself owned and deleted by the graph. The from-graph-box
+/// lookups of the graph controllers go through it, so that a graph's
+/// controller is built the first time anybody asks for it.
 class GraphControllerListener : public Ptv::Data::ListenerSimple<7, 4>
 {
 public:
@@ -30,6 +32,7 @@ public:
     void onDataMessage(const Ptv::Data::DataMessage&) override {}
 
     GraphController* getController() const { return m_controller.get(); }
+    GraphProfilingData* getProfilingData() const { return m_profilingData.get(); }
     const ObjectBox& getGraph() const { return m_graph; }
 
     /// The graph's listener (the first one of its listener table), built and
@@ -51,6 +54,7 @@ public:
 private:
     ObjectBox m_graph;
     std::unique_ptr<GraphController> m_controller;
+    std::unique_ptr<GraphProfilingData> m_profilingData;
 };
 
 } // namespace Ptv::MVXDataControl
