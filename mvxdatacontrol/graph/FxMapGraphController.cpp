@@ -227,10 +227,7 @@ FxMapGraphController* FxMapGraphController::fromGraphBox(const GraphBox& graph)
     const auto building = fxMapGraphsUnderConstruction().find(data);
     if (building != fxMapGraphsUnderConstruction().end())
         return building->second;
-    auto* listener = Ptv::Data::findOrAttachListener<GraphControllerListener>(data, [&graph] {
-        return new GraphControllerListener(std::make_unique<FxMapGraphController>(graph));
-    });
-    return dynamic_cast<FxMapGraphController*>(listener->getController());
+    return GraphControllerListener::controllerOf<FxMapGraphController>(GraphControllerListener::ObjectBox(data));
 }
 
 FxMapGraphController::FxMapGraphController(const GraphBox& graph)

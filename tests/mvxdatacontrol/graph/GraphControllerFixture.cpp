@@ -213,7 +213,7 @@ std::string describeTree(const CompGraphController& controller)
     for (const OutputController* output : controller.getOutputControllers())
         out << "graph output " << output->getUid() << " " << output->getIdentifier().toStdString() << "\n";
     for (const PresetController* preset : controller.getPresetControllers())
-        out << "preset " << preset->getLabel().toStdString() << "\n";
+        out << "preset " << preset->getLabel() << "\n";
     for (const auto& root : controller.getRootOutputs())
         out << "root output " << (root.get() ? root->output.value() : 0u) << "\n";
     return out.str();
