@@ -41,6 +41,10 @@
 
 #include <memory>
 
+// A namespace of its own: the names it takes in stay out of the other tests
+// compiled with it.
+namespace BehavioursAppTest {
+
 using namespace AppTest;
 using namespace Ptv::MVXData::Content;
 using namespace Ptv::MVXDataControl;
@@ -170,7 +174,7 @@ TEST(BehaviourWarnings, LoadingReportsTheTextsOfTheBehavioursRootWarningsFirst)
     const QString package =
         QStringLiteral(
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<package><identifier v=\"p\"/>"
-            "<formatVersion v=\"1.1.0.3\"/><updaterVersion v=\"1.1.0.3\"/>"
+            "<formatVersion v=\"%2\"/><updaterVersion v=\"%2\"/>"
             "<fileUID v=\"{00000000-0000-4000-8000-000000000001}\"/><versionUID v=\"0\"/><dependencies/><content>"
             "<graph><identifier v=\"g\"/><uid v=\"100\"/><paraminputs>"
             "<paraminput><identifier v=\"f\"/><uid v=\"5\"/><type v=\"256\"/>%1</paraminput>"
@@ -185,7 +189,7 @@ TEST(BehaviourWarnings, LoadingReportsTheTextsOfTheBehavioursRootWarningsFirst)
             "<dynamicValue><paramNodes><paramNode><uid v=\"1\"/><function v=\"nosuch\"/><type v=\"256\"/>"
             "</paramNode></paramNodes></dynamicValue></paramValue></function>"
             "</content></package>\n")
-            .arg(widget);
+            .arg(widget, currentVersion());
     ASSERT_TRUE(writeText(QDir(dir.path()).absoluteFilePath(QStringLiteral("p.mvx")), package));
 
     const ProgramRun run = runKestrune({QStringLiteral("update"), QStringLiteral("--output-path"),
@@ -218,3 +222,5 @@ TEST(BehaviourWarnings, LoadingReportsTheTextsOfTheBehavioursRootWarningsFirst)
     EXPECT_EQ(values(written, QStringLiteral("output")), QStringList{QStringLiteral("10")});
     EXPECT_EQ(values(written, QStringLiteral("primaryInput")), QStringList{QStringLiteral("9")});
 }
+
+} // namespace BehavioursAppTest

@@ -15,6 +15,10 @@
 
 #include "BehaviorFixture.h"
 
+// A namespace of its own: the names it takes in stay out of the other tests
+// compiled with it.
+namespace DependencyManagerTest {
+
 using namespace Ptv::MVXData::Content;
 using namespace Ptv::MVXDataControl;
 using BehaviorTest::Port;
@@ -275,3 +279,5 @@ TEST(DependencyManagerRecords, PackageDependenciesInListOrder)
     EXPECT_EQ(records[1].versionUID, 7u);
     EXPECT_TRUE(DependencyManager::getPackageDependencies({}).isEmpty());
 }
+
+} // namespace DependencyManagerTest

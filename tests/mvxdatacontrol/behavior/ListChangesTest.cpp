@@ -12,6 +12,10 @@
 #include "data/TestClasses.h" // tests/data: the test root and classes
 #include "mvxdatacontrol/behavior/ListChanges.h"
 
+// A namespace of its own: the names it takes in stay out of the other tests
+// compiled with it.
+namespace ListChangesTest {
+
 using namespace DataTest;
 using Ptv::MVXDataControl::applyListChanges;
 using Ptv::MVXDataControl::ListMirrorHooks;
@@ -250,3 +254,5 @@ TEST(ListChanges, ChangeListLongerThanTheMirrorStopsAtItsEnd)
     applyListChanges(inserts, d.root.items, d.mirror, d.hooks(false), nullptr);
     EXPECT_EQ(d.mirrorUids(), (std::vector<unsigned>{7}));
 }
+
+} // namespace ListChangesTest

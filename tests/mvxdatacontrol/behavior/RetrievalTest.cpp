@@ -23,6 +23,10 @@
 
 #include "BehaviorFixture.h"
 
+// A namespace of its own: the names it takes in stay out of the other tests
+// compiled with it.
+namespace RetrievalTest {
+
 using namespace Ptv::MVXData::Content;
 using namespace Ptv::MVXDataControl;
 using namespace Ptv::MVXDataControl::Behavior;
@@ -290,3 +294,5 @@ TEST_F(RetrievalFixture, FunctionCallsAreRecordedAndUnknownFunctionsWarned)
     EXPECT_EQ(RetrieveFunctionInstanceDependency::callUrlOf(*body->paramNodes.itemAt(3)), nullptr);
     EXPECT_FALSE(RetrieveFunctionInstanceDependency::appliesTo(body->paramNodes.itemAt(1)));
 }
+
+} // namespace RetrievalTest

@@ -16,6 +16,10 @@
 
 #include "BehaviorFixture.h"
 
+// A namespace of its own: the names it takes in stay out of the other tests
+// compiled with it.
+namespace SyncCompInstanceTest {
+
 using namespace Ptv::MVXData::Content;
 using namespace Ptv::MVXDataControl;
 using namespace Ptv::MVXDataControl::Behavior;
@@ -326,3 +330,5 @@ TEST(InstanceLoadOrder, GraphLoadedAfterTheInstanceIsFollowed)
     EXPECT_TRUE(instance->outputBridgings.empty());
     EXPECT_TRUE(node->compOutputs.empty());
 }
+
+} // namespace SyncCompInstanceTest

@@ -18,6 +18,10 @@
 
 #include "BehaviorFixture.h"
 
+// A namespace of its own: the names it takes in stay out of the other tests
+// compiled with it.
+namespace SyncFunctionTest {
+
 using namespace Ptv::MVXData::Content;
 using namespace Ptv::MVXDataControl;
 using namespace Ptv::MVXDataControl::Behavior;
@@ -171,3 +175,5 @@ TEST_F(FunctionInstanceFixture, FunctionLoadedAfterTheCallerIsFollowed)
     services.edit([&](ModificationContext& context) { fb->paramInputs.eraseRange(context, 0, 1); });
     EXPECT_EQ(linkedInputs(), (std::vector<std::string>{"q", "q", "r"}));
 }
+
+} // namespace SyncFunctionTest

@@ -10,6 +10,10 @@
 
 #include "BehaviorFixture.h"
 
+// A namespace of its own: the names it takes in stay out of the other tests
+// compiled with it.
+namespace SyncGraphTest {
+
 using namespace Ptv::MVXData::Content;
 using Ptv::Data::ModificationContext;
 
@@ -151,3 +155,5 @@ TEST_F(SyncGraphFixture, RootWarningsComeFirst)
     }
     EXPECT_EQ(categories, (QStringList{kRootCategory, kPrimaryCategory}));
 }
+
+} // namespace SyncGraphTest
