@@ -111,8 +111,10 @@ public:
     /// dependency order, after removing from the package the dependencies on
     /// its own file and the repeated ones (each with a warning).
     PackageToLoadList repairDependencies(const PackageToLoad& record);
-    /// Makes `depending` depend on `referenced` ("?himself" for itself);
-    /// false when either is missing or `referenced` has no uid.
+    /// Makes `depending` depend on `referenced` ("?himself" for itself):
+    /// inside the running modification when one runs (the addition then
+    /// joins its undo step); false when either is missing or `referenced`
+    /// has no uid.
     bool addDependency(const PackageBox& referenced, const PackageBox& depending);
     /// Removes every dependency on the uid (nothing for 0): inside the running
     /// modification when one runs (the removal then joins its undo step).
