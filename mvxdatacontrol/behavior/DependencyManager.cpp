@@ -55,8 +55,11 @@ public:
         std::uint64_t dependencySerial = 0;
         /// The URL's dependency uid.
         std::uint32_t uid = 0;
-        /// Place in the package index.
-        std::size_t packageSlot = 0;
+        /// Neighbours among the entries of the same package (the package
+        /// index is a list through the entries, so that taking one out
+        /// touches only its neighbours).
+        Entry* packagePrevious = nullptr;
+        Entry* packageNext = nullptr;
         /// The object's address when the entry was made (its key by object).
         const BaseObject* objectKey = nullptr;
     };
@@ -83,9 +86,12 @@ public:
 
     void index(Entry& entry)
     {
-        std::vector<Entry*>& homed = byPackage[entry.packageSerial];
-        entry.packageSlot = homed.size();
-        homed.push_back(&entry);
+        Entry*& head = byPackage[entry.packageSerial];
+        entry.packagePrevious = nullptr;
+        entry.packageNext = head;
+        if (head)
+            head->packagePrevious = &entry;
+        head = &entry;
         if (entry.dependencySerial != 0)
             ++targetCounts[dependencyManagerPairKey(entry.packageSerial, entry.dependencySerial)];
         if (entry.uid != 0)
@@ -94,17 +100,21 @@ public:
 
     void unindex(Entry& entry)
     {
-        const auto homed = byPackage.find(entry.packageSerial);
-        if (homed != byPackage.end()) {
-            std::vector<Entry*>& list = homed->second;
-            if (entry.packageSlot < list.size() && list[entry.packageSlot] == &entry) {
-                list[entry.packageSlot] = list.back();
-                list[entry.packageSlot]->packageSlot = entry.packageSlot;
-                list.pop_back();
-                if (list.empty())
+        if (entry.packageNext)
+            entry.packageNext->packagePrevious = entry.packagePrevious;
+        if (entry.packagePrevious) {
+            entry.packagePrevious->packageNext = entry.packageNext;
+        } else {
+            const auto homed = byPackage.find(entry.packageSerial);
+            if (homed != byPackage.end() && homed->second == &entry) {
+                if (entry.packageNext)
+                    homed->second = entry.packageNext;
+                else
                     byPackage.erase(homed);
             }
         }
+        entry.packagePrevious = nullptr;
+        entry.packageNext = nullptr;
         decrement(targetCounts, entry.dependencySerial != 0,
                   dependencyManagerPairKey(entry.packageSerial, entry.dependencySerial));
         decrement(uidCounts, entry.uid != 0, dependencyManagerPairKey(entry.packageSerial, entry.uid));
@@ -232,25 +242,26 @@ public:
     }
 
     /// Moves the entry to the package that now holds its object. Slots of
-    /// the signals may erase entries: the entry is looked up again after
-    /// each announcement.
-    void rehome(std::uint64_t sequence, const BaseObject* objectKey)
+    /// the signals may erase entries: when the entries changed during an
+    /// announcement, the entry is looked up again.
+    void rehome(Entry* entry, std::uint64_t sequence, const BaseObject* objectKey)
     {
-        Entry* entry = alive(sequence, objectKey);
-        if (!entry)
-            return;
         const Entry before = *entry;
+        std::uint64_t mark = changes;
         Q_EMIT q->packageDependencyAboutToBeDeleted(before.info);
         Q_EMIT q->packageDependencyInfoRemoved(before.info);
+        if (changes != mark) {
+            entry = alive(sequence, objectKey);
+            mark = changes;
+        }
         const Package* old = before.info.package.get();
-        entry = alive(sequence, objectKey);
         if (isLastLink(before, entry != nullptr) && old && old->isAttachedToRoot())
             unregisterPackageDependency(before.info.package, before.uid);
         Q_EMIT q->packageDependencyDeleted(before.info);
-        entry = alive(sequence, objectKey);
+        if (changes != mark)
+            entry = alive(sequence, objectKey);
         if (!entry)
             return;
-        ++changes;
         unindex(*entry);
         entry->info.package = PackageBox(dependencyManagerPackageOf(entry->info.object.get()));
         entry->packageSerial = serialOf(entry->info.package.get());
@@ -268,19 +279,31 @@ public:
         const auto homed = byPackage.find(serialOf(oldPackage));
         if (homed == byPackage.end())
             return;
-        std::vector<std::pair<std::uint64_t, const BaseObject*>> below;
-        for (const Entry* entry : homed->second) {
+        struct Below
+        {
+            std::uint64_t sequence;
+            const BaseObject* objectKey;
+            Entry* entry;
+        };
+        std::vector<Below> below;
+        for (Entry* entry = homed->second; entry; entry = entry->packageNext) {
             const BaseObject* object = entry->info.object.get();
             for (const BaseObject* parent = object ? object->parent() : nullptr; parent; parent = parent->parent()) {
                 if (parent == child) {
-                    below.emplace_back(entry->sequence, entry->objectKey);
+                    below.push_back({entry->sequence, entry->objectKey, entry});
                     break;
                 }
             }
         }
-        std::sort(below.begin(), below.end());
-        for (const auto& [sequence, objectKey] : below)
-            rehome(sequence, objectKey);
+        std::sort(below.begin(), below.end(),
+                  [](const Below& a, const Below& b) { return a.sequence < b.sequence; });
+        const std::uint64_t mark = changes;
+        for (const Below& item : below) {
+            // While no entry came or went, the collected ones are alive.
+            Entry* entry = changes == mark ? item.entry : alive(item.sequence, item.objectKey);
+            if (entry)
+                rehome(entry, item.sequence, item.objectKey);
+        }
     }
 
     /// Registers the listener on a content list and on the content lists of
@@ -304,13 +327,14 @@ public:
     DependencyManager* q;
     std::list<Entry> entries;
     std::unordered_multimap<const BaseObject*, EntryIterator> byObject;
-    std::unordered_map<std::uint64_t, std::vector<Entry*>> byPackage;
+    /// The first entry of each package, by the package's serial.
+    std::unordered_map<std::uint64_t, Entry*> byPackage;
     std::unordered_map<std::uint64_t, int> targetCounts;
     std::unordered_map<std::uint64_t, int> uidCounts;
     std::unordered_map<const BaseObject*, Serial> serials;
     std::uint64_t serialCounter = 0;
-    /// Moves on with every change of the entries, so that a handler can tell
-    /// whether the slots of a signal changed them.
+    /// Moves on whenever an entry comes or goes, so that a handler can tell
+    /// whether the slots of a signal changed the list.
     std::uint64_t changes = 0;
     std::uint64_t sequenceCounter = 0;
     Ptv::Data::ListenerBridge<1, 24> listener;
