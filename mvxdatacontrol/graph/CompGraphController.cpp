@@ -87,10 +87,8 @@ CompGraphController* CompGraphController::fromGraphBox(const GraphBox& graph)
     const auto building = compGraphsUnderConstruction().find(data);
     if (building != compGraphsUnderConstruction().end())
         return building->second;
-    auto* listener = Ptv::Data::findOrAttachListener<GraphControllerListener>(data, [&graph] {
-        return new GraphControllerListener(std::make_unique<CompGraphController>(graph));
-    });
-    return dynamic_cast<CompGraphController*>(listener->getController());
+    GraphControllerListener* listener = GraphControllerListener::getOrCreate(data);
+    return listener ? dynamic_cast<CompGraphController*>(listener->getController()) : nullptr;
 }
 
 CompGraphController::CompGraphController(const GraphBox& graph)
@@ -209,7 +207,7 @@ NodeController* CompGraphController::createNodeController(CompNode* node, int po
         controller = new CompInstanceNodeController(box, this);
     } else if (dynamic_cast<Ptv::MVXData::Content::CompOutputBridge*>(implementation)) {
         auto* output = new CompOutputNodeController(box, this);
-        output->invalidated.connect([this](const InvalidationContext& context) { outputNodeInvalidated(context); });
+        output->invalidated.connect([this](const InvalidationContext& context) { invalidated(context); });
         controller = output;
     } else if (dynamic_cast<Ptv::MVXData::Content::CompInputBridge*>(implementation)) {
         controller = new CompInputNodeController(box, this);
@@ -437,7 +435,7 @@ void CompGraphController::onInputValueChanged(std::uint32_t uid)
     if (!input)
         return;
     invalidateAllNodes();
-    inputChanged(input);
+    inputValueChanged(input);
 }
 
 Ptv::Core::UVTileCoordinate CompGraphController::getUVTile() const

@@ -132,9 +132,9 @@ public:
     /// Node controllers taken out of the graph and not yet deleted.
     std::size_t pendingDeletionCount() const { return m_pendingDeletion.size(); }
 
-    boost::signals2::signal<void(const InvalidationContext&)> outputNodeInvalidated;
+    boost::signals2::signal<void(const InvalidationContext&)> invalidated;
     boost::signals2::signal<void()> parametersChanged;
-    boost::signals2::signal<void(TweakInputController*)> inputChanged;
+    boost::signals2::signal<void(TweakInputController*)> inputValueChanged;
     boost::signals2::signal<void(Index)> presetInserted;
     boost::signals2::signal<void(Index)> presetRemoved;
     boost::signals2::signal<void(Index, Index)> presetMoved;

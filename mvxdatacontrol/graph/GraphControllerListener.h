@@ -4,6 +4,10 @@
 
 #include "data/ListenerBase.h"
 
+namespace Ptv::Data {
+class BaseObject;
+}
+
 namespace Ptv::MVXDataControl {
 
 class GraphController;
@@ -23,6 +27,11 @@ public:
     void notify(const Ptv::Data::DataMessage&) override {}
 
     GraphController* getController() const { return m_controller.get(); }
+
+    /// The listener the graph carries; when it has none, a new one with the
+    /// controller of the graph's kind (compositing graph, function graph)
+    /// is attached. Null for null and for an object of no known graph kind.
+    static GraphControllerListener* getOrCreate(Ptv::Data::BaseObject* graph);
 
 private:
     std::unique_ptr<GraphController> m_controller;
