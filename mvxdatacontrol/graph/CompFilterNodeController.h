@@ -1,6 +1,14 @@
 #pragma once
 
+#include <optional>
+
+#include <boost/signals2/connection.hpp>
+
 #include "mvxdatacontrol/graph/CompNodeController.h"
+
+namespace Ptv::MVXData::Content {
+class CompFilter;
+}
 
 namespace Ptv::MVXDataControl {
 
@@ -31,9 +39,34 @@ public:
 
     /// The filter's kind, -1 without a description.
     int getFilterKind() const;
+    /// The controller of the FX-map graph of an FX-map filter, or null.
+    GraphController* getFxMapGraphController() const;
+
+    /// The controller of the node whose implementation it is, or null.
+    static CompFilterNodeController* fromImplementation(
+        const Ptv::Data::DataPointerBox<Ptv::MVXData::Content::CompFilter>& filter);
+
+    /// Emitted after the node was invalidated by a change of its parameter
+    /// arrays.
+    boost::signals2::signal<void()> paramsArraysChanged;
 
 private:
+    /// The type the linked primary input carries, 0 when none.
+    int primaryInputArrivedType() const;
+    /// Writes the output type, and the "colorswitch" parameter when the
+    /// filter has one, inside the modification.
+    void applyOutputType(Ptv::Data::ModificationContext& context, const ConnectorTypeRecord& record);
+    /// Reads a boolean parameter: the node's constant, or the description's
+    /// default when the node has none; no value when the node holds
+    /// something else.
+    std::optional<bool> readSwitch(const std::string& identifier) const;
+    void onParametersChanged(const Ptv::Data::DataMessage& message);
+    void onCurveConnectionsChanged();
+
     std::shared_ptr<Ptv::MVXData::Desc::Filter> m_filter;
+    Ptv::Data::ListenerBridge<5, 25> m_parametersListener;
+    Ptv::Data::ListenerBridge<4, 25> m_paramsArraysListener;
+    boost::signals2::scoped_connection m_fxMapConnection;
 };
 
 } // namespace Ptv::MVXDataControl

@@ -8,24 +8,31 @@
 #include "data/DataMessage.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/CompNode.h"
+#include "mvxdata/content/ConstantValues.h"
+#include "mvxdata/content/FuncGraph.h"
 #include "mvxdata/content/Graph.h"
+#include "mvxdata/content/Resource.h"
 #include "mvxdata/content/Parameter.h"
 #include "mvxdata/desc/DescFlags.h"
 #include "mvxdata/desc/Filter.h"
 #include "mvxdata/desc/FiltersEnum.h"
 #include "mvxdata/desc/Parameter.h"
 #include "mvxdata/desc/ParametersSet.h"
+#include "mvxdata/desc/filters/ResourceParameters.h"
+#include "mvxdatacontrol/data/UrlTools.h"
 #include "mvxdatacontrol/graph/CompFilterNodeController.h"
 #include "mvxdatacontrol/graph/CompGraphController.h"
 #include "mvxdatacontrol/graph/CompInputNodeController.h"
 #include "mvxdatacontrol/graph/CompOutputNodeController.h"
 #include "mvxdatacontrol/graph/Connections.h"
+#include "mvxdatacontrol/graph/FuncGraphController.h"
 #include "mvxdatacontrol/graph/GraphInstanceContext.h"
 #include "mvxdatacontrol/graph/GraphRenderCacheListener.h"
 #include "mvxdatacontrol/graph/InputConnectorController.h"
 #include "mvxdatacontrol/graph/InvalidationContext.h"
 #include "mvxdatacontrol/graph/OptionsController.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
+#include "mvxdatacontrol/resources/ResourceListener.h"
 
 namespace Ptv::MVXDataControl {
 
@@ -285,6 +292,100 @@ const Ptv::MVXData::Desc::Parameter* CompNodeController::getParameterDesc(const 
 bool CompNodeController::acceptsConnectionFrom(NodeController*, OutputConnectorController*, const std::string&) const
 {
     return true;
+}
+
+namespace {
+
+/// The value of a stored constant as a typed value.
+boost::any compNodeConstantValue(const Ptv::Data::BaseObject* constant)
+{
+    using namespace Ptv::MVXData::Content;
+    if (auto* value = dynamic_cast<const ConstantValueBool*>(constant))
+        return value->value();
+    if (auto* value = dynamic_cast<const ConstantValueInt32*>(constant))
+        return value->value();
+    if (auto* value = dynamic_cast<const ConstantValueFloat*>(constant))
+        return Ptv::Data::Vec<float, 1>(value->value());
+    if (auto* value = dynamic_cast<const ConstantValueFloat1*>(constant))
+        return value->value();
+    if (auto* value = dynamic_cast<const ConstantValueFloat2*>(constant))
+        return value->value();
+    if (auto* value = dynamic_cast<const ConstantValueFloat3*>(constant))
+        return value->value();
+    if (auto* value = dynamic_cast<const ConstantValueFloat4*>(constant))
+        return value->value();
+    if (auto* value = dynamic_cast<const ConstantValueInt1*>(constant))
+        return value->value();
+    if (auto* value = dynamic_cast<const ConstantValueInt2*>(constant))
+        return value->value();
+    if (auto* value = dynamic_cast<const ConstantValueInt3*>(constant))
+        return value->value();
+    if (auto* value = dynamic_cast<const ConstantValueInt4*>(constant))
+        return value->value();
+    if (auto* value = dynamic_cast<const ConstantValueString*>(constant))
+        return value->value();
+    return {};
+}
+
+} // namespace
+
+boost::any CompNodeController::getParameterValue(const std::string& identifier) const
+{
+    if (auto* list = dynamic_cast<Ptv::Data::ContainerListBase*>(implementationParameters())) {
+        for (Ptv::Data::BaseObject* child : *list) {
+            auto* parameter = dynamic_cast<Ptv::MVXData::Content::Parameter*>(child);
+            if (parameter && parameter->name.value() == identifier)
+                return compNodeConstantValue(parameter->paramValue.child());
+        }
+    }
+    const Ptv::MVXData::Desc::Parameter* description = getParameterDesc(identifier);
+    return description ? description->defaultValue : boost::any();
+}
+
+bool CompNodeController::parameterFunctionsContain(const std::string& name) const
+{
+    VariableMemo memo;
+    return parameterFunctionsContain(name, memo);
+}
+
+bool CompNodeController::parameterFunctionsContain(const std::string& name, VariableMemo& memo) const
+{
+    auto* list = dynamic_cast<Ptv::Data::ContainerListBase*>(implementationParameters());
+    if (!list)
+        return false;
+    for (Ptv::Data::BaseObject* child : *list) {
+        auto* parameter = dynamic_cast<Ptv::MVXData::Content::Parameter*>(child);
+        auto* function = parameter ? parameter->paramValue.childAs<Ptv::MVXData::Content::FuncGraph>() : nullptr;
+        if (!function)
+            continue;
+        FuncGraphController* graph = FuncGraphController::fromGraphBox(FuncGraphController::FuncGraphBox(function));
+        if (graph && graph->usesVariable(name, memo))
+            return true;
+    }
+    return false;
+}
+
+bool CompNodeController::usesResourcePathVariables() const
+{
+    CompNode* data = getCompNode().get();
+    auto* filter = data ? data->compImplementation.childAs<Ptv::MVXData::Content::CompFilter>() : nullptr;
+    const char* pathParameter = filter ? Ptv::MVXData::Desc::resourcePathParameter(filter->filter.value()) : nullptr;
+    if (!pathParameter || !data->isAttachedToRoot())
+        return false;
+    for (Ptv::Data::BaseObject* child : filter->parameters) {
+        auto* parameter = static_cast<Ptv::MVXData::Content::Parameter*>(child);
+        if (parameter->name.value() != pathParameter)
+            continue;
+        auto* url = parameter->paramValue.childAs<Ptv::MVXData::Content::ConstantValueString>();
+        if (!url || url->value().empty())
+            return false;
+        const auto found = UrlTools::getBoxesFromUrl(data->topmostAncestor(), QString::fromStdString(url->value()));
+        auto* resource = dynamic_cast<Ptv::MVXData::Content::Resource*>(found.get());
+        ResourceListener* listener =
+            resource ? ResourceListener::getOrCreate(ResourceListener::ResourceBox(resource)) : nullptr;
+        return listener && listener->hasPathVariables();
+    }
+    return false;
 }
 
 QVariant CompNodeController::getOption(const QString& name, const QVariant& defaultValue) const

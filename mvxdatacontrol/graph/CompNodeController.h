@@ -3,10 +3,13 @@
 #include <memory>
 #include <string>
 
+#include <boost/any.hpp>
+
 #include <QString>
 #include <QVariant>
 
 #include "mvxdatacontrol/graph/BaseNodeController.h"
+#include "mvxdatacontrol/graph/VariableMemo.h"
 
 namespace Ptv::MVXData::Desc {
 struct Filter;
@@ -60,6 +63,17 @@ public:
     virtual const Ptv::MVXData::Desc::Parameter* getParameterDesc(const std::string& identifier) const;
     virtual bool acceptsConnectionFrom(NodeController* source, OutputConnectorController* output,
                                        const std::string& inputIdentifier) const;
+    /// The parameter's value: its constant in the node's data, or the
+    /// default of its description; empty when it has neither (or a value
+    /// driven by a function).
+    boost::any getParameterValue(const std::string& identifier) const;
+    /// Whether a function graph driving one of the node's parameters reads
+    /// the variable.
+    bool parameterFunctionsContain(const std::string& name) const;
+    virtual bool parameterFunctionsContain(const std::string& name, VariableMemo& memo) const;
+    /// Whether the node reads a resource whose file path holds variables
+    /// ("$(").
+    bool usesResourcePathVariables() const;
 
     CompNodeBox getCompNode() const;
     /// The type flags to which an image input tied to the node's type is

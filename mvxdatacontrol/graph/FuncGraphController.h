@@ -104,8 +104,6 @@ public:
     boost::signals2::signal<void()> outputNodeChanged;
     boost::signals2::signal<void()> ownerChanged;
 
-    /// Answers of graphs already looked at during one variable check.
-    using VariableMemo = std::unordered_map<const FuncGraphController*, int>;
     /// `usesVariable` sharing answers (and the graphs under way) with the
     /// caller's other checks.
     bool usesVariable(const std::string& name, VariableMemo& memo) const;

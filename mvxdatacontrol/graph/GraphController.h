@@ -14,6 +14,7 @@
 #include <QString>
 
 #include "data/DataPointerBox.h"
+#include "mvxdatacontrol/graph/VariableMemo.h"
 
 namespace Ptv::Data {
 class DataMessage;

@@ -83,24 +83,75 @@ void InputsController::onInputsMessage(const Ptv::Data::DataMessage& message)
     Ptv::Data::ChildChangeReplay::ChildCursor inputs(*list);
     Ptv::Data::ChildChangeReplay::Steps steps;
     steps.insert = [this, &inputs](std::size_t at, std::size_t content) {
-        m_controllers.insert(m_controllers.begin() + std::ptrdiff_t(at),
-                             makeController(static_cast<ParamInput*>(inputs.at(content))));
+        InputController* controller = makeController(static_cast<ParamInput*>(inputs.at(content)));
+        m_controllers.insert(m_controllers.begin() + std::ptrdiff_t(at), controller);
         inputInserted(std::uint32_t(at));
+        if (dynamic_cast<EntryInputController*>(controller))
+            entryInputInserted(entryPosition(at));
     };
     steps.remove = [this](std::size_t at) {
         if (at >= m_controllers.size())
             return;
         InputController* controller = m_controllers[at];
+        const bool entry = dynamic_cast<EntryInputController*>(controller) != nullptr;
+        const std::uint32_t entryAt = entryPosition(at);
         m_controllers.erase(m_controllers.begin() + std::ptrdiff_t(at));
         inputRemoved(std::uint32_t(at));
+        if (entry)
+            entryInputRemoved(entryAt);
         delete controller;
     };
     steps.move = [this](std::size_t from, std::size_t to) {
         InputController* controller = m_controllers[from];
+        const bool entry = dynamic_cast<EntryInputController*>(controller) != nullptr;
+        const std::uint32_t entryFrom = entryPosition(from);
         m_controllers.erase(m_controllers.begin() + std::ptrdiff_t(from));
         m_controllers.insert(m_controllers.begin() + std::ptrdiff_t(to), controller);
+        if (entry) {
+            const std::uint32_t entryTo = entryPosition(to);
+            if (entryFrom != entryTo)
+                entryInputMoved(entryFrom, entryTo);
+        }
     };
     Ptv::Data::ChildChangeReplay::replay(message.changes, steps);
+}
+
+std::uint32_t InputsController::entryPosition(std::size_t position) const
+{
+    std::uint32_t count = 0;
+    for (std::size_t i = 0; i < position && i < m_controllers.size(); ++i) {
+        if (dynamic_cast<EntryInputController*>(m_controllers[i]))
+            ++count;
+    }
+    return count;
+}
+
+int InputsController::getEntryInputCount() const
+{
+    return int(entryPosition(m_controllers.size()));
+}
+
+EntryInputController* InputsController::getEntryInput(int position) const
+{
+    int index = 0;
+    for (InputController* controller : m_controllers) {
+        if (auto* entry = dynamic_cast<EntryInputController*>(controller)) {
+            if (index == position)
+                return entry;
+            ++index;
+        }
+    }
+    return nullptr;
+}
+
+EntryInputController* InputsController::findEntryInputByIdentifier(const std::string& identifier) const
+{
+    for (InputController* controller : m_controllers) {
+        auto* entry = dynamic_cast<EntryInputController*>(controller);
+        if (entry && entry->getIdentifierStdString() == identifier)
+            return entry;
+    }
+    return nullptr;
 }
 
 InputController* InputsController::getInputController(int position) const

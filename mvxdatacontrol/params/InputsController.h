@@ -53,14 +53,26 @@ public:
     EntryInputController* findEntryInputByIdentifierText(const QString& identifier) const;
     EntryInputController* findEntryInputByUid(std::uint32_t uid) const;
     std::vector<EntryInputController*> getEntryInputs() const;
+    int getEntryInputCount() const;
+    /// The entry input at the position among the entry inputs, or null.
+    EntryInputController* getEntryInput(int position) const;
+    EntryInputController* findEntryInputByIdentifier(const std::string& identifier) const;
 
     boost::signals2::signal<void(std::uint32_t)> inputInserted;
     boost::signals2::signal<void(std::uint32_t)> inputRemoved;
+    /// The same changes counted among the entry inputs only: an entry
+    /// input inserted or removed at the position, or moved (announced after
+    /// the entry inputs were rotated from the first position to the second).
+    boost::signals2::signal<void(std::uint32_t)> entryInputInserted;
+    boost::signals2::signal<void(std::uint32_t)> entryInputRemoved;
+    boost::signals2::signal<void(std::uint32_t, std::uint32_t)> entryInputMoved;
 
 private:
     class Holder;
     void onInputsMessage(const Ptv::Data::DataMessage& message);
     InputController* makeController(Ptv::MVXData::Content::ParamInput* input) const;
+    /// The number of entry inputs before the position of the list.
+    std::uint32_t entryPosition(std::size_t position) const;
 
     InputsBox m_inputs;
     std::vector<InputController*> m_controllers;
