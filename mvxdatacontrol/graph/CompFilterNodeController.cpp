@@ -142,6 +142,15 @@ bool CompFilterNodeController::followsNodeType(const std::string& identifier) co
     return parameter && (parameter->flags & Ptv::MVXData::Desc::FOLLOWS_MAIN_INPUT) && hasVariableType(identifier);
 }
 
+std::string CompFilterNodeController::getOutputIdentifier(std::uint32_t outputUid) const
+{
+    for (OutputConnectorController* output : getOutputConnectorControllers()) {
+        if (output->getOutputUid() == outputUid)
+            return output->getIdentifier();
+    }
+    return "unique_filter_output";
+}
+
 QString CompFilterNodeController::getIdentifier() const
 {
     if (m_filter)

@@ -26,6 +26,9 @@ public:
     ConnectorTypeRecord getOutputType(const std::string& identifier) const override;
     bool hasVariableType(const std::string& identifier) const override;
     bool followsNodeType(const std::string& identifier) const override;
+    /// The identifier of the output with the uid; "unique_filter_output"
+    /// for any other uid.
+    std::string getOutputIdentifier(std::uint32_t outputUid) const override;
     QString getIdentifier() const override;
     QString getLabel() const override;
     QString getDescription() const override;

@@ -19,6 +19,7 @@
 #include "mvxdatacontrol/graph/FunctionController.h"
 #include "mvxdatacontrol/graph/InputConnectorController.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
+#include "mvxdatacontrol/graph/SubGraphListener.h"
 #include "mvxdatacontrol/io/DataDescAccessor.h"
 
 namespace Ptv::MVXDataControl {
@@ -380,6 +381,10 @@ void FuncNodeController::onFunctionChanged(const Ptv::Data::DataMessage& message
         m_pendingUpdate = false;
         updateFunctionDesc();
         updateConnectors();
+        if (FuncNode* data = m_node.get(); data && isNodeAlive()) {
+            if (SubGraphListener* listener = SubGraphListener::find(data))
+                listener->subGraphChanged(SubGraphChangeDesc{0, Ptv::Data::DataPointerBox<Ptv::Data::BaseObject>(data)});
+        }
     }
     holdFunctionController(alive ? FunctionController::fromFunctionBox(m_watchedFunction)
                                  : QSharedPointer<FunctionController>());

@@ -256,7 +256,7 @@ TEST_F(FuncGraphFixture, ConstantValuesAreReadAndWrittenThroughTheFunctionData)
     EXPECT_EQ(boost::any_cast<Float1>(initial)[0], 0.f);
 
     int changes = 0;
-    constant->funcDataChanged.connect([&changes] { ++changes; });
+    const boost::signals2::scoped_connection counting = constant->funcDataChanged.connect([&changes] { ++changes; });
     EXPECT_TRUE(constant->setConstantValue(Ptv::Data::Vec<float, 1>(0.5f)));
     auto* data = static_cast<Ptv::MVXData::Content::FuncData*>(constant->getFuncNode()->funcDatas.front());
     ASSERT_NE(data, nullptr);
@@ -420,7 +420,7 @@ TEST_F(FuncGraphFixture, GenericNodesTakeTheirTypeFromALinkAndPassItOn)
     FuncNodeController* first = node(6);  // mul, generic
     FuncNodeController* second = node(7); // mul fed by the first
     int changed = 0;
-    first->valueTypeChanged.connect([&changed] { ++changed; });
+    const boost::signals2::scoped_connection counting = first->valueTypeChanged.connect([&changed] { ++changed; });
     EXPECT_TRUE(first->isTypeCompatible("unique_filter_output", "a", second));
     EXPECT_TRUE(source->isTypeCompatible("unique_filter_output", "a", first));
     EXPECT_FALSE(source->isTypeCompatible("unique_filter_output", "a", node(3))) << "float2 into a float1 add";
@@ -459,10 +459,10 @@ TEST_F(FuncGraphFixture, OutputNodeChoiceChecksTheType)
     FuncGraphController* graph = controller();
     int outputs = 0;
     int functionChanges = 0;
-    graph->outputNodeChanged.connect([&outputs] { ++outputs; });
+    const boost::signals2::scoped_connection outputCount = graph->outputNodeChanged.connect([&outputs] { ++outputs; });
     const QSharedPointer<FunctionController> fn = FunctionController::fromFunctionBox(
         FunctionController::FunctionBox(function("fn")));
-    fn->changed.connect([&functionChanges] { ++functionChanges; });
+    const boost::signals2::scoped_connection functionCount = fn->changed.connect([&functionChanges] { ++functionChanges; });
 
     const auto commands = services.executed.size();
     graph->setOutputNode(node(3));
