@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include <QUrl>
+
 #include "core/ComponentsTable.h"
 #include "data/FindParent.h"
 #include "data/ModificationContext.h"
@@ -123,10 +125,8 @@ QStringList sortUrlsByInterfaceOrder(const QStringList& urls)
     std::map<int, QString> inputs;
     std::map<int, QString> outputs;
     QStringList others;
-    const QSharedPointer<PackagesListManager> packages = Ptv::Core::ComponentsTable::getComponent<PackagesListManager>();
-    Ptv::Data::BaseObject* root = packages ? packages->getRoot().get() : nullptr;
     for (const QString& url : urls) {
-        auto* node = root ? dynamic_cast<CompNode*>(UrlTools::getBoxesFromUrl(root, url).get()) : nullptr;
+        auto* node = dynamic_cast<CompNode*>(DataController::getObjectFromQUrl(QUrl(url)).get());
         auto* graph = node ? Ptv::Data::findParent<Graph>(node) : nullptr;
         CompGraphController* controller = graph ? CompGraphController::fromGraphBox(CompGraphController::GraphBox(graph))
                                                 : nullptr;
