@@ -524,6 +524,7 @@ bool CompGraphController::parametersUseVariable(const std::string& name) const
 bool CompGraphController::nodeUsesVariable(const std::string& name, NodeController* node)
 {
     VariableMemo memo;
+    memo.reserve(64);
     return nodeUsesVariable(name, node, memo);
 }
 

@@ -199,41 +199,56 @@ QString CompInstanceNodeController::getGraphPath() const
     return implementation ? QString::fromStdString(implementation->path.value()) : QString();
 }
 
+bool CompInstanceNodeController::resolutionIsCurrent() const
+{
+    if (!m_resolution.valid)
+        return false;
+    const Ptv::Data::ModificationContext* running = Ptv::Data::ModificationContext::current();
+    return m_resolution.modification == Ptv::Data::ModificationContext::lastModificationNumber() &&
+           m_resolution.context == (running ? running->id() : 0) &&
+           m_resolution.items == (running ? running->items().size() : 0);
+}
+
 Graph* CompInstanceNodeController::getInstancedGraph() const
 {
-    CompNode* data = getCompNode().get();
-    if (!data || !data->isAttachedToRoot())
-        return nullptr;
-    // The path is resolved again whenever a modification may have changed
+    // The path is looked up again whenever a modification may have changed
     // what it names: a new one began, or the running one recorded an edit.
+    // Until then the answer found last holds (a node or graph destroyed
+    // meanwhile reads as gone).
+    if (resolutionIsCurrent())
+        return getCompNode().get() ? m_resolution.graph.get() : nullptr;
     const Ptv::Data::ModificationContext* running = Ptv::Data::ModificationContext::current();
-    const std::uint64_t modification = Ptv::Data::ModificationContext::lastModificationNumber();
-    const std::uint64_t context = running ? running->id() : 0;
-    const std::size_t items = running ? running->items().size() : 0;
-    if (m_resolution.valid && m_resolution.modification == modification && m_resolution.context == context &&
-        m_resolution.items == items) {
-        Graph* graph = m_resolution.graph.get();
-        return graph && graph->isAttachedToRoot() ? graph : nullptr;
-    }
+    m_resolution.modification = Ptv::Data::ModificationContext::lastModificationNumber();
+    m_resolution.context = running ? running->id() : 0;
+    m_resolution.items = running ? running->items().size() : 0;
+    m_resolution.valid = true;
+    m_resolution.controller.clear();
+    m_resolution.controllerKnown = false;
     Graph* graph = nullptr;
+    CompNode* data = getCompNode().get();
     CompInstance* implementation = instance();
-    if (implementation && !implementation->path.value().empty()) {
+    if (data && data->isAttachedToRoot() && implementation && !implementation->path.value().empty()) {
         const auto found = UrlTools::getBoxesFromUrl(data->topmostAncestor(),
                                                      QString::fromStdString(implementation->path.value()));
         graph = dynamic_cast<Graph*>(found.get());
+        if (graph && !graph->isAttachedToRoot())
+            graph = nullptr;
     }
     m_resolution.graph = graph;
-    m_resolution.modification = modification;
-    m_resolution.context = context;
-    m_resolution.items = items;
-    m_resolution.valid = true;
-    return graph && graph->isAttachedToRoot() ? graph : nullptr;
+    return graph;
 }
 
 CompGraphController* CompInstanceNodeController::getInstancedGraphController() const
 {
     Graph* graph = getInstancedGraph();
-    return graph ? CompGraphController::fromGraphBox(CompGraphController::GraphBox(graph)) : nullptr;
+    if (!graph)
+        return nullptr;
+    if (m_resolution.controllerKnown && m_resolution.controller)
+        return m_resolution.controller.data();
+    CompGraphController* controller = CompGraphController::fromGraphBox(CompGraphController::GraphBox(graph));
+    m_resolution.controller = controller;
+    m_resolution.controllerKnown = true;
+    return controller;
 }
 
 GraphController* CompInstanceNodeController::getReferencedGraphController() const

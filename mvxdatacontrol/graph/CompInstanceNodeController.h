@@ -6,6 +6,7 @@
 
 #include <boost/signals2/connection.hpp>
 
+#include <QPointer>
 #include <QSharedPointer>
 
 #include "mvxdatacontrol/graph/CompNodeController.h"
@@ -83,6 +84,8 @@ private:
     struct Resolution
     {
         Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Graph> graph;
+        QPointer<CompGraphController> controller;
+        bool controllerKnown = false;
         std::uint64_t modification = 0;
         std::uint64_t context = 0;
         std::size_t items = 0;
@@ -101,6 +104,9 @@ private:
     void onSubGraphInvalidated(const InvalidationContext& context);
     void onPathChanged(const Ptv::Data::DataMessage& message);
     Ptv::MVXData::Content::CompInstance* instance() const;
+    /// Whether the kept answer still holds: no modification began and the
+    /// running one recorded nothing since it was found.
+    bool resolutionIsCurrent() const;
 
     std::shared_ptr<Ptv::MVXData::Desc::Filter> m_description;
     bool m_ghost = true;
