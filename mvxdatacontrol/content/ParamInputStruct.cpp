@@ -6,6 +6,7 @@
 #include "mvxdata/desc/Type.h"
 #include "mvxdatacontrol/graph/CompInstanceNodeController.h"
 #include "mvxdatacontrol/graph/CompNodeController.h"
+#include "mvxdatacontrol/params/ParameterController.h"
 
 #include <QCoreApplication>
 
@@ -252,11 +253,14 @@ ParamInputStruct paramInputStructOfNodeParameter(const std::string& identifier,
     if (!data || !data->isAttachedToRoot())
         return {};
     auto* controller = dynamic_cast<CompNodeController*>(CompNodeController::findController(node));
-    const Ptv::MVXData::Desc::Parameter* description =
-        controller ? controller->getParameterDesc(identifier) : nullptr;
+    ParameterController* parameter = controller ? controller->getParameterController(identifier) : nullptr;
+    const Ptv::MVXData::Desc::Parameter* description = parameter ? parameter->getParameterDesc() : nullptr;
     if (!description)
         return {};
-    boost::any value = controller->getParameterValue(identifier);
+    boost::any value = parameter->getValue();
+    // A parameter the node does not store has its description's default.
+    if (value.empty())
+        value = controller->getParameterValue(identifier);
     if (description->type == Ptv::MVXData::Desc::Type::INTEGER1) {
         if (const auto* wide = boost::any_cast<unsigned int>(&value))
             value = Ptv::Data::Vec<int, 1>(int(*wide));

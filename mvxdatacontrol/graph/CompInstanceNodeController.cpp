@@ -30,6 +30,7 @@
 #include "mvxdatacontrol/params/EntryInputController.h"
 #include "mvxdatacontrol/params/InputsController.h"
 #include "mvxdatacontrol/params/OutputController.h"
+#include "mvxdatacontrol/params/ParametersController.h"
 
 namespace Ptv::MVXDataControl {
 
@@ -159,6 +160,10 @@ CompInstanceNodeController::CompInstanceNodeController(const CompNodeBox& node, 
     watchInstancedGraph();
     followEntryInputs();
     updateConnectors();
+    if (ParametersController* parameters = getParametersController(); parameters && m_description)
+        parameters->createParameterControllers(
+            {m_description->getParametersSet("__common__"), m_description->getMainParametersSet()},
+            m_description->hasMainInput());
     m_pathListener.connect(this, &CompInstanceNodeController::onPathChanged);
     if (CompInstance* implementation = instance())
         implementation->path.addListener(m_pathListener);
@@ -323,6 +328,10 @@ bool CompInstanceNodeController::refreshDescription()
     buildInstanceDescription();
     followEntryInputs();
     updateConnectors();
+    if (ParametersController* parameters = getParametersController(); parameters && m_description)
+        parameters->rebuildParameterControllers(
+            {m_description->getParametersSet("__common__"), m_description->getMainParametersSet()},
+            m_description->hasMainInput());
     if (CompNode* data = getCompNode().get()) {
         if (SubGraphListener* listener = SubGraphListener::getOrAttach(data))
             listener->subGraphChanged(SubGraphChangeDesc{0, Ptv::Data::DataPointerBox<Ptv::Data::BaseObject>(data)});

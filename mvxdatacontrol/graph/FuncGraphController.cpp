@@ -112,8 +112,7 @@ FuncGraphController* FuncGraphController::fromGraphBox(const FuncGraphBox& graph
     const auto building = funcGraphsUnderConstruction().find(data);
     if (building != funcGraphsUnderConstruction().end())
         return building->second;
-    GraphControllerListener* listener = GraphControllerListener::getOrCreate(data);
-    return listener ? dynamic_cast<FuncGraphController*>(listener->getController()) : nullptr;
+    return GraphControllerListener::controllerOf<FuncGraphController>(GraphControllerListener::ObjectBox(data));
 }
 
 FuncGraphController::FuncGraphController(const FuncGraphBox& graph)

@@ -1,45 +1,62 @@
 #include "mvxdatacontrol/graph/GraphControllerListener.h"
 
-#include <unordered_set>
-
 #include "data/AttachedListener.h"
 #include "mvxdata/content/FuncGraph.h"
+#include "mvxdata/content/FxMapGraph.h"
 #include "mvxdata/content/Graph.h"
 #include "mvxdatacontrol/graph/CompGraphController.h"
 #include "mvxdatacontrol/graph/FuncGraphController.h"
+#include "mvxdatacontrol/graph/FxMapGraphController.h"
+#include "mvxdatacontrol/resources/GraphProfilingData.h"
 
 namespace Ptv::MVXDataControl {
 
-GraphControllerListener::GraphControllerListener(std::unique_ptr<GraphController> controller)
-    : m_controller(std::move(controller))
+namespace {
+
+/// The controller that fits the graph's class, tested in this order (the
+/// first match wins); none for another class.
+std::unique_ptr<GraphController> makeControllerForGraphClass(Ptv::Data::BaseObject* object)
 {
+    if (auto* graph = dynamic_cast<Ptv::MVXData::Content::Graph*>(object))
+        return std::make_unique<CompGraphController>(CompGraphController::GraphBox(graph));
+    if (auto* fxMap = dynamic_cast<Ptv::MVXData::Content::FxMapGraph*>(object))
+        return std::make_unique<FxMapGraphController>(FxMapGraphController::GraphBox(fxMap));
+    if (auto* function = dynamic_cast<Ptv::MVXData::Content::FuncGraph*>(object))
+        return std::make_unique<FuncGraphController>(FuncGraphController::FuncGraphBox(function));
+    return nullptr;
 }
 
-GraphControllerListener::~GraphControllerListener() = default;
+} // namespace
 
-GraphControllerListener* GraphControllerListener::getOrCreate(Ptv::Data::BaseObject* graph)
+GraphControllerListener::GraphControllerListener(const ObjectBox& graph)
+    : m_graph(graph)
 {
-    if (!graph)
+    // The profiling data exists before the controller, as the controller may
+    // look it up while it is built.
+    if (dynamic_cast<Ptv::MVXData::Content::Graph*>(graph.get()))
+        m_profilingData = std::make_unique<GraphProfilingData>();
+    m_controller = makeControllerForGraphClass(graph.get());
+}
+
+GraphControllerListener::~GraphControllerListener()
+{
+    m_profilingData.reset();
+    m_controller.reset();
+    m_graph.reset();
+}
+
+GraphControllerListener* GraphControllerListener::getOrCreate(const ObjectBox& graph)
+{
+    Ptv::Data::BaseObject* object = graph.get();
+    if (!object || !object->isAttachedToRoot())
         return nullptr;
-    if (auto* existing = Ptv::Data::findAttachedListener<GraphControllerListener>(graph))
-        return existing;
-    // A lookup made while the graph's controller is being built (through
-    // the nodes it builds) must not build a second one.
-    static std::unordered_set<const Ptv::Data::BaseObject*> building;
-    if (building.count(graph))
-        return nullptr;
-    building.insert(graph);
-    std::unique_ptr<GraphController> controller;
-    if (auto* compositing = dynamic_cast<Ptv::MVXData::Content::Graph*>(graph))
-        controller = std::make_unique<CompGraphController>(CompGraphController::GraphBox(compositing));
-    else if (auto* function = dynamic_cast<Ptv::MVXData::Content::FuncGraph*>(graph))
-        controller = std::make_unique<FuncGraphController>(FuncGraphController::FuncGraphBox(function));
-    building.erase(graph);
-    if (!controller)
-        return nullptr;
-    auto* listener = new GraphControllerListener(std::move(controller));
-    graph->addListener(*listener);
-    return listener;
+    return findOrAttach(graph);
+}
+
+GraphControllerListener* GraphControllerListener::findOrAttach(const ObjectBox& graph)
+{
+    return Ptv::Data::findOrAttachListener<GraphControllerListener>(
+        graph.get(), [&graph] { return new GraphControllerListener(graph); });
 }
 
 } // namespace Ptv::MVXDataControl

@@ -1,7 +1,9 @@
 #include "mvxdatacontrol/io/UpdaterTools.h"
 
 #include <cstring>
+#include <typeinfo>
 
+#include <QBuffer>
 #include <QByteArrayView>
 #include <QIODevice>
 
@@ -10,21 +12,49 @@
 
 namespace Ptv::MVXDataControl::UpdaterTools {
 
+namespace {
+
+// One walk of `recForAllChildren`. The per-object closure handed to
+// forEachChild holds a single pointer, so that it fits in the function
+// object without a heap allocation for every object of a large tree.
+struct UpdaterToolsWalk
+{
+    const Data::Callback* callback;
+    Data::CallbackCallTime callTime;
+    bool completed;
+};
+
+bool walkUpdaterToolsTree(Ptv::Data::BaseObject* object, UpdaterToolsWalk& walk)
+{
+    if (walk.callTime == Data::BeforeChildren && !(*walk.callback)(object))
+        return false;
+    // Attributes have no children.
+    if (!object->isAttribute()) {
+        object->forEachChild([&walk](Ptv::Data::BaseObject* child) {
+            if (!walkUpdaterToolsTree(child, walk))
+                walk.completed = false;
+            return !walk.completed; // true stops the visiting
+        });
+        if (!walk.completed)
+            return false;
+    }
+    if (walk.callTime == Data::AfterChildren)
+        return (*walk.callback)(object);
+    return true;
+}
+
+} // namespace
+
 bool Data::recForAllChildren(Ptv::Data::BaseObject* object, const Callback& callback, CallbackCallTime callTime)
 {
-    if (callTime == BeforeChildren && !callback(object))
-        return false;
-    bool completed = true;
-    object->forEachChild([&](Ptv::Data::BaseObject* child) {
-        if (!recForAllChildren(child, callback, callTime))
-            completed = false;
-        return !completed; // true stops the visiting
-    });
-    if (!completed)
-        return false;
-    if (callTime == AfterChildren)
-        return callback(object);
-    return true;
+    UpdaterToolsWalk walk{&callback, callTime, true};
+    return walkUpdaterToolsTree(object, walk);
+}
+
+QBuffer* plainBuffer(QIODevice* device)
+{
+    // Exactly a QBuffer: a subclass may read or write in its own way.
+    return device && typeid(*device) == typeid(QBuffer) ? static_cast<QBuffer*>(device) : nullptr;
 }
 
 bool replaceDeviceContent(QIODevice* device, const QByteArray& content)
@@ -36,7 +66,12 @@ bool replaceDeviceContent(QIODevice* device, const QByteArray& content)
     if (wasOpen)
         device->close();
     bool written = false;
-    if (device->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (QBuffer* buffer = plainBuffer(device)) {
+        // An in-memory buffer takes the bytes themselves (shared, not
+        // copied): a large package is not held twice while it is updated.
+        buffer->setData(content);
+        written = !content.isEmpty();
+    } else if (device->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         written = device->write(content) > 0;
         device->close();
     }

@@ -8,6 +8,15 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUrl>
+
+#include "mvxdatacontrol/io/IUpdater.h"
+#include "mvxdatacontrol/io/PackageReader.h"
+
+#include <csignal>
+#include <functional>
+
+#include <sys/resource.h>
 
 namespace AppTest {
 
@@ -26,7 +35,7 @@ QString packageXml(const QString& identifier, const QList<Dependency>& dependenc
     QString xml;
     xml += QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<package>\n");
     xml += QStringLiteral("  <identifier v=\"%1\"/>\n").arg(escaped(identifier));
-    xml += QStringLiteral("  <formatVersion v=\"1.1.0.3\"/>\n  <updaterVersion v=\"1.1.0.3\"/>\n");
+    xml += QStringLiteral("  <formatVersion v=\"%1\"/>\n  <updaterVersion v=\"%1\"/>\n").arg(currentVersion());
     xml += QStringLiteral("  <fileUID v=\"{00000000-0000-4000-8000-000000000001}\"/>\n  <versionUID v=\"0\"/>\n");
     if (dependencies.isEmpty()) {
         xml += QStringLiteral("  <dependencies/>\n");
@@ -74,6 +83,16 @@ QString packageXml(const QString& identifier, const QList<Dependency>& dependenc
     }
     xml += QStringLiteral("  </content>\n</package>\n");
     return xml;
+}
+
+QString currentVersion()
+{
+    static const QString version = [] {
+        const Ptv::MVXDataControl::PackageReader reader;
+        const auto latest = reader.getLatestUpdater(QUrl::fromLocalFile(QStringLiteral("/current/a.mvx")));
+        return latest ? latest->version().toString() : QStringLiteral("0.0.0.0");
+    }();
+    return version;
 }
 
 bool writeText(const QString& path, const QString& text)
@@ -127,7 +146,10 @@ QString kestruneProgram()
     return QStringLiteral(KESTRUNE_BINARY_DIR "/app/kestrune");
 }
 
-ProgramRun runKestrune(const QStringList& arguments, const QString& workingFolder, const QString& program)
+namespace {
+
+ProgramRun runProgram(const QStringList& arguments, const QString& workingFolder, const QString& program,
+                      const std::function<void()>& childSetUp)
 {
     ProgramRun run;
     // The program's settings and temporary folders stay out of the real home.
@@ -142,6 +164,8 @@ ProgramRun runKestrune(const QStringList& arguments, const QString& workingFolde
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(workingFolder);
+    if (childSetUp)
+        process.setChildProcessModifier(childSetUp);
     process.start(program, arguments);
     if (!process.waitForFinished(300000)) {
         process.kill();
@@ -153,6 +177,28 @@ ProgramRun runKestrune(const QStringList& arguments, const QString& workingFolde
     run.err = QString::fromUtf8(process.readAllStandardError());
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     return run;
+}
+
+} // namespace
+
+ProgramRun runKestrune(const QStringList& arguments, const QString& workingFolder, const QString& program)
+{
+    return runProgram(arguments, workingFolder, program, {});
+}
+
+ProgramRun runKestruneWithFileSizeLimit(const QStringList& arguments, const QString& workingFolder,
+                                        qint64 fileSizeLimit)
+{
+    // Runs in the child between fork and exec: async-signal-safe calls only.
+    // An ignored signal stays ignored across exec.
+    const rlim_t limit = static_cast<rlim_t>(fileSizeLimit);
+    return runProgram(arguments, workingFolder, kestruneProgram(), [limit] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit value;
+        value.rlim_cur = limit;
+        value.rlim_max = limit;
+        ::setrlimit(RLIMIT_FSIZE, &value);
+    });
 }
 
 } // namespace AppTest

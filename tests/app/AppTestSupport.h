@@ -28,6 +28,9 @@ struct Resource
     QString externalCopy;
 };
 
+// The version of package files that need no update (the newest updater's).
+QString currentVersion();
+
 // Package file text: one graph named after the identifier with one output,
 // an instance node per dependency, the dependencies and the resources.
 QString packageXml(const QString& identifier, const QList<Dependency>& dependencies = {},
@@ -60,6 +63,11 @@ struct ProgramRun
 // its home and configuration folders point into a private temporary folder.
 ProgramRun runKestrune(const QStringList& arguments, const QString& workingFolder,
                        const QString& program = kestruneProgram());
+
+// The same under a file-size limit (RLIMIT_FSIZE, in bytes) with SIGXFSZ
+// ignored: a write that would make a file larger fails as on a full disk.
+ProgramRun runKestruneWithFileSizeLimit(const QStringList& arguments, const QString& workingFolder,
+                                        qint64 fileSizeLimit);
 
 inline void PrintTo(const ProgramRun& run, std::ostream* out)
 {

@@ -10,7 +10,7 @@ namespace {
 
 #define COMPOSITING_HEADER(NAME, ID)                                                     \
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<package>\n  <identifier v=\"" NAME "\"/>" \
-    "<formatVersion v=\"1.1.0.3\"/><updaterVersion v=\"1.1.0.3\"/>"                      \
+    "<formatVersion v=\"1.1.0.202501\"/><updaterVersion v=\"1.1.0.202501\"/>"                      \
     "<fileUID v=\"{1b2c3d4e-0000-4000-8000-0000000001" ID "}\"/><versionUID v=\"0\"/><dependencies/>\n"
 
 #define COMPOSITING_WIDGET "<defaultWidget><name v=\"\"/><options/></defaultWidget>"

@@ -48,8 +48,8 @@ using Int1 = Ptv::Data::Vec<int, 1>;
 const char* const functionsPackageText = R"(<?xml version="1.0" encoding="UTF-8"?>
 <package>
   <identifier v="funcs"/>
-  <formatVersion v="1.1.0.3"/>
-  <updaterVersion v="1.1.0.3"/>
+  <formatVersion v="1.1.0.202501"/>
+  <updaterVersion v="1.1.0.202501"/>
   <fileUID v="{1b2c3d4e-0000-4000-8000-000000000115}"/>
   <versionUID v="0"/>
   <dependencies/>
