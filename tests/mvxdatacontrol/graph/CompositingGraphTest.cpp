@@ -302,6 +302,16 @@ TEST_F(CompositingFixture, InputsAndOutputsAreCopiedFromNodesOfAnotherGraph)
     EXPECT_EQ(later->paramInputs.size(), 1u);
     EXPECT_EQ(later->graphOutputs.size(), 1u);
     EXPECT_TRUE(later->root.rootOutputs.empty());
+
+    // A node that had an implementation gets it back with the undo.
+    CompNode* levels = nodeData(9);
+    ASSERT_TRUE(graphEdit([&](Ptv::Data::ModificationContext& context) {
+        createGraphInputFromNode(*graph, *bridge, *levels, context);
+    }));
+    EXPECT_NE(levels->compImplementation.childAs<Ptv::MVXData::Content::CompInputBridge>(), nullptr);
+    ASSERT_TRUE(services.undoLast());
+    ASSERT_NE(levels->compImplementation.childAs<Ptv::MVXData::Content::CompFilter>(), nullptr);
+    EXPECT_EQ(levels->compImplementation.childAs<Ptv::MVXData::Content::CompFilter>()->filter.value(), "levels");
 }
 
 TEST_F(CompositingFixture, UrlsAreSortedByTheInterfaceOfTheirGraph)
