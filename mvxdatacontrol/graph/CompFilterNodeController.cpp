@@ -168,7 +168,7 @@ QString CompFilterNodeController::getIdentifier() const
 {
     if (m_filter)
         return QString::fromStdString(m_filter->identifier);
-    CompNode* data = getCompNode().get();
+    CompNode* data = getCompNodeData();
     auto* filter = data ? data->compImplementation.childAs<CompFilter>() : nullptr;
     return filter ? QString::fromStdString(filter->filter.value()) : QString();
 }
@@ -227,7 +227,7 @@ void CompFilterNodeController::onConnectedOutputTypeChanged(const ConnectorTypeR
 void CompFilterNodeController::applyOutputType(Ptv::Data::ModificationContext& context,
                                                const ConnectorTypeRecord& record)
 {
-    CompNode* data = getCompNode().get();
+    CompNode* data = getCompNodeData();
     auto* filter = data ? data->compImplementation.childAs<CompFilter>() : nullptr;
     if (!data || !filter)
         return;
@@ -256,7 +256,7 @@ void CompFilterNodeController::applyOutputType(Ptv::Data::ModificationContext& c
 
 std::optional<bool> CompFilterNodeController::readSwitch(const std::string& identifier) const
 {
-    CompNode* data = getCompNode().get();
+    CompNode* data = getCompNodeData();
     auto* filter = data ? data->compImplementation.childAs<CompFilter>() : nullptr;
     if (filter) {
         for (Ptv::Data::BaseObject* child : filter->parameters) {
@@ -300,7 +300,7 @@ void CompFilterNodeController::onCurveConnectionsChanged()
     bool linked = false;
     for (InputConnectorController* input : getInputConnectorControllers())
         linked = linked || !findConnectedControllers(input).isEmpty();
-    CompNode* data = getCompNode().get();
+    CompNode* data = getCompNodeData();
     auto* filter = data ? data->compImplementation.childAs<CompFilter>() : nullptr;
     if (!linked || !filter)
         return;
@@ -327,7 +327,7 @@ GraphController* CompFilterNodeController::getFxMapGraphController() const
 {
     if (getFilterKind() != Ptv::MVXData::Desc::FILTER_FXMAPS)
         return nullptr;
-    CompNode* data = getCompNode().get();
+    CompNode* data = getCompNodeData();
     auto* filter = data ? data->compImplementation.childAs<CompFilter>() : nullptr;
     if (!filter || filter->paramsGraphs.empty())
         return nullptr;

@@ -611,7 +611,7 @@ QList<FuncNodeController*> CompGraphController::getNodesUsingVariable(const std:
     };
     collect(graphParameters());
     for (NodeController* node : getNodeControllers()) {
-        CompNode* data = dynamic_cast<CompNode*>(node->getNode().get());
+        CompNode* data = dynamic_cast<CompNode*>(node->getNodeData());
         Ptv::Data::BaseObject* implementation = data ? data->compImplementation.child() : nullptr;
         if (auto* filter = dynamic_cast<Ptv::MVXData::Content::CompFilter*>(implementation))
             collect(&filter->parameters);
@@ -866,10 +866,10 @@ NodeController* CompGraphController::findNodeController(const Ptv::Data::DataPoi
     if (!data)
         return nullptr;
     NodeController* found = findNodeController(data->uid.value());
-    if (found && found->getNode().get() == data)
+    if (found && found->getNodeData() == data)
         return found;
     for (NodeController* candidate : getNodeControllers()) {
-        if (candidate->getNode().get() == data)
+        if (candidate->getNodeData() == data)
             return candidate;
     }
     return nullptr;

@@ -180,7 +180,7 @@ CompInstanceNodeController::~CompInstanceNodeController()
 
 CompInstance* CompInstanceNodeController::instance() const
 {
-    CompNode* data = getCompNode().get();
+    CompNode* data = getCompNodeData();
     return data ? data->compImplementation.childAs<CompInstance>() : nullptr;
 }
 
@@ -204,33 +204,18 @@ QString CompInstanceNodeController::getGraphPath() const
     return implementation ? QString::fromStdString(implementation->path.value()) : QString();
 }
 
-bool CompInstanceNodeController::resolutionIsCurrent() const
-{
-    if (!m_resolution.valid)
-        return false;
-    const Ptv::Data::ModificationContext* running = Ptv::Data::ModificationContext::current();
-    return m_resolution.modification == Ptv::Data::ModificationContext::lastModificationNumber() &&
-           m_resolution.context == (running ? running->id() : 0) &&
-           m_resolution.items == (running ? running->items().size() : 0);
-}
-
 Graph* CompInstanceNodeController::getInstancedGraph() const
 {
     // The path is looked up again whenever a modification may have changed
-    // what it names: a new one began, or the running one recorded an edit.
-    // Until then the answer found last holds (a node or graph destroyed
-    // meanwhile reads as gone).
-    if (resolutionIsCurrent())
-        return getCompNode().get() ? m_resolution.graph.get() : nullptr;
-    const Ptv::Data::ModificationContext* running = Ptv::Data::ModificationContext::current();
-    m_resolution.modification = Ptv::Data::ModificationContext::lastModificationNumber();
-    m_resolution.context = running ? running->id() : 0;
-    m_resolution.items = running ? running->items().size() : 0;
-    m_resolution.valid = true;
+    // what it names. Until then the answer found last holds (a node or
+    // graph destroyed meanwhile reads as gone).
+    if (m_resolution.stamp.isCurrent())
+        return getCompNodeData() ? m_resolution.graph.get() : nullptr;
+    m_resolution.stamp.take();
     m_resolution.controller.clear();
     m_resolution.controllerKnown = false;
     Graph* graph = nullptr;
-    CompNode* data = getCompNode().get();
+    CompNode* data = getCompNodeData();
     CompInstance* implementation = instance();
     if (data && data->isAttachedToRoot() && implementation && !implementation->path.value().empty()) {
         const auto found = UrlTools::getBoxesFromUrl(data->topmostAncestor(),
@@ -263,7 +248,7 @@ GraphController* CompInstanceNodeController::getReferencedGraphController() cons
 
 void CompInstanceNodeController::buildInstanceDescription()
 {
-    CompNode* data = getCompNode().get();
+    CompNode* data = getCompNodeData();
     if (!data)
         return;
     Graph* graph = getInstancedGraph();
@@ -332,7 +317,7 @@ bool CompInstanceNodeController::refreshDescription()
         parameters->rebuildParameterControllers(
             {m_description->getParametersSet("__common__"), m_description->getMainParametersSet()},
             m_description->hasMainInput());
-    if (CompNode* data = getCompNode().get()) {
+    if (CompNode* data = getCompNodeData()) {
         if (SubGraphListener* listener = SubGraphListener::getOrAttach(data))
             listener->subGraphChanged(SubGraphChangeDesc{0, Ptv::Data::DataPointerBox<Ptv::Data::BaseObject>(data)});
     }
@@ -491,7 +476,7 @@ void CompInstanceNodeController::onSubGraphInvalidated(const InvalidationContext
 
 void CompInstanceNodeController::onInvalidated(const InvalidationContext& context)
 {
-    if (CompNode* data = getCompNode().get()) {
+    if (CompNode* data = getCompNodeData()) {
         for (Ptv::Data::BaseObject* output : data->compOutputs) {
             if (GraphRenderCacheListener* cache = GraphRenderCacheListener::find(GraphRenderCacheListener::ObjectBox(output))) {
                 cache->invalidate([&context](const GraphInstanceContext& target) {
@@ -506,7 +491,7 @@ void CompInstanceNodeController::onInvalidated(const InvalidationContext& contex
             if (origin && origin->isAttachedToRoot()) {
                 graph->propagateToAllNodes(context);
             } else {
-                const InvalidationContext derived(context, InvalidationContext::ObjectBox(getNode().get()));
+                const InvalidationContext derived(context, InvalidationContext::ObjectBox(getNodeData()));
                 graph->propagateToAllNodes(derived);
             }
         }

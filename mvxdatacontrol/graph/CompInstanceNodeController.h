@@ -10,6 +10,7 @@
 #include <QSharedPointer>
 
 #include "mvxdatacontrol/graph/CompNodeController.h"
+#include "mvxdatacontrol/graph/ModificationStamp.h"
 
 namespace Ptv::MVXData::Content {
 class CompInstance;
@@ -86,10 +87,7 @@ private:
         Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Graph> graph;
         QPointer<CompGraphController> controller;
         bool controllerKnown = false;
-        std::uint64_t modification = 0;
-        std::uint64_t context = 0;
-        std::size_t items = 0;
-        bool valid = false;
+        ModificationStamp stamp;
     };
 
     void buildInstanceDescription();
@@ -104,9 +102,6 @@ private:
     void onSubGraphInvalidated(const InvalidationContext& context);
     void onPathChanged(const Ptv::Data::DataMessage& message);
     Ptv::MVXData::Content::CompInstance* instance() const;
-    /// Whether the kept answer still holds: no modification began and the
-    /// running one recorded nothing since it was found.
-    bool resolutionIsCurrent() const;
 
     std::shared_ptr<Ptv::MVXData::Desc::Filter> m_description;
     bool m_ghost = true;

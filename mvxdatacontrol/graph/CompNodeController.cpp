@@ -136,14 +136,14 @@ void CompNodeController::insertValueConnector(InputConnectorController* connecto
 
 void CompNodeController::watchOutputType()
 {
-    CompNode* data = getCompNode().get();
+    CompNode* data = getCompNodeData();
     if (data && !data->compOutputs.empty())
         static_cast<CompOutput*>(data->compOutputs.front())->compType.addListener(m_outputTypeBridge);
 }
 
 Ptv::Data::BaseObject* CompNodeController::implementationParameters() const
 {
-    CompNode* data = getCompNode().get();
+    CompNode* data = getCompNodeData();
     if (!data)
         return nullptr;
     Ptv::Data::BaseObject* implementation = data->compImplementation.child();
@@ -158,7 +158,12 @@ Ptv::Data::BaseObject* CompNodeController::implementationParameters() const
 
 CompNodeController::CompNodeBox CompNodeController::getCompNode() const
 {
-    return CompNodeBox(static_cast<CompNode*>(getNode().get()));
+    return CompNodeBox(getCompNodeData());
+}
+
+CompNode* CompNodeController::getCompNodeData() const
+{
+    return static_cast<CompNode*>(getNodeData());
 }
 
 CompGraphController* CompNodeController::getCompGraphController() const
@@ -344,7 +349,13 @@ bool CompNodeController::parameterFunctionsContain(const std::string& name) cons
 
 bool CompNodeController::parameterFunctionsContain(const std::string& name, VariableMemo& memo) const
 {
+    // Most nodes have no function-driven parameter: while nothing changed,
+    // they answer without reading their parameters again.
+    if (m_parameterFunctionsStamp.isCurrent() && !m_hasParameterFunctions)
+        return false;
     auto* list = dynamic_cast<Ptv::Data::ContainerListBase*>(implementationParameters());
+    m_parameterFunctionsStamp.take();
+    m_hasParameterFunctions = false;
     if (!list)
         return false;
     for (Ptv::Data::BaseObject* child : *list) {
@@ -352,6 +363,7 @@ bool CompNodeController::parameterFunctionsContain(const std::string& name, Vari
         auto* function = parameter ? parameter->paramValue.childAs<Ptv::MVXData::Content::FuncGraph>() : nullptr;
         if (!function)
             continue;
+        m_hasParameterFunctions = true;
         FuncGraphController* graph = FuncGraphController::fromGraphBox(FuncGraphController::FuncGraphBox(function));
         if (graph && graph->usesVariable(name, memo))
             return true;
@@ -361,7 +373,7 @@ bool CompNodeController::parameterFunctionsContain(const std::string& name, Vari
 
 bool CompNodeController::usesResourcePathVariables() const
 {
-    CompNode* data = getCompNode().get();
+    CompNode* data = getCompNodeData();
     auto* filter = data ? data->compImplementation.childAs<Ptv::MVXData::Content::CompFilter>() : nullptr;
     const char* pathParameter = filter ? Ptv::MVXData::Desc::resourcePathParameter(filter->filter.value()) : nullptr;
     if (!pathParameter || !data->isAttachedToRoot())
@@ -395,7 +407,7 @@ void CompNodeController::setOption(const QString& name, const QVariant& value)
 
 CompOutput* CompNodeController::getCompOutput(std::uint32_t uid) const
 {
-    CompNode* data = getCompNode().get();
+    CompNode* data = getCompNodeData();
     if (!data || data->compOutputs.empty())
         return nullptr;
     if (uid == 0 || data->compOutputs.size() == 1)
@@ -437,10 +449,10 @@ NodeController* CompNodeController::findController(const Ptv::Data::DataPointerB
     if (!controller)
         return nullptr;
     NodeController* found = controller->findNodeController(data->uid.value());
-    if (found && found->getNode().get() == data)
+    if (found && found->getNodeData() == data)
         return found;
     for (NodeController* candidate : controller->getNodeControllers()) {
-        if (candidate->getNode().get() == data)
+        if (candidate->getNodeData() == data)
             return candidate;
     }
     return nullptr;
@@ -449,7 +461,7 @@ NodeController* CompNodeController::findController(const Ptv::Data::DataPointerB
 void CompNodeController::onInvalidated(const InvalidationContext& context)
 {
     if (isNodeAlive()) {
-        const GraphRenderCacheListener::ObjectBox node(getNode().get());
+        const GraphRenderCacheListener::ObjectBox node(getNodeData());
         if (GraphRenderCacheListener* cache = GraphRenderCacheListener::find(node)) {
             cache->invalidate([&context](const GraphInstanceContext& target) {
                 return context.concerns(target.object, target.instancePath);

@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include "mvxdatacontrol/graph/BaseNodeController.h"
+#include "mvxdatacontrol/graph/ModificationStamp.h"
 #include "mvxdatacontrol/graph/VariableMemo.h"
 
 namespace Ptv::MVXData::Desc {
@@ -79,6 +80,9 @@ public:
     bool usesResourcePathVariables() const;
 
     CompNodeBox getCompNode() const;
+    /// The node itself (null once it is gone), without a new tracked
+    /// pointer.
+    Ptv::MVXData::Content::CompNode* getCompNodeData() const;
     /// The type flags to which an image input tied to the node's type is
     /// held by the node's linked primary input; 0 when none applies.
     int getPrimaryInputType(const std::string& identifier) const;
@@ -126,6 +130,10 @@ private:
     void insertValueConnector(InputConnectorController* connector, int position);
 
     std::unique_ptr<OptionsController> m_options;
+    /// Whether a parameter of the node is driven by a function, as last
+    /// read (while the stamp is current).
+    mutable bool m_hasParameterFunctions = false;
+    mutable ModificationStamp m_parameterFunctionsStamp;
     std::unique_ptr<InputValueListController> m_inputValues;
     std::unique_ptr<ParametersController> m_parameters;
     int m_valueBlock = 0;

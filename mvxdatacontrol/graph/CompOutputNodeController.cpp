@@ -30,7 +30,7 @@ CompOutputNodeController::~CompOutputNodeController() = default;
 
 std::uint32_t CompOutputNodeController::getOutputUid() const
 {
-    CompNode* data = getCompNode().get();
+    CompNode* data = getCompNodeData();
     auto* bridge = data ? data->compImplementation.childAs<CompOutputBridge>() : nullptr;
     return bridge ? bridge->output.value() : 0;
 }

@@ -250,7 +250,7 @@ void GraphController::applyLinkDisplayType(Ptv::Data::ModificationContext& conte
     BaseNodeController* target = link->getTargetNodeController();
     std::uint32_t wanted = 0;
     if (source && target && source->isPassthrough() && target->isPassthrough()) {
-        auto* sourceNode = source->getNode().get();
+        auto* sourceNode = source->getNodeData();
         if (sourceNode && !sourceNode->userId.value().empty())
             wanted = 1;
     }
