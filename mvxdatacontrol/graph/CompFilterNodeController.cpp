@@ -6,6 +6,8 @@
 #include "data/ModificationContext.h"
 #include "mvxdata/content/CompNode.h"
 #include "mvxdata/content/ConstantValues.h"
+#include "mvxdata/content/FuncGraph.h"
+#include "mvxdata/content/FxMapData.h"
 #include "mvxdata/content/FxMapGraph.h"
 #include "mvxdata/content/Parameter.h"
 #include "mvxdata/desc/DescFlags.h"
@@ -16,6 +18,7 @@
 #include "mvxdata/desc/ParametersSet.h"
 #include "mvxdatacontrol/data/DataController.h"
 #include "mvxdatacontrol/graph/Connections.h"
+#include "mvxdatacontrol/graph/FuncGraphController.h"
 #include "mvxdatacontrol/graph/GraphController.h"
 #include "mvxdatacontrol/graph/GraphControllerListener.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
@@ -321,6 +324,38 @@ void CompFilterNodeController::onCurveConnectionsChanged()
             QString());
         return;
     }
+}
+
+std::vector<Ptv::MVXData::Content::FuncGraph*> CompFilterNodeController::getFxMapParameterFunctions() const
+{
+    std::vector<Ptv::MVXData::Content::FuncGraph*> functions;
+    if (getFilterKind() != Ptv::MVXData::Desc::FILTER_FXMAPS)
+        return functions;
+    CompNode* data = getCompNodeData();
+    auto* filter = data ? data->compImplementation.childAs<CompFilter>() : nullptr;
+    if (!filter || filter->paramsGraphs.empty())
+        return functions;
+    auto* fxMap = static_cast<Ptv::MVXData::Content::FxMapGraph*>(filter->paramsGraphs.front());
+    for (Ptv::Data::BaseObject* child : fxMap->paramsGraphDatas) {
+        for (Ptv::Data::BaseObject* item : static_cast<Ptv::MVXData::Content::FxMapData*>(child)->parameters) {
+            auto* parameter = static_cast<Ptv::MVXData::Content::Parameter*>(item);
+            if (auto* function = parameter->paramValue.childAs<Ptv::MVXData::Content::FuncGraph>())
+                functions.push_back(function);
+        }
+    }
+    return functions;
+}
+
+bool CompFilterNodeController::parameterFunctionsContain(const std::string& name, VariableMemo& memo) const
+{
+    if (CompNodeController::parameterFunctionsContain(name, memo))
+        return true;
+    for (Ptv::MVXData::Content::FuncGraph* function : getFxMapParameterFunctions()) {
+        FuncGraphController* graph = FuncGraphController::fromGraphBox(FuncGraphController::FuncGraphBox(function));
+        if (graph && graph->usesVariable(name, memo))
+            return true;
+    }
+    return false;
 }
 
 GraphController* CompFilterNodeController::getFxMapGraphController() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include <boost/signals2/connection.hpp>
 
@@ -8,7 +9,8 @@
 
 namespace Ptv::MVXData::Content {
 class CompFilter;
-}
+class FuncGraph;
+} // namespace Ptv::MVXData::Content
 
 namespace Ptv::MVXDataControl {
 
@@ -39,6 +41,13 @@ public:
     bool isMixedTypeInput(const std::string& identifier) const override;
     std::shared_ptr<Ptv::MVXData::Desc::Filter> getFilterDesc() const override { return m_filter; }
     const Ptv::MVXData::Desc::Parameter* getParameterDesc(const std::string& identifier) const override;
+
+    /// The node's own parameter functions, and for an FX-map filter those of
+    /// the parameters of its FX-map graph's nodes.
+    bool parameterFunctionsContain(const std::string& name, VariableMemo& memo) const override;
+    using CompNodeController::parameterFunctionsContain;
+    /// The function graphs driving parameters of the FX-map graph's nodes.
+    std::vector<Ptv::MVXData::Content::FuncGraph*> getFxMapParameterFunctions() const;
 
     /// The filter's kind, -1 without a description.
     int getFilterKind() const;

@@ -613,8 +613,16 @@ QList<FuncNodeController*> CompGraphController::getNodesUsingVariable(const std:
     for (NodeController* node : getNodeControllers()) {
         CompNode* data = dynamic_cast<CompNode*>(node->getNodeData());
         Ptv::Data::BaseObject* implementation = data ? data->compImplementation.child() : nullptr;
-        if (auto* filter = dynamic_cast<Ptv::MVXData::Content::CompFilter*>(implementation))
+        if (auto* filter = dynamic_cast<Ptv::MVXData::Content::CompFilter*>(implementation)) {
             collect(&filter->parameters);
+            if (auto* filterController = dynamic_cast<CompFilterNodeController*>(node)) {
+                for (Ptv::MVXData::Content::FuncGraph* function : filterController->getFxMapParameterFunctions()) {
+                    if (FuncGraphController* graph =
+                            FuncGraphController::fromGraphBox(FuncGraphController::FuncGraphBox(function)))
+                        readers.append(graph->getNodesUsingVariable(name));
+                }
+            }
+        }
         else if (auto* instance = dynamic_cast<Ptv::MVXData::Content::CompInstance*>(implementation))
             collect(&instance->parameters);
         else if (auto* input = dynamic_cast<Ptv::MVXData::Content::CompInputBridge*>(implementation))

@@ -7,6 +7,10 @@
 #include "CompositingNodesFixture.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/Attributes.h"
+#include "mvxdata/content/ConstantValues.h"
+#include "mvxdata/content/FuncGraph.h"
+#include "mvxdata/content/FxMapData.h"
+#include "mvxdata/content/FxMapGraph.h"
 #include "mvxdata/content/ParamInput.h"
 #include "mvxdata/content/Package.h"
 #include "mvxdata/content/RootOutput.h"
@@ -329,4 +333,40 @@ TEST_F(CompositingFixture, UrlsAreSortedByTheInterfaceOfTheirGraph)
     ASSERT_NE(secondUrl, firstUrl);
     EXPECT_EQ(sortUrlsByInterfaceOrder({secondUrl, filterUrl, inputUrl, firstUrl}),
               (QStringList{filterUrl, inputUrl, firstUrl, secondUrl}));
+}
+
+TEST_F(CompositingFixture, FunctionsOfFxMapParametersAreVariableReaders)
+{
+    CompGraphController* c = controller();
+    CompFilterNodeController* fxMap = c->addFilterNode(Ptv::MVXData::Desc::FILTER_FXMAPS);
+    ASSERT_NE(fxMap, nullptr);
+    EXPECT_FALSE(CompGraphController::nodeUsesVariable("$uvtile", fxMap));
+    auto* filter = fxMap->getCompNodeData()->compImplementation.childAs<Ptv::MVXData::Content::CompFilter>();
+    auto* paramsGraph = static_cast<Ptv::MVXData::Content::FxMapGraph*>(filter->paramsGraphs.front());
+    ASSERT_TRUE(graphEdit([&](Ptv::Data::ModificationContext& context) {
+        auto* datum = new Ptv::MVXData::Content::FxMapData;
+        auto* parameter = new Ptv::MVXData::Content::Parameter;
+        parameter->name.setValueNoHistory("pattern");
+        auto* function = new Ptv::MVXData::Content::FuncGraph;
+        auto* reader = new Ptv::MVXData::Content::FuncNode;
+        reader->uid.setValueNoHistory(3);
+        reader->function.setValueNoHistory("get_float1");
+        auto* name = new Ptv::MVXData::Content::FuncData;
+        name->name.setValueNoHistory("get_float1");
+        auto* text = new Ptv::MVXData::Content::ConstantValueString;
+        text->setValueNoHistory("$uvtile");
+        name->constantValue.setNoHistory(text);
+        reader->funcDatas.pushBackNoHistory(name);
+        function->paramNodes.pushBackNoHistory(reader);
+        function->rootNode.setValueNoHistory(3);
+        parameter->paramValue.setNoHistory(function);
+        datum->parameters.pushBackNoHistory(parameter);
+        paramsGraph->paramsGraphDatas.pushBack(context, datum);
+    }));
+    EXPECT_TRUE(CompGraphController::nodeUsesVariable("$uvtile", fxMap));
+    ASSERT_EQ(c->getNodesUsingVariable("$uvtile").size(), 1);
+    InvalidationCounter counter(*c);
+    c->setUVTile(Ptv::Core::UVTileCoordinate(2, 2));
+    EXPECT_EQ(counter.count(fxMap->getNodeUid()), 1);
+    EXPECT_EQ(counter.count(9), 0);
 }
