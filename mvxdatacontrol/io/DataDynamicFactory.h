@@ -19,8 +19,8 @@ namespace Ptv::MVXDataControl {
 /// Notifier functor that gives every accepted object (`P::appliesTo`) a
 /// behaviour of its own: a new P, initialised, attached to the object
 /// (`P::attach(object, context)`), owned by the factory and deleted when the
-/// object is about to be deleted (the factory's bridge hears kind 4) or when
-/// the factory dies.
+/// object is about to be deleted (the factory's bridge hears kind 4; every
+/// behaviour the object was given goes) or when the factory dies.
 template <typename P>
 class DataDynamicFactory : public DataNotifier::Functor
 {
@@ -93,17 +93,22 @@ private:
         const Ptv::Data::BaseObject* object = message.object.get();
         if (!object)
             return;
-        const std::optional<EntryIterator> found = findEntry(object);
-        if (!found)
+        const auto slot = m_index.find(object);
+        if (slot == m_index.end())
             return;
-        const EntryIterator entry = *found;
-        std::vector<EntryIterator>& indexed = m_index[object];
-        indexed.erase(indexed.begin());
-        if (indexed.empty())
-            m_index.erase(object);
-        P* behaviour = entry->second;
-        m_entries.erase(entry);
-        delete behaviour;
+        // Every behaviour of the object goes with it: one given twice (by a
+        // second walk of the tree) must not outlive it.
+        const std::vector<EntryIterator> entries = std::move(slot->second);
+        m_index.erase(slot);
+        std::vector<P*> doomed;
+        for (const EntryIterator& entry : entries) {
+            if (entry->first.get() != object)
+                continue;
+            doomed.push_back(entry->second);
+            m_entries.erase(entry);
+        }
+        for (P* behaviour : doomed)
+            delete behaviour;
     }
 
     Ptv::Data::ListenerBridge<3, Ptv::Data::MessageKind::AboutToBeDeleted> m_bridge;
