@@ -29,7 +29,9 @@ QSharedPointer<Msg> makeUnresolvedAliasesMessage(const QStringList& paths, int t
 {
     QStringList schemes;
     for (const QString& path : paths) {
-        const QString scheme = Ptv::Core::UrlUtils::getScheme(Ptv::Core::UrlUtils::normalizeDriveLetter(path));
+        // A drive path ("c:/w") has no "://", so it names no scheme; an alias
+        // keeps its name as written (a one-letter alias is not a drive).
+        const QString scheme = Ptv::Core::UrlUtils::getScheme(path);
         if (!scheme.isEmpty() && !schemes.contains(scheme))
             schemes.append(scheme);
     }

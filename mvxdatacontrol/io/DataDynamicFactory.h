@@ -19,8 +19,9 @@ namespace Ptv::MVXDataControl {
 /// Notifier functor that gives every accepted object (`P::appliesTo`) a
 /// behaviour of its own: a new P, initialised, attached to the object
 /// (`P::attach(object, context)`), owned by the factory and deleted when the
-/// object is about to be deleted (the factory's bridge hears kind 4; every
-/// behaviour the object was given goes) or when the factory dies.
+/// object is about to be deleted (the factory's bridge hears kind 4) or when
+/// the factory dies. An object has one behaviour at a time, however often it
+/// is handed over.
 template <typename P>
 class DataDynamicFactory : public DataNotifier::Functor
 {
@@ -49,6 +50,11 @@ public:
     void operator()(Ptv::Data::BaseObject* object, Ptv::Data::ModificationContext* context) override
     {
         if (!P::appliesTo(object))
+            return;
+        // An object handed over again while it has its behaviour (a second
+        // walk of the tree) keeps that one: a second would do the same work
+        // twice and outlive the first.
+        if (findEntry(object))
             return;
         P* behaviour = new P();
         if (m_initializer)
@@ -96,8 +102,7 @@ private:
         const auto slot = m_index.find(object);
         if (slot == m_index.end())
             return;
-        // Every behaviour of the object goes with it: one given twice (by a
-        // second walk of the tree) must not outlive it.
+        // Every behaviour of the object goes with it.
         const std::vector<EntryIterator> entries = std::move(slot->second);
         m_index.erase(slot);
         std::vector<P*> doomed;

@@ -82,6 +82,11 @@ QStringList Services::errorLog(int level) const
     return base.log->texts(level, QStringLiteral("ErrorMgr"));
 }
 
+QSharedPointer<Ptv::Core::Msg> message(const QString& text, int type)
+{
+    return QSharedPointer<Ptv::Core::Msg>::create(text, type);
+}
+
 QSharedPointer<Ptv::Core::Msg> providerMessage(const Ptv::Data::BaseObject* object, const std::string& key)
 {
     const ErrorMessageListener* listener = ErrorMessageListener::find(object);

@@ -80,6 +80,8 @@ public:
     QSharedPointer<Ptv::MVXDataControl::Errors::ErrorMgr> manager;
 };
 
+/// A new message without children.
+QSharedPointer<Ptv::Core::Msg> message(const QString& text, int type);
 /// The message a provider key holds on the object (null when none).
 QSharedPointer<Ptv::Core::Msg> providerMessage(const Ptv::Data::BaseObject* object, const std::string& key);
 /// The non-empty texts of a message tree, depth first ("" for null).
