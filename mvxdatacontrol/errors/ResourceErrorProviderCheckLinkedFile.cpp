@@ -174,7 +174,9 @@ public:
     Ptv::Data::DataPointerBox<Resource> m_resource;
     std::unique_ptr<ResourceFileWatch> m_watch;
     int m_timerId = 0;
-    Ptv::Data::ListenerBridge<7, 3> m_pathListener;
+    // Kinds 1 and 2 (a value, or something below, changed), 8 and 16 (the
+    // source replaced).
+    Ptv::Data::ListenerBridge<7, 27> m_pathListener;
     Ptv::Data::DataPointerBox<Ptv::Data::BaseObject> m_lastTarget;
 };
 

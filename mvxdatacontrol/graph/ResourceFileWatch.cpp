@@ -47,6 +47,7 @@ public:
     }
 
     int folderCount() const { return int(folders.size()); }
+    QStringList platformFolders() const { return directories.directories(); }
     int watchCount = 0;
 
     /// Whether a file name matches a tile file name pattern ("$(udim)" read
@@ -276,6 +277,12 @@ int ResourceFileWatch::watchedFolderCount()
 {
     const ResourceFolderWatchRegistry* registry = ResourceFolderWatchRegistry::instance(false);
     return registry ? registry->folderCount() : 0;
+}
+
+QStringList ResourceFileWatch::platformWatchedFolders()
+{
+    const ResourceFolderWatchRegistry* registry = ResourceFolderWatchRegistry::instance(false);
+    return registry ? registry->platformFolders() : QStringList();
 }
 
 int ResourceFileWatch::watchCount()

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 namespace Ptv::MVXDataControl {
 
@@ -40,6 +41,8 @@ public:
     /// Folders watched on the platform now, and files watched through them.
     static int watchedFolderCount();
     static int watchCount();
+    /// The folders the platform watches now (a root folder is never one).
+    static QStringList platformWatchedFolders();
 
 Q_SIGNALS:
     /// The file exists and its size or modification time changed (also when
