@@ -6,6 +6,7 @@
 #include "app/PackageLoading.h"
 #include "app/ProcessedPackage.h"
 #include "app/Services.h"
+#include "mvxdatacontrol/io/ExportFolder.h"
 #include "mvxdatacontrol/package/PackageFilePath.h"
 #include "mvxdatacontrol/package/PackagesListManager.h"
 
@@ -41,6 +42,10 @@ int AbstractKestruneCommand_Impl::run(const Options& options)
 
         int result = 0;
         QSet<QString> processed;
+        m_claimedOutputs.clear();
+        m_runInputs.clear();
+        for (const QString& inputPath : inputs)
+            m_runInputs.insert(Ptv::MVXDataControl::ExportFolder::resolvedPath(inputPath), inputPath);
         for (const QString& inputPath : inputs) {
             // An input named twice (through any path text) is processed once:
             // its output would otherwise be written a second time.
@@ -52,6 +57,7 @@ int AbstractKestruneCommand_Impl::run(const Options& options)
             processed.insert(key);
 
             resetInput();
+            m_currentInput = inputPath;
             try {
                 const PackageBox package = findInputPackage(inputPath);
                 const QString output = outputPath(inputPath);
@@ -65,6 +71,7 @@ int AbstractKestruneCommand_Impl::run(const Options& options)
             }
         }
 
+        m_currentInput.clear();
         finish();
         return result;
     } catch (const KestruneProcessingError& error) {
@@ -161,8 +168,25 @@ QString AbstractKestruneCommand_Impl::outputPath(const QString& inputPath)
     return QDir(folder).absoluteFilePath(name);
 }
 
+void AbstractKestruneCommand_Impl::claimOutput(const QString& output)
+{
+    const QString key = Ptv::MVXDataControl::ExportFolder::resolvedPath(output);
+    const auto claimed = m_claimedOutputs.constFind(key);
+    if (claimed != m_claimedOutputs.cend())
+        throw KestruneSingleProcessingError(
+            QStringLiteral("Output \"%1\" was written for input %2 earlier in this run; it is left as it is")
+                .arg(output, claimed.value()));
+    const auto input = m_runInputs.constFind(key);
+    if (input != m_runInputs.cend()
+        && key != Ptv::MVXDataControl::ExportFolder::resolvedPath(m_currentInput))
+        throw KestruneSingleProcessingError(
+            QStringLiteral("Output \"%1\" is input %2 of this run; it is left as it is").arg(output, input.value()));
+    m_claimedOutputs.insert(key, m_currentInput);
+}
+
 void AbstractKestruneCommand_Impl::savePackage(const ProcessedPackage& package, const QString& outputPath)
 {
+    claimOutput(outputPath);
     if (!package.save(outputPath, m_aliases))
         throw KestruneSingleProcessingError(QStringLiteral("Could not save output to \"%1\"").arg(outputPath));
     logKestruneInfo(QStringLiteral("Package Saved: %1").arg(outputPath));

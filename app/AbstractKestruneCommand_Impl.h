@@ -65,6 +65,11 @@ public:
     const Options& parsedOptions() const { return m_options; }
 
 protected:
+    /// Claims an output (a file or folder) for the input being processed:
+    /// throws `KestruneSingleProcessingError` when an earlier input of this
+    /// run wrote it already, or when it is another input of this run, so
+    /// that no input's result or file is lost to a later input's.
+    void claimOutput(const QString& output);
     /// The value of an option, invalid when it is not set.
     QVariant option(const QString& name) const { return m_options.value(name); }
     bool hasOption(const QString& name) const { return m_options.contains(name); }
@@ -75,6 +80,12 @@ private:
     Ptv::Core::UrlAliases m_aliases;
     Options m_options;
     QString m_defaultOutputName;
+    // Outputs of this run (resolved path to the input they came from), the
+    // inputs of this run (resolved path to the input as given), and the
+    // input being processed.
+    QHash<QString, QString> m_claimedOutputs;
+    QHash<QString, QString> m_runInputs;
+    QString m_currentInput;
 };
 
 } // namespace ProgramCommand

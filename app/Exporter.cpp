@@ -6,6 +6,7 @@
 #include "core/ComponentsTable.h"
 #include "core/ProgressHandler.h"
 #include "core/ProgressTask.h"
+#include "mvxdatacontrol/io/PackageExportJob.h"
 #include "mvxdatacontrol/io/PackageExporter.h"
 #include "mvxdatacontrol/package/PackagesListManager.h"
 #include "program/TypedCommandLineOption.h"
@@ -45,14 +46,22 @@ public:
         logInfo(QStringLiteral("Output path: %1").arg(destination));
         logInfo(QStringLiteral("Build Archive: %1").arg(buildArchive ? QStringLiteral("yes") : QStringLiteral("no")));
 
+        const auto packagesList = Ptv::Core::ComponentsTable::getComponent<Ptv::MVXDataControl::PackagesListManager>();
+        // Two inputs of one base name would share one export folder: the
+        // later one fails and the earlier export stays. (An archive's name
+        // carries the time, and an archive is never copied over another.)
+        if (!buildArchive && packagesList && package) {
+            const QString packagePath = packagesList->getPackageFilePath(package);
+            if (!packagePath.isEmpty())
+                claimOutput(Ptv::MVXDataControl::PackageExportJob::exportFolderOf(packagePath, destination));
+        }
+
         const auto handler = Ptv::Core::ComponentsTable::getComponent<Ptv::Core::ProgressHandler>();
         std::unique_ptr<Ptv::Core::ProgressTask> task;
         if (handler) {
             task = std::make_unique<Ptv::Core::ProgressTask>(0, 100);
             handler->addTask(task.get());
         }
-        const auto packagesList = Ptv::Core::ComponentsTable::getComponent<Ptv::MVXDataControl::PackagesListManager>();
-
         int code = 0;
         PackageExporter::Result result;
         {

@@ -7,6 +7,7 @@
 #include "core/XmlValueConverterURLPrefixReplacement.h"
 #include "mvxdata/content/Package.h"
 #include "mvxdatacontrol/io/PackageReader.h"
+#include "mvxdatacontrol/package/CanonicalPathCache.h"
 #include "mvxdatacontrol/package/PackagesListManager.h"
 
 #include <QDir>
@@ -62,7 +63,7 @@ int loadPackage(PackageToLoad& item, PackagesListManager& packagesList, const Lo
     if (item.package)
         return 0;
 
-    const QString canonical = QFileInfo(item.path).canonicalFilePath();
+    const QString canonical = Ptv::MVXDataControl::CanonicalPathCache::canonicalFilePath(item.path);
     if (!canonical.isEmpty())
         item.path = canonical;
 
@@ -99,13 +100,22 @@ int loadPackage(PackageToLoad& item, PackagesListManager& packagesList, const Lo
 int loadPackagesWithDependencies(PackagesListManager& packagesList, const QStringList& inputs,
                                  const Ptv::Core::UrlAliases& aliases, bool withDependencies)
 {
+    // Only reading happens here: the files compared stay as they are, and
+    // each path text is resolved once.
+    const Ptv::MVXDataControl::CanonicalPathCache canonicalPaths;
     LoadedPackages loaded;
     QQueue<PackageToLoad> queue;
+    // A package reached through many records (one per package that depends
+    // on it) has its dependencies collected once: what they are does not
+    // depend on who refers to it, and collecting them per record would make
+    // densely linked packages cost the cube of their number.
+    QSet<const Ptv::MVXData::Content::Package*> collected;
 
     const auto collect = [&](const PackageToLoad& item) {
         if (!loaded.append(item))
             return false;
-        if (withDependencies) {
+        if (withDependencies && !collected.contains(item.package.get())) {
+            collected.insert(item.package.get());
             for (const PackageToLoad& dependency : packagesList.repairDependencies(item))
                 queue.enqueue(dependency);
         }

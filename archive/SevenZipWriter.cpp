@@ -80,9 +80,10 @@ void appendUInt64(std::string& out, std::uint64_t value)
 }
 
 // Coder description of one folder: LZMA with its properties, or the copy
-// coder. The copy coder's identifier 00 is written out with its size 1:
-// some readers (libarchive) cannot read a coder of identifier size 0 in an
-// encoded header.
+// coder. The copy coder's identifier 00 is written out with its size 1
+// (bytes 01 00) rather than as an empty identifier: some readers
+// (libarchive) cannot read a coder of identifier size 0 in an encoded
+// header, and 7-Zip reads both. Kept so on purpose.
 void appendCoder(std::string& out, bool compressed, const unsigned char* properties)
 {
     if (compressed) {
@@ -147,6 +148,46 @@ std::uint64_t compressionLimit(std::uint32_t threshold, std::uint64_t size)
     return (size / 100) * threshold + (size % 100) * threshold / 100;
 }
 
+// Counts what the encoder writes and keeps none of it.
+class CountingSink : public LzmaBlob::Sink
+{
+public:
+    std::size_t write(const void*, std::size_t size) override
+    {
+        m_count += size;
+        return size;
+    }
+    std::uint64_t count() const { return m_count; }
+
+private:
+    std::uint64_t m_count = 0;
+};
+
+// Whether evenly spread samples of a large entry gain next to nothing from
+// LZMA (already compressed images, archives, noise): such an entry would be
+// encoded whole only to be stored after all, which takes most of the
+// encoding time of a typical export. An entry whose samples do compress,
+// or that is too small to sample, is encoded as usual.
+bool looksIncompressible(const SevenZipWriter::Entry& entry)
+{
+    constexpr std::uint64_t kSample = 64 * 1024;
+    constexpr int kSamples = 6;
+    if (entry.size < 8 * kSample) {
+        return false;
+    }
+    const auto* bytes = static_cast<const unsigned char*>(entry.data);
+    CountingSink sink;
+    unsigned char properties[LzmaBlob::PropertiesSize] = {};
+    for (int i = 0; i < kSamples; ++i) {
+        const std::uint64_t offset = (entry.size - kSample) / (kSamples - 1) * static_cast<std::uint64_t>(i);
+        if (!LzmaBlob::compressBuffer(LzmaBlob::Kind::Raw, sink, properties, bytes + offset, kSample, lzmaOptions())) {
+            return false;
+        }
+    }
+    // Less than 3 percent saved on every sample together.
+    return sink.count() * 100 > kSample * kSamples * 97;
+}
+
 // Compresses one entry and decides whether it keeps the LZMA form. A failed
 // encoding leaves the entry stored.
 void compressRecord(Record& record, std::uint32_t threshold)
@@ -154,6 +195,10 @@ void compressRecord(Record& record, std::uint32_t threshold)
     const SevenZipWriter::Entry& entry = *record.entry;
     record.packedSize = entry.size;
     record.compressed = false;
+    // A threshold of 97 percent or more asks for every gain, however small.
+    if (threshold < 97 && looksIncompressible(entry)) {
+        return;
+    }
     const std::uint64_t limit = compressionLimit(threshold, entry.size);
     try {
         std::string scratch;
@@ -275,7 +320,8 @@ bool SevenZipWriter::buildArchive(const Options& options, std::string& output,
     // Step 2: the plain header. An empty entry has no stream of its own: it
     // is marked in the empty-stream and empty-file vectors, the standard 7z
     // form of an empty file (a zero-sized pack stream between others is
-    // misread by some readers, libarchive among them).
+    // misread by some readers, libarchive among them). Kept so on purpose,
+    // like the signature-only form of an archive without entries above.
     std::vector<const Record*> streams;
     streams.reserve(count);
     for (const Record& record : records) {
@@ -468,13 +514,17 @@ bool SevenZipWriter::writeDevice(int compressionThreshold, QIODevice& device, co
 bool SevenZipWriter::writeFile(int compressionThreshold, const QString& path, const SourceFiles& files)
 {
     QSaveFile file(path);
-    // Where no temporary file can be made beside the target (a folder that
-    // is not writable, for instance) the file is written in place.
-    file.setDirectWriteFallback(true);
+    // The archive always goes to a temporary file beside the target first:
+    // written in place, a failed write would leave a truncated archive
+    // where an earlier one was.
     if (!file.open(QIODevice::WriteOnly)) {
         return false;
     }
-    if (!writeDevice(compressionThreshold, file, files)) {
+    // QSaveFile::commit() drops a failure of its own final flush (the last
+    // block of a full disk or of a file-size limit) and commits the
+    // truncated file: flush and check before committing.
+    if (!writeDevice(compressionThreshold, file, files) || !file.flush()
+        || file.error() != QFileDevice::NoError) {
         file.cancelWriting();
         return false;
     }

@@ -29,7 +29,9 @@ public:
     struct Options
     {
         /// 0: nothing is compressed. Otherwise an entry keeps its LZMA form
-        /// when that is at most this percentage of its size.
+        /// when that is at most this percentage of its size. Below 97, a
+        /// large entry whose evenly spread samples do not compress (an
+        /// encoded image, say) is stored without being encoded whole.
         std::uint32_t compressionThreshold = 0;
         /// Give every entry the moment of writing as its modification time.
         bool writeModificationTimes = false;

@@ -18,7 +18,7 @@ function(kestrune_common_options target)
     # A test fixture in an anonymous namespace of a batched file is reported
     # as used from another file; it is not.
     target_compile_options(${target} PRIVATE
-      $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+      $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CXX_COMPILER_ID:GNU>>:-Wno-subobject-linkage>)
   endif()
   target_compile_features(${target} PUBLIC cxx_std_20)
   target_compile_definitions(${target} PUBLIC QT_NO_KEYWORDS)
@@ -91,23 +91,32 @@ function(kestrune_library name)
   kestrune_common_options(${name})
 endfunction()
 
-# kestrune_tests(<name> [DIR <subfolder>] DEPENDS <targets...>)
+# kestrune_tests(<name> [DIR <subfolder>] [GUI] [EXCLUDE <regex>...]
+#                DEPENDS <targets...>)
 # One test executable from every .cpp below the calling folder (or below the
-# given subfolder of it), with the shared test main (QCoreApplication,
-# private standard paths).
+# given subfolder of it, leaving out the paths matching EXCLUDE), with the
+# shared test main (QCoreApplication, private standard paths). GUI tests
+# (pixmaps, painting) get a QGuiApplication on the offscreen platform.
 function(kestrune_tests name)
-  cmake_parse_arguments(ARG "" "DIR" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "DIR" "DEPENDS;EXCLUDE" ${ARGN})
   set(dir "${CMAKE_CURRENT_SOURCE_DIR}")
   if(ARG_DIR)
     set(dir "${dir}/${ARG_DIR}")
   endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
+  foreach(pattern IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${pattern}")
+  endforeach()
   if(NOT sources)
     return() # no tests in this folder yet
   endif()
+  set(support testsupport)
+  if(ARG_GUI)
+    set(support testsupport_gui)
+  endif()
   add_executable(${name} ${sources})
   kestrune_autogen_follows_sources(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} testsupport GTest::gtest GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} ${support} GTest::gtest GTest::gmock)
   kestrune_common_options(${name})
   add_test(NAME ${name} COMMAND ${name})
   target_compile_definitions(${name} PRIVATE

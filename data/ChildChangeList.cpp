@@ -18,6 +18,11 @@ bool occupiesOld(std::int32_t type)
         || type == ChildChangeList::MovedAway;
 }
 
+// Neighbouring runs of one plain kind (kept, inserted, removed, modified)
+// merge into one run: the list describes the change, not the order of the
+// edits that made it, and stays short however many edits a modification
+// holds. Moves keep runs of their own, since each is paired with its
+// partner. Kept so on purpose.
 bool mergeable(std::int32_t type)
 {
     return type <= ChildChangeList::Modified;

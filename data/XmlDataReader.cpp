@@ -343,12 +343,18 @@ XmlDataReader::XmlDataReader(const QString& document, const Factories& factories
     : QXmlStreamReader(document)
     , d(new Data(this, factories))
 {
+    // The form has no namespaces; resolving them costs time on every
+    // element.
+    setNamespaceProcessing(false);
 }
 
 XmlDataReader::XmlDataReader(QIODevice* device, const Factories& factories)
     : QXmlStreamReader(device)
     , d(new Data(this, factories))
 {
+    // The form has no namespaces; resolving them costs time on every
+    // element.
+    setNamespaceProcessing(false);
 }
 
 XmlDataReader::~XmlDataReader()

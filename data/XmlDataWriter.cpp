@@ -17,6 +17,9 @@ const QString& valueAttributeName()
     return name;
 }
 
+// Characters of body text gathered before they go to the device.
+constexpr qsizetype kXmlBodyBlock = 1 << 19;
+
 } // namespace
 
 XmlDataWriter::XmlDataWriter() = default;
@@ -54,11 +57,31 @@ bool XmlDataWriter::writeDocument(const BaseObject* root)
         return false;
     }
     bool written = false;
+    QString bodyText;
+    QXmlStreamWriter body(&bodyText);
     try {
         writeStartDocument();
-        written = write(root);
+        if (device() && !autoFormatting()) {
+            // Element by element the stream writer would encode and hand to
+            // the device a few bytes at a time; the body is written as text
+            // instead and reaches the device in large UTF-8 blocks. The
+            // bytes are the same.
+            bodyText.reserve(kXmlBodyBlock + kXmlBodyBlock / 8);
+            m_body = &body;
+            m_bodyText = &bodyText;
+            written = write(root);
+            // An empty element stays open until the next write: close it.
+            body.writeCharacters(QString());
+            written = written && passBodyOn();
+            m_body = nullptr;
+            m_bodyText = nullptr;
+        } else {
+            written = write(root);
+        }
         writeEndDocument();
     } catch (const std::exception& error) {
+        m_body = nullptr;
+        m_bodyText = nullptr;
         m_errorString = QCoreApplication::translate("QObject", "Writing Xml Error: %1").arg(QString::fromUtf8(error.what()));
         return false;
     }
@@ -70,8 +93,23 @@ bool XmlDataWriter::writeDocument(const BaseObject* root)
     return true;
 }
 
+bool XmlDataWriter::passBodyOn()
+{
+    if (!m_bodyText || m_bodyText->isEmpty())
+        return true;
+    const QByteArray bytes = m_bodyText->toUtf8();
+    // Keeps the text's room for the next block.
+    m_bodyText->resize(0);
+    if (device()->write(bytes) != bytes.size()) {
+        m_errorString = QCoreApplication::translate("QObject", "Writing Xml Error: the output could not be written");
+        return false;
+    }
+    return true;
+}
+
 bool XmlDataWriter::write(const BaseObject* object)
 {
+    QXmlStreamWriter& stream = out();
     const XmlName& record = object->xmlName();
     if (object->isAttribute()) {
         const std::string value = static_cast<const AttributeBase*>(object)->toString();
@@ -80,24 +118,33 @@ bool XmlDataWriter::write(const BaseObject* object)
             if ((mask & record.converterMask) == mask)
                 text = converter(text);
         }
-        writeEmptyElement(record.name);
-        writeAttribute(valueAttributeName(), text);
-        return !hasError();
+        stream.writeEmptyElement(record.name);
+        stream.writeAttribute(valueAttributeName(), text);
+        if (m_bodyText && m_bodyText->size() >= kXmlBodyBlock && !passBodyOn())
+            return false;
+        return !stream.hasError();
     }
 
-    writeStartElement(record.name);
-    const bool structure = object->isStruct();
-    bool written = true;
-    object->forEachChild([&](BaseObject* child) {
-        if (structure && child->xmlName().optional && !child->isDefined())
+    stream.writeStartElement(record.name);
+    // The closure holds one pointer: it fits in the function object without
+    // a heap allocation for every element written.
+    struct
+    {
+        XmlDataWriter* writer;
+        bool structure;
+        bool written;
+    } state{this, object->isStruct(), true};
+    object->forEachChild([&state](BaseObject* child) {
+        if (state.structure && child->xmlName().optional && !child->isDefined())
             return false;
-        if (!write(child))
-            written = false;
+        if (!state.writer->write(child))
+            state.written = false;
         // A failed device stays failed: stop writing the rest.
-        return !written;
+        return !state.written;
     });
-    writeEndElement();
-    return written && !hasError();
+    const bool written = state.written;
+    stream.writeEndElement();
+    return written && !stream.hasError();
 }
 
 } // namespace Ptv::Data

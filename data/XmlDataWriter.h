@@ -49,8 +49,17 @@ protected:
     bool write(const BaseObject* object);
 
 private:
+    /// Where the elements go: this writer, or while a document is written
+    /// to a device the text writer of its body (see `writeDocument`).
+    QXmlStreamWriter& out() { return m_body ? *m_body : *this; }
+    /// Hands the body text written so far to the device as UTF-8; false
+    /// when the device does not take all of it.
+    bool passBodyOn();
+
     std::vector<std::pair<int, Converter>> m_converters;
     QString m_errorString;
+    QXmlStreamWriter* m_body = nullptr;
+    QString* m_bodyText = nullptr;
 };
 
 } // namespace Ptv::Data

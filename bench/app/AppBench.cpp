@@ -1,10 +1,17 @@
 // The kestrune program on generated data, in one run each:
 // - `kestrune update` of a large package (about 50 MB) against a bare XML
-//   stream copy of the same file (target: within 5x);
+//   stream copy of the same file (target: within 2x), with the program's
+//   peak resident memory against the file size (target: within 6x);
 // - `kestrune export --build-archive` of a package with its dependencies and
-//   images against `7z a -mx5` on the same files (targets: time within 1.5x,
-//   size within 1.05x).
-// Prints the ratios after the benchmarks. The program is the one built
+//   images against `7z a -mx5` on the same files (targets: time within
+//   1.25x, size within 1.05x);
+// - loading densely linked packages: `kestrune update` of one of them with
+//   all the others as its direct and indirect dependencies. Each depending
+//   on the next 20: 300 packages against 30 (target: within 15x; the
+//   dependency records grow 10x). Each depending on all the others: 300
+//   against 150 (the dependency records grow 4x; the time should follow
+//   them, not their square or cube).
+// Prints the figures after the benchmarks. The program is the one built
 // beside this benchmark (KESTRUNE_BINARY_DIR/app/kestrune).
 #include "bench/support/BenchSupport.h"
 
@@ -21,6 +28,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -114,9 +122,54 @@ QByteArray resource(const QByteArray& identifier, int uid, const QByteArray& pat
            + "\"/><type v=\"bitmap\"/><format v=\"png\"/><filepath v=\"" + path + "\"/></resource>";
 }
 
+// One of `count` packages that each depend on the next `links` ones (by
+// file and uid), with an instance node per dependency that names it by uid.
+QByteArray linkedPackageXml(int index, int count, int links)
+{
+    const auto uidOf = [](int i) { return QByteArray::number(500000 + i); };
+    QByteArray dependencies;
+    QByteArray nodes;
+    for (int step = 1; step <= links && step < count; ++step) {
+        const int other = (index + step) % count;
+        const QByteArray name = "linked" + QByteArray::number(other);
+        dependencies += "<dependency><filename v=\"" + name + ".mvx\"/><uid v=\"" + uidOf(other)
+                        + "\"/><type v=\"package\"/><fileUID v=\"0\"/><versionUID v=\"0\"/></dependency>";
+        nodes += "<compNode><uid v=\"" + QByteArray::number(2000 + 2 * step) + "\"/><compOutputs><compOutput><uid v=\""
+                 + QByteArray::number(2001 + 2 * step) + "\"/></compOutput></compOutputs><compImplementation>"
+                 "<compInstance><path v=\"pkg:///graph0?dependency=" + uidOf(other) + "\"/><parameters/>"
+                 "</compInstance></compImplementation></compNode>";
+    }
+    QByteArray xml = packageXml("linked" + QByteArray::number(index), 20000, dependencies);
+    // The instance nodes join the first graph's nodes.
+    const qsizetype at = xml.indexOf("<compNodes>");
+    xml.insert(at + qsizetype(sizeof("<compNodes>") - 1), nodes);
+    return xml;
+}
+
+QString linkedPackages(const QString& root, int count, int links)
+{
+    const QString folder = root + QStringLiteral("/linked%1_%2").arg(count).arg(links);
+    for (int i = 0; i < count; ++i)
+        writeFile(folder + QStringLiteral("/linked%1.mvx").arg(i), linkedPackageXml(i, count, links));
+    return folder + QStringLiteral("/linked0.mvx");
+}
+
+// The sets of linked packages: count and links of each package (0: all
+// the others).
+struct LinkedSet
+{
+    int count = 0;
+    int links = 0;
+    QString input;
+    std::vector<double> seconds;
+};
+LinkedSet g_linked[] = {{30, 20, {}, {}}, {300, 20, {}, {}}, {150, 0, {}, {}}, {300, 0, {}, {}}};
+
 QString g_bigPackage;
 QString g_material;
 QStringList g_exportSources;
+std::vector<double> g_loadingAlone;
+qint64 g_updatePeakBytes = 0;
 
 void makeData(const QString& root)
 {
@@ -149,6 +202,9 @@ void makeData(const QString& root)
         g_exportInputBytes += writeFile(source + "/textures/" + name, tgaImage(1024, 1024, 200 + i));
         resources += resource("mask" + QByteArray::number(i), ++uid, "textures/" + name);
     }
+    for (LinkedSet& set : g_linked)
+        set.input = linkedPackages(root, set.count, set.links > 0 ? set.links : set.count - 1);
+
     g_material = source + QStringLiteral("/material.mvx");
     g_exportInputBytes += writeFile(g_material, packageXml("material", 3 << 20, dependencies, resources));
 
@@ -163,11 +219,11 @@ QString kestrune()
 }
 
 // The program runs with a home folder of its own.
-bool runKestrune(const QStringList& arguments)
+bool runKestrune(const QStringList& arguments, qint64* peakResidentBytes = nullptr)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), g_dir->filePath(QStringLiteral("home")));
-    return runProgram(kestrune(), arguments, environment);
+    return runProgramMeasured(kestrune(), arguments, environment, peakResidentBytes);
 }
 
 // Reads the XML with Qt's stream reader and writes every token again with
@@ -194,11 +250,13 @@ void BM_UpdateAgainstBareStreamCopy(benchmark::State& state)
     const QString copy = g_dir->filePath(QStringLiteral("copy.mvx"));
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        if (!runKestrune({QStringLiteral("update"), g_bigPackage, QStringLiteral("--output-path"), out})) {
+        qint64 peak = 0;
+        if (!runKestrune({QStringLiteral("update"), g_bigPackage, QStringLiteral("--output-path"), out}, &peak)) {
             state.SkipWithError("kestrune update failed");
             return;
         }
         const double ours = secondsSince(start);
+        g_updatePeakBytes = std::max(g_updatePeakBytes, peak);
         state.SetIterationTime(ours);
         start = std::chrono::steady_clock::now();
         if (!bareStreamCopy(g_bigPackage, copy)) {
@@ -244,6 +302,35 @@ void BM_ExportArchiveAgainstSevenZip(benchmark::State& state)
     state.counters["7z_archive_bytes"] = static_cast<double>(g_sevenZipBytes);
 }
 
+void BM_LoadingLinkedPackages(benchmark::State& state)
+{
+    LinkedSet& set = g_linked[state.range(0)];
+    state.SetLabel(QStringLiteral("%1 packages, %2 links each")
+                       .arg(set.count)
+                       .arg(set.links > 0 ? set.links : set.count - 1)
+                       .toStdString());
+    const QString out = g_dir->filePath(QStringLiteral("linked"));
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!runKestrune({QStringLiteral("update"), set.input, QStringLiteral("--output-path"), out})) {
+            state.SkipWithError("kestrune update failed");
+            return;
+        }
+        const double seconds = secondsSince(start);
+        state.SetIterationTime(seconds);
+        set.seconds.push_back(seconds);
+        if (state.range(0) == 0) {
+            // The same run without the dependencies: what the program costs
+            // whatever it loads.
+            const auto alone = std::chrono::steady_clock::now();
+            if (runKestrune({QStringLiteral("update"), set.input, QStringLiteral("--output-path"), out,
+                             QStringLiteral("--no-dependency")}))
+                g_loadingAlone.push_back(secondsSince(alone));
+        }
+    }
+}
+
+BENCHMARK(BM_LoadingLinkedPackages)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_UpdateAgainstBareStreamCopy)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_ExportArchiveAgainstSevenZip)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
@@ -268,18 +355,37 @@ int main(int argc, char** argv)
     if (!g_update.empty()) {
         const double ratio = medianRatio(g_update);
         std::printf("update: best %.3f s, bare stream copy best %.3f s; ratio (median of paired runs) %.2f "
-                    "(target <= 5): %s\n",
+                    "(target <= 2): %s\n",
                     best(g_update, &PairedTimes::ours), best(g_update, &PairedTimes::reference), ratio,
-                    ratio <= 5 ? "met" : "MISSED");
+                    ratio <= 2 ? "met" : "MISSED");
+        const double memory = static_cast<double>(g_updatePeakBytes) / static_cast<double>(g_bigPackageBytes);
+        std::printf("update: peak resident memory %lld bytes, %.2f times the file (target <= 6): %s\n",
+                    static_cast<long long>(g_updatePeakBytes), memory, memory <= 6 ? "met" : "MISSED");
     }
+    const auto least = [](const std::vector<double>& values) {
+        return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
+    };
+    const auto linkedRatio = [&](const LinkedSet& few, const LinkedSet& many, double target) {
+        if (few.seconds.empty() || many.seconds.empty())
+            return;
+        const double ratio = least(many.seconds) / least(few.seconds);
+        std::printf("loading %d packages with %s: %.3f s; %d: %.3f s; ratio %.2f (target <= %.0f): %s\n", few.count,
+                    few.links > 0 ? "20 links each" : "all linked", least(few.seconds), many.count,
+                    least(many.seconds), ratio, target, ratio <= target ? "met" : "MISSED");
+    };
+    linkedRatio(g_linked[0], g_linked[1], 15);
+    // Dependency records: 150 * 149 against 300 * 299, four times as many.
+    linkedRatio(g_linked[2], g_linked[3], 6);
+    if (!g_loadingAlone.empty())
+        std::printf("  30 packages without their dependencies: %.3f s\n", least(g_loadingAlone));
     if (!g_export.empty() && g_archiveBytes > 0 && g_sevenZipBytes > 0) {
         const double ratio = medianRatio(g_export);
         const double size = static_cast<double>(g_archiveBytes) / static_cast<double>(g_sevenZipBytes);
         std::printf("export --build-archive: best %.3f s, %lld bytes; 7z a -mx5: best %.3f s, %lld bytes\n",
                     best(g_export, &PairedTimes::ours), static_cast<long long>(g_archiveBytes),
                     best(g_export, &PairedTimes::reference), static_cast<long long>(g_sevenZipBytes));
-        std::printf("time ratio (median of paired runs) %.2f (target <= 1.5): %s\n", ratio,
-                    ratio <= 1.5 ? "met" : "MISSED");
+        std::printf("time ratio (median of paired runs) %.2f (target <= 1.25): %s\n", ratio,
+                    ratio <= 1.25 ? "met" : "MISSED");
         std::printf("size ratio %.3f (target <= 1.05): %s\n", size, size <= 1.05 ? "met" : "MISSED");
     }
     return 0;

@@ -13,6 +13,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <vector>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace Ptv::Bench {
 
@@ -119,6 +126,50 @@ bool runProgram(const QString& program, const QStringList& arguments, const QPro
     process.setStandardOutputFile(QProcess::nullDevice());
     process.start(program, arguments);
     return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+bool runProgramMeasured(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
+                        qint64* peakResidentBytes)
+{
+    if (peakResidentBytes)
+        *peakResidentBytes = 0;
+    // Everything the child needs is made before the fork.
+    std::vector<QByteArray> texts;
+    texts.push_back(QFile::encodeName(program));
+    for (const QString& argument : arguments)
+        texts.push_back(argument.toLocal8Bit());
+    const qsizetype argumentCount = static_cast<qsizetype>(texts.size());
+    for (const QString& variable : environment.toStringList())
+        texts.push_back(variable.toLocal8Bit());
+    std::vector<char*> argv;
+    std::vector<char*> envp;
+    for (qsizetype i = 0; i < static_cast<qsizetype>(texts.size()); ++i)
+        (i < argumentCount ? argv : envp).push_back(texts[static_cast<std::size_t>(i)].data());
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+    const int devNull = ::open("/dev/null", O_WRONLY);
+
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        if (devNull >= 0)
+            ::dup2(devNull, STDOUT_FILENO);
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    if (devNull >= 0)
+        ::close(devNull);
+    int status = 0;
+    struct rusage usage;
+    std::memset(&usage, 0, sizeof usage);
+    while (::wait4(child, &status, 0, &usage) < 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    if (peakResidentBytes)
+        *peakResidentBytes = static_cast<qint64>(usage.ru_maxrss) * 1024; // kilobytes on Linux
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 bool runSevenZip(const QString& program, const QString& archive, const QStringList& inputs)

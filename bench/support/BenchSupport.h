@@ -57,6 +57,11 @@ QString sevenZipProgram();
 bool runProgram(const QString& program, const QStringList& arguments,
                 const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
 
+/// The same, also telling the peak resident memory of the program in bytes
+/// (0 when unknown).
+bool runProgramMeasured(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
+                        qint64* peakResidentBytes);
+
 /// `7z a -mx5 ARCHIVE INPUTS...` with the given 7-Zip program.
 bool runSevenZip(const QString& program, const QString& archive, const QStringList& inputs);
 

@@ -25,6 +25,9 @@ constexpr QStringView kQueryStops = u"/#?&=";
 constexpr QStringView kFragmentStops = u"/#";
 
 // The characters that may stand encoded in a URL, with their hex codes.
+// An identifier or query value that holds one of the separators is written
+// with it percent-encoded rather than refused or cut, so that any name
+// survives the trip through a URL and back; kept so on purpose.
 struct Escape
 {
     char16_t character;

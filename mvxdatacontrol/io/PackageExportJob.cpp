@@ -1,7 +1,10 @@
 #include "mvxdatacontrol/io/PackageExportJob.h"
 
+#include "mvxdatacontrol/io/ExportFolder.h"
+
 #include "core/FilePathMgr.h"
 #include "core/Log.h"
+#include "core/Msg.h"
 #include "core/ProgressTask.h"
 #include "core/System.h"
 #include "core/UVTileCoordinate.h"
@@ -26,20 +29,6 @@ namespace {
 const QString exporterCategory = QStringLiteral("PackageExporter");
 const QString himself = QStringLiteral("?himself");
 const QString udimVariable = QStringLiteral("$(udim)");
-
-// Whether the folder holds what an export leaves at the top of its export
-// folder: a package file whose base name is the folder's name.
-bool holdsEarlierExport(const QString& folder)
-{
-    const QString name = QFileInfo(folder).fileName();
-    QDirIterator it(folder, {QStringLiteral("*.mvx")}, QDir::Files | QDir::Hidden);
-    while (it.hasNext()) {
-        it.next();
-        if (it.fileInfo().baseName() == name)
-            return true;
-    }
-    return false;
-}
 
 } // namespace
 
@@ -67,6 +56,16 @@ PackageExportJob::~PackageExportJob()
         m_progressTask->setMessage(m_savedMessage);
 }
 
+QString PackageExportJob::exportFolderOf(const QString& packagePath, const QString& targetFolder)
+{
+    // A file name that starts with a dot has no base name; the target folder
+    // itself must never serve as export folder.
+    QString name = QFileInfo(packagePath).baseName();
+    if (name.isEmpty())
+        name = QStringLiteral("package");
+    return ExportFolder::resolvedPath(targetFolder) + QLatin1Char('/') + name;
+}
+
 bool PackageExportJob::exportToFolder(const QString& packagePath, const QString& targetFolder,
                                       const QStringList& preservedAliases, QString* exportFolder)
 {
@@ -79,37 +78,22 @@ bool PackageExportJob::exportToFolder(const QString& packagePath, const QString&
     const ExportEntry::SPtr root = std::make_shared<ExportEntry>(packagePath);
     m_entries.insert(root->sourceFilePath(), root);
 
-    // A file name that starts with a dot has no base name; the target folder
-    // itself must never serve as export folder.
-    QString folderName = root->sourceBaseName();
-    if (folderName.isEmpty())
-        folderName = QStringLiteral("package");
-    const QString folder = QDir(QDir(targetFolder).absolutePath()).absoluteFilePath(folderName);
+    // Paths are compared in resolved form: a target reached through a link
+    // is the folder the link leads to.
+    const QString folder = exportFolderOf(packagePath, targetFolder);
+    const auto sourceInside = [&folder](const QString& source) {
+        if (!ExportFolder::contains(folder, ExportFolder::resolvedPath(source)))
+            return false;
+        Ptv::Core::Log::error(exporterCategory,
+                              QStringLiteral("Source package has to be outside the destination directory.\n  "
+                                             "- Source:%1\n  - Destination:%2")
+                                  .arg(source, folder));
+        return true;
+    };
+    if (sourceInside(root->sourceFilePath()))
+        return false;
 
-    if (QFileInfo(folder).exists()) {
-        const QString source = Ptv::Core::UrlUtils::normalizeDriveLetter(root->sourceFilePath());
-        if (Ptv::Core::UrlUtils::isSubPath(source, Ptv::Core::UrlUtils::normalizeDriveLetter(folder))) {
-            Ptv::Core::Log::error(exporterCategory,
-                                  QStringLiteral("Source package has to be outside the destination directory.\n  "
-                                                 "- Source:%1\n  - Destination:%2")
-                                      .arg(packagePath, folder));
-            return false;
-        }
-        // Only an earlier export is replaced: any other folder of that name
-        // belongs to someone else and is left alone.
-        if (!QFileInfo(folder).isDir() || !holdsEarlierExport(folder)) {
-            Ptv::Core::Log::error(
-                exporterCategory,
-                QStringLiteral("Export folder %1 already exists and holds no earlier export; it is left untouched")
-                    .arg(folder));
-            return false;
-        }
-        if (!Ptv::Core::System::removeDirectoryRecursively(folder)) {
-            Ptv::Core::Log::error(exporterCategory, QStringLiteral("Fail to remove existing directory %1").arg(folder));
-            return false;
-        }
-    }
-
+    // Everything is read before the output is touched.
     Cache cache;
     if (!collectDependencies(root.get(), root, cache))
         return false;
@@ -118,11 +102,23 @@ bool PackageExportJob::exportToFolder(const QString& packagePath, const QString&
     QSet<QString> listed;
     QSet<QString> stack;
     orderEntries(root, ordered, listed, stack);
+    for (const ExportEntry::SPtr& entry : std::as_const(ordered)) {
+        if (entry != root && !isUnderPreservedAlias(entry->sourceFilePath(), preservedAliases)
+            && sourceInside(entry->sourceFilePath()))
+            return false;
+    }
 
     assignDestination(root.get(), folder);
     const QString dependencies = folder + QStringLiteral("/dependencies");
     for (const ExportEntry::SPtr& entry : std::as_const(ordered))
         assignDestination(entry.get(), dependencies);
+
+    ExportFolder target(folder);
+    QString refusal;
+    if (!target.prepare(plannedFiles(ordered, root, preservedAliases, folder), &refusal)) {
+        Ptv::Core::Log::error(exporterCategory, refusal);
+        return false;
+    }
 
     setProgressRange(0, static_cast<int>(ordered.size()) + 1);
     int copied = 0;
@@ -134,7 +130,7 @@ bool PackageExportJob::exportToFolder(const QString& packagePath, const QString&
         setProgressValue(copied);
         // A failed copy has logged its reason and noted the problem; the
         // export goes on.
-        copyEntry(*entry, preservedAliases);
+        copyEntry(*entry, preservedAliases, target);
         ++copied;
         if (entry == root)
             rootCopied = true;
@@ -145,13 +141,40 @@ bool PackageExportJob::exportToFolder(const QString& packagePath, const QString&
     if (!rootCopied) {
         setProgressMessage(QStringLiteral("Copy file '%1'").arg(root->sourceFileName()));
         setProgressValue(copied);
-        copyEntry(*root, preservedAliases);
+        copyEntry(*root, preservedAliases, target);
     }
 
     m_collected.clear();
     if (exportFolder)
         *exportFolder = root->destinationFolder();
-    return true;
+    // The exported package itself must be there.
+    return !m_problems.contains(root->sourceFilePath());
+}
+
+QStringList PackageExportJob::plannedFiles(const QList<ExportEntry::SPtr>& ordered, const ExportEntry::SPtr& root,
+                                           const QStringList& preservedAliases, const QString& folder) const
+{
+    const QDir base(folder);
+    QStringList files;
+    QSet<QString> seen;
+    const auto add = [&](const QString& file) {
+        const QString relative = base.relativeFilePath(file);
+        if (!seen.contains(relative)) {
+            seen.insert(relative);
+            files.append(relative);
+        }
+    };
+    for (const ExportEntry::SPtr& entry : ordered) {
+        if (entry != root && isUnderPreservedAlias(entry->sourceFilePath(), preservedAliases))
+            continue;
+        if (entry == root) {
+            add(entry->destinationFilePath());
+            continue;
+        }
+        for (const QString& file : destinationFiles(entry->sourceFilePath(), entry->destinationFilePath()))
+            add(file);
+    }
+    return files;
 }
 
 bool PackageExportJob::collectDependencies(ExportEntry* current, const ExportEntry::SPtr& root, Cache& cache)
@@ -162,19 +185,18 @@ bool PackageExportJob::collectDependencies(ExportEntry* current, const ExportEnt
         QStringList references;
         if (path.endsWith(QStringLiteral(".mvx"))) {
             setProgressMessage(QStringLiteral("Get dependencies of '%1'").arg(current->sourceFileName()));
-            Ptv::MVXData::Content::Package* loaded = m_loadedPackages ? m_loadedPackages(path) : nullptr;
-            std::unique_ptr<Ptv::MVXData::Content::Package> package(loaded ? nullptr : readPackage(path));
-            if (!loaded && !package) {
+            std::unique_ptr<Ptv::MVXData::Content::Package> package(readPackage(path));
+            if (!package) {
                 setProgressMessage(QString());
                 Ptv::Core::Log::error(exporterCategory, QStringLiteral("Fail to create package %1").arg(path));
                 return false;
             }
             UrlAttributeList attributes;
-            collectUrlAttributes(loaded ? loaded : package.get(), attributes);
+            collectUrlAttributes(package.get(), attributes);
             QSet<QString> seen;
             for (const auto* attribute : attributes) {
                 const QString text = QString::fromStdString(attribute->value());
-                if (text.isEmpty() || text == himself)
+                if (!isFileReference(text))
                     continue;
                 const QString absolute = ExportEntry::absoluteCleaned(text);
                 if (!seen.contains(absolute)) {
@@ -183,8 +205,7 @@ bool PackageExportJob::collectDependencies(ExportEntry* current, const ExportEnt
                 }
             }
             setProgressMessage(QString());
-            if (package)
-                m_collected[path] = std::move(package);
+            m_collected[path] = std::move(package);
         }
         cached = cache.insert(path, references);
     }
@@ -292,15 +313,33 @@ QStringList PackageExportJob::destinationFiles(const QString& source, const QStr
     return files;
 }
 
-bool PackageExportJob::copyEntry(const ExportEntry& entry, const QStringList& preservedAliases)
+bool PackageExportJob::copyEntry(const ExportEntry& entry, const QStringList& preservedAliases,
+                                 const ExportFolder& folder)
 {
     const QString sourcePath = entry.sourceFilePath();
     const QString destinationPath = entry.destinationFilePath();
+    const QString destinationFolder = QFileInfo(destinationPath).path();
+
+    // Only files inside the export folder are written, never through a
+    // link.
+    const auto makeTargetFolder = [&] {
+        if (!QDir().mkpath(destinationFolder)) {
+            Ptv::Core::Log::error(exporterCategory, QStringLiteral("Fail to create directory %1").arg(destinationFolder));
+            return false;
+        }
+        if (!folder.isSafeTarget(destinationPath)) {
+            Ptv::Core::Log::error(exporterCategory,
+                                  QStringLiteral("Fail to write %1: the folder is reached through a symbolic link")
+                                      .arg(destinationPath));
+            return false;
+        }
+        return true;
+    };
 
     if (entry.sourceFileName().endsWith(QStringLiteral(".mvx"))) {
-        Ptv::MVXData::Content::Package* loaded = m_loadedPackages ? m_loadedPackages(sourcePath) : nullptr;
-        std::unique_ptr<Ptv::MVXData::Content::Package> read = loaded ? nullptr : takePackage(sourcePath);
-        Ptv::MVXData::Content::Package* package = loaded ? loaded : read.get();
+        // The package as it is on disk: whatever loading changed in memory
+        // stays out of the copy.
+        const std::unique_ptr<Ptv::MVXData::Content::Package> package = takePackage(sourcePath);
         if (!package) {
             Ptv::Core::Log::error(exporterCategory, QStringLiteral("Fail to create package %1").arg(sourcePath));
             addProblem(sourcePath);
@@ -308,12 +347,10 @@ bool PackageExportJob::copyEntry(const ExportEntry& entry, const QStringList& pr
         }
 
         UrlAttributeList attributes;
-        collectUrlAttributes(package, attributes);
-        // A loaded package gets its references back once it is written.
-        std::vector<std::pair<Ptv::Data::Attribute<std::string>*, std::string>> originals;
+        collectUrlAttributes(package.get(), attributes);
         for (auto* attribute : attributes) {
             QString text = QString::fromStdString(attribute->value());
-            if (text.isEmpty() || text == himself)
+            if (!isFileReference(text))
                 continue;
             const QString path = ExportEntry::absoluteCleaned(text);
             if (isUnderPreservedAlias(path, preservedAliases))
@@ -322,33 +359,22 @@ bool PackageExportJob::copyEntry(const ExportEntry& entry, const QStringList& pr
             if (!target || target->destination.isEmpty())
                 continue;
             text.replace(target->sourceFilePath(), target->destinationFilePath());
-            if (loaded)
-                originals.emplace_back(attribute, attribute->value());
             attribute->setValueNoHistory(text.toStdString());
         }
 
         Ptv::Core::UrlAliases preserved;
         for (const QString& name : preservedAliases) {
-            const QString folder = m_aliases.getAliasPath(name);
-            if (!folder.isEmpty())
-                preserved.setAlias(name, folder);
+            const QString aliasFolder = m_aliases.getAliasPath(name);
+            if (!aliasFolder.isEmpty())
+                preserved.setAlias(name, aliasFolder);
         }
-        const bool written = writePackage(*package, destinationPath, preserved, m_filePathMgr);
-        for (const auto& [attribute, value] : originals)
-            attribute->setValueNoHistory(value);
+        const bool written = makeTargetFolder() && writePackage(*package, destinationPath, preserved, m_filePathMgr);
         if (!written)
             addProblem(sourcePath);
         return written;
     }
 
-    const QString folder = QFileInfo(destinationPath).path();
-    if (!QDir().mkpath(folder)) {
-        Ptv::Core::Log::error(exporterCategory, QStringLiteral("Fail to create directory %1").arg(folder));
-        addProblem(sourcePath);
-        return false;
-    }
-
-    QList<Ptv::Core::UVTileCoordinate> tiles = findUdimTileFiles(sourcePath);
+    const QList<Ptv::Core::UVTileCoordinate> tiles = findUdimTileFiles(sourcePath);
     if (tiles.isEmpty()) {
         // The package refers to a file that is not there: the export cannot
         // hold it, which the caller must hear of.
@@ -356,13 +382,19 @@ bool PackageExportJob::copyEntry(const ExportEntry& entry, const QStringList& pr
         addProblem(sourcePath);
         return true;
     }
+    if (!makeTargetFolder()) {
+        addProblem(sourcePath);
+        return false;
+    }
     const bool tiled = sourcePath.contains(udimVariable);
     for (const Ptv::Core::UVTileCoordinate& tile : std::as_const(tiles)) {
         const QString from = tiled ? Ptv::Core::UVTileCoordinate::expandUdimPattern(tile, sourcePath) : sourcePath;
         const QString to =
             tiled ? Ptv::Core::UVTileCoordinate::expandUdimPattern(tile, destinationPath) : destinationPath;
-        if (!QFile::copy(from, to)) {
-            Ptv::Core::Log::warning(exporterCategory, QStringLiteral("Fail to copy file %1 to %2").arg(from, to));
+        QString reason;
+        if (!ExportFolder::copyFile(from, to, &reason)) {
+            Ptv::Core::Log::warning(exporterCategory,
+                                    QStringLiteral("Fail to copy file %1 to %2: %3").arg(from, to, reason));
             addProblem(from);
             return false;
         }
@@ -373,8 +405,20 @@ bool PackageExportJob::copyEntry(const ExportEntry& entry, const QStringList& pr
 Ptv::MVXData::Content::Package* PackageExportJob::readPackage(const QString& path) const
 {
     const PackageReader reader;
-    return reader.read(QUrl::fromLocalFile(ExportEntry::absoluteCleaned(path)), {}, nullptr, {}, &m_aliasConverters, nullptr,
-                       PackageReader::NoBackup);
+    const auto report = QSharedPointer<Ptv::Core::Msg>::create(path, Ptv::Core::Msg::Info);
+    Ptv::MVXData::Content::Package* package =
+        reader.read(QUrl::fromLocalFile(ExportEntry::absoluteCleaned(path)), report, nullptr, {}, &m_aliasConverters,
+                    nullptr, PackageReader::NoBackup);
+    if (!package && !report->children().isEmpty())
+        Ptv::Core::Log::logMsg(exporterCategory, *report);
+    return package;
+}
+
+bool PackageExportJob::isFileReference(const QString& value)
+{
+    // A value with a leading colon names a resource built into the program:
+    // there is no file to copy and the value stays as it is.
+    return !value.isEmpty() && value != himself && !value.startsWith(QLatin1Char(':'));
 }
 
 std::unique_ptr<Ptv::MVXData::Content::Package> PackageExportJob::takePackage(const QString& path)

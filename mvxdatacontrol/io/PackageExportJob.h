@@ -9,7 +9,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -26,6 +25,8 @@ class Package;
 
 namespace Ptv::MVXDataControl {
 
+class ExportFolder;
+
 /// Exports one package file into a folder of its own with every file it
 /// refers to, directly or through other packages: dependency packages,
 /// resource files (every tile of a tiled image) and external copies. The
@@ -41,25 +42,24 @@ namespace Ptv::MVXDataControl {
 class PackageExportJob
 {
 public:
-    /// The loaded package of an absolute file path, or null: a package the
-    /// program holds already is exported from memory, as loaded, instead of
-    /// being read again; it is left as it was.
-    using LoadedPackageLookup = std::function<Ptv::MVXData::Content::Package*(const QString& path)>;
-
     PackageExportJob(const Ptv::Core::UrlAliases& aliases, std::shared_ptr<Ptv::Core::FilePathMgr> filePathMgr,
                      Ptv::Core::ProgressTask* progressTask);
     /// Gives the progress task its message back.
     ~PackageExportJob();
 
-    void setLoadedPackageLookup(LoadedPackageLookup lookup) { m_loadedPackages = std::move(lookup); }
-
     PackageExportJob(const PackageExportJob&) = delete;
     PackageExportJob& operator=(const PackageExportJob&) = delete;
 
-    /// Exports the package file into the target folder; the export folder
-    /// goes to `exportFolder` when given. False when nothing usable could be
-    /// exported. An existing export folder is replaced only when it holds an
-    /// earlier export (a package file of the same base name at its top).
+    /// The export folder of a package file in a target folder: the target
+    /// (links resolved) joined with the package's base name.
+    static QString exportFolderOf(const QString& packagePath, const QString& targetFolder);
+
+    /// Exports the package file, as it is on disk, into the target folder;
+    /// the export folder goes to `exportFolder` when given. False when
+    /// nothing usable could be exported. An existing export folder is taken
+    /// over only when it is empty or holds an earlier export, and then only
+    /// what that export wrote is replaced (see `ExportFolder`); a folder
+    /// that is a link, and sources inside the export folder, are refused.
     bool exportToFolder(const QString& packagePath, const QString& targetFolder,
                         const QStringList& preservedAliases, QString* exportFolder = nullptr);
 
@@ -77,8 +77,17 @@ private:
     void assignDestination(ExportEntry* entry, const QString& targetFolder);
     bool findDestinationClash(const QString& source, const QString& candidate) const;
     static QStringList destinationFiles(const QString& source, const QString& destination);
-    bool copyEntry(const ExportEntry& entry, const QStringList& preservedAliases);
+    bool copyEntry(const ExportEntry& entry, const QStringList& preservedAliases, const ExportFolder& folder);
+    /// The files the copy of each entry creates, relative to the export
+    /// folder.
+    QStringList plannedFiles(const QList<ExportEntry::SPtr>& ordered, const ExportEntry::SPtr& root,
+                             const QStringList& preservedAliases, const QString& folder) const;
+    /// Reads the package from its file; a failure is logged with the
+    /// reader's report.
     Ptv::MVXData::Content::Package* readPackage(const QString& path) const;
+    /// Whether a file-reference value names a file to export: not empty,
+    /// not "?himself", not a built-in resource path (a leading colon).
+    static bool isFileReference(const QString& value);
     /// The package read while collecting, handed over once; else read again.
     std::unique_ptr<Ptv::MVXData::Content::Package> takePackage(const QString& path);
     bool isUnderPreservedAlias(const QString& path, const QStringList& preservedAliases) const;
@@ -103,7 +112,6 @@ private:
     // Packages read while collecting, kept for their copy so that each is
     // read once.
     std::unordered_map<QString, std::unique_ptr<Ptv::MVXData::Content::Package>> m_collected;
-    LoadedPackageLookup m_loadedPackages;
 };
 
 } // namespace Ptv::MVXDataControl

@@ -7,6 +7,7 @@
 #include "core/ProgressTask.h"
 #include "core/System.h"
 #include "mvxdata/content/Package.h"
+#include "mvxdatacontrol/io/ExportFolder.h"
 #include "mvxdatacontrol/io/PackageExportJob.h"
 #include "mvxdatacontrol/package/PackagesListManager.h"
 
@@ -103,12 +104,9 @@ bool PackageExporter::exportPackage(const PackageBox& package, const QString& wo
 
     bool exported = false;
     {
+        // The job reads every package from its file: the copies are the
+        // packages as they are on disk, not as loading left them in memory.
         PackageExportJob job(m_aliases, m_filePathMgr, m_progressTask);
-        // The packages the program has loaded are exported from memory.
-        const QSharedPointer<PackagesListManager> packagesList = m_packagesList;
-        job.setLoadedPackageLookup([packagesList](const QString& path) -> Ptv::MVXData::Content::Package* {
-            return packagesList->findPackageByFilePath(path).get();
-        });
         QString exportFolder;
         exported = job.exportToFolder(filePath, workingFolder, preservedAliases, &exportFolder);
         if (exported) {
@@ -141,9 +139,16 @@ bool PackageExporter::buildArchive(const QString& workingFolder, const QList<Res
     if (m_progressTask)
         m_progressTask->setMessage(QStringLiteral("Build Archive '%1' ...").arg(name));
 
+    // The marker of an export folder guards folders in place; the archive
+    // holds the exported files alone.
+    for (const QString& folder : std::as_const(folders))
+        QFile::remove(folder + QLatin1Char('/') + ExportFolder::markerFileName());
+
     const QString workingArchive = QDir(workingFolder).absoluteFilePath(name);
-    if (!Ptv::Archive::writeArchiveFromFiles(folders, workingArchive, m_progressTask))
+    if (!Ptv::Archive::writeArchiveFromFiles(folders, workingArchive, m_progressTask)) {
+        Ptv::Core::Log::error(kPackageExporterCategory, QStringLiteral("Fail to write archive %1").arg(workingArchive));
         return false;
+    }
 
     for (const QString& folder : std::as_const(folders))
         Ptv::Core::System::removeDirectoryRecursively(folder);
@@ -154,12 +159,14 @@ bool PackageExporter::buildArchive(const QString& workingFolder, const QList<Res
                               QStringLiteral("Fail to create directory %1").arg(destinationDir.path()));
         return false;
     }
+    // Never over an existing file; a copy appears only once complete.
     const QString target = destinationDir.absoluteFilePath(name);
-    if (!QFile::copy(workingArchive, target)) {
-        Ptv::Core::Log::error(kPackageExporterCategory, QStringLiteral("Fail to copy file %1 to %2").arg(workingArchive, target));
+    QString reason;
+    if (!ExportFolder::moveFile(workingArchive, target, &reason)) {
+        Ptv::Core::Log::error(kPackageExporterCategory,
+                              QStringLiteral("Fail to copy file %1 to %2: %3").arg(workingArchive, target, reason));
         return false;
     }
-    QFile::remove(workingArchive);
     archivePath = target;
     return true;
 }

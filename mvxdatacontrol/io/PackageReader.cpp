@@ -161,6 +161,15 @@ Package* PackageReader::Impl::read(const QUrl& url, const QSharedPointer<Msg>& m
             report(msg, trCore("Failed to create device for \"%1\"").arg(url.toString()), Msg::Error);
             return nullptr;
         }
+        // A FIFO, socket or device under a package name would block the
+        // reading for ever or never end: only regular files are opened.
+        if (const auto* file = qobject_cast<QFile*>(device.get())) {
+            const QFileInfo info(file->fileName());
+            if (info.exists() && !info.isFile()) {
+                report(msg, tr("Failed to open \"%1\": not a regular file").arg(url.toString()), Msg::Error);
+                return nullptr;
+            }
+        }
         if (!device->open(QIODevice::ReadOnly)) {
             report(msg, tr("Failed to open \"%1\"").arg(url.toString()), Msg::Error);
             return nullptr;

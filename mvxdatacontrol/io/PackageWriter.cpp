@@ -56,6 +56,15 @@ bool writePackage(const Ptv::MVXData::Content::Package& package, const QString& 
         Ptv::Core::Log::error(logCategory(), QStringLiteral("Fail to write file %1: %2").arg(filePath, reason));
         return false;
     }
+    // QSaveFile::commit() flushes its last buffered block itself but drops
+    // a failure of that flush and renames the truncated file over the
+    // target: flush here and check, so that only a complete file commits.
+    if (!file.flush() || file.error() != QFileDevice::NoError) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        Ptv::Core::Log::error(logCategory(), QStringLiteral("Fail to write file %1: %2").arg(filePath, reason));
+        return false;
+    }
     if (!file.commit()) {
         Ptv::Core::Log::error(logCategory(),
                               QStringLiteral("Fail to write file %1: %2").arg(filePath, file.errorString()));

@@ -10,21 +10,43 @@
 
 namespace Ptv::MVXDataControl::UpdaterTools {
 
+namespace {
+
+// One walk of `recForAllChildren`. The per-object closure handed to
+// forEachChild holds a single pointer, so that it fits in the function
+// object without a heap allocation for every object of a large tree.
+struct UpdaterToolsWalk
+{
+    const Data::Callback* callback;
+    Data::CallbackCallTime callTime;
+    bool completed;
+};
+
+bool walkUpdaterToolsTree(Ptv::Data::BaseObject* object, UpdaterToolsWalk& walk)
+{
+    if (walk.callTime == Data::BeforeChildren && !(*walk.callback)(object))
+        return false;
+    // Attributes have no children.
+    if (!object->isAttribute()) {
+        object->forEachChild([&walk](Ptv::Data::BaseObject* child) {
+            if (!walkUpdaterToolsTree(child, walk))
+                walk.completed = false;
+            return !walk.completed; // true stops the visiting
+        });
+        if (!walk.completed)
+            return false;
+    }
+    if (walk.callTime == Data::AfterChildren)
+        return (*walk.callback)(object);
+    return true;
+}
+
+} // namespace
+
 bool Data::recForAllChildren(Ptv::Data::BaseObject* object, const Callback& callback, CallbackCallTime callTime)
 {
-    if (callTime == BeforeChildren && !callback(object))
-        return false;
-    bool completed = true;
-    object->forEachChild([&](Ptv::Data::BaseObject* child) {
-        if (!recForAllChildren(child, callback, callTime))
-            completed = false;
-        return !completed; // true stops the visiting
-    });
-    if (!completed)
-        return false;
-    if (callTime == AfterChildren)
-        return callback(object);
-    return true;
+    UpdaterToolsWalk walk{&callback, callTime, true};
+    return walkUpdaterToolsTree(object, walk);
 }
 
 bool replaceDeviceContent(QIODevice* device, const QByteArray& content)

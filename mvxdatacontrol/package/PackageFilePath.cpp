@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "core/UrlUtils.h"
+#include "mvxdatacontrol/package/CanonicalPathCache.h"
 
 namespace Ptv::MVXDataControl {
 
@@ -19,11 +20,10 @@ QString canonicalPackageFilePath(const QString& path)
         if (local.isEmpty())
             return Ptv::Core::UrlUtils::normalizeDriveLetter(path);
     }
-    const QFileInfo info(local);
-    const QString canonical = info.canonicalFilePath();
+    const QString canonical = CanonicalPathCache::canonicalFilePath(local);
     if (!canonical.isEmpty())
         return Ptv::Core::UrlUtils::normalizeDriveLetter(canonical);
-    return Ptv::Core::UrlUtils::normalizeDriveLetter(QDir::cleanPath(info.absoluteFilePath()));
+    return Ptv::Core::UrlUtils::normalizeDriveLetter(QDir::cleanPath(QFileInfo(local).absoluteFilePath()));
 }
 
 bool isSamePackageFile(const QString& a, const QString& b)

@@ -396,6 +396,12 @@ PackagesListManager::PackageBoxList PackagesListManager::registerPackages(const 
     using UrlAttribute = Ptv::Data::Attribute<std::string>;
     std::unordered_map<UrlAttribute*, std::uint32_t> remapTable;
     std::vector<UrlAttribute*> remapOrder;
+    // The uid changes of each referring package (old uid to new, a later
+    // change of the same old uid replacing an earlier one), in the order
+    // the packages first change: each package is walked once for all of
+    // them, however many of its dependencies change.
+    std::vector<Package*> remappedReferrers;
+    std::unordered_map<Package*, std::unordered_map<std::uint32_t, std::uint32_t>> referrerRemaps;
 
     auto remap = [&](const PackageToLoad& record, std::uint32_t uid) {
         Package* referrer = record.referrer.get();
@@ -431,6 +437,17 @@ PackagesListManager::PackageBoxList PackagesListManager::registerPackages(const 
             dependency->filename.setValueNoHistory(path);
         dependency->uid.setValueNoHistory(uid);
 
+        auto& remaps = referrerRemaps[referrer];
+        if (remaps.empty())
+            remappedReferrers.push_back(referrer);
+        remaps[record.uid] = uid;
+    };
+
+    // The URLs of every referring package that name a changed uid, found in
+    // one walk of the package; they are rewritten once all records are
+    // through.
+    auto collectRemappedUrls = [&](Package* referrer) {
+        const auto& remaps = referrerRemaps[referrer];
         UpdaterTools::Data::recForAllChildren(
             referrer,
             [&](Ptv::Data::BaseObject* object) {
@@ -443,11 +460,12 @@ PackagesListManager::PackageBoxList PackagesListManager::registerPackages(const 
                 if (!UrlTools::isValidUrl(text))
                     return true;
                 const unsigned named = UrlTools::getDependencyUid(text);
-                if (named != 0 && named == record.uid) {
-                    if (remapTable.emplace(attribute, uid).second)
+                const auto change = named != 0 ? remaps.find(named) : remaps.end();
+                if (change != remaps.end()) {
+                    if (remapTable.emplace(attribute, change->second).second)
                         remapOrder.push_back(attribute);
                     else
-                        remapTable[attribute] = uid;
+                        remapTable[attribute] = change->second;
                 }
                 return true;
             },
@@ -474,6 +492,12 @@ PackagesListManager::PackageBoxList PackagesListManager::registerPackages(const 
                 remap(record, uid);
             }
         } else if (sameFile) {
+            // This is also the road of a "?himself" record: its package is
+            // registered already (as an input under a freshly drawn uid, or
+            // under the uid its referrer names), so its dependency on itself
+            // is redrawn to that uid instead of keeping the uid the file
+            // wrote. A self-dependency names the package's own entry,
+            // whatever uid that has; kept so on purpose.
             uid = static_cast<std::uint32_t>(sameFile->getUid());
             remap(record, uid);
         } else {
@@ -498,6 +522,8 @@ PackagesListManager::PackageBoxList PackagesListManager::registerPackages(const 
         }
     }
 
+    for (Package* referrer : remappedReferrers)
+        collectRemappedUrls(referrer);
     for (UrlAttribute* attribute : remapOrder) {
         QString text = textOf(attribute->value());
         if (UrlTools::setDependencyUid(text, remapTable[attribute]))

@@ -2,31 +2,48 @@
 
 #include <vector>
 
+#include <QFileInfo>
 #include <QHash>
 
+#include "core/ComponentsTable.h"
 #include "core/UVTileCoordinate.h"
 #include "data/AttachedListener.h"
 #include "data/DataMessage.h"
 #include "data/ListenerBridge.h"
 #include "mvxdata/content/Resource.h"
+#include "mvxdatacontrol/content/TreeController.h"
+#include "mvxdatacontrol/graph/AttributesController.h"
 #include "mvxdatacontrol/graph/ResourceResolver.h"
+#include "mvxdatacontrol/graph/UVTileUsageRecorder.h"
 #include "mvxdatacontrol/resources/UdimTileFiles.h"
 
 namespace Ptv::MVXDataControl {
 
 struct ResourceListener::Impl
 {
+    explicit Impl(Ptv::MVXData::Content::Resource* resource)
+        : tree(TreeController::TreeBox(&resource->tree))
+        , attributes(Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Attributes>(&resource->attributes))
+    {
+    }
+
     /// The resource's "filepath" changed.
     Ptv::Data::ListenerBridge<7, Ptv::Data::MessageKind::ValueChanged> pathBridge;
     /// Something in the "source" union changed, or its content was replaced
-    /// (a new linked copy or new embedded data): the cached bytes are stale
-    /// either way.
+    /// (a new linked copy or new embedded data): what was read from the old
+    /// source is stale either way.
     Ptv::Data::ListenerBridge<7, Ptv::Data::MessageKind::DescendantChanged | Ptv::Data::MessageKind::ValueChanged |
                                      Ptv::Data::MessageKind::ChildrenInserted |
                                      Ptv::Data::MessageKind::ChildrenRemoved>
         sourceBridge;
+    /// The cooked format or quality changed.
+    Ptv::Data::ListenerBridge<7, Ptv::Data::MessageKind::ValueChanged> cookingBridge;
+    TreeController tree;
+    AttributesController attributes;
     /// Weak references to the handles given out, per tile.
     QHash<Ptv::Core::UVTileCoordinate, std::weak_ptr<std::unique_ptr<Resolver>>> resolvers;
+    /// The handles of the tiles a recorder reports in use, in that order.
+    std::vector<ResolverHandle> tilesInUse;
 
     /// Strong references to the handles whose resolver is alive.
     std::vector<ResolverHandle> liveHandles() const
@@ -43,22 +60,42 @@ struct ResourceListener::Impl
 };
 
 ResourceListener::ResourceListener(Ptv::MVXData::Content::Resource* resource)
-    : m_resource(resource)
-    , m_impl(std::make_unique<Impl>())
+    : QObject(nullptr)
+    , m_resource(resource)
+    , m_impl(std::make_unique<Impl>(resource))
 {
     m_impl->pathBridge.connect([this](const Ptv::Data::DataMessage&) { onSourceChanged(); });
     m_impl->sourceBridge.connect([this](const Ptv::Data::DataMessage&) { onSourceChanged(); });
+    m_impl->cookingBridge.connect([this](const Ptv::Data::DataMessage&) { Q_EMIT cookingAttributeChanged(); });
     resource->filepath.addListener(m_impl->pathBridge);
     resource->source.addListener(m_impl->sourceBridge);
+    resource->cookedFormat.addListener(m_impl->cookingBridge);
+    resource->cookedQuality.addListener(m_impl->cookingBridge);
+
+    // Tiles of a path with variables are in use as a recorder reports them;
+    // without one (the tool registers none) the listener holds no resolver.
+    if (!hasPathVariables())
+        return;
+    const QSharedPointer<UVTileUsageRecorder> recorder =
+        Ptv::Core::ComponentsTable::getComponent<UVTileUsageRecorder>();
+    if (!recorder)
+        return;
+    connect(recorder.get(), &UVTileUsageRecorder::signalUseTile, this, &ResourceListener::onTileUsed);
+    connect(recorder.get(), &UVTileUsageRecorder::signalUnuseTile, this, &ResourceListener::onTileUnused);
+    for (const Ptv::Core::UVTileCoordinate& tile : recorder->getUsedTiles())
+        onTileUsed(tile);
 }
 
 ResourceListener::~ResourceListener()
 {
-    // Holders of a handle keep an empty slot: the resolvers go now, with the
-    // resource they resolve.
+    // The resource may be half destroyed here (it deletes its listeners as it
+    // dies): nothing of it is touched. The bridges leave the resource's
+    // listener tables as they die. Holders of a handle keep an empty slot:
+    // the resolvers go now, with the resource they resolve.
+    m_impl->tilesInUse.clear();
     for (const ResolverHandle& handle : m_impl->liveHandles())
         handle->reset();
-    m_impl->resolvers.clear();
+    m_impl.reset();
     m_resource = nullptr;
 }
 
@@ -102,6 +139,26 @@ QString ResourceListener::getFormat() const
     return QString::fromStdString(m_resource->format.value());
 }
 
+const std::string& ResourceListener::getColorSpace() const
+{
+    return m_resource->colorSpace.value();
+}
+
+std::uint32_t ResourceListener::getCookedFormat() const
+{
+    return m_resource->cookedFormat.value();
+}
+
+float ResourceListener::getCookedQuality() const
+{
+    return m_resource->cookedQuality.value()[0];
+}
+
+bool ResourceListener::isPremultipliedAlpha() const
+{
+    return m_resource->premultipliedAlpha.value();
+}
+
 ResourceListener::SourceKind ResourceListener::getSourceKind() const
 {
     return getSourceKindFromBox(m_resource);
@@ -119,6 +176,16 @@ bool ResourceListener::hasPathVariables() const
     return getFilePath().contains(QLatin1String("$("));
 }
 
+TreeController& ResourceListener::getTreeController() const
+{
+    return m_impl->tree;
+}
+
+AttributesController& ResourceListener::getAttributesController() const
+{
+    return m_impl->attributes;
+}
+
 QList<Ptv::Core::UVTileCoordinate> ResourceListener::findTileFiles() const
 {
     return findUdimTileFiles(getFilePath());
@@ -129,9 +196,20 @@ QStringList ResourceListener::getTileFilePaths() const
     return listUdimTileFilePaths(getFilePath());
 }
 
+bool ResourceListener::checkLinkedFiles() const
+{
+    if (hasPathVariables())
+        return !findTileFiles().isEmpty();
+    if (getSourceKind() == Embedded)
+        return false;
+    const QString path = getFilePath();
+    return !path.isEmpty() && QFileInfo::exists(path);
+}
+
 ResourceListener::ResolverHandle ResourceListener::getResolver(const Ptv::Core::UVTileCoordinate& tile)
 {
-    const Ptv::Core::UVTileCoordinate key = hasPathVariables() ? tile : Ptv::Core::UVTileCoordinate::invalid();
+    const bool variables = hasPathVariables();
+    const Ptv::Core::UVTileCoordinate key = variables ? tile : Ptv::Core::UVTileCoordinate::invalid();
     const auto found = m_impl->resolvers.constFind(key);
     if (found != m_impl->resolvers.cend()) {
         if (ResolverHandle handle = found->lock(); handle && *handle)
@@ -139,6 +217,11 @@ ResourceListener::ResolverHandle ResourceListener::getResolver(const Ptv::Core::
     }
     auto handle = std::make_shared<std::unique_ptr<Resolver>>(std::make_unique<ResourceResolver>(m_resource, key));
     m_impl->resolvers.insert(key, handle);
+    // The one resolver of a path without variables is in use while it lives:
+    // its changes are the resource's content changes. It ends with its last
+    // holder, so the bytes it read are not kept when nobody needs them.
+    if (!variables)
+        (*handle)->changed.connect([this] { Q_EMIT contentChanged(); });
     return handle;
 }
 
@@ -168,11 +251,43 @@ void ResourceListener::onSourceChanged()
         if (!resolver)
             continue;
         resolver->clearContent(true);
-        resolver->changed();
+        if (handle->get() == resolver)
+            resolver->changed();
         // Users woken above may have dropped the resolver.
         if (handle->get() == resolver)
             resolver->scheduleWatcherUpdate();
     }
+}
+
+void ResourceListener::onTileUsed(const Ptv::Core::UVTileCoordinate& tile)
+{
+    if (!m_resource || !m_resource->isAttachedToRoot())
+        return;
+    ResolverHandle handle = getResolver(tile);
+    for (const ResolverHandle& used : m_impl->tilesInUse) {
+        if (used->get() == handle->get())
+            return;
+    }
+    (*handle)->changed.connect([this] { Q_EMIT contentChanged(); });
+    m_impl->tilesInUse.push_back(std::move(handle));
+}
+
+void ResourceListener::onTileUnused(const Ptv::Core::UVTileCoordinate& tile)
+{
+    if (!m_resource || !m_resource->isAttachedToRoot())
+        return;
+    const ResolverHandle handle = getResolver(tile);
+    std::vector<ResolverHandle> released;
+    auto& used = m_impl->tilesInUse;
+    for (auto it = used.begin(); it != used.end();) {
+        if (it->get() == handle.get() || (*it)->get() == handle->get()) {
+            released.push_back(std::move(*it));
+            it = used.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // The released handles go after the list is updated.
 }
 
 } // namespace Ptv::MVXDataControl

@@ -5,6 +5,7 @@
 #include <string>
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -21,14 +22,24 @@ class Resource;
 
 namespace Ptv::MVXDataControl {
 
+class AttributesController;
 class Resolver;
+class TreeController;
 
 /// The controller object of a package resource, attached to it on demand
 /// and owned by it: read access to the resource's settings and to where its
-/// bytes are, and one shared resolver of those bytes per UDIM tile. One per
-/// resource.
-class ResourceListener : public Ptv::Data::ListenerDeaf
+/// bytes are, one shared resolver of those bytes per UDIM tile, the
+/// undoable edits of the settings, and the signals that tell users when the
+/// resource's content or cooking settings changed. One per resource.
+///
+/// Resolvers live while someone holds their handle; the listener itself
+/// holds only those of the tiles a registered `UVTileUsageRecorder` reports
+/// in use, so that a resource read once (to learn an image's size, say)
+/// does not keep its bytes for the rest of the run.
+class ResourceListener : public QObject, public Ptv::Data::ListenerDeaf
 {
+    Q_OBJECT
+
 public:
     using ResourceBox = Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Resource>;
     /// A shared handle with one slot holding a resolver. The listener may
@@ -56,11 +67,18 @@ public:
     ResourceListener(const ResourceListener&) = delete;
     ResourceListener& operator=(const ResourceListener&) = delete;
 
+    // ---- Settings (read from the live resource) -----------------------------
+
     const ResourceBox& getResource() const { return m_resource; }
     QString getIdentifier() const;
     std::uint32_t getUid() const;
     const std::string& getResourceType() const;
     QString getFormat() const;
+    const std::string& getColorSpace() const;
+    /// The cooked format (a bitmap format code).
+    std::uint32_t getCookedFormat() const;
+    float getCookedQuality() const;
+    bool isPremultipliedAlpha() const;
     SourceKind getSourceKind() const;
     /// True for a copied or embedded resource.
     bool hasSource() const { return getSourceKind() != NoSource; }
@@ -69,10 +87,22 @@ public:
     QString getFilePath() const;
     /// Whether the file path holds a variable ("$(").
     bool hasPathVariables() const;
+    /// The controller of the resource's metadata tree.
+    TreeController& getTreeController() const;
+    /// The controller of the resource's descriptive attributes.
+    AttributesController& getAttributesController() const;
+
+    // ---- Files --------------------------------------------------------------
+
     /// The UDIM tiles whose files exist for the file path.
     QList<Ptv::Core::UVTileCoordinate> findTileFiles() const;
     /// The file paths of those tiles, in the same order.
     QStringList getTileFilePaths() const;
+    /// Whether the resource's file exists: with path variables, at least one
+    /// tile file; without, the file itself. False for embedded bytes.
+    bool checkLinkedFiles() const;
+
+    // ---- Resolvers ------------------------------------------------------------
 
     /// The resolver of the tile's bytes (a `ResourceResolver`), shared by
     /// every user of the tile and created on first demand; a path without
@@ -82,6 +112,29 @@ public:
     /// when there is none).
     bool reloadResolvers();
 
+    // ---- Edits (each one undoable step) ---------------------------------------
+
+    /// "Relocate": a resource without source takes the path as its
+    /// "filepath" and the path's suffix as its "format"; a linked resource
+    /// takes it as its copy's file name; an embedded one is left as it is.
+    void relocate(const QString& path);
+    /// "modify color space".
+    void setColorSpace(const std::string& colorSpace);
+    /// "Modify cooked format".
+    void setCookedFormat(std::uint32_t format);
+    /// "modify cooked quality".
+    void setCookedQuality(float quality);
+    /// "modify alpha premult".
+    void setPremultipliedAlpha(bool premultiplied);
+
+Q_SIGNALS:
+    /// The resolved content of a tile in use changed: of the one resolver
+    /// of a path without variables while it lives, of the tiles a recorder
+    /// reports in use otherwise.
+    void contentChanged();
+    /// The cooked format or the cooked quality changed.
+    void cookingAttributeChanged();
+
 private:
     struct Impl;
 
@@ -89,6 +142,9 @@ private:
     /// The file path, the linked file name or the source changed: every live
     /// resolver drops its bytes, tells its users and watches anew.
     void onSourceChanged();
+    /// A tile came into use (recorder) or its resolver was made.
+    void onTileUsed(const Ptv::Core::UVTileCoordinate& tile);
+    void onTileUnused(const Ptv::Core::UVTileCoordinate& tile);
 
     ResourceBox m_resource;
     std::unique_ptr<Impl> m_impl;

@@ -11,8 +11,9 @@ namespace Ptv::MVXDataControl {
 
 /// The UDIM tiles whose files exist for a path: for a path holding
 /// "$(udim)", one tile per file of the path's folder that matches the whole
-/// path with a number above 1000 in place of the variable (u = (n - 1) mod
-/// 10, v = (n - 1001) div 10), in the folder's listing order; for a path
+/// path with a number above 1000, written in its plain decimal form, in
+/// place of the variable (the same number wherever the variable appears;
+/// u = (n - 1) mod 10, v = (n - 1001) div 10), sorted by number; for a path
 /// without it, the no-tile value when the file exists. Empty otherwise.
 QList<Ptv::Core::UVTileCoordinate> findUdimTileFiles(const QString& path);
 

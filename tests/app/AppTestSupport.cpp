@@ -9,6 +9,11 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <functional>
+
+#include <sys/resource.h>
+
 namespace AppTest {
 
 namespace {
@@ -127,7 +132,10 @@ QString kestruneProgram()
     return QStringLiteral(KESTRUNE_BINARY_DIR "/app/kestrune");
 }
 
-ProgramRun runKestrune(const QStringList& arguments, const QString& workingFolder, const QString& program)
+namespace {
+
+ProgramRun runProgram(const QStringList& arguments, const QString& workingFolder, const QString& program,
+                      const std::function<void()>& childSetUp)
 {
     ProgramRun run;
     // The program's settings and temporary folders stay out of the real home.
@@ -142,6 +150,8 @@ ProgramRun runKestrune(const QStringList& arguments, const QString& workingFolde
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(workingFolder);
+    if (childSetUp)
+        process.setChildProcessModifier(childSetUp);
     process.start(program, arguments);
     if (!process.waitForFinished(300000)) {
         process.kill();
@@ -153,6 +163,28 @@ ProgramRun runKestrune(const QStringList& arguments, const QString& workingFolde
     run.err = QString::fromUtf8(process.readAllStandardError());
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     return run;
+}
+
+} // namespace
+
+ProgramRun runKestrune(const QStringList& arguments, const QString& workingFolder, const QString& program)
+{
+    return runProgram(arguments, workingFolder, program, {});
+}
+
+ProgramRun runKestruneWithFileSizeLimit(const QStringList& arguments, const QString& workingFolder,
+                                        qint64 fileSizeLimit)
+{
+    // Runs in the child between fork and exec: async-signal-safe calls only.
+    // An ignored signal stays ignored across exec.
+    const rlim_t limit = static_cast<rlim_t>(fileSizeLimit);
+    return runProgram(arguments, workingFolder, kestruneProgram(), [limit] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit value;
+        value.rlim_cur = limit;
+        value.rlim_max = limit;
+        ::setrlimit(RLIMIT_FSIZE, &value);
+    });
 }
 
 } // namespace AppTest

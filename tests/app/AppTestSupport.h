@@ -61,6 +61,11 @@ struct ProgramRun
 ProgramRun runKestrune(const QStringList& arguments, const QString& workingFolder,
                        const QString& program = kestruneProgram());
 
+// The same under a file-size limit (RLIMIT_FSIZE, in bytes) with SIGXFSZ
+// ignored: a write that would make a file larger fails as on a full disk.
+ProgramRun runKestruneWithFileSizeLimit(const QStringList& arguments, const QString& workingFolder,
+                                        qint64 fileSizeLimit);
+
 inline void PrintTo(const ProgramRun& run, std::ostream* out)
 {
     *out << "exit " << run.exitCode << "\n--- stdout\n"

@@ -63,7 +63,9 @@ TEST_F(CompiledArchiveCommands, ExportCopiesTheCompiledArchiveAPackageDependsOn)
     ASSERT_TRUE(writeText(path("in/material.mvx"), packageXml("material", {{"lib.mvxar", 31}})));
     const ProgramRun result = run({"export", "in/material.mvx", "--output-path", "out"});
     ASSERT_EQ(result.exitCode, 0) << ::testing::PrintToString(result);
-    EXPECT_EQ(filesBelow(path("out/material")), (QStringList{"dependencies/lib.mvxar", "material.mvx"}));
+    // With the marker that names what the export wrote.
+    EXPECT_EQ(filesBelow(path("out/material")),
+              (QStringList{".kestrune-export", "dependencies/lib.mvxar", "material.mvx"}));
     QFile copy(path("out/material/dependencies/lib.mvxar"));
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), archive);

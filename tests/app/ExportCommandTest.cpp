@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace AppTest;
 
 namespace {
@@ -53,6 +55,26 @@ const QStringList expectedLayout{
     "material.mvx",                "material.resources/grain.png",
 };
 
+// What an export folder holds: the exported files and the marker that
+// names them.
+QStringList folderLayout(QStringList files = expectedLayout)
+{
+    files.append(QStringLiteral(".kestrune-export"));
+    files.sort();
+    return files;
+}
+
+// The relative paths a marker lists.
+QStringList markerList(const QString& folder)
+{
+    QStringList lines = readText(folder + QStringLiteral("/.kestrune-export")).split(QLatin1Char('\n'));
+    lines.removeAll(QString());
+    if (!lines.isEmpty())
+        lines.removeFirst(); // the signature
+    lines.sort();
+    return lines;
+}
+
 } // namespace
 
 TEST_F(ExportCommand, WritesThePackageWithItsDependenciesAndResources)
@@ -60,7 +82,8 @@ TEST_F(ExportCommand, WritesThePackageWithItsDependenciesAndResources)
     const ProgramRun result = run({"--verbose", "export", "in/material.mvx", "--output-path", "out"});
     ASSERT_EQ(result.exitCode, 0) << ::testing::PrintToString(result);
 
-    EXPECT_EQ(filesBelow(path("out/material")), expectedLayout);
+    EXPECT_EQ(filesBelow(path("out/material")), folderLayout());
+    EXPECT_EQ(markerList(path("out/material")), expectedLayout);
 
     // Which of the two grain.png keeps the plain name depends on the order
     // the references are met; each copy holds one of them.
@@ -93,21 +116,57 @@ TEST_F(ExportCommand, WritesThePackageWithItsDependenciesAndResources)
     EXPECT_EQ(filesBelow(path("in")).size(), 8);
 }
 
-TEST_F(ExportCommand, ReplacesAnEarlierExportButNoOtherFolder)
+TEST_F(ExportCommand, ReplacesOnlyWhatAnEarlierExportWrote)
 {
     ASSERT_EQ(run({"export", "in/material.mvx", "--output-path", "out"}).exitCode, 0);
-    write("out/material/stale.txt", "from before");
+    // The user's own file in the export folder, and an earlier export file
+    // that the next export no longer writes.
+    write("out/material/notes.txt", "mine");
+    write("in/material.mvx", packageXml("material", {{"lib/noise.mvx", 31}},
+                                        {{"bark", "textures/bark_$(udim).png", ""},
+                                         {"grain", "material.resources/grain.png", "material.resources/grain.png"},
+                                         {"other", "textures/grain.png", ""}}));
     const ProgramRun again = run({"export", "in/material.mvx", "--output-path", "out"});
     ASSERT_EQ(again.exitCode, 0) << ::testing::PrintToString(again);
-    EXPECT_EQ(filesBelow(path("out/material")), expectedLayout);
+    QStringList layout = expectedLayout;
+    layout.removeAll("dependencies/planks.png");
+    EXPECT_EQ(markerList(path("out/material")), layout);
+    layout.append("notes.txt");
+    EXPECT_EQ(filesBelow(path("out/material")), folderLayout(layout));
+    EXPECT_EQ(readText(path("out/material/notes.txt")), "mine");
 
-    // A folder of that name that is no export is left alone.
+    // A folder of that name that no export wrote is left alone.
     write("other/material/notes.txt", "mine");
     const ProgramRun refused = run({"export", "in/material.mvx", "--output-path", "other"});
     EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains("was not written by an export")) << ::testing::PrintToString(refused);
     EXPECT_TRUE(refused.err.contains("Failed to export package.")) << ::testing::PrintToString(refused);
     EXPECT_TRUE(refused.err.contains("Skipping in/material.mvx..."));
     EXPECT_EQ(filesBelow(path("other/material")), QStringList{"notes.txt"});
+
+    // Nor is a user's file where the export would write one.
+    write("mixed/material/.kestrune-export", "kestrune export 1\nmaterial.mvx\n");
+    write("mixed/material/dependencies/noise.mvx", "my noise");
+    const ProgramRun clash = run({"export", "in/material.mvx", "--output-path", "mixed"});
+    EXPECT_EQ(clash.exitCode, 1);
+    EXPECT_TRUE(clash.err.contains("which no earlier export wrote")) << ::testing::PrintToString(clash);
+    EXPECT_EQ(readText(path("mixed/material/dependencies/noise.mvx")), "my noise");
+    EXPECT_EQ(filesBelow(path("mixed/material")), (QStringList{".kestrune-export", "dependencies/noise.mvx"}));
+}
+
+TEST_F(ExportCommand, AnInterruptedExportIsRedone)
+{
+    ASSERT_EQ(run({"export", "in/material.mvx", "--output-path", "out"}).exitCode, 0);
+    // What a killed export leaves: its marker, some of its files, one of
+    // them cut short.
+    ASSERT_TRUE(QFile::remove(path("out/material/dependencies/noise.mvx")));
+    ASSERT_TRUE(QFile::remove(path("out/material/material.resources/grain.png")));
+    write("out/material/material.mvx", "<?xml version=\"1.0\"?><package><ident");
+
+    const ProgramRun again = run({"export", "in/material.mvx", "--output-path", "out"});
+    ASSERT_EQ(again.exitCode, 0) << ::testing::PrintToString(again);
+    EXPECT_EQ(filesBelow(path("out/material")), folderLayout());
+    EXPECT_EQ(firstValue(readText(path("out/material/material.mvx")), "filename"), "dependencies/noise.mvx");
 }
 
 TEST_F(ExportCommand, ASourceInsideTheExportFolderIsRefused)
@@ -192,7 +251,7 @@ TEST_F(ExportCommand, PreservedAliasesAreNeitherCopiedNorRedirected)
     const ProgramRun result = run({"export", "in/user.mvx", "--output-path", "out", "--alias",
                                    "lib://" + path("shared"), "--preserve-alias", "lib"});
     ASSERT_EQ(result.exitCode, 0) << ::testing::PrintToString(result);
-    EXPECT_EQ(filesBelow(path("out/user")), (QStringList{"dependencies/planks.png", "user.mvx"}));
+    EXPECT_EQ(filesBelow(path("out/user")), folderLayout({"dependencies/planks.png", "user.mvx"}));
     EXPECT_EQ(firstValue(readText(path("out/user/user.mvx")), "filename"), "lib://base.mvx");
 
     // Without preserving it, the aliased package is copied like any other.
@@ -214,10 +273,101 @@ TEST_F(ExportCommand, ClashingTiledTexturesMoveIntoAFolderOfTheirOwn)
     const ProgramRun result = run({"export", "in/tiles.mvx", "--output-path", "out"});
     ASSERT_EQ(result.exitCode, 0) << ::testing::PrintToString(result);
     EXPECT_EQ(filesBelow(path("out/tiles")),
-              (QStringList{"dependencies/wood_1001.png", "dependencies/wood_1002.png",
-                           "dependencies/wood_[udim]/wood_1001.png", "tiles.mvx"}));
+              folderLayout({"dependencies/wood_1001.png", "dependencies/wood_1002.png",
+                            "dependencies/wood_[udim]/wood_1001.png", "tiles.mvx"}));
     const QStringList filepaths = values(readText(path("out/tiles/tiles.mvx")), "filepath");
     EXPECT_EQ(filepaths.size(), 2);
     EXPECT_TRUE(filepaths.contains("dependencies/wood_[udim]/wood_$(udim).png")) << filepaths.join(", ").toStdString();
     EXPECT_TRUE(filepaths.contains("dependencies/wood_$(udim).png"));
+}
+
+TEST_F(ExportCommand, CopiesThePackagesAsTheyAreOnDisk)
+{
+    // Loading both registers lib under the uid a names it by, 7, and
+    // rewrites b's dependency on it in memory; b's file says 9.
+    write("in/lib.mvx", packageXml("lib"));
+    write("in/a.mvx", packageXml("a", {{"lib.mvx", 7}}));
+    write("in/b.mvx", packageXml("b", {{"lib.mvx", 9}}));
+    const ProgramRun result = run({"export", "in/a.mvx", "in/b.mvx", "--output-path", "out"});
+    ASSERT_EQ(result.exitCode, 0) << ::testing::PrintToString(result);
+    const QString b = readText(path("out/b/b.mvx"));
+    EXPECT_EQ(values(b, "uid").first(), "9") << b.toStdString();
+    EXPECT_EQ(firstValue(b, "path"), "pkg:///lib?dependency=9");
+
+    // The same files exported again give the same bytes.
+    ASSERT_EQ(run({"export", "in/b.mvx", "--output-path", "again"}).exitCode, 0);
+    for (const QString& file : filesBelow(path("out/b")))
+        EXPECT_EQ(TestSupport::readFile(path("again/b/" + file)), TestSupport::readFile(path("out/b/" + file)))
+            << file.toStdString();
+}
+
+TEST_F(ExportCommand, BuiltInResourcePathsStayAsTheyAre)
+{
+    write("in/icons.mvx", packageXml("icons", {}, {{"icon", ":/icons/wood.png", ""}}));
+    const ProgramRun result = run({"export", "in/icons.mvx", "--output-path", "out"});
+    ASSERT_EQ(result.exitCode, 0) << ::testing::PrintToString(result);
+    EXPECT_EQ(firstValue(readText(path("out/icons/icons.mvx")), "filepath"), ":/icons/wood.png");
+    EXPECT_EQ(filesBelow(path("out/icons")), folderLayout({"icons.mvx"}));
+}
+
+TEST_F(ExportCommand, ASecondInputOfTheSameBaseNameFailsAndTheFirstStays)
+{
+    write("in/a/x.mvx", packageXml("first"));
+    write("in/b/x.mvx", packageXml("second"));
+    const ProgramRun result = run({"export", "in/a/x.mvx", "in/b/x.mvx", "--output-path", "out"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.err.contains(QStringLiteral("was written for input in/a/x.mvx earlier in this run")))
+        << ::testing::PrintToString(result);
+    EXPECT_TRUE(result.err.contains(QStringLiteral("Skipping in/b/x.mvx...")));
+    EXPECT_FALSE(result.err.contains(QStringLiteral("Skipping in/a/x.mvx...")));
+    EXPECT_EQ(firstValue(readText(path("out/x/x.mvx")), "identifier"), "first");
+}
+
+// Links never lead an export to delete or write outside its output.
+TEST_F(ExportCommand, ExportFoldersReachedThroughLinksAreRefused)
+{
+    // The output path is a link to the folder above the source's folder:
+    // the export folder would be the source's own folder.
+    write("src/pkg/pkg.mvx", packageXml("pkg", {}, {{"planks", "planks.png", ""}}));
+    write("src/pkg/planks.png", "planks");
+    ASSERT_TRUE(QFile::link(path("src"), path("viaLink")));
+    const QStringList sources = filesBelow(path("src"));
+    const QByteArray package = TestSupport::readFile(path("src/pkg/pkg.mvx"));
+    const ProgramRun inside = run({"export", "src/pkg/pkg.mvx", "--output-path", "viaLink"});
+    EXPECT_EQ(inside.exitCode, 1);
+    EXPECT_TRUE(inside.err.contains("Source package has to be outside the destination directory."))
+        << ::testing::PrintToString(inside);
+    EXPECT_EQ(filesBelow(path("src")), sources);
+    EXPECT_EQ(TestSupport::readFile(path("src/pkg/pkg.mvx")), package);
+
+    // out/material is a link to a folder elsewhere.
+    write("elsewhere/notes.txt", "mine");
+    ASSERT_TRUE(QDir().mkpath(path("out")));
+    ASSERT_TRUE(QFile::link(path("elsewhere"), path("out/material")));
+    const ProgramRun linked = run({"export", "in/material.mvx", "--output-path", "out"});
+    EXPECT_EQ(linked.exitCode, 1);
+    EXPECT_TRUE(linked.err.contains("is a symbolic link")) << ::testing::PrintToString(linked);
+    EXPECT_EQ(filesBelow(path("elsewhere")), QStringList{"notes.txt"});
+
+    // A folder inside an earlier export replaced by a link: nothing is
+    // removed or written through it.
+    ASSERT_EQ(run({"export", "in/material.mvx", "--output-path", "earlier"}).exitCode, 0);
+    write("mine/planks.png", "my planks");
+    ASSERT_TRUE(QDir(path("earlier/material/dependencies")).removeRecursively());
+    ASSERT_TRUE(QFile::link(path("mine"), path("earlier/material/dependencies")));
+    const ProgramRun through = run({"export", "in/material.mvx", "--output-path", "earlier"});
+    EXPECT_EQ(through.exitCode, 1) << ::testing::PrintToString(through);
+    EXPECT_EQ(filesBelow(path("mine")), QStringList{"planks.png"});
+    EXPECT_EQ(readText(path("mine/planks.png")), "my planks");
+}
+
+TEST_F(ExportCommand, FilesThatAreNotRegularFilesAreRefused)
+{
+    ASSERT_EQ(::mkfifo(path("in/textures/pipe.png").toLocal8Bit().constData(), 0600), 0);
+    write("in/piped.mvx", packageXml("piped", {}, {{"pipe", "textures/pipe.png", ""}}));
+    const ProgramRun result = run({"export", "in/piped.mvx", "--output-path", "out"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.err.contains(QStringLiteral("%1 is not a regular file").arg(path("in/textures/pipe.png"))))
+        << ::testing::PrintToString(result);
+    EXPECT_FALSE(QFileInfo::exists(path("out/piped/dependencies/pipe.png")));
 }

@@ -47,7 +47,7 @@ QStringList references(const Ptv::MVXData::Content::Package& package)
 
 } // namespace
 
-TEST_F(PackageExporterTest, ExportsLoadedPackagesAndLeavesThemAsTheyWere)
+TEST_F(PackageExporterTest, ExportsPackagesFromTheirFilesAndLeavesTheLoadedOnesAsTheyWere)
 {
     auto& packages = *services.packagesList();
     ASSERT_EQ(ProgramCommand::loadPackagesWithDependencies(packages, {path("in/a.mvx")}, aliases, true), 0);
@@ -62,7 +62,7 @@ TEST_F(PackageExporterTest, ExportsLoadedPackagesAndLeavesThemAsTheyWere)
     EXPECT_EQ(result.directory, path("out/a"));
     EXPECT_TRUE(result.archive.isEmpty());
     EXPECT_EQ(AppTest::filesBelow(path("out/a")),
-              (QStringList{"a.mvx", "dependencies/lib.mvx", "dependencies/t.png"}));
+              (QStringList{".kestrune-export", "a.mvx", "dependencies/lib.mvx", "dependencies/t.png"}));
     EXPECT_EQ(references(*package), before);
     EXPECT_EQ(before, QStringList{path("in/lib.mvx")});
 }

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace AppTest;
 
 namespace {
@@ -199,4 +201,41 @@ TEST_F(UpdateCommand, WithoutInputTheCommandTerminates)
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(result.err.contains(QStringLiteral("No input file were given to process.")));
     EXPECT_TRUE(result.err.contains(QStringLiteral("Terminating...")));
+}
+
+TEST_F(UpdateCommand, TwoInputsWithOneOutputFailTheSecond)
+{
+    write("tree/a/x.mvx", packageXml("first"));
+    write("tree/b/x.mvx", packageXml("second"));
+    const ProgramRun result = run({"--verbose", "update", "-r", "tree"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err.count(QStringLiteral("Package Saved:")), 1) << ::testing::PrintToString(result);
+    EXPECT_EQ(result.err.count(QStringLiteral("Skipping ")), 1) << ::testing::PrintToString(result);
+    const qsizetype error = lineOf(result.err, QStringLiteral("earlier in this run"));
+    ASSERT_GE(error, 0) << ::testing::PrintToString(result);
+    // The saved one is the input processed first, the other is skipped.
+    const QString saved = firstValue(readText(path("x_updated.mvx")), "identifier");
+    const QString skipped = saved == "first" ? "tree/b/x.mvx" : "tree/a/x.mvx";
+    EXPECT_TRUE(saved == "first" || saved == "second") << saved.toStdString();
+    EXPECT_EQ(lineOf(result.err, QStringLiteral("Skipping %1...").arg(skipped)), error + 1)
+        << ::testing::PrintToString(result);
+
+    // An output that is another input of the run is not written over.
+    write("c.mvx", packageXml("c"));
+    write("d.mvx", packageXml("d"));
+    const ProgramRun over = run({"update", "c.mvx", "d.mvx", "--output-name", "d"});
+    EXPECT_EQ(over.exitCode, 1);
+    EXPECT_TRUE(over.err.contains(QStringLiteral("is input d.mvx of this run"))) << ::testing::PrintToString(over);
+    EXPECT_EQ(firstValue(readText(path("d.mvx")), "identifier"), "d");
+}
+
+TEST_F(UpdateCommand, ADependencyThatIsNoRegularFileFailsTheLoading)
+{
+    ASSERT_TRUE(QDir().mkpath(path("in")));
+    ASSERT_EQ(::mkfifo(path("in/lib.mvx").toLocal8Bit().constData(), 0600), 0);
+    write("in/a.mvx", packageXml("a", {{"lib.mvx", 5}}));
+    const ProgramRun result = run({"update", "in/a.mvx"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.err.contains(QStringLiteral("not a regular file"))) << ::testing::PrintToString(result);
+    EXPECT_TRUE(result.err.contains(QStringLiteral("Cannot load dependency: ") + path("in/lib.mvx")));
 }

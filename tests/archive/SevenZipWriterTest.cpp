@@ -428,6 +428,34 @@ TEST(SevenZipWriterTest, EntryAtTheLimitStaysCompressed)
     }
 }
 
+// A large entry that does not compress anywhere is stored without being
+// encoded whole; one that compresses in parts keeps its LZMA form.
+TEST(SevenZipWriterTest, LargeIncompressibleEntriesAreStored)
+{
+    const QByteArray random = noise(1 << 20, 5);
+    QByteArray mixed;
+    const QByteArray text = ArchiveTestTools::packageXml(32768).left(32768);
+    for (int i = 0; i < 16; ++i)
+        mixed += noise(32768, 100 + static_cast<std::uint32_t>(i)) + text;
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.7z"));
+    SevenZipWriter::SourceFiles files;
+    files.push_back({QStringLiteral("random.png"), random});
+    files.push_back({QStringLiteral("mixed.bin"), mixed});
+    ASSERT_TRUE(SevenZipWriter::writeFile(80, path, files));
+
+    QList<ListedEntry> listed;
+    QString error;
+    ASSERT_TRUE(listWithSevenZip(path, listed, &error)) << error.toStdString();
+    ASSERT_EQ(listed.size(), 2);
+    EXPECT_EQ(listed[0].method, QStringLiteral("Copy"));
+    EXPECT_EQ(listed[0].packedSize, random.size());
+    EXPECT_EQ(listed[1].method, QStringLiteral("LZMA:24"));
+    EXPECT_LE(listed[1].packedSize, mixed.size() * 8 / 10);
+    expectReadersAgree(path, files, true);
+}
+
 TEST(SevenZipWriterTest, WriteDeviceCutsNamesAtNulAndReportsRefusedWrites)
 {
     SevenZipWriter::SourceFiles files;

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include "mvxdatacontrol/package/CanonicalPathCache.h"
 #include "mvxdatacontrol/package/PackageFilePath.h"
 
 using Ptv::MVXDataControl::canonicalPackageFilePath;
@@ -43,4 +44,31 @@ TEST(PackageFilePath, UrlsOfOtherSchemesAndEmptyTexts)
     EXPECT_FALSE(isSamePackageFile(QString(), QString()));
     EXPECT_FALSE(isSamePackageFile(QStringLiteral("/a/x.mvx"), QStringLiteral("/a/y.mvx")));
     EXPECT_TRUE(isSamePackageFile(QStringLiteral("/a/b/../x.mvx"), QStringLiteral("/a/x.mvx")));
+}
+
+// Inside a cache scope a path text is resolved once; once the outermost
+// scope ends, paths are resolved afresh.
+TEST(PackageFilePath, ACacheScopeResolvesEachPathOnce)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("target.mvx"));
+    const QString link = dir.filePath(QStringLiteral("link.mvx"));
+    {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::link(target, link));
+    const QString resolved = canonicalPackageFilePath(target);
+    {
+        const Ptv::MVXDataControl::CanonicalPathCache outer;
+        EXPECT_EQ(canonicalPackageFilePath(link), resolved);
+        {
+            const Ptv::MVXDataControl::CanonicalPathCache inner;
+            ASSERT_TRUE(QFile::remove(link));
+            EXPECT_EQ(canonicalPackageFilePath(link), resolved);
+        }
+        // The inner scope's end keeps what the outer one knows.
+        EXPECT_EQ(canonicalPackageFilePath(link), resolved);
+    }
+    EXPECT_EQ(canonicalPackageFilePath(link), QDir::cleanPath(link));
 }

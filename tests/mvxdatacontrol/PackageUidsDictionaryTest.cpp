@@ -12,23 +12,18 @@
 #include "mvxdatacontrol/package/PackageUidsDictionary.h"
 
 #include "PackagesListFixture.h"
+#include "UrlToolsFixture.h"
 
 using namespace Ptv::MVXDataControl;
 using namespace Ptv::MVXData::Content;
 using ObjectBox = PackageUidsDictionary::ObjectBox;
 using PackagesListFixture::Services;
 
-namespace {
+// The one helper that adds items, shared with the URL tests (compiled in
+// one unity batch with them).
+using UrlToolsFixture::addItem;
 
-template <typename T>
-T* addItem(Content& content, const std::string& identifier, unsigned uid)
-{
-    auto* item = new T();
-    item->identifier.setValueNoHistory(identifier);
-    item->uid.setValueNoHistory(uid);
-    content.pushBackNoHistory(item);
-    return item;
-}
+namespace {
 
 class PackageUidsDictionaryTest : public testing::Test
 {

@@ -3,11 +3,12 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 
 using Ptv::Core::UVTileCoordinate;
 using Ptv::MVXDataControl::findUdimTileFiles;
@@ -24,13 +25,11 @@ protected:
     QString path(const QString& name) const { return QDir(dir.path()).absoluteFilePath(name); }
     void touch(const QString& name) const { ASSERT_TRUE(TestSupport::writeFile(path(name), "x")); }
 
-    // Tiles sorted, since the folder listing order is the file system's.
-    static std::vector<std::pair<int, int>> sorted(const QList<UVTileCoordinate>& tiles)
+    static std::vector<std::pair<int, int>> pairs(const QList<UVTileCoordinate>& tiles)
     {
         std::vector<std::pair<int, int>> result;
         for (const UVTileCoordinate& tile : tiles)
             result.emplace_back(tile.u, tile.v);
-        std::sort(result.begin(), result.end());
         return result;
     }
 
@@ -39,23 +38,57 @@ protected:
 
 } // namespace
 
-TEST_F(UdimTileFilesTest, FindsTheNumberedTilesOfAPattern)
+TEST_F(UdimTileFilesTest, FindsTheNumberedTilesOfAPatternInTileOrder)
 {
-    for (const char* name : {"wood_1001.png", "wood_1002.png", "wood_1011.png", "wood_1234.png", "wood_abc.png",
-                             "wood_1000.png", "wood_70000.png", "Wood_1003.png", "wood_1005.jpg"})
+    // Created out of order: the listing comes back sorted by tile number
+    // (v, then u) whatever order the folder gives.
+    for (const char* name : {"wood_1234.png", "wood_1011.png", "wood_1002.png", "wood_1001.png", "wood_abc.png",
+                             "wood_1000.png", "wood_70000.png", "Wood_1003.png", "wood_1005.jpg", "wood_.png"})
         touch(QString::fromLatin1(name));
 
-    const auto tiles = sorted(findUdimTileFiles(path("wood_$(udim).png")));
-    const std::vector<std::pair<int, int>> expected{{0, 0}, {0, 1}, {1, 0}, {3, 23}};
-    EXPECT_EQ(tiles, expected);
+    const std::vector<std::pair<int, int>> expected{{0, 0}, {1, 0}, {0, 1}, {3, 23}};
+    EXPECT_EQ(pairs(findUdimTileFiles(path("wood_$(udim).png"))), expected);
+    EXPECT_EQ(listUdimTileFilePaths(path("wood_$(udim).png")),
+              (QStringList{path("wood_1001.png"), path("wood_1002.png"), path("wood_1011.png"),
+                           path("wood_1234.png")}));
 }
 
-TEST_F(UdimTileFilesTest, LeadingZerosReadAsTheSameTile)
+TEST_F(UdimTileFilesTest, OnlyThePlainDecimalNumberNamesATile)
 {
-    touch("wood_1001.png");
-    touch("wood_01001.png");
+    // Expanding tile (0, 0) writes "1001": files whose number is written
+    // otherwise are not its file, and no tile is listed twice.
+    for (const char* name : {"wood_1001.png", "wood_01001.png", "wood_+1002.png", "wood_ 1003.png", "wood_0.png"})
+        touch(QString::fromLatin1(name));
     const QStringList paths = listUdimTileFilePaths(path("wood_$(udim).png"));
-    EXPECT_EQ(paths, (QStringList{path("wood_1001.png"), path("wood_1001.png")}));
+    EXPECT_EQ(paths, QStringList{path("wood_1001.png")});
+
+    // Without wood_1001.png, wood_01001.png gives nothing.
+    ASSERT_TRUE(QFile::remove(path("wood_1001.png")));
+    EXPECT_TRUE(findUdimTileFiles(path("wood_$(udim).png")).isEmpty());
+}
+
+TEST_F(UdimTileFilesTest, APatternWithTheVariableTwiceNeedsTheSameNumberInBoth)
+{
+    for (const char* name : {"t_1001_1001.png", "t_1002_1002.png", "t_1001_1002.png", "t_1011_1011.png"})
+        touch(QString::fromLatin1(name));
+    const QString pattern = path("t_$(udim)_$(udim).png");
+    const std::vector<std::pair<int, int>> expected{{0, 0}, {1, 0}, {0, 1}};
+    EXPECT_EQ(pairs(findUdimTileFiles(pattern)), expected);
+    // Every listed path is the pattern expanded for its tile, and exists.
+    for (const QString& file : listUdimTileFilePaths(pattern))
+        EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+    EXPECT_EQ(listUdimTileFilePaths(pattern).size(), 3);
+}
+
+TEST_F(UdimTileFilesTest, CharactersOfTheFolderAreTakenLiterally)
+{
+    // Characters that mean something in a regular expression match only
+    // themselves.
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("a+b (1)")));
+    touch("a+b (1)/x.1001.png");
+    touch("a+b (1)/xa1002.png");
+    const std::vector<std::pair<int, int>> expected{{0, 0}};
+    EXPECT_EQ(pairs(findUdimTileFiles(path("a+b (1)/x.$(udim).png"))), expected);
 }
 
 TEST_F(UdimTileFilesTest, PlainPathsAndMisses)

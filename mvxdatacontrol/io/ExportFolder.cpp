@@ -1,0 +1,319 @@
+#include "mvxdatacontrol/io/ExportFolder.h"
+
+#include "core/UrlUtils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+
+#include <algorithm>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <unistd.h>
+#endif
+
+namespace Ptv::MVXDataControl {
+
+namespace {
+
+// First line of a marker; a file without it is not taken for a marker.
+const QByteArray& exportMarkerSignature()
+{
+    static const QByteArray signature = QByteArrayLiteral("kestrune export 1");
+    return signature;
+}
+
+// Commits a save file once its last byte is written: QSaveFile::commit()
+// drops a failure of its own final flush and would rename a truncated file
+// over the target, so the flush is done and checked first.
+bool commitExportSaveFile(QSaveFile& file, QString* error)
+{
+    if (!file.flush() || file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString ExportFolder::resolvedPath(const QString& path)
+{
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QStringList missing;
+    QString current = absolute;
+    while (true) {
+        const QString canonical = QFileInfo(current).canonicalFilePath();
+        if (!canonical.isEmpty()) {
+            QString resolved = canonical;
+            for (const QString& part : std::as_const(missing)) {
+                if (!resolved.endsWith(QLatin1Char('/')))
+                    resolved += QLatin1Char('/');
+                resolved += part;
+            }
+            return resolved;
+        }
+        const QFileInfo info(current);
+        const QString parent = info.path();
+        if (parent == current || info.fileName().isEmpty())
+            return absolute;
+        missing.prepend(info.fileName());
+        current = parent;
+    }
+}
+
+bool ExportFolder::contains(const QString& folder, const QString& path)
+{
+    return Ptv::Core::UrlUtils::isSubPath(Ptv::Core::UrlUtils::normalizeDriveLetter(path),
+                                          Ptv::Core::UrlUtils::normalizeDriveLetter(folder));
+}
+
+QString ExportFolder::markerFileName()
+{
+    return QStringLiteral(".kestrune-export");
+}
+
+ExportFolder::ExportFolder(const QString& path)
+    : m_path(QDir::cleanPath(path))
+{
+}
+
+bool ExportFolder::prepare(const QStringList& plannedFiles, QString* error)
+{
+    const auto fail = [error](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+
+    const QFileInfo info(m_path);
+    if (info.isSymLink())
+        return fail(QStringLiteral("Export folder %1 is a symbolic link; it is left untouched").arg(m_path));
+
+    QStringList listed;
+    if (info.exists()) {
+        if (!info.isDir())
+            return fail(QStringLiteral("Export folder %1 exists and is not a folder").arg(m_path));
+        if (!readMarker(listed)) {
+            const QDir dir(m_path);
+            if (!dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty())
+                return fail(QStringLiteral("Export folder %1 already exists and was not written by an export; it is "
+                                           "left untouched")
+                                .arg(m_path));
+        }
+        // A planned file that is there and was not written by an export is
+        // the user's: it must neither be overwritten nor, through the new
+        // marker, be removed by a later export.
+        const QSet<QString> earlier(listed.cbegin(), listed.cend());
+        for (const QString& file : plannedFiles) {
+            const QFileInfo target(m_path + QLatin1Char('/') + file);
+            if ((target.exists() || target.isSymLink()) && !earlier.contains(file))
+                return fail(QStringLiteral("Export folder %1 holds %2, which no earlier export wrote; the folder is "
+                                           "left untouched")
+                                .arg(m_path, file));
+        }
+    } else if (!QDir().mkpath(m_path)) {
+        return fail(QStringLiteral("Fail to create directory %1").arg(m_path));
+    }
+    if (QFileInfo(m_path).canonicalFilePath() != m_path)
+        return fail(QStringLiteral("Export folder %1 is reached through a symbolic link; it is left untouched")
+                        .arg(m_path));
+
+    // The marker comes first and names both what is to be removed and what
+    // is to be written: an export killed at any point leaves nothing that a
+    // later export would not take back. Once the earlier files are gone it
+    // names only the new ones, so that it never claims a file a user puts
+    // there later.
+    if (!listed.isEmpty()) {
+        QStringList both = listed;
+        for (const QString& file : plannedFiles) {
+            if (!both.contains(file))
+                both.append(file);
+        }
+        if (!writeMarker(both, error))
+            return false;
+        if (!removeListed(listed, error))
+            return false;
+    }
+    return writeMarker(plannedFiles, error);
+}
+
+bool ExportFolder::isSafeTarget(const QString& filePath) const
+{
+    const QString cleaned = QDir::cleanPath(filePath);
+    if (!contains(m_path, cleaned) || cleaned == m_path)
+        return false;
+    const QString folder = QFileInfo(cleaned).path();
+    return QFileInfo(folder).canonicalFilePath() == folder;
+}
+
+bool ExportFolder::copyFile(const QString& from, const QString& to, QString* error)
+{
+    const auto fail = [error](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    const QFileInfo source(from);
+    if (!source.exists())
+        return fail(QStringLiteral("%1 does not exist").arg(from));
+    if (!source.isFile())
+        return fail(QStringLiteral("%1 is not a regular file").arg(from));
+    const QFileInfo target(to);
+    if (target.exists() || target.isSymLink())
+        return fail(QStringLiteral("%1 exists already").arg(to));
+
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        return fail(in.errorString());
+    QSaveFile out(to);
+    if (!out.open(QIODevice::WriteOnly))
+        return fail(out.errorString());
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    while (true) {
+        const qint64 read = in.read(block.data(), block.size());
+        if (read < 0) {
+            out.cancelWriting();
+            return fail(in.errorString());
+        }
+        if (read == 0)
+            break;
+        if (out.write(block.constData(), read) != read) {
+            const QString reason = out.errorString();
+            out.cancelWriting();
+            return fail(reason);
+        }
+    }
+    out.setPermissions(in.permissions());
+    QString reason;
+    if (!commitExportSaveFile(out, &reason))
+        return fail(reason);
+    return true;
+}
+
+bool ExportFolder::moveFile(const QString& from, const QString& to, QString* error)
+{
+#ifdef Q_OS_UNIX
+    // A second name for the file fails if the target exists, whatever
+    // appeared there since it was checked; then the first name goes.
+    const QFileInfo source(from);
+    if (source.isFile() && !source.isSymLink()) {
+        const QByteArray fromName = QFile::encodeName(from);
+        const QByteArray toName = QFile::encodeName(to);
+        if (::link(fromName.constData(), toName.constData()) == 0) {
+            ::unlink(fromName.constData());
+            return true;
+        }
+        if (errno == EEXIST) {
+            if (error)
+                *error = QStringLiteral("%1 exists already").arg(to);
+            return false;
+        }
+    }
+#endif
+    if (!copyFile(from, to, error))
+        return false;
+    QFile::remove(from);
+    return true;
+}
+
+bool ExportFolder::readMarker(QStringList& listed) const
+{
+    listed.clear();
+    const QString path = m_path + QLatin1Char('/') + markerFileName();
+    const QFileInfo info(path);
+    if (info.isSymLink() || !info.isFile())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    if (lines.isEmpty() || lines.first() != exportMarkerSignature())
+        return false;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QString relative = QString::fromUtf8(lines.at(i));
+        if (isPlainRelativePath(relative) && !listed.contains(relative))
+            listed.append(relative);
+    }
+    return true;
+}
+
+bool ExportFolder::writeMarker(const QStringList& files, QString* error) const
+{
+    const QString path = m_path + QLatin1Char('/') + markerFileName();
+    QByteArray text = exportMarkerSignature() + '\n';
+    for (const QString& file : files)
+        text += file.toUtf8() + '\n';
+    QSaveFile marker(path);
+    QString reason;
+    if (!marker.open(QIODevice::WriteOnly) || marker.write(text) != text.size()) {
+        reason = marker.errorString();
+        marker.cancelWriting();
+    } else if (commitExportSaveFile(marker, &reason)) {
+        return true;
+    }
+    if (error)
+        *error = QStringLiteral("Fail to write file %1: %2").arg(path, reason);
+    return false;
+}
+
+bool ExportFolder::removeListed(const QStringList& listed, QString* error) const
+{
+    QStringList folders;
+    for (const QString& relative : listed) {
+        const QString file = m_path + QLatin1Char('/') + relative;
+        // A file reached through a link in its folders lies elsewhere: it is
+        // none of the export's business.
+        if (!isSafeTarget(file))
+            continue;
+        const QFileInfo info(file);
+        if (!info.exists() && !info.isSymLink())
+            continue;
+        if (info.isDir() && !info.isSymLink())
+            continue;
+        // A link is removed itself, never what it points to.
+        if (!QFile::remove(file) && (QFileInfo::exists(file) || QFileInfo(file).isSymLink())) {
+            if (error)
+                *error = QStringLiteral("Fail to remove %1 of an earlier export").arg(file);
+            return false;
+        }
+        for (QString folder = QFileInfo(file).path(); folder != m_path && contains(m_path, folder);
+             folder = QFileInfo(folder).path()) {
+            if (!folders.contains(folder))
+                folders.append(folder);
+        }
+    }
+    // Deepest first; a folder that still holds something stays.
+    std::sort(folders.begin(), folders.end(),
+              [](const QString& a, const QString& b) { return a.count(QLatin1Char('/')) > b.count(QLatin1Char('/')); });
+    for (const QString& folder : std::as_const(folders)) {
+        if (!QFileInfo(folder).isSymLink())
+            QDir().rmdir(folder);
+    }
+    return true;
+}
+
+bool ExportFolder::isPlainRelativePath(const QString& relative)
+{
+    // No absolute path, resource path or drive letter.
+    if (relative.isEmpty() || QDir::isAbsolutePath(relative) || relative.startsWith(QLatin1Char(':'))
+        || (relative.size() > 1 && relative.at(1) == QLatin1Char(':')))
+        return false;
+    if (QDir::cleanPath(relative) != relative)
+        return false;
+    const QStringList parts = relative.split(QLatin1Char('/'));
+    return !parts.contains(QStringLiteral("..")) && !parts.contains(QStringLiteral("."))
+        && relative != markerFileName();
+}
+
+} // namespace Ptv::MVXDataControl

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace Ptv::MVXDataControl {
+
+/// The folder one export writes into, guarded so that an export never
+/// destroys what it did not write. A marker file at its top lists, one
+/// relative path a line, every file the export writes there; it is written
+/// before the first of them, so that a later export can take back what an
+/// interrupted one left. An existing folder is reused only when it is empty
+/// or carries a marker, and then only the files listed are removed; files
+/// of the user's are never removed or overwritten. Links are never
+/// followed: the folder itself must not be a link, and nothing is written
+/// or removed through a link inside it.
+class ExportFolder
+{
+public:
+    /// The path given, made absolute with every existing part of it
+    /// resolved (links, "." and ".."); a folder that does not exist yet is
+    /// named as it will be once created.
+    static QString resolvedPath(const QString& path);
+    /// Whether `path` is `folder` or lies below it, both in resolved form.
+    static bool contains(const QString& folder, const QString& path);
+    /// Name of the marker file at the top of an export folder.
+    static QString markerFileName();
+
+    /// `path` is used as given: pass it in resolved form.
+    explicit ExportFolder(const QString& path);
+
+    const QString& path() const { return m_path; }
+
+    /// Makes the folder ready to receive the planned files (paths relative
+    /// to the folder): refuses a link, a file, a non-empty folder without a
+    /// marker and a planned file that exists but is not listed by the
+    /// marker; otherwise writes the marker, removes the files the marker
+    /// listed and the folders they leave empty, and creates the folder when
+    /// missing. False with `error` set when it refuses or fails; nothing of
+    /// the user's has been touched then.
+    bool prepare(const QStringList& plannedFiles, QString* error);
+
+    /// Whether a file may be written at the absolute path: it lies below the
+    /// folder and the folders on its way are no links. Call it once the
+    /// file's folder exists.
+    bool isSafeTarget(const QString& filePath) const;
+
+    /// Copies a regular file to a path where nothing exists yet, with the
+    /// source's permissions. The copy appears only once complete: a failed
+    /// write (a full disk, a file-size limit) leaves nothing. False with
+    /// `error` set when the source is missing or not a regular file (a FIFO
+    /// or a device, which would block or never end), the target exists, or
+    /// reading or writing fails.
+    static bool copyFile(const QString& from, const QString& to, QString* error);
+
+    /// Moves a regular file to a path where nothing exists yet: in one step
+    /// on the same file system (never replacing what appears there
+    /// meanwhile), else as `copyFile` followed by the removal of the source.
+    static bool moveFile(const QString& from, const QString& to, QString* error);
+
+private:
+    /// The relative paths the marker lists; false when there is no readable
+    /// marker of an export.
+    bool readMarker(QStringList& listed) const;
+    bool writeMarker(const QStringList& files, QString* error) const;
+    /// Removes the listed files that are safely inside the folder, then the
+    /// folders left empty; false when a file stays.
+    bool removeListed(const QStringList& listed, QString* error) const;
+    /// Whether the relative path stays inside the folder as text (no
+    /// absolute path, no "..").
+    static bool isPlainRelativePath(const QString& relative);
+
+    QString m_path;
+};
+
+} // namespace Ptv::MVXDataControl

@@ -1,0 +1,172 @@
+// Saves that fail half-way (a full disk, here a file-size limit on the
+// program) must leave what was there before, report the error and fail the
+// input; a saved package keeps the permissions of the file it replaces.
+#include "AppTestSupport.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace AppTest;
+
+namespace {
+
+class SaveSafety : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+    QString path(const QString& relative) const { return QDir(dir.path()).absoluteFilePath(relative); }
+    void write(const QString& relative, const QString& text) const { ASSERT_TRUE(writeText(path(relative), text)); }
+    void writeBytes(const QString& relative, const QByteArray& bytes) const
+    {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path(relative)).absolutePath()));
+        QFile file(path(relative));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+    QByteArray bytes(const QString& relative) const
+    {
+        QFile file(path(relative));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    ProgramRun run(const QStringList& arguments) const { return runKestrune(arguments, dir.path()); }
+    ProgramRun runLimited(const QStringList& arguments, qint64 limit) const
+    {
+        return runKestruneWithFileSizeLimit(arguments, dir.path(), limit);
+    }
+
+    // A package of some 20 KB: more than one write block of the file
+    // devices, so that a limit can fall on the last block or before it.
+    void writeLargePackage(const QString& relative, const QString& texture) const
+    {
+        QList<Resource> resources;
+        for (int i = 0; i < 150; ++i)
+            resources.append({QStringLiteral("texture_with_a_long_identifier_%1").arg(i), texture, QString()});
+        write(relative, packageXml("pkg", {}, resources));
+    }
+
+    QTemporaryDir dir;
+};
+
+QByteArray noiseBytes(int size, quint32 seed)
+{
+    QRandomGenerator generator(seed);
+    QByteArray data(size, Qt::Uninitialized);
+    for (char& byte : data)
+        byte = static_cast<char>(generator.bounded(256));
+    return data;
+}
+
+} // namespace
+
+// The limit falls on the last block (size - 1) or well before it (size / 2);
+// the old file must come out byte-identical either way.
+TEST_F(SaveSafety, AnInPlaceUpdateThatCannotBeWrittenLeavesTheOldFile)
+{
+    writeLargePackage("in/pkg.mvx", "tex.png");
+    write("in/tex.png", "texture");
+    const QByteArray original = bytes("in/pkg.mvx");
+
+    // The size of the updated file, written beside the input so that its
+    // references come out the same.
+    const ProgramRun measure = run({"update", "in/pkg.mvx", "--output-path", "in", "--output-name", "measured"});
+    ASSERT_EQ(measure.exitCode, 0) << ::testing::PrintToString(measure);
+    const qint64 size = QFileInfo(path("in/measured.mvx")).size();
+    ASSERT_TRUE(QFile::remove(path("in/measured.mvx")));
+    ASSERT_GT(size, 16384);
+
+    for (const qint64 limit : {size - 1, size / 2}) {
+        SCOPED_TRACE(limit);
+        const ProgramRun result = runLimited(
+            {"update", "in/pkg.mvx", "--output-path", "{inputPath}", "--output-name", "{inputName}"}, limit);
+        EXPECT_EQ(result.exitCode, 1) << ::testing::PrintToString(result);
+        EXPECT_TRUE(result.err.contains(QStringLiteral("Could not save output to \"%1\"").arg(path("in/pkg.mvx"))))
+            << ::testing::PrintToString(result);
+        EXPECT_TRUE(result.err.contains(QStringLiteral("Skipping in/pkg.mvx...")));
+        EXPECT_EQ(bytes("in/pkg.mvx"), original);
+        // No temporary file is left beside it.
+        EXPECT_EQ(filesBelow(path("in")), (QStringList{"pkg.mvx", "tex.png"}));
+    }
+}
+
+TEST_F(SaveSafety, AnExportWhosePackageCannotBeWrittenFailsWithoutATruncatedCopy)
+{
+    writeLargePackage("in/pkg.mvx", "tex.png");
+    write("in/tex.png", "texture");
+
+    const ProgramRun measure = run({"export", "in/pkg.mvx", "--output-path", "measure"});
+    ASSERT_EQ(measure.exitCode, 0) << ::testing::PrintToString(measure);
+    const qint64 size = QFileInfo(path("measure/pkg/pkg.mvx")).size();
+    ASSERT_GT(size, 16384);
+
+    for (const qint64 limit : {size - 1, size / 2}) {
+        SCOPED_TRACE(limit);
+        const QString out = QStringLiteral("out%1").arg(limit);
+        const ProgramRun result = runLimited({"export", "in/pkg.mvx", "--output-path", out}, limit);
+        EXPECT_EQ(result.exitCode, 1) << ::testing::PrintToString(result);
+        EXPECT_TRUE(result.err.contains(QStringLiteral("Failed to export package.")))
+            << ::testing::PrintToString(result);
+        EXPECT_FALSE(result.err.contains(QStringLiteral("Done.")));
+        EXPECT_FALSE(QFileInfo::exists(path(out + "/pkg/pkg.mvx")));
+    }
+}
+
+TEST_F(SaveSafety, AnArchiveThatCannotBeWrittenFailsTheExportAndLeavesNoArchive)
+{
+    // Every file fits under the limit, the archive does not: the texture
+    // noise does not compress.
+    QList<Resource> resources;
+    for (int i = 0; i < 3; ++i) {
+        const QString name = QStringLiteral("noise%1.png").arg(i);
+        writeBytes("in/" + name, noiseBytes(4000, 7 + i));
+        resources.append({QStringLiteral("noise%1").arg(i), name, QString()});
+    }
+    write("in/pkg.mvx", packageXml("pkg", {}, resources));
+
+    const ProgramRun measure = run({"export", "in/pkg.mvx", "--output-path", "measure", "--build-archive"});
+    ASSERT_EQ(measure.exitCode, 0) << ::testing::PrintToString(measure);
+    const QFileInfoList archives = QDir(path("measure")).entryInfoList({"*.7z"}, QDir::Files);
+    ASSERT_EQ(archives.size(), 1);
+    const qint64 size = archives.first().size();
+    // Below one write block: the whole archive reaches the disk in the last
+    // flush before the commit.
+    ASSERT_GT(size, 12000);
+    ASSERT_LT(size, 16384);
+
+    const ProgramRun result = runLimited({"export", "in/pkg.mvx", "--output-path", "out", "--build-archive"}, size - 1);
+    EXPECT_EQ(result.exitCode, 1) << ::testing::PrintToString(result);
+    EXPECT_TRUE(result.err.contains(QStringLiteral("Failed to generate archive.")))
+        << ::testing::PrintToString(result);
+    EXPECT_FALSE(result.err.contains(QStringLiteral("Done.")));
+    EXPECT_TRUE(QDir(path("out")).entryList({"*.7z"}, QDir::Files).isEmpty());
+}
+
+TEST_F(SaveSafety, ASavedPackageKeepsThePermissionsOfTheFileItReplaces)
+{
+    const QList<QFileDevice::Permissions> cases{
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner,
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup,
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+            | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther,
+    };
+    for (const QFileDevice::Permissions permissions : cases) {
+        SCOPED_TRACE(static_cast<int>(permissions));
+        write("in/pkg.mvx", packageXml("pkg"));
+        ASSERT_TRUE(QFile::setPermissions(path("in/pkg.mvx"), permissions));
+        const ProgramRun result =
+            run({"update", "in/pkg.mvx", "--output-path", "{inputPath}", "--output-name", "{inputName}"});
+        ASSERT_EQ(result.exitCode, 0) << ::testing::PrintToString(result);
+        // Qt reports the owner's bits twice (as owner and as user).
+        const auto mask = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+            | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+            | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        EXPECT_EQ(QFileInfo(path("in/pkg.mvx")).permissions() & mask, permissions);
+        EXPECT_EQ(firstValue(readText(path("in/pkg.mvx")), "updaterVersion").isEmpty(), false);
+    }
+}
