@@ -12,6 +12,7 @@
 #include "mvxdatacontrol/errors/FxMapGraphErrorProviderCheckOutput.h"
 #include "mvxdatacontrol/errors/GraphRootErrorProvider.h"
 #include "mvxdatacontrol/errors/PackageErrorProvider.h"
+#include "mvxdatacontrol/errors/ResourceErrorProviderCheckColorSpace.h"
 #include "mvxdatacontrol/errors/ResourceErrorProviderCheckLinkedFile.h"
 #include "mvxdatacontrol/errors/ResourceWatcher.h"
 #include "mvxdatacontrol/errors/ResourceWatcherMgr.h"
@@ -30,6 +31,7 @@ ErrorMgr::ErrorMgr(const QSharedPointer<DataNotifier>& notifier, const QSharedPo
     registerStaticFactory<CompNodeErrorProviderCheckFont>();
     registerStaticFactory<PackageErrorProvider>();
     registerDynamicFactory<ResourceErrorProviderCheckLinkedFile>();
+    registerStaticFactory<ResourceErrorProviderCheckColorSpace>();
     registerStaticFactory<UVSetMaterialMapErrorProvider>();
     registerStaticFactory<FuncNodeErrorProvider>();
     registerStaticFactory<FuncGraphErrorProviderCheckOutput>();

@@ -134,7 +134,7 @@ public:
         const ResourceListener::SourceKind kind = listener->getSourceKind();
         const QString path = listener->getFilePath();
         // Bytes embedded since the provider was made are no linked file.
-        if (kind != ResourceListener::Embedded && !linkedFilesExist(*listener)) {
+        if (kind != ResourceListener::Embedded && !listener->checkLinkedFiles()) {
             const QString text =
                 (listener->hasPathVariables()
                      ? QCoreApplication::translate("QObject", "No file that match this resource can be found: ")
@@ -151,14 +151,6 @@ public:
             reportProviderMessages(m_lastTarget, {}, providerName());
         m_lastTarget = target;
         reportProviderMessages(Ptv::Data::DataPointerBox<Ptv::Data::BaseObject>(target), report, providerName());
-    }
-
-    static bool linkedFilesExist(const ResourceListener& listener)
-    {
-        if (listener.hasPathVariables())
-            return !listener.findTileFiles().isEmpty();
-        const QString local = localFilePath(listener.getFilePath());
-        return !local.isEmpty() && QFileInfo::exists(local);
     }
 
     /// The local file a path or file URL names; empty for other URLs.

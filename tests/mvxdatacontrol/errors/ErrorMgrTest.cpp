@@ -54,11 +54,12 @@ protected:
         listener->messageChanged.connect([this, name](const ErrorMessageListener::ObjectBox&) { order.append(name); });
     }
 
+    // Declared first: the listeners announce changes while the services go.
+    QStringList order;
     ErrorsFixture::Services s;
     Package* package = nullptr;
     Graph* graph = nullptr;
     CompNode* node = nullptr;
-    QStringList order;
 };
 
 } // namespace
@@ -142,7 +143,7 @@ TEST_F(ErrorMgrTest, FunctionDrivenParameterGetsItsSummaryInTheSameBatch)
 TEST_F(ErrorMgrTest, FactoriesAreInstalledAndTakenOutAgain)
 {
     const std::size_t before = s.notifier->functorCount();
-    EXPECT_EQ(before, 8u);
+    EXPECT_EQ(before, 9u);
     s.manager->unregisterFactories();
     EXPECT_EQ(s.notifier->functorCount(), 0u);
     // Objects arriving now get no checks.
@@ -162,7 +163,7 @@ TEST(ErrorMgrAlone, ManagerWithoutNotifierRegistersNothing)
     QWeakPointer<Ptv::MVXDataControl::DataNotifier> weak = notifier;
     {
         ErrorMgr manager(notifier, {});
-        EXPECT_EQ(notifier->functorCount(), 8u);
+        EXPECT_EQ(notifier->functorCount(), 9u);
         notifier.reset(); // the notifier goes first, with the factories it held
         EXPECT_FALSE(weak);
     }

@@ -13,6 +13,7 @@
 #include "data/BaseObject.h"
 #include "image/font/FontDatabase.h"
 #include "mvxdata/content/Package.h"
+#include "mvxdata/content/PackagesList.h"
 
 #include "ErrorsFixture.h"
 #include "../graph/GraphServicesFixture.h"
@@ -83,6 +84,11 @@ QByteArray resourceAt(const QByteArray& path)
 {
     return "<resource><identifier v=\"r\"/><uid v=\"50\"/><type v=\"bitmap\"/><format v=\"png\"/><filepath v=\"" +
            path + "\"/></resource>";
+}
+
+void PrintTo(const ProviderCase& row, std::ostream* out)
+{
+    *out << row.name;
 }
 
 std::vector<ProviderCase> providerCases()

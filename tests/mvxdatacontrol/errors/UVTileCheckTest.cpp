@@ -28,6 +28,11 @@ struct TileCase
     QStringList texts;
 };
 
+void PrintTo(const TileCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 std::vector<TileCase> tileCases()
 {
     return {
