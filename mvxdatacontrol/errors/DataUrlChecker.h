@@ -45,7 +45,14 @@ private:
     {
         qint64 due = 0;
         int delay = firstDelay;
+        /// The reset the delay was set after; an older one stands for the
+        /// first delay counted from the latest reset.
+        std::uint64_t resets = 0;
     };
+
+    /// The delay and time of the next retry, a reset taken into account.
+    int delayOf(const Waiting& waiting) const;
+    qint64 dueOf(const Waiting& waiting) const;
 
     void retry(bool all);
     void restartTimer();
@@ -55,6 +62,10 @@ private:
     int m_timerId = 0;
     /// When the running timer fires (on `m_clock`).
     qint64 m_timerDue = 0;
+    /// Resets so far, and the time the watchers waiting since the last one
+    /// are due.
+    std::uint64_t m_resets = 0;
+    qint64 m_resetDue = 0;
 };
 
 } // namespace Ptv::MVXDataControl::Errors

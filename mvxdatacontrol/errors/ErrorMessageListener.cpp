@@ -333,16 +333,17 @@ void ErrorMessageListener::setParent(ErrorMessageListener* parent)
         return;
     // Children of the new parent that lie below this listener's object come
     // under this listener, in the order they were attached.
+    std::vector<ErrorMessageListener*> takenOver;
     if (parent->m_childIndex && m_data) {
-        std::vector<ErrorMessageListener*> takenOver;
-        const auto range = parent->m_childIndex->equal_range(m_data.get());
-        for (auto it = range.first; it != range.second; ++it)
-            takenOver.push_back(it->second);
+        const auto candidates = parent->m_childIndex->find(m_data.get());
+        if (candidates != parent->m_childIndex->end())
+            takenOver.assign(candidates->second.begin(), candidates->second.end());
+    }
+    if (!takenOver.empty()) {
         std::sort(takenOver.begin(), takenOver.end(),
                   [](const ErrorMessageListener* a, const ErrorMessageListener* b) {
                       return a->m_attachOrder < b->m_attachOrder;
                   });
-        takenOver.erase(std::unique(takenOver.begin(), takenOver.end()), takenOver.end());
         for (ErrorMessageListener* child : takenOver) {
             if (child != this && child->m_parent == parent
                 && listenerObjectIsAbove(m_data.get(), child->m_data.get()))
@@ -364,9 +365,10 @@ void ErrorMessageListener::appendChild(ErrorMessageListener* child)
     if (!childObject)
         return;
     if (!m_childIndex)
-        m_childIndex = std::make_unique<std::unordered_multimap<const BaseObject*, ErrorMessageListener*>>();
+        m_childIndex =
+            std::make_unique<std::unordered_map<const BaseObject*, std::unordered_set<ErrorMessageListener*>>>();
     for (const BaseObject* current = childObject->parent(); current && current != stop; current = current->parent()) {
-        m_childIndex->emplace(current, child);
+        (*m_childIndex)[current].insert(child);
         child->m_indexKeys.push_back(current);
     }
 }
@@ -379,13 +381,12 @@ void ErrorMessageListener::takeOutChild(ErrorMessageListener* child)
     child->m_positionInParent = {};
     if (m_childIndex) {
         for (const BaseObject* key : child->m_indexKeys) {
-            const auto range = m_childIndex->equal_range(key);
-            for (auto it = range.first; it != range.second; ++it) {
-                if (it->second == child) {
-                    m_childIndex->erase(it);
-                    break;
-                }
-            }
+            const auto found = m_childIndex->find(key);
+            if (found == m_childIndex->end())
+                continue;
+            found->second.erase(child);
+            if (found->second.empty())
+                m_childIndex->erase(found);
         }
     }
     child->m_indexKeys.clear();

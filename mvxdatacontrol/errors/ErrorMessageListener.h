@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <boost/signals2/signal.hpp>
@@ -154,7 +155,8 @@ private:
     /// The children by every object between a child's object and this
     /// listener's object, so that a listener placed in between finds the
     /// children it takes over without scanning its siblings.
-    std::unique_ptr<std::unordered_multimap<const Ptv::Data::BaseObject*, ErrorMessageListener*>> m_childIndex;
+    std::unique_ptr<std::unordered_map<const Ptv::Data::BaseObject*, std::unordered_set<ErrorMessageListener*>>>
+        m_childIndex;
     /// The keys under which the listener stands in its parent's index.
     std::vector<const Ptv::Data::BaseObject*> m_indexKeys;
 

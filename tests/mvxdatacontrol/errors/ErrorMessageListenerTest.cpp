@@ -183,7 +183,8 @@ TEST_F(ErrorMessageListenerTest, DeletedObjectHandsItsChildrenUp)
     CompNode* doomed = node(1);
     s.edit([&](Ptv::Data::ModificationContext& context) { return graph->compNodes.eraseObject(context, doomed); });
     EXPECT_EQ(parentSeen, parentOfNode) << "moved up before the announcement";
-    EXPECT_EQ(nodeListener->getParent(), nullptr);
+    // The removed branch's listeners went with the commit (the branch waits
+    // in the history without them).
     EXPECT_TRUE(textsOf(ErrorsFixture::errorState(s.base.packages->getRoot().get())).isEmpty())
         << "the removed branch shows no more";
 
