@@ -7,6 +7,7 @@
 #include "mvxdatacontrol/io/IUpdater.h"
 #include "mvxdatacontrol/io/PackageReader.h"
 #include "mvxdatacontrol/io/PackageWriter.h"
+#include "mvxdatacontrol/resources/PackageStateListener.h"
 
 #include <QUrl>
 
@@ -48,6 +49,12 @@ bool ProcessedPackage::save(const QString& outputPath, const Ptv::Core::UrlAlias
 
         // The context stays open while the writer runs.
         written = Ptv::MVXDataControl::writePackage(*package, outputPath, aliases);
+    }
+    // Saved: the package holds no change that is not on disk (the header
+    // stamps committed above included).
+    if (written) {
+        if (auto* state = Ptv::MVXDataControl::PackageStateListener::find(package))
+            state->setModified(false);
     }
     return written;
 }

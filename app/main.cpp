@@ -2,6 +2,7 @@
 // subcommands in their fixed order and runs the one named on the command
 // line; its result is the exit code.
 #include "app/Exporter.h"
+#include "app/Informer.h"
 #include "app/KestruneApplication.h"
 #include "app/Updater.h"
 
@@ -11,6 +12,7 @@ int main(int argc, char** argv)
     {
         KestruneApplication application(argc, argv);
         application.addCommand<ProgramCommand::Exporter>();
+        application.addCommand<ProgramCommand::Informer>();
         application.addCommand<ProgramCommand::Updater>();
         result = application.run();
     }

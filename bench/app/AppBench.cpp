@@ -57,7 +57,7 @@ QByteArray packageXml(const QByteArray& identifier, qsizetype size, const QByteA
     static const char* const params[] = {"opacitymult", "blendingmode", "intensity", "colorswitch",
                                          "rotation", "offset", "tiling", "contrast"};
     QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<package><identifier v=\"" + identifier
-                     + "\"/><formatVersion v=\"1.1.0.3\"/><updaterVersion v=\"1.1.0.3\"/>"
+                     + "\"/><formatVersion v=\"1.1.0.202501\"/><updaterVersion v=\"1.1.0.202501\"/>"
                        "<fileUID v=\"{00000000-0000-4000-8000-000000000001}\"/><versionUID v=\"0\"/>";
     xml += dependencies.isEmpty() ? QByteArray("<dependencies/>")
                                   : "<dependencies>" + dependencies + "</dependencies>";

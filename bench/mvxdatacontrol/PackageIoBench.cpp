@@ -32,6 +32,7 @@
 #include "core/Msg.h"
 #include "core/UrlAliases.h"
 #include "mvxdata/content/Package.h"
+#include "mvxdatacontrol/io/IUpdater.h"
 #include "mvxdatacontrol/io/PackageReader.h"
 #include "mvxdatacontrol/io/PackageWriter.h"
 
@@ -113,8 +114,12 @@ void appendGraph(QByteArray& text, int graph, int nodes, quint32& uid)
 /// A package text of about the given size.
 QByteArray generate(qint64 bytes)
 {
+    // The current version: the file needs no update.
+    const PackageReader reader;
+    const auto latest = reader.getLatestUpdater(QUrl::fromLocalFile(QStringLiteral("/bench/a.mvx")));
+    const QByteArray version = latest ? latest->version().toString().toUtf8() : QByteArray("0.0.0.0");
     QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><package><identifier v=\"bench\"/>"
-                      "<formatVersion v=\"1.1.0.202501\"/><updaterVersion v=\"1.1.0.202501\"/>"
+                      "<formatVersion v=\"" + version + "\"/><updaterVersion v=\"" + version + "\"/>"
                       "<fileUID v=\"{6a1f0c2e-0000-4000-8000-00000000beef}\"/><versionUID v=\"1\"/><dependencies>";
     for (int i = 0; i < 8; ++i) {
         text += "<dependency><filename v=\"deps/library_" + QByteArray::number(i) + ".mvx\"/><uid v=\""

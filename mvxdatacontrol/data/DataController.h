@@ -58,11 +58,14 @@ class PresetInput;
 class Resource;
 class RootOutput;
 class Usage;
+class UVSetMaterialMapEntry;
 class Option;
 class ContentObjectBase;
 } // namespace Ptv::MVXData::Content
 
 namespace Ptv::MVXDataControl {
+
+struct ObjectDescription;
 
 /// Creation of content objects and the bridge between the typed constants
 /// stored in packages and `boost::any` values. All operations are static.
@@ -309,6 +312,25 @@ public:
     static QString getUrl(const ObjectBox& box);
     /// The URL of the package item that holds the object.
     static QString getItemUrl(const ObjectBox& box);
+
+    // ---- Display descriptions ------------------------------------------------
+
+    /// A text made only of spaces and line feeds becomes empty; any other
+    /// text is kept.
+    static QString blankToEmpty(const QString& text);
+    /// "Graph", its help, the identifier and the attributes' description and
+    /// label (blank texts emptied); all empty for an empty box.
+    static ObjectDescription getGraphDescription(const Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Graph>& graph);
+    /// "Package", its help, the file name the packages list records for the
+    /// package and its "desc" text (blank texts emptied).
+    static ObjectDescription getPackageDescription(
+        const Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Package>& package);
+    /// The kind label ("Pin", "Comment", "Frame") as title.
+    static ObjectDescription getGuiObjectDescription(
+        const Ptv::Data::DataPointerBox<Ptv::MVXData::Content::GUIObject>& object);
+    /// The description its entry controller builds from the graph URL.
+    static ObjectDescription getUVSetMaterialMapEntryDescription(
+        const Ptv::Data::DataPointerBox<Ptv::MVXData::Content::UVSetMaterialMapEntry>& entry);
 
     // ---- Node library lookups by kind ------------------------------------
 

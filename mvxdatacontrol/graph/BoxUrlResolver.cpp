@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUrlQuery>
 
 #include "core/Log.h"
@@ -14,9 +15,12 @@
 #include "mvxdata/content/GraphOutput.h"
 #include "mvxdata/content/Package.h"
 #include "mvxdata/content/Resource.h"
+#include "mvxdatacontrol/graph/CompGraphController.h"
+#include "mvxdatacontrol/graph/CompNodeController.h"
 #include "mvxdatacontrol/package/PackageController.h"
 #include "mvxdatacontrol/package/PackageUidsDictionary.h"
 #include "mvxdatacontrol/package/PackagesListManager.h"
+#include "mvxdatacontrol/params/OutputController.h"
 
 namespace Ptv::MVXDataControl {
 
@@ -63,29 +67,32 @@ QString folderOf(const QString& path)
     return QFileInfo(path).path();
 }
 
-/// The path with one more part below it.
+/// The path with one more part below it. A path that begins with a drive
+/// letter ("C:/77", the path of a package without file) is absolute on every
+/// system: it is joined as it stands, not resolved against the working
+/// folder.
 QString appendPart(const QString& path, unsigned uid)
 {
+    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:/"));
+    if (drive.match(path).hasMatch())
+        return path.endsWith(QLatin1Char('/')) ? path + QString::number(uid) : path + QLatin1Char('/') + QString::number(uid);
     return QDir(path).absoluteFilePath(QString::number(uid));
 }
 
-/// The node of the graph with the uid.
+/// The node of the graph with the uid, through the graph's controller.
 CompNode* nodeWithUid(Graph& graph, unsigned uid)
 {
-    for (CompNode* node : graph.compNodes.items()) {
-        if (node->uid.value() == uid)
-            return node;
-    }
-    return nullptr;
+    CompGraphController* controller = CompGraphController::fromGraphBox(CompGraphController::GraphBox(&graph));
+    auto* node = controller ? dynamic_cast<CompNodeController*>(controller->findNodeController(uid)) : nullptr;
+    return node ? node->getCompNode().get() : nullptr;
 }
 
+/// The graph output with the uid, through the graph's output controllers.
 GraphOutput* graphOutputWithUid(Graph& graph, unsigned uid)
 {
-    for (GraphOutput* output : graph.graphOutputs.items()) {
-        if (output->uid.value() == uid)
-            return output;
-    }
-    return nullptr;
+    CompGraphController* controller = CompGraphController::fromGraphBox(CompGraphController::GraphBox(&graph));
+    OutputController* output = controller ? controller->getOutputControllerByUid(uid) : nullptr;
+    return output ? output->getGraphOutput().get() : nullptr;
 }
 
 /// The uid the package's dictionary gives the object; 0 when none.
@@ -281,10 +288,12 @@ QUrl BoxUrlResolver::getNodeUrl(const NodeBox& node) const
     const QString path = packagePathOf(node);
     if (path.isEmpty())
         return {};
-    Graph* graph = findParent<Graph>(node.get());
-    if (!graph)
+    NodeController* controller = CompNodeController::findController(node);
+    auto* graphController = controller ? dynamic_cast<CompGraphController*>(controller->getGraphController()) : nullptr;
+    if (!graphController || !graphController->getGraph())
         return {};
-    return QUrl::fromLocalFile(appendPart(appendPart(path, dictionaryUid(graph)), node->uid.value()));
+    return QUrl::fromLocalFile(
+        appendPart(appendPart(path, dictionaryUid(graphController->getGraph().get())), controller->getNodeUid()));
 }
 
 QUrl BoxUrlResolver::getGraphOutputUrl(const GraphOutputBox& output) const

@@ -12,6 +12,7 @@
 #include "mvxdatacontrol/graph/InputConnectorController.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
 #include "mvxdatacontrol/io/DataDescAccessor.h"
+#include "mvxdatacontrol/params/ParametersController.h"
 
 namespace Ptv::MVXDataControl {
 
@@ -60,6 +61,18 @@ CompFilterNodeController::CompFilterNodeController(const CompNodeBox& node, Grap
         }
     }
     watchOutputType();
+    if (m_filter && getParametersController()) {
+        // The common set first, then the filter's own parameters; the second
+        // relative mode when the description holds parameters.
+        bool hasParameters = false;
+        for (const auto& set : m_filter->parametersSets) {
+            for (const Ptv::MVXData::Desc::Parameter* parameter : set ? set->parameters
+                                                                        : std::vector<Ptv::MVXData::Desc::Parameter*>())
+                hasParameters = hasParameters || !parameter->isConnectable;
+        }
+        getParametersController()->createParameterControllers(
+            {m_filter->getParametersSet("__common__"), m_filter->getMainParametersSet()}, hasParameters);
+    }
 }
 
 CompFilterNodeController::~CompFilterNodeController() = default;

@@ -42,8 +42,10 @@
 #include "mvxdatacontrol/params/EntryInputController.h"
 #include "mvxdatacontrol/params/InputsController.h"
 #include "mvxdatacontrol/params/OutputController.h"
+#include "mvxdatacontrol/params/ParametersController.h"
 #include "mvxdatacontrol/params/PresetController.h"
 #include "mvxdatacontrol/params/TweakInputController.h"
+#include "mvxdatacontrol/resources/GraphProfilingData.h"
 
 namespace Ptv::MVXDataControl {
 
@@ -87,10 +89,7 @@ CompGraphController* CompGraphController::fromGraphBox(const GraphBox& graph)
     const auto building = compGraphsUnderConstruction().find(data);
     if (building != compGraphsUnderConstruction().end())
         return building->second;
-    auto* listener = Ptv::Data::findOrAttachListener<GraphControllerListener>(data, [&graph] {
-        return new GraphControllerListener(std::make_unique<CompGraphController>(graph));
-    });
-    return dynamic_cast<CompGraphController*>(listener->getController());
+    return GraphControllerListener::controllerOf<CompGraphController>(GraphControllerListener::ObjectBox(data));
 }
 
 CompGraphController::CompGraphController(const GraphBox& graph)
@@ -108,7 +107,7 @@ CompGraphController::CompGraphController(const GraphBox& graph)
     m_inputs = InputsController::getFromGraph(InputsController::InputsBox(&data->paramInputs));
     if (m_inputs) {
         m_inputs->inputInserted.connect(
-            boost::signals2::signal<void(std::uint32_t)>::slot_type(&CompGraphController::watchInput, this, boost::placeholders::_1)
+            boost::signals2::signal<void(unsigned int)>::slot_type(&CompGraphController::watchInput, this, boost::placeholders::_1)
                 .track_foreign(m_alive));
         for (int i = 0; i < m_inputs->getInputCount(); ++i)
             watchInput(std::uint32_t(i));
@@ -133,6 +132,11 @@ CompGraphController::CompGraphController(const GraphBox& graph)
 
     m_options = std::make_unique<OptionsController>(
         Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Options>(&data->options));
+    ParametersController::Sets parameterSets;
+    if (DataDescAccessor* library = DataDescAccessor::instance())
+        parameterSets.push_back(library->getCommonParameters());
+    m_parameters = std::make_unique<ParametersController>(
+        ParametersController::ParameterListBox(&data->baseParameters), parameterSets, false);
     m_options->optionChanged.connect(
         [this](const QString& name, const QVariant& value) { onOptionChanged(name, value); });
 
@@ -169,6 +173,7 @@ CompGraphController::~CompGraphController()
         compGraphsUnderConstruction().erase(data);
     flushPendingDeletions();
     m_options.reset();
+    m_parameters.reset();
     for (PresetController* preset : m_presetControllers)
         delete preset;
     m_presetControllers.clear();
@@ -422,13 +427,13 @@ void CompGraphController::onOptionChanged(const QString& name, const QVariant& v
 
 void CompGraphController::watchInput(std::uint32_t position)
 {
-    auto* tweak = m_inputs ? dynamic_cast<TweakInputController*>(m_inputs->getInputController(int(position))) : nullptr;
+    TweakInputController* tweak = m_inputs ? m_inputs->getInput(position) : nullptr;
     if (!tweak)
         return;
     const std::uint32_t uid = tweak->getUid();
-    tweak->valueChanged.connect(boost::signals2::signal<void(const boost::any&)>::slot_type(
-                                    [this, uid](const boost::any&) { onInputValueChanged(uid); })
-                                    .track_foreign(m_alive));
+    tweak->defaultValueChanged.connect(boost::signals2::signal<void(const boost::any&)>::slot_type(
+                                           [this, uid](const boost::any&) { onInputValueChanged(uid); })
+                                           .track_foreign(m_alive));
 }
 
 void CompGraphController::onInputValueChanged(std::uint32_t uid)
@@ -455,8 +460,11 @@ void CompGraphController::loadThumbnailMode()
     const QSharedPointer<Ptv::Core::ISettings> settings = Ptv::Core::ApplicationSettings::instance().getSettings();
     if (!settings)
         return;
+    const QString key = getGraphUrl();
+    if (key.isEmpty())
+        return;
     settings->beginGroup(QStringLiteral("session/graph/thumbnail_mode"));
-    const QString mode = settings->value(getGraphUrl()).toString();
+    const QString mode = settings->value(key).toString();
     settings->endGroup();
     m_thumbnailMode = (mode == QLatin1String("displayed") || mode == QLatin1String("none")) ? 1 : 0;
 }
@@ -558,8 +566,9 @@ OutputController* CompGraphController::getOutputControllerByIdentifier(const QSt
 PresetController* CompGraphController::findPresetByLabel(const QString& label) const
 {
     PresetController* found = nullptr;
+    const std::string wanted = label.toStdString();
     for (PresetController* preset : m_presetControllers) {
-        if (preset->getLabel() == label)
+        if (preset->getLabel() == wanted)
             found = preset;
     }
     return found;
@@ -771,7 +780,7 @@ void CompGraphController::removePreset(PresetController* preset)
     if (!preset)
         return;
     const GraphBox graph = m_graph;
-    const auto data = preset->getPreset();
+    const PresetController::PresetBox data = preset->getPresetBox();
     GraphEdits::run(
         [graph, data](Ptv::Data::ModificationContext& context) {
             Graph* target = graph.get();

@@ -39,6 +39,7 @@ class InputsController;
 class InvalidationContext;
 class OptionsController;
 class OutputController;
+class ParametersController;
 class PresetController;
 class TweakInputController;
 
@@ -109,11 +110,19 @@ public:
     const GraphBox& getGraph() const { return m_graph; }
     InputsController* getInputsController() const { return m_inputs.data(); }
     OptionsController* getOptionsController() const { return m_options.get(); }
+    /// The controllers of the graph's own (common) parameters.
+    ParametersController* getParametersController() const { return m_parameters.get(); }
     const std::vector<OutputController*>& getOutputControllers() const { return m_outputControllers; }
     OutputController* getOutputController(int position) const;
     OutputController* getOutputControllerByUid(std::uint32_t uid) const;
     OutputController* getOutputControllerByIdentifier(const QString& identifier) const;
     const std::vector<PresetController*>& getPresetControllers() const { return m_presetControllers; }
+    std::uint32_t getPresetCount() const { return std::uint32_t(m_presetControllers.size()); }
+    /// Null at or past the count.
+    PresetController* getPresetController(std::uint32_t position) const
+    {
+        return position < m_presetControllers.size() ? m_presetControllers[position] : nullptr;
+    }
     PresetController* findPresetByLabel(const QString& label) const;
     const std::vector<Ptv::Data::DataPointerBox<Ptv::MVXData::Content::RootOutput>>& getRootOutputs() const
     {
@@ -182,6 +191,7 @@ private:
     std::vector<Ptv::Data::DataPointerBox<Ptv::MVXData::Content::RootOutput>> m_rootOutputs;
     QSharedPointer<InputsController> m_inputs;
     std::unique_ptr<OptionsController> m_options;
+    std::unique_ptr<ParametersController> m_parameters;
     std::unique_ptr<AttributesController> m_attributes;
     int m_thumbnailMode = 0;
     Ptv::Core::UVTileCoordinate m_uvTile;

@@ -10,6 +10,7 @@
 #include "mvxdatacontrol/io/DataDescAccessor.h"
 #include "mvxdatacontrol/params/EntryInputController.h"
 #include "mvxdatacontrol/params/InputsController.h"
+#include "mvxdatacontrol/params/ParametersController.h"
 
 namespace Ptv::MVXDataControl {
 
@@ -33,8 +34,12 @@ CompInputNodeController::CompInputNodeController(const CompNodeBox& node, GraphC
     insertOutputConnectorController(output, -1);
     if (EntryInputController* input = getInputController()) {
         m_inputConnections.emplace_back(input->typeChanged.connect([this] { invalidate(); }));
-        m_inputConnections.emplace_back(input->defaultValueChanged.connect([this] { invalidate(); }));
+        m_inputConnections.emplace_back(input->defaultChanged.connect([this] { invalidate(); }));
     }
+    DataDescAccessor* library = DataDescAccessor::instance();
+    if (library && getParametersController())
+        getParametersController()->createParameterControllers(
+            {library->getCommonParameters(), library->getInputParameters()}, true);
 }
 
 CompInputNodeController::~CompInputNodeController()

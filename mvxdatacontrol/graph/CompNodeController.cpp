@@ -23,13 +23,15 @@
 #include "mvxdatacontrol/graph/GraphInstanceContext.h"
 #include "mvxdatacontrol/graph/GraphRenderCacheListener.h"
 #include "mvxdatacontrol/graph/InputConnectorController.h"
+#include "mvxdatacontrol/graph/InputValueListController.h"
 #include "mvxdatacontrol/graph/InvalidationContext.h"
 #include "mvxdatacontrol/graph/OptionsController.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
+#include "mvxdatacontrol/params/ParameterController.h"
+#include "mvxdatacontrol/params/ParametersController.h"
 
 namespace Ptv::MVXDataControl {
 
-using Ptv::MVXData::Content::CompInputValue;
 using Ptv::MVXData::Content::CompNode;
 using Ptv::MVXData::Content::CompOutput;
 
@@ -47,7 +49,6 @@ CompNodeController::CompNodeController(const CompNodeBox& node, GraphController*
             invalidateWithKind(3);
     });
     m_optionsBridge.connect([this](const Ptv::Data::DataMessage&) { invalidate(); });
-    m_inputValuesBridge.connect(this, &CompNodeController::onInputValuesMessage);
     m_parametersBridge.connect(this, &CompNodeController::onParametersMessage);
     m_outputTypeBridge.connect(this, &CompNodeController::onOutputTypeMessage);
     if (!data)
@@ -61,13 +62,32 @@ CompNodeController::CompNodeController(const CompNodeBox& node, GraphController*
         [this](const QString& name, const QVariant& value) { optionChanged(name, value); });
 
     // Input values: one connector each, after the description inputs.
-    for (Ptv::Data::BaseObject* child : data->inputValues) {
-        auto* value = static_cast<CompInputValue*>(child);
-        auto* connector = new InputConnectorController(this, value->identifier.value());
-        connector->setLabel(QString::fromStdString(value->identifier.value()));
-        insertValueConnector(connector, -1);
-    }
-    data->inputValues.addListener(m_inputValuesBridge);
+    m_inputValues = std::make_unique<InputValueListController>(
+        Ptv::Data::DataPointerBox<InputValueListController::InputValueList>(&data->inputValues));
+    for (std::uint64_t i = 0; i < m_inputValues->getInputValueCount(); ++i)
+        insertValueConnector(makeValueConnector(m_inputValues->getMirroredIdentifier(i)), -1);
+    m_inputValues->inputValueInserted.connect([this](std::uint64_t at) {
+        const int start = int(getInputConnectorControllers().size()) - inputValueCount();
+        insertValueConnector(makeValueConnector(m_inputValues->getMirroredIdentifier(at)), start + int(at));
+    });
+    m_inputValues->inputValueRemoved.connect([this](std::uint64_t at) {
+        const int start = int(getInputConnectorControllers().size()) - inputValueCount();
+        const int index = start + int(at);
+        if (index < 0 || index >= int(getInputConnectorControllers().size()))
+            return;
+        InputConnectorController* connector = getInputConnectorControllers().at(index);
+        removeInputConnectorController(connector);
+        --m_valueBlock;
+        delete connector;
+    });
+    m_inputValues->inputValueMoved.connect([this](std::uint64_t from, std::uint64_t to) {
+        const int start = int(getInputConnectorControllers().size()) - inputValueCount();
+        const int index = start + int(from);
+        if (index < 0 || index >= int(getInputConnectorControllers().size()))
+            return;
+        moveInputConnectorController(getInputConnectorControllers().at(index), start + int(to));
+    });
+    m_inputValues->inputValuesChanged.connect([this] { syncInputValueIdentifiers(); });
     inputConnectorInserted.connect([this](std::uint64_t index) {
         // Description inputs stay ahead of the input-value block.
         const auto& inputs = getInputConnectorControllers();
@@ -80,6 +100,16 @@ CompNodeController::CompNodeController(const CompNodeBox& node, GraphController*
     });
     if (Ptv::Data::BaseObject* parameters = implementationParameters())
         parameters->addListener(m_parametersBridge);
+    // Node kinds with parameter descriptions fill it in their constructors.
+    m_parameters = std::make_unique<ParametersController>(
+        ParametersController::ParameterListBox(
+            dynamic_cast<Ptv::Data::ContainerList<Ptv::MVXData::Content::Parameter>*>(implementationParameters())),
+        ParametersController::Sets(), false);
+}
+
+ParameterController* CompNodeController::getParameterController(const std::string& identifier) const
+{
+    return m_parameters ? m_parameters->getParameterController(identifier) : nullptr;
 }
 
 CompNodeController::~CompNodeController() = default;
@@ -182,73 +212,37 @@ void CompNodeController::onParametersMessage(const Ptv::Data::DataMessage& messa
     notifyInvalidation(context, kind);
 }
 
-void CompNodeController::onInputValuesMessage(const Ptv::Data::DataMessage& message)
-{
-    CompNode* data = getCompNode().get();
-    if (!data)
-        return;
-    Ptv::Data::ChildChangeReplay::ChildCursor values(data->inputValues);
-    Ptv::Data::ChildChangeReplay::Steps steps;
-    steps.insert = [this, &values](std::size_t at, std::size_t content) {
-        auto* value = static_cast<CompInputValue*>(values.at(content));
-        if (!value)
-            return;
-        const int start = int(getInputConnectorControllers().size()) - inputValueCount();
-        auto* connector = new InputConnectorController(this, value->identifier.value());
-        connector->setLabel(QString::fromStdString(value->identifier.value()));
-        insertValueConnector(connector, start + int(at));
-    };
-    steps.remove = [this](std::size_t at) {
-        const int start = int(getInputConnectorControllers().size()) - inputValueCount();
-        const int index = start + int(at);
-        if (index < 0 || index >= int(getInputConnectorControllers().size()))
-            return;
-        InputConnectorController* connector = getInputConnectorControllers().at(index);
-        removeInputConnectorController(connector);
-        --m_valueBlock;
-        delete connector;
-    };
-    steps.move = [this](std::size_t from, std::size_t to) {
-        const int start = int(getInputConnectorControllers().size()) - inputValueCount();
-        const int index = start + int(from);
-        if (index < 0 || index >= int(getInputConnectorControllers().size()))
-            return;
-        moveInputConnectorController(getInputConnectorControllers().at(index), start + int(to));
-    };
-    if (message.has(Ptv::Data::MessageKind::ChildrenInserted | Ptv::Data::MessageKind::ChildrenRemoved |
-                    Ptv::Data::MessageKind::ChildMoved))
-        Ptv::Data::ChildChangeReplay::replay(message.changes, steps);
-    syncInputValueIdentifiers();
-}
-
 void CompNodeController::syncInputValueIdentifiers()
 {
-    CompNode* data = getCompNode().get();
-    if (!data)
+    if (!m_inputValues)
         return;
-    const int count = std::min(int(data->inputValues.size()), m_valueBlock);
+    const int count = std::min(int(m_inputValues->getInputValueCount()), m_valueBlock);
     const int start = int(getInputConnectorControllers().size()) - m_valueBlock;
     for (int j = 0; j < count && start >= 0; ++j) {
-        auto* value = static_cast<CompInputValue*>(data->inputValues.at(std::size_t(j)));
+        const std::string& identifier = m_inputValues->getMirroredIdentifier(std::uint64_t(j));
         InputConnectorController* connector = getInputConnectorControllers().at(start + j);
-        if (value && connector->getIdentifier() != value->identifier.value()) {
-            connector->setIdentifier(value->identifier.value());
-            connector->setLabel(QString::fromStdString(value->identifier.value()));
+        if (connector->getIdentifier() != identifier) {
+            connector->setIdentifier(identifier);
+            connector->setLabel(QString::fromStdString(identifier));
         }
     }
 }
 
+InputConnectorController* CompNodeController::makeValueConnector(const std::string& identifier)
+{
+    auto* connector = new InputConnectorController(this, identifier);
+    connector->setLabel(QString::fromStdString(identifier));
+    return connector;
+}
+
 ConnectorTypeRecord CompNodeController::getInputType(const std::string& identifier) const
 {
-    CompNode* data = getCompNode().get();
-    if (!data)
+    if (!m_inputValues)
         return {};
-    for (Ptv::Data::BaseObject* child : data->inputValues) {
-        auto* value = static_cast<CompInputValue*>(child);
-        if (value->identifier.value() == identifier && value->isAttachedToRoot())
-            return ConnectorTypeRecord::fromFlags(std::int32_t(value->type.value()));
-    }
-    return {};
+    const InputValueListController::InputValueBox value = m_inputValues->findInputValueByIdentifier(identifier);
+    if (!value || !value->isAttachedToRoot())
+        return {};
+    return ConnectorTypeRecord::fromFlags(std::int32_t(m_inputValues->getInputValueType(value)));
 }
 
 bool CompNodeController::isPassthrough() const

@@ -22,6 +22,9 @@ class Parameter;
 namespace Ptv::MVXDataControl {
 
 class CompGraphController;
+class InputValueListController;
+class ParameterController;
+class ParametersController;
 class OptionsController;
 
 /// Base of the controllers of compositing nodes: the node's options, one
@@ -71,6 +74,12 @@ public:
     QVariant getOption(const QString& name, const QVariant& defaultValue = QVariant()) const;
     void setOption(const QString& name, const QVariant& value);
     OptionsController* getOptionsController() const { return m_options.get(); }
+    InputValueListController* getInputValueListController() const { return m_inputValues.get(); }
+    /// The controllers of the node's parameters (none for a node kind
+    /// without parameter descriptions).
+    ParametersController* getParametersController() const { return m_parameters.get(); }
+    /// The controller of the node parameter with the identifier, or null.
+    ParameterController* getParameterController(const std::string& identifier) const;
     int getInputConnectorCount() const { return int(getInputConnectorControllers().size()); }
     /// The node output with the uid (the first for 0 or a single output).
     Ptv::MVXData::Content::CompOutput* getCompOutput(std::uint32_t uid) const;
@@ -94,15 +103,17 @@ protected:
     void invalidateWithKind(int kind);
 
 private:
-    void onInputValuesMessage(const Ptv::Data::DataMessage& message);
     void onParametersMessage(const Ptv::Data::DataMessage& message);
     void onUidChanged(const Ptv::Data::DataMessage& message);
     void onOutputTypeMessage(const Ptv::Data::DataMessage& message);
     void syncInputValueIdentifiers();
+    InputConnectorController* makeValueConnector(const std::string& identifier);
     int inputValueCount() const;
     void insertValueConnector(InputConnectorController* connector, int position);
 
     std::unique_ptr<OptionsController> m_options;
+    std::unique_ptr<InputValueListController> m_inputValues;
+    std::unique_ptr<ParametersController> m_parameters;
     int m_valueBlock = 0;
     bool m_insertingValue = false;
     Ptv::Data::ListenerBridge<4, 2> m_outputTypeBridge;
@@ -110,7 +121,6 @@ private:
     Ptv::Data::ListenerBridge<6, 31> m_outputsBridge;
     Ptv::Data::ListenerBridge<6, 31> m_connectionsBridge;
     Ptv::Data::ListenerBridge<6, 31> m_optionsBridge;
-    Ptv::Data::ListenerBridge<6, 157> m_inputValuesBridge;
     Ptv::Data::ListenerBridge<6, 29> m_parametersBridge;
 };
 

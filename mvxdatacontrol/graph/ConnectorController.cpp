@@ -31,23 +31,29 @@ void ConnectorController::setDescription(const QString& description)
 void ConnectorController::addConnectedNode(ConnectorController* other)
 {
     m_connected.append(other);
-    connected();
+    connectionAdded();
 }
 
 void ConnectorController::removeConnectedNode(ConnectorController* other)
 {
-    if (m_connected.removeOne(other))
-        disconnected();
+    m_connected.removeOne(other);
+    connectionRemoved();
 }
 
 bool ConnectorController::disconnect(ConnectorController* other)
 {
     if (other)
         return GraphController::removeLink(this, other);
-    bool any = false;
     for (ConnectorController* linked : findConnectedControllers(this))
-        any = GraphController::removeLink(this, linked) || any;
-    return any;
+        GraphController::removeLink(this, linked);
+    return true;
+}
+
+void ConnectorController::collectConnections(const QList<ConnectorController*>& connectors,
+                                             QList<ConnectorController*>& connections)
+{
+    for (const ConnectorController* connector : connectors)
+        connections.append(connector->getConnections());
 }
 
 } // namespace Ptv::MVXDataControl

@@ -36,22 +36,37 @@ public:
     virtual bool connectTo(ConnectorController* other) = 0;
     virtual ConnectorTypeRecord getConnectionInfo() const = 0;
 
+    /// The type record of the connector (the owner's current answer, or
+    /// the record a link stored on an input).
+    ConnectorTypeRecord getType() const { return getConnectionInfo(); }
+    /// The value-type flags of `getType`.
+    int getTypeFlags() const { return getType().typeFlags; }
+
     BaseNodeController* getNodeController() const { return m_owner; }
+    /// The peers linked to this connector, in the order they were added (a
+    /// peer may stand more than once).
+    const QList<ConnectorController*>& getConnections() const { return m_connected; }
     const QList<ConnectorController*>& getConnectedNodes() const { return m_connected; }
+    /// Appends the peer (also when already there) and announces it.
     void addConnectedNode(ConnectorController* other);
+    /// Removes the first entry of the peer and announces it (also when the
+    /// peer was not there).
     void removeConnectedNode(ConnectorController* other);
-    /// Removes the links of this connector ("Disconnect Nodes"): the one to
-    /// `other`, or every link when it is null. False when nothing was
-    /// disconnected.
+    /// Removes the links of this connector ("Disconnect Nodes"): with a peer
+    /// the one to it (the result of that edit); without one, every link the
+    /// graph data has for it, and true.
     bool disconnect(ConnectorController* other = nullptr);
+    /// Appends the connections of each connector of the list, in order.
+    static void collectConnections(const QList<ConnectorController*>& connectors,
+                                   QList<ConnectorController*>& connections);
 
     void setProperty(const QString& name, const QVariant& value) { m_properties.insert(name, value); }
     QVariant getProperty(const QString& name) const { return m_properties.value(name); }
 
     boost::signals2::signal<void(const QString&)> labelChanged;
     boost::signals2::signal<void(const QString&)> descriptionChanged;
-    boost::signals2::signal<void()> connected;
-    boost::signals2::signal<void()> disconnected;
+    boost::signals2::signal<void()> connectionAdded;
+    boost::signals2::signal<void()> connectionRemoved;
 
 private:
     BaseNodeController* m_owner;

@@ -1,14 +1,59 @@
 #include "mvxdatacontrol/graph/GraphControllerListener.h"
 
-#include "mvxdatacontrol/graph/GraphController.h"
+#include "data/AttachedListener.h"
+#include "mvxdata/content/FxMapGraph.h"
+#include "mvxdata/content/Graph.h"
+#include "mvxdatacontrol/graph/CompGraphController.h"
+#include "mvxdatacontrol/graph/FxMapGraphController.h"
+#include "mvxdatacontrol/resources/GraphProfilingData.h"
 
 namespace Ptv::MVXDataControl {
 
-GraphControllerListener::GraphControllerListener(std::unique_ptr<GraphController> controller)
-    : m_controller(std::move(controller))
+namespace {
+
+/// The controller that fits the graph's class, tested in this order (the
+/// first match wins); none for another class. The function-graph
+/// controller joins this table with its class.
+std::unique_ptr<GraphController> makeControllerForGraphClass(Ptv::Data::BaseObject* object)
 {
+    if (auto* graph = dynamic_cast<Ptv::MVXData::Content::Graph*>(object))
+        return std::make_unique<CompGraphController>(CompGraphController::GraphBox(graph));
+    if (auto* fxMap = dynamic_cast<Ptv::MVXData::Content::FxMapGraph*>(object))
+        return std::make_unique<FxMapGraphController>(FxMapGraphController::GraphBox(fxMap));
+    return nullptr;
 }
 
-GraphControllerListener::~GraphControllerListener() = default;
+} // namespace
+
+GraphControllerListener::GraphControllerListener(const ObjectBox& graph)
+    : m_graph(graph)
+{
+    // The profiling data exists before the controller, as the controller may
+    // look it up while it is built.
+    if (dynamic_cast<Ptv::MVXData::Content::Graph*>(graph.get()))
+        m_profilingData = std::make_unique<GraphProfilingData>();
+    m_controller = makeControllerForGraphClass(graph.get());
+}
+
+GraphControllerListener::~GraphControllerListener()
+{
+    m_profilingData.reset();
+    m_controller.reset();
+    m_graph.reset();
+}
+
+GraphControllerListener* GraphControllerListener::getOrCreate(const ObjectBox& graph)
+{
+    Ptv::Data::BaseObject* object = graph.get();
+    if (!object || !object->isAttachedToRoot())
+        return nullptr;
+    return findOrAttach(graph);
+}
+
+GraphControllerListener* GraphControllerListener::findOrAttach(const ObjectBox& graph)
+{
+    return Ptv::Data::findOrAttachListener<GraphControllerListener>(
+        graph.get(), [&graph] { return new GraphControllerListener(graph); });
+}
 
 } // namespace Ptv::MVXDataControl

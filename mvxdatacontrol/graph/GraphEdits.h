@@ -17,5 +17,8 @@ using Edit = std::function<bool(Ptv::Data::ModificationContext&)>;
 /// registered data modifier (inside the running modification when there is
 /// one). True when the edit ran and returned true (its changes were kept).
 bool run(const Edit& edit, const QString& undoText);
+/// The same with a merge key: consecutive edits with the same non-empty key
+/// become one undo step.
+bool run(const Edit& edit, const QString& undoText, const QString& mergeKey);
 
 } // namespace Ptv::MVXDataControl::GraphEdits

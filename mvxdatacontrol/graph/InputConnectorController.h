@@ -23,7 +23,6 @@ public:
     /// The stored record, or the node's resolved input type while the
     /// stored record is of kind 2.
     ConnectorTypeRecord getConnectionInfo() const override;
-    ConnectorTypeRecord getType() const { return getConnectionInfo(); }
     void setConnectionInfo(const ConnectorTypeRecord& record) { m_record = record; }
     const ConnectorTypeRecord& storedConnectionInfo() const { return m_record; }
     /// The first connected connector when it is an output connector.

@@ -4,8 +4,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include <QStringList>
-
 #include "data/ModificationContext.h"
 #include "mvxdata/content/CompNode.h"
 #include "mvxdata/content/Graph.h"
@@ -13,7 +11,9 @@
 #include "mvxdatacontrol/graph/CompNodeController.h"
 #include "mvxdatacontrol/graph/Connections.h"
 #include "mvxdatacontrol/graph/InputConnectorController.h"
+#include "mvxdatacontrol/graph/ListErasePositions.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
+#include "mvxdatacontrol/resources/GuiObjectController.h"
 
 namespace Ptv::MVXDataControl {
 
@@ -29,74 +29,12 @@ using Ptv::MVXData::Content::RootOutput;
 
 namespace {
 
-/// Positions of the graph's nodes while nodes are erased one by one: the
-/// current index of a node is its first index minus the erased nodes
-/// before it (counted in a Fenwick tree).
-class RemovalNodePositions
-{
-public:
-    explicit RemovalNodePositions(Ptv::MVXData::Content::CompNodes& nodes)
-        : m_tree(nodes.size() + 1, 0)
-    {
-        std::size_t index = 0;
-        for (auto it = nodes.begin(); it != nodes.end(); ++it, ++index) {
-            m_entries.emplace(*it, Entry{index, it});
-            add(index, 1);
-        }
-    }
-
-    /// Erases the node; false when it is not one of the known nodes.
-    bool erase(Ptv::Data::ModificationContext& context, Ptv::MVXData::Content::CompNodes& nodes, CompNode* node)
-    {
-        const auto found = m_entries.find(node);
-        if (found == m_entries.end())
-            return false;
-        const std::size_t current = prefix(found->second.index);
-        nodes.erase(context, current, found->second.position, std::next(found->second.position));
-        add(found->second.index, -1);
-        m_entries.erase(found);
-        return true;
-    }
-
-private:
-    struct Entry
-    {
-        std::size_t index;
-        Ptv::Data::ContainerListBase::iterator position;
-    };
-
-    void add(std::size_t index, int delta)
-    {
-        for (std::size_t i = index + 1; i < m_tree.size(); i += i & (~i + 1))
-            m_tree[i] += delta;
-    }
-    /// Number of live nodes before the index.
-    std::size_t prefix(std::size_t index) const
-    {
-        long sum = 0;
-        for (std::size_t i = index; i > 0; i -= i & (~i + 1))
-            sum += m_tree[i];
-        return std::size_t(sum);
-    }
-
-    std::vector<long> m_tree;
-    std::unordered_map<const Ptv::Data::BaseObject*, Entry> m_entries;
-};
-
-/// The node uid a GUI object is pinned to: the second of exactly two
-/// "?"-separated parts read as a decimal number (0 when it is none).
+/// The node uid a GUI object is pinned to ("kind?uid"); false when it is
+/// pinned to nothing.
 bool removalPinnedUid(const std::string& dependency, std::uint32_t& uid)
 {
-    if (dependency.empty())
-        return false;
-    const QStringList parts = QString::fromStdString(dependency).split(QLatin1Char('?'), Qt::KeepEmptyParts);
-    if (parts.size() != 2)
-        return false;
-    bool ok = false;
-    uid = parts.at(1).toUInt(&ok, 10);
-    if (!ok)
-        uid = 0;
-    return true;
+    std::string kind;
+    return !dependency.empty() && GuiObjectController::parseDependency(dependency, uid, kind);
 }
 
 /// What a removal needs to find fast: the visible connections by source
@@ -120,7 +58,7 @@ struct RemovalIndex
 
     std::unordered_map<std::uint32_t, std::vector<Connection*>> readers;
     std::unordered_map<std::uint32_t, std::vector<GUIObject*>> pinned;
-    RemovalNodePositions positions;
+    ListErasePositions positions;
     /// Nodes whose dependents are gone and that wait to be erased: their own
     /// connections go with them.
     std::unordered_set<const Ptv::Data::BaseObject*> erasing;
@@ -245,7 +183,7 @@ bool removeGraphObjects(Graph& graph, const ObjectBoxList& objects, Ptv::Data::M
     std::vector<CompNode*> toErase;
     auto eraseNodes = [&] {
         for (CompNode* node : toErase)
-            index->positions.erase(context, graph.compNodes, node);
+            index->positions.erase(context, node);
         toErase.clear();
     };
     for (const auto& box : objects) {

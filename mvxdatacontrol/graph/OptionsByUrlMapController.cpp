@@ -41,6 +41,10 @@ std::unique_ptr<TreeController> OptionsByUrlMapController::addOptions(const PkgU
 {
     if (!m_map || !m_map->isAttachedToRoot())
         return nullptr;
+    // A URL has one entry: a second one would never be found again, and
+    // edits through the returned controller would reach the first.
+    if (findEntry(url))
+        return getOptions(url);
     const auto modifier = Ptv::Core::ComponentsTable::getComponent<Ptv::Data::DataModifierAsync>();
     if (!modifier)
         return nullptr;

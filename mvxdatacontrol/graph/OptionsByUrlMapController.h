@@ -28,9 +28,10 @@ public:
 
     explicit OptionsByUrlMapController(const MapBox& map);
 
-    /// Undoable "Add options": appends an entry for the URL (also when one
-    /// exists) and answers a tree controller on the first entry of the URL;
-    /// null when the map is gone or outside the live data tree.
+    /// Undoable "Add options": appends an entry for the URL and answers a
+    /// tree controller on it; a URL that has an entry keeps it (no edit) and
+    /// gets a controller on it. Null when the map is gone or outside the
+    /// live data tree.
     std::unique_ptr<TreeController> addOptions(const PkgUrl& url);
     /// Undoable "Remove options": removes the first entry of the URL (a URL
     /// without entry still gives an edit that changes nothing). Nothing

@@ -32,9 +32,11 @@ bool OutputConnectorController::connectTo(ConnectorController* other)
 
 ConnectorTypeRecord OutputConnectorController::getConnectionInfo() const
 {
-    if (BaseNodeController* owner = getNodeController())
-        return owner->getResolvedOutputType(m_identifier);
-    return {};
+    BaseNodeController* owner = getNodeController();
+    if (!owner)
+        return {};
+    const std::string identifier = owner->getOutputIdentifier(m_outputUid);
+    return owner->getResolvedOutputType(identifier.empty() ? m_identifier : identifier);
 }
 
 QList<InputConnectorController*> OutputConnectorController::getConnectedInputs() const

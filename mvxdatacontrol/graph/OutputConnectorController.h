@@ -20,9 +20,10 @@ public:
     std::uint32_t getOutputUid() const { return m_outputUid; }
     /// Links this output to the input connector ("Connect Nodes").
     bool connectTo(ConnectorController* other) override;
-    /// The node's resolved type of this output.
+    /// The owner's resolved type of the output with this connector's uid,
+    /// asked at each call.
     ConnectorTypeRecord getConnectionInfo() const override;
-    ConnectorTypeRecord getType() const { return getConnectionInfo(); }
+    std::uint32_t getUid() const { return m_outputUid; }
     /// The input connectors this output feeds, one per link.
     QList<InputConnectorController*> getConnectedInputs() const;
 

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "core/ComponentsTable.h"
 #include "core/MurmurHash3.h"
 #include "core/UVTileCoordinate.h"
 #include "data/DataMessage.h"
@@ -13,10 +14,12 @@
 #include "mvxdata/content/ResourceScene.h"
 #include "mvxdatacontrol/graph/ResourceResolver.h"
 #include "mvxdatacontrol/resources/ResourceListener.h"
+#include "mvxdatacontrol/resources/ResourceSceneListener.h"
 #include "scene/SceneGraph/ISceneGenerator.h"
 #include "scene/SceneGraph/PredefinedSceneGenerator.h"
 #include "scene/SceneGraph/Scene.h"
 #include "scene/SceneLoad/SceneLoaderMgr.h"
+#include "scene/SceneLoad/SceneMgr.h"
 
 namespace Ptv::MVXDataControl {
 
@@ -44,7 +47,6 @@ struct ResourceSceneHandler::Impl
     Ptv::Data::ListenerBridge<7, Ptv::Data::MessageKind::ValueChanged> isUdimBridge;
     ResourceListener::ResolverHandle resolver;
     boost::signals2::scoped_connection resolverConnection;
-    RegisteredSceneLookup registeredScene;
 };
 
 ResourceSceneHandler::ResourceSceneHandler(const ResourceBox& resource)
@@ -121,15 +123,16 @@ void ResourceSceneHandler::onIsUdimChanged()
         QMutexLocker lock(&m_mutex);
         m_source.isUdim = udim;
     }
-    if (!m_impl->registeredScene)
+    // The scene registered under the resource's id follows the flag.
+    const ResourceSceneListener* listener = ResourceSceneListener::find(scene);
+    if (!listener)
         return;
-    if (const std::shared_ptr<Ptv::SceneGraph::Scene> registered = m_impl->registeredScene())
+    const QSharedPointer<Ptv::SceneLoad::SceneMgr> sceneMgr =
+        Ptv::Core::ComponentsTable::getComponent<Ptv::SceneLoad::SceneMgr>();
+    if (!sceneMgr)
+        return;
+    if (const std::shared_ptr<Ptv::SceneGraph::Scene> registered = sceneMgr->getScene(listener->getSceneId()))
         registered->setUdim(udim);
-}
-
-void ResourceSceneHandler::setRegisteredSceneLookup(RegisteredSceneLookup lookup)
-{
-    m_impl->registeredScene = std::move(lookup);
 }
 
 ResourceSceneHandler::SceneSource ResourceSceneHandler::getSource() const

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 
 #include <QByteArray>
@@ -25,16 +24,14 @@ class Resolver;
 /// of the resource's source (format, bytes, file path, whether it has a
 /// source, UDIM flag) that it keeps current by following the resource's
 /// resolver and its "isUdim" flag, and announces `newVersionAvailable` when
-/// the source changed. The snapshot is guarded by a mutex of its own, so the
+/// the source changed. A change of "isUdim" also reaches the scene that the
+/// scene registry holds under the resource's scene id. The snapshot is guarded by a mutex of its own, so the
 /// registry may hash and load from other threads.
 class ResourceSceneHandler : public Ptv::SceneLoad::SceneHandler, public Ptv::Data::ListenerDeaf
 {
     Q_OBJECT
 public:
     using ResourceBox = Ptv::Data::DataPointerBox<Ptv::MVXData::Content::ResourceScene>;
-    /// Answers the scene the registry holds for this handler's resource (the
-    /// registering side knows the scene id and the registry).
-    using RegisteredSceneLookup = std::function<std::shared_ptr<Ptv::SceneGraph::Scene>()>;
 
     /// What the handler knows of the resource.
     struct SceneSource
@@ -61,9 +58,6 @@ public:
         const Ptv::SceneGraph::Options& options, const QSharedPointer<Ptv::SceneLoad::SceneLoaderMgr>& loaderMgr,
         const QSharedPointer<Ptv::Core::AbstractProgressManager>& progress) override;
 
-    /// How to find the registered scene whose UDIM flag follows the
-    /// resource's.
-    void setRegisteredSceneLookup(RegisteredSceneLookup lookup);
     /// A copy of the snapshot.
     SceneSource getSource() const;
 

@@ -1,9 +1,13 @@
 #include "mvxdatacontrol/graph/UsagesController.h"
 
+#include <QObject>
+
 #include "data/ChildChangeReplay.h"
 #include "data/DataMessage.h"
+#include "data/ModificationContext.h"
 #include "mvxdata/content/Usage.h"
-#include "mvxdatacontrol/graph/UsageController.h"
+#include "mvxdatacontrol/data/DataController.h"
+#include "mvxdatacontrol/graph/GraphEdits.h"
 
 namespace Ptv::MVXDataControl {
 
@@ -12,9 +16,10 @@ UsagesController::UsagesController(const Ptv::Data::DataPointerBox<UsageList>& u
 {
     m_listener.connect(this, &UsagesController::onUsagesMessage);
     if (UsageList* list = m_usages.get()) {
+        list->addListener(m_listener);
+        m_controllers.reserve(list->size());
         for (Ptv::Data::BaseObject* child : *list)
             m_controllers.push_back(new UsageController(static_cast<Ptv::MVXData::Content::Usage*>(child)));
-        list->addListener(m_listener);
     }
 }
 
@@ -22,6 +27,30 @@ UsagesController::~UsagesController()
 {
     for (UsageController* controller : m_controllers)
         delete controller;
+}
+
+QList<UsagesController::Usage> UsagesController::get() const
+{
+    QList<Usage> usages;
+    usages.reserve(qsizetype(m_controllers.size()));
+    for (const UsageController* controller : m_controllers)
+        usages.append(controller->getUsage());
+    return usages;
+}
+
+void UsagesController::set(const QList<Usage>& usages)
+{
+    std::vector<DataController::UsageRecord> records;
+    records.reserve(std::size_t(usages.size()));
+    for (const Usage& usage : usages)
+        records.push_back({usage.name, usage.components, usage.colorSpace});
+    const Ptv::Data::DataPointerBox<UsageList> list = m_usages;
+    GraphEdits::run(
+        [list, records](Ptv::Data::ModificationContext& context) {
+            UsageList* target = list.get();
+            return target && DataController::setUsages(context, *target, records);
+        },
+        QObject::tr("Set usages"));
 }
 
 void UsagesController::onUsagesMessage(const Ptv::Data::DataMessage& message)
@@ -33,23 +62,28 @@ void UsagesController::onUsagesMessage(const Ptv::Data::DataMessage& message)
     Ptv::Data::ChildChangeReplay::Steps steps;
     steps.insert = [this, &usages](std::size_t at, std::size_t content) {
         auto* usage = static_cast<Ptv::MVXData::Content::Usage*>(usages.at(content));
-        m_controllers.insert(m_controllers.begin() + std::ptrdiff_t(at), new UsageController(usage));
-        usageInserted(at);
+        auto* controller = new UsageController(usage);
+        m_controllers.insert(m_controllers.begin() + std::ptrdiff_t(at), controller);
+        usageInserted(controller, at);
     };
     steps.remove = [this](std::size_t at) {
         if (at >= m_controllers.size())
             return;
-        usageRemoved(at);
-        delete m_controllers[at];
+        UsageController* controller = m_controllers[at];
+        usageRemoved(controller, at);
         m_controllers.erase(m_controllers.begin() + std::ptrdiff_t(at));
+        delete controller;
     };
     steps.move = [this](std::size_t from, std::size_t to) {
+        if (from >= m_controllers.size() || to >= m_controllers.size())
+            return;
         UsageController* controller = m_controllers[from];
         m_controllers.erase(m_controllers.begin() + std::ptrdiff_t(from));
         m_controllers.insert(m_controllers.begin() + std::ptrdiff_t(to), controller);
-        usageMoved(from, to);
+        usageMoved(controller, from, to);
     };
     Ptv::Data::ChildChangeReplay::replay(message.changes, steps);
+    usagesChanged();
 }
 
 } // namespace Ptv::MVXDataControl

@@ -5,9 +5,12 @@
 
 #include <boost/signals2/signal.hpp>
 
+#include <QList>
+
 #include "data/ContainerList.h"
 #include "data/DataPointerBox.h"
 #include "data/ListenerBridge.h"
+#include "mvxdatacontrol/graph/UsageController.h"
 
 namespace Ptv::MVXData::Content {
 class Usage;
@@ -15,14 +18,16 @@ class Usage;
 
 namespace Ptv::MVXDataControl {
 
-class UsageController;
-
 /// Controller of the usage list of a graph output or entry input: one
-/// `UsageController` per usage, in usage order, kept in step with the list.
+/// `UsageController` per usage, in usage order, kept in step with the list
+/// whoever changes it and announced with the controller concerned and its
+/// index; reads the list as plain records and replaces it as one undoable
+/// edit ("Set usages").
 class UsagesController
 {
 public:
     using UsageList = Ptv::Data::ContainerList<Ptv::MVXData::Content::Usage>;
+    using Usage = UsageController::UsageRecord;
 
     explicit UsagesController(const Ptv::Data::DataPointerBox<UsageList>& usages);
     ~UsagesController();
@@ -30,17 +35,25 @@ public:
     UsagesController& operator=(const UsagesController&) = delete;
 
     const std::vector<UsageController*>& getUsageControllers() const { return m_controllers; }
+    /// One record per usage controller, in order.
+    QList<Usage> get() const;
+    /// "Set usages": the list is emptied and one usage per record appended.
+    void set(const QList<Usage>& usages);
 
-    boost::signals2::signal<void(std::uint64_t)> usageInserted;
-    boost::signals2::signal<void(std::uint64_t)> usageRemoved;
-    boost::signals2::signal<void(std::uint64_t, std::uint64_t)> usageMoved;
+    /// After each processed message.
+    boost::signals2::signal<void()> usagesChanged;
+    /// The new controller already stands at the index.
+    boost::signals2::signal<void(UsageController*, std::uint64_t)> usageInserted;
+    /// The controller still stands at the index; it is deleted right after.
+    boost::signals2::signal<void(UsageController*, std::uint64_t)> usageRemoved;
+    boost::signals2::signal<void(UsageController*, std::uint64_t, std::uint64_t)> usageMoved;
 
 private:
     void onUsagesMessage(const Ptv::Data::DataMessage& message);
 
     Ptv::Data::DataPointerBox<UsageList> m_usages;
     std::vector<UsageController*> m_controllers;
-    Ptv::Data::ListenerBridge<5, 152> m_listener;
+    Ptv::Data::ListenerBridge<2, 152> m_listener;
 };
 
 } // namespace Ptv::MVXDataControl

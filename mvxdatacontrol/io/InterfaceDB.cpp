@@ -8,6 +8,57 @@
 #include "mvxdatacontrol/io/MVXDataFormatVersionReader.h"
 #include "mvxdatacontrol/io/MVXImporter.h"
 #include "mvxdatacontrol/io/MVXUpdaterVersionReader.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater11000.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater14547FixAliasedUrl.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater15284ChangeUrls.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater17091ChangeResourcesType.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater17134fixpkgurls.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater19817vf6.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater20104.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater20174.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater20175.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater20176.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater20177.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater20178.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater20179.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater201710.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater201801.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater201802.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater201803.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater201804.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater201805MDL14FresnelLayer.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater201806MDL14AnnoUsage.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater201901.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater201902.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater201903.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater201904.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202001.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202002.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202003MDLSDK20200000.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202004.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202005MDLSDK20200000.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202101.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202102MDLPtvMaterials.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202103.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202104.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202105.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202201.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202202IraySdk.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202203StructureOutputNode.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202204MDLOutput.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202301.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202302RemoveStructureGraphs.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202401MoveBackComment.h"
+#include "mvxdatacontrol/updaters/MVXFormatUpdater202501.h"
+#include "mvxdatacontrol/updaters/PackageUpdater11231.h"
+#include "mvxdatacontrol/updaters/PackageUpdaterCleanDeps.h"
+#include "mvxdatacontrol/updaters/PackageUpdaterNewUids.h"
+#include "mvxdatacontrol/updaters/PackageUpdaterDiffuseToBaseColor.h"
+#include "mvxdatacontrol/updaters/PackageUpdaterEngineV4.h"
+#include "mvxdatacontrol/updaters/PackageUpdaterCleanDeps2.h"
+#include "mvxdatacontrol/updaters/PackageUpdater20171.h"
+#include "mvxdatacontrol/updaters/PackageUpdater20172.h"
+#include "mvxdatacontrol/updaters/PackageUpdater20173.h"
 
 namespace Ptv::MVXDataControl {
 
@@ -17,6 +68,19 @@ template <typename T, typename... Args>
 void registerComponent(Args&&... args)
 {
     Ptv::Core::ComponentsTable::addComponent<T>(new T(std::forward<Args>(args)...));
+}
+
+/// The version 1.1.0.N of the updaters.
+Ptv::Core::Extensions::DataVersion updaterVersion(quint32 build)
+{
+    return Ptv::Core::Extensions::DataVersion(1, 1, 0, build);
+}
+
+/// An updater of version 1.1.0.N, created with the option byte 0.
+template <typename T>
+void registerUpdater(quint32 build)
+{
+    registerComponent<T>(updaterVersion(build), quint8(0));
 }
 
 } // namespace
@@ -35,31 +99,59 @@ InterfaceDB::InterfaceDB()
     registerComponent<MVXASMDataFormatVersionReader>();
     registerComponent<MVXUpdaterVersionReader>();
 
-    // Updaters, in ascending build number, format and package updaters
-    // interleaved; each gets the version 1.1.0.N and the option byte 0:
-    //   MVXFormatUpdater11000 (1.1.0.11000, minimal version 1.1.0.7049),
-    //   PackageUpdater11231, PackageUpdaterCleanDeps (11517),
-    //   PackageUpdaterNewUids (11829), PackageUpdaterDiffuseToBaseColor
-    //   (14365), MVXFormatUpdater14547FixAliasedUrl, PackageUpdaterEngineV4
-    //   (15151), MVXFormatUpdater15284ChangeUrls, PackageUpdaterCleanDeps2
-    //   (15933), MVXFormatUpdater17091ChangeResourcesType,
-    //   MVXFormatUpdater17134fixpkgurls, MVXFormatUpdater19817vf6,
-    //   MVXFormatUpdater20104, PackageUpdater20171, PackageUpdater20172,
-    //   PackageUpdater20173, MVXFormatUpdater20174 ... MVXFormatUpdater20179,
-    //   MVXFormatUpdater201710, MVXFormatUpdater201801 ...
-    //   MVXFormatUpdater201806MDL14AnnoUsage, MVXFormatUpdater201901 ...
-    //   MVXFormatUpdater201904, MVXFormatUpdater202001 ...
-    //   MVXFormatUpdater202005MDLSDK20200000, MVXFormatUpdater202101 ...
-    //   MVXFormatUpdater202105, MVXFormatUpdater202201 ...
-    //   MVXFormatUpdater202204MDLOutput, MVXFormatUpdater202301,
-    //   MVXFormatUpdater202302RemoveStructureGraphs,
-    //   MVXFormatUpdater202401MoveBackComment, MVXFormatUpdater202501.
-    // Each is registered here, in that order, as it becomes available, e.g.
-    //   registerComponent<MVXFormatUpdater11000>(DataVersion(1, 1, 0, 11000),
-    //                                            DataVersion(1, 1, 0, 7049), 0);
-    //   registerComponent<PackageUpdater11231>(DataVersion(1, 1, 0, 11231), 0);
-    // Until then no updater applies and files of the current format read
-    // fully.
+    // Updaters, one row each, in ascending build number N (version
+    // 1.1.0.N), format and package updaters interleaved.
+    registerComponent<MVXFormatUpdater11000>(updaterVersion(11000), updaterVersion(7049), quint8(0));
+    registerUpdater<PackageUpdater11231>(11231);
+    registerUpdater<PackageUpdaterCleanDeps>(11517);
+    registerUpdater<PackageUpdaterNewUids>(11829);
+    registerUpdater<PackageUpdaterDiffuseToBaseColor>(14365);
+    registerUpdater<MVXFormatUpdater14547FixAliasedUrl>(14547);
+    registerUpdater<PackageUpdaterEngineV4>(15151);
+    registerUpdater<MVXFormatUpdater15284ChangeUrls>(15284);
+    registerUpdater<PackageUpdaterCleanDeps2>(15933);
+    registerUpdater<MVXFormatUpdater17091ChangeResourcesType>(17091);
+    registerUpdater<MVXFormatUpdater17134fixpkgurls>(17134);
+    registerUpdater<MVXFormatUpdater19817vf6>(19817);
+    registerUpdater<MVXFormatUpdater20104>(20104);
+    registerUpdater<PackageUpdater20171>(20171);
+    registerUpdater<PackageUpdater20172>(20172);
+    registerUpdater<PackageUpdater20173>(20173);
+    registerUpdater<MVXFormatUpdater20174>(20174);
+    registerUpdater<MVXFormatUpdater20175>(20175);
+    registerUpdater<MVXFormatUpdater20176>(20176);
+    registerUpdater<MVXFormatUpdater20177>(20177);
+    registerUpdater<MVXFormatUpdater20178>(20178);
+    registerUpdater<MVXFormatUpdater20179>(20179);
+    registerUpdater<MVXFormatUpdater201710>(201710);
+    registerUpdater<MVXFormatUpdater201801>(201801);
+    registerUpdater<MVXFormatUpdater201802>(201802);
+    registerUpdater<MVXFormatUpdater201803>(201803);
+    registerUpdater<MVXFormatUpdater201804>(201804);
+    registerUpdater<MVXFormatUpdater201805MDL14FresnelLayer>(201805);
+    registerUpdater<MVXFormatUpdater201806MDL14AnnoUsage>(201806);
+    registerUpdater<MVXFormatUpdater201901>(201901);
+    registerUpdater<MVXFormatUpdater201902>(201902);
+    registerUpdater<MVXFormatUpdater201903>(201903);
+    registerUpdater<MVXFormatUpdater201904>(201904);
+    registerUpdater<MVXFormatUpdater202001>(202001);
+    registerUpdater<MVXFormatUpdater202002>(202002);
+    registerUpdater<MVXFormatUpdater202003MDLSDK20200000>(202003);
+    registerUpdater<MVXFormatUpdater202004>(202004);
+    registerUpdater<MVXFormatUpdater202005MDLSDK20200000>(202005);
+    registerUpdater<MVXFormatUpdater202101>(202101);
+    registerUpdater<MVXFormatUpdater202102MDLPtvMaterials>(202102);
+    registerUpdater<MVXFormatUpdater202103>(202103);
+    registerUpdater<MVXFormatUpdater202104>(202104);
+    registerUpdater<MVXFormatUpdater202105>(202105);
+    registerUpdater<MVXFormatUpdater202201>(202201);
+    registerUpdater<MVXFormatUpdater202202IraySdk>(202202);
+    registerUpdater<MVXFormatUpdater202203StructureOutputNode>(202203);
+    registerUpdater<MVXFormatUpdater202204MDLOutput>(202204);
+    registerUpdater<MVXFormatUpdater202301>(202301);
+    registerUpdater<MVXFormatUpdater202302RemoveStructureGraphs>(202302);
+    registerUpdater<MVXFormatUpdater202401MoveBackComment>(202401);
+    registerUpdater<MVXFormatUpdater202501>(202501);
 }
 
 bool InterfaceDB::ensureRegistered()

@@ -23,6 +23,7 @@
 #include "mvxdatacontrol/io/PackageReaderImpl.h"
 #include "mvxdatacontrol/io/PackageValidity.h"
 #include "mvxdatacontrol/io/ReaderVersion.h"
+#include "mvxdatacontrol/updaters/DomUpdate.h"
 
 namespace Ptv::MVXDataControl {
 
@@ -450,6 +451,8 @@ bool PackageReader::Impl::applyFormatUpdaters(const FormatUpdaterList& updaters,
             return false;
         }
     }
+    // The document the updaters shared is not needed by the import.
+    UpdaterTools::releaseSharedDocument(device);
     return true;
 }
 

@@ -1,7 +1,9 @@
 #include "mvxdatacontrol/io/UpdaterTools.h"
 
 #include <cstring>
+#include <typeinfo>
 
+#include <QBuffer>
 #include <QByteArrayView>
 #include <QIODevice>
 
@@ -49,6 +51,12 @@ bool Data::recForAllChildren(Ptv::Data::BaseObject* object, const Callback& call
     return walkUpdaterToolsTree(object, walk);
 }
 
+QBuffer* plainBuffer(QIODevice* device)
+{
+    // Exactly a QBuffer: a subclass may read or write in its own way.
+    return device && typeid(*device) == typeid(QBuffer) ? static_cast<QBuffer*>(device) : nullptr;
+}
+
 bool replaceDeviceContent(QIODevice* device, const QByteArray& content)
 {
     if (!device)
@@ -58,7 +66,12 @@ bool replaceDeviceContent(QIODevice* device, const QByteArray& content)
     if (wasOpen)
         device->close();
     bool written = false;
-    if (device->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (QBuffer* buffer = plainBuffer(device)) {
+        // An in-memory buffer takes the bytes themselves (shared, not
+        // copied): a large package is not held twice while it is updated.
+        buffer->setData(content);
+        written = !content.isEmpty();
+    } else if (device->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         written = device->write(content) > 0;
         device->close();
     }

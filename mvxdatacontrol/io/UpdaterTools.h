@@ -6,6 +6,7 @@
 
 #include "core/DataVersion.h"
 
+class QBuffer;
 class QIODevice;
 
 namespace Ptv::Data {
@@ -35,6 +36,10 @@ public:
     static bool recForAllChildren(Ptv::Data::BaseObject* object, const Callback& callback,
                                   CallbackCallTime callTime);
 };
+
+/// The device as a plain in-memory buffer (exactly a QBuffer, no subclass),
+/// or null.
+QBuffer* plainBuffer(QIODevice* device);
 
 /// Replaces the whole content of the device and leaves it open in the mode
 /// it had (closed when it was closed). True when at least one byte was

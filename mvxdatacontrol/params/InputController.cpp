@@ -44,7 +44,7 @@ InputController::InputController(const InputBox& input)
     m_visibleIfListener.connect(
         [this](const Ptv::Data::DataMessage&) { visibleIfConditionChanged(getVisibleIfCondition()); });
     m_typeListener.connect([this](const Ptv::Data::DataMessage&) { typeChanged(); });
-    m_defaultValueListener.connect([this](const Ptv::Data::DataMessage&) { defaultValueChanged(); });
+    m_defaultValueListener.connect([this](const Ptv::Data::DataMessage&) { defaultChanged(); });
     m_dataListener.connect([this](const Ptv::Data::DataMessage&) { dataChanged(); });
     if (ParamInput* data = m_input.get()) {
         data->identifier.addListener(m_identifierListener);

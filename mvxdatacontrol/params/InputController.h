@@ -58,7 +58,8 @@ public:
     boost::signals2::signal<void(const QString&)> descriptionChanged;
     boost::signals2::signal<void(const QString&)> visibleIfConditionChanged;
     boost::signals2::signal<void()> typeChanged;
-    boost::signals2::signal<void()> defaultValueChanged;
+    /// Something in the stored default value changed.
+    boost::signals2::signal<void()> defaultChanged;
     boost::signals2::signal<void()> dataChanged;
 
 private:

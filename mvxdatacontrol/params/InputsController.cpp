@@ -1,118 +1,243 @@
 #include "mvxdatacontrol/params/InputsController.h"
 
+#include <algorithm>
+
+#include <QCoreApplication>
+#include <QWeakPointer>
+
 #include "data/AttachedListener.h"
 #include "data/ChildChangeReplay.h"
 #include "data/DataMessage.h"
-#include "data/ListenerBase.h"
+#include "data/ListenerDeaf.h"
+#include "data/ModificationContext.h"
 #include "mvxdata/content/ParamInput.h"
+#include "mvxdatacontrol/data/DataController.h"
+#include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/params/EntryInputController.h"
 #include "mvxdatacontrol/params/TweakInputController.h"
 
 namespace Ptv::MVXDataControl {
 
-using Ptv::MVXData::Content::GraphInputsList;
 using Ptv::MVXData::Content::ParamInput;
-
-/// Listener owned by the input list that keeps the list's shared inputs
-/// controller and hands it the list's messages.
-class InputsController::Holder : public Ptv::Data::ListenerBase
-{
-public:
-    explicit Holder(GraphInputsList& list)
-        : controller(new InputsController(InputsBox(&list)))
-    {
-    }
-    bool isOwnedByObject() const override { return true; }
-    Ptv::Data::ListenerPriority priority() const override { return 1; }
-    std::int32_t interest() const override { return 152; }
-    void notify(const Ptv::Data::DataMessage& message) override
-    {
-        if (controller)
-            controller->onInputsMessage(message);
-    }
-
-    QSharedPointer<InputsController> controller;
-};
 
 namespace {
 
-constexpr unsigned int TweakInputTypes = 4u | 0xF0u | 0xF00u | 0x4000u;
+/// Value types whose non-connectable inputs are tweaks: boolean, integer 1
+/// to 4, float 1 to 4, string.
+constexpr unsigned int TweakInputTypeMask = 0x4FF4u;
 
-} // namespace
-
-InputsController::InputsController(const InputsBox& inputs)
-    : m_inputs(inputs)
+/// A deaf listener on an input list that finds the list's live inputs
+/// controller again (weakly held: the controller goes with its last user).
+class InputsControllerAccessor : public Ptv::Data::ListenerDeaf
 {
-    if (GraphInputsList* list = m_inputs.get()) {
-        for (Ptv::Data::BaseObject* input : *list)
-            m_controllers.push_back(makeController(static_cast<ParamInput*>(input)));
+public:
+    explicit InputsControllerAccessor(const InputsController::InputsBox& list)
+        : m_list(list)
+    {
     }
-}
 
-InputsController::~InputsController()
-{
-    for (InputController* controller : m_controllers)
-        delete controller;
-}
+    static InputsControllerAccessor* getOrCreate(const InputsController::InputsBox& list)
+    {
+        return Ptv::Data::findOrAttachListener<InputsControllerAccessor>(
+            list.get(), [&list] { return new InputsControllerAccessor(list); });
+    }
 
-QSharedPointer<InputsController> InputsController::getFromGraph(const InputsBox& inputs)
-{
-    GraphInputsList* list = inputs.get();
-    if (!list)
-        return {};
-    Holder* holder = Ptv::Data::findOrAttachListener<Holder>(list, [list] { return new Holder(*list); });
-    return holder->controller;
-}
+    QSharedPointer<InputsController> getController()
+    {
+        if (QSharedPointer<InputsController> live = m_controller.toStrongRef())
+            return live;
+        QSharedPointer<InputsController> controller(new InputsController(m_list));
+        m_controller = controller;
+        return controller;
+    }
 
-InputController* InputsController::makeController(ParamInput* input) const
+private:
+    InputsController::InputsBox m_list;
+    QWeakPointer<InputsController> m_controller;
+};
+
+InputController* makeInputControllerFor(ParamInput* input)
 {
     if (!input)
         return nullptr;
     if (input->isConnectable.value())
         return new EntryInputController(InputController::InputBox(input));
-    if (input->type.value() & TweakInputTypes)
+    if (input->type.value() & TweakInputTypeMask)
         return new TweakInputController(InputController::InputBox(input));
     return nullptr;
 }
 
-void InputsController::onInputsMessage(const Ptv::Data::DataMessage& message)
+QString inputsUndoText(const char* text)
 {
-    GraphInputsList* list = m_inputs.get();
-    if (!list)
-        return;
-    Ptv::Data::ChildChangeReplay::ChildCursor inputs(*list);
-    Ptv::Data::ChildChangeReplay::Steps steps;
-    steps.insert = [this, &inputs](std::size_t at, std::size_t content) {
-        m_controllers.insert(m_controllers.begin() + std::ptrdiff_t(at),
-                             makeController(static_cast<ParamInput*>(inputs.at(content))));
-        inputInserted(std::uint32_t(at));
-    };
-    steps.remove = [this](std::size_t at) {
-        if (at >= m_controllers.size())
-            return;
-        InputController* controller = m_controllers[at];
-        m_controllers.erase(m_controllers.begin() + std::ptrdiff_t(at));
-        inputRemoved(std::uint32_t(at));
-        delete controller;
-    };
-    steps.move = [this](std::size_t from, std::size_t to) {
-        InputController* controller = m_controllers[from];
-        m_controllers.erase(m_controllers.begin() + std::ptrdiff_t(from));
-        m_controllers.insert(m_controllers.begin() + std::ptrdiff_t(to), controller);
-    };
-    Ptv::Data::ChildChangeReplay::replay(message.changes, steps);
+    return QCoreApplication::translate("Ptv::MVXDataControl::InputsController", text);
 }
 
-InputController* InputsController::getInputController(int position) const
+/// Position of the element in the typed list, searched from the back (where
+/// edits usually happen).
+template <typename T>
+std::size_t typedInputIndexOf(const std::vector<T*>& list, const InputController* controller)
 {
-    return position >= 0 && position < int(m_controllers.size()) ? m_controllers[std::size_t(position)] : nullptr;
+    for (std::size_t i = list.size(); i-- > 0;) {
+        if (list[i] == controller)
+            return i;
+    }
+    return list.size();
+}
+
+template <typename T>
+void rotateTypedInputs(std::vector<T*>& list, std::size_t from, std::size_t to)
+{
+    if (from < to)
+        std::rotate(list.begin() + std::ptrdiff_t(from), list.begin() + std::ptrdiff_t(from) + 1,
+                    list.begin() + std::ptrdiff_t(to) + 1);
+    else if (to < from)
+        std::rotate(list.begin() + std::ptrdiff_t(to), list.begin() + std::ptrdiff_t(from),
+                    list.begin() + std::ptrdiff_t(from) + 1);
+}
+
+} // namespace
+
+InputsController::InputsController(const InputsBox& inputs)
+    : m_list(inputs)
+{
+    m_listener.connect(this, &InputsController::onDataMessage);
+    InputList* list = m_list.get();
+    if (!list)
+        return;
+    list->addListener(m_listener);
+    m_mirror.reserve(list->size());
+    for (Ptv::Data::BaseObject* child : *list)
+        insertSlot(m_mirror.size(), static_cast<ParamInput*>(child));
+    inputsChanged();
+}
+
+InputsController::~InputsController()
+{
+    for (TweakInputController* tweak : m_tweaks)
+        delete tweak;
+    for (EntryInputController* entry : m_entries)
+        delete entry;
+}
+
+QSharedPointer<InputsController> InputsController::getFromGraph(const InputsBox& inputs)
+{
+    if (!inputs)
+        return {};
+    return InputsControllerAccessor::getOrCreate(inputs)->getController();
+}
+
+void InputsController::insertSlot(std::size_t at, ParamInput* input)
+{
+    InputController* controller = makeInputControllerFor(input);
+    m_mirror.insert(m_mirror.begin() + std::ptrdiff_t(at), controller);
+    if (!controller)
+        return;
+    auto* tweak = dynamic_cast<TweakInputController*>(controller);
+    // The nearest controller of the same kind before the new slot.
+    std::size_t typed = 0;
+    for (std::size_t i = at; i-- > 0;) {
+        InputController* before = m_mirror[i];
+        if (before && (dynamic_cast<TweakInputController*>(before) != nullptr) == (tweak != nullptr)) {
+            typed = (tweak ? typedInputIndexOf(m_tweaks, before) : typedInputIndexOf(m_entries, before)) + 1;
+            break;
+        }
+    }
+    if (tweak) {
+        m_tweaks.insert(m_tweaks.begin() + std::ptrdiff_t(typed), tweak);
+        inputInserted(unsigned(typed));
+    } else {
+        auto* entry = static_cast<EntryInputController*>(controller);
+        m_entries.insert(m_entries.begin() + std::ptrdiff_t(typed), entry);
+        entryInputInserted(unsigned(typed));
+    }
+}
+
+void InputsController::removeSlot(std::size_t at)
+{
+    if (at >= m_mirror.size())
+        return;
+    InputController* controller = m_mirror[at];
+    if (auto* tweak = dynamic_cast<TweakInputController*>(controller)) {
+        const std::size_t typed = typedInputIndexOf(m_tweaks, tweak);
+        m_tweaks.erase(m_tweaks.begin() + std::ptrdiff_t(typed));
+        inputRemoved(unsigned(typed));
+    } else if (auto* entry = dynamic_cast<EntryInputController*>(controller)) {
+        const std::size_t typed = typedInputIndexOf(m_entries, entry);
+        m_entries.erase(m_entries.begin() + std::ptrdiff_t(typed));
+        entryInputRemoved(unsigned(typed));
+    }
+    m_mirror.erase(m_mirror.begin() + std::ptrdiff_t(at));
+    delete controller;
+}
+
+void InputsController::moveSlot(std::size_t from, std::size_t to)
+{
+    if (from >= m_mirror.size() || to >= m_mirror.size())
+        return;
+    InputController* controller = m_mirror[from];
+    m_mirror.erase(m_mirror.begin() + std::ptrdiff_t(from));
+    m_mirror.insert(m_mirror.begin() + std::ptrdiff_t(to), controller);
+    if (!controller)
+        return;
+    auto* tweak = dynamic_cast<TweakInputController*>(controller);
+    const std::size_t a = tweak ? typedInputIndexOf(m_tweaks, controller) : typedInputIndexOf(m_entries, controller);
+    std::size_t b = 0;
+    for (std::size_t i = to; i-- > 0;) {
+        InputController* before = m_mirror[i];
+        if (before && (dynamic_cast<TweakInputController*>(before) != nullptr) == (tweak != nullptr)) {
+            const std::size_t typed = tweak ? typedInputIndexOf(m_tweaks, before) : typedInputIndexOf(m_entries, before);
+            b = typed + (from >= to ? 1 : 0);
+            break;
+        }
+    }
+    if (tweak) {
+        rotateTypedInputs(m_tweaks, a, b);
+        inputMoved(unsigned(a), unsigned(b));
+    } else {
+        rotateTypedInputs(m_entries, a, b);
+        entryInputMoved(unsigned(a), unsigned(b));
+    }
+}
+
+void InputsController::onDataMessage(const Ptv::Data::DataMessage& message)
+{
+    InputList* list = m_list.get();
+    if (!list)
+        return;
+    Ptv::Data::ChildChangeReplay::ChildCursor children(*list);
+    Ptv::Data::ChildChangeReplay::Steps steps;
+    steps.insert = [this, &children](std::size_t at, std::size_t content) {
+        insertSlot(at, static_cast<ParamInput*>(children.at(content)));
+    };
+    steps.remove = [this](std::size_t at) { removeSlot(at); };
+    steps.move = [this](std::size_t from, std::size_t to) { moveSlot(from, to); };
+    Ptv::Data::ChildChangeReplay::replay(message.changes, steps);
+    inputsChanged();
+}
+
+TweakInputController* InputsController::getInput(unsigned int index) const
+{
+    return index < m_tweaks.size() ? m_tweaks[index] : nullptr;
+}
+
+EntryInputController* InputsController::getEntryInput(unsigned int index) const
+{
+    return index < m_entries.size() ? m_entries[index] : nullptr;
+}
+
+TweakInputController* InputsController::findInputByUid(std::uint32_t uid) const
+{
+    for (TweakInputController* tweak : m_tweaks) {
+        if (tweak->getUid() == uid)
+            return tweak;
+    }
+    return nullptr;
 }
 
 TweakInputController* InputsController::findInputByIdentifier(const std::string& identifier) const
 {
-    for (InputController* controller : m_controllers) {
-        auto* tweak = dynamic_cast<TweakInputController*>(controller);
-        if (tweak && tweak->getIdentifierStdString() == identifier)
+    for (TweakInputController* tweak : m_tweaks) {
+        if (tweak->getIdentifierStdString() == identifier)
             return tweak;
     }
     return nullptr;
@@ -120,48 +245,114 @@ TweakInputController* InputsController::findInputByIdentifier(const std::string&
 
 TweakInputController* InputsController::findInputByIdentifierText(const QString& identifier) const
 {
-    return findInputByIdentifier(identifier.toStdString());
-}
-
-TweakInputController* InputsController::findInputByUid(std::uint32_t uid) const
-{
-    for (InputController* controller : m_controllers) {
-        auto* tweak = dynamic_cast<TweakInputController*>(controller);
-        if (tweak && tweak->getUid() == uid)
+    for (TweakInputController* tweak : m_tweaks) {
+        if (tweak->getIdentifier() == identifier)
             return tweak;
-    }
-    return nullptr;
-}
-
-EntryInputController* InputsController::findEntryInputByIdentifierText(const QString& identifier) const
-{
-    const std::string wanted = identifier.toStdString();
-    for (InputController* controller : m_controllers) {
-        auto* entry = dynamic_cast<EntryInputController*>(controller);
-        if (entry && entry->getIdentifierStdString() == wanted)
-            return entry;
     }
     return nullptr;
 }
 
 EntryInputController* InputsController::findEntryInputByUid(std::uint32_t uid) const
 {
-    for (InputController* controller : m_controllers) {
-        auto* entry = dynamic_cast<EntryInputController*>(controller);
-        if (entry && entry->getUid() == uid)
+    for (EntryInputController* entry : m_entries) {
+        if (entry->getUid() == uid)
             return entry;
     }
     return nullptr;
 }
 
-std::vector<EntryInputController*> InputsController::getEntryInputs() const
+EntryInputController* InputsController::findEntryInputByIdentifier(const std::string& identifier) const
 {
-    std::vector<EntryInputController*> entries;
-    for (InputController* controller : m_controllers) {
-        if (auto* entry = dynamic_cast<EntryInputController*>(controller))
-            entries.push_back(entry);
+    for (EntryInputController* entry : m_entries) {
+        if (entry->getIdentifierStdString() == identifier)
+            return entry;
     }
-    return entries;
+    return nullptr;
+}
+
+EntryInputController* InputsController::findEntryInputByIdentifierText(const QString& identifier) const
+{
+    for (EntryInputController* entry : m_entries) {
+        if (entry->getIdentifier() == identifier)
+            return entry;
+    }
+    return nullptr;
+}
+
+TweakInputController* InputsController::addTweakInput(unsigned int type, const QString& identifier)
+{
+    // Only value types get a tweak controller: any other type would add an
+    // input that the caller is then told was not added.
+    if (!(type & TweakInputTypeMask))
+        return nullptr;
+    const InputsBox list = m_list;
+    if (!list)
+        return nullptr;
+    const QString requested =
+        identifier.isEmpty() ? QCoreApplication::translate("Ptv::MVXData::Desc::Filters", "input") : identifier;
+    std::uint32_t uid = 0;
+    const bool added = GraphEdits::run(
+        [list, type, requested, &uid](Ptv::Data::ModificationContext& context) {
+            InputList* inputs = list.get();
+            ParamInput* input = inputs ? DataController::createParamInput(context, *inputs, type, false, requested, 0,
+                                                                          DataController::AppendIndex)
+                                       : nullptr;
+            if (!input)
+                return false;
+            uid = input->uid.value();
+            return true;
+        },
+        inputsUndoText("Add Input Tweak"));
+    return added ? findInputByUid(uid) : nullptr;
+}
+
+void InputsController::removeTweakInput(TweakInputController* input)
+{
+    if (!input)
+        return;
+    const InputsBox list = m_list;
+    const InputController::InputBox target = input->getInput();
+    GraphEdits::run(
+        [list, target](Ptv::Data::ModificationContext& context) {
+            InputList* inputs = list.get();
+            return inputs && target && inputs->eraseObject(context, target.get());
+        },
+        inputsUndoText("Remove Input Tweak"));
+}
+
+void InputsController::moveInList(std::size_t p, std::size_t q)
+{
+    if (p == q)
+        return;
+    const InputsBox list = m_list;
+    const std::int32_t offset = std::int32_t(q) - std::int32_t(p);
+    GraphEdits::run(
+        [list, p, offset](Ptv::Data::ModificationContext& context) {
+            InputList* inputs = list.get();
+            if (!inputs)
+                return false;
+            inputs->move(context, p, offset);
+            return true;
+        },
+        QString());
+}
+
+void InputsController::moveTweakInput(unsigned int from, unsigned int to)
+{
+    if (from >= m_tweaks.size() || to >= m_tweaks.size())
+        return;
+    const auto p = std::find(m_mirror.begin(), m_mirror.end(), m_tweaks[from]) - m_mirror.begin();
+    const auto q = std::find(m_mirror.begin(), m_mirror.end(), m_tweaks[to]) - m_mirror.begin();
+    moveInList(std::size_t(p), std::size_t(q));
+}
+
+void InputsController::moveEntryInput(unsigned int from, unsigned int to)
+{
+    if (from >= m_entries.size() || to >= m_entries.size())
+        return;
+    const auto p = std::find(m_mirror.begin(), m_mirror.end(), m_entries[from]) - m_mirror.begin();
+    const auto q = std::find(m_mirror.begin(), m_mirror.end(), m_entries[to]) - m_mirror.begin();
+    moveInList(std::size_t(p), std::size_t(q));
 }
 
 } // namespace Ptv::MVXDataControl

@@ -1,26 +1,151 @@
 #include "mvxdatacontrol/params/PresetController.h"
 
+#include <QCoreApplication>
+#include <QObject>
+
+#include "data/ChildChangeReplay.h"
+#include "data/DataMessage.h"
+#include "data/ModificationContext.h"
 #include "mvxdata/content/Preset.h"
+#include "mvxdatacontrol/data/DataController.h"
+#include "mvxdatacontrol/graph/GraphEdits.h"
+#include "mvxdatacontrol/params/PresetInputController.h"
 
 namespace Ptv::MVXDataControl {
+
+using Ptv::MVXData::Content::Preset;
+using Ptv::MVXData::Content::PresetInput;
+
+namespace {
+
+const std::string& emptyPresetText()
+{
+    static const std::string empty;
+    return empty;
+}
+
+} // namespace
 
 PresetController::PresetController(const PresetBox& preset)
     : m_preset(preset)
 {
+    m_inputsListener.connect(this, &PresetController::syncPresetInputControllers);
+    m_labelListener.connect([this](const Ptv::Data::DataMessage&) { presetChanged(); });
+    m_userTagsListener.connect([this](const Ptv::Data::DataMessage&) { presetChanged(); });
+    Preset* data = m_preset.get();
+    if (!data)
+        return;
+    data->presetInputs.addListener(m_inputsListener);
+    data->label.addListener(m_labelListener);
+    data->userTags.addListener(m_userTagsListener);
+    m_inputs.reserve(data->presetInputs.size());
+    for (Ptv::Data::BaseObject* child : data->presetInputs)
+        m_inputs.push_back(new PresetInputController(static_cast<PresetInput*>(child)));
 }
 
-PresetController::~PresetController() = default;
-
-QString PresetController::getLabel() const
+PresetController::~PresetController()
 {
-    auto* data = m_preset.get();
-    return data ? QString::fromStdString(data->label.value()) : QString();
+    for (PresetInputController* input : m_inputs)
+        delete input;
+    m_inputs.clear();
 }
 
-int PresetController::getPresetInputCount() const
+const std::string& PresetController::getLabel() const
 {
-    auto* data = m_preset.get();
-    return data ? int(data->presetInputs.size()) : 0;
+    Preset* data = m_preset.get();
+    return data ? data->label.value() : emptyPresetText();
+}
+
+const std::string& PresetController::getUserTags() const
+{
+    Preset* data = m_preset.get();
+    return data ? data->userTags.value() : emptyPresetText();
+}
+
+PresetInputController* PresetController::getPresetInputController(std::uint32_t position) const
+{
+    return position < m_inputs.size() ? m_inputs[position] : nullptr;
+}
+
+PresetInputController* PresetController::getPresetInputControllerByUid(std::uint32_t uid) const
+{
+    PresetInputController* found = nullptr;
+    for (PresetInputController* input : m_inputs) {
+        if (input->getUid() == uid)
+            found = input;
+    }
+    return found;
+}
+
+PresetInputController* PresetController::addPresetInput(std::uint32_t uid, const std::string& identifier,
+                                                         const boost::any& value, unsigned int type)
+{
+    const PresetBox preset = m_preset;
+    const bool added = GraphEdits::run(
+        [preset, uid, identifier, value, type](Ptv::Data::ModificationContext& context) {
+            Preset* target = preset.get();
+            return target && DataController::createPresetInput(context, *target, uid, identifier, value, type);
+        },
+        QCoreApplication::translate("Ptv::MVXDataControl::PresetController", "Add PresetInput"));
+    return added ? getPresetInputControllerByUid(uid) : nullptr;
+}
+
+void PresetController::setLabel(const std::string& label)
+{
+    const PresetBox preset = m_preset;
+    GraphEdits::run(
+        [preset, label](Ptv::Data::ModificationContext& context) {
+            Preset* target = preset.get();
+            if (!target)
+                return false;
+            target->label.setValue(context, label);
+            return true;
+        },
+        QObject::tr("Set preset label"));
+}
+
+void PresetController::setUsertags(const std::string& tags)
+{
+    const PresetBox preset = m_preset;
+    GraphEdits::run(
+        [preset, tags](Ptv::Data::ModificationContext& context) {
+            Preset* target = preset.get();
+            if (!target)
+                return false;
+            target->userTags.setValue(context, tags);
+            return true;
+        },
+        QObject::tr("Set preset usertags"));
+}
+
+void PresetController::syncPresetInputControllers(const Ptv::Data::DataMessage& message)
+{
+    Preset* data = m_preset.get();
+    if (!data)
+        return;
+    Ptv::Data::ChildChangeReplay::ChildCursor inputs(data->presetInputs);
+    Ptv::Data::ChildChangeReplay::Steps steps;
+    steps.insert = [this, &inputs](std::size_t at, std::size_t content) {
+        m_inputs.insert(m_inputs.begin() + std::ptrdiff_t(at),
+                        new PresetInputController(static_cast<PresetInput*>(inputs.at(content))));
+    };
+    steps.remove = [this](std::size_t at) {
+        if (at >= m_inputs.size())
+            return;
+        presetInputRemoved(at);
+        PresetInputController* input = m_inputs[at];
+        m_inputs.erase(m_inputs.begin() + std::ptrdiff_t(at));
+        delete input;
+    };
+    steps.move = [this](std::size_t from, std::size_t to) {
+        if (from >= m_inputs.size() || to >= m_inputs.size())
+            return;
+        PresetInputController* input = m_inputs[from];
+        m_inputs.erase(m_inputs.begin() + std::ptrdiff_t(from));
+        m_inputs.insert(m_inputs.begin() + std::ptrdiff_t(to), input);
+        presetInputMoved(from);
+    };
+    Ptv::Data::ChildChangeReplay::replay(message.changes, steps);
 }
 
 } // namespace Ptv::MVXDataControl

@@ -11,12 +11,15 @@ namespace Ptv::MVXDataControl {
 
 QList<QSharedPointer<DataComponent>> getDataComponents()
 {
-    if (!Ptv::Core::ComponentsTable::getComponent<MVXDataComponent>()) {
-        const QSharedPointer<PackagesListManager> packagesList =
-            Ptv::Core::ComponentsTable::getComponent<PackagesListManager>();
-        Ptv::Core::ComponentsTable::addComponent(new MVXDataComponent(packagesList));
+    Ptv::Core::ComponentsTable::Instance* record = Ptv::Core::ComponentsTable::instance();
+    // One lock over the check and the registration: two callers never
+    // register two components.
+    QMutexLocker lock(&record->mutex);
+    if (!record->table.findComponent<MVXDataComponent>()) {
+        const QSharedPointer<PackagesListManager> packagesList = record->table.findComponent<PackagesListManager>();
+        Ptv::Core::ComponentsTable::addComponent(record, new MVXDataComponent(packagesList));
     }
-    return Ptv::Core::ComponentsTable::getComponents<DataComponent>();
+    return record->table.findComponents<DataComponent>();
 }
 
 Ptv::Data::BaseObject* getObjectFromUrl(const QString& url)

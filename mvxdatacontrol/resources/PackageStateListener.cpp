@@ -41,3 +41,15 @@ void PackageStateListener::setModified(bool modified)
 }
 
 } // namespace Ptv::MVXDataControl
+
+namespace Ptv::MVXDataControl {
+
+void PackageStateListener::setStateFlags(quint8 flags)
+{
+    if (flags == m_stateFlags)
+        return;
+    m_stateFlags = flags;
+    stateFlagsChanged();
+}
+
+} // namespace Ptv::MVXDataControl

@@ -14,8 +14,9 @@ class Package;
 namespace Ptv::MVXDataControl {
 
 /// The listener that tells whether a package changed since its modified
-/// flag was last cleared and announces each change of that state; it also
-/// holds state flags the data controller consults. At most one per package,
+/// flag was last cleared (a committed edit, undo or redo sets it; a
+/// successful save clears it) and announces each change of that state; it
+/// also holds state flags the data controller consults. At most one per package,
 /// created on first request and owned by the package.
 class PackageStateListener : public Ptv::Data::ListenerSimple<50, 1>
 {
@@ -48,10 +49,12 @@ public:
     /// Stores the state and emits `modifiedChanged` when it differs.
     void setModified(bool modified);
     quint8 stateFlags() const { return m_stateFlags; }
+    /// Stores the flags and emits `stateFlagsChanged` when they differ.
+    void setStateFlags(quint8 flags);
 
     /// Emitted with the new state whenever the modified state changes.
     boost::signals2::signal<void(bool)> modifiedChanged;
-    /// Announces a change of the state flags; nothing here emits it.
+    /// Announces a change of the state flags.
     boost::signals2::signal<void()> stateFlagsChanged;
 
 private:

@@ -9,13 +9,18 @@ namespace Ptv::Core {
 class ISettings;
 }
 
+namespace Ptv::Data {
+class ModificationContext;
+}
+
 namespace Ptv::MVXData::Content {
 class ResourceScene;
 }
 
 namespace Ptv::SceneGraph {
+struct MaterialColor;
 struct SceneInfo;
-}
+} // namespace Ptv::SceneGraph
 
 namespace Ptv::MVXDataControl {
 
@@ -35,7 +40,9 @@ struct SceneInfoCacheKey
 
 /// The summary of a scene resource's mesh stored in the resource's tree
 /// under "sceneInfo/cachedSceneInfo" (version 3), read back while the mesh
-/// file is the one it was computed from.
+/// file is the one it was computed from. Counts are stored whole (64 bits);
+/// array sizes read from a package only bound what is reserved, never what
+/// is read.
 class SceneInfoCache
 {
 public:
@@ -52,6 +59,23 @@ public:
     static SceneInfoCacheKey readSceneInfoCacheKey(Ptv::Core::ISettings& settings);
     /// The summary in the group "sceneInfo" of the current group.
     static Ptv::SceneGraph::SceneInfo readSceneInfo(Ptv::Core::ISettings& settings);
+
+    /// Stores the summary with the current file's key, replacing what the
+    /// tree held under "sceneInfo": inside the running modification when a
+    /// context is given, else as the undoable edit "Write new Tree values".
+    /// False (nothing written) for an embedded or missing file or a
+    /// resource outside the live data tree.
+    static bool writeCachedSceneInfo(const ResourceBox& resource, const Ptv::SceneGraph::SceneInfo& info,
+                                     Ptv::Data::ModificationContext* context);
+    /// Writes the group "cacheKey" into the current group.
+    static void writeSceneInfoCacheKey(const SceneInfoCacheKey& key, Ptv::Core::ISettings& settings);
+    /// Writes the group "sceneInfo" into the current group.
+    static void writeSceneInfo(const Ptv::SceneGraph::SceneInfo& info, Ptv::Core::ISettings& settings);
+
+    /// "ColorRGBA(r,g,b,a)", each float with 9 significant digits.
+    static QString colorToText(const Ptv::SceneGraph::MaterialColor& color);
+    /// The colour of that text form; all zero when the text is not one.
+    static Ptv::SceneGraph::MaterialColor colorFromText(const QString& text);
 };
 
 } // namespace Ptv::MVXDataControl

@@ -1,80 +1,164 @@
 #include "mvxdatacontrol/updaters/DomUpdate.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
-#include <QDomDocument>
 #include <QIODevice>
+
+#include <optional>
 
 #include "core/Msg.h"
 #include "core/ProgressCB.h"
 #include "mvxdatacontrol/io/MVXImporter.h"
 #include "mvxdatacontrol/io/UpdaterTools.h"
+#include "mvxdatacontrol/updaters/UpdaterDocument.h"
 
 namespace Ptv::MVXDataControl::UpdaterTools {
 
 namespace {
 
-QString translate(const QByteArray& context, const char* text, const QByteArray& disambiguation)
+QString translateFrameText(const QByteArray& context, const char* text, const QByteArray& disambiguation)
 {
     return QCoreApplication::translate(context.constData(), text,
                                        disambiguation.isEmpty() ? nullptr : disambiguation.constData());
 }
 
-void setProgress(Ptv::Core::ProgressCB* progress, float value)
+void setFrameProgress(Ptv::Core::ProgressCB* progress, float value)
 {
     if (progress)
         progress->setProgress(value);
 }
+
+/// The document parsed from a buffer, kept as the buffer's child object
+/// while the buffer holds the very bytes it stands for: `bytes` shares the
+/// buffer's data, so any write to the buffer detaches the two and the
+/// document is then parsed again.
+class SharedUpdaterDocument : public QObject
+{
+public:
+    explicit SharedUpdaterDocument(QBuffer* buffer)
+        : QObject(buffer)
+    {
+    }
+
+    /// The document kept with the buffer, null when none.
+    static SharedUpdaterDocument* of(const QIODevice* device)
+    {
+        if (!device)
+            return nullptr;
+        for (QObject* child : device->children()) {
+            if (auto* shared = dynamic_cast<SharedUpdaterDocument*>(child))
+                return shared;
+        }
+        return nullptr;
+    }
+
+    /// Whether the document still stands for the buffer's bytes, unchanged.
+    bool matches(const QBuffer& buffer) const
+    {
+        const QByteArray& current = buffer.data();
+        return buffer.pos() == 0 && current.constData() == bytes.constData() && current.size() == bytes.size()
+            && document.revision() == revision;
+    }
+
+    /// Records that the document now stands for the buffer's bytes.
+    void keep(const QBuffer& buffer)
+    {
+        bytes = buffer.data();
+        revision = document.revision();
+    }
+
+    UpdaterDocument document;
+    QByteArray bytes;
+    quint64 revision = 0;
+};
 
 } // namespace
 
 bool runDomUpdate(QIODevice* device, const QSharedPointer<Ptv::Core::Msg>& report, Ptv::Core::ProgressCB* progress,
                   const DomUpdateSettings& settings, const DomWorkStep& work)
 {
-    setProgress(progress, 0.0f);
-    QDomDocument document;
-    QString errorMessage;
-    int errorLine = -1;
-    int errorColumn = -1;
-    if (!device || !document.setContent(device, false, &errorMessage, &errorLine, &errorColumn)) {
-        if (report) {
-            QString text;
-            if (settings.variant == DomUpdateVariant::C) {
-                text = translate(settings.xmlErrorContext, "Xml error (line=%1, column=%2):\n%3",
-                                 settings.xmlErrorDisambiguation)
-                           .arg(QString::number(errorLine), QString::number(errorColumn), errorMessage);
-            } else {
-                text = translate(settings.xmlErrorContext, "Xml error (line=%1, column=%2)",
-                                 settings.xmlErrorDisambiguation)
-                           .arg(errorLine)
-                           .arg(errorColumn)
-                    + QStringLiteral(" :\n") + errorMessage;
-            }
-            report->addChild(text, Ptv::Core::Msg::Error);
-        }
-        return false;
-    }
-    setProgress(progress, 0.2f);
+    setFrameProgress(progress, 0.0f);
 
-    const bool changed = work ? work(document, report) : false;
+    QBuffer* buffer = plainBuffer(device);
+    SharedUpdaterDocument* shared = SharedUpdaterDocument::of(buffer);
+    std::optional<UpdaterDocument> local;
+    UpdaterDocument* document = nullptr;
+    if (shared && shared->matches(*buffer)) {
+        document = &shared->document;
+    } else {
+        delete shared;
+        shared = nullptr;
+        const bool keepable = buffer && buffer->pos() == 0;
+        if (keepable) {
+            shared = new SharedUpdaterDocument(buffer);
+            document = &shared->document;
+        } else {
+            document = &local.emplace();
+        }
+        UpdaterDocument::ParseError error;
+        if (!device || !document->setContent(device, &error)) {
+            delete shared;
+            if (report) {
+                QString text;
+                if (settings.variant == DomUpdateVariant::C) {
+                    text = translateFrameText(settings.xmlErrorContext, "Xml error (line=%1, column=%2):\n%3",
+                                              settings.xmlErrorDisambiguation)
+                               .arg(QString::number(error.line), QString::number(error.column), error.message);
+                } else {
+                    text = translateFrameText(settings.xmlErrorContext, "Xml error (line=%1, column=%2)",
+                                              settings.xmlErrorDisambiguation)
+                               .arg(error.line)
+                               .arg(error.column)
+                        + QStringLiteral(" :\n") + error.message;
+                }
+                report->addChild(text, Ptv::Core::Msg::Error);
+            }
+            return false;
+        }
+        if (shared)
+            shared->keep(*buffer);
+    }
+    setFrameProgress(progress, 0.2f);
+
+    const quint64 revisionBefore = document->revision();
+    const bool changed = work ? work(*document, report) : false;
+    if (settings.progressAfterWork >= 0.0f)
+        setFrameProgress(progress, settings.progressAfterWork);
     if (changed && report && !settings.summary.isEmpty())
         report->addChild(settings.summary, Ptv::Core::Msg::AutoChange);
 
-    if (settings.variant == DomUpdateVariant::A) {
-        setProgress(progress, 1.0f);
-        return replaceDeviceContent(device, document.toByteArray(1));
-    }
-    if (!changed) {
-        setProgress(progress, 1.0f);
+    const bool write = changed || settings.variant == DomUpdateVariant::A;
+    if (!write) {
+        // A document touched by a step that reports no change no longer
+        // stands for the bytes, which stay as they were.
+        if (shared && document->revision() != revisionBefore)
+            delete shared;
+        setFrameProgress(progress, 1.0f);
         return true;
     }
-    const bool written = replaceDeviceContent(device, document.toByteArray(1));
+    if (settings.variant == DomUpdateVariant::A)
+        setFrameProgress(progress, 1.0f);
+    const bool written = replaceDeviceContent(device, document->toByteArray(1));
+    if (shared) {
+        if (written)
+            shared->keep(*buffer);
+        else
+            delete shared;
+    }
+    if (settings.variant == DomUpdateVariant::A)
+        return written;
     if (!written && report) {
-        report->addChild(translate(settings.writeErrorContext, "Failed to set device content",
-                                   settings.writeErrorDisambiguation),
+        report->addChild(translateFrameText(settings.writeErrorContext, "Failed to set device content",
+                                            settings.writeErrorDisambiguation),
                          Ptv::Core::Msg::Error);
     }
-    setProgress(progress, 1.0f);
+    setFrameProgress(progress, 1.0f);
     return written;
+}
+
+void releaseSharedDocument(QIODevice* device)
+{
+    delete SharedUpdaterDocument::of(device);
 }
 
 bool isPackageFileImporter(const Ptv::Core::Extensions::IDataImporter* importer)

@@ -6,7 +6,6 @@
 #include <QSharedPointer>
 #include <QString>
 
-class QDomDocument;
 class QIODevice;
 
 namespace Ptv::Core {
@@ -18,9 +17,13 @@ namespace Ptv::Core::Extensions {
 class IDataImporter;
 }
 
+namespace Ptv::MVXDataControl {
+class UpdaterDocument;
+}
+
 namespace Ptv::MVXDataControl::UpdaterTools {
 
-/// How the DOM update frame ends.
+/// How the document update frame ends.
 enum class DomUpdateVariant {
     /// Always writes the document back (after progress 1.0); a failed write
     /// adds no message. XML error text "Xml error (line=%1, column=%2)",
@@ -47,19 +50,30 @@ struct DomUpdateSettings
     /// Line added to the report (type 1) when the work step changed the
     /// document, before it is written; none when empty.
     QString summary;
+    /// A progress value reported right after the work step; none when
+    /// negative.
+    float progressAfterWork = -1.0f;
 };
 
 /// The updater's own rewrite: works on the parsed document, may report
 /// under the report (null allowed) and answers whether it changed anything.
-using DomWorkStep = std::function<bool(QDomDocument& document, const QSharedPointer<Ptv::Core::Msg>& report)>;
+using DomWorkStep = std::function<bool(UpdaterDocument& document, const QSharedPointer<Ptv::Core::Msg>& report)>;
 
-/// The frame around every DOM-based format updater: parse the whole device
-/// into a document (progress 0 and 0.2), run the work step, write the
+/// The frame around every document-based format updater: parse the whole
+/// device into a document (progress 0 and 0.2), run the work step, write the
 /// document back with one-space indentation through `replaceDeviceContent`
 /// as the variant says, report progress 1.0. False on an XML error (device
 /// left as it was) or a failed write.
+///
+/// On an in-memory buffer the parsed document is kept with the buffer as
+/// long as the buffer holds exactly the bytes it was read from or written
+/// to, so consecutive updaters of one chain parse the package once.
 bool runDomUpdate(QIODevice* device, const QSharedPointer<Ptv::Core::Msg>& report, Ptv::Core::ProgressCB* progress,
                   const DomUpdateSettings& settings, const DomWorkStep& work);
+
+/// Drops the document that `runDomUpdate` keeps with the device, if any;
+/// the device's bytes stay as they are.
+void releaseSharedDocument(QIODevice* device);
 
 /// Whether the importer is the package file importer, the only importer
 /// whose files the format updaters rewrite.

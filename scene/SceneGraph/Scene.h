@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scene/SceneGraph/Options.h"
+#include "scene/SceneGraph/SceneInfo.h"
 
 #include <QObject>
 
@@ -8,7 +9,8 @@ namespace Ptv::SceneGraph {
 
 /// The scene graph object that scene readers produce and scene holders share
 /// through `std::shared_ptr`. This program carries no USD stage, so a scene
-/// only keeps the options it was built with.
+/// keeps the options it was built with and the summary its reader stored
+/// (all zero for a scene without one).
 class Scene : public QObject
 {
     Q_OBJECT
@@ -23,8 +25,14 @@ public:
     bool isUdim() const { return m_udim; }
     void setUdim(bool udim) { m_udim = udim; }
 
+    /// The scene's summary (counts, unit scale, materials with their tiles).
+    const SceneInfo& getSceneInfo() const { return m_sceneInfo; }
+    /// Stores the summary the reader computed.
+    void setSceneInfo(const SceneInfo& info) { m_sceneInfo = info; }
+
 private:
     Options m_options;
+    SceneInfo m_sceneInfo;
     bool m_udim = false;
 };
 

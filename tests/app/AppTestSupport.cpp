@@ -8,6 +8,10 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUrl>
+
+#include "mvxdatacontrol/io/IUpdater.h"
+#include "mvxdatacontrol/io/PackageReader.h"
 
 #include <csignal>
 #include <functional>
@@ -31,7 +35,7 @@ QString packageXml(const QString& identifier, const QList<Dependency>& dependenc
     QString xml;
     xml += QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<package>\n");
     xml += QStringLiteral("  <identifier v=\"%1\"/>\n").arg(escaped(identifier));
-    xml += QStringLiteral("  <formatVersion v=\"1.1.0.3\"/>\n  <updaterVersion v=\"1.1.0.3\"/>\n");
+    xml += QStringLiteral("  <formatVersion v=\"%1\"/>\n  <updaterVersion v=\"%1\"/>\n").arg(currentVersion());
     xml += QStringLiteral("  <fileUID v=\"{00000000-0000-4000-8000-000000000001}\"/>\n  <versionUID v=\"0\"/>\n");
     if (dependencies.isEmpty()) {
         xml += QStringLiteral("  <dependencies/>\n");
@@ -79,6 +83,16 @@ QString packageXml(const QString& identifier, const QList<Dependency>& dependenc
     }
     xml += QStringLiteral("  </content>\n</package>\n");
     return xml;
+}
+
+QString currentVersion()
+{
+    static const QString version = [] {
+        const Ptv::MVXDataControl::PackageReader reader;
+        const auto latest = reader.getLatestUpdater(QUrl::fromLocalFile(QStringLiteral("/current/a.mvx")));
+        return latest ? latest->version().toString() : QStringLiteral("0.0.0.0");
+    }();
+    return version;
 }
 
 bool writeText(const QString& path, const QString& text)

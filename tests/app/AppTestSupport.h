@@ -28,6 +28,9 @@ struct Resource
     QString externalCopy;
 };
 
+// The version of package files that need no update (the newest updater's).
+QString currentVersion();
+
 // Package file text: one graph named after the identifier with one output,
 // an instance node per dependency, the dependencies and the resources.
 QString packageXml(const QString& identifier, const QList<Dependency>& dependencies = {},

@@ -73,7 +73,7 @@ TEST_F(UpdateCommand, WritesTheUpdatedCopyIntoTheWorkingFolderWithCurrentVersion
 
     const QString updated = readText(path("a_updated.mvx"));
     ASSERT_FALSE(updated.isEmpty());
-    EXPECT_EQ(firstValue(updated, "formatVersion"), expectedFormatVersion("1.1.0.3"));
+    EXPECT_EQ(firstValue(updated, "formatVersion"), expectedFormatVersion(currentVersion()));
     EXPECT_EQ(firstValue(updated, "updaterVersion"), expectedUpdaterVersion());
     EXPECT_EQ(firstValue(updated, "identifier"), "a");
     EXPECT_EQ(readText(path("in/a.mvx")), original);

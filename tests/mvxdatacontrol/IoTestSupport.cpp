@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QIODevice>
+#include <QRegularExpression>
 
 #include "data/XmlDataWriter.h"
 #include "mvxdata/content/CompFilter.h"
@@ -16,6 +17,7 @@
 #include "mvxdata/content/Package.h"
 #include "mvxdata/content/Resource.h"
 #include "mvxdatacontrol/io/MVXImporter.h"
+#include "mvxdatacontrol/io/PackageReader.h"
 #include "support/TestSupport.h"
 
 using namespace Ptv::MVXData::Content;
@@ -111,6 +113,61 @@ Registration::~Registration()
         Ptv::Core::ComponentsTable::removeComponent(record, component);
 }
 
+QString currentVersion()
+{
+    static const QString version = [] {
+        const Ptv::MVXDataControl::PackageReader reader; // makes sure the registry exists
+        const auto latest = reader.getLatestUpdater(QUrl::fromLocalFile(QStringLiteral("/current/a.mvx")));
+        return latest ? latest->version().toString() : QStringLiteral("0.0.0.0");
+    }();
+    return version;
+}
+
+QByteArray withCurrentVersion(const QByteArray& text)
+{
+    static const QRegularExpression versions(QStringLiteral("<(formatVersion|updaterVersion) v=\"[^\"]*\""));
+    return QString::fromUtf8(text)
+        .replace(versions, QStringLiteral("<\\1 v=\"%1\"").arg(currentVersion()))
+        .toUtf8();
+}
+
+namespace {
+
+bool isUpdater(const QSharedPointer<QObject>& component)
+{
+    return dynamic_cast<Ptv::Core::Extensions::IUpdater*>(component.get()) != nullptr;
+}
+
+} // namespace
+
+UpdatersSetAside::UpdatersSetAside()
+{
+    currentVersion(); // read while the updaters are there
+    auto* record = Ptv::Core::ComponentsTable::instance();
+    const auto all = Ptv::Core::ComponentsTable::getComponents<QObject>(record);
+    qsizetype first = 0;
+    while (first < all.size() && !isUpdater(all.at(first)))
+        ++first;
+    m_tail = all.mid(first);
+    for (const auto& component : std::as_const(m_tail))
+        Ptv::Core::ComponentsTable::removeComponent(record, component);
+    for (const auto& component : std::as_const(m_tail)) {
+        if (!isUpdater(component))
+            Ptv::Core::ComponentsTable::addShared(record, component);
+    }
+}
+
+UpdatersSetAside::~UpdatersSetAside()
+{
+    auto* record = Ptv::Core::ComponentsTable::instance();
+    for (const auto& component : std::as_const(m_tail)) {
+        if (!isUpdater(component))
+            Ptv::Core::ComponentsTable::removeComponent(record, component);
+    }
+    for (const auto& component : std::as_const(m_tail))
+        Ptv::Core::ComponentsTable::addShared(record, component);
+}
+
 Graph* makeFilterGraph(const std::string& identifier, const std::string& filter, int outputs)
 {
     auto* graph = new Graph();
@@ -135,8 +192,8 @@ std::unique_ptr<Package> makeSamplePackage(const QString& resourcePath, const QS
     auto package = std::make_unique<Package>();
     package->identifier.setValueNoHistory("sample");
     package->desc.setValueNoHistory("A sample package with <markup> & \"quotes\", ünïcode");
-    package->formatVersion.setValueNoHistory("1.1.0.202501");
-    package->updaterVersion.setValueNoHistory("1.1.0.202501");
+    package->formatVersion.setValueNoHistory(currentVersion().toStdString());
+    package->updaterVersion.setValueNoHistory(currentVersion().toStdString());
     package->fileUID.setValueNoHistory("{2f7c0c1e-0000-4000-8000-000000000001}");
     package->versionUID.setValueNoHistory(3);
 

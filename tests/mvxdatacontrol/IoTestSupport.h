@@ -125,6 +125,31 @@ private:
     QList<QSharedPointer<QObject>> m_components;
 };
 
+/// The version of files that need no update: that of the newest updater
+/// the program registers (format and updater version alike). Read once, on
+/// the first call.
+QString currentVersion();
+
+/// The package text with the current version in its "formatVersion" and
+/// "updaterVersion" elements: read as a package that needs no update.
+QByteArray withCurrentVersion(const QByteArray& text);
+
+/// Takes the program's updaters out of the component table while it lives
+/// (the registry stays), then puts everything back in its order, so that
+/// tests of the reader's mechanics see only the updaters they register.
+class UpdatersSetAside
+{
+public:
+    UpdatersSetAside();
+    ~UpdatersSetAside();
+    UpdatersSetAside(const UpdatersSetAside&) = delete;
+    UpdatersSetAside& operator=(const UpdatersSetAside&) = delete;
+
+private:
+    /// Every component from the first updater on, in table order.
+    QList<QSharedPointer<QObject>> m_tail;
+};
+
 /// A sample package: a compositing graph with a filter node and an
 /// instance node, a folder with a second graph, a resource and a copied
 /// resource, and dependencies, every file reference holding the path given

@@ -79,6 +79,8 @@ class PackageCorpus : public testing::TestWithParam<CorpusCase>
 {
 protected:
     PackageReader reader;
+    // The corpus is about reading; what updating does is tested elsewhere.
+    IoTest::UpdatersSetAside updatersSetAside;
 };
 
 } // namespace
@@ -168,6 +170,7 @@ protected:
 
     QTemporaryDir dir;
     PackageReader reader;
+    IoTest::UpdatersSetAside updatersSetAside;
 };
 
 QByteArray soundText()

@@ -51,6 +51,7 @@ class UpdaterCollectionTest : public testing::Test
 protected:
     PackageReader reader; // makes sure the registry exists
     PackageReader::Impl impl;
+    UpdatersSetAside updatersSetAside; // only the updaters registered here
     Registration registration;
 };
 

@@ -43,6 +43,8 @@ protected:
 
     QTemporaryDir dir;
     PackageReader reader;
+    // The reader's own steps, with the updaters each test registers.
+    UpdatersSetAside updatersSetAside;
     QSharedPointer<Msg> report;
     std::unique_ptr<Package> package;
 };

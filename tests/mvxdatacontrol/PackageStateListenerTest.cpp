@@ -137,3 +137,58 @@ TEST(PackageStateCheckTest, ReadOnlyWhenThePackageFileIsNotWritable)
     EXPECT_NE(PackageStateListener::find(onDisk), nullptr);
     EXPECT_EQ(PackageStateListener::find(&detached), nullptr);
 }
+
+TEST(PackageStateUndoTest, UndoAndRedoAreChangesToo)
+{
+    Services s;
+    Package* package = s.addPackage("undone", s.folder.filePath("undone.mvx"));
+    PackageStateListener* state = PackageStateListener::getOrCreate(package);
+    std::vector<bool> announced;
+    state->modifiedChanged.connect([&announced](bool modified) { announced.push_back(modified); });
+    s.modifier->executeModification(
+        [package](Ptv::Data::ModificationContext& context) {
+            package->desc.setValue(context, "new text");
+            return true;
+        },
+        QStringLiteral("Edit"));
+    EXPECT_TRUE(state->isModified());
+    state->setModified(false);
+
+    ASSERT_TRUE(s.undoLast());
+    EXPECT_TRUE(state->isModified()) << "the package differs from what was saved";
+    state->setModified(false);
+    ASSERT_TRUE(s.redoLast());
+    EXPECT_TRUE(state->isModified());
+    EXPECT_EQ(announced, (std::vector<bool>{true, false, true, false, true}));
+
+    // A listener of the modified state that edits the package during the
+    // commit joins the same modification.
+    state->setModified(false);
+    state->modifiedChanged.connect([package](bool modified) {
+        if (modified && Ptv::Data::ModificationContext::current())
+            package->identifier.setValue(*Ptv::Data::ModificationContext::current(), "touched");
+    });
+    const auto commands = s.executed.size();
+    s.modifier->executeModification(
+        [package](Ptv::Data::ModificationContext& context) {
+            package->desc.setValue(context, "again");
+            return true;
+        },
+        QStringLiteral("Edit"));
+    EXPECT_EQ(s.executed.size(), commands + 1);
+    EXPECT_EQ(package->identifier.value(), "touched");
+    ASSERT_TRUE(s.undoLast());
+    EXPECT_EQ(package->identifier.value(), "undone") << "undone with the edit that triggered it";
+    EXPECT_EQ(package->desc.value(), "new text");
+}
+
+TEST(PackageStateFlagsTest, FlagChangesAreAnnounced)
+{
+    PackageStateListener listener;
+    int announced = 0;
+    listener.stateFlagsChanged.connect([&announced] { ++announced; });
+    listener.setStateFlags(PackageStateListener::ReadOnly);
+    listener.setStateFlags(PackageStateListener::ReadOnly);
+    EXPECT_EQ(listener.stateFlags(), PackageStateListener::ReadOnly);
+    EXPECT_EQ(announced, 1);
+}

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "IoTestSupport.h"
 #include "core/IUndoableCommand.h"
 #include "mvxdata/content/Dependency.h"
 #include "mvxdata/content/Package.h"
@@ -384,10 +385,9 @@ TEST(PackagesListManagerAlone, DestructionReleasesEntriesAndPackages)
 
 // ---- Files ----------------------------------------------------------------------
 
-const QByteArray kCurrent = "1.1.0.202501";
-
 QByteArray packageFile(const QByteArray& head, const QByteArray& dependencies)
 {
+    const QByteArray kCurrent = IoTest::currentVersion().toUtf8();
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><package><identifier v=\"p\"/>" + head
         + "<formatVersion v=\"" + kCurrent + "\"/><updaterVersion v=\"" + kCurrent
         + "\"/><fileUID v=\"{0}\"/><versionUID v=\"0\"/><dependencies>" + dependencies

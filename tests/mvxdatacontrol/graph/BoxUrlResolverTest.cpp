@@ -150,6 +150,10 @@ TEST_F(BoxUrlResolverTest, EveryShapeRoundTrips)
 
 TEST_F(BoxUrlResolverTest, SameShapedUrlsAreTriedInOrder)
 {
+    // A node and a graph output with the same uid (made before the graph's
+    // controller, which finds both through its mirrors).
+    GraphOutput* twin = append(saved->graph->graphOutputs, 5678);
+
     // A graph-output URL is first a node URL, then a resource URL.
     const QUrl url = component->getQUrlFromBox(ObjectBox(saved->graphOutput));
     services.log->lines.clear();
@@ -157,8 +161,7 @@ TEST_F(BoxUrlResolverTest, SameShapedUrlsAreTriedInOrder)
     EXPECT_EQ(warnings(), QStringList({QStringLiteral("Node cannot be found !"),
                                        QStringLiteral("Package cannot be found !")}));
 
-    // A node and a graph output with the same uid: the node wins.
-    GraphOutput* twin = append(saved->graph->graphOutputs, 5678);
+    // The node wins.
     EXPECT_EQ(component->getBoxFromQUrl(savedUrl("/1234/5678")).get(), saved->node);
     EXPECT_EQ(resolver.getGraphOutputBox(savedUrl("/1234/5678")).get(), twin);
 }

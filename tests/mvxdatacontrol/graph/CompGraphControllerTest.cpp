@@ -151,7 +151,8 @@ TEST_F(CompGraphControllerTest, UndoingAddInputNodeRemovesTheInputAndItsNodeInOn
     ASSERT_TRUE(undo());
     EXPECT_EQ(graph->paramInputs.size(), 2u);
     EXPECT_EQ(graphController->findInputNodeController("extra"), nullptr);
-    EXPECT_EQ(graphController->getInputsController()->getInputCount(), 2);
+    EXPECT_EQ(graphController->getInputsController()->getInputCount(), 1);
+    EXPECT_EQ(graphController->getInputsController()->getEntryInputCount(), 1);
     EXPECT_EQ(graphController->pendingDeletionCount(), 0u) << "removed controllers are deleted once the undo ended";
 }
 

@@ -98,7 +98,8 @@ const char* const stackPackageText = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 void GraphFixture::load(const char* text)
 {
-    const QUrl url = IoTest::writePackageFile(services.folder.path(), QStringLiteral("stack.mvx"), QByteArray(text));
+    const QUrl url = IoTest::writePackageFile(services.folder.path(), QStringLiteral("stack.mvx"),
+                                              IoTest::withCurrentVersion(QByteArray(text)));
     Ptv::MVXDataControl::PackageReader reader;
     auto report = QSharedPointer<Ptv::Core::Msg>::create();
     package = reader.read(url, report, nullptr, {}, nullptr, nullptr, Ptv::MVXDataControl::PackageReader::NoBackup);
@@ -212,7 +213,7 @@ std::string describeTree(const CompGraphController& controller)
     for (const OutputController* output : controller.getOutputControllers())
         out << "graph output " << output->getUid() << " " << output->getIdentifier().toStdString() << "\n";
     for (const PresetController* preset : controller.getPresetControllers())
-        out << "preset " << preset->getLabel().toStdString() << "\n";
+        out << "preset " << preset->getLabel() << "\n";
     for (const auto& root : controller.getRootOutputs())
         out << "root output " << (root.get() ? root->output.value() : 0u) << "\n";
     return out.str();

@@ -89,7 +89,8 @@ TEST_F(NodeRemovalTest, RemovingInputAndOutputNodesRemovesTheirInterfaceEntries)
     services.executed.removeLast();
     ASSERT_TRUE(undo());
     EXPECT_EQ(graph->primaryInput.value(), 30u);
-    EXPECT_EQ(graphController->getInputsController()->getInputCount(), 2);
+    EXPECT_EQ(graphController->getInputsController()->getInputCount(), 1);
+    EXPECT_EQ(graphController->getInputsController()->getEntryInputCount(), 1);
     expectInStepWithData();
 }
 

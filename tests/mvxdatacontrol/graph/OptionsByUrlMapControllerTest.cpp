@@ -63,26 +63,30 @@ TEST_F(OptionsByUrlMapControllerTest, AddedOptionsAreOneUndoStep)
     EXPECT_EQ(controller->getOptions(graphA), nullptr);
 }
 
-TEST_F(OptionsByUrlMapControllerTest, DuplicatesAndRemovalWorkOnTheFirstEntry)
+TEST_F(OptionsByUrlMapControllerTest, AddingAUrlTwiceKeepsItsOneEntryAndRemovalTakesIt)
 {
     const auto first = controller->addOptions(graphA);
     first->setValueStr("name", "first");
+    // The URL has an entry already: no second one, no edit, and the answer
+    // edits the one entry there is.
     const auto second = controller->addOptions(graphA);
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second->getValueStr("name"), "first"); // still the older entry
+    EXPECT_EQ(second->getValueStr("name"), "first");
+    second->setValueStr("name", "second");
+    EXPECT_EQ(controller->getOptions(graphA)->getValueStr("name"), "second");
+    EXPECT_EQ(pkg.services.commandsNamed(QStringLiteral("Add options")).size(), 1);
     controller->addOptions(graphB);
-    EXPECT_EQ(controller->getUrls(),
-              (std::vector<QString>{graphA.toString(), graphA.toString(), graphB.toString()}));
+    EXPECT_EQ(controller->getUrls(), (std::vector<QString>{graphA.toString(), graphB.toString()}));
 
     controller->removeOptions(graphA);
-    EXPECT_EQ(urlsInMap(), (std::vector<std::string>{"pkg:///graphA", "pkg:///graphB"}));
-    EXPECT_EQ(controller->getOptions(graphA)->getValueStr("name"), "");
+    EXPECT_EQ(urlsInMap(), (std::vector<std::string>{"pkg:///graphB"}));
+    EXPECT_EQ(controller->getOptions(graphA), nullptr);
 
     // Letter case makes another key; a URL without entry still makes an
     // edit, which changes nothing.
     controller->removeOptions(PkgUrl(QStringLiteral("PKG:///GRAPHB")));
     EXPECT_EQ(pkg.services.commandsNamed(QStringLiteral("Remove options")).size(), 2);
-    EXPECT_EQ(urlsInMap().size(), 2u);
+    EXPECT_EQ(urlsInMap().size(), 1u);
 }
 
 TEST_F(OptionsByUrlMapControllerTest, DetachedOrGoneMapsAreLeftAlone)

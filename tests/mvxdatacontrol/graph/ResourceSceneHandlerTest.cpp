@@ -10,10 +10,12 @@
 #include "mvxdatacontrol/graph/ResourceResolver.h"
 #include "mvxdatacontrol/graph/ResourceSceneHandler.h"
 #include "mvxdatacontrol/resources/ResourceListener.h"
+#include "mvxdatacontrol/resources/ResourceSceneListener.h"
 #include "scene/SceneGraph/Options.h"
 #include "scene/SceneGraph/Scene.h"
 #include "scene/SceneLoad/SceneLoader.h"
 #include "scene/SceneLoad/SceneLoaderMgr.h"
+#include "scene/SceneLoad/SceneMgr.h"
 #include "scene/SceneLoad/SceneReader.h"
 
 #include "GraphServicesFixture.h"
@@ -166,11 +168,15 @@ TEST_F(ResourceSceneHandlerTest, NewVersionsAreAnnouncedOnlyWhenTheSnapshotChang
 
 TEST_F(ResourceSceneHandlerTest, UdimFlagFollowsWithoutANewVersion)
 {
+    // The scene registered under the resource's id follows the flag.
+    const auto sceneMgr = pkg.services.registration.add(new Ptv::SceneLoad::SceneMgr());
     ResourceScene* resource = pkg.addSceneResource("scene_primitive", "plane");
     const auto handler = handlerOf(resource);
     EXPECT_FALSE(handler->getSource().isUdim);
-    const std::shared_ptr<Scene> registered = handler->loadScene(SceneOptions(), {}, {});
-    handler->setRegisteredSceneLookup([registered] { return registered; });
+    ResourceSceneListener* listener = ResourceSceneListener::getOrCreate(resource);
+    ASSERT_TRUE(listener->isRegistered());
+    const std::shared_ptr<Scene> registered = sceneMgr->getOrLoadScene(listener->getSceneId());
+    ASSERT_NE(registered, nullptr);
 
     pkg.edit([&](Ptv::Data::ModificationContext& context) {
         resource->isUdim.setValue(context, true);

@@ -191,7 +191,8 @@ TEST_F(UVTileProviderTest, ProvidersFollowTheMapTheMeshAndItsUdimFlag)
     });
     EXPECT_EQ(provider->tiles(), (ProviderTiles{{0, 0}, {1, 0}, {0, 1}}));
     storeSummary("5x5");
-    ResourceSceneListener::getOrCreate(scene)->invalidateSceneInfo();
+    ResourceSceneListener* listener = ResourceSceneListener::getOrCreate(scene);
+    listener->onSceneInvalidated(listener->getSceneId());
     EXPECT_EQ(provider->tiles(), (ProviderTiles{{5, 5}}));
     EXPECT_EQ(provider->computeTiles(), (ProviderTiles{{5, 5}}));
 }

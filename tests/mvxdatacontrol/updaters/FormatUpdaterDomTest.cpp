@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "mvxdatacontrol/updaters/FormatUpdaterDom.h"
 
 using namespace Ptv::MVXDataControl;
@@ -7,17 +9,17 @@ using namespace Ptv::MVXDataControl::FormatUpdaterDom;
 
 namespace {
 
-QDomDocument parse(const QString& text)
+std::unique_ptr<UpdaterDocument> parse(const QString& text)
 {
-    QDomDocument document;
-    EXPECT_TRUE(document.setContent(text));
+    auto document = std::make_unique<UpdaterDocument>();
+    EXPECT_TRUE(document->setContent(text.toUtf8()));
     return document;
 }
 
 QStringList values(const ElementList& elements)
 {
     QStringList result;
-    for (const QDomElement& element : elements)
+    for (const UpdaterElement& element : elements)
         result.append(getValue(element));
     return result;
 }
@@ -46,39 +48,38 @@ const QString package = QStringLiteral(
 
 TEST(FormatUpdaterDom, PackageWalks)
 {
-    const QDomDocument document = parse(package);
-    EXPECT_EQ(getPackageElement(document).tagName(), QStringLiteral("package"));
-    EXPECT_EQ(getContentElement(document).tagName(), QStringLiteral("content"));
-    EXPECT_EQ(getDependencyElements(document).size(), 3);
-    EXPECT_EQ(values(getDependencyFileNames(document)), (QStringList{"a.mvx", "b.mvx"}));
-    EXPECT_EQ(values(getCompInstancePaths(document)), (QStringList{"pkg:///one", "pkg:///two"}));
+    const auto document = parse(package);
+    EXPECT_EQ(getPackageElement(*document).tagName(), QStringLiteral("package"));
+    EXPECT_EQ(getContentElement(*document).tagName(), QStringLiteral("content"));
+    EXPECT_EQ(getDependencyElements(*document).size(), 3);
+    EXPECT_EQ(values(getDependencyFileNames(*document)), (QStringList {"a.mvx", "b.mvx"}));
+    EXPECT_EQ(values(getCompInstancePaths(*document)), (QStringList {"pkg:///one", "pkg:///two"}));
 }
 
 TEST(FormatUpdaterDom, MissingStepsGiveEmptyResults)
 {
-    const QDomDocument document = parse(QStringLiteral("<package><content/></package>"));
-    EXPECT_TRUE(getDependenciesElement(document).isNull());
-    EXPECT_TRUE(getDependencyFileNames(document).isEmpty());
-    EXPECT_TRUE(getCompInstancePaths(document).isEmpty());
-    const QDomDocument other = parse(QStringLiteral("<notapackage/>"));
-    EXPECT_TRUE(getContentElement(other).isNull());
-    EXPECT_EQ(getValue(QDomElement()), QString());
+    const auto document = parse(QStringLiteral("<package><content/></package>"));
+    EXPECT_TRUE(getDependenciesElement(*document).isNull());
+    EXPECT_TRUE(getDependencyFileNames(*document).isEmpty());
+    EXPECT_TRUE(getCompInstancePaths(*document).isEmpty());
+    const auto other = parse(QStringLiteral("<notapackage/>"));
+    EXPECT_TRUE(getContentElement(*other).isNull());
+    EXPECT_EQ(getValue(UpdaterElement()), QString());
 }
 
 TEST(FormatUpdaterDom, ChildElementsOwnMatchesGroupedByNameThenBelowEachChild)
 {
-    const QDomDocument document =
-        parse(QStringLiteral("<r><a v=\"1\"/><b v=\"2\"><a v=\"3\"><a v=\"4\"/></a></b><a v=\"5\"/>"
-                             "<c><b v=\"6\"/></c></r>"));
-    const QDomElement root = document.documentElement();
-    EXPECT_EQ(values(getChildElements(root, QStringList{"b", "a"}, false)), (QStringList{"2", "1", "5"}));
-    EXPECT_EQ(values(getChildElements(root, QStringList{"a", "b"}, true)),
-              (QStringList{"1", "5", "2", "3", "4", "6"}));
+    const auto document = parse(QStringLiteral("<r><a v=\"1\"/><b v=\"2\"><a v=\"3\"><a v=\"4\"/></a></b><a v=\"5\"/>"
+                                               "<c><b v=\"6\"/></c></r>"));
+    const UpdaterElement root = document->documentElement();
+    EXPECT_EQ(values(getChildElements(root, QStringList {"b", "a"}, false)), (QStringList {"2", "1", "5"}));
+    EXPECT_EQ(values(getChildElements(root, QStringList {"a", "b"}, true)),
+              (QStringList {"1", "5", "2", "3", "4", "6"}));
 }
 
 TEST(FormatUpdaterDom, FirstMatchingRuleWins)
 {
-    const ValueReplacements rules{{"a", "b", ValueReplacement::Prefix}, {"abc", "x", ValueReplacement::Exact}};
+    const ValueReplacements rules {{"a", "b", ValueReplacement::Prefix}, {"abc", "x", ValueReplacement::Exact}};
     QString result;
     ASSERT_TRUE(applyReplacements(rules, QStringLiteral("abc"), result));
     EXPECT_EQ(result, QStringLiteral("bbc"));
@@ -90,13 +91,13 @@ TEST(FormatUpdaterDom, FirstMatchingRuleWins)
 
 TEST(FormatUpdaterDom, ReplaceValuesRewritesMatchesAndCountsUnchangedMatches)
 {
-    QDomDocument document = parse(QStringLiteral("<r><e v=\"old/x\"/><e v=\"keep\"/><e/></r>"));
-    const ElementList elements = getChildElements(document.documentElement(), QStringLiteral("e"), false);
+    const auto document = parse(QStringLiteral("<r><e v=\"old/x\"/><e v=\"keep\"/><e/></r>"));
+    const ElementList elements = getChildElements(document->documentElement(), QStringLiteral("e"), false);
     EXPECT_TRUE(replaceValues(elements, {{"old/", "new/", ValueReplacement::Prefix}}));
-    EXPECT_EQ(values(elements), (QStringList{"new/x", "keep", ""}));
+    EXPECT_EQ(values(elements), (QStringList {"new/x", "keep", ""}));
     EXPECT_TRUE(replaceValues(elements, {{"keep", "keep", ValueReplacement::Exact}}));
     EXPECT_FALSE(replaceValues(elements, {{"none", "x", ValueReplacement::Exact}}));
-    QDomElement last = elements.last();
+    UpdaterElement last = elements.last();
     setValueAttribute(last, QStringLiteral("set"));
     EXPECT_EQ(getValue(last), QStringLiteral("set"));
 }

@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
-#include <QDomDocument>
 
 #include "core/Msg.h"
 #include "core/ProgressCB.h"
 #include "mvxdatacontrol/io/MVXImporter.h"
 #include "mvxdatacontrol/updaters/DomUpdate.h"
+#include "mvxdatacontrol/updaters/UpdaterDocument.h"
+#include "mvxdatacontrol/updaters/UpdaterElement.h"
 
 using namespace Ptv::MVXDataControl;
 using namespace Ptv::MVXDataControl::UpdaterTools;
@@ -34,7 +35,7 @@ const QByteArray original = "<package>\n  <content/>\n</package>\n";
 
 DomWorkStep renameContent(bool change)
 {
-    return [change](QDomDocument& document, const QSharedPointer<Msg>&) {
+    return [change](UpdaterDocument& document, const QSharedPointer<Msg>&) {
         if (change)
             document.documentElement().firstChildElement().setTagName(QStringLiteral("items"));
         return change;
@@ -66,7 +67,7 @@ TEST(DomUpdate, UnchangedDocumentIsNotRewritten)
         EXPECT_TRUE(runDomUpdate(&buffer, report, &progress, settings, renameContent(false)));
         EXPECT_EQ(data, original);
         EXPECT_TRUE(report->children().isEmpty());
-        EXPECT_EQ(progress.values, (std::vector<float>{0.0f, 0.2f, 1.0f}));
+        EXPECT_EQ(progress.values, (std::vector<float> {0.0f, 0.2f, 1.0f}));
     }
 }
 
@@ -108,7 +109,7 @@ TEST(DomUpdate, XmlErrorTextsPerVariant)
         settings.variant = variant;
         EXPECT_FALSE(runDomUpdate(&buffer, report, &progress, settings, renameContent(true)));
         EXPECT_EQ(data, broken);
-        EXPECT_EQ(progress.values, std::vector<float>{0.0f});
+        EXPECT_EQ(progress.values, std::vector<float> {0.0f});
         ASSERT_EQ(report->children().size(), 1);
         const QString text = report->children().at(0)->text();
         EXPECT_EQ(report->children().at(0)->type(), int(Msg::Error));
@@ -147,4 +148,82 @@ TEST(DomUpdate, OnlyThePackageFileImporterIsRewritten)
     MVXImporter importer;
     EXPECT_TRUE(isPackageFileImporter(&importer));
     EXPECT_FALSE(isPackageFileImporter(nullptr));
+}
+
+// --- One parsed document for consecutive updaters ----------------------------
+
+namespace {
+
+/// A work step that records the document it was given and the name of the
+/// root's first child, and renames that child when told to.
+struct DocumentRecorder
+{
+    const UpdaterDocument* seen = nullptr;
+    QString firstChild;
+
+    DomWorkStep step(const QString& rename, bool reportChange)
+    {
+        return [this, rename, reportChange](UpdaterDocument& document, const QSharedPointer<Msg>&) {
+            seen = &document;
+            UpdaterElement child = document.documentElement().firstChildElement();
+            firstChild = child.tagName();
+            if (!rename.isEmpty())
+                child.setTagName(rename);
+            return reportChange;
+        };
+    }
+};
+
+} // namespace
+
+TEST(DomUpdate, ConsecutiveUpdatesShareOneDocumentWhileTheBufferHoldsItsBytes)
+{
+    QByteArray data = original;
+    QBuffer buffer(&data);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadWrite));
+    DocumentRecorder first;
+    DocumentRecorder second;
+    DocumentRecorder third;
+    ASSERT_TRUE(runDomUpdate(&buffer, {}, nullptr, {}, first.step(QStringLiteral("items"), true)));
+    ASSERT_TRUE(buffer.seek(0));
+    ASSERT_TRUE(runDomUpdate(&buffer, {}, nullptr, {}, second.step({}, false)));
+    EXPECT_EQ(second.seen, first.seen);
+    EXPECT_EQ(second.firstChild, QStringLiteral("items"));
+
+    // Bytes written by anyone else are parsed again.
+    const QByteArray other = "<package><other/></package>";
+    ASSERT_TRUE(buffer.seek(0));
+    ASSERT_EQ(buffer.write(other), other.size());
+    buffer.buffer().truncate(other.size());
+    ASSERT_TRUE(buffer.seek(0));
+    ASSERT_TRUE(runDomUpdate(&buffer, {}, nullptr, {}, third.step({}, false)));
+    EXPECT_EQ(third.firstChild, QStringLiteral("other"));
+}
+
+TEST(DomUpdate, AStepThatChangesTheDocumentButSaysNotLeavesTheBytesToTheNext)
+{
+    QByteArray data = original;
+    QBuffer buffer(&data);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadWrite));
+    DocumentRecorder quiet;
+    DocumentRecorder next;
+    ASSERT_TRUE(runDomUpdate(&buffer, {}, nullptr, {}, quiet.step(QStringLiteral("renamed"), false)));
+    EXPECT_EQ(data, original);
+    ASSERT_TRUE(buffer.seek(0));
+    ASSERT_TRUE(runDomUpdate(&buffer, {}, nullptr, {}, next.step({}, false)));
+    EXPECT_EQ(next.firstChild, QStringLiteral("content"));
+}
+
+TEST(DomUpdate, ReleasingTheSharedDocumentLeavesTheBytes)
+{
+    QByteArray data = original;
+    QBuffer buffer(&data);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadWrite));
+    DocumentRecorder recorder;
+    ASSERT_TRUE(runDomUpdate(&buffer, {}, nullptr, {}, recorder.step(QStringLiteral("items"), true)));
+    EXPECT_FALSE(buffer.children().isEmpty());
+    releaseSharedDocument(&buffer);
+    EXPECT_TRUE(buffer.children().isEmpty());
+    EXPECT_EQ(data, QByteArray("<package>\n <items/>\n</package>\n"));
+    releaseSharedDocument(nullptr);
 }

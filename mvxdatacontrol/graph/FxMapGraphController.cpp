@@ -1,0 +1,473 @@
+#include "mvxdatacontrol/graph/FxMapGraphController.h"
+
+#include <unordered_map>
+#include <unordered_set>
+
+#include <QCoreApplication>
+
+#include "data/AttachedListener.h"
+#include "data/ChildChangeReplay.h"
+#include "data/DataMessage.h"
+#include "data/ListenerBridge.h"
+#include "data/ModificationContext.h"
+#include "data/ModificationEndHooks.h"
+#include "mvxdata/content/FxMapGraph.h"
+#include "mvxdatacontrol/graph/Connections.h"
+#include "mvxdatacontrol/graph/FxMapDataController.h"
+#include "mvxdatacontrol/graph/FxMapNodeController.h"
+#include "mvxdatacontrol/graph/GraphEdits.h"
+#include "mvxdatacontrol/graph/GraphControllerListener.h"
+#include "mvxdatacontrol/graph/InvalidationContext.h"
+#include "mvxdatacontrol/graph/ListErasePositions.h"
+#include "mvxdatacontrol/graph/NodeRemoval.h"
+#include "mvxdatacontrol/resources/GuiObjectController.h"
+
+namespace Ptv::MVXDataControl {
+
+using Ptv::MVXData::Content::Connection;
+using Ptv::MVXData::Content::FxMapData;
+using Ptv::MVXData::Content::FxMapGraph;
+using Ptv::MVXData::Content::FxMapNode;
+using Ptv::MVXData::Content::GUIObject;
+
+namespace {
+
+QString fxMapGraphText(const char* text)
+{
+    return QCoreApplication::translate("Ptv::MVXDataControl::FxMapGraphController", text);
+}
+
+/// Controllers being built, so that a lookup from inside the construction
+/// (a node controller asking for its data controller) finds the one under
+/// way instead of building a second one.
+std::unordered_map<const FxMapGraph*, FxMapGraphController*>& fxMapGraphsUnderConstruction()
+{
+    static std::unordered_map<const FxMapGraph*, FxMapGraphController*> building;
+    return building;
+}
+
+/// What a removal needs to find fast, built in one pass over the graph: the
+/// connections by the uid of the node they read, the number of nodes using
+/// each data record, the first record of each uid and the GUI objects by
+/// the node they are pinned to.
+struct FxMapRemovalIndex
+{
+    explicit FxMapRemovalIndex(FxMapGraph& graph)
+        : nodes(graph.paramsGraphNodes)
+        , records(graph.paramsGraphDatas)
+        , guiObjects(graph.guiObjects)
+    {
+        for (Ptv::Data::BaseObject* child : graph.paramsGraphNodes) {
+            auto* node = static_cast<FxMapNode*>(child);
+            ++dataUsers[node->data.value()];
+            for (Connection* connection : collectNodeConnections(*node))
+                readers[connection->connRef.value()].push_back(connection);
+        }
+        for (Ptv::Data::BaseObject* child : graph.paramsGraphDatas) {
+            auto* data = static_cast<FxMapData*>(child);
+            datas.emplace(data->uid.value(), data);
+        }
+        for (Ptv::Data::BaseObject* child : graph.guiObjects) {
+            auto* object = static_cast<GUIObject*>(child);
+            std::uint32_t uid = 0;
+            std::string kind;
+            if (!object->dependency.value().empty() &&
+                GuiObjectController::parseDependency(object->dependency.value(), uid, kind))
+                pinned[uid].push_back(object);
+        }
+    }
+
+    std::unordered_map<std::uint32_t, std::vector<Connection*>> readers;
+    std::unordered_map<std::uint32_t, std::size_t> dataUsers;
+    /// The first record of each uid (emplace keeps the first).
+    std::unordered_map<std::uint32_t, FxMapData*> datas;
+    std::unordered_map<std::uint32_t, std::vector<GUIObject*>> pinned;
+    ListErasePositions nodes;
+    ListErasePositions records;
+    ListErasePositions guiObjects;
+    /// Nodes whose dependents are gone and that wait to be erased.
+    std::unordered_set<const Ptv::Data::BaseObject*> erasing;
+};
+
+/// Removes what depends on an FX-map node: the root mark, its data record
+/// when no other node uses it, the connections reading from it (those of
+/// nodes waiting to be erased go with them) and the GUI objects pinned to
+/// it. The node itself is erased afterwards.
+void removeFxMapNodeDependents(Ptv::Data::ModificationContext& context, FxMapGraph& graph, FxMapNode& node,
+                               FxMapRemovalIndex& index)
+{
+    const std::uint32_t uid = node.uid.value();
+    const std::uint32_t dataUid = node.data.value();
+    if (uid == graph.rootNode.value())
+        graph.rootNode.setValue(context, 0u);
+
+    std::size_t& users = index.dataUsers[dataUid];
+    if (users <= 1) {
+        const auto data = index.datas.find(dataUid);
+        if (data != index.datas.end()) {
+            index.records.erase(context, data->second);
+            index.datas.erase(data);
+        }
+    }
+    if (users > 0)
+        --users;
+
+    const auto readers = index.readers.find(uid);
+    if (readers != index.readers.end()) {
+        for (Connection* connection : readers->second) {
+            const Ptv::Data::BaseObject* owner = connection->parent() ? connection->parent()->parent() : nullptr;
+            if (index.erasing.count(owner))
+                continue;
+            if (connection->isAttachedToRoot())
+                removeConnection(context, *connection);
+        }
+        index.readers.erase(readers);
+    }
+    const auto pinned = index.pinned.find(uid);
+    if (pinned != index.pinned.end()) {
+        for (GUIObject* object : pinned->second)
+            index.guiObjects.erase(context, object);
+        index.pinned.erase(pinned);
+    }
+}
+
+/// Removes the objects in order: FX-map nodes with what depends on them,
+/// connections and GUI objects; detached objects are skipped. Nodes met one
+/// after the other lose their dependents first and are erased together
+/// afterwards, so that the node list changes only once the links are gone.
+void removeFxMapObjects(Ptv::Data::ModificationContext& context, FxMapGraph& graph, const ObjectBoxList& objects)
+{
+    std::unique_ptr<FxMapRemovalIndex> index;
+    std::vector<FxMapNode*> toErase;
+    auto eraseNodes = [&] {
+        for (FxMapNode* node : toErase)
+            index->nodes.erase(context, node);
+        toErase.clear();
+        index->erasing.clear();
+    };
+    for (const auto& box : objects) {
+        Ptv::Data::BaseObject* object = box.get();
+        if (!object || !object->isAttachedToRoot())
+            continue;
+        if (auto* node = dynamic_cast<FxMapNode*>(object)) {
+            if (node->parent() != &graph.paramsGraphNodes)
+                continue;
+            if (!index)
+                index = std::make_unique<FxMapRemovalIndex>(graph);
+            if (!index->erasing.insert(node).second)
+                continue;
+            removeFxMapNodeDependents(context, graph, *node, *index);
+            toErase.push_back(node);
+            continue;
+        }
+        if (index)
+            eraseNodes();
+        if (!object->isAttachedToRoot())
+            continue;
+        if (auto* connection = dynamic_cast<Connection*>(object)) {
+            removeConnection(context, *connection);
+        } else if (auto* gui = dynamic_cast<GUIObject*>(object)) {
+            // The index, when there is one, knows the graph's GUI objects.
+            if (!index || !index->guiObjects.erase(context, gui)) {
+                if (auto* list = dynamic_cast<Ptv::Data::ContainerListBase*>(gui->parent()))
+                    list->eraseObject(context, gui);
+            }
+        }
+    }
+    if (index)
+        eraseNodes();
+}
+
+/// Links the inputs fed by the nodes of the list to what fed the nodes
+/// (through each node's first input).
+void bridgeFxMapObjects(Ptv::Data::ModificationContext& context, FxMapGraph& graph, const ObjectBoxList& objects)
+{
+    FxMapGraphController* controller =
+        FxMapGraphController::fromGraphBox(FxMapGraphController::GraphBox(&graph));
+    if (!controller)
+        return;
+    std::vector<NodeController*> removalSet;
+    for (const auto& box : objects) {
+        auto* node = dynamic_cast<FxMapNode*>(box.get());
+        if (!node || !node->isAttachedToRoot())
+            continue;
+        if (NodeController* found = controller->findNodeController(node->uid.value()))
+            removalSet.push_back(found);
+    }
+    restoreConnections(context, collectConnectionsOfNodes(removalSet));
+}
+
+} // namespace
+
+struct FxMapGraphController::Impl
+{
+    Ptv::Data::ListenerBridge<3, Ptv::Data::MessageKind::ChildrenInserted | Ptv::Data::MessageKind::ChildrenRemoved |
+                                     Ptv::Data::MessageKind::ChildMoved>
+        nodesBridge;
+    Ptv::Data::ListenerBridge<3, Ptv::Data::MessageKind::ChildrenInserted | Ptv::Data::MessageKind::ChildrenRemoved |
+                                     Ptv::Data::MessageKind::ChildMoved>
+        datasBridge;
+    Ptv::Data::ListenerBridge<3, Ptv::Data::MessageKind::ValueChanged> rootBridge;
+    /// One entry per node and per data record, in the lists' order.
+    std::vector<FxMapNodeController*> nodeMirror;
+    std::vector<FxMapDataController*> dataMirror;
+    /// Data controllers by record uid, in data-controller list order within
+    /// a uid; rebuilt on the first lookup after a change.
+    mutable std::unordered_map<std::uint32_t, FxMapDataController*> dataIndex;
+    mutable bool dataIndexStale = true;
+    std::vector<NodeController*> pendingDeletion;
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+};
+
+FxMapGraphController* FxMapGraphController::fromGraphBox(const GraphBox& graph)
+{
+    FxMapGraph* data = graph.get();
+    if (!data)
+        return nullptr;
+    const auto building = fxMapGraphsUnderConstruction().find(data);
+    if (building != fxMapGraphsUnderConstruction().end())
+        return building->second;
+    return GraphControllerListener::controllerOf<FxMapGraphController>(GraphControllerListener::ObjectBox(data));
+}
+
+FxMapGraphController::FxMapGraphController(const GraphBox& graph)
+    : m_graph(graph)
+    , m_impl(std::make_unique<Impl>())
+{
+    FxMapGraph* data = graph.get();
+    if (!data)
+        return;
+    fxMapGraphsUnderConstruction()[data] = this;
+    m_impl->nodesBridge.connect(
+        [this](const Ptv::Data::DataMessage& message) { replayNodes(message.context, &message.changes); });
+    m_impl->datasBridge.connect([this](const Ptv::Data::DataMessage& message) { replayDatas(&message.changes); });
+    m_impl->rootBridge.connect([this](const Ptv::Data::DataMessage&) { changed(); });
+    data->paramsGraphNodes.addListener(m_impl->nodesBridge);
+    data->paramsGraphDatas.addListener(m_impl->datasBridge);
+    data->rootNode.addListener(m_impl->rootBridge);
+
+    replayDatas(nullptr);
+    replayNodes(nullptr, nullptr);
+    fxMapGraphsUnderConstruction().erase(data);
+}
+
+FxMapGraphController::~FxMapGraphController()
+{
+    *m_impl->alive = false;
+    if (FxMapGraph* data = m_graph.get())
+        fxMapGraphsUnderConstruction().erase(data);
+    flushPendingDeletions();
+    for (FxMapDataController* controller : m_dataControllers)
+        delete controller;
+    m_dataControllers.clear();
+    m_impl->dataMirror.clear();
+    m_impl->nodeMirror.clear();
+    m_impl.reset();
+    // The base deletes the node controllers; they leave without a last
+    // invalidation.
+    for (NodeController* node : getNodeControllers()) {
+        if (auto* base = dynamic_cast<BaseNodeController*>(node))
+            base->setClosing();
+    }
+}
+
+// ---- Mirrors --------------------------------------------------------------------------
+
+void FxMapGraphController::replayDatas(const Ptv::Data::ChildChangeList* changes)
+{
+    FxMapGraph* data = m_graph.get();
+    if (!data)
+        return;
+    Ptv::Data::ChildChangeReplay::ChildCursor records(data->paramsGraphDatas);
+    Ptv::Data::ChildChangeReplay::Steps steps;
+    steps.insert = [this, &records](std::size_t at, std::size_t content) {
+        auto* record = static_cast<FxMapData*>(records.at(content));
+        auto* controller = new FxMapDataController(FxMapDataController::FxMapDataBox(record));
+        controller->changed.connect([this] { changed(); });
+        controller->uidChanged.connect([this] { m_impl->dataIndexStale = true; });
+        m_impl->dataMirror.insert(m_impl->dataMirror.begin() + std::ptrdiff_t(at), controller);
+        // The controller enters the list at its record's place in the list.
+        const int position = int(content) < m_dataControllers.size() ? int(content) : int(m_dataControllers.size());
+        m_dataControllers.insert(position, controller);
+        m_impl->dataIndexStale = true;
+        dataControllerInserted(unsigned(position));
+    };
+    steps.remove = [this](std::size_t at) {
+        FxMapDataController* controller = m_impl->dataMirror[at];
+        m_impl->dataMirror.erase(m_impl->dataMirror.begin() + std::ptrdiff_t(at));
+        const qsizetype position = m_dataControllers.indexOf(controller);
+        if (position >= 0)
+            m_dataControllers.removeAt(position);
+        m_impl->dataIndexStale = true;
+        if (position >= 0)
+            dataControllerRemoved(unsigned(position));
+        delete controller;
+    };
+    // A moved record keeps its controller: only the mirror follows.
+    steps.move = [this](std::size_t from, std::size_t to) {
+        FxMapDataController* controller = m_impl->dataMirror[from];
+        m_impl->dataMirror.erase(m_impl->dataMirror.begin() + std::ptrdiff_t(from));
+        m_impl->dataMirror.insert(m_impl->dataMirror.begin() + std::ptrdiff_t(to), controller);
+    };
+    if (changes)
+        Ptv::Data::ChildChangeReplay::replay(*changes, steps);
+    else
+        Ptv::Data::ChildChangeReplay::insertAll(data->paramsGraphDatas.size(), steps);
+}
+
+void FxMapGraphController::replayNodes(Ptv::Data::ModificationContext* context,
+                                       const Ptv::Data::ChildChangeList* changes)
+{
+    FxMapGraph* data = m_graph.get();
+    if (!data)
+        return;
+    std::vector<FxMapNode*> created;
+    Ptv::Data::ChildChangeReplay::ChildCursor nodes(data->paramsGraphNodes);
+    Ptv::Data::ChildChangeReplay::Steps steps;
+    steps.insert = [this, &nodes, &created](std::size_t at, std::size_t content) {
+        auto* node = static_cast<FxMapNode*>(nodes.at(content));
+        auto* controller = new FxMapNodeController(FxMapNodeController::FxMapNodeBox(node), this);
+        m_impl->nodeMirror.insert(m_impl->nodeMirror.begin() + std::ptrdiff_t(at), controller);
+        // Node controllers are appended, whatever the node's place.
+        insertNodeController(controller, -1);
+        controller->invalidated.connect(
+            boost::signals2::signal<void(const InvalidationContext&)>::slot_type([this](const InvalidationContext&) {
+                changed();
+            }).track_foreign(m_impl->alive));
+        created.push_back(node);
+    };
+    steps.remove = [this](std::size_t at) {
+        FxMapNodeController* controller = m_impl->nodeMirror[at];
+        m_impl->nodeMirror.erase(m_impl->nodeMirror.begin() + std::ptrdiff_t(at));
+        releaseNodeController(controller);
+    };
+    steps.move = [this](std::size_t from, std::size_t to) {
+        FxMapNodeController* controller = m_impl->nodeMirror[from];
+        m_impl->nodeMirror.erase(m_impl->nodeMirror.begin() + std::ptrdiff_t(from));
+        m_impl->nodeMirror.insert(m_impl->nodeMirror.begin() + std::ptrdiff_t(to), controller);
+    };
+    if (changes)
+        Ptv::Data::ChildChangeReplay::replay(*changes, steps);
+    else
+        Ptv::Data::ChildChangeReplay::insertAll(data->paramsGraphNodes.size(), steps);
+    for (FxMapNode* node : created)
+        addConnections(context, node->connections, node->uid.value());
+    clearAddedNodeControllers();
+}
+
+void FxMapGraphController::releaseNodeController(NodeController* controller)
+{
+    removeNodeController(controller);
+    // Other listeners of the running delivery (link controllers among them)
+    // may still reach the controller: it is deleted once the modification
+    // has ended.
+    m_impl->pendingDeletion.push_back(controller);
+    if (m_impl->pendingDeletion.size() == 1) {
+        std::weak_ptr<bool> alive = m_impl->alive;
+        Ptv::Data::ModificationEndHooks::defer([this, alive] {
+            if (const auto living = alive.lock(); living && *living)
+                flushPendingDeletions();
+        });
+    }
+}
+
+void FxMapGraphController::flushPendingDeletions()
+{
+    std::vector<NodeController*> pending;
+    pending.swap(m_impl->pendingDeletion);
+    for (NodeController* controller : pending) {
+        if (!*m_impl->alive) {
+            if (auto* base = dynamic_cast<BaseNodeController*>(controller))
+                base->setClosing();
+        }
+        delete controller;
+    }
+}
+
+// ---- Lookups --------------------------------------------------------------------------
+
+FxMapDataController* FxMapGraphController::getDataController(std::uint32_t dataUid) const
+{
+    if (m_impl->dataIndexStale) {
+        m_impl->dataIndex.clear();
+        for (FxMapDataController* controller : m_dataControllers)
+            m_impl->dataIndex.emplace(controller->getUid(), controller);
+        m_impl->dataIndexStale = false;
+    }
+    const auto found = m_impl->dataIndex.find(dataUid);
+    return found == m_impl->dataIndex.end() ? nullptr : found->second;
+}
+
+FxMapDataController* FxMapGraphController::getDataController(const FxMapNodeController* node) const
+{
+    return node ? getDataController(node->getDataUid()) : nullptr;
+}
+
+FxMapNodeController* FxMapGraphController::getRootNodeController() const
+{
+    FxMapGraph* data = m_graph.get();
+    if (!data || !data->isAttachedToRoot())
+        return nullptr;
+    const std::uint32_t root = data->rootNode.value();
+    return root == 0 ? nullptr : dynamic_cast<FxMapNodeController*>(findNodeController(root));
+}
+
+// ---- Edits ------------------------------------------------------------------------------
+
+void FxMapGraphController::removeNode(NodeController* node, bool bridge)
+{
+    Ptv::MVXData::Content::Node* data = node ? node->getNode().get() : nullptr;
+    if (!data || !data->isAttachedToRoot())
+        return;
+    runRemoval({node}, bridge, fxMapGraphText("Remove Node"));
+}
+
+void FxMapGraphController::removeNodes(const std::vector<NodeController*>& nodes, bool bridge)
+{
+    std::vector<NodeController*> alive;
+    for (NodeController* node : nodes) {
+        Ptv::MVXData::Content::Node* data = node ? node->getNode().get() : nullptr;
+        if (data && data->isAttachedToRoot())
+            alive.push_back(node);
+    }
+    if (!alive.empty())
+        runRemoval(alive, bridge, fxMapGraphText("Remove Nodes"));
+}
+
+void FxMapGraphController::runRemoval(const std::vector<NodeController*>& nodes, bool bridge, const QString& undoText)
+{
+    const GraphBox graph = m_graph;
+    ObjectBoxList objects;
+    for (NodeController* node : nodes)
+        objects.emplace_back(node->getNode().get());
+    GraphEdits::run(
+        [&graph, &objects, bridge](Ptv::Data::ModificationContext& context) {
+            if (!graph)
+                return false;
+            if (bridge)
+                bridgeFxMapObjects(context, *graph, objects);
+            removeFxMapObjects(context, *graph, objects);
+            return true;
+        },
+        undoText);
+}
+
+void FxMapGraphController::setRootNode(FxMapNodeController* node)
+{
+    if (node == getRootNodeController())
+        return;
+    if (!m_graph)
+        return;
+    const GraphBox graph = m_graph;
+    const std::uint32_t uid = node ? node->getRecordedUid() : 0;
+    GraphEdits::run(
+        [&graph, uid](Ptv::Data::ModificationContext& context) {
+            if (!graph)
+                return false;
+            graph->rootNode.setValue(context, uid);
+            return true;
+        },
+        fxMapGraphText("Set Node as Root"));
+}
+
+} // namespace Ptv::MVXDataControl

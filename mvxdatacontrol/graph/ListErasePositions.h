@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <unordered_map>
+#include <vector>
+
+#include "data/ContainerListBase.h"
+
+namespace Ptv::Data {
+class BaseObject;
+class ModificationContext;
+} // namespace Ptv::Data
+
+namespace Ptv::MVXDataControl {
+
+/// Erases children of one list one after the other inside a modification
+/// without walking the list for each: the current index of a child is its
+/// first index minus the children erased before it (counted in a Fenwick
+/// tree). Built once over the list as it is; only erasures made through it
+/// may happen meanwhile.
+class ListErasePositions
+{
+public:
+    explicit ListErasePositions(Ptv::Data::ContainerListBase& list);
+
+    /// Erases the child; false when it is not one of the children the list
+    /// held when this was built (or was erased already).
+    bool erase(Ptv::Data::ModificationContext& context, Ptv::Data::BaseObject* child);
+
+private:
+    struct Entry
+    {
+        std::size_t index;
+        Ptv::Data::ContainerListBase::iterator position;
+    };
+
+    void add(std::size_t index, long delta);
+    /// Number of children still there before the index.
+    std::size_t prefix(std::size_t index) const;
+
+    Ptv::Data::ContainerListBase& m_list;
+    std::vector<long> m_tree;
+    std::unordered_map<const Ptv::Data::BaseObject*, Entry> m_entries;
+};
+
+} // namespace Ptv::MVXDataControl

@@ -1,0 +1,31 @@
+#include "mvxdatacontrol/params/IParameterModifier.h"
+
+namespace Ptv::MVXDataControl {
+
+namespace {
+
+IParameterModifier::Factory& parameterModifierFactory()
+{
+    static IParameterModifier::Factory factory;
+    return factory;
+}
+
+} // namespace
+
+IParameterModifier::IParameterModifier() = default;
+IParameterModifier::~IParameterModifier() = default;
+
+void IParameterModifier::setFactory(Factory factory)
+{
+    parameterModifierFactory() = std::move(factory);
+}
+
+std::unique_ptr<IParameterModifier> IParameterModifier::create(const ParameterListBox& parameters,
+                                                               const Ptv::MVXData::Desc::Parameter* description,
+                                                               bool useSecondRelativeMode, const QString& mergeKey)
+{
+    const Factory& factory = parameterModifierFactory();
+    return factory ? factory(parameters, description, useSecondRelativeMode, mergeKey) : nullptr;
+}
+
+} // namespace Ptv::MVXDataControl

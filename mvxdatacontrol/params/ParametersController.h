@@ -1,0 +1,72 @@
+#pragma once
+
+#include <list>
+#include <memory>
+#include <string>
+
+#include <boost/signals2/signal.hpp>
+
+#include <QList>
+
+#include "data/ContainerList.h"
+#include "data/DataPointerBox.h"
+
+namespace Ptv::MVXData::Content {
+class Parameter;
+}
+
+namespace Ptv::MVXData::Desc {
+class ParametersSet;
+}
+
+namespace Ptv::MVXDataControl {
+
+class ParameterController;
+
+/// The parameter controllers of one owner (a compositing graph, a
+/// compositing node or the data record of an FX-map node): one per
+/// description of the owner's parameter sets that is offered to users, in
+/// set order, at most one per identifier of a "__main__" set. Relays each
+/// parameter's change under its identifier and finds controllers by
+/// identifier and by parameter object.
+class ParametersController
+{
+public:
+    using ParameterListBox = Ptv::Data::DataPointerBox<Ptv::Data::ContainerList<Ptv::MVXData::Content::Parameter>>;
+    using ParameterBox = Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Parameter>;
+    using Sets = std::list<std::shared_ptr<Ptv::MVXData::Desc::ParametersSet>>;
+
+    ParametersController(const ParameterListBox& parameters, const Sets& sets, bool useSecondRelativeMode);
+    ~ParametersController();
+    ParametersController(const ParametersController&) = delete;
+    ParametersController& operator=(const ParametersController&) = delete;
+
+    /// Appends controllers for the qualifying descriptions of the sets.
+    void createParameterControllers(const Sets& sets, bool useSecondRelativeMode);
+    /// Removes every controller (announced one by one at position 0), then
+    /// creates the controllers of the new sets.
+    void rebuildParameterControllers(const Sets& sets, bool useSecondRelativeMode);
+
+    const QList<ParameterController*>& getParameterControllers() const { return m_controllers; }
+    /// The first controller whose description has the identifier.
+    ParameterController* getParameterController(const std::string& identifier) const;
+    /// The same within the sets of one kind.
+    ParameterController* getParameterController(const std::string& identifier, int kind) const;
+    /// The first controller whose modifier edits the parameter object.
+    ParameterController* getParameterController(const ParameterBox& parameter) const;
+
+    /// The parameters controller of the owner of a parameter list (graph,
+    /// filter, instance or input-node implementation); null for another
+    /// owner or one without controller.
+    static ParametersController* fromBox(const ParameterListBox& parameters);
+
+    boost::signals2::signal<void(unsigned int)> parameterControllerAdded;
+    boost::signals2::signal<void(unsigned int)> parameterControllerAboutToBeRemoved;
+    boost::signals2::signal<void(const std::string&)> parameterChanged;
+
+private:
+    QList<ParameterController*> m_controllers;
+    ParameterListBox m_parameters;
+};
+
+} // namespace Ptv::MVXDataControl

@@ -1,0 +1,1 @@
+#include "mvxdatacontrol/updaters/PackageUpdaterCleanDeps2.h"

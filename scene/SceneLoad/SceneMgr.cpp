@@ -1,0 +1,269 @@
+#include "scene/SceneLoad/SceneMgr.h"
+
+#include <QDebug>
+#include <QMetaType>
+#include <QThread>
+
+#include "core/AbstractProgressManager.h"
+#include "scene/SceneGraph/Scene.h"
+#include "scene/SceneLoad/SceneHandler.h"
+#include "scene/SceneLoad/SceneLoaderMgr.h"
+
+namespace Ptv::SceneLoad {
+
+namespace {
+
+void sceneMgrEmptyIdMessage()
+{
+    qDebug() << "Can't register a scene with an id null or empty !";
+}
+
+} // namespace
+
+// ---- Registration token -------------------------------------------------------------
+
+SceneRegistrationToken::SceneRegistrationToken(SceneMgr* sceneMgr, SceneId sceneId,
+                                               std::shared_ptr<SceneHandler> handler)
+    : m_sceneMgr(sceneMgr)
+    , m_sceneId(std::move(sceneId))
+    , m_handler(std::move(handler))
+{
+}
+
+SceneRegistrationToken::~SceneRegistrationToken()
+{
+    if (m_sceneMgr)
+        m_sceneMgr->unregisterScene(m_sceneId);
+}
+
+void SceneRegistrationToken::unregister()
+{
+    if (!m_sceneMgr)
+        return;
+    m_sceneMgr->unregisterScene(m_sceneId);
+    m_sceneMgr = nullptr;
+}
+
+// ---- Registry -----------------------------------------------------------------------
+
+SceneMgr::SceneMgr(const QSharedPointer<SceneLoaderMgr>& loaderMgr, const QSharedPointer<QObject>& keepAlive)
+    : QObject(nullptr)
+    , m_loaderMgr(loaderMgr)
+    , m_keepAlive(keepAlive)
+{
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        qRegisterMetaType<std::string>("Ptv::SceneLoad::SceneId");
+    }
+}
+
+SceneMgr::~SceneMgr() = default;
+
+std::shared_ptr<SceneRegistrationToken> SceneMgr::registerScene(SceneId sceneId, std::shared_ptr<SceneHandler> handler)
+{
+    QMutexLocker lock(&m_mutex);
+    if (sceneId.empty()) {
+        sceneMgrEmptyIdMessage();
+        return {};
+    }
+    const auto known = m_tokens.find(sceneId);
+    if (known != m_tokens.end()) {
+        if (std::shared_ptr<SceneRegistrationToken> token = known->lock())
+            return token;
+        m_tokens.erase(known);
+    }
+    auto token = std::make_shared<SceneRegistrationToken>(this, sceneId, handler);
+    m_tokens.insert(sceneId, token);
+    addSceneHandler(sceneId, handler);
+    return token;
+}
+
+void SceneMgr::addSceneHandler(const SceneId& sceneId, const std::shared_ptr<SceneHandler>& handler)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        if (sceneId.empty()) {
+            sceneMgrEmptyIdMessage();
+            return;
+        }
+        m_handlers.insert(sceneId, handler);
+    }
+    setSceneEntry(sceneId, {}, std::nullopt);
+}
+
+void SceneMgr::setSceneEntry(const SceneId& sceneId, const std::shared_ptr<Ptv::SceneGraph::Scene>& scene,
+                             std::optional<std::uint64_t> revision)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        const auto handler = m_handlers.constFind(sceneId);
+        if (handler != m_handlers.constEnd() && *handler)
+            connect(handler->get(), &SceneHandler::newVersionAvailable, this, &SceneMgr::onNewSceneVersionAvailable,
+                    Qt::UniqueConnection);
+        const std::uint64_t current = ++m_revisionCounter;
+        const auto entry = m_entries.find(sceneId);
+        if (entry == m_entries.end()) {
+            m_entries.insert(sceneId, SceneEntry{scene, current, 0});
+        } else {
+            entry->scene = scene;
+            if (scene)
+                entry->loadedRevision = revision ? *revision : current;
+            else
+                entry->invalidatedRevision = current;
+        }
+    }
+    Q_EMIT sceneIsLoadedChanged(sceneId, true);
+}
+
+std::shared_ptr<Ptv::SceneGraph::Scene> SceneMgr::currentScene(const SceneEntry& entry) const
+{
+    if (entry.loadedRevision < entry.invalidatedRevision)
+        return {};
+    return entry.scene.lock();
+}
+
+void SceneMgr::unregisterScene(const SceneId& sceneId)
+{
+    QMutexLocker lock(&m_mutex);
+    const auto handler = m_handlers.find(sceneId);
+    if (handler != m_handlers.end()) {
+        if (*handler)
+            disconnect(handler->get(), &SceneHandler::newVersionAvailable, this,
+                       &SceneMgr::onNewSceneVersionAvailable);
+        m_handlers.erase(handler);
+    }
+    if (m_entries.remove(sceneId) > 0)
+        Q_EMIT sceneIsLoadedChanged(sceneId, false);
+}
+
+void SceneMgr::unregisterAllScenes()
+{
+    QMutexLocker lock(&m_mutex);
+    const QList<SceneId> ids = m_entries.keys();
+    for (const SceneId& id : ids)
+        unregisterScene(id);
+    m_entries.clear();
+}
+
+std::shared_ptr<Ptv::SceneGraph::Scene> SceneMgr::getOrLoadScene(
+    const SceneId& sceneId, const QSharedPointer<Ptv::Core::AbstractProgressManager>& progress)
+{
+    std::shared_ptr<SceneHandler> handler;
+    Ptv::SceneGraph::Options options;
+    std::optional<std::uint64_t> revision;
+    QThread* thread = QThread::currentThread();
+    {
+        QMutexLocker lock(&m_mutex);
+        handler = m_handlers.value(sceneId);
+        if (!handler)
+            return {};
+        options = m_options;
+        const auto entry = m_entries.constFind(sceneId);
+        if (entry != m_entries.constEnd()) {
+            if (std::shared_ptr<Ptv::SceneGraph::Scene> scene = currentScene(*entry))
+                return scene;
+            revision = entry->invalidatedRevision;
+        }
+        bool& loading = m_loadingThreads[thread];
+        if (loading)
+            return {};
+        loading = true;
+    }
+    std::shared_ptr<Ptv::SceneGraph::Scene> scene = handler->loadScene(options, m_loaderMgr, progress);
+    setSceneEntry(sceneId, scene, revision);
+    {
+        QMutexLocker lock(&m_mutex);
+        m_loadingThreads[thread] = false;
+    }
+    return scene;
+}
+
+std::shared_ptr<Ptv::SceneGraph::Scene> SceneMgr::getScene(const SceneId& sceneId)
+{
+    QMutexLocker lock(&m_mutex);
+    const auto entry = m_entries.constFind(sceneId);
+    return entry == m_entries.constEnd() ? nullptr : currentScene(*entry);
+}
+
+bool SceneMgr::isSceneLoaded(const SceneId& sceneId)
+{
+    QMutexLocker lock(&m_mutex);
+    return m_entries.contains(sceneId);
+}
+
+void SceneMgr::invalidateScene(const SceneId& sceneId)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        const std::shared_ptr<SceneHandler> handler = m_handlers.value(sceneId);
+        if (!handler || !handler->isValid())
+            return;
+        if (m_entries.contains(sceneId))
+            setSceneEntry(sceneId, {}, std::nullopt);
+    }
+    Q_EMIT sceneInvalidated(sceneId);
+}
+
+bool SceneMgr::releaseScene(const SceneId& sceneId)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_entries.remove(sceneId) == 0)
+        return false;
+    Q_EMIT sceneIsLoadedChanged(sceneId, false);
+    return true;
+}
+
+std::shared_ptr<SceneHandler> SceneMgr::getSceneHandler(const SceneId& sceneId)
+{
+    QMutexLocker lock(&m_mutex);
+    return m_handlers.value(sceneId);
+}
+
+std::uint64_t SceneMgr::getSceneContentHash(const SceneId& sceneId)
+{
+    QMutexLocker lock(&m_mutex);
+    const std::shared_ptr<SceneHandler> handler = m_handlers.value(sceneId);
+    return handler ? handler->computeContentHash() : 0;
+}
+
+bool SceneMgr::isSceneHandlerValid(const SceneId& sceneId)
+{
+    QMutexLocker lock(&m_mutex);
+    const std::shared_ptr<SceneHandler> handler = m_handlers.value(sceneId);
+    return handler && handler->isValid();
+}
+
+Ptv::SceneGraph::Options SceneMgr::getOptions()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_options;
+}
+
+void SceneMgr::setOptions(const Ptv::SceneGraph::Options& options)
+{
+    QMutexLocker lock(&m_mutex);
+    m_options = options;
+}
+
+void SceneMgr::onNewSceneVersionAvailable()
+{
+    auto* handler = dynamic_cast<SceneHandler*>(sender());
+    if (!handler)
+        return;
+    QList<SceneId> invalidated;
+    {
+        QMutexLocker lock(&m_mutex);
+        for (auto it = m_handlers.constBegin(); it != m_handlers.constEnd(); ++it) {
+            if (it->get() != handler)
+                continue;
+            if (m_entries.contains(it.key()))
+                invalidated.append(it.key());
+            break;
+        }
+    }
+    for (const SceneId& id : invalidated)
+        invalidateScene(id);
+}
+
+} // namespace Ptv::SceneLoad

@@ -1,0 +1,141 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QRecursiveMutex>
+#include <QSharedPointer>
+
+#include "scene/SceneGraph/Options.h"
+
+class QThread;
+
+namespace Ptv::Core {
+class AbstractProgressManager;
+}
+
+namespace Ptv::SceneGraph {
+class Scene;
+}
+
+namespace Ptv::SceneLoad {
+
+class SceneHandler;
+class SceneLoaderMgr;
+class SceneMgr;
+
+/// Text id of a registered scene.
+using SceneId = std::string;
+
+/// One registration of a scene handler with the scene registry: it lasts as
+/// long as the token (always held through `std::shared_ptr`), which also
+/// keeps the handler alive.
+class SceneRegistrationToken
+{
+public:
+    SceneRegistrationToken(SceneMgr* sceneMgr, SceneId sceneId, std::shared_ptr<SceneHandler> handler);
+    /// Ends the registration unless it ended before.
+    ~SceneRegistrationToken();
+    SceneRegistrationToken(const SceneRegistrationToken&) = delete;
+    SceneRegistrationToken& operator=(const SceneRegistrationToken&) = delete;
+
+    /// Ends the registration now; the destructor then does nothing more.
+    void unregister();
+
+    const SceneId& getSceneId() const { return m_sceneId; }
+    const std::shared_ptr<SceneHandler>& getHandler() const { return m_handler; }
+
+private:
+    QPointer<SceneMgr> m_sceneMgr;
+    SceneId m_sceneId;
+    std::shared_ptr<SceneHandler> m_handler;
+};
+
+/// The registry of scenes by scene id. A client registers an id with a
+/// scene handler and keeps the token; the registry loads the scene through
+/// the handler on request, keeps a weak reference to it, hands the same
+/// scene out while it is current and marks it stale when the handler
+/// announces a new version of its source. One recursive mutex guards it;
+/// loads run without it.
+class SceneMgr : public QObject
+{
+    Q_OBJECT
+public:
+    /// The loader manager (may be null) is handed to every load; `keepAlive`
+    /// is only held for the registry's life.
+    explicit SceneMgr(const QSharedPointer<SceneLoaderMgr>& loaderMgr = {},
+                      const QSharedPointer<QObject>& keepAlive = {});
+    ~SceneMgr() override;
+
+    /// Registers the handler under the id and returns the token; the token
+    /// of a live registration of the same id is returned instead (the new
+    /// handler is dropped). Null for an empty id (with a debug message).
+    std::shared_ptr<SceneRegistrationToken> registerScene(SceneId sceneId, std::shared_ptr<SceneHandler> handler);
+    /// Drops the id's handler and entry.
+    void unregisterScene(const SceneId& sceneId);
+    /// Unregisters every id that has an entry.
+    void unregisterAllScenes();
+
+    /// The current scene of the id, loaded through its handler when needed;
+    /// null when the id has no handler, the load fails or a load runs on
+    /// this thread already.
+    std::shared_ptr<Ptv::SceneGraph::Scene> getOrLoadScene(
+        const SceneId& sceneId, const QSharedPointer<Ptv::Core::AbstractProgressManager>& progress = {});
+    /// The current scene of the id without loading; null when there is none.
+    std::shared_ptr<Ptv::SceneGraph::Scene> getScene(const SceneId& sceneId);
+    /// Whether the id has an entry (whatever the state of its scene).
+    bool isSceneLoaded(const SceneId& sceneId);
+    /// Marks the id's scene stale and emits `sceneInvalidated`, unless the
+    /// id has no valid handler.
+    void invalidateScene(const SceneId& sceneId);
+    /// Erases the id's entry (the handler stays); false when there was none.
+    bool releaseScene(const SceneId& sceneId);
+
+    std::shared_ptr<SceneHandler> getSceneHandler(const SceneId& sceneId);
+    std::uint64_t getSceneContentHash(const SceneId& sceneId);
+    bool isSceneHandlerValid(const SceneId& sceneId);
+
+    Ptv::SceneGraph::Options getOptions();
+    /// Options of the loads made afterwards.
+    void setOptions(const Ptv::SceneGraph::Options& options);
+
+Q_SIGNALS:
+    /// The scene registered under the id became stale.
+    void sceneInvalidated(const Ptv::SceneLoad::SceneId& sceneId);
+    /// The id gained or changed its entry (true) or lost it (false).
+    void sceneIsLoadedChanged(const Ptv::SceneLoad::SceneId& sceneId, bool isLoaded);
+
+private Q_SLOTS:
+    void onNewSceneVersionAvailable();
+
+private:
+    struct SceneEntry
+    {
+        std::weak_ptr<Ptv::SceneGraph::Scene> scene;
+        std::uint64_t loadedRevision = 0;
+        std::uint64_t invalidatedRevision = 0;
+    };
+
+    void addSceneHandler(const SceneId& sceneId, const std::shared_ptr<SceneHandler>& handler);
+    void setSceneEntry(const SceneId& sceneId, const std::shared_ptr<Ptv::SceneGraph::Scene>& scene,
+                       std::optional<std::uint64_t> revision);
+    std::shared_ptr<Ptv::SceneGraph::Scene> currentScene(const SceneEntry& entry) const;
+
+    QMap<SceneId, std::shared_ptr<SceneHandler>> m_handlers;
+    QMap<SceneId, SceneEntry> m_entries;
+    std::uint64_t m_revisionCounter = 0;
+    Ptv::SceneGraph::Options m_options;
+    QRecursiveMutex m_mutex;
+    std::unordered_map<QThread*, bool> m_loadingThreads;
+    QSharedPointer<SceneLoaderMgr> m_loaderMgr;
+    QSharedPointer<QObject> m_keepAlive;
+    QMap<SceneId, std::weak_ptr<SceneRegistrationToken>> m_tokens;
+};
+
+} // namespace Ptv::SceneLoad

@@ -1,0 +1,336 @@
+// The graph inputs controller, the identifier rule of new inputs and the
+// tweak input controller.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "../graph/GraphControllerFixture.h"
+#include "data/ModificationContext.h"
+#include "mvxdata/content/Option.h"
+#include "mvxdata/content/ParamInput.h"
+#include "mvxdata/desc/Parameter.h"
+#include "mvxdatacontrol/content/ParamInputStruct.h"
+#include "mvxdatacontrol/graph/GraphEdits.h"
+#include "mvxdatacontrol/params/EntryInputController.h"
+#include "mvxdatacontrol/params/InputIdentifier.h"
+#include "mvxdatacontrol/params/InputsController.h"
+#include "mvxdatacontrol/params/TweakInputController.h"
+
+using namespace GraphTest;
+using namespace Ptv::MVXDataControl;
+using Ptv::MVXData::Content::ParamInput;
+
+namespace {
+
+/// Inputs in list order: float "amount" (31), connectable colour "img" (30),
+/// boolean "flag" (32), colour "plain" without isConnectable (33).
+const char* const inputsPackage = R"(<?xml version="1.0" encoding="UTF-8"?>
+<package>
+  <identifier v="inputs"/>
+  <formatVersion v="1.1.0.3"/>
+  <updaterVersion v="1.1.0.3"/>
+  <fileUID v="{1b2c3d4e-0000-4000-8000-000000000097}"/>
+  <versionUID v="0"/>
+  <dependencies/>
+  <content>
+    <graph>
+      <identifier v="Inputs"/>
+      <uid v="20"/>
+      <paraminputs>
+        <paraminput><identifier v="amount"/><uid v="31"/><type v="256"/><defaultValue><constantValueFloat1 v="0.5"/></defaultValue><defaultWidget><name v="slider"/><options><option><name v="min"/><value v="0"/></option></options></defaultWidget></paraminput>
+        <paraminput><identifier v="img"/><uid v="30"/><isConnectable v="1"/><type v="1"/><defaultWidget><name v=""/><options/></defaultWidget></paraminput>
+        <paraminput><identifier v="flag"/><uid v="32"/><type v="4"/><defaultValue><constantValueBool v="1"/></defaultValue><defaultWidget><name v=""/><options/></defaultWidget></paraminput>
+        <paraminput><identifier v="plain"/><uid v="33"/><type v="1"/><defaultWidget><name v=""/><options/></defaultWidget></paraminput>
+      </paraminputs>
+      <graphOutputs/>
+      <compNodes/>
+      <baseParameters/>
+      <root/>
+    </graph>
+  </content>
+</package>
+)";
+
+class InputsControllerTest : public GraphFixture
+{
+protected:
+    void SetUp() override
+    {
+        load(inputsPackage);
+        inputs = controller()->getInputsController();
+        ASSERT_NE(inputs, nullptr);
+        inputs->inputInserted.connect([this](unsigned int i) { heard.push_back("+" + std::to_string(i)); });
+        inputs->inputRemoved.connect([this](unsigned int i) { heard.push_back("-" + std::to_string(i)); });
+        inputs->inputMoved.connect(
+            [this](unsigned int a, unsigned int b) { heard.push_back(std::to_string(a) + ">" + std::to_string(b)); });
+        inputs->entryInputInserted.connect([this](unsigned int i) { heard.push_back("e+" + std::to_string(i)); });
+        inputs->entryInputRemoved.connect([this](unsigned int i) { heard.push_back("e-" + std::to_string(i)); });
+        inputs->inputsChanged.connect([this] { heard.push_back("changed"); });
+    }
+
+    bool edit(const GraphEdits::Edit& change) { return GraphEdits::run(change, QStringLiteral("Test Edit")); }
+    std::vector<std::string> tweakIdentifiers() const
+    {
+        std::vector<std::string> result;
+        for (TweakInputController* tweak : inputs->getInputs())
+            result.push_back(tweak->getIdentifierStdString());
+        return result;
+    }
+    ParamInput* input(std::uint32_t uid) const
+    {
+        for (Ptv::Data::BaseObject* child : graph->paramInputs) {
+            if (static_cast<ParamInput*>(child)->uid.value() == uid)
+                return static_cast<ParamInput*>(child);
+        }
+        return nullptr;
+    }
+    QString unique(const QString& text) const
+    {
+        return getUniqueInputIdentifier(text, QStringLiteral("input"),
+                                        Ptv::Data::DataPointerBox<Ptv::Data::ContainerList<ParamInput>>(&graph->paramInputs));
+    }
+    void addInput(const char* identifier, unsigned type = 256)
+    {
+        edit([&](Ptv::Data::ModificationContext& context) {
+            auto* added = new ParamInput;
+            added->identifier.setValueNoHistory(identifier);
+            added->uid.setValueNoHistory(900 + std::uint32_t(graph->paramInputs.size()));
+            added->type.setValueNoHistory(type);
+            graph->paramInputs.pushBack(context, added);
+            return true;
+        });
+    }
+
+    InputsController* inputs = nullptr;
+    std::vector<std::string> heard;
+};
+
+} // namespace
+
+TEST_F(InputsControllerTest, InputsAreSortedIntoTweakAndEntryLists)
+{
+    EXPECT_EQ(tweakIdentifiers(), (std::vector<std::string>{"amount", "flag"}));
+    ASSERT_EQ(inputs->getEntryInputCount(), 1);
+    EXPECT_EQ(inputs->getEntryInput(0)->getUid(), 30u);
+    EXPECT_EQ(inputs->findInputByUid(32), inputs->getInput(1));
+    EXPECT_EQ(inputs->findInputByIdentifier("flag"), inputs->getInput(1));
+    EXPECT_EQ(inputs->findInputByIdentifierText(QStringLiteral("FLAG")), nullptr);
+    EXPECT_EQ(inputs->findEntryInputByIdentifier("img"), inputs->getEntryInput(0));
+    EXPECT_EQ(inputs->findInputByUid(33), nullptr) << "a colour input that is not connectable has no controller";
+
+    // A float inserted at list position 1 is the second tweak.
+    edit([&](Ptv::Data::ModificationContext& context) {
+        auto* added = new ParamInput;
+        added->identifier.setValueNoHistory("second");
+        added->uid.setValueNoHistory(40);
+        added->type.setValueNoHistory(256u);
+        graph->paramInputs.insert(context, 1, added);
+        return true;
+    });
+    EXPECT_EQ(heard, (std::vector<std::string>{"+1", "changed"}));
+    EXPECT_EQ(tweakIdentifiers(), (std::vector<std::string>{"amount", "second", "flag"}));
+
+    // A connectable float is an entry.
+    heard.clear();
+    edit([&](Ptv::Data::ModificationContext& context) {
+        auto* added = new ParamInput;
+        added->identifier.setValueNoHistory("linked");
+        added->uid.setValueNoHistory(41);
+        added->type.setValueNoHistory(256u);
+        added->isConnectable.setValueNoHistory(true);
+        graph->paramInputs.pushBack(context, added);
+        return true;
+    });
+    EXPECT_EQ(heard, (std::vector<std::string>{"e+1", "changed"}));
+
+    // The input without controller moves and goes silently.
+    heard.clear();
+    edit([&](Ptv::Data::ModificationContext& context) {
+        graph->paramInputs.eraseObject(context, input(33));
+        return true;
+    });
+    EXPECT_EQ(heard, (std::vector<std::string>{"changed"}));
+    expectInStepWithData();
+}
+
+TEST_F(InputsControllerTest, AddedTweaksGetUniqueIdentifiers)
+{
+    // Empty: "input", then "input_1" and "input_2".
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NE(inputs->addTweakInput(256, QString()), nullptr);
+    EXPECT_EQ(tweakIdentifiers(), (std::vector<std::string>{"amount", "flag", "input", "input_1", "input_2"}));
+    EXPECT_EQ(services.commandsNamed(QStringLiteral("Add Input Tweak")).size(), 3);
+    EXPECT_EQ(heard.front(), "+2");
+
+    // A type that is no value type adds nothing (it would have no tweak
+    // controller to return).
+    const std::size_t count = graph->paramInputs.size();
+    EXPECT_EQ(inputs->addTweakInput(1, QStringLiteral("colour")), nullptr);
+    EXPECT_EQ(graph->paramInputs.size(), count);
+    EXPECT_EQ(services.commandsNamed(QStringLiteral("Add Input Tweak")).size(), 3);
+
+    TweakInputController* added = inputs->addTweakInput(16, QStringLiteral("amount"));
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->getIdentifierStdString(), "amount_1");
+    EXPECT_EQ(added->getType(), 16u);
+}
+
+TEST_F(InputsControllerTest, TakenIdentifiersGetNumberedSuffixes)
+{
+    for (const char* taken : {"roughness", "roughness_7", "layer_", "a_b", "x_99999999999", "v_03", "input"})
+        addInput(taken);
+    const std::pair<const char*, const char*> cases[] = {
+        {"roughness", "roughness_1"},     {"roughness_7", "roughness_8"},       {"layer_", "layer__1"},
+        {"a_b", "a_b_1"},                 {"x_99999999999", "x_99999999999_1"}, {"v_03", "v_3"},
+        {"my input!", "my_input!"},       {"", "input_1"},                      {"fresh", "fresh"},
+        {"\xc3\xbc" "ber", "\xc3\xbc" "ber"},
+    };
+    for (const auto& [request, expected] : cases)
+        EXPECT_EQ(unique(QString::fromUtf8(request)), QString::fromUtf8(expected)) << request;
+    // An input renamed in place does not take its own identifier from it.
+    EXPECT_EQ(getUniqueInputIdentifier(QStringLiteral("amount"), QStringLiteral("input"),
+                                       Ptv::Data::DataPointerBox<Ptv::Data::ContainerList<ParamInput>>(&graph->paramInputs),
+                                       input(31)),
+              QStringLiteral("amount"));
+}
+
+TEST_F(InputsControllerTest, TweaksMoveToTheListPositionOfTheTarget)
+{
+    // Tweaks amount (list 0) and flag (list 2), entry img between them.
+    inputs->moveTweakInput(0, 1);
+    EXPECT_EQ(tweakIdentifiers(), (std::vector<std::string>{"flag", "amount"}));
+    EXPECT_EQ(heard, (std::vector<std::string>{"0>1", "changed"}));
+    EXPECT_EQ(static_cast<ParamInput*>(graph->paramInputs.at(2))->identifier.value(), "amount");
+
+    heard.clear();
+    const int commands = int(services.executed.size());
+    inputs->moveTweakInput(1, 1);
+    inputs->moveTweakInput(0, 5);
+    EXPECT_TRUE(heard.empty());
+    EXPECT_EQ(int(services.executed.size()), commands);
+
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(tweakIdentifiers(), (std::vector<std::string>{"amount", "flag"}));
+    expectInStepWithData();
+}
+
+TEST_F(InputsControllerTest, RemovalAndReleaseDeleteTheControllers)
+{
+    TweakInputController* flag = inputs->getInput(1);
+    inputs->removeTweakInput(flag);
+    EXPECT_EQ(heard, (std::vector<std::string>{"-1", "changed"}));
+    EXPECT_EQ(services.commandsNamed(QStringLiteral("Remove Input Tweak")).size(), 1);
+    EXPECT_EQ(tweakIdentifiers(), std::vector<std::string>{"amount"});
+
+    // A list whose last holder lets go gets a fresh controller, rebuilt in
+    // list order.
+    Graph other;
+    QSharedPointer<InputsController> held =
+        InputsController::getFromGraph(InputsController::InputsBox(&other.paramInputs));
+    EXPECT_EQ(InputsController::getFromGraph(InputsController::InputsBox(&other.paramInputs)), held);
+    const InputsController* first = held.data();
+    held.reset();
+    held = InputsController::getFromGraph(InputsController::InputsBox(&other.paramInputs));
+    EXPECT_NE(held, nullptr);
+    EXPECT_EQ(held->getInputCount(), 0);
+    (void)first;
+}
+
+TEST_F(InputsControllerTest, TweakShapesFromDescriptionsAndRecords)
+{
+    TweakInputController* amount = inputs->findInputByUid(31);
+    using Ptv::MVXData::Desc::Parameter;
+    struct Case
+    {
+        int descriptionType;
+        unsigned expected;
+    };
+    for (const Case& c : {Case{258, 256u}, Case{2304, 2048u}, Case{16, 2048u}}) {
+        Parameter description("amount", c.descriptionType, "Amount", "How much");
+        amount->setTweakFromParameterDesc(description);
+        EXPECT_EQ(amount->getType(), c.expected) << c.descriptionType;
+    }
+    // The input keeps its own identifier; the widget name stays, its options
+    // go.
+    ParamInput* data = input(31);
+    EXPECT_EQ(data->identifier.value(), "amount");
+    EXPECT_EQ(data->attributes.label.value(), "Amount");
+    EXPECT_EQ(data->defaultWidget.name.value(), "slider");
+    EXPECT_TRUE(data->defaultWidget.options.empty());
+
+    // A description naming another input's identifier gets a suffix.
+    Parameter clash("flag", 256, "Flag", "F");
+    clash.properties["editorID"] = QStringLiteral("dropdownlist");
+    clash.properties["parameters"] = QStringLiteral("2;0;Linear;1;Smooth");
+    amount->setTweakFromParameterDesc(clash);
+    EXPECT_EQ(data->identifier.value(), "flag_1");
+    EXPECT_EQ(data->defaultWidget.name.value(), "dropdownlist");
+    const auto items = amount->getDropDownItems();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[1].value, 1);
+    EXPECT_EQ(items[1].label, "Smooth");
+    EXPECT_EQ(amount->getDropDownItemCount(), 2u);
+    EXPECT_EQ(TweakInputController::parseDropDownItems(QStringLiteral("2;x;Bad;1;Good")).size(), 1u);
+
+    // GUI properties: an empty value removes an option.
+    amount->setGuiProperties({{"parameters", QString()}, {"min", QStringLiteral("0")}});
+    EXPECT_TRUE(amount->getDropDownItems().empty());
+    ASSERT_EQ(data->defaultWidget.options.size(), 1u);
+
+    // The record form takes every field.
+    ParamInputStruct record = amount->getParamInputStruct();
+    record.setLabel(QStringLiteral("From record"));
+    record.guiProperties() = {{"editorID", QStringLiteral("slider")}, {"max", QString()}};
+    amount->setTweakFromParamInputStruct(record);
+    EXPECT_EQ(data->attributes.label.value(), "From record");
+    EXPECT_EQ(data->defaultWidget.name.value(), "slider");
+    ASSERT_EQ(data->defaultWidget.options.size(), 1u);
+    EXPECT_EQ(static_cast<Ptv::MVXData::Content::Option*>(data->defaultWidget.options.front())->name.value(), "max");
+}
+
+TEST_F(InputsControllerTest, DefaultValuesAreStoredOnlyWhenTheyFit)
+{
+    TweakInputController* amount = inputs->findInputByUid(31);
+    std::vector<float> heardValues;
+    amount->defaultValueChanged.connect([&](const boost::any& value) {
+        if (const auto* vector = boost::any_cast<Ptv::Data::Vec<float, 1>>(&value))
+            heardValues.push_back((*vector)[0]);
+    });
+    EXPECT_TRUE(amount->setDefaultValue(Ptv::Data::Vec<float, 1>(0.75f)));
+    EXPECT_EQ(heardValues, std::vector<float>{0.75f});
+    // Another type is refused, and the caller is told so.
+    EXPECT_FALSE(amount->setDefaultValue(std::string("text")));
+    using Float1 = Ptv::Data::Vec<float, 1>;
+    EXPECT_EQ(boost::any_cast<Float1>(amount->getDefaultValue())[0], 0.75f);
+
+    // Edits with the same merge key make one undo step.
+    amount->setMergeKey(QStringLiteral("drag"));
+    amount->setDefaultValue(Ptv::Data::Vec<float, 1>(0.1f));
+    amount->setDefaultValue(Ptv::Data::Vec<float, 1>(0.2f));
+    EXPECT_EQ(heardValues.back(), 0.2f);
+
+    // setType changes the type only.
+    amount->setType(512);
+    EXPECT_EQ(input(31)->type.value(), 512u);
+    EXPECT_EQ(input(31)->defaultWidget.name.value(), "slider");
+}
+
+TEST_F(InputsControllerTest, UndoTextsReachTheCommandLog)
+{
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(services.folder.path()));
+    services.commands->setCommandLogEnabled(true);
+    inputs->addTweakInput(256, QStringLiteral("logged"));
+    inputs->removeTweakInput(inputs->findInputByIdentifier("logged"));
+    inputs->getEntryInput(0)->setType(2);
+    services.commands->setCommandLogEnabled(false);
+    QFile log(QDir(services.folder.path()).filePath(QStringLiteral("commands.log")));
+    const bool opened = log.open(QIODevice::ReadOnly);
+    const QString text = opened ? QString::fromUtf8(log.readAll()) : QString();
+    QDir::setCurrent(previous);
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(text.contains(QStringLiteral("Execute : Add Input Tweak"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Execute : Remove Input Tweak"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Execute : Debug: set type of entry"))) << text.toStdString();
+}

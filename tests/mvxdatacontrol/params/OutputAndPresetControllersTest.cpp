@@ -1,0 +1,267 @@
+// Graph output, preset and preset input controllers on the stack graph.
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "../graph/GraphControllerFixture.h"
+#include "data/ModificationContext.h"
+#include "mvxdata/content/ConstantValues.h"
+#include "mvxdata/content/GraphOutput.h"
+#include "mvxdata/content/Preset.h"
+#include "mvxdata/content/PresetInput.h"
+#include "mvxdata/content/RootOutput.h"
+#include "mvxdata/content/Usage.h"
+#include "mvxdatacontrol/graph/GraphEdits.h"
+#include "mvxdatacontrol/graph/UsagesController.h"
+#include "mvxdatacontrol/params/OutputController.h"
+#include "mvxdatacontrol/params/PresetController.h"
+#include "mvxdatacontrol/params/PresetInfo.h"
+#include "mvxdatacontrol/params/PresetInputController.h"
+#include "mvxdatacontrol/params/PresetInputInfo.h"
+#include "mvxdatacontrol/params/PresetValue.h"
+#include "mvxdatacontrol/params/PresetsFile.h"
+
+using namespace GraphTest;
+using namespace Ptv::MVXDataControl;
+using Ptv::Data::Color;
+using Ptv::Data::Vec;
+using Ptv::MVXData::Content::GraphOutput;
+using Ptv::MVXData::Content::RootOutput;
+using Float2 = Vec<float, 2>;
+using Float3 = Vec<float, 3>;
+using Int1 = Vec<int, 1>;
+using Color3 = Color<Float3>;
+
+namespace {
+
+class OutputAndPresetControllersTest : public GraphFixture
+{
+protected:
+    void SetUp() override { load(); }
+    bool edit(const GraphEdits::Edit& change) { return GraphEdits::run(change, QStringLiteral("Test Edit")); }
+    int commandCount(const QString& name) const { return int(services.commandsNamed(name).size()); }
+    OutputController* output(std::uint32_t uid) const { return controller()->getOutputControllerByUid(uid); }
+    PresetController* soft() const { return controller()->findPresetByLabel(QStringLiteral("Soft")); }
+};
+
+} // namespace
+
+TEST_F(OutputAndPresetControllersTest, OutputSettersAreUndoStepsAnnouncedByTheData)
+{
+    OutputController* out = output(40);
+    ASSERT_NE(out, nullptr);
+    std::vector<std::string> heard;
+    out->labelChanged.connect([&](const QString& label) { heard.push_back("label " + label.toStdString()); });
+    out->identifierChanged.connect([&](const QString& id) { heard.push_back("identifier " + id.toStdString()); });
+    out->outputChanged.connect([&] { heard.push_back("changed"); });
+
+    // The same label again is still one step, announced.
+    out->setLabel(out->getLabel());
+    EXPECT_EQ(commandCount(QStringLiteral("Set label of graph output")), 1);
+    EXPECT_EQ(heard, (std::vector<std::string>{"label ", "changed"}));
+
+    // An identifier another output has: the stored one differs and is the
+    // one announced.
+    heard.clear();
+    out->setIdentifier(QStringLiteral("mask"));
+    EXPECT_NE(out->getIdentifier(), QStringLiteral("mask"));
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.front(), "identifier " + out->getIdentifier().toStdString());
+    EXPECT_EQ(commandCount(QStringLiteral("Set identifier of graph output")), 1);
+
+    out->setDescription(QStringLiteral("d"));
+    out->setGroup(QStringLiteral("g"));
+    out->setVisibleIfCondition(QStringLiteral("true"));
+    EXPECT_EQ(out->getDescription(), QStringLiteral("d"));
+    EXPECT_EQ(out->getGroup(), QStringLiteral("g"));
+    EXPECT_EQ(out->getVisibleIfCondition(), QStringLiteral("true"));
+    for (const char* text : {"Set description of output", "Set group of graph output",
+                             "Set visibleIf expression of graph output"})
+        EXPECT_EQ(commandCount(QString::fromLatin1(text)), 1) << text;
+
+    // A usage change is a change of the output, nothing else.
+    heard.clear();
+    out->getUsagesController()->set({{"height", "R", "Raw"}});
+    EXPECT_EQ(heard, std::vector<std::string>{"changed"});
+
+    EXPECT_EQ(out->getIndex(), 0u);
+    EXPECT_EQ(output(41)->getIndex(), 1u);
+    EXPECT_EQ(out->getTypeFlags(), 1u) << "channels never set";
+    EXPECT_EQ(output(41)->getTypeFlags(), 2u);
+}
+
+TEST_F(OutputAndPresetControllersTest, ExportSettingsLiveInTheRootOutputOfTheSameUid)
+{
+    OutputController* out = output(40);
+    EXPECT_TRUE(out->setTextureFormat(3));
+    EXPECT_TRUE(out->setMipmap(2));
+    EXPECT_TRUE(out->setUserTags(QStringLiteral("tagged")));
+    EXPECT_EQ(out->getTextureFormat(), 3u);
+    EXPECT_EQ(out->getMipmap(), 2u);
+    EXPECT_EQ(out->getUserTags(), QStringLiteral("tagged"));
+    EXPECT_EQ(static_cast<RootOutput*>(graph->root.rootOutputs.at(0))->userTag.value(), "tagged");
+    for (const char* text : {"Set Texture Format of output", "Set mipmaps of output", "Set user tags of output"})
+        EXPECT_EQ(commandCount(QString::fromLatin1(text)), 1) << text;
+
+    // Without a root output: false, no step, nothing changed.
+    edit([&](Ptv::Data::ModificationContext& context) {
+        graph->root.rootOutputs.eraseRange(context, 1, 1);
+        return true;
+    });
+    OutputController* mask = output(41);
+    EXPECT_FALSE(mask->setUserTags(QStringLiteral("x")));
+    EXPECT_EQ(commandCount(QStringLiteral("Set user tags of output")), 1);
+    EXPECT_TRUE(mask->getUserTags().isEmpty());
+    EXPECT_EQ(mask->getTextureFormat(), 0u);
+    EXPECT_TRUE(static_cast<GraphOutput*>(graph->graphOutputs.at(1))->attributes.usertags.value().empty());
+
+    // Two root outputs of one uid: the first one.
+    edit([&](Ptv::Data::ModificationContext& context) {
+        auto* twin = new RootOutput;
+        twin->output.setValueNoHistory(40);
+        twin->userTag.setValueNoHistory("second");
+        graph->root.rootOutputs.pushBack(context, twin);
+        return true;
+    });
+    EXPECT_EQ(out->getUserTags(), QStringLiteral("tagged"));
+    EXPECT_EQ(out->findRootOutput().get(), graph->root.rootOutputs.at(0));
+}
+
+TEST_F(OutputAndPresetControllersTest, PresetInputsAreAddedAndFollowedInListOrder)
+{
+    PresetController* preset = soft();
+    ASSERT_NE(preset, nullptr);
+    EXPECT_EQ(preset->getPresetInputCount(), 0u);
+    std::vector<std::string> heard;
+    preset->presetInputRemoved.connect([&](unsigned long long i) { heard.push_back("-" + std::to_string(i)); });
+    preset->presetInputMoved.connect([&](unsigned long long i) { heard.push_back("moved " + std::to_string(i)); });
+    preset->presetChanged.connect([&] { heard.push_back("changed"); });
+
+    PresetInputController* amount = preset->addPresetInput(31, "amount", Vec<float, 1>(0.5f), 256);
+    ASSERT_NE(amount, nullptr);
+    preset->addPresetInput(30, "img", Vec<float, 4>(1, 0, 0, 1), 1);
+    // The same uid again: appended, and the lookup by uid gives the new one.
+    PresetInputController* again = preset->addPresetInput(31, "amount", Vec<float, 1>(0.75f), 256);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, amount);
+    EXPECT_EQ(preset->getPresetInputControllerByUid(31), again);
+    EXPECT_EQ(preset->getPresetInputCount(), 3u);
+    EXPECT_EQ(commandCount(QStringLiteral("Add PresetInput")), 3);
+    EXPECT_EQ(preset->getPresetInputController(3), nullptr);
+
+    // A value of another type than declared: the input has no value.
+    PresetInputController* mismatch = preset->addPresetInput(32, "bad", std::string("text"), 256);
+    ASSERT_NE(mismatch, nullptr);
+    EXPECT_TRUE(mismatch->getValue().empty());
+
+    heard.clear();
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(heard, std::vector<std::string>{"-3"});
+    ASSERT_TRUE(redo());
+    EXPECT_EQ(heard, std::vector<std::string>{"-3"});
+    EXPECT_EQ(preset->getPresetInputCount(), 4u);
+
+    heard.clear();
+    edit([&](Ptv::Data::ModificationContext& context) {
+        preset->getPreset()->presetInputs.move(context, 0, 2);
+        return true;
+    });
+    EXPECT_EQ(heard, std::vector<std::string>{"moved 0"});
+    EXPECT_EQ(preset->getPresetInputController(2), amount);
+
+    // Label and user tags: a step each, announced, also when unchanged.
+    heard.clear();
+    preset->setLabel("Soft");
+    preset->setUsertags("t");
+    EXPECT_EQ(heard, (std::vector<std::string>{"changed", "changed"}));
+    EXPECT_EQ(commandCount(QStringLiteral("Set preset label")), 1);
+    EXPECT_EQ(commandCount(QStringLiteral("Set preset usertags")), 1);
+    EXPECT_EQ(preset->getUserTags(), "t");
+
+    // Changing an input through its controller is no change of the preset.
+    heard.clear();
+    amount->setUid(77);
+    amount->setValue(Vec<float, 1>(0.1f));
+    EXPECT_TRUE(heard.empty());
+}
+
+TEST_F(OutputAndPresetControllersTest, PresetInputValuesKeepTheirClassAndSpotColour)
+{
+    PresetController* preset = soft();
+    PresetInputController* input = preset->addPresetInput(31, "amount", Vec<float, 1>(0.5f), 256);
+    auto* data = input->getPresetInput().get();
+
+    // Another vector size replaces the constant; the declared type stays.
+    EXPECT_TRUE(input->setValue(Vec<float, 2>(1, 2)));
+    EXPECT_NE(dynamic_cast<Ptv::MVXData::Content::ConstantValueFloat2*>(data->paramValue.child()), nullptr);
+    EXPECT_EQ(input->getType(), 256u);
+    EXPECT_EQ(boost::any_cast<Float2>(input->getValue()), Float2(1, 2));
+
+    // A colour with a spot colour reads back as a colour; a plain vector
+    // then clears the spot colour.
+    const Color<Vec<float, 3>> spot(Vec<float, 3>(1, 0, 0), 3, "C12");
+    EXPECT_TRUE(input->setValue(boost::any(spot)));
+    EXPECT_EQ(boost::any_cast<Color3>(input->getValue()), spot);
+    EXPECT_TRUE(input->setValue(Vec<float, 3>(0, 1, 0)));
+    EXPECT_EQ(data->spotColorInfo.spotColorBookId.value(), 0u);
+    EXPECT_TRUE(data->spotColorInfo.spotColorId.value().empty());
+    const boost::any plain = input->getValue();
+    EXPECT_NE(boost::any_cast<Float3>(&plain), nullptr);
+
+    // An unsigned 7 is one integer; a signed int too.
+    EXPECT_TRUE(input->setValue(7u));
+    EXPECT_EQ(boost::any_cast<Int1>(input->getValue())[0], 7);
+    EXPECT_TRUE(input->setValue(-3));
+    EXPECT_EQ(boost::any_cast<Int1>(input->getValue())[0], -3);
+
+    // An empty value or an unsupported type: false, no step.
+    const int steps = commandCount(QStringLiteral("Set presetinput value"));
+    EXPECT_FALSE(input->setValue(boost::any()));
+    EXPECT_FALSE(input->setValue(3.5));
+    EXPECT_EQ(commandCount(QStringLiteral("Set presetinput value")), steps);
+
+    // The same value again is still a step; setType leaves the value.
+    input->setValue(-3);
+    EXPECT_EQ(commandCount(QStringLiteral("Set presetinput value")), steps + 1);
+    input->setType(16);
+    input->setIdentifier("count");
+    EXPECT_EQ(boost::any_cast<Int1>(input->getValue())[0], -3);
+    EXPECT_EQ(input->getIdentifier(), "count");
+    for (const char* text : {"Set presetinput type", "Set presetinput identifier"})
+        EXPECT_EQ(commandCount(QString::fromLatin1(text)), 1) << text;
+}
+
+TEST_F(OutputAndPresetControllersTest, CapturedPresetsAreWrittenAndReadBackAsTheSameValues)
+{
+    PresetController* preset = soft();
+    preset->addPresetInput(31, "amount", Vec<float, 1>(0.1234567f), 256);
+    preset->addPresetInput(30, "img", Color3(Float3(1, 0.5f, 0.25f), 2, "C|1,2"), 1024);
+    preset->addPresetInput(32, "flag", true, 4);
+    preset->addPresetInput(33, "empty", boost::any(), 1);
+
+    const std::shared_ptr<PresetsFile> captured = PresetsFile::fromGraphController(*controller());
+    ASSERT_EQ(captured->presets.size(), 1u);
+    const PresetInfo& info = *captured->presets[0];
+    EXPECT_EQ(info.pkgUrl, PresetsFile::presetGraphUrl(*preset));
+    EXPECT_TRUE(info.pkgUrl.startsWith(QStringLiteral("pkg:///")));
+    ASSERT_EQ(info.inputs.size(), 4u);
+    EXPECT_EQ(info.inputs[1]->type, 2u);
+    EXPECT_EQ(info.inputs[1]->spotColorInfo, QStringLiteral("2,C|1,2"));
+    EXPECT_EQ(info.inputs[2]->type, 4u);
+    EXPECT_EQ(info.inputs[2]->value, QStringLiteral("1"));
+    EXPECT_EQ(info.inputs[3]->type, PresetValue::NoTypeIndex);
+    EXPECT_TRUE(info.inputs[3]->value.isEmpty());
+
+    const QString path = QDir(services.folder.path()).filePath(QStringLiteral("captured.mvxprs"));
+    ASSERT_TRUE(captured->writeToFile(path));
+    PresetsFile read;
+    ASSERT_TRUE(read.readFromFile(path));
+    ASSERT_EQ(read.presets.size(), 1u);
+    const auto& inputs = read.presets[0]->inputs;
+    ASSERT_EQ(inputs.size(), 3u) << "the input without value is skipped";
+    const PresetInputController* amount = preset->getPresetInputController(0);
+    const PresetInputController* img = preset->getPresetInputController(1);
+    EXPECT_EQ(PresetValue::fromString(*inputs[0], 256), PresetValue::fromAny(amount->getValue()));
+    EXPECT_EQ(PresetValue::fromString(*inputs[1], 1024), PresetValue::fromAny(img->getValue()));
+    EXPECT_EQ(PresetValue::fromString(*inputs[2], 4), PresetValue(true));
+}

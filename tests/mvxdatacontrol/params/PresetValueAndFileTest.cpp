@@ -1,0 +1,292 @@
+// Preset values and presets files: text forms, conversions, the file format
+// and safe writing.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <sys/resource.h>
+
+#include <QDomDocument>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "mvxdatacontrol/params/PresetInfo.h"
+#include "mvxdatacontrol/params/PresetInputInfo.h"
+#include "mvxdatacontrol/params/PresetValue.h"
+#include "mvxdatacontrol/params/PresetsFile.h"
+
+using namespace Ptv::MVXDataControl;
+using Ptv::Data::Color;
+using Ptv::Data::Vec;
+using Float1 = Vec<float, 1>;
+using Float3 = Vec<float, 3>;
+using Int1 = Vec<int, 1>;
+using Color3 = Color<Float3>;
+
+namespace {
+
+constexpr int Float1Flag = 256;
+constexpr int Float3Flag = 1024;
+
+QByteArray readPresetBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+std::shared_ptr<PresetInfo> presetWith(const QString& url, const QString& label,
+                                       std::initializer_list<std::pair<const char*, const char*>> inputs)
+{
+    auto preset = std::make_shared<PresetInfo>(url, label, QString());
+    std::uint32_t uid = 1;
+    for (const auto& [identifier, value] : inputs)
+        preset->addInput(std::make_shared<PresetInputInfo>(QString::fromLatin1(identifier), 0,
+                                                           QString::fromLatin1(value), uid++));
+    return preset;
+}
+
+/// Writes the file in this process with files limited to 1 KiB (the
+/// signal of an overlong write ignored, so that the write itself fails);
+/// exits with 0 when the write reported success, else 3.
+[[noreturn]] void writeWithSmallFileLimit(const PresetsFile& file, const QString& path)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {1024, 1024};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::_Exit(file.writeToFile(path) ? 0 : 3);
+}
+
+} // namespace
+
+// ---- Preset values ----------------------------------------------------------------------
+
+TEST(PresetValueTest, TextsParseForTheirFlags)
+{
+    struct Case
+    {
+        const char* text;
+        int flag;
+        std::size_t index;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"0.5", 512, 0, ""},           // wrong part count
+        {"1,2", 16, 0, ""},            {"1,,2", 64, 0, ""},
+        {"x", 0, 0, ""},               {"4294967295", 16, 3, "-1"},
+        {"FALSE", 4, 1, "0"},          {"0", 4, 1, "0"},
+        {"2", 4, 1, "1"},              {"yes", 4, 1, "1"},
+        {"", 4, 1, "1"},               {"0.1,0.2,0.3|0,", Float3Flag, 11, "0.1,0.2,0.3"},
+        {"1,0,0|3,C12", Float3Flag, 11, "1,0,0|3,C12"},
+        {"1,0,0|x,C12", Float3Flag, 0, ""},
+        {"1,0,0|3", Float3Flag, 0, ""}, {"1,0,0|3,", Float3Flag, 11, "1,0,0|3,"},
+        {"1,2,3,4", 1, 10, "1,2,3,4"}, {"0.25", 2, 7, "0.25"},
+        {"-1,2", 32, 4, "-1,2"},       {"text, with comma", 0x4000, 13, "text, with comma"},
+        {"p", 0x8000, 13, "p"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " / " + std::to_string(c.flag));
+        const PresetValue value = PresetValue::parse(QString::fromUtf8(c.text), c.flag);
+        EXPECT_EQ(value.index(), c.index);
+        EXPECT_EQ(value.toString(), QString::fromUtf8(c.written));
+    }
+    EXPECT_FALSE(PresetValue::parse(QStringLiteral("1,0,0|3,"), Float3Flag).hasSpotColor());
+    EXPECT_TRUE(PresetValue::parse(QStringLiteral("1,0,0|3,C12"), Float3Flag).hasSpotColor());
+}
+
+TEST(PresetValueTest, FloatsAreWrittenInShortFormAndReadBackUnchanged)
+{
+    EXPECT_EQ(PresetValue(Float1(1e-7f)).toString(), QStringLiteral("1e-07"));
+    EXPECT_EQ(PresetValue(Float1(0.5f)).toString(), QStringLiteral("0.5"));
+    // Seven significant digits do not fit the 6-digit form: more digits, so
+    // that the value survives writing and reading.
+    for (const float value : {1234567.0f, 0.1234567f, 3.14159274f, 16777215.0f, -2.5e-38f}) {
+        const PresetValue written{Float1(value)};
+        const PresetValue read = PresetValue::parse(written.toString(), Float1Flag);
+        EXPECT_EQ(read, written) << written.toString().toStdString();
+    }
+}
+
+TEST(PresetValueTest, SpotColourIdsWithSeparatorsSurvive)
+{
+    for (const char* id : {"A|B", "a,b", "|,|", ""}) {
+        const PresetValue colour{Color3(Float3(1, 0.5f, 0), 4, id)};
+        const PresetValue read = PresetValue::parse(colour.toString(), Float3Flag);
+        EXPECT_EQ(read, colour) << id;
+    }
+}
+
+TEST(PresetValueTest, ConversionsBetweenAnyFlagsAndIndexes)
+{
+    const PresetValue empty;
+    EXPECT_TRUE(empty.isEmpty());
+    EXPECT_TRUE(empty.toString().isEmpty());
+    EXPECT_TRUE(empty.toAny().empty());
+    EXPECT_EQ(empty.componentCount(), 0);
+    EXPECT_EQ(empty, PresetValue());
+
+    for (const PresetValue& value :
+         {PresetValue(true), PresetValue(7u), PresetValue(Int1(4)), PresetValue(Vec<int, 3>(1, 2, 3)),
+          PresetValue(Float1(0.5f)), PresetValue(Vec<float, 4>(1, 2, 3, 4)), PresetValue(Color3(Float3(1, 0, 0), 2, "x")),
+          PresetValue(Color<Vec<float, 4>>(Vec<float, 4>(1, 0, 0, 1))), PresetValue("text")}) {
+        EXPECT_EQ(PresetValue::fromAny(value.toAny()), value) << value.index();
+    }
+    EXPECT_TRUE(PresetValue::fromAny(std::vector<float>(5, 1.0f)).isEmpty());
+    EXPECT_EQ(PresetValue::fromAny(std::vector<int>{1, 2}).index(), 4u);
+    EXPECT_EQ(PresetValue::fromAny(3).index(), 3u);
+    EXPECT_EQ(PresetValue(Color<Vec<float, 4>>(Vec<float, 4>(1, 2, 3, 4), 5, "s")).toColor3(),
+              Color3(Float3(1, 2, 3), 5, "s"));
+    EXPECT_EQ(PresetValue(Color3(Float3(1, 2, 3))).componentCount(), 3);
+
+    EXPECT_EQ(PresetValue::typeFlagsFromIndex(5), 0);
+    EXPECT_EQ(PresetValue::typeFlagsFromIndex(9), 64);
+    EXPECT_EQ(PresetValue::indexFromTypeFlags(1), PresetValue::NoTypeIndex);
+    EXPECT_EQ(PresetValue::indexFromTypeFlags(4), 4u);
+    EXPECT_EQ(PresetValue::indexFromTypeFlags(0x8000), 6u);
+    EXPECT_EQ(PresetValue::typeFlagsOfValue(1, boost::any()), 1);
+    EXPECT_EQ(PresetValue::typeFlagsOfValue(256, boost::any(std::string("s"))), 0x4000);
+    EXPECT_EQ(PresetValue::typeFlagsOfValue(1, boost::any(Vec<float, 4>())), 2048);
+    EXPECT_EQ(PresetValue::typeFlagsOfValue(2, boost::any(Float1())), 256);
+
+    // An INTEGER1 text read from a file comes as an unsigned int.
+    const PresetInputInfo seven(QStringLiteral("count"), 4, QStringLiteral("7"), 1);
+    EXPECT_EQ(*PresetValue::fromString(seven, 16).get<unsigned int>(), 7u);
+    EXPECT_EQ(*seven.getValue().get<Int1>(), Int1(7));
+}
+
+// ---- Presets files ----------------------------------------------------------------------
+
+TEST(PresetsFileTest, ReadingSkipsInvalidEntriesAndKeepsTheLaterDuplicate)
+{
+    PresetsFile file;
+    EXPECT_FALSE(file.readFromText(QStringLiteral("<presets/>")));
+    EXPECT_FALSE(file.readFromText(QStringLiteral("<mvxpresets>")));
+    EXPECT_TRUE(file.readFromText(QStringLiteral("<mvxpresets/>")));
+    EXPECT_TRUE(file.presets.empty());
+
+    const QString text = QStringLiteral(R"(<mvxpresets formatversion="1">
+ <mvxpreset label="nourl"><presetinput identifier="a" uid="1" type="0" value="1"/></mvxpreset>
+ <mvxpreset pkgurl="pkg:///g" label="bad">
+  <presetinput identifier="" uid="1" type="0" value="1"/>
+  <presetinput identifier="a" uid="-1" type="0" value="1"/>
+  <presetinput identifier="a" uid="1" value="1"/>
+  <presetinput identifier="a" uid="4294967296" type="0" value="1"/>
+  <presetinput identifier="a" uid="1" type="0" value=""/>
+ </mvxpreset>
+ <mvxpreset pkgurl="pkg:///g" label="P">
+  <presetinput identifier="a" uid="1" type="99" value="1"/>
+  <presetinput identifier="c" uid="3" type="2" value="1,0,0" spotcolorinfo="3,C12"/>
+  <presetinput identifier="a" uid="2" type="0" value="0.5"/>
+ </mvxpreset>
+ <other/>
+ <mvxpreset pkgurl="pkg:///g" label="Q" usertags="t"><presetinput identifier="x" uid="5" type="4" value="7"/></mvxpreset>
+ <mvxpreset pkgurl="pkg:///g" label="P"><presetinput identifier="z" uid="9" type="0" value="2"/></mvxpreset>
+</mvxpresets>)");
+    ASSERT_TRUE(file.readFromText(text));
+    ASSERT_EQ(file.presets.size(), 2u);
+    EXPECT_EQ(file.presets[0]->label, QStringLiteral("Q"));
+    EXPECT_EQ(file.presets[0]->userTags, QStringLiteral("t"));
+    EXPECT_EQ(file.presets[1]->label, QStringLiteral("P"));
+    ASSERT_EQ(file.presets[1]->inputs.size(), 1u);
+    EXPECT_EQ(file.presets[1]->inputs[0]->identifier, QStringLiteral("z"));
+
+    // Within one preset the later input of an identifier replaces the
+    // earlier one; type indexes are kept as read; a spot colour joins the
+    // value.
+    PresetsFile single;
+    ASSERT_TRUE(single.readFromText(text.section(QStringLiteral(" <other/>"), 0, 0) + QStringLiteral("</mvxpresets>")));
+    const auto preset = single.findPreset(QStringLiteral("pkg:///g"), QStringLiteral("P"));
+    ASSERT_NE(preset, nullptr);
+    ASSERT_EQ(preset->inputs.size(), 2u);
+    EXPECT_EQ(preset->inputs[1]->identifier, QStringLiteral("a"));
+    EXPECT_EQ(preset->inputs[1]->uid, 2u);
+    const auto colour = preset->findInput(QStringLiteral("c"));
+    EXPECT_EQ(colour->value, QStringLiteral("1,0,0|3,C12"));
+    EXPECT_EQ(*PresetValue::fromString(*colour, Float3Flag).get<Color3>(), Color3(Float3(1, 0, 0), 3, "C12"));
+    EXPECT_EQ(single.findPresetByLabel(QStringLiteral("nourl")), nullptr);
+
+    // Reading the same text again leaves one copy of each preset.
+    ASSERT_TRUE(single.readFromText(text.section(QStringLiteral(" <other/>"), 0, 0) + QStringLiteral("</mvxpresets>")));
+    EXPECT_EQ(single.presets.size(), 1u);
+}
+
+TEST(PresetsFileTest, WrittenFilesHaveTheExactFormatAndReadBack)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("a.mvxprs"));
+    PresetsFile file;
+    file.addPreset(presetWith(QStringLiteral("pkg:///g"), QStringLiteral("P"), {{"a", "0.5"}}));
+    file.addPreset(std::make_shared<PresetInfo>(QStringLiteral("pkg:///g"), QStringLiteral("Empty"), QString()));
+    auto coloured = std::make_shared<PresetInputInfo>(QStringLiteral("c"), 2, QStringLiteral("1,0,0"), 3);
+    coloured->spotColorInfo = QStringLiteral("3,C12");
+    file.presets.front()->addInput(coloured);
+    ASSERT_TRUE(file.writeToFile(path));
+
+    const QByteArray bytes = readPresetBytes(path);
+    EXPECT_FALSE(bytes.startsWith("<?xml"));
+    EXPECT_TRUE(bytes.startsWith("<mvxpresets "));
+    EXPECT_TRUE(bytes.contains("\n <mvxpreset "));
+    EXPECT_TRUE(bytes.contains("\n  <presetinput "));
+    EXPECT_TRUE(bytes.contains("/>\n"));
+    QDomDocument document;
+    ASSERT_TRUE(document.setContent(bytes));
+    const QDomElement root = document.documentElement();
+    EXPECT_EQ(root.attribute(QStringLiteral("formatversion")), QStringLiteral("1"));
+    EXPECT_EQ(root.attribute(QStringLiteral("count")), QStringLiteral("1"));
+    EXPECT_EQ(root.elementsByTagName(QStringLiteral("mvxpreset")).size(), 1);
+    const QDomElement input = root.firstChildElement().lastChildElement();
+    EXPECT_EQ(input.attribute(QStringLiteral("spotcolorinfo")), QStringLiteral("3,C12"));
+    EXPECT_EQ(root.firstChildElement().firstChildElement().hasAttribute(QStringLiteral("spotcolorinfo")), false);
+
+    PresetsFile read;
+    ASSERT_TRUE(read.readFromFile(path));
+    ASSERT_EQ(read.presets.size(), 1u);
+    EXPECT_EQ(read.presets[0]->inputs[1]->value, QStringLiteral("1,0,0|3,C12"));
+    // Written again, the spot colour stays inside the value and reads back
+    // the same.
+    ASSERT_TRUE(read.writeToFile(path));
+    PresetsFile again;
+    ASSERT_TRUE(again.readFromFile(path));
+    EXPECT_EQ(again.presets[0]->inputs[1]->value, QStringLiteral("1,0,0|3,C12"));
+
+    PresetsFile nothing;
+    EXPECT_FALSE(nothing.readFromFile(folder.filePath(QStringLiteral("missing.mvxprs"))));
+}
+
+TEST(PresetsFileTest, AFailedOrPartialWriteLeavesTheOldFile)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("keep.mvxprs"));
+    PresetsFile small;
+    small.addPreset(presetWith(QStringLiteral("pkg:///g"), QStringLiteral("old"), {{"a", "1"}}));
+    ASSERT_TRUE(small.writeToFile(path));
+    const QByteArray before = readPresetBytes(path);
+
+    PresetsFile large;
+    for (int i = 0; i < 200; ++i)
+        large.addPreset(presetWith(QStringLiteral("pkg:///g"), QStringLiteral("P%1").arg(i), {{"a", "1"}, {"b", "2"}}));
+    // The writer runs in a child process whose files may not grow past 1 KiB:
+    // the write must be reported as failed there.
+    EXPECT_EXIT(writeWithSmallFileLimit(large, path), testing::ExitedWithCode(3), "");
+    EXPECT_EQ(readPresetBytes(path), before);
+    PresetsFile read;
+    ASSERT_TRUE(read.readFromFile(path));
+    ASSERT_EQ(read.presets.size(), 1u);
+    EXPECT_EQ(read.presets[0]->label, QStringLiteral("old"));
+
+    // A folder that does not exist: false.
+    EXPECT_FALSE(small.writeToFile(folder.filePath(QStringLiteral("no/such/folder/a.mvxprs"))));
+}
+
+TEST(PresetsFileTest, SubtractingRemovesEqualInputsAndEmptiedPresets)
+{
+    PresetsFile file;
+    file.addPreset(presetWith(QStringLiteral("u"), QStringLiteral("P"), {{"a", "1"}, {"b", "2"}}));
+    file.addPreset(presetWith(QStringLiteral("u"), QStringLiteral("Q"), {{"a", "1"}}));
+    PresetsFile other;
+    other.addPreset(presetWith(QStringLiteral("u"), QStringLiteral("P"), {{"a", "1"}, {"b", "3"}}));
+    other.addPreset(presetWith(QStringLiteral("u"), QStringLiteral("Q"), {{"a", "1"}}));
+    file.subtract(other);
+    ASSERT_EQ(file.presets.size(), 1u);
+    ASSERT_EQ(file.presets[0]->inputs.size(), 1u);
+    EXPECT_EQ(file.presets[0]->inputs[0]->identifier, QStringLiteral("b"));
+}
