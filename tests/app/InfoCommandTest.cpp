@@ -58,7 +58,9 @@ QString infoGraphXml(const InfoGraph& graph)
 QString infoPackageXml(const QString& identifier, const QString& items)
 {
     return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<package><identifier v=\"") + identifier +
-           QStringLiteral("\"/><formatVersion v=\"1.1.0.3\"/><updaterVersion v=\"1.1.0.3\"/>"
+           QStringLiteral("\"/><formatVersion v=\"") + AppTest::currentVersion() +
+           QStringLiteral("\"/><updaterVersion v=\"") + AppTest::currentVersion() +
+           QStringLiteral("\"/>"
                           "<fileUID v=\"{00000000-0000-4000-8000-000000000002}\"/><versionUID v=\"0\"/>"
                           "<dependencies><dependency><filename v=\"missing.mvx\"/><uid v=\"5\"/><type v=\"package\"/>"
                           "<fileUID v=\"0\"/><versionUID v=\"0\"/></dependency></dependencies><content>") +
