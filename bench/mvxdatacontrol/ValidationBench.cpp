@@ -210,7 +210,8 @@ void summary()
     for (const bool validation : {false, true}) {
         auto best = [validation](int n) {
             double result = loadPackages(n, validation).seconds;
-            for (int i = 0; i < 2; ++i)
+            // Best of five: the machine's other work shows in single runs.
+            for (int i = 0; i < 4; ++i)
                 result = std::min(result, loadPackages(n, validation).seconds);
             return result;
         };

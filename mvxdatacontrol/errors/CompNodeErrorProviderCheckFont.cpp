@@ -41,6 +41,10 @@ CompNodeErrorProviderCheckFont& CompNodeErrorProviderCheckFont::instance()
 
 bool CompNodeErrorProviderCheckFont::appliesTo(const Ptv::Data::BaseObject* object)
 {
+    // Every content object the checks look at is a structure: attributes,
+    // lists and unions are turned away before any type test.
+    if (!object || !object->isStruct())
+        return false;
     const auto* node = dynamic_cast<const CompNode*>(object);
     return node && textFilterOf(*node);
 }

@@ -30,6 +30,10 @@ FuncNodeErrorProvider& FuncNodeErrorProvider::instance()
 
 bool FuncNodeErrorProvider::appliesTo(const Ptv::Data::BaseObject* object)
 {
+    // Every content object the checks look at is a structure: attributes,
+    // lists and unions are turned away before any type test.
+    if (!object || !object->isStruct())
+        return false;
     return dynamic_cast<const FuncNode*>(object) != nullptr;
 }
 

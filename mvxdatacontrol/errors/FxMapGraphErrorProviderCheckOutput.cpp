@@ -17,6 +17,10 @@ FxMapGraphErrorProviderCheckOutput& FxMapGraphErrorProviderCheckOutput::instance
 
 bool FxMapGraphErrorProviderCheckOutput::appliesTo(const Ptv::Data::BaseObject* object)
 {
+    // Every content object the checks look at is a structure: attributes,
+    // lists and unions are turned away before any type test.
+    if (!object || !object->isStruct())
+        return false;
     return dynamic_cast<const Ptv::MVXData::Content::FxMapGraph*>(object) != nullptr;
 }
 

@@ -20,6 +20,10 @@ GraphRootErrorProvider& GraphRootErrorProvider::instance()
 
 bool GraphRootErrorProvider::appliesTo(const Ptv::Data::BaseObject* object)
 {
+    // Every content object the checks look at is a structure: attributes,
+    // lists and unions are turned away before any type test.
+    if (!object || !object->isStruct())
+        return false;
     return dynamic_cast<const Root*>(object) != nullptr;
 }
 

@@ -34,6 +34,10 @@ PackageErrorProvider& PackageErrorProvider::instance()
 
 bool PackageErrorProvider::appliesTo(const Ptv::Data::BaseObject* object)
 {
+    // Every content object the checks look at is a structure: attributes,
+    // lists and unions are turned away before any type test.
+    if (!object || !object->isStruct())
+        return false;
     return dynamic_cast<const Package*>(object) != nullptr;
 }
 

@@ -68,6 +68,10 @@ ResourceErrorProviderCheckColorSpace& ResourceErrorProviderCheckColorSpace::inst
 
 bool ResourceErrorProviderCheckColorSpace::appliesTo(const Ptv::Data::BaseObject* object)
 {
+    // Every content object the checks look at is a structure: attributes,
+    // lists and unions are turned away before any type test.
+    if (!object || !object->isStruct())
+        return false;
     // The mode is asked about bitmaps only: it is decided by the first one
     // met, and other objects cost no lookup.
     const auto* resource = dynamic_cast<const Resource*>(object);

@@ -183,6 +183,10 @@ const std::string& ResourceErrorProviderCheckLinkedFile::providerName()
 
 bool ResourceErrorProviderCheckLinkedFile::appliesTo(const Ptv::Data::BaseObject* object)
 {
+    // Every content object the checks look at is a structure: attributes,
+    // lists and unions are turned away before any type test.
+    if (!object || !object->isStruct())
+        return false;
     const auto* resource = dynamic_cast<const Resource*>(object);
     if (!resource)
         return false;

@@ -81,6 +81,10 @@ UVSetMaterialMapErrorProvider& UVSetMaterialMapErrorProvider::instance()
 
 bool UVSetMaterialMapErrorProvider::appliesTo(const Ptv::Data::BaseObject* object)
 {
+    // Every content object the checks look at is a structure: attributes,
+    // lists and unions are turned away before any type test.
+    if (!object || !object->isStruct())
+        return false;
     return dynamic_cast<const UVSetMaterialMap*>(object) != nullptr;
 }
 
