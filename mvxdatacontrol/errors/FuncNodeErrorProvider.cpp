@@ -4,13 +4,11 @@
 
 #include <QCoreApplication>
 
-#include "mvxdata/content/ConstantValues.h"
-#include "mvxdata/content/FuncData.h"
 #include "mvxdata/content/GUILayout.h"
 #include "mvxdata/desc/Function.h"
-#include "mvxdata/desc/Functions.h"
 #include "mvxdata/desc/FunctionsEnum.h"
-#include "mvxdatacontrol/io/DataDescAccessor.h"
+#include "mvxdatacontrol/graph/FuncDataModifier.h"
+#include "mvxdatacontrol/graph/FuncNodeController.h"
 
 namespace Ptv::MVXDataControl::Errors {
 
@@ -54,13 +52,10 @@ FuncNode* FuncNodeErrorProvider::getField(FuncNode* node)
 
 QSharedPointer<Msg> FuncNodeErrorProvider::check(FuncNode* node)
 {
-    if (!node || node->function.value() == "instance")
+    if (!node)
         return {};
-    DataDescAccessor* library = DataDescAccessor::instance();
-    if (!library || !library->getFunctions())
-        return {};
-    const std::shared_ptr<Ptv::MVXData::Desc::Function> function =
-        library->getFunctions()->getFunction(node->function.value());
+    // None for "instance" nodes and functions the node library lacks.
+    const FuncNodeController::FunctionDesc function = FuncNodeController::getFunctionDesc(*node);
     if (!function)
         return {};
     const int kind = int(function->kind);
@@ -72,13 +67,9 @@ QSharedPointer<Msg> FuncNodeErrorProvider::check(FuncNode* node)
     // function (read only while the node is in the live tree).
     std::string name;
     if (node->isAttachedToRoot()) {
-        for (const Ptv::MVXData::Content::FuncData* datum : node->funcDatas.items()) {
-            if (datum->name.value() != function->identifier)
-                continue;
-            if (const auto* text = datum->constantValue.childAs<Ptv::MVXData::Content::ConstantValueString>())
-                name = text->value();
-            break;
-        }
+        const FuncDataModifier<std::string> reader(
+            FuncDataModifier<std::string>::FuncDatasBox(&node->funcDatas), function);
+        name = reader.getFuncDataValue();
     }
     if (!name.empty())
         return {};

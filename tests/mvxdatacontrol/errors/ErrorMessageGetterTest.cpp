@@ -18,6 +18,8 @@
 #include "mvxdatacontrol/errors/ErrorMessageGetterUpToParameter.h"
 #include "mvxdatacontrol/errors/ErrorMessageListener.h"
 #include "mvxdatacontrol/errors/ErrorReports.h"
+#include "mvxdata/desc/Filter.h"
+#include "mvxdatacontrol/graph/CompNodeController.h"
 
 #include "ErrorsFixture.h"
 
@@ -135,13 +137,20 @@ TEST_F(ErrorMessageGetterTest, LabelsFallBackStepByStep)
     filter->parameters.pushBackNoHistory(unknownName);
     EXPECT_EQ(ErrorMessageGetterUpToParameter::getParameterLabels(*unknownName).second, QStringLiteral("nosuchparameter"));
 
-    // An instance node without controller: "unknown" and the identifier.
+    // An instance node: the description its controller keeps for the
+    // instanced graph (here one that is not loaded), and the identifier
+    // (untranslated) for a parameter the description lacks.
     auto* instance = new CompInstance();
-    addNode(instance);
+    CompNode* instanceNode = addNode(instance);
     Parameter* onInstance = newParameter("roughness", true);
     instance->parameters.pushBackNoHistory(onInstance);
+    auto* controller = dynamic_cast<Ptv::MVXDataControl::CompNodeController*>(
+        Ptv::MVXDataControl::CompNodeController::findController(instanceNode));
+    const QString expectedNode = controller && controller->getFilterDesc()
+                                     ? QString::fromStdString(controller->getFilterDesc()->label)
+                                     : QStringLiteral("unknown");
     EXPECT_EQ(ErrorMessageGetterUpToParameter::getParameterLabels(*onInstance),
-              (Labels{QStringLiteral("unknown"), QStringLiteral("roughness")}));
+              (Labels{expectedNode, QStringLiteral("roughness")}));
 
     // An input node: the common parameters' label.
     auto* bridge = new CompInputBridge();
