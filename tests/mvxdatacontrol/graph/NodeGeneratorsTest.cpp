@@ -275,10 +275,8 @@ TEST_F(NodeGeneratorsTest, NothingIsInsertedWhenEitherLinkCannotBeMade)
 
     // An input of another graph: the second link has no source there, so
     // the edit that added the node and its first link is cancelled.
-    const auto other = PackageController::addGraph(package, QStringLiteral("Other"),
-                                                   PackageController::AppendPosition);
-    ASSERT_TRUE(other);
-    CompGraphController* otherController = CompGraphController::fromGraphBox(CompGraphController::GraphBox(other.get()));
+    CompGraphController* otherController =
+        PackageController::addGraph(package, QStringLiteral("Other"), PackageController::AppendPosition);
     ASSERT_NE(otherController, nullptr);
     NodeController* otherBlend = otherController->addFilterNode(Ptv::MVXData::Desc::FILTER_BLEND);
     ASSERT_NE(otherBlend, nullptr);
