@@ -130,7 +130,7 @@ private:
     void reattach();
     bool isManagerPresent() const;
     bool setErrorData(std::optional<ErrorData> data);
-    void onDataMessage(const Ptv::Data::DataMessage& message);
+    void onDataMessage(const Ptv::Data::DataMessage& message) override;
     /// Leaves the listener tree: the children go to the parent.
     void detach(bool evaluate);
     void appendChild(ErrorMessageListener* child);

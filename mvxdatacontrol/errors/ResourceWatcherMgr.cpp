@@ -104,7 +104,8 @@ void ResourceWatcherMgr::report(const ObjectBox& object, const std::string& key,
     // One message stands as it is; several go under an empty root, each
     // distinct message once.
     std::vector<QSharedPointer<Msg>> messages;
-    for (const auto& [name, contributed] : contributions) {
+    for (const auto& entry : contributions) {
+        const QSharedPointer<Msg>& contributed = entry.second;
         const bool repeated = std::any_of(messages.begin(), messages.end(), [&](const QSharedPointer<Msg>& kept) {
             return kept->children().isEmpty() && contributed->children().isEmpty() &&
                    kept->text() == contributed->text() && kept->type() == contributed->type();
