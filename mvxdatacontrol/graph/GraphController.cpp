@@ -45,6 +45,7 @@ GraphController::~GraphController()
     m_watched.clear();
     const QList<NodeController*> nodes = m_nodes;
     m_nodes.clear();
+    ++m_nodeListVersion;
     m_byUid.clear();
     m_uidOf.clear();
     for (NodeController* node : nodes) {
@@ -112,6 +113,7 @@ void GraphController::insertNodeController(NodeController* controller, int index
     } else {
         m_nodes.insert(position, controller);
     }
+    ++m_nodeListVersion;
     m_added.append(controller);
     indexNode(controller);
     nodeInserted(std::uint32_t(position));
@@ -138,6 +140,7 @@ void GraphController::removeNodeControllerAt(int index)
     const auto known = m_uidOf.find(controller);
     const std::uint32_t uid = known != m_uidOf.end() ? known->second : controller->getNodeUid();
     m_nodes.removeAt(index);
+    ++m_nodeListVersion;
     unindexNode(controller);
     nodeRemoved(std::uint32_t(index));
     const auto linked = m_linksByNode.find(uid);

@@ -68,6 +68,9 @@ public:
     /// The first controller in list order whose node has the uid, or null.
     NodeController* findNodeController(std::uint32_t uid) const;
     const QList<NodeController*>& getNodeControllers() const { return m_nodes; }
+    /// Grows whenever a node controller enters or leaves the list: answers
+    /// kept about the list hold while it is unchanged.
+    std::uint64_t getNodeListVersion() const { return m_nodeListVersion; }
     const QList<NodeController*>& getAddedNodeControllers() const { return m_added; }
     /// Files the controller under its node's current uid (after a uid change).
     void reindexNodeController(NodeController* controller);
@@ -138,6 +141,7 @@ private:
                                      ConnectionController* link);
 
     QList<NodeController*> m_nodes;
+    std::uint64_t m_nodeListVersion = 0;
     std::list<LinkEntry> m_links;
     QList<NodeController*> m_added;
     std::unordered_map<LinkKey, std::list<LinkEntry>::iterator, LinkKeyHash> m_linkIndex;
