@@ -295,7 +295,12 @@ void FxMapGraphController::replayDatas(const Ptv::Data::ChildChangeList* changes
     steps.remove = [this](std::size_t at) {
         FxMapDataController* controller = m_impl->dataMirror[at];
         m_impl->dataMirror.erase(m_impl->dataMirror.begin() + std::ptrdiff_t(at));
-        const qsizetype position = m_dataControllers.indexOf(controller);
+        // Controllers enter the list at their record's place: unless records
+        // moved, the controller stands at the mirror's place.
+        const qsizetype position =
+            qsizetype(at) < m_dataControllers.size() && m_dataControllers.at(qsizetype(at)) == controller
+                ? qsizetype(at)
+                : m_dataControllers.indexOf(controller);
         if (position >= 0)
             m_dataControllers.removeAt(position);
         m_impl->dataIndexStale = true;
@@ -339,7 +344,9 @@ void FxMapGraphController::replayNodes(Ptv::Data::ModificationContext* context,
     steps.remove = [this](std::size_t at) {
         FxMapNodeController* controller = m_impl->nodeMirror[at];
         m_impl->nodeMirror.erase(m_impl->nodeMirror.begin() + std::ptrdiff_t(at));
-        releaseNodeController(controller);
+        // Node controllers are appended: while no node moved, the list
+        // stands in node order and the controller at the mirror's place.
+        releaseNodeController(controller, int(at));
     };
     steps.move = [this](std::size_t from, std::size_t to) {
         FxMapNodeController* controller = m_impl->nodeMirror[from];
@@ -355,9 +362,9 @@ void FxMapGraphController::replayNodes(Ptv::Data::ModificationContext* context,
     clearAddedNodeControllers();
 }
 
-void FxMapGraphController::releaseNodeController(NodeController* controller)
+void FxMapGraphController::releaseNodeController(NodeController* controller, int likelyIndex)
 {
-    removeNodeController(controller);
+    removeNodeController(controller, likelyIndex);
     // Other listeners of the running delivery (link controllers among them)
     // may still reach the controller: it is deleted once the modification
     // has ended.

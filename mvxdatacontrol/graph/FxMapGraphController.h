@@ -77,7 +77,7 @@ private:
 
     void replayDatas(const Ptv::Data::ChildChangeList* changes);
     void replayNodes(Ptv::Data::ModificationContext* context, const Ptv::Data::ChildChangeList* changes);
-    void releaseNodeController(NodeController* controller);
+    void releaseNodeController(NodeController* controller, int likelyIndex = -1);
     void runRemoval(const std::vector<NodeController*>& nodes, bool bridge, const QString& undoText);
     void flushPendingDeletions();
 

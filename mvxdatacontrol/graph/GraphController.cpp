@@ -125,9 +125,11 @@ void GraphController::insertNodeController(NodeController* controller, int index
     }
 }
 
-void GraphController::removeNodeController(NodeController* controller)
+void GraphController::removeNodeController(NodeController* controller, int likelyIndex)
 {
-    const int index = int(m_nodes.indexOf(controller));
+    const int index = likelyIndex >= 0 && likelyIndex < int(m_nodes.size()) && m_nodes.at(likelyIndex) == controller
+                          ? likelyIndex
+                          : int(m_nodes.indexOf(controller));
     if (index >= 0)
         removeNodeControllerAt(index);
 }

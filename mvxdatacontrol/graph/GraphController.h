@@ -61,8 +61,10 @@ public:
     /// Inserts before the element at the index (appends for a negative index
     /// or one not below the count) and announces the final position.
     void insertNodeController(NodeController* controller, int index);
-    /// Takes the controller out of the list (the caller owns it then).
-    void removeNodeController(NodeController* controller);
+    /// Takes the controller out of the list (the caller owns it then). A
+    /// caller that knows where the controller probably stands gives that
+    /// index: it is tried before the list is searched.
+    void removeNodeController(NodeController* controller, int likelyIndex = -1);
     /// The same with the controller's known position.
     void removeNodeControllerAt(int index);
     /// The first controller in list order whose node has the uid, or null.
