@@ -134,6 +134,46 @@ void GraphController::removeNodeController(NodeController* controller, int likel
         removeNodeControllerAt(index);
 }
 
+bool GraphController::removeNodeControllersAt(const std::vector<int>& indices)
+{
+    for (std::size_t k = 0; k < indices.size(); ++k) {
+        if (indices[k] < 0 || indices[k] >= int(m_nodes.size()) || (k > 0 && indices[k] <= indices[k - 1]))
+            return false;
+    }
+    if (indices.empty())
+        return true;
+    std::vector<NodeController*> taken;
+    taken.reserve(indices.size());
+    QList<NodeController*> kept;
+    kept.reserve(m_nodes.size() - qsizetype(indices.size()));
+    std::size_t next = 0;
+    for (int i = 0; i < int(m_nodes.size()); ++i) {
+        if (next < indices.size() && indices[next] == i) {
+            taken.push_back(m_nodes.at(i));
+            ++next;
+        } else {
+            kept.append(m_nodes.at(i));
+        }
+    }
+    m_nodes.swap(kept);
+    ++m_nodeListVersion;
+    for (std::size_t k = 0; k < taken.size(); ++k) {
+        NodeController* controller = taken[k];
+        const auto known = m_uidOf.find(controller);
+        const std::uint32_t uid = known != m_uidOf.end() ? known->second : controller->getNodeUid();
+        unindexNode(controller);
+        // The place the controller had once the ones before it were gone.
+        nodeRemoved(std::uint32_t(indices[k] - int(k)));
+        const auto linked = m_linksByNode.find(uid);
+        if (linked != m_linksByNode.end()) {
+            const std::vector<ConnectionController*> links(linked->second.begin(), linked->second.end());
+            for (ConnectionController* link : links)
+                link->onNodeControllerRemoved(controller);
+        }
+    }
+    return true;
+}
+
 void GraphController::removeNodeControllerAt(int index)
 {
     if (index < 0 || index >= int(m_nodes.size()))

@@ -67,6 +67,11 @@ public:
     void removeNodeController(NodeController* controller, int likelyIndex = -1);
     /// The same with the controller's known position.
     void removeNodeControllerAt(int index);
+    /// Takes out the controllers at the indices (strictly increasing, all
+    /// in range) with one pass over the list, then announces each removal
+    /// as removeNodeControllerAt would have, one after the other. Answers
+    /// false, removing nothing, when the indices are not of that form.
+    bool removeNodeControllersAt(const std::vector<int>& indices);
     /// The first controller in list order whose node has the uid, or null.
     NodeController* findNodeController(std::uint32_t uid) const;
     const QList<NodeController*>& getNodeControllers() const { return m_nodes; }
