@@ -339,6 +339,57 @@ TEST_F(FxMapGraphControllerTest, MovesAloneKeepTheMirrorsInStep)
     expectFxInStep();
 }
 
+TEST_F(FxMapGraphControllerTest, SeveralRemovalsInOneEditAreAnnouncedInOrder)
+{
+    // Records and nodes taken out together, with the lists in data order
+    // and after a move has put the data out of the lists' order: each
+    // removal is announced at the place it had once the earlier ones were
+    // gone, and the lists end as a rebuilt controller's.
+    for (const bool movedFirst : {false, true}) {
+        SCOPED_TRACE(movedFirst ? "after a move" : "in data order");
+        FxMapGraphController* controller = fx();
+        if (movedFirst) {
+            edit([&](Ptv::Data::ModificationContext& context) { fxMap->paramsGraphDatas.move(context, 3, -3); });
+            edit([&](Ptv::Data::ModificationContext& context) { fxMap->paramsGraphNodes.move(context, 4, -4); });
+        }
+        std::vector<unsigned> removedRecords;
+        std::vector<std::uint32_t> removedNodes;
+        const boost::signals2::scoped_connection records = controller->dataControllerRemoved.connect(
+            [&](unsigned position) { removedRecords.push_back(position); });
+        const boost::signals2::scoped_connection nodes =
+            controller->nodeRemoved.connect([&](std::uint32_t position) { removedNodes.push_back(position); });
+        // Removals come in data order; each at its place in the list then.
+        std::vector<std::uint32_t> list = dataControllerUids();
+        std::vector<unsigned> expected;
+        for (Ptv::Data::BaseObject* child : fxMap->paramsGraphDatas) {
+            const std::uint32_t uid = static_cast<Ptv::MVXData::Content::FxMapData*>(child)->uid.value();
+            if (uid != 201 && uid != 203)
+                continue;
+            const auto place = std::find(list.begin(), list.end(), uid);
+            expected.push_back(unsigned(place - list.begin()));
+            list.erase(place);
+        }
+        edit([&](Ptv::Data::ModificationContext& context) {
+            fxMap->paramsGraphDatas.eraseObject(context, dataRecord(201));
+            fxMap->paramsGraphDatas.eraseObject(context, dataRecord(203));
+            fxMap->paramsGraphNodes.eraseObject(context, fxNodeData(301));
+            fxMap->paramsGraphNodes.eraseObject(context, fxNodeData(303));
+        });
+        EXPECT_EQ(controller->getDataController(201u), nullptr);
+        EXPECT_EQ(controller->getDataController(203u), nullptr);
+        EXPECT_EQ(fx()->findNodeController(301), nullptr);
+        EXPECT_EQ(fx()->findNodeController(303), nullptr);
+        EXPECT_EQ(removedRecords, expected);
+        EXPECT_EQ(dataControllerUids(), list);
+        EXPECT_EQ(removedNodes.size(), 2u);
+        expectFxInStep();
+        ASSERT_TRUE(undo());
+        EXPECT_NE(controller->getDataController(203u), nullptr);
+        EXPECT_NE(fx()->findNodeController(303), nullptr);
+        expectFxInStep();
+    }
+}
+
 TEST_F(FxMapGraphControllerTest, NewNodeControllersAreAppendedAndChangesAnnounced)
 {
     FxMapGraphController* controller = fx();
