@@ -1,5 +1,7 @@
 #include "mvxdatacontrol/params/ParametersController.h"
 
+#include <unordered_set>
+
 #include "data/FindParent.h"
 #include "mvxdata/content/CompFilter.h"
 #include "mvxdata/content/CompInputBridge.h"
@@ -34,6 +36,12 @@ ParametersController::~ParametersController()
 void ParametersController::createParameterControllers(const Sets& sets, bool useSecondRelativeMode)
 {
     const Sets held = sets; // keeps the descriptions alive while they are read
+    // Identifiers already held by a controller of a "__main__" set.
+    std::unordered_set<std::string> mainIdentifiers;
+    for (const ParameterController* controller : m_controllers) {
+        if (controller->getParametersSetKind() == 1 && controller->getParameterDesc())
+            mainIdentifiers.insert(controller->getParameterDesc()->identifier);
+    }
     unsigned int added = 0;
     for (const auto& set : held) {
         if (!set)
@@ -43,8 +51,10 @@ void ParametersController::createParameterControllers(const Sets& sets, bool use
                 continue;
             if ((description->flags & Ptv::MVXData::Desc::HIDDEN) && !description->properties.count("showInProperties"))
                 continue;
-            if (getParameterController(description->identifier, 1))
+            if (mainIdentifiers.count(description->identifier))
                 continue;
+            if (set->kind == 1)
+                mainIdentifiers.insert(description->identifier);
             auto* controller = new ParameterController(description, useSecondRelativeMode, set->kind, m_parameters);
             // Only a controller with a modifier ever announces a change.
             if (controller->getModifier()) {

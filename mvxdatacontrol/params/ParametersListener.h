@@ -30,7 +30,7 @@ namespace Ptv::MVXDataControl {
 /// index that follows the committed changes of the list; while the running
 /// modification has changed the list and not yet committed, they walk the
 /// list instead.
-class ParametersListener final : public Ptv::Data::ListenerSimple<7, 25>
+class ParametersListener final : public Ptv::Data::ListenerSimple<7, 153>
 {
 public:
     using ParameterList = Ptv::Data::ContainerList<Ptv::MVXData::Content::Parameter>;
