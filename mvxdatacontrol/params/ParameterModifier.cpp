@@ -22,8 +22,7 @@
 #include "mvxdata/desc/InputInfo.h"
 #include "mvxdata/desc/Parameter.h"
 #include "mvxdatacontrol/data/DataController.h"
-#include "mvxdatacontrol/graph/GraphController.h"
-#include "mvxdatacontrol/graph/GraphControllerListener.h"
+#include "mvxdatacontrol/graph/FuncGraphController.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/io/DataDescAccessor.h"
 #include "mvxdatacontrol/params/PresetValue.h"
@@ -274,7 +273,7 @@ void ParameterModifier::onParameterDeleted()
 
 void ParameterModifier::onValueChanged()
 {
-    const bool watchedBefore = m_watched != nullptr;
+    const bool watchedBefore = !m_watched.isNull();
     const bool watchedAfter = watchFunctionGraph();
     if (!watchedBefore || !watchedAfter)
         changed();
@@ -293,15 +292,19 @@ bool ParameterModifier::watchFunctionGraph()
     if (m_watched && m_watchedGraph.get() != graph)
         disconnectFunctionGraph();
     if (!m_watched) {
-        GraphController* controller =
-            GraphControllerListener::controllerOf<GraphController>(GraphControllerListener::ObjectBox(graph));
-        if (controller) {
+        disconnectFunctionGraph();
+        if (FuncGraphController* controller = FuncGraphController::fromGraphBox(FuncGraphController::FuncGraphBox(graph))) {
             m_watched = controller;
             m_watchedGraph = graph;
             m_graphConnections.push_back(controller->linksChanged.connect([this] { changed(); }));
         }
     }
     return true;
+}
+
+FuncGraphController* ParameterModifier::getWatchedController() const
+{
+    return m_watchedGraph ? m_watched.data() : nullptr;
 }
 
 void ParameterModifier::disconnectFunctionGraph()

@@ -8,6 +8,7 @@
 #include <boost/signals2/connection.hpp>
 #include <boost/signals2/trackable.hpp>
 
+#include <QPointer>
 #include <QString>
 
 #include "data/DataPointerBox.h"
@@ -29,7 +30,7 @@ struct Function;
 
 namespace Ptv::MVXDataControl {
 
-class GraphController;
+class FuncGraphController;
 
 /// The editing object of one parameter of one node: a pair (the node's
 /// parameter list, one parameter description). The list holds a parameter
@@ -97,7 +98,7 @@ public:
     const QString& getMergeKey() const { return m_mergeId; }
     void setMergeKey(const QString& key) override { m_mergeId = key; }
     /// The controller of the function graph watched now; null when none.
-    GraphController* getWatchedController() const { return m_watched; }
+    FuncGraphController* getWatchedController() const;
 
     // ---- Edits -----------------------------------------------------------------
     /// Writes the value as a constant, removes the parameter object when it
@@ -194,7 +195,7 @@ private:
     const Ptv::MVXData::Desc::Parameter* m_description;
     bool m_useSecondRelativeMode;
     Ptv::Data::DataPointerBox<ParametersListener> m_listener;
-    GraphController* m_watched = nullptr;
+    QPointer<FuncGraphController> m_watched;
     Ptv::Data::DataPointerBox<Ptv::MVXData::Content::FuncGraph> m_watchedGraph;
     std::vector<boost::signals2::connection> m_graphConnections;
     /// The parameter object the bridges are registered on.

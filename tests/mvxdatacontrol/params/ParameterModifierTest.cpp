@@ -24,6 +24,7 @@
 #include "mvxdata/desc/Parameter.h"
 #include "mvxdata/desc/ParametersSet.h"
 #include "mvxdatacontrol/graph/CompNodeController.h"
+#include "mvxdatacontrol/graph/FuncGraphController.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/io/PackageReader.h"
 #include "mvxdatacontrol/io/PackageWriter.h"
@@ -551,6 +552,44 @@ TEST_F(ParameterModifierTest, TheModifierFollowsItsObjectThroughUndoAndRedoWithO
     // One edit, one announcement.
     changes = 0;
     ASSERT_TRUE(opacity->switchToConstantValue(Float1(0.75f)));
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(ParameterModifierTest, TheControllerOfTheDrivingGraphIsWatched)
+{
+    ParameterController* opacity = parameter(50, "opacitymult");
+    auto* modifier = dynamic_cast<ParameterModifier*>(opacity->getModifier());
+    ASSERT_NE(modifier, nullptr);
+    EXPECT_EQ(modifier->getWatchedController(), nullptr);
+    int changes = 0;
+    opacity->valueChanged.connect([&] { ++changes; });
+
+    ASSERT_TRUE(opacity->switchToFunctionFromInput({"amount", 256}));
+    EXPECT_EQ(changes, 1);
+    auto* graph = opacity->getParameterValueBox()->paramValue.childAs<FuncGraph>();
+    FuncGraphController* watched = modifier->getWatchedController();
+    ASSERT_NE(watched, nullptr);
+    EXPECT_EQ(watched, FuncGraphController::fromGraphBox(FuncGraphController::FuncGraphBox(graph)));
+    EXPECT_EQ(opacity->getFunctionGraph(), watched);
+
+    // A change of the graph's links is a change of the parameter.
+    changes = 0;
+    watched->linksChanged();
+    EXPECT_EQ(changes, 1);
+    // The graph rebuilt in place: still watched, one announcement.
+    changes = 0;
+    ASSERT_TRUE(opacity->switchToFunctionFromInput({"other", 256}));
+    EXPECT_EQ(modifier->getWatchedController(), watched);
+
+    // A constant again: the watch ends (the graph waits in the history).
+    ASSERT_TRUE(opacity->switchToConstantValue(Float1(0.5f)));
+    EXPECT_EQ(modifier->getWatchedController(), nullptr);
+    // Undo brings the graph and a watch of its controller back.
+    ASSERT_TRUE(undo());
+    ASSERT_NE(modifier->getWatchedController(), nullptr);
+    EXPECT_EQ(modifier->getWatchedController(), FuncGraphController::fromGraphBox(FuncGraphController::FuncGraphBox(graph)));
+    changes = 0;
+    modifier->getWatchedController()->linksChanged();
     EXPECT_EQ(changes, 1);
 }
 
