@@ -14,6 +14,10 @@
 #include "data/ListenerBridge.h"
 #include "mvxdatacontrol/graph/GraphController.h"
 
+namespace Ptv::Data {
+class ChildChangeList;
+}
+
 namespace Ptv::MVXData::Content {
 class FuncGraph;
 class FuncNode;

@@ -7,6 +7,7 @@
 #include "mvxdata/content/CompInputBridge.h"
 #include "mvxdata/content/CompInstance.h"
 #include "mvxdata/content/CompNode.h"
+#include "mvxdata/content/FxMapData.h"
 #include "mvxdata/content/Graph.h"
 #include "mvxdata/content/Parameter.h"
 #include "mvxdata/desc/DescFlags.h"
@@ -14,6 +15,7 @@
 #include "mvxdata/desc/ParametersSet.h"
 #include "mvxdatacontrol/graph/CompGraphController.h"
 #include "mvxdatacontrol/graph/CompNodeController.h"
+#include "mvxdatacontrol/graph/FxMapDataController.h"
 #include "mvxdatacontrol/params/ParameterController.h"
 
 namespace Ptv::MVXDataControl {
@@ -121,6 +123,10 @@ ParametersController* ParametersController::fromBox(const ParameterListBox& para
         auto* node = Ptv::Data::findParent<Ptv::MVXData::Content::CompNode>(owner);
         auto* controller = dynamic_cast<CompNodeController*>(
             CompNodeController::findController(Ptv::Data::DataPointerBox<Ptv::MVXData::Content::CompNode>(node)));
+        return controller ? controller->getParametersController() : nullptr;
+    }
+    if (auto* data = dynamic_cast<Ptv::MVXData::Content::FxMapData*>(owner)) {
+        FxMapDataController* controller = FxMapDataController::fromDataBox(FxMapDataController::FxMapDataBox(data));
         return controller ? controller->getParametersController() : nullptr;
     }
     return nullptr;
