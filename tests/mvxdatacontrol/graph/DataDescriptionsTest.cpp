@@ -18,6 +18,8 @@
 #include "mvxdata/content/Package.h"
 #include "mvxdata/content/PackagesList.h"
 #include "mvxdata/content/Resource.h"
+#include "mvxdata/content/ResourceScene.h"
+#include "mvxdata/content/SceneMaterialMapEntry.h"
 #include "mvxdata/desc/Filter.h"
 #include "mvxdata/desc/Filters.h"
 #include "mvxdata/desc/Parameter.h"
@@ -191,6 +193,16 @@ const char* const describedPackageText = R"(<?xml version="1.0" encoding="UTF-8"
       <format v="png"/>
       <filepath v="grain.png"/>
     </resource>
+    <resourceScene>
+      <identifier v="mesh"/>
+      <uid v="400"/>
+      <type v="scene"/>
+      <format v="usd"/>
+      <filepath v="meshes/mesh.usd"/>
+      <sceneMaterialMap>
+        <sceneMaterialMapEntry><sceneMaterialName v="Body"/><uvSetMaterialMapList/></sceneMaterialMapEntry>
+      </sceneMaterialMap>
+    </resourceScene>
   </content>
 </package>
 )";
@@ -282,6 +294,15 @@ TEST_F(DataDescriptionsTest, PackageItemsAreDescribedByKindAndCleaned)
                                         "stack.mvx", "Package of described things"));
     EXPECT_EQ(describe(services.packages->getRoot().get()), record("Packages", "Packages"));
     EXPECT_EQ(DataController::getPackagesListDescription(), record("Packages", "Packages"));
+}
+
+TEST_F(DataDescriptionsTest, SceneEntriesAreTitledWithTheirMaterialWhileAttached)
+{
+    SceneMaterialMapEntry* entry = find<SceneMaterialMapEntry>();
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(describe(entry), record("Body", ""));
+    SceneMaterialMapEntry detached;
+    EXPECT_EQ(describe(&detached), ObjectDescription());
 }
 
 TEST_F(DataDescriptionsTest, OtherObjectsAndEmptyBoxesGiveEmptyRecords)
