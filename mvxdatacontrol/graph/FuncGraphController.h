@@ -16,7 +16,8 @@
 
 namespace Ptv::Data {
 class ChildChangeList;
-}
+class ModificationContext;
+} // namespace Ptv::Data
 
 namespace Ptv::MVXData::Content {
 class FuncGraph;
