@@ -15,6 +15,8 @@
 #include "mvxdatacontrol/graph/GraphControllerListener.h"
 #include "mvxdatacontrol/graph/InputConnectorController.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
+#include "mvxdatacontrol/params/ParameterController.h"
+#include "mvxdatacontrol/params/ParametersController.h"
 #include "mvxdatacontrol/resources/GraphProfilingData.h"
 
 #include "GraphControllerFixture.h"
@@ -418,6 +420,47 @@ TEST_F(FxMapGraphControllerTest, NewNodeControllersAreAppendedAndChangesAnnounce
     edit([&](Ptv::Data::ModificationContext& context) { dataRecord(201)->uid.setValue(context, 251u); });
     EXPECT_EQ(controller->getDataController(201u), nullptr);
     EXPECT_NE(controller->getDataController(251u), nullptr);
+}
+
+TEST_F(FxMapGraphControllerTest, DataRecordsHoldTheControllersOfTheirParameters)
+{
+    FxMapDataController* record = fx()->getDataController(202u);
+    ASSERT_NE(record, nullptr);
+    ASSERT_NE(record->getParametersController(), nullptr);
+    EXPECT_EQ(ParametersController::fromBox(ParametersController::ParameterListBox(&dataRecord(202)->parameters)),
+              record->getParametersController());
+    EXPECT_EQ(ParametersController::fromBox(ParametersController::ParameterListBox(&dataRecord(201)->parameters)),
+              fx()->getDataController(201u)->getParametersController());
+    EXPECT_FALSE(record->getParameterControllers().isEmpty());
+    ParameterController* rotation = record->getParameterController("patternrotation");
+    ASSERT_NE(rotation, nullptr);
+    EXPECT_EQ(record->getParameterController("nosuchparameter"), nullptr);
+
+    // An edit through a parameter controller lands in the record and is
+    // announced once.
+    int parameterChanges = 0;
+    const boost::signals2::scoped_connection counting =
+        record->parameterChanged.connect([&parameterChanges] { ++parameterChanges; });
+    ASSERT_TRUE(rotation->switchToConstantValue(Ptv::Data::Vec<float, 1>(0.25f)));
+    EXPECT_EQ(parameterChanges, 1);
+    EXPECT_NE(graphXml().indexOf(QStringLiteral("<name v=\"patternrotation\"/>")), -1) << graphXml().toStdString();
+    EXPECT_EQ(ParameterController::fromBox(rotation->getParameterValueBox()), rotation);
+
+    // A rebuild announces every removal at position 0, then every addition
+    // at its position.
+    std::vector<std::pair<char, unsigned int>> positions;
+    const boost::signals2::scoped_connection adding =
+        record->parameterControllerAdded.connect([&positions](unsigned int at) { positions.emplace_back('+', at); });
+    const boost::signals2::scoped_connection removing = record->parameterControllerAboutToBeRemoved.connect(
+        [&positions](unsigned int at) { positions.emplace_back('-', at); });
+    const auto count = static_cast<unsigned int>(record->getParameterControllers().size());
+    record->getParametersController()->rebuildParameterControllers({record->getParametersSet()}, false);
+    std::vector<std::pair<char, unsigned int>> expected;
+    for (unsigned int i = 0; i < count; ++i)
+        expected.emplace_back('-', 0u);
+    for (unsigned int i = 0; i < count; ++i)
+        expected.emplace_back('+', i);
+    EXPECT_EQ(positions, expected);
 }
 
 TEST_F(FxMapGraphControllerTest, RootNodeLookups)
