@@ -260,6 +260,11 @@ std::pair<std::uint64_t, bool> ModificationContext::currentModificationId()
     return {0, false};
 }
 
+std::uint64_t ModificationContext::lastModificationNumber()
+{
+    return s_counter;
+}
+
 std::uint64_t ModificationContext::drawModificationNumber()
 {
     return ++s_counter;

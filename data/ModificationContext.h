@@ -87,6 +87,10 @@ public:
     /// Draws a number from the modification counter without a context (for
     /// passes that run outside any modification).
     static std::uint64_t drawModificationNumber();
+    /// The last number drawn from the modification counter (by a context
+    /// or `drawModificationNumber`), without drawing one: it stays the same
+    /// as long as no modification starts.
+    static std::uint64_t lastModificationNumber();
 
 private:
     friend struct Private::ObjectAccess;

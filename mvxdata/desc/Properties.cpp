@@ -14,4 +14,11 @@ bool setProperty(Properties& properties, const std::string& key, const QString& 
     return true;
 }
 
+const QString& getProperty(const Properties& properties, const std::string& key)
+{
+    static const QString empty;
+    const auto found = properties.find(key);
+    return found == properties.end() ? empty : found->second;
+}
+
 } // namespace Ptv::MVXData::Desc

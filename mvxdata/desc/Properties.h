@@ -17,4 +17,8 @@ using Properties = std::map<std::string, QString>;
 bool setProperty(Properties& properties, const std::string& key, const QString& value,
                  bool overwrite);
 
+/// The value stored under `key`, or one process-wide empty text when the
+/// key is absent.
+const QString& getProperty(const Properties& properties, const std::string& key);
+
 } // namespace Ptv::MVXData::Desc

@@ -1,5 +1,13 @@
 #include "mvxdatacontrol/content/ParamInputStruct.h"
 
+#include "mvxdata/content/CompNode.h"
+#include "mvxdata/content/Graph.h"
+#include "mvxdata/content/TypedValues.h"
+#include "mvxdata/desc/Type.h"
+#include "mvxdatacontrol/graph/CompInstanceNodeController.h"
+#include "mvxdatacontrol/graph/CompNodeController.h"
+#include "mvxdatacontrol/params/ParameterController.h"
+
 #include <QCoreApplication>
 
 #include "data/Color.h"
@@ -236,6 +244,65 @@ void updateParamInputFromStruct(const ParamInputStruct& record, ParamInput& inpu
         option->value.setValueNoHistory(value.toStdString());
         input.defaultWidget.options.pushBack(context, option);
     }
+}
+
+ParamInputStruct paramInputStructOfNodeParameter(const std::string& identifier,
+                                                 const Ptv::Data::DataPointerBox<Ptv::MVXData::Content::CompNode>& node)
+{
+    Ptv::MVXData::Content::CompNode* data = node.get();
+    if (!data || !data->isAttachedToRoot())
+        return {};
+    auto* controller = dynamic_cast<CompNodeController*>(CompNodeController::findController(node));
+    ParameterController* parameter = controller ? controller->getParameterController(identifier) : nullptr;
+    const Ptv::MVXData::Desc::Parameter* description = parameter ? parameter->getParameterDesc() : nullptr;
+    if (!description)
+        return {};
+    boost::any value = parameter->getValue();
+    // A parameter the node does not store has its description's default.
+    if (value.empty())
+        value = controller->getParameterValue(identifier);
+    if (description->type == Ptv::MVXData::Desc::Type::INTEGER1) {
+        if (const auto* wide = boost::any_cast<unsigned int>(&value))
+            value = Ptv::Data::Vec<int, 1>(int(*wide));
+    }
+    ParamInputStruct record;
+    bool fromGraph = false;
+    if (auto* instance = dynamic_cast<CompInstanceNodeController*>(controller)) {
+        if (Ptv::MVXData::Content::Graph* graph = instance->getInstancedGraph()) {
+            for (Ptv::Data::BaseObject* child : graph->paramInputs) {
+                auto* input = static_cast<ParamInput*>(child);
+                if (input->identifier.value() == identifier) {
+                    record = ParamInputStruct(Ptv::Data::DataPointerBox<ParamInput>(input));
+                    fromGraph = true;
+                    break;
+                }
+            }
+        }
+    }
+    if (!fromGraph)
+        record = ParamInputStruct(*description);
+    // One value type: a single one is kept; a choice follows the node's
+    // output (colour: FLOAT4, greyscale: FLOAT1); nothing gives FLOAT1.
+    namespace Type = Ptv::MVXData::Desc::Type;
+    int type = int(record.type());
+    if (!Type::isSingleValueType(type)) {
+        const int output = controller->getNodeType().maskedFlags(0x3);
+        if (output == Type::COLOR && (type & Type::FLOAT4))
+            type = Type::FLOAT4;
+        else if (output == Type::GRAYSCALE && (type & Type::FLOAT1))
+            type = Type::FLOAT1;
+        else
+            type = 0;
+    }
+    if (type == 0)
+        type = Type::FLOAT1;
+    record.setType(unsigned(type));
+    boost::any converted;
+    if (Type::convertValue(converted, type, value, 0))
+        record.setDefaultValue(std::move(converted));
+    else
+        record.setDefaultValue(boost::any());
+    return record;
 }
 
 } // namespace Ptv::MVXDataControl

@@ -14,8 +14,9 @@ class ModificationContext;
 }
 
 namespace Ptv::MVXData::Content {
+class CompNode;
 class ParamInput;
-}
+} // namespace Ptv::MVXData::Content
 
 namespace Ptv::MVXData::Desc {
 struct Parameter;
@@ -97,6 +98,16 @@ private:
     GuiProperties m_guiProperties;
     bool m_isConnectable = false;
 };
+
+/// The record of a parameter of a node in a graph: the instanced graph's
+/// input of that identifier for an instance node, else the node library's
+/// description; its type resolved to one value type against the node (a
+/// colour output picks FLOAT4, a greyscale one FLOAT1, none FLOAT1) and its
+/// default the parameter's current value in that type (empty when it does
+/// not convert). An empty record for a node that is gone or has no such
+/// parameter.
+ParamInputStruct paramInputStructOfNodeParameter(const std::string& identifier,
+                                                 const Ptv::Data::DataPointerBox<Ptv::MVXData::Content::CompNode>& node);
 
 /// A new parameter filled from the record; the caller owns it.
 Ptv::MVXData::Content::ParamInput* paramInputFromStruct(const ParamInputStruct& record);

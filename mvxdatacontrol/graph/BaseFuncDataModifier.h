@@ -21,8 +21,9 @@ public:
     BaseFuncDataModifier(const BaseFuncDataModifier&) = delete;
     BaseFuncDataModifier& operator=(const BaseFuncDataModifier&) = delete;
 
-    /// Implemented by each typed modifier.
-    virtual bool apply() = 0;
+    /// Sets the node's value back to the default of its kind; implemented by
+    /// each typed modifier. True when an edit was made.
+    virtual bool resetToDefault() = 0;
 
     /// Follows another listener (or none): emits `valueChanged` when it
     /// leaves one and again when it joins one; nothing when it already

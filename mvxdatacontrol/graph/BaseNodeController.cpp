@@ -68,7 +68,7 @@ BaseNodeController::BaseNodeController(GraphController* graphController, const N
     , m_lastInvalidationId(Ptv::Data::ModificationContext::drawModificationNumber())
 {
     m_layoutListener.connect([this](const Ptv::Data::DataMessage&) { guiLayoutChanged(); });
-    if (Ptv::MVXData::Content::Node* data = getNode().get())
+    if (Ptv::MVXData::Content::Node* data = getNodeData())
         data->guiLayout.addListener(m_layoutListener);
 }
 
@@ -84,7 +84,7 @@ BaseNodeController::~BaseNodeController()
 
 bool BaseNodeController::isNodeAlive() const
 {
-    Ptv::MVXData::Content::Node* data = getNode().get();
+    Ptv::MVXData::Content::Node* data = getNodeData();
     return data && data->isAttachedToRoot();
 }
 
@@ -106,7 +106,7 @@ void BaseNodeController::onInputConnectionRemoved(Ptv::Data::ModificationContext
 
 std::optional<BaseNodeController::Routes> BaseNodeController::getPassThroughRouting() const
 {
-    Ptv::MVXData::Content::Node* data = getNode().get();
+    Ptv::MVXData::Content::Node* data = getNodeData();
     if (!data || !hasGUIConnectionList(*data))
         return std::nullopt;
     const auto& inputs = getInputConnectorControllers();
@@ -247,7 +247,7 @@ void BaseNodeController::addVariadicInputConnector(InputConnectorController* tem
 
 void BaseNodeController::updateVariadicInputConnectors(ConnectionController* removedLink)
 {
-    Ptv::MVXData::Content::Node* data = getNode().get();
+    Ptv::MVXData::Content::Node* data = getNodeData();
     if (!data || !data->isAttachedToRoot() || m_families.empty())
         return;
     const std::vector<Ptv::MVXData::Content::Connection*> connections = collectNodeConnections(*data);

@@ -84,7 +84,7 @@ CompNode* nodeWithUid(Graph& graph, unsigned uid)
 {
     CompGraphController* controller = CompGraphController::fromGraphBox(CompGraphController::GraphBox(&graph));
     auto* node = controller ? dynamic_cast<CompNodeController*>(controller->findNodeController(uid)) : nullptr;
-    return node ? node->getCompNode().get() : nullptr;
+    return node ? node->getCompNodeData() : nullptr;
 }
 
 /// The graph output with the uid, through the graph's output controllers.

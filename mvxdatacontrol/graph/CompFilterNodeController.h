@@ -1,6 +1,16 @@
 #pragma once
 
+#include <optional>
+#include <vector>
+
+#include <boost/signals2/connection.hpp>
+
 #include "mvxdatacontrol/graph/CompNodeController.h"
+
+namespace Ptv::MVXData::Content {
+class CompFilter;
+class FuncGraph;
+} // namespace Ptv::MVXData::Content
 
 namespace Ptv::MVXDataControl {
 
@@ -18,6 +28,9 @@ public:
     ConnectorTypeRecord getOutputType(const std::string& identifier) const override;
     bool hasVariableType(const std::string& identifier) const override;
     bool followsNodeType(const std::string& identifier) const override;
+    /// The identifier of the output with the uid; "unique_filter_output"
+    /// for any other uid.
+    std::string getOutputIdentifier(std::uint32_t outputUid) const override;
     QString getIdentifier() const override;
     QString getLabel() const override;
     QString getDescription() const override;
@@ -29,11 +42,43 @@ public:
     std::shared_ptr<Ptv::MVXData::Desc::Filter> getFilterDesc() const override { return m_filter; }
     const Ptv::MVXData::Desc::Parameter* getParameterDesc(const std::string& identifier) const override;
 
+    /// The node's own parameter functions, and for an FX-map filter those of
+    /// the parameters of its FX-map graph's nodes.
+    bool parameterFunctionsContain(const std::string& name, VariableMemo& memo) const override;
+    using CompNodeController::parameterFunctionsContain;
+    /// The function graphs driving parameters of the FX-map graph's nodes.
+    std::vector<Ptv::MVXData::Content::FuncGraph*> getFxMapParameterFunctions() const;
+
     /// The filter's kind, -1 without a description.
     int getFilterKind() const;
+    /// The controller of the FX-map graph of an FX-map filter, or null.
+    GraphController* getFxMapGraphController() const;
+
+    /// The controller of the node whose implementation it is, or null.
+    static CompFilterNodeController* fromImplementation(
+        const Ptv::Data::DataPointerBox<Ptv::MVXData::Content::CompFilter>& filter);
+
+    /// Emitted after the node was invalidated by a change of its parameter
+    /// arrays.
+    boost::signals2::signal<void()> paramsArraysChanged;
 
 private:
+    /// The type the linked primary input carries, 0 when none.
+    int primaryInputArrivedType() const;
+    /// Writes the output type, and the "colorswitch" parameter when the
+    /// filter has one, inside the modification.
+    void applyOutputType(Ptv::Data::ModificationContext& context, const ConnectorTypeRecord& record);
+    /// Reads a boolean parameter: the node's constant, or the description's
+    /// default when the node has none; no value when the node holds
+    /// something else.
+    std::optional<bool> readSwitch(const std::string& identifier) const;
+    void onParametersChanged(const Ptv::Data::DataMessage& message);
+    void onCurveConnectionsChanged();
+
     std::shared_ptr<Ptv::MVXData::Desc::Filter> m_filter;
+    Ptv::Data::ListenerBridge<5, 25> m_parametersListener;
+    Ptv::Data::ListenerBridge<4, 25> m_paramsArraysListener;
+    boost::signals2::scoped_connection m_fxMapConnection;
 };
 
 } // namespace Ptv::MVXDataControl

@@ -22,6 +22,13 @@
 #include "mvxdata/desc/Filter.h"
 #include "mvxdata/desc/Filters.h"
 #include "mvxdata/desc/FiltersEnum.h"
+#include "mvxdata/content/FuncGraph.h"
+#include "mvxdata/content/Parameter.h"
+#include "mvxdata/content/TypedValues.h"
+#include "mvxdata/desc/Parameter.h"
+#include "mvxdata/desc/ParameterEditorId.h"
+#include "mvxdata/desc/ParametersSet.h"
+#include "mvxdatacontrol/content/ParamInputStruct.h"
 #include "mvxdatacontrol/data/DataController.h"
 #include "mvxdatacontrol/data/DataTools.h"
 #include "mvxdatacontrol/data/UrlTools.h"
@@ -32,6 +39,8 @@
 #include "mvxdatacontrol/graph/CompInputNodeController.h"
 #include "mvxdatacontrol/graph/CompInstanceNodeController.h"
 #include "mvxdatacontrol/graph/CompOutputNodeController.h"
+#include "mvxdatacontrol/graph/FuncGraphController.h"
+#include "mvxdatacontrol/graph/FuncNodeController.h"
 #include "mvxdatacontrol/graph/GraphControllerListener.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/graph/InvalidationContext.h"
@@ -147,11 +156,7 @@ CompGraphController::CompGraphController(const GraphBox& graph)
     syncNodeControllers(nullptr, nullptr);
     clearAddedNodeControllers();
 
-    m_attributes->changed.connect([this] {
-        if (!isNodeListEmpty())
-            invalidateAllNodes();
-        attributesChanged();
-    });
+    m_attributes->physicalSizeChanged.connect([this] { onAttributesChanged(); });
     m_identifierBridge.connect([this](const Ptv::Data::DataMessage&) { identifierChanged(); });
     m_labelBridge.connect([this](const Ptv::Data::DataMessage&) { labelChanged(); });
     data->identifier.addListener(m_identifierBridge);
@@ -214,7 +219,7 @@ NodeController* CompGraphController::createNodeController(CompNode* node, int po
         controller = new CompInstanceNodeController(box, this);
     } else if (dynamic_cast<Ptv::MVXData::Content::CompOutputBridge*>(implementation)) {
         auto* output = new CompOutputNodeController(box, this);
-        output->invalidated.connect([this](const InvalidationContext& context) { outputNodeInvalidated(context); });
+        output->invalidated.connect([this](const InvalidationContext& context) { invalidated(context); });
         controller = output;
     } else if (dynamic_cast<Ptv::MVXData::Content::CompInputBridge*>(implementation)) {
         controller = new CompInputNodeController(box, this);
@@ -411,7 +416,17 @@ void CompGraphController::onOptionChanged(const QString& name, const QVariant& v
     if (name == QLatin1String("uvTile")) {
         const Ptv::Core::UVTileCoordinate tile = getUVTile();
         if (!(tile == m_uvTile)) {
-            invalidateAllNodes();
+            InvalidationContext pass{InvalidationContext::ObjectBox(m_graph.get())};
+            if (parametersUseVariable("$uvtile")) {
+                setLastInvalidationId(pass);
+                propagateToAllNodes(pass);
+            } else {
+                VariableMemo memo;
+                VariableMemo pathMemo;
+                invalidateQualifyingNodes(pass, [&memo, &pathMemo](NodeController* node) {
+                    return nodeUsesVariable("$uvtile", node, memo) || usesPathVariables(node, pathMemo);
+                });
+            }
             if (const auto recorder = Ptv::Core::ComponentsTable::getComponent<UVTileUsageRecorder>()) {
                 recorder->releaseTile(recordedTile(m_uvTile));
                 recorder->useTile(recordedTile(tile));
@@ -420,9 +435,244 @@ void CompGraphController::onOptionChanged(const QString& name, const QVariant& v
             uvTileChanged();
         }
     } else if (name == QLatin1String("defaultParentSize")) {
-        invalidateAllNodes();
+        InvalidationContext pass{InvalidationContext::ObjectBox(m_graph.get())};
+        setLastInvalidationId(pass);
+        propagateToAllNodes(pass);
     }
     optionChanged(name, value);
+}
+
+void CompGraphController::onAttributesChanged()
+{
+    if (parametersUseVariable("$physicalsize")) {
+        invalidateAllNodes();
+    } else {
+        InvalidationContext pass;
+        VariableMemo memo;
+        invalidateQualifyingNodes(pass, [&memo](NodeController* node) {
+            auto* base = dynamic_cast<BaseNodeController*>(node);
+            auto* comp = dynamic_cast<CompNodeController*>(node);
+            return base && base->isNodeAlive() && comp && comp->parameterFunctionsContain("$physicalsize", memo);
+        });
+    }
+    attributesChanged();
+}
+
+void CompGraphController::invalidateQualifyingNodes(const InvalidationContext& context,
+                                                   const std::function<bool(NodeController*)>& qualifies)
+{
+    const QList<NodeController*> nodes = getNodeControllers();
+    for (NodeController* node : nodes) {
+        auto* base = dynamic_cast<BaseNodeController*>(node);
+        if (!base || !qualifies(node))
+            continue;
+        base->setLastInvalidationId(context);
+        if (!base->isReachedInPass(context)) {
+            base->propagateInvalidation(context);
+            base->notifyInvalidation(context, 2);
+        }
+    }
+}
+
+void CompGraphController::propagateToAllNodes(const InvalidationContext& context)
+{
+    const QList<NodeController*> nodes = getNodeControllers();
+    for (NodeController* node : nodes) {
+        if (auto* base = dynamic_cast<BaseNodeController*>(node))
+            base->propagateInvalidation(context);
+    }
+}
+
+void CompGraphController::setLastInvalidationId(const InvalidationContext& context)
+{
+    m_lastInvalidationId = context.getId();
+    for (NodeController* node : getNodeControllers()) {
+        if (auto* base = dynamic_cast<BaseNodeController*>(node))
+            base->setLastInvalidationId(context);
+    }
+}
+
+void CompGraphController::invalidateNodesUsingVariable(const std::string& name)
+{
+    Graph* data = m_graph.get();
+    if (!data || !data->isAttachedToRoot())
+        return;
+    InvalidationContext pass;
+    VariableMemo memo;
+    invalidateQualifyingNodes(pass, [&memo, &name](NodeController* node) {
+        auto* comp = dynamic_cast<CompNodeController*>(node);
+        return comp && comp->parameterFunctionsContain(name, memo);
+    });
+}
+
+Ptv::Data::BaseObject* CompGraphController::graphParameters() const
+{
+    Graph* data = m_graph.get();
+    return data ? &data->baseParameters : nullptr;
+}
+
+bool CompGraphController::parametersUseVariable(const std::string& name) const
+{
+    Graph* data = m_graph.get();
+    if (!data)
+        return false;
+    VariableMemo memo;
+    for (Ptv::Data::BaseObject* child : data->baseParameters) {
+        auto* parameter = static_cast<Ptv::MVXData::Content::Parameter*>(child);
+        auto* function = parameter->paramValue.childAs<Ptv::MVXData::Content::FuncGraph>();
+        FuncGraphController* graph =
+            function ? FuncGraphController::fromGraphBox(FuncGraphController::FuncGraphBox(function)) : nullptr;
+        if (graph && graph->usesVariable(name, memo))
+            return true;
+    }
+    return false;
+}
+
+bool CompGraphController::nodeUsesVariable(const std::string& name, NodeController* node)
+{
+    VariableMemo memo;
+    memo.reserve(64);
+    return nodeUsesVariable(name, node, memo);
+}
+
+bool CompGraphController::nodeUsesVariable(const std::string& name, NodeController* node, VariableMemo& memo)
+{
+    auto* comp = dynamic_cast<CompNodeController*>(node);
+    if (!comp)
+        return false;
+    if (comp->parameterFunctionsContain(name, memo))
+        return true;
+    auto* instanced = dynamic_cast<CompGraphController*>(comp->getReferencedGraphController());
+    if (!instanced)
+        return false;
+    // Each instanced graph is looked at once per check; one reached again
+    // while it is being looked at (a graph instancing itself) adds nothing.
+    const auto known = memo.find(instanced);
+    if (known != memo.end())
+        return known->second == 1;
+    memo[instanced] = -1;
+    bool uses = false;
+    for (NodeController* inner : instanced->getNodeControllers()) {
+        if (nodeUsesVariable(name, inner, memo)) {
+            uses = true;
+            break;
+        }
+    }
+    memo[instanced] = uses ? 1 : 0;
+    return uses;
+}
+
+bool CompGraphController::usesPathVariables(NodeController* node)
+{
+    VariableMemo memo;
+    return usesPathVariables(node, memo);
+}
+
+bool CompGraphController::usesPathVariables(NodeController* node, VariableMemo& memo)
+{
+    auto* comp = dynamic_cast<CompNodeController*>(node);
+    if (!comp)
+        return false;
+    if (auto* instance = dynamic_cast<CompInstanceNodeController*>(comp)) {
+        CompGraphController* instanced = instance->getInstancedGraphController();
+        if (!instanced)
+            return false;
+        const auto known = memo.find(instanced);
+        if (known != memo.end())
+            return known->second == 1;
+        memo[instanced] = -1;
+        bool uses = false;
+        for (NodeController* inner : instanced->getNodeControllers()) {
+            if (usesPathVariables(inner, memo)) {
+                uses = true;
+                break;
+            }
+        }
+        memo[instanced] = uses ? 1 : 0;
+        return uses;
+    }
+    return comp->usesResourcePathVariables();
+}
+
+QList<FuncNodeController*> CompGraphController::getNodesUsingVariable(const std::string& name) const
+{
+    QList<FuncNodeController*> readers;
+    auto collect = [&readers, &name](Ptv::Data::BaseObject* parameters) {
+        auto* list = dynamic_cast<Ptv::Data::ContainerListBase*>(parameters);
+        if (!list)
+            return;
+        for (Ptv::Data::BaseObject* child : *list) {
+            auto* parameter = dynamic_cast<Ptv::MVXData::Content::Parameter*>(child);
+            auto* function = parameter ? parameter->paramValue.childAs<Ptv::MVXData::Content::FuncGraph>() : nullptr;
+            if (FuncGraphController* graph =
+                    function ? FuncGraphController::fromGraphBox(FuncGraphController::FuncGraphBox(function)) : nullptr)
+                readers.append(graph->getNodesUsingVariable(name));
+        }
+    };
+    collect(graphParameters());
+    for (NodeController* node : getNodeControllers()) {
+        CompNode* data = dynamic_cast<CompNode*>(node->getNodeData());
+        Ptv::Data::BaseObject* implementation = data ? data->compImplementation.child() : nullptr;
+        if (auto* filter = dynamic_cast<Ptv::MVXData::Content::CompFilter*>(implementation)) {
+            collect(&filter->parameters);
+            if (auto* filterController = dynamic_cast<CompFilterNodeController*>(node)) {
+                for (Ptv::MVXData::Content::FuncGraph* function : filterController->getFxMapParameterFunctions()) {
+                    if (FuncGraphController* graph =
+                            FuncGraphController::fromGraphBox(FuncGraphController::FuncGraphBox(function)))
+                        readers.append(graph->getNodesUsingVariable(name));
+                }
+            }
+        }
+        else if (auto* instance = dynamic_cast<Ptv::MVXData::Content::CompInstance*>(implementation))
+            collect(&instance->parameters);
+        else if (auto* input = dynamic_cast<Ptv::MVXData::Content::CompInputBridge*>(implementation))
+            collect(&input->parameters);
+    }
+    return readers;
+}
+
+void CompGraphController::setUVTile(const Ptv::Core::UVTileCoordinate& tile)
+{
+    if (tile == getUVTile() || !m_options)
+        return;
+    const QString text = QString::fromStdString(Ptv::Core::UVTileCoordinate::toString(tile));
+    m_options->setOption(QStringLiteral("uvTile"), text);
+}
+
+QSize CompGraphController::getDefaultParentSize() const
+{
+    if (!m_options)
+        return {};
+    const QString text = m_options->getOption(QStringLiteral("defaultParentSize"), QString()).toString();
+    if (text.isEmpty())
+        return {};
+    const QStringList parts = text.split(QLatin1Char('x'), Qt::KeepEmptyParts);
+    if (parts.size() != 2)
+        return {};
+    bool widthOk = false;
+    bool heightOk = false;
+    const uint width = parts.at(0).toUInt(&widthOk, 10);
+    const uint height = parts.at(1).toUInt(&heightOk, 10);
+    if (!widthOk || !heightOk)
+        return {};
+    return QSize(int(width), int(height));
+}
+
+void CompGraphController::setDefaultParentSize(const QSize& size)
+{
+    if (!size.isValid() || size.isNull() || !m_options)
+        return;
+    m_options->setOption(QStringLiteral("defaultParentSize"),
+                         QStringLiteral("%1x%2").arg(size.width()).arg(size.height()));
+}
+
+QSize CompGraphController::getObjectDefaultParentSize(const Ptv::Data::BaseObject* object)
+{
+    auto* graph = dynamic_cast<Graph*>(const_cast<Ptv::Data::BaseObject*>(object));
+    if (!graph && object)
+        graph = Ptv::Data::findParent<Graph>(object);
+    CompGraphController* controller = graph ? fromGraphBox(GraphBox(graph)) : nullptr;
+    return controller ? controller->getDefaultParentSize() : QSize();
 }
 
 void CompGraphController::watchInput(std::uint32_t position)
@@ -441,8 +691,18 @@ void CompGraphController::onInputValueChanged(std::uint32_t uid)
     TweakInputController* input = m_inputs ? m_inputs->findInputByUid(uid) : nullptr;
     if (!input)
         return;
-    invalidateAllNodes();
-    inputChanged(input);
+    const std::string name = input->getIdentifierStdString();
+    if (parametersUseVariable(name)) {
+        invalidateAllNodes();
+    } else if (Graph* data = m_graph.get(); data && data->isAttachedToRoot()) {
+        InvalidationContext pass;
+        VariableMemo memo;
+        invalidateQualifyingNodes(pass, [&memo, &name](NodeController* node) {
+            auto* comp = dynamic_cast<CompNodeController*>(node);
+            return comp && comp->parameterFunctionsContain(name, memo);
+        });
+    }
+    inputValueChanged(input);
 }
 
 Ptv::Core::UVTileCoordinate CompGraphController::getUVTile() const
@@ -606,6 +866,230 @@ EntryInputController* CompGraphController::getPrimaryInputController() const
             return entry;
     }
     return nullptr;
+}
+
+NodeController* CompGraphController::findNodeController(const Ptv::Data::DataPointerBox<CompNode>& node) const
+{
+    const CompNode* data = node.get();
+    if (!data)
+        return nullptr;
+    NodeController* found = findNodeController(data->uid.value());
+    if (found && found->getNodeData() == data)
+        return found;
+    for (NodeController* candidate : getNodeControllers()) {
+        if (candidate->getNodeData() == data)
+            return candidate;
+    }
+    return nullptr;
+}
+
+OutputController* CompGraphController::getOutputControllerByIdentifier(const std::string& identifier) const
+{
+    for (OutputController* output : m_outputControllers) {
+        const auto* data = output->getGraphOutput().get();
+        if (data && data->identifier.value() == identifier)
+            return output;
+    }
+    return nullptr;
+}
+
+CompOutputNodeController* CompGraphController::findOutputNodeController(const std::string& identifier) const
+{
+    return findOutputNodeController(QString::fromStdString(identifier));
+}
+
+CompInputNodeController* CompGraphController::findInputNodeController(const std::string& identifier) const
+{
+    return findInputNodeController(QString::fromStdString(identifier));
+}
+
+namespace {
+
+template <typename T>
+QList<T*> compGraphNodesOfKind(const QList<NodeController*>& nodes)
+{
+    QList<T*> result;
+    for (NodeController* node : nodes) {
+        if (auto* typed = dynamic_cast<T*>(node))
+            result.append(typed);
+    }
+    return result;
+}
+
+} // namespace
+
+CompOutputNodeController* CompGraphController::getOutputNodeController(int n) const
+{
+    return getOutputNodeControllers().value(n, nullptr);
+}
+
+int CompGraphController::getOutputNodeControllerCount() const
+{
+    return int(getOutputNodeControllers().size());
+}
+
+QList<CompOutputNodeController*> CompGraphController::getOutputNodeControllers() const
+{
+    return compGraphNodesOfKind<CompOutputNodeController>(getNodeControllers());
+}
+
+CompInputNodeController* CompGraphController::getInputNodeController(int n) const
+{
+    return getInputNodeControllers().value(n, nullptr);
+}
+
+int CompGraphController::getInputNodeControllerCount() const
+{
+    return int(getInputNodeControllers().size());
+}
+
+QList<CompInputNodeController*> CompGraphController::getInputNodeControllers() const
+{
+    return compGraphNodesOfKind<CompInputNodeController>(getNodeControllers());
+}
+
+Ptv::Data::DataPointerBox<CompNode> CompGraphController::findOutputNodeByOutputUid(std::uint32_t uid) const
+{
+    Graph* data = m_graph.get();
+    if (!data)
+        return {};
+    for (Ptv::Data::BaseObject* child : data->compNodes) {
+        auto* node = static_cast<CompNode*>(child);
+        auto* bridge = node->compImplementation.childAs<Ptv::MVXData::Content::CompOutputBridge>();
+        if (bridge && bridge->output.value() == uid)
+            return Ptv::Data::DataPointerBox<CompNode>(node);
+    }
+    return {};
+}
+
+Ptv::Data::DataPointerBox<GraphOutput> CompGraphController::getGraphOutputByUid(std::uint32_t uid) const
+{
+    Graph* data = m_graph.get();
+    if (!data)
+        return {};
+    for (Ptv::Data::BaseObject* child : data->graphOutputs) {
+        auto* output = static_cast<GraphOutput*>(child);
+        if (output->uid.value() == uid)
+            return Ptv::Data::DataPointerBox<GraphOutput>(output);
+    }
+    return {};
+}
+
+unsigned int CompGraphController::getGraphOutputChannels(std::uint32_t uid) const
+{
+    const auto output = getGraphOutputByUid(uid);
+    return output ? output->channels.value() : 0u;
+}
+
+Ptv::Data::DataPointerBox<ParamInput> CompGraphController::getGraphInputByUid(std::uint32_t uid) const
+{
+    Graph* data = m_graph.get();
+    if (!data)
+        return {};
+    for (Ptv::Data::BaseObject* child : data->paramInputs) {
+        auto* input = static_cast<ParamInput*>(child);
+        if (input->uid.value() == uid)
+            return Ptv::Data::DataPointerBox<ParamInput>(input);
+    }
+    return {};
+}
+
+Ptv::Data::DataPointerBox<GraphOutput> CompGraphController::getGraphOutputOfBridge(
+    const Ptv::MVXData::Content::CompOutputBridge& bridge) const
+{
+    return getGraphOutputByUid(bridge.output.value());
+}
+
+std::string CompGraphController::getIdentifierBytes() const
+{
+    Graph* data = m_graph.get();
+    return data ? data->identifier.value() : std::string();
+}
+
+bool CompGraphController::isOutputComputationEnabled() const
+{
+    Graph* data = m_graph.get();
+    return data && !data->root.disabled.value();
+}
+
+bool CompGraphController::isCompiled() const
+{
+    return DataTools::isInCompiledGraph(DataTools::ObjectBox(static_cast<Ptv::Data::BaseObject*>(m_graph.get())));
+}
+
+PresetController* CompGraphController::getPresetController(int position) const
+{
+    return position >= 0 && position < int(m_presetControllers.size()) ? m_presetControllers[std::size_t(position)]
+                                                                        : nullptr;
+}
+
+PresetController* CompGraphController::getPresetControllerByLabel(const std::string& label) const
+{
+    return findPresetByLabel(QString::fromStdString(label));
+}
+
+InputController* CompGraphController::exposeParameterAsInput(CompNodeController* node, const std::string& parameter,
+                                                            const std::string& identifier, bool setValue,
+                                                            unsigned int type)
+{
+    Graph* data = m_graph.get();
+    const Ptv::MVXData::Desc::Parameter* description = node ? node->getParameterDesc(parameter) : nullptr;
+    if (!data || !m_inputs || !description)
+        return nullptr;
+    const std::string wanted = identifier.empty() ? parameter : identifier;
+    // An input of that name already stands for the parameter; it is not
+    // retyped nor given another value (it may serve other readers).
+    if (TweakInputController* existing = m_inputs->findInputByIdentifier(wanted))
+        return existing;
+    if (EntryInputController* existing = m_inputs->findEntryInputByIdentifier(wanted))
+        return existing;
+    // A graph parameter of that name blocks the exposure.
+    DataDescAccessor* library = DataDescAccessor::instance();
+    if (library && library->getCommonParameters() && library->getCommonParameters()->getParameter(wanted))
+        return nullptr;
+    const unsigned int own = unsigned(description->type);
+    unsigned int inputType = type != 0 && type != own ? type : own;
+    if (inputType == 258)
+        inputType = 256;
+    boost::any value = node->getParameterValue(parameter);
+    if (own == 16) {
+        if (const int* plain = boost::any_cast<int>(&value))
+            value = Ptv::Data::Vec<int, 1>(*plain);
+        else if (const unsigned int* wide = boost::any_cast<unsigned int>(&value))
+            value = Ptv::Data::Vec<int, 1>(int(*wide));
+    }
+    boost::any converted;
+    Ptv::MVXData::Desc::Type::convertValue(converted, int(inputType), value, int(own));
+    ParamInputStruct record(*description);
+    record.setType(inputType);
+    const QString editor = Ptv::MVXData::Desc::getEditorId(*description);
+    if (!editor.isNull())
+        record.guiProperties()["editorID"] = editor;
+    const GraphBox graph = m_graph;
+    std::uint32_t uid = 0;
+    GraphEdits::run(
+        [graph, &record, &converted, &uid, wanted, inputType, setValue](Ptv::Data::ModificationContext& context) {
+            Graph* target = graph.get();
+            if (!target)
+                return false;
+            ParamInput* input = DataController::createParamInput(context, target->paramInputs, inputType,
+                                                                 record.isConnectable(), QString::fromStdString(wanted),
+                                                                 0, DataController::AppendIndex);
+            if (!input)
+                return false;
+            record.setIdentifier(QString::fromStdString(input->identifier.value()));
+            record.setUid(input->uid.value());
+            record.setDefaultValue(setValue && !converted.empty() ? converted : record.defaultValue());
+            updateParamInputFromStruct(record, *input, context);
+            uid = input->uid.value();
+            return true;
+        },
+        QCoreApplication::translate("Ptv::MVXDataControl::InputsController", "Add Input Tweak"));
+    if (uid == 0)
+        return nullptr;
+    if (TweakInputController* tweak = m_inputs->findInputByUid(uid))
+        return tweak;
+    return m_inputs->findEntryInputByUid(uid);
 }
 
 // ---- Commands ---------------------------------------------------------------------
@@ -832,16 +1316,51 @@ void CompGraphController::setDisableOutputComputation(bool disabled)
         QCoreApplication::translate("CompGraphController", "Change Disable Output Computation"));
 }
 
-void CompGraphController::setGraphType(const std::string& type)
+const std::vector<std::pair<const char*, const char*>>& CompGraphController::getGraphTypes()
 {
+    static const std::vector<std::pair<const char*, const char*>> types = {
+        {QT_TRANSLATE_NOOP("MVXGraphTypeLabels", "Unspecified"), ""},
+        {QT_TRANSLATE_NOOP("MVXGraphTypeLabels", "Standard material"), "material"},
+        {QT_TRANSLATE_NOOP("MVXGraphTypeLabels", "Decal material"), "decal_material"},
+        {QT_TRANSLATE_NOOP("MVXGraphTypeLabels", "Atlas material"), "atlas_material"},
+        {QT_TRANSLATE_NOOP("MVXGraphTypeLabels", "Environment light"), "light"},
+        {QT_TRANSLATE_NOOP("MVXGraphTypeLabels", "Light texture"), "light_texture"},
+        {QT_TRANSLATE_NOOP("MVXGraphTypeLabels", "Filter"), "filter"},
+        {QT_TRANSLATE_NOOP("MVXGraphTypeLabels", "Mesh based generator"), "mesh_based_generator"},
+        {QT_TRANSLATE_NOOP("MVXGraphTypeLabels", "Texture generator"), "texture_generator"},
+    };
+    return types;
+}
+
+bool CompGraphController::setGraphType(const std::string& key)
+{
+    bool known = false;
+    for (const auto& [label, type] : getGraphTypes())
+        known = known || key == type;
+    if (!known)
+        return false;
     const GraphBox graph = m_graph;
-    GraphEdits::run(
-        [graph, type](Ptv::Data::ModificationContext& context) {
-            if (Graph* target = graph.get())
-                target->graphType.setValue(context, type);
+    return GraphEdits::run(
+        [graph, key](Ptv::Data::ModificationContext& context) {
+            Graph* target = graph.get();
+            if (!target)
+                return false;
+            target->graphType.setValue(context, key);
             return true;
         },
         QCoreApplication::translate("CompGraphController", "Set the graph type"));
+}
+
+void CompGraphController::setDescription(const QString& description)
+{
+    if (m_attributes)
+        m_attributes->setDescription(description.toStdString());
+}
+
+void CompGraphController::setEditable(bool editable)
+{
+    if (m_options)
+        m_options->setOption(QStringLiteral("isEditable"), editable ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 void CompGraphController::setPrimaryInputEntry(const EntryInputController* entry)

@@ -1,13 +1,18 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <boost/any.hpp>
+
 #include <QList>
 #include <QSharedPointer>
+#include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include "core/UVTileCoordinate.h"
@@ -21,7 +26,10 @@ class ChildChangeList;
 
 namespace Ptv::MVXData::Content {
 class CompNode;
+class CompOutputBridge;
 class Graph;
+class GraphOutput;
+class ParamInput;
 class GraphInputsList;
 class GraphOutputsList;
 class GraphPresetsList;
@@ -35,7 +43,10 @@ class CompInputNodeController;
 class CompInstanceNodeController;
 class CompOutputNodeController;
 class EntryInputController;
+class FuncNodeController;
 class InputsController;
+class CompNodeController;
+class InputController;
 class InvalidationContext;
 class OptionsController;
 class OutputController;
@@ -95,19 +106,69 @@ public:
     PresetController* addPreset(const std::string& label);
 
     // ---- Other edits -------------------------------------------------------------
+    /// "Set the graph type": false, and nothing changed, for a key not in
+    /// the graph type table (keys are compared exactly).
+    bool setGraphType(const std::string& key);
+    /// The graph types: label (untranslated) and key, in table order.
+    static const std::vector<std::pair<const char*, const char*>>& getGraphTypes();
+    void setDescription(const QString& description);
+    void setEditable(bool editable);
     void removePreset(PresetController* preset);
     void removePresetAt(int position);
     void moveOutput(unsigned int from, unsigned int to);
     void movePreset(unsigned int from, unsigned int to);
     void setDisableOutputComputation(bool disabled);
-    void setGraphType(const std::string& type);
     void setPrimaryInputEntry(const EntryInputController* entry);
     /// Stores the thumbnail mode (0 all nodes, 1 displayed nodes only) in
     /// the session settings.
     void setThumbnailMode(int mode);
 
+    /// Makes a node parameter a graph input ("Add Input Tweak"): the input
+    /// with the identifier (the parameter's own when empty) when there is
+    /// one (left as it is), else a new one shaped after the parameter's
+    /// description, of its type or `type` when given, holding the
+    /// parameter's value when `setValue`. Null when a graph parameter has
+    /// the identifier or the node has no such parameter.
+    InputController* exposeParameterAsInput(CompNodeController* node, const std::string& parameter,
+                                            const std::string& identifier, bool setValue, unsigned int type = 0);
+
+    // ---- Variables ------------------------------------------------------------------
+    /// Propagates the pass through every node.
+    void propagateToAllNodes(const InvalidationContext& context);
+    /// Records the pass id on the graph and on every node.
+    void setLastInvalidationId(const InvalidationContext& context);
+    /// Invalidates, in one new pass, the nodes that read the variable.
+    void invalidateNodesUsingVariable(const std::string& name);
+    /// Whether a function graph driving one of the graph's own parameters
+    /// reads the variable.
+    bool parametersUseVariable(const std::string& name) const;
+    /// Whether the node reads the variable through its parameters or, for an
+    /// instance, through a node of the instanced graph at any depth (each
+    /// graph looked at once; a graph instancing itself adds nothing).
+    static bool nodeUsesVariable(const std::string& name, NodeController* node);
+    static bool nodeUsesVariable(const std::string& name, NodeController* node, VariableMemo& memo);
+    /// Whether the node (or a node of an instanced graph) reads a resource
+    /// whose path holds variables.
+    static bool usesPathVariables(NodeController* node);
+    static bool usesPathVariables(NodeController* node, VariableMemo& memo);
+    /// The function nodes reading the variable in the functions of the
+    /// graph's parameters, then of each node's parameters.
+    QList<FuncNodeController*> getNodesUsingVariable(const std::string& name) const;
+    /// Stores the tile as the option "uvTile" (nothing when unchanged).
+    void setUVTile(const Ptv::Core::UVTileCoordinate& tile);
+    /// The option "defaultParentSize" ("<width>x<height>"); invalid when
+    /// absent or malformed.
+    QSize getDefaultParentSize() const;
+    /// Stores a valid, non-null size; others are ignored.
+    void setDefaultParentSize(const QSize& size);
+    /// The default parent size of the graph that is or holds the object.
+    static QSize getObjectDefaultParentSize(const Ptv::Data::BaseObject* object);
+
     // ---- Queries ------------------------------------------------------------------
     const GraphBox& getGraph() const { return m_graph; }
+    using GraphController::findNodeController;
+    /// The controller whose node is that node, or null.
+    NodeController* findNodeController(const Ptv::Data::DataPointerBox<Ptv::MVXData::Content::CompNode>& node) const;
     InputsController* getInputsController() const { return m_inputs.data(); }
     OptionsController* getOptionsController() const { return m_options.get(); }
     /// The controllers of the graph's own (common) parameters.
@@ -116,6 +177,34 @@ public:
     OutputController* getOutputController(int position) const;
     OutputController* getOutputControllerByUid(std::uint32_t uid) const;
     OutputController* getOutputControllerByIdentifier(const QString& identifier) const;
+    OutputController* getOutputControllerByIdentifier(const std::string& identifier) const;
+    OutputController* getOutputControllerByIdentifier(const char* identifier) const
+    {
+        return getOutputControllerByIdentifier(QString::fromUtf8(identifier));
+    }
+    /// The n-th output node controller in node order, or null.
+    CompOutputNodeController* getOutputNodeController(int n) const;
+    int getOutputNodeControllerCount() const;
+    QList<CompOutputNodeController*> getOutputNodeControllers() const;
+    /// The first node whose output bridge names the output, or empty.
+    Ptv::Data::DataPointerBox<Ptv::MVXData::Content::CompNode> findOutputNodeByOutputUid(std::uint32_t uid) const;
+    CompInputNodeController* getInputNodeController(int n) const;
+    int getInputNodeControllerCount() const;
+    QList<CompInputNodeController*> getInputNodeControllers() const;
+    Ptv::Data::DataPointerBox<Ptv::MVXData::Content::GraphOutput> getGraphOutputByUid(std::uint32_t uid) const;
+    /// The "channels" of the output with the uid, 0 when none has it.
+    unsigned int getGraphOutputChannels(std::uint32_t uid) const;
+    Ptv::Data::DataPointerBox<Ptv::MVXData::Content::ParamInput> getGraphInputByUid(std::uint32_t uid) const;
+    Ptv::Data::DataPointerBox<Ptv::MVXData::Content::GraphOutput> getGraphOutputOfBridge(
+        const Ptv::MVXData::Content::CompOutputBridge& bridge) const;
+    std::string getIdentifierBytes() const;
+    bool isOutputComputationEnabled() const;
+    bool isOutputComputationDisabled() const { return !isOutputComputationEnabled(); }
+    /// Whether the graph was read from a compiled archive.
+    bool isCompiled() const;
+    PresetController* getPresetController(int position) const;
+    /// The last preset with the label, or null.
+    PresetController* getPresetControllerByLabel(const std::string& label) const;
     const std::vector<PresetController*>& getPresetControllers() const { return m_presetControllers; }
     std::uint32_t getPresetCount() const { return std::uint32_t(m_presetControllers.size()); }
     /// Null at or past the count.
@@ -129,7 +218,17 @@ public:
         return m_rootOutputs;
     }
     CompOutputNodeController* findOutputNodeController(const QString& identifier) const;
+    CompOutputNodeController* findOutputNodeController(const std::string& identifier) const;
+    CompOutputNodeController* findOutputNodeController(const char* identifier) const
+    {
+        return findOutputNodeController(QString::fromUtf8(identifier));
+    }
     CompInputNodeController* findInputNodeController(const QString& identifier) const;
+    CompInputNodeController* findInputNodeController(const std::string& identifier) const;
+    CompInputNodeController* findInputNodeController(const char* identifier) const
+    {
+        return findInputNodeController(QString::fromUtf8(identifier));
+    }
     EntryInputController* getPrimaryInputController() const;
     Ptv::Core::UVTileCoordinate getUVTile() const;
     int getThumbnailMode() const { return m_thumbnailMode; }
@@ -141,9 +240,9 @@ public:
     /// Node controllers taken out of the graph and not yet deleted.
     std::size_t pendingDeletionCount() const { return m_pendingDeletion.size(); }
 
-    boost::signals2::signal<void(const InvalidationContext&)> outputNodeInvalidated;
+    boost::signals2::signal<void(const InvalidationContext&)> invalidated;
     boost::signals2::signal<void()> parametersChanged;
-    boost::signals2::signal<void(TweakInputController*)> inputChanged;
+    boost::signals2::signal<void(TweakInputController*)> inputValueChanged;
     boost::signals2::signal<void(Index)> presetInserted;
     boost::signals2::signal<void(Index)> presetRemoved;
     boost::signals2::signal<void(Index, Index)> presetMoved;
@@ -170,6 +269,13 @@ private:
     void replayPresets(const Ptv::Data::ChildChangeList* changes);
     void replayRootOutputs(const Ptv::Data::ChildChangeList* changes);
     void onOptionChanged(const QString& name, const QVariant& value);
+    void onAttributesChanged();
+    /// Records the pass on the nodes that qualify and starts it at those
+    /// it has not reached yet.
+    void invalidateQualifyingNodes(const InvalidationContext& context,
+                                   const std::function<bool(NodeController*)>& qualifies);
+    /// The graph's parameter list as a list, or null.
+    Ptv::Data::BaseObject* graphParameters() const;
     void watchInput(std::uint32_t position);
     void onInputValueChanged(std::uint32_t uid);
     void loadThumbnailMode();

@@ -49,7 +49,7 @@ CompInputNodeController::~CompInputNodeController()
 
 EntryInputController* CompInputNodeController::getInputController() const
 {
-    CompNode* data = getCompNode().get();
+    CompNode* data = getCompNodeData();
     if (!data || !data->isAttachedToRoot())
         return nullptr;
     auto* bridge = data->compImplementation.childAs<CompInputBridge>();

@@ -1,13 +1,36 @@
 #include "mvxdatacontrol/graph/CompInstanceNodeController.h"
 
-#include <QCoreApplication>
+#include <unordered_map>
+#include <unordered_set>
 
+#include <QCoreApplication>
+#include <QPointer>
+
+#include "core/ComponentsTable.h"
+#include "data/DataMessage.h"
+#include "data/ModificationContext.h"
 #include "mvxdata/content/CompNode.h"
 #include "mvxdata/content/Graph.h"
+#include "mvxdata/desc/Filter.h"
+#include "mvxdata/desc/Parameter.h"
+#include "mvxdata/desc/ParametersSet.h"
+#include "mvxdatacontrol/content/ParamInputStruct.h"
 #include "mvxdatacontrol/data/UrlTools.h"
 #include "mvxdatacontrol/graph/CompGraphController.h"
+#include "mvxdatacontrol/graph/GraphInstanceContext.h"
+#include "mvxdatacontrol/graph/GraphRenderCacheListener.h"
+#include "mvxdatacontrol/graph/GraphSettings.h"
 #include "mvxdatacontrol/graph/InputConnectorController.h"
+#include "mvxdatacontrol/graph/InstanceDescription.h"
+#include "mvxdatacontrol/graph/InvalidationContext.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
+#include "mvxdatacontrol/graph/SubGraphListener.h"
+#include "mvxdatacontrol/package/PackageEntry.h"
+#include "mvxdatacontrol/package/PackagesListManager.h"
+#include "mvxdatacontrol/params/EntryInputController.h"
+#include "mvxdatacontrol/params/InputsController.h"
+#include "mvxdatacontrol/params/OutputController.h"
+#include "mvxdatacontrol/params/ParametersController.h"
 
 namespace Ptv::MVXDataControl {
 
@@ -15,84 +38,475 @@ using Ptv::MVXData::Content::CompInstance;
 using Ptv::MVXData::Content::CompNode;
 using Ptv::MVXData::Content::CompOutput;
 using Ptv::MVXData::Content::Graph;
-using Ptv::MVXData::Content::GraphOutput;
-using Ptv::MVXData::Content::OutputBridging;
-using Ptv::MVXData::Content::ParamInput;
+using Ptv::MVXData::Desc::Filter;
+
+/// One entry input of the instanced graph and the input connector made for
+/// it.
+struct CompInstanceNodeController::ReferenceInputStruct
+{
+    EntryInputController* input = nullptr;
+    InputConnectorController* connector = nullptr;
+    std::vector<boost::signals2::scoped_connection> connections;
+};
+
+namespace {
+
+QString instanceNodeText(const char* text)
+{
+    return QCoreApplication::translate("Ptv::MVXData::Desc::Filters", text);
+}
+
+const std::string& instanceUniqueOutput()
+{
+    static const std::string identifier("unique_filter_output");
+    return identifier;
+}
+
+bool instanceVariableType(const ConnectorTypeRecord& record)
+{
+    return record.kind == ConnectorTypeRecord::Flags && (record.typeFlags == 3 || record.typeFlags == 2307);
+}
+
+/// The ghost instances waiting for a package, by the uid of the package
+/// their path names (0 for a path that names none). Loading a package
+/// looks again only at the ghosts that package may resolve, so that the
+/// other instances pay nothing for it.
+class GhostInstanceWaitList
+{
+public:
+    static GhostInstanceWaitList& instance()
+    {
+        static GhostInstanceWaitList list;
+        return list;
+    }
+
+    void wait(CompInstanceNodeController* controller, std::uint32_t packageUid)
+    {
+        leave(controller);
+        m_waiting[packageUid].insert(controller);
+        m_keys[controller] = packageUid;
+        connectToPackages();
+    }
+
+    void leave(CompInstanceNodeController* controller)
+    {
+        const auto key = m_keys.find(controller);
+        if (key == m_keys.end())
+            return;
+        const auto bucket = m_waiting.find(key->second);
+        if (bucket != m_waiting.end()) {
+            bucket->second.erase(controller);
+            if (bucket->second.empty())
+                m_waiting.erase(bucket);
+        }
+        m_keys.erase(key);
+    }
+
+    std::size_t size() const { return m_keys.size(); }
+
+private:
+    void connectToPackages()
+    {
+        const QSharedPointer<PackagesListManager> manager =
+            Ptv::Core::ComponentsTable::getComponent<PackagesListManager>();
+        if (!manager || manager.get() == m_manager.data())
+            return;
+        m_manager = manager.get();
+        QObject::connect(manager.get(), &PackagesListManager::packageAdded, manager.get(),
+                         [this](const PackageEntry* entry) { onPackageAdded(entry); });
+    }
+
+    void onPackageAdded(const PackageEntry* entry)
+    {
+        std::vector<CompInstanceNodeController*> ghosts;
+        for (const std::uint32_t key : {std::uint32_t(entry ? entry->getUid() : 0), std::uint32_t(0)}) {
+            const auto bucket = m_waiting.find(key);
+            if (bucket != m_waiting.end())
+                ghosts.insert(ghosts.end(), bucket->second.begin(), bucket->second.end());
+            if (key == 0)
+                break;
+        }
+        for (CompInstanceNodeController* ghost : ghosts) {
+            // A ghost resolved (or deleted) by an earlier one has left.
+            if (m_keys.count(ghost))
+                ghost->onPackageAdded();
+        }
+    }
+
+    std::unordered_map<std::uint32_t, std::unordered_set<CompInstanceNodeController*>> m_waiting;
+    std::unordered_map<CompInstanceNodeController*, std::uint32_t> m_keys;
+    QPointer<PackagesListManager> m_manager;
+};
+
+} // namespace
 
 CompInstanceNodeController::CompInstanceNodeController(const CompNodeBox& node, GraphController* graphController)
     : CompNodeController(node, graphController)
 {
-    if (Graph* graph = getInstancedGraph()) {
-        for (Ptv::Data::BaseObject* child : graph->paramInputs) {
-            auto* input = static_cast<ParamInput*>(child);
-            if (!input->isConnectable.value())
-                continue;
-            auto* connector = new InputConnectorController(this, input->identifier.value());
-            connector->setLabel(QString::fromStdString(input->attributes.label.value()));
-            connector->setDescription(QString::fromStdString(input->attributes.description.value()));
-            if (input->uid.value() == graph->primaryInput.value())
-                connector->setProperty(QStringLiteral("isPrimaryInput"), true);
-            insertInputConnectorController(connector, -1);
-        }
-    }
-    if (CompNode* data = node.get()) {
-        for (Ptv::Data::BaseObject* child : data->compOutputs) {
-            const std::uint32_t uid = static_cast<CompOutput*>(child)->uid.value();
-            auto* output = new OutputConnectorController(this, uid);
-            output->setIdentifier(getOutputIdentifier(uid));
-            insertOutputConnectorController(output, -1);
-        }
-    }
+    buildInstanceDescription();
+    m_inputsListener.connect([this](const Ptv::Data::DataMessage&) {
+        if (isNodeAlive())
+            m_pendingUpdate = true;
+    });
+    m_graphListener.connect([this](const Ptv::Data::DataMessage&) {
+        refreshDescription();
+        instancedGraphChanged();
+    });
+    m_outputsListener.connect([this](const Ptv::Data::DataMessage&) { m_pendingUpdate = true; });
+    m_primaryInputListener.connect([this](const Ptv::Data::DataMessage&) {
+        if (isNodeAlive())
+            m_pendingUpdate = true;
+    });
+    watchInstancedGraph();
+    followEntryInputs();
+    updateConnectors();
+    if (ParametersController* parameters = getParametersController(); parameters && m_description)
+        parameters->createParameterControllers(
+            {m_description->getParametersSet("__common__"), m_description->getMainParametersSet()},
+            m_description->hasMainInput());
+    m_pathListener.connect(this, &CompInstanceNodeController::onPathChanged);
+    if (CompInstance* implementation = instance())
+        implementation->path.addListener(m_pathListener);
 }
 
-CompInstanceNodeController::~CompInstanceNodeController() = default;
+CompInstanceNodeController::~CompInstanceNodeController()
+{
+    GhostInstanceWaitList::instance().leave(this);
+    m_subGraphInvalidated.disconnect();
+    m_inputsConnections.clear();
+    m_entryInputs.clear();
+    m_followedInputs.reset();
+}
+
+CompInstance* CompInstanceNodeController::instance() const
+{
+    CompNode* data = getCompNodeData();
+    return data ? data->compImplementation.childAs<CompInstance>() : nullptr;
+}
+
+CompInstanceNodeController* CompInstanceNodeController::fromImplementation(
+    const Ptv::Data::DataPointerBox<CompInstance>& implementation)
+{
+    CompInstance* data = implementation.get();
+    Ptv::Data::BaseObject* holder = data ? data->parent() : nullptr;
+    auto* node = holder ? dynamic_cast<CompNode*>(holder->parent()) : nullptr;
+    return node ? dynamic_cast<CompInstanceNodeController*>(CompNodeController::findController(CompNodeBox(node)))
+                : nullptr;
+}
+
+// ---- The instanced graph ------------------------------------------------------------
 
 QString CompInstanceNodeController::getGraphPath() const
 {
-    CompNode* data = getCompNode().get();
-    auto* instance = data ? data->compImplementation.childAs<CompInstance>() : nullptr;
-    return instance ? QString::fromStdString(instance->path.value()) : QString();
+    if (!isNodeAlive())
+        return {};
+    CompInstance* implementation = instance();
+    return implementation ? QString::fromStdString(implementation->path.value()) : QString();
 }
 
 Graph* CompInstanceNodeController::getInstancedGraph() const
 {
-    CompNode* data = getCompNode().get();
-    if (!data || !data->isAttachedToRoot())
+    // The path is looked up again whenever a modification may have changed
+    // what it names. Until then the answer found last holds (a node or
+    // graph destroyed meanwhile reads as gone).
+    if (m_resolution.stamp.isCurrent())
+        return getCompNodeData() ? m_resolution.graph.get() : nullptr;
+    m_resolution.stamp.take();
+    m_resolution.controller.clear();
+    m_resolution.controllerKnown = false;
+    Graph* graph = nullptr;
+    CompNode* data = getCompNodeData();
+    CompInstance* implementation = instance();
+    if (data && data->isAttachedToRoot() && implementation && !implementation->path.value().empty()) {
+        const auto found = UrlTools::getBoxesFromUrl(data->topmostAncestor(),
+                                                     QString::fromStdString(implementation->path.value()));
+        graph = dynamic_cast<Graph*>(found.get());
+        if (graph && !graph->isAttachedToRoot())
+            graph = nullptr;
+    }
+    m_resolution.graph = graph;
+    return graph;
+}
+
+CompGraphController* CompInstanceNodeController::getInstancedGraphController() const
+{
+    Graph* graph = getInstancedGraph();
+    if (!graph)
         return nullptr;
-    const QString path = getGraphPath();
-    if (path.isEmpty())
-        return nullptr;
-    const auto found = UrlTools::getBoxesFromUrl(data->topmostAncestor(), path);
-    return dynamic_cast<Graph*>(found.get());
+    if (m_resolution.controllerKnown && m_resolution.controller)
+        return m_resolution.controller.data();
+    CompGraphController* controller = CompGraphController::fromGraphBox(CompGraphController::GraphBox(graph));
+    m_resolution.controller = controller;
+    m_resolution.controllerKnown = true;
+    return controller;
 }
 
 GraphController* CompInstanceNodeController::getReferencedGraphController() const
 {
-    Graph* graph = getInstancedGraph();
-    return graph ? CompGraphController::fromGraphBox(Ptv::Data::DataPointerBox<Graph>(graph)) : nullptr;
+    return getInstancedGraphController();
 }
 
-std::string CompInstanceNodeController::getOutputIdentifier(std::uint32_t outputUid) const
+void CompInstanceNodeController::buildInstanceDescription()
 {
-    CompNode* data = getCompNode().get();
-    auto* instance = data ? data->compImplementation.childAs<CompInstance>() : nullptr;
-    if (instance) {
-        for (Ptv::Data::BaseObject* child : instance->outputBridgings) {
-            auto* bridging = static_cast<OutputBridging*>(child);
-            if (bridging->uid.value() == outputUid)
-                return bridging->identifier.value();
+    CompNode* data = getCompNodeData();
+    if (!data)
+        return;
+    Graph* graph = getInstancedGraph();
+    // The new description is complete before it replaces the old one.
+    m_description = Ptv::MVXDataControl::buildInstanceDescription(graph, *data);
+    m_ghost = graph == nullptr;
+    if (m_ghost) {
+        const QString path = getGraphPath();
+        GhostInstanceWaitList::instance().wait(this, path.isEmpty() ? 0u : UrlTools::getDependencyUid(path));
+    } else {
+        GhostInstanceWaitList::instance().leave(this);
+    }
+}
+
+void CompInstanceNodeController::watchInstancedGraph()
+{
+    Graph* graph = getInstancedGraph();
+    Graph* previous = m_watchedGraph.get();
+    if (previous && previous != graph) {
+        // The node no longer instances that graph: stop hearing it.
+        previous->paramInputs.removeListener(&m_inputsListener);
+        previous->graphOutputs.removeListener(&m_outputsListener);
+        previous->removeListener(&m_graphListener);
+        previous->primaryInput.removeListener(&m_primaryInputListener);
+    }
+    m_watchedGraph = graph;
+    if (!graph)
+        return;
+    if (!graph->paramInputs.hasListener(&m_inputsListener))
+        graph->paramInputs.addListener(m_inputsListener);
+    if (!graph->graphOutputs.hasListener(&m_outputsListener))
+        graph->graphOutputs.addListener(m_outputsListener);
+    if (!graph->hasListener(&m_graphListener))
+        graph->addListener(m_graphListener);
+    if (!graph->primaryInput.hasListener(&m_primaryInputListener))
+        graph->primaryInput.addListener(m_primaryInputListener);
+    CompGraphController* controller = getInstancedGraphController();
+    if (controller && controller != m_subGraphController) {
+        m_subGraphInvalidated.disconnect();
+        m_subGraphController = controller;
+        m_subGraphInvalidated = controller->invalidated.connect(
+            [this](const InvalidationContext& context) { onSubGraphInvalidated(context); });
+    }
+}
+
+bool CompInstanceNodeController::refreshDescription()
+{
+    if (!isNodeAlive())
+        return false;
+    Graph* graph = getInstancedGraph();
+    if (graph && m_description &&
+        (graph->identifier.value() != m_description->label ||
+         graph->attributes.description.value() != m_description->description))
+        m_pendingUpdate = true;
+    // A ghost whose graph can be found again, or an instance whose graph
+    // is gone, is out of date as well.
+    if ((graph == nullptr) != m_ghost)
+        m_pendingUpdate = true;
+    if (!m_pendingUpdate)
+        return false;
+    m_pendingUpdate = false;
+    buildInstanceDescription();
+    followEntryInputs();
+    updateConnectors();
+    if (ParametersController* parameters = getParametersController(); parameters && m_description)
+        parameters->rebuildParameterControllers(
+            {m_description->getParametersSet("__common__"), m_description->getMainParametersSet()},
+            m_description->hasMainInput());
+    if (CompNode* data = getCompNodeData()) {
+        if (SubGraphListener* listener = SubGraphListener::getOrAttach(data))
+            listener->subGraphChanged(SubGraphChangeDesc{0, Ptv::Data::DataPointerBox<Ptv::Data::BaseObject>(data)});
+    }
+    watchInstancedGraph();
+    invalidate();
+    return true;
+}
+
+void CompInstanceNodeController::onPackageAdded()
+{
+    if (refreshDescription())
+        instancedGraphChanged();
+}
+
+void CompInstanceNodeController::onPathChanged(const Ptv::Data::DataMessage& message)
+{
+    if (message.has(Ptv::Data::MessageKind::AboutToBeDeleted))
+        return;
+    watchInstancedGraph();
+    if (refreshDescription())
+        instancedGraphChanged();
+}
+
+// ---- Connectors ------------------------------------------------------------------------
+
+void CompInstanceNodeController::updateConnectors()
+{
+    if (!m_description)
+        return;
+    if (const auto main = m_description->getMainParametersSet()) {
+        for (const Ptv::MVXData::Desc::Parameter* parameter : main->parameters) {
+            if (!parameter->isConnectable)
+                continue;
+            if (InputConnectorController* input = getInputConnectorController(parameter->identifier))
+                input->setProperty(QStringLiteral("isPrimaryInput"), unsigned(parameter->flags & InstancePrimaryInput));
         }
     }
-    return "unique_filter_output";
+    QList<OutputConnectorController*> remaining = getOutputConnectorControllers();
+    int position = 0;
+    for (const Filter::Output& output : m_description->outputs) {
+        const std::uint32_t uid = std::uint32_t(output.uid);
+        OutputConnectorController* connector = nullptr;
+        for (OutputConnectorController* candidate : getOutputConnectorControllers()) {
+            if (candidate->getOutputUid() == uid) {
+                connector = candidate;
+                break;
+            }
+        }
+        if (connector) {
+            moveOutputConnectorController(connector, position);
+        } else {
+            connector = new OutputConnectorController(this, uid);
+            connector->setIdentifier(output.identifier);
+            insertOutputConnectorController(connector, position);
+        }
+        connector->setIdentifier(output.identifier);
+        connector->setLabel(QString::fromStdString(output.label.empty() ? output.identifier : output.label));
+        connector->setDescription(QString::fromStdString(output.description));
+        remaining.removeOne(connector);
+        ++position;
+    }
+    for (OutputConnectorController* gone : remaining) {
+        removeOutputConnectorController(gone);
+        delete gone;
+    }
 }
+
+void CompInstanceNodeController::followEntryInputs()
+{
+    CompGraphController* graph = getInstancedGraphController();
+    QSharedPointer<InputsController> inputs;
+    if (graph)
+        inputs = InputsController::getFromGraph(InputsController::InputsBox(&graph->getGraph()->paramInputs));
+    // Without a graph the connectors stay, with their links, until another
+    // graph is found.
+    if (!inputs || inputs == m_followedInputs)
+        return;
+    clearEntryInputs();
+    m_followedInputs = inputs;
+    m_inputsConnections.emplace_back(
+        inputs->entryInputInserted.connect([this](std::uint32_t position) { onEntryInputInserted(position); }));
+    m_inputsConnections.emplace_back(inputs->entryInputMoved.connect(
+        [this](std::uint32_t from, std::uint32_t to) { onEntryInputMoved(from, to); }));
+    m_inputsConnections.emplace_back(
+        inputs->entryInputRemoved.connect([this](std::uint32_t position) { onEntryInputRemoved(position); }));
+    for (int i = 0; i < inputs->getEntryInputCount(); ++i)
+        onEntryInputInserted(std::uint32_t(i));
+}
+
+void CompInstanceNodeController::clearEntryInputs()
+{
+    m_inputsConnections.clear();
+    while (!m_entryInputs.empty())
+        onEntryInputRemoved(std::uint32_t(m_entryInputs.size() - 1));
+    m_followedInputs.reset();
+}
+
+void CompInstanceNodeController::onEntryInputInserted(std::uint32_t position)
+{
+    EntryInputController* entry = m_followedInputs ? m_followedInputs->getEntryInput(int(position)) : nullptr;
+    if (!entry || position > m_entryInputs.size())
+        return;
+    auto reference = std::make_unique<ReferenceInputStruct>();
+    ReferenceInputStruct* record = reference.get();
+    record->input = entry;
+    record->connector = new InputConnectorController(this, entry->getIdentifierStdString());
+    record->connector->setLabel(entry->getLabel());
+    record->connector->setDescription(entry->getDescription());
+    CompGraphController* graph = getInstancedGraphController();
+    if (graph && graph->getPrimaryInputController() == entry)
+        record->connector->setProperty(QStringLiteral("isPrimaryInput"), true);
+    auto changed = [this, record](const QString&) {
+        record->connector->setIdentifier(record->input->getIdentifierStdString());
+        record->connector->setLabel(record->input->getLabel());
+        record->connector->setDescription(record->input->getDescription());
+    };
+    record->connections.emplace_back(entry->identifierChanged.connect(changed));
+    record->connections.emplace_back(entry->labelChanged.connect(changed));
+    record->connections.emplace_back(entry->descriptionChanged.connect(changed));
+    m_entryInputs.insert(m_entryInputs.begin() + std::ptrdiff_t(position), std::move(reference));
+    insertInputConnectorController(record->connector, int(position));
+}
+
+void CompInstanceNodeController::onEntryInputMoved(std::uint32_t from, std::uint32_t to)
+{
+    if (from >= m_entryInputs.size() || to >= m_entryInputs.size())
+        return;
+    std::unique_ptr<ReferenceInputStruct> record = std::move(m_entryInputs[from]);
+    m_entryInputs.erase(m_entryInputs.begin() + std::ptrdiff_t(from));
+    InputConnectorController* connector = record->connector;
+    m_entryInputs.insert(m_entryInputs.begin() + std::ptrdiff_t(to), std::move(record));
+    moveInputConnectorController(connector, int(to));
+}
+
+void CompInstanceNodeController::onEntryInputRemoved(std::uint32_t position)
+{
+    if (position >= m_entryInputs.size())
+        return;
+    std::unique_ptr<ReferenceInputStruct> record = std::move(m_entryInputs[position]);
+    m_entryInputs.erase(m_entryInputs.begin() + std::ptrdiff_t(position));
+    record->connections.clear();
+    removeInputConnectorController(record->connector);
+    delete record->connector;
+}
+
+// ---- Invalidation ----------------------------------------------------------------------
+
+void CompInstanceNodeController::onSubGraphInvalidated(const InvalidationContext& context)
+{
+    if (!isNodeAlive() || context.getOrigin())
+        return;
+    setLastInvalidationId(context);
+    propagateInvalidation(context);
+    notifyInvalidation(context, 2);
+}
+
+void CompInstanceNodeController::onInvalidated(const InvalidationContext& context)
+{
+    if (CompNode* data = getCompNodeData()) {
+        for (Ptv::Data::BaseObject* output : data->compOutputs) {
+            if (GraphRenderCacheListener* cache = GraphRenderCacheListener::find(GraphRenderCacheListener::ObjectBox(output))) {
+                cache->invalidate([&context](const GraphInstanceContext& target) {
+                    return context.concerns(target.object, target.instancePath);
+                });
+            }
+        }
+    }
+    if (context.isInContextEdition()) {
+        if (CompGraphController* graph = getInstancedGraphController()) {
+            Ptv::Data::BaseObject* origin = context.getOrigin();
+            if (origin && origin->isAttachedToRoot()) {
+                graph->propagateToAllNodes(context);
+            } else {
+                const InvalidationContext derived(context, InvalidationContext::ObjectBox(getNodeData()));
+                graph->propagateToAllNodes(derived);
+            }
+        }
+    }
+    CompNodeController::onInvalidated(context);
+}
+
+// ---- Questions ---------------------------------------------------------------------------
 
 ConnectorTypeRecord CompInstanceNodeController::getInputType(const std::string& identifier) const
 {
-    if (Graph* graph = getInstancedGraph()) {
-        for (Ptv::Data::BaseObject* child : graph->paramInputs) {
-            auto* input = static_cast<ParamInput*>(child);
-            if (input->isConnectable.value() && input->identifier.value() == identifier)
-                return ConnectorTypeRecord::fromFlags(std::int32_t(input->type.value()));
+    if (CompGraphController* graph = getInstancedGraphController()) {
+        if (InputsController* inputs = graph->getInputsController()) {
+            if (EntryInputController* entry = inputs->findEntryInputByIdentifier(identifier))
+                return ConnectorTypeRecord::fromFlags(std::int32_t(entry->getType()));
         }
     }
     return CompNodeController::getInputType(identifier);
@@ -100,54 +514,127 @@ ConnectorTypeRecord CompInstanceNodeController::getInputType(const std::string& 
 
 ConnectorTypeRecord CompInstanceNodeController::getOutputType(const std::string& identifier) const
 {
-    if (Graph* graph = getInstancedGraph()) {
-        for (Ptv::Data::BaseObject* child : graph->graphOutputs) {
-            auto* output = static_cast<GraphOutput*>(child);
-            if (output->identifier.value() == identifier)
-                return ConnectorTypeRecord::fromFlags(std::int32_t(output->channels.value()));
+    if (m_description) {
+        for (const Filter::Output& output : m_description->outputs) {
+            if (output.identifier == identifier)
+                return ConnectorTypeRecord::fromFlags(output.type);
         }
     }
-    const int index = getOutputConnectorIndex(identifier);
-    if (index < 0)
-        return {};
-    CompOutput* output = getCompOutput(getOutputConnectorControllers().at(index)->getOutputUid());
-    return output ? ConnectorTypeRecord::fromFlags(std::int32_t(output->compType.value())) : ConnectorTypeRecord();
+    return ConnectorTypeRecord::fromFlags(0);
+}
+
+ConnectorTypeRecord CompInstanceNodeController::getResolvedInputType(const std::string& identifier) const
+{
+    const ConnectorTypeRecord declared = getInputType(identifier);
+    return instanceVariableType(declared) ? getNodeType() : declared;
+}
+
+ConnectorTypeRecord CompInstanceNodeController::getResolvedOutputType(const std::string& identifier) const
+{
+    const ConnectorTypeRecord declared = getOutputType(identifier);
+    return instanceVariableType(declared) ? getNodeType() : declared;
 }
 
 bool CompInstanceNodeController::hasVariableType(const std::string& identifier) const
 {
-    const int type = getInputType(identifier).maskedFlags(~0);
-    return type == 3 || type == 2307;
+    if (!m_description)
+        return false;
+    for (const Filter::Output& output : m_description->outputs) {
+        if (output.identifier == identifier)
+            return output.type == 3;
+    }
+    if (const auto main = m_description->getMainParametersSet()) {
+        for (const Ptv::MVXData::Desc::Parameter* parameter : main->parameters) {
+            if ((parameter->type & 3) == 0)
+                continue;
+            if (parameter->identifier == identifier)
+                return parameter->type == 3 || parameter->type == 2307;
+        }
+    }
+    return false;
 }
 
-bool CompInstanceNodeController::isPrimaryInputConnector(const std::string& identifier) const
+std::string CompInstanceNodeController::getOutputIdentifier(std::uint32_t outputUid) const
 {
-    InputConnectorController* input = getInputConnectorController(identifier);
-    return input && input->getProperty(QStringLiteral("isPrimaryInput")).toBool();
+    if (m_description) {
+        for (const Filter::Output& output : m_description->outputs) {
+            if (std::uint32_t(output.uid) == outputUid)
+                return output.identifier;
+        }
+    }
+    return instanceUniqueOutput();
 }
 
 QString CompInstanceNodeController::getIdentifier() const
 {
-    Graph* graph = getInstancedGraph();
-    return graph ? QString::fromStdString(graph->identifier.value())
-                 : QCoreApplication::translate("Ptv::MVXData::Desc::Filters", "Ghost Instance");
+    CompGraphController* graph = getInstancedGraphController();
+    return graph ? graph->getIdentifier() : QString();
 }
 
 QString CompInstanceNodeController::getLabel() const
 {
-    Graph* graph = getInstancedGraph();
-    if (!graph)
-        return QCoreApplication::translate("Ptv::MVXData::Desc::Filters", "Ghost Instance");
-    const std::string& label = graph->attributes.label.value();
-    return QString::fromStdString(label.empty() ? graph->identifier.value() : label);
+    CompGraphController* graph = getInstancedGraphController();
+    return graph ? graph->getLabel() : instanceNodeText("Ghost Instance");
 }
 
 QString CompInstanceNodeController::getDescription() const
 {
+    CompGraphController* graph = getInstancedGraphController();
+    return graph ? graph->getDescription()
+                 : instanceNodeText("Represents a graph which cannot be located in any of the loaded Packages");
+}
+
+const Ptv::MVXData::Desc::Parameter* CompInstanceNodeController::getParameterDesc(const std::string& identifier) const
+{
+    if (!m_description)
+        return nullptr;
+    if (const auto main = m_description->getMainParametersSet()) {
+        if (const Ptv::MVXData::Desc::Parameter* parameter = main->getParameter(identifier))
+            return parameter;
+    }
+    if (const auto common = m_description->getParametersSet("__common__"))
+        return common->getParameter(identifier);
+    return nullptr;
+}
+
+bool CompInstanceNodeController::isPrimaryInputConnector(const std::string& identifier) const
+{
+    const Ptv::MVXData::Desc::Parameter* parameter = getParameterDesc(identifier);
+    return parameter && (parameter->flags & InstancePrimaryInput);
+}
+
+bool CompInstanceNodeController::isMixedTypeInput(const std::string& identifier) const
+{
+    const int type = getInputType(identifier).maskedFlags(~0);
+    return type == 258 || type == 2049 || type == 2307;
+}
+
+OutputController* CompInstanceNodeController::getSubGraphOutputController(const OutputConnectorController* output) const
+{
+    if (!output || !getOutputConnectorController(output->getIdentifier()))
+        return nullptr;
+    return getSubGraphOutputControllerByIdentifier(output->getIdentifier());
+}
+
+OutputController* CompInstanceNodeController::getSubGraphOutputControllerByIdentifier(const std::string& identifier) const
+{
+    if (!getOutputConnectorController(identifier))
+        return nullptr;
+    CompGraphController* graph = getInstancedGraphController();
+    return graph ? graph->getOutputControllerByIdentifier(QString::fromStdString(identifier)) : nullptr;
+}
+
+QString CompInstanceNodeController::getSubGraphInputGroup(const std::string& identifier) const
+{
     Graph* graph = getInstancedGraph();
-    return graph ? QString::fromStdString(graph->attributes.description.value())
-                 : QCoreApplication::translate("Ptv::MVXData::Desc::Filters",
-                                               "Represents a graph which cannot be located in any of the loaded Packages");
+    if (!graph)
+        return {};
+    for (Ptv::Data::BaseObject* child : graph->paramInputs) {
+        auto* input = static_cast<Ptv::MVXData::Content::ParamInput*>(child);
+        if (input->identifier.value() == identifier)
+            return ParamInputStruct(Ptv::Data::DataPointerBox<Ptv::MVXData::Content::ParamInput>(input)).group();
+    }
+    return {};
 }
 
 } // namespace Ptv::MVXDataControl

@@ -1,17 +1,39 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <boost/signals2/connection.hpp>
+
+#include <QPointer>
+#include <QSharedPointer>
+
 #include "mvxdatacontrol/graph/CompNodeController.h"
+#include "mvxdatacontrol/graph/ModificationStamp.h"
 
 namespace Ptv::MVXData::Content {
+class CompInstance;
 class Graph;
-}
+} // namespace Ptv::MVXData::Content
 
 namespace Ptv::MVXDataControl {
 
-/// Controller of a node that instances another graph: input connectors for
-/// the instanced graph's entry inputs, output connectors for the node's
-/// outputs (named by its output bridgings), texts from the instanced graph
-/// or the ghost texts when it cannot be found.
+class CompGraphController;
+class EntryInputController;
+class InputsController;
+class OutputController;
+
+/// Controller of a node that instances another graph (named by the object
+/// URL in its "path"): its own description built from that graph (one
+/// parameter per graph input, one output per output bridging), input
+/// connectors that follow the graph's entry inputs, output connectors that
+/// follow the description's outputs, and texts and types read from the
+/// graph. When the graph cannot be found the node is a ghost ("Ghost
+/// Instance") that keeps its outputs and links; it turns back into an
+/// instance when a package holding the graph is loaded. The instanced graph
+/// is looked up again whenever something may have changed what the path
+/// names, never kept across changes.
 class CompInstanceNodeController : public CompNodeController
 {
 public:
@@ -20,18 +42,81 @@ public:
 
     ConnectorTypeRecord getInputType(const std::string& identifier) const override;
     ConnectorTypeRecord getOutputType(const std::string& identifier) const override;
+    ConnectorTypeRecord getResolvedInputType(const std::string& identifier) const override;
+    ConnectorTypeRecord getResolvedOutputType(const std::string& identifier) const override;
     bool hasVariableType(const std::string& identifier) const override;
     std::string getOutputIdentifier(std::uint32_t outputUid) const override;
     QString getIdentifier() const override;
     QString getLabel() const override;
     QString getDescription() const override;
     GraphController* getReferencedGraphController() const override;
+    void onInvalidated(const InvalidationContext& context) override;
     bool isPrimaryInputConnector(const std::string& identifier) const override;
+    bool isMixedTypeInput(const std::string& identifier) const override;
+    std::shared_ptr<Ptv::MVXData::Desc::Filter> getFilterDesc() const override { return m_description; }
+    const Ptv::MVXData::Desc::Parameter* getParameterDesc(const std::string& identifier) const override;
 
-    /// The instanced graph, or null when it is not loaded.
+    /// The instanced graph while the node is alive and the path names one,
+    /// else null.
     Ptv::MVXData::Content::Graph* getInstancedGraph() const;
-    /// The instance's "path" text.
+    CompGraphController* getInstancedGraphController() const;
+    /// The instance's "path" text while the node is alive.
     QString getGraphPath() const;
+    /// The instanced graph's output behind the node's output connector.
+    OutputController* getSubGraphOutputController(const OutputConnectorController* output) const;
+    OutputController* getSubGraphOutputControllerByIdentifier(const std::string& identifier) const;
+    /// The "group" of the instanced graph's input with the identifier.
+    QString getSubGraphInputGroup(const std::string& identifier) const;
+    /// Whether the description is the ghost one (built without a graph).
+    bool isGhost() const { return m_ghost; }
+
+    /// The controller of the instance whose implementation it is, or null.
+    static CompInstanceNodeController* fromImplementation(
+        const Ptv::Data::DataPointerBox<Ptv::MVXData::Content::CompInstance>& instance);
+
+    /// Emitted after each check of the instanced graph.
+    boost::signals2::signal<void()> instancedGraphChanged;
+
+    /// A package was loaded: a ghost looks for its graph again.
+    void onPackageAdded();
+
+private:
+    struct ReferenceInputStruct;
+    struct Resolution
+    {
+        Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Graph> graph;
+        QPointer<CompGraphController> controller;
+        bool controllerKnown = false;
+        ModificationStamp stamp;
+    };
+
+    void buildInstanceDescription();
+    void watchInstancedGraph();
+    bool refreshDescription();
+    void updateConnectors();
+    void followEntryInputs();
+    void clearEntryInputs();
+    void onEntryInputInserted(std::uint32_t position);
+    void onEntryInputMoved(std::uint32_t from, std::uint32_t to);
+    void onEntryInputRemoved(std::uint32_t position);
+    void onSubGraphInvalidated(const InvalidationContext& context);
+    void onPathChanged(const Ptv::Data::DataMessage& message);
+    Ptv::MVXData::Content::CompInstance* instance() const;
+
+    std::shared_ptr<Ptv::MVXData::Desc::Filter> m_description;
+    bool m_ghost = true;
+    Ptv::Data::ListenerBridge<2, 157> m_inputsListener;
+    Ptv::Data::ListenerBridge<3, 7> m_graphListener;
+    Ptv::Data::ListenerBridge<2, 153> m_outputsListener;
+    Ptv::Data::ListenerBridge<2, 2> m_primaryInputListener;
+    Ptv::Data::ListenerBridge<3, 2> m_pathListener;
+    std::vector<std::unique_ptr<ReferenceInputStruct>> m_entryInputs;
+    QSharedPointer<InputsController> m_followedInputs;
+    std::vector<boost::signals2::scoped_connection> m_inputsConnections;
+    Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Graph> m_watchedGraph;
+    boost::signals2::scoped_connection m_subGraphInvalidated;
+    const GraphController* m_subGraphController = nullptr;
+    mutable Resolution m_resolution;
 };
 
 } // namespace Ptv::MVXDataControl

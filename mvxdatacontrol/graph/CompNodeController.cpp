@@ -8,18 +8,24 @@
 #include "data/DataMessage.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/CompNode.h"
+#include "mvxdata/content/ConstantValues.h"
+#include "mvxdata/content/FuncGraph.h"
 #include "mvxdata/content/Graph.h"
+#include "mvxdata/content/Resource.h"
 #include "mvxdata/content/Parameter.h"
 #include "mvxdata/desc/DescFlags.h"
 #include "mvxdata/desc/Filter.h"
 #include "mvxdata/desc/FiltersEnum.h"
 #include "mvxdata/desc/Parameter.h"
 #include "mvxdata/desc/ParametersSet.h"
+#include "mvxdata/desc/filters/ResourceParameters.h"
+#include "mvxdatacontrol/data/UrlTools.h"
 #include "mvxdatacontrol/graph/CompFilterNodeController.h"
 #include "mvxdatacontrol/graph/CompGraphController.h"
 #include "mvxdatacontrol/graph/CompInputNodeController.h"
 #include "mvxdatacontrol/graph/CompOutputNodeController.h"
 #include "mvxdatacontrol/graph/Connections.h"
+#include "mvxdatacontrol/graph/FuncGraphController.h"
 #include "mvxdatacontrol/graph/GraphInstanceContext.h"
 #include "mvxdatacontrol/graph/GraphRenderCacheListener.h"
 #include "mvxdatacontrol/graph/InputConnectorController.h"
@@ -27,6 +33,7 @@
 #include "mvxdatacontrol/graph/InvalidationContext.h"
 #include "mvxdatacontrol/graph/OptionsController.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
+#include "mvxdatacontrol/resources/ResourceListener.h"
 #include "mvxdatacontrol/params/ParameterController.h"
 #include "mvxdatacontrol/params/ParametersController.h"
 
@@ -129,14 +136,14 @@ void CompNodeController::insertValueConnector(InputConnectorController* connecto
 
 void CompNodeController::watchOutputType()
 {
-    CompNode* data = getCompNode().get();
+    CompNode* data = getCompNodeData();
     if (data && !data->compOutputs.empty())
         static_cast<CompOutput*>(data->compOutputs.front())->compType.addListener(m_outputTypeBridge);
 }
 
 Ptv::Data::BaseObject* CompNodeController::implementationParameters() const
 {
-    CompNode* data = getCompNode().get();
+    CompNode* data = getCompNodeData();
     if (!data)
         return nullptr;
     Ptv::Data::BaseObject* implementation = data->compImplementation.child();
@@ -151,7 +158,12 @@ Ptv::Data::BaseObject* CompNodeController::implementationParameters() const
 
 CompNodeController::CompNodeBox CompNodeController::getCompNode() const
 {
-    return CompNodeBox(static_cast<CompNode*>(getNode().get()));
+    return CompNodeBox(getCompNodeData());
+}
+
+CompNode* CompNodeController::getCompNodeData() const
+{
+    return static_cast<CompNode*>(getNodeData());
 }
 
 CompGraphController* CompNodeController::getCompGraphController() const
@@ -281,6 +293,107 @@ bool CompNodeController::acceptsConnectionFrom(NodeController*, OutputConnectorC
     return true;
 }
 
+namespace {
+
+/// The value of a stored constant as a typed value.
+boost::any compNodeConstantValue(const Ptv::Data::BaseObject* constant)
+{
+    using namespace Ptv::MVXData::Content;
+    if (auto* value = dynamic_cast<const ConstantValueBool*>(constant))
+        return value->value();
+    if (auto* value = dynamic_cast<const ConstantValueInt32*>(constant))
+        return value->value();
+    if (auto* value = dynamic_cast<const ConstantValueFloat*>(constant))
+        return Ptv::Data::Vec<float, 1>(value->value());
+    if (auto* value = dynamic_cast<const ConstantValueFloat1*>(constant))
+        return value->value();
+    if (auto* value = dynamic_cast<const ConstantValueFloat2*>(constant))
+        return value->value();
+    if (auto* value = dynamic_cast<const ConstantValueFloat3*>(constant))
+        return value->value();
+    if (auto* value = dynamic_cast<const ConstantValueFloat4*>(constant))
+        return value->value();
+    if (auto* value = dynamic_cast<const ConstantValueInt1*>(constant))
+        return value->value();
+    if (auto* value = dynamic_cast<const ConstantValueInt2*>(constant))
+        return value->value();
+    if (auto* value = dynamic_cast<const ConstantValueInt3*>(constant))
+        return value->value();
+    if (auto* value = dynamic_cast<const ConstantValueInt4*>(constant))
+        return value->value();
+    if (auto* value = dynamic_cast<const ConstantValueString*>(constant))
+        return value->value();
+    return {};
+}
+
+} // namespace
+
+boost::any CompNodeController::getParameterValue(const std::string& identifier) const
+{
+    if (auto* list = dynamic_cast<Ptv::Data::ContainerListBase*>(implementationParameters())) {
+        for (Ptv::Data::BaseObject* child : *list) {
+            auto* parameter = dynamic_cast<Ptv::MVXData::Content::Parameter*>(child);
+            if (parameter && parameter->name.value() == identifier)
+                return compNodeConstantValue(parameter->paramValue.child());
+        }
+    }
+    const Ptv::MVXData::Desc::Parameter* description = getParameterDesc(identifier);
+    return description ? description->defaultValue : boost::any();
+}
+
+bool CompNodeController::parameterFunctionsContain(const std::string& name) const
+{
+    VariableMemo memo;
+    return parameterFunctionsContain(name, memo);
+}
+
+bool CompNodeController::parameterFunctionsContain(const std::string& name, VariableMemo& memo) const
+{
+    // Most nodes have no function-driven parameter: while nothing changed,
+    // they answer without reading their parameters again.
+    if (m_parameterFunctionsStamp.isCurrent() && !m_hasParameterFunctions)
+        return false;
+    auto* list = dynamic_cast<Ptv::Data::ContainerListBase*>(implementationParameters());
+    m_parameterFunctionsStamp.take();
+    m_hasParameterFunctions = false;
+    if (!list)
+        return false;
+    for (Ptv::Data::BaseObject* child : *list) {
+        auto* parameter = dynamic_cast<Ptv::MVXData::Content::Parameter*>(child);
+        auto* function = parameter ? parameter->paramValue.childAs<Ptv::MVXData::Content::FuncGraph>() : nullptr;
+        if (!function)
+            continue;
+        m_hasParameterFunctions = true;
+        FuncGraphController* graph = FuncGraphController::fromGraphBox(FuncGraphController::FuncGraphBox(function));
+        if (graph && graph->usesVariable(name, memo))
+            return true;
+    }
+    return false;
+}
+
+bool CompNodeController::usesResourcePathVariables() const
+{
+    CompNode* data = getCompNodeData();
+    auto* filter = data ? data->compImplementation.childAs<Ptv::MVXData::Content::CompFilter>() : nullptr;
+    const char* pathParameter = filter ? Ptv::MVXData::Desc::resourcePathParameter(filter->filter.value()) : nullptr;
+    if (!pathParameter || !data->isAttachedToRoot())
+        return false;
+    for (Ptv::Data::BaseObject* child : filter->parameters) {
+        auto* parameter = static_cast<Ptv::MVXData::Content::Parameter*>(child);
+        if (parameter->name.value() != pathParameter)
+            continue;
+        auto* url = parameter->paramValue.childAs<Ptv::MVXData::Content::ConstantValueString>();
+        if (!url || url->value().empty())
+            return false;
+        const auto found = UrlTools::getBoxesFromUrl(data->topmostAncestor(), QString::fromStdString(url->value()));
+        auto* resource = dynamic_cast<Ptv::MVXData::Content::Resource*>(found.get());
+        ResourceListener* listener =
+            resource ? ResourceListener::getOrCreate(ResourceListener::ResourceBox(resource)) : nullptr;
+        return listener && listener->hasPathVariables();
+    }
+    return false;
+}
+
 QVariant CompNodeController::getOption(const QString& name, const QVariant& defaultValue) const
 {
     return m_options ? m_options->getOption(name, defaultValue) : defaultValue;
@@ -294,7 +407,7 @@ void CompNodeController::setOption(const QString& name, const QVariant& value)
 
 CompOutput* CompNodeController::getCompOutput(std::uint32_t uid) const
 {
-    CompNode* data = getCompNode().get();
+    CompNode* data = getCompNodeData();
     if (!data || data->compOutputs.empty())
         return nullptr;
     if (uid == 0 || data->compOutputs.size() == 1)
@@ -336,10 +449,10 @@ NodeController* CompNodeController::findController(const Ptv::Data::DataPointerB
     if (!controller)
         return nullptr;
     NodeController* found = controller->findNodeController(data->uid.value());
-    if (found && found->getNode().get() == data)
+    if (found && found->getNodeData() == data)
         return found;
     for (NodeController* candidate : controller->getNodeControllers()) {
-        if (candidate->getNode().get() == data)
+        if (candidate->getNodeData() == data)
             return candidate;
     }
     return nullptr;
@@ -348,7 +461,7 @@ NodeController* CompNodeController::findController(const Ptv::Data::DataPointerB
 void CompNodeController::onInvalidated(const InvalidationContext& context)
 {
     if (isNodeAlive()) {
-        const GraphRenderCacheListener::ObjectBox node(getNode().get());
+        const GraphRenderCacheListener::ObjectBox node(getNodeData());
         if (GraphRenderCacheListener* cache = GraphRenderCacheListener::find(node)) {
             cache->invalidate([&context](const GraphInstanceContext& target) {
                 return context.concerns(target.object, target.instancePath);

@@ -3,10 +3,14 @@
 #include <memory>
 #include <string>
 
+#include <boost/any.hpp>
+
 #include <QString>
 #include <QVariant>
 
 #include "mvxdatacontrol/graph/BaseNodeController.h"
+#include "mvxdatacontrol/graph/ModificationStamp.h"
+#include "mvxdatacontrol/graph/VariableMemo.h"
 
 namespace Ptv::MVXData::Desc {
 struct Filter;
@@ -63,8 +67,22 @@ public:
     virtual const Ptv::MVXData::Desc::Parameter* getParameterDesc(const std::string& identifier) const;
     virtual bool acceptsConnectionFrom(NodeController* source, OutputConnectorController* output,
                                        const std::string& inputIdentifier) const;
+    /// The parameter's value: its constant in the node's data, or the
+    /// default of its description; empty when it has neither (or a value
+    /// driven by a function).
+    boost::any getParameterValue(const std::string& identifier) const;
+    /// Whether a function graph driving one of the node's parameters reads
+    /// the variable.
+    bool parameterFunctionsContain(const std::string& name) const;
+    virtual bool parameterFunctionsContain(const std::string& name, VariableMemo& memo) const;
+    /// Whether the node reads a resource whose file path holds variables
+    /// ("$(").
+    bool usesResourcePathVariables() const;
 
     CompNodeBox getCompNode() const;
+    /// The node itself (null once it is gone), without a new tracked
+    /// pointer.
+    Ptv::MVXData::Content::CompNode* getCompNodeData() const;
     /// The type flags to which an image input tied to the node's type is
     /// held by the node's linked primary input; 0 when none applies.
     int getPrimaryInputType(const std::string& identifier) const;
@@ -112,6 +130,10 @@ private:
     void insertValueConnector(InputConnectorController* connector, int position);
 
     std::unique_ptr<OptionsController> m_options;
+    /// Whether a parameter of the node is driven by a function, as last
+    /// read (while the stamp is current).
+    mutable bool m_hasParameterFunctions = false;
+    mutable ModificationStamp m_parameterFunctionsStamp;
     std::unique_ptr<InputValueListController> m_inputValues;
     std::unique_ptr<ParametersController> m_parameters;
     int m_valueBlock = 0;

@@ -30,7 +30,7 @@ CompOutputNodeController::~CompOutputNodeController() = default;
 
 std::uint32_t CompOutputNodeController::getOutputUid() const
 {
-    CompNode* data = getCompNode().get();
+    CompNode* data = getCompNodeData();
     auto* bridge = data ? data->compImplementation.childAs<CompOutputBridge>() : nullptr;
     return bridge ? bridge->output.value() : 0;
 }
@@ -105,14 +105,37 @@ void CompOutputNodeController::updateInputConnectionInfo(const ConnectorTypeReco
                                                          InputConnectorController* input,
                                                          Ptv::Data::ModificationContext* context)
 {
-    if (!input || record.kind != ConnectorTypeRecord::Flags || record.typeFlags == 0 ||
-        (record.typeFlags & 16384))
+    if (!input || (getInputType(input->getIdentifier()).typeFlags & record.typeFlags) == 0)
         return;
     input->setConnectionInfo(record);
-    OutputController* output = getOutputController();
-    GraphOutput* data = output ? output->getGraphOutput().get() : nullptr;
-    if (context && data && data->channels.value() != unsigned(record.typeFlags))
+    onConnectedOutputTypeChanged(record, context);
+}
+
+void CompOutputNodeController::onConnectedOutputTypeChanged(const ConnectorTypeRecord& record,
+                                                            Ptv::Data::ModificationContext* context)
+{
+    if (record == getNodeType() || record == ConnectorTypeRecord::fromFlags(0))
+        return;
+    // Undo and redo bring the stored type back themselves.
+    if (!context || context->mode() == Ptv::Data::ModificationContext::HistoryMode)
+        return;
+    CompGraphController* graph = getCompGraphController();
+    const Ptv::Data::DataPointerBox<GraphOutput> output =
+        graph ? graph->getGraphOutputByUid(getOutputUid()) : Ptv::Data::DataPointerBox<GraphOutput>();
+    if (GraphOutput* data = output.get())
         data->channels.setValue(*context, unsigned(record.typeFlags));
+}
+
+UsagesController* CompOutputNodeController::getUsagesController() const
+{
+    OutputController* output = getOutputController();
+    return output ? output->getUsagesController() : nullptr;
+}
+
+bool CompOutputNodeController::isOutputNode(const Ptv::Data::DataPointerBox<Ptv::Data::BaseObject>& node)
+{
+    auto* data = dynamic_cast<CompNode*>(node.get());
+    return data && data->compImplementation.childAs<CompOutputBridge>() != nullptr;
 }
 
 } // namespace Ptv::MVXDataControl

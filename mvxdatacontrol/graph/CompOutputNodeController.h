@@ -9,6 +9,7 @@ class GraphOutput;
 namespace Ptv::MVXDataControl {
 
 class OutputController;
+class UsagesController;
 
 /// Controller of the node that feeds a graph output: one input connector
 /// "inputNodeOutput"; the graph output's texts, or the ghost texts when the
@@ -27,8 +28,14 @@ public:
     QString getLabel() const override;
     QString getDescription() const override;
     ConnectorTypeRecord getNodeType() const override;
+    /// A link brings a type: any but a string (or none) is stored in the
+    /// connector and becomes the output's.
     void updateInputConnectionInfo(const ConnectorTypeRecord& record, InputConnectorController* input,
                                    Ptv::Data::ModificationContext* context) override;
+    /// The graph output (found by the bridge's output uid) takes the type
+    /// in its "channels", inside the running modification.
+    void onConnectedOutputTypeChanged(const ConnectorTypeRecord& record,
+                                      Ptv::Data::ModificationContext* context) override;
     bool isPrimaryInputConnector(const std::string& identifier) const override;
 
     /// The uid of the graph output the node feeds.
@@ -36,6 +43,11 @@ public:
     /// The graph output's controller, or null (ghost).
     OutputController* getOutputController() const;
     Ptv::Data::DataPointerBox<Ptv::MVXData::Content::GraphOutput> getGraphOutput() const;
+    /// The usages of the graph output, or null (ghost).
+    UsagesController* getUsagesController() const;
+    /// Whether the box holds a compositing node whose implementation is an
+    /// output bridge.
+    static bool isOutputNode(const Ptv::Data::DataPointerBox<Ptv::Data::BaseObject>& node);
 };
 
 } // namespace Ptv::MVXDataControl

@@ -331,7 +331,7 @@ QList<ConnectorController*> findConnectedControllers(const ConnectorController* 
     if (!connector)
         return result;
     BaseNodeController* owner = connector->getNodeController();
-    Node* node = owner ? owner->getNode().get() : nullptr;
+    Node* node = owner ? owner->getNodeData() : nullptr;
     GraphController* graph = owner ? owner->getGraphController() : nullptr;
     if (!node || !graph)
         return result;

@@ -416,7 +416,7 @@ FxMapNodeController* FxMapGraphController::getRootNodeController() const
 
 void FxMapGraphController::removeNode(NodeController* node, bool bridge)
 {
-    Ptv::MVXData::Content::Node* data = node ? node->getNode().get() : nullptr;
+    Ptv::MVXData::Content::Node* data = node ? node->getNodeData() : nullptr;
     if (!data || !data->isAttachedToRoot())
         return;
     runRemoval({node}, bridge, fxMapGraphText("Remove Node"));
@@ -426,7 +426,7 @@ void FxMapGraphController::removeNodes(const std::vector<NodeController*>& nodes
 {
     std::vector<NodeController*> alive;
     for (NodeController* node : nodes) {
-        Ptv::MVXData::Content::Node* data = node ? node->getNode().get() : nullptr;
+        Ptv::MVXData::Content::Node* data = node ? node->getNodeData() : nullptr;
         if (data && data->isAttachedToRoot())
             alive.push_back(node);
     }
@@ -439,7 +439,7 @@ void FxMapGraphController::runRemoval(const std::vector<NodeController*>& nodes,
     const GraphBox graph = m_graph;
     ObjectBoxList objects;
     for (NodeController* node : nodes)
-        objects.emplace_back(node->getNode().get());
+        objects.emplace_back(node->getNodeData());
     GraphEdits::run(
         [&graph, &objects, bridge](Ptv::Data::ModificationContext& context) {
             if (!graph)

@@ -104,7 +104,7 @@ std::uint32_t FxMapNodeController::getDataUid() const
 
 FxMapNodeController::FxMapNodeBox FxMapNodeController::getFxMapNode() const
 {
-    return FxMapNodeBox(dynamic_cast<Ptv::MVXData::Content::FxMapNode*>(getNode().get()));
+    return FxMapNodeBox(dynamic_cast<Ptv::MVXData::Content::FxMapNode*>(getNodeData()));
 }
 
 QString FxMapNodeController::getParametersSetIdentifier() const

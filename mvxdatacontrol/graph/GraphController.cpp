@@ -250,7 +250,7 @@ void GraphController::applyLinkDisplayType(Ptv::Data::ModificationContext& conte
     BaseNodeController* target = link->getTargetNodeController();
     std::uint32_t wanted = 0;
     if (source && target && source->isPassthrough() && target->isPassthrough()) {
-        auto* sourceNode = source->getNode().get();
+        auto* sourceNode = source->getNodeData();
         if (sourceNode && !sourceNode->userId.value().empty())
             wanted = 1;
     }
@@ -290,6 +290,7 @@ void GraphController::addConnection(const ConnectionListBox& list, Ptv::Data::Mo
             target->notifyInputConnectionAdded(context, link);
     }
     linksChanged();
+    graphChanged();
 }
 
 void GraphController::removeConnection(const ConnectionListBox& list, Ptv::Data::ModificationContext* context,
@@ -309,6 +310,7 @@ void GraphController::removeConnection(const ConnectionListBox& list, Ptv::Data:
     m_links.erase(entry);
     delete link;
     linksChanged();
+    graphChanged();
 }
 
 void GraphController::connectionChanged(const ConnectionListBox& list, const Ptv::Data::DataMessage& message,
@@ -343,6 +345,7 @@ void GraphController::connectionChanged(const ConnectionListBox& list, const Ptv
             target->notifyInputConnectionAdded(message.context, entry->link);
     }
     linksChanged();
+    graphChanged();
 }
 
 // ---- Static operations -----------------------------------------------------------

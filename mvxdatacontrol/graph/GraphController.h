@@ -14,6 +14,7 @@
 #include <QString>
 
 #include "data/DataPointerBox.h"
+#include "mvxdatacontrol/graph/VariableMemo.h"
 
 namespace Ptv::Data {
 class DataMessage;
@@ -99,6 +100,9 @@ public:
     boost::signals2::signal<void()> labelChanged;
     boost::signals2::signal<void()> descriptionChanged;
     boost::signals2::signal<void()> linksChanged;
+    /// Something the graph shows changed: a link was made or removed, or
+    /// (per graph kind) its output node or a node's display.
+    boost::signals2::signal<void()> graphChanged;
 
 protected:
     /// Starts watching a node's connection list (creates the link

@@ -1,9 +1,11 @@
 #include "mvxdatacontrol/graph/GraphControllerListener.h"
 
 #include "data/AttachedListener.h"
+#include "mvxdata/content/FuncGraph.h"
 #include "mvxdata/content/FxMapGraph.h"
 #include "mvxdata/content/Graph.h"
 #include "mvxdatacontrol/graph/CompGraphController.h"
+#include "mvxdatacontrol/graph/FuncGraphController.h"
 #include "mvxdatacontrol/graph/FxMapGraphController.h"
 #include "mvxdatacontrol/resources/GraphProfilingData.h"
 
@@ -12,14 +14,15 @@ namespace Ptv::MVXDataControl {
 namespace {
 
 /// The controller that fits the graph's class, tested in this order (the
-/// first match wins); none for another class. The function-graph
-/// controller joins this table with its class.
+/// first match wins); none for another class.
 std::unique_ptr<GraphController> makeControllerForGraphClass(Ptv::Data::BaseObject* object)
 {
     if (auto* graph = dynamic_cast<Ptv::MVXData::Content::Graph*>(object))
         return std::make_unique<CompGraphController>(CompGraphController::GraphBox(graph));
     if (auto* fxMap = dynamic_cast<Ptv::MVXData::Content::FxMapGraph*>(object))
         return std::make_unique<FxMapGraphController>(FxMapGraphController::GraphBox(fxMap));
+    if (auto* function = dynamic_cast<Ptv::MVXData::Content::FuncGraph*>(object))
+        return std::make_unique<FuncGraphController>(FuncGraphController::FuncGraphBox(function));
     return nullptr;
 }
 

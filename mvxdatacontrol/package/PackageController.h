@@ -26,6 +26,9 @@ class Tree;
 
 namespace Ptv::MVXDataControl {
 
+class CompGraphController;
+class FunctionController;
+class GroupController;
 class ResourceListener;
 
 /// The controller of one loaded package, shared by whoever holds it and
@@ -88,7 +91,8 @@ public:
     // identifier (or the default of its kind) made valid and unique among
     // the parent's items. A position below the number of items inserts
     // before that item; any other (AppendPosition among them) appends. Each
-    // answers the box of the new item (empty when nothing was added).
+    // answers the controller (or listener) of the new item: null, or empty,
+    // when nothing was added.
 
     using GraphBox = Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Graph>;
     using FunctionBox = Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Function>;
@@ -96,30 +100,36 @@ public:
     using ResourceBox = Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Resource>;
     static constexpr std::uint64_t AppendPosition = ~std::uint64_t(0);
 
-    /// A compositing graph ("Vessium_graph" by default).
-    static GraphBox addGraph(const ObjectBox& parent, const QString& identifier, std::uint64_t position);
+    /// A compositing graph ("Vessium_graph" by default); its controller,
+    /// owned by the graph.
+    static CompGraphController* addGraph(const ObjectBox& parent, const QString& identifier, std::uint64_t position);
     /// A function graph ("Vessium_Function_graph" by default).
-    static FunctionBox addFunction(const ObjectBox& parent, const QString& identifier, std::uint64_t position);
+    static QSharedPointer<FunctionController> addFunction(const ObjectBox& parent, const QString& identifier,
+                                                          std::uint64_t position);
     /// A folder ("Untitled_Folder" by default).
-    static GroupBox addGroup(const ObjectBox& parent, const QString& identifier, std::uint64_t position);
+    static QSharedPointer<GroupController> addGroup(const ObjectBox& parent, const QString& identifier,
+                                                    std::uint64_t position);
     /// A resource that refers to the file where it lies ("Untitled_Resource"
-    /// by default; a scene resource for the type "scene").
-    static ResourceBox addLinkedResource(const ObjectBox& parent, const std::string& type, const QString& format,
-                                         const QString& identifier, const QString& filePath, std::uint64_t position);
+    /// by default; a scene resource for the type "scene"). The listener is
+    /// null for a package outside the packages list (the resource is added
+    /// all the same).
+    static ResourceListener* addLinkedResource(const ObjectBox& parent, const std::string& type, const QString& format,
+                                               const QString& identifier, const QString& filePath,
+                                               std::uint64_t position);
     /// A resource whose source is a copy of the file in the package's
     /// resources folder. Nothing is added when the file cannot be copied.
-    static ResourceBox addExternalLinkedResource(const ObjectBox& parent, const std::string& type,
-                                                 const QString& format, const QString& identifier,
-                                                 const QString& filePath, std::uint64_t position);
+    static ResourceListener* addExternalLinkedResource(const ObjectBox& parent, const std::string& type,
+                                                       const QString& format, const QString& identifier,
+                                                       const QString& filePath, std::uint64_t position);
     /// A resource whose bytes are stored in the package; an empty format is
     /// "SVG" for the type "svg".
-    static ResourceBox addBinEmbeddedResource(const ObjectBox& parent, const std::string& type,
-                                              const QString& identifier, const QByteArray& data,
-                                              const QString& format, const QString& filePath,
-                                              std::uint64_t position);
+    static ResourceListener* addBinEmbeddedResource(const ObjectBox& parent, const std::string& type,
+                                                    const QString& identifier, const QByteArray& data,
+                                                    const QString& format, const QString& filePath,
+                                                    std::uint64_t position);
     /// The folder the path names under the parent, added at the end when
     /// missing.
-    static GroupBox getOrAddGroup(const ObjectBox& parent, const QString& path);
+    static QSharedPointer<GroupController> getOrAddGroup(const ObjectBox& parent, const QString& path);
     /// The folder the object URL designates relative to the object, or empty.
     static GroupBox getGroupFromUrl(const ObjectBox& object, const QString& url);
     /// The package or folder whose items hold the item, or empty.
@@ -145,6 +155,12 @@ public:
     std::string getDependencyFilename(std::uint32_t uid) const;
 
 private:
+    static GraphBox addGraphItem(const ObjectBox& parent, const QString& identifier, std::uint64_t position);
+    static FunctionBox addFunctionItem(const ObjectBox& parent, const QString& identifier, std::uint64_t position);
+    static GroupBox addGroupItem(const ObjectBox& parent, const QString& identifier, std::uint64_t position);
+    static GroupBox getOrAddGroupItem(const ObjectBox& parent, const QString& path);
+    static ResourceListener* listenerOf(const ResourceBox& resource);
+
     PackageBox m_package;
 };
 

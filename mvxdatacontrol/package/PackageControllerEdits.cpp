@@ -18,7 +18,11 @@
 #include "mvxdatacontrol/data/DataController.h"
 #include "mvxdatacontrol/data/DataTools.h"
 #include "mvxdatacontrol/data/UrlTools.h"
+#include "mvxdatacontrol/graph/CompGraphController.h"
+#include "mvxdatacontrol/graph/FunctionController.h"
+#include "mvxdatacontrol/graph/GroupController.h"
 #include "mvxdatacontrol/package/PackageUrlPrefix.h"
+#include "mvxdatacontrol/resources/ResourceListener.h"
 #include "mvxdatacontrol/package/PackagesListManager.h"
 
 namespace Ptv::MVXDataControl {
@@ -78,8 +82,8 @@ const char kDefaultResource[] = "Untitled_Resource";
 
 } // namespace
 
-PackageController::GraphBox PackageController::addGraph(const ObjectBox& parent, const QString& identifier,
-                                                        std::uint64_t position)
+PackageController::GraphBox PackageController::addGraphItem(const ObjectBox& parent, const QString& identifier,
+                                                            std::uint64_t position)
 {
     const QString unique = identifierFor(parent, identifier, kDefaultGraph);
     return runAdd<Graph>(parent, QString(), [&](ModificationContext& context, BaseObject& object) {
@@ -87,8 +91,8 @@ PackageController::GraphBox PackageController::addGraph(const ObjectBox& parent,
     });
 }
 
-PackageController::FunctionBox PackageController::addFunction(const ObjectBox& parent, const QString& identifier,
-                                                               std::uint64_t position)
+PackageController::FunctionBox PackageController::addFunctionItem(const ObjectBox& parent,
+                                                                   const QString& identifier, std::uint64_t position)
 {
     const QString unique = identifierFor(parent, identifier, kDefaultFunction);
     return runAdd<Function>(parent, QString(), [&](ModificationContext& context, BaseObject& object) {
@@ -96,8 +100,8 @@ PackageController::FunctionBox PackageController::addFunction(const ObjectBox& p
     });
 }
 
-PackageController::GroupBox PackageController::addGroup(const ObjectBox& parent, const QString& identifier,
-                                                        std::uint64_t position)
+PackageController::GroupBox PackageController::addGroupItem(const ObjectBox& parent, const QString& identifier,
+                                                            std::uint64_t position)
 {
     const QString unique = identifierFor(parent, identifier, kDefaultGroup);
     return runAdd<Group>(parent, QString(), [&](ModificationContext& context, BaseObject& object) {
@@ -105,27 +109,24 @@ PackageController::GroupBox PackageController::addGroup(const ObjectBox& parent,
     });
 }
 
-PackageController::ResourceBox PackageController::addLinkedResource(const ObjectBox& parent, const std::string& type,
-                                                                    const QString& format, const QString& identifier,
-                                                                    const QString& filePath, std::uint64_t position)
+ResourceListener* PackageController::addLinkedResource(const ObjectBox& parent, const std::string& type,
+                                                      const QString& format, const QString& identifier,
+                                                      const QString& filePath, std::uint64_t position)
 {
     const QString unique = identifierFor(parent, identifier, kDefaultResource);
-    return runAdd<Resource>(
+    return listenerOf(runAdd<Resource>(
         parent, undoText("Add Linked Resource"), [&](ModificationContext& context, BaseObject& object) {
             Resource* resource = DataController::createResource(context, object, unique, type, format.toStdString(),
                                                                 filePath, placeAmongItems(object, position));
             if (resource)
                 resource->filepath.setValue(context, filePath.toStdString());
             return resource;
-        });
+        }));
 }
 
-PackageController::ResourceBox PackageController::addExternalLinkedResource(const ObjectBox& parent,
-                                                                            const std::string& type,
-                                                                            const QString& format,
-                                                                            const QString& identifier,
-                                                                            const QString& filePath,
-                                                                            std::uint64_t position)
+ResourceListener* PackageController::addExternalLinkedResource(const ObjectBox& parent, const std::string& type,
+                                                              const QString& format, const QString& identifier,
+                                                              const QString& filePath, std::uint64_t position)
 {
     const QString unique = identifierFor(parent, identifier, kDefaultResource);
     // The copy is made before the edit and stays when the edit is undone. A
@@ -134,7 +135,7 @@ PackageController::ResourceBox PackageController::addExternalLinkedResource(cons
     const QString copy = DataTools::copyToPackageResources(parent, filePath, false);
     if (copy.isEmpty())
         return {};
-    return runAdd<Resource>(
+    return listenerOf(runAdd<Resource>(
         parent, undoText("Add Linked Resource"), [&](ModificationContext& context, BaseObject& object) {
             Resource* resource = DataController::createLinkedResource(context, object, unique, type,
                                                                       format.toStdString(), filePath, copy,
@@ -142,19 +143,17 @@ PackageController::ResourceBox PackageController::addExternalLinkedResource(cons
             if (resource)
                 resource->filepath.setValue(context, filePath.toStdString());
             return resource;
-        });
+        }));
 }
 
-PackageController::ResourceBox PackageController::addBinEmbeddedResource(const ObjectBox& parent,
-                                                                         const std::string& type,
-                                                                         const QString& identifier,
-                                                                         const QByteArray& data, const QString& format,
-                                                                         const QString& filePath,
-                                                                         std::uint64_t position)
+ResourceListener* PackageController::addBinEmbeddedResource(const ObjectBox& parent, const std::string& type,
+                                                           const QString& identifier, const QByteArray& data,
+                                                           const QString& format, const QString& filePath,
+                                                           std::uint64_t position)
 {
     const QString unique = identifierFor(parent, identifier, kDefaultResource);
     const std::string storedFormat = format.isEmpty() && type == "svg" ? std::string("SVG") : format.toStdString();
-    return runAdd<Resource>(
+    return listenerOf(runAdd<Resource>(
         parent, undoText("Add Embedded Resource"), [&](ModificationContext& context, BaseObject& object) {
             Resource* resource =
                 DataController::createEmbeddedResource(context, object, unique, type, storedFormat, data,
@@ -162,10 +161,10 @@ PackageController::ResourceBox PackageController::addBinEmbeddedResource(const O
             if (resource)
                 resource->filepath.setValue(context, filePath.toStdString());
             return resource;
-        });
+        }));
 }
 
-PackageController::GroupBox PackageController::getOrAddGroup(const ObjectBox& parent, const QString& path)
+PackageController::GroupBox PackageController::getOrAddGroupItem(const ObjectBox& parent, const QString& path)
 {
     // Each folder name of the path becomes one URL segment, encoded, so that
     // a "?", "#" or "%" in a name cannot change what the URL names.
@@ -184,7 +183,36 @@ PackageController::GroupBox PackageController::getOrAddGroup(const ObjectBox& pa
         if (auto* group = UrlTools::getBoxesFromUrl(parent.get(), url).as<Group>())
             return GroupBox(group);
     }
-    return addGroup(parent, path, AppendPosition);
+    return addGroupItem(parent, path, AppendPosition);
+}
+
+CompGraphController* PackageController::addGraph(const ObjectBox& parent, const QString& identifier,
+                                             std::uint64_t position)
+{
+    const GraphBox graph = addGraphItem(parent, identifier, position);
+    return graph ? CompGraphController::fromGraphBox(graph) : nullptr;
+}
+
+QSharedPointer<FunctionController> PackageController::addFunction(const ObjectBox& parent, const QString& identifier,
+                                                                  std::uint64_t position)
+{
+    return FunctionController::fromFunctionBox(addFunctionItem(parent, identifier, position));
+}
+
+QSharedPointer<GroupController> PackageController::addGroup(const ObjectBox& parent, const QString& identifier,
+                                                            std::uint64_t position)
+{
+    return GroupController::fromGroupBox(addGroupItem(parent, identifier, position));
+}
+
+QSharedPointer<GroupController> PackageController::getOrAddGroup(const ObjectBox& parent, const QString& path)
+{
+    return GroupController::fromGroupBox(getOrAddGroupItem(parent, path));
+}
+
+ResourceListener* PackageController::listenerOf(const ResourceBox& resource)
+{
+    return resource ? ResourceListener::getOrCreate(resource) : nullptr;
 }
 
 PackageController::GroupBox PackageController::getGroupFromUrl(const ObjectBox& object, const QString& url)

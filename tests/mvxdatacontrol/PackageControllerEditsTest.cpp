@@ -16,7 +16,11 @@
 #include "mvxdata/content/Resource.h"
 #include "mvxdata/content/ResourceScene.h"
 #include "mvxdatacontrol/data/DataTools.h"
+#include "mvxdatacontrol/graph/CompGraphController.h"
+#include "mvxdatacontrol/graph/FunctionController.h"
+#include "mvxdatacontrol/graph/GroupController.h"
 #include "mvxdatacontrol/package/PackageController.h"
+#include "mvxdatacontrol/resources/ResourceListener.h"
 
 #include "PackagesListFixture.h"
 
@@ -60,9 +64,10 @@ TEST_F(PackageControllerEditsTest, DefaultGraphNamesAreNumberedAndEachAddIsOneUn
 
     EXPECT_EQ(identifiers(package->content), (QStringList{"Vessium_graph", "Vessium_graph_1", "Vessium_graph_2"}));
     ASSERT_TRUE(first && second && third);
-    EXPECT_NE(first->uid.value(), 0u);
-    EXPECT_NE(first->uid.value(), second->uid.value());
-    EXPECT_NE(second->uid.value(), third->uid.value());
+    EXPECT_NE(first->getGraph()->uid.value(), 0u);
+    EXPECT_NE(first->getGraph()->uid.value(), second->getGraph()->uid.value());
+    EXPECT_NE(second->getGraph()->uid.value(), third->getGraph()->uid.value());
+    EXPECT_EQ(first->getIdentifier(), QStringLiteral("Vessium_graph"));
     EXPECT_EQ(lastCommandName(), QString());
     ASSERT_TRUE(s.undoLast());
     EXPECT_EQ(identifiers(package->content), (QStringList{"Vessium_graph", "Vessium_graph_1"}));
@@ -83,6 +88,11 @@ TEST_F(PackageControllerEditsTest, RequestedIdentifiersAreMadeValidAndUnique)
               (QStringList{"Result_3", "Result_4", "my_folder", "Untitled_Folder", "Vessium_Function_graph",
                            "Vessium_Function_graph_1"}));
     EXPECT_TRUE(PackageController::isFunction(ObjectBox(package->content.itemAt(4))));
+    // The function's controller is handed back, bound to the new function.
+    const QSharedPointer<FunctionController> function = PackageController::addFunction(package, QString(), Append);
+    ASSERT_TRUE(function);
+    EXPECT_EQ(function->getIdentifier(), QStringLiteral("Vessium_Function_graph_2"));
+    EXPECT_EQ(function->getFunction().get(), package->content.back());
     EXPECT_TRUE(PackageController::isGroup(ObjectBox(package->content.itemAt(2))));
 }
 
@@ -97,24 +107,30 @@ TEST_F(PackageControllerEditsTest, PositionsInsertOrAppend)
 
 TEST_F(PackageControllerEditsTest, ItemsGoIntoFolders)
 {
-    const auto folder = PackageController::addGroup(package, QStringLiteral("F"), Append);
-    const auto graph = PackageController::addGraph(ObjectBox(folder.get()), QString(), Append);
-    ASSERT_TRUE(graph);
+    const auto folderController = PackageController::addGroup(package, QStringLiteral("F"), Append);
+    ASSERT_TRUE(folderController);
+    EXPECT_EQ(folderController->getIdentifier(), QStringLiteral("F"));
+    Ptv::MVXData::Content::Group* folder = folderController->getGroup().get();
+    auto* graphController = PackageController::addGraph(ObjectBox(folder), QString(), Append);
+    ASSERT_TRUE(graphController);
+    Graph* graph = graphController->getGraph().get();
     EXPECT_EQ(graph->parent(), &folder->content);
-    EXPECT_EQ(PackageController::getParentElement(ObjectBox(graph.get())).get(), folder.get());
-    EXPECT_EQ(PackageController::getParentElement(ObjectBox(folder.get())).get(), package);
+    EXPECT_EQ(PackageController::getParentElement(ObjectBox(graph)).get(), folder);
+    EXPECT_EQ(PackageController::getParentElement(ObjectBox(folder)).get(), package);
     EXPECT_EQ(PackageController::getParentElement(ObjectBox(package)).get(),
               static_cast<Ptv::Data::BaseObject*>(s.packages->getRoot().get()));
     Graph detached;
     EXPECT_EQ(PackageController::getParentElement(ObjectBox(&detached)).get(), nullptr);
     // Names are unique per folder: the package may hold one of its own.
-    EXPECT_EQ(PackageController::addGraph(package, QString(), Append)->identifier.value(), "Vessium_graph");
+    EXPECT_EQ(PackageController::addGraph(package, QString(), Append)->getIdentifierBytes(), "Vessium_graph");
 }
 
 TEST_F(PackageControllerEditsTest, LinkedResourceIsOneUndoStep)
 {
-    const auto resource = PackageController::addLinkedResource(package, "bitmap", QStringLiteral("PNG"), QString(),
-                                                                QStringLiteral("/images/leaf.png"), Append);
+    const auto* listener = PackageController::addLinkedResource(package, "bitmap", QStringLiteral("PNG"), QString(),
+                                                                 QStringLiteral("/images/leaf.png"), Append);
+    ASSERT_TRUE(listener);
+    const Resource* resource = listener->getResource().get();
     ASSERT_TRUE(resource);
     EXPECT_EQ(resource->identifier.value(), "Untitled_Resource");
     EXPECT_EQ(resource->type.value(), "bitmap");
@@ -137,29 +153,32 @@ TEST_F(PackageControllerEditsTest, EmbeddedResources)
     };
     const Case cases[] = {{"svg", {}, "SVG"}, {"SVG", {}, ""}, {"bitmap", {}, ""}, {"svg", "XML", "XML"}};
     for (const Case& c : cases) {
-        const auto resource = PackageController::addBinEmbeddedResource(package, c.type, QString(), QByteArray("x"),
-                                                                         c.format, QString(), Append);
-        ASSERT_TRUE(resource);
+        const auto* listener = PackageController::addBinEmbeddedResource(package, c.type, QString(), QByteArray("x"),
+                                                                          c.format, QString(), Append);
+        ASSERT_TRUE(listener);
+        const Resource* resource = listener->getResource().get();
         EXPECT_EQ(resource->format.value(), c.stored) << c.type;
     }
     EXPECT_EQ(lastCommandName(), QStringLiteral("Add Embedded Resource"));
 
     const QByteArray data("some bytes to keep inside the package");
-    const auto full = PackageController::addBinEmbeddedResource(package, "bitmap", QStringLiteral("icon"), data,
-                                                                QStringLiteral("PNG"), QStringLiteral("/a/icon.png"), 0);
-    ASSERT_TRUE(full);
+    const auto* fullListener = PackageController::addBinEmbeddedResource(
+        package, "bitmap", QStringLiteral("icon"), data, QStringLiteral("PNG"), QStringLiteral("/a/icon.png"), 0);
+    ASSERT_TRUE(fullListener);
+    const Resource* full = fullListener->getResource().get();
     auto* embedded = full->source.childAs<BinEmbedded>();
     ASSERT_TRUE(embedded);
     EXPECT_EQ(embedded->datalength.value(), unsigned(data.size()));
     EXPECT_EQ(qUncompress(QByteArray::fromBase64(QByteArray::fromStdString(embedded->strdata.value()))), data);
     EXPECT_EQ(full->filepath.value(), "/a/icon.png");
-    EXPECT_EQ(package->content.itemAt(0), full.get());
+    EXPECT_EQ(package->content.itemAt(0), full);
 
-    const auto empty = PackageController::addBinEmbeddedResource(package, "scene", QString(), QByteArray(), QString(),
-                                                                 QString(), Append);
-    ASSERT_TRUE(empty);
-    EXPECT_TRUE(dynamic_cast<ResourceScene*>(empty.get()));
-    EXPECT_TRUE(PackageController::isResource(ObjectBox(empty.get())));
+    const auto* emptyListener = PackageController::addBinEmbeddedResource(package, "scene", QString(), QByteArray(),
+                                                                          QString(), QString(), Append);
+    ASSERT_TRUE(emptyListener);
+    Resource* empty = emptyListener->getResource().get();
+    EXPECT_TRUE(dynamic_cast<ResourceScene*>(empty));
+    EXPECT_TRUE(PackageController::isResource(ObjectBox(empty)));
     EXPECT_EQ(empty->source.childAs<BinEmbedded>()->strdata.value(), "");
     EXPECT_EQ(empty->source.childAs<BinEmbedded>()->datalength.value(), 0u);
 }
@@ -169,11 +188,13 @@ TEST_F(PackageControllerEditsTest, CopiedResourcesLandBesideThePackage)
     const QString source = s.folder.filePath("leaf.png");
     ASSERT_TRUE(writeFile(source, "pixels"));
 
-    const auto first = PackageController::addExternalLinkedResource(package, "bitmap", QStringLiteral("PNG"),
-                                                                    QString(), source, Append);
-    const auto second = PackageController::addExternalLinkedResource(package, "bitmap", QStringLiteral("PNG"),
-                                                                     QString(), source, Append);
-    ASSERT_TRUE(first && second);
+    const auto* firstListener = PackageController::addExternalLinkedResource(package, "bitmap", QStringLiteral("PNG"),
+                                                                             QString(), source, Append);
+    const auto* secondListener = PackageController::addExternalLinkedResource(package, "bitmap", QStringLiteral("PNG"),
+                                                                              QString(), source, Append);
+    ASSERT_TRUE(firstListener && secondListener);
+    const Resource* first = firstListener->getResource().get();
+    const Resource* second = secondListener->getResource().get();
     const QString folder = s.folder.filePath("pkg.resources");
     EXPECT_EQ(QString::fromStdString(first->source.childAs<ExternalCopy>()->filename.value()),
               QDir(folder).absoluteFilePath("leaf.png"));
@@ -189,7 +210,7 @@ TEST_F(PackageControllerEditsTest, CopiedResourcesLandBesideThePackage)
 TEST_F(PackageControllerEditsTest, FileThatCannotBeCopiedGivesNoResource)
 {
     const std::size_t commandsBefore = std::size_t(s.executed.size());
-    const auto resource = PackageController::addExternalLinkedResource(
+    const auto* resource = PackageController::addExternalLinkedResource(
         package, "bitmap", QStringLiteral("PNG"), QString(), s.folder.filePath("missing.png"), Append);
     EXPECT_FALSE(resource);
     EXPECT_TRUE(package->content.empty());
@@ -202,10 +223,10 @@ TEST_F(PackageControllerEditsTest, GetOrAddGroup)
     ASSERT_TRUE(added);
     EXPECT_EQ(PackageController::getOrAddGroup(package, QStringLiteral("Folder")).get(), added.get());
     EXPECT_EQ(PackageController::getGroupFromUrl(ObjectBox(package), QStringLiteral("pkg:///Folder")).get(),
-              added.get());
-    EXPECT_EQ(PackageController::getOrAddGroup(package, QString())->identifier.value(), "Untitled_Folder");
+              added->getGroup().get());
+    EXPECT_EQ(PackageController::getOrAddGroup(package, QString())->getIdentifier(), QStringLiteral("Untitled_Folder"));
     const auto sanitised = PackageController::getOrAddGroup(package, QStringLiteral("a b"));
-    EXPECT_EQ(sanitised->identifier.value(), "a_b");
+    EXPECT_EQ(sanitised->getIdentifier(), QStringLiteral("a_b"));
     // The same text again names the folder it added.
     EXPECT_EQ(PackageController::getOrAddGroup(package, QStringLiteral("a b")).get(), sanitised.get());
     // URL separators in the text never select another item: "a_b#x" is not
@@ -215,12 +236,14 @@ TEST_F(PackageControllerEditsTest, GetOrAddGroup)
 
     ASSERT_TRUE(s.modifier);
     s.modifier->executeModification(
-        [&](Ptv::Data::ModificationContext& context) { return package->content.eraseObject(context, added.get()); },
+        [&](Ptv::Data::ModificationContext& context) {
+            return package->content.eraseObject(context, added->getGroup().get());
+        },
         QString());
     const auto again = PackageController::getOrAddGroup(package, QStringLiteral("Folder"));
     ASSERT_TRUE(again);
-    EXPECT_NE(again.get(), added.get());
-    EXPECT_EQ(package->content.back(), again.get());
+    EXPECT_NE(again->getGroup().get(), added->getGroup().get());
+    EXPECT_EQ(package->content.back(), again->getGroup().get());
 }
 
 TEST_F(PackageControllerEditsTest, QuestionsAboutThePackage)
@@ -229,9 +252,10 @@ TEST_F(PackageControllerEditsTest, QuestionsAboutThePackage)
     dependency->filename.setValueNoHistory("dep.mvx");
     dependency->uid.setValueNoHistory(42);
     package->dependencies.pushBackNoHistory(dependency);
-    const auto graph = PackageController::addGraph(package, QString(), Append);
+    const auto* graph = PackageController::addGraph(package, QString(), Append);
+    ASSERT_TRUE(graph);
 
-    const QSharedPointer<PackageController> controller = PackageController::get(ObjectBox(graph.get()));
+    const QSharedPointer<PackageController> controller = PackageController::get(ObjectBox(graph->getGraph().get()));
     ASSERT_TRUE(controller);
     EXPECT_EQ(PackageController::getForPackage(package), controller);
     EXPECT_EQ(controller->getIdentifier(), "pkg");
@@ -241,7 +265,7 @@ TEST_F(PackageControllerEditsTest, QuestionsAboutThePackage)
     EXPECT_EQ(controller->getDependencyFilename(42), "dep.mvx");
     EXPECT_EQ(controller->getDependencyFilename(43), "");
     EXPECT_FALSE(PackageController::isGraph(ObjectBox()));
-    EXPECT_TRUE(PackageController::isGraph(ObjectBox(graph.get())));
+    EXPECT_TRUE(PackageController::isGraph(ObjectBox(graph->getGraph().get())));
 }
 
 } // namespace

@@ -23,7 +23,7 @@ public:
     {
         valueChanged.connect([&counter] { ++counter; });
     }
-    bool apply() override { return true; }
+    bool resetToDefault() override { return true; }
 };
 
 /// Two packages in a live list whose identifiers are changed by committed

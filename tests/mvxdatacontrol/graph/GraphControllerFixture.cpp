@@ -19,6 +19,7 @@
 #include "mvxdatacontrol/graph/InputConnectorController.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
 #include "mvxdatacontrol/io/PackageReader.h"
+#include "mvxdatacontrol/package/PackageController.h"
 #include "mvxdatacontrol/params/OutputController.h"
 #include "mvxdatacontrol/params/PresetController.h"
 #include "data/AttachedListener.h"
@@ -139,6 +140,18 @@ QString GraphFixture::graphXml() const
     Ptv::Data::XmlDataWriter writer(&text);
     writer.writeDocument(graph);
     return text;
+}
+
+Graph* GraphFixture::addSecondGraph()
+{
+    CompGraphController* other = Ptv::MVXDataControl::PackageController::addGraph(
+        Ptv::MVXDataControl::PackageController::ObjectBox(package), QStringLiteral("Other"),
+        Ptv::MVXDataControl::PackageController::AppendPosition);
+    if (!other)
+        return nullptr;
+    other->addInputNode(QStringLiteral("img"), 1);
+    other->addOutputNode(QStringLiteral("result"), 2);
+    return other->getGraph().get();
 }
 
 CompGraphController* GraphFixture::rebuild()

@@ -39,6 +39,9 @@ public:
     bool redo() { return services.redoLast(); }
     /// The graph written as XML text.
     QString graphXml() const;
+    /// Adds to the package a graph "Other" with an image input and an
+    /// output (three commands).
+    Graph* addSecondGraph();
     /// Destroys the graph's controller and builds it again from the data.
     CompGraphController* rebuild();
     /// Checks the live controller tree against one rebuilt from the data

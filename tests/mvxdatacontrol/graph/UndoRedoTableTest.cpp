@@ -5,6 +5,7 @@
 #include "GraphControllerFixture.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/desc/FiltersEnum.h"
+#include "mvxdatacontrol/graph/CompNodeController.h"
 #include "mvxdatacontrol/graph/Connections.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/graph/InputConnectorController.h"
@@ -76,6 +77,30 @@ const std::vector<EditCase>& editCases()
                  },
                  QStringLiteral("Disable Node"));
          }},
+        {"set graph type", [](GraphFixture&, CompGraphController& c) { c.setGraphType("decal_material"); }},
+        {"rename graph", [](GraphFixture&, CompGraphController& c) { c.setIdentifier(QStringLiteral("Renamed")); }},
+        {"add curve node",
+         [](GraphFixture&, CompGraphController& c) { c.addFilterNode(Ptv::MVXData::Desc::FILTER_CURVE); }},
+        {"add fx-map node",
+         [](GraphFixture&, CompGraphController& c) { c.addFilterNode(Ptv::MVXData::Desc::FILTER_FXMAPS); }},
+        {"set uv tile", [](GraphFixture&, CompGraphController& c) { c.setUVTile(Ptv::Core::UVTileCoordinate(1, 1)); }},
+        {"set default parent size", [](GraphFixture&, CompGraphController& c) { c.setDefaultParentSize(QSize(512, 256)); }},
+        {"disable output computation", [](GraphFixture&, CompGraphController& c) { c.setDisableOutputComputation(true); }},
+        {"expose a parameter",
+         [](GraphFixture&, CompGraphController& c) {
+             c.exposeParameterAsInput(dynamic_cast<CompNodeController*>(c.findNodeController(50)), "opacitymult", "",
+                                      true);
+         }},
+        {"connect a colour to a greyscale output",
+         [](GraphFixture&, CompGraphController& c) {
+             GraphController::createLink(firstOutput(c.findNodeController(50)),
+                                         c.findNodeController(55)->getInputConnectorController("inputNodeOutput"));
+         }},
+        {"make an instance of another graph",
+         [](GraphFixture& f, CompGraphController& c) {
+             Ptv::MVXData::Content::Graph* other = f.addSecondGraph();
+             c.addInstanceNode(CompGraphController::GraphBox(other));
+         }},
     };
     return cases;
 }
@@ -114,7 +139,7 @@ TEST_P(UndoRedoTableRun, ControllersFollowEditUndoAndRedoThroughMessages)
     EXPECT_EQ(fixture.controller()->pendingDeletionCount(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Edits, UndoRedoTableRun, testing::Range<std::size_t>(0, 17),
+INSTANTIATE_TEST_SUITE_P(Edits, UndoRedoTableRun, testing::Range<std::size_t>(0, editCases().size()),
                          [](const testing::TestParamInfo<std::size_t>& info) {
                              std::string name = editCases().at(info.param).name;
                              for (char& c : name) {

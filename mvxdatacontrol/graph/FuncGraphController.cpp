@@ -1,0 +1,478 @@
+#include "mvxdatacontrol/graph/FuncGraphController.h"
+
+#include <unordered_set>
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include "data/AttachedListener.h"
+#include "data/ChildChangeReplay.h"
+#include "data/DataMessage.h"
+#include "data/FindParent.h"
+#include "data/ModificationContext.h"
+#include "mvxdata/content/CompNode.h"
+#include "mvxdata/content/Connection.h"
+#include "mvxdata/content/FuncGraph.h"
+#include "mvxdata/content/FuncNode.h"
+#include "mvxdata/content/Function.h"
+#include "mvxdata/content/GUIObject.h"
+#include "mvxdata/content/Graph.h"
+#include "mvxdata/content/Parameter.h"
+#include "mvxdata/desc/Parameter.h"
+#include "mvxdata/desc/ParametersSet.h"
+#include "mvxdatacontrol/data/DataController.h"
+#include "mvxdatacontrol/graph/CompNodeController.h"
+#include "mvxdatacontrol/graph/Connections.h"
+#include "mvxdatacontrol/graph/FuncNodeController.h"
+#include "mvxdatacontrol/graph/FunctionController.h"
+#include "mvxdatacontrol/graph/GraphControllerListener.h"
+#include "mvxdatacontrol/graph/GraphEdits.h"
+#include "mvxdatacontrol/graph/InputConnectorController.h"
+#include "mvxdatacontrol/graph/NodeRemoval.h"
+#include "mvxdatacontrol/graph/OptionsController.h"
+#include "mvxdatacontrol/io/DataDescAccessor.h"
+
+namespace Ptv::MVXDataControl {
+
+using Ptv::MVXData::Content::FuncGraph;
+using Ptv::MVXData::Content::FuncNode;
+using Ptv::MVXData::Content::Function;
+using Ptv::MVXData::Content::GUIObject;
+using Ptv::MVXData::Content::Parameter;
+
+namespace {
+
+QString funcGraphText(const char* text)
+{
+    return QCoreApplication::translate("Ptv::MVXDataControl::FuncGraphController", text);
+}
+
+/// Controllers being built, so that a lookup from inside the construction
+/// (a function calling itself) finds the one under way.
+std::unordered_map<const FuncGraph*, FuncGraphController*>& funcGraphsUnderConstruction()
+{
+    static std::unordered_map<const FuncGraph*, FuncGraphController*> building;
+    return building;
+}
+
+/// The parameter or package function whose value the graph is.
+Ptv::Data::BaseObject* funcGraphOwner(const FuncGraph* graph)
+{
+    Ptv::Data::BaseObject* value = graph ? graph->parent() : nullptr;
+    return value ? value->parent() : nullptr;
+}
+
+/// The node-library description of a node parameter, through the
+/// controller of the node that holds it; null when none is known.
+const Ptv::MVXData::Desc::Parameter* funcGraphParameterDescription(const Parameter& parameter)
+{
+    Ptv::Data::BaseObject* list = parameter.parent();
+    Ptv::Data::BaseObject* holder = list ? list->parent() : nullptr;
+    auto* node = holder ? dynamic_cast<Ptv::MVXData::Content::CompNode*>(holder->parent()
+                                                                             ? holder->parent()->parent()
+                                                                             : nullptr)
+                        : nullptr;
+    if (node) {
+        auto* controller = dynamic_cast<CompNodeController*>(
+            CompNodeController::findController(Ptv::Data::DataPointerBox<Ptv::MVXData::Content::CompNode>(node)));
+        return controller ? controller->getParameterDesc(parameter.name.value()) : nullptr;
+    }
+    // A parameter of a graph itself: one of the common parameters.
+    if (dynamic_cast<Ptv::MVXData::Content::Graph*>(holder)) {
+        DataDescAccessor* library = DataDescAccessor::instance();
+        if (library && library->getCommonParameters())
+            return library->getCommonParameters()->getParameter(parameter.name.value());
+    }
+    return nullptr;
+}
+
+/// The uid a GUI object is pinned to: the second of exactly two
+/// "?"-separated parts of its dependency, read as a decimal number.
+bool funcGraphPinnedUid(const std::string& dependency, std::uint32_t& uid)
+{
+    if (dependency.empty())
+        return false;
+    const QStringList parts = QString::fromStdString(dependency).split(QLatin1Char('?'), Qt::KeepEmptyParts);
+    if (parts.size() != 2)
+        return false;
+    bool ok = false;
+    uid = parts.at(1).toUInt(&ok, 10);
+    if (!ok)
+        uid = 0;
+    return true;
+}
+
+} // namespace
+
+FuncGraphController* FuncGraphController::fromGraphBox(const FuncGraphBox& graph)
+{
+    FuncGraph* data = graph.get();
+    if (!data)
+        return nullptr;
+    const auto building = funcGraphsUnderConstruction().find(data);
+    if (building != funcGraphsUnderConstruction().end())
+        return building->second;
+    return GraphControllerListener::controllerOf<FuncGraphController>(GraphControllerListener::ObjectBox(data));
+}
+
+FuncGraphController::FuncGraphController(const FuncGraphBox& graph)
+    : m_graph(graph)
+{
+    FuncGraph* data = graph.get();
+    if (!data)
+        return;
+    funcGraphsUnderConstruction()[data] = this;
+    m_nodesListener.connect(this, &FuncGraphController::onNodesChanged);
+    data->paramNodes.addListener(m_nodesListener);
+    syncNodeControllers(nullptr, nullptr);
+    clearAddedNodeControllers();
+    m_outputNodeListener.connect([this](const Ptv::Data::DataMessage&) {
+        outputNodeChanged();
+        graphChanged();
+    });
+    data->rootNode.addListener(m_outputNodeListener);
+    m_ownerListener.connect([this](const Ptv::Data::DataMessage&) { ownerChanged(); });
+    watchOwner();
+    m_options = std::make_unique<OptionsController>(
+        Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Options>(&data->options));
+    funcGraphsUnderConstruction().erase(data);
+}
+
+FuncGraphController::~FuncGraphController()
+{
+    if (FuncGraph* data = m_graph.get())
+        funcGraphsUnderConstruction().erase(data);
+    m_options.reset();
+    m_mirror.clear();
+}
+
+void FuncGraphController::watchOwner()
+{
+    Ptv::Data::BaseObject* owner = funcGraphOwner(m_graph.get());
+    if (auto* function = dynamic_cast<Function*>(owner)) {
+        function->identifier.addListener(m_ownerListener);
+        function->attributes.addListener(m_ownerListener);
+    } else if (auto* parameter = dynamic_cast<Parameter*>(owner)) {
+        parameter->name.addListener(m_ownerListener);
+    }
+}
+
+// ---- Node controllers ---------------------------------------------------------------
+
+void FuncGraphController::syncNodeControllers(Ptv::Data::ModificationContext* context,
+                                              const Ptv::Data::ChildChangeList* changes)
+{
+    FuncGraph* data = m_graph.get();
+    if (!data)
+        return;
+    std::vector<FuncNodeController*> created;
+    Ptv::Data::ChildChangeReplay::ChildCursor nodes(data->paramNodes);
+    Ptv::Data::ChildChangeReplay::Steps steps;
+    steps.insert = [this, &nodes, &created](std::size_t at, std::size_t content) {
+        auto* node = dynamic_cast<FuncNode*>(nodes.at(content));
+        if (!node)
+            return;
+        auto* controller = new FuncNodeController(FuncNodeController::FuncNodeBox(node), this);
+        m_mirror.insert(m_mirror.begin() + std::ptrdiff_t(at), controller);
+        // In the base list before the controller that follows it in the
+        // graph, so that both lists keep the graph's order.
+        int position = -1;
+        if (at + 1 < m_mirror.size())
+            position = int(getNodeControllers().indexOf(m_mirror[at + 1]));
+        insertNodeController(controller, position);
+        // The node controllers die before this controller's signals.
+        controller->displayChanged.connect([this] { graphChanged(); });
+        created.push_back(controller);
+    };
+    steps.remove = [this](std::size_t at) {
+        if (at >= m_mirror.size())
+            return;
+        FuncNodeController* controller = m_mirror[at];
+        m_mirror.erase(m_mirror.begin() + std::ptrdiff_t(at));
+        removeNodeController(controller);
+        delete controller;
+    };
+    steps.move = [this](std::size_t from, std::size_t to) {
+        FuncNodeController* controller = m_mirror[from];
+        m_mirror.erase(m_mirror.begin() + std::ptrdiff_t(from));
+        m_mirror.insert(m_mirror.begin() + std::ptrdiff_t(to), controller);
+    };
+    if (changes)
+        Ptv::Data::ChildChangeReplay::replay(*changes, steps);
+    else
+        Ptv::Data::ChildChangeReplay::insertAll(data->paramNodes.size(), steps);
+    for (FuncNodeController* controller : created) {
+        if (FuncNode* node = controller->getFuncNode().get())
+            addConnections(context, node->connections, node->uid.value());
+    }
+}
+
+void FuncGraphController::onNodesChanged(const Ptv::Data::DataMessage& message)
+{
+    syncNodeControllers(message.context, &message.changes);
+    clearAddedNodeControllers();
+}
+
+// ---- Queries -----------------------------------------------------------------------
+
+FuncNodeController* FuncGraphController::getOutputNodeController() const
+{
+    FuncGraph* data = m_graph.get();
+    if (!data || data->rootNode.value() == 0)
+        return nullptr;
+    return dynamic_cast<FuncNodeController*>(findNodeController(data->rootNode.value()));
+}
+
+FuncNodeController* FuncGraphController::findNodeController(
+    const Ptv::Data::DataPointerBox<FuncNode>& node) const
+{
+    const FuncNode* data = node.get();
+    if (!data)
+        return nullptr;
+    for (FuncNodeController* controller : m_mirror) {
+        if (controller->getFuncNode().get() == data)
+            return controller;
+    }
+    return nullptr;
+}
+
+FuncNodeController* FuncGraphController::getRootNodeController(const Ptv::Data::DataPointerBox<FuncNode>& node)
+{
+    FuncNode* data = node.get();
+    Ptv::Data::BaseObject* list = data ? data->parent() : nullptr;
+    auto* graph = list ? dynamic_cast<FuncGraph*>(list->parent()) : nullptr;
+    FuncGraphController* controller = graph ? fromGraphBox(FuncGraphBox(graph)) : nullptr;
+    return controller ? controller->findNodeController(node) : nullptr;
+}
+
+QList<FuncNodeController*> FuncGraphController::getNodesUsingVariable(const std::string& name) const
+{
+    QList<FuncNodeController*> readers;
+    for (NodeController* node : getNodeControllers()) {
+        auto* function = dynamic_cast<FuncNodeController*>(node);
+        if (function && function->readsVariable(name))
+            readers.append(function);
+    }
+    return readers;
+}
+
+bool FuncGraphController::usesVariable(const std::string& name) const
+{
+    VariableMemo memo;
+    return usesVariable(name, memo);
+}
+
+bool FuncGraphController::usesVariable(const std::string& name, VariableMemo& memo) const
+{
+    // 1: reads it, 0: does not; a graph under way (-1) reached again through
+    // its own instances adds nothing new.
+    const auto known = memo.find(this);
+    if (known != memo.end())
+        return known->second == 1;
+    memo[this] = -1;
+    bool uses = false;
+    if (FuncNodeController* output = getOutputNodeController()) {
+        uses = nodeUsesVariable(output, name, memo);
+        if (!uses) {
+            std::unordered_set<const NodeController*> visited;
+            std::vector<NodeController*> stack;
+            visited.reserve(1000);
+            stack.reserve(1000);
+            auto pushSources = [&stack](const NodeController* node) {
+                for (InputConnectorController* input : node->getInputConnectorControllers()) {
+                    for (ConnectorController* linked : input->getConnectedNodes())
+                        stack.push_back(linked->getNodeController());
+                }
+            };
+            pushSources(output);
+            while (!stack.empty() && !uses) {
+                NodeController* node = stack.back();
+                stack.pop_back();
+                if (!node || !visited.insert(node).second)
+                    continue;
+                auto* function = dynamic_cast<FuncNodeController*>(node);
+                if (function && nodeUsesVariable(function, name, memo))
+                    uses = true;
+                else
+                    pushSources(node);
+            }
+        }
+    }
+    memo[this] = uses ? 1 : 0;
+    return uses;
+}
+
+bool FuncGraphController::nodeUsesVariable(FuncNodeController* node, const std::string& name,
+                                           VariableMemo& memo) const
+{
+    if (node->readsVariable(name))
+        return true;
+    const QSharedPointer<FunctionController> function = node->getInstancedFunctionController();
+    FuncGraphController* graph = function ? function->getGraphController() : nullptr;
+    return graph && graph->usesVariable(name, memo);
+}
+
+unsigned FuncGraphController::getExpectedOutputTypes() const
+{
+    Ptv::Data::BaseObject* owner = funcGraphOwner(m_graph.get());
+    if (!owner || !owner->isAttachedToRoot())
+        return 0;
+    if (dynamic_cast<Function*>(owner))
+        return FunctionValueTypes;
+    if (auto* parameter = dynamic_cast<Parameter*>(owner)) {
+        const Ptv::MVXData::Desc::Parameter* description = funcGraphParameterDescription(*parameter);
+        return description ? unsigned(description->type) : 0u;
+    }
+    return 0;
+}
+
+FuncGraphController::OwnerDescription FuncGraphController::getOwnerDescription() const
+{
+    OwnerDescription record;
+    FuncGraph* data = m_graph.get();
+    if (!data)
+        return record;
+    Ptv::Data::BaseObject* owner = funcGraphOwner(data);
+    if (auto* function = dynamic_cast<Function*>(owner)) {
+        record.kindName = QCoreApplication::translate("Ptv::MVXData::Desc::Packages", "Function");
+        record.kindHelp = QCoreApplication::translate(
+            "Ptv::MVXData::Desc::Packages", "<b>Function</b> is a graph with typed inputs which returns  a typed value");
+        record.identifier = QString::fromStdString(function->identifier.value());
+        record.description = QString::fromStdString(function->attributes.description.value());
+        record.label = QString::fromStdString(function->attributes.label.value());
+    } else if (auto* parameter = dynamic_cast<Parameter*>(owner)) {
+        record.kindName = QCoreApplication::translate("Ptv::MVXData::Desc::Packages", "Parameter");
+        record.identifier = QString::fromStdString(parameter->name.value());
+        if (const Ptv::MVXData::Desc::Parameter* description = funcGraphParameterDescription(*parameter)) {
+            if (!description->label.empty())
+                record.label = QCoreApplication::translate("Ptv::MVXData::Desc::Filters", description->label.c_str());
+            if (!description->description.empty())
+                record.description =
+                    QCoreApplication::translate("Ptv::MVXData::Desc::Filters", description->description.c_str());
+        }
+    }
+    return record;
+}
+
+QString FuncGraphController::getLabel() const
+{
+    if (!m_graph.get())
+        return {};
+    const OwnerDescription owner = getOwnerDescription();
+    if (!owner.label.isEmpty())
+        return owner.label;
+    if (!owner.identifier.isEmpty())
+        return owner.identifier;
+    return owner.kindName;
+}
+
+QVariant FuncGraphController::getOption(const QString& name, const QVariant& defaultValue) const
+{
+    return m_options ? m_options->getOption(name, defaultValue) : defaultValue;
+}
+
+void FuncGraphController::setOption(const QString& name, const QVariant& value)
+{
+    if (m_options)
+        m_options->setOption(name, value);
+}
+
+// ---- Edits -------------------------------------------------------------------------
+
+FuncNodeController* FuncGraphController::addFunctionNode(int functionKind)
+{
+    const FuncGraphBox graph = m_graph;
+    std::uint32_t uid = 0;
+    GraphEdits::run(
+        [graph, functionKind, &uid](Ptv::Data::ModificationContext& context) {
+            FuncGraph* data = graph.get();
+            if (FuncNode* node = data ? DataController::createFunctionNode(context, *data, functionKind) : nullptr)
+                uid = node->uid.value();
+            return uid != 0;
+        },
+        funcGraphText("Add function node"));
+    return uid == 0 ? nullptr : dynamic_cast<FuncNodeController*>(findNodeController(uid));
+}
+
+FuncNodeController* FuncGraphController::addFuncInstanceNode(const FunctionBox& function)
+{
+    const FuncGraphBox graph = m_graph;
+    std::uint32_t uid = 0;
+    GraphEdits::run(
+        [graph, function, &uid](Ptv::Data::ModificationContext& context) {
+            FuncGraph* data = graph.get();
+            if (FuncNode* node = data ? DataController::createFuncInstanceNode(context, *data, function) : nullptr)
+                uid = node->uid.value();
+            return uid != 0;
+        },
+        funcGraphText("Add Function Instance Node"));
+    return uid == 0 ? nullptr : dynamic_cast<FuncNodeController*>(findNodeController(uid));
+}
+
+void FuncGraphController::setOutputNode(FuncNodeController* node)
+{
+    if (node == getOutputNodeController())
+        return;
+    if (node && !node->isOutputTypeCompatible(true))
+        return;
+    const FuncGraphBox graph = m_graph;
+    const std::uint32_t uid = node ? node->getNodeUid() : 0u;
+    GraphEdits::run(
+        [graph, uid](Ptv::Data::ModificationContext& context) {
+            FuncGraph* data = graph.get();
+            if (!data)
+                return false;
+            data->rootNode.setValue(context, uid);
+            return true;
+        },
+        QStringLiteral("Debug: Setting a node as output"));
+}
+
+void FuncGraphController::removeNode(NodeController* node, bool keepFlow)
+{
+    auto* base = dynamic_cast<BaseNodeController*>(node);
+    if (!base || !base->isNodeAlive())
+        return;
+    const FuncGraphBox graph = m_graph;
+    const auto data = base->getNode();
+    std::vector<LinkRecord> records;
+    if (keepFlow)
+        records = collectConnectionsOfNodes({base});
+    GraphEdits::run(
+        [graph, data, records](Ptv::Data::ModificationContext& context) {
+            FuncGraph* target = graph.get();
+            auto* removed = dynamic_cast<FuncNode*>(data.get());
+            if (!target || !removed)
+                return false;
+            restoreConnections(context, records);
+            if (!removed->isAttachedToRoot())
+                return true;
+            const std::uint32_t uid = removed->uid.value();
+            if (target->rootNode.value() == uid)
+                target->rootNode.setValue(context, 0u);
+            for (Ptv::Data::BaseObject* child : target->paramNodes) {
+                auto* other = static_cast<FuncNode*>(child);
+                if (other == removed)
+                    continue;
+                for (Ptv::MVXData::Content::Connection* connection : collectNodeConnections(*other)) {
+                    if (connection->connRef.value() == uid && connection->isAttachedToRoot())
+                        Ptv::MVXDataControl::removeConnection(context, *connection);
+                }
+            }
+            // Every GUI object pinned to the node goes with it: one left
+            // behind would point at a node that is gone.
+            std::vector<Ptv::Data::BaseObject*> pinnedObjects;
+            for (Ptv::Data::BaseObject* child : target->guiObjects) {
+                std::uint32_t pinned = 0;
+                if (funcGraphPinnedUid(static_cast<GUIObject*>(child)->dependency.value(), pinned) && pinned == uid)
+                    pinnedObjects.push_back(child);
+            }
+            for (Ptv::Data::BaseObject* object : pinnedObjects)
+                target->guiObjects.eraseObject(context, object);
+            target->paramNodes.eraseObject(context, removed);
+            return true;
+        },
+        funcGraphText("Remove Node"));
+}
+
+} // namespace Ptv::MVXDataControl

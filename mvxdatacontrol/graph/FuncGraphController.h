@@ -1,0 +1,125 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include "data/DataPointerBox.h"
+#include "data/ListenerBridge.h"
+#include "mvxdatacontrol/graph/GraphController.h"
+
+namespace Ptv::MVXData::Content {
+class FuncGraph;
+class FuncNode;
+class Function;
+} // namespace Ptv::MVXData::Content
+
+namespace Ptv::MVXDataControl {
+
+class FuncNodeController;
+class OptionsController;
+
+/// Controller of a function graph (the body of a package function or the
+/// dynamic value of a node parameter): one `FuncNodeController` per node in
+/// graph order, undoable edits that add function and function-instance
+/// nodes, remove nodes and choose the output node, the variable readers of
+/// the graph, and the display label taken from the graph's owner. Built and
+/// owned by the graph's `GraphControllerListener`.
+class FuncGraphController : public GraphController
+{
+public:
+    using FuncGraphBox = Ptv::Data::DataPointerBox<Ptv::MVXData::Content::FuncGraph>;
+    using FunctionBox = Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Function>;
+
+    /// What is shown of the graph's owner: kind name and help text,
+    /// identifier, description and label.
+    struct OwnerDescription
+    {
+        QString kindName;
+        QString kindHelp;
+        QString identifier;
+        QString description;
+        QString label;
+    };
+
+    /// Value types a package function may return: boolean, integer and
+    /// float vectors and string.
+    static constexpr unsigned FunctionValueTypes = 0x4FF4;
+
+    explicit FuncGraphController(const FuncGraphBox& graph);
+    ~FuncGraphController() override;
+
+    /// The graph's controller, created on first use; null for no graph.
+    static FuncGraphController* fromGraphBox(const FuncGraphBox& graph);
+
+    // ---- GraphController ------------------------------------------------------
+    /// The owner's label, else its identifier, else its kind name.
+    QString getLabel() const override;
+    /// "Remove Node": the node, the links it feeds and its pinned GUI
+    /// object; with `keepFlow` what it fed is linked to what fed it first.
+    void removeNode(NodeController* node, bool keepFlow) override;
+
+    // ---- Edits ----------------------------------------------------------------------
+    /// "Add function node": a node of the kind with a fresh uid; its
+    /// controller, or null when nothing was added.
+    FuncNodeController* addFunctionNode(int functionKind);
+    /// "Add Function Instance Node": a node calling the package function.
+    FuncNodeController* addFuncInstanceNode(const FunctionBox& function);
+    /// Makes the node (or none) the graph's output node; nothing when it is
+    /// already, or when its resolved type is not one the graph may return.
+    void setOutputNode(FuncNodeController* node);
+
+    // ---- Queries ----------------------------------------------------------------------
+    const FuncGraphBox& getGraph() const { return m_graph; }
+    FuncNodeController* getOutputNodeController() const;
+    using GraphController::findNodeController;
+    /// The controller whose node is that node, or null.
+    FuncNodeController* findNodeController(const Ptv::Data::DataPointerBox<Ptv::MVXData::Content::FuncNode>& node) const;
+    /// The nodes reading the variable, in controller order (instances are
+    /// not followed).
+    QList<FuncNodeController*> getNodesUsingVariable(const std::string& name) const;
+    /// Whether the graph's value reads the variable: a reader feeds the
+    /// output node, directly or through other nodes or inside the graph of
+    /// a called function. A function reaching itself through its instances
+    /// is looked at once.
+    bool usesVariable(const std::string& name) const;
+    /// The types the output node's value must share a bit with: 0x4FF4 for
+    /// a package function, the parameter's type for a parameter's value, 0
+    /// otherwise.
+    unsigned getExpectedOutputTypes() const;
+    OwnerDescription getOwnerDescription() const;
+    QVariant getOption(const QString& name, const QVariant& defaultValue = QVariant()) const;
+    void setOption(const QString& name, const QVariant& value);
+    OptionsController* getOptionsController() const { return m_options.get(); }
+
+    /// The controller of the node in the function graph that holds it.
+    static FuncNodeController* getRootNodeController(const Ptv::Data::DataPointerBox<Ptv::MVXData::Content::FuncNode>& node);
+
+    boost::signals2::signal<void()> outputNodeChanged;
+    boost::signals2::signal<void()> ownerChanged;
+
+    /// `usesVariable` sharing answers (and the graphs under way) with the
+    /// caller's other checks.
+    bool usesVariable(const std::string& name, VariableMemo& memo) const;
+
+private:
+    void onNodesChanged(const Ptv::Data::DataMessage& message);
+    void syncNodeControllers(Ptv::Data::ModificationContext* context, const Ptv::Data::ChildChangeList* changes);
+    void watchOwner();
+    bool nodeUsesVariable(FuncNodeController* node, const std::string& name, VariableMemo& memo) const;
+
+    Ptv::Data::ListenerBridge<3, 24> m_nodesListener;
+    Ptv::Data::ListenerBridge<3, 2> m_outputNodeListener;
+    Ptv::Data::ListenerBridge<5, 3> m_ownerListener;
+    FuncGraphBox m_graph;
+    std::vector<FuncNodeController*> m_mirror;
+    std::unique_ptr<OptionsController> m_options;
+};
+
+} // namespace Ptv::MVXDataControl

@@ -1,0 +1,145 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <boost/any.hpp>
+#include <boost/signals2/connection.hpp>
+
+#include <QSharedPointer>
+
+#include "mvxdatacontrol/graph/BaseNodeController.h"
+
+namespace Ptv::MVXData::Content {
+class FuncNode;
+class Function;
+} // namespace Ptv::MVXData::Content
+
+namespace Ptv::MVXData::Desc {
+struct Function;
+}
+
+namespace Ptv::MVXDataControl {
+
+class BaseFuncDataModifier;
+class FuncGraphController;
+class FunctionController;
+
+/// Controller of one node of a function graph: its function description
+/// (from the node library, or built from the package function an
+/// "instance" node calls, or the ghost description when that function
+/// cannot be found), one input connector per input of the description and
+/// the output "unique_filter_output", access to the node's constant value,
+/// and the resolution of generic (Template1) value types through the
+/// node's links. Created and owned by the function graph controller.
+class FuncNodeController : public BaseNodeController
+{
+public:
+    using FuncNodeBox = Ptv::Data::DataPointerBox<Ptv::MVXData::Content::FuncNode>;
+    using FunctionBox = Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Function>;
+    using FunctionDesc = std::shared_ptr<const Ptv::MVXData::Desc::Function>;
+
+    FuncNodeController(const FuncNodeBox& node, FuncGraphController* graphController);
+    ~FuncNodeController() override;
+
+    // ---- Node questions ------------------------------------------------------
+    ConnectorTypeRecord getInputType(const std::string& identifier) const override;
+    ConnectorTypeRecord getOutputType(const std::string& identifier) const override;
+    ConnectorTypeRecord getResolvedInputType(const std::string& identifier) const override;
+    bool isPassthrough() const override;
+    ConnectorTypeRecord getResolvedOutputType(const std::string& identifier) const override;
+    /// Whether the connector's declared type is the generic Template1.
+    bool hasVariableType(const std::string& identifier) const override;
+    std::string getOutputIdentifier(std::uint32_t outputUid) const override;
+    /// Whether the resolved masks of this node's connector and the other
+    /// node's connector share a bit.
+    bool isTypeCompatible(const std::string& outputIdentifier, const std::string& inputIdentifier,
+                          NodeController* target) const override;
+    using NodeController::isTypeCompatible;
+    QString getIdentifier() const override;
+    QString getLabel() const override;
+    QString getDescription() const override;
+    /// The node's stored value type.
+    ConnectorTypeRecord getNodeType() const override;
+    GraphController* getReferencedGraphController() const override;
+    void onInputConnectionAdded(Ptv::Data::ModificationContext* context, ConnectionController* link) override;
+    void onInputConnectionRemoved(Ptv::Data::ModificationContext* context, ConnectionController* link) override;
+    void updateInputConnectionInfo(const ConnectorTypeRecord& record, InputConnectorController* input,
+                                   Ptv::Data::ModificationContext* context) override;
+    void onConnectedOutputTypeChanged(const ConnectorTypeRecord& record,
+                                      Ptv::Data::ModificationContext* context) override;
+    void propagateOutputType(Ptv::Data::ModificationContext* context) override;
+
+    // ---- Function ------------------------------------------------------------
+    int getFunctionKind() const;
+    int getConstantType() const;
+    FunctionDesc getFunctionDesc() const { return m_description; }
+    std::string getFunctionIdentifier() const;
+    bool isInstance() const;
+    FuncNodeBox getFuncNode() const;
+    /// The package function an "instance" node calls (also when it is
+    /// detached), or empty.
+    FunctionBox getInstancedFunction() const;
+    /// The URL held by a live "instance" node, else empty.
+    std::string getInstancedFunctionUrl() const;
+    /// The controller of the called function while it is alive, else null.
+    QSharedPointer<FunctionController> getInstancedFunctionController() const;
+
+    // ---- Constant value ------------------------------------------------------
+    /// The node's constant, typed by its constant type (the type's default
+    /// when the node keeps none); empty for a node without constant.
+    boost::any getConstantValue() const;
+    /// Undoable edit of the constant; false when it changes nothing or the
+    /// node keeps no constant. A value of another type raises
+    /// `boost::bad_any_cast` before anything changes.
+    bool setConstantValue(const boost::any& value);
+    /// Whether the node reads the variable (a "get_*" node holding its name).
+    bool readsVariable(const std::string& name) const;
+
+    // ---- Output ------------------------------------------------------------------
+    /// Whether the node's (resolved) output type fits what its graph must
+    /// produce.
+    bool isOutputTypeCompatible(bool resolved) const;
+    bool isGraphOutputNode() const;
+    FuncGraphController* getFuncGraphController() const;
+
+    /// The registry's description of a node's function; empty for an
+    /// "instance" node or an unknown function.
+    static FunctionDesc getFunctionDesc(const Ptv::MVXData::Content::FuncNode& node);
+
+    boost::signals2::signal<void()> valueTypeChanged;
+    boost::signals2::signal<void()> functionChanged;
+    boost::signals2::signal<void()> funcDataChanged;
+    boost::signals2::signal<void()> displayChanged;
+
+private:
+    void updateFunctionDesc();
+    FunctionDesc buildInstanceFunctionDesc() const;
+    void updateConnectors();
+    void initFuncDataModifier();
+    void holdFunctionController(const QSharedPointer<FunctionController>& controller);
+    void onFunctionChanged(const Ptv::Data::DataMessage& message);
+    void onTypeAttributeChanged(const Ptv::Data::DataMessage& message);
+    void onFuncDataChanged(const Ptv::Data::DataMessage& message);
+    ConnectorTypeRecord resolveTemplateInputType(const std::string& identifier) const;
+    int firstTemplateMask() const;
+    int declaredInputType(const std::string& identifier) const;
+    int inputMask(const std::string& identifier, bool resolved) const;
+    int outputMask(bool resolved) const;
+    int connectorMask(const std::string& identifier, bool resolved) const;
+
+    InputConnectorController* m_disconnecting = nullptr;
+    FuncNodeBox m_node;
+    FunctionDesc m_description;
+    std::unique_ptr<BaseFuncDataModifier> m_modifier;
+    QSharedPointer<FunctionController> m_functionController;
+    boost::signals2::scoped_connection m_functionControllerConnection;
+    FunctionBox m_watchedFunction;
+    Ptv::Data::ListenerBridge<1, 2> m_typeListener;
+    Ptv::Data::ListenerBridge<8, 157> m_funcDataListener;
+    Ptv::Data::ListenerBridge<2, 157> m_functionInputsListener;
+    Ptv::Data::ListenerBridge<3, 7> m_functionListener;
+};
+
+} // namespace Ptv::MVXDataControl

@@ -1,0 +1,81 @@
+#include "mvxdatacontrol/graph/GroupController.h"
+
+#include <QCoreApplication>
+
+#include "data/AttachedListener.h"
+#include "data/ModificationContext.h"
+#include "mvxdata/content/Group.h"
+#include "mvxdatacontrol/data/DataTools.h"
+#include "mvxdatacontrol/graph/GraphEdits.h"
+#include "mvxdatacontrol/graph/GroupListener.h"
+
+namespace Ptv::MVXDataControl {
+
+using Ptv::MVXData::Content::Group;
+
+GroupController::GroupController(const GroupBox& group)
+    : m_group(group)
+{
+}
+
+GroupController::~GroupController() = default;
+
+QSharedPointer<GroupController> GroupController::fromGroupBox(const GroupBox& group)
+{
+    Group* data = group.get();
+    if (!data)
+        return {};
+    auto* listener = Ptv::Data::findOrAttachListener<GroupListener>(data, [&group] { return new GroupListener(group); });
+    return listener->getController();
+}
+
+QString GroupController::getIdentifier() const
+{
+    Group* data = m_group.get();
+    return data ? QString::fromStdString(data->identifier.value()) : QString();
+}
+
+QString GroupController::getDescription() const
+{
+    Group* data = m_group.get();
+    return data ? QString::fromStdString(data->desc.value()) : QString();
+}
+
+void GroupController::setIdentifier(const QString& identifier)
+{
+    Group* data = m_group.get();
+    if (!data)
+        return;
+    const std::string valid =
+        DataTools::getValidIdentifier(DataTools::ObjectBox(static_cast<Ptv::Data::BaseObject*>(data)), identifier)
+            .toStdString();
+    const GroupBox group = m_group;
+    GraphEdits::run(
+        [group, valid](Ptv::Data::ModificationContext& context) {
+            Group* target = group.get();
+            if (!target)
+                return false;
+            target->identifier.setValue(context, valid);
+            return true;
+        },
+        QCoreApplication::translate("Ptv::MVXDataControl::GroupController", "Set Group Identifier"));
+}
+
+void GroupController::setDescription(const QString& description)
+{
+    if (!m_group.get())
+        return;
+    const GroupBox group = m_group;
+    const std::string text = description.toStdString();
+    GraphEdits::run(
+        [group, text](Ptv::Data::ModificationContext& context) {
+            Group* target = group.get();
+            if (!target)
+                return false;
+            target->desc.setValue(context, text);
+            return true;
+        },
+        QCoreApplication::translate("Ptv::MVXDataControl::GroupController", "Set Group Description"));
+}
+
+} // namespace Ptv::MVXDataControl

@@ -1,0 +1,372 @@
+// The compositing graph controller's settings, lookups, variable tracking,
+// parameter exposure and interface entries made from nodes.
+#include <map>
+
+#include <gtest/gtest.h>
+
+#include "CompositingNodesFixture.h"
+#include "data/ModificationContext.h"
+#include "mvxdata/content/Attributes.h"
+#include "mvxdata/content/ConstantValues.h"
+#include "mvxdata/content/FuncGraph.h"
+#include "mvxdata/content/FxMapData.h"
+#include "mvxdata/content/FxMapGraph.h"
+#include "mvxdata/content/ParamInput.h"
+#include "mvxdata/content/Package.h"
+#include "mvxdata/content/RootOutput.h"
+#include "mvxdata/desc/FiltersEnum.h"
+#include "mvxdatacontrol/data/DataController.h"
+#include "mvxdatacontrol/graph/AttributesController.h"
+#include "mvxdatacontrol/graph/CompFilterNodeController.h"
+#include "mvxdatacontrol/graph/CompInputNodeController.h"
+#include "mvxdatacontrol/graph/CompInstanceNodeController.h"
+#include "mvxdatacontrol/graph/CompOutputNodeController.h"
+#include "mvxdatacontrol/graph/FuncNodeController.h"
+#include "mvxdatacontrol/graph/GraphEdits.h"
+#include "mvxdatacontrol/graph/GraphInterfaceEntries.h"
+#include "mvxdatacontrol/graph/InvalidationContext.h"
+#include "mvxdatacontrol/params/InputsController.h"
+#include "mvxdatacontrol/params/TweakInputController.h"
+
+using namespace CompositingTest;
+using namespace Ptv::MVXDataControl;
+
+namespace {
+
+/// Counts the invalidations each node controller of a graph announces
+/// while it is alive.
+class InvalidationCounter
+{
+public:
+    explicit InvalidationCounter(const CompGraphController& graph)
+    {
+        for (NodeController* node : graph.getNodeControllers()) {
+            auto* base = dynamic_cast<BaseNodeController*>(node);
+            const std::uint32_t uid = node->getNodeUid();
+            m_connections.emplace_back(
+                base->invalidated.connect([this, uid](const InvalidationContext&) { ++m_counts[uid]; }));
+        }
+    }
+    int count(std::uint32_t uid) const
+    {
+        const auto found = m_counts.find(uid);
+        return found == m_counts.end() ? 0 : found->second;
+    }
+    void clear() { m_counts.clear(); }
+
+private:
+    std::map<std::uint32_t, int> m_counts;
+    std::vector<boost::signals2::scoped_connection> m_connections;
+};
+
+bool graphEdit(const std::function<void(Ptv::Data::ModificationContext&)>& edit)
+{
+    return GraphEdits::run(
+        [&edit](Ptv::Data::ModificationContext& context) {
+            edit(context);
+            return true;
+        },
+        QStringLiteral("test edit"));
+}
+
+} // namespace
+
+// ---- Settings and lookups -------------------------------------------------------------
+
+TEST_F(CompositingFixture, GraphTypeKeysAreCheckedExactly)
+{
+    CompGraphController* c = controller();
+    EXPECT_EQ(CompGraphController::getGraphTypes().size(), 9u);
+    EXPECT_TRUE(c->setGraphType("decal_material"));
+    EXPECT_EQ(graph->graphType.value(), "decal_material");
+    EXPECT_EQ(services.executed.last()->name(), QStringLiteral("Set the graph type"));
+    const auto commands = services.executed.size();
+    EXPECT_FALSE(c->setGraphType("Material"));
+    EXPECT_EQ(graph->graphType.value(), "decal_material");
+    EXPECT_EQ(services.executed.size(), commands);
+    EXPECT_TRUE(c->setGraphType(""));
+    EXPECT_EQ(graph->graphType.value(), "");
+}
+
+TEST_F(CompositingFixture, LookupsOfNodesAndInterfaceEntries)
+{
+    CompGraphController* c = controller();
+    EXPECT_EQ(c->getOutputNodeControllerCount(), 1);
+    EXPECT_EQ(c->getOutputNodeController(0), node(6));
+    EXPECT_EQ(c->getOutputNodeController(1), nullptr);
+    EXPECT_EQ(c->findOutputNodeByOutputUid(70).get(), nodeData(6));
+    EXPECT_FALSE(c->findOutputNodeByOutputUid(71));
+    EXPECT_EQ(c->getGraphOutputChannels(70), 2u);
+    EXPECT_EQ(c->getGraphOutputChannels(999), 0u);
+    EXPECT_EQ(c->getGraphOutputByUid(70)->identifier.value(), "final");
+    EXPECT_EQ(c->getGraphInputByUid(80)->identifier.value(), "amount");
+    EXPECT_FALSE(c->getGraphInputByUid(81));
+    EXPECT_EQ(c->getIdentifierBytes(), "Main");
+    EXPECT_FALSE(c->isOutputComputationDisabled());
+    EXPECT_FALSE(c->isCompiled());
+    EXPECT_EQ(c->findNodeController(Ptv::Data::DataPointerBox<CompNode>(nodeData(9))), node(9));
+
+    EXPECT_EQ(c->getInputNodeControllerCount(), 0);
+    CompInputNodeController* first = c->addInputNode(QStringLiteral("Picture"), 1);
+    CompInputNodeController* second = c->addInputNode(QStringLiteral("mask"), 2);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(c->getInputNodeControllerCount(), 2);
+    EXPECT_EQ(c->getInputNodeController(1), second);
+    EXPECT_EQ(c->getInputNodeController(2), nullptr);
+    EXPECT_EQ(c->findInputNodeController("Picture"), first);
+    EXPECT_EQ(c->findInputNodeController(std::string("picture")), nullptr);
+}
+
+// ---- Variables ---------------------------------------------------------------------------
+
+TEST_F(CompositingFixture, PhysicalSizeInvalidatesItsReadersOnly)
+{
+    CompGraphController* c = controller();
+    InvalidationCounter counter(*c);
+    int attributes = 0;
+    const boost::signals2::scoped_connection attributesCount =
+        c->attributesChanged.connect([&attributes] { ++attributes; });
+    c->getAttributesController()->setDescription("Another text");
+    EXPECT_EQ(attributes, 0);
+    EXPECT_EQ(counter.count(7), 0);
+    c->getAttributesController()->setPhysicalSize(Ptv::Data::Vec<float, 3>(1.f, 2.f, 3.f));
+    EXPECT_EQ(attributes, 1);
+    EXPECT_EQ(counter.count(7), 1);
+    EXPECT_EQ(counter.count(8), 0);
+    EXPECT_EQ(counter.count(9), 0);
+    // The same size again still runs the rule once.
+    c->getAttributesController()->setPhysicalSize(Ptv::Data::Vec<float, 3>(1.f, 2.f, 3.f));
+    EXPECT_EQ(attributes, 2);
+    EXPECT_EQ(counter.count(7), 2);
+}
+
+TEST_F(CompositingFixture, InputValuesInvalidateTheirReadersOnly)
+{
+    CompGraphController* c = controller();
+    InvalidationCounter counter(*c);
+    TweakInputController* amount = c->getInputsController()->findInputByIdentifier("amount");
+    ASSERT_NE(amount, nullptr);
+    int changes = 0;
+    const boost::signals2::scoped_connection inputCount =
+        c->inputValueChanged.connect([&changes, amount](TweakInputController* input) {
+            EXPECT_EQ(input, amount);
+            ++changes;
+        });
+    ASSERT_TRUE(amount->setDefaultValue(Ptv::Data::Vec<float, 1>(0.75f)));
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(counter.count(8), 1);
+    EXPECT_EQ(counter.count(7), 0);
+    EXPECT_EQ(counter.count(9), 0);
+    ASSERT_EQ(c->getNodesUsingVariable("amount").size(), 1);
+    EXPECT_EQ(c->getNodesUsingVariable("amount").front()->getNodeUid(), 801u);
+    EXPECT_TRUE(c->getNodesUsingVariable("nothing").isEmpty());
+}
+
+TEST_F(CompositingFixture, UVTileInvalidatesNodesReadingItAtAnyDepth)
+{
+    CompGraphController* c = controller();
+    InvalidationCounter counter(*c);
+    int tiles = 0;
+    int options = 0;
+    const boost::signals2::scoped_connection tileCount = c->uvTileChanged.connect([&tiles] { ++tiles; });
+    const boost::signals2::scoped_connection optionCount =
+        c->optionChanged.connect([&options](const QString&, const QVariant&) { ++options; });
+    c->setUVTile(Ptv::Core::UVTileCoordinate(1, 2));
+    EXPECT_EQ(c->getUVTile(), Ptv::Core::UVTileCoordinate(1, 2));
+    EXPECT_EQ(tiles, 1);
+    EXPECT_EQ(counter.count(4), 1) << "the instanced graph reads $uvtile";
+    EXPECT_EQ(counter.count(9), 0);
+    EXPECT_EQ(counter.count(7), 0);
+
+    // The same tile written another way changes nothing but the option.
+    counter.clear();
+    c->getOptionsController()->setOption(QStringLiteral("uvTile"), QStringLiteral("01x2"));
+    EXPECT_EQ(options, 2);
+    EXPECT_EQ(tiles, 1);
+    EXPECT_EQ(counter.count(4), 0);
+
+    // No tile is stored as an empty text.
+    c->setUVTile(Ptv::Core::UVTileCoordinate::undefined);
+    EXPECT_EQ(c->getUVTile(), Ptv::Core::UVTileCoordinate::undefined);
+}
+
+TEST_F(CompositingFixture, AGraphInstancingItselfIsCheckedOnce)
+{
+    CompGraphController* c = controller();
+    CompInstanceNodeController* self = c->addInstanceNode(c->getGraph());
+    ASSERT_NE(self, nullptr);
+    EXPECT_EQ(self->getReferencedGraphController(), c);
+    EXPECT_FALSE(CompGraphController::nodeUsesVariable("$nothing", self));
+    EXPECT_TRUE(CompGraphController::nodeUsesVariable("$physicalsize", self));
+    EXPECT_FALSE(CompGraphController::usesPathVariables(self));
+    InvalidationCounter counter(*c);
+    c->setUVTile(Ptv::Core::UVTileCoordinate(3, 3));
+    EXPECT_EQ(counter.count(self->getNodeUid()), 1);
+    EXPECT_EQ(counter.count(9), 0);
+}
+
+TEST_F(CompositingFixture, DefaultParentSizeIsReadStrictlyAndInvalidatesEverything)
+{
+    CompGraphController* c = controller();
+    const std::pair<const char*, QSize> cases[] = {
+        {"256x512", QSize(256, 512)}, {"256x", QSize()}, {"x256", QSize()}, {"256x256x1", QSize()}, {"axb", QSize()}};
+    for (const auto& [text, size] : cases) {
+        c->getOptionsController()->setOption(QStringLiteral("defaultParentSize"), QString::fromLatin1(text));
+        EXPECT_EQ(c->getDefaultParentSize(), size) << text;
+    }
+    InvalidationCounter counter(*c);
+    c->getOptionsController()->setOption(QStringLiteral("defaultParentSize"), QStringLiteral("junk"));
+    EXPECT_EQ(counter.count(9), 1);
+    EXPECT_EQ(counter.count(1), 1);
+
+    const auto commands = services.executed.size();
+    c->setDefaultParentSize(QSize(0, 0));
+    c->setDefaultParentSize(QSize());
+    EXPECT_EQ(services.executed.size(), commands);
+    c->setDefaultParentSize(QSize(0, 512));
+    EXPECT_EQ(c->getOptionsController()->getOption(QStringLiteral("defaultParentSize")).toString(),
+              QStringLiteral("0x512"));
+    EXPECT_EQ(CompGraphController::getObjectDefaultParentSize(nodeData(9)), QSize(0, 512));
+}
+
+// ---- Exposing a parameter ------------------------------------------------------------------
+
+TEST_F(CompositingFixture, ExposingAParameterUnderAnExistingInputLeavesThatInput)
+{
+    CompGraphController* c = controller();
+    auto* levels = dynamic_cast<CompNodeController*>(node(9));
+    const auto commands = services.executed.size();
+    InputController* existing = c->exposeParameterAsInput(levels, "levelinhigh", "amount", true, 2048);
+    ASSERT_NE(existing, nullptr);
+    EXPECT_EQ(existing->getIdentifier(), QStringLiteral("amount"));
+    EXPECT_EQ(existing->getType(), 256u) << "not retyped";
+    auto* amount = static_cast<Ptv::MVXData::Content::ParamInput*>(graph->paramInputs.front());
+    EXPECT_EQ(amount->defaultValue.childAs<Ptv::MVXData::Content::ConstantValueFloat1>()->value()[0], 0.5f);
+    EXPECT_EQ(services.executed.size(), commands);
+
+    EXPECT_EQ(c->exposeParameterAsInput(levels, "levelinhigh", "outputsize", true), nullptr);
+    EXPECT_EQ(c->exposeParameterAsInput(levels, "nothing", "", true), nullptr);
+
+    InputController* exposed = c->exposeParameterAsInput(levels, "levelinhigh", "", true);
+    ASSERT_NE(exposed, nullptr);
+    EXPECT_EQ(exposed->getIdentifier(), QStringLiteral("levelinhigh"));
+    EXPECT_EQ(services.executed.last()->name(), QStringLiteral("Add Input Tweak"));
+    ASSERT_TRUE(services.undoLast());
+    EXPECT_EQ(graph->paramInputs.size(), 1u);
+}
+
+// ---- Interface entries from nodes ------------------------------------------------------------
+
+TEST_F(CompositingFixture, InputsAndOutputsAreCopiedFromNodesOfAnotherGraph)
+{
+    loadLater();
+    Graph* later = nullptr;
+    for (const auto& package : services.packages->getPackages()) {
+        if (package->identifier.value() == "later")
+            later = firstGraph(package.get());
+    }
+    ASSERT_NE(later, nullptr);
+    CompGraphController* c = controller();
+    CompInputNodeController* input = c->addInputNode(QStringLiteral("img"), 1);
+    ASSERT_NE(input, nullptr);
+    const auto* bridge = input->getCompNode()->compImplementation.childAs<Ptv::MVXData::Content::CompInputBridge>();
+    ASSERT_NE(bridge, nullptr);
+
+    auto* copy = new CompNode;
+    copy->uid.setValueNoHistory(9000);
+    auto* outputCopy = new CompNode;
+    outputCopy->uid.setValueNoHistory(9001);
+    ASSERT_TRUE(graphEdit([&](Ptv::Data::ModificationContext& context) {
+        createGraphInputFromNode(*later, *bridge, *copy, context);
+        createGraphOutputFromNode(*later,
+                                  *nodeData(6)->compImplementation.childAs<Ptv::MVXData::Content::CompOutputBridge>(),
+                                  *outputCopy, context);
+        later->compNodes.pushBack(context, copy);
+        later->compNodes.pushBack(context, outputCopy);
+    }));
+    ASSERT_EQ(later->paramInputs.size(), 2u);
+    auto* made = static_cast<Ptv::MVXData::Content::ParamInput*>(later->paramInputs.back());
+    EXPECT_EQ(made->identifier.value(), "img_1");
+    EXPECT_NE(made->uid.value(), 201u);
+    EXPECT_EQ(made->type.value(), 1u);
+    EXPECT_EQ(copy->compImplementation.childAs<Ptv::MVXData::Content::CompInputBridge>()->entry.value(),
+              made->uid.value());
+    ASSERT_EQ(later->graphOutputs.size(), 2u);
+    auto* output = static_cast<Ptv::MVXData::Content::GraphOutput*>(later->graphOutputs.back());
+    EXPECT_EQ(output->identifier.value(), "final");
+    EXPECT_EQ(output->channels.value(), 2u);
+    ASSERT_EQ(later->root.rootOutputs.size(), 1u);
+    EXPECT_EQ(static_cast<Ptv::MVXData::Content::RootOutput*>(later->root.rootOutputs.back())->output.value(),
+              output->uid.value());
+    EXPECT_EQ(outputCopy->compImplementation.childAs<Ptv::MVXData::Content::CompOutputBridge>()->output.value(),
+              output->uid.value());
+
+    // One undo takes back the entries and the nodes.
+    ASSERT_TRUE(services.undoLast());
+    EXPECT_EQ(later->paramInputs.size(), 1u);
+    EXPECT_EQ(later->graphOutputs.size(), 1u);
+    EXPECT_TRUE(later->root.rootOutputs.empty());
+
+    // A node that had an implementation gets it back with the undo.
+    CompNode* levels = nodeData(9);
+    ASSERT_TRUE(graphEdit([&](Ptv::Data::ModificationContext& context) {
+        createGraphInputFromNode(*graph, *bridge, *levels, context);
+    }));
+    EXPECT_NE(levels->compImplementation.childAs<Ptv::MVXData::Content::CompInputBridge>(), nullptr);
+    ASSERT_TRUE(services.undoLast());
+    ASSERT_NE(levels->compImplementation.childAs<Ptv::MVXData::Content::CompFilter>(), nullptr);
+    EXPECT_EQ(levels->compImplementation.childAs<Ptv::MVXData::Content::CompFilter>()->filter.value(), "levels");
+}
+
+TEST_F(CompositingFixture, UrlsAreSortedByTheInterfaceOfTheirGraph)
+{
+    CompGraphController* c = controller();
+    CompOutputNodeController* second = c->addOutputNode(QStringLiteral("second"), 1);
+    CompInputNodeController* input = c->addInputNode(QStringLiteral("img"), 1);
+    ASSERT_TRUE(second && input);
+    auto url = [](Ptv::Data::BaseObject* object) { return DataController::getUrl(DataController::ObjectBox(object)); };
+    const QString secondUrl = url(second->getCompNode().get());
+    const QString filterUrl = url(nodeData(9));
+    const QString inputUrl = url(input->getCompNode().get());
+    const QString firstUrl = url(nodeData(6));
+    ASSERT_FALSE(secondUrl.isEmpty());
+    ASSERT_NE(secondUrl, firstUrl);
+    EXPECT_EQ(sortUrlsByInterfaceOrder({secondUrl, filterUrl, inputUrl, firstUrl}),
+              (QStringList{filterUrl, inputUrl, firstUrl, secondUrl}));
+}
+
+TEST_F(CompositingFixture, FunctionsOfFxMapParametersAreVariableReaders)
+{
+    CompGraphController* c = controller();
+    CompFilterNodeController* fxMap = c->addFilterNode(Ptv::MVXData::Desc::FILTER_FXMAPS);
+    ASSERT_NE(fxMap, nullptr);
+    EXPECT_FALSE(CompGraphController::nodeUsesVariable("$uvtile", fxMap));
+    auto* filter = fxMap->getCompNodeData()->compImplementation.childAs<Ptv::MVXData::Content::CompFilter>();
+    auto* paramsGraph = static_cast<Ptv::MVXData::Content::FxMapGraph*>(filter->paramsGraphs.front());
+    ASSERT_TRUE(graphEdit([&](Ptv::Data::ModificationContext& context) {
+        auto* datum = new Ptv::MVXData::Content::FxMapData;
+        auto* parameter = new Ptv::MVXData::Content::Parameter;
+        parameter->name.setValueNoHistory("pattern");
+        auto* function = new Ptv::MVXData::Content::FuncGraph;
+        auto* reader = new Ptv::MVXData::Content::FuncNode;
+        reader->uid.setValueNoHistory(3);
+        reader->function.setValueNoHistory("get_float1");
+        auto* name = new Ptv::MVXData::Content::FuncData;
+        name->name.setValueNoHistory("get_float1");
+        auto* text = new Ptv::MVXData::Content::ConstantValueString;
+        text->setValueNoHistory("$uvtile");
+        name->constantValue.setNoHistory(text);
+        reader->funcDatas.pushBackNoHistory(name);
+        function->paramNodes.pushBackNoHistory(reader);
+        function->rootNode.setValueNoHistory(3);
+        parameter->paramValue.setNoHistory(function);
+        datum->parameters.pushBackNoHistory(parameter);
+        paramsGraph->paramsGraphDatas.pushBack(context, datum);
+    }));
+    EXPECT_TRUE(CompGraphController::nodeUsesVariable("$uvtile", fxMap));
+    ASSERT_EQ(c->getNodesUsingVariable("$uvtile").size(), 1);
+    InvalidationCounter counter(*c);
+    c->setUVTile(Ptv::Core::UVTileCoordinate(2, 2));
+    EXPECT_EQ(counter.count(fxMap->getNodeUid()), 1);
+    EXPECT_EQ(counter.count(9), 0);
+}
