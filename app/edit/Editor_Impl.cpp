@@ -133,8 +133,8 @@ ProcessedPackage Editor_Impl::processSelectedGraph(const QString& inputPath, con
     PackageBox result;
     if (flag(QStringLiteral("instantiate"))) {
         result = prepareOutputPackage(package, graphName, outputPath);
-        m_outputGraph = CompGraphController::fromGraphBox(PackageController::addGraph(
-            PackageController::ObjectBox(result.get()), graphName, PackageController::AppendPosition));
+        m_outputGraph = PackageController::addGraph(PackageController::ObjectBox(result.get()), graphName,
+                                                    PackageController::AppendPosition);
         if (!m_outputGraph)
             throw KestruneSingleProcessingError(
                 QStringLiteral("Could not create graph \"%1\" in the output package.").arg(graphName));

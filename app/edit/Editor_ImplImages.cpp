@@ -192,10 +192,9 @@ ResourceListener* Editor_Impl::importImageResource(const PackageBox& package, co
     };
     if (!file.exists())
         throw loadingFailed();
-    const auto resource = Ptv::MVXDataControl::PackageController::addLinkedResource(
+    ResourceListener* listener = Ptv::MVXDataControl::PackageController::addLinkedResource(
         Ptv::MVXDataControl::PackageController::ObjectBox(package.get()), "bitmap", file.suffix().toUpper(),
         file.baseName(), file.absoluteFilePath(), Ptv::MVXDataControl::PackageController::AppendPosition);
-    ResourceListener* listener = ResourceListener::getOrCreate(resource);
     if (!listener)
         throw loadingFailed();
     return listener;

@@ -5,7 +5,12 @@
 #include "app/KestruneLog.h"
 #include "app/KestruneProcessingError.h"
 #include "app/KestruneSingleProcessingError.h"
+#include "mvxdata/desc/FunctionsEnum.h"
 #include "mvxdatacontrol/graph/CompGraphController.h"
+#include "mvxdatacontrol/graph/FuncGraphController.h"
+#include "mvxdatacontrol/graph/FuncNodeController.h"
+#include "mvxdatacontrol/graph/InputConnectorController.h"
+#include "mvxdatacontrol/graph/OutputConnectorController.h"
 #include "mvxdatacontrol/params/InputsController.h"
 #include "mvxdatacontrol/params/ParameterController.h"
 #include "mvxdatacontrol/params/ParametersController.h"
@@ -183,6 +188,23 @@ void Editor_Impl::processSwitchToConstant()
 
 namespace ProgramCommand {
 
+namespace {
+
+// The constant function node that takes the place of a node reading an
+// input: get_bool .. get_float4 give const_bool .. const_float4, get_string
+// gives const_string; -1 for any other node.
+int constantKindOfReader(int readerKind)
+{
+    using namespace Ptv::MVXData::Desc;
+    if (readerKind >= FUNCTION_GET_BOOL && readerKind <= FUNCTION_GET_FLOAT4)
+        return readerKind - FUNCTION_GET_BOOL + FUNCTION_CONST_BOOL;
+    if (readerKind == FUNCTION_GET_STRING)
+        return FUNCTION_CONST_STRING;
+    return -1;
+}
+
+} // namespace
+
 void Editor_Impl::switchInputToConstant(const QString& identifier, const QString& valueText)
 {
     Ptv::MVXDataControl::InputsController* inputs = m_outputGraph->getInputsController();
@@ -192,10 +214,43 @@ void Editor_Impl::switchInputToConstant(const QString& identifier, const QString
             QStringLiteral("Cannot find input parameter with identifier \"%1\"").arg(identifier));
     const boost::any constant =
         valueText.isEmpty() ? input->getDefaultValue() : valueForInputOfPackage(valueText, input->getType());
-    (void)constant;
-    throw KestruneSingleProcessingError(
-        QStringLiteral("--%1 cannot replace the readers of input \"%2\" yet.")
-            .arg(QStringLiteral("switch-to-constant"), identifier));
+
+    const QList<Ptv::MVXDataControl::FuncNodeController*> readers =
+        m_outputGraph->getNodesUsingVariable(identifier.toStdString());
+    inputs->removeTweakInput(input);
+
+    for (Ptv::MVXDataControl::FuncNodeController* reader : readers) {
+        Ptv::MVXDataControl::FuncGraphController* function = reader->getFuncGraphController();
+        const int kind = constantKindOfReader(reader->getFunctionKind());
+        Ptv::MVXDataControl::FuncNodeController* replacement =
+            function && kind >= 0 ? function->addFunctionNode(kind) : nullptr;
+        if (!replacement)
+            throw KestruneSingleProcessingError(
+                QStringLiteral("--%1 cannot replace a node reading input \"%2\" by a constant.")
+                    .arg(QStringLiteral("switch-to-constant"), identifier));
+        try {
+            replacement->setConstantValue(constant);
+        } catch (const boost::bad_any_cast&) {
+            throw KestruneSingleProcessingError(
+                QStringLiteral("--%1 cannot give the value of input \"%2\" to a node of another type.")
+                    .arg(QStringLiteral("switch-to-constant"), identifier));
+        }
+        replacement->setPosition(reader->getPosition());
+
+        QList<Ptv::MVXDataControl::InputConnectorController*> fed;
+        for (Ptv::MVXDataControl::OutputConnectorController* output : reader->getOutputConnectorControllers())
+            fed += output->getConnectedInputs();
+        const auto& outputs = replacement->getOutputConnectorControllers();
+        for (Ptv::MVXDataControl::InputConnectorController* target : fed) {
+            if (outputs.isEmpty() || !Ptv::MVXDataControl::GraphController::createLink(outputs.first(), target))
+                throw KestruneSingleProcessingError(
+                    QStringLiteral("--%1 cannot link the constant of input \"%2\".")
+                        .arg(QStringLiteral("switch-to-constant"), identifier));
+        }
+        if (reader->isGraphOutputNode())
+            function->setOutputNode(replacement);
+        function->removeNode(reader, false);
+    }
 }
 
 } // namespace ProgramCommand

@@ -335,7 +335,7 @@ TEST_F(EditRun, PresetsAreRemovedByLabelLastFirstOrAllTogether)
     // The remaining "Soft" is the first one.
     const QDomElement graph = editNoise({QStringLiteral("--remove-preset"), QStringLiteral("Soft")});
     EXPECT_EQ(valueAt(children(graph.firstChildElement(QStringLiteral("mvxpresets")), QStringLiteral("mvxpreset"))
-                          .first(),
+                          .value(0),
                       QStringLiteral("presetinputs/presetinput/paramValue/constantValueFloat1")),
               QStringLiteral("0.25"));
 }

@@ -276,6 +276,7 @@ TEST_F(Instantiation, PresetsAreCopiedUnlessTheyUseAHiddenParameter)
               (QStringList{QStringLiteral("Soft"), QStringLiteral("Soft"), QStringLiteral("Empty")}));
     const QList<QDomElement> presets =
         children(graph.firstChildElement(QStringLiteral("mvxpresets")), QStringLiteral("mvxpreset"));
+    ASSERT_FALSE(presets.isEmpty());
     const QList<QDomElement> soft = children(presets.first().firstChildElement(QStringLiteral("presetinputs")),
                                              QStringLiteral("presetinput"));
     ASSERT_EQ(soft.size(), 2);
