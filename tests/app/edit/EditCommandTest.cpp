@@ -506,6 +506,44 @@ TEST_F(EditRun, BitDepthTextsThatAreFalseDoNothingAndUnknownNamesStopTheCommand)
     }
 }
 
+TEST_F(EditRun, BitDepthNamesSetTheGraphFormat)
+{
+    // The graph's own "format" parameter, found in its base parameters.
+    const auto format = [](const QDomElement& graph) {
+        for (const QDomElement& parameter : children(graph.firstChildElement(QStringLiteral("baseParameters")),
+                                                     QStringLiteral("parameter"))) {
+            if (valueAt(parameter, QStringLiteral("name")) == QLatin1String("format"))
+                return parameter;
+        }
+        return QDomElement();
+    };
+    struct Case
+    {
+        const char* name;
+        const char* code;
+    };
+    const Case cases[] = {{"8", "0"}, {"int16", "1"}, {"16f", "2"}, {"float16", "2"}, {"32f", "3"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QDomElement parameter = format(editNoise({QStringLiteral("--set-bit-depth"), QString::fromLatin1(c.name)}));
+        ASSERT_FALSE(parameter.isNull());
+        EXPECT_EQ(valueAt(parameter, QStringLiteral("relativeTo")), QStringLiteral("0"));
+        EXPECT_EQ(valueAt(parameter, QStringLiteral("paramValue/constantValueInt32")), QString::fromLatin1(c.code));
+    }
+
+    // "auto" makes an absolute format relative to the parent again (the
+    // graph's default, so nothing of it is stored).
+    Graph absolute = noiseGraph();
+    absolute.baseParameters = QStringLiteral("<parameter><name v=\"format\"/><relativeTo v=\"0\"/><paramValue>"
+                                             "<constantValueInt32 v=\"1\"/></paramValue></parameter>");
+    ASSERT_TRUE(folder.write(QStringLiteral("noise.mvx"), packageXml(QStringLiteral("noise"), graphXml(absolute))));
+    for (const char* name : {"auto", "absolute"}) {
+        const QDomElement parameter = format(editNoise({QStringLiteral("--set-bit-depth"), QString::fromLatin1(name)}));
+        EXPECT_TRUE(parameter.isNull() || valueAt(parameter, QStringLiteral("relativeTo")) == QLatin1String("1"))
+            << name;
+    }
+}
+
 TEST_F(EditRun, MergingAddsTheNewGraphBesideTheOutputFilesGraphs)
 {
     // No file: a new package, without a message.
