@@ -429,7 +429,7 @@ void CompInstanceNodeController::onEntryInputInserted(std::uint32_t position)
     CompGraphController* graph = getInstancedGraphController();
     if (graph && graph->getPrimaryInputController() == entry)
         record->connector->setProperty(QStringLiteral("isPrimaryInput"), true);
-    auto changed = [this, record](const QString&) {
+    auto changed = [record](const QString&) {
         record->connector->setIdentifier(record->input->getIdentifierStdString());
         record->connector->setLabel(record->input->getLabel());
         record->connector->setDescription(record->input->getDescription());

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include "platform/DirectoryWatcher.h"
@@ -46,7 +47,28 @@ public:
     }
 
     int folderCount() const { return int(folders.size()); }
+    QStringList platformFolders() const { return directories.directories(); }
     int watchCount = 0;
+
+    /// Whether a file name matches a tile file name pattern ("$(udim)" read
+    /// as any text).
+    static bool tileNameMatches(const QString& pattern, const QString& name)
+    {
+        QString expression = QRegularExpression::escape(pattern);
+        expression.replace(QRegularExpression::escape(QStringLiteral("$(udim)")), QStringLiteral(".*"));
+        return QRegularExpression(QRegularExpression::anchoredPattern(expression)).match(name).hasMatch();
+    }
+
+    /// Whether a file of the folder matches the tile file name pattern.
+    static bool tileFileExists(const QString& folder, const QString& pattern)
+    {
+        const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        for (const QString& name : names) {
+            if (tileNameMatches(pattern, name))
+                return true;
+        }
+        return false;
+    }
 
 private:
     ResourceFolderWatchRegistry()
@@ -62,6 +84,14 @@ private:
                     const QList<ResourceFileWatch*> watches = found->values(name);
                     for (ResourceFileWatch* watch : watches)
                         schedule(watch);
+                    const auto patterns = patternWatches.constFind(folder);
+                    if (patterns == patternWatches.cend())
+                        return;
+                    const QList<ResourceFileWatch*> matching = *patterns;
+                    for (ResourceFileWatch* watch : matching) {
+                        if (tileNameMatches(watch->m_entry, name))
+                            schedule(watch);
+                    }
                 });
         connect(&directories, &Ptv::Platform::DirectoryWatcher::directoryChanged, this, [this](const QString& folder) {
             const auto found = folders.constFind(folder);
@@ -96,9 +126,20 @@ private:
         if (found == folders.end())
             found = folders.insert(watch->m_folder, {});
         found->insert(watch->m_entry, watch);
+        if (watch->m_pattern && watch->m_entry.contains(QLatin1String("$(udim)")))
+            patternWatches[watch->m_folder].append(watch);
         // Also when the folder was known: its platform watch may have ended
         // with a folder that was removed and made again.
-        directories.addDirectory(watch->m_folder);
+        watchFolder(watch->m_folder);
+    }
+
+    /// A root folder is never watched: every change anywhere on the volume
+    /// would wake the watches (a deep path of missing folders would lead
+    /// there).
+    void watchFolder(const QString& folder)
+    {
+        if (!QDir(folder).isRoot())
+            directories.addDirectory(folder);
     }
 
     void unplace(ResourceFileWatch* watch)
@@ -107,6 +148,12 @@ private:
         if (found == folders.end())
             return;
         found->remove(watch->m_entry, watch);
+        const auto patterns = patternWatches.find(watch->m_folder);
+        if (patterns != patternWatches.end()) {
+            patterns->removeAll(watch);
+            if (patterns->isEmpty())
+                patternWatches.erase(patterns);
+        }
         if (found->isEmpty()) {
             directories.removeDirectory(watch->m_folder);
             folders.erase(found);
@@ -145,7 +192,7 @@ private:
                 unplace(watch);
                 place(watch);
             } else {
-                directories.addDirectory(folder);
+                watchFolder(folder);
             }
             watch->refresh();
         }
@@ -154,6 +201,8 @@ private:
     Ptv::Platform::DirectoryWatcher directories;
     /// Watched folder -> (entry name -> watches).
     QHash<QString, QMultiHash<QString, ResourceFileWatch*>> folders;
+    /// Watched folder -> the tile pattern watches placed in it.
+    QHash<QString, QList<ResourceFileWatch*>> patternWatches;
     QList<ResourceFileWatch*> pending;
     QTimer timer;
 };
@@ -161,11 +210,17 @@ private:
 ResourceFileWatch::ResourceFileWatch(const QString& filePath)
     : m_filePath(filePath)
     , m_absolutePath(QDir::cleanPath(QFileInfo(filePath).absoluteFilePath()))
+    , m_pattern(QFileInfo(filePath).fileName().contains(QLatin1String("$(udim)")))
 {
-    const QFileInfo info(m_absolutePath);
-    m_exists = info.exists();
-    m_size = m_exists ? info.size() : -1;
-    m_lastModified = m_exists ? info.lastModified() : QDateTime();
+    if (m_pattern) {
+        const QFileInfo info(m_absolutePath);
+        m_exists = ResourceFolderWatchRegistry::tileFileExists(info.absolutePath(), info.fileName());
+    } else {
+        const QFileInfo info(m_absolutePath);
+        m_exists = info.exists();
+        m_size = m_exists ? info.size() : -1;
+        m_lastModified = m_exists ? info.lastModified() : QDateTime();
+    }
     ResourceFolderWatchRegistry::instance(true)->add(this);
 }
 
@@ -177,6 +232,20 @@ ResourceFileWatch::~ResourceFileWatch()
 
 void ResourceFileWatch::refresh()
 {
+    if (m_pattern) {
+        // Scheduled for a change of a matching file (or of the way to the
+        // folder): a content change while one exists.
+        const QFileInfo pattern(m_absolutePath);
+        const bool exists = ResourceFolderWatchRegistry::tileFileExists(pattern.absolutePath(), pattern.fileName());
+        const bool existenceChanged = exists != m_exists;
+        m_exists = exists;
+        QPointer<ResourceFileWatch> alive(this);
+        if (existenceChanged)
+            Q_EMIT existChanged(exists);
+        if (alive && exists)
+            Q_EMIT fileContentChanged();
+        return;
+    }
     const QFileInfo info(m_absolutePath);
     const bool exists = info.exists();
     const qint64 size = exists ? info.size() : -1;
@@ -208,6 +277,12 @@ int ResourceFileWatch::watchedFolderCount()
 {
     const ResourceFolderWatchRegistry* registry = ResourceFolderWatchRegistry::instance(false);
     return registry ? registry->folderCount() : 0;
+}
+
+QStringList ResourceFileWatch::platformWatchedFolders()
+{
+    const ResourceFolderWatchRegistry* registry = ResourceFolderWatchRegistry::instance(false);
+    return registry ? registry->platformFolders() : QStringList();
 }
 
 int ResourceFileWatch::watchCount()

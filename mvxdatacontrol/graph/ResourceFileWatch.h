@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 namespace Ptv::MVXDataControl {
 
@@ -12,7 +13,12 @@ namespace Ptv::MVXDataControl {
 /// through its nearest existing ancestor while that folder is missing, so
 /// that a whole UDIM set in one folder costs one platform watch however many
 /// tiles are watched. Reports of a burst of changes are merged over the
-/// notify interval. Main thread only.
+/// notify interval. A path holding "$(udim)" watches the set of its tile
+/// files: it exists while one file of its folder matches it (the variable
+/// read as any text), and every change of a matching file is a content
+/// change. A root folder is never watched: a file whose nearest existing
+/// folder is a root goes unwatched until a folder on its way is made.
+/// Main thread only.
 class ResourceFileWatch : public QObject
 {
     Q_OBJECT
@@ -35,6 +41,8 @@ public:
     /// Folders watched on the platform now, and files watched through them.
     static int watchedFolderCount();
     static int watchCount();
+    /// The folders the platform watches now (a root folder is never one).
+    static QStringList platformWatchedFolders();
 
 Q_SIGNALS:
     /// The file exists and its size or modification time changed (also when
@@ -60,6 +68,8 @@ private:
     QDateTime m_lastModified;
     /// Waiting in the registry for its merged report.
     bool m_scheduled = false;
+    /// The path holds "$(udim)": the file name is a pattern of tile files.
+    bool m_pattern = false;
 };
 
 } // namespace Ptv::MVXDataControl

@@ -20,7 +20,8 @@ namespace Ptv::MVXDataControl {
 /// behaviour of its own: a new P, initialised, attached to the object
 /// (`P::attach(object, context)`), owned by the factory and deleted when the
 /// object is about to be deleted (the factory's bridge hears kind 4) or when
-/// the factory dies.
+/// the factory dies. An object has one behaviour at a time, however often it
+/// is handed over.
 template <typename P>
 class DataDynamicFactory : public DataNotifier::Functor
 {
@@ -49,6 +50,11 @@ public:
     void operator()(Ptv::Data::BaseObject* object, Ptv::Data::ModificationContext* context) override
     {
         if (!P::appliesTo(object))
+            return;
+        // An object handed over again while it has its behaviour (a second
+        // walk of the tree) keeps that one: a second would do the same work
+        // twice and outlive the first.
+        if (findEntry(object))
             return;
         P* behaviour = new P();
         if (m_initializer)
@@ -93,17 +99,21 @@ private:
         const Ptv::Data::BaseObject* object = message.object.get();
         if (!object)
             return;
-        const std::optional<EntryIterator> found = findEntry(object);
-        if (!found)
+        const auto slot = m_index.find(object);
+        if (slot == m_index.end())
             return;
-        const EntryIterator entry = *found;
-        std::vector<EntryIterator>& indexed = m_index[object];
-        indexed.erase(indexed.begin());
-        if (indexed.empty())
-            m_index.erase(object);
-        P* behaviour = entry->second;
-        m_entries.erase(entry);
-        delete behaviour;
+        // Every behaviour of the object goes with it.
+        const std::vector<EntryIterator> entries = std::move(slot->second);
+        m_index.erase(slot);
+        std::vector<P*> doomed;
+        for (const EntryIterator& entry : entries) {
+            if (entry->first.get() != object)
+                continue;
+            doomed.push_back(entry->second);
+            m_entries.erase(entry);
+        }
+        for (P* behaviour : doomed)
+            delete behaviour;
     }
 
     Ptv::Data::ListenerBridge<3, Ptv::Data::MessageKind::AboutToBeDeleted> m_bridge;

@@ -90,7 +90,7 @@ private:
     void addToUids(const QList<QSharedPointer<DataComponent>>& components, Ptv::Data::BaseObject* item);
     void addSubtree(const QList<QSharedPointer<DataComponent>>& components, Ptv::Data::BaseObject* item,
                     bool inserted);
-    void onDataMessage(const Ptv::Data::DataMessage& message);
+    void onDataMessage(const Ptv::Data::DataMessage& message) override;
     bool takenBy(ListIndex& index, const std::string& identifier, const Ptv::Data::BaseObject* ignore,
                  const Ptv::Data::BaseObject* list) const;
     Ptv::Data::BaseObject* walkForUid(std::uint32_t uid) const;

@@ -197,8 +197,8 @@ TEST_F(NotifierFixture, NotifierDeletesItsFunctorsAndBridge)
         notifier.addFunctor(new DataDynamicFactory<ItemBehaviour>());
         notifier.setRoot(DataPointerBox<BaseObject>(&root));
         EXPECT_EQ(ItemBehaviour::alive, 1);
-        notifier.setRoot(DataPointerBox<BaseObject>(&root)); // a second walk: a second behaviour
-        EXPECT_EQ(ItemBehaviour::alive, 2);
+        notifier.setRoot(DataPointerBox<BaseObject>(&root)); // a second walk: the object keeps its behaviour
+        EXPECT_EQ(ItemBehaviour::alive, 1);
     }
     EXPECT_EQ(ItemBehaviour::alive, 0);
     EXPECT_EQ(root.items.listenerAt(0), nullptr); // the bridge died with the notifier

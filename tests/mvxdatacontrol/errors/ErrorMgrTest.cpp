@@ -1,0 +1,204 @@
+// The error manager: its queue (children before ancestors, once per batch),
+// its timer, the provider factories it installs in the data notifier, and
+// the getter it chooses for parameters.
+#include <gtest/gtest.h>
+
+#include "core/Msg.h"
+#include "data/ModificationContext.h"
+#include "mvxdata/content/CompFilter.h"
+#include "mvxdata/content/CompNode.h"
+#include "mvxdata/content/FuncGraph.h"
+#include "mvxdata/content/Graph.h"
+#include "mvxdata/content/Package.h"
+#include "mvxdata/content/Resource.h"
+#include "mvxdatacontrol/errors/ErrorMessageListener.h"
+#include "mvxdatacontrol/errors/ErrorReports.h"
+#include "mvxdatacontrol/errors/ResourceErrorProviderCheckLinkedFile.h"
+#include "mvxdatacontrol/io/DataNotifier.h"
+
+#include "ErrorsFixture.h"
+#include "../graph/GraphServicesFixture.h"
+
+using Ptv::Core::Msg;
+using namespace Ptv::MVXData::Content;
+using Ptv::MVXDataControl::Errors::ErrorMessageListener;
+using Ptv::MVXDataControl::Errors::ErrorMgr;
+using Ptv::MVXDataControl::Errors::reportProviderMessages;
+using ErrorsFixture::message;
+using ErrorsFixture::textsOf;
+
+namespace {
+
+/// A package with a graph of one "blend" node, and the order in which
+/// listeners announce their changes.
+class ErrorMgrTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        package = s.base.addPackage("pkg", s.path(QStringLiteral("pkg.mvx")));
+        s.edit([&](Ptv::Data::ModificationContext& context) {
+            graph = IoTest::makeFilterGraph("g", "blend", 1);
+            // An output, so that the root check has nothing to say.
+            graph->root.rootOutputs.pushBackNoHistory(new RootOutput());
+            package->content.pushBack(context, graph);
+            return true;
+        });
+        s.settle();
+        node = graph->compNodes.itemAt(0);
+    }
+
+    void watch(BaseObject* object, const QString& name)
+    {
+        ErrorMessageListener* listener = ErrorMessageListener::getOrCreate(object);
+        listener->messageChanged.connect([this, name](const ErrorMessageListener::ObjectBox&) { order.append(name); });
+    }
+
+    // Declared first: the listeners announce changes while the services go.
+    QStringList order;
+    ErrorsFixture::Services s;
+    Package* package = nullptr;
+    Graph* graph = nullptr;
+    CompNode* node = nullptr;
+};
+
+} // namespace
+
+TEST_F(ErrorMgrTest, ChildrenAreEvaluatedBeforeTheirAncestors)
+{
+    watch(s.base.packages->getRoot().get(), QStringLiteral("root"));
+    reportProviderMessages(graph, message(QStringLiteral("graph"), 3), "P");
+    reportProviderMessages(package, message(QStringLiteral("package"), 3), "P");
+    reportProviderMessages(node, message(QStringLiteral("node"), 3), "P");
+    // Nothing is evaluated before the batch.
+    EXPECT_FALSE(ErrorMessageListener::find(node)->getErrorData().has_value());
+    EXPECT_TRUE(s.manager->isQueueTimerRunning());
+    watch(graph, QStringLiteral("graph"));
+    watch(package, QStringLiteral("package"));
+    watch(node, QStringLiteral("node"));
+
+    s.settle();
+    EXPECT_EQ(order, (QStringList{"node", "graph", "package", "root"}));
+    EXPECT_EQ(s.manager->queuedCount(), 0u);
+    EXPECT_FALSE(s.manager->isQueueTimerRunning());
+    EXPECT_EQ(textsOf(ErrorsFixture::errorState(package)), (QStringList{"package", "graph", "node"}));
+}
+
+TEST_F(ErrorMgrTest, ListenerQueuedTwiceIsEvaluatedOnce)
+{
+    reportProviderMessages(node, message(QStringLiteral("a"), 3), "P");
+    s.settle();
+    watch(node, QStringLiteral("node"));
+    reportProviderMessages(node, message(QStringLiteral("b"), 3), "P");
+    reportProviderMessages(node, message(QStringLiteral("c"), 3), "P");
+    EXPECT_EQ(s.manager->queuedCount(), 1u);
+    s.settle();
+    EXPECT_EQ(order, QStringList{"node"});
+    EXPECT_EQ(textsOf(ErrorsFixture::errorState(node)), QStringList{"c"});
+}
+
+TEST_F(ErrorMgrTest, TheTimerRunsWhileThereIsWork)
+{
+    reportProviderMessages(node, message(QStringLiteral("a"), 3), "P");
+    ASSERT_TRUE(s.manager->isQueueTimerRunning());
+    EXPECT_TRUE(GraphServicesFixture::waitUntil([&] { return s.manager->queuedCount() == 0; }));
+    EXPECT_FALSE(s.manager->isQueueTimerRunning());
+    EXPECT_EQ(textsOf(ErrorsFixture::errorState(node)), QStringList{"a"});
+    reportProviderMessages(node, message(QStringLiteral("b"), 3), "P");
+    EXPECT_TRUE(s.manager->isQueueTimerRunning()) << "a new batch, a new timer";
+}
+
+TEST_F(ErrorMgrTest, FunctionDrivenParameterGetsItsSummaryInTheSameBatch)
+{
+    auto* parameter = new Parameter();
+    parameter->name.setValueNoHistory("opacitymult");
+    auto* function = new FuncGraph();
+    parameter->paramValue.setNoHistory(function);
+    auto* filter = node->compImplementation.childAs<CompFilter>();
+    s.edit([&](Ptv::Data::ModificationContext& context) {
+        filter->parameters.pushBack(context, parameter);
+        return true;
+    });
+    // The function's check reported on its output attribute; the batch
+    // gives the parameter a listener, which sums the function up.
+    EXPECT_EQ(ErrorMessageListener::find(parameter), nullptr);
+    s.settle();
+    ASSERT_NE(ErrorMessageListener::find(parameter), nullptr);
+    EXPECT_EQ(s.manager->queuedCount(), 0u);
+    EXPECT_EQ(textsOf(ErrorsFixture::errorState(parameter)),
+              QStringList{"The <b>Blend[Opacity]</b> parameter has some warnings."});
+    EXPECT_EQ(textsOf(ErrorsFixture::errorState(s.base.packages->getRoot().get())),
+              QStringList{"The <b>Blend[Opacity]</b> parameter has some warnings."})
+        << "the function's own message stays inside";
+
+    // Mended: the summary goes.
+    s.edit([&](Ptv::Data::ModificationContext& context) {
+        function->rootNode.setValue(context, 9);
+        return true;
+    });
+    s.settle();
+    EXPECT_TRUE(textsOf(ErrorsFixture::errorState(s.base.packages->getRoot().get())).isEmpty());
+}
+
+TEST_F(ErrorMgrTest, FactoriesAreInstalledAndTakenOutAgain)
+{
+    const std::size_t before = s.notifier->functorCount();
+    EXPECT_EQ(before, 9u);
+    s.manager->unregisterFactories();
+    EXPECT_EQ(s.notifier->functorCount(), 0u);
+    // Objects arriving now get no checks.
+    auto* graphWithoutOutput = new Graph();
+    graphWithoutOutput->identifier.setValueNoHistory("bare");
+    s.edit([&](Ptv::Data::ModificationContext& context) {
+        package->content.pushBack(context, graphWithoutOutput);
+        return true;
+    });
+    s.settle();
+    EXPECT_FALSE(ErrorsFixture::providerMessage(&graphWithoutOutput->root, "GraphRootErrorProvider"));
+}
+
+TEST(ErrorMgrAlone, ManagerWithoutNotifierRegistersNothing)
+{
+    auto notifier = QSharedPointer<Ptv::MVXDataControl::DataNotifier>::create();
+    QWeakPointer<Ptv::MVXDataControl::DataNotifier> weak = notifier;
+    {
+        ErrorMgr manager(notifier, {});
+        EXPECT_EQ(notifier->functorCount(), 9u);
+        notifier.reset(); // the notifier goes first, with the factories it held
+        EXPECT_FALSE(weak);
+    }
+    ErrorMgr late({}, {});
+    EXPECT_EQ(late.queuedCount(), 0u);
+}
+
+TEST_F(ErrorMgrTest, AResourceHasOneLinkedFileCheck)
+{
+    auto* resource = new Resource();
+    resource->filepath.setValueNoHistory(s.path(QStringLiteral("missing.png")).toStdString());
+    s.edit([&](Ptv::Data::ModificationContext& context) {
+        package->content.pushBack(context, resource);
+        return true;
+    });
+    // A second walk of the tree hands the resource over once more: it keeps
+    // its one check (a second would check, and report, everything twice).
+    s.notifier->setRoot(s.base.packages->getRoot());
+    GraphServicesFixture::settle(900);
+    const std::string other = s.path(QStringLiteral("other.png")).toStdString();
+    s.edit([&](Ptv::Data::ModificationContext& context) {
+        resource->filepath.setValue(context, other);
+        return true;
+    });
+    GraphServicesFixture::settle(900);
+    EXPECT_EQ(s.errorLog(1).filter(QStringLiteral("other.png")).size(), 1);
+
+    // Removed and brought back: a new check, still one.
+    s.edit([&](Ptv::Data::ModificationContext& context) { return package->content.eraseObject(context, resource); });
+    ASSERT_TRUE(s.base.undoLast());
+    const std::string third = s.path(QStringLiteral("third.png")).toStdString();
+    s.edit([&](Ptv::Data::ModificationContext& context) {
+        resource->filepath.setValue(context, third);
+        return true;
+    });
+    GraphServicesFixture::settle(900);
+    EXPECT_EQ(s.errorLog(1).filter(QStringLiteral("third.png")).size(), 1);
+}
