@@ -38,11 +38,13 @@
 #include "mvxdatacontrol/graph/CompFilterValueProcessorNodeController.h"
 #include "mvxdatacontrol/graph/CompInputNodeController.h"
 #include "mvxdatacontrol/graph/CompInstanceNodeController.h"
+#include "mvxdatacontrol/graph/CompNodeBuilder.h"
 #include "mvxdatacontrol/graph/CompOutputNodeController.h"
 #include "mvxdatacontrol/graph/FuncGraphController.h"
 #include "mvxdatacontrol/graph/FuncNodeController.h"
 #include "mvxdatacontrol/graph/GraphControllerListener.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
+#include "mvxdatacontrol/graph/GraphInstanceContext.h"
 #include "mvxdatacontrol/graph/InvalidationContext.h"
 #include "mvxdatacontrol/graph/NodeRemoval.h"
 #include "mvxdatacontrol/graph/OptionsController.h"
@@ -1102,14 +1104,20 @@ T* CompGraphController::findAddedNode(std::uint32_t uid) const
 
 CompFilterNodeController* CompGraphController::addFilterNode(int filterKind)
 {
+    return addFilterNode(filterKind, NodeEdit(), compGraphText("Add Atomic Node"));
+}
+
+CompFilterNodeController* CompGraphController::addFilterNode(int filterKind, const NodeEdit& then,
+                                                             const QString& undoText)
+{
     const GraphBox graph = m_graph;
     std::uint32_t uid = 0;
-    GraphEdits::run(
-        [graph, filterKind, &uid](Ptv::Data::ModificationContext& context) {
+    const bool done = GraphEdits::run(
+        [graph, filterKind, &then, &uid](Ptv::Data::ModificationContext& context) {
             Graph* data = graph.get();
             CompNode* node = data ? DataController::createCompFilterNode(context, *data, filterKind) : nullptr;
             if (!node)
-                return true;
+                return !then;
             auto* filter = node->compImplementation.childAs<Ptv::MVXData::Content::CompFilter>();
             if (filterKind == Ptv::MVXData::Desc::FILTER_FXMAPS && filter) {
                 if (auto* fxMap = DataController::createFxMapGraph(context, *filter, std::string())) {
@@ -1132,11 +1140,23 @@ CompFilterNodeController* CompGraphController::addFilterNode(int filterKind)
                             ->compType.setValue(context, 2u);
                 }
             }
+            if (then && !then(context, *node))
+                return false;
             uid = node->uid.value();
             return true;
         },
-        compGraphText("Add Atomic Node"));
-    return findAddedNode<CompFilterNodeController>(uid);
+        undoText);
+    return done ? findAddedNode<CompFilterNodeController>(uid) : nullptr;
+}
+
+NodeController* CompGraphController::addResourceNode(int filterKind, const QString& path)
+{
+    const CompNodeBuilder builder(GraphInstanceContext(GraphInstanceContext::Box(m_graph.get()), {}, {}), this);
+    CompNodeBuilder::NodeRequest request;
+    request.kind = CompNodeBuilder::AtomicNode;
+    request.filter = filterKind;
+    request.path = path;
+    return builder.createNode(request);
 }
 
 CompInputNodeController* CompGraphController::addInputNode(const QString& identifier, unsigned int type,

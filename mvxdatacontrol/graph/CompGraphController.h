@@ -94,8 +94,23 @@ public:
     void removeNode(NodeController* node, bool keepFlow) override;
     AttributesController* getAttributesController() const override { return m_attributes.get(); }
 
+    /// Work done on a new node inside the edit that adds it; false cancels
+    /// the whole edit.
+    using NodeEdit = std::function<bool(Ptv::Data::ModificationContext&, Ptv::MVXData::Content::CompNode&)>;
+
     // ---- Add commands ---------------------------------------------------------
+    /// "Add Atomic Node": an atomic node of the filter kind; its controller
+    /// (with its connectors) once the edit has committed.
     CompFilterNodeController* addFilterNode(int filterKind);
+    /// The same as one undoable edit named `undoText` that also runs `then`
+    /// on the new node: everything is kept, or nothing (and null is
+    /// returned) when the node could not be made or `then` returned false.
+    CompFilterNodeController* addFilterNode(int filterKind, const NodeEdit& then, const QString& undoText);
+    /// An atomic node of the filter kind pointed at a resource, as one
+    /// undoable "Create Node" step (see `CompNodeBuilder`): for a bitmap
+    /// node (kind 17) also sized and set to the resource image's channels
+    /// and bit depth; for an SVG node (kind 6) only pointed at it.
+    NodeController* addResourceNode(int filterKind, const QString& path);
     CompInputNodeController* addInputNode(const QString& identifier, unsigned int type,
                                           const QList<Usage>& usages = {});
     CompInstanceNodeController* addInstanceNode(const GraphBox& graph);

@@ -23,6 +23,7 @@
 #include "mvxdatacontrol/graph/CompFilterNodeController.h"
 #include "mvxdatacontrol/graph/CompGraphController.h"
 #include "mvxdatacontrol/graph/CompInputNodeController.h"
+#include "mvxdatacontrol/graph/CompNodeGeneratorProvider.h"
 #include "mvxdatacontrol/graph/CompOutputNodeController.h"
 #include "mvxdatacontrol/graph/Connections.h"
 #include "mvxdatacontrol/graph/FuncGraphController.h"
@@ -33,6 +34,7 @@
 #include "mvxdatacontrol/graph/InvalidationContext.h"
 #include "mvxdatacontrol/graph/OptionsController.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
+#include "mvxdatacontrol/graph/SettingsComponent.h"
 #include "mvxdatacontrol/resources/ResourceListener.h"
 #include "mvxdatacontrol/params/ParameterController.h"
 #include "mvxdatacontrol/params/ParametersController.h"
@@ -527,9 +529,9 @@ bool CompNodeController::isTypeCompatible(const std::string& outputIdentifier, c
         return true;
     if (linked)
         return false;
-    // A conversion node would be offered here by the node generators; none
-    // is registered, so the link is refused.
-    return false;
+    // Unrelated types: acceptable when a conversion node can bridge them.
+    return CompNodeGeneratorProvider::canGenerate(CompNodeGeneratorProvider::makeGenerator(
+        this, outputIdentifier, target, inputIdentifier, SettingsComponent::find()));
 }
 
 int CompNodeController::getPrimaryInputType(const std::string& identifier) const

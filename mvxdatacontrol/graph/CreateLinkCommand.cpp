@@ -13,6 +13,14 @@
 
 namespace Ptv::MVXDataControl {
 
+std::uint32_t CreateLinkCommand::recordedOutputUid(const OutputConnectorController& output)
+{
+    BaseNodeController* source = output.getNodeController();
+    if (dynamic_cast<CompNodeController*>(source) && !dynamic_cast<CompInstanceNodeController*>(source))
+        return 0;
+    return output.getOutputUid();
+}
+
 bool CreateLinkCommand::execute(OutputConnectorController* output, InputConnectorController* input) const
 {
     if (!output || !input)
@@ -21,9 +29,7 @@ bool CreateLinkCommand::execute(OutputConnectorController* output, InputConnecto
     BaseNodeController* target = input->getNodeController();
     if (!source || !target || source == target)
         return false;
-    std::uint32_t outputUid = output->getOutputUid();
-    if (dynamic_cast<CompNodeController*>(source) && !dynamic_cast<CompInstanceNodeController*>(source))
-        outputUid = 0;
+    const std::uint32_t outputUid = recordedOutputUid(*output);
     const auto sourceNode = source->getNode();
     const auto targetNode = target->getNode();
     const std::string identifier = input->getIdentifier();

@@ -14,6 +14,11 @@
 #include "data/ListenerBridge.h"
 #include "mvxdatacontrol/graph/GraphController.h"
 
+namespace Ptv::Data {
+class ChildChangeList;
+class ModificationContext;
+} // namespace Ptv::Data
+
 namespace Ptv::MVXData::Content {
 class FuncGraph;
 class FuncNode;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "core/ComponentsTable.h"
 #include "data/DataMessage.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/ConstantValues.h"
@@ -13,9 +14,11 @@
 #include "mvxdata/desc/Functions.h"
 #include "mvxdata/desc/Type.h"
 #include "mvxdatacontrol/data/UrlTools.h"
+#include "mvxdatacontrol/errors/ErrorMgr.h"
 #include "mvxdatacontrol/graph/ConnectionController.h"
 #include "mvxdatacontrol/graph/FuncDataModifier.h"
 #include "mvxdatacontrol/graph/FuncGraphController.h"
+#include "mvxdatacontrol/graph/FuncNodeErrorProviderOutputNodeType.h"
 #include "mvxdatacontrol/graph/FunctionController.h"
 #include "mvxdatacontrol/graph/InputConnectorController.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
@@ -89,10 +92,13 @@ FuncNodeController::FuncNodeController(const FuncNodeBox& node, FuncGraphControl
     if (FuncNode* data = m_node.get())
         data->type.addListener(m_typeListener);
     updateConnectors();
+    if (Ptv::Core::ComponentsTable::getComponent<Errors::ErrorMgr>())
+        m_outputTypeErrors = std::make_unique<Errors::FuncNodeErrorProviderOutputNodeType>(this);
 }
 
 FuncNodeController::~FuncNodeController()
 {
+    m_outputTypeErrors.reset();
     m_functionControllerConnection.disconnect();
     m_functionController.reset();
     m_modifier.reset();

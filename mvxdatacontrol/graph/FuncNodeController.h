@@ -26,6 +26,10 @@ class BaseFuncDataModifier;
 class FuncGraphController;
 class FunctionController;
 
+namespace Errors {
+class FuncNodeErrorProviderOutputNodeType;
+}
+
 /// Controller of one node of a function graph: its function description
 /// (from the node library, or built from the package function an
 /// "instance" node calls, or the ghost description when that function
@@ -133,6 +137,8 @@ private:
     FuncNodeBox m_node;
     FunctionDesc m_description;
     std::unique_ptr<BaseFuncDataModifier> m_modifier;
+    /// Made while validation runs: the output node type check.
+    std::unique_ptr<Errors::FuncNodeErrorProviderOutputNodeType> m_outputTypeErrors;
     QSharedPointer<FunctionController> m_functionController;
     boost::signals2::scoped_connection m_functionControllerConnection;
     FunctionBox m_watchedFunction;

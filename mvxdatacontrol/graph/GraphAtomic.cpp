@@ -1,5 +1,7 @@
 #include "mvxdatacontrol/graph/GraphAtomic.h"
 
+#include "mvxdatacontrol/resources/IconWithBackground.h"
+
 namespace Ptv::MVXDataControl {
 
 GraphAtomic::GraphAtomic(QString url)
@@ -37,6 +39,11 @@ bool GraphAtomic::isPassthrough() const
 QIcon GraphAtomic::getIcon() const
 {
     return QIcon();
+}
+
+QIcon GraphAtomic::getColoredIcon(const QColor& color) const
+{
+    return Ptv::Core::makeIconWithBackground(getIcon(), color);
 }
 
 } // namespace Ptv::MVXDataControl

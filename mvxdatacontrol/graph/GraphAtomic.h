@@ -27,6 +27,10 @@ public:
     virtual bool isPassthrough() const;
     virtual QIcon getIcon() const;
 
+    /// The atomic's icon drawn centred on a rectangle filled with the colour
+    /// (no outline), the way a palette shows a node kind on its colour.
+    QIcon getColoredIcon(const QColor& color) const;
+
 private:
     QString m_url;
 };

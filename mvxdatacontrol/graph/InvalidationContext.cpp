@@ -4,6 +4,8 @@
 #include "data/ModificationContext.h"
 #include "mvxdata/content/CompNode.h"
 #include "mvxdata/content/Graph.h"
+#include "mvxdatacontrol/graph/GraphSettings.h"
+#include "mvxdatacontrol/graph/SettingsComponent.h"
 
 namespace Ptv::MVXDataControl {
 
@@ -13,14 +15,21 @@ std::uint64_t InvalidationContext::nextId()
     return running ? id : Ptv::Data::ModificationContext::drawModificationNumber();
 }
 
+bool InvalidationContext::readInContextEdition()
+{
+    return SettingsComponent::find() && GraphSettings::enableInContextEdition();
+}
+
 InvalidationContext::InvalidationContext()
     : m_id(nextId())
+    , m_inContextEdition(readInContextEdition())
 {
 }
 
 InvalidationContext::InvalidationContext(const ObjectBox& origin)
     : m_id(nextId())
     , m_origin(origin)
+    , m_inContextEdition(readInContextEdition())
 {
 }
 

@@ -27,6 +27,9 @@ public:
     std::uint64_t getId() const { return m_id; }
     Ptv::Data::BaseObject* getOrigin() const { return m_origin.get(); }
     const ObjectBox& getOriginBox() const { return m_origin; }
+    /// The "preferences/graph/enableInContextEdition" preference as it read
+    /// when the pass opened; false while no `SettingsComponent` is
+    /// registered.
     bool isInContextEdition() const { return m_inContextEdition; }
     bool isProfiled() const { return m_profiled; }
 
@@ -40,6 +43,8 @@ public:
     static std::uint64_t nextId();
 
 private:
+    static bool readInContextEdition();
+
     std::uint64_t m_id;
     ObjectBox m_origin;
     bool m_inContextEdition = false;

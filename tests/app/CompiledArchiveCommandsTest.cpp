@@ -1,5 +1,6 @@
-// End-to-end runs of the program on compiled archives: `update` reads one
-// into a package file, `export` copies one a package depends on.
+// End-to-end runs of the program on compiled archives: `info` describes one,
+// `update` reads one into a package file, `export` copies one a package
+// depends on.
 #include "AppTestSupport.h"
 
 #include "../archive/CompiledArchiveTestTools.h"
@@ -70,4 +71,25 @@ TEST_F(CompiledArchiveCommands, ExportCopiesTheCompiledArchiveAPackageDependsOn)
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), archive);
     EXPECT_EQ(firstValue(readText(path("out/material/material.mvx")), "filename"), "dependencies/lib.mvxar");
+}
+
+TEST_F(CompiledArchiveCommands, InfoDescribesTheCompiledGraphs)
+{
+    const ProgramRun result = run({"info", "in/lib.mvxar"});
+    ASSERT_EQ(result.exitCode, 0) << ::testing::PrintToString(result);
+    QStringList lines;
+    for (const QString& line : result.out.split('\n'))
+        lines << line.trimmed();
+    EXPECT_TRUE(lines.contains("GRAPH-URL pkg:///lib/noise/perlin")) << result.out.toStdString();
+    EXPECT_TRUE(result.out.contains("PARAMS \"1;1;Low;4;High\"")) << result.out.toStdString();
+    EXPECT_TRUE(lines.contains("INPUT x BOOLEAN")) << result.out.toStdString();
+}
+
+TEST_F(CompiledArchiveCommands, InfoOnAnArchiveThatDoesNotOpenFails)
+{
+    ASSERT_TRUE(CompiledArchiveTestTools::writeBytes(path("in/bad.mvxar"), "not a 7z archive"));
+    const ProgramRun result = run({"info", "in/bad.mvxar"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.err.contains("Unable to open file")) << ::testing::PrintToString(result);
+    EXPECT_TRUE(result.err.contains("MVXDataControl/MVXARImporter")) << ::testing::PrintToString(result);
 }

@@ -11,6 +11,9 @@
 #include "mvxdata/content/Package.h"
 #include "mvxdata/content/Resource.h"
 #include "mvxdata/content/ResourceScene.h"
+#include "core/VariantSettings.h"
+#include "mvxdatacontrol/content/TreeController.h"
+#include "mvxdatacontrol/resources/SceneInfoCache.h"
 
 namespace GraphServicesFixture {
 
@@ -108,6 +111,34 @@ UVSetMaterialMap* Package::addMaterialMap(ResourceScene* scene, const std::strin
     auto* map = new UVSetMaterialMap();
     entry->uvSetMaterialMapList.pushBackNoHistory(map);
     return map;
+}
+
+void Package::storeSceneSummary(ResourceScene* scene, const QString& meshPath, const std::string& materialName,
+                                const std::string& uvTiles)
+{
+    auto settings = QSharedPointer<Ptv::Core::VariantSettings>::create();
+    const Ptv::MVXDataControl::SceneInfoCacheKey key = Ptv::MVXDataControl::SceneInfoCacheKey::ofFile(meshPath);
+    settings->beginGroup(QStringLiteral("cachedSceneInfo"));
+    settings->setValue(QStringLiteral("version"), 3);
+    settings->beginGroup(QStringLiteral("cacheKey"));
+    settings->setValue(QStringLiteral("fileName"), key.fileName);
+    settings->setValue(QStringLiteral("fileSize"), key.fileSize);
+    settings->setValue(QStringLiteral("lastModifiedTime"), key.lastModifiedTime);
+    settings->endGroup();
+    settings->beginGroup(QStringLiteral("sceneInfo"));
+    settings->setValue(QStringLiteral("vertexCount"), 8);
+    settings->beginWriteArray(QStringLiteral("materials"));
+    settings->setArrayIndex(0);
+    settings->setValue(QStringLiteral("materialId"), QString::fromStdString(materialName));
+    settings->beginWriteArray(QStringLiteral("uvTileSets"));
+    settings->setArrayIndex(0);
+    settings->setValue(QStringLiteral("uvTiles"), QString::fromStdString(uvTiles));
+    settings->endArray();
+    settings->endArray();
+    settings->endGroup();
+    settings->endGroup();
+    Ptv::MVXDataControl::TreeController(Ptv::MVXDataControl::TreeController::TreeBox(&scene->tree))
+        .setValues(settings, Ptv::MVXDataControl::TreePath{"sceneInfo"}, false);
 }
 
 UVSetMaterialMapEntry* Package::addEntry(UVSetMaterialMap* map, const std::string& graphUrl, const std::string& uvTiles)

@@ -48,6 +48,11 @@ public:
     /// entry) as the map of the next UV set of that entry.
     static Ptv::MVXData::Content::UVSetMaterialMap* addMaterialMap(Ptv::MVXData::Content::ResourceScene* scene,
                                                                    const std::string& materialName);
+    /// Stores in the scene resource a summary of the mesh file (as it is now)
+    /// in which the material covers the tiles (text form) in its first UV
+    /// set.
+    static void storeSceneSummary(Ptv::MVXData::Content::ResourceScene* scene, const QString& meshPath,
+                                  const std::string& materialName, const std::string& uvTiles);
     /// Appends an entry for the graph URL with the tiles text.
     static Ptv::MVXData::Content::UVSetMaterialMapEntry* addEntry(Ptv::MVXData::Content::UVSetMaterialMap* map,
                                                                   const std::string& graphUrl,

@@ -49,28 +49,7 @@ protected:
     /// Stores a summary of the current mesh file with the tiles of "wood".
     void storeSummary(const std::string& tiles)
     {
-        auto settings = QSharedPointer<Ptv::Core::VariantSettings>::create();
-        const SceneInfoCacheKey key = SceneInfoCacheKey::ofFile(mesh);
-        settings->beginGroup(QStringLiteral("cachedSceneInfo"));
-        settings->setValue(QStringLiteral("version"), 3);
-        settings->beginGroup(QStringLiteral("cacheKey"));
-        settings->setValue(QStringLiteral("fileName"), key.fileName);
-        settings->setValue(QStringLiteral("fileSize"), key.fileSize);
-        settings->setValue(QStringLiteral("lastModifiedTime"), key.lastModifiedTime);
-        settings->endGroup();
-        settings->beginGroup(QStringLiteral("sceneInfo"));
-        settings->setValue(QStringLiteral("vertexCount"), 8);
-        settings->beginWriteArray(QStringLiteral("materials"));
-        settings->setArrayIndex(0);
-        settings->setValue(QStringLiteral("materialId"), QStringLiteral("wood"));
-        settings->beginWriteArray(QStringLiteral("uvTileSets"));
-        settings->setArrayIndex(0);
-        settings->setValue(QStringLiteral("uvTiles"), QString::fromStdString(tiles));
-        settings->endArray();
-        settings->endArray();
-        settings->endGroup();
-        settings->endGroup();
-        TreeController(TreeController::TreeBox(&scene->tree)).setValues(settings, TreePath{"sceneInfo"}, false);
+        GraphServicesFixture::Package::storeSceneSummary(scene, mesh, "wood", tiles);
     }
 
     ProviderTiles tilesOf(const std::string& graph) const { return UVTileProvider::getTiles(UVTileProvider::MapBox(map), graph); }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 
 #include "../graph/GraphControllerFixture.h"
 #include "data/ModificationContext.h"
@@ -12,7 +13,10 @@
 #include "mvxdata/content/RootOutput.h"
 #include "mvxdata/content/Usage.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
+#include "mvxdatacontrol/data/UrlTools.h"
 #include "mvxdatacontrol/graph/UsagesController.h"
+#include "mvxdatacontrol/params/InputsController.h"
+#include "mvxdatacontrol/params/TweakInputController.h"
 #include "mvxdatacontrol/params/OutputController.h"
 #include "mvxdatacontrol/params/PresetController.h"
 #include "mvxdatacontrol/params/PresetInfo.h"
@@ -264,4 +268,82 @@ TEST_F(OutputAndPresetControllersTest, CapturedPresetsAreWrittenAndReadBackAsThe
     EXPECT_EQ(PresetValue::fromString(*inputs[0], 256), PresetValue::fromAny(amount->getValue()));
     EXPECT_EQ(PresetValue::fromString(*inputs[1], 1024), PresetValue::fromAny(img->getValue()));
     EXPECT_EQ(PresetValue::fromString(*inputs[2], 4), PresetValue(true));
+}
+
+TEST_F(OutputAndPresetControllersTest, CapturedPresetsFileIsAcceptedBackIntoTheGraph)
+{
+    // A graph without presets gives an empty file with a count of 0.
+    CompGraphController* graph = controller();
+    ASSERT_NE(soft(), nullptr);
+    graph->removePreset(soft());
+    ASSERT_EQ(graph->getPresetCount(), 0u);
+    const QString emptyPath = QDir(services.folder.path()).filePath(QStringLiteral("none.mvxprs"));
+    ASSERT_TRUE(PresetsFile::fromGraphController(*graph)->writeToFile(emptyPath));
+    QFile emptyFile(emptyPath);
+    ASSERT_TRUE(emptyFile.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(emptyFile.readAll().contains("count=\"0\""));
+    PresetsFile none;
+    EXPECT_TRUE(none.readFromFile(emptyPath));
+    EXPECT_TRUE(none.presets.empty());
+
+    // Value inputs of several types and two presets over them.
+    InputsController* inputs = graph->getInputsController();
+    const std::pair<unsigned, const char*> added[] = {{4u, "flag"}, {32u, "offset"}, {2048u, "tint"}, {16384u, "title"}};
+    for (const auto& [type, identifier] : added)
+        ASSERT_NE(inputs->addTweakInput(type, QString::fromLatin1(identifier)), nullptr) << identifier;
+    const auto uidOf = [inputs](const char* identifier) {
+        return inputs->findInputByIdentifier(identifier)->getUid();
+    };
+    PresetController* first = graph->addPreset("First");
+    PresetController* second = graph->addPreset("Second");
+    ASSERT_TRUE(first && second);
+    first->addPresetInput(uidOf("amount"), "amount", Vec<float, 1>(0.25f), 256);
+    first->addPresetInput(uidOf("flag"), "flag", true, 4);
+    first->addPresetInput(uidOf("offset"), "offset", Vec<int, 2>(-3, 7), 32);
+    first->addPresetInput(uidOf("tint"), "tint", Vec<float, 4>(0.5f, 0.25f, 1, 0.75f), 2048);
+    first->addPresetInput(uidOf("title"), "title", std::string("a \"quoted\" <title> & more"), 16384);
+    second->addPresetInput(uidOf("amount"), "amount", Vec<float, 1>(1), 256);
+
+    const QString path = QDir(services.folder.path()).filePath(QStringLiteral("graph.mvxprs"));
+    ASSERT_TRUE(PresetsFile::fromGraphController(*graph)->writeToFile(path));
+    PresetsFile read;
+    ASSERT_TRUE(read.readFromFile(path));
+    ASSERT_EQ(read.presets.size(), 2u);
+
+    // What the edit command does with the file: every preset input names a
+    // value input of the graph by uid and identifier, its type index gives
+    // a flag and its text a value; added as new presets they hold the
+    // captured values (a boolean comes back as an integer, the file having
+    // no boolean type).
+    const std::string graphUrl = UrlTools::getObjectUrl(graph->getGraph().get()).toStdString();
+    for (const auto& preset : read.presets) {
+        EXPECT_EQ(preset->pkgUrl.toStdString(), graphUrl);
+        const PresetController* original = graph->findPresetByLabel(preset->label);
+        ASSERT_NE(original, nullptr) << preset->label.toStdString();
+        PresetController* copy = graph->addPreset(preset->label.toStdString() + " copy");
+        ASSERT_NE(copy, nullptr);
+        ASSERT_EQ(preset->inputs.size(), original->getPresetInputCount());
+        for (std::size_t i = 0; i < preset->inputs.size(); ++i) {
+            const PresetInputInfo& input = *preset->inputs[i];
+            const TweakInputController* target = inputs->findInputByUid(input.uid);
+            ASSERT_NE(target, nullptr) << input.identifier.toStdString();
+            EXPECT_EQ(target->getIdentifier(), input.identifier);
+            const int flag = PresetValue::typeFlagsFromIndex(input.type);
+            ASSERT_NE(flag, 0) << input.identifier.toStdString();
+            const PresetValue value = PresetValue::fromString(input, flag);
+            ASSERT_FALSE(value.toAny().empty()) << input.identifier.toStdString();
+            ASSERT_NE(copy->addPresetInput(input.uid, input.identifier.toStdString(), value.toAny(), flag), nullptr);
+
+            const PresetInputController* before = original->getPresetInputController(std::uint32_t(i));
+            const PresetInputController* after = copy->getPresetInputController(std::uint32_t(i));
+            if (before->getType() == 4u) {
+                EXPECT_EQ(after->getType(), 16u);
+                EXPECT_EQ(boost::any_cast<Int1>(after->getValue())[0], 1);
+            } else {
+                EXPECT_EQ(after->getType(), before->getType()) << before->getIdentifier();
+                EXPECT_EQ(PresetValue::fromAny(after->getValue()), PresetValue::fromAny(before->getValue()))
+                    << before->getIdentifier();
+            }
+        }
+    }
 }
