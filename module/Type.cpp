@@ -252,8 +252,9 @@ Type Type::fromString(const std::string& text)
             sizes = moduleTypeSizes(text, square);
     }
 
+    // Metadata come only from bracket parts: a bare "enum" names no type.
     std::shared_ptr<const Meta> meta;
-    switch (kind) {
+    switch (bracket != none ? kind : int(KindEmpty)) {
     case KindList: {
         const Type element = anglePart.empty() ? Type() : fromString(anglePart);
         if ((anglePart.empty() || element.getKind() != KindEmpty) && sizes.size() == 1)

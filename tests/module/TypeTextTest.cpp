@@ -88,7 +88,7 @@ TEST(ModuleTypeTextTest, ReadingCompoundTypes)
     EXPECT_EQ(Type::fromString("list<enum{Mode}>[2]"),
               Type::makeList(Type::makeEnum(std::make_shared<Ptv::Module::EnumDesc>("Mode")), 2));
     for (const char* empty : {"list<float>", "list<float>[2][3]", "list<floot>[3]", "list<float>[x]",
-                              "matrix<float>[3]", "matrix[3][4]", "enum", "list<uniform float>[3]",
+                              "matrix<float>[3]", "matrix[3][4]", "enum", "list", "struct", "list<uniform float>[3]",
                               "list<list<int>[2]>[3]", "uniform enum{Mode}"}) {
         EXPECT_EQ(Type::fromString(empty).getKind(), 0) << empty;
         EXPECT_EQ(Type::fromString(empty).getMeta(), nullptr) << empty;

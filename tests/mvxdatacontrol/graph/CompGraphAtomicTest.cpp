@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "module/PluginDesc.h"
@@ -230,15 +231,17 @@ TEST(CompGraphAtomicTest, FilterPluginDescriptions)
     EXPECT_EQ(svg->getOutputs().get("unique_filter_output")->getAcceptedTypes().getTypes(),
               typesOf({{23, 2}, {14, 2}}));
 
-    // Every listed filter: one input per connector, in parameter order, and
-    // the single output with the filter's output types.
+    // Every listed filter: one input per connector name, in parameter order
+    // (a name repeated in a later set, as in the FX-map's node sets, is
+    // described once), and the single output with the filter's output types.
     for (const auto& atomic : CompGraphAtomic::getFilterAtomics()) {
         const auto* comp = dynamic_cast<const CompGraphAtomic*>(atomic.get());
         const auto filter = CompGraphAtomic::getFilterDescription(comp->getFilterKind());
         std::vector<std::string> connectors;
         for (const auto& set : filter->parametersSets) {
             for (const auto* parameter : set->parameters) {
-                if (parameter->isConnectable)
+                if (parameter->isConnectable &&
+                    std::find(connectors.begin(), connectors.end(), parameter->identifier) == connectors.end())
                     connectors.push_back(parameter->identifier);
             }
         }
