@@ -8,6 +8,7 @@
 namespace Ptv::MVXDataControl {
 class DataNotifier;
 class DependenciesDictionary;
+class DependencyManager;
 class PackagesListManager;
 } // namespace Ptv::MVXDataControl
 
@@ -28,6 +29,10 @@ public:
     {
         return m_dependenciesDictionary;
     }
+    const QSharedPointer<Ptv::MVXDataControl::DependencyManager>& dependencyManager() const
+    {
+        return m_dependencyManager;
+    }
     const QSharedPointer<Ptv::MVXDataControl::PackagesListManager>& packagesList() const { return m_packagesList; }
     /// Stays empty; every command starts from a copy of it.
     const Ptv::Core::UrlAliases& aliases() const { return m_aliases; }
@@ -37,6 +42,7 @@ private:
 
     QSharedPointer<Ptv::MVXDataControl::DataNotifier> m_dataNotifier;
     QSharedPointer<Ptv::MVXDataControl::DependenciesDictionary> m_dependenciesDictionary;
+    QSharedPointer<Ptv::MVXDataControl::DependencyManager> m_dependencyManager;
     QSharedPointer<Ptv::MVXDataControl::PackagesListManager> m_packagesList;
     Ptv::Core::UrlAliases m_aliases;
 };

@@ -21,7 +21,9 @@ namespace Ptv::MVXDataControl {
 /// (`P::attach(object, context)`), owned by the factory and deleted when the
 /// object is about to be deleted (the factory's bridge hears kind 4) or when
 /// the factory dies. An object has one behaviour at a time, however often it
-/// is handed over.
+/// is handed over. A behaviour class may also look at every object the
+/// notifier offers (`P::offered(object, context)`, before the test), for
+/// instance to take up a reference to an object that arrives after it.
 template <typename P>
 class DataDynamicFactory : public DataNotifier::Functor
 {
@@ -49,6 +51,8 @@ public:
 
     void operator()(Ptv::Data::BaseObject* object, Ptv::Data::ModificationContext* context) override
     {
+        if constexpr (requires { P::offered(object, context); })
+            P::offered(object, context);
         if (!P::appliesTo(object))
             return;
         // An object handed over again while it has its behaviour (a second

@@ -54,6 +54,8 @@ public:
     /// deleting it (ownership returns to the caller).
     void removeFunctor(Functor* functor);
     std::size_t functorCount() const { return m_functors.size(); }
+    /// The functor at the index (registration order), null past the end.
+    Functor* functorAt(std::size_t index) const { return index < m_functors.size() ? m_functors[index] : nullptr; }
 
     /// Starts observing the tree under the root: every object of it is
     /// handed to the functors at once.

@@ -136,12 +136,19 @@ void modifyWithoutCommand(Function&& function)
     function(context);
 }
 
-/// Appends the dependency to the package's dependencies: through the data
-/// modifier in a command group kept out of the undo history, or directly
-/// when there is no modifier.
+/// Appends the dependency to the package's dependencies: inside the running
+/// modification when there is one (a consequence of an edit is undone and
+/// redone with it, and the listeners that run the edit's delivery are not
+/// entered again from inside it), else through the data modifier in a
+/// command group kept out of the undo history, or directly when there is no
+/// modifier.
 void registerDependency(const QSharedPointer<Ptv::Data::DataModifierAsync>& modifier, Package* package,
                         Dependency* dependency)
 {
+    if (Ptv::Data::ModificationContext* running = Ptv::Data::ModificationContext::current()) {
+        package->dependencies.pushBack(*running, dependency);
+        return;
+    }
     if (!modifier) {
         package->dependencies.pushBackNoHistory(dependency);
         return;
@@ -160,12 +167,18 @@ void registerDependency(const QSharedPointer<Ptv::Data::DataModifierAsync>& modi
         delete dependency;
 }
 
-/// Erases the dependency from the package in a modification of its own (not
-/// undoable from the command history); false when it is not there.
+/// Erases the dependency from the package: inside the running modification
+/// when there is one (a consequence of an edit is undone and redone with
+/// it), else in a modification of its own (not undoable from the command
+/// history); false when it is not there.
 bool removeDependency(Package* package, Dependency* dependency)
 {
     if (!package || package->dependencies.indexOf(dependency) < 0)
         return false;
+    if (Ptv::Data::ModificationContext* running = Ptv::Data::ModificationContext::current()) {
+        package->dependencies.eraseObject(*running, dependency);
+        return true;
+    }
     modifyWithoutCommand(
         [&](Ptv::Data::ModificationContext& context) { package->dependencies.eraseObject(context, dependency); });
     return true;

@@ -111,10 +111,13 @@ public:
     /// dependency order, after removing from the package the dependencies on
     /// its own file and the repeated ones (each with a warning).
     PackageToLoadList repairDependencies(const PackageToLoad& record);
-    /// Makes `depending` depend on `referenced` ("?himself" for itself);
-    /// false when either is missing or `referenced` has no uid.
+    /// Makes `depending` depend on `referenced` ("?himself" for itself):
+    /// inside the running modification when one runs (the addition then
+    /// joins its undo step); false when either is missing or `referenced`
+    /// has no uid.
     bool addDependency(const PackageBox& referenced, const PackageBox& depending);
-    /// Removes every dependency on the uid (nothing for 0).
+    /// Removes every dependency on the uid (nothing for 0): inside the running
+    /// modification when one runs (the removal then joins its undo step).
     void removeDependenciesWithUid(const PackageBox& package, std::uint32_t uid);
     /// Appends the record after all its direct and indirect dependencies,
     /// each package once, dependencies first.

@@ -10,6 +10,7 @@
 #include "mvxdata/content/FuncGraph.h"
 #include "mvxdata/content/Graph.h"
 #include "mvxdata/content/Package.h"
+#include "mvxdata/content/PackagesList.h"
 #include "mvxdata/content/Resource.h"
 #include "mvxdatacontrol/errors/ErrorMessageListener.h"
 #include "mvxdatacontrol/errors/ErrorReports.h"

@@ -1,0 +1,197 @@
+#include "mvxdatacontrol/behavior/ListChanges.h"
+
+#include <algorithm>
+
+namespace Ptv::MVXDataControl {
+
+namespace {
+
+using MirrorRun = Ptv::Data::ChildChangeList::Run;
+
+/// Counts of marked places with a prefix query, for the positions of moves.
+class MirrorPlaceCounter
+{
+public:
+    explicit MirrorPlaceCounter(std::size_t size)
+        : m_tree(size + 1, 0)
+    {
+    }
+    void mark(std::size_t place)
+    {
+        for (std::size_t i = place + 1; i < m_tree.size(); i += i & (~i + 1))
+            ++m_tree[i];
+    }
+    /// Marked places below `place`.
+    std::uint32_t below(std::size_t place) const
+    {
+        std::uint32_t sum = 0;
+        for (std::size_t i = std::min(place, m_tree.size() - 1); i > 0; i -= i & (~i + 1))
+            sum += m_tree[i];
+        return sum;
+    }
+
+private:
+    std::vector<std::uint32_t> m_tree;
+};
+
+std::size_t mirrorRunLength(const MirrorRun& run)
+{
+    if (run.type == Ptv::Data::ChildChangeList::MovedAway || run.type == Ptv::Data::ChildChangeList::MovedHere)
+        return 1;
+    return run.length > 0 ? std::size_t(run.length) : 0;
+}
+
+/// The run index of the partner of a move run; -1 when there is none in
+/// the list.
+std::int64_t mirrorPartnerOf(const std::vector<MirrorRun>& runs, std::size_t r)
+{
+    const std::int64_t partner = std::int64_t(r) + runs[r].partner;
+    if (partner < 0 || partner >= std::int64_t(runs.size()) || partner == std::int64_t(r))
+        return -1;
+    return partner;
+}
+
+} // namespace
+
+ListMirrorWalk::~ListMirrorWalk() = default;
+
+void walkListChanges(const Ptv::Data::ChildChangeList& changes, std::size_t mirrorSize, std::size_t containerSize,
+                     bool positions, ListMirrorWalk& walk)
+{
+    using Ptv::Data::ChildChangeList;
+    const std::vector<MirrorRun>& runs = changes.runs();
+    if (runs.empty())
+        return;
+
+    // One number per run, for the move runs: a place left by an entry that
+    // is taken up from further down holds the entry's old index; a place
+    // left by an entry that moves further down gets the entry's park rank
+    // when the walk passes it.
+    std::vector<std::uint32_t> moveInfo(runs.size(), 0);
+    std::size_t parkRuns = 0;
+    {
+        std::size_t place = 0;
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            const MirrorRun& run = runs[r];
+            if (run.type == ChildChangeList::MovedAway) {
+                if (run.partner < 0)
+                    moveInfo[r] = std::uint32_t(place);
+                else
+                    ++parkRuns;
+            }
+            if (run.type != ChildChangeList::Inserted && run.type != ChildChangeList::MovedHere)
+                place += mirrorRunLength(run);
+        }
+    }
+
+    // Positions: every entry put before the cursor takes the next slot
+    // number and a relinked entry leaves a dead slot behind, so that an
+    // entry's place is its slot less the dead slots below it.
+    std::vector<std::uint32_t> parkedSlot(positions ? parkRuns : 0, 0);
+    MirrorPlaceCounter deadParked(positions ? parkRuns : 0);
+    MirrorPlaceCounter takenUp(positions ? mirrorSize : 0);
+    std::uint32_t slots = 0;
+    std::uint32_t parks = 0;
+    std::uint32_t before = 0; // entries before the cursor
+
+    std::size_t oldPlace = 0;
+    std::size_t content = 0;
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        const MirrorRun& run = runs[r];
+        const std::size_t length = mirrorRunLength(run);
+        switch (run.type) {
+        case ChildChangeList::Kept:
+        case ChildChangeList::Modified: {
+            const std::size_t count = std::min({length, mirrorSize - std::min(oldPlace, mirrorSize),
+                                                containerSize - std::min(content, containerSize)});
+            if (count > 0 && !walk.keep(std::uint32_t(count)))
+                return;
+            oldPlace += count;
+            content += count;
+            slots += std::uint32_t(count);
+            before += std::uint32_t(count);
+            if (count < length)
+                return;
+            break;
+        }
+        case ChildChangeList::Removed:
+            for (std::size_t k = 0; k < length; ++k) {
+                if (oldPlace >= mirrorSize || !walk.dispose())
+                    return;
+                ++oldPlace;
+            }
+            break;
+        case ChildChangeList::Inserted:
+            for (std::size_t k = 0; k < length; ++k) {
+                if (content >= containerSize || !walk.create(std::uint32_t(content)))
+                    return;
+                ++content;
+                ++slots;
+                ++before;
+            }
+            break;
+        case ChildChangeList::MovedAway: {
+            if (oldPlace >= mirrorSize)
+                return;
+            if (run.partner > 0 && mirrorPartnerOf(runs, r) >= 0) {
+                // Leaves later: it stays in place until its new place comes.
+                if (!walk.park(parks))
+                    return;
+                moveInfo[r] = parks;
+                if (positions)
+                    parkedSlot[parks] = slots;
+                ++parks;
+                ++slots;
+                ++before;
+            }
+            // Otherwise it was taken up to its new place already.
+            ++oldPlace;
+            break;
+        }
+        case ChildChangeList::MovedHere: {
+            const std::int64_t partner = mirrorPartnerOf(runs, r);
+            if (partner < 0 || runs[std::size_t(partner)].type != ChildChangeList::MovedAway)
+                break; // not a move pair: nothing to do
+            if (content >= containerSize)
+                return;
+            const std::uint32_t info = moveInfo[std::size_t(partner)];
+            if (partner < std::int64_t(r)) {
+                std::uint32_t former = 0;
+                std::uint32_t target = 0;
+                if (positions) {
+                    former = parkedSlot[info] - deadParked.below(info);
+                    target = before - 1;
+                    deadParked.mark(info);
+                }
+                if (!walk.relink(info, former, target))
+                    return;
+            } else {
+                const std::size_t from = info;
+                if (from >= mirrorSize || from < oldPlace)
+                    return;
+                std::uint32_t former = 0;
+                std::uint32_t target = 0;
+                if (positions) {
+                    // The entries still in their old order between the
+                    // cursor and the entry, less those taken up already.
+                    const std::uint32_t between =
+                        std::uint32_t(from - oldPlace) - (takenUp.below(from) - takenUp.below(oldPlace));
+                    former = before + between;
+                    target = before;
+                    takenUp.mark(from);
+                }
+                if (!walk.takeUp(std::uint32_t(from), std::uint32_t(oldPlace), former, target))
+                    return;
+                ++before;
+            }
+            ++slots;
+            ++content;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+} // namespace Ptv::MVXDataControl

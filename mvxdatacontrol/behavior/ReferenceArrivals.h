@@ -1,0 +1,55 @@
+#pragma once
+
+#include <vector>
+
+#include <QHash>
+#include <QString>
+
+namespace Ptv::Data {
+class BaseObject;
+}
+
+namespace Ptv::MVXDataControl::Behavior {
+
+/// Behaviours that follow an object named by an object URL, keyed by the
+/// object the URL names, so that they can look again when such an object
+/// enters the live tree: a referenced graph whose package is loaded after
+/// the instance's, or one that an undo brings back. The key is the package
+/// uid of the URL's "dependency" item with the item path, so that URL texts
+/// that differ only in other query items name the same object.
+class ReferenceArrivals
+{
+public:
+    /// What waits for an object.
+    class Subscriber
+    {
+    public:
+        virtual ~Subscriber();
+        /// An object with the subscriber's key entered the live tree.
+        virtual void referenceArrived(Ptv::Data::BaseObject* object) = 0;
+    };
+
+    ReferenceArrivals() = default;
+    ReferenceArrivals(const ReferenceArrivals&) = delete;
+    ReferenceArrivals& operator=(const ReferenceArrivals&) = delete;
+
+    /// The key of the object a URL names; empty when the URL does not parse.
+    static QString keyOfUrl(const QString& url);
+    /// The key of an item of a loaded package (its own object URL).
+    static QString keyOfObject(const Ptv::Data::BaseObject* object);
+
+    /// Files the subscriber under the key (an empty key files nothing),
+    /// taking it out from under its previous key.
+    void subscribe(Subscriber* subscriber, const QString& key);
+    void unsubscribe(Subscriber* subscriber);
+    /// Tells the subscribers filed under the object's key that it arrived.
+    void arrived(Ptv::Data::BaseObject* object);
+
+    std::size_t size() const { return std::size_t(m_keys.size()); }
+
+private:
+    QHash<QString, std::vector<Subscriber*>> m_subscribers;
+    QHash<Subscriber*, QString> m_keys;
+};
+
+} // namespace Ptv::MVXDataControl::Behavior

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "data/ListenerBridge.h"
+#include "mvxdatacontrol/behavior/RetrieveParameterDependency.h"
+
+namespace Ptv::Data {
+class BaseObject;
+class ModificationContext;
+} // namespace Ptv::Data
+
+namespace Ptv::MVXData::Content {
+class CompFilter;
+}
+
+namespace Ptv::MVXDataControl::Behavior {
+
+/// Records the resource URL of a filter node in the dependencies
+/// dictionary: the parameter watched follows the filter's kind (the mask of
+/// a blend, the vector resource of an SVG node, the bitmap of a bitmap
+/// node, the font of a text node; nothing for the others), and changes with
+/// it when the filter's identifier changes.
+class RetrieveCompFilterDependency : public RetrieveParameterDependency
+{
+public:
+    /// Whether the object is a filter implementation.
+    static bool appliesTo(Ptv::Data::BaseObject* object);
+
+    RetrieveCompFilterDependency();
+    ~RetrieveCompFilterDependency() override;
+
+    /// Watches the filter's identifier and the parameter of its kind; the
+    /// context is not used (attaching writes nothing).
+    void attach(Ptv::Data::BaseObject* object, Ptv::Data::ModificationContext* context);
+    /// Chooses the watched parameter again from the filter's kind.
+    void refresh(Ptv::MVXData::Content::CompFilter& filter);
+    void onFilterChanged(const Ptv::Data::DataMessage& message);
+
+    /// The parameter watched for a filter identifier; empty for a filter
+    /// without resource parameter or one the node library does not know.
+    static std::string watchedParameterOf(const std::string& filterIdentifier);
+
+private:
+    Ptv::Data::ListenerBridge<1, 2> m_filterListener;
+};
+
+} // namespace Ptv::MVXDataControl::Behavior

@@ -1,0 +1,18 @@
+#include "mvxdatacontrol/behavior/RetrieveCompInstanceDependency.h"
+
+#include "mvxdata/content/CompInstance.h"
+
+namespace Ptv::MVXDataControl::Behavior {
+
+bool RetrieveCompInstanceDependency::appliesTo(Ptv::Data::BaseObject* object)
+{
+    return dynamic_cast<Ptv::MVXData::Content::CompInstance*>(object) != nullptr;
+}
+
+void RetrieveCompInstanceDependency::attach(Ptv::Data::BaseObject* object, Ptv::Data::ModificationContext*)
+{
+    if (auto* instance = dynamic_cast<Ptv::MVXData::Content::CompInstance*>(object))
+        watch(instance->path);
+}
+
+} // namespace Ptv::MVXDataControl::Behavior

@@ -1,0 +1,459 @@
+#include "mvxdatacontrol/behavior/SyncCompInstance.h"
+
+#include <QString>
+
+#include "data/DataMessage.h"
+#include "data/FindParent.h"
+#include "data/ModificationContext.h"
+#include "mvxdata/content/CompInstance.h"
+#include "mvxdata/content/CompNode.h"
+#include "mvxdata/content/Graph.h"
+#include "mvxdata/content/PackagesList.h"
+#include "mvxdata/content/UidGenerator.h"
+#include "mvxdatacontrol/behavior/ListChanges.h"
+#include "mvxdatacontrol/data/Dictionary.h"
+#include "mvxdatacontrol/data/UrlTools.h"
+#include "mvxdatacontrol/graph/Connections.h"
+
+namespace Ptv::MVXDataControl::Behavior {
+
+using Ptv::Data::BaseObject;
+using Ptv::Data::DataMessage;
+using Ptv::Data::ModificationContext;
+using Ptv::MVXData::Content::CompImplementation;
+using Ptv::MVXData::Content::CompInstance;
+using Ptv::MVXData::Content::CompNode;
+using Ptv::MVXData::Content::CompOutput;
+using Ptv::MVXData::Content::Connection;
+using Ptv::MVXData::Content::Graph;
+using Ptv::MVXData::Content::GraphOutput;
+using Ptv::MVXData::Content::OutputBridging;
+using Ptv::MVXData::Content::ParamInput;
+using Ptv::MVXData::Content::Parameter;
+
+namespace {
+
+/// The instances, filed by the graph their path names.
+ReferenceArrivals& syncCompInstanceArrivals()
+{
+    static ReferenceArrivals arrivals;
+    return arrivals;
+}
+
+OutputBridging* syncBridgingNamed(CompInstance& instance, const std::string& identifier)
+{
+    for (OutputBridging* bridging : instance.outputBridgings.items()) {
+        if (bridging->identifier.value() == identifier)
+            return bridging;
+    }
+    return nullptr;
+}
+
+CompOutput* syncOutputWithUid(CompNode& node, std::uint32_t uid)
+{
+    for (CompOutput* output : node.compOutputs.items()) {
+        if (output->uid.value() == uid)
+            return output;
+    }
+    return nullptr;
+}
+
+/// The links stored on the nodes of the node's graph that read one of its
+/// outputs (effective and GUI links).
+std::vector<Ptv::Data::DataPointerBox<Connection>> syncLinksReading(const CompNode& node, std::uint32_t outputUid)
+{
+    std::vector<Ptv::Data::DataPointerBox<Connection>> links;
+    auto* siblings = dynamic_cast<Ptv::Data::ContainerList<CompNode>*>(node.parent());
+    if (!siblings)
+        return links;
+    const std::uint32_t nodeUid = node.uid.value();
+    auto take = [&](const Ptv::Data::ContainerList<Connection>& list) {
+        for (Connection* connection : list.items()) {
+            if (connection->connRef.value() == nodeUid && connection->connRefOutput.value() == outputUid)
+                links.emplace_back(connection);
+        }
+    };
+    for (const CompNode* sibling : siblings->items()) {
+        take(sibling->guiConnections);
+        take(sibling->connections);
+    }
+    return links;
+}
+
+} // namespace
+
+// ---- Watchers of the instanced graph -----------------------------------------
+
+/// Follows one output of the instanced graph.
+class SyncCompInstance::SyncGraphOutput : public Ptv::Data::ListenerBridge<1, 1>
+{
+public:
+    SyncGraphOutput(SyncCompInstance* owner, GraphOutput* output)
+        : owner(owner)
+        , output(output)
+        , identifier(output->identifier.value())
+        , channels(output->channels.value())
+        , node(owner->m_node)
+    {
+        connect(this, &SyncGraphOutput::onGraphOutputChanged);
+        output->addListener(*this);
+    }
+
+    void onGraphOutputChanged(const DataMessage& message);
+
+    SyncCompInstance* owner;
+    Ptv::Data::DataPointerBox<GraphOutput> output;
+    std::string identifier;
+    std::uint32_t channels = 0;
+    /// The uid of the instance's bridging, and of the node's output, that
+    /// stand for this output; 0 when there is none.
+    std::uint32_t bridgingUid = 0;
+    Ptv::Data::DataPointerBox<CompNode> node;
+};
+
+/// Follows one input of the instanced graph.
+class SyncCompInstance::SyncParamInput : public Ptv::Data::ListenerBridge<1, 1>
+{
+public:
+    explicit SyncParamInput(ParamInput* input, const Ptv::Data::DataPointerBox<CompNode>& node)
+        : input(input)
+        , node(node)
+    {
+        copy();
+        connect(this, &SyncParamInput::onParamInputChanged);
+        input->addListener(*this);
+    }
+
+    void copy()
+    {
+        if (const ParamInput* watched = input.get()) {
+            identifier = watched->identifier.value();
+            connectable = watched->isConnectable.value();
+        }
+    }
+    void onParamInputChanged(const DataMessage&) { copy(); }
+
+    Ptv::Data::DataPointerBox<ParamInput> input;
+    std::string identifier;
+    bool connectable = false;
+    Ptv::Data::DataPointerBox<CompNode> node;
+};
+
+void SyncCompInstance::SyncGraphOutput::onGraphOutputChanged(const DataMessage& message)
+{
+    const GraphOutput* watched = output.get();
+    if (!watched)
+        return;
+    const std::string newIdentifier = watched->identifier.value();
+    const std::uint32_t newChannels = watched->channels.value();
+    CompInstance* instance = owner->m_instance.get();
+    CompNode* instanceNode = node.get();
+    ModificationContext* context = message.context;
+    if (context && instance && instanceNode) {
+        if (newIdentifier != identifier) {
+            if (bridgingUid != 0) {
+                for (OutputBridging* bridging : instance->outputBridgings.items()) {
+                    if (bridging->uid.value() == bridgingUid)
+                        bridging->identifier.setValue(*context, newIdentifier);
+                }
+                // A bridging that carried the new identifier already is
+                // taken over: its links read this output from now on.
+                OutputBridging* other = nullptr;
+                for (OutputBridging* bridging : instance->outputBridgings.items()) {
+                    if (bridging->uid.value() != bridgingUid && bridging->identifier.value() == newIdentifier) {
+                        other = bridging;
+                        break;
+                    }
+                }
+                if (other) {
+                    const std::uint32_t otherUid = other->uid.value();
+                    for (const auto& link : syncLinksReading(*instanceNode, otherUid)) {
+                        if (Connection* connection = link.get())
+                            connection->connRefOutput.setValue(*context, bridgingUid);
+                    }
+                    instance->outputBridgings.eraseObject(*context, other);
+                    if (CompOutput* stale = syncOutputWithUid(*instanceNode, otherUid))
+                        instanceNode->compOutputs.eraseObject(*context, stale);
+                }
+            } else if (OutputBridging* existing = syncBridgingNamed(*instance, newIdentifier)) {
+                // No bridging of its own to hand the links over to: the one
+                // that carries the new identifier stands for the output.
+                bridgingUid = existing->uid.value();
+            }
+        }
+        if (newChannels != channels && bridgingUid != 0) {
+            if (CompOutput* compOutput = syncOutputWithUid(*instanceNode, bridgingUid))
+                compOutput->compType.setValue(*context, newChannels);
+        }
+    }
+    identifier = newIdentifier;
+    channels = newChannels;
+}
+
+// ---- SyncCompInstance ----------------------------------------------------------
+
+bool SyncCompInstance::appliesTo(BaseObject* object)
+{
+    auto* instance = dynamic_cast<CompInstance*>(object);
+    if (!instance)
+        return false;
+    BaseObject* implementation = instance->parent();
+    return dynamic_cast<CompImplementation*>(implementation) != nullptr
+           && dynamic_cast<CompNode*>(implementation->parent()) != nullptr;
+}
+
+void SyncCompInstance::offered(BaseObject* object, ModificationContext*)
+{
+    if (dynamic_cast<Graph*>(object))
+        syncCompInstanceArrivals().arrived(object);
+}
+
+SyncCompInstance::SyncCompInstance()
+{
+    connect(this, &SyncCompInstance::onPathChanged);
+}
+
+SyncCompInstance::~SyncCompInstance()
+{
+    syncCompInstanceArrivals().unsubscribe(this);
+    clearFollowing();
+}
+
+void SyncCompInstance::attach(BaseObject* object, ModificationContext*)
+{
+    auto* instance = dynamic_cast<CompInstance*>(object);
+    if (!instance)
+        return;
+    m_instance.reset(instance);
+    m_node.reset(instance->parent() ? dynamic_cast<CompNode*>(instance->parent()->parent()) : nullptr);
+    instance->path.addListener(*this);
+    resynchronize();
+}
+
+Graph* SyncCompInstance::graph() const
+{
+    return m_graph.get();
+}
+
+std::vector<std::uint32_t> SyncCompInstance::outputBridgingUids() const
+{
+    std::vector<std::uint32_t> uids;
+    for (const std::unique_ptr<SyncGraphOutput>& output : m_outputs)
+        uids.push_back(output->bridgingUid);
+    return uids;
+}
+
+std::vector<std::string> SyncCompInstance::inputIdentifiers() const
+{
+    std::vector<std::string> identifiers;
+    for (const std::unique_ptr<SyncParamInput>& input : m_inputs)
+        identifiers.push_back(input->identifier);
+    return identifiers;
+}
+
+void SyncCompInstance::clearFollowing()
+{
+    m_outputsWatcher.reset();
+    m_inputsWatcher.reset();
+    m_outputs.clear();
+    m_inputs.clear();
+    m_graph.reset();
+}
+
+void SyncCompInstance::resynchronize()
+{
+    clearFollowing();
+    CompInstance* instance = m_instance.get();
+    if (!instance)
+        return;
+    const QString path = QString::fromStdString(instance->path.value());
+    // Filed even when the graph is there: an undo that takes it out and
+    // brings it back makes it arrive again.
+    syncCompInstanceArrivals().subscribe(this, ReferenceArrivals::keyOfUrl(path));
+    auto* root = Ptv::Data::findParent<Ptv::MVXData::Content::PackagesList>(instance);
+    if (!root)
+        return;
+    auto* graph = dynamic_cast<Graph*>(UrlTools::getBoxesFromUrl(root, path).get());
+    if (!graph || !graph->isAttachedToRoot())
+        return;
+    m_graph.reset(graph);
+    m_outputsWatcher = std::make_unique<Ptv::Data::ListenerBridge<1, 153>>();
+    m_outputsWatcher->connect(this, &SyncCompInstance::onGraphOutputsChanged);
+    graph->graphOutputs.addListener(*m_outputsWatcher);
+    m_inputsWatcher = std::make_unique<Ptv::Data::ListenerBridge<1, 153>>();
+    m_inputsWatcher->connect(this, &SyncCompInstance::onParamInputsChanged);
+    graph->paramInputs.addListener(*m_inputsWatcher);
+    for (GraphOutput* output : graph->graphOutputs.items())
+        m_outputs.push_back(createSyncGraphOutput(output, nullptr));
+    for (ParamInput* input : graph->paramInputs.items())
+        m_inputs.push_back(createSyncParamInput(input));
+}
+
+void SyncCompInstance::referenceArrived(BaseObject* object)
+{
+    CompInstance* instance = m_instance.get();
+    auto* graph = dynamic_cast<Graph*>(object);
+    if (!instance || !instance->isAttachedToRoot() || !graph)
+        return;
+    // Already following it (it arrived with the package that holds both):
+    // nothing to take up. A graph that left the tree lost the watchers.
+    if (graph == m_graph.get() && m_outputsWatcher && graph->graphOutputs.hasListener(m_outputsWatcher.get()))
+        return;
+    resynchronize();
+}
+
+void SyncCompInstance::onPathChanged(const DataMessage&)
+{
+    resynchronize();
+}
+
+std::unique_ptr<SyncCompInstance::SyncGraphOutput> SyncCompInstance::createSyncGraphOutput(GraphOutput* output,
+                                                                                          ModificationContext* context)
+{
+    auto entry = std::make_unique<SyncGraphOutput>(this, output);
+    CompInstance* instance = m_instance.get();
+    if (!instance)
+        return entry;
+    if (const OutputBridging* bridging = syncBridgingNamed(*instance, entry->identifier)) {
+        entry->bridgingUid = bridging->uid.value();
+        return entry;
+    }
+    if (context) {
+        const Graph* graph = m_graph.get();
+        const std::int64_t position = graph ? graph->graphOutputs.indexOf(output) : -1;
+        entry->bridgingUid = addInstanceOutput(*context, entry->identifier, entry->channels,
+                                               position < 0 ? ~std::size_t(0) : std::size_t(position));
+    }
+    return entry;
+}
+
+std::unique_ptr<SyncCompInstance::SyncParamInput> SyncCompInstance::createSyncParamInput(ParamInput* input)
+{
+    return std::make_unique<SyncParamInput>(input, m_node);
+}
+
+std::uint32_t SyncCompInstance::addInstanceOutput(ModificationContext& context, const std::string& identifier,
+                                                  std::uint32_t compType, std::size_t position)
+{
+    CompNode* node = m_node.get();
+    CompInstance* instance = m_instance.get();
+    if (!node || !instance)
+        return 0;
+    auto* uids = Ptv::MVXData::Dictionary<Ptv::Data::ContainerList<CompOutput>>::getOrCreate(node->compOutputs);
+    const std::uint32_t uid = Ptv::MVXData::UidGenerator::draw([uids, node](std::uint32_t candidate) {
+        return uids->isTaken(candidate) || syncOutputWithUid(*node, candidate) != nullptr;
+    });
+    auto* output = new CompOutput();
+    output->uid.setValueNoHistory(uid);
+    output->compType.setValueNoHistory(compType);
+    node->compOutputs.insert(context, position, output);
+    auto* bridging = new OutputBridging();
+    bridging->uid.setValueNoHistory(uid);
+    bridging->identifier.setValueNoHistory(identifier);
+    instance->outputBridgings.insert(context, position, bridging);
+    return uid;
+}
+
+void SyncCompInstance::removeInstanceOutput(ModificationContext& context, const std::string& identifier)
+{
+    CompNode* node = m_node.get();
+    CompInstance* instance = m_instance.get();
+    if (!node || !instance)
+        return;
+    OutputBridging* bridging = syncBridgingNamed(*instance, identifier);
+    if (!bridging)
+        return;
+    const std::uint32_t uid = bridging->uid.value();
+    instance->outputBridgings.eraseObject(context, bridging);
+    if (CompOutput* output = syncOutputWithUid(*node, uid))
+        node->compOutputs.eraseObject(context, output);
+}
+
+void SyncCompInstance::removeOutputConnections(ModificationContext& context, std::uint32_t outputUid)
+{
+    const CompNode* node = m_node.get();
+    // An output without bridging has no output on the node: no link can
+    // read it (links reading output 0 belong to another output).
+    if (!node || outputUid == 0)
+        return;
+    for (const auto& link : syncLinksReading(*node, outputUid)) {
+        if (Connection* connection = link.get())
+            removeConnection(context, *connection);
+    }
+}
+
+void SyncCompInstance::removeParamInput(const SyncParamInput& input, ModificationContext* context)
+{
+    CompNode* node = m_node.get();
+    CompInstance* instance = m_instance.get();
+    if (!context || !node || !instance)
+        return;
+    if (input.connectable) {
+        for (Connection* connection : collectNodeConnections(*node)) {
+            if (connection->identifier.value() == input.identifier) {
+                removeConnection(*context, *connection);
+                return;
+            }
+        }
+        return;
+    }
+    for (Parameter* parameter : instance->parameters.items()) {
+        if (parameter->name.value() == input.identifier) {
+            instance->parameters.eraseObject(*context, parameter);
+            return;
+        }
+    }
+}
+
+void SyncCompInstance::moveInstanceOutput(ModificationContext& context, const std::string& identifier,
+                                          std::size_t former, std::size_t target)
+{
+    CompNode* node = m_node.get();
+    CompInstance* instance = m_instance.get();
+    if (!node || !instance || former == target)
+        return;
+    const OutputBridging* bridging = instance->outputBridgings.itemAt(former);
+    if (!bridging || bridging->identifier.value() != identifier)
+        return;
+    const auto offset = std::int32_t(std::int64_t(target) - std::int64_t(former));
+    instance->outputBridgings.move(context, former, offset);
+    node->compOutputs.move(context, former, offset);
+}
+
+void SyncCompInstance::onGraphOutputsChanged(const DataMessage& message)
+{
+    Graph* graph = m_graph.get();
+    if (!graph || !graph->isAttachedToRoot() || message.object.get() != &graph->graphOutputs)
+        return;
+    ModificationContext* context = message.context;
+    ListMirrorHooks<std::unique_ptr<SyncGraphOutput>> hooks;
+    hooks.create = [this, context](BaseObject* element) {
+        return createSyncGraphOutput(static_cast<GraphOutput*>(element), context);
+    };
+    hooks.dispose = [this](std::unique_ptr<SyncGraphOutput>& entry, ModificationContext* disposeContext) {
+        if (!disposeContext)
+            return;
+        removeOutputConnections(*disposeContext, entry->bridgingUid);
+        removeInstanceOutput(*disposeContext, entry->identifier);
+    };
+    hooks.moved = [this, context](std::unique_ptr<SyncGraphOutput>& entry, std::size_t former, std::size_t target) {
+        if (context)
+            moveInstanceOutput(*context, entry->identifier, former, target);
+    };
+    applyListChanges(message.changes, graph->graphOutputs, m_outputs, hooks, context);
+}
+
+void SyncCompInstance::onParamInputsChanged(const DataMessage& message)
+{
+    Graph* graph = m_graph.get();
+    if (!graph || !graph->isAttachedToRoot() || message.object.get() != &graph->paramInputs)
+        return;
+    ListMirrorHooks<std::unique_ptr<SyncParamInput>> hooks;
+    hooks.create = [this](BaseObject* element) { return createSyncParamInput(static_cast<ParamInput*>(element)); };
+    hooks.dispose = [this](std::unique_ptr<SyncParamInput>& entry, ModificationContext* context) {
+        removeParamInput(*entry, context);
+    };
+    applyListChanges(message.changes, graph->paramInputs, m_inputs, hooks, message.context);
+}
+
+} // namespace Ptv::MVXDataControl::Behavior

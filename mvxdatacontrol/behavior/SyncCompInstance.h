@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/DataPointerBox.h"
+#include "data/ListenerBridge.h"
+#include "mvxdatacontrol/behavior/ReferenceArrivals.h"
+
+namespace Ptv::Data {
+class BaseObject;
+class DataMessage;
+class ModificationContext;
+} // namespace Ptv::Data
+
+namespace Ptv::MVXData::Content {
+class CompInstance;
+class CompNode;
+class Graph;
+class GraphOutput;
+class ParamInput;
+} // namespace Ptv::MVXData::Content
+
+namespace Ptv::MVXDataControl::Behavior {
+
+/// Keeps a graph-instance node in step with the graph it instances (the
+/// graph its `path` names): outputs added there get a bridging and an output
+/// on the node, removed ones lose theirs with the links that read them,
+/// renamed, re-typed and moved ones are followed, and removed inputs take
+/// the instance's value or link with them. Every correction is written in
+/// the context of the edit that changed the instanced graph, so that one
+/// undo covers both. Attaching and a change of `path` write nothing.
+///
+/// A graph that enters the live tree after the instance (its package loaded
+/// later, or brought back by an undo) is taken up when it arrives.
+class SyncCompInstance : public Ptv::Data::ListenerBridge<1, 2>, private ReferenceArrivals::Subscriber
+{
+public:
+    /// Whether the object is a graph-instance implementation held by a
+    /// compositing node.
+    static bool appliesTo(Ptv::Data::BaseObject* object);
+    /// Looks at every object entering the live tree: instances waiting for
+    /// an arriving graph take it up.
+    static void offered(Ptv::Data::BaseObject* object, Ptv::Data::ModificationContext* context);
+
+    SyncCompInstance();
+    ~SyncCompInstance() override;
+    SyncCompInstance(const SyncCompInstance&) = delete;
+    SyncCompInstance& operator=(const SyncCompInstance&) = delete;
+
+    /// Follows the instance's `path`; the context is not used.
+    void attach(Ptv::Data::BaseObject* object, Ptv::Data::ModificationContext* context);
+
+    /// The graph followed, or null.
+    Ptv::MVXData::Content::Graph* graph() const;
+    /// Bridging uids of the graph's outputs, in their order (0: none).
+    std::vector<std::uint32_t> outputBridgingUids() const;
+    /// Identifiers of the graph's inputs as last seen, in their order.
+    std::vector<std::string> inputIdentifiers() const;
+
+private:
+    class SyncGraphOutput;
+    class SyncParamInput;
+
+    void referenceArrived(Ptv::Data::BaseObject* object) override;
+
+    void resynchronize();
+    void clearFollowing();
+    void onPathChanged(const Ptv::Data::DataMessage& message);
+    void onGraphOutputsChanged(const Ptv::Data::DataMessage& message);
+    void onParamInputsChanged(const Ptv::Data::DataMessage& message);
+
+    std::unique_ptr<SyncGraphOutput> createSyncGraphOutput(Ptv::MVXData::Content::GraphOutput* output,
+                                                           Ptv::Data::ModificationContext* context);
+    std::unique_ptr<SyncParamInput> createSyncParamInput(Ptv::MVXData::Content::ParamInput* input);
+    std::uint32_t addInstanceOutput(Ptv::Data::ModificationContext& context, const std::string& identifier,
+                                    std::uint32_t compType, std::size_t position);
+    void removeInstanceOutput(Ptv::Data::ModificationContext& context, const std::string& identifier);
+    /// Removes the links that read the node's output (none for uid 0).
+    void removeOutputConnections(Ptv::Data::ModificationContext& context, std::uint32_t outputUid);
+    void removeParamInput(const SyncParamInput& input, Ptv::Data::ModificationContext* context);
+    void moveInstanceOutput(Ptv::Data::ModificationContext& context, const std::string& identifier,
+                            std::size_t former, std::size_t target);
+
+    std::unique_ptr<Ptv::Data::ListenerBridge<1, 153>> m_outputsWatcher;
+    std::unique_ptr<Ptv::Data::ListenerBridge<1, 153>> m_inputsWatcher;
+    Ptv::Data::DataPointerBox<Ptv::MVXData::Content::CompNode> m_node;
+    Ptv::Data::DataPointerBox<Ptv::MVXData::Content::CompInstance> m_instance;
+    Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Graph> m_graph;
+    std::list<std::unique_ptr<SyncGraphOutput>> m_outputs;
+    std::list<std::unique_ptr<SyncParamInput>> m_inputs;
+};
+
+} // namespace Ptv::MVXDataControl::Behavior

@@ -1,0 +1,109 @@
+#include "mvxdatacontrol/behavior/SyncGraphPrimaryInput.h"
+
+#include <QString>
+
+#include "core/Log.h"
+#include "data/DataMessage.h"
+#include "mvxdata/content/Graph.h"
+#include "mvxdatacontrol/data/UrlTools.h"
+
+namespace Ptv::MVXDataControl::Behavior {
+
+using Ptv::MVXData::Content::Graph;
+using Ptv::MVXData::Content::ParamInput;
+
+namespace {
+
+/// COLOR (1) or GRAYSCALE (2).
+constexpr std::uint32_t kImageInputTypes = 3;
+
+const QString& primaryInputCategory()
+{
+    static const QString category = QStringLiteral("MVXDataControl/SyncGraphPrimaryInput");
+    return category;
+}
+
+} // namespace
+
+bool SyncGraphPrimaryInput::appliesTo(Ptv::Data::BaseObject* object)
+{
+    return dynamic_cast<Graph*>(object) != nullptr;
+}
+
+SyncGraphPrimaryInput::SyncGraphPrimaryInput()
+{
+    connect(this, &SyncGraphPrimaryInput::onPrimaryInputChanged);
+    m_inputsListener.connect(this, &SyncGraphPrimaryInput::onParamInputsChanged);
+}
+
+void SyncGraphPrimaryInput::attach(Ptv::Data::BaseObject* object, Ptv::Data::ModificationContext*)
+{
+    auto* graph = dynamic_cast<Graph*>(object);
+    if (!graph)
+        return;
+    graph->primaryInput.addListener(*this);
+    graph->paramInputs.addListener(m_inputsListener);
+    synchronize(*graph, nullptr);
+}
+
+void SyncGraphPrimaryInput::onPrimaryInputChanged(const Ptv::Data::DataMessage& message)
+{
+    Ptv::Data::BaseObject* attribute = message.object.get();
+    if (auto* graph = attribute ? dynamic_cast<Graph*>(attribute->parent()) : nullptr)
+        synchronize(*graph, message.context);
+}
+
+void SyncGraphPrimaryInput::onParamInputsChanged(const Ptv::Data::DataMessage& message)
+{
+    Ptv::Data::BaseObject* list = message.object.get();
+    if (auto* graph = list ? dynamic_cast<Graph*>(list->parent()) : nullptr)
+        synchronize(*graph, message.context);
+}
+
+void SyncGraphPrimaryInput::synchronize(Graph& graph, Ptv::Data::ModificationContext* context)
+{
+    const std::uint32_t current = graph.primaryInput.value();
+    if (!graph.paramInputs.empty()) {
+        if (current != 0) {
+            for (const ParamInput* input : graph.paramInputs.items()) {
+                if (input->uid.value() != current)
+                    continue;
+                if ((input->type.value() & kImageInputTypes) != 0)
+                    return; // the value is right
+                break;
+            }
+        }
+        std::uint32_t candidate = 0;
+        for (const ParamInput* input : graph.paramInputs.items()) {
+            if ((input->type.value() & kImageInputTypes) != 0) {
+                candidate = input->uid.value();
+                break;
+            }
+        }
+        // Inputs without any image input: the value stays, whatever it is.
+        if (candidate == 0)
+            return;
+        if (context) {
+            graph.primaryInput.setValue(*context, candidate);
+            return;
+        }
+        Ptv::Core::Log::warning(primaryInputCategory(),
+                                QStringLiteral("Primary Input wrong uid must be %1 in graph %2")
+                                    .arg(candidate)
+                                    .arg(UrlTools::getObjectUrl(&graph)));
+        return;
+    }
+    if (current == 0)
+        return;
+    if (context) {
+        graph.primaryInput.setValue(*context, 0u);
+        return;
+    }
+    Ptv::Core::Log::warning(primaryInputCategory(),
+                            QStringLiteral("Primary Input wrong uid: current is %1 and must be %2")
+                                .arg(current)
+                                .arg(QStringLiteral("0")));
+}
+
+} // namespace Ptv::MVXDataControl::Behavior
+

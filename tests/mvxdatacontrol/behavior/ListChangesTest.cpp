@@ -1,0 +1,258 @@
+// Mirrors kept in step with list containers by applying the change lists of
+// their messages.
+#include <memory>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "data/ChildChangeReplay.h"
+#include "data/TestClasses.h" // tests/data: the test root and classes
+#include "mvxdatacontrol/behavior/ListChanges.h"
+
+// A namespace of its own: the names it takes in stay out of the other tests
+// compiled with it.
+namespace ListChangesTest {
+
+using namespace DataTest;
+using Ptv::MVXDataControl::applyListChanges;
+using Ptv::MVXDataControl::ListMirrorHooks;
+
+namespace {
+
+/// One mirror entry: the element it was made for.
+struct Tag
+{
+    unsigned uid = 0;
+};
+
+/// A list container in its state after a change, its mirror in the state
+/// before, and what the hooks saw.
+struct MirrorCase
+{
+    /// Builds the container from the uids after the change and the mirror
+    /// from the uids before it.
+    MirrorCase(const std::vector<int>& before, const std::vector<int>& after)
+    {
+        for (int id : after)
+            root.items.pushBackNoHistory(new Item(unsigned(id)));
+        for (int id : before) {
+            mirror.push_back(std::make_unique<Tag>(Tag{unsigned(id)}));
+            originals.emplace_back(unsigned(id), mirror.back().get());
+        }
+    }
+
+    ListMirrorHooks<std::unique_ptr<Tag>> hooks(bool withMoves)
+    {
+        ListMirrorHooks<std::unique_ptr<Tag>> result;
+        result.create = [this](BaseObject* element) {
+            created.push_back(static_cast<Item*>(element)->uid.value());
+            return std::make_unique<Tag>(Tag{static_cast<Item*>(element)->uid.value()});
+        };
+        result.dispose = [this](std::unique_ptr<Tag>& entry, ModificationContext*) { disposed.push_back(entry->uid); };
+        if (withMoves) {
+            result.moved = [this](std::unique_ptr<Tag>& entry, std::size_t former, std::size_t target) {
+                // The entry stands at its new place when told.
+                std::size_t place = 0;
+                for (auto it = mirror.begin(); it != mirror.end() && it->get() != entry.get(); ++it)
+                    ++place;
+                EXPECT_EQ(place, target);
+                if (former != target)
+                    moves.emplace_back(former, target);
+            };
+        }
+        return result;
+    }
+
+    std::vector<unsigned> mirrorUids() const
+    {
+        std::vector<unsigned> uids;
+        for (const auto& entry : mirror)
+            uids.push_back(entry->uid);
+        return uids;
+    }
+    std::vector<unsigned> containerUids() const
+    {
+        std::vector<unsigned> uids;
+        for (const Item* item : root.items.items())
+            uids.push_back(item->uid.value());
+        return uids;
+    }
+    /// Whether every entry of an element that stayed is the entry it had.
+    bool keptEntriesKeptTheirIdentity() const
+    {
+        for (const auto& [uid, tag] : originals) {
+            for (const auto& entry : mirror) {
+                if (entry->uid == uid && entry.get() != tag)
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    TestRoot root;
+    std::list<std::unique_ptr<Tag>> mirror;
+    std::vector<std::pair<unsigned, const Tag*>> originals;
+    std::vector<unsigned> created;
+    std::vector<unsigned> disposed;
+    std::vector<std::pair<std::size_t, std::size_t>> moves;
+};
+
+/// The moves that the data framework's index replay makes for the same
+/// change list (the reference for the places handed to the moved hook).
+std::vector<std::pair<std::size_t, std::size_t>> referenceMoves(const Ptv::Data::ChildChangeList& changes)
+{
+    std::vector<std::pair<std::size_t, std::size_t>> moves;
+    Ptv::Data::ChildChangeReplay::Steps steps;
+    steps.move = [&](std::size_t from, std::size_t to) { moves.emplace_back(from, to); };
+    Ptv::Data::ChildChangeReplay::replay(changes, steps);
+    return moves;
+}
+
+/// The list after the edits, and their change list.
+struct EditedList
+{
+    std::vector<int> after;
+    Ptv::Data::ChildChangeList changes;
+};
+
+EditedList edit(std::vector<int> list, const std::vector<std::pair<char, std::pair<int, int>>>& edits)
+{
+    EditedList result;
+    int nextId = 100;
+    for (const auto& [what, args] : edits) {
+        const auto [a, b] = args;
+        if (what == 'i') {
+            for (int k = 0; k < b; ++k)
+                list.insert(list.begin() + a + k, nextId++);
+            result.changes.markInserted(a, b);
+        } else if (what == 'r') {
+            list.erase(list.begin() + a, list.begin() + a + b);
+            result.changes.markRemoved(a, b);
+        } else {
+            const int entry = list[std::size_t(a)];
+            list.erase(list.begin() + a);
+            list.insert(list.begin() + b, entry);
+            result.changes.markMoved(a, b - a);
+        }
+    }
+    result.after = list;
+    return result;
+}
+
+} // namespace
+
+TEST(ListChanges, EmptyChangeListTouchesNothing)
+{
+    MirrorCase c({0, 1, 2}, {0, 1, 2});
+    applyListChanges(Ptv::Data::ChildChangeList(), c.root.items, c.mirror, c.hooks(true), nullptr);
+    EXPECT_EQ(c.mirrorUids(), (std::vector<unsigned>{0, 1, 2}));
+    EXPECT_TRUE(c.created.empty());
+    EXPECT_TRUE(c.disposed.empty());
+    EXPECT_TRUE(c.moves.empty());
+    EXPECT_TRUE(c.keptEntriesKeptTheirIdentity());
+}
+
+TEST(ListChanges, ScriptTable)
+{
+    struct Row
+    {
+        const char* name;
+        std::vector<int> before;
+        std::vector<std::pair<char, std::pair<int, int>>> edits;
+        std::vector<unsigned> created;
+        std::vector<unsigned> disposed;
+        std::vector<std::pair<std::size_t, std::size_t>> moves;
+    };
+    const std::vector<Row> rows = {
+        {"insert two at position 1", {0, 1, 2}, {{'i', {1, 2}}}, {100, 101}, {}, {}},
+        {"remove the last element", {0}, {{'r', {0, 1}}}, {}, {0}, {}},
+        {"move element 3 to position 1", {0, 1, 2, 3}, {{'m', {3, 1}}}, {}, {}, {{3, 1}}},
+        {"move the first behind the third", {0, 1, 2, 3}, {{'m', {0, 2}}}, {}, {}, {{0, 2}}},
+        {"insert, remove and move together", {0, 1, 2, 3, 4}, {{'i', {0, 1}}, {'r', {3, 1}}, {'m', {4, 1}}},
+         {100}, {2}, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const EditedList edited = edit(row.before, row.edits);
+        MirrorCase c(row.before, edited.after);
+        applyListChanges(edited.changes, c.root.items, c.mirror, c.hooks(true), nullptr);
+        EXPECT_EQ(c.mirrorUids(), c.containerUids());
+        EXPECT_EQ(c.created, row.created);
+        EXPECT_EQ(c.disposed, row.disposed);
+        if (!row.moves.empty()) {
+            EXPECT_EQ(c.moves, row.moves);
+        }
+        EXPECT_TRUE(c.keptEntriesKeptTheirIdentity());
+    }
+}
+
+TEST(ListChanges, RandomChangeListsKeepTheMirrorInStepAndMovesMatchTheIndexReplay)
+{
+    std::mt19937 random(1817);
+    std::size_t movesSeen = 0;
+    for (int round = 0; round < 2000; ++round) {
+        std::vector<int> before;
+        const int initial = int(random() % 10);
+        for (int i = 0; i < initial; ++i)
+            before.push_back(i);
+        std::vector<int> now = before;
+        int nextId = 100;
+        Ptv::Data::ChildChangeList total;
+        for (int step = 0; step < 8; ++step) {
+            Ptv::Data::ChildChangeList change;
+            const int size = int(now.size());
+            const int what = size == 0 ? 0 : int(random() % 4);
+            if (what == 0) {
+                const int at = int(random() % (size + 1));
+                now.insert(now.begin() + at, nextId++);
+                change.markInserted(at, 1);
+            } else if (what == 1) {
+                const int at = int(random() % size);
+                now.erase(now.begin() + at);
+                change.markRemoved(at, 1);
+            } else if (what == 2) {
+                change.markModified(int(random() % size), 1);
+            } else {
+                const int from = int(random() % size);
+                const int to = int(random() % size);
+                if (from == to)
+                    continue;
+                const int entry = now[std::size_t(from)];
+                now.erase(now.begin() + from);
+                now.insert(now.begin() + to, entry);
+                change.markMoved(from, to - from);
+            }
+            total.merge(change);
+        }
+        MirrorCase c(before, now);
+        applyListChanges(total, c.root.items, c.mirror, c.hooks(true), nullptr);
+        ASSERT_EQ(c.mirrorUids(), c.containerUids()) << "round " << round;
+        ASSERT_TRUE(c.keptEntriesKeptTheirIdentity()) << "round " << round;
+        ASSERT_EQ(c.moves, referenceMoves(total)) << "round " << round;
+        movesSeen += c.moves.size();
+    }
+    EXPECT_GT(movesSeen, 1000u);
+}
+
+TEST(ListChanges, ChangeListLongerThanTheMirrorStopsAtItsEnd)
+{
+    // A change list that removes more than the mirror holds.
+    Ptv::Data::ChildChangeList changes;
+    changes.markRemoved(0, 3);
+    MirrorCase c({0}, {});
+    applyListChanges(changes, c.root.items, c.mirror, c.hooks(false), nullptr);
+    EXPECT_TRUE(c.mirror.empty());
+    EXPECT_EQ(c.disposed, (std::vector<unsigned>{0}));
+
+    // One that inserts more than the container holds.
+    Ptv::Data::ChildChangeList inserts;
+    inserts.markInserted(0, 4);
+    MirrorCase d({}, {7});
+    applyListChanges(inserts, d.root.items, d.mirror, d.hooks(false), nullptr);
+    EXPECT_EQ(d.mirrorUids(), (std::vector<unsigned>{7}));
+}
+
+} // namespace ListChangesTest

@@ -1,0 +1,334 @@
+// Graph-instance nodes follow the outputs and inputs of the graph they
+// instance, inside the undo step of the edit that changed that graph.
+#include <gtest/gtest.h>
+
+#include "data/ModificationContext.h"
+#include "mvxdata/content/CompInstance.h"
+#include "mvxdata/content/CompNode.h"
+#include "mvxdata/content/Graph.h"
+#include "mvxdata/content/OutputBridging.h"
+#include "mvxdata/content/Package.h"
+#include "mvxdata/content/Parameter.h"
+#include "mvxdatacontrol/behavior/SyncCompInstance.h"
+#include "mvxdatacontrol/data/DataController.h"
+#include "mvxdatacontrol/data/UrlTools.h"
+#include "mvxdatacontrol/io/DataDynamicFactory.h"
+
+#include "BehaviorFixture.h"
+
+// A namespace of its own: the names it takes in stay out of the other tests
+// compiled with it.
+namespace SyncCompInstanceTest {
+
+using namespace Ptv::MVXData::Content;
+using namespace Ptv::MVXDataControl;
+using namespace Ptv::MVXDataControl::Behavior;
+using Ptv::Data::ModificationContext;
+
+namespace {
+
+/// Package B (22) holds the instanced graph "gb" with outputs o1 (uid 10,
+/// channels 1) and o2 (11, channels 2) and inputs img (20, colour,
+/// connectable) and amount (21, float, not connectable). Package A (11)
+/// holds "ga" with an instance node of gb and a node reading both of its
+/// outputs.
+struct InstanceFixture : ::testing::Test
+{
+    InstanceFixture()
+    {
+        b = BehaviorTest::newPackage("b");
+        gb = BehaviorTest::addGraph(*b, "gb", 1, {{"o1", 10, 1}, {"o2", 11, 2}},
+                                    {{"img", 20, 1, true}, {"amount", 21, 256, false}});
+        gother = BehaviorTest::addGraph(*b, "other", 2, {{"x", 30, 1}});
+        services.addPackage(b, 22, QStringLiteral("/tmp/instances/b.mvx"));
+        a = BehaviorTest::newPackage("a");
+        ga = BehaviorTest::addGraph(*a, "ga", 3, {});
+        services.addPackage(a, 11, QStringLiteral("/tmp/instances/a.mvx"));
+        node = BehaviorTest::addInstanceNode(services, *ga, *gb);
+        instance = static_cast<CompInstance*>(node->compImplementation.child());
+        reader = BehaviorTest::addFilterNode(*ga, 900, "blend", {});
+        BehaviorTest::addLink(*reader, "source", node->uid.value(), outputUid(0));
+        BehaviorTest::addLink(*reader, "destination", node->uid.value(), outputUid(1));
+    }
+
+    std::uint32_t outputUid(std::size_t index) const { return node->compOutputs.itemAt(index)->uid.value(); }
+    std::vector<std::string> bridgingIdentifiers() const
+    {
+        std::vector<std::string> identifiers;
+        for (const OutputBridging* bridging : instance->outputBridgings.items())
+            identifiers.push_back(bridging->identifier.value());
+        return identifiers;
+    }
+    /// Whether bridgings and node outputs pair up by uid, in the same order.
+    bool bridgingsMatchOutputs() const
+    {
+        if (instance->outputBridgings.size() != node->compOutputs.size())
+            return false;
+        for (std::size_t i = 0; i < node->compOutputs.size(); ++i) {
+            if (instance->outputBridgings.itemAt(i)->uid.value() != outputUid(i))
+                return false;
+        }
+        return true;
+    }
+    std::vector<std::uint32_t> linkSources(const CompNode* target) const
+    {
+        std::vector<std::uint32_t> sources;
+        for (const Connection* connection : target->connections.items())
+            sources.push_back(connection->connRefOutput.value());
+        return sources;
+    }
+    SyncCompInstance* behaviour() const { return services.compInstances->behaviourOf(instance); }
+
+    BehaviorTest::Services services;
+    Package* a = nullptr;
+    Package* b = nullptr;
+    Graph* ga = nullptr;
+    Graph* gb = nullptr;
+    Graph* gother = nullptr;
+    CompNode* node = nullptr;
+    CompInstance* instance = nullptr;
+    CompNode* reader = nullptr;
+};
+
+} // namespace
+
+TEST_F(InstanceFixture, AttachedInstanceFollowsItsGraph)
+{
+    ASSERT_NE(behaviour(), nullptr);
+    EXPECT_EQ(behaviour()->graph(), gb);
+    EXPECT_EQ(behaviour()->outputBridgingUids(), (std::vector<std::uint32_t>{outputUid(0), outputUid(1)}));
+    EXPECT_EQ(behaviour()->inputIdentifiers(), (std::vector<std::string>{"img", "amount"}));
+}
+
+TEST_F(InstanceFixture, AddedOutputGetsABridgingAndAnOutputInTheSameUndoStep)
+{
+    services.edit([&](ModificationContext& context) {
+        GraphOutput* added = DataController::createGraphOutput(context, *gb, QStringLiteral("o3"), 12, 1);
+        added->channels.setValue(context, 4u);
+    });
+    ASSERT_EQ(node->compOutputs.size(), 3u);
+    EXPECT_EQ(bridgingIdentifiers(), (std::vector<std::string>{"o1", "o3", "o2"}));
+    EXPECT_TRUE(bridgingsMatchOutputs());
+    EXPECT_EQ(node->compOutputs.itemAt(1)->compType.value(), 4u);
+    const std::uint32_t fresh = outputUid(1);
+    EXPECT_NE(fresh, 0u);
+    EXPECT_NE(fresh, outputUid(0));
+    EXPECT_NE(fresh, outputUid(2));
+
+    ASSERT_TRUE(services.undoLast());
+    EXPECT_EQ(bridgingIdentifiers(), (std::vector<std::string>{"o1", "o2"}));
+    EXPECT_EQ(node->compOutputs.size(), 2u);
+    ASSERT_TRUE(services.redoLast());
+    EXPECT_EQ(bridgingIdentifiers(), (std::vector<std::string>{"o1", "o3", "o2"}));
+    EXPECT_TRUE(bridgingsMatchOutputs());
+}
+
+TEST_F(InstanceFixture, AddedOutputAdoptsABridgingOfItsIdentifier)
+{
+    services.edit([&](ModificationContext& context) {
+        auto* bridging = new OutputBridging();
+        bridging->uid.setValueNoHistory(77);
+        bridging->identifier.setValueNoHistory("o4");
+        instance->outputBridgings.pushBack(context, bridging);
+        auto* output = new CompOutput();
+        output->uid.setValueNoHistory(77);
+        node->compOutputs.pushBack(context, output);
+    });
+    services.edit([&](ModificationContext& context) {
+        DataController::createGraphOutput(context, *gb, QStringLiteral("o4"), 13, DataController::AppendIndex);
+    });
+    EXPECT_EQ(node->compOutputs.size(), 3u);
+    EXPECT_EQ(behaviour()->outputBridgingUids().back(), 77u);
+}
+
+TEST_F(InstanceFixture, RemovedOutputTakesItsLinksBridgingAndOutput)
+{
+    const std::uint32_t second = outputUid(1);
+    services.edit([&](ModificationContext& context) { gb->graphOutputs.eraseRange(context, 0, 1); });
+    EXPECT_EQ(bridgingIdentifiers(), (std::vector<std::string>{"o2"}));
+    EXPECT_TRUE(bridgingsMatchOutputs());
+    EXPECT_EQ(linkSources(reader), (std::vector<std::uint32_t>{second}));
+
+    ASSERT_TRUE(services.undoLast());
+    EXPECT_EQ(bridgingIdentifiers(), (std::vector<std::string>{"o1", "o2"}));
+    EXPECT_EQ(linkSources(reader).size(), 2u);
+    EXPECT_EQ(gb->graphOutputs.size(), 2u);
+}
+
+TEST_F(InstanceFixture, RenamedOutputRenamesItsBridgingAndTakesOverAStaleOne)
+{
+    services.edit([&](ModificationContext& context) {
+        gb->graphOutputs.itemAt(1)->identifier.setValue(context, std::string("renamed"));
+    });
+    EXPECT_EQ(bridgingIdentifiers(), (std::vector<std::string>{"o1", "renamed"}));
+
+    // A stale bridging "back" (uid 88) that a node reads.
+    CompNode* staleReader = BehaviorTest::addFilterNode(*ga, 950, "blend", {});
+    services.edit([&](ModificationContext& context) {
+        auto* bridging = new OutputBridging();
+        bridging->uid.setValueNoHistory(88);
+        bridging->identifier.setValueNoHistory("back");
+        instance->outputBridgings.pushBack(context, bridging);
+        auto* output = new CompOutput();
+        output->uid.setValueNoHistory(88);
+        node->compOutputs.pushBack(context, output);
+    });
+    BehaviorTest::addLink(*staleReader, "source", node->uid.value(), 88);
+    const std::uint32_t renamedUid = outputUid(1);
+    services.edit([&](ModificationContext& context) {
+        gb->graphOutputs.itemAt(1)->identifier.setValue(context, std::string("back"));
+    });
+    EXPECT_EQ(bridgingIdentifiers(), (std::vector<std::string>{"o1", "back"}));
+    EXPECT_TRUE(bridgingsMatchOutputs());
+    EXPECT_EQ(linkSources(staleReader), (std::vector<std::uint32_t>{renamedUid}));
+    ASSERT_TRUE(services.undoLast());
+    EXPECT_EQ(linkSources(staleReader), (std::vector<std::uint32_t>{88}));
+    EXPECT_EQ(node->compOutputs.size(), 3u);
+}
+
+TEST_F(InstanceFixture, ChannelsAndMovesAreFollowed)
+{
+    services.edit([&](ModificationContext& context) { gb->graphOutputs.itemAt(0)->channels.setValue(context, 2u); });
+    EXPECT_EQ(node->compOutputs.itemAt(0)->compType.value(), 2u);
+
+    services.edit([&](ModificationContext& context) { gb->graphOutputs.move(context, 0, 1); });
+    EXPECT_EQ(bridgingIdentifiers(), (std::vector<std::string>{"o2", "o1"}));
+    EXPECT_TRUE(bridgingsMatchOutputs());
+    ASSERT_TRUE(services.undoLast());
+    EXPECT_EQ(bridgingIdentifiers(), (std::vector<std::string>{"o1", "o2"}));
+
+    // Bridgings that are not in the graph's order are left as they are.
+    services.edit([&](ModificationContext& context) { instance->outputBridgings.move(context, 0, 1); });
+    services.edit([&](ModificationContext& context) { gb->graphOutputs.move(context, 0, 1); });
+    EXPECT_EQ(bridgingIdentifiers(), (std::vector<std::string>{"o2", "o1"}));
+}
+
+TEST_F(InstanceFixture, RemovedInputsTakeTheLinkOrTheValue)
+{
+    CompNode* source = BehaviorTest::addFilterNode(*ga, 960, "uniform", {});
+    BehaviorTest::addLink(*node, "img", source->uid.value(), source->uid.value() + 1);
+    BehaviorTest::addLink(*node, "other", source->uid.value(), source->uid.value() + 1);
+    services.edit([&](ModificationContext& context) {
+        auto* parameter = new Parameter();
+        parameter->name.setValueNoHistory("amount");
+        instance->parameters.pushBack(context, parameter);
+    });
+    const std::size_t parameters = instance->parameters.size();
+
+    services.edit([&](ModificationContext& context) { gb->paramInputs.eraseRange(context, 0, 1); });
+    ASSERT_EQ(node->connections.size(), 1u);
+    EXPECT_EQ(node->connections.itemAt(0)->identifier.value(), "other");
+
+    // Renamed first: the value under the new name goes.
+    services.edit([&](ModificationContext& context) {
+        gb->paramInputs.itemAt(0)->identifier.setValue(context, std::string("amount2"));
+    });
+    EXPECT_EQ(behaviour()->inputIdentifiers(), (std::vector<std::string>{"amount2"}));
+    services.edit([&](ModificationContext& context) { gb->paramInputs.eraseRange(context, 0, 1); });
+    EXPECT_EQ(instance->parameters.size(), parameters); // "amount" stays: the input was "amount2"
+    ASSERT_TRUE(services.undoLast());
+    services.edit([&](ModificationContext& context) {
+        gb->paramInputs.itemAt(0)->identifier.setValue(context, std::string("amount"));
+    });
+    services.edit([&](ModificationContext& context) { gb->paramInputs.eraseRange(context, 0, 1); });
+    EXPECT_EQ(instance->parameters.size(), parameters - 1);
+}
+
+TEST_F(InstanceFixture, PathChangeRebuildsWithoutWriting)
+{
+    const std::size_t outputs = node->compOutputs.size();
+    services.edit([&](ModificationContext& context) {
+        instance->path.setValue(context, Ptv::MVXDataControl::UrlTools::getObjectUrl(gother).toStdString());
+    });
+    EXPECT_EQ(behaviour()->graph(), gother);
+    EXPECT_EQ(node->compOutputs.size(), outputs);
+    EXPECT_EQ(behaviour()->outputBridgingUids(), (std::vector<std::uint32_t>{0}));
+
+    services.edit([&](ModificationContext& context) { instance->path.setValue(context, std::string("pkg:///none")); });
+    EXPECT_EQ(behaviour()->graph(), nullptr);
+    services.edit([&](ModificationContext& context) {
+        DataController::createGraphOutput(context, *gb, QStringLiteral("o9"), 19, DataController::AppendIndex);
+    });
+    EXPECT_EQ(node->compOutputs.size(), outputs);
+}
+
+TEST_F(InstanceFixture, OutputWithoutBridgingAdoptsInsteadOfBreakingLinks)
+{
+    // The instance knows o1 only, and has a stale bridging "x" (uid 99) that
+    // a node reads; a node reads output 0 too.
+    services.edit([&](ModificationContext& context) {
+        instance->outputBridgings.eraseRange(context, 1, 1);
+        node->compOutputs.eraseRange(context, 1, 1);
+        auto* bridging = new OutputBridging();
+        bridging->uid.setValueNoHistory(99);
+        bridging->identifier.setValueNoHistory("x");
+        instance->outputBridgings.pushBack(context, bridging);
+        auto* output = new CompOutput();
+        output->uid.setValueNoHistory(99);
+        node->compOutputs.pushBack(context, output);
+        instance->path.setValue(context, instance->path.value()); // follow again, without bridging for o2
+    });
+    ASSERT_EQ(behaviour()->outputBridgingUids(), (std::vector<std::uint32_t>{outputUid(0), 0}));
+    CompNode* staleReader = BehaviorTest::addFilterNode(*ga, 970, "blend", {});
+    BehaviorTest::addLink(*staleReader, "source", node->uid.value(), 99);
+    BehaviorTest::addLink(*staleReader, "destination", node->uid.value(), 0);
+
+    services.edit([&](ModificationContext& context) {
+        gb->graphOutputs.itemAt(1)->identifier.setValue(context, std::string("x"));
+    });
+    EXPECT_EQ(linkSources(staleReader), (std::vector<std::uint32_t>{99, 0}));
+    EXPECT_EQ(behaviour()->outputBridgingUids(), (std::vector<std::uint32_t>{outputUid(0), 99}));
+    EXPECT_EQ(bridgingIdentifiers(), (std::vector<std::string>{"o1", "x"}));
+
+    // Removing an output without bridging leaves the links of output 0.
+    services.edit([&](ModificationContext& context) {
+        DataController::createGraphOutput(context, *gb, QStringLiteral("y"), 14, DataController::AppendIndex);
+    });
+    services.edit([&](ModificationContext& context) { instance->path.setValue(context, instance->path.value()); });
+    services.edit([&](ModificationContext& context) {
+        instance->outputBridgings.eraseRange(context, 2, 1);
+        node->compOutputs.eraseRange(context, 2, 1);
+        instance->path.setValue(context, instance->path.value());
+    });
+    ASSERT_EQ(behaviour()->outputBridgingUids().back(), 0u);
+    services.edit([&](ModificationContext& context) { gb->graphOutputs.eraseRange(context, 2, 1); });
+    EXPECT_EQ(linkSources(staleReader), (std::vector<std::uint32_t>{99, 0}));
+}
+
+TEST(InstanceLoadOrder, GraphLoadedAfterTheInstanceIsFollowed)
+{
+    BehaviorTest::Services services;
+    // A, holding an instance of B's graph, is registered before B.
+    Package* a = BehaviorTest::newPackage("a");
+    Graph* ga = BehaviorTest::addGraph(*a, "ga", 3, {});
+    auto* node = new CompNode();
+    node->uid.setValueNoHistory(500);
+    auto* instance = new CompInstance();
+    instance->path.setValueNoHistory("pkg:///gb?dependency=22");
+    node->compImplementation.setNoHistory(instance);
+    ga->compNodes.pushBackNoHistory(node);
+    services.addPackage(a, 11, QStringLiteral("/tmp/order/a.mvx"));
+    SyncCompInstance* behaviour = services.compInstances->behaviourOf(instance);
+    ASSERT_NE(behaviour, nullptr);
+    EXPECT_EQ(behaviour->graph(), nullptr);
+
+    Package* b = BehaviorTest::newPackage("b");
+    Graph* gb = BehaviorTest::addGraph(*b, "gb", 1, {{"o1", 10, 1}});
+    services.addPackage(b, 22, QStringLiteral("/tmp/order/b.mvx"));
+    EXPECT_EQ(behaviour->graph(), gb);
+
+    services.edit([&](ModificationContext& context) {
+        DataController::createGraphOutput(context, *gb, QStringLiteral("o2"), 11, DataController::AppendIndex);
+    });
+    ASSERT_EQ(instance->outputBridgings.size(), 1u);
+    EXPECT_EQ(instance->outputBridgings.itemAt(0)->identifier.value(), "o2");
+
+    // Taken out by an edit and brought back by its undo: followed again.
+    services.edit([&](ModificationContext& context) { b->content.eraseObject(context, gb); });
+    ASSERT_TRUE(services.undoLast());
+    services.edit([&](ModificationContext& context) { gb->graphOutputs.eraseRange(context, 1, 1); });
+    EXPECT_TRUE(instance->outputBridgings.empty());
+    EXPECT_TRUE(node->compOutputs.empty());
+}
+
+} // namespace SyncCompInstanceTest

@@ -1,0 +1,179 @@
+// Function types follow their root nodes, and function-instance nodes follow
+// the inputs of the functions they call.
+#include <gtest/gtest.h>
+
+#include "data/ModificationContext.h"
+#include "mvxdata/content/Connection.h"
+#include "mvxdata/content/FuncData.h"
+#include "mvxdata/content/FuncGraph.h"
+#include "mvxdata/content/FuncNode.h"
+#include "mvxdata/content/Function.h"
+#include "mvxdata/content/Package.h"
+#include "mvxdata/content/ParamInput.h"
+#include "mvxdatacontrol/behavior/SyncFunctionInstance.h"
+#include "mvxdatacontrol/behavior/SyncFunctionType.h"
+#include "mvxdatacontrol/data/DataController.h"
+#include "mvxdatacontrol/io/DataDynamicFactory.h"
+#include "mvxdatacontrol/io/DataStaticFactory.h"
+
+#include "BehaviorFixture.h"
+
+// A namespace of its own: the names it takes in stay out of the other tests
+// compiled with it.
+namespace SyncFunctionTest {
+
+using namespace Ptv::MVXData::Content;
+using namespace Ptv::MVXDataControl;
+using namespace Ptv::MVXDataControl::Behavior;
+using Ptv::Data::ModificationContext;
+
+namespace {
+
+FuncGraph* bodyOf(Function* function)
+{
+    return static_cast<FuncGraph*>(function->paramValue.child());
+}
+
+FuncNode* nodeOf(Function* function, std::size_t index)
+{
+    return bodyOf(function)->paramNodes.itemAt(index);
+}
+
+} // namespace
+
+TEST(SyncFunctionType, TypeFollowsTheRootNodeInTheEditsUndoStep)
+{
+    BehaviorTest::Services services;
+    Package* package = BehaviorTest::newPackage("p");
+    // Stored type out of step with its root node: loading leaves it.
+    Function* function =
+        BehaviorTest::addFunction(*package, "f", 40, 16, 1, {{1, 256, "add"}, {2, 16, "add"}});
+    services.addPackage(package, 11, QStringLiteral("/tmp/functions/p.mvx"));
+    EXPECT_EQ(function->type.value(), 16u);
+    EXPECT_EQ(services.logged(0, QStringLiteral("MVXDataControl/SyncFunctionType")).size(), 1);
+    // Any edit of the root brings it in step.
+    services.edit([&](ModificationContext& context) { bodyOf(function)->rootNode.setValue(context, 1u); });
+    EXPECT_EQ(function->type.value(), 256u);
+
+    struct Row
+    {
+        std::uint32_t root;
+        std::uint32_t type;
+    };
+    for (const Row& row : {Row{2, 16}, Row{1, 256}, Row{0, SyncFunctionType::NoRootType}, Row{99, 0}}) {
+        SCOPED_TRACE(row.root);
+        const std::uint32_t before = function->type.value();
+        services.edit([&](ModificationContext& context) { bodyOf(function)->rootNode.setValue(context, row.root); });
+        EXPECT_EQ(function->type.value(), row.type);
+        ASSERT_TRUE(services.undoLast());
+        EXPECT_EQ(function->type.value(), before);
+        ASSERT_TRUE(services.redoLast());
+        EXPECT_EQ(function->type.value(), row.type);
+    }
+}
+
+TEST(SyncFunctionType, EachFunctionFollowsItsOwnRootNode)
+{
+    BehaviorTest::Services services;
+    Package* package = BehaviorTest::newPackage("p");
+    Function* first = BehaviorTest::addFunction(*package, "f1", 40, 256, 1, {{1, 256, "add"}, {2, 16, "add"}});
+    Function* second = BehaviorTest::addFunction(*package, "f2", 50, 256, 1, {{1, 256, "add"}});
+    services.addPackage(package, 11, QStringLiteral("/tmp/functions/p.mvx"));
+
+    services.edit([&](ModificationContext& context) { nodeOf(first, 0)->type.setValue(context, 512u); });
+    EXPECT_EQ(first->type.value(), 512u);
+    services.edit([&](ModificationContext& context) { nodeOf(second, 0)->type.setValue(context, 1024u); });
+    EXPECT_EQ(second->type.value(), 1024u);
+    EXPECT_EQ(first->type.value(), 512u);
+    ASSERT_TRUE(services.undoLast());
+    EXPECT_EQ(second->type.value(), 256u);
+
+    // A former root node is no longer followed.
+    services.edit([&](ModificationContext& context) { bodyOf(first)->rootNode.setValue(context, 2u); });
+    EXPECT_EQ(first->type.value(), 16u);
+    services.edit([&](ModificationContext& context) { nodeOf(first, 0)->type.setValue(context, 2048u); });
+    EXPECT_EQ(first->type.value(), 16u);
+}
+
+namespace {
+
+/// Package B (22) holds "fb" with inputs p, q, r; package A (11) holds "fa"
+/// with a node calling fb, linked into p, q (twice) and r.
+struct FunctionInstanceFixture : ::testing::Test
+{
+    void build(bool calledFirst)
+    {
+        b = BehaviorTest::newPackage("b");
+        fb = BehaviorTest::addFunction(*b, "fb", 40, 256, 1, {{1, 256, "add"}}, {"p", "q", "r"});
+        a = BehaviorTest::newPackage("a");
+        fa = BehaviorTest::addFunction(*a, "fa", 50, 256, 1, {{1, 256, "instance"}});
+        caller = nodeOf(fa, 0);
+        caller->funcDatas.pushBackNoHistory(
+            DataController::makeFuncData(std::string("url"), std::string("pkg:///fb?dependency=22")));
+        for (const char* input : {"p", "q", "q", "r"}) {
+            auto* connection = new Connection();
+            connection->identifier.setValueNoHistory(input);
+            connection->connRef.setValueNoHistory(7);
+            caller->connections.pushBackNoHistory(connection);
+        }
+        if (calledFirst)
+            services.addPackage(b, 22, QStringLiteral("/tmp/calls/b.mvx"));
+        services.addPackage(a, 11, QStringLiteral("/tmp/calls/a.mvx"));
+        if (!calledFirst)
+            services.addPackage(b, 22, QStringLiteral("/tmp/calls/b.mvx"));
+    }
+
+    std::vector<std::string> linkedInputs() const
+    {
+        std::vector<std::string> inputs;
+        for (const Connection* connection : caller->connections.items())
+            inputs.push_back(connection->identifier.value());
+        return inputs;
+    }
+
+    BehaviorTest::Services services;
+    Package* a = nullptr;
+    Package* b = nullptr;
+    Function* fa = nullptr;
+    Function* fb = nullptr;
+    FuncNode* caller = nullptr;
+};
+
+} // namespace
+
+TEST_F(FunctionInstanceFixture, RemovedInputTakesTheCallersLinksAlong)
+{
+    build(true);
+    SyncFunctionInstance* behaviour = services.functionInstances->behaviourOf(caller);
+    ASSERT_NE(behaviour, nullptr);
+    EXPECT_EQ(behaviour->function(), fb);
+
+    services.edit([&](ModificationContext& context) { fb->paramInputs.eraseRange(context, 1, 1); });
+    EXPECT_EQ(linkedInputs(), (std::vector<std::string>{"p", "r"}));
+    ASSERT_TRUE(services.undoLast());
+    EXPECT_EQ(linkedInputs(), (std::vector<std::string>{"p", "q", "q", "r"}));
+
+    // Added inputs add nothing; after a move the input actually removed is
+    // the one whose links go.
+    services.edit([&](ModificationContext& context) {
+        DataController::createParamInput(context, fb->paramInputs, 256, true, QStringLiteral("s"), 99,
+                                         DataController::AppendIndex);
+    });
+    EXPECT_EQ(linkedInputs().size(), 4u);
+    services.edit([&](ModificationContext& context) { fb->paramInputs.move(context, 3, -2); });
+    EXPECT_EQ(behaviour->inputIdentifiers(), (std::vector<std::string>{"p", "s", "q", "r"}));
+    services.edit([&](ModificationContext& context) { fb->paramInputs.eraseRange(context, 2, 1); });
+    EXPECT_EQ(linkedInputs(), (std::vector<std::string>{"p", "r"}));
+}
+
+TEST_F(FunctionInstanceFixture, FunctionLoadedAfterTheCallerIsFollowed)
+{
+    build(false);
+    SyncFunctionInstance* behaviour = services.functionInstances->behaviourOf(caller);
+    ASSERT_NE(behaviour, nullptr);
+    EXPECT_EQ(behaviour->function(), fb);
+    services.edit([&](ModificationContext& context) { fb->paramInputs.eraseRange(context, 0, 1); });
+    EXPECT_EQ(linkedInputs(), (std::vector<std::string>{"q", "q", "r"}));
+}
+
+} // namespace SyncFunctionTest
