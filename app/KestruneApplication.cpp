@@ -2,6 +2,7 @@
 
 #include "app/Services.h"
 #include "core/ApplicationVersion.h"
+#include "core/TempFiles.h"
 #include "image/codec/SurfaceCodecManager.h"
 #include "image/plugins/FreeimageSurfaceCodecFactory.h"
 #include "mvxdatacontrol/io/DataDescAccessor.h"
@@ -35,6 +36,10 @@ KestruneApplication::KestruneApplication(int& argc, char** argv)
                 QString::fromLatin1(commitText))
 {
     setApplicationInfo(argc > 0 ? argv[0] : nullptr);
+    // The temporary folder is made now, under the names just set: every run
+    // starts by removing what killed runs left there, whether or not it
+    // needs a temporary file later.
+    Ptv::Core::TempFiles::instance();
 
     // Plug-ins come only from the "plugins" folder beside the executable.
     for (const QString& path : QCoreApplication::libraryPaths())

@@ -5,14 +5,22 @@
 #include "app/Informer.h"
 #include "app/KestruneApplication.h"
 #include "app/Updater.h"
+#include "app/edit/Editor.h"
+#include "app/edit/GraphParametersEditor.h"
+#include "app/edit/Instantiator.h"
+#include "app/edit/Specializator.h"
 
 int main(int argc, char** argv)
 {
     int result = 1;
     {
         KestruneApplication application(argc, argv);
+        application.addCommand<ProgramCommand::Editor>();
         application.addCommand<ProgramCommand::Exporter>();
+        application.addCommand<ProgramCommand::GraphParametersEditor>();
         application.addCommand<ProgramCommand::Informer>();
+        application.addCommand<ProgramCommand::Instantiator>();
+        application.addCommand<ProgramCommand::Specializator>();
         application.addCommand<ProgramCommand::Updater>();
         result = application.run();
     }

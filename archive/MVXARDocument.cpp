@@ -54,24 +54,34 @@ bool MVXARDocument::startsWithPrefix(const QString& name, QString* prefix) const
     return false;
 }
 
-bool MVXARDocument::readAssemblies(AssemblyList& assemblies, QStringList* failures) const
+bool MVXARDocument::visitEntries(const std::function<bool(quint32 index, const QString& name)>& visitor) const
 {
     Ptv::Archive::SevenZipReader& reader = m_archive->reader();
     quint32 count = 0;
     if (!reader.getEntryCount(count))
         return false;
+    for (quint32 i = 0; i < count; ++i) {
+        QString name;
+        if (!reader.getEntryName(i, name))
+            return false;
+        if (!visitor(i, name))
+            break;
+    }
+    return true;
+}
+
+bool MVXARDocument::readAssemblies(AssemblyList& assemblies, QStringList* failures) const
+{
+    Ptv::Archive::SevenZipReader& reader = m_archive->reader();
     bool complete = true;
     auto fail = [&](const QString& name) {
         complete = false;
         if (failures)
             failures->append(name);
     };
-    for (quint32 i = 0; i < count; ++i) {
-        QString name;
-        if (!reader.getEntryName(i, name))
-            return false;
+    const bool listed = visitEntries([&](quint32 i, const QString& name) {
         if (!name.endsWith(mvxasmSuffix()) || !startsWithPrefix(name))
-            continue;
+            return true;
         const QString sibling = name.chopped(mvxasmSuffix().size()) + QStringLiteral(".xml");
         quint32 siblingIndex = 0;
         QByteArray assembly;
@@ -80,38 +90,36 @@ bool MVXARDocument::readAssemblies(AssemblyList& assemblies, QStringList* failur
         if (!reader.findEntry(sibling, siblingIndex) || !reader.readEntry(i, assembly)
             || !reader.readEntry(siblingIndex, xml) || !description.setContent(xml)) {
             fail(name);
-            continue;
+            return true;
         }
         auto document = std::make_shared<MVXASMDocument>(std::move(assembly), std::move(description));
         if (!checkAssemblyDescription(*document)) {
             fail(name);
-            continue;
+            return true;
         }
         assemblies.append({name, std::move(document)});
-    }
-    return complete;
+        return true;
+    });
+    return listed && complete;
 }
 
 bool MVXARDocument::readMetadataDict(MetadataDict& dict) const
 {
     Ptv::Archive::SevenZipReader& reader = m_archive->reader();
-    quint32 count = 0;
-    if (!reader.getEntryCount(count))
-        return false;
-    for (quint32 i = 0; i < count; ++i) {
-        QString name;
-        if (!reader.getEntryName(i, name))
-            return false;
+    bool valid = true;
+    const bool listed = visitEntries([&](quint32 i, const QString& name) {
         QString prefix;
         if (!name.endsWith(QStringLiteral("/metadata.json")) || !startsWithPrefix(name, &prefix)
             || name.size() != prefix.size() + 13)
-            continue;
+            return true;
         QByteArray bytes;
         if (!reader.readEntry(i, bytes))
-            continue; // an unreadable dictionary counts as absent
+            return true; // an unreadable dictionary counts as absent
         const QJsonDocument json = QJsonDocument::fromJson(bytes);
-        if (json.isNull())
+        if (json.isNull()) {
+            valid = false;
             return false;
+        }
         const QJsonObject members = json.object();
         for (auto it = members.constBegin(); it != members.constEnd(); ++it) {
             if (it.key().isEmpty())
@@ -129,53 +137,43 @@ bool MVXARDocument::readMetadataDict(MetadataDict& dict) const
                 dict = std::make_shared<std::vector<std::shared_ptr<MetadataDictEntry>>>();
             dict->push_back(std::move(entry));
         }
-    }
-    return true;
+        return true;
+    });
+    return listed && valid;
 }
 
 std::shared_ptr<MVXASMDocument> MVXARDocument::findDescription() const
 {
     Ptv::Archive::SevenZipReader& reader = m_archive->reader();
-    quint32 count = 0;
-    if (!reader.getEntryCount(count))
-        return nullptr;
-    for (quint32 i = 0; i < count; ++i) {
-        QString name;
-        if (!reader.getEntryName(i, name))
-            return nullptr;
+    std::shared_ptr<MVXASMDocument> found;
+    visitEntries([&](quint32 i, const QString& name) {
         QString prefix;
         if (!name.endsWith(QStringLiteral(".xml")) || !startsWithPrefix(name, &prefix)
             || name.indexOf(QLatin1Char('/'), prefix.size()) >= 0)
-            continue;
+            return true;
         QByteArray bytes;
         QDomDocument description;
         if (!reader.readEntry(i, bytes) || !description.setContent(bytes)
             || description.firstChildElement(QStringLiteral("mvxdescription")).isNull())
-            continue;
-        return std::make_shared<MVXASMDocument>(QByteArray(), std::move(description));
-    }
-    return nullptr;
+            return true;
+        found = std::make_shared<MVXASMDocument>(QByteArray(), std::move(description));
+        return false;
+    });
+    return found;
 }
 
 bool MVXARDocument::readSourcePackages(QList<QPair<QString, QDomDocument>>& packages) const
 {
     Ptv::Archive::SevenZipReader& reader = m_archive->reader();
-    quint32 count = 0;
-    if (!reader.getEntryCount(count))
-        return false;
-    for (quint32 i = 0; i < count; ++i) {
-        QString name;
-        if (!reader.getEntryName(i, name))
-            return false;
+    return visitEntries([&](quint32 i, const QString& name) {
         if (!name.endsWith(QStringLiteral(".mvx")) || !startsWithPrefix(name))
-            continue;
+            return true;
         QByteArray bytes;
         QDomDocument package;
-        if (!reader.readEntry(i, bytes) || !package.setContent(bytes))
-            continue;
-        packages.append({name, std::move(package)});
-    }
-    return true;
+        if (reader.readEntry(i, bytes) && package.setContent(bytes))
+            packages.append({name, std::move(package)});
+        return true;
+    });
 }
 
 } // namespace Ptv::MVXDataControl

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -70,6 +71,9 @@ public:
 
 private:
     bool startsWithPrefix(const QString& name, QString* prefix = nullptr) const;
+    /// Calls the visitor with the index and name of each entry of the archive
+    /// until it answers false; false when the entries cannot be listed.
+    bool visitEntries(const std::function<bool(quint32 index, const QString& name)>& visitor) const;
 
     MVXARArchive* m_archive;
     QString m_id;

@@ -20,12 +20,24 @@ const QString category = QStringLiteral("ApplicationSettings");
 struct ApplicationSettings::Impl
 {
     QSharedPointer<IDelegate> delegate;
+    /// The default delegate opens the settings file: it is made on the
+    /// first question, never for a process that asks none, and never again
+    /// once a delegate was set or released.
+    bool defaultPending = true;
+
+    const QSharedPointer<IDelegate>& current()
+    {
+        if (defaultPending) {
+            defaultPending = false;
+            delegate = QSharedPointer<IDelegate>(new ApplicationSettingsDefaultDelegate());
+        }
+        return delegate;
+    }
 };
 
 ApplicationSettings::ApplicationSettings()
     : d(std::make_unique<Impl>())
 {
-    d->delegate = QSharedPointer<IDelegate>(new ApplicationSettingsDefaultDelegate());
 }
 
 ApplicationSettings::~ApplicationSettings() = default;
@@ -38,16 +50,18 @@ ApplicationSettings& ApplicationSettings::instance()
 
 void ApplicationSettings::setDelegate(const QSharedPointer<IDelegate>& delegate)
 {
+    d->defaultPending = false;
     d->delegate = delegate;
 }
 
 QSharedPointer<ApplicationSettings::IDelegate> ApplicationSettings::delegate() const
 {
-    return d->delegate;
+    return d->current();
 }
 
 void ApplicationSettings::reset()
 {
+    d->defaultPending = false;
     d->delegate.reset();
 }
 
@@ -63,22 +77,22 @@ QSharedPointer<ISettings> ApplicationSettings::getUserPreferences()
 
 QSharedPointer<ISettings> ApplicationSettings::createSettings(const QString& name)
 {
-    return d->delegate ? d->delegate->createSettings(name) : QSharedPointer<ISettings>();
+    return d->current() ? d->delegate->createSettings(name) : QSharedPointer<ISettings>();
 }
 
 QSharedPointer<ISettings> ApplicationSettings::getApplicationSettings()
 {
-    return d->delegate ? d->delegate->getApplicationSettings() : QSharedPointer<ISettings>();
+    return d->current() ? d->delegate->getApplicationSettings() : QSharedPointer<ISettings>();
 }
 
 QSharedPointer<ISettings> ApplicationSettings::getDefaultSettings()
 {
-    return d->delegate ? d->delegate->getDefaultSettings() : QSharedPointer<ISettings>();
+    return d->current() ? d->delegate->getDefaultSettings() : QSharedPointer<ISettings>();
 }
 
 QList<QSharedPointer<ISettings>> ApplicationSettings::getAllSettings()
 {
-    return d->delegate ? d->delegate->getAllSettings() : QList<QSharedPointer<ISettings>>();
+    return d->current() ? d->delegate->getAllSettings() : QList<QSharedPointer<ISettings>>();
 }
 
 QList<QSharedPointer<ISettings>> ApplicationSettings::getAllSettingsReversed()
@@ -90,37 +104,37 @@ QList<QSharedPointer<ISettings>> ApplicationSettings::getAllSettingsReversed()
 
 QDir ApplicationSettings::getApplicationDir()
 {
-    return d->delegate ? d->delegate->getApplicationDir() : QDir();
+    return d->current() ? d->delegate->getApplicationDir() : QDir();
 }
 
 QDir ApplicationSettings::getApplicationInstallDir()
 {
-    return d->delegate ? d->delegate->getApplicationInstallDir() : QDir();
+    return d->current() ? d->delegate->getApplicationInstallDir() : QDir();
 }
 
 QDir ApplicationSettings::getApplicationDataDir(int majorVersion, int minorVersion)
 {
-    return d->delegate ? d->delegate->getApplicationDataDir(majorVersion, minorVersion) : QDir();
+    return d->current() ? d->delegate->getApplicationDataDir(majorVersion, minorVersion) : QDir();
 }
 
 QDir ApplicationSettings::getApplicationDataDir()
 {
-    return d->delegate ? d->delegate->getApplicationDataDir() : QDir();
+    return d->current() ? d->delegate->getApplicationDataDir() : QDir();
 }
 
 QDir ApplicationSettings::getApplicationDocumentsDir()
 {
-    return d->delegate ? d->delegate->getApplicationDocumentsDir() : QDir();
+    return d->current() ? d->delegate->getApplicationDocumentsDir() : QDir();
 }
 
 QDir ApplicationSettings::getApplicationTempDir()
 {
-    return d->delegate ? d->delegate->getApplicationTempDir() : QDir();
+    return d->current() ? d->delegate->getApplicationTempDir() : QDir();
 }
 
 QDir ApplicationSettings::getApplicationCacheDir()
 {
-    return d->delegate ? d->delegate->getApplicationCacheDir() : QDir();
+    return d->current() ? d->delegate->getApplicationCacheDir() : QDir();
 }
 
 QList<QDir> ApplicationSettings::getSearchDirectories(const QString&)

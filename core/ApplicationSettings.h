@@ -38,8 +38,9 @@ public:
 
     ~ApplicationSettings();
 
-    /// The process-wide object, created on first use with the default
-    /// delegate.
+    /// The process-wide object, created on first use; the default delegate
+    /// (which opens the settings file) is made on the first question asked,
+    /// unless a delegate was set or released before.
     static ApplicationSettings& instance();
 
     /// Replaces the delegate (null releases it, as `reset` does).

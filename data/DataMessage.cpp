@@ -73,6 +73,11 @@ void queueOn(BaseObject* object, ModificationContext& context, DataMessageDescri
 
 void queueDataMessage(BaseObject* object, ModificationContext& context, const DataMessageDescription& description)
 {
+    // Most objects of a branch about to be deleted have no listener: they
+    // cost no copy of the description.
+    const std::unique_ptr<ListenerTable>& table = Private::ObjectAccess::listeners(*object);
+    if (!table || table->entries.empty())
+        return;
     DataMessageDescription copy = description;
     queueOn(object, context, copy, nullptr);
 }

@@ -31,8 +31,9 @@ void HistoryScratch::Item::secedeShadows(BaseObject* object, ModificationContext
     // Out of the tree for good: an undo that brings it back announces it
     // anew.
     object->setAnnounced(false);
-    if (!object->hasPendingMessage())
-        Private::ObjectAccess::pendingObjects(context).push_back(object);
+    // Nothing is left to clear on an object without a pending message (its
+    // listener table is gone); one with a message is in the context's list
+    // already and is cleared with it.
     object->forEachChild([&context](BaseObject* child) {
         secedeShadows(child, context);
         return false;

@@ -34,8 +34,6 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QVariantMap>
-#include <QXmlStreamReader>
-#include <QXmlStreamWriter>
 
 #include "core/Msg.h"
 #include "mvxdata/content/Package.h"
@@ -162,41 +160,6 @@ QByteArray generateOldPackage(qint64 bytes)
 
 // ---------------------------------------------------------------------------
 // The passes
-
-/// Copies the document token by token from one file to another.
-void bareCopy(const QString& from, const QString& to)
-{
-    QFile input(from);
-    QFile output(to);
-    if (!input.open(QIODevice::ReadOnly) || !output.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        std::abort();
-    QXmlStreamReader reader(&input);
-    QXmlStreamWriter writer(&output);
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::StartDocument:
-            writer.writeStartDocument();
-            break;
-        case QXmlStreamReader::StartElement:
-            writer.writeStartElement(reader.name().toString());
-            writer.writeAttributes(reader.attributes());
-            break;
-        case QXmlStreamReader::EndElement:
-            writer.writeEndElement();
-            break;
-        case QXmlStreamReader::Characters:
-            writer.writeCharacters(reader.text().toString());
-            break;
-        case QXmlStreamReader::EndDocument:
-            writer.writeEndDocument();
-            break;
-        default:
-            break;
-        }
-    }
-    if (reader.hasError() || writer.hasError())
-        std::abort();
-}
 
 /// Reads the file into memory and brings it to the current format with the
 /// updaters the package reader selects for it, as the reader runs them.
@@ -330,7 +293,7 @@ void BM_BareStreamCopy(benchmark::State& state)
     Data& d = data();
     const QString target = d.out("copy.xml");
     for (auto _ : state)
-        bareCopy(d.path, target);
+        Ptv::Bench::bareXmlCopy(d.path, target);
     state.SetBytesProcessed(state.iterations() * d.text.size());
 }
 
@@ -348,7 +311,7 @@ void printSummary()
     for (int round = 0; round < 7; ++round) {
         PairedTimes pair;
         pair.ours = secondsOf([&] { updated = updateFile(d.path); });
-        pair.reference = secondsOf([&] { bareCopy(d.path, d.out("c.xml")); });
+        pair.reference = secondsOf([&] { Ptv::Bench::bareXmlCopy(d.path, d.out("c.xml")); });
         pairs.push_back(pair);
     }
     // The whole reading (update, then import) of the same file.

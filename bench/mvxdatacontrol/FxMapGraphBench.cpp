@@ -37,44 +37,12 @@
 #include "mvxdatacontrol/package/PackagesListManager.h"
 
 #include "bench/support/BenchSupport.h"
+#include "bench/support/PackagesListServices.h"
 
 namespace {
 
 using Ptv::MVXData::Content::FxMapGraph;
 using Ptv::MVXDataControl::FxMapGraphController;
-
-/// The services of a packages list, registered while they live.
-class FxMapServices
-{
-public:
-    FxMapServices()
-    {
-        commands = add(new Ptv::Core::CommandManager());
-        modifier = add(new Ptv::Data::DataModifierAsync(commands));
-        packages = add(new Ptv::MVXDataControl::PackagesListManager());
-    }
-    ~FxMapServices()
-    {
-        packages.reset();
-        auto* record = Ptv::Core::ComponentsTable::instance();
-        for (auto it = m_components.crbegin(); it != m_components.crend(); ++it)
-            Ptv::Core::ComponentsTable::removeComponent(record, *it);
-    }
-
-    QSharedPointer<Ptv::Core::CommandManager> commands;
-    QSharedPointer<Ptv::Data::DataModifierAsync> modifier;
-    QSharedPointer<Ptv::MVXDataControl::PackagesListManager> packages;
-
-private:
-    template <typename T>
-    QSharedPointer<T> add(T* object)
-    {
-        QSharedPointer<T> shared = Ptv::Core::ComponentsTable::addComponent<T>(object);
-        m_components.append(qSharedPointerCast<QObject>(shared));
-        return shared;
-    }
-    QList<QSharedPointer<QObject>> m_components;
-};
 
 /// An FX-map graph of n quadrant nodes in a chain, each with its record.
 FxMapGraph* makeFxMap(int n)
@@ -110,7 +78,7 @@ struct FxMapTimes
 FxMapTimes buildAndRemoveFxMap(int n)
 {
     QTemporaryDir folder;
-    FxMapServices services;
+    Ptv::Bench::PackagesListServices services;
     auto* package = new Ptv::MVXData::Content::Package;
     package->identifier.setValueNoHistory("generated");
     auto* graph = new Ptv::MVXData::Content::Graph;
@@ -124,10 +92,7 @@ FxMapTimes buildAndRemoveFxMap(int n)
     node->compImplementation.setNoHistory(filter);
     graph->compNodes.pushBackNoHistory(node);
     package->content.pushBackNoHistory(graph);
-    Ptv::MVXDataControl::PackageToLoad record;
-    record.path = folder.filePath(QStringLiteral("generated.mvx"));
-    record.package = package;
-    services.packages->registerPackages({record});
+    services.registerPackage(package, folder.filePath(QStringLiteral("generated.mvx")));
 
     FxMapTimes times;
     auto start = std::chrono::steady_clock::now();

@@ -35,6 +35,7 @@
 #include "mvxdatacontrol/package/PackagesListManager.h"
 
 #include "bench/support/BenchSupport.h"
+#include "bench/support/PackagesListServices.h"
 
 namespace {
 
@@ -43,39 +44,6 @@ using Ptv::MVXData::Content::Graph;
 using Ptv::MVXData::Content::Package;
 using Ptv::MVXDataControl::CompGraphController;
 using Ptv::MVXDataControl::PackagesListManager;
-
-/// The services of a packages list, registered while it lives.
-class GraphServices
-{
-public:
-    GraphServices()
-    {
-        commands = add(new Ptv::Core::CommandManager());
-        modifier = add(new Ptv::Data::DataModifierAsync(commands));
-        packages = add(new PackagesListManager());
-    }
-    ~GraphServices()
-    {
-        packages.reset();
-        auto* record = Ptv::Core::ComponentsTable::instance();
-        for (auto it = m_components.crbegin(); it != m_components.crend(); ++it)
-            Ptv::Core::ComponentsTable::removeComponent(record, *it);
-    }
-
-    QSharedPointer<Ptv::Core::CommandManager> commands;
-    QSharedPointer<Ptv::Data::DataModifierAsync> modifier;
-    QSharedPointer<PackagesListManager> packages;
-
-private:
-    template <typename T>
-    QSharedPointer<T> add(T* object)
-    {
-        QSharedPointer<T> shared = Ptv::Core::ComponentsTable::addComponent<T>(object);
-        m_components.append(qSharedPointerCast<QObject>(shared));
-        return shared;
-    }
-    QList<QSharedPointer<QObject>> m_components;
-};
 
 void addConnection(CompNode& node, const char* identifier, unsigned source)
 {
@@ -137,15 +105,12 @@ struct Times
 Times buildAndRemove(int n)
 {
     QTemporaryDir folder;
-    GraphServices services;
+    Ptv::Bench::PackagesListServices services;
     auto* package = new Package;
     package->identifier.setValueNoHistory("generated");
     Graph* graph = makeGraph(n);
     package->content.pushBackNoHistory(graph);
-    Ptv::MVXDataControl::PackageToLoad record;
-    record.path = folder.filePath(QStringLiteral("generated.mvx"));
-    record.package = package;
-    services.packages->registerPackages({record});
+    services.registerPackage(package, folder.filePath(QStringLiteral("generated.mvx")));
 
     Times times;
     auto start = std::chrono::steady_clock::now();

@@ -32,12 +32,12 @@
 #include "mvxdata/content/Package.h"
 #include "mvxdata/content/ParamInput.h"
 #include "mvxdatacontrol/graph/InputValueListController.h"
-#include "mvxdatacontrol/package/PackageToLoad.h"
 #include "mvxdatacontrol/package/PackagesListManager.h"
 #include "mvxdatacontrol/params/InputIdentifier.h"
 #include "mvxdatacontrol/params/InputsController.h"
 
 #include "bench/support/BenchSupport.h"
+#include "bench/support/PackagesListServices.h"
 
 namespace {
 
@@ -51,30 +51,17 @@ using Ptv::MVXDataControl::InputValueListController;
 
 /// A registered package with one graph and one node, with the services an
 /// edit needs.
-class InterfaceServices
+class InterfaceServices : public Ptv::Bench::PackagesListServices
 {
 public:
     InterfaceServices()
     {
-        commands = add(new Ptv::Core::CommandManager());
-        modifier = add(new Ptv::Data::DataModifierAsync(commands));
-        packages = add(new Ptv::MVXDataControl::PackagesListManager());
         package = new Package();
         graph = new Graph();
         package->content.pushBackNoHistory(graph);
         node = new CompNode();
         graph->compNodes.pushBackNoHistory(node);
-        Ptv::MVXDataControl::PackageToLoad record;
-        record.path = m_folder.filePath(QStringLiteral("interface.mvx"));
-        record.package = package;
-        packages->registerPackages({record});
-    }
-    ~InterfaceServices()
-    {
-        packages.reset();
-        auto* table = Ptv::Core::ComponentsTable::instance();
-        for (auto it = m_components.crbegin(); it != m_components.crend(); ++it)
-            Ptv::Core::ComponentsTable::removeComponent(table, *it);
+        registerPackage(package, m_folder.filePath(QStringLiteral("interface.mvx")));
     }
 
     static ParamInput* makeInput(int i)
@@ -93,23 +80,12 @@ public:
             graph->paramInputs.pushBackNoHistory(makeInput(i));
     }
 
-    QSharedPointer<Ptv::Core::CommandManager> commands;
-    QSharedPointer<Ptv::Data::DataModifierAsync> modifier;
-    QSharedPointer<Ptv::MVXDataControl::PackagesListManager> packages;
     Package* package = nullptr;
     Graph* graph = nullptr;
     CompNode* node = nullptr;
 
 private:
-    template <typename T>
-    QSharedPointer<T> add(T* object)
-    {
-        QSharedPointer<T> shared = Ptv::Core::ComponentsTable::addComponent<T>(object);
-        m_components.append(qSharedPointerCast<QObject>(shared));
-        return shared;
-    }
     QTemporaryDir m_folder;
-    QList<QSharedPointer<QObject>> m_components;
 };
 
 constexpr int RequestsPerRun = 20;
@@ -204,20 +180,13 @@ double appendUnfollowed(int n)
     return appendInputs(n, false);
 }
 
-void runInterfaceCase(benchmark::State& state, double (*run)(int))
-{
-    for (auto _ : state)
-        state.SetIterationTime(run(int(state.range(0))));
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-
-void BM_InputIdentifierAmongTaken(benchmark::State& state) { runInterfaceCase(state, inputIdentifierAmongTaken); }
+void BM_InputIdentifierAmongTaken(benchmark::State& state) { Ptv::Bench::runTimedItems(state, inputIdentifierAmongTaken); }
 void BM_InputValueIdentifierAmongTaken(benchmark::State& state)
 {
-    runInterfaceCase(state, inputValueIdentifierAmongTaken);
+    Ptv::Bench::runTimedItems(state, inputValueIdentifierAmongTaken);
 }
-void BM_MirrorConstruction(benchmark::State& state) { runInterfaceCase(state, mirrorConstruction); }
-void BM_MirrorFollowsAppend(benchmark::State& state) { runInterfaceCase(state, mirrorFollowsAppend); }
+void BM_MirrorConstruction(benchmark::State& state) { Ptv::Bench::runTimedItems(state, mirrorConstruction); }
+void BM_MirrorFollowsAppend(benchmark::State& state) { Ptv::Bench::runTimedItems(state, mirrorFollowsAppend); }
 
 BENCHMARK(BM_InputIdentifierAmongTaken)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_InputValueIdentifierAmongTaken)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -228,14 +197,8 @@ BENCHMARK(BM_MirrorFollowsAppend)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(
 /// ratio.
 void interfaceSummary(const char* name, const std::function<double(int)>& run)
 {
-    auto best = [&run](int n) {
-        double result = run(n);
-        for (int i = 0; i < 4; ++i)
-            result = std::min(result, run(n));
-        return result;
-    };
-    const double small = best(1000);
-    const double large = best(10000);
+    const double small = Ptv::Bench::leastOf(5, [&run] { return run(1000); });
+    const double large = Ptv::Bench::leastOf(5, [&run] { return run(10000); });
     std::printf("%-28s N=1000: %8.3f ms   N=10000: %8.3f ms   ratio %.1f (limit 12): %s\n", name, small * 1000,
                 large * 1000, large / small, large / small <= 12 ? "met" : "MISSED");
 }

@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 
 #include "bench/support/BenchSupport.h"
+#include "bench/support/PackagesListServices.h"
 #include "core/CommandManager.h"
 #include "core/ComponentsTable.h"
 #include "core/UVTileCoordinate.h"
@@ -36,7 +37,6 @@
 #include "mvxdata/content/EmbeddedData.h"
 #include "mvxdata/content/Package.h"
 #include "mvxdata/content/Resource.h"
-#include "mvxdatacontrol/package/PackageToLoad.h"
 #include "mvxdatacontrol/package/PackagesListManager.h"
 #include "mvxdatacontrol/resources/ImageListener.h"
 #include "mvxdatacontrol/resources/ImageResolver.h"
@@ -46,39 +46,6 @@ namespace {
 
 using Ptv::Surfaces::Surface;
 using Ptv::Surfaces::SurfaceDesc;
-
-/// The services of a packages list, registered while they live.
-class ResolveBenchServices
-{
-public:
-    ResolveBenchServices()
-    {
-        commands = add(new Ptv::Core::CommandManager());
-        modifier = add(new Ptv::Data::DataModifierAsync(commands));
-        packages = add(new Ptv::MVXDataControl::PackagesListManager());
-    }
-    ~ResolveBenchServices()
-    {
-        packages.reset();
-        auto* record = Ptv::Core::ComponentsTable::instance();
-        for (auto it = m_components.crbegin(); it != m_components.crend(); ++it)
-            Ptv::Core::ComponentsTable::removeComponent(record, *it);
-    }
-
-    QSharedPointer<Ptv::Core::CommandManager> commands;
-    QSharedPointer<Ptv::Data::DataModifierAsync> modifier;
-    QSharedPointer<Ptv::MVXDataControl::PackagesListManager> packages;
-
-private:
-    template <typename T>
-    QSharedPointer<T> add(T* object)
-    {
-        QSharedPointer<T> shared = Ptv::Core::ComponentsTable::addComponent<T>(object);
-        m_components.append(qSharedPointerCast<QObject>(shared));
-        return shared;
-    }
-    QList<QSharedPointer<QObject>> m_components;
-};
 
 void registerBenchCodecs()
 {
@@ -127,7 +94,7 @@ int probe(const QString& kind, int count, const QString& file)
 {
     QCoreApplication::setApplicationName(QStringLiteral("bench_image_resolve"));
     registerBenchCodecs();
-    ResolveBenchServices services;
+    Ptv::Bench::PackagesListServices services;
 
     QByteArray bytes;
     if (kind == QLatin1String("embedded")) {
@@ -162,10 +129,7 @@ int probe(const QString& kind, int count, const QString& file)
     }
     strdata.clear();
     strdata.shrink_to_fit();
-    Ptv::MVXDataControl::PackageToLoad record;
-    record.path = QDir::temp().filePath(QStringLiteral("image_resolve_bench.mvx"));
-    record.package = package;
-    services.packages->registerPackages({record});
+    services.registerPackage(package, QDir::temp().filePath(QStringLiteral("image_resolve_bench.mvx")));
 
     const long baseline = statusKiB("VmRSS:");
     const auto start = std::chrono::steady_clock::now();

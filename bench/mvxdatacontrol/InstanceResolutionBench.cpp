@@ -45,6 +45,7 @@
 #include "mvxdatacontrol/package/PackagesListManager.h"
 
 #include "bench/support/BenchSupport.h"
+#include "bench/support/PackagesListServices.h"
 
 namespace {
 
@@ -52,40 +53,6 @@ using namespace Ptv::MVXData::Content;
 using Ptv::MVXDataControl::CompGraphController;
 using Ptv::MVXDataControl::CompInstanceNodeController;
 using Ptv::MVXDataControl::PackagesListManager;
-using Ptv::MVXDataControl::PackageToLoad;
-
-/// The services of a packages list, registered while it lives.
-class InstanceBenchServices
-{
-public:
-    InstanceBenchServices()
-    {
-        commands = add(new Ptv::Core::CommandManager());
-        modifier = add(new Ptv::Data::DataModifierAsync(commands));
-        packages = add(new PackagesListManager());
-    }
-    ~InstanceBenchServices()
-    {
-        packages.reset();
-        auto* record = Ptv::Core::ComponentsTable::instance();
-        for (auto it = m_components.crbegin(); it != m_components.crend(); ++it)
-            Ptv::Core::ComponentsTable::removeComponent(record, *it);
-    }
-
-    QSharedPointer<Ptv::Core::CommandManager> commands;
-    QSharedPointer<Ptv::Data::DataModifierAsync> modifier;
-    QSharedPointer<PackagesListManager> packages;
-
-private:
-    template <typename T>
-    QSharedPointer<T> add(T* object)
-    {
-        QSharedPointer<T> shared = Ptv::Core::ComponentsTable::addComponent<T>(object);
-        m_components.append(qSharedPointerCast<QObject>(shared));
-        return shared;
-    }
-    QList<QSharedPointer<QObject>> m_components;
-};
 
 Graph* benchGraph(const std::string& identifier, std::uint32_t uid)
 {
@@ -133,7 +100,7 @@ std::string benchGraphUrl(const std::string& graph, std::uint32_t packageUid)
 double loadInstancingPackages(int n)
 {
     QTemporaryDir folder;
-    InstanceBenchServices services;
+    Ptv::Bench::PackagesListServices services;
     const auto start = std::chrono::steady_clock::now();
     int ghosts = 0;
     for (int k = 0; k < n; ++k) {
@@ -146,11 +113,7 @@ double loadInstancingPackages(int n)
             user->compNodes.pushBackNoHistory(benchInstanceNode(100 + i, benchGraphUrl("G", uid - 1)));
         user->compNodes.pushBackNoHistory(benchInstanceNode(200, benchGraphUrl("G", uid + 1)));
         package->content.pushBackNoHistory(user);
-        PackageToLoad record;
-        record.path = folder.filePath(QStringLiteral("p%1.mvx").arg(k));
-        record.package = package;
-        record.uid = uid;
-        services.packages->registerPackages({record});
+        services.registerPackage(package, folder.filePath(QStringLiteral("p%1.mvx").arg(k)), uid);
         CompGraphController* controller = CompGraphController::fromGraphBox(CompGraphController::GraphBox(user));
         if (k == n / 2) {
             for (Ptv::MVXDataControl::NodeController* node : controller->getNodeControllers())
@@ -201,7 +164,7 @@ Graph* benchReaderGraph(const std::string& identifier, const std::string& variab
 double checkNestedVariable(int depth)
 {
     QTemporaryDir folder;
-    InstanceBenchServices services;
+    Ptv::Bench::PackagesListServices services;
     auto* package = new Package();
     package->identifier.setValueNoHistory("nested");
     package->content.pushBackNoHistory(benchReaderGraph("L0", "$uvtile"));
@@ -212,11 +175,7 @@ double checkNestedVariable(int depth)
                 benchInstanceNode(100 + i, benchGraphUrl("L" + std::to_string(level - 1), 77)));
         package->content.pushBackNoHistory(graph);
     }
-    PackageToLoad record;
-    record.path = folder.filePath(QStringLiteral("nested.mvx"));
-    record.package = package;
-    record.uid = 77;
-    services.packages->registerPackages({record});
+    services.registerPackage(package, folder.filePath(QStringLiteral("nested.mvx")), 77);
     auto* top = static_cast<Graph*>(package->content.back());
     CompGraphController* controller = CompGraphController::fromGraphBox(CompGraphController::GraphBox(top));
     Ptv::MVXDataControl::NodeController* instance = controller->getNodeControllers().front();
@@ -236,9 +195,7 @@ double checkNestedVariable(int depth)
 
 void BM_LoadInstancingPackages(benchmark::State& state)
 {
-    for (auto _ : state)
-        state.SetIterationTime(loadInstancingPackages(int(state.range(0))));
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    Ptv::Bench::runTimedItems(state, loadInstancingPackages);
 }
 BENCHMARK(BM_LoadInstancingPackages)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -252,14 +209,8 @@ BENCHMARK(BM_CheckNestedVariable)->Arg(20)->Arg(200)->UseManualTime()->Unit(benc
 /// Best of three runs at both sizes, and their ratio.
 void summary(const char* name, int small, int large, const std::function<double(int)>& run)
 {
-    auto best = [&run](int n) {
-        double result = run(n);
-        for (int i = 0; i < 2; ++i)
-            result = std::min(result, run(n));
-        return result;
-    };
-    const double smallSeconds = best(small);
-    const double largeSeconds = best(large);
+    const double smallSeconds = Ptv::Bench::leastOf(3, [&run, small] { return run(small); });
+    const double largeSeconds = Ptv::Bench::leastOf(3, [&run, large] { return run(large); });
     std::printf("%-26s N=%-5d %9.2f ms   N=%-5d %9.2f ms   ratio %.1f (limit 12)\n", name, small,
                 smallSeconds * 1000, large, largeSeconds * 1000, largeSeconds / smallSeconds);
 }

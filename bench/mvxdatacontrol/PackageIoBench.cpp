@@ -143,41 +143,6 @@ QByteArray generate(qint64 bytes)
 // ---------------------------------------------------------------------------
 // The bare passes
 
-/// Copies the document token by token from one file to another.
-void bareCopy(const QString& from, const QString& to)
-{
-    QFile input(from);
-    QFile output(to);
-    if (!input.open(QIODevice::ReadOnly) || !output.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        std::abort();
-    QXmlStreamReader reader(&input);
-    QXmlStreamWriter writer(&output);
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::StartDocument:
-            writer.writeStartDocument();
-            break;
-        case QXmlStreamReader::StartElement:
-            writer.writeStartElement(reader.name().toString());
-            writer.writeAttributes(reader.attributes());
-            break;
-        case QXmlStreamReader::EndElement:
-            writer.writeEndElement();
-            break;
-        case QXmlStreamReader::Characters:
-            writer.writeCharacters(reader.text().toString());
-            break;
-        case QXmlStreamReader::EndDocument:
-            writer.writeEndDocument();
-            break;
-        default:
-            break;
-        }
-    }
-    if (reader.hasError() || writer.hasError())
-        std::abort();
-}
-
 /// Reads every token of the file and every attribute value.
 qint64 bareRead(const QString& from)
 {
@@ -318,7 +283,7 @@ void BM_BareStreamCopy(benchmark::State& state)
     Data& d = data();
     const QString target = d.out("copy.xml");
     for (auto _ : state)
-        bareCopy(d.path, target);
+        Ptv::Bench::bareXmlCopy(d.path, target);
     state.SetBytesProcessed(state.iterations() * QFileInfo(d.path).size());
 }
 
@@ -371,7 +336,7 @@ void printSummary()
         std::unique_ptr<Package> package;
         read = std::min(read, secondsOf([&] { package.reset(d.reader.read(d.url)); }));
         write = std::min(write, secondsOf([&] { Ptv::MVXDataControl::writePackage(*package, d.out("w.mvx"), d.aliases); }));
-        copy = std::min(copy, secondsOf([&] { bareCopy(d.path, d.out("c.xml")); }));
+        copy = std::min(copy, secondsOf([&] { Ptv::Bench::bareXmlCopy(d.path, d.out("c.xml")); }));
         bareR = std::min(bareR, secondsOf([&] { benchmark::DoNotOptimize(bareRead(d.path)); }));
         bareW = std::min(bareW, secondsOf([&] { bareWrite(d.document, d.out("b.xml")); }));
     }

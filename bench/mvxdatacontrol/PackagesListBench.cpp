@@ -30,68 +30,26 @@
 #include "mvxdatacontrol/package/PackagesListManager.h"
 
 #include "bench/support/BenchSupport.h"
+#include "bench/support/PackagesListServices.h"
 
 namespace {
 
 using Ptv::MVXData::Content::Package;
 using Ptv::MVXDataControl::PackageController;
 using Ptv::MVXDataControl::PackagesListManager;
-using Ptv::MVXDataControl::PackageToLoad;
-
-/// The services of a packages list, registered while it lives.
-class Services
-{
-public:
-    Services()
-    {
-        commands = add(new Ptv::Core::CommandManager());
-        modifier = add(new Ptv::Data::DataModifierAsync(commands));
-        packages = add(new PackagesListManager());
-    }
-    ~Services()
-    {
-        packages.reset();
-        auto* record = Ptv::Core::ComponentsTable::instance();
-        for (auto it = m_components.crbegin(); it != m_components.crend(); ++it)
-            Ptv::Core::ComponentsTable::removeComponent(record, *it);
-    }
-
-    QSharedPointer<Ptv::Core::CommandManager> commands;
-    QSharedPointer<Ptv::Data::DataModifierAsync> modifier;
-    QSharedPointer<PackagesListManager> packages;
-
-private:
-    template <typename T>
-    QSharedPointer<T> add(T* object)
-    {
-        QSharedPointer<T> shared = Ptv::Core::ComponentsTable::addComponent<T>(object);
-        m_components.append(qSharedPointerCast<QObject>(shared));
-        return shared;
-    }
-    QList<QSharedPointer<QObject>> m_components;
-};
-
-PackageToLoad inputRecord(Package* package, const QString& path)
-{
-    PackageToLoad record;
-    record.path = path;
-    record.package = package;
-    return record;
-}
 
 /// Registers n packages, one call each; answers the seconds it took.
 double registerPackages(int n)
 {
     QTemporaryDir folder;
-    Services services;
+    Ptv::Bench::PackagesListServices services;
     std::vector<Package*> packages;
     packages.reserve(std::size_t(n));
     for (int i = 0; i < n; ++i)
         packages.push_back(new Package());
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < n; ++i)
-        services.packages->registerPackages(
-            {inputRecord(packages[std::size_t(i)], folder.filePath(QStringLiteral("p%1.mvx").arg(i)))});
+        services.registerPackage(packages[std::size_t(i)], folder.filePath(QStringLiteral("p%1.mvx").arg(i)));
     const double seconds = Ptv::Bench::secondsSince(start);
     if (services.packages->getPackages().size() != n)
         std::fprintf(stderr, "registered %lld packages instead of %d\n",
@@ -103,9 +61,9 @@ double registerPackages(int n)
 double addDefaultGraphs(int n)
 {
     QTemporaryDir folder;
-    Services services;
+    Ptv::Bench::PackagesListServices services;
     auto* package = new Package();
-    services.packages->registerPackages({inputRecord(package, folder.filePath(QStringLiteral("graphs.mvx")))});
+    services.registerPackage(package, folder.filePath(QStringLiteral("graphs.mvx")));
     const PackageController::ObjectBox parent(package);
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < n; ++i)
@@ -121,31 +79,21 @@ double addDefaultGraphs(int n)
 
 void BM_RegisterPackages(benchmark::State& state)
 {
-    for (auto _ : state)
-        state.SetIterationTime(registerPackages(int(state.range(0))));
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    Ptv::Bench::runTimedItems(state, registerPackages);
 }
 BENCHMARK(BM_RegisterPackages)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_AddDefaultGraphs(benchmark::State& state)
 {
-    for (auto _ : state)
-        state.SetIterationTime(addDefaultGraphs(int(state.range(0))));
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    Ptv::Bench::runTimedItems(state, addDefaultGraphs);
 }
 BENCHMARK(BM_AddDefaultGraphs)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 /// Best of three runs at both sizes, and their ratio.
 void summary(const char* name, const std::function<double(int)>& run)
 {
-    auto best = [&run](int n) {
-        double result = run(n);
-        for (int i = 0; i < 2; ++i)
-            result = std::min(result, run(n));
-        return result;
-    };
-    const double small = best(1000);
-    const double large = best(10000);
+    const double small = Ptv::Bench::leastOf(3, [&run] { return run(1000); });
+    const double large = Ptv::Bench::leastOf(3, [&run] { return run(10000); });
     std::printf("%-22s N=1000: %8.1f ms   N=10000: %8.1f ms   ratio %.1f (limit 15)\n", name, small * 1000,
                 large * 1000, large / small);
 }

@@ -41,6 +41,7 @@
 #include "mvxdatacontrol/resources/ResourceListener.h"
 
 #include "bench/support/BenchSupport.h"
+#include "bench/support/PackagesListServices.h"
 
 namespace {
 
@@ -48,39 +49,6 @@ using Ptv::Core::UVTileCoordinate;
 using Ptv::MVXDataControl::ResourceFileWatch;
 using Ptv::MVXDataControl::ResourceListener;
 using Ptv::MVXDataControl::ResourceResolver;
-
-/// The services of a packages list, registered while it lives.
-class WatchBenchServices
-{
-public:
-    WatchBenchServices()
-    {
-        commands = add(new Ptv::Core::CommandManager());
-        modifier = add(new Ptv::Data::DataModifierAsync(commands));
-        packages = add(new Ptv::MVXDataControl::PackagesListManager());
-    }
-    ~WatchBenchServices()
-    {
-        packages.reset();
-        auto* record = Ptv::Core::ComponentsTable::instance();
-        for (auto it = m_components.crbegin(); it != m_components.crend(); ++it)
-            Ptv::Core::ComponentsTable::removeComponent(record, *it);
-    }
-
-    QSharedPointer<Ptv::Core::CommandManager> commands;
-    QSharedPointer<Ptv::Data::DataModifierAsync> modifier;
-    QSharedPointer<Ptv::MVXDataControl::PackagesListManager> packages;
-
-private:
-    template <typename T>
-    QSharedPointer<T> add(T* object)
-    {
-        QSharedPointer<T> shared = Ptv::Core::ComponentsTable::addComponent<T>(object);
-        m_components.append(qSharedPointerCast<QObject>(shared));
-        return shared;
-    }
-    QList<QSharedPointer<QObject>> m_components;
-};
 
 /// Inotify watches held by the process (Linux), -1 elsewhere.
 int inotifyWatches()
@@ -141,21 +109,38 @@ struct WatchFigures
     double notificationSeconds = 0; // median of the rounds
 };
 
+/// Rewrites one tile after the other, `rounds` times, and answers the
+/// median of the seconds until its report counted in `changed`.
+double medianReportSeconds(const QTemporaryDir& folder, int n, int rounds, const std::vector<int>& changed)
+{
+    std::vector<double> times;
+    for (int round = 0; round < rounds; ++round) {
+        const int index = (round * 37 + n / 2) % n;
+        const int before = changed[std::size_t(index)];
+        const auto start = std::chrono::steady_clock::now();
+        rewriteTile(tileFile(folder, index), round);
+        if (!pumpUntil([&] { return changed[std::size_t(index)] > before; }))
+            std::fprintf(stderr, "tile %d: no report\n", index);
+        times.push_back(Ptv::Bench::secondsSince(start));
+        // Late reports of this rewrite are let through before the next.
+        pumpUntil([start] { return Ptv::Bench::secondsSince(start) > 0.02; });
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
 /// The resolvers of n tiles; answers the figures of `rounds` rewrites.
 WatchFigures measureResolvers(int n, int rounds)
 {
     QTemporaryDir folder;
-    WatchBenchServices services;
+    Ptv::Bench::PackagesListServices services;
     for (int i = 0; i < n; ++i)
         Ptv::Bench::writeFile(tileFile(folder, i), QByteArray(64, 't'));
     auto* package = new Ptv::MVXData::Content::Package();
     auto* resource = new Ptv::MVXData::Content::Resource();
     resource->filepath.setValueNoHistory(folder.filePath(QStringLiteral("tex_$(udim).png")).toStdString());
     package->content.pushBackNoHistory(resource);
-    Ptv::MVXDataControl::PackageToLoad record;
-    record.path = folder.filePath(QStringLiteral("udim.mvx"));
-    record.package = package;
-    services.packages->registerPackages({record});
+    services.registerPackage(package, folder.filePath(QStringLiteral("udim.mvx")));
 
     ResourceListener* listener = ResourceListener::getOrCreate(ResourceListener::ResourceBox(resource));
     std::vector<ResourceListener::ResolverHandle> handles;
@@ -176,20 +161,7 @@ WatchFigures measureResolvers(int n, int rounds)
     figures.watchedFolders = ResourceFileWatch::watchedFolderCount();
     figures.fileWatches = ResourceFileWatch::watchCount();
     figures.inotify = inotifyWatches();
-    std::vector<double> times;
-    for (int round = 0; round < rounds; ++round) {
-        const int index = (round * 37 + n / 2) % n;
-        const int before = changed[std::size_t(index)];
-        const auto start = std::chrono::steady_clock::now();
-        rewriteTile(tileFile(folder, index), round);
-        if (!pumpUntil([&] { return changed[std::size_t(index)] > before; }))
-            std::fprintf(stderr, "tile %d: no report\n", index);
-        times.push_back(Ptv::Bench::secondsSince(start));
-        // Late reports of this rewrite are let through before the next.
-        pumpUntil([start] { return Ptv::Bench::secondsSince(start) > 0.02; });
-    }
-    std::sort(times.begin(), times.end());
-    figures.notificationSeconds = times[times.size() / 2];
+    figures.notificationSeconds = medianReportSeconds(folder, n, rounds, changed);
     return figures;
 }
 
@@ -217,19 +189,7 @@ WatchFigures measureStatusWatchers(int n, int rounds)
     WatchFigures figures;
     figures.fileWatches = int(watchers.size());
     figures.inotify = inotifyWatches();
-    std::vector<double> times;
-    for (int round = 0; round < rounds; ++round) {
-        const int index = (round * 37 + n / 2) % n;
-        const int before = changed[std::size_t(index)];
-        const auto start = std::chrono::steady_clock::now();
-        rewriteTile(tileFile(folder, index), round);
-        if (!pumpUntil([&] { return changed[std::size_t(index)] > before; }))
-            std::fprintf(stderr, "tile %d: no report\n", index);
-        times.push_back(Ptv::Bench::secondsSince(start));
-        pumpUntil([start] { return Ptv::Bench::secondsSince(start) > 0.02; });
-    }
-    std::sort(times.begin(), times.end());
-    figures.notificationSeconds = times[times.size() / 2];
+    figures.notificationSeconds = medianReportSeconds(folder, n, rounds, changed);
     return figures;
 }
 

@@ -31,10 +31,10 @@
 #include "mvxdata/content/Package.h"
 #include "mvxdatacontrol/data/DataController.h"
 #include "mvxdatacontrol/data/DataTools.h"
-#include "mvxdatacontrol/package/PackageToLoad.h"
 #include "mvxdatacontrol/package/PackagesListManager.h"
 
 #include "bench/support/BenchSupport.h"
+#include "bench/support/PackagesListServices.h"
 
 namespace {
 
@@ -45,26 +45,13 @@ using Ptv::MVXDataControl::PackagesListManager;
 namespace DataTools = Ptv::MVXDataControl::DataTools;
 
 /// A packages list with its services and one registered package.
-class NamingServices
+class NamingServices : public Ptv::Bench::PackagesListServices
 {
 public:
     NamingServices()
     {
-        commands = add(new Ptv::Core::CommandManager());
-        modifier = add(new Ptv::Data::DataModifierAsync(commands));
-        packages = add(new PackagesListManager());
         package = new Package();
-        Ptv::MVXDataControl::PackageToLoad record;
-        record.path = m_folder.filePath(QStringLiteral("names.mvx"));
-        record.package = package;
-        packages->registerPackages({record});
-    }
-    ~NamingServices()
-    {
-        packages.reset();
-        auto* table = Ptv::Core::ComponentsTable::instance();
-        for (auto it = m_components.crbegin(); it != m_components.crend(); ++it)
-            Ptv::Core::ComponentsTable::removeComponent(table, *it);
+        registerPackage(package, m_folder.filePath(QStringLiteral("names.mvx")));
     }
 
     /// Adds a graph with the identifier as one edit.
@@ -79,21 +66,10 @@ public:
             QString());
     }
 
-    QSharedPointer<Ptv::Core::CommandManager> commands;
-    QSharedPointer<Ptv::Data::DataModifierAsync> modifier;
-    QSharedPointer<PackagesListManager> packages;
     Package* package = nullptr;
 
 private:
-    template <typename T>
-    QSharedPointer<T> add(T* object)
-    {
-        QSharedPointer<T> shared = Ptv::Core::ComponentsTable::addComponent<T>(object);
-        m_components.append(qSharedPointerCast<QObject>(shared));
-        return shared;
-    }
     QTemporaryDir m_folder;
-    QList<QSharedPointer<QObject>> m_components;
 };
 
 QString expectedName(int i)
@@ -145,17 +121,13 @@ double nameAmongTaken(int n)
 
 void BM_NameWhileAdding(benchmark::State& state)
 {
-    for (auto _ : state)
-        state.SetIterationTime(nameWhileAdding(int(state.range(0))));
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    Ptv::Bench::runTimedItems(state, nameWhileAdding);
 }
 BENCHMARK(BM_NameWhileAdding)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_NameAmongTaken(benchmark::State& state)
 {
-    for (auto _ : state)
-        state.SetIterationTime(nameAmongTaken(int(state.range(0))));
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    Ptv::Bench::runTimedItems(state, nameAmongTaken);
 }
 BENCHMARK(BM_NameAmongTaken)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -163,14 +135,8 @@ BENCHMARK(BM_NameAmongTaken)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(bench
 /// ratio.
 void namingSummary(const char* name, const std::function<double(int)>& run)
 {
-    auto best = [&run](int n) {
-        double result = run(n);
-        for (int i = 0; i < 4; ++i)
-            result = std::min(result, run(n));
-        return result;
-    };
-    const double small = best(1000);
-    const double large = best(10000);
+    const double small = Ptv::Bench::leastOf(5, [&run] { return run(1000); });
+    const double large = Ptv::Bench::leastOf(5, [&run] { return run(10000); });
     std::printf("%-20s N=1000: %8.2f ms   N=10000: %8.2f ms   ratio %.1f (limit 12)\n", name, small * 1000,
                 large * 1000, large / small);
 }

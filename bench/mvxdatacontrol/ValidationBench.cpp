@@ -45,12 +45,12 @@
 #include "mvxdatacontrol/package/PackagesListManager.h"
 
 #include "bench/support/BenchSupport.h"
+#include "bench/support/PackagesListServices.h"
 
 namespace {
 
 using namespace Ptv::MVXData::Content;
 using Ptv::MVXDataControl::PackagesListManager;
-using Ptv::MVXDataControl::PackageToLoad;
 
 /// The services of a packages list with validation running, registered
 /// while they live.
@@ -59,22 +59,19 @@ class ValidationServices
 public:
     explicit ValidationServices(bool validation)
     {
-        commands = add(new Ptv::Core::CommandManager());
-        modifier = add(new Ptv::Data::DataModifierAsync(commands));
-        dictionary = add(new Ptv::MVXDataControl::DependenciesDictionary());
-        packages = add(new PackagesListManager());
-        notifier = add(new Ptv::MVXDataControl::DataNotifier());
+        commands = m_components.add(new Ptv::Core::CommandManager());
+        modifier = m_components.add(new Ptv::Data::DataModifierAsync(commands));
+        dictionary = m_components.add(new Ptv::MVXDataControl::DependenciesDictionary());
+        packages = m_components.add(new PackagesListManager());
+        notifier = m_components.add(new Ptv::MVXDataControl::DataNotifier());
         notifier->setRoot(packages->getRoot());
         if (validation)
-            manager = add(new Ptv::MVXDataControl::Errors::ErrorMgr(notifier, dictionary));
+            manager = m_components.add(new Ptv::MVXDataControl::Errors::ErrorMgr(notifier, dictionary));
     }
     ~ValidationServices()
     {
         manager.reset();
         packages.reset();
-        auto* record = Ptv::Core::ComponentsTable::instance();
-        for (auto it = m_components.crbegin(); it != m_components.crend(); ++it)
-            Ptv::Core::ComponentsTable::removeComponent(record, *it);
     }
 
     QSharedPointer<Ptv::Core::CommandManager> commands;
@@ -85,14 +82,7 @@ public:
     QSharedPointer<Ptv::MVXDataControl::Errors::ErrorMgr> manager;
 
 private:
-    template <typename T>
-    QSharedPointer<T> add(T* object)
-    {
-        QSharedPointer<T> shared = Ptv::Core::ComponentsTable::addComponent<T>(object);
-        m_components.append(qSharedPointerCast<QObject>(shared));
-        return shared;
-    }
-    QList<QSharedPointer<QObject>> m_components;
+    Ptv::Bench::RegisteredComponents m_components;
 };
 
 Dependency* dependencyOn(std::uint32_t uid)
@@ -160,11 +150,8 @@ LoadResult loadPackages(int n, bool validation)
         packages.push_back(makePackage(i));
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < n; ++i) {
-        PackageToLoad record;
-        record.uid = std::uint32_t(i) + 1;
-        record.path = folder.filePath(QStringLiteral("p%1.mvx").arg(i));
-        record.package = packages[std::size_t(i)];
-        services.packages->registerPackages({record});
+        services.packages->registerPackages({Ptv::Bench::PackagesListServices::record(
+            packages[std::size_t(i)], folder.filePath(QStringLiteral("p%1.mvx").arg(i)), std::uint32_t(i) + 1)});
         // What the dependency behaviours announce: the first node refers to
         // the graph of the next package.
         Package* package = packages[std::size_t(i)];
@@ -208,12 +195,9 @@ BENCHMARK(BM_LoadWithValidation)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(b
 void summary()
 {
     for (const bool validation : {false, true}) {
+        // Best of five: the machine's other work shows in single runs.
         auto best = [validation](int n) {
-            double result = loadPackages(n, validation).seconds;
-            // Best of five: the machine's other work shows in single runs.
-            for (int i = 0; i < 4; ++i)
-                result = std::min(result, loadPackages(n, validation).seconds);
-            return result;
+            return Ptv::Bench::leastOf(5, [validation, n] { return loadPackages(n, validation).seconds; });
         };
         const double small = best(1000);
         const double large = best(10000);

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -35,12 +37,24 @@ double secondsOf(const std::function<void()>& function)
     return secondsSince(start);
 }
 
-double bestOf(int runs, const std::function<void()>& function)
+double leastOf(int runs, const std::function<double()>& run)
 {
     double result = std::numeric_limits<double>::max();
     for (int i = 0; i < runs; ++i)
-        result = std::min(result, secondsOf(function));
+        result = std::min(result, run());
     return result;
+}
+
+double bestOf(int runs, const std::function<void()>& function)
+{
+    return leastOf(runs, [&function] { return secondsOf(function); });
+}
+
+void runTimedItems(benchmark::State& state, const std::function<double(int)>& run)
+{
+    for (auto _ : state)
+        state.SetIterationTime(run(int(state.range(0))));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 double medianRatio(const std::vector<PairedTimes>& pairs)
@@ -59,6 +73,40 @@ double best(const std::vector<PairedTimes>& pairs, double PairedTimes::*member)
     for (const PairedTimes& pair : pairs)
         result = std::min(result, pair.*member);
     return result;
+}
+
+void bareXmlCopy(const QString& from, const QString& to)
+{
+    QFile input(from);
+    QFile output(to);
+    if (!input.open(QIODevice::ReadOnly) || !output.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        std::abort();
+    QXmlStreamReader reader(&input);
+    QXmlStreamWriter writer(&output);
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartDocument:
+            writer.writeStartDocument();
+            break;
+        case QXmlStreamReader::StartElement:
+            writer.writeStartElement(reader.name().toString());
+            writer.writeAttributes(reader.attributes());
+            break;
+        case QXmlStreamReader::EndElement:
+            writer.writeEndElement();
+            break;
+        case QXmlStreamReader::Characters:
+            writer.writeCharacters(reader.text().toString());
+            break;
+        case QXmlStreamReader::EndDocument:
+            writer.writeEndDocument();
+            break;
+        default:
+            break;
+        }
+    }
+    if (reader.hasError() || writer.hasError())
+        std::abort();
 }
 
 QByteArray noise(qsizetype size, std::uint64_t seed)

@@ -13,6 +13,10 @@
 #include <functional>
 #include <vector>
 
+namespace benchmark {
+class State;
+}
+
 namespace Ptv::Bench {
 
 /// Seconds from start until now.
@@ -23,6 +27,15 @@ double secondsOf(const std::function<void()>& function);
 
 /// The fewest seconds one of the given number of calls of the function takes.
 double bestOf(int runs, const std::function<void()>& function);
+
+/// The least of the seconds that the given number of calls of a run that
+/// times itself answer.
+double leastOf(int runs, const std::function<double()>& run);
+
+/// The Google Benchmark loop of a run that times itself: each iteration
+/// takes the seconds run(N) answers, N the benchmark's argument, and counts
+/// N items processed.
+void runTimedItems(benchmark::State& state, const std::function<double(int)>& run);
 
 /// Seconds of the program's own code and of the reference it is measured
 /// against, taken one after the other on the same input.
@@ -37,6 +50,12 @@ double medianRatio(const std::vector<PairedTimes>& pairs);
 
 /// The least value of one member over the pairs.
 double best(const std::vector<PairedTimes>& pairs, double PairedTimes::*member);
+
+/// Copies an XML file token by token (document, elements with their
+/// attributes, characters) with Qt's stream reader and writer: the bare pass
+/// the package reader and writer are measured against. Ends the process when
+/// that fails.
+void bareXmlCopy(const QString& from, const QString& to);
 
 /// Bytes that do not compress, the same for the same seed.
 QByteArray noise(qsizetype size, std::uint64_t seed);

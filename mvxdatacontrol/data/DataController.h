@@ -3,8 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/any.hpp>
@@ -37,6 +39,7 @@ struct Parameter;
 namespace Ptv::MVXData::Content {
 class CompFilter;
 class CompNode;
+class CompOutput;
 class FuncData;
 class FuncGraph;
 class FuncNode;
@@ -57,6 +60,7 @@ class Preset;
 class PresetInput;
 class Resource;
 class RootOutput;
+class SceneMaterialMapEntry;
 class Usage;
 class UVSetMaterialMapEntry;
 class Option;
@@ -65,6 +69,10 @@ class ContentObjectBase;
 
 namespace Ptv::MVXDataControl {
 
+class CompNodeController;
+class FuncNodeController;
+class FxMapNodeController;
+class NodeController;
 struct ObjectDescription;
 
 /// Creation of content objects and the bridge between the typed constants
@@ -331,6 +339,70 @@ public:
     /// The description its entry controller builds from the graph URL.
     static ObjectDescription getUVSetMaterialMapEntryDescription(
         const Ptv::Data::DataPointerBox<Ptv::MVXData::Content::UVSetMaterialMapEntry>& entry);
+    /// The description of any content object, by its class (compositing
+    /// node, node output, graph, resource, package function, package,
+    /// folder, FX-map node, function node, parameter value, packages list,
+    /// scene material entry, UV-set entry, GUI object); all empty for
+    /// another object or an empty box.
+    static ObjectDescription getDescription(const ObjectBox& object);
+    /// Texts of the node's kind: its filter, the instanced graph, the graph
+    /// input or output it stands for ("Ghost ..." when that is gone). All
+    /// empty without node controller.
+    static ObjectDescription getCompNodeDescription(
+        const Ptv::Data::DataPointerBox<Ptv::MVXData::Content::CompNode>& node);
+    /// The texts of the output's connector, else those of its node.
+    static ObjectDescription getCompOutputDescription(
+        const Ptv::Data::DataPointerBox<Ptv::MVXData::Content::CompOutput>& output);
+    static ObjectDescription getResourceDescription(
+        const Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Resource>& resource);
+    static ObjectDescription getFunctionItemDescription(
+        const Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Function>& function);
+    static ObjectDescription getFolderDescription(const Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Group>& folder);
+    /// The label and help of the FX-map node kind's parameter set.
+    static ObjectDescription getFxMapNodeDescription(
+        const Ptv::Data::DataPointerBox<Ptv::MVXData::Content::FxMapNode>& node);
+    /// The last "/" part of the function's label and its help; for an
+    /// instance node also the called function's label and description.
+    static ObjectDescription getFuncNodeDescription(
+        const Ptv::Data::DataPointerBox<Ptv::MVXData::Content::FuncNode>& node);
+    /// The package function the object lies in, else the parameter it
+    /// lies in.
+    static ObjectDescription getFunctionDescription(const ObjectBox& object);
+    /// The parameter description's label with its set or node kind in
+    /// brackets, and its help.
+    static ObjectDescription getParameterDescription(
+        const Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Parameter>& parameter);
+    static ObjectDescription getPackagesListDescription();
+    static ObjectDescription getSceneMaterialMapEntryDescription(
+        const Ptv::Data::DataPointerBox<Ptv::MVXData::Content::SceneMaterialMapEntry>& entry);
+
+    /// The node controller of a node attached to the root, found through
+    /// its graph's controller; null otherwise or when it is of another
+    /// class. The `Any` forms answer the controller as found.
+    static CompNodeController* getCompNodeController(
+        const Ptv::Data::DataPointerBox<Ptv::MVXData::Content::CompNode>& node);
+    static NodeController* getAnyCompNodeController(
+        const Ptv::Data::DataPointerBox<Ptv::MVXData::Content::CompNode>& node);
+    static FuncNodeController* getFuncNodeController(
+        const Ptv::Data::DataPointerBox<Ptv::MVXData::Content::FuncNode>& node);
+    static NodeController* getAnyFuncNodeController(
+        const Ptv::Data::DataPointerBox<Ptv::MVXData::Content::FuncNode>& node);
+    static FxMapNodeController* getFxMapNodeController(
+        const Ptv::Data::DataPointerBox<Ptv::MVXData::Content::FxMapNode>& node);
+    static NodeController* getAnyFxMapNodeController(
+        const Ptv::Data::DataPointerBox<Ptv::MVXData::Content::FxMapNode>& node);
+
+    // ---- Variables visible to function graphs ------------------------------
+
+    /// The FX-map graph that is the object or holds it; null when none.
+    static Ptv::MVXData::Content::FxMapGraph* getParentFxMapGraph(const Ptv::Data::BaseObject* object);
+    /// (name, value type) of what a function graph at the place can read:
+    /// the value inputs of the innermost graph or package function holding
+    /// it (those sharing a bit with the type word), then the system
+    /// variables of its context (FX-map graph, pixel processor) of exactly
+    /// that type. Type word 0: every value type. Empty for a place that is
+    /// not attached to the root or lies in no graph or function.
+    static std::list<std::pair<std::string, int>> getVisibleVariables(const ObjectBox& place, int type);
 
     // ---- Node library lookups by kind ------------------------------------
 

@@ -9,6 +9,7 @@
 
 #include "archive/CompiledGraphListener.h"
 #include "core/ComponentsTable.h"
+#include "core/Log.h"
 #include "core/TempFiles.h"
 #include "data/Attribute.h"
 #include "data/ContainerListBase.h"
@@ -235,6 +236,13 @@ QString copyToResourcesFolder(const QString& packageFilePath, const QString& sou
     const QDir folder = getResourcesFolder(packageFilePath);
     QString target = overwrite ? folder.absoluteFilePath(source.fileName())
                                : getUniqueFilePath(folder, source.fileName());
+    // A copy that fails names no file: the caller gets nothing and the log
+    // says why.
+    const auto failed = [&](const QString& reason) {
+        Ptv::Core::Log::error(QStringLiteral("DataTools"), QStringLiteral("Unable to copy \"%1\" to \"%2\": %3")
+                                                               .arg(source.absoluteFilePath(), target, reason));
+        return QString();
+    };
     if (overwrite && QFileInfo::exists(target)) {
         // The file is its own copy already: nothing to do, and above all
         // nothing to delete.
@@ -242,16 +250,23 @@ QString copyToResourcesFolder(const QString& packageFilePath, const QString& sou
             return target;
         // Replace only once the new copy is complete.
         const QString partial = getUniqueFilePath(folder, source.fileName() + QStringLiteral(".partial"));
-        if (!QFile::copy(source.absoluteFilePath(), partial)) {
+        QFile copier(source.absoluteFilePath());
+        if (!copier.copy(partial)) {
             QFile::remove(partial);
-            return {};
+            return failed(copier.errorString());
         }
-        if (!QFile::remove(target) || !QFile::rename(partial, target)) {
+        QFile old(target);
+        if (!old.remove()) {
             QFile::remove(partial);
-            return {};
+            return failed(old.errorString());
         }
-    } else if (!QFile::copy(source.absoluteFilePath(), target)) {
-        return {};
+        QFile fresh(partial);
+        if (!fresh.rename(target))
+            return failed(fresh.errorString());
+    } else {
+        QFile copier(source.absoluteFilePath());
+        if (!copier.copy(target))
+            return failed(copier.errorString());
     }
     if (packageFilePath.isEmpty())
         temporaryCopies().add(target);

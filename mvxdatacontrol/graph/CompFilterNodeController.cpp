@@ -358,6 +358,11 @@ bool CompFilterNodeController::parameterFunctionsContain(const std::string& name
     return false;
 }
 
+bool CompFilterNodeController::hasParameterFunctions() const
+{
+    return CompNodeController::hasParameterFunctions() || !getFxMapParameterFunctions().empty();
+}
+
 GraphController* CompFilterNodeController::getFxMapGraphController() const
 {
     if (getFilterKind() != Ptv::MVXData::Desc::FILTER_FXMAPS)

@@ -46,6 +46,7 @@ public:
     /// the parameters of its FX-map graph's nodes.
     bool parameterFunctionsContain(const std::string& name, VariableMemo& memo) const override;
     using CompNodeController::parameterFunctionsContain;
+    bool hasParameterFunctions() const override;
     /// The function graphs driving parameters of the FX-map graph's nodes.
     std::vector<Ptv::MVXData::Content::FuncGraph*> getFxMapParameterFunctions() const;
 

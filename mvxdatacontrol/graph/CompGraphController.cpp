@@ -554,7 +554,9 @@ bool CompGraphController::nodeUsesVariable(const std::string& name, NodeControll
         return known->second == 1;
     memo[instanced] = -1;
     bool uses = false;
-    for (NodeController* inner : instanced->getNodeControllers()) {
+    // Only the nodes that can read a variable are asked: the others would
+    // answer false.
+    for (NodeController* inner : instanced->getVariableReadingNodes()) {
         if (nodeUsesVariable(name, inner, memo)) {
             uses = true;
             break;
@@ -562,6 +564,23 @@ bool CompGraphController::nodeUsesVariable(const std::string& name, NodeControll
     }
     memo[instanced] = uses ? 1 : 0;
     return uses;
+}
+
+const std::vector<NodeController*>& CompGraphController::getVariableReadingNodes() const
+{
+    if (m_variableReadersStamp.isCurrent() && m_variableReadersVersion == getNodeListVersion())
+        return m_variableReaders;
+    // Taken before the walk: anything the walk itself changes makes the
+    // next call read the nodes again.
+    m_variableReadersStamp.take();
+    m_variableReadersVersion = getNodeListVersion();
+    m_variableReaders.clear();
+    for (NodeController* node : getNodeControllers()) {
+        auto* comp = dynamic_cast<CompNodeController*>(node);
+        if (comp && (comp->hasParameterFunctions() || comp->getReferencedGraphController()))
+            m_variableReaders.push_back(node);
+    }
+    return m_variableReaders;
 }
 
 bool CompGraphController::usesPathVariables(NodeController* node)

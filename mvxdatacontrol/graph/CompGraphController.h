@@ -19,6 +19,7 @@
 #include "data/DataPointerBox.h"
 #include "data/ListenerBridge.h"
 #include "mvxdatacontrol/graph/GraphController.h"
+#include "mvxdatacontrol/graph/ModificationStamp.h"
 
 namespace Ptv::Data {
 class ChildChangeList;
@@ -169,6 +170,11 @@ public:
     /// The function nodes reading the variable in the functions of the
     /// graph's parameters, then of each node's parameters.
     QList<FuncNodeController*> getNodesUsingVariable(const std::string& name) const;
+    /// The node controllers, in list order, through which the graph can
+    /// read a variable: those whose parameters hold functions and the
+    /// instances of other graphs. Kept until a modification or a change of
+    /// the node list.
+    const std::vector<NodeController*>& getVariableReadingNodes() const;
     /// Stores the tile as the option "uvTile" (nothing when unchanged).
     void setUVTile(const Ptv::Core::UVTileCoordinate& tile);
     /// The option "defaultParentSize" ("<width>x<height>"); invalid when
@@ -271,6 +277,12 @@ public:
     boost::signals2::signal<void()> uvTileChanged;
 
 private:
+    /// getVariableReadingNodes' answer, the stamp and node list version it
+    /// was read at.
+    mutable std::vector<NodeController*> m_variableReaders;
+    mutable ModificationStamp m_variableReadersStamp;
+    mutable std::uint64_t m_variableReadersVersion = ~std::uint64_t(0);
+
     NodeController* createNodeController(Ptv::MVXData::Content::CompNode* node, int position,
                                          std::vector<Ptv::MVXData::Content::CompNode*>& created);
     void releaseNodeController(int position);

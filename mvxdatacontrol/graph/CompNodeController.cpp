@@ -373,6 +373,25 @@ bool CompNodeController::parameterFunctionsContain(const std::string& name, Vari
     return false;
 }
 
+bool CompNodeController::hasParameterFunctions() const
+{
+    if (m_parameterFunctionsStamp.isCurrent())
+        return m_hasParameterFunctions;
+    auto* list = dynamic_cast<Ptv::Data::ContainerListBase*>(implementationParameters());
+    m_parameterFunctionsStamp.take();
+    m_hasParameterFunctions = false;
+    if (!list)
+        return false;
+    for (Ptv::Data::BaseObject* child : *list) {
+        auto* parameter = dynamic_cast<Ptv::MVXData::Content::Parameter*>(child);
+        if (parameter && parameter->paramValue.childAs<Ptv::MVXData::Content::FuncGraph>()) {
+            m_hasParameterFunctions = true;
+            break;
+        }
+    }
+    return m_hasParameterFunctions;
+}
+
 bool CompNodeController::usesResourcePathVariables() const
 {
     CompNode* data = getCompNodeData();

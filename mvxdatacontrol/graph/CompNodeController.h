@@ -75,6 +75,9 @@ public:
     /// the variable.
     bool parameterFunctionsContain(const std::string& name) const;
     virtual bool parameterFunctionsContain(const std::string& name, VariableMemo& memo) const;
+    /// Whether a function graph drives one of the node's parameters, i.e.
+    /// whether parameterFunctionsContain can answer true for some variable.
+    virtual bool hasParameterFunctions() const;
     /// Whether the node reads a resource whose file path holds variables
     /// ("$(").
     bool usesResourcePathVariables() const;

@@ -6,6 +6,8 @@
 
 #include <boost/signals2/signal.hpp>
 
+#include <QList>
+
 #include "data/DataPointerBox.h"
 
 namespace Ptv::MVXData::Content {
@@ -18,10 +20,14 @@ class ParametersSet;
 
 namespace Ptv::MVXDataControl {
 
+class ParameterController;
+class ParametersController;
+
 /// Controller of one data record of an FX-map graph (the parameter values
-/// of the FX-map nodes that use it): its uid, kind and parameter set, with
-/// a signal for every committed change of the record. Created and owned by
-/// the FX-map graph controller, one per record.
+/// of the FX-map nodes that use it): its uid, kind and parameter set, the
+/// controllers of its parameters, with a signal for every committed change
+/// of the record. Created and owned by the FX-map graph controller, one per
+/// record.
 class FxMapDataController
 {
 public:
@@ -44,6 +50,12 @@ public:
     /// The "fxmaps" description's parameter set of the record's kind; null
     /// for a kind the node library does not know.
     const std::shared_ptr<Ptv::MVXData::Desc::ParametersSet>& getParametersSet() const { return m_set; }
+    /// The controllers of the record's parameters (none for an unknown
+    /// kind or a record that was gone when the controller was made).
+    ParametersController* getParametersController() const;
+    const QList<ParameterController*>& getParameterControllers() const;
+    /// The controller of the record's parameter with the identifier, or null.
+    ParameterController* getParameterController(const std::string& identifier) const;
 
     /// A parameter controller was added at the position.
     boost::signals2::signal<void(unsigned int)> parameterControllerAdded;
@@ -52,6 +64,8 @@ public:
     /// The record changed (its parameters included), once per committed
     /// modification.
     boost::signals2::signal<void()> changed;
+    /// A parameter controller of the record announced a change.
+    boost::signals2::signal<void()> parameterChanged;
     /// The record's uid changed.
     boost::signals2::signal<void()> uidChanged;
 

@@ -32,6 +32,43 @@ using Ptv::MVXData::Content::GUIObject;
 
 namespace {
 
+/// The old positions of the children a change list removes, in increasing
+/// order, when it only removes children (kept or changed ones between);
+/// empty otherwise.
+std::vector<std::size_t> fxMapRemovedPositions(const Ptv::Data::ChildChangeList& changes)
+{
+    std::vector<std::size_t> removed;
+    std::size_t position = 0;
+    for (const Ptv::Data::ChildChangeList::Run& run : changes.runs()) {
+        const std::size_t length = run.length > 0 ? std::size_t(run.length) : 0;
+        if (run.type == Ptv::Data::ChildChangeList::Removed) {
+            for (std::size_t k = 0; k < length; ++k)
+                removed.push_back(position++);
+        } else if (run.type == Ptv::Data::ChildChangeList::Kept || run.type == Ptv::Data::ChildChangeList::Modified) {
+            position += length;
+        } else {
+            return {};
+        }
+    }
+    return removed;
+}
+
+/// Drops the entries at the positions (increasing, in range) in one pass.
+template <typename Entry>
+void fxMapDropPositions(std::vector<Entry*>& mirror, const std::vector<std::size_t>& positions)
+{
+    std::size_t next = 0;
+    std::size_t write = 0;
+    for (std::size_t read = 0; read < mirror.size(); ++read) {
+        if (next < positions.size() && positions[next] == read) {
+            ++next;
+            continue;
+        }
+        mirror[write++] = mirror[read];
+    }
+    mirror.resize(write);
+}
+
 QString fxMapGraphText(const char* text)
 {
     return QCoreApplication::translate("Ptv::MVXDataControl::FxMapGraphController", text);
@@ -295,7 +332,12 @@ void FxMapGraphController::replayDatas(const Ptv::Data::ChildChangeList* changes
     steps.remove = [this](std::size_t at) {
         FxMapDataController* controller = m_impl->dataMirror[at];
         m_impl->dataMirror.erase(m_impl->dataMirror.begin() + std::ptrdiff_t(at));
-        const qsizetype position = m_dataControllers.indexOf(controller);
+        // Controllers enter the list at their record's place: unless records
+        // moved, the controller stands at the mirror's place.
+        const qsizetype position =
+            qsizetype(at) < m_dataControllers.size() && m_dataControllers.at(qsizetype(at)) == controller
+                ? qsizetype(at)
+                : m_dataControllers.indexOf(controller);
         if (position >= 0)
             m_dataControllers.removeAt(position);
         m_impl->dataIndexStale = true;
@@ -309,10 +351,54 @@ void FxMapGraphController::replayDatas(const Ptv::Data::ChildChangeList* changes
         m_impl->dataMirror.erase(m_impl->dataMirror.begin() + std::ptrdiff_t(from));
         m_impl->dataMirror.insert(m_impl->dataMirror.begin() + std::ptrdiff_t(to), controller);
     };
+    if (changes && removeDataControllers(fxMapRemovedPositions(*changes)))
+        return;
     if (changes)
         Ptv::Data::ChildChangeReplay::replay(*changes, steps);
     else
         Ptv::Data::ChildChangeReplay::insertAll(data->paramsGraphDatas.size(), steps);
+}
+
+bool FxMapGraphController::removeDataControllers(const std::vector<std::size_t>& positions)
+{
+    // Records taken out in one edit leave the lists in one pass each; the
+    // removals are announced afterwards, in order, at the places the step
+    // by step replay would give.
+    if (positions.empty() || positions.back() >= m_impl->dataMirror.size())
+        return false;
+    std::vector<qsizetype> places;
+    places.reserve(positions.size());
+    for (std::size_t position : positions) {
+        FxMapDataController* controller = m_impl->dataMirror[position];
+        const qsizetype place =
+            qsizetype(position) < m_dataControllers.size() && m_dataControllers.at(qsizetype(position)) == controller
+                ? qsizetype(position)
+                : m_dataControllers.indexOf(controller);
+        if (place < 0 || (!places.empty() && place <= places.back()))
+            return false;
+        places.push_back(place);
+    }
+    std::vector<FxMapDataController*> taken;
+    taken.reserve(positions.size());
+    for (std::size_t position : positions)
+        taken.push_back(m_impl->dataMirror[position]);
+    fxMapDropPositions(m_impl->dataMirror, positions);
+    QList<FxMapDataController*> kept;
+    kept.reserve(m_dataControllers.size() - qsizetype(places.size()));
+    std::size_t next = 0;
+    for (qsizetype i = 0; i < m_dataControllers.size(); ++i) {
+        if (next < places.size() && places[next] == i)
+            ++next;
+        else
+            kept.append(m_dataControllers.at(i));
+    }
+    m_dataControllers.swap(kept);
+    m_impl->dataIndexStale = true;
+    for (std::size_t k = 0; k < taken.size(); ++k) {
+        dataControllerRemoved(unsigned(places[k] - qsizetype(k)));
+        delete taken[k];
+    }
+    return true;
 }
 
 void FxMapGraphController::replayNodes(Ptv::Data::ModificationContext* context,
@@ -339,13 +425,19 @@ void FxMapGraphController::replayNodes(Ptv::Data::ModificationContext* context,
     steps.remove = [this](std::size_t at) {
         FxMapNodeController* controller = m_impl->nodeMirror[at];
         m_impl->nodeMirror.erase(m_impl->nodeMirror.begin() + std::ptrdiff_t(at));
-        releaseNodeController(controller);
+        // Node controllers are appended: while no node moved, the list
+        // stands in node order and the controller at the mirror's place.
+        releaseNodeController(controller, int(at));
     };
     steps.move = [this](std::size_t from, std::size_t to) {
         FxMapNodeController* controller = m_impl->nodeMirror[from];
         m_impl->nodeMirror.erase(m_impl->nodeMirror.begin() + std::ptrdiff_t(from));
         m_impl->nodeMirror.insert(m_impl->nodeMirror.begin() + std::ptrdiff_t(to), controller);
     };
+    if (changes && removeNodeControllers(fxMapRemovedPositions(*changes))) {
+        clearAddedNodeControllers();
+        return;
+    }
     if (changes)
         Ptv::Data::ChildChangeReplay::replay(*changes, steps);
     else
@@ -355,9 +447,42 @@ void FxMapGraphController::replayNodes(Ptv::Data::ModificationContext* context,
     clearAddedNodeControllers();
 }
 
-void FxMapGraphController::releaseNodeController(NodeController* controller)
+bool FxMapGraphController::removeNodeControllers(const std::vector<std::size_t>& positions)
 {
-    removeNodeController(controller);
+    // Nodes taken out in one edit leave the lists in one pass each.
+    if (positions.empty() || positions.back() >= m_impl->nodeMirror.size())
+        return false;
+    const QList<NodeController*>& list = getNodeControllers();
+    std::vector<int> places;
+    places.reserve(positions.size());
+    for (std::size_t position : positions) {
+        NodeController* controller = m_impl->nodeMirror[position];
+        const int place = int(position) < int(list.size()) && list.at(qsizetype(position)) == controller
+                              ? int(position)
+                              : int(list.indexOf(controller));
+        if (place < 0 || (!places.empty() && place <= places.back()))
+            return false;
+        places.push_back(place);
+    }
+    std::vector<FxMapNodeController*> taken;
+    taken.reserve(positions.size());
+    for (std::size_t position : positions)
+        taken.push_back(m_impl->nodeMirror[position]);
+    fxMapDropPositions(m_impl->nodeMirror, positions);
+    removeNodeControllersAt(places);
+    for (FxMapNodeController* controller : taken)
+        deferDeletion(controller);
+    return true;
+}
+
+void FxMapGraphController::releaseNodeController(NodeController* controller, int likelyIndex)
+{
+    removeNodeController(controller, likelyIndex);
+    deferDeletion(controller);
+}
+
+void FxMapGraphController::deferDeletion(NodeController* controller)
+{
     // Other listeners of the running delivery (link controllers among them)
     // may still reach the controller: it is deleted once the modification
     // has ended.

@@ -45,6 +45,7 @@ GraphController::~GraphController()
     m_watched.clear();
     const QList<NodeController*> nodes = m_nodes;
     m_nodes.clear();
+    ++m_nodeListVersion;
     m_byUid.clear();
     m_uidOf.clear();
     for (NodeController* node : nodes) {
@@ -112,6 +113,7 @@ void GraphController::insertNodeController(NodeController* controller, int index
     } else {
         m_nodes.insert(position, controller);
     }
+    ++m_nodeListVersion;
     m_added.append(controller);
     indexNode(controller);
     nodeInserted(std::uint32_t(position));
@@ -123,11 +125,53 @@ void GraphController::insertNodeController(NodeController* controller, int index
     }
 }
 
-void GraphController::removeNodeController(NodeController* controller)
+void GraphController::removeNodeController(NodeController* controller, int likelyIndex)
 {
-    const int index = int(m_nodes.indexOf(controller));
+    const int index = likelyIndex >= 0 && likelyIndex < int(m_nodes.size()) && m_nodes.at(likelyIndex) == controller
+                          ? likelyIndex
+                          : int(m_nodes.indexOf(controller));
     if (index >= 0)
         removeNodeControllerAt(index);
+}
+
+bool GraphController::removeNodeControllersAt(const std::vector<int>& indices)
+{
+    for (std::size_t k = 0; k < indices.size(); ++k) {
+        if (indices[k] < 0 || indices[k] >= int(m_nodes.size()) || (k > 0 && indices[k] <= indices[k - 1]))
+            return false;
+    }
+    if (indices.empty())
+        return true;
+    std::vector<NodeController*> taken;
+    taken.reserve(indices.size());
+    QList<NodeController*> kept;
+    kept.reserve(m_nodes.size() - qsizetype(indices.size()));
+    std::size_t next = 0;
+    for (int i = 0; i < int(m_nodes.size()); ++i) {
+        if (next < indices.size() && indices[next] == i) {
+            taken.push_back(m_nodes.at(i));
+            ++next;
+        } else {
+            kept.append(m_nodes.at(i));
+        }
+    }
+    m_nodes.swap(kept);
+    ++m_nodeListVersion;
+    for (std::size_t k = 0; k < taken.size(); ++k) {
+        NodeController* controller = taken[k];
+        const auto known = m_uidOf.find(controller);
+        const std::uint32_t uid = known != m_uidOf.end() ? known->second : controller->getNodeUid();
+        unindexNode(controller);
+        // The place the controller had once the ones before it were gone.
+        nodeRemoved(std::uint32_t(indices[k] - int(k)));
+        const auto linked = m_linksByNode.find(uid);
+        if (linked != m_linksByNode.end()) {
+            const std::vector<ConnectionController*> links(linked->second.begin(), linked->second.end());
+            for (ConnectionController* link : links)
+                link->onNodeControllerRemoved(controller);
+        }
+    }
+    return true;
 }
 
 void GraphController::removeNodeControllerAt(int index)
@@ -138,6 +182,7 @@ void GraphController::removeNodeControllerAt(int index)
     const auto known = m_uidOf.find(controller);
     const std::uint32_t uid = known != m_uidOf.end() ? known->second : controller->getNodeUid();
     m_nodes.removeAt(index);
+    ++m_nodeListVersion;
     unindexNode(controller);
     nodeRemoved(std::uint32_t(index));
     const auto linked = m_linksByNode.find(uid);

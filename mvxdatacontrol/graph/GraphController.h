@@ -61,13 +61,23 @@ public:
     /// Inserts before the element at the index (appends for a negative index
     /// or one not below the count) and announces the final position.
     void insertNodeController(NodeController* controller, int index);
-    /// Takes the controller out of the list (the caller owns it then).
-    void removeNodeController(NodeController* controller);
+    /// Takes the controller out of the list (the caller owns it then). A
+    /// caller that knows where the controller probably stands gives that
+    /// index: it is tried before the list is searched.
+    void removeNodeController(NodeController* controller, int likelyIndex = -1);
     /// The same with the controller's known position.
     void removeNodeControllerAt(int index);
+    /// Takes out the controllers at the indices (strictly increasing, all
+    /// in range) with one pass over the list, then announces each removal
+    /// as removeNodeControllerAt would have, one after the other. Answers
+    /// false, removing nothing, when the indices are not of that form.
+    bool removeNodeControllersAt(const std::vector<int>& indices);
     /// The first controller in list order whose node has the uid, or null.
     NodeController* findNodeController(std::uint32_t uid) const;
     const QList<NodeController*>& getNodeControllers() const { return m_nodes; }
+    /// Grows whenever a node controller enters or leaves the list: answers
+    /// kept about the list hold while it is unchanged.
+    std::uint64_t getNodeListVersion() const { return m_nodeListVersion; }
     const QList<NodeController*>& getAddedNodeControllers() const { return m_added; }
     /// Files the controller under its node's current uid (after a uid change).
     void reindexNodeController(NodeController* controller);
@@ -138,6 +148,7 @@ private:
                                      ConnectionController* link);
 
     QList<NodeController*> m_nodes;
+    std::uint64_t m_nodeListVersion = 0;
     std::list<LinkEntry> m_links;
     QList<NodeController*> m_added;
     std::unordered_map<LinkKey, std::list<LinkEntry>::iterator, LinkKeyHash> m_linkIndex;

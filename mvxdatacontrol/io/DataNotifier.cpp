@@ -26,6 +26,13 @@ DataNotifier::~DataNotifier()
 
 void DataNotifier::addFunctor(Functor* functor)
 {
+    // Arrivals nobody was told of (there was no functor) count as handed
+    // over: the new functor sees only what arrives from now on.
+    if (m_unwalked) {
+        m_unwalked = false;
+        if (m_bridge && m_root)
+            setAnnouncedMarks(m_root.get());
+    }
     m_functors.push_back(functor);
 }
 
@@ -39,14 +46,35 @@ void DataNotifier::removeFunctor(Functor* functor)
 void DataNotifier::setRoot(const Ptv::Data::DataPointerBox<BaseObject>& root)
 {
     delete m_bridge;
-    m_bridge = new Ptv::Data::ListenerBridge<3, 8>();
-    m_bridge->connect(this, &DataNotifier::onDataMessage);
+    m_bridge = nullptr;
+    m_root = root;
+    m_unwalked = false;
     BaseObject* object = root.get();
     if (!object)
         return;
-    // Starting (again) hands the whole tree over.
+    // One bridge on the root hears every change below it (a change travels
+    // up as "something below changed" with its modification items): no
+    // list or union of the tree carries a listener of its own.
+    m_bridge = new RootBridge();
+    m_bridge->connect(this, &DataNotifier::onDataMessage);
+    object->addListener(*m_bridge);
+    // Starting (again) hands the whole tree over; with no functor yet the
+    // walk waits for the first one.
+    if (m_functors.empty()) {
+        m_unwalked = true;
+        return;
+    }
     clearAnnouncedMarks(object);
     init(object, nullptr);
+}
+
+void DataNotifier::setAnnouncedMarks(BaseObject* object)
+{
+    object->setAnnounced(true);
+    object->forEachChild([](BaseObject* child) {
+        setAnnouncedMarks(child);
+        return false;
+    });
 }
 
 void DataNotifier::clearAnnouncedMarks(BaseObject* object)
@@ -68,8 +96,6 @@ void DataNotifier::init(BaseObject* object, Ptv::Data::ModificationContext* cont
     const std::vector<Functor*> functors = m_functors;
     for (Functor* functor : functors)
         (*functor)(object, context);
-    if (m_bridge && (object->isList() || object->isUnion()))
-        object->addListener(*m_bridge);
     object->forEachChild([this, context](BaseObject* child) {
         init(child, context);
         return false;
@@ -94,27 +120,32 @@ void DataNotifier::announce(BaseObject* object, Ptv::Data::ModificationContext* 
 
 void DataNotifier::onDataMessage(const Ptv::Data::DataMessage& message)
 {
-    BaseObject* container = message.object.get();
-    if (!container)
+    if (m_functors.empty()) {
+        m_unwalked = true;
         return;
-    bool unionChanged = false;
-    for (const ModificationItem* item : message.items) {
-        if (item->object != container)
-            continue;
-        // Every arrival counts, moves included: an object that already has
-        // its behaviours is skipped by its mark, one that was inserted and
-        // moved on before delivery is taken where it is now.
-        if (item->type == ModificationItem::Inserted && item->child)
-            announce(item->child, message.context);
-        else if (item->type == ModificationItem::AttributeChanged && container->isUnion())
-            unionChanged = true;
     }
-    // A child set into a union through a modification enters the tree like
-    // an inserted one and gets its behaviours too (once, whatever number of
-    // replacements the modification made).
-    if (unionChanged) {
-        if (BaseObject* child = static_cast<Ptv::Data::ContainerUnionBase*>(container)->child())
-            announce(child, message.context);
+    // The root's message holds the items of every change below it; the
+    // arrivals among them are the insertions into lists and the unions that
+    // were set.
+    const Ptv::Data::ContainerUnionBase* lastUnion = nullptr;
+    for (const ModificationItem* item : message.items) {
+        if (item->type == ModificationItem::Inserted) {
+            // Every arrival counts, moves included: an object that already
+            // has its behaviours is skipped by its mark, one that was
+            // inserted and moved on before delivery is taken where it is now.
+            if (item->child)
+                announce(item->child, message.context);
+        } else if (item->type == ModificationItem::AttributeChanged && item->object && item->object->isUnion()) {
+            // A child set into a union through a modification enters the
+            // tree like an inserted one and gets its behaviours too (once,
+            // whatever number of replacements the modification made).
+            const auto* unionObject = static_cast<const Ptv::Data::ContainerUnionBase*>(item->object);
+            if (unionObject == lastUnion)
+                continue;
+            lastUnion = unionObject;
+            if (BaseObject* child = unionObject->child())
+                announce(child, message.context);
+        }
     }
 }
 

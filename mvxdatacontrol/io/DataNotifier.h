@@ -29,7 +29,8 @@ namespace Ptv::MVXDataControl {
 /// then moved to another list in the same modification is still handed over
 /// (wherever it ended), and an object moved into a subtree that arrives in
 /// the same modification is not handed over twice. One notifier observes a
-/// tree.
+/// tree. It listens on the root only, and walks nothing while it has no
+/// functor.
 class DataNotifier : public QObject
 {
 public:
@@ -72,8 +73,16 @@ private:
     void announce(Ptv::Data::BaseObject* object, Ptv::Data::ModificationContext* context);
     void onDataMessage(const Ptv::Data::DataMessage& message);
     static void clearAnnouncedMarks(Ptv::Data::BaseObject* object);
+    static void setAnnouncedMarks(Ptv::Data::BaseObject* object);
 
-    Ptv::Data::ListenerBridge<3, 8>* m_bridge = nullptr;
+    /// Priority 3; the arrivals below the root reach it as "something below
+    /// changed" (1), those into the root itself as "children inserted" (8).
+    using RootBridge = Ptv::Data::ListenerBridge<3, 9>;
+    RootBridge* m_bridge = nullptr;
+    Ptv::Data::DataPointerBox<Ptv::Data::BaseObject> m_root;
+    /// Objects arrived (or the tree was started) while there was no functor:
+    /// they are marked as handed over when the first functor comes.
+    bool m_unwalked = false;
     std::vector<Functor*> m_functors;
 };
 

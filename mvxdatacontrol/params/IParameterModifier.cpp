@@ -1,5 +1,7 @@
 #include "mvxdatacontrol/params/IParameterModifier.h"
 
+#include "mvxdatacontrol/params/ParameterModifier.h"
+
 namespace Ptv::MVXDataControl {
 
 namespace {
@@ -24,8 +26,11 @@ std::unique_ptr<IParameterModifier> IParameterModifier::create(const ParameterLi
                                                                const Ptv::MVXData::Desc::Parameter* description,
                                                                bool useSecondRelativeMode, const QString& mergeKey)
 {
-    const Factory& factory = parameterModifierFactory();
-    return factory ? factory(parameters, description, useSecondRelativeMode, mergeKey) : nullptr;
+    if (!description || !parameters)
+        return nullptr;
+    if (const Factory& factory = parameterModifierFactory())
+        return factory(parameters, description, useSecondRelativeMode, mergeKey);
+    return std::make_unique<ParameterModifier>(parameters, description, useSecondRelativeMode, mergeKey);
 }
 
 } // namespace Ptv::MVXDataControl

@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include <boost/any.hpp>
 #include <boost/signals2/signal.hpp>
@@ -37,11 +39,15 @@ enum InheritanceMethod : int {
     InheritanceRelativeToInput = 2,
 };
 
+/// A parameter's spot colour: the book id (0 for none) and the colour's id
+/// in that book.
+using SpotColorPair = std::pair<unsigned int, std::string>;
+
 /// What a parameter controller needs of the parameter modifier that reads
 /// and changes one parameter value of a node, graph or FX-map node
 /// (constant, relative, function-driven, input-driven). The modifier is made
-/// through the process-wide factory; without a registered factory a
-/// parameter controller has no modifier and answers empty values.
+/// through the process-wide factory, which makes a `ParameterModifier`
+/// unless another factory was registered (tests of the forwarding do).
 class IParameterModifier
 {
 public:
@@ -57,9 +63,11 @@ public:
     IParameterModifier(const IParameterModifier&) = delete;
     IParameterModifier& operator=(const IParameterModifier&) = delete;
 
-    /// Replaces the process-wide factory (an empty one removes it).
+    /// Replaces the process-wide factory (an empty one brings back the
+    /// `ParameterModifier` factory).
     static void setFactory(Factory factory);
-    /// A modifier from the registered factory; null without one.
+    /// A modifier from the registered factory; null for a null description
+    /// or a dead list.
     static std::unique_ptr<IParameterModifier> create(const ParameterListBox& parameters,
                                                       const Ptv::MVXData::Desc::Parameter* description,
                                                       bool useSecondRelativeMode, const QString& mergeKey);
@@ -73,6 +81,16 @@ public:
     /// graph when the parameter is dynamic.
     virtual Ptv::Data::DataPointerBox<Ptv::Data::BaseObject> getFunctionGraph() const = 0;
     virtual int getInheritanceMethod() const = 0;
+    /// The method in force when the parameter sets none.
+    virtual int getDefaultInheritanceMethod() const = 0;
+    /// Whether the value in force is the description's default (a
+    /// function-driven parameter answers true).
+    virtual bool isDefaultValue() const = 0;
+    virtual SpotColorPair getSpotColorInfo() const = 0;
+    /// The graph input the parameter follows (identifier, and the
+    /// parameter's type word); false, `input` untouched, when it follows
+    /// none.
+    virtual bool getFunctionInputInfo(Ptv::MVXData::Desc::InputInfo& input) const = 0;
     /// Empty for a function graph; the value (or default) as text.
     virtual QString getValueText() const = 0;
     virtual void setMergeKey(const QString& key) = 0;

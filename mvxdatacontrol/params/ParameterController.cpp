@@ -74,6 +74,26 @@ int ParameterController::getInheritanceMethod() const
     return m_modifier ? m_modifier->getInheritanceMethod() : InheritanceAbsolute;
 }
 
+int ParameterController::getDefaultInheritanceMethod() const
+{
+    return m_modifier ? m_modifier->getDefaultInheritanceMethod() : InheritanceAbsolute;
+}
+
+bool ParameterController::isDefaultValue() const
+{
+    return !m_modifier || m_modifier->isDefaultValue();
+}
+
+SpotColorPair ParameterController::getSpotColorInfo() const
+{
+    return m_modifier ? m_modifier->getSpotColorInfo() : SpotColorPair();
+}
+
+bool ParameterController::getFunctionInputInfo(Ptv::MVXData::Desc::InputInfo& input) const
+{
+    return m_modifier && m_modifier->getFunctionInputInfo(input);
+}
+
 QString ParameterController::getValueText() const
 {
     return m_modifier ? m_modifier->getValueText() : QString();

@@ -59,6 +59,16 @@ public:
     /// parameter.
     GraphController* getFunctionGraph() const;
     int getInheritanceMethod() const;
+    /// The method in force when the parameter sets none (0, 1 or 2).
+    int getDefaultInheritanceMethod() const;
+    /// Whether the value in force is the description's default.
+    bool isDefaultValue() const;
+    /// The spot colour of the parameter (the description's default one when
+    /// the parameter sets none).
+    SpotColorPair getSpotColorInfo() const;
+    /// The graph input an input-driven parameter follows; false when it
+    /// follows none.
+    bool getFunctionInputInfo(Ptv::MVXData::Desc::InputInfo& input) const;
     QString getValueText() const;
     void setMergeKey(const QString& key);
 

@@ -1,10 +1,13 @@
 #include "mvxdatacontrol/params/ParametersController.h"
 
+#include <unordered_set>
+
 #include "data/FindParent.h"
 #include "mvxdata/content/CompFilter.h"
 #include "mvxdata/content/CompInputBridge.h"
 #include "mvxdata/content/CompInstance.h"
 #include "mvxdata/content/CompNode.h"
+#include "mvxdata/content/FxMapData.h"
 #include "mvxdata/content/Graph.h"
 #include "mvxdata/content/Parameter.h"
 #include "mvxdata/desc/DescFlags.h"
@@ -12,6 +15,7 @@
 #include "mvxdata/desc/ParametersSet.h"
 #include "mvxdatacontrol/graph/CompGraphController.h"
 #include "mvxdatacontrol/graph/CompNodeController.h"
+#include "mvxdatacontrol/graph/FxMapDataController.h"
 #include "mvxdatacontrol/params/ParameterController.h"
 
 namespace Ptv::MVXDataControl {
@@ -34,6 +38,12 @@ ParametersController::~ParametersController()
 void ParametersController::createParameterControllers(const Sets& sets, bool useSecondRelativeMode)
 {
     const Sets held = sets; // keeps the descriptions alive while they are read
+    // Identifiers already held by a controller of a "__main__" set.
+    std::unordered_set<std::string> mainIdentifiers;
+    for (const ParameterController* controller : m_controllers) {
+        if (controller->getParametersSetKind() == 1 && controller->getParameterDesc())
+            mainIdentifiers.insert(controller->getParameterDesc()->identifier);
+    }
     unsigned int added = 0;
     for (const auto& set : held) {
         if (!set)
@@ -43,8 +53,10 @@ void ParametersController::createParameterControllers(const Sets& sets, bool use
                 continue;
             if ((description->flags & Ptv::MVXData::Desc::HIDDEN) && !description->properties.count("showInProperties"))
                 continue;
-            if (getParameterController(description->identifier, 1))
+            if (mainIdentifiers.count(description->identifier))
                 continue;
+            if (set->kind == 1)
+                mainIdentifiers.insert(description->identifier);
             auto* controller = new ParameterController(description, useSecondRelativeMode, set->kind, m_parameters);
             // Only a controller with a modifier ever announces a change.
             if (controller->getModifier()) {
@@ -111,6 +123,10 @@ ParametersController* ParametersController::fromBox(const ParameterListBox& para
         auto* node = Ptv::Data::findParent<Ptv::MVXData::Content::CompNode>(owner);
         auto* controller = dynamic_cast<CompNodeController*>(
             CompNodeController::findController(Ptv::Data::DataPointerBox<Ptv::MVXData::Content::CompNode>(node)));
+        return controller ? controller->getParametersController() : nullptr;
+    }
+    if (auto* data = dynamic_cast<Ptv::MVXData::Content::FxMapData*>(owner)) {
+        FxMapDataController* controller = FxMapDataController::fromDataBox(FxMapDataController::FxMapDataBox(data));
         return controller ? controller->getParametersController() : nullptr;
     }
     return nullptr;

@@ -1,15 +1,32 @@
 #include "mvxdatacontrol/params/ParametersListener.h"
 
-#include <vector>
+#include <algorithm>
+#include <iterator>
 
 #include "data/AttachedListener.h"
 #include "data/DataMessage.h"
+#include "data/ModificationContext.h"
 #include "mvxdata/content/Parameter.h"
 
 namespace Ptv::MVXDataControl {
 
 using Ptv::Data::ChildChangeList;
+using Ptv::Data::ModificationItem;
 using Ptv::MVXData::Content::Parameter;
+
+namespace {
+
+/// The parameter of the list whose identifier attribute the object is;
+/// null for any other object.
+Parameter* parameterOfIdentifier(const Ptv::Data::BaseObject* object, const Ptv::Data::BaseObject* list)
+{
+    auto* parameter = object ? dynamic_cast<Parameter*>(object->parent()) : nullptr;
+    if (!parameter || parameter->parent() != list || object != &parameter->name)
+        return nullptr;
+    return parameter;
+}
+
+} // namespace
 
 ParametersListener::ParametersListener(ParameterList* list)
     : m_list(list)
@@ -28,7 +45,9 @@ ParametersListener* ParametersListener::find(const ParameterList* list)
     return Ptv::Data::findAttachedListener<ParametersListener>(list);
 }
 
-ParametersListener::ParameterBox ParametersListener::findParameter(const std::string& identifier) const
+// ---- Look-up -----------------------------------------------------------------------
+
+ParametersListener::ParameterBox ParametersListener::walkForParameter(const std::string& identifier) const
 {
     const ParameterList* list = m_list.get();
     if (!list)
@@ -40,48 +59,238 @@ ParametersListener::ParameterBox ParametersListener::findParameter(const std::st
     return {};
 }
 
+bool ParametersListener::changedByRunningModification() const
+{
+    const Ptv::Data::ModificationContext* context = Ptv::Data::ModificationContext::current();
+    if (!context) {
+        m_scannedModification = 0;
+        m_scannedItems = 0;
+        m_changedInModification = false;
+        return false;
+    }
+    if (context->id() != m_scannedModification) {
+        m_scannedModification = context->id();
+        m_scannedItems = 0;
+        m_changedInModification = false;
+    }
+    const ParameterList* list = m_list.get();
+    const auto& items = context->items();
+    for (; m_scannedItems < items.size() && !m_changedInModification; ++m_scannedItems) {
+        const ModificationItem& item = items[m_scannedItems];
+        if (item.object == list || (item.type == ModificationItem::AttributeChanged &&
+                                    parameterOfIdentifier(item.object, list)))
+            m_changedInModification = true;
+    }
+    return m_changedInModification;
+}
+
+ParametersListener::ParameterBox ParametersListener::findParameter(const std::string& identifier) const
+{
+    const ParameterList* list = m_list.get();
+    if (!list)
+        return {};
+    // Changes not committed yet are not in the index.
+    if (changedByRunningModification())
+        return walkForParameter(identifier);
+    // Changes made without history reach no listener: a count that differs
+    // tells of them.
+    if (!m_index.valid || m_index.count != list->size()) {
+        m_index.byName.clear();
+        for (Parameter* parameter : list->items())
+            m_index.byName[parameter->name.value()].push_back(parameter);
+        m_index.count = list->size();
+        m_index.valid = true;
+    }
+    const auto found = m_index.byName.find(identifier);
+    if (found == m_index.byName.end() || found->second.empty())
+        return {};
+    Parameter* parameter = found->second.front();
+    if (parameter->parent() != list || parameter->name.value() != identifier) {
+        m_index.valid = false;
+        return walkForParameter(identifier);
+    }
+    return ParameterBox(parameter);
+}
+
+void ParametersListener::indexInserted(Parameter* parameter)
+{
+    std::vector<Parameter*>& entries = m_index.byName[parameter->name.value()];
+    if (std::find(entries.begin(), entries.end(), parameter) != entries.end())
+        return;
+    entries.push_back(parameter);
+    ++m_index.count;
+    if (entries.size() > 1) {
+        const ParameterList* list = m_list.get();
+        std::stable_sort(entries.begin(), entries.end(), [list](const Parameter* a, const Parameter* b) {
+            return list->indexOf(a) < list->indexOf(b);
+        });
+    }
+}
+
+void ParametersListener::indexRemoved(const Parameter* parameter)
+{
+    const auto found = m_index.byName.find(parameter->name.value());
+    if (found == m_index.byName.end())
+        return;
+    std::vector<Parameter*>& entries = found->second;
+    const auto position = std::find(entries.begin(), entries.end(), parameter);
+    if (position == entries.end())
+        return;
+    entries.erase(position);
+    if (entries.empty())
+        m_index.byName.erase(found);
+    --m_index.count;
+}
+
+void ParametersListener::followCommittedChanges(const Ptv::Data::DataMessage& message)
+{
+    if (!m_index.valid)
+        return;
+    const ParameterList* list = m_list.get();
+    for (const ModificationItem* item : message.items) {
+        if (!item)
+            continue;
+        if (item->object == list) {
+            auto* parameter = dynamic_cast<Parameter*>(item->child);
+            if (item->type == ModificationItem::Inserted && parameter && parameter->parent() == list) {
+                indexInserted(parameter);
+            } else if (item->type == ModificationItem::Removed && parameter) {
+                indexRemoved(parameter);
+            } else {
+                // A move changes which of two namesakes comes first.
+                m_index.valid = false;
+                return;
+            }
+        } else if (item->type == ModificationItem::AttributeChanged && parameterOfIdentifier(item->object, list)) {
+            m_index.valid = false;
+            return;
+        }
+    }
+}
+
+// ---- Announcements ----------------------------------------------------------------------
+
+void ParametersListener::addReceiver(const std::string& identifier, Receiver* receiver)
+{
+    if (!receiver)
+        return;
+    std::vector<Receiver*>& receivers = m_receivers[identifier];
+    if (std::find(receivers.begin(), receivers.end(), receiver) == receivers.end())
+        receivers.push_back(receiver);
+}
+
+void ParametersListener::removeReceiver(const std::string& identifier, const Receiver* receiver)
+{
+    const auto found = m_receivers.find(identifier);
+    if (found == m_receivers.end())
+        return;
+    std::vector<Receiver*>& receivers = found->second;
+    receivers.erase(std::remove(receivers.begin(), receivers.end(), receiver), receivers.end());
+    if (receivers.empty())
+        m_receivers.erase(found);
+}
+
+std::size_t ParametersListener::receiverCount(const std::string& identifier) const
+{
+    const auto found = m_receivers.find(identifier);
+    return found == m_receivers.end() ? 0 : found->second.size();
+}
+
+void ParametersListener::announce(const ParameterBox& parameter, const std::string& identifier)
+{
+    const Ptv::Data::DataPointerBox<Ptv::Data::ListenerBase> alive(this);
+    const auto found = m_receivers.find(identifier);
+    if (found != m_receivers.end()) {
+        // A receiver may register or end registrations meanwhile: each one
+        // still registered when its turn comes is called.
+        const std::vector<Receiver*> receivers = found->second;
+        for (Receiver* receiver : receivers) {
+            if (!alive || !parameter)
+                return;
+            const auto current = m_receivers.find(identifier);
+            if (current == m_receivers.end())
+                break;
+            if (std::find(current->second.begin(), current->second.end(), receiver) != current->second.end())
+                receiver->onParameterInserted(parameter, identifier);
+        }
+    }
+    if (!alive || parameterInserted.empty() || !parameter)
+        return;
+    ParameterBox box = parameter;
+    parameterInserted(box, identifier);
+}
+
 void ParametersListener::onDataMessage(const Ptv::Data::DataMessage& message)
 {
     ParameterList* list = m_list.get();
-    if (!list || message.object.get() != list || !message.has(Ptv::Data::MessageKind::ChildrenInserted))
+    if (!list || message.object.get() != list)
+        return;
+    followCommittedChanges(message);
+    if (!message.has(Ptv::Data::MessageKind::ChildrenInserted))
         return;
 
-    // The runs walk the list's new order: kept, changed, inserted and
-    // moved-here runs hold places in it, removed and moved-away runs none.
-    // The inserted objects are gathered first and announced afterwards, so
-    // that a slot that edits the list cannot pull the walk off its track.
-    std::vector<ParameterBox> inserted;
-    auto element = list->begin();
-    auto step = [&](std::int64_t count) {
-        for (; count > 0 && element != list->end(); --count)
-            ++element;
-    };
+    // The places of the inserted children in the list's new order: kept,
+    // changed, inserted and moved-here runs hold places in it, removed and
+    // moved-away runs none.
+    std::vector<std::size_t> places;
+    std::size_t place = 0;
     for (const ChildChangeList::Run& run : message.changes) {
         switch (run.type) {
         case ChildChangeList::Kept:
         case ChildChangeList::Modified:
-            step(run.length);
+            place += std::size_t(run.length);
             break;
         case ChildChangeList::Inserted:
-            for (std::int32_t i = 0; i < run.length && element != list->end(); ++i, ++element) {
-                if (auto* parameter = dynamic_cast<Parameter*>(*element))
-                    inserted.emplace_back(parameter);
-            }
+            for (std::int32_t i = 0; i < run.length; ++i)
+                places.push_back(place++);
             break;
         case ChildChangeList::MovedHere:
-            step(1);
+            ++place;
             break;
         default:
             break;
         }
     }
-    for (ParameterBox& box : inserted) {
-        // A slot may have removed or deleted a later one meanwhile.
+    // The objects at those places, reached from the nearer end of the list
+    // (an append is found at once). They are gathered first and announced
+    // afterwards, so that a receiver that edits the list cannot pull the
+    // walk off its track.
+    std::vector<ParameterBox> inserted;
+    inserted.reserve(places.size());
+    const std::size_t size = list->size();
+    while (!places.empty() && places.back() >= size)
+        places.pop_back();
+    if (!places.empty() && places.front() >= size / 2) {
+        auto element = list->end();
+        std::size_t at = size;
+        for (auto wanted = places.rbegin(); wanted != places.rend(); ++wanted) {
+            for (; at > *wanted; --at)
+                --element;
+            if (auto* parameter = dynamic_cast<Parameter*>(*element))
+                inserted.emplace_back(parameter);
+        }
+        std::reverse(inserted.begin(), inserted.end());
+    } else {
+        auto element = list->begin();
+        std::size_t at = 0;
+        for (const std::size_t wanted : places) {
+            for (; at < wanted; ++at)
+                ++element;
+            if (auto* parameter = dynamic_cast<Parameter*>(*element))
+                inserted.emplace_back(parameter);
+        }
+    }
+    const Ptv::Data::DataPointerBox<Ptv::Data::ListenerBase> alive(this);
+    for (const ParameterBox& box : inserted) {
+        // A receiver may have removed or deleted a later one meanwhile, or
+        // the list with this listener.
+        if (!alive || !m_list)
+            return;
         Parameter* parameter = box.get();
         if (!parameter || parameter->parent() != list)
             continue;
         const std::string identifier = parameter->name.value();
-        parameterInserted(box, identifier);
+        announce(box, identifier);
     }
 }
 

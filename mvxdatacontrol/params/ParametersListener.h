@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include <boost/signals2/signal.hpp>
 
@@ -19,13 +22,31 @@ namespace Ptv::MVXDataControl {
 /// that the parameter modifiers made before their parameter object existed
 /// can bind to it) and finds a parameter object by identifier. Owned by the
 /// list: made by the first `getOrCreate`, deleted with the list.
-class ParametersListener final : public Ptv::Data::ListenerSimple<7, 24>
+///
+/// Announcements go to the `parameterInserted` signal and, by identifier, to
+/// the registered receivers: a receiver hears only the insertions of its own
+/// identifier, so that a list with many parameter modifiers does not call
+/// every modifier for every insertion. Look-ups by identifier go through an
+/// index that follows the committed changes of the list; while the running
+/// modification has changed the list and not yet committed, they walk the
+/// list instead.
+class ParametersListener final : public Ptv::Data::ListenerSimple<7, 153>
 {
 public:
     using ParameterList = Ptv::Data::ContainerList<Ptv::MVXData::Content::Parameter>;
     using ParameterBox = Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Parameter>;
     /// (box of the inserted parameter, its identifier).
     using InsertedSignal = boost::signals2::signal<void(ParameterBox&, const std::string&)>;
+
+    /// What hears the insertions of one identifier.
+    class Receiver
+    {
+    public:
+        virtual void onParameterInserted(const ParameterBox& parameter, const std::string& identifier) = 0;
+
+    protected:
+        ~Receiver() = default;
+    };
 
     /// Tracks the list; does not register itself (`getOrCreate` does).
     explicit ParametersListener(ParameterList* list);
@@ -44,6 +65,15 @@ public:
     /// is gone.
     ParameterBox findParameter(const std::string& identifier) const;
 
+    /// Registers the receiver for the insertions of the identifier (once;
+    /// a second registration of the same pair is ignored).
+    void addReceiver(const std::string& identifier, Receiver* receiver);
+    /// Ends the registration (nothing when there is none). A receiver may
+    /// end its own or another's registration while an announcement runs.
+    void removeReceiver(const std::string& identifier, const Receiver* receiver);
+    /// Number of receivers registered for the identifier.
+    std::size_t receiverCount(const std::string& identifier) const;
+
     const Ptv::Data::DataPointerBox<ParameterList>& list() const { return m_list; }
 
     bool isOwnedByObject() const override { return true; }
@@ -54,7 +84,32 @@ public:
     InsertedSignal parameterInserted;
 
 private:
+    /// Parameter objects by identifier, each vector in list order.
+    struct Index
+    {
+        std::unordered_map<std::string, std::vector<Ptv::MVXData::Content::Parameter*>> byName;
+        std::size_t count = 0;
+        bool valid = false;
+    };
+
+    void announce(const ParameterBox& parameter, const std::string& identifier);
+    /// Brings the index in step with the committed changes the message
+    /// carries (or drops it when they cannot be followed item by item).
+    void followCommittedChanges(const Ptv::Data::DataMessage& message);
+    void indexInserted(Ptv::MVXData::Content::Parameter* parameter);
+    void indexRemoved(const Ptv::MVXData::Content::Parameter* parameter);
+    /// Whether the running modification has changed the list (or the
+    /// identifier of one of its parameters) so far.
+    bool changedByRunningModification() const;
+    ParameterBox walkForParameter(const std::string& identifier) const;
+
     Ptv::Data::DataPointerBox<ParameterList> m_list;
+    std::unordered_map<std::string, std::vector<Receiver*>> m_receivers;
+    mutable Index m_index;
+    /// Items of the running modification already looked at.
+    mutable std::uint64_t m_scannedModification = 0;
+    mutable std::size_t m_scannedItems = 0;
+    mutable bool m_changedInModification = false;
 };
 
 } // namespace Ptv::MVXDataControl

@@ -36,6 +36,15 @@ enum LegacyTypeId : quint32 {
 
 constexpr int maximumLegacyDepth = 64;
 
+/// The value of a type the stream reads as it is.
+template <typename T>
+QVariant readLegacyPlainValue(QDataStream& stream)
+{
+    T v{};
+    stream >> v;
+    return QVariant(v);
+}
+
 } // namespace
 
 LegacyVariantReader::LegacyVariantReader(QDataStream& stream, bool acceptImages)
@@ -56,6 +65,12 @@ bool LegacyVariantReader::fail(Status status)
     if (m_status == Ok)
         m_status = status;
     return false;
+}
+
+bool LegacyVariantReader::failUnsupported(quint32 type)
+{
+    m_unsupportedType = type;
+    return fail(Unsupported);
 }
 
 bool LegacyVariantReader::streamOk()
@@ -116,65 +131,36 @@ bool LegacyVariantReader::readValue(quint32 type, QVariant& value, int depth)
     case LegacyInvalid:
         value = QVariant();
         return true;
-    case LegacyBool: {
-        bool v = false;
-        m_stream >> v;
-        value = v;
+    case LegacyBool:
+        value = readLegacyPlainValue<bool>(m_stream);
         break;
-    }
-    case LegacyInt: {
-        qint32 v = 0;
-        m_stream >> v;
-        value = v;
+    case LegacyInt:
+        value = readLegacyPlainValue<qint32>(m_stream);
         break;
-    }
-    case LegacyUInt: {
-        quint32 v = 0;
-        m_stream >> v;
-        value = v;
+    case LegacyUInt:
+        value = readLegacyPlainValue<quint32>(m_stream);
         break;
-    }
-    case LegacyLongLong: {
-        qint64 v = 0;
-        m_stream >> v;
-        value = v;
+    case LegacyLongLong:
+        value = readLegacyPlainValue<qint64>(m_stream);
         break;
-    }
-    case LegacyULongLong: {
-        quint64 v = 0;
-        m_stream >> v;
-        value = v;
+    case LegacyULongLong:
+        value = readLegacyPlainValue<quint64>(m_stream);
         break;
-    }
-    case LegacyDouble: {
-        double v = 0;
-        m_stream >> v;
-        value = v;
+    case LegacyDouble:
+        value = readLegacyPlainValue<double>(m_stream);
         break;
-    }
-    case LegacyFloat: {
-        float v = 0;
-        m_stream >> v;
-        value = v;
+    case LegacyFloat:
+        value = readLegacyPlainValue<float>(m_stream);
         break;
-    }
-    case LegacyString: {
-        QString v;
-        m_stream >> v;
-        value = v;
+    case LegacyString:
+        value = readLegacyPlainValue<QString>(m_stream);
         break;
-    }
-    case LegacyByteArray: {
-        QByteArray v;
-        m_stream >> v;
-        value = v;
+    case LegacyByteArray:
+        value = readLegacyPlainValue<QByteArray>(m_stream);
         break;
-    }
     case LegacyStringList: {
-        if (!m_acceptTextListsAndSizes) {
-            m_unsupportedType = type;
-            return fail(Unsupported);
-        }
+        if (!m_acceptTextListsAndSizes)
+            return failUnsupported(type);
         quint32 count = 0;
         m_stream >> count;
         if (!streamOk())
@@ -191,22 +177,17 @@ bool LegacyVariantReader::readValue(quint32 type, QVariant& value, int depth)
         break;
     }
     case LegacySize: {
-        if (!m_acceptTextListsAndSizes) {
-            m_unsupportedType = type;
-            return fail(Unsupported);
-        }
+        if (!m_acceptTextListsAndSizes)
+            return failUnsupported(type);
         qint32 width = 0;
         qint32 height = 0;
         m_stream >> width >> height;
         value = QSize(width, height);
         break;
     }
-    case LegacyUrl: {
-        QUrl v;
-        m_stream >> v;
-        value = v;
+    case LegacyUrl:
+        value = readLegacyPlainValue<QUrl>(m_stream);
         break;
-    }
     case LegacyList: {
         quint32 count = 0;
         m_stream >> count;
@@ -237,11 +218,9 @@ bool LegacyVariantReader::readValue(quint32 type, QVariant& value, int depth)
     case LegacyImage:
         if (m_acceptImages)
             return readImage(value);
-        m_unsupportedType = type;
-        return fail(Unsupported);
+        return failUnsupported(type);
     default:
-        m_unsupportedType = type;
-        return fail(Unsupported);
+        return failUnsupported(type);
     }
     return streamOk();
 }
@@ -292,10 +271,8 @@ bool LegacyVariantReader::readImage(QVariant& value)
                 return fail(Corrupt);
             const qint64 width = qFromBigEndian<quint32>(png.constData() + start + 8);
             const qint64 height = qFromBigEndian<quint32>(png.constData() + start + 12);
-            if (width > MaximumImageSide || height > MaximumImageSide || width * height > MaximumImagePixels) {
-                m_unsupportedType = LegacyImage;
-                return fail(Unsupported);
-            }
+            if (width > MaximumImageSide || height > MaximumImageSide || width * height > MaximumImagePixels)
+                return failUnsupported(LegacyImage);
             first = false;
         }
         if (kind == "IEND")

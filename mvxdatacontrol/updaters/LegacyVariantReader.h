@@ -64,6 +64,8 @@ private:
     bool readImage(QVariant& value);
     bool streamOk();
     bool fail(Status status);
+    /// Fails as Unsupported, telling the type.
+    bool failUnsupported(quint32 type);
 
     QDataStream& m_stream;
     bool m_acceptImages = false;

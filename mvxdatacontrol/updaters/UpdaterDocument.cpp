@@ -333,6 +333,18 @@ bool UpdaterDocument::Impl::nameMatches(qint32 element, quint32 nameId, bool any
     return node.kind == ElementNode && (anyName || node.name == nameId);
 }
 
+qint32 UpdaterDocument::Impl::findElement(qint32 start, bool forward, const QString& name) const
+{
+    const quint32 id = findName(name);
+    if (!name.isEmpty() && id == 0)
+        return -1;
+    for (qint32 node = start; node >= 0; node = forward ? nodes[node].next : nodes[node].previous) {
+        if (nameMatches(node, id, name.isEmpty()))
+            return node;
+    }
+    return -1;
+}
+
 qint32 UpdaterDocument::Impl::store(QStringView text, qint32* size)
 {
     const qsizetype offset = arena.size();
@@ -594,14 +606,7 @@ UpdaterElement UpdaterDocument::documentElement() const
 
 UpdaterElement UpdaterDocument::firstChildElement(const QString& name) const
 {
-    const quint32 id = d->findName(name);
-    if (!name.isEmpty() && id == 0)
-        return {};
-    for (qint32 child = d->nodes[0].first; child >= 0; child = d->nodes[child].next) {
-        if (d->nameMatches(child, id, name.isEmpty()))
-            return UpdaterElement(const_cast<UpdaterDocument*>(this), child);
-    }
-    return {};
+    return UpdaterElement(const_cast<UpdaterDocument*>(this), d->findElement(d->nodes[0].first, true, name));
 }
 
 UpdaterElement UpdaterDocument::createElement(const QString& name)

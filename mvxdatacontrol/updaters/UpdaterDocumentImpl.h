@@ -97,6 +97,9 @@ public:
     quint32 findName(const QString& name) const;
     /// Whether the element has this name (an empty name matches any).
     bool nameMatches(qint32 element, quint32 nameId, bool anyName) const;
+    /// The first element with this name (an empty name matches any) among
+    /// `start` and the nodes after it (`forward`) or before it; -1 when none.
+    qint32 findElement(qint32 start, bool forward, const QString& name) const;
 
     /// Stores the text in the arena and answers its offset.
     qint32 store(QStringView text, qint32* size);

@@ -78,14 +78,7 @@ UpdaterElement UpdaterElement::firstChildElement(const QString& name) const
     if (isNull())
         return {};
     const UpdaterImpl& d = *m_document->d;
-    const quint32 id = d.findName(name);
-    if (!name.isEmpty() && id == 0)
-        return {};
-    for (qint32 child = d.nodes[m_index].first; child >= 0; child = d.nodes[child].next) {
-        if (d.nameMatches(child, id, name.isEmpty()))
-            return UpdaterElement(m_document, child);
-    }
-    return {};
+    return UpdaterElement(m_document, d.findElement(d.nodes[m_index].first, true, name));
 }
 
 UpdaterElement UpdaterElement::lastChildElement(const QString& name) const
@@ -93,14 +86,7 @@ UpdaterElement UpdaterElement::lastChildElement(const QString& name) const
     if (isNull())
         return {};
     const UpdaterImpl& d = *m_document->d;
-    const quint32 id = d.findName(name);
-    if (!name.isEmpty() && id == 0)
-        return {};
-    for (qint32 child = d.nodes[m_index].last; child >= 0; child = d.nodes[child].previous) {
-        if (d.nameMatches(child, id, name.isEmpty()))
-            return UpdaterElement(m_document, child);
-    }
-    return {};
+    return UpdaterElement(m_document, d.findElement(d.nodes[m_index].last, false, name));
 }
 
 UpdaterElement UpdaterElement::nextSiblingElement(const QString& name) const
@@ -108,14 +94,7 @@ UpdaterElement UpdaterElement::nextSiblingElement(const QString& name) const
     if (isNull())
         return {};
     const UpdaterImpl& d = *m_document->d;
-    const quint32 id = d.findName(name);
-    if (!name.isEmpty() && id == 0)
-        return {};
-    for (qint32 sibling = d.nodes[m_index].next; sibling >= 0; sibling = d.nodes[sibling].next) {
-        if (d.nameMatches(sibling, id, name.isEmpty()))
-            return UpdaterElement(m_document, sibling);
-    }
-    return {};
+    return UpdaterElement(m_document, d.findElement(d.nodes[m_index].next, true, name));
 }
 
 UpdaterElement UpdaterElement::previousSiblingElement(const QString& name) const
@@ -123,14 +102,7 @@ UpdaterElement UpdaterElement::previousSiblingElement(const QString& name) const
     if (isNull())
         return {};
     const UpdaterImpl& d = *m_document->d;
-    const quint32 id = d.findName(name);
-    if (!name.isEmpty() && id == 0)
-        return {};
-    for (qint32 sibling = d.nodes[m_index].previous; sibling >= 0; sibling = d.nodes[sibling].previous) {
-        if (d.nameMatches(sibling, id, name.isEmpty()))
-            return UpdaterElement(m_document, sibling);
-    }
-    return {};
+    return UpdaterElement(m_document, d.findElement(d.nodes[m_index].previous, false, name));
 }
 
 int UpdaterElement::childNodeCount() const

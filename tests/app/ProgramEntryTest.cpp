@@ -1,7 +1,11 @@
 // The program's entry as a user meets it: version, subcommands, exit codes.
 #include "AppTestSupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -47,4 +51,31 @@ TEST(ProgramEntry, TheProgramNameIsTheExecutablesBaseName)
     const QString& out = help.out;
     EXPECT_TRUE(out.contains("kestrune [<global_option>...] update")) << out.toStdString();
     EXPECT_TRUE(out.contains("{inputName}_updated")) << out.toStdString();
+}
+
+TEST(ProgramEntry, EveryStartRemovesTheTemporaryFoldersOfEndedRuns)
+{
+    // A run that was killed left its private folder, its lock file free;
+    // a run that only prints its version still clears it at start.
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QString application = temp.filePath(QStringLiteral("Pentavo/kestrune"));
+    const QString ended = application + QStringLiteral("/run-Ended1");
+    ASSERT_TRUE(QDir().mkpath(ended + QStringLiteral("/work")));
+    for (const QString& name : {QStringLiteral("/.run.lock"), QStringLiteral("/work/left.tmp")}) {
+        QFile file(ended + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), temp.path());
+    environment.insert(QStringLiteral("HOME"), temp.filePath(QStringLiteral("home")));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(kestruneProgram(), {QStringLiteral("--version")});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_FALSE(QFileInfo::exists(ended));
+    // The run's own folder went at its end too.
+    EXPECT_TRUE(QDir(application).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
 }

@@ -83,9 +83,10 @@ TEST_F(NotifierFixture, SetRootWalksTheTreeParentsFirstInFunctorOrder)
     // every object, attributes included: root, 26 members, the item and its 2 members, sub's 2 members
     EXPECT_EQ(calls.size(), 2u * (1 + 26 + 3 + 2));
     EXPECT_EQ(first->contexts.front(), nullptr);
-    // the bridge sits on lists and unions only
-    EXPECT_EQ(root.items.listenerCount(), 1u);
-    EXPECT_EQ(root.choice.listenerCount(), 1u);
+    // one bridge on the root; no object below carries a listener of the notifier
+    EXPECT_EQ(root.listenerCount(), 1u);
+    EXPECT_EQ(root.items.listenerCount(), 0u);
+    EXPECT_EQ(root.choice.listenerCount(), 0u);
     EXPECT_EQ(root.flag.listenerCount(), 0u);
     EXPECT_EQ(root.sub.listenerCount(), 0u);
 }
@@ -201,7 +202,7 @@ TEST_F(NotifierFixture, NotifierDeletesItsFunctorsAndBridge)
         EXPECT_EQ(ItemBehaviour::alive, 1);
     }
     EXPECT_EQ(ItemBehaviour::alive, 0);
-    EXPECT_EQ(root.items.listenerAt(0), nullptr); // the bridge died with the notifier
+    EXPECT_EQ(root.listenerAt(0), nullptr); // the bridge died with the notifier
 }
 
 TEST_F(NotifierFixture, ManyObjectsGetAndLoseTheirBehaviours)
@@ -273,4 +274,24 @@ TEST_F(NotifierFixture, ObjectsInsertedAndTakenOutAgainAreNotHandedOver)
     });
     EXPECT_EQ(ItemBehaviour::alive, 0);
     EXPECT_TRUE(root.items.empty());
+}
+
+TEST_F(NotifierFixture, WithoutFunctorsNothingIsWalkedAndTheFirstOneSeesOnlyLaterArrivals)
+{
+    root.items.pushBackNoHistory(new Item(1));
+    DataNotifier notifier;
+    notifier.setRoot(DataPointerBox<BaseObject>(&root));
+    EXPECT_FALSE(root.isAnnounced()); // nobody listens: no walk
+    auto* early = new Item(2);
+    edit([&](ModificationContext& context) { root.items.pushBack(context, early); });
+    EXPECT_FALSE(early->isAnnounced());
+
+    // The first functor: what is there already counts as handed over.
+    notifier.addFunctor(new RecordingFunctor(&calls, "first"));
+    edit([&](ModificationContext& context) { ContainerListBase::moveToList(context, root.items, 1, root.extras, 0); });
+    EXPECT_TRUE(calls.empty());
+    auto* late = new Item(3);
+    edit([&](ModificationContext& context) { root.items.pushBack(context, late); });
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].second, late);
 }

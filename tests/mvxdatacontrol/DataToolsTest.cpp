@@ -197,8 +197,37 @@ TEST(DataToolsResources, FolderBesideThePackage)
     DataTools::getResourcesFolder(folder.filePath("stone.mvx"));
     EXPECT_EQ(readFile(folder.filePath("stone.resources")), QByteArray("mine"));
     ASSERT_TRUE(writeFile(folder.filePath("leaf.png"), "leaf"));
-    EXPECT_EQ(DataTools::copyToResourcesFolder(folder.filePath("stone.mvx"), folder.filePath("leaf.png"), false),
-              QString());
+    const auto log = QSharedPointer<PackagesListFixture::LogRecorder>::create();
+    {
+        Ptv::Core::Log::ScopedPushLogDelegate scope(log);
+        EXPECT_EQ(DataTools::copyToResourcesFolder(folder.filePath("stone.mvx"), folder.filePath("leaf.png"), false),
+                  QString());
+    }
+    // The failed copy is reported, with the paths.
+    const QStringList errors = log->texts(2, "DataTools");
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.front().startsWith("Unable to copy \"" + QFileInfo(folder.filePath("leaf.png")).absoluteFilePath()))
+        << errors.front().toStdString();
+}
+
+TEST(DataToolsResources, FailedReplacementKeepsTheOldCopyAndIsReported)
+{
+    QTemporaryDir folder;
+    const QString package = folder.filePath("wood.mvx");
+    ASSERT_TRUE(writeFile(folder.filePath("leaf.png"), "leaf"));
+    // A folder (with a file of the user's) stands where the copy goes: it
+    // cannot be replaced.
+    ASSERT_TRUE(QDir().mkpath(folder.filePath("wood.resources/leaf.png")));
+    ASSERT_TRUE(writeFile(folder.filePath("wood.resources/leaf.png/mine.txt"), "mine"));
+    const auto log = QSharedPointer<PackagesListFixture::LogRecorder>::create();
+    {
+        Ptv::Core::Log::ScopedPushLogDelegate scope(log);
+        EXPECT_EQ(DataTools::copyToResourcesFolder(package, folder.filePath("leaf.png"), true), QString());
+    }
+    EXPECT_EQ(readFile(folder.filePath("wood.resources/leaf.png/mine.txt")), QByteArray("mine"));
+    EXPECT_EQ(log->texts(2, "DataTools").size(), 1);
+    // No partial copy is left behind.
+    EXPECT_EQ(QDir(folder.filePath("wood.resources")).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 TEST(DataToolsResources, CopiesNumberedOrReplaced)

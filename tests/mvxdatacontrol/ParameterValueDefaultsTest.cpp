@@ -1,8 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <tuple>
+
 #include "data/Vec.h"
+#include "mvxdata/content/CompNode.h"
+#include "mvxdata/content/CompOutput.h"
+#include "mvxdata/content/Graph.h"
 #include "mvxdata/content/ParamInput.h"
+#include "mvxdata/content/Parameter.h"
+#include "mvxdata/desc/Parameter.h"
 #include "mvxdatacontrol/data/DataController.h"
+#include "mvxdatacontrol/params/ParameterController.h"
 #include "mvxdatacontrol/params/ParameterValueDefaults.h"
 
 using namespace Ptv::MVXDataControl;
@@ -83,4 +92,95 @@ TEST(ParameterValueDefaults, InputValueOrNeutralValue)
     EXPECT_EQ(describe(getParameterValueOrDefault(input)), "f2 1.0 1.0");
     ASSERT_TRUE(DataController::setConstantValueNoHistory(input, Vec<float, 2>(0.5f, 2.f)));
     EXPECT_EQ(describe(getParameterValueOrDefault(input)), "f2 0.5 2.0");
+}
+
+namespace {
+
+Ptv::MVXData::Content::ParamInput* inputOf(unsigned int uid, unsigned int type)
+{
+    auto* input = new Ptv::MVXData::Content::ParamInput();
+    input->uid.setValueNoHistory(uid);
+    input->type.setValueNoHistory(type);
+    return input;
+}
+
+/// A node whose first output has the type (no output for 0).
+std::unique_ptr<Ptv::MVXData::Content::CompNode> nodeWithOutput(unsigned int type)
+{
+    auto node = std::make_unique<Ptv::MVXData::Content::CompNode>();
+    if (type != 0) {
+        auto* output = new Ptv::MVXData::Content::CompOutput();
+        output->compType.setValueNoHistory(type);
+        node->compOutputs.pushBackNoHistory(output);
+    }
+    return node;
+}
+
+} // namespace
+
+TEST(ParameterValueDefaults, PrimaryInputIsTheStoredImageInputOrTheFirstOne)
+{
+    Ptv::MVXData::Content::Graph graph;
+    EXPECT_EQ(getPrimaryInputUid(graph), 0u);
+    graph.paramInputs.pushBackNoHistory(inputOf(5, 256));
+    EXPECT_EQ(getPrimaryInputUid(graph), 0u) << "no image input";
+    graph.paramInputs.pushBackNoHistory(inputOf(6, 2));
+    graph.paramInputs.pushBackNoHistory(inputOf(7, 1));
+    EXPECT_EQ(getPrimaryInputUid(graph), 6u);
+    graph.primaryInput.setValueNoHistory(7);
+    EXPECT_EQ(getPrimaryInputUid(graph), 7u);
+    graph.primaryInput.setValueNoHistory(5);
+    EXPECT_EQ(getPrimaryInputUid(graph), 6u) << "the stored one is no image input";
+    graph.primaryInput.setValueNoHistory(99);
+    EXPECT_EQ(getPrimaryInputUid(graph), 6u) << "the stored one is gone";
+}
+
+TEST(ParameterValueDefaults, ValueTypesOfNodesAndCombinedWords)
+{
+    for (unsigned int type : {4u, 16u, 32u, 64u, 128u, 256u, 512u, 1024u, 2048u, 0x4000u})
+        EXPECT_TRUE(isSingleValueType(type)) << type;
+    for (unsigned int type : {0u, 1u, 2u, 0x8000u, 258u, 2049u, 0x10000u})
+        EXPECT_FALSE(isSingleValueType(type)) << type;
+
+    EXPECT_EQ(getFirstOutputValueType(nullptr), 0u);
+    EXPECT_EQ(getFirstOutputValueType(nodeWithOutput(0).get()), 0u);
+    EXPECT_EQ(getFirstOutputValueType(nodeWithOutput(1).get()), 2048u);
+    EXPECT_EQ(getFirstOutputValueType(nodeWithOutput(2).get()), 256u);
+    EXPECT_EQ(getFirstOutputValueType(nodeWithOutput(512).get()), 512u);
+    EXPECT_EQ(getFirstOutputValueType(nodeWithOutput(0x4000).get()), 0u);
+
+    // resolveValueType(word, first output type) -> type.
+    const std::tuple<unsigned int, unsigned int, unsigned int> cases[] = {
+        {256, 0, 256},      {2049, 1, 2048}, {2049, 2, 0},      {2304, 2, 256}, {0x8000, 1, 0},
+        {0xFF4, 512, 512},  {0xFF4, 0x4000, 0}, {2304, 0, 0},   {258, 1024, 0},
+    };
+    for (const auto& [word, output, expected] : cases)
+        EXPECT_EQ(resolveValueType(word, nodeWithOutput(output).get()), expected) << word << " on " << output;
+    EXPECT_EQ(resolveValueType(2304, nullptr), 0u);
+}
+
+TEST(ParameterValueDefaults, FunctionDrivenParametersAreThoseOfTheMainSet)
+{
+    Ptv::MVXData::Content::FilterParamsList list;
+    using Ptv::MVXData::Desc::Parameter;
+    Parameter single("a", 256, "A", "A");
+    Parameter combined("b", 2304, "B", "B");
+    Parameter disabled("c", 256, "C", "C", {{"disableFunction", QStringLiteral("0")}});
+    const auto box = ParameterController::ParameterListBox(&list);
+    const auto color = nodeWithOutput(1);
+    const auto gray = nodeWithOutput(2);
+    const auto integer = nodeWithOutput(16);
+
+    auto drivable = [&](const Parameter& description, int setKind, const Ptv::MVXData::Content::CompNode* node) {
+        const ParameterController controller(&description, false, setKind, box);
+        return canBeFunctionDriven(&controller, node);
+    };
+    EXPECT_FALSE(canBeFunctionDriven(nullptr, color.get()));
+    EXPECT_TRUE(drivable(single, 1, nullptr));
+    EXPECT_FALSE(drivable(single, 0, color.get())) << "common set";
+    EXPECT_FALSE(drivable(disabled, 1, color.get()));
+    EXPECT_TRUE(drivable(combined, 1, color.get()));
+    EXPECT_TRUE(drivable(combined, 1, gray.get()));
+    EXPECT_FALSE(drivable(combined, 1, integer.get()));
+    EXPECT_FALSE(drivable(combined, 1, nullptr));
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -199,3 +200,120 @@ TEST(ParametersListenerLifetime, GoesWithItsList)
 }
 
 } // namespace
+
+namespace {
+
+/// A receiver of one identifier that records what it hears and may run
+/// something on each call.
+class Receiving : public ParametersListener::Receiver
+{
+public:
+    void onParameterInserted(const ParametersListener::ParameterBox& parameter, const std::string& identifier) override
+    {
+        heard.push_back(identifier);
+        EXPECT_EQ(parameter->name.value(), identifier);
+        if (action)
+            action();
+    }
+    std::vector<std::string> heard;
+    std::function<void()> action;
+};
+
+} // namespace
+
+TEST_F(ParametersListenerTest, ReceiversHearOnlyTheirIdentifier)
+{
+    ParametersListener* listener = ParametersListener::getOrCreate(&list());
+    Receiving a, b, late;
+    listener->addReceiver("a", &a);
+    listener->addReceiver("a", &a); // once only
+    listener->addReceiver("b", &b);
+    EXPECT_EQ(listener->receiverCount("a"), 1u);
+    // b ends late's registration before late's turn.
+    listener->addReceiver("b", &late);
+    b.action = [&] { listener->removeReceiver("b", &late); };
+    edit([&](ModificationContext& context) {
+        list().pushBack(context, parameterNamed("a"));
+        list().pushBack(context, parameterNamed("b"));
+        list().pushBack(context, parameterNamed("c"));
+    });
+    EXPECT_EQ(a.heard, std::vector<std::string>{"a"});
+    EXPECT_EQ(b.heard, std::vector<std::string>{"b"});
+    EXPECT_TRUE(late.heard.empty());
+    listener->removeReceiver("a", &a);
+    EXPECT_EQ(listener->receiverCount("a"), 0u);
+    edit([&](ModificationContext& context) { list().pushBack(context, parameterNamed("a")); });
+    EXPECT_EQ(a.heard.size(), 1u);
+}
+
+TEST_F(ParametersListenerTest, AppendsToALongListAreAnnouncedInOrder)
+{
+    for (int i = 0; i < 100; ++i)
+        list().pushBackNoHistory(parameterNamed("p" + std::to_string(i)));
+    InsertionRecorder recorder(ParametersListener::getOrCreate(&list()));
+    edit([&](ModificationContext& context) {
+        list().pushBack(context, parameterNamed("x"));
+        list().pushBack(context, parameterNamed("y"));
+        list().insert(context, 98, parameterNamed("w"));
+        list().insert(context, 1, parameterNamed("v"));
+    });
+    EXPECT_EQ(recorder.identifiers, (std::vector<std::string>{"v", "w", "x", "y"}));
+}
+
+TEST_F(ParametersListenerTest, FindParameterFollowsCommittedAndRunningChanges)
+{
+    ParametersListener* listener = ParametersListener::getOrCreate(&list());
+    Parameter* first = parameterNamed("a");
+    Parameter* second = parameterNamed("a");
+    Parameter* b = parameterNamed("b");
+    edit([&](ModificationContext& context) {
+        list().pushBack(context, b);
+        list().pushBack(context, first);
+    });
+    EXPECT_EQ(listener->findParameter("a").get(), first);
+    EXPECT_EQ(listener->findParameter("b").get(), b);
+
+    // A namesake inserted before it comes first.
+    edit([&](ModificationContext& context) { list().insert(context, 0, second); });
+    EXPECT_EQ(listener->findParameter("a").get(), second);
+    // Moved behind the other one, it does not.
+    edit([&](ModificationContext& context) { list().move(context, 0, 2); });
+    EXPECT_EQ(listener->findParameter("a").get(), first);
+    // Removed, then back through undo.
+    edit([&](ModificationContext& context) { list().eraseObject(context, first); });
+    EXPECT_EQ(listener->findParameter("a").get(), second);
+    ASSERT_TRUE(s.undoLast());
+    EXPECT_EQ(listener->findParameter("a").get(), first);
+
+    // A renamed parameter is found by its new identifier.
+    edit([&](ModificationContext& context) { b->name.setValue(context, "c"); });
+    EXPECT_FALSE(listener->findParameter("b"));
+    EXPECT_EQ(listener->findParameter("c").get(), b);
+
+    // Inside a modification that has not committed yet.
+    Parameter* pending = parameterNamed("d");
+    edit([&](ModificationContext& context) {
+        list().eraseObject(context, b);
+        list().pushBack(context, pending);
+        EXPECT_EQ(listener->findParameter("d").get(), pending);
+        EXPECT_FALSE(listener->findParameter("c"));
+    });
+    EXPECT_EQ(listener->findParameter("d").get(), pending);
+
+    // A modification that rolls back leaves nothing behind.
+    s.modifier->executeModification(
+        [&](ModificationContext& context) {
+            list().pushBack(context, parameterNamed("e"));
+            list().eraseObject(context, pending);
+            EXPECT_TRUE(listener->findParameter("e"));
+            return false;
+        },
+        QString());
+    EXPECT_FALSE(listener->findParameter("e"));
+    EXPECT_EQ(listener->findParameter("d").get(), pending);
+
+    // Changes made without history.
+    Parameter* loose = parameterNamed("f");
+    list().pushBackNoHistory(loose);
+    EXPECT_EQ(listener->findParameter("f").get(), loose);
+}

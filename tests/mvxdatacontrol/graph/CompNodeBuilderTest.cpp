@@ -67,6 +67,10 @@ public:
     bool isDynamic() const override { return false; }
     Ptv::Data::DataPointerBox<Ptv::Data::BaseObject> getFunctionGraph() const override { return {}; }
     int getInheritanceMethod() const override { return 0; }
+    int getDefaultInheritanceMethod() const override { return 0; }
+    bool isDefaultValue() const override { return true; }
+    SpotColorPair getSpotColorInfo() const override { return {}; }
+    bool getFunctionInputInfo(Ptv::MVXData::Desc::InputInfo&) const override { return false; }
     QString getValueText() const override { return {}; }
     void setMergeKey(const QString&) override {}
     bool resetToDefault() override { return false; }

@@ -370,3 +370,53 @@ TEST_F(CompositingFixture, FunctionsOfFxMapParametersAreVariableReaders)
     EXPECT_EQ(counter.count(fxMap->getNodeUid()), 1);
     EXPECT_EQ(counter.count(9), 0);
 }
+
+// A variable check keeps, per graph, the nodes that can read a variable:
+// a reader added, undone and redone after a first check is seen each time.
+TEST_F(CompositingFixture, VariableReadersAddedAfterACheckAreFound)
+{
+    CompGraphController* c = controller();
+    CompInstanceNodeController* self = c->addInstanceNode(c->getGraph());
+    ASSERT_NE(self, nullptr);
+    EXPECT_FALSE(CompGraphController::nodeUsesVariable("$later", self));
+    const std::size_t readers = c->getVariableReadingNodes().size();
+
+    CompFilterNodeController* fxMap = c->addFilterNode(Ptv::MVXData::Desc::FILTER_FXMAPS);
+    ASSERT_NE(fxMap, nullptr);
+    EXPECT_FALSE(CompGraphController::nodeUsesVariable("$later", self));
+    EXPECT_EQ(c->getVariableReadingNodes().size(), readers) << "an FX-map node without functions reads nothing";
+
+    auto* filter = fxMap->getCompNodeData()->compImplementation.childAs<Ptv::MVXData::Content::CompFilter>();
+    auto* paramsGraph = static_cast<Ptv::MVXData::Content::FxMapGraph*>(filter->paramsGraphs.front());
+    ASSERT_TRUE(graphEdit([&](Ptv::Data::ModificationContext& context) {
+        auto* datum = new Ptv::MVXData::Content::FxMapData;
+        auto* parameter = new Ptv::MVXData::Content::Parameter;
+        parameter->name.setValueNoHistory("pattern");
+        auto* function = new Ptv::MVXData::Content::FuncGraph;
+        auto* reader = new Ptv::MVXData::Content::FuncNode;
+        reader->uid.setValueNoHistory(3);
+        reader->function.setValueNoHistory("get_float1");
+        auto* name = new Ptv::MVXData::Content::FuncData;
+        name->name.setValueNoHistory("get_float1");
+        auto* text = new Ptv::MVXData::Content::ConstantValueString;
+        text->setValueNoHistory("$later");
+        name->constantValue.setNoHistory(text);
+        reader->funcDatas.pushBackNoHistory(name);
+        function->paramNodes.pushBackNoHistory(reader);
+        function->rootNode.setValueNoHistory(3);
+        parameter->paramValue.setNoHistory(function);
+        datum->parameters.pushBackNoHistory(parameter);
+        paramsGraph->paramsGraphDatas.pushBack(context, datum);
+    }));
+    EXPECT_TRUE(CompGraphController::nodeUsesVariable("$later", self));
+    EXPECT_EQ(c->getVariableReadingNodes().size(), readers + 1);
+
+    ASSERT_TRUE(services.undoLast());
+    EXPECT_FALSE(CompGraphController::nodeUsesVariable("$later", self));
+    ASSERT_TRUE(services.redoLast());
+    EXPECT_TRUE(CompGraphController::nodeUsesVariable("$later", self));
+
+    // The reader's node removed: the graph reads the variable no more.
+    c->removeNode(fxMap, false);
+    EXPECT_FALSE(CompGraphController::nodeUsesVariable("$later", self));
+}

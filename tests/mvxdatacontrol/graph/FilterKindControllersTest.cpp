@@ -222,6 +222,10 @@ public:
         return parameter ? Ptv::Data::DataPointerBox<Ptv::Data::BaseObject>(&parameter->paramValue) : nullptr;
     }
     int getInheritanceMethod() const override { return m_secondMode ? 2 : 0; }
+    int getDefaultInheritanceMethod() const override { return getInheritanceMethod(); }
+    bool isDefaultValue() const override { return m_value.empty(); }
+    SpotColorPair getSpotColorInfo() const override { return {}; }
+    bool getFunctionInputInfo(Ptv::MVXData::Desc::InputInfo&) const override { return false; }
     QString getValueText() const override { return isDynamic() ? QString() : QStringLiteral("text"); }
     void setMergeKey(const QString& key) override { m_calls.push_back("merge " + key.toStdString()); }
     bool resetToDefault() override { return record("reset"); }

@@ -15,6 +15,8 @@
 #include "mvxdatacontrol/graph/GraphControllerListener.h"
 #include "mvxdatacontrol/graph/InputConnectorController.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
+#include "mvxdatacontrol/params/ParameterController.h"
+#include "mvxdatacontrol/params/ParametersController.h"
 #include "mvxdatacontrol/resources/GraphProfilingData.h"
 
 #include "GraphControllerFixture.h"
@@ -339,6 +341,57 @@ TEST_F(FxMapGraphControllerTest, MovesAloneKeepTheMirrorsInStep)
     expectFxInStep();
 }
 
+TEST_F(FxMapGraphControllerTest, SeveralRemovalsInOneEditAreAnnouncedInOrder)
+{
+    // Records and nodes taken out together, with the lists in data order
+    // and after a move has put the data out of the lists' order: each
+    // removal is announced at the place it had once the earlier ones were
+    // gone, and the lists end as a rebuilt controller's.
+    for (const bool movedFirst : {false, true}) {
+        SCOPED_TRACE(movedFirst ? "after a move" : "in data order");
+        FxMapGraphController* controller = fx();
+        if (movedFirst) {
+            edit([&](Ptv::Data::ModificationContext& context) { fxMap->paramsGraphDatas.move(context, 3, -3); });
+            edit([&](Ptv::Data::ModificationContext& context) { fxMap->paramsGraphNodes.move(context, 4, -4); });
+        }
+        std::vector<unsigned> removedRecords;
+        std::vector<std::uint32_t> removedNodes;
+        const boost::signals2::scoped_connection records = controller->dataControllerRemoved.connect(
+            [&](unsigned position) { removedRecords.push_back(position); });
+        const boost::signals2::scoped_connection nodes =
+            controller->nodeRemoved.connect([&](std::uint32_t position) { removedNodes.push_back(position); });
+        // Removals come in data order; each at its place in the list then.
+        std::vector<std::uint32_t> list = dataControllerUids();
+        std::vector<unsigned> expected;
+        for (Ptv::Data::BaseObject* child : fxMap->paramsGraphDatas) {
+            const std::uint32_t uid = static_cast<Ptv::MVXData::Content::FxMapData*>(child)->uid.value();
+            if (uid != 201 && uid != 203)
+                continue;
+            const auto place = std::find(list.begin(), list.end(), uid);
+            expected.push_back(unsigned(place - list.begin()));
+            list.erase(place);
+        }
+        edit([&](Ptv::Data::ModificationContext& context) {
+            fxMap->paramsGraphDatas.eraseObject(context, dataRecord(201));
+            fxMap->paramsGraphDatas.eraseObject(context, dataRecord(203));
+            fxMap->paramsGraphNodes.eraseObject(context, fxNodeData(301));
+            fxMap->paramsGraphNodes.eraseObject(context, fxNodeData(303));
+        });
+        EXPECT_EQ(controller->getDataController(201u), nullptr);
+        EXPECT_EQ(controller->getDataController(203u), nullptr);
+        EXPECT_EQ(fx()->findNodeController(301), nullptr);
+        EXPECT_EQ(fx()->findNodeController(303), nullptr);
+        EXPECT_EQ(removedRecords, expected);
+        EXPECT_EQ(dataControllerUids(), list);
+        EXPECT_EQ(removedNodes.size(), 2u);
+        expectFxInStep();
+        ASSERT_TRUE(undo());
+        EXPECT_NE(controller->getDataController(203u), nullptr);
+        EXPECT_NE(fx()->findNodeController(303), nullptr);
+        expectFxInStep();
+    }
+}
+
 TEST_F(FxMapGraphControllerTest, NewNodeControllersAreAppendedAndChangesAnnounced)
 {
     FxMapGraphController* controller = fx();
@@ -367,6 +420,47 @@ TEST_F(FxMapGraphControllerTest, NewNodeControllersAreAppendedAndChangesAnnounce
     edit([&](Ptv::Data::ModificationContext& context) { dataRecord(201)->uid.setValue(context, 251u); });
     EXPECT_EQ(controller->getDataController(201u), nullptr);
     EXPECT_NE(controller->getDataController(251u), nullptr);
+}
+
+TEST_F(FxMapGraphControllerTest, DataRecordsHoldTheControllersOfTheirParameters)
+{
+    FxMapDataController* record = fx()->getDataController(202u);
+    ASSERT_NE(record, nullptr);
+    ASSERT_NE(record->getParametersController(), nullptr);
+    EXPECT_EQ(ParametersController::fromBox(ParametersController::ParameterListBox(&dataRecord(202)->parameters)),
+              record->getParametersController());
+    EXPECT_EQ(ParametersController::fromBox(ParametersController::ParameterListBox(&dataRecord(201)->parameters)),
+              fx()->getDataController(201u)->getParametersController());
+    EXPECT_FALSE(record->getParameterControllers().isEmpty());
+    ParameterController* rotation = record->getParameterController("patternrotation");
+    ASSERT_NE(rotation, nullptr);
+    EXPECT_EQ(record->getParameterController("nosuchparameter"), nullptr);
+
+    // An edit through a parameter controller lands in the record and is
+    // announced once.
+    int parameterChanges = 0;
+    const boost::signals2::scoped_connection counting =
+        record->parameterChanged.connect([&parameterChanges] { ++parameterChanges; });
+    ASSERT_TRUE(rotation->switchToConstantValue(Ptv::Data::Vec<float, 1>(0.25f)));
+    EXPECT_EQ(parameterChanges, 1);
+    EXPECT_NE(graphXml().indexOf(QStringLiteral("<name v=\"patternrotation\"/>")), -1) << graphXml().toStdString();
+    EXPECT_EQ(ParameterController::fromBox(rotation->getParameterValueBox()), rotation);
+
+    // A rebuild announces every removal at position 0, then every addition
+    // at its position.
+    std::vector<std::pair<char, unsigned int>> positions;
+    const boost::signals2::scoped_connection adding =
+        record->parameterControllerAdded.connect([&positions](unsigned int at) { positions.emplace_back('+', at); });
+    const boost::signals2::scoped_connection removing = record->parameterControllerAboutToBeRemoved.connect(
+        [&positions](unsigned int at) { positions.emplace_back('-', at); });
+    const auto count = static_cast<unsigned int>(record->getParameterControllers().size());
+    record->getParametersController()->rebuildParameterControllers({record->getParametersSet()}, false);
+    std::vector<std::pair<char, unsigned int>> expected;
+    for (unsigned int i = 0; i < count; ++i)
+        expected.emplace_back('-', 0u);
+    for (unsigned int i = 0; i < count; ++i)
+        expected.emplace_back('+', i);
+    EXPECT_EQ(positions, expected);
 }
 
 TEST_F(FxMapGraphControllerTest, RootNodeLookups)

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/ICommand.h"
+
+#include <QList>
+#include <QMetaObject>
+#include <QSharedPointer>
+
+namespace Ptv::Core {
+class ICommandManager;
+}
+
+namespace ProgramCommand {
+
+/// The undoable commands run through the command manager while one input
+/// of the edit family is processed, so that a failed input can be undone
+/// as a whole: its edits, the packages it registered (a new output package,
+/// a merge target with its dependencies) and everything the controllers'
+/// listeners changed with them.
+class EditJournal
+{
+public:
+    /// Records from now on; records nothing without a command manager.
+    explicit EditJournal(const QSharedPointer<Ptv::Core::ICommandManager>& commandManager);
+    ~EditJournal();
+    EditJournal(const EditJournal&) = delete;
+    EditJournal& operator=(const EditJournal&) = delete;
+
+    /// Stops recording and undoes what was recorded, last first. An undo
+    /// that throws does not stop the others; the first failure is rethrown
+    /// once all ran.
+    void rollBack();
+    /// Stops recording and forgets the commands: what they did stays.
+    void release();
+    /// The number of commands that an undo would revert.
+    int size() const { return int(m_commands.size()); }
+
+private:
+    void stop();
+
+    QMetaObject::Connection m_connection;
+    QList<Ptv::Core::ICommand::SPtr> m_commands;
+};
+
+} // namespace ProgramCommand

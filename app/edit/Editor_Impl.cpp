@@ -1,0 +1,272 @@
+#include "app/edit/Editor_Impl.h"
+
+#include "app/KestruneLog.h"
+#include "app/KestruneProcessingError.h"
+#include "app/KestruneSingleProcessingError.h"
+#include "app/PackageLoading.h"
+#include "app/ProcessedPackage.h"
+#include "app/Services.h"
+#include "app/edit/EditJournal.h"
+#include "core/ComponentsTable.h"
+#include "core/ICommandManager.h"
+#include "mvxdata/content/Graph.h"
+#include "mvxdata/content/Package.h"
+#include "mvxdata/content/PackagesList.h"
+#include "mvxdatacontrol/data/UrlTools.h"
+#include "mvxdatacontrol/graph/CompGraphController.h"
+#include "mvxdatacontrol/graph/CompInstanceNodeController.h"
+#include "mvxdatacontrol/graph/CompOutputNodeController.h"
+#include "mvxdatacontrol/package/PackageController.h"
+#include "mvxdatacontrol/package/PackagesListManager.h"
+
+#include <QFileInfo>
+
+using Ptv::MVXData::Content::Graph;
+using Ptv::MVXDataControl::CompGraphController;
+using Ptv::MVXDataControl::PackageController;
+
+namespace ProgramCommand {
+
+namespace {
+
+const QPointF firstOutputNodePosition(156., 0.);
+const QPointF firstInputNodePosition(-156., 0.);
+
+} // namespace
+
+Editor_Impl::Editor_Impl(Services* services)
+    : AbstractKestruneCommand_Impl(services)
+{
+    setDefaultOutputName(QStringLiteral("%1_edited").arg(QStringLiteral("{inputName}")));
+}
+
+Editor_Impl::~Editor_Impl() = default;
+
+// ---- Options ------------------------------------------------------------------
+
+bool Editor_Impl::given(const char* name) const
+{
+    return hasOption(QString::fromLatin1(name));
+}
+
+QStringList Editor_Impl::listOption(const char* name) const
+{
+    return option(QString::fromLatin1(name)).toStringList();
+}
+
+QString Editor_Impl::textOption(const char* name) const
+{
+    return option(QString::fromLatin1(name)).toString();
+}
+
+// ---- Run ------------------------------------------------------------------------
+
+void Editor_Impl::reset()
+{
+    AbstractKestruneCommand_Impl::reset();
+    m_outputGraph = nullptr;
+}
+
+void Editor_Impl::resetInput()
+{
+    AbstractKestruneCommand_Impl::resetInput();
+    // A journal left from the previous input (saved or not) is done with.
+    if (m_journal)
+        m_journal->release();
+    m_journal.reset();
+    m_outputGraph = nullptr;
+    m_outputCursor = firstOutputNodePosition;
+    m_inputCursor = firstInputNodePosition;
+    m_imageInputName.clear();
+}
+
+void Editor_Impl::rollBackInput()
+{
+    m_outputGraph = nullptr;
+    if (!m_journal)
+        return;
+    const std::unique_ptr<EditJournal> journal = std::move(m_journal);
+    try {
+        journal->rollBack();
+    } catch (const std::exception& error) {
+        logKestruneWarning(
+            QStringLiteral("Undoing the edits of the failed input failed: %1").arg(QString::fromUtf8(error.what())));
+    }
+}
+
+ProcessedPackage Editor_Impl::processInput(const QString& inputPath, const QString& outputPath,
+                                           const PackageBox& package)
+{
+    m_journal = std::make_unique<EditJournal>(Ptv::Core::ComponentsTable::getComponent<Ptv::Core::ICommandManager>());
+    try {
+        return processSelectedGraph(inputPath, outputPath, package);
+    } catch (...) {
+        rollBackInput();
+        throw;
+    }
+}
+
+void Editor_Impl::savePackage(const ProcessedPackage& package, const QString& outputPath)
+{
+    try {
+        AbstractKestruneCommand_Impl::savePackage(package, outputPath);
+    } catch (...) {
+        rollBackInput();
+        throw;
+    }
+    if (m_journal)
+        m_journal->release();
+}
+
+ProcessedPackage Editor_Impl::processSelectedGraph(const QString& inputPath, const QString& outputPath,
+                                                   const PackageBox& package)
+{
+    if (!package)
+        throw KestruneSingleProcessingError(QStringLiteral("No loaded package found for input \"%1\"").arg(inputPath));
+
+    const GraphBox inputGraphBox = selectInputGraph(package);
+    CompGraphController* inputGraph = CompGraphController::fromGraphBox(inputGraphBox);
+    if (!inputGraph)
+        throw KestruneSingleProcessingError("No graph found in the input file");
+    const QString graphName = outputGraphName(inputGraph);
+
+    PackageBox result;
+    if (flag(QStringLiteral("instantiate"))) {
+        result = prepareOutputPackage(package, graphName, outputPath);
+        m_outputGraph = PackageController::addGraph(PackageController::ObjectBox(result.get()), graphName,
+                                                    PackageController::AppendPosition);
+        if (!m_outputGraph)
+            throw KestruneSingleProcessingError(
+                QStringLiteral("Could not create graph \"%1\" in the output package.").arg(graphName));
+
+        processOutputGraphAttribute(inputGraphBox);
+        const Ptv::MVXDataControl::CompInstanceNodeController* instance = m_outputGraph->addInstanceNode(inputGraphBox);
+        if (!instance)
+            throw KestruneSingleProcessingError(
+                QStringLiteral("Could not create an instance of graph \"%1\".").arg(inputGraph->getGraphUrl()));
+        processInstanceOutputs(inputGraph, instance);
+        processImageConnectionsToInstance(processImageConnections(result), instance);
+        processInputConnectionsToInstance(inputGraph->getInputsController(), instance);
+        processAndExposeInstanceParameters(inputGraph->getInputsController(), instance);
+        copyInstancePresets(inputGraph);
+    } else {
+        if (!inputGraph->isEditable())
+            throw KestruneSingleProcessingError(QStringLiteral("Graph \"%1\" in file \"%2\" is not editable.")
+                                                    .arg(inputGraph->getGraphUrl(), inputPath));
+        result = package;
+        m_outputGraph = inputGraph;
+        m_outputGraph->setIdentifier(graphName);
+        processOutputGraphAttribute(GraphBox());
+        removeOutputNodes();
+        processImageConnectionsInPlace(processImageConnections(result));
+        warnIgnoredConnectInputOption();
+        warnIgnoredHideParameterOptions();
+        processPresetRemoval();
+    }
+
+    insertPresetsFiles();
+    processSetDefaultValues();
+    processSwitchToConstant();
+    processSetBitDepth();
+    return ProcessedPackage(result);
+}
+
+// ---- Graph selection ------------------------------------------------------------
+
+Editor_Impl::GraphBox Editor_Impl::selectInputGraph(const PackageBox& package)
+{
+    Ptv::MVXDataControl::PackagesListManager& packagesList = *services()->packagesList();
+    if (given("input-graph")) {
+        QString url = textOption("input-graph");
+        Ptv::MVXDataControl::UrlTools::setDependencyUid(url, packagesList.getPackageUid(package));
+        const auto found =
+            Ptv::MVXDataControl::UrlTools::getBoxesFromUrl(packagesList.getRoot().get(), url);
+        auto* graph = dynamic_cast<Graph*>(found.get());
+        if (!graph)
+            throw KestruneSingleProcessingError(
+                QStringLiteral("Input graph \"%1\" could not be found in the input file.").arg(url));
+        return GraphBox(graph);
+    }
+
+    // The first compositing graph in document order, folders entered where
+    // they stand.
+    Graph* first = nullptr;
+    PackageController::forEachChildElement(
+        package.get(),
+        [&first](const Ptv::Data::BaseObject* element) {
+            if (auto* graph = dynamic_cast<const Graph*>(element)) {
+                first = const_cast<Graph*>(graph);
+                return false;
+            }
+            return true;
+        },
+        -1);
+    if (!first)
+        throw KestruneSingleProcessingError("No graph found in the input file");
+    return GraphBox(first);
+}
+
+QString Editor_Impl::outputGraphName(const CompGraphController* inputGraph) const
+{
+    QString name = given("output-graph-name") ? textOption("output-graph-name") : QStringLiteral("{inputGraph}");
+    name.replace(QStringLiteral("{inputGraph}"), inputGraph->getIdentifier(), Qt::CaseSensitive);
+    return name;
+}
+
+Editor_Impl::PackageBox Editor_Impl::prepareOutputPackage(const PackageBox&, const QString& outputGraphName,
+                                                          const QString& outputPath)
+{
+    Ptv::MVXDataControl::PackagesListManager& packagesList = *services()->packagesList();
+    if (flag(QStringLiteral("output-merge")) && QFileInfo::exists(outputPath)) {
+        // A file that is there but cannot be read is never replaced by a
+        // package that lacks its content.
+        if (loadPackagesWithDependencies(packagesList, {outputPath}, aliases(), true) != 0)
+            throw KestruneSingleProcessingError(
+                QStringLiteral("Output file \"%1\" exists but cannot be loaded to merge into; it is left as it is.")
+                    .arg(outputPath));
+        const PackageBox merged = packagesList.findPackageByFilePath(outputPath);
+        if (!merged)
+            throw KestruneSingleProcessingError(
+                QStringLiteral("Output file \"%1\" exists but cannot be loaded to merge into; it is left as it is.")
+                    .arg(outputPath));
+        return merged;
+    }
+
+    const PackageBox created = packagesList.createUnsavedPackage(outputGraphName);
+    Ptv::MVXDataControl::PackageToLoad record;
+    record.package = created;
+    packagesList.registerPackages({record});
+    return created;
+}
+
+// ---- In place -------------------------------------------------------------------
+
+void Editor_Impl::removeOutputNodes()
+{
+    if (!given("remove-output"))
+        return;
+    for (const QString& name : listOption("remove-output")) {
+        if (auto* node = m_outputGraph->findOutputNodeController(name))
+            m_outputGraph->removeNode(node, false);
+    }
+}
+
+void Editor_Impl::warnIgnoredConnectInputOption() const
+{
+    if (given("connect-input"))
+        logKestruneWarning(
+            QStringLiteral("Ignoring option --%1 as it makes sense only when used together with option --%2.")
+                .arg(QStringLiteral("connect-input"), QStringLiteral("instantiate")));
+}
+
+void Editor_Impl::warnIgnoredHideParameterOptions() const
+{
+    const bool all = flag(QStringLiteral("hide-parameters"));
+    if (all || given("hide-parameter"))
+        logKestruneWarning(
+            QStringLiteral("Ignoring option --%1 as it makes sense only when used together with option --%2.")
+                .arg(all ? QStringLiteral("hide-parameters") : QStringLiteral("hide-parameter"),
+                     QStringLiteral("instantiate")));
+}
+
+} // namespace ProgramCommand

@@ -1,0 +1,169 @@
+#pragma once
+
+#include "app/AbstractKestruneCommand_Impl.h"
+#include "app/edit/OptionTextValues.h"
+
+#include <QList>
+#include <QMap>
+#include <QPointF>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace Ptv::MVXData::Content {
+class Graph;
+}
+
+namespace Ptv::MVXDataControl {
+class CompFilterNodeController;
+class CompGraphController;
+class CompInstanceNodeController;
+class CompNodeController;
+class InputsController;
+class OutputConnectorController;
+class ResourceListener;
+} // namespace Ptv::MVXDataControl
+
+namespace ProgramCommand {
+
+class EditJournal;
+
+/// What `--connect-image` asks for one graph input: the image file and the
+/// settings of its resource and nodes.
+struct ImageConnectionRequest
+{
+    QString path;
+    QString format;
+    float level = 0.f;
+    bool tiling = false;
+    bool absoluteSize = false;
+    BitDepth bitDepth;
+};
+
+/// What was made for one connected image: the linked resource, the bitmap
+/// node, the transformation node it feeds and that node's output.
+struct ImageConnectionNodes
+{
+    Ptv::MVXDataControl::ResourceListener* resource = nullptr;
+    Ptv::MVXDataControl::CompFilterNodeController* bitmap = nullptr;
+    Ptv::MVXDataControl::CompFilterNodeController* transformation = nullptr;
+    Ptv::MVXDataControl::OutputConnectorController* output = nullptr;
+};
+
+/// The step of the edit family run once per input package: selects the
+/// graph, names the produced graph, edits it in place or builds a new graph
+/// around an instance of it, then applies the attribute, output, preset,
+/// parameter, bit-depth and image options. Whatever an input changed is
+/// undone when the input fails, so a later input, a dependency or a merge
+/// target never sees half of an edit, and nothing is saved for it.
+class Editor_Impl : public AbstractKestruneCommand_Impl
+{
+public:
+    using GraphBox = Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Graph>;
+    using ImageRequests = QMap<QString, ImageConnectionRequest>;
+    /// By input name, in name order.
+    using ImageNodes = QMap<QString, ImageConnectionNodes>;
+
+    explicit Editor_Impl(Services* services);
+    ~Editor_Impl() override;
+
+    ProcessedPackage processInput(const QString& inputPath, const QString& outputPath,
+                                  const PackageBox& package) override;
+    /// Saves the processed package; a failed save undoes the input's edits.
+    void savePackage(const ProcessedPackage& package, const QString& outputPath) override;
+    void reset() override;
+    void resetInput() override;
+
+    // ---- Graph selection and naming ------------------------------------------
+    GraphBox selectInputGraph(const PackageBox& package);
+    QString outputGraphName(const Ptv::MVXDataControl::CompGraphController* inputGraph) const;
+    /// With `output-merge`, the package of the existing output file; else a
+    /// new package named after the output graph, registered without a file.
+    PackageBox prepareOutputPackage(const PackageBox& input, const QString& outputGraphName,
+                                    const QString& outputPath);
+
+    // ---- Attributes -------------------------------------------------------------
+    /// Copies the source graph's attributes (when given) and applies the
+    /// attribute options to the output graph, then its icon.
+    void processOutputGraphAttribute(const GraphBox& source);
+
+    // ---- Instantiation ----------------------------------------------------------
+    void processInstanceOutputs(Ptv::MVXDataControl::CompGraphController* inputGraph,
+                                const Ptv::MVXDataControl::CompInstanceNodeController* instance);
+    void processInputConnectionsToInstance(Ptv::MVXDataControl::InputsController* inputs,
+                                           const Ptv::MVXDataControl::CompInstanceNodeController* instance);
+    void processAndExposeInstanceParameters(Ptv::MVXDataControl::InputsController* inputs,
+                                            const Ptv::MVXDataControl::CompInstanceNodeController* instance);
+    void copyInstancePresets(Ptv::MVXDataControl::CompGraphController* inputGraph);
+
+    // ---- In place -------------------------------------------------------------------
+    void removeOutputNodes();
+    void warnIgnoredConnectInputOption() const;
+    void warnIgnoredHideParameterOptions() const;
+
+    // ---- Presets and parameters -------------------------------------------------
+    void processPresetRemoval();
+    void insertPresetsFiles();
+    void processSetDefaultValues();
+    void processSwitchToConstant();
+    /// Removes the value input and replaces every function node that read
+    /// it by a constant node of the value text (the input's default value
+    /// when the text is empty).
+    void switchInputToConstant(const QString& identifier, const QString& valueText);
+    void processSetBitDepth();
+
+    // ---- Images ----------------------------------------------------------------------
+    /// The requests of the option values; stops the command on a malformed
+    /// value.
+    static ImageRequests parseConnectImageRequests(const QStringList& values);
+    /// Resources and nodes for every request; nothing without the option.
+    std::optional<ImageNodes> processImageConnections(const PackageBox& package);
+    Ptv::MVXDataControl::ResourceListener* importImageResource(const PackageBox& package,
+                                                                const ImageConnectionRequest& request);
+    void setImageResourceCooking(Ptv::MVXDataControl::ResourceListener* resource,
+                                 const ImageConnectionRequest& request);
+    Ptv::MVXDataControl::CompFilterNodeController* createBitmapNode(Ptv::MVXDataControl::ResourceListener* resource,
+                                                                     const BitDepth& bitDepth);
+    Ptv::MVXDataControl::CompFilterNodeController* createImageTransformationNode(bool tiling, bool absoluteSize);
+    void processImageConnectionsInPlace(const std::optional<ImageNodes>& nodes);
+    void processImageConnectionsToInstance(const std::optional<ImageNodes>& nodes,
+                                           const Ptv::MVXDataControl::CompInstanceNodeController* instance);
+
+    // ---- Run state --------------------------------------------------------------------
+    Ptv::MVXDataControl::CompGraphController* outputGraphController() const { return m_outputGraph; }
+    QPointF inputNodeCursor() const { return m_inputCursor; }
+    QPointF outputNodeCursor() const { return m_outputCursor; }
+
+private:
+    ProcessedPackage processSelectedGraph(const QString& inputPath, const QString& outputPath,
+                                          const PackageBox& package);
+    void connectImage(const QString& name, const ImageConnectionRequest& request, const PackageBox& package,
+                      ImageNodes& nodes);
+    /// Removes what was made for the image input named by the failure's
+    /// scope and logs the failure as warnings.
+    void dropImageConnection(const ImageConnectionNodes& made, const QString& message);
+    /// The node parameter made constant, or its relation to its context set;
+    /// a failure of the image input when the parameter cannot be changed.
+    void setImageNodeConstant(Ptv::MVXDataControl::CompNodeController* node, const char* parameter,
+                              const boost::any& value);
+    void setImageNodeRelativeTo(Ptv::MVXDataControl::CompNodeController* node, const char* parameter, int method);
+    QStringList listOption(const char* name) const;
+    QString textOption(const char* name) const;
+    bool given(const char* name) const;
+
+    /// Undoes the input's edits when the input fails (an empty journal
+    /// when nothing is recorded).
+    void rollBackInput();
+
+    std::unique_ptr<EditJournal> m_journal;
+    Ptv::MVXDataControl::CompGraphController* m_outputGraph = nullptr;
+    QPointF m_inputCursor;
+    QPointF m_outputCursor;
+    QString m_imageInputName;
+    /// What the image input being processed has made so far.
+    ImageConnectionNodes m_imageInProgress;
+};
+
+} // namespace ProgramCommand

@@ -1,0 +1,256 @@
+// Preset removal and insertion, default values, inputs switched to
+// constants and the graph's bit depth.
+#include "app/edit/Editor_Impl.h"
+
+#include "app/KestruneLog.h"
+#include "app/KestruneProcessingError.h"
+#include "app/KestruneSingleProcessingError.h"
+#include "mvxdata/desc/FunctionsEnum.h"
+#include "mvxdatacontrol/graph/CompGraphController.h"
+#include "mvxdatacontrol/graph/FuncGraphController.h"
+#include "mvxdatacontrol/graph/FuncNodeController.h"
+#include "mvxdatacontrol/graph/InputConnectorController.h"
+#include "mvxdatacontrol/graph/OutputConnectorController.h"
+#include "mvxdatacontrol/params/InputsController.h"
+#include "mvxdatacontrol/params/ParameterController.h"
+#include "mvxdatacontrol/params/ParametersController.h"
+#include "mvxdatacontrol/params/PresetController.h"
+#include "mvxdatacontrol/params/PresetInfo.h"
+#include "mvxdatacontrol/params/PresetInputInfo.h"
+#include "mvxdatacontrol/params/PresetValue.h"
+#include "mvxdatacontrol/params/PresetsFile.h"
+#include "mvxdatacontrol/params/TweakInputController.h"
+
+#include <limits>
+
+using Ptv::MVXDataControl::TweakInputController;
+
+namespace ProgramCommand {
+
+namespace {
+
+const QChar presetArgumentSeparator = QLatin1Char('@');
+
+// The option text as a value of the input's type. The type is the input's,
+// which differs from package to package: a text that does not fit it fails
+// this input only.
+boost::any valueForInputOfPackage(const QString& text, unsigned int type)
+{
+    try {
+        return convertStringToValue(text, type);
+    } catch (const KestruneProcessingError& error) {
+        throw KestruneSingleProcessingError(QString::fromUtf8(error.what()));
+    }
+}
+
+} // namespace
+
+void Editor_Impl::processPresetRemoval()
+{
+    if (flag(QStringLiteral("remove-all-presets"))) {
+        for (int position = int(m_outputGraph->getPresetCount()) - 1; position >= 0; --position)
+            m_outputGraph->removePresetAt(position);
+        return;
+    }
+    if (!given("remove-preset"))
+        return;
+    for (const QString& label : listOption("remove-preset")) {
+        if (Ptv::MVXDataControl::PresetController* preset = m_outputGraph->findPresetByLabel(label))
+            m_outputGraph->removePreset(preset);
+        else
+            logKestruneWarning(QStringLiteral("Could not find preset \"%1\" to remove.").arg(label));
+    }
+}
+
+void Editor_Impl::insertPresetsFiles()
+{
+    if (!given("insert-mvxprs"))
+        return;
+    Ptv::MVXDataControl::InputsController* inputs = m_outputGraph->getInputsController();
+    Ptv::MVXDataControl::ParametersController* parameters = m_outputGraph->getParametersController();
+    for (const QString& path : listOption("insert-mvxprs")) {
+        Ptv::MVXDataControl::PresetsFile file;
+        if (!file.readFromFile(path))
+            throw KestruneSingleProcessingError(QStringLiteral("Could not load presets file \"%1\"").arg(path));
+
+        for (const std::shared_ptr<Ptv::MVXDataControl::PresetInfo>& preset : file.presets) {
+            Ptv::MVXDataControl::PresetController* created = m_outputGraph->addPreset(preset->label.toStdString());
+            if (!created)
+                throw KestruneSingleProcessingError(
+                    QStringLiteral("Could not create preset with label \"%1\".").arg(preset->label));
+            for (const std::shared_ptr<Ptv::MVXDataControl::PresetInputInfo>& input : preset->inputs) {
+                const int type = Ptv::MVXDataControl::PresetValue::typeFlagsFromIndex(input->type);
+                std::uint32_t uid = input->uid;
+                if (input->identifier.startsWith(QLatin1Char('$'))) {
+                    const std::string parameter = input->identifier.mid(1).toStdString();
+                    if (!parameters || !parameters->getParameterController(parameter))
+                        throw KestruneSingleProcessingError(
+                            QStringLiteral("Could not find graph parameter with identifier \"%2\" to match preset "
+                                           "input \"%2\" of preset \"%3\" of presets file \"%4\".")
+                                .arg(input->identifier, preset->label, path));
+                    uid = std::numeric_limits<std::uint32_t>::max();
+                } else {
+                    TweakInputController* byUid = inputs ? inputs->findInputByUid(uid) : nullptr;
+                    if (!byUid || byUid->getIdentifier() != input->identifier) {
+                        TweakInputController* byIdentifier =
+                            inputs ? inputs->findInputByIdentifierText(input->identifier) : nullptr;
+                        if (!byIdentifier)
+                            throw KestruneSingleProcessingError(
+                                QStringLiteral("Could not find graph input with UID %1 or label \"%2\" to match "
+                                               "preset input \"%2\" of preset \"%3\" of presets file \"%4\".")
+                                    .arg(QString::number(input->uid), input->identifier, preset->label, path));
+                        uid = byIdentifier->getUid();
+                        logKestruneWarning(
+                            QStringLiteral("Input \"%2\" of preset \"%3\" of presets file \"%4\" has UID \"%1\", But "
+                                           "graph input \"%2\" has UID \"%5\"")
+                                .arg(QString::number(input->uid), input->identifier, preset->label, path,
+                                     QString::number(uid)));
+                    }
+                }
+                const boost::any value = Ptv::MVXDataControl::PresetValue::fromString(*input, type).toAny();
+                created->addPresetInput(uid, input->identifier.toStdString(), value, unsigned(type));
+            }
+        }
+    }
+}
+
+void Editor_Impl::processSetDefaultValues()
+{
+    if (!given("set-default-value"))
+        return;
+    Ptv::MVXDataControl::InputsController* inputs = m_outputGraph->getInputsController();
+    for (const QString& argument : listOption("set-default-value")) {
+        const QStringList parts = argument.split(presetArgumentSeparator, Qt::KeepEmptyParts);
+        if (parts.size() != 2)
+            throw KestruneProcessingError(
+                QStringLiteral("Option --%1 was given argument \"%2\" but it must have exactly one separator %3, "
+                               "not %4.")
+                    .arg(QStringLiteral("set-default-value"), argument, QString(presetArgumentSeparator),
+                         QString::number(parts.size() - 1)));
+        TweakInputController* input = inputs ? inputs->findInputByIdentifier(parts.at(0).toStdString()) : nullptr;
+        if (!input)
+            throw KestruneSingleProcessingError(
+                QStringLiteral("Cannot find input parameter with identifier \"%1\".").arg(parts.at(0)));
+        if (!input->setDefaultValue(valueForInputOfPackage(parts.at(1), input->getType())))
+            throw KestruneSingleProcessingError(
+                QStringLiteral("Cannot set the default value of input parameter \"%1\" to \"%2\".")
+                    .arg(parts.at(0), parts.at(1)));
+    }
+}
+
+void Editor_Impl::processSetBitDepth()
+{
+    if (!given("set-bit-depth"))
+        return;
+    const QString text = textOption("set-bit-depth");
+    const QString lower = text.toLower();
+    if (text.isEmpty() || lower == QLatin1String("0") || lower == QLatin1String("false"))
+        return;
+    bool ok = false;
+    const BitDepth depth = stringToBitDepth(text, &ok);
+    if (!ok)
+        throw KestruneProcessingError(
+            QStringLiteral("\"%1\" is not a valid format name for --%2").arg(text, QStringLiteral("set-bit-depth")));
+
+    Ptv::MVXDataControl::ParametersController* parameters = m_outputGraph->getParametersController();
+    Ptv::MVXDataControl::ParameterController* format =
+        parameters ? parameters->getParameterController("format") : nullptr;
+    if (!format || !format->getModifier())
+        throw KestruneSingleProcessingError(
+            QStringLiteral("The bit depth of graph \"%1\" cannot be changed.").arg(m_outputGraph->getGraphUrl()));
+    if (depth) {
+        format->setFunctionParameterRelativeTo(Ptv::MVXDataControl::InheritanceAbsolute);
+        if (!format->switchToConstantValue(boost::any(static_cast<unsigned int>(*depth))))
+            throw KestruneSingleProcessingError(
+                QStringLiteral("The bit depth of graph \"%1\" cannot be changed.").arg(m_outputGraph->getGraphUrl()));
+    } else {
+        format->setFunctionParameterRelativeTo(Ptv::MVXDataControl::InheritanceRelativeToParent);
+    }
+}
+
+void Editor_Impl::processSwitchToConstant()
+{
+    if (!given("switch-to-constant"))
+        return;
+    for (const QString& argument : listOption("switch-to-constant")) {
+        const QStringList parts = argument.split(presetArgumentSeparator, Qt::KeepEmptyParts);
+        if (parts.size() > 2)
+            throw KestruneProcessingError(
+                QStringLiteral("Option --%1 was given argument \"%2\" but it can have at most one separator %3, "
+                               "not %4.")
+                    .arg(QStringLiteral("switch-to-constant"), argument, QString(presetArgumentSeparator),
+                         QString::number(parts.size() - 1)));
+        switchInputToConstant(parts.at(0), parts.size() == 2 ? parts.at(1) : QString());
+    }
+}
+
+} // namespace ProgramCommand
+
+namespace ProgramCommand {
+
+namespace {
+
+// The constant function node that takes the place of a node reading an
+// input: get_bool .. get_float4 give const_bool .. const_float4, get_string
+// gives const_string; -1 for any other node.
+int constantKindOfReader(int readerKind)
+{
+    using namespace Ptv::MVXData::Desc;
+    if (readerKind >= FUNCTION_GET_BOOL && readerKind <= FUNCTION_GET_FLOAT4)
+        return readerKind - FUNCTION_GET_BOOL + FUNCTION_CONST_BOOL;
+    if (readerKind == FUNCTION_GET_STRING)
+        return FUNCTION_CONST_STRING;
+    return -1;
+}
+
+} // namespace
+
+void Editor_Impl::switchInputToConstant(const QString& identifier, const QString& valueText)
+{
+    Ptv::MVXDataControl::InputsController* inputs = m_outputGraph->getInputsController();
+    TweakInputController* input = inputs ? inputs->findInputByIdentifierText(identifier) : nullptr;
+    if (!input)
+        throw KestruneSingleProcessingError(
+            QStringLiteral("Cannot find input parameter with identifier \"%1\"").arg(identifier));
+    const boost::any constant =
+        valueText.isEmpty() ? input->getDefaultValue() : valueForInputOfPackage(valueText, input->getType());
+
+    const QList<Ptv::MVXDataControl::FuncNodeController*> readers =
+        m_outputGraph->getNodesUsingVariable(identifier.toStdString());
+    inputs->removeTweakInput(input);
+
+    for (Ptv::MVXDataControl::FuncNodeController* reader : readers) {
+        Ptv::MVXDataControl::FuncGraphController* function = reader->getFuncGraphController();
+        const int kind = constantKindOfReader(reader->getFunctionKind());
+        Ptv::MVXDataControl::FuncNodeController* replacement =
+            function && kind >= 0 ? function->addFunctionNode(kind) : nullptr;
+        if (!replacement)
+            throw KestruneSingleProcessingError(
+                QStringLiteral("--%1 cannot replace a node reading input \"%2\" by a constant.")
+                    .arg(QStringLiteral("switch-to-constant"), identifier));
+        try {
+            replacement->setConstantValue(constant);
+        } catch (const boost::bad_any_cast&) {
+            throw KestruneSingleProcessingError(
+                QStringLiteral("--%1 cannot give the value of input \"%2\" to a node of another type.")
+                    .arg(QStringLiteral("switch-to-constant"), identifier));
+        }
+        replacement->setPosition(reader->getPosition());
+
+        QList<Ptv::MVXDataControl::InputConnectorController*> fed;
+        for (Ptv::MVXDataControl::OutputConnectorController* output : reader->getOutputConnectorControllers())
+            fed += output->getConnectedInputs();
+        const auto& outputs = replacement->getOutputConnectorControllers();
+        for (Ptv::MVXDataControl::InputConnectorController* target : fed) {
+            if (outputs.isEmpty() || !Ptv::MVXDataControl::GraphController::createLink(outputs.first(), target))
+                throw KestruneSingleProcessingError(
+                    QStringLiteral("--%1 cannot link the constant of input \"%2\".")
+                        .arg(QStringLiteral("switch-to-constant"), identifier));
+        }
+        if (reader->isGraphOutputNode())
+            function->setOutputNode(replacement);
+        function->removeNode(reader, false);
+    }
+}
+
+} // namespace ProgramCommand

@@ -1,0 +1,145 @@
+#include "app/edit/OptionTextValues.h"
+
+#include "app/KestruneProcessingError.h"
+#include "data/Vec.h"
+#include "mvxdata/desc/Type.h"
+
+#include <QSet>
+#include <QStringList>
+
+#include <string>
+
+namespace ProgramCommand {
+
+namespace {
+
+namespace ValueType = Ptv::MVXData::Desc::Type;
+
+const QSet<QString>& trueWordsOfOptions()
+{
+    static const QSet<QString> words{QStringLiteral("true"),    QStringLiteral("yes"),
+                                     QStringLiteral("1"),       QStringLiteral("on"),
+                                     QStringLiteral("enabled"), QStringLiteral("activate")};
+    return words;
+}
+
+const QSet<QString>& falseWordsOfOptions()
+{
+    static const QSet<QString> words{QStringLiteral("false"),    QStringLiteral("no"),
+                                     QStringLiteral("0"),        QStringLiteral("off"),
+                                     QStringLiteral("disabled"), QStringLiteral("deactivate")};
+    return words;
+}
+
+// The components of a vector option value: exactly N parts separated by
+// ",", each converted by `read`; empty when a part count or a part fails.
+template <typename T, int N, typename Read>
+boost::any vectorFromOptionText(const QString& text, Read read)
+{
+    const QStringList parts = text.split(QLatin1Char(','), Qt::KeepEmptyParts);
+    if (parts.size() != N)
+        return {};
+    Ptv::Data::Vec<T, N> vector;
+    for (int i = 0; i < N; ++i) {
+        bool ok = false;
+        vector[i] = read(parts.at(i), ok);
+        if (!ok)
+            return {};
+    }
+    return vector;
+}
+
+int intOfOptionText(const QString& text, bool& ok)
+{
+    return text.toInt(&ok, 10);
+}
+
+float floatOfOptionText(const QString& text, bool& ok)
+{
+    return text.toFloat(&ok);
+}
+
+// The upper-case name of the first value type whose bit is set, in the
+// order of the conversion table; empty when none is.
+QString valueTypeNameOfOptionText(unsigned int type)
+{
+    static const int order[] = {ValueType::BOOLEAN, ValueType::INTEGER1, ValueType::INTEGER2, ValueType::INTEGER3,
+                                ValueType::INTEGER4, ValueType::FLOAT1,   ValueType::FLOAT2,   ValueType::FLOAT3,
+                                ValueType::FLOAT4};
+    for (int bit : order) {
+        if (type & unsigned(bit))
+            return ValueType::toString(bit);
+    }
+    return QString();
+}
+
+} // namespace
+
+boost::any convertStringToValue(const QString& text, unsigned int type)
+{
+    boost::any value;
+    switch (type) {
+    case ValueType::BOOLEAN: {
+        bool ok = false;
+        const bool result = stringToBool(text, &ok);
+        if (ok)
+            value = result;
+        break;
+    }
+    case ValueType::INTEGER1: value = vectorFromOptionText<int, 1>(text, intOfOptionText); break;
+    case ValueType::INTEGER2: value = vectorFromOptionText<int, 2>(text, intOfOptionText); break;
+    case ValueType::INTEGER3: value = vectorFromOptionText<int, 3>(text, intOfOptionText); break;
+    case ValueType::INTEGER4: value = vectorFromOptionText<int, 4>(text, intOfOptionText); break;
+    case ValueType::FLOAT1: value = vectorFromOptionText<float, 1>(text, floatOfOptionText); break;
+    case ValueType::FLOAT2: value = vectorFromOptionText<float, 2>(text, floatOfOptionText); break;
+    case ValueType::FLOAT3: value = vectorFromOptionText<float, 3>(text, floatOfOptionText); break;
+    case ValueType::FLOAT4: value = vectorFromOptionText<float, 4>(text, floatOfOptionText); break;
+    // A text value is the text itself (string inputs and constant string
+    // function nodes).
+    case ValueType::STRING: value = text.toStdString(); break;
+    default: break;
+    }
+    if (!value.empty())
+        return value;
+
+    const QString name = valueTypeNameOfOptionText(type);
+    if (!name.isEmpty())
+        throw KestruneProcessingError(
+            QStringLiteral("String \"%1\" of cannot be converted to a value of type %2").arg(text, name));
+    throw KestruneProcessingError(
+        QStringLiteral("Trying to convert string \"%1\" to unknown type %2").arg(text).arg(type));
+}
+
+bool stringToBool(const QString& text, bool* ok)
+{
+    const QString lower = text.toLower();
+    if (falseWordsOfOptions().contains(lower)) {
+        if (ok)
+            *ok = true;
+        return false;
+    }
+    if (ok)
+        *ok = trueWordsOfOptions().contains(lower);
+    return true;
+}
+
+BitDepth stringToBitDepth(const QString& text, bool* ok)
+{
+    if (ok)
+        *ok = true;
+    if (text == QLatin1String("auto") || text == QLatin1String("absolute"))
+        return std::nullopt;
+    if (text == QLatin1String("8") || text == QLatin1String("int8"))
+        return 0;
+    if (text == QLatin1String("16") || text == QLatin1String("int16"))
+        return 1;
+    if (text == QLatin1String("16f") || text == QLatin1String("float16"))
+        return 2;
+    if (text == QLatin1String("32f") || text == QLatin1String("float32"))
+        return 3;
+    if (ok)
+        *ok = false;
+    return std::nullopt;
+}
+
+} // namespace ProgramCommand

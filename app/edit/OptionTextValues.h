@@ -1,0 +1,33 @@
+#pragma once
+
+#include <boost/any.hpp>
+
+#include <QString>
+
+#include <optional>
+
+namespace ProgramCommand {
+
+/// Bit depth of a graph or an image node: empty for automatic, else 0 for
+/// 8-bit integers, 1 for 16-bit integers, 2 for 16-bit floats, 3 for 32-bit
+/// floats (the graph parameter "format").
+using BitDepth = std::optional<int>;
+
+/// The text of an edit option turned into a value of the package value type
+/// `type`: `bool` for BOOLEAN, `Vec<int, N>` for INTEGERN, `Vec<float, N>`
+/// for FLOATN (components separated by ","), `std::string` for STRING.
+/// Throws `KestruneProcessingError` naming the text and the type when the
+/// text does not convert or the type has no conversion.
+boost::any convertStringToValue(const QString& text, unsigned int type);
+
+/// "true", "yes", "1", "on", "enabled", "activate" and "false", "no", "0",
+/// "off", "disabled", "deactivate", compared without case. Any other text
+/// gives true with `ok` false.
+bool stringToBool(const QString& text, bool* ok = nullptr);
+
+/// "auto" or "absolute" (automatic), "8" or "int8", "16" or "int16", "16f"
+/// or "float16", "32f" or "float32", compared exactly. Any other text gives
+/// automatic with `ok` false.
+BitDepth stringToBitDepth(const QString& text, bool* ok = nullptr);
+
+} // namespace ProgramCommand

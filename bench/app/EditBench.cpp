@@ -1,0 +1,140 @@
+// `kestrune edit --set-default-value` with 100 arguments on a generated
+// package of 1,000 graphs (each with 100 value inputs and a chain of 40
+// nodes), against `kestrune update` of the same file (target: within 3x).
+// Prints the ratio after the benchmark. The program is the one built beside
+// this benchmark (KESTRUNE_BINARY_DIR/app/kestrune).
+#include "bench/support/BenchSupport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+using namespace Ptv::Bench;
+
+namespace {
+
+QTemporaryDir* g_editDir = nullptr;
+QString g_editPackage;
+qint64 g_editPackageBytes = 0;
+std::vector<PairedTimes> g_edit;
+
+constexpr int editBenchGraphs = 1000;
+constexpr int editBenchInputs = 100;
+constexpr int editBenchNodes = 40;
+
+QByteArray editBenchPackage()
+{
+    static const char* const filters[] = {"blend", "levels", "blur", "uniform", "hsl"};
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<package><identifier v=\"edit\"/>"
+                     "<formatVersion v=\"1.1.0.202501\"/><updaterVersion v=\"1.1.0.202501\"/>"
+                     "<fileUID v=\"{00000000-0000-4000-8000-000000000022}\"/><versionUID v=\"0\"/>"
+                     "<dependencies/><content>";
+    std::uint32_t uid = 1000;
+    for (int graph = 0; graph < editBenchGraphs; ++graph) {
+        xml += "\n<graph><identifier v=\"graph" + QByteArray::number(graph) + "\"/><uid v=\""
+               + QByteArray::number(++uid) + "\"/><paraminputs>";
+        for (int i = 0; i < editBenchInputs; ++i)
+            xml += "<paraminput><identifier v=\"value" + QByteArray::number(i) + "\"/><uid v=\""
+                   + QByteArray::number(++uid) + "\"/><type v=\"256\"/><defaultValue><constantValueFloat1 v=\"0."
+                   + QByteArray::number(i % 10) + "\"/></defaultValue><defaultWidget><name v=\"slider\"/><options>"
+                   + "<option><name v=\"min\"/><value v=\"0\"/></option><option><name v=\"max\"/><value v=\"1\"/>"
+                   + "</option></options></defaultWidget></paraminput>";
+        xml += "</paraminputs><graphOutputs>";
+        const std::uint32_t output = ++uid;
+        xml += "<graphoutput><identifier v=\"output\"/><uid v=\"" + QByteArray::number(output)
+               + "\"/></graphoutput></graphOutputs><compNodes>";
+        std::uint32_t previousNode = 0;
+        std::uint32_t previousOutput = 0;
+        for (int node = 0; node < editBenchNodes; ++node) {
+            const std::uint32_t nodeUid = ++uid;
+            const std::uint32_t nodeOutput = ++uid;
+            xml += "<compNode><uid v=\"" + QByteArray::number(nodeUid) + "\"/>";
+            if (previousNode)
+                xml += "<connections><connection><identifier v=\"input1\"/><connRef v=\""
+                       + QByteArray::number(previousNode) + "\"/><connRefOutput v=\""
+                       + QByteArray::number(previousOutput) + "\"/></connection></connections>";
+            xml += "<compOutputs><compOutput><uid v=\"" + QByteArray::number(nodeOutput)
+                   + "\"/><comptype v=\"1\"/></compOutput></compOutputs><compImplementation><compFilter><filter v=\""
+                   + filters[node % 5] + "\"/><parameters/></compFilter></compImplementation></compNode>";
+            previousNode = nodeUid;
+            previousOutput = nodeOutput;
+        }
+        xml += "<compNode><uid v=\"" + QByteArray::number(++uid) + "\"/><connections><connection><identifier "
+               "v=\"inputNodeOutput\"/><connRef v=\"" + QByteArray::number(previousNode) + "\"/><connRefOutput v=\""
+               + QByteArray::number(previousOutput) + "\"/></connection></connections><compImplementation>"
+               "<compOutputBridge><output v=\"" + QByteArray::number(output)
+               + "\"/></compOutputBridge></compImplementation></compNode>";
+        xml += "</compNodes><baseParameters/><root><rootOutputs><rootOutput><output v=\"" + QByteArray::number(output)
+               + "\"/><format v=\"0\"/><usertag v=\"\"/></rootOutput></rootOutputs></root></graph>";
+    }
+    xml += "</content></package>\n";
+    return xml;
+}
+
+bool runEditBenchCommand(const QStringList& arguments)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), g_editDir->filePath(QStringLiteral("home")));
+    return runProgram(QStringLiteral(KESTRUNE_BINARY_DIR "/app/kestrune"), arguments, environment);
+}
+
+void BM_EditDefaultValuesAgainstUpdate(benchmark::State& state)
+{
+    const QString output = g_editDir->filePath(QStringLiteral("out"));
+    QStringList edit{QStringLiteral("edit"), g_editPackage, QStringLiteral("--output-path"), output};
+    for (int i = 0; i < editBenchInputs; ++i)
+        edit << QStringLiteral("--set-default-value") << QStringLiteral("value%1@0.75").arg(i);
+    const QStringList update{QStringLiteral("update"), g_editPackage, QStringLiteral("--output-path"), output};
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        if (!runEditBenchCommand(edit)) {
+            state.SkipWithError("kestrune edit failed");
+            return;
+        }
+        const double ours = secondsSince(start);
+        state.SetIterationTime(ours);
+        start = std::chrono::steady_clock::now();
+        if (!runEditBenchCommand(update)) {
+            state.SkipWithError("kestrune update failed");
+            return;
+        }
+        g_edit.push_back({ours, secondsSince(start)});
+    }
+    state.SetBytesProcessed(state.iterations() * g_editPackageBytes);
+}
+
+BENCHMARK(BM_EditDefaultValuesAgainstUpdate)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+    g_editDir = &dir;
+    g_editPackage = keptDataFolder(argc, argv, dir.filePath(QStringLiteral("data"))) + QStringLiteral("/edit.mvx");
+    g_editPackageBytes = writeFile(g_editPackage, editBenchPackage());
+    std::printf("edit input: %d graphs, %lld bytes\n", editBenchGraphs, static_cast<long long>(g_editPackageBytes));
+
+    runBenchmarks(argc, argv);
+
+    if (!g_edit.empty()) {
+        const double ratio = medianRatio(g_edit);
+        std::printf("edit --set-default-value x%d: best %.3f s, update best %.3f s; ratio (median of paired runs) "
+                    "%.2f (target <= 3): %s\n",
+                    editBenchInputs, best(g_edit, &PairedTimes::ours), best(g_edit, &PairedTimes::reference), ratio,
+                    ratio <= 3 ? "met" : "MISSED");
+    }
+    return 0;
+}

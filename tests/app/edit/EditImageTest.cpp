@@ -1,0 +1,274 @@
+// End-to-end runs of `--connect-image`: image files imported as linked
+// bitmap resources read by bitmap and transformation nodes, in place of a
+// graph input node or feeding the instance.
+#include "EditTestSupport.h"
+
+#include <QImage>
+
+using namespace EditTest;
+
+namespace {
+
+QString imageWarning(const QString& text)
+{
+    return QStringLiteral("[WARNING][Kestrune]") + text;
+}
+
+// The parameter with the name in a node's implementation.
+QDomElement nodeParameter(const QDomElement& node, const QString& name)
+{
+    QDomElement implementation = elementAt(node, QStringLiteral("compImplementation")).firstChildElement();
+    for (const QDomElement& parameter :
+         children(implementation.firstChildElement(QStringLiteral("parameters")), QStringLiteral("parameter"))) {
+        if (valueAt(parameter, QStringLiteral("name")) == name)
+            return parameter;
+    }
+    return QDomElement();
+}
+
+QString filterOf(const QDomElement& node)
+{
+    return valueAt(node, QStringLiteral("compImplementation/compFilter/filter"));
+}
+
+QList<QDomElement> filterNodes(const QDomElement& graph, const QString& filter)
+{
+    QList<QDomElement> nodes;
+    for (const QDomElement& node : nodesOfKind(graph, QStringLiteral("compFilter"))) {
+        if (filterOf(node) == filter)
+            nodes.append(node);
+    }
+    return nodes;
+}
+
+QString connRef(const QDomElement& node, const QString& input)
+{
+    for (const QDomElement& connection : children(node.firstChildElement(QStringLiteral("connections")),
+                                                  QStringLiteral("connection"))) {
+        if (valueAt(connection, QStringLiteral("identifier")) == input)
+            return valueAt(connection, QStringLiteral("connRef"));
+    }
+    return QString();
+}
+
+QList<QDomElement> resources(const QDomDocument& document)
+{
+    return children(document.documentElement().firstChildElement(QStringLiteral("content")),
+                    QStringLiteral("resource"));
+}
+
+class ImageConnection : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.write(QStringLiteral("noise.mvx"), noisePackageXml()));
+        QImage colour(3, 5, QImage::Format_RGBA8888);
+        colour.fill(Qt::blue);
+        ASSERT_TRUE(colour.save(folder.path(QStringLiteral("colour.tex.png"))));
+        QImage deep(1, 4096, QImage::Format_Grayscale16);
+        deep.fill(0);
+        ASSERT_TRUE(deep.save(folder.path(QStringLiteral("deep.png"))));
+        ASSERT_TRUE(folder.write(QStringLiteral("broken.png"), QStringLiteral("not an image")));
+    }
+
+    QDomElement runOn(const QStringList& arguments)
+    {
+        run = folder.run(arguments);
+        EXPECT_EQ(run.exitCode, 0) << ::testing::PrintToString(run);
+        document = readDocument(folder.path(QStringLiteral("noise_edited.mvx")));
+        return graphElement(document, QStringLiteral("noise"));
+    }
+
+    EditFolder folder;
+    AppTest::ProgramRun run;
+    QDomDocument document;
+};
+
+} // namespace
+
+TEST_F(ImageConnection, InPlaceTheImageNodesReplaceTheGraphInputNode)
+{
+    const QDomElement graph =
+        runOn({QStringLiteral("edit"), QStringLiteral("noise.mvx"), QStringLiteral("--connect-image"),
+               QStringLiteral("img@path@colour.tex.png@format@JPEG@level@0.5"), QStringLiteral("--connect-image"),
+               QStringLiteral("mask@path@deep.png@tiling@yes@absolute-size@1")});
+    // The inputs and their nodes are gone; the images' resources are there.
+    EXPECT_TRUE(graphInput(graph, QStringLiteral("img")).isNull());
+    EXPECT_TRUE(graphInput(graph, QStringLiteral("mask")).isNull());
+    EXPECT_TRUE(nodesOfKind(graph, QStringLiteral("compInputBridge")).isEmpty());
+    const QList<QDomElement> added = resources(document);
+    ASSERT_EQ(added.size(), 2);
+    EXPECT_EQ(valueAt(added.at(0), QStringLiteral("identifier")), QStringLiteral("colour"));
+    EXPECT_EQ(valueAt(added.at(0), QStringLiteral("type")), QStringLiteral("bitmap"));
+    EXPECT_EQ(valueAt(added.at(0), QStringLiteral("format")), QStringLiteral("PNG"));
+    EXPECT_EQ(valueAt(added.at(0), QStringLiteral("cookedFormat")), QStringLiteral("4"));
+    EXPECT_EQ(valueAt(added.at(0), QStringLiteral("cookedQuality")), QStringLiteral("0.5"));
+    EXPECT_EQ(valueAt(added.at(1), QStringLiteral("identifier")), QStringLiteral("deep"));
+
+    const QList<QDomElement> bitmaps = filterNodes(graph, QStringLiteral("bitmap"));
+    const QList<QDomElement> transformations = filterNodes(graph, QStringLiteral("transformation"));
+    ASSERT_EQ(bitmaps.size(), 2);
+    ASSERT_EQ(transformations.size(), 2);
+    // img stood at (-200, 0) and fed the levels node; mask at (-200, 100)
+    // and fed output c.
+    EXPECT_EQ(nodePosition(bitmaps.at(0)), QPointF(-328, 0));
+    EXPECT_EQ(nodePosition(transformations.at(0)), QPointF(-200, 0));
+    EXPECT_EQ(nodePosition(bitmaps.at(1)), QPointF(-328, 100));
+    EXPECT_EQ(nodePosition(transformations.at(1)), QPointF(-200, 100));
+    EXPECT_EQ(connRef(transformations.at(0), QStringLiteral("input1")), valueAt(bitmaps.at(0), QStringLiteral("uid")));
+    const QDomElement levels = filterNodes(graph, QStringLiteral("levels")).value(0);
+    EXPECT_EQ(connRef(levels, QStringLiteral("input1")), valueAt(transformations.at(0), QStringLiteral("uid")));
+    EXPECT_EQ(connRef(nodesOfKind(graph, QStringLiteral("compOutputBridge")).at(2), QStringLiteral("inputNodeOutput")),
+              valueAt(transformations.at(1), QStringLiteral("uid")));
+
+    // The bitmap node reads its resource, sized and formatted after the
+    // image; the colour one keeps its colour switch, the greyscale one not.
+    const QDomElement colour = bitmaps.at(0);
+    EXPECT_TRUE(valueAt(nodeParameter(colour, QStringLiteral("bitmapresourcepath")),
+                        QStringLiteral("paramValue/constantValueString"))
+                    .startsWith(QStringLiteral("pkg:///colour")));
+    EXPECT_EQ(valueAt(nodeParameter(colour, QStringLiteral("outputsize")), QStringLiteral("relativeTo")),
+              QStringLiteral("0"));
+    EXPECT_EQ(valueAt(nodeParameter(colour, QStringLiteral("outputsize")), QStringLiteral("paramValue/constantValueInt2")),
+              QStringLiteral("2 3"));
+    EXPECT_EQ(valueAt(nodeParameter(colour, QStringLiteral("format")), QStringLiteral("relativeTo")), QStringLiteral("0"));
+    EXPECT_EQ(valueAt(nodeParameter(colour, QStringLiteral("format")), QStringLiteral("paramValue/constantValueInt32")),
+              QStringLiteral("0"));
+    EXPECT_TRUE(nodeParameter(colour, QStringLiteral("colorswitch")).isNull());
+    const QDomElement deep = bitmaps.at(1);
+    EXPECT_EQ(valueAt(nodeParameter(deep, QStringLiteral("outputsize")), QStringLiteral("paramValue/constantValueInt2")),
+              QStringLiteral("0 12"));
+    EXPECT_EQ(valueAt(nodeParameter(deep, QStringLiteral("format")), QStringLiteral("paramValue/constantValueInt32")),
+              QStringLiteral("1"));
+    EXPECT_EQ(valueAt(nodeParameter(deep, QStringLiteral("colorswitch")), QStringLiteral("paramValue/constantValueBool")),
+              QStringLiteral("0"));
+
+    // Tiling off unless asked; size relative to the parent unless absolute.
+    EXPECT_EQ(valueAt(nodeParameter(transformations.at(0), QStringLiteral("tiling")), QStringLiteral("relativeTo")),
+              QStringLiteral("0"));
+    EXPECT_EQ(valueAt(nodeParameter(transformations.at(0), QStringLiteral("tiling")),
+                      QStringLiteral("paramValue/constantValueInt32")),
+              QStringLiteral("0"));
+    EXPECT_EQ(valueAt(nodeParameter(transformations.at(0), QStringLiteral("outputsize")), QStringLiteral("relativeTo")),
+              QStringLiteral("1"));
+    EXPECT_TRUE(nodeParameter(transformations.at(1), QStringLiteral("tiling")).isNull());
+    // Relative to the input is the node's own default: nothing is stored.
+    const QDomElement inputRelative = nodeParameter(transformations.at(1), QStringLiteral("outputsize"));
+    EXPECT_TRUE(inputRelative.isNull() || valueAt(inputRelative, QStringLiteral("relativeTo")) == QLatin1String("2"));
+}
+
+TEST_F(ImageConnection, InstantiatedTheImagesFeedTheInstanceInAColumnByName)
+{
+    QImage second(8, 8, QImage::Format_RGB32);
+    second.fill(Qt::green);
+    ASSERT_TRUE(second.save(folder.path(QStringLiteral("second.png"))));
+    Graph three = noiseGraph();
+    three.inputs += inputXml(QStringLiteral("base"), 12, 1, true);
+    ASSERT_TRUE(folder.write(QStringLiteral("noise.mvx"), packageXml(QStringLiteral("noise"), graphXml(three))));
+
+    const QDomElement graph = runOn(
+        {QStringLiteral("instantiate"), QStringLiteral("noise.mvx"), QStringLiteral("--hide-parameters"),
+         QStringLiteral("--connect-image"), QStringLiteral("mask@path@deep.png@bit-depth@32f"),
+         QStringLiteral("--connect-image"), QStringLiteral("img@path@colour.tex.png"), QStringLiteral("--connect-image"),
+         QStringLiteral("base@path@second.png"), QStringLiteral("--connect-input"), QStringLiteral("img")});
+    const QDomElement instance = nodesOfKind(graph, QStringLiteral("compInstance")).value(0);
+    const QList<QDomElement> bitmaps = filterNodes(graph, QStringLiteral("bitmap"));
+    const QList<QDomElement> transformations = filterNodes(graph, QStringLiteral("transformation"));
+    ASSERT_EQ(transformations.size(), 3);
+    // In input-name order: base, img, mask.
+    const QStringList names{QStringLiteral("base"), QStringLiteral("img"), QStringLiteral("mask")};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(names.at(i).toStdString());
+        EXPECT_EQ(nodePosition(transformations.at(i)), QPointF(-156, 128 * i));
+        EXPECT_EQ(nodePosition(bitmaps.at(i)), QPointF(-284, 128 * i));
+    }
+    EXPECT_EQ(connRef(instance, QStringLiteral("base")), valueAt(transformations.at(0), QStringLiteral("uid")));
+    EXPECT_EQ(connRef(instance, QStringLiteral("mask")), valueAt(transformations.at(2), QStringLiteral("uid")));
+    EXPECT_EQ(valueAt(nodeParameter(bitmaps.at(2), QStringLiteral("format")),
+                      QStringLiteral("paramValue/constantValueInt32")),
+              QStringLiteral("3"));
+    EXPECT_EQ(valueAt(nodeParameter(bitmaps.at(2), QStringLiteral("colorswitch")),
+                      QStringLiteral("paramValue/constantValueBool")),
+              QStringLiteral("0"));
+    EXPECT_TRUE(nodeParameter(bitmaps.at(1), QStringLiteral("colorswitch")).isNull());
+    // The connected input comes below the images.
+    const QList<QDomElement> inputNodes = nodesOfKind(graph, QStringLiteral("compInputBridge"));
+    ASSERT_EQ(inputNodes.size(), 1);
+    EXPECT_EQ(nodePosition(inputNodes.first()), QPointF(-156, 384));
+}
+
+TEST_F(ImageConnection, AFailedImageLeavesNothingOfItsOwnAndTheOthersGoOn)
+{
+    struct Case
+    {
+        const char* value;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"mask@path@missing.png", "--connect-image cannot connect to image input \"mask\" because loading "
+                                  "\"missing.png\" failed"},
+        {"mask@format@RAW", "Cannot connect image input \"mask\" because the given filepath was not given or is empty."},
+        {"mask@path@deep.png@format@GIF", "--connect-image cannot connect to image input \"mask\" because image "
+                                          "format of file \"deep.png\" is not known."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        const QDomElement graph =
+            runOn({QStringLiteral("instantiate"), QStringLiteral("noise.mvx"), QStringLiteral("--hide-parameters"),
+                   QStringLiteral("--connect-image"), QString::fromLatin1(c.value), QStringLiteral("--connect-image"),
+                   QStringLiteral("img@path@colour.tex.png")});
+        EXPECT_EQ(errorLines(run, QStringLiteral("[WARNING]")),
+                  (QStringList{imageWarning(QString::fromUtf8(c.message)),
+                               imageWarning(QStringLiteral("Ignoring connection request on \"mask\"..."))}));
+        // Only img's resource and nodes; img takes the first place.
+        const QList<QDomElement> added = resources(document);
+        ASSERT_EQ(added.size(), 1);
+        EXPECT_EQ(valueAt(added.first(), QStringLiteral("identifier")), QStringLiteral("colour"));
+        EXPECT_EQ(filterNodes(graph, QStringLiteral("bitmap")).size(), 1);
+        const QList<QDomElement> transformations = filterNodes(graph, QStringLiteral("transformation"));
+        ASSERT_EQ(transformations.size(), 1);
+        EXPECT_EQ(nodePosition(transformations.first()), QPointF(-156, 0));
+    }
+
+    // An image file that does not decode: its resource and both nodes go.
+    runOn({QStringLiteral("edit"), QStringLiteral("noise.mvx"), QStringLiteral("--connect-image"),
+           QStringLiteral("mask@path@broken.png")});
+    EXPECT_EQ(errorLines(run, QStringLiteral("[WARNING]")).value(1),
+              imageWarning(QStringLiteral("Ignoring connection request on \"mask\"...")));
+    EXPECT_TRUE(errorLines(run, QStringLiteral("[WARNING]"))
+                    .value(0)
+                    .endsWith(QStringLiteral("broken.png\"resulted in an invalid or empty resource.")))
+        << run.err.toStdString();
+    const QDomElement graph = graphElement(document, QStringLiteral("noise"));
+    EXPECT_TRUE(resources(document).isEmpty());
+    EXPECT_TRUE(nodesOfKind(graph, QStringLiteral("compFilter")).size() == 1);
+    EXPECT_FALSE(graphInput(graph, QStringLiteral("mask")).isNull());
+
+    // In place, an input without node: the image's nodes and resource go.
+    runOn({QStringLiteral("edit"), QStringLiteral("noise.mvx"), QStringLiteral("--connect-image"),
+           QStringLiteral("zzz@path@deep.png")});
+    EXPECT_EQ(errorLines(run, QStringLiteral("[WARNING]")),
+              (QStringList{imageWarning(QStringLiteral("--connect-image cannot find image input node \"zzz\" in graph.")),
+                           imageWarning(QStringLiteral("Ignoring connection request on \"zzz\"..."))}));
+    EXPECT_TRUE(resources(document).isEmpty());
+    EXPECT_EQ(nodesOfKind(graph, QStringLiteral("compFilter")).size(), 1);
+}
+
+TEST_F(ImageConnection, MalformedValuesStopTheCommand)
+{
+    run = folder.run({QStringLiteral("edit"), QStringLiteral("noise.mvx"), QStringLiteral("--connect-image"),
+                      QStringLiteral("img@path")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral(
+        "[ERROR][Kestrune]Parameters of option --connect-image should be written as @key@value pairs appended to the "
+        "image identifier or another parameter and therefore have an even number of separators @, not 1.\n"
+        "[ERROR][Kestrune]Terminating...\n")))
+        << run.err.toStdString();
+    EXPECT_FALSE(folder.exists(QStringLiteral("noise_edited.mvx")));
+    // An input name alone asks for nothing.
+    const QDomElement graph = runOn({QStringLiteral("edit"), QStringLiteral("noise.mvx"),
+                                     QStringLiteral("--connect-image"), QStringLiteral("img")});
+    EXPECT_FALSE(graphInput(graph, QStringLiteral("img")).isNull());
+    EXPECT_TRUE(resources(document).isEmpty());
+}
