@@ -313,7 +313,7 @@ void Editor_Impl::processImageConnectionsInPlace(const std::optional<ImageNodes>
             // no longer be undone by removing the image's nodes.
             const auto& outputs = input->getOutputConnectorControllers();
             const std::string outputIdentifier =
-                outputs.isEmpty() ? std::string("unique_filter_output") : outputs.first()->getIdentifier();
+                outputs.isEmpty() ? Ptv::MVXDataControl::uniqueFilterOutputIdentifier() : outputs.first()->getIdentifier();
             if (input->getOutputType(outputIdentifier).maskedFlags(~0) == 2)
                 setImageNodeConstant(made.bitmap, "colorswitch", boost::any(false));
 

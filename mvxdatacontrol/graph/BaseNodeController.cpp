@@ -134,7 +134,7 @@ void BaseNodeController::onConnectedOutputTypeChanged(const ConnectorTypeRecord&
 
 void BaseNodeController::propagateOutputType(Ptv::Data::ModificationContext* context)
 {
-    const ConnectorTypeRecord record = getResolvedOutputType("unique_filter_output");
+    const ConnectorTypeRecord record = getResolvedOutputType(uniqueFilterOutputIdentifier());
     for (OutputConnectorController* output : getOutputConnectorControllers()) {
         for (InputConnectorController* input : output->getConnectedInputs()) {
             BaseNodeController* owner = input->getNodeController();

@@ -66,7 +66,7 @@ CompFilterNodeController::CompFilterNodeController(const CompNodeBox& node, Grap
         int index = 0;
         for (Ptv::Data::BaseObject* child : data->compOutputs) {
             auto* output = new OutputConnectorController(this, static_cast<CompOutput*>(child)->uid.value());
-            output->setIdentifier(single ? std::string("unique_filter_output") : "output" + std::to_string(index));
+            output->setIdentifier(single ? uniqueFilterOutputIdentifier() : "output" + std::to_string(index));
             output->setLabel(QCoreApplication::translate("Ptv::MVXData::Desc::Filters", "Output"));
             output->setDescription(QCoreApplication::translate("Ptv::MVXData::Desc::Filters", "Output Connector"));
             insertOutputConnectorController(output, -1);
@@ -164,7 +164,7 @@ std::string CompFilterNodeController::getOutputIdentifier(std::uint32_t outputUi
         if (output->getOutputUid() == outputUid)
             return output->getIdentifier();
     }
-    return "unique_filter_output";
+    return uniqueFilterOutputIdentifier();
 }
 
 QString CompFilterNodeController::getIdentifier() const

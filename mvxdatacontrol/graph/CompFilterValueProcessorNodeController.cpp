@@ -120,7 +120,7 @@ ConnectorTypeRecord CompFilterValueProcessorNodeController::getOutputType(const 
 
 bool CompFilterValueProcessorNodeController::hasVariableType(const std::string& identifier) const
 {
-    return identifier == "unique_filter_output" || CompFilterNodeController::hasVariableType(identifier);
+    return identifier == uniqueFilterOutputIdentifier() || CompFilterNodeController::hasVariableType(identifier);
 }
 
 const Ptv::Data::BaseObject* CompFilterValueProcessorNodeController::getWatchedType() const

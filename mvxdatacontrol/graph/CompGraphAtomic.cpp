@@ -1,4 +1,5 @@
 #include "mvxdatacontrol/graph/CompGraphAtomic.h"
+#include "mvxdatacontrol/graph/NodeController.h"
 
 #include <algorithm>
 #include <vector>
@@ -204,7 +205,6 @@ QIcon CompGraphAtomic::getIcon() const
 
 std::shared_ptr<Ptv::Module::PluginDesc> CompGraphAtomic::createPluginDesc() const
 {
-    static const std::string filterOutput("unique_filter_output");
     auto desc = std::make_shared<Ptv::Module::PluginDesc>(
         Ptv::Module::removeTrailingScope(getUrl().toUtf8().toStdString()), "compnode");
     desc->getMetadata().setDisplayName(getLabel().toUtf8().toStdString());
@@ -228,17 +228,17 @@ std::shared_ptr<Ptv::Module::PluginDesc> CompGraphAtomic::createPluginDesc() con
                 addInputProperty(desc, parameter->identifier, flags);
             }
         }
-        addOutputProperty(desc, filterOutput, filter->outputTypes);
+        addOutputProperty(desc, uniqueFilterOutputIdentifier(), filter->outputTypes);
         break;
     }
     case InputGrayscale:
-        addOutputProperty(desc, filterOutput, 0x2);
+        addOutputProperty(desc, uniqueFilterOutputIdentifier(), 0x2);
         break;
     case InputColor:
-        addOutputProperty(desc, filterOutput, 0x1);
+        addOutputProperty(desc, uniqueFilterOutputIdentifier(), 0x1);
         break;
     case InputNumeric:
-        addOutputProperty(desc, filterOutput, 0xFF4);
+        addOutputProperty(desc, uniqueFilterOutputIdentifier(), 0xFF4);
         break;
     case Output:
         addInputProperty(desc, "inputNodeOutput", 0xFF7);

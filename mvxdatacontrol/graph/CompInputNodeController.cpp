@@ -28,7 +28,7 @@ CompInputNodeController::CompInputNodeController(const CompNodeBox& node, GraphC
     if (data && !data->compOutputs.empty())
         outputUid = static_cast<CompOutput*>(data->compOutputs.front())->uid.value();
     auto* output = new OutputConnectorController(this, outputUid);
-    output->setIdentifier("unique_filter_output");
+    output->setIdentifier(uniqueFilterOutputIdentifier());
     output->setLabel(QCoreApplication::translate("Ptv::MVXData::Desc::Filters", "Output"));
     output->setDescription(QCoreApplication::translate("Ptv::MVXData::Desc::Filters", "Output Connector"));
     insertOutputConnectorController(output, -1);
@@ -80,7 +80,7 @@ ConnectorTypeRecord CompInputNodeController::getOutputType(const std::string&) c
 
 std::string CompInputNodeController::getOutputIdentifier(std::uint32_t) const
 {
-    return "unique_filter_output";
+    return uniqueFilterOutputIdentifier();
 }
 
 QString CompInputNodeController::getIdentifier() const

@@ -56,12 +56,6 @@ QString instanceNodeText(const char* text)
     return QCoreApplication::translate("Ptv::MVXData::Desc::Filters", text);
 }
 
-const std::string& instanceUniqueOutput()
-{
-    static const std::string identifier("unique_filter_output");
-    return identifier;
-}
-
 bool instanceVariableType(const ConnectorTypeRecord& record)
 {
     return record.kind == ConnectorTypeRecord::Flags && (record.typeFlags == 3 || record.typeFlags == 2307);
@@ -562,7 +556,7 @@ std::string CompInstanceNodeController::getOutputIdentifier(std::uint32_t output
                 return output.identifier;
         }
     }
-    return instanceUniqueOutput();
+    return uniqueFilterOutputIdentifier();
 }
 
 QString CompInstanceNodeController::getIdentifier() const

@@ -34,12 +34,6 @@ namespace DescType = Ptv::MVXData::Desc::Type;
 
 namespace {
 
-const std::string& funcOutputIdentifier()
-{
-    static const std::string identifier("unique_filter_output");
-    return identifier;
-}
-
 QString functionsText(const std::string& text)
 {
     return text.empty() ? QString() : QCoreApplication::translate("Ptv::MVXData::Desc::Functions", text.c_str());
@@ -175,7 +169,7 @@ void FuncNodeController::updateConnectors()
 {
     if (getOutputConnectorControllers().isEmpty()) {
         auto* output = new OutputConnectorController(this, 0);
-        output->setIdentifier(funcOutputIdentifier());
+        output->setIdentifier(uniqueFilterOutputIdentifier());
         output->setLabel(QCoreApplication::translate("Ptv::MVXData::Desc::Filters", "Output"));
         output->setDescription(QCoreApplication::translate("Ptv::MVXData::Desc::Filters", "Output Connector"));
         insertOutputConnectorController(output, -1);
@@ -480,12 +474,12 @@ bool FuncNodeController::isPassthrough() const
 
 bool FuncNodeController::hasVariableType(const std::string& identifier) const
 {
-    return isGenericRecord(identifier == funcOutputIdentifier() ? getOutputType(identifier) : getInputType(identifier));
+    return isGenericRecord(identifier == uniqueFilterOutputIdentifier() ? getOutputType(identifier) : getInputType(identifier));
 }
 
 std::string FuncNodeController::getOutputIdentifier(std::uint32_t) const
 {
-    return funcOutputIdentifier();
+    return uniqueFilterOutputIdentifier();
 }
 
 int FuncNodeController::firstTemplateMask() const
@@ -518,7 +512,7 @@ int FuncNodeController::outputMask(bool resolved) const
 
 int FuncNodeController::connectorMask(const std::string& identifier, bool resolved) const
 {
-    return identifier == funcOutputIdentifier() ? outputMask(resolved) : inputMask(identifier, resolved);
+    return identifier == uniqueFilterOutputIdentifier() ? outputMask(resolved) : inputMask(identifier, resolved);
 }
 
 ConnectorTypeRecord FuncNodeController::resolveTemplateInputType(const std::string& identifier) const
@@ -528,7 +522,7 @@ ConnectorTypeRecord FuncNodeController::resolveTemplateInputType(const std::stri
         return declared;
     if (!getInputConnectorController(identifier))
         return getNodeType();
-    if (hasVariableType(funcOutputIdentifier()) && getNodeType().typeFlags != DescType::TEMPLATE1)
+    if (hasVariableType(uniqueFilterOutputIdentifier()) && getNodeType().typeFlags != DescType::TEMPLATE1)
         return getNodeType();
     if (inputMask(identifier, false) & outputMask(true))
         return getNodeType();
@@ -581,7 +575,7 @@ void FuncNodeController::onInputConnectionAdded(Ptv::Data::ModificationContext* 
     }
     if (m_description && m_description->outputType == DescType::TEMPLATE1) {
         auto* source = dynamic_cast<FuncNodeController*>(link->getSourceNodeController());
-        if (source && !isGenericRecord(source->getResolvedOutputType(funcOutputIdentifier())))
+        if (source && !isGenericRecord(source->getResolvedOutputType(uniqueFilterOutputIdentifier())))
             source->propagateOutputType(context);
     }
 }
@@ -603,7 +597,7 @@ void FuncNodeController::updateInputConnectionInfo(const ConnectorTypeRecord& re
                 other->setConnectionInfo(arrived);
         }
     }
-    if (hasVariableType(funcOutputIdentifier()))
+    if (hasVariableType(uniqueFilterOutputIdentifier()))
         onConnectedOutputTypeChanged(arrived, context);
 }
 
@@ -613,7 +607,7 @@ void FuncNodeController::onConnectedOutputTypeChanged(const ConnectorTypeRecord&
     ConnectorTypeRecord type = record;
     if (isGenericRecord(type) && !m_disconnecting) {
         // Keep the current type while an input still carries it.
-        const ConnectorTypeRecord current = getResolvedOutputType(funcOutputIdentifier());
+        const ConnectorTypeRecord current = getResolvedOutputType(uniqueFilterOutputIdentifier());
         if (!isGenericRecord(current)) {
             for (InputConnectorController* input : getInputConnectorControllers()) {
                 if (declaredInputType(input->getIdentifier()) == DescType::TEMPLATE1 &&
@@ -645,9 +639,9 @@ void FuncNodeController::onInputConnectionRemoved(Ptv::Data::ModificationContext
             continue;
         auto* source = dynamic_cast<FuncNodeController*>(input->getConnectedNodes().front()->getNodeController());
         if (source && (inputMask(identifier, false) & source->outputMask(true)))
-            candidate = source->getResolvedOutputType(funcOutputIdentifier());
+            candidate = source->getResolvedOutputType(uniqueFilterOutputIdentifier());
     }
-    if (!hasVariableType(funcOutputIdentifier()))
+    if (!hasVariableType(uniqueFilterOutputIdentifier()))
         return;
     if (candidate == ConnectorTypeRecord::fromFlags(0))
         candidate = ConnectorTypeRecord::fromFlags(DescType::TEMPLATE1);
@@ -661,14 +655,14 @@ void FuncNodeController::propagateOutputType(Ptv::Data::ModificationContext* con
     // The node's current type goes on to the generic nodes it feeds: a
     // concrete type becomes theirs; a generic one makes each of them look
     // again at what its other links bring.
-    const ConnectorTypeRecord out = getResolvedOutputType(funcOutputIdentifier());
+    const ConnectorTypeRecord out = getResolvedOutputType(uniqueFilterOutputIdentifier());
     for (OutputConnectorController* output : getOutputConnectorControllers()) {
         for (InputConnectorController* input : output->getConnectedInputs()) {
             auto* downstream = dynamic_cast<FuncNodeController*>(input->getNodeController());
             if (!downstream)
                 continue;
             const std::string& identifier = input->getIdentifier();
-            if (!downstream->hasVariableType(identifier) || !downstream->hasVariableType(funcOutputIdentifier()))
+            if (!downstream->hasVariableType(identifier) || !downstream->hasVariableType(uniqueFilterOutputIdentifier()))
                 continue;
             if (isConcreteRecord(out)) {
                 if ((out.typeFlags & downstream->inputMask(identifier, false)) == 0)
@@ -688,8 +682,8 @@ void FuncNodeController::propagateOutputType(Ptv::Data::ModificationContext* con
                         continue;
                     auto* source =
                         dynamic_cast<FuncNodeController*>(other->getConnectedNodes().front()->getNodeController());
-                    if (source && isConcreteRecord(source->getResolvedOutputType(funcOutputIdentifier())))
-                        candidate = source->getResolvedOutputType(funcOutputIdentifier());
+                    if (source && isConcreteRecord(source->getResolvedOutputType(uniqueFilterOutputIdentifier())))
+                        candidate = source->getResolvedOutputType(uniqueFilterOutputIdentifier());
                 }
                 downstream->m_disconnecting = input;
                 downstream->onConnectedOutputTypeChanged(candidate, context);
@@ -704,7 +698,7 @@ bool FuncNodeController::isOutputTypeCompatible(bool resolved) const
     if (!isNodeAlive())
         return false;
     const ConnectorTypeRecord type =
-        resolved ? getResolvedOutputType(funcOutputIdentifier()) : getOutputType(std::string());
+        resolved ? getResolvedOutputType(uniqueFilterOutputIdentifier()) : getOutputType(std::string());
     int declared = type.kind == ConnectorTypeRecord::Flags ? type.typeFlags : 0;
     if (!resolved && declared == DescType::TEMPLATE1 && m_description && !m_description->templateTypes.empty())
         declared = m_description->templateTypes.front();

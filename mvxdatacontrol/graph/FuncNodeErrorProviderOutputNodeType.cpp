@@ -60,7 +60,7 @@ QSharedPointer<Ptv::Core::Msg> FuncNodeErrorProviderOutputNodeType::checkOutputN
         return {};
     if (m_node->isOutputTypeCompatible(true))
         return {};
-    const ConnectorTypeRecord type = m_node->getResolvedOutputType("unique_filter_output");
+    const ConnectorTypeRecord type = m_node->getResolvedOutputType(uniqueFilterOutputIdentifier());
     return QSharedPointer<Ptv::Core::Msg>::create(
         QObject::tr("The current output node returns a value of type %1.").arg(getTypeDisplayName(type), 0, QLatin1Char(' ')),
         3);

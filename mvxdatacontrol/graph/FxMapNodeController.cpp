@@ -44,7 +44,7 @@ FxMapNodeController::FxMapNodeController(const FxMapNodeBox& node, GraphControll
     , m_uid(getNodeUid())
 {
     auto* output = new OutputConnectorController(this, 0);
-    output->setIdentifier("unique_filter_output");
+    output->setIdentifier(uniqueFilterOutputIdentifier());
     output->setLabel(fxMapFilterText("Input"));
     output->setDescription(fxMapFilterText("Input"));
     insertOutputConnectorController(output, -1);
@@ -83,7 +83,7 @@ bool FxMapNodeController::isPassthrough() const
 
 std::string FxMapNodeController::getOutputIdentifier(std::uint32_t) const
 {
-    return "unique_filter_output";
+    return uniqueFilterOutputIdentifier();
 }
 
 QString FxMapNodeController::getIdentifier() const

@@ -18,6 +18,12 @@
 
 namespace Ptv::MVXDataControl {
 
+const std::string& uniqueFilterOutputIdentifier()
+{
+    static const std::string identifier("unique_filter_output");
+    return identifier;
+}
+
 using Ptv::MVXData::Content::Connection;
 using Ptv::MVXData::Content::Node;
 

@@ -27,6 +27,10 @@ class Node;
 
 namespace Ptv::MVXDataControl {
 
+/// "unique_filter_output": the identifier of the single output of filter-like
+/// and function nodes.
+const std::string& uniqueFilterOutputIdentifier();
+
 class ConnectionController;
 class GraphController;
 class InputConnectorController;
