@@ -297,35 +297,34 @@ bool CompNodeController::acceptsConnectionFrom(NodeController*, OutputConnectorC
 
 namespace {
 
+/// Stores the value of `constant` in `result` when it is a `Kind`.
+template <class Kind>
+bool compNodeTakeConstant(const Ptv::Data::BaseObject* constant, boost::any& result)
+{
+    auto* value = dynamic_cast<const Kind*>(constant);
+    if (value)
+        result = value->value();
+    return value != nullptr;
+}
+
+/// The value of the first of `Kinds` that `constant` is, empty when none.
+template <class... Kinds>
+boost::any compNodeFirstConstant(const Ptv::Data::BaseObject* constant)
+{
+    boost::any result;
+    (compNodeTakeConstant<Kinds>(constant, result) || ...);
+    return result;
+}
+
 /// The value of a stored constant as a typed value.
 boost::any compNodeConstantValue(const Ptv::Data::BaseObject* constant)
 {
     using namespace Ptv::MVXData::Content;
-    if (auto* value = dynamic_cast<const ConstantValueBool*>(constant))
-        return value->value();
-    if (auto* value = dynamic_cast<const ConstantValueInt32*>(constant))
-        return value->value();
     if (auto* value = dynamic_cast<const ConstantValueFloat*>(constant))
         return Ptv::Data::Vec<float, 1>(value->value());
-    if (auto* value = dynamic_cast<const ConstantValueFloat1*>(constant))
-        return value->value();
-    if (auto* value = dynamic_cast<const ConstantValueFloat2*>(constant))
-        return value->value();
-    if (auto* value = dynamic_cast<const ConstantValueFloat3*>(constant))
-        return value->value();
-    if (auto* value = dynamic_cast<const ConstantValueFloat4*>(constant))
-        return value->value();
-    if (auto* value = dynamic_cast<const ConstantValueInt1*>(constant))
-        return value->value();
-    if (auto* value = dynamic_cast<const ConstantValueInt2*>(constant))
-        return value->value();
-    if (auto* value = dynamic_cast<const ConstantValueInt3*>(constant))
-        return value->value();
-    if (auto* value = dynamic_cast<const ConstantValueInt4*>(constant))
-        return value->value();
-    if (auto* value = dynamic_cast<const ConstantValueString*>(constant))
-        return value->value();
-    return {};
+    return compNodeFirstConstant<ConstantValueBool, ConstantValueInt32, ConstantValueFloat1, ConstantValueFloat2,
+                                 ConstantValueFloat3, ConstantValueFloat4, ConstantValueInt1, ConstantValueInt2,
+                                 ConstantValueInt3, ConstantValueInt4, ConstantValueString>(constant);
 }
 
 } // namespace
