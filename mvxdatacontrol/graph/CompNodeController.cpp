@@ -348,12 +348,9 @@ bool CompNodeController::parameterFunctionsContain(const std::string& name) cons
     return parameterFunctionsContain(name, memo);
 }
 
-bool CompNodeController::parameterFunctionsContain(const std::string& name, VariableMemo& memo) const
+bool CompNodeController::scanParameterFunctions(
+    const std::function<bool(Ptv::MVXData::Content::FuncGraph&)>& visit) const
 {
-    // Most nodes have no function-driven parameter: while nothing changed,
-    // they answer without reading their parameters again.
-    if (m_parameterFunctionsStamp.isCurrent() && !m_hasParameterFunctions)
-        return false;
     auto* list = dynamic_cast<Ptv::Data::ContainerListBase*>(implementationParameters());
     m_parameterFunctionsStamp.take();
     m_hasParameterFunctions = false;
@@ -365,29 +362,28 @@ bool CompNodeController::parameterFunctionsContain(const std::string& name, Vari
         if (!function)
             continue;
         m_hasParameterFunctions = true;
-        FuncGraphController* graph = FuncGraphController::fromGraphBox(FuncGraphController::FuncGraphBox(function));
-        if (graph && graph->usesVariable(name, memo))
+        if (visit(*function))
             return true;
     }
     return false;
 }
 
+bool CompNodeController::parameterFunctionsContain(const std::string& name, VariableMemo& memo) const
+{
+    // Most nodes have no function-driven parameter: while nothing changed,
+    // they answer without reading their parameters again.
+    if (m_parameterFunctionsStamp.isCurrent() && !m_hasParameterFunctions)
+        return false;
+    return scanParameterFunctions([&name, &memo](Ptv::MVXData::Content::FuncGraph& function) {
+        FuncGraphController* graph = FuncGraphController::fromGraphBox(FuncGraphController::FuncGraphBox(&function));
+        return graph && graph->usesVariable(name, memo);
+    });
+}
+
 bool CompNodeController::hasParameterFunctions() const
 {
-    if (m_parameterFunctionsStamp.isCurrent())
-        return m_hasParameterFunctions;
-    auto* list = dynamic_cast<Ptv::Data::ContainerListBase*>(implementationParameters());
-    m_parameterFunctionsStamp.take();
-    m_hasParameterFunctions = false;
-    if (!list)
-        return false;
-    for (Ptv::Data::BaseObject* child : *list) {
-        auto* parameter = dynamic_cast<Ptv::MVXData::Content::Parameter*>(child);
-        if (parameter && parameter->paramValue.childAs<Ptv::MVXData::Content::FuncGraph>()) {
-            m_hasParameterFunctions = true;
-            break;
-        }
-    }
+    if (!m_parameterFunctionsStamp.isCurrent())
+        scanParameterFunctions([](Ptv::MVXData::Content::FuncGraph&) { return true; });
     return m_hasParameterFunctions;
 }
 
