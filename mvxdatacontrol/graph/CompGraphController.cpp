@@ -347,6 +347,22 @@ void compGraphReplayMirror(std::vector<Entry>& mirror, const Ptv::Data::Containe
         Ptv::Data::ChildChangeReplay::insertAll(list.size(), steps);
 }
 
+/// Steps of a mirror that owns one controller per child (of kind `Child`)
+/// and tells the signals of each step.
+template <class Controller, class Child, class Signal, class MoveSignal>
+CompGraphMirrorSteps<Controller*> compGraphOwningSteps(Signal& inserted, Signal& removed, MoveSignal& moved)
+{
+    CompGraphMirrorSteps<Controller*> hooks;
+    hooks.make = [](Ptv::Data::BaseObject* child) {
+        return new Controller(Ptv::Data::DataPointerBox<Child>(static_cast<Child*>(child)));
+    };
+    hooks.release = [](Controller*& controller) { delete controller; };
+    hooks.inserted = [&inserted](std::size_t at) { inserted(at); };
+    hooks.removed = [&removed](std::size_t at) { removed(at); };
+    hooks.moved = [&moved](std::size_t from, std::size_t to) { moved(from, to); };
+    return hooks;
+}
+
 } // namespace
 
 void CompGraphController::replayOutputs(const Ptv::Data::ChildChangeList* changes)
@@ -354,15 +370,9 @@ void CompGraphController::replayOutputs(const Ptv::Data::ChildChangeList* change
     Graph* data = m_graph.get();
     if (!data)
         return;
-    CompGraphMirrorSteps<OutputController*> hooks;
-    hooks.make = [](Ptv::Data::BaseObject* child) {
-        return new OutputController(OutputController::OutputBox(static_cast<GraphOutput*>(child)));
-    };
-    hooks.release = [](OutputController*& output) { delete output; };
-    hooks.inserted = [this](std::size_t at) { outputInserted(at); };
-    hooks.removed = [this](std::size_t at) { outputRemoved(at); };
-    hooks.moved = [this](std::size_t from, std::size_t to) { outputMoved(from, to); };
-    compGraphReplayMirror(m_outputControllers, data->graphOutputs, changes, hooks);
+    compGraphReplayMirror(m_outputControllers, data->graphOutputs, changes,
+                          compGraphOwningSteps<OutputController, GraphOutput>(outputInserted, outputRemoved,
+                                                                              outputMoved));
 }
 
 void CompGraphController::replayPresets(const Ptv::Data::ChildChangeList* changes)
@@ -370,15 +380,8 @@ void CompGraphController::replayPresets(const Ptv::Data::ChildChangeList* change
     Graph* data = m_graph.get();
     if (!data)
         return;
-    CompGraphMirrorSteps<PresetController*> hooks;
-    hooks.make = [](Ptv::Data::BaseObject* child) {
-        return new PresetController(PresetController::PresetBox(static_cast<Preset*>(child)));
-    };
-    hooks.release = [](PresetController*& preset) { delete preset; };
-    hooks.inserted = [this](std::size_t at) { presetInserted(at); };
-    hooks.removed = [this](std::size_t at) { presetRemoved(at); };
-    hooks.moved = [this](std::size_t from, std::size_t to) { presetMoved(from, to); };
-    compGraphReplayMirror(m_presetControllers, data->presets, changes, hooks);
+    compGraphReplayMirror(m_presetControllers, data->presets, changes,
+                          compGraphOwningSteps<PresetController, Preset>(presetInserted, presetRemoved, presetMoved));
 }
 
 void CompGraphController::replayRootOutputs(const Ptv::Data::ChildChangeList* changes)
