@@ -242,6 +242,28 @@ public:
         return true;
     }
 
+    /// A non-empty URL resolved to the archive that answers for it.
+    struct Located
+    {
+        QString url;  ///< the normalised URL
+        QString root; ///< the answering archive's root URL
+        QString path; ///< the path inside that archive
+        Record record;
+        std::shared_ptr<ArchiveFileInfo> info; ///< what the archive knows of the path, or null
+    };
+
+    /// Resolves the URL and reads what its archive knows of it; false when no
+    /// archive answers or the flags hide the entry.
+    bool locate(const QString& url, int flags, Located& located)
+    {
+        located.url = ArchiveUrls::normalizeUrl(url);
+        if (!resolve(located.url, flags, located.root, located.record))
+            return false;
+        located.path = ArchiveUrls::relativeUrl(located.root, located.url);
+        located.info = located.record.archive->fileInfo(located.path);
+        return !isFiltered(located.info.get(), located.url, located.record, flags);
+    }
+
     ArchiveManager* owner;
     Registry registry;
     QSet<QString> pending;
@@ -272,33 +294,22 @@ std::shared_ptr<ArchiveFileInfo> ArchiveManager::getArchive(const QString& url, 
         root->isRoot = true;
         return root;
     }
-    const QString normalized = ArchiveUrls::normalizeUrl(url);
-    QString root;
-    Impl::Record record;
-    if (!d->resolve(normalized, flags, root, record))
+    Impl::Located located;
+    if (!d->locate(url, flags, located) || !located.info)
         return nullptr;
-    std::shared_ptr<ArchiveFileInfo> info = record.archive->fileInfo(ArchiveUrls::relativeUrl(root, normalized));
-    if (!info || d->isFiltered(info.get(), normalized, record, flags))
-        return nullptr;
-    info->archiveUrl = root;
-    info->url = normalized;
-    return info;
+    located.info->archiveUrl = located.root;
+    located.info->url = located.url;
+    return located.info;
 }
 
 std::shared_ptr<QIODevice> ArchiveManager::getDevice(const QString& url, int flags)
 {
     if (url.isEmpty())
         return nullptr;
-    const QString normalized = ArchiveUrls::normalizeUrl(url);
-    QString root;
-    Impl::Record record;
-    if (!d->resolve(normalized, flags, root, record))
+    Impl::Located located;
+    if (!d->locate(url, flags, located) || !located.info)
         return nullptr;
-    const QString path = ArchiveUrls::relativeUrl(root, normalized);
-    const std::shared_ptr<ArchiveFileInfo> info = record.archive->fileInfo(path);
-    if (!info || d->isFiltered(info.get(), normalized, record, flags))
-        return nullptr;
-    return record.archive->openDevice(path);
+    return located.record.archive->openDevice(located.path);
 }
 
 QStringList ArchiveManager::getFileList(const QString& url, int flags)
@@ -321,20 +332,16 @@ QStringList ArchiveManager::getFileList(const QString& url, int flags)
         }
         return result;
     }
-    const QString normalized = ArchiveUrls::normalizeUrl(url);
-    QString root;
-    Impl::Record record;
-    if (!d->resolve(normalized, flags, root, record))
+    Impl::Located located;
+    if (!d->locate(url, flags, located))
         return result;
-    const QString path = ArchiveUrls::relativeUrl(root, normalized);
-    const std::shared_ptr<ArchiveFileInfo> folder = record.archive->fileInfo(path);
-    if (d->isFiltered(folder.get(), normalized, record, flags))
-        return result;
+    const QString& path = located.path;
+    const Impl::Record& record = located.record;
     for (const QString& name : record.archive->list(path)) {
         const QString entryPath =
             name.startsWith(QLatin1Char('/')) ? path + name : path + QLatin1Char('/') + name;
         const std::shared_ptr<ArchiveFileInfo> info = record.archive->fileInfo(entryPath);
-        const QString entryUrl = ArchiveUrls::joinUrl(normalized, name);
+        const QString entryUrl = ArchiveUrls::joinUrl(located.url, name);
         if (!d->isFiltered(info.get(), entryUrl, record, flags))
             result.append(entryUrl);
     }

@@ -1,6 +1,7 @@
 #include "archive/SevenZipDatabase.h"
 
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <new>
 
@@ -181,6 +182,27 @@ bool readDigests(HeaderReader& reader, std::uint64_t count, std::vector<bool>& d
     return true;
 }
 
+/// Reads the properties that stand up to End, `id` holding the first: each
+/// digest record (of `count` items) into `defined`/`values`, then `onDigests`
+/// when given; unknown properties are skipped.
+bool readDigestsUntilEnd(HeaderReader& reader, std::uint64_t& id, std::uint64_t count, std::vector<bool>& defined,
+                         std::vector<std::uint32_t>& values, const std::function<void()>& onDigests = {})
+{
+    while (id != End) {
+        if (id == Crc) {
+            if (!readDigests(reader, count, defined, values))
+                return false;
+            if (onDigests)
+                onDigests();
+            if (!reader.number(id))
+                return false;
+        } else if (!reader.skipUnknownUntil(id)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool readFolder(HeaderReader& reader, SevenZipDatabase::Folder& folder)
 {
     std::uint64_t coderCount = 0;
@@ -292,17 +314,9 @@ bool readPackInfo(HeaderReader& reader, StreamsInfo& info)
     } else if (count != 0) {
         return false;
     }
-    while (id != End) {
-        if (id == Crc) {
-            std::vector<bool> defined;
-            std::vector<std::uint32_t> values;
-            if (!readDigests(reader, count, defined, values) || !reader.number(id))
-                return false;
-        } else if (!reader.skipUnknownUntil(id)) {
-            return false;
-        }
-    }
-    return true;
+    std::vector<bool> defined;
+    std::vector<std::uint32_t> values;
+    return readDigestsUntilEnd(reader, id, count, defined, values);
 }
 
 bool readUnpackInfo(HeaderReader& reader, StreamsInfo& info)
@@ -330,23 +344,14 @@ bool readUnpackInfo(HeaderReader& reader, StreamsInfo& info)
     }
     if (!reader.number(id))
         return false;
-    while (id != End) {
-        if (id == Crc) {
-            std::vector<bool> defined;
-            std::vector<std::uint32_t> values;
-            if (!readDigests(reader, count, defined, values))
-                return false;
-            for (std::uint64_t i = 0; i < count; ++i) {
-                info.folders[i].crcDefined = defined[i];
-                info.folders[i].crc = values[i];
-            }
-            if (!reader.number(id))
-                return false;
-        } else if (!reader.skipUnknownUntil(id)) {
-            return false;
+    std::vector<bool> defined;
+    std::vector<std::uint32_t> values;
+    return readDigestsUntilEnd(reader, id, count, defined, values, [&info, &defined, &values, count] {
+        for (std::uint64_t i = 0; i < count; ++i) {
+            info.folders[i].crcDefined = defined[i];
+            info.folders[i].crc = values[i];
         }
-    }
-    return true;
+    });
 }
 
 bool readSubStreamsInfo(HeaderReader& reader, StreamsInfo& info)
@@ -388,14 +393,8 @@ bool readSubStreamsInfo(HeaderReader& reader, StreamsInfo& info)
     }
     std::vector<bool> defined(missing, false);
     std::vector<std::uint32_t> values(missing, 0);
-    while (id != End) {
-        if (id == Crc) {
-            if (!readDigests(reader, missing, defined, values) || !reader.number(id))
-                return false;
-        } else if (!reader.skipUnknownUntil(id)) {
-            return false;
-        }
-    }
+    if (!readDigestsUntilEnd(reader, id, missing, defined, values))
+        return false;
     info.streamCrcDefined.clear();
     info.streamCrcs.clear();
     std::uint64_t next = 0;

@@ -1,6 +1,8 @@
 #include "mvxdatacontrol/graph/CompGraphController.h"
 
+#include <functional>
 #include <unordered_map>
+#include <vector>
 
 #include <QCoreApplication>
 
@@ -297,34 +299,80 @@ void CompGraphController::onNodesChanged(const Ptv::Data::DataMessage& message)
 
 // ---- Mirrors of outputs, presets and root outputs -------------------------------
 
+namespace {
+
+/// What a mirror of a graph's child list does at each step besides keeping
+/// its entries in order: release an entry that leaves it, and tell listeners
+/// about an entry that came in (after), leaves (before) or moved (after).
+template <class Entry>
+struct CompGraphMirrorSteps
+{
+    std::function<Entry(Ptv::Data::BaseObject*)> make;
+    std::function<void(Entry&)> release;
+    std::function<void(std::size_t)> inserted;
+    std::function<void(std::size_t)> removed;
+    std::function<void(std::size_t, std::size_t)> moved;
+};
+
+/// Brings `mirror` (one entry per child of `list`) in step with the list's
+/// changes, or fills the empty mirror from the whole list without changes.
+template <class Entry>
+void compGraphReplayMirror(std::vector<Entry>& mirror, const Ptv::Data::ContainerListBase& list,
+                           const Ptv::Data::ChildChangeList* changes, const CompGraphMirrorSteps<Entry>& hooks)
+{
+    Ptv::Data::ChildChangeReplay::ChildCursor children(list);
+    Ptv::Data::ChildChangeReplay::Steps steps;
+    steps.insert = [&mirror, &children, &hooks](std::size_t at, std::size_t content) {
+        mirror.insert(mirror.begin() + std::ptrdiff_t(at), hooks.make(children.at(content)));
+        if (hooks.inserted)
+            hooks.inserted(at);
+    };
+    steps.remove = [&mirror, &hooks](std::size_t at) {
+        if (hooks.removed)
+            hooks.removed(at);
+        if (hooks.release)
+            hooks.release(mirror[at]);
+        mirror.erase(mirror.begin() + std::ptrdiff_t(at));
+    };
+    steps.move = [&mirror, &hooks](std::size_t from, std::size_t to) {
+        Entry entry = mirror[from];
+        mirror.erase(mirror.begin() + std::ptrdiff_t(from));
+        mirror.insert(mirror.begin() + std::ptrdiff_t(to), entry);
+        if (hooks.moved)
+            hooks.moved(from, to);
+    };
+    if (changes)
+        Ptv::Data::ChildChangeReplay::replay(*changes, steps);
+    else
+        Ptv::Data::ChildChangeReplay::insertAll(list.size(), steps);
+}
+
+/// Steps of a mirror that owns one controller per child (of kind `Child`)
+/// and tells the signals of each step.
+template <class Controller, class Child, class Signal, class MoveSignal>
+CompGraphMirrorSteps<Controller*> compGraphOwningSteps(Signal& inserted, Signal& removed, MoveSignal& moved)
+{
+    CompGraphMirrorSteps<Controller*> hooks;
+    hooks.make = [](Ptv::Data::BaseObject* child) {
+        return new Controller(Ptv::Data::DataPointerBox<Child>(static_cast<Child*>(child)));
+    };
+    hooks.release = [](Controller*& controller) { delete controller; };
+    hooks.inserted = [&inserted](std::size_t at) { inserted(at); };
+    hooks.removed = [&removed](std::size_t at) { removed(at); };
+    hooks.moved = [&moved](std::size_t from, std::size_t to) { moved(from, to); };
+    return hooks;
+}
+
+} // namespace
+
 void CompGraphController::replayOutputs(const Ptv::Data::ChildChangeList* changes)
 {
     Graph* data = m_graph.get();
     if (!data)
         return;
-    Ptv::Data::ChildChangeReplay::ChildCursor outputs(data->graphOutputs);
-    Ptv::Data::ChildChangeReplay::Steps steps;
-    steps.insert = [this, &outputs](std::size_t at, std::size_t content) {
-        auto* output = static_cast<GraphOutput*>(outputs.at(content));
-        m_outputControllers.insert(m_outputControllers.begin() + std::ptrdiff_t(at),
-                                   new OutputController(OutputController::OutputBox(output)));
-        outputInserted(at);
-    };
-    steps.remove = [this](std::size_t at) {
-        outputRemoved(at);
-        delete m_outputControllers[at];
-        m_outputControllers.erase(m_outputControllers.begin() + std::ptrdiff_t(at));
-    };
-    steps.move = [this](std::size_t from, std::size_t to) {
-        OutputController* output = m_outputControllers[from];
-        m_outputControllers.erase(m_outputControllers.begin() + std::ptrdiff_t(from));
-        m_outputControllers.insert(m_outputControllers.begin() + std::ptrdiff_t(to), output);
-        outputMoved(from, to);
-    };
-    if (changes)
-        Ptv::Data::ChildChangeReplay::replay(*changes, steps);
-    else
-        Ptv::Data::ChildChangeReplay::insertAll(data->graphOutputs.size(), steps);
+    compGraphReplayMirror(m_outputControllers, data->graphOutputs, changes,
+                          compGraphOwningSteps<OutputController, GraphOutput>(outputInserted, outputRemoved,
+                                                                              outputMoved));
 }
 
 void CompGraphController::replayPresets(const Ptv::Data::ChildChangeList* changes)
@@ -332,29 +380,8 @@ void CompGraphController::replayPresets(const Ptv::Data::ChildChangeList* change
     Graph* data = m_graph.get();
     if (!data)
         return;
-    Ptv::Data::ChildChangeReplay::ChildCursor presets(data->presets);
-    Ptv::Data::ChildChangeReplay::Steps steps;
-    steps.insert = [this, &presets](std::size_t at, std::size_t content) {
-        auto* preset = static_cast<Preset*>(presets.at(content));
-        m_presetControllers.insert(m_presetControllers.begin() + std::ptrdiff_t(at),
-                                   new PresetController(PresetController::PresetBox(preset)));
-        presetInserted(at);
-    };
-    steps.remove = [this](std::size_t at) {
-        presetRemoved(at);
-        delete m_presetControllers[at];
-        m_presetControllers.erase(m_presetControllers.begin() + std::ptrdiff_t(at));
-    };
-    steps.move = [this](std::size_t from, std::size_t to) {
-        PresetController* preset = m_presetControllers[from];
-        m_presetControllers.erase(m_presetControllers.begin() + std::ptrdiff_t(from));
-        m_presetControllers.insert(m_presetControllers.begin() + std::ptrdiff_t(to), preset);
-        presetMoved(from, to);
-    };
-    if (changes)
-        Ptv::Data::ChildChangeReplay::replay(*changes, steps);
-    else
-        Ptv::Data::ChildChangeReplay::insertAll(data->presets.size(), steps);
+    compGraphReplayMirror(m_presetControllers, data->presets, changes,
+                          compGraphOwningSteps<PresetController, Preset>(presetInserted, presetRemoved, presetMoved));
 }
 
 void CompGraphController::replayRootOutputs(const Ptv::Data::ChildChangeList* changes)
@@ -362,22 +389,11 @@ void CompGraphController::replayRootOutputs(const Ptv::Data::ChildChangeList* ch
     Graph* data = m_graph.get();
     if (!data)
         return;
-    Ptv::Data::ChildChangeReplay::ChildCursor roots(data->root.rootOutputs);
-    Ptv::Data::ChildChangeReplay::Steps steps;
-    steps.insert = [this, &roots](std::size_t at, std::size_t content) {
-        auto* root = static_cast<RootOutput*>(roots.at(content));
-        m_rootOutputs.insert(m_rootOutputs.begin() + std::ptrdiff_t(at), Ptv::Data::DataPointerBox<RootOutput>(root));
+    CompGraphMirrorSteps<Ptv::Data::DataPointerBox<RootOutput>> hooks;
+    hooks.make = [](Ptv::Data::BaseObject* child) {
+        return Ptv::Data::DataPointerBox<RootOutput>(static_cast<RootOutput*>(child));
     };
-    steps.remove = [this](std::size_t at) { m_rootOutputs.erase(m_rootOutputs.begin() + std::ptrdiff_t(at)); };
-    steps.move = [this](std::size_t from, std::size_t to) {
-        const Ptv::Data::DataPointerBox<RootOutput> root = m_rootOutputs[from];
-        m_rootOutputs.erase(m_rootOutputs.begin() + std::ptrdiff_t(from));
-        m_rootOutputs.insert(m_rootOutputs.begin() + std::ptrdiff_t(to), root);
-    };
-    if (changes)
-        Ptv::Data::ChildChangeReplay::replay(*changes, steps);
-    else
-        Ptv::Data::ChildChangeReplay::insertAll(data->root.rootOutputs.size(), steps);
+    compGraphReplayMirror(m_rootOutputs, data->root.rootOutputs, changes, hooks);
 }
 
 void CompGraphController::onOutputsChanged(const Ptv::Data::DataMessage& message)

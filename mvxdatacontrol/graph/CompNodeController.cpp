@@ -297,35 +297,34 @@ bool CompNodeController::acceptsConnectionFrom(NodeController*, OutputConnectorC
 
 namespace {
 
+/// Stores the value of `constant` in `result` when it is a `Kind`.
+template <class Kind>
+bool compNodeTakeConstant(const Ptv::Data::BaseObject* constant, boost::any& result)
+{
+    auto* value = dynamic_cast<const Kind*>(constant);
+    if (value)
+        result = value->value();
+    return value != nullptr;
+}
+
+/// The value of the first of `Kinds` that `constant` is, empty when none.
+template <class... Kinds>
+boost::any compNodeFirstConstant(const Ptv::Data::BaseObject* constant)
+{
+    boost::any result;
+    (compNodeTakeConstant<Kinds>(constant, result) || ...);
+    return result;
+}
+
 /// The value of a stored constant as a typed value.
 boost::any compNodeConstantValue(const Ptv::Data::BaseObject* constant)
 {
     using namespace Ptv::MVXData::Content;
-    if (auto* value = dynamic_cast<const ConstantValueBool*>(constant))
-        return value->value();
-    if (auto* value = dynamic_cast<const ConstantValueInt32*>(constant))
-        return value->value();
     if (auto* value = dynamic_cast<const ConstantValueFloat*>(constant))
         return Ptv::Data::Vec<float, 1>(value->value());
-    if (auto* value = dynamic_cast<const ConstantValueFloat1*>(constant))
-        return value->value();
-    if (auto* value = dynamic_cast<const ConstantValueFloat2*>(constant))
-        return value->value();
-    if (auto* value = dynamic_cast<const ConstantValueFloat3*>(constant))
-        return value->value();
-    if (auto* value = dynamic_cast<const ConstantValueFloat4*>(constant))
-        return value->value();
-    if (auto* value = dynamic_cast<const ConstantValueInt1*>(constant))
-        return value->value();
-    if (auto* value = dynamic_cast<const ConstantValueInt2*>(constant))
-        return value->value();
-    if (auto* value = dynamic_cast<const ConstantValueInt3*>(constant))
-        return value->value();
-    if (auto* value = dynamic_cast<const ConstantValueInt4*>(constant))
-        return value->value();
-    if (auto* value = dynamic_cast<const ConstantValueString*>(constant))
-        return value->value();
-    return {};
+    return compNodeFirstConstant<ConstantValueBool, ConstantValueInt32, ConstantValueFloat1, ConstantValueFloat2,
+                                 ConstantValueFloat3, ConstantValueFloat4, ConstantValueInt1, ConstantValueInt2,
+                                 ConstantValueInt3, ConstantValueInt4, ConstantValueString>(constant);
 }
 
 } // namespace
@@ -349,12 +348,9 @@ bool CompNodeController::parameterFunctionsContain(const std::string& name) cons
     return parameterFunctionsContain(name, memo);
 }
 
-bool CompNodeController::parameterFunctionsContain(const std::string& name, VariableMemo& memo) const
+bool CompNodeController::scanParameterFunctions(
+    const std::function<bool(Ptv::MVXData::Content::FuncGraph&)>& visit) const
 {
-    // Most nodes have no function-driven parameter: while nothing changed,
-    // they answer without reading their parameters again.
-    if (m_parameterFunctionsStamp.isCurrent() && !m_hasParameterFunctions)
-        return false;
     auto* list = dynamic_cast<Ptv::Data::ContainerListBase*>(implementationParameters());
     m_parameterFunctionsStamp.take();
     m_hasParameterFunctions = false;
@@ -366,29 +362,28 @@ bool CompNodeController::parameterFunctionsContain(const std::string& name, Vari
         if (!function)
             continue;
         m_hasParameterFunctions = true;
-        FuncGraphController* graph = FuncGraphController::fromGraphBox(FuncGraphController::FuncGraphBox(function));
-        if (graph && graph->usesVariable(name, memo))
+        if (visit(*function))
             return true;
     }
     return false;
 }
 
+bool CompNodeController::parameterFunctionsContain(const std::string& name, VariableMemo& memo) const
+{
+    // Most nodes have no function-driven parameter: while nothing changed,
+    // they answer without reading their parameters again.
+    if (m_parameterFunctionsStamp.isCurrent() && !m_hasParameterFunctions)
+        return false;
+    return scanParameterFunctions([&name, &memo](Ptv::MVXData::Content::FuncGraph& function) {
+        FuncGraphController* graph = FuncGraphController::fromGraphBox(FuncGraphController::FuncGraphBox(&function));
+        return graph && graph->usesVariable(name, memo);
+    });
+}
+
 bool CompNodeController::hasParameterFunctions() const
 {
-    if (m_parameterFunctionsStamp.isCurrent())
-        return m_hasParameterFunctions;
-    auto* list = dynamic_cast<Ptv::Data::ContainerListBase*>(implementationParameters());
-    m_parameterFunctionsStamp.take();
-    m_hasParameterFunctions = false;
-    if (!list)
-        return false;
-    for (Ptv::Data::BaseObject* child : *list) {
-        auto* parameter = dynamic_cast<Ptv::MVXData::Content::Parameter*>(child);
-        if (parameter && parameter->paramValue.childAs<Ptv::MVXData::Content::FuncGraph>()) {
-            m_hasParameterFunctions = true;
-            break;
-        }
-    }
+    if (!m_parameterFunctionsStamp.isCurrent())
+        scanParameterFunctions([](Ptv::MVXData::Content::FuncGraph&) { return true; });
     return m_hasParameterFunctions;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,7 @@ struct Parameter;
 namespace Ptv::MVXData::Content {
 class CompNode;
 class CompOutput;
+class FuncGraph;
 class Parameter;
 } // namespace Ptv::MVXData::Content
 
@@ -131,6 +133,10 @@ private:
     InputConnectorController* makeValueConnector(const std::string& identifier);
     int inputValueCount() const;
     void insertValueConnector(InputConnectorController* connector, int position);
+    /// Reads the parameters again (renewing the stamp and whether one is
+    /// function-driven), visiting each parameter function until `visit`
+    /// answers true; whether it did.
+    bool scanParameterFunctions(const std::function<bool(Ptv::MVXData::Content::FuncGraph&)>& visit) const;
 
     std::unique_ptr<OptionsController> m_options;
     /// Whether a parameter of the node is driven by a function, as last

@@ -223,15 +223,9 @@ void bridgeFxMapObjects(Ptv::Data::ModificationContext& context, FxMapGraph& gra
         FxMapGraphController::fromGraphBox(FxMapGraphController::GraphBox(&graph));
     if (!controller)
         return;
-    std::vector<NodeController*> removalSet;
-    for (const auto& box : objects) {
-        auto* node = dynamic_cast<FxMapNode*>(box.get());
-        if (!node || !node->isAttachedToRoot())
-            continue;
-        if (NodeController* found = controller->findNodeController(node->uid.value()))
-            removalSet.push_back(found);
-    }
-    restoreConnections(context, collectConnectionsOfNodes(removalSet));
+    reconnectAroundControlledNodes(context, *controller, objects, [](const Ptv::MVXData::Content::Node& node) {
+        return dynamic_cast<const FxMapNode*>(&node) != nullptr;
+    });
 }
 
 } // namespace

@@ -247,21 +247,30 @@ void restoreConnections(Ptv::Data::ModificationContext& context, const std::vect
     }
 }
 
+void reconnectAroundControlledNodes(Ptv::Data::ModificationContext& context, const GraphController& controller,
+                                    const ObjectBoxList& objects,
+                                    bool (*isGraphNode)(const Ptv::MVXData::Content::Node&))
+{
+    std::vector<NodeController*> removalSet;
+    for (const auto& box : objects) {
+        auto* node = dynamic_cast<Ptv::MVXData::Content::Node*>(box.get());
+        if (!node || !isGraphNode(*node) || !node->isAttachedToRoot())
+            continue;
+        if (NodeController* found = controller.findNodeController(node->uid.value()))
+            removalSet.push_back(found);
+    }
+    restoreConnections(context, collectConnectionsOfNodes(removalSet));
+}
+
 void reconnectAroundNodes(const ObjectBoxList& objects, Graph& graph, Ptv::Data::ModificationContext& context)
 {
     CompGraphController* controller =
         CompGraphController::fromGraphBox(Ptv::Data::DataPointerBox<Graph>(&graph));
     if (!controller)
         return;
-    std::vector<NodeController*> removalSet;
-    for (const auto& box : objects) {
-        auto* node = dynamic_cast<CompNode*>(box.get());
-        if (!node || !node->isAttachedToRoot())
-            continue;
-        if (NodeController* found = controller->findNodeController(node->uid.value()))
-            removalSet.push_back(found);
-    }
-    restoreConnections(context, collectConnectionsOfNodes(removalSet));
+    reconnectAroundControlledNodes(context, *controller, objects, [](const Ptv::MVXData::Content::Node& node) {
+        return dynamic_cast<const CompNode*>(&node) != nullptr;
+    });
 }
 
 void removeGraphObjectsChange(Ptv::Data::ModificationContext& context, Graph& graph, const ObjectBoxList& objects,

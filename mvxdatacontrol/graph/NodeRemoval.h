@@ -22,6 +22,7 @@ class Node;
 /// objects pinned to it. Everything removed stays in the undo record.
 namespace Ptv::MVXDataControl {
 
+class GraphController;
 class NodeController;
 
 using ObjectBoxList = std::vector<Ptv::Data::DataPointerBox<Ptv::Data::BaseObject>>;
@@ -54,6 +55,11 @@ void reconnectAroundNodes(const ObjectBoxList& objects, Ptv::MVXData::Content::G
                           Ptv::Data::ModificationContext& context);
 /// The links to make so that the inputs fed by the removal set are fed by
 /// what fed the set.
+/// Links the inputs fed by the objects that are attached nodes of the
+/// controller's graph (nodes `isGraphNode` accepts) to what fed them.
+void reconnectAroundControlledNodes(Ptv::Data::ModificationContext& context, const GraphController& controller,
+                                    const ObjectBoxList& objects,
+                                    bool (*isGraphNode)(const Ptv::MVXData::Content::Node&));
 std::vector<LinkRecord> collectConnectionsOfNodes(const std::vector<NodeController*>& removalSet);
 void restoreConnections(Ptv::Data::ModificationContext& context, const std::vector<LinkRecord>& records);
 /// Erases the graph input (first with the uid) or output (with its root

@@ -4,13 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "core/Msg.h"
-#include "core/VariantSettings.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/ResourceScene.h"
 #include "mvxdata/content/UVSetMaterialMap.h"
-#include "mvxdatacontrol/content/TreeController.h"
 #include "mvxdatacontrol/errors/UVSetMaterialMapErrorProvider.h"
-#include "mvxdatacontrol/resources/SceneInfoCache.h"
 
 #include "ErrorsFixture.h"
 #include "../graph/GraphServicesFixture.h"
@@ -68,29 +65,7 @@ protected:
     /// The mesh summary: material "wood" covers the tiles in UV set 0.
     void storeSummary(const QString& mesh, const std::string& tiles)
     {
-        auto settings = QSharedPointer<Ptv::Core::VariantSettings>::create();
-        const Ptv::MVXDataControl::SceneInfoCacheKey key = Ptv::MVXDataControl::SceneInfoCacheKey::ofFile(mesh);
-        settings->beginGroup(QStringLiteral("cachedSceneInfo"));
-        settings->setValue(QStringLiteral("version"), 3);
-        settings->beginGroup(QStringLiteral("cacheKey"));
-        settings->setValue(QStringLiteral("fileName"), key.fileName);
-        settings->setValue(QStringLiteral("fileSize"), key.fileSize);
-        settings->setValue(QStringLiteral("lastModifiedTime"), key.lastModifiedTime);
-        settings->endGroup();
-        settings->beginGroup(QStringLiteral("sceneInfo"));
-        settings->setValue(QStringLiteral("vertexCount"), 8);
-        settings->beginWriteArray(QStringLiteral("materials"));
-        settings->setArrayIndex(0);
-        settings->setValue(QStringLiteral("materialId"), QStringLiteral("wood"));
-        settings->beginWriteArray(QStringLiteral("uvTileSets"));
-        settings->setArrayIndex(0);
-        settings->setValue(QStringLiteral("uvTiles"), QString::fromStdString(tiles));
-        settings->endArray();
-        settings->endArray();
-        settings->endGroup();
-        settings->endGroup();
-        Ptv::MVXDataControl::TreeController(Ptv::MVXDataControl::TreeController::TreeBox(&scene->tree))
-            .setValues(settings, Ptv::MVXDataControl::TreePath{"sceneInfo"}, false);
+        GraphServicesFixture::Package::storeSceneSummary(scene, mesh, "wood", tiles);
     }
 
     QSharedPointer<Ptv::Core::Msg> report() const

@@ -69,6 +69,35 @@ bool graphEdit(const std::function<void(Ptv::Data::ModificationContext&)>& edit)
         QStringLiteral("test edit"));
 }
 
+
+/// Gives the FX-map node data with a "pattern" function that reads the
+/// variable (a get_float1 node), in one undoable edit.
+bool addFxMapVariableReader(CompFilterNodeController& fxMap, const char* variable)
+{
+    auto* filter = fxMap.getCompNodeData()->compImplementation.childAs<Ptv::MVXData::Content::CompFilter>();
+    auto* paramsGraph = static_cast<Ptv::MVXData::Content::FxMapGraph*>(filter->paramsGraphs.front());
+    return graphEdit([&](Ptv::Data::ModificationContext& context) {
+        auto* datum = new Ptv::MVXData::Content::FxMapData;
+        auto* parameter = new Ptv::MVXData::Content::Parameter;
+        parameter->name.setValueNoHistory("pattern");
+        auto* function = new Ptv::MVXData::Content::FuncGraph;
+        auto* reader = new Ptv::MVXData::Content::FuncNode;
+        reader->uid.setValueNoHistory(3);
+        reader->function.setValueNoHistory("get_float1");
+        auto* name = new Ptv::MVXData::Content::FuncData;
+        name->name.setValueNoHistory("get_float1");
+        auto* text = new Ptv::MVXData::Content::ConstantValueString;
+        text->setValueNoHistory(variable);
+        name->constantValue.setNoHistory(text);
+        reader->funcDatas.pushBackNoHistory(name);
+        function->paramNodes.pushBackNoHistory(reader);
+        function->rootNode.setValueNoHistory(3);
+        parameter->paramValue.setNoHistory(function);
+        datum->parameters.pushBackNoHistory(parameter);
+        paramsGraph->paramsGraphDatas.pushBack(context, datum);
+    });
+}
+
 } // namespace
 
 // ---- Settings and lookups -------------------------------------------------------------
@@ -341,28 +370,7 @@ TEST_F(CompositingFixture, FunctionsOfFxMapParametersAreVariableReaders)
     CompFilterNodeController* fxMap = c->addFilterNode(Ptv::MVXData::Desc::FILTER_FXMAPS);
     ASSERT_NE(fxMap, nullptr);
     EXPECT_FALSE(CompGraphController::nodeUsesVariable("$uvtile", fxMap));
-    auto* filter = fxMap->getCompNodeData()->compImplementation.childAs<Ptv::MVXData::Content::CompFilter>();
-    auto* paramsGraph = static_cast<Ptv::MVXData::Content::FxMapGraph*>(filter->paramsGraphs.front());
-    ASSERT_TRUE(graphEdit([&](Ptv::Data::ModificationContext& context) {
-        auto* datum = new Ptv::MVXData::Content::FxMapData;
-        auto* parameter = new Ptv::MVXData::Content::Parameter;
-        parameter->name.setValueNoHistory("pattern");
-        auto* function = new Ptv::MVXData::Content::FuncGraph;
-        auto* reader = new Ptv::MVXData::Content::FuncNode;
-        reader->uid.setValueNoHistory(3);
-        reader->function.setValueNoHistory("get_float1");
-        auto* name = new Ptv::MVXData::Content::FuncData;
-        name->name.setValueNoHistory("get_float1");
-        auto* text = new Ptv::MVXData::Content::ConstantValueString;
-        text->setValueNoHistory("$uvtile");
-        name->constantValue.setNoHistory(text);
-        reader->funcDatas.pushBackNoHistory(name);
-        function->paramNodes.pushBackNoHistory(reader);
-        function->rootNode.setValueNoHistory(3);
-        parameter->paramValue.setNoHistory(function);
-        datum->parameters.pushBackNoHistory(parameter);
-        paramsGraph->paramsGraphDatas.pushBack(context, datum);
-    }));
+    ASSERT_TRUE(addFxMapVariableReader(*fxMap, "$uvtile"));
     EXPECT_TRUE(CompGraphController::nodeUsesVariable("$uvtile", fxMap));
     ASSERT_EQ(c->getNodesUsingVariable("$uvtile").size(), 1);
     InvalidationCounter counter(*c);
@@ -386,28 +394,7 @@ TEST_F(CompositingFixture, VariableReadersAddedAfterACheckAreFound)
     EXPECT_FALSE(CompGraphController::nodeUsesVariable("$later", self));
     EXPECT_EQ(c->getVariableReadingNodes().size(), readers) << "an FX-map node without functions reads nothing";
 
-    auto* filter = fxMap->getCompNodeData()->compImplementation.childAs<Ptv::MVXData::Content::CompFilter>();
-    auto* paramsGraph = static_cast<Ptv::MVXData::Content::FxMapGraph*>(filter->paramsGraphs.front());
-    ASSERT_TRUE(graphEdit([&](Ptv::Data::ModificationContext& context) {
-        auto* datum = new Ptv::MVXData::Content::FxMapData;
-        auto* parameter = new Ptv::MVXData::Content::Parameter;
-        parameter->name.setValueNoHistory("pattern");
-        auto* function = new Ptv::MVXData::Content::FuncGraph;
-        auto* reader = new Ptv::MVXData::Content::FuncNode;
-        reader->uid.setValueNoHistory(3);
-        reader->function.setValueNoHistory("get_float1");
-        auto* name = new Ptv::MVXData::Content::FuncData;
-        name->name.setValueNoHistory("get_float1");
-        auto* text = new Ptv::MVXData::Content::ConstantValueString;
-        text->setValueNoHistory("$later");
-        name->constantValue.setNoHistory(text);
-        reader->funcDatas.pushBackNoHistory(name);
-        function->paramNodes.pushBackNoHistory(reader);
-        function->rootNode.setValueNoHistory(3);
-        parameter->paramValue.setNoHistory(function);
-        datum->parameters.pushBackNoHistory(parameter);
-        paramsGraph->paramsGraphDatas.pushBack(context, datum);
-    }));
+    ASSERT_TRUE(addFxMapVariableReader(*fxMap, "$later"));
     EXPECT_TRUE(CompGraphController::nodeUsesVariable("$later", self));
     EXPECT_EQ(c->getVariableReadingNodes().size(), readers + 1);
 

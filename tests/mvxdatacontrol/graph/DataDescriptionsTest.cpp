@@ -45,172 +45,161 @@ namespace {
 // and output nodes with and without their graph entry, three bitmap nodes,
 // a ghost instance, a blend, a pixel processor and an FX-map node whose
 // functions read variables; a folder, a package function and a resource.
-const char* const describedPackageText = R"(<?xml version="1.0" encoding="UTF-8"?>
-<package>
-  <identifier v="described"/>
-  <desc v="Package of described things"/>
-  <formatVersion v="1.1.0.3"/>
-  <updaterVersion v="1.1.0.3"/>
-  <fileUID v="{1b2c3d4e-0000-4000-8000-0000000000d1}"/>
-  <versionUID v="0"/>
-  <dependencies/>
-  <content>
-    <graph>
-      <identifier v="Desc"/>
-      <uid v="20"/>
-      <attributes><label v="   &#10;"/><description v="  x"/></attributes>
-      <paraminputs>
-        <paraminput><identifier v="img"/><uid v="30"/><isConnectable v="1"/><type v="1"/><attributes><label v="Image"/></attributes><defaultWidget><name v=""/><options/></defaultWidget></paraminput>
-        <paraminput><identifier v="amount"/><uid v="31"/><type v="256"/><defaultValue><constantValueFloat1 v="0.5"/></defaultValue><defaultWidget><name v=""/><options/></defaultWidget></paraminput>
-        <paraminput><identifier v="count"/><uid v="32"/><type v="16"/><defaultValue><constantValueInt32 v="1"/></defaultValue><defaultWidget><name v=""/><options/></defaultWidget></paraminput>
-      </paraminputs>
-      <primaryInput v="30"/>
-      <graphOutputs>
-        <graphoutput><identifier v="out"/><uid v="40"/><attributes><label v="Result"/><description v="The result"/></attributes></graphoutput>
-      </graphOutputs>
-      <compNodes>
-        <compNode>
-          <uid v="52"/>
-          <compOutputs><compOutput><uid v="62"/><comptype v="1"/></compOutput></compOutputs>
-          <compImplementation><compInputBridge><entry v="30"/><parameters/></compInputBridge></compImplementation>
-        </compNode>
-        <compNode>
-          <uid v="56"/>
-          <compOutputs><compOutput><uid v="66"/><comptype v="1"/></compOutput></compOutputs>
-          <compImplementation><compInputBridge><entry v="99"/><parameters/></compInputBridge></compImplementation>
-        </compNode>
-        <compNode>
-          <uid v="53"/>
-          <compImplementation><compOutputBridge><output v="40"/></compOutputBridge></compImplementation>
-        </compNode>
-        <compNode>
-          <uid v="57"/>
-          <compImplementation><compOutputBridge><output v="98"/></compOutputBridge></compImplementation>
-        </compNode>
-        <compNode>
-          <uid v="58"/>
-          <compOutputs><compOutput><uid v="68"/><comptype v="1"/></compOutput></compOutputs>
-          <compImplementation><compFilter><filter v="bitmap"/><parameters>
-            <parameter><name v="bitmapresourcepath"/><paramValue><constantValueString v="pkg:///grain?dependency=1"/></paramValue></parameter>
-          </parameters></compFilter></compImplementation>
-        </compNode>
-        <compNode>
-          <uid v="59"/>
-          <compOutputs><compOutput><uid v="69"/><comptype v="1"/></compOutput></compOutputs>
-          <compImplementation><compFilter><filter v="bitmap"/><parameters>
-            <parameter><name v="bitmapresourcepath"/><paramValue><constantValueString v="pkg:///sub/grain2"/></paramValue></parameter>
-          </parameters></compFilter></compImplementation>
-        </compNode>
-        <compNode>
-          <uid v="70"/>
-          <compOutputs><compOutput><uid v="80"/><comptype v="1"/></compOutput></compOutputs>
-          <compImplementation><compFilter><filter v="bitmap"/><parameters>
-            <parameter><name v="bitmapresourcepath"/><paramValue><constantValueString v="plain"/></paramValue></parameter>
-          </parameters></compFilter></compImplementation>
-        </compNode>
-        <compNode>
-          <uid v="71"/>
-          <compOutputs><compOutput><uid v="81"/><comptype v="1"/></compOutput></compOutputs>
-          <compImplementation><compInstance><path v="pkg:///missing?dependency=1234"/><parameters/></compInstance></compImplementation>
-        </compNode>
-        <compNode>
-          <uid v="50"/>
-          <compOutputs><compOutput><uid v="60"/><comptype v="1"/></compOutput></compOutputs>
-          <compImplementation><compFilter><filter v="blend"/><parameters>
-            <parameter><name v="opacitymult"/><paramValue><dynamicValue><rootnode v="500"/><paramNodes>
-              <paramNode><uid v="500"/><function v="get_float1"/><type v="256"/><funcDatas><funcData><name v="__constant__"/><constantValue><constantValueString v="amount"/></constantValue></funcData></funcDatas></paramNode>
-            </paramNodes></dynamicValue></paramValue></parameter>
-          </parameters></compFilter></compImplementation>
-        </compNode>
-        <compNode>
-          <uid v="72"/>
-          <compOutputs><compOutput><uid v="82"/><comptype v="1"/></compOutput></compOutputs>
-          <compImplementation><compFilter><filter v="pixelprocessor"/><parameters>
-            <parameter><name v="perpixel"/><paramValue><dynamicValue><rootnode v="510"/><paramNodes>
-              <paramNode><uid v="510"/><function v="get_float1"/><type v="256"/><funcDatas><funcData><name v="__constant__"/><constantValue><constantValueString v="$time"/></constantValue></funcData></funcDatas></paramNode>
-            </paramNodes></dynamicValue></paramValue></parameter>
-          </parameters></compFilter></compImplementation>
-        </compNode>
-        <compNode>
-          <uid v="73"/>
-          <compOutputs><compOutput><uid v="83"/><comptype v="1"/></compOutput></compOutputs>
-          <compImplementation><compFilter><filter v="fxmaps"/><parameters/>
-            <paramsGraphs>
-              <paramsGraph>
-                <name v="fx"/>
-                <uid v="90"/>
-                <rootnode v="91"/>
-                <paramsGraphDatas>
-                  <paramsGraphData><identifier v="q"/><uid v="92"/><type v="paramset"/><parameters>
-                    <parameter><name v="patternrotation"/><paramValue><dynamicValue><rootnode v="520"/><paramNodes>
-                      <paramNode><uid v="520"/><function v="get_float1"/><type v="256"/><funcDatas><funcData><name v="__constant__"/><constantValue><constantValueString v="$depth"/></constantValue></funcData></funcDatas></paramNode>
-                    </paramNodes></dynamicValue></paramValue></parameter>
-                    <parameter><name v="unknownparam"/><paramValue><constantValueFloat1 v="1"/></paramValue></parameter>
-                  </parameters></paramsGraphData>
-                </paramsGraphDatas>
-                <paramsGraphNodes>
-                  <paramsGraphNode><uid v="91"/><type v="paramset"/><data v="92"/></paramsGraphNode>
-                </paramsGraphNodes>
-              </paramsGraph>
-            </paramsGraphs>
-          </compFilter></compImplementation>
-        </compNode>
-      </compNodes>
-      <baseParameters>
-        <parameter><name v="outputsize"/><paramValue><constantValueInt2 v="9 9"/></paramValue></parameter>
-      </baseParameters>
-      <root><rootOutputs><rootOutput><output v="40"/><format v="0"/><usertag v=""/></rootOutput></rootOutputs></root>
-      <mvxpresets/>
-    </graph>
-    <group>
-      <uid v="10"/>
-      <identifier v="Maps"/>
-      <desc v="Where maps go"/>
-      <content/>
-    </group>
-    <function>
-      <identifier v="remap"/>
-      <uid v="200"/>
-      <attributes><label v="Remap"/></attributes>
-      <paraminputs>
-        <paraminput><identifier v="x"/><uid v="201"/><type v="256"/><defaultWidget><name v=""/><options/></defaultWidget></paraminput>
-      </paraminputs>
-      <type v="256"/>
-      <paramValue>
-        <dynamicValue>
-          <rootnode v="202"/>
-          <paramNodes>
-            <paramNode><uid v="202"/><function v="get_float1"/><type v="256"/><funcDatas><funcData><name v="__constant__"/><constantValue><constantValueString v="x"/></constantValue></funcData></funcDatas></paramNode>
-          </paramNodes>
-        </dynamicValue>
-      </paramValue>
-    </function>
-    <resource>
-      <identifier v="grain"/>
-      <uid v="300"/>
-      <type v="bitmap"/>
-      <attributes><label v="Grain"/></attributes>
-      <format v="png"/>
-      <filepath v="grain.png"/>
-    </resource>
-    <resourceScene>
-      <identifier v="mesh"/>
-      <uid v="400"/>
-      <type v="scene"/>
-      <format v="usd"/>
-      <filepath v="meshes/mesh.usd"/>
-      <sceneMaterialMap>
-        <sceneMaterialMapEntry><sceneMaterialName v="Body"/><uvSetMaterialMapList/></sceneMaterialMapEntry>
-      </sceneMaterialMap>
-    </resourceScene>
-  </content>
-</package>
+const char* const describedContent = R"(
+<graph>
+  <identifier v="Desc"/>
+  <uid v="20"/>
+  <attributes><label v="   &#10;"/><description v="  x"/></attributes>
+  <paraminputs>
+    <paraminput><identifier v="img"/><uid v="30"/><isConnectable v="1"/><type v="1"/><attributes><label v="Image"/></attributes><defaultWidget><name v=""/><options/></defaultWidget></paraminput>
+    <paraminput><identifier v="amount"/><uid v="31"/><type v="256"/><defaultValue><constantValueFloat1 v="0.5"/></defaultValue><defaultWidget><name v=""/><options/></defaultWidget></paraminput>
+    <paraminput><identifier v="count"/><uid v="32"/><type v="16"/><defaultValue><constantValueInt32 v="1"/></defaultValue><defaultWidget><name v=""/><options/></defaultWidget></paraminput>
+  </paraminputs>
+  <primaryInput v="30"/>
+  <graphOutputs>
+    <graphoutput><identifier v="out"/><uid v="40"/><attributes><label v="Result"/><description v="The result"/></attributes></graphoutput>
+  </graphOutputs>
+  <compNodes>
+    <compNode>
+      <uid v="52"/>
+      <compOutputs><compOutput><uid v="62"/><comptype v="1"/></compOutput></compOutputs>
+      <compImplementation><compInputBridge><entry v="30"/><parameters/></compInputBridge></compImplementation>
+    </compNode>
+    <compNode>
+      <uid v="56"/>
+      <compOutputs><compOutput><uid v="66"/><comptype v="1"/></compOutput></compOutputs>
+      <compImplementation><compInputBridge><entry v="99"/><parameters/></compInputBridge></compImplementation>
+    </compNode>
+    <compNode>
+      <uid v="53"/>
+      <compImplementation><compOutputBridge><output v="40"/></compOutputBridge></compImplementation>
+    </compNode>
+    <compNode>
+      <uid v="57"/>
+      <compImplementation><compOutputBridge><output v="98"/></compOutputBridge></compImplementation>
+    </compNode>
+    <compNode>
+      <uid v="58"/>
+      <compOutputs><compOutput><uid v="68"/><comptype v="1"/></compOutput></compOutputs>
+      <compImplementation><compFilter><filter v="bitmap"/><parameters>
+        <parameter><name v="bitmapresourcepath"/><paramValue><constantValueString v="pkg:///grain?dependency=1"/></paramValue></parameter>
+      </parameters></compFilter></compImplementation>
+    </compNode>
+    <compNode>
+      <uid v="59"/>
+      <compOutputs><compOutput><uid v="69"/><comptype v="1"/></compOutput></compOutputs>
+      <compImplementation><compFilter><filter v="bitmap"/><parameters>
+        <parameter><name v="bitmapresourcepath"/><paramValue><constantValueString v="pkg:///sub/grain2"/></paramValue></parameter>
+      </parameters></compFilter></compImplementation>
+    </compNode>
+    <compNode>
+      <uid v="70"/>
+      <compOutputs><compOutput><uid v="80"/><comptype v="1"/></compOutput></compOutputs>
+      <compImplementation><compFilter><filter v="bitmap"/><parameters>
+        <parameter><name v="bitmapresourcepath"/><paramValue><constantValueString v="plain"/></paramValue></parameter>
+      </parameters></compFilter></compImplementation>
+    </compNode>
+    <compNode>
+      <uid v="71"/>
+      <compOutputs><compOutput><uid v="81"/><comptype v="1"/></compOutput></compOutputs>
+      <compImplementation><compInstance><path v="pkg:///missing?dependency=1234"/><parameters/></compInstance></compImplementation>
+    </compNode>
+    <compNode>
+      <uid v="50"/>
+      <compOutputs><compOutput><uid v="60"/><comptype v="1"/></compOutput></compOutputs>
+      <compImplementation><compFilter><filter v="blend"/><parameters>
+        <parameter><name v="opacitymult"/><paramValue><dynamicValue><rootnode v="500"/><paramNodes>
+          <paramNode><uid v="500"/><function v="get_float1"/><type v="256"/><funcDatas><funcData><name v="__constant__"/><constantValue><constantValueString v="amount"/></constantValue></funcData></funcDatas></paramNode>
+        </paramNodes></dynamicValue></paramValue></parameter>
+      </parameters></compFilter></compImplementation>
+    </compNode>
+    <compNode>
+      <uid v="72"/>
+      <compOutputs><compOutput><uid v="82"/><comptype v="1"/></compOutput></compOutputs>
+      <compImplementation><compFilter><filter v="pixelprocessor"/><parameters>
+        <parameter><name v="perpixel"/><paramValue><dynamicValue><rootnode v="510"/><paramNodes>
+          <paramNode><uid v="510"/><function v="get_float1"/><type v="256"/><funcDatas><funcData><name v="__constant__"/><constantValue><constantValueString v="$time"/></constantValue></funcData></funcDatas></paramNode>
+        </paramNodes></dynamicValue></paramValue></parameter>
+      </parameters></compFilter></compImplementation>
+    </compNode>
+    <compNode>
+      <uid v="73"/>
+      <compOutputs><compOutput><uid v="83"/><comptype v="1"/></compOutput></compOutputs>
+      <compImplementation><compFilter><filter v="fxmaps"/><parameters/>
+        <paramsGraphs>
+          <paramsGraph>
+            <name v="fx"/>
+            <uid v="90"/>
+            <rootnode v="91"/>
+            <paramsGraphDatas>
+              <paramsGraphData><identifier v="q"/><uid v="92"/><type v="paramset"/><parameters>
+                <parameter><name v="patternrotation"/><paramValue><dynamicValue><rootnode v="520"/><paramNodes>
+                  <paramNode><uid v="520"/><function v="get_float1"/><type v="256"/><funcDatas><funcData><name v="__constant__"/><constantValue><constantValueString v="$depth"/></constantValue></funcData></funcDatas></paramNode>
+                </paramNodes></dynamicValue></paramValue></parameter>
+                <parameter><name v="unknownparam"/><paramValue><constantValueFloat1 v="1"/></paramValue></parameter>
+              </parameters></paramsGraphData>
+            </paramsGraphDatas>
+            <paramsGraphNodes>
+              <paramsGraphNode><uid v="91"/><type v="paramset"/><data v="92"/></paramsGraphNode>
+            </paramsGraphNodes>
+          </paramsGraph>
+        </paramsGraphs>
+      </compFilter></compImplementation>
+    </compNode>
+  </compNodes>
+  <baseParameters>
+    <parameter><name v="outputsize"/><paramValue><constantValueInt2 v="9 9"/></paramValue></parameter>
+  </baseParameters>
+  <root><rootOutputs><rootOutput><output v="40"/><format v="0"/><usertag v=""/></rootOutput></rootOutputs></root>
+  <mvxpresets/>
+</graph>
+<group>
+  <uid v="10"/>
+  <identifier v="Maps"/>
+  <desc v="Where maps go"/>
+  <content/>
+</group>
+<function>
+  <identifier v="remap"/>
+  <uid v="200"/>
+  <attributes><label v="Remap"/></attributes>
+  <paraminputs>
+    <paraminput><identifier v="x"/><uid v="201"/><type v="256"/><defaultWidget><name v=""/><options/></defaultWidget></paraminput>
+  </paraminputs>
+  <type v="256"/>
+  <paramValue>
+    <dynamicValue>
+      <rootnode v="202"/>
+      <paramNodes>
+        <paramNode><uid v="202"/><function v="get_float1"/><type v="256"/><funcDatas><funcData><name v="__constant__"/><constantValue><constantValueString v="x"/></constantValue></funcData></funcDatas></paramNode>
+      </paramNodes>
+    </dynamicValue>
+  </paramValue>
+</function>
+<resource>
+  <identifier v="grain"/>
+  <uid v="300"/>
+  <type v="bitmap"/>
+  <attributes><label v="Grain"/></attributes>
+  <format v="png"/>
+  <filepath v="grain.png"/>
+</resource>
+<resourceScene>
+  <identifier v="mesh"/>
+  <uid v="400"/>
+  <type v="scene"/>
+  <format v="usd"/>
+  <filepath v="meshes/mesh.usd"/>
+  <sceneMaterialMap>
+    <sceneMaterialMapEntry><sceneMaterialName v="Body"/><uvSetMaterialMapList/></sceneMaterialMapEntry>
+  </sceneMaterialMap>
+</resourceScene>
 )";
 
 class DataDescriptionsTest : public GraphTest::GraphFixture
 {
 protected:
-    void SetUp() override { load(describedPackageText); }
+    void SetUp() override { load(packageAround("described", describedContent, "<desc v=\"Package of described things\"/>")); }
 
     /// The first object of the class in the package, in tree order, that
     /// passes the test.

@@ -34,63 +34,53 @@ namespace {
 /// fed by nothing, and a value processor 56 whose function graph has the
 /// output node 7 (FLOAT4) and a "function" parameter after a first one of
 /// another name.
-const char* const filterKindsPackage = R"(<?xml version="1.0" encoding="UTF-8"?>
-<package>
-  <identifier v="kinds"/>
-  <formatVersion v="1.1.0.3"/>
-  <updaterVersion v="1.1.0.3"/>
-  <fileUID v="{1b2c3d4e-0000-4000-8000-000000000098}"/>
-  <versionUID v="0"/>
-  <dependencies/>
-  <content>
-    <graph>
-      <identifier v="Kinds"/>
-      <uid v="20"/>
-      <paraminputs>
-        <paraminput><identifier v="gray"/><uid v="30"/><isConnectable v="1"/><type v="2"/><defaultWidget><name v=""/><options/></defaultWidget></paraminput>
-        <paraminput><identifier v="rgb"/><uid v="31"/><isConnectable v="1"/><type v="1"/><defaultWidget><name v=""/><options/></defaultWidget></paraminput>
-      </paraminputs>
-      <graphOutputs/>
-      <compNodes>
-        <compNode>
-          <uid v="52"/>
-          <compOutputs><compOutput><uid v="62"/><comptype v="2"/></compOutput></compOutputs>
-          <compImplementation><compInputBridge><entry v="30"/><parameters/></compInputBridge></compImplementation>
-        </compNode>
-        <compNode>
-          <uid v="58"/>
-          <compOutputs><compOutput><uid v="68"/><comptype v="1"/></compOutput></compOutputs>
-          <compImplementation><compInputBridge><entry v="31"/><parameters/></compInputBridge></compImplementation>
-        </compNode>
-        <compNode>
-          <uid v="54"/>
-          <compOutputs><compOutput><uid v="64"/><comptype v="1"/></compOutput></compOutputs>
-          <compImplementation><compFilter><filter v="passthrough"/><parameters/></compFilter></compImplementation>
-        </compNode>
-        <compNode>
-          <uid v="56"/>
-          <compOutputs><compOutput><uid v="66"/><comptype v="16"/></compOutput></compOutputs>
-          <compImplementation><compFilter><filter v="valueprocessor"/><parameters>
-            <parameter><name v="outputsize"/><paramValue><constantValueInt2 v="8 8"/></paramValue></parameter>
-            <parameter><name v="function"/><paramValue><dynamicValue><rootnode v="7"/><paramNodes>
-              <paramNode><uid v="6"/><function v="const_float1"/><type v="256"/></paramNode>
-              <paramNode><uid v="7"/><function v="const_float4"/><type v="2048"/></paramNode>
-            </paramNodes></dynamicValue></paramValue></parameter>
-            <parameter><name v="function"/><paramValue><constantValueInt1 v="3"/></paramValue></parameter>
-          </parameters></compFilter></compImplementation>
-        </compNode>
-      </compNodes>
-      <baseParameters/>
-      <root/>
-    </graph>
-  </content>
-</package>
+const char* const filterKindsContent = R"(
+<graph>
+  <identifier v="Kinds"/>
+  <uid v="20"/>
+  <paraminputs>
+    <paraminput><identifier v="gray"/><uid v="30"/><isConnectable v="1"/><type v="2"/><defaultWidget><name v=""/><options/></defaultWidget></paraminput>
+    <paraminput><identifier v="rgb"/><uid v="31"/><isConnectable v="1"/><type v="1"/><defaultWidget><name v=""/><options/></defaultWidget></paraminput>
+  </paraminputs>
+  <graphOutputs/>
+  <compNodes>
+    <compNode>
+      <uid v="52"/>
+      <compOutputs><compOutput><uid v="62"/><comptype v="2"/></compOutput></compOutputs>
+      <compImplementation><compInputBridge><entry v="30"/><parameters/></compInputBridge></compImplementation>
+    </compNode>
+    <compNode>
+      <uid v="58"/>
+      <compOutputs><compOutput><uid v="68"/><comptype v="1"/></compOutput></compOutputs>
+      <compImplementation><compInputBridge><entry v="31"/><parameters/></compInputBridge></compImplementation>
+    </compNode>
+    <compNode>
+      <uid v="54"/>
+      <compOutputs><compOutput><uid v="64"/><comptype v="1"/></compOutput></compOutputs>
+      <compImplementation><compFilter><filter v="passthrough"/><parameters/></compFilter></compImplementation>
+    </compNode>
+    <compNode>
+      <uid v="56"/>
+      <compOutputs><compOutput><uid v="66"/><comptype v="16"/></compOutput></compOutputs>
+      <compImplementation><compFilter><filter v="valueprocessor"/><parameters>
+        <parameter><name v="outputsize"/><paramValue><constantValueInt2 v="8 8"/></paramValue></parameter>
+        <parameter><name v="function"/><paramValue><dynamicValue><rootnode v="7"/><paramNodes>
+          <paramNode><uid v="6"/><function v="const_float1"/><type v="256"/></paramNode>
+          <paramNode><uid v="7"/><function v="const_float4"/><type v="2048"/></paramNode>
+        </paramNodes></dynamicValue></paramValue></parameter>
+        <parameter><name v="function"/><paramValue><constantValueInt1 v="3"/></paramValue></parameter>
+      </parameters></compFilter></compImplementation>
+    </compNode>
+  </compNodes>
+  <baseParameters/>
+  <root/>
+</graph>
 )";
 
 class FilterKindsTest : public GraphFixture
 {
 protected:
-    void SetUp() override { load(filterKindsPackage); }
+    void SetUp() override { load(packageAround("kinds", filterKindsContent)); }
     bool edit(const GraphEdits::Edit& change) { return GraphEdits::run(change, QStringLiteral("Test Edit")); }
     unsigned comptype(std::uint32_t uid) const
     {

@@ -35,69 +35,59 @@ namespace {
 // and 303 (output1); 301 reads 302 (output0); the dot 303 reads 302; 304
 // reads nothing. 302 and 304 share the data record 202. GUI objects: two
 // pinned to 301, one pinned to 301 in another form, one free.
-const char* const fxMapPackageText = R"(<?xml version="1.0" encoding="UTF-8"?>
-<package>
-  <identifier v="fx"/>
-  <formatVersion v="1.1.0.3"/>
-  <updaterVersion v="1.1.0.3"/>
-  <fileUID v="{1b2c3d4e-0000-4000-8000-0000000000fe}"/>
-  <versionUID v="0"/>
-  <dependencies/>
-  <content>
-    <graph>
-      <identifier v="Noise"/>
-      <uid v="20"/>
-      <paraminputs/>
-      <graphOutputs/>
-      <compNodes>
-        <compNode>
-          <uid v="50"/>
-          <compOutputs><compOutput><uid v="60"/><comptype v="1"/></compOutput></compOutputs>
-          <compImplementation><compFilter><filter v="fxmaps"/><parameters/>
-            <paramsGraphs>
-              <paramsGraph>
-                <name v="fx"/>
-                <uid v="90"/>
-                <rootnode v="300"/>
-                <paramsGraphDatas>
-                  <paramsGraphData><identifier v="a"/><uid v="200"/><type v="paramset"/></paramsGraphData>
-                  <paramsGraphData><identifier v="b"/><uid v="201"/><type v="paramset"/></paramsGraphData>
-                  <paramsGraphData><identifier v="c"/><uid v="202"/><type v="paramset"/></paramsGraphData>
-                  <paramsGraphData><identifier v="d"/><uid v="203"/><type v="passthrough"/></paramsGraphData>
-                </paramsGraphDatas>
-                <paramsGraphNodes>
-                  <paramsGraphNode><uid v="300"/><type v="paramset"/><data v="200"/>
-                    <connections>
-                      <connection><identifier v="output0"/><connRef v="301"/></connection>
-                      <connection><identifier v="output1"/><connRef v="303"/></connection>
-                    </connections>
-                  </paramsGraphNode>
-                  <paramsGraphNode><uid v="301"/><type v="paramset"/><data v="201"/>
-                    <connections><connection><identifier v="output0"/><connRef v="302"/></connection></connections>
-                  </paramsGraphNode>
-                  <paramsGraphNode><uid v="302"/><type v="paramset"/><data v="202"/></paramsGraphNode>
-                  <paramsGraphNode><uid v="303"/><type v="passthrough"/><data v="203"/>
-                    <connections><connection><identifier v="output"/><connRef v="302"/></connection></connections>
-                  </paramsGraphNode>
-                  <paramsGraphNode><uid v="304"/><type v="paramset"/><data v="202"/></paramsGraphNode>
-                </paramsGraphNodes>
-                <GUIObjects>
-                  <GUIObject><type v="COMMENT"/><GUIDependency v="c?301"/><GUIName v="first"/><uid v="400"/></GUIObject>
-                  <GUIObject><type v="COMMENT"/><GUIDependency v="c?301?y"/><GUIName v="other form"/><uid v="401"/></GUIObject>
-                  <GUIObject><type v="COMMENT"/><GUIName v="free"/><uid v="402"/></GUIObject>
-                  <GUIObject><type v="COMMENT"/><GUIDependency v="c?301"/><GUIName v="second"/><uid v="403"/></GUIObject>
-                </GUIObjects>
-              </paramsGraph>
-            </paramsGraphs>
-          </compFilter></compImplementation>
-        </compNode>
-      </compNodes>
-      <baseParameters/>
-      <root><rootOutputs/></root>
-      <mvxpresets/>
-    </graph>
-  </content>
-</package>
+const char* const fxMapContent = R"(
+<graph>
+  <identifier v="Noise"/>
+  <uid v="20"/>
+  <paraminputs/>
+  <graphOutputs/>
+  <compNodes>
+    <compNode>
+      <uid v="50"/>
+      <compOutputs><compOutput><uid v="60"/><comptype v="1"/></compOutput></compOutputs>
+      <compImplementation><compFilter><filter v="fxmaps"/><parameters/>
+        <paramsGraphs>
+          <paramsGraph>
+            <name v="fx"/>
+            <uid v="90"/>
+            <rootnode v="300"/>
+            <paramsGraphDatas>
+              <paramsGraphData><identifier v="a"/><uid v="200"/><type v="paramset"/></paramsGraphData>
+              <paramsGraphData><identifier v="b"/><uid v="201"/><type v="paramset"/></paramsGraphData>
+              <paramsGraphData><identifier v="c"/><uid v="202"/><type v="paramset"/></paramsGraphData>
+              <paramsGraphData><identifier v="d"/><uid v="203"/><type v="passthrough"/></paramsGraphData>
+            </paramsGraphDatas>
+            <paramsGraphNodes>
+              <paramsGraphNode><uid v="300"/><type v="paramset"/><data v="200"/>
+                <connections>
+                  <connection><identifier v="output0"/><connRef v="301"/></connection>
+                  <connection><identifier v="output1"/><connRef v="303"/></connection>
+                </connections>
+              </paramsGraphNode>
+              <paramsGraphNode><uid v="301"/><type v="paramset"/><data v="201"/>
+                <connections><connection><identifier v="output0"/><connRef v="302"/></connection></connections>
+              </paramsGraphNode>
+              <paramsGraphNode><uid v="302"/><type v="paramset"/><data v="202"/></paramsGraphNode>
+              <paramsGraphNode><uid v="303"/><type v="passthrough"/><data v="203"/>
+                <connections><connection><identifier v="output"/><connRef v="302"/></connection></connections>
+              </paramsGraphNode>
+              <paramsGraphNode><uid v="304"/><type v="paramset"/><data v="202"/></paramsGraphNode>
+            </paramsGraphNodes>
+            <GUIObjects>
+              <GUIObject><type v="COMMENT"/><GUIDependency v="c?301"/><GUIName v="first"/><uid v="400"/></GUIObject>
+              <GUIObject><type v="COMMENT"/><GUIDependency v="c?301?y"/><GUIName v="other form"/><uid v="401"/></GUIObject>
+              <GUIObject><type v="COMMENT"/><GUIName v="free"/><uid v="402"/></GUIObject>
+              <GUIObject><type v="COMMENT"/><GUIDependency v="c?301"/><GUIName v="second"/><uid v="403"/></GUIObject>
+            </GUIObjects>
+          </paramsGraph>
+        </paramsGraphs>
+      </compFilter></compImplementation>
+    </compNode>
+  </compNodes>
+  <baseParameters/>
+  <root><rootOutputs/></root>
+  <mvxpresets/>
+</graph>
 )";
 
 class FxMapGraphControllerTest : public GraphTest::GraphFixture
@@ -105,7 +95,7 @@ class FxMapGraphControllerTest : public GraphTest::GraphFixture
 protected:
     void SetUp() override
     {
-        load(fxMapPackageText);
+        load(GraphTest::packageAround("fx", fxMapContent));
         auto* filter = dynamic_cast<CompFilter*>(node(50)->compImplementation.child());
         ASSERT_NE(filter, nullptr);
         fxMap = static_cast<FxMapGraph*>(filter->paramsGraphs.front());

@@ -28,79 +28,83 @@ namespace GraphTest {
 
 using namespace Ptv::MVXDataControl;
 
-const char* const stackPackageText = R"(<?xml version="1.0" encoding="UTF-8"?>
+const char* const stackContent = R"(
+<graph>
+  <identifier v="Stack"/>
+  <uid v="20"/>
+  <paraminputs>
+    <paraminput><identifier v="img"/><uid v="30"/><isConnectable v="1"/><type v="1"/><defaultWidget><name v=""/><options/></defaultWidget></paraminput>
+    <paraminput><identifier v="amount"/><uid v="31"/><type v="256"/><defaultValue><constantValueFloat1 v="0.5"/></defaultValue><defaultWidget><name v=""/><options/></defaultWidget></paraminput>
+  </paraminputs>
+  <primaryInput v="30"/>
+  <graphOutputs>
+    <graphoutput><identifier v="out"/><uid v="40"/></graphoutput>
+    <graphoutput><identifier v="mask"/><uid v="41"/><channels v="2"/></graphoutput>
+  </graphOutputs>
+  <compNodes>
+    <compNode>
+      <uid v="52"/>
+      <compOutputs><compOutput><uid v="62"/><comptype v="1"/></compOutput></compOutputs>
+      <compImplementation><compInputBridge><entry v="30"/><parameters/></compInputBridge></compImplementation>
+    </compNode>
+    <compNode>
+      <uid v="50"/>
+      <connections><connection><identifier v="destination"/><connRef v="52"/><connRefOutput v="62"/></connection></connections>
+      <compOutputs><compOutput><uid v="60"/><comptype v="1"/></compOutput></compOutputs>
+      <compImplementation><compFilter><filter v="blend"/><parameters/></compFilter></compImplementation>
+    </compNode>
+    <compNode>
+      <uid v="54"/>
+      <connections><connection><identifier v="input"/><connRef v="50"/></connection></connections>
+      <compOutputs><compOutput><uid v="64"/><comptype v="1"/></compOutput></compOutputs>
+      <compImplementation><compFilter><filter v="passthrough"/><parameters/></compFilter></compImplementation>
+    </compNode>
+    <compNode>
+      <uid v="53"/>
+      <connections><connection><identifier v="inputNodeOutput"/><connRef v="54"/></connection></connections>
+      <compImplementation><compOutputBridge><output v="40"/></compOutputBridge></compImplementation>
+    </compNode>
+    <compNode>
+      <uid v="55"/>
+      <compImplementation><compOutputBridge><output v="41"/></compOutputBridge></compImplementation>
+    </compNode>
+  </compNodes>
+  <baseParameters/>
+  <GUIObjects>
+    <GUIObject><type v="COMMENT"/><GUIDependency v="node?50"/><GUIName v="first"/><uid v="100"/></GUIObject>
+    <GUIObject><type v="COMMENT"/><GUIName v="free"/><uid v="101"/></GUIObject>
+    <GUIObject><type v="COMMENT"/><GUIDependency v="node?50"/><GUIName v="second"/><uid v="102"/></GUIObject>
+  </GUIObjects>
+  <root>
+    <rootOutputs>
+      <rootOutput><output v="40"/><format v="0"/><usertag v=""/></rootOutput>
+      <rootOutput><output v="41"/><format v="0"/><usertag v=""/></rootOutput>
+    </rootOutputs>
+  </root>
+  <mvxpresets>
+    <mvxpreset><label v="Soft"/><presetinputs/></mvxpreset>
+  </mvxpresets>
+</graph>
+)";
+
+std::string packageAround(const char* identifier, const char* content, const char* extraHeader)
+{
+    return std::string(R"(<?xml version="1.0" encoding="UTF-8"?>
 <package>
-  <identifier v="stack"/>
+  <identifier v=")") + identifier + "\"/>\n" + extraHeader + R"(
   <formatVersion v="1.1.0.3"/>
   <updaterVersion v="1.1.0.3"/>
   <fileUID v="{1b2c3d4e-0000-4000-8000-000000000099}"/>
   <versionUID v="0"/>
   <dependencies/>
   <content>
-    <graph>
-      <identifier v="Stack"/>
-      <uid v="20"/>
-      <paraminputs>
-        <paraminput><identifier v="img"/><uid v="30"/><isConnectable v="1"/><type v="1"/><defaultWidget><name v=""/><options/></defaultWidget></paraminput>
-        <paraminput><identifier v="amount"/><uid v="31"/><type v="256"/><defaultValue><constantValueFloat1 v="0.5"/></defaultValue><defaultWidget><name v=""/><options/></defaultWidget></paraminput>
-      </paraminputs>
-      <primaryInput v="30"/>
-      <graphOutputs>
-        <graphoutput><identifier v="out"/><uid v="40"/></graphoutput>
-        <graphoutput><identifier v="mask"/><uid v="41"/><channels v="2"/></graphoutput>
-      </graphOutputs>
-      <compNodes>
-        <compNode>
-          <uid v="52"/>
-          <compOutputs><compOutput><uid v="62"/><comptype v="1"/></compOutput></compOutputs>
-          <compImplementation><compInputBridge><entry v="30"/><parameters/></compInputBridge></compImplementation>
-        </compNode>
-        <compNode>
-          <uid v="50"/>
-          <connections><connection><identifier v="destination"/><connRef v="52"/><connRefOutput v="62"/></connection></connections>
-          <compOutputs><compOutput><uid v="60"/><comptype v="1"/></compOutput></compOutputs>
-          <compImplementation><compFilter><filter v="blend"/><parameters/></compFilter></compImplementation>
-        </compNode>
-        <compNode>
-          <uid v="54"/>
-          <connections><connection><identifier v="input"/><connRef v="50"/></connection></connections>
-          <compOutputs><compOutput><uid v="64"/><comptype v="1"/></compOutput></compOutputs>
-          <compImplementation><compFilter><filter v="passthrough"/><parameters/></compFilter></compImplementation>
-        </compNode>
-        <compNode>
-          <uid v="53"/>
-          <connections><connection><identifier v="inputNodeOutput"/><connRef v="54"/></connection></connections>
-          <compImplementation><compOutputBridge><output v="40"/></compOutputBridge></compImplementation>
-        </compNode>
-        <compNode>
-          <uid v="55"/>
-          <compImplementation><compOutputBridge><output v="41"/></compOutputBridge></compImplementation>
-        </compNode>
-      </compNodes>
-      <baseParameters/>
-      <GUIObjects>
-        <GUIObject><type v="COMMENT"/><GUIDependency v="node?50"/><GUIName v="first"/><uid v="100"/></GUIObject>
-        <GUIObject><type v="COMMENT"/><GUIName v="free"/><uid v="101"/></GUIObject>
-        <GUIObject><type v="COMMENT"/><GUIDependency v="node?50"/><GUIName v="second"/><uid v="102"/></GUIObject>
-      </GUIObjects>
-      <root>
-        <rootOutputs>
-          <rootOutput><output v="40"/><format v="0"/><usertag v=""/></rootOutput>
-          <rootOutput><output v="41"/><format v="0"/><usertag v=""/></rootOutput>
-        </rootOutputs>
-      </root>
-      <mvxpresets>
-        <mvxpreset><label v="Soft"/><presetinputs/></mvxpreset>
-      </mvxpresets>
-    </graph>
-  </content>
-</package>
-)";
+)" + content + "  </content>\n</package>\n";
+}
 
-void GraphFixture::load(const char* text)
+void GraphFixture::load(const std::string& text)
 {
     const QUrl url = IoTest::writePackageFile(services.folder.path(), QStringLiteral("stack.mvx"),
-                                              IoTest::withCurrentVersion(QByteArray(text)));
+                                              IoTest::withCurrentVersion(QByteArray::fromStdString(text)));
     Ptv::MVXDataControl::PackageReader reader;
     auto report = QSharedPointer<Ptv::Core::Msg>::create();
     package = reader.read(url, report, nullptr, {}, nullptr, nullptr, Ptv::MVXDataControl::PackageReader::NoBackup);

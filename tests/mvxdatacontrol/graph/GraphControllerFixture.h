@@ -18,19 +18,24 @@ using Ptv::MVXData::Content::CompNode;
 using Ptv::MVXData::Content::Graph;
 using Ptv::MVXDataControl::CompGraphController;
 
-/// Package text with one graph "Stack": entry input "img" (uid 30, colour)
+/// Content of the package "stack" (the children of its <content>): one graph "Stack": entry input "img" (uid 30, colour)
 /// and value input "amount" (uid 31); outputs "out" (40) and "mask" (41)
 /// with root outputs; nodes in this order: input node 52 (output 62),
 /// blend 50 (output 60; destination fed by 52), Dot 54 (fed by 50), output
 /// node 53 (out, fed by 54), output node 55 (mask, unfed); preset "Soft";
 /// two GUI objects pinned to node 50 and one to nothing.
-extern const char* const stackPackageText;
+extern const char* const stackContent;
+
+/// Package text around content elements (the children of <content>): the
+/// identifier, then the `extraHeader` elements (a <desc>, ...), versions
+/// that load() makes current, no dependencies.
+std::string packageAround(const char* identifier, const char* content, const char* extraHeader = "");
 
 class GraphFixture : public testing::Test
 {
 public:
     /// Reads the package text, registers it and finds its first graph.
-    void load(const char* text = stackPackageText);
+    void load(const std::string& text = packageAround("stack", stackContent));
     CompGraphController* controller() const;
     CompNode* node(std::uint32_t uid) const;
     Ptv::MVXDataControl::NodeController* nodeController(std::uint32_t uid) const;

@@ -25,31 +25,21 @@ namespace {
 
 /// Inputs in list order: float "amount" (31), connectable colour "img" (30),
 /// boolean "flag" (32), colour "plain" without isConnectable (33).
-const char* const inputsPackage = R"(<?xml version="1.0" encoding="UTF-8"?>
-<package>
-  <identifier v="inputs"/>
-  <formatVersion v="1.1.0.3"/>
-  <updaterVersion v="1.1.0.3"/>
-  <fileUID v="{1b2c3d4e-0000-4000-8000-000000000097}"/>
-  <versionUID v="0"/>
-  <dependencies/>
-  <content>
-    <graph>
-      <identifier v="Inputs"/>
-      <uid v="20"/>
-      <paraminputs>
-        <paraminput><identifier v="amount"/><uid v="31"/><type v="256"/><defaultValue><constantValueFloat1 v="0.5"/></defaultValue><defaultWidget><name v="slider"/><options><option><name v="min"/><value v="0"/></option></options></defaultWidget></paraminput>
-        <paraminput><identifier v="img"/><uid v="30"/><isConnectable v="1"/><type v="1"/><defaultWidget><name v=""/><options/></defaultWidget></paraminput>
-        <paraminput><identifier v="flag"/><uid v="32"/><type v="4"/><defaultValue><constantValueBool v="1"/></defaultValue><defaultWidget><name v=""/><options/></defaultWidget></paraminput>
-        <paraminput><identifier v="plain"/><uid v="33"/><type v="1"/><defaultWidget><name v=""/><options/></defaultWidget></paraminput>
-      </paraminputs>
-      <graphOutputs/>
-      <compNodes/>
-      <baseParameters/>
-      <root/>
-    </graph>
-  </content>
-</package>
+const char* const inputsContent = R"(
+<graph>
+  <identifier v="Inputs"/>
+  <uid v="20"/>
+  <paraminputs>
+    <paraminput><identifier v="amount"/><uid v="31"/><type v="256"/><defaultValue><constantValueFloat1 v="0.5"/></defaultValue><defaultWidget><name v="slider"/><options><option><name v="min"/><value v="0"/></option></options></defaultWidget></paraminput>
+    <paraminput><identifier v="img"/><uid v="30"/><isConnectable v="1"/><type v="1"/><defaultWidget><name v=""/><options/></defaultWidget></paraminput>
+    <paraminput><identifier v="flag"/><uid v="32"/><type v="4"/><defaultValue><constantValueBool v="1"/></defaultValue><defaultWidget><name v=""/><options/></defaultWidget></paraminput>
+    <paraminput><identifier v="plain"/><uid v="33"/><type v="1"/><defaultWidget><name v=""/><options/></defaultWidget></paraminput>
+  </paraminputs>
+  <graphOutputs/>
+  <compNodes/>
+  <baseParameters/>
+  <root/>
+</graph>
 )";
 
 class InputsControllerTest : public GraphFixture
@@ -57,7 +47,7 @@ class InputsControllerTest : public GraphFixture
 protected:
     void SetUp() override
     {
-        load(inputsPackage);
+        load(packageAround("inputs", inputsContent));
         inputs = controller()->getInputsController();
         ASSERT_NE(inputs, nullptr);
         inputs->inputInserted.connect([this](unsigned int i) { heard.push_back("+" + std::to_string(i)); });

@@ -53,48 +53,38 @@ namespace {
 /// Graph "Mods": colour entry "img" (30, primary), value input "amount"
 /// (31, FLOAT1); a blend node 50 with no parameter object, a uniform colour
 /// node 51 whose "outputcolor" is red, an input node 52 of "img".
-const char* const modifiersPackage = R"(<?xml version="1.0" encoding="UTF-8"?>
-<package>
-  <identifier v="mods"/>
-  <formatVersion v="1.1.0.3"/>
-  <updaterVersion v="1.1.0.3"/>
-  <fileUID v="{1b2c3d4e-0000-4000-8000-000000000097}"/>
-  <versionUID v="0"/>
-  <dependencies/>
-  <content>
-    <graph>
-      <identifier v="Mods"/>
-      <uid v="20"/>
-      <paraminputs>
-        <paraminput><identifier v="img"/><uid v="30"/><isConnectable v="1"/><type v="1"/><defaultWidget><name v=""/><options/></defaultWidget></paraminput>
-        <paraminput><identifier v="amount"/><uid v="31"/><type v="256"/><defaultValue><constantValueFloat1 v="0.5"/></defaultValue><defaultWidget><name v=""/><options/></defaultWidget></paraminput>
-      </paraminputs>
-      <primaryInput v="30"/>
-      <graphOutputs/>
-      <compNodes>
-        <compNode>
-          <uid v="50"/>
-          <compOutputs><compOutput><uid v="60"/><comptype v="1"/></compOutput></compOutputs>
-          <compImplementation><compFilter><filter v="blend"/><parameters/></compFilter></compImplementation>
-        </compNode>
-        <compNode>
-          <uid v="51"/>
-          <compOutputs><compOutput><uid v="61"/><comptype v="1"/></compOutput></compOutputs>
-          <compImplementation><compFilter><filter v="uniform"/><parameters>
-            <parameter><name v="outputcolor"/><relativeTo v="0"/><paramValue><constantValueFloat4 v="1 0 0 1"/></paramValue></parameter>
-          </parameters></compFilter></compImplementation>
-        </compNode>
-        <compNode>
-          <uid v="52"/>
-          <compOutputs><compOutput><uid v="62"/><comptype v="1"/></compOutput></compOutputs>
-          <compImplementation><compInputBridge><entry v="30"/><parameters/></compInputBridge></compImplementation>
-        </compNode>
-      </compNodes>
-      <baseParameters/>
-      <root/>
-    </graph>
-  </content>
-</package>
+const char* const modifiersContent = R"(
+<graph>
+  <identifier v="Mods"/>
+  <uid v="20"/>
+  <paraminputs>
+    <paraminput><identifier v="img"/><uid v="30"/><isConnectable v="1"/><type v="1"/><defaultWidget><name v=""/><options/></defaultWidget></paraminput>
+    <paraminput><identifier v="amount"/><uid v="31"/><type v="256"/><defaultValue><constantValueFloat1 v="0.5"/></defaultValue><defaultWidget><name v=""/><options/></defaultWidget></paraminput>
+  </paraminputs>
+  <primaryInput v="30"/>
+  <graphOutputs/>
+  <compNodes>
+    <compNode>
+      <uid v="50"/>
+      <compOutputs><compOutput><uid v="60"/><comptype v="1"/></compOutput></compOutputs>
+      <compImplementation><compFilter><filter v="blend"/><parameters/></compFilter></compImplementation>
+    </compNode>
+    <compNode>
+      <uid v="51"/>
+      <compOutputs><compOutput><uid v="61"/><comptype v="1"/></compOutput></compOutputs>
+      <compImplementation><compFilter><filter v="uniform"/><parameters>
+        <parameter><name v="outputcolor"/><relativeTo v="0"/><paramValue><constantValueFloat4 v="1 0 0 1"/></paramValue></parameter>
+      </parameters></compFilter></compImplementation>
+    </compNode>
+    <compNode>
+      <uid v="52"/>
+      <compOutputs><compOutput><uid v="62"/><comptype v="1"/></compOutput></compOutputs>
+      <compImplementation><compInputBridge><entry v="30"/><parameters/></compInputBridge></compImplementation>
+    </compNode>
+  </compNodes>
+  <baseParameters/>
+  <root/>
+</graph>
 )";
 
 /// The element text without blanks between elements.
@@ -117,7 +107,7 @@ std::string xmlOf(const Ptv::Data::BaseObject* object)
 class ParameterModifierTest : public GraphFixture
 {
 protected:
-    void SetUp() override { load(modifiersPackage); }
+    void SetUp() override { load(packageAround("mods", modifiersContent)); }
 
     ParameterController* parameter(std::uint32_t uid, const std::string& identifier) const
     {
