@@ -2,6 +2,7 @@
 
 #include "data/ListenerBridge.h"
 #include "mvxdatacontrol/behavior/RetrieveParameterDependency.h"
+#include "mvxdatacontrol/io/DataNotifier.h"
 
 namespace Ptv::Data {
 class BaseObject;
@@ -22,6 +23,11 @@ namespace Ptv::MVXDataControl::Behavior {
 class RetrieveCompFilterDependency : public RetrieveParameterDependency
 {
 public:
+    /// Only structs are looked at (`appliesTo`, `offered`): the notifier
+    /// hands it no attribute, list or union.
+    static constexpr DataNotifier::Functor::KindMask objectKinds =
+        DataNotifier::Functor::kindBit(Ptv::Data::BaseObject::Kind::Struct);
+
     /// Whether the object is a filter implementation.
     static bool appliesTo(Ptv::Data::BaseObject* object);
 
