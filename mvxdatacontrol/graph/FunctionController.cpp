@@ -43,9 +43,7 @@ QSharedPointer<FunctionController> FunctionController::fromFunctionBox(const Fun
     Function* data = function.get();
     if (!data)
         return {};
-    auto* listener =
-        Ptv::Data::findOrAttachListener<FunctionListener>(data, [&function] { return new FunctionListener(function); });
-    return listener->getController();
+    return FunctionListener::fromBox(function);
 }
 
 void FunctionController::connectToGraph()

@@ -1,10 +1,6 @@
 #pragma once
 
-#include <QSharedPointer>
-#include <QWeakPointer>
-
-#include "data/DataPointerBox.h"
-#include "data/ListenerDeaf.h"
+#include "mvxdatacontrol/resources/SharedControllerListener.h"
 
 namespace Ptv::MVXData::Content {
 class Function;
@@ -17,17 +13,16 @@ class FunctionController;
 /// The listener a package function carries (and deletes with itself): it
 /// hands out the function's one controller, made anew once every holder has
 /// let the previous one go.
-class FunctionListener : public Ptv::Data::ListenerDeaf
+class FunctionListener : public SharedControllerListener<FunctionListener, Ptv::MVXData::Content::Function, FunctionController>
 {
 public:
-    explicit FunctionListener(const Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Function>& function);
+    using SharedControllerListener::SharedControllerListener;
     ~FunctionListener() override;
 
-    QSharedPointer<FunctionController> getController();
+    friend class SharedControllerListener;
 
 private:
-    Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Function> m_function;
-    QWeakPointer<FunctionController> m_controller;
+    void onControllerMade(FunctionController& controller);
 };
 
 } // namespace Ptv::MVXDataControl

@@ -25,8 +25,7 @@ QSharedPointer<GroupController> GroupController::fromGroupBox(const GroupBox& gr
     Group* data = group.get();
     if (!data)
         return {};
-    auto* listener = Ptv::Data::findOrAttachListener<GroupListener>(data, [&group] { return new GroupListener(group); });
-    return listener->getController();
+    return GroupListener::fromBox(group);
 }
 
 QString GroupController::getIdentifier() const

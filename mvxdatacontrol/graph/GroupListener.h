@@ -1,10 +1,6 @@
 #pragma once
 
-#include <QSharedPointer>
-#include <QWeakPointer>
-
-#include "data/DataPointerBox.h"
-#include "data/ListenerDeaf.h"
+#include "mvxdatacontrol/resources/SharedControllerListener.h"
 
 namespace Ptv::MVXData::Content {
 class Group;
@@ -17,17 +13,11 @@ class GroupController;
 /// The listener a package folder carries (and deletes with itself): it
 /// hands out the folder's one controller, made anew once every holder has
 /// let the previous one go.
-class GroupListener : public Ptv::Data::ListenerDeaf
+class GroupListener : public SharedControllerListener<GroupListener, Ptv::MVXData::Content::Group, GroupController>
 {
 public:
-    explicit GroupListener(const Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Group>& group);
+    using SharedControllerListener::SharedControllerListener;
     ~GroupListener() override;
-
-    QSharedPointer<GroupController> getController();
-
-private:
-    Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Group> m_group;
-    QWeakPointer<GroupController> m_controller;
 };
 
 } // namespace Ptv::MVXDataControl

@@ -53,11 +53,19 @@ public:
         if (QSharedPointer<Controller> living = m_controller.toStrongRef())
             return living;
         QSharedPointer<Controller> created(new Controller(m_object));
+        // Handed out before the derived listener finishes it: what it sets
+        // up may ask for the controller again.
         m_controller = created;
+        static_cast<Derived*>(this)->onControllerMade(*created);
         return created;
     }
 
     const ObjectBox& getObject() const { return m_object; }
+
+protected:
+    /// Called once for each controller made, after it is handed out; the
+    /// derived listener hides it to finish the controller.
+    void onControllerMade(Controller&) {}
 
 private:
     ObjectBox m_object;
