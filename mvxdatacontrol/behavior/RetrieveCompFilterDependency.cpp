@@ -16,10 +16,7 @@ bool RetrieveCompFilterDependency::appliesTo(Ptv::Data::BaseObject* object)
     return dynamic_cast<CompFilter*>(object) != nullptr;
 }
 
-RetrieveCompFilterDependency::RetrieveCompFilterDependency()
-{
-    m_filterListener.connect(this, &RetrieveCompFilterDependency::onFilterChanged);
-}
+RetrieveCompFilterDependency::RetrieveCompFilterDependency() = default;
 
 RetrieveCompFilterDependency::~RetrieveCompFilterDependency() = default;
 
