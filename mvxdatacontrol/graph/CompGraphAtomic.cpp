@@ -8,11 +8,15 @@
 #include <QObject>
 
 #include "core/UrlUtils.h"
+#include "module/PluginDesc.h"
+#include "module/QualifiedName.h"
 #include "mvxdata/desc/AtomicNodeColor.h"
 #include "mvxdata/desc/DescFlags.h"
 #include "mvxdata/desc/Filter.h"
 #include "mvxdata/desc/FilterTable.h"
 #include "mvxdata/desc/Filters.h"
+#include "mvxdata/desc/Parameter.h"
+#include "mvxdata/desc/ParametersSet.h"
 #include "mvxdatacontrol/io/DataDescAccessor.h"
 
 namespace Ptv::MVXDataControl {
@@ -196,6 +200,53 @@ QIcon CompGraphAtomic::getIcon() const
     }
     const QString path = interfaceAtomicPath(m_kind);
     return path.isEmpty() ? QIcon() : atomicIconFile(QStringLiteral("comp_") + path.mid(9) + QStringLiteral(".svg"));
+}
+
+std::shared_ptr<Ptv::Module::PluginDesc> CompGraphAtomic::createPluginDesc() const
+{
+    static const std::string filterOutput("unique_filter_output");
+    auto desc = std::make_shared<Ptv::Module::PluginDesc>(
+        Ptv::Module::removeTrailingScope(getUrl().toUtf8().toStdString()), "compnode");
+    desc->getMetadata().setDisplayName(getLabel().toUtf8().toStdString());
+    desc->getMetadata().setDescription(getDescription().toUtf8().toStdString());
+    switch (m_kind) {
+    case Filter: {
+        const auto filter = getFilterDescription(m_filterKind);
+        if (!filter)
+            break;
+        for (const auto& set : filter->parametersSets) {
+            if (!set)
+                continue;
+            for (const Ptv::MVXData::Desc::Parameter* parameter : set->parameters) {
+                if (!parameter || !parameter->isConnectable)
+                    continue;
+                int flags = parameter->type;
+                // A connector taking an image or a value (2307) is described
+                // by its image types.
+                if ((flags & 0x900) && (flags & 3))
+                    flags &= 3;
+                addInputProperty(desc, parameter->identifier, flags);
+            }
+        }
+        addOutputProperty(desc, filterOutput, filter->outputTypes);
+        break;
+    }
+    case InputGrayscale:
+        addOutputProperty(desc, filterOutput, 0x2);
+        break;
+    case InputColor:
+        addOutputProperty(desc, filterOutput, 0x1);
+        break;
+    case InputNumeric:
+        addOutputProperty(desc, filterOutput, 0xFF4);
+        break;
+    case Output:
+        addInputProperty(desc, "inputNodeOutput", 0xFF7);
+        break;
+    default:
+        break;
+    }
+    return desc;
 }
 
 std::shared_ptr<GraphAtomic> CompGraphAtomic::createFilterAtomic(std::uint32_t filterKind)

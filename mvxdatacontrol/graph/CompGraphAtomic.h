@@ -36,6 +36,11 @@ public:
     QString getDescription() const override;
     QString getCategory() const override;
     bool isPassthrough() const override;
+    /// "compnode" description named by the URL, with the label and help text
+    /// as metadata: a filter's connectable parameters as inputs and
+    /// "unique_filter_output"; an input node's output; the output node's
+    /// "inputNodeOutput" input.
+    std::shared_ptr<Ptv::Module::PluginDesc> createPluginDesc() const override;
     QIcon getIcon() const override;
 
     int getKind() const { return m_kind; }

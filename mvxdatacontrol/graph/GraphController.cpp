@@ -259,19 +259,24 @@ void GraphController::addConnections(Ptv::Data::ModificationContext* context, Co
     listener->resynchronize();
     listener->setNodeUid(nodeUid);
     const ConnectionListBox box(&list);
+    // The watch is brought up to date before any link is made: a list that
+    // left the graph and came back (undo of a removal) got a new listener,
+    // and the one the watch remembers is gone.
+    Watch& watch = m_watched[&list];
+    const bool fresh = watch.listener != listener || watch.list.get() != &list || watch.connections.empty() ||
+                       !watch.connections.front().connected();
+    if (fresh) {
+        watch.connections.clear();
+        watch.list = box;
+        watch.listener = listener;
+    }
     for (std::uint32_t i = 0; i < listener->connectionCount(); ++i) {
         const std::uint32_t key = listener->connectionIdAt(i);
         if (findLink(box, key) == m_links.end())
             addConnection(box, context, key);
     }
-    Watch& watch = m_watched[&list];
-    const bool fresh = watch.listener != listener || watch.list.get() != &list || watch.connections.empty() ||
-                       !watch.connections.front().connected();
     if (!fresh)
         return;
-    watch.list = box;
-    watch.listener = listener;
-    watch.connections.clear();
     watch.connections.emplace_back(listener->connectionAdded.connect(
         [this, box](Ptv::Data::ModificationContext& context, std::uint32_t key) { addConnection(box, &context, key); }));
     watch.connections.emplace_back(listener->connectionRemoved.connect(
@@ -315,8 +320,13 @@ void GraphController::applyLinkDisplayType(Ptv::Data::ModificationContext& conte
 void GraphController::addConnection(const ConnectionListBox& list, Ptv::Data::ModificationContext* context,
                                     std::uint32_t key)
 {
+    // A remembered listener counts only while its signals still reach us:
+    // the list's listeners go when the list leaves the graph.
     const auto watch = m_watched.find(list.get());
-    ConnectionsListener* listener = watch != m_watched.end() ? watch->second.listener : nullptr;
+    ConnectionsListener* listener = nullptr;
+    if (watch != m_watched.end() && !watch->second.connections.empty() &&
+        watch->second.connections.front().connected())
+        listener = watch->second.listener;
     if (!listener)
         listener = Ptv::Data::findAttachedListener<ConnectionsListener>(list.get());
     if (!listener || !listener->hasConnection(key) || findLink(list, key) != m_links.end())

@@ -503,7 +503,9 @@ TEST_F(FuncGraphFixture, RemovingNodesTakesTheirLinksOutputRoleAndPinnedObjects)
     EXPECT_EQ(graphOf("fn")->guiObjects.size(), 2u);
     expectInStepWithData();
 
-    // Keeping the flow: what fed the removed node feeds what it fed.
+    // Keeping the flow: what fed the removed node feeds what it fed (on the
+    // controller rebuilt by the check above).
+    graph = controller();
     ASSERT_TRUE(link(node(5), node(6), "a"));
     graph->removeNode(node(6), true);
     ASSERT_EQ(node(7)->getInputConnectorController("a")->getConnectedNodes().size(), 1);

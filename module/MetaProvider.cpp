@@ -1,0 +1,7 @@
+#include "module/MetaProvider.h"
+
+namespace Ptv::Module {
+
+MetaProvider::~MetaProvider() = default;
+
+} // namespace Ptv::Module

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace Ptv::Module {
+
+/// The ordered, name-indexed table of the property descriptions of a
+/// plug-in description (its inputs or its outputs). Names are unique within
+/// one table. The table emits nothing; its owner announces the change.
+template <typename T>
+class PropertyDescMapT
+{
+public:
+    /// Adds `desc` under its name at `position` (appended when none is given
+    /// or it is not below the count); false and nothing changes when the
+    /// name is taken or `desc` is null.
+    bool add(std::shared_ptr<T> desc, std::optional<std::uint64_t> position = std::nullopt)
+    {
+        if (!desc || m_index.find(desc->getName()) != m_index.end())
+            return false;
+        m_index.emplace(desc->getName(), desc);
+        if (position && *position < m_ordered.size())
+            m_ordered.insert(m_ordered.begin() + std::ptrdiff_t(*position), std::move(desc));
+        else
+            m_ordered.push_back(std::move(desc));
+        return true;
+    }
+
+    /// Removes the description named `name`, keeping the order of the rest;
+    /// false when there is none.
+    bool remove(const std::string& name)
+    {
+        const auto it = m_index.find(name);
+        if (it == m_index.end())
+            return false;
+        const std::shared_ptr<T> desc = it->second;
+        m_index.erase(it);
+        m_ordered.erase(std::find(m_ordered.begin(), m_ordered.end(), desc));
+        return true;
+    }
+
+    /// The description named `name`; empty when none.
+    std::shared_ptr<T> get(const std::string& name) const
+    {
+        const auto it = m_index.find(name);
+        return it != m_index.end() ? it->second : nullptr;
+    }
+
+    const std::vector<std::shared_ptr<T>>& getOrdered() const { return m_ordered; }
+    std::size_t size() const { return m_ordered.size(); }
+    bool empty() const { return m_ordered.empty(); }
+
+private:
+    std::unordered_map<std::string, std::shared_ptr<T>> m_index;
+    std::vector<std::shared_ptr<T>> m_ordered;
+};
+
+} // namespace Ptv::Module

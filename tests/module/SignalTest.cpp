@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "module/Signal.h"
+#include "module/SignalTracker.h"
+
+using Ptv::Module::Signal;
+
+TEST(ModuleSignalTest, CallsLiveSlotsInOrderAndDropsExpired)
+{
+    Signal<> signal;
+    signal.emit(); // nobody connected
+    std::vector<char> calls;
+    auto a = signal.connect([&calls] { calls.push_back('A'); });
+    auto b = signal.connect([&calls] { calls.push_back('B'); });
+    auto c = signal.connect([&calls] { calls.push_back('C'); });
+    b.reset();
+    EXPECT_EQ(signal.entryCount(), 3u);
+    signal.emit();
+    EXPECT_EQ(calls, (std::vector<char>{'A', 'C'}));
+    EXPECT_EQ(signal.entryCount(), 2u);
+}
+
+TEST(ModuleSignalTest, SlotDroppingItsOwnHandle)
+{
+    Signal<> signal;
+    int calls = 0;
+    std::shared_ptr<Signal<>::Connection> self;
+    bool stillAlive = false;
+    self = signal.connect([&] {
+        ++calls;
+        auto keep = self.get();
+        self.reset();
+        stillAlive = keep->slot != nullptr; // the emission keeps it alive
+    });
+    signal.emit();
+    signal.emit();
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(stillAlive);
+}
+
+TEST(ModuleSignalTest, ArgumentsAndLifetime)
+{
+    std::shared_ptr<Signal<const std::string&, const std::string&>::Connection> handle;
+    std::vector<std::string> seen;
+    {
+        Signal<const std::string&, const std::string&> renamed;
+        handle = renamed.connect([&seen](const std::string& from, const std::string& to) {
+            seen.push_back(from);
+            seen.push_back(to);
+        });
+        renamed.emit("old", "new");
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"old", "new"}));
+    handle.reset(); // the signal is gone: harmless
+}
+
+TEST(ModuleSignalTest, ReentryAndEmptySlotsAreReported)
+{
+    Signal<> signal;
+    auto reentrant = signal.connect([&signal] { signal.emit(); });
+    EXPECT_THROW(signal.emit(), std::system_error);
+    reentrant.reset();
+
+    int after = 0;
+    auto empty = signal.connect(std::function<void()>());
+    auto later = signal.connect([&after] { ++after; });
+    EXPECT_THROW(signal.emit(), std::bad_function_call);
+    EXPECT_EQ(after, 0);
+    empty.reset();
+    signal.emit(); // the lock was released on the way out
+    EXPECT_EQ(after, 1);
+}
+
+TEST(ModuleSignalTest, TrackerDisconnectsEverything)
+{
+    Signal<> changed;
+    Signal<const std::string&, const std::string&> renamed;
+    int calls = 0;
+    {
+        Ptv::Module::SignalTracker tracker;
+        tracker.track(changed.connect([&calls] { ++calls; }));
+        tracker.track(renamed.connect([&calls](const std::string&, const std::string&) { ++calls; }));
+        EXPECT_EQ(tracker.size(), 2u);
+        changed.emit();
+        renamed.emit("a", "b");
+        EXPECT_EQ(calls, 2);
+    }
+    changed.emit();
+    renamed.emit("a", "b");
+    EXPECT_EQ(calls, 2);
+}
