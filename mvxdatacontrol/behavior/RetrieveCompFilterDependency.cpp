@@ -16,10 +16,7 @@ bool RetrieveCompFilterDependency::appliesTo(Ptv::Data::BaseObject* object)
     return dynamic_cast<CompFilter*>(object) != nullptr;
 }
 
-RetrieveCompFilterDependency::RetrieveCompFilterDependency()
-{
-    m_filterListener.connect(this, &RetrieveCompFilterDependency::onFilterChanged);
-}
+RetrieveCompFilterDependency::RetrieveCompFilterDependency() = default;
 
 RetrieveCompFilterDependency::~RetrieveCompFilterDependency() = default;
 
@@ -49,8 +46,12 @@ void RetrieveCompFilterDependency::refresh(CompFilter& filter)
 {
     const std::string watched = watchedParameterOf(filter.filter.value());
     clearWatchedParameters();
-    if (!watched.empty())
-        addWatchedParameter(watched);
+    // Most filters have no resource parameter: nothing of their parameter
+    // list can be recorded, so it is not watched at all (no listener on
+    // the list, no slots) until the filter's identifier names one.
+    if (watched.empty())
+        return;
+    addWatchedParameter(watched);
     listenParameters(filter.parameters);
 }
 

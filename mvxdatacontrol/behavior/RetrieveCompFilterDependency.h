@@ -1,7 +1,10 @@
 #pragma once
 
-#include "data/ListenerBridge.h"
+#include <cstdint>
+
+#include "data/ListenerBase.h"
 #include "mvxdatacontrol/behavior/RetrieveParameterDependency.h"
+#include "mvxdatacontrol/io/DataNotifier.h"
 
 namespace Ptv::Data {
 class BaseObject;
@@ -22,6 +25,11 @@ namespace Ptv::MVXDataControl::Behavior {
 class RetrieveCompFilterDependency : public RetrieveParameterDependency
 {
 public:
+    /// Only structs are looked at (`appliesTo`, `offered`): the notifier
+    /// hands it no attribute, list or union.
+    static constexpr DataNotifier::Functor::KindMask objectKinds =
+        DataNotifier::Functor::kindBit(Ptv::Data::BaseObject::Kind::Struct);
+
     /// Whether the object is a filter implementation.
     static bool appliesTo(Ptv::Data::BaseObject* object);
 
@@ -40,7 +48,26 @@ public:
     static std::string watchedParameterOf(const std::string& filterIdentifier);
 
 private:
-    Ptv::Data::ListenerBridge<1, 2> m_filterListener;
+    /// Hears the filter's identifier change (priority 1, value changes).
+    /// Every filter node has one, so it calls its owner directly instead
+    /// of holding a handler of its own.
+    class FilterWatch : public Ptv::Data::ListenerBase
+    {
+    public:
+        explicit FilterWatch(RetrieveCompFilterDependency* owner)
+            : m_owner(owner)
+        {
+        }
+        bool isOwnedByObject() const override { return false; }
+        Ptv::Data::ListenerPriority priority() const override { return 1; }
+        std::int32_t interest() const override { return 2; }
+        void notify(const Ptv::Data::DataMessage& message) override { m_owner->onFilterChanged(message); }
+
+    private:
+        RetrieveCompFilterDependency* m_owner;
+    };
+
+    FilterWatch m_filterListener{this};
 };
 
 } // namespace Ptv::MVXDataControl::Behavior

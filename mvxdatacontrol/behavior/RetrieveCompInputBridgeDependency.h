@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mvxdatacontrol/behavior/RetrieveParameterDependency.h"
+#include "mvxdatacontrol/io/DataNotifier.h"
 
 namespace Ptv::Data {
 class BaseObject;
@@ -14,6 +15,11 @@ namespace Ptv::MVXDataControl::Behavior {
 class RetrieveCompInputBridgeDependency : public RetrieveParameterDependency
 {
 public:
+    /// Only structs are looked at (`appliesTo`, `offered`): the notifier
+    /// hands it no attribute, list or union.
+    static constexpr DataNotifier::Functor::KindMask objectKinds =
+        DataNotifier::Functor::kindBit(Ptv::Data::BaseObject::Kind::Struct);
+
     /// Whether the object is an input bridge implementation.
     static bool appliesTo(Ptv::Data::BaseObject* object);
 

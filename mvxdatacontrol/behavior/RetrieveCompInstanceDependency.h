@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mvxdatacontrol/behavior/RetrieveUrlAttributeDependency.h"
+#include "mvxdatacontrol/io/DataNotifier.h"
 
 namespace Ptv::Data {
 class BaseObject;
@@ -14,6 +15,11 @@ namespace Ptv::MVXDataControl::Behavior {
 class RetrieveCompInstanceDependency : public RetrieveUrlAttributeDependency
 {
 public:
+    /// Only structs are looked at (`appliesTo`, `offered`): the notifier
+    /// hands it no attribute, list or union.
+    static constexpr DataNotifier::Functor::KindMask objectKinds =
+        DataNotifier::Functor::kindBit(Ptv::Data::BaseObject::Kind::Struct);
+
     /// Whether the object is a graph-instance implementation.
     static bool appliesTo(Ptv::Data::BaseObject* object);
     /// Watches the instance's `path`; the context is not used.

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "mvxdatacontrol/behavior/RetrieveUrlAttributeDependency.h"
+#include "mvxdatacontrol/io/DataNotifier.h"
 
 namespace Ptv::Data {
 class BaseObject;
@@ -26,6 +27,11 @@ namespace Ptv::MVXDataControl::Behavior {
 class RetrieveFunctionInstanceDependency : public RetrieveUrlAttributeDependency
 {
 public:
+    /// Only structs are looked at (`appliesTo`, `offered`): the notifier
+    /// hands it no attribute, list or union.
+    static constexpr DataNotifier::Functor::KindMask objectKinds =
+        DataNotifier::Functor::kindBit(Ptv::Data::BaseObject::Kind::Struct);
+
     /// Whether the object is a function node that calls another function
     /// (its function is the "instance" kind). A function identifier the node
     /// library does not know is warned about ("Behaviours") and refused.

@@ -65,10 +65,7 @@ void RetrieveParameterDependency::ParameterListening::onAttributeChanged(const P
 
 // ---- RetrieveParameterDependency ------------------------------------------------
 
-RetrieveParameterDependency::RetrieveParameterDependency()
-{
-    m_listListener.connect(this, &RetrieveParameterDependency::onParametersChanged);
-}
+RetrieveParameterDependency::RetrieveParameterDependency() = default;
 
 RetrieveParameterDependency::~RetrieveParameterDependency()
 {
@@ -107,6 +104,10 @@ void RetrieveParameterDependency::listenParameters(ParameterList& parameters)
     if (ParameterList* previous = m_parameters.get())
         previous->removeListener(&m_listListener);
     m_parameters.reset(&parameters);
+    // Connected on the first list watched: a behaviour that never watches
+    // one (a filter without resource parameter) keeps no handler.
+    if (m_listListener.connectionCount() == 0)
+        m_listListener.connect(this, &RetrieveParameterDependency::onParametersChanged);
     parameters.addListener(m_listListener);
     Ptv::Data::ChildChangeList everything;
     if (parameters.size() > 0)

@@ -10,6 +10,7 @@
 #include "data/DataPointerBox.h"
 #include "data/ListenerBridge.h"
 #include "mvxdatacontrol/behavior/ReferenceArrivals.h"
+#include "mvxdatacontrol/io/DataNotifier.h"
 
 namespace Ptv::Data {
 class BaseObject;
@@ -40,6 +41,11 @@ namespace Ptv::MVXDataControl::Behavior {
 class SyncCompInstance : public Ptv::Data::ListenerBridge<1, 2>, private ReferenceArrivals::Subscriber
 {
 public:
+    /// Only structs are looked at (`appliesTo`, `offered`): the notifier
+    /// hands it no attribute, list or union.
+    static constexpr DataNotifier::Functor::KindMask objectKinds =
+        DataNotifier::Functor::kindBit(Ptv::Data::BaseObject::Kind::Struct);
+
     /// Whether the object is a graph-instance implementation held by a
     /// compositing node.
     static bool appliesTo(Ptv::Data::BaseObject* object);

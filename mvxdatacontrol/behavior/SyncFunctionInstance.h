@@ -7,6 +7,7 @@
 #include "data/DataPointerBox.h"
 #include "data/ListenerBridge.h"
 #include "mvxdatacontrol/behavior/ReferenceArrivals.h"
+#include "mvxdatacontrol/io/DataNotifier.h"
 
 namespace Ptv::Data {
 class BaseObject;
@@ -29,6 +30,11 @@ namespace Ptv::MVXDataControl::Behavior {
 class SyncFunctionInstance : private ReferenceArrivals::Subscriber
 {
 public:
+    /// Only structs are looked at (`appliesTo`, `offered`): the notifier
+    /// hands it no attribute, list or union.
+    static constexpr DataNotifier::Functor::KindMask objectKinds =
+        DataNotifier::Functor::kindBit(Ptv::Data::BaseObject::Kind::Struct);
+
     /// Whether the object is a function node that calls another function
     /// (the test of the function-instance dependency behaviour).
     static bool appliesTo(Ptv::Data::BaseObject* object);

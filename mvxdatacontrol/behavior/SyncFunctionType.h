@@ -6,6 +6,7 @@
 
 #include "data/DataPointerBox.h"
 #include "data/ListenerBridge.h"
+#include "mvxdatacontrol/io/DataNotifier.h"
 
 namespace Ptv::Data {
 class BaseObject;
@@ -31,6 +32,11 @@ class SyncFunctionType : public Ptv::Data::ListenerBridge<1, 2>
 public:
     /// The type of a function without root node.
     static constexpr std::uint32_t NoRootType = 0x10000;
+
+    /// Only structs are looked at (`appliesTo`, `offered`): the notifier
+    /// hands it no attribute, list or union.
+    static constexpr DataNotifier::Functor::KindMask objectKinds =
+        DataNotifier::Functor::kindBit(Ptv::Data::BaseObject::Kind::Struct);
 
     /// Whether the object is a function whose value is a function graph.
     static bool appliesTo(Ptv::Data::BaseObject* object);

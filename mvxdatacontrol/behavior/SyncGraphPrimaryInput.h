@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/ListenerBridge.h"
+#include "mvxdatacontrol/io/DataNotifier.h"
 
 namespace Ptv::Data {
 class BaseObject;
@@ -23,6 +24,11 @@ namespace Ptv::MVXDataControl::Behavior {
 class SyncGraphPrimaryInput : public Ptv::Data::ListenerBridge<1, 2>
 {
 public:
+    /// Only structs are looked at (`appliesTo`, `offered`): the notifier
+    /// hands it no attribute, list or union.
+    static constexpr DataNotifier::Functor::KindMask objectKinds =
+        DataNotifier::Functor::kindBit(Ptv::Data::BaseObject::Kind::Struct);
+
     /// Whether the object is a compositing graph.
     static bool appliesTo(Ptv::Data::BaseObject* object);
 

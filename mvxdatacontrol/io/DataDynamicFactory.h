@@ -1,9 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
-#include <list>
-#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -24,6 +24,9 @@ namespace Ptv::MVXDataControl {
 /// is handed over. A behaviour class may also look at every object the
 /// notifier offers (`P::offered(object, context)`, before the test), for
 /// instance to take up a reference to an object that arrives after it.
+/// A behaviour class that only looks at some kinds of object says so
+/// (`P::objectKinds`, a `DataNotifier::Functor::KindMask` covering what
+/// `offered` and `appliesTo` accept): objects of other kinds never reach it.
 template <typename P>
 class DataDynamicFactory : public DataNotifier::Functor
 {
@@ -31,19 +34,28 @@ public:
     using Initializer = std::function<void(P*)>;
 
     explicit DataDynamicFactory(Initializer initializer = {})
-        : m_initializer(std::move(initializer))
+        : DataNotifier::Functor(DataNotifier::behaviourKinds<P>())
+        , m_initializer(std::move(initializer))
     {
         m_bridge.connect(this, &DataDynamicFactory::onAboutToBeDeleted);
     }
 
     ~DataDynamicFactory() override
     {
-        for (Entry& entry : m_entries) {
-            Ptv::Data::BaseObject* object = entry.first.get();
+        // Behaviours go in the order they were made.
+        std::vector<Slot*> slots;
+        slots.reserve(m_slots.size());
+        for (auto& entry : m_slots)
+            slots.push_back(&entry.second);
+        std::sort(slots.begin(), slots.end(), [](const Slot* a, const Slot* b) { return a->serial < b->serial; });
+        for (Slot* slot : slots) {
+            Ptv::Data::BaseObject* object = slot->object.get();
             if (object && object->isAttachedToRoot())
                 object->removeListener(&m_bridge);
-            delete entry.second;
+            delete slot->behaviour;
         }
+        for (P* behaviour : m_orphans)
+            delete behaviour;
     }
 
     DataDynamicFactory(const DataDynamicFactory&) = delete;
@@ -58,71 +70,67 @@ public:
         // An object handed over again while it has its behaviour (a second
         // walk of the tree) keeps that one: a second would do the same work
         // twice and outlive the first.
-        if (findEntry(object))
+        if (behaviourOf(object))
             return;
         P* behaviour = new P();
         if (m_initializer)
             m_initializer(behaviour);
         behaviour->attach(object, context);
         object->addListener(m_bridge);
-        m_entries.emplace_back(Ptv::Data::DataPointerBox<Ptv::Data::BaseObject>(object), behaviour);
-        m_index[object].push_back(std::prev(m_entries.end()));
+        Slot& slot = m_slots[object];
+        // The address of an object that died without a deletion message:
+        // its behaviour is kept (as one alive) until the factory goes.
+        if (slot.behaviour)
+            m_orphans.push_back(slot.behaviour);
+        slot.object.reset(object);
+        slot.behaviour = behaviour;
+        slot.serial = m_nextSerial++;
     }
 
     /// Number of behaviours alive.
-    std::size_t behaviourCount() const { return m_entries.size(); }
-    /// The first behaviour created for the object, or null.
+    std::size_t behaviourCount() const { return m_slots.size() + m_orphans.size(); }
+    /// The behaviour of the live object, or null.
     P* behaviourOf(const Ptv::Data::BaseObject* object)
     {
-        const auto found = findEntry(object);
-        return found ? (*found)->second : nullptr;
+        const auto found = m_slots.find(object);
+        if (found == m_slots.end() || found->second.object.get() != object)
+            return nullptr;
+        return found->second.behaviour;
     }
 
 private:
-    using Entry = std::pair<Ptv::Data::DataPointerBox<Ptv::Data::BaseObject>, P*>;
-    using EntryIterator = typename std::list<Entry>::iterator;
-
-    /// The first entry (creation order) of the live object. Entries whose
-    /// object died without a deletion message are left out of the index.
-    std::optional<EntryIterator> findEntry(const Ptv::Data::BaseObject* object)
+    /// The behaviour of one object; one map node per object keeps the
+    /// bookkeeping small (a package can hold tens of thousands of them).
+    struct Slot
     {
-        const auto slot = m_index.find(object);
-        if (slot == m_index.end())
-            return std::nullopt;
-        std::vector<EntryIterator>& entries = slot->second;
-        std::erase_if(entries, [object](const EntryIterator& entry) { return entry->first.get() != object; });
-        if (entries.empty()) {
-            m_index.erase(slot);
-            return std::nullopt;
-        }
-        return entries.front();
-    }
+        Ptv::Data::DataPointerBox<Ptv::Data::BaseObject> object;
+        P* behaviour = nullptr;
+        std::uint64_t serial = 0;
+    };
 
     void onAboutToBeDeleted(const Ptv::Data::DataMessage& message)
     {
         const Ptv::Data::BaseObject* object = message.object.get();
         if (!object)
             return;
-        const auto slot = m_index.find(object);
-        if (slot == m_index.end())
+        const auto found = m_slots.find(object);
+        if (found == m_slots.end())
             return;
-        // Every behaviour of the object goes with it.
-        const std::vector<EntryIterator> entries = std::move(slot->second);
-        m_index.erase(slot);
-        std::vector<P*> doomed;
-        for (const EntryIterator& entry : entries) {
-            if (entry->first.get() != object)
-                continue;
-            doomed.push_back(entry->second);
-            m_entries.erase(entry);
-        }
-        for (P* behaviour : doomed)
+        P* behaviour = found->second.behaviour;
+        const bool own = found->second.object.get() == object;
+        m_slots.erase(found);
+        // A slot left by a dead object at this address keeps its behaviour
+        // until the factory goes.
+        if (own)
             delete behaviour;
+        else
+            m_orphans.push_back(behaviour);
     }
 
     Ptv::Data::ListenerBridge<3, Ptv::Data::MessageKind::AboutToBeDeleted> m_bridge;
-    std::list<Entry> m_entries;
-    std::unordered_map<const Ptv::Data::BaseObject*, std::vector<EntryIterator>> m_index;
+    std::unordered_map<const Ptv::Data::BaseObject*, Slot> m_slots;
+    std::vector<P*> m_orphans;
+    std::uint64_t m_nextSerial = 0;
     Initializer m_initializer;
 };
 

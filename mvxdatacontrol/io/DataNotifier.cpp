@@ -94,8 +94,11 @@ void DataNotifier::init(BaseObject* object, Ptv::Data::ModificationContext* cont
     // Functors may be added or removed by the functors themselves: walk a
     // copy of the list.
     const std::vector<Functor*> functors = m_functors;
-    for (Functor* functor : functors)
-        (*functor)(object, context);
+    const BaseObject::Kind kind = object->kind();
+    for (Functor* functor : functors) {
+        if (functor->takes(kind))
+            (*functor)(object, context);
+    }
     object->forEachChild([this, context](BaseObject* child) {
         init(child, context);
         return false;

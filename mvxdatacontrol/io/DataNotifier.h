@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include <QObject>
 
+#include "data/BaseObject.h"
 #include "data/DataPointerBox.h"
 #include "data/ListenerBridge.h"
 
@@ -36,12 +38,48 @@ class DataNotifier : public QObject
 public:
     /// Called for every object entering the observed tree, with the
     /// modification that brought it (null during the walk of setRoot).
+    /// A functor says which kinds of object (`BaseObject::Kind`) it wants:
+    /// the notifier never calls it for the others. Most objects of a
+    /// package are attributes, so a functor that only looks at structs
+    /// costs nothing for them.
     class Functor
     {
     public:
+        /// One bit per `BaseObject::Kind`.
+        using KindMask = std::uint8_t;
+        static constexpr KindMask allKinds = 0xff;
+        static constexpr KindMask kindBit(Ptv::Data::BaseObject::Kind kind)
+        {
+            return KindMask(1u << unsigned(kind));
+        }
+
         virtual ~Functor();
         virtual void operator()(Ptv::Data::BaseObject* object, Ptv::Data::ModificationContext* context) = 0;
+
+        KindMask kinds() const { return m_kinds; }
+        /// Whether objects of the kind are handed to the functor.
+        bool takes(Ptv::Data::BaseObject::Kind kind) const { return (m_kinds & kindBit(kind)) != 0; }
+
+    protected:
+        explicit Functor(KindMask kinds = allKinds)
+            : m_kinds(kinds)
+        {
+        }
+
+    private:
+        KindMask m_kinds;
     };
+
+    /// The kinds a behaviour class declares (`P::objectKinds`), all kinds
+    /// when it declares none.
+    template <typename P>
+    static constexpr Functor::KindMask behaviourKinds()
+    {
+        if constexpr (requires { P::objectKinds; })
+            return Functor::KindMask(P::objectKinds);
+        else
+            return Functor::allKinds;
+    }
 
     DataNotifier();
     ~DataNotifier() override;

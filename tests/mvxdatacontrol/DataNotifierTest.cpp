@@ -55,6 +55,18 @@ struct SharedBehaviour
     std::vector<BaseObject*> seen;
 };
 
+/// Behaviour of every Item that says it looks at structs only; records the
+/// kinds it is offered.
+struct StructItemBehaviour
+{
+    static constexpr DataNotifier::Functor::KindMask objectKinds =
+        DataNotifier::Functor::kindBit(BaseObject::Kind::Struct);
+    static inline std::vector<BaseObject::Kind> offeredKinds;
+    static void offered(BaseObject* object, ModificationContext*) { offeredKinds.push_back(object->kind()); }
+    static bool appliesTo(BaseObject* object) { return dynamic_cast<Item*>(object) != nullptr; }
+    void attach(BaseObject*, ModificationContext*) {}
+};
+
 using TestSupport::edit;
 using TestSupport::replay;
 
@@ -120,6 +132,36 @@ TEST_F(NotifierFixture, InsertedSubtreesAreHandedOverWithTheirContext)
     notifier.removeFunctor(functor); // not registered any more: nothing
     EXPECT_EQ(notifier.functorCount(), 0u);
     delete functor;
+}
+
+TEST_F(NotifierFixture, FunctorsAreCalledOnlyForTheKindsTheyTake)
+{
+    DataNotifier notifier;
+    auto* everything = new RecordingFunctor(&calls, "all");
+    EXPECT_EQ(everything->kinds(), DataNotifier::Functor::allKinds);
+    notifier.addFunctor(everything);
+    auto* factory = new DataDynamicFactory<StructItemBehaviour>();
+    EXPECT_TRUE(factory->takes(BaseObject::Kind::Struct));
+    EXPECT_FALSE(factory->takes(BaseObject::Kind::Attribute));
+    notifier.addFunctor(factory);
+    StructItemBehaviour::offeredKinds.clear();
+    root.items.pushBackNoHistory(new Item(1));
+    notifier.setRoot(DataPointerBox<BaseObject>(&root));
+    edit([&](ModificationContext& context) { root.items.pushBack(context, new Item(2)); });
+
+    std::size_t structs = 0;
+    bool otherKinds = false;
+    for (const auto& call : calls) {
+        if (call.second->isStruct())
+            ++structs;
+        else
+            otherKinds = true;
+    }
+    EXPECT_TRUE(otherKinds); // the unrestricted functor still sees attributes and lists
+    EXPECT_EQ(StructItemBehaviour::offeredKinds.size(), structs);
+    for (BaseObject::Kind kind : StructItemBehaviour::offeredKinds)
+        EXPECT_EQ(kind, BaseObject::Kind::Struct);
+    EXPECT_EQ(factory->behaviourCount(), 2u);
 }
 
 TEST_F(NotifierFixture, ChildSetIntoAUnionIsHandedOver)

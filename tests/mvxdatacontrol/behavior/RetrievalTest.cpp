@@ -221,6 +221,33 @@ TEST_F(RetrievalFixture, ChangingTheFilterKindMovesTheWatch)
     EXPECT_TRUE(a->dependencies.empty());
 }
 
+TEST_F(RetrievalFixture, FilterWithoutResourceParameterWatchesOnceItsKindHasOne)
+{
+    CompNode* node = BehaviorTest::addFilterNode(*ga, 500, "uniform", {{"x", kUrlC}});
+    registerA();
+    auto* filter = static_cast<CompFilter*>(node->compImplementation.child());
+    EXPECT_TRUE(entriesOfA().isEmpty());
+
+    // Its parameter list is not watched, yet edits of it are harmless and
+    // count once the kind names a resource parameter.
+    services.edit([&](ModificationContext& context) {
+        Parameter* added = DataController::appendConstantParameter(filter->parameters, "bitmapresourcepath", kUrlB);
+        filter->parameters.takeNoHistory(added);
+        filter->parameters.insert(context, 0, added);
+    });
+    EXPECT_TRUE(entriesOfA().isEmpty());
+    services.edit([&](ModificationContext& context) { filter->filter.setValue(context, "bitmap"); });
+    EXPECT_EQ(entriesOfA(), QStringList{QString::fromStdString(kUrlB)});
+    setText(parameterNamed(node, "bitmapresourcepath"), kUrlC);
+    EXPECT_EQ(entriesOfA(), QStringList{QString::fromStdString(kUrlC)});
+
+    // Back to a kind without one: forgotten, and later edits record nothing.
+    services.edit([&](ModificationContext& context) { filter->filter.setValue(context, "uniform"); });
+    EXPECT_TRUE(entriesOfA().isEmpty());
+    setText(parameterNamed(node, "bitmapresourcepath"), kUrlB);
+    EXPECT_TRUE(entriesOfA().isEmpty());
+}
+
 TEST_F(RetrievalFixture, InputNodeWatchesItsBitmap)
 {
     auto* node = new CompNode();
