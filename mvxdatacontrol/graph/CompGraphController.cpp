@@ -243,6 +243,33 @@ void CompGraphController::releaseNodeController(int position)
         return;
     NodeController* controller = getNodeControllers().at(position);
     removeNodeControllerAt(position);
+    deferDeletion(controller);
+}
+
+bool CompGraphController::releaseNodeControllers(const std::vector<std::size_t>& positions)
+{
+    // Nodes taken out in one edit leave the list in one pass; the removals
+    // are announced afterwards, in order, at the places the step by step
+    // replay would give. The list stands in node order, so the old node
+    // positions are the list's.
+    const Graph* data = m_graph.get();
+    const std::size_t count = std::size_t(getNodeControllers().size());
+    if (positions.empty() || !data || positions.back() >= count || data->compNodes.size() + positions.size() != count)
+        return false;
+    std::vector<int> places(positions.begin(), positions.end());
+    std::vector<NodeController*> taken;
+    taken.reserve(places.size());
+    for (int place : places)
+        taken.push_back(getNodeControllers().at(place));
+    if (!removeNodeControllersAt(places))
+        return false;
+    for (NodeController* controller : taken)
+        deferDeletion(controller);
+    return true;
+}
+
+void CompGraphController::deferDeletion(NodeController* controller)
+{
     // Other listeners of the running delivery (link controllers among them)
     // may still reach the controller: it is deleted once the modification
     // has ended.
@@ -283,6 +310,8 @@ void CompGraphController::syncNodeControllers(Ptv::Data::ModificationContext* co
             createNodeController(node, int(at), created);
     };
     steps.remove = [this](std::size_t at) { releaseNodeController(int(at)); };
+    if (changes && releaseNodeControllers(removedPositionsOnly(*changes)))
+        return;
     if (changes)
         Ptv::Data::ChildChangeReplay::replay(*changes, steps);
     else

@@ -286,6 +286,11 @@ private:
     NodeController* createNodeController(Ptv::MVXData::Content::CompNode* node, int position,
                                          std::vector<Ptv::MVXData::Content::CompNode*>& created);
     void releaseNodeController(int position);
+    /// Releases the controllers at the positions (increasing) in one pass;
+    /// false, releasing nothing, when they do not fit the list.
+    bool releaseNodeControllers(const std::vector<std::size_t>& positions);
+    /// Deletes the controller once the running modification has ended.
+    void deferDeletion(NodeController* controller);
     void syncNodeControllers(Ptv::Data::ModificationContext* context, const Ptv::Data::ChildChangeList* changes);
     void flushPendingDeletions();
     void onNodesChanged(const Ptv::Data::DataMessage& message);

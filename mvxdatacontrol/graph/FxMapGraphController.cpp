@@ -32,27 +32,6 @@ using Ptv::MVXData::Content::GUIObject;
 
 namespace {
 
-/// The old positions of the children a change list removes, in increasing
-/// order, when it only removes children (kept or changed ones between);
-/// empty otherwise.
-std::vector<std::size_t> fxMapRemovedPositions(const Ptv::Data::ChildChangeList& changes)
-{
-    std::vector<std::size_t> removed;
-    std::size_t position = 0;
-    for (const Ptv::Data::ChildChangeList::Run& run : changes.runs()) {
-        const std::size_t length = run.length > 0 ? std::size_t(run.length) : 0;
-        if (run.type == Ptv::Data::ChildChangeList::Removed) {
-            for (std::size_t k = 0; k < length; ++k)
-                removed.push_back(position++);
-        } else if (run.type == Ptv::Data::ChildChangeList::Kept || run.type == Ptv::Data::ChildChangeList::Modified) {
-            position += length;
-        } else {
-            return {};
-        }
-    }
-    return removed;
-}
-
 /// Drops the entries at the positions (increasing, in range) in one pass.
 template <typename Entry>
 void fxMapDropPositions(std::vector<Entry*>& mirror, const std::vector<std::size_t>& positions)
@@ -345,7 +324,7 @@ void FxMapGraphController::replayDatas(const Ptv::Data::ChildChangeList* changes
         m_impl->dataMirror.erase(m_impl->dataMirror.begin() + std::ptrdiff_t(from));
         m_impl->dataMirror.insert(m_impl->dataMirror.begin() + std::ptrdiff_t(to), controller);
     };
-    if (changes && removeDataControllers(fxMapRemovedPositions(*changes)))
+    if (changes && removeDataControllers(removedPositionsOnly(*changes)))
         return;
     if (changes)
         Ptv::Data::ChildChangeReplay::replay(*changes, steps);
@@ -428,7 +407,7 @@ void FxMapGraphController::replayNodes(Ptv::Data::ModificationContext* context,
         m_impl->nodeMirror.erase(m_impl->nodeMirror.begin() + std::ptrdiff_t(from));
         m_impl->nodeMirror.insert(m_impl->nodeMirror.begin() + std::ptrdiff_t(to), controller);
     };
-    if (changes && removeNodeControllers(fxMapRemovedPositions(*changes))) {
+    if (changes && removeNodeControllers(removedPositionsOnly(*changes))) {
         clearAddedNodeControllers();
         return;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/AttachedListener.h"
+#include "data/ChildChangeList.h"
 #include "data/DataMessage.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/Connection.h"
@@ -172,6 +173,24 @@ bool GraphController::removeNodeControllersAt(const std::vector<int>& indices)
         }
     }
     return true;
+}
+
+std::vector<std::size_t> GraphController::removedPositionsOnly(const Ptv::Data::ChildChangeList& changes)
+{
+    std::vector<std::size_t> removed;
+    std::size_t position = 0;
+    for (const Ptv::Data::ChildChangeList::Run& run : changes.runs()) {
+        const std::size_t length = run.length > 0 ? std::size_t(run.length) : 0;
+        if (run.type == Ptv::Data::ChildChangeList::Removed) {
+            for (std::size_t k = 0; k < length; ++k)
+                removed.push_back(position++);
+        } else if (run.type == Ptv::Data::ChildChangeList::Kept || run.type == Ptv::Data::ChildChangeList::Modified) {
+            position += length;
+        } else {
+            return {};
+        }
+    }
+    return removed;
 }
 
 void GraphController::removeNodeControllerAt(int index)

@@ -17,6 +17,7 @@
 #include "mvxdatacontrol/graph/VariableMemo.h"
 
 namespace Ptv::Data {
+class ChildChangeList;
 class DataMessage;
 class ModificationContext;
 } // namespace Ptv::Data
@@ -72,6 +73,10 @@ public:
     /// as removeNodeControllerAt would have, one after the other. Answers
     /// false, removing nothing, when the indices are not of that form.
     bool removeNodeControllersAt(const std::vector<int>& indices);
+    /// The old positions of the children a change list removes, in
+    /// increasing order, when it only removes (keeps or modifies the rest);
+    /// empty when it inserts or moves anything.
+    static std::vector<std::size_t> removedPositionsOnly(const Ptv::Data::ChildChangeList& changes);
     /// The first controller in list order whose node has the uid, or null.
     NodeController* findNodeController(std::uint32_t uid) const;
     const QList<NodeController*>& getNodeControllers() const { return m_nodes; }

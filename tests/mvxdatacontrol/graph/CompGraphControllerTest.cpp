@@ -22,6 +22,7 @@
 #include "data/ModificationContext.h"
 #include "mvxdatacontrol/graph/AttributesController.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
+#include "mvxdatacontrol/graph/NodeRemoval.h"
 #include "mvxdatacontrol/graph/OptionsController.h"
 #include "mvxdatacontrol/graph/UVTileUsageRecorder.h"
 #include "mvxdatacontrol/graph/UsagesController.h"
@@ -260,6 +261,61 @@ TEST_F(CompGraphControllerTest, InputValuesHaveConnectorsAfterTheDescriptionInpu
     ASSERT_TRUE(undo());
     EXPECT_EQ(identifiers(), (std::vector<std::string>{"source", "destination", "opacity", "#a", "#b", "#c"}));
     EXPECT_EQ(blend->getInputType("#gone").kind, ConnectorTypeRecord::None);
+}
+
+TEST_F(CompGraphControllerTest, SeveralRemovalsInOneEditAreAnnouncedInOrder)
+{
+    // Nodes taken out together: each removal is announced at the place it
+    // had once the earlier ones were gone, the controller ends as a rebuilt
+    // one, and undo and redo follow.
+    struct Case
+    {
+        std::vector<std::uint32_t> removed;
+        std::vector<std::uint32_t> announced;
+    };
+    const std::vector<Case> cases = {
+        {{50, 53}, {1, 2}},
+        {{52, 55}, {0, 3}},
+        {{52, 50, 54, 53, 55}, {0, 0, 0, 0, 0}},
+    };
+    for (const Case& entry : cases) {
+        // Each case ends undone, on the loaded graph.
+        SCOPED_TRACE(entry.removed.front());
+        CompGraphController* graphController = controller();
+        const std::string before = describeTree(*graphController);
+        std::vector<std::uint32_t> announced;
+        const boost::signals2::scoped_connection removals =
+            graphController->nodeRemoved.connect([&](std::uint32_t position) { announced.push_back(position); });
+        ObjectBoxList doomed;
+        for (std::uint32_t uid : entry.removed)
+            doomed.emplace_back(node(uid));
+        Ptv::MVXDataControl::GraphEdits::run(
+            [this, &doomed](Ptv::Data::ModificationContext& context) {
+                removeGraphObjectsChange(context, *graph, doomed, false);
+                return true;
+            },
+            QStringLiteral("Remove Nodes"));
+        EXPECT_EQ(announced, entry.announced);
+        EXPECT_EQ(graphController->pendingDeletionCount(), 0u);
+        ASSERT_EQ(std::size_t(graphController->getNodeControllers().size()), graph->compNodes.size());
+        std::size_t index = 0;
+        for (Ptv::Data::BaseObject* child : graph->compNodes) {
+            EXPECT_EQ(graphController->getNodeControllers().at(qsizetype(index++))->getNodeUid(),
+                      static_cast<CompNode*>(child)->uid.value());
+        }
+        for (std::uint32_t uid : entry.removed)
+            EXPECT_EQ(graphController->findNodeController(uid), nullptr);
+        const std::string after = describeTree(*graphController);
+        EXPECT_EQ(after, describeTree(*rebuild()));
+        graphController = controller();
+        ASSERT_TRUE(undo());
+        EXPECT_EQ(describeTree(*graphController), before);
+        ASSERT_TRUE(redo());
+        EXPECT_EQ(describeTree(*graphController), after);
+        ASSERT_TRUE(undo());
+        expectInStepWithData();
+        EXPECT_EQ(describeTree(*controller()), before);
+    }
 }
 
 TEST_F(CompGraphControllerTest, NodesSharingAUidAreFoundFirstInListOrder)
