@@ -106,7 +106,9 @@ QByteArray packageXml(const QByteArray& identifier, qsizetype size, const QByteA
                "v=\"inputNodeOutput\"/><connRef v=\"" + QByteArray::number(previousNode) + "\"/><connRefOutput v=\""
                + QByteArray::number(previousOutput) + "\"/></connection></connections><compImplementation>"
                "<compOutputBridge><output v=\"" + QByteArray::number(outputUid) + "\"/></compOutputBridge>"
-               "</compImplementation></compNode></compNodes><baseParameters/><root/><mvxpresets><mvxpreset>"
+               "</compImplementation></compNode></compNodes><baseParameters/><root><rootOutputs><rootOutput><output v=\""
+               + QByteArray::number(outputUid) + "\"/><format v=\"0\"/><usertag v=\"\"/></rootOutput></rootOutputs>"
+               "</root><mvxpresets><mvxpreset>"
                "<label v=\"Half\"/><presetinputs><presetinput><uid v=\"" + QByteArray::number(inputUid)
                + "\"/><identifier v=\"amount\"/><paramValue><constantValueFloat1 v=\"0.25\"/></paramValue>"
                "<type v=\"256\"/></presetinput></presetinputs></mvxpreset></mvxpresets></graph>";

@@ -1,6 +1,5 @@
 #include "mvxdatacontrol/behavior/RetrieveCompFilterDependency.h"
 
-#include "data/DataMessage.h"
 #include "mvxdata/content/CompFilter.h"
 #include "mvxdata/desc/Filter.h"
 #include "mvxdata/desc/Filters.h"
@@ -13,7 +12,17 @@ using Ptv::MVXData::Content::CompFilter;
 
 bool RetrieveCompFilterDependency::appliesTo(Ptv::Data::BaseObject* object)
 {
-    return dynamic_cast<CompFilter*>(object) != nullptr;
+    const auto* filter = dynamic_cast<CompFilter*>(object);
+    return filter && !watchedParameterOf(filter->filter.value()).empty();
+}
+
+Ptv::Data::BaseObject* RetrieveCompFilterDependency::concernedBy(Ptv::Data::BaseObject* attribute)
+{
+    Ptv::Data::BaseObject* parent = attribute->parent();
+    if (!parent || parent->kind() != Ptv::Data::BaseObject::Kind::Struct)
+        return nullptr;
+    auto* filter = dynamic_cast<CompFilter*>(parent);
+    return filter && attribute == &filter->filter ? filter : nullptr;
 }
 
 RetrieveCompFilterDependency::RetrieveCompFilterDependency() = default;
@@ -25,8 +34,16 @@ void RetrieveCompFilterDependency::attach(Ptv::Data::BaseObject* object, Ptv::Da
     auto* filter = dynamic_cast<CompFilter*>(object);
     if (!filter)
         return;
-    filter->filter.addListener(m_filterListener);
-    refresh(*filter);
+    const std::string watched = watchedParameterOf(filter->filter.value());
+    if (watched.empty())
+        return;
+    addWatchedParameter(watched);
+    listenParameters(filter->parameters);
+}
+
+void RetrieveCompFilterDependency::detach()
+{
+    clearWatchedParameters();
 }
 
 std::string RetrieveCompFilterDependency::watchedParameterOf(const std::string& filterIdentifier)
@@ -40,26 +57,6 @@ std::string RetrieveCompFilterDependency::watchedParameterOf(const std::string& 
         return std::string();
     const char* parameter = Ptv::MVXData::Desc::resourcePathParameter(int(description->kind));
     return parameter ? std::string(parameter) : std::string();
-}
-
-void RetrieveCompFilterDependency::refresh(CompFilter& filter)
-{
-    const std::string watched = watchedParameterOf(filter.filter.value());
-    clearWatchedParameters();
-    // Most filters have no resource parameter: nothing of their parameter
-    // list can be recorded, so it is not watched at all (no listener on
-    // the list, no slots) until the filter's identifier names one.
-    if (watched.empty())
-        return;
-    addWatchedParameter(watched);
-    listenParameters(filter.parameters);
-}
-
-void RetrieveCompFilterDependency::onFilterChanged(const Ptv::Data::DataMessage& message)
-{
-    Ptv::Data::BaseObject* attribute = message.object.get();
-    if (auto* filter = attribute ? dynamic_cast<CompFilter*>(attribute->parent()) : nullptr)
-        refresh(*filter);
 }
 
 } // namespace Ptv::MVXDataControl::Behavior

@@ -27,6 +27,15 @@ namespace Ptv::MVXDataControl {
 /// A behaviour class that only looks at some kinds of object says so
 /// (`P::objectKinds`, a `DataNotifier::Functor::KindMask` covering what
 /// `offered` and `appliesTo` accept): objects of other kinds never reach it.
+/// A behaviour class whose test depends on an attribute of the object names
+/// the object an attribute change may concern (`P::concernedBy(attribute)`,
+/// null for none): the factory then tests that object again after each
+/// change: its behaviour, if any, is dropped (`P::detach()` first, when
+/// declared) and a new one made when the test still holds, so that it
+/// starts again from what the object is now. An object handed over again
+/// keeps a behaviour the test still grants and loses one it no longer does.
+/// Objects the test refuses then cost nothing, yet are still picked up when
+/// they change.
 template <typename P>
 class DataDynamicFactory : public DataNotifier::Functor
 {
@@ -34,7 +43,7 @@ public:
     using Initializer = std::function<void(P*)>;
 
     explicit DataDynamicFactory(Initializer initializer = {})
-        : DataNotifier::Functor(DataNotifier::behaviourKinds<P>())
+        : DataNotifier::Functor(DataNotifier::behaviourKinds<P>(), reconsiders)
         , m_initializer(std::move(initializer))
     {
         m_bridge.connect(this, &DataDynamicFactory::onAboutToBeDeleted);
@@ -65,13 +74,64 @@ public:
     {
         if constexpr (requires { P::offered(object, context); })
             P::offered(object, context);
-        if (!P::appliesTo(object))
-            return;
         // An object handed over again while it has its behaviour (a second
         // walk of the tree) keeps that one: a second would do the same work
         // twice and outlive the first.
-        if (behaviourOf(object))
+        if constexpr (reconsiders)
+            reconsider(object, context, false);
+        else if (P::appliesTo(object) && !behaviourOf(object))
+            make(object, context);
+    }
+
+    void attributeChanged(Ptv::Data::BaseObject* attribute, Ptv::Data::ModificationContext* context) override
+    {
+        if constexpr (reconsiders) {
+            if (Ptv::Data::BaseObject* object = P::concernedBy(attribute))
+                reconsider(object, context, true);
+        }
+    }
+
+    /// Number of behaviours alive.
+    std::size_t behaviourCount() const { return m_slots.size() + m_orphans.size(); }
+    /// The behaviour of the live object, or null.
+    P* behaviourOf(const Ptv::Data::BaseObject* object)
+    {
+        const auto found = m_slots.find(object);
+        if (found == m_slots.end() || found->second.object.get() != object)
+            return nullptr;
+        return found->second.behaviour;
+    }
+
+private:
+    static constexpr bool reconsiders = requires(Ptv::Data::BaseObject* attribute) { P::concernedBy(attribute); };
+
+    /// Gives the object a behaviour as the test says now; after a change
+    /// the one it had is made anew.
+    void reconsider(Ptv::Data::BaseObject* object, Ptv::Data::ModificationContext* context, bool changed)
+    {
+        const bool applies = P::appliesTo(object);
+        const bool has = behaviourOf(object) != nullptr;
+        if (has && (changed || !applies))
+            drop(object);
+        else if (has)
             return;
+        if (applies)
+            make(object, context);
+    }
+
+    void drop(Ptv::Data::BaseObject* object)
+    {
+        const auto found = m_slots.find(object);
+        P* behaviour = found->second.behaviour;
+        m_slots.erase(found);
+        object->removeListener(&m_bridge);
+        if constexpr (requires { behaviour->detach(); })
+            behaviour->detach();
+        delete behaviour;
+    }
+
+    void make(Ptv::Data::BaseObject* object, Ptv::Data::ModificationContext* context)
+    {
         P* behaviour = new P();
         if (m_initializer)
             m_initializer(behaviour);
@@ -87,18 +147,6 @@ public:
         slot.serial = m_nextSerial++;
     }
 
-    /// Number of behaviours alive.
-    std::size_t behaviourCount() const { return m_slots.size() + m_orphans.size(); }
-    /// The behaviour of the live object, or null.
-    P* behaviourOf(const Ptv::Data::BaseObject* object)
-    {
-        const auto found = m_slots.find(object);
-        if (found == m_slots.end() || found->second.object.get() != object)
-            return nullptr;
-        return found->second.behaviour;
-    }
-
-private:
     /// The behaviour of one object; one map node per object keeps the
     /// bookkeeping small (a package can hold tens of thousands of them).
     struct Slot

@@ -13,6 +13,10 @@ using Ptv::Data::ModificationItem;
 
 DataNotifier::Functor::~Functor() = default;
 
+void DataNotifier::Functor::attributeChanged(BaseObject*, Ptv::Data::ModificationContext*)
+{
+}
+
 DataNotifier::DataNotifier() = default;
 
 DataNotifier::~DataNotifier()
@@ -131,6 +135,9 @@ void DataNotifier::onDataMessage(const Ptv::Data::DataMessage& message)
     // arrivals among them are the insertions into lists and the unions that
     // were set.
     const Ptv::Data::ContainerUnionBase* lastUnion = nullptr;
+    const bool changesHeard = std::any_of(m_functors.begin(), m_functors.end(),
+                                          [](const Functor* functor) { return functor->hearsChanges(); });
+    const BaseObject* lastAttribute = nullptr;
     for (const ModificationItem* item : message.items) {
         if (item->type == ModificationItem::Inserted) {
             // Every arrival counts, moves included: an object that already
@@ -148,6 +155,18 @@ void DataNotifier::onDataMessage(const Ptv::Data::DataMessage& message)
             lastUnion = unionObject;
             if (BaseObject* child = unionObject->child())
                 announce(child, message.context);
+        } else if (changesHeard && item->type == ModificationItem::AttributeChanged && item->object) {
+            // An attribute set several times in a row is told of once, with
+            // its value now; one taken out of the tree is not told of.
+            BaseObject* attribute = item->object;
+            if (attribute == lastAttribute || attribute->topmostAncestor() != m_root.get())
+                continue;
+            lastAttribute = attribute;
+            const std::vector<Functor*> functors = m_functors;
+            for (Functor* functor : functors) {
+                if (functor->hearsChanges())
+                    functor->attributeChanged(attribute, message.context);
+            }
         }
     }
 }

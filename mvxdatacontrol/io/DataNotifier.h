@@ -55,19 +55,29 @@ public:
 
         virtual ~Functor();
         virtual void operator()(Ptv::Data::BaseObject* object, Ptv::Data::ModificationContext* context) = 0;
+        /// Called, for a functor that hears changes (`hearsChanges`), with
+        /// every attribute of the observed tree a modification changed
+        /// (unions excepted: what they receive arrives as a new object).
+        /// One listener on the root for all: a behaviour whose choice
+        /// depends on an attribute needs no listener on every object.
+        virtual void attributeChanged(Ptv::Data::BaseObject* attribute, Ptv::Data::ModificationContext* context);
 
         KindMask kinds() const { return m_kinds; }
         /// Whether objects of the kind are handed to the functor.
         bool takes(Ptv::Data::BaseObject::Kind kind) const { return (m_kinds & kindBit(kind)) != 0; }
+        /// Whether attribute changes are handed to the functor.
+        bool hearsChanges() const { return m_hearsChanges; }
 
     protected:
-        explicit Functor(KindMask kinds = allKinds)
+        explicit Functor(KindMask kinds = allKinds, bool hearsChanges = false)
             : m_kinds(kinds)
+            , m_hearsChanges(hearsChanges)
         {
         }
 
     private:
         KindMask m_kinds;
+        bool m_hearsChanges;
     };
 
     /// The kinds a behaviour class declares (`P::objectKinds`), all kinds

@@ -67,6 +67,28 @@ struct StructItemBehaviour
     void attach(BaseObject*, ModificationContext*) {}
 };
 
+/// Behaviour of the Items named "watched" only: an Item is tested again
+/// when its name changes.
+struct NamedItemBehaviour
+{
+    static inline int alive = 0;
+    static inline int detached = 0;
+    static bool appliesTo(BaseObject* object)
+    {
+        auto* item = dynamic_cast<Item*>(object);
+        return item && item->name.value() == "watched";
+    }
+    static BaseObject* concernedBy(BaseObject* attribute)
+    {
+        auto* item = dynamic_cast<Item*>(attribute->parent());
+        return item && attribute == &item->name ? item : nullptr;
+    }
+    NamedItemBehaviour() { ++alive; }
+    ~NamedItemBehaviour() { --alive; }
+    void attach(BaseObject*, ModificationContext*) {}
+    void detach() { ++detached; }
+};
+
 using TestSupport::edit;
 using TestSupport::replay;
 
@@ -215,6 +237,61 @@ TEST_F(NotifierFixture, DynamicBehavioursFollowTheirObjects)
         for (std::size_t i = 0; i < item->listenerCount(); ++i)
             EXPECT_EQ(item->listenerAt(i), nullptr);
     }
+}
+
+TEST_F(NotifierFixture, BehavioursFollowTheAttributeTheirTestReads)
+{
+    NamedItemBehaviour::alive = 0;
+    NamedItemBehaviour::detached = 0;
+    DataNotifier notifier;
+    auto* factory = new DataDynamicFactory<NamedItemBehaviour>();
+    notifier.addFunctor(factory);
+    auto* first = new Item(1);
+    first->name.setValueNoHistory("watched");
+    root.items.pushBackNoHistory(first);
+    root.items.pushBackNoHistory(new Item(2));
+    notifier.setRoot(DataPointerBox<BaseObject>(&root));
+    EXPECT_EQ(NamedItemBehaviour::alive, 1);
+    auto* second = static_cast<Item*>(root.items.at(1));
+    EXPECT_EQ(factory->behaviourOf(second), nullptr);
+
+    // Renamed: the second gets its behaviour, the first loses its own.
+    auto renamed = edit([&](ModificationContext& context) {
+        second->name.setValue(context, "watched");
+        first->name.setValue(context, "other");
+    });
+    EXPECT_NE(factory->behaviourOf(second), nullptr);
+    EXPECT_EQ(factory->behaviourOf(first), nullptr);
+    EXPECT_EQ(NamedItemBehaviour::alive, 1);
+    EXPECT_EQ(NamedItemBehaviour::detached, 1);
+    // Other attributes leave the behaviour alone.
+    NamedItemBehaviour* behaviour = factory->behaviourOf(second);
+    edit([&](ModificationContext& context) { second->uid.setValue(context, 7u); });
+    EXPECT_EQ(factory->behaviourOf(second), behaviour);
+    EXPECT_EQ(NamedItemBehaviour::detached, 1);
+    // The attribute the test reads, set twice in one edit, makes the
+    // behaviour anew once.
+    edit([&](ModificationContext& context) {
+        second->name.setValue(context, "x");
+        second->name.setValue(context, "watched");
+    });
+    EXPECT_EQ(NamedItemBehaviour::detached, 2);
+    EXPECT_EQ(NamedItemBehaviour::alive, 1);
+
+    auto undone = replay(renamed);
+    EXPECT_NE(factory->behaviourOf(first), nullptr);
+    EXPECT_EQ(factory->behaviourOf(second), nullptr);
+    replay(undone);
+    EXPECT_EQ(factory->behaviourOf(first), nullptr);
+    EXPECT_NE(factory->behaviourOf(second), nullptr);
+
+    // An item renamed out of the tree is tested again when it comes back.
+    auto taken = edit([&](ModificationContext& context) { root.items.eraseObject(context, first); });
+    edit([&](ModificationContext& context) { first->name.setValue(context, "watched"); });
+    EXPECT_EQ(factory->behaviourOf(first), nullptr);
+    replay(taken);
+    EXPECT_NE(factory->behaviourOf(first), nullptr);
+    EXPECT_EQ(NamedItemBehaviour::alive, 2);
 }
 
 TEST_F(NotifierFixture, StaticBehaviourIsSharedByAllObjects)

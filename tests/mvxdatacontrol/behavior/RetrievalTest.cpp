@@ -248,6 +248,34 @@ TEST_F(RetrievalFixture, FilterWithoutResourceParameterWatchesOnceItsKindHasOne)
     EXPECT_TRUE(entriesOfA().isEmpty());
 }
 
+TEST_F(RetrievalFixture, UndoAndRedoOfAFilterKindChangeFollowTheWatch)
+{
+    CompNode* node = BehaviorTest::addFilterNode(*ga, 500, "uniform", {{"bitmapresourcepath", kUrlB}});
+    registerA();
+    auto* filter = static_cast<CompFilter*>(node->compImplementation.child());
+    EXPECT_TRUE(entriesOfA().isEmpty());
+    services.edit([&](ModificationContext& context) { filter->filter.setValue(context, "bitmap"); });
+    EXPECT_EQ(entriesOfA(), QStringList{QString::fromStdString(kUrlB)});
+    ASSERT_TRUE(services.undoLast());
+    EXPECT_TRUE(entriesOfA().isEmpty());
+    setText(parameterNamed(node, "bitmapresourcepath"), kUrlC);
+    EXPECT_TRUE(entriesOfA().isEmpty());
+    ASSERT_TRUE(services.undoLast());
+    ASSERT_TRUE(services.redoLast());
+    EXPECT_TRUE(entriesOfA().isEmpty());
+    // Kind and parameter changed in one edit.
+    services.edit([&](ModificationContext& context) {
+        filter->filter.setValue(context, "bitmap");
+        static_cast<ConstantValueString*>(parameterNamed(node, "bitmapresourcepath")->paramValue.child())
+            ->setValue(context, kUrlB);
+    });
+    EXPECT_EQ(entriesOfA(), QStringList{QString::fromStdString(kUrlB)});
+    ASSERT_TRUE(services.undoLast());
+    EXPECT_TRUE(entriesOfA().isEmpty());
+    ASSERT_TRUE(services.redoLast());
+    EXPECT_EQ(entriesOfA(), QStringList{QString::fromStdString(kUrlB)});
+}
+
 TEST_F(RetrievalFixture, InputNodeWatchesItsBitmap)
 {
     auto* node = new CompNode();
