@@ -376,7 +376,8 @@ TEST_F(FxMapGraphControllerTest, SeveralRemovalsInOneEditAreAnnouncedInOrder)
         EXPECT_EQ(removedNodes.size(), 2u);
         expectFxInStep();
         ASSERT_TRUE(undo());
-        EXPECT_NE(controller->getDataController(203u), nullptr);
+        // The check above rebuilt the controller.
+        EXPECT_NE(fx()->getDataController(203u), nullptr);
         EXPECT_NE(fx()->findNodeController(303), nullptr);
         expectFxInStep();
     }
