@@ -165,6 +165,8 @@ CompInstanceNodeController::CompInstanceNodeController(const CompNodeBox& node, 
 
 CompInstanceNodeController::~CompInstanceNodeController()
 {
+    // The parameter controllers read this node's own description.
+    releaseParameterControllers();
     GhostInstanceWaitList::instance().leave(this);
     m_subGraphInvalidated.disconnect();
     m_inputsConnections.clear();

@@ -123,6 +123,11 @@ ParameterController* CompNodeController::getParameterController(const std::strin
 
 CompNodeController::~CompNodeController() = default;
 
+void CompNodeController::releaseParameterControllers()
+{
+    m_parameters.reset();
+}
+
 int CompNodeController::inputValueCount() const
 {
     return m_valueBlock;

@@ -124,6 +124,9 @@ protected:
     Ptv::Data::BaseObject* implementationParameters() const;
     /// Invalidates the node (kind 3 passes downstream stamps too).
     void invalidateWithKind(int kind);
+    /// Deletes the parameter controllers now: a node kind that owns the
+    /// descriptions they read calls it before letting them go.
+    void releaseParameterControllers();
 
 private:
     void onParametersMessage(const Ptv::Data::DataMessage& message);

@@ -238,12 +238,15 @@ TEST_F(ResourceListenerTest, AnEditMadeWhileAnotherCommitsJoinsTheHistory)
             listener->setColorSpace("linear");
     });
 
+    const qsizetype before = s.executed.size();
     listener->setCookedFormat(4);
     EXPECT_EQ(resource->cookedFormat.value(), 4u);
     EXPECT_EQ(resource->colorSpace.value(), "linear");
 
-    while (s.undoLast())
+    // Undo what the edit recorded; the resource itself stays.
+    while (s.executed.size() > before && s.undoLast())
         s.executed.removeLast();
+    EXPECT_EQ(s.executed.size(), before);
     EXPECT_EQ(resource->cookedFormat.value(), 0u);
     EXPECT_EQ(resource->colorSpace.value(), "");
 }
