@@ -250,23 +250,16 @@ void BM_UpdateAgainstBareStreamCopy(benchmark::State& state)
 {
     const QString out = g_dir->filePath(QStringLiteral("updated"));
     const QString copy = g_dir->filePath(QStringLiteral("copy.mvx"));
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
+    const auto update = [&] {
         qint64 peak = 0;
-        if (!runKestrune({QStringLiteral("update"), g_bigPackage, QStringLiteral("--output-path"), out}, &peak)) {
-            state.SkipWithError("kestrune update failed");
-            return;
-        }
-        const double ours = secondsSince(start);
+        const bool done =
+            runKestrune({QStringLiteral("update"), g_bigPackage, QStringLiteral("--output-path"), out}, &peak);
         g_updatePeakBytes = std::max(g_updatePeakBytes, peak);
-        state.SetIterationTime(ours);
-        start = std::chrono::steady_clock::now();
-        if (!bareStreamCopy(g_bigPackage, copy)) {
-            state.SkipWithError("stream copy failed");
-            return;
-        }
-        g_update.push_back({ours, secondsSince(start)});
-    }
+        return done;
+    };
+    if (!runPaired(state, {"kestrune update failed", update},
+                   {"stream copy failed", [&] { return bareStreamCopy(g_bigPackage, copy); }}, g_update))
+        return;
     state.SetBytesProcessed(state.iterations() * g_bigPackageBytes);
 }
 
@@ -279,24 +272,16 @@ void BM_ExportArchiveAgainstSevenZip(benchmark::State& state)
     }
     const QString out = g_dir->filePath(QStringLiteral("exported"));
     const QString theirs = g_dir->filePath(QStringLiteral("7z.7z"));
-    for (auto _ : state) {
-        QDir(out).removeRecursively();
-        auto start = std::chrono::steady_clock::now();
-        if (!runKestrune({QStringLiteral("export"), g_material, QStringLiteral("--output-path"), out,
-                          QStringLiteral("--build-archive")})) {
-            state.SkipWithError("kestrune export failed");
-            return;
-        }
-        const double ours = secondsSince(start);
-        state.SetIterationTime(ours);
-        QFile::remove(theirs);
-        start = std::chrono::steady_clock::now();
-        if (!runSevenZip(program, theirs, g_exportSources)) {
-            state.SkipWithError("7-Zip failed");
-            return;
-        }
-        g_export.push_back({ours, secondsSince(start)});
-    }
+    const PairedStep ours{"kestrune export failed",
+                          [&] {
+                              return runKestrune({QStringLiteral("export"), g_material, QStringLiteral("--output-path"),
+                                                  out, QStringLiteral("--build-archive")});
+                          },
+                          [&] { QDir(out).removeRecursively(); }};
+    const PairedStep sevenZip{"7-Zip failed", [&] { return runSevenZip(program, theirs, g_exportSources); },
+                              [&] { QFile::remove(theirs); }};
+    if (!runPaired(state, ours, sevenZip, g_export))
+        return;
     const QFileInfoList archives = QDir(out).entryInfoList({QStringLiteral("*.7z")}, QDir::Files);
     g_archiveBytes = archives.isEmpty() ? 0 : archives.first().size();
     g_sevenZipBytes = QFileInfo(theirs).size();

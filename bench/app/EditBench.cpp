@@ -94,21 +94,9 @@ void BM_EditDefaultValuesAgainstUpdate(benchmark::State& state)
     for (int i = 0; i < editBenchInputs; ++i)
         edit << QStringLiteral("--set-default-value") << QStringLiteral("value%1@0.75").arg(i);
     const QStringList update{QStringLiteral("update"), g_editPackage, QStringLiteral("--output-path"), output};
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        if (!runEditBenchCommand(edit)) {
-            state.SkipWithError("kestrune edit failed");
-            return;
-        }
-        const double ours = secondsSince(start);
-        state.SetIterationTime(ours);
-        start = std::chrono::steady_clock::now();
-        if (!runEditBenchCommand(update)) {
-            state.SkipWithError("kestrune update failed");
-            return;
-        }
-        g_edit.push_back({ours, secondsSince(start)});
-    }
+    if (!runPaired(state, {"kestrune edit failed", [&] { return runEditBenchCommand(edit); }},
+                   {"kestrune update failed", [&] { return runEditBenchCommand(update); }}, g_edit))
+        return;
     state.SetBytesProcessed(state.iterations() * g_editPackageBytes);
 }
 

@@ -154,21 +154,9 @@ bool runInfo(const QString& report)
 void BM_InfoAgainstBareStreamRead(benchmark::State& state)
 {
     const QString report = g_infoDir->filePath(QStringLiteral("report.txt"));
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        if (!runInfo(report)) {
-            state.SkipWithError("kestrune info failed");
-            return;
-        }
-        const double ours = secondsSince(start);
-        state.SetIterationTime(ours);
-        start = std::chrono::steady_clock::now();
-        if (!bareStreamRead(g_infoPackage)) {
-            state.SkipWithError("stream read failed");
-            return;
-        }
-        g_info.push_back({ours, secondsSince(start)});
-    }
+    if (!runPaired(state, {"kestrune info failed", [&] { return runInfo(report); }},
+                   {"stream read failed", [] { return bareStreamRead(g_infoPackage); }}, g_info))
+        return;
     state.SetBytesProcessed(state.iterations() * g_infoPackageBytes);
     state.counters["report_bytes"] = static_cast<double>(QFile(report).size());
 }

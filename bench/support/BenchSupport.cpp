@@ -57,6 +57,38 @@ void runTimedItems(benchmark::State& state, const std::function<double(int)>& ru
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+namespace {
+
+bool timePairedStep(benchmark::State& state, const PairedStep& step, double& seconds)
+{
+    if (step.prepare)
+        step.prepare();
+    const auto start = std::chrono::steady_clock::now();
+    if (!step.run()) {
+        state.SkipWithError(step.failure);
+        return false;
+    }
+    seconds = secondsSince(start);
+    return true;
+}
+
+} // namespace
+
+bool runPaired(benchmark::State& state, const PairedStep& ours, const PairedStep& reference,
+               std::vector<PairedTimes>& pairs)
+{
+    for (auto _ : state) {
+        PairedTimes pair;
+        if (!timePairedStep(state, ours, pair.ours))
+            return false;
+        state.SetIterationTime(pair.ours);
+        if (!timePairedStep(state, reference, pair.reference))
+            return false;
+        pairs.push_back(pair);
+    }
+    return true;
+}
+
 double medianRatio(const std::vector<PairedTimes>& pairs)
 {
     std::vector<double> ratios;

@@ -45,6 +45,21 @@ struct PairedTimes
     double reference = 0;
 };
 
+/// One side of a paired run: `prepare` (optional) runs untimed first, then
+/// `run` is timed; a false answer ends the benchmark with `failure`.
+struct PairedStep
+{
+    const char* failure;
+    std::function<bool()> run;
+    std::function<void()> prepare = {};
+};
+
+/// The benchmark loop of a paired measure: each iteration times ours, then
+/// the reference, on the same input; the iteration time is ours and each
+/// pair joins `pairs`. False when a step failed (the benchmark is skipped).
+bool runPaired(benchmark::State& state, const PairedStep& ours, const PairedStep& reference,
+               std::vector<PairedTimes>& pairs);
+
 /// Median over the pairs of ours / reference; the pairs must not be empty.
 double medianRatio(const std::vector<PairedTimes>& pairs);
 
