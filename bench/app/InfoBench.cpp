@@ -50,7 +50,7 @@ QByteArray infoBenchPackage(qsizetype size)
 {
     static const char* const filters[] = {"blend", "levels", "blur", "uniform", "hsl"};
     QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<package><identifier v=\"info\"/>"
-                     "<formatVersion v=\"1.1.0.3\"/><updaterVersion v=\"1.1.0.3\"/>"
+                     "<formatVersion v=\"1.1.0.202501\"/><updaterVersion v=\"1.1.0.202501\"/>"
                      "<fileUID v=\"{00000000-0000-4000-8000-000000000003}\"/><versionUID v=\"0\"/>"
                      "<dependencies/><content>";
     std::uint32_t uid = 1000;
