@@ -99,6 +99,7 @@ void BaseObject::addListener(ListenerBase& listener)
         insertAt = entries.size();
     ListenerEntry entry;
     entry.priority = priority;
+    entry.interest = listener.interest();
     entry.listener = &listener;
     entry.ownMessage = m_pending != nullptr;
     entries.insert(entries.begin() + std::ptrdiff_t(insertAt), std::move(entry));

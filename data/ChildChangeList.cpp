@@ -62,6 +62,10 @@ void ChildChangeList::insertRunRaw(std::size_t index, Run run)
             other.partner = toLength(newPartner - newJ);
         }
     }
+    // A change list mostly holds a few runs (kept, changed, kept): one
+    // allocation for them instead of one per growth step.
+    if (m_runs.capacity() == 0)
+        m_runs.reserve(4);
     m_runs.insert(m_runs.begin() + std::ptrdiff_t(index), run);
 }
 

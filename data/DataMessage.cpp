@@ -33,10 +33,8 @@ void queueOn(BaseObject* object, ModificationContext& context, DataMessageDescri
             entry.interested = false;
             noted = true;
         }
-        if (!entry.interested) {
-            if (ListenerBase* listener = entry.listener.get())
-                entry.interested = (listener->interest() & description.kind) != 0;
-        }
+        if (!entry.interested && entry.listener)
+            entry.interested = (entry.interest & description.kind) != 0;
         if (entry.interested)
             noted = true;
     }

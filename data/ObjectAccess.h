@@ -17,6 +17,9 @@ namespace Ptv::Data {
 struct ListenerEntry
 {
     ListenerPriority priority = 0;
+    /// The listener's interest, read once at registration (as the priority
+    /// is), so that queueing a message does not visit the listener.
+    std::int32_t interest = 0;
     DataPointerBox<ListenerBase> listener;
     /// The listener wants what was queued on the object (decided once per
     /// entry per modification).

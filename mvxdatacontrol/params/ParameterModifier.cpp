@@ -182,11 +182,12 @@ ParameterModifier::ParameterModifier(const ParameterListBox& parameters, const D
     : m_mergeId(mergeId)
     , m_list(parameters)
     , m_description(description)
+    , m_type(description ? unsigned(description->type) : 0u)
     , m_useSecondRelativeMode(useSecondRelativeMode)
+    , m_valueBridge(this, &ParameterModifier::onValueChanged, 25)
+    , m_inheritanceBridge(this, &ParameterModifier::onInheritanceChanged, 2)
+    , m_parameterBridge(this, &ParameterModifier::onParameterDeleted, 4)
 {
-    m_parameterBridge.connect([this](const Ptv::Data::DataMessage&) { onParameterDeleted(); });
-    m_inheritanceBridge.connect([this](const Ptv::Data::DataMessage&) { changed(); });
-    m_valueBridge.connect([this](const Ptv::Data::DataMessage&) { onValueChanged(); });
     ParametersListener* parametersListener = listener();
     if (!parametersListener || !m_description)
         return;
@@ -225,9 +226,20 @@ InheritanceMethod ParameterModifier::getDefaultInheritanceMethod(const Desc::Par
 
 // ---- Tracking of the parameter object ---------------------------------------------------------
 
-void ParameterModifier::onParameterInserted(const ParameterBox& parameter, const std::string& identifier)
+void ParameterModifier::ObjectListener::notify(const Ptv::Data::DataMessage&)
 {
-    if (m_description && identifier == m_description->identifier)
+    (m_owner->*m_handler)();
+}
+
+void ParameterModifier::onInheritanceChanged()
+{
+    changed();
+}
+
+void ParameterModifier::onParameterInserted(const ParameterBox& parameter, const std::string&)
+{
+    // The listener calls this modifier only for its own identifier.
+    if (m_description)
         adoptParameter(parameter);
 }
 
@@ -366,7 +378,7 @@ bool ParameterModifier::isDynamic() const
 
 unsigned int ParameterModifier::getType() const
 {
-    return m_description ? unsigned(m_description->type) : 0u;
+    return m_type;
 }
 
 template <typename T>

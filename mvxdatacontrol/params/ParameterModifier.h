@@ -6,13 +6,12 @@
 
 #include <boost/any.hpp>
 #include <boost/signals2/connection.hpp>
-#include <boost/signals2/trackable.hpp>
 
 #include <QPointer>
 #include <QString>
 
 #include "data/DataPointerBox.h"
-#include "data/ListenerBridge.h"
+#include "data/ListenerBase.h"
 #include "mvxdatacontrol/params/IParameterModifier.h"
 #include "mvxdatacontrol/params/ParametersListener.h"
 
@@ -53,9 +52,7 @@ class FuncGraphController;
 /// `Vec<float, 1>`, 512 `Vec<float, 2>`, 1024 `Vec<float, 3>`, 2048, 2049,
 /// 2304 and 2307 `Vec<float, 4>`, 0x4000 and 0x8000 `std::string`; with any
 /// other word the typed operations do nothing.
-class ParameterModifier final : public IParameterModifier,
-                                public boost::signals2::trackable,
-                                private ParametersListener::Receiver
+class ParameterModifier final : public IParameterModifier, private ParametersListener::Receiver
 {
 public:
     ParameterModifier(const ParameterListBox& parameters, const Ptv::MVXData::Desc::Parameter* description,
@@ -187,22 +184,48 @@ private:
     void onValueChanged();
     bool watchFunctionGraph();
     void disconnectFunctionGraph();
+    void onInheritanceChanged();
     ParametersListener* listener() const;
+
+    /// A data listener on the parameter object that calls one handler of
+    /// the modifier directly (no function object, no allocation).
+    class ObjectListener final : public Ptv::Data::ListenerBase
+    {
+    public:
+        using Handler = void (ParameterModifier::*)();
+        ObjectListener(ParameterModifier* owner, Handler handler, std::int32_t interest)
+            : m_owner(owner)
+            , m_handler(handler)
+            , m_interest(interest)
+        {
+        }
+        bool isOwnedByObject() const override { return false; }
+        Ptv::Data::ListenerPriority priority() const override { return 7; }
+        std::int32_t interest() const override { return m_interest; }
+        void notify(const Ptv::Data::DataMessage& message) override;
+
+    private:
+        ParameterModifier* m_owner;
+        Handler m_handler;
+        std::int32_t m_interest;
+    };
 
     QString m_mergeId;
     ParameterListBox m_list;
     ParameterBox m_parameter;
     const Ptv::MVXData::Desc::Parameter* m_description;
+    /// The description's type word, read on every edit and query.
+    unsigned int m_type;
     bool m_useSecondRelativeMode;
     Ptv::Data::DataPointerBox<ParametersListener> m_listener;
     QPointer<FuncGraphController> m_watched;
     Ptv::Data::DataPointerBox<Ptv::MVXData::Content::FuncGraph> m_watchedGraph;
     std::vector<boost::signals2::connection> m_graphConnections;
-    /// The parameter object the bridges are registered on.
+    /// The parameter object the listeners are registered on.
     ParameterBox m_bridged;
-    Ptv::Data::ListenerBridge<7, 25> m_valueBridge;
-    Ptv::Data::ListenerBridge<7, 2> m_inheritanceBridge;
-    Ptv::Data::ListenerBridge<7, 4> m_parameterBridge;
+    ObjectListener m_valueBridge;
+    ObjectListener m_inheritanceBridge;
+    ObjectListener m_parameterBridge;
 };
 
 } // namespace Ptv::MVXDataControl

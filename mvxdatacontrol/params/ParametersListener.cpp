@@ -20,8 +20,13 @@ namespace {
 /// null for any other object.
 Parameter* parameterOfIdentifier(const Ptv::Data::BaseObject* object, const Ptv::Data::BaseObject* list)
 {
-    auto* parameter = object ? dynamic_cast<Parameter*>(object->parent()) : nullptr;
-    if (!parameter || parameter->parent() != list || object != &parameter->name)
+    // Pointer tests first: most changed objects are not a direct child of
+    // a parameter of the list, and need no type test.
+    Ptv::Data::BaseObject* parent = object ? object->parent() : nullptr;
+    if (!parent || parent->parent() != list)
+        return nullptr;
+    auto* parameter = dynamic_cast<Parameter*>(parent);
+    if (!parameter || object != &parameter->name)
         return nullptr;
     return parameter;
 }
@@ -84,6 +89,27 @@ bool ParametersListener::changedByRunningModification() const
     return m_changedInModification;
 }
 
+void ParametersListener::dropIfEmpty(Entries::iterator entry) const
+{
+    if (entry->second.receivers.empty() && entry->second.parameters.empty())
+        m_entries.erase(entry);
+}
+
+void ParametersListener::rebuildIndex(const ParameterList& list) const
+{
+    for (auto entry = m_entries.begin(); entry != m_entries.end();) {
+        entry->second.parameters.clear();
+        if (entry->second.receivers.empty())
+            entry = m_entries.erase(entry);
+        else
+            ++entry;
+    }
+    for (Parameter* parameter : list.items())
+        m_entries[parameter->name.value()].parameters.push_back(parameter);
+    m_indexCount = list.size();
+    m_indexValid = true;
+}
+
 ParametersListener::ParameterBox ParametersListener::findParameter(const std::string& identifier) const
 {
     const ParameterList* list = m_list.get();
@@ -94,19 +120,14 @@ ParametersListener::ParameterBox ParametersListener::findParameter(const std::st
         return walkForParameter(identifier);
     // Changes made without history reach no listener: a count that differs
     // tells of them.
-    if (!m_index.valid || m_index.count != list->size()) {
-        m_index.byName.clear();
-        for (Parameter* parameter : list->items())
-            m_index.byName[parameter->name.value()].push_back(parameter);
-        m_index.count = list->size();
-        m_index.valid = true;
-    }
-    const auto found = m_index.byName.find(identifier);
-    if (found == m_index.byName.end() || found->second.empty())
+    if (!m_indexValid || m_indexCount != list->size())
+        rebuildIndex(*list);
+    const auto found = m_entries.find(identifier);
+    if (found == m_entries.end() || found->second.parameters.empty())
         return {};
-    Parameter* parameter = found->second.front();
+    Parameter* parameter = found->second.parameters.front();
     if (parameter->parent() != list || parameter->name.value() != identifier) {
-        m_index.valid = false;
+        m_indexValid = false;
         return walkForParameter(identifier);
     }
     return ParameterBox(parameter);
@@ -114,11 +135,11 @@ ParametersListener::ParameterBox ParametersListener::findParameter(const std::st
 
 void ParametersListener::indexInserted(Parameter* parameter)
 {
-    std::vector<Parameter*>& entries = m_index.byName[parameter->name.value()];
+    std::vector<Parameter*>& entries = m_entries[parameter->name.value()].parameters;
     if (std::find(entries.begin(), entries.end(), parameter) != entries.end())
         return;
     entries.push_back(parameter);
-    ++m_index.count;
+    ++m_indexCount;
     if (entries.size() > 1) {
         const ParameterList* list = m_list.get();
         std::stable_sort(entries.begin(), entries.end(), [list](const Parameter* a, const Parameter* b) {
@@ -129,22 +150,21 @@ void ParametersListener::indexInserted(Parameter* parameter)
 
 void ParametersListener::indexRemoved(const Parameter* parameter)
 {
-    const auto found = m_index.byName.find(parameter->name.value());
-    if (found == m_index.byName.end())
+    const auto found = m_entries.find(parameter->name.value());
+    if (found == m_entries.end())
         return;
-    std::vector<Parameter*>& entries = found->second;
+    std::vector<Parameter*>& entries = found->second.parameters;
     const auto position = std::find(entries.begin(), entries.end(), parameter);
     if (position == entries.end())
         return;
     entries.erase(position);
-    if (entries.empty())
-        m_index.byName.erase(found);
-    --m_index.count;
+    --m_indexCount;
+    dropIfEmpty(found);
 }
 
 void ParametersListener::followCommittedChanges(const Ptv::Data::DataMessage& message)
 {
-    if (!m_index.valid)
+    if (!m_indexValid)
         return;
     const ParameterList* list = m_list.get();
     for (const ModificationItem* item : message.items) {
@@ -158,11 +178,11 @@ void ParametersListener::followCommittedChanges(const Ptv::Data::DataMessage& me
                 indexRemoved(parameter);
             } else {
                 // A move changes which of two namesakes comes first.
-                m_index.valid = false;
+                m_indexValid = false;
                 return;
             }
         } else if (item->type == ModificationItem::AttributeChanged && parameterOfIdentifier(item->object, list)) {
-            m_index.valid = false;
+            m_indexValid = false;
             return;
         }
     }
@@ -174,44 +194,50 @@ void ParametersListener::addReceiver(const std::string& identifier, Receiver* re
 {
     if (!receiver)
         return;
-    std::vector<Receiver*>& receivers = m_receivers[identifier];
+    std::vector<Receiver*>& receivers = m_entries[identifier].receivers;
     if (std::find(receivers.begin(), receivers.end(), receiver) == receivers.end())
         receivers.push_back(receiver);
 }
 
 void ParametersListener::removeReceiver(const std::string& identifier, const Receiver* receiver)
 {
-    const auto found = m_receivers.find(identifier);
-    if (found == m_receivers.end())
+    const auto found = m_entries.find(identifier);
+    if (found == m_entries.end())
         return;
-    std::vector<Receiver*>& receivers = found->second;
+    std::vector<Receiver*>& receivers = found->second.receivers;
     receivers.erase(std::remove(receivers.begin(), receivers.end(), receiver), receivers.end());
-    if (receivers.empty())
-        m_receivers.erase(found);
+    dropIfEmpty(found);
 }
 
 std::size_t ParametersListener::receiverCount(const std::string& identifier) const
 {
-    const auto found = m_receivers.find(identifier);
-    return found == m_receivers.end() ? 0 : found->second.size();
+    const auto found = m_entries.find(identifier);
+    return found == m_entries.end() ? 0 : found->second.receivers.size();
 }
 
 void ParametersListener::announce(const ParameterBox& parameter, const std::string& identifier)
 {
     const Ptv::Data::DataPointerBox<Ptv::Data::ListenerBase> alive(this);
-    const auto found = m_receivers.find(identifier);
-    if (found != m_receivers.end()) {
-        // A receiver may register or end registrations meanwhile: each one
-        // still registered when its turn comes is called.
-        const std::vector<Receiver*> receivers = found->second;
-        for (Receiver* receiver : receivers) {
-            if (!alive || !parameter)
-                return;
-            const auto current = m_receivers.find(identifier);
-            if (current == m_receivers.end())
-                break;
-            if (std::find(current->second.begin(), current->second.end(), receiver) != current->second.end())
-                receiver->onParameterInserted(parameter, identifier);
+    const auto found = m_entries.find(identifier);
+    if (found != m_entries.end() && !found->second.receivers.empty()) {
+        const std::vector<Receiver*>& registered = found->second.receivers;
+        if (registered.size() == 1) {
+            // The usual case: one modifier per identifier, called at once.
+            registered.front()->onParameterInserted(parameter, identifier);
+        } else {
+            // A receiver may register or end registrations meanwhile: each
+            // one still registered when its turn comes is called.
+            const std::vector<Receiver*> receivers = registered;
+            for (Receiver* receiver : receivers) {
+                if (!alive || !parameter)
+                    return;
+                const auto current = m_entries.find(identifier);
+                if (current == m_entries.end())
+                    break;
+                const std::vector<Receiver*>& now = current->second.receivers;
+                if (std::find(now.begin(), now.end(), receiver) != now.end())
+                    receiver->onParameterInserted(parameter, identifier);
+            }
         }
     }
     if (!alive || parameterInserted.empty() || !parameter)

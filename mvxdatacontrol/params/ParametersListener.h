@@ -84,13 +84,16 @@ public:
     InsertedSignal parameterInserted;
 
 private:
-    /// Parameter objects by identifier, each vector in list order.
-    struct Index
+    /// What the listener knows of one identifier: the receivers of its
+    /// insertions and, while the index is valid, its parameter objects in
+    /// list order. One table serves both, so that an insertion costs one
+    /// look-up and no new entry for an identifier with a receiver.
+    struct Entry
     {
-        std::unordered_map<std::string, std::vector<Ptv::MVXData::Content::Parameter*>> byName;
-        std::size_t count = 0;
-        bool valid = false;
+        std::vector<Receiver*> receivers;
+        std::vector<Ptv::MVXData::Content::Parameter*> parameters;
     };
+    using Entries = std::unordered_map<std::string, Entry>;
 
     void announce(const ParameterBox& parameter, const std::string& identifier);
     /// Brings the index in step with the committed changes the message
@@ -98,14 +101,19 @@ private:
     void followCommittedChanges(const Ptv::Data::DataMessage& message);
     void indexInserted(Ptv::MVXData::Content::Parameter* parameter);
     void indexRemoved(const Ptv::MVXData::Content::Parameter* parameter);
+    void rebuildIndex(const ParameterList& list) const;
+    /// Erases the entry when it holds neither receiver nor parameter.
+    void dropIfEmpty(Entries::iterator entry) const;
     /// Whether the running modification has changed the list (or the
     /// identifier of one of its parameters) so far.
     bool changedByRunningModification() const;
     ParameterBox walkForParameter(const std::string& identifier) const;
 
     Ptv::Data::DataPointerBox<ParameterList> m_list;
-    std::unordered_map<std::string, std::vector<Receiver*>> m_receivers;
-    mutable Index m_index;
+    mutable Entries m_entries;
+    /// Parameter objects held by the entries; valid index only.
+    mutable std::size_t m_indexCount = 0;
+    mutable bool m_indexValid = false;
     /// Items of the running modification already looked at.
     mutable std::uint64_t m_scannedModification = 0;
     mutable std::size_t m_scannedItems = 0;

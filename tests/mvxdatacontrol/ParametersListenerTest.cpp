@@ -317,3 +317,31 @@ TEST_F(ParametersListenerTest, FindParameterFollowsCommittedAndRunningChanges)
     list().pushBackNoHistory(loose);
     EXPECT_EQ(listener->findParameter("f").get(), loose);
 }
+
+TEST_F(ParametersListenerTest, ReceiversAndLookUpsOfOneIdentifierStayApart)
+{
+    // Registrations and found objects of an identifier share one record:
+    // ending the one keeps the other, and a rebuilt index keeps both.
+    ParametersListener* listener = ParametersListener::getOrCreate(&list());
+    Receiving a;
+    listener->addReceiver("a", &a);
+    Parameter* object = parameterNamed("a");
+    edit([&](ModificationContext& context) { list().pushBack(context, object); });
+    ASSERT_EQ(listener->findParameter("a").get(), object);
+    listener->removeReceiver("a", &a);
+    EXPECT_EQ(listener->receiverCount("a"), 0u);
+    EXPECT_EQ(listener->findParameter("a").get(), object);
+
+    listener->addReceiver("a", &a);
+    // A change without history makes the next look-up rebuild the index.
+    list().pushBackNoHistory(parameterNamed("b"));
+    EXPECT_TRUE(listener->findParameter("b"));
+    EXPECT_EQ(listener->receiverCount("a"), 1u);
+    // The object gone, the registration still hears a new one.
+    edit([&](ModificationContext& context) { list().eraseObject(context, object); });
+    EXPECT_FALSE(listener->findParameter("a"));
+    EXPECT_EQ(listener->receiverCount("a"), 1u);
+    edit([&](ModificationContext& context) { list().pushBack(context, parameterNamed("a")); });
+    EXPECT_EQ(a.heard, (std::vector<std::string>{"a", "a"}));
+    EXPECT_TRUE(listener->findParameter("a"));
+}
