@@ -394,8 +394,12 @@ void compressRecords(std::vector<Record>& records, std::uint32_t threshold)
                 record.blocksFailed = true;
                 return;
             }
-            for (std::uint64_t k = count; k-- > 0;) {
-                work.pushFront([&record, count, k](WorkQueue&) { compressBlock(record, count, k); });
+            try {
+                for (std::uint64_t k = count; k-- > 0;) {
+                    work.pushFront([&record, count, k](WorkQueue&) { compressBlock(record, count, k); });
+                }
+            } catch (const std::exception&) {
+                record.blocksFailed = true; // out of memory: the entry is stored
             }
         });
     }
