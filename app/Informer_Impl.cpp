@@ -9,10 +9,11 @@
 #include "data/Color.h"
 #include "data/Vec.h"
 #include "mvxdata/content/Graph.h"
+#include "mvxdata/content/GraphOutput.h"
+#include "mvxdata/content/Preset.h"
 #include "mvxdata/content/Package.h"
 #include "mvxdatacontrol/content/ParamInputStruct.h"
 #include "mvxdatacontrol/data/UrlTools.h"
-#include "mvxdatacontrol/graph/CompGraphController.h"
 #include "mvxdatacontrol/package/PackageController.h"
 #include "mvxdatacontrol/package/PackagesListManager.h"
 #include "mvxdatacontrol/params/EntryInputController.h"
@@ -26,7 +27,6 @@ namespace ProgramCommand {
 
 using Ptv::Data::Color;
 using Ptv::Data::Vec;
-using Ptv::MVXDataControl::CompGraphController;
 
 namespace {
 
@@ -187,38 +187,43 @@ ProcessedPackage Informer_Impl::processInput(const QString&, const QString&, con
         QString url = Ptv::MVXDataControl::UrlTools::getObjectUrl(graph.get());
         Ptv::MVXDataControl::UrlTools::removeDependencyQuery(url);
         output.printLines(QStringLiteral("GRAPH-URL %1").arg(url));
-        CompGraphController* controller = CompGraphController::fromGraphBox(graph);
         output.increaseIndent();
-        if (controller) {
+        // The report reads the graph's inputs, outputs and presets only:
+        // their controllers are made for this graph and go with it, never
+        // the whole graph controller with its node controllers.
+        Ptv::MVXData::Content::Graph* data = graph.get();
+        const QSharedPointer<Ptv::MVXDataControl::InputsController> inputs =
+            data ? Ptv::MVXDataControl::InputsController::getFromGraph(
+                       Ptv::MVXDataControl::InputsController::InputsBox(&data->paramInputs))
+                 : QSharedPointer<Ptv::MVXDataControl::InputsController>();
+        if (data) {
             if (printAll || printInputsFlag)
-                printInputs(*controller);
+                printInputs(inputs.get());
             if (printAll || printParametersFlag)
-                printInputParameters(*controller, hideDetails);
+                printInputParameters(inputs.get(), hideDetails);
             if (printAll || printOutputsFlag)
-                printOutputs(*controller);
+                printOutputs(*data);
         }
         if (printAll || printAttributesFlag)
             printAttributes(graph);
-        if (controller && (printAll || printPresetsFlag))
-            printPresets(*controller, hideDetails);
+        if (data && (printAll || printPresetsFlag))
+            printPresets(*data, hideDetails);
         output.decreaseIndent();
         output.endLine();
     }
     return ProcessedPackage();
 }
 
-void Informer_Impl::printInputs(const CompGraphController& graph)
+void Informer_Impl::printInputs(const Ptv::MVXDataControl::InputsController* inputs)
 {
-    const Ptv::MVXDataControl::InputsController* inputs = graph.getInputsController();
     if (!inputs)
         return;
     for (const Ptv::MVXDataControl::EntryInputController* input : inputs->getEntryInputs())
         output.printLines(QStringLiteral("INPUT %1 %2").arg(input->getIdentifier(), typeName(input->getType())));
 }
 
-void Informer_Impl::printInputParameters(const CompGraphController& graph, bool hideDetails)
+void Informer_Impl::printInputParameters(const Ptv::MVXDataControl::InputsController* inputs, bool hideDetails)
 {
-    const Ptv::MVXDataControl::InputsController* inputs = graph.getInputsController();
     if (!inputs)
         return;
     for (const Ptv::MVXDataControl::TweakInputController* input : inputs->getInputs()) {
@@ -257,10 +262,13 @@ void Informer_Impl::printInputParameters(const CompGraphController& graph, bool 
     }
 }
 
-void Informer_Impl::printOutputs(const CompGraphController& graph)
+void Informer_Impl::printOutputs(const Ptv::MVXData::Content::Graph& graph)
 {
-    for (const Ptv::MVXDataControl::OutputController* out : graph.getOutputControllers())
-        output.printLines(QStringLiteral("OUTPUT %1").arg(out->getIdentifier()));
+    for (Ptv::Data::BaseObject* child : graph.graphOutputs) {
+        const Ptv::MVXDataControl::OutputController out(
+            Ptv::MVXDataControl::OutputController::OutputBox(static_cast<Ptv::MVXData::Content::GraphOutput*>(child)));
+        output.printLines(QStringLiteral("OUTPUT %1").arg(out.getIdentifier()));
+    }
 }
 
 void Informer_Impl::printAttributes(const GraphBox& graph)
@@ -283,9 +291,12 @@ void Informer_Impl::printAttributes(const GraphBox& graph)
     output.printLines(QStringLiteral("ATTR hideInLibrary %1").arg(attributes.hideInLibrary.value() ? 1 : 0));
 }
 
-void Informer_Impl::printPresets(const CompGraphController& graph, bool hideDetails)
+void Informer_Impl::printPresets(const Ptv::MVXData::Content::Graph& graph, bool hideDetails)
 {
-    for (const Ptv::MVXDataControl::PresetController* preset : graph.getPresetControllers()) {
+    for (Ptv::Data::BaseObject* child : graph.presets) {
+        const Ptv::MVXDataControl::PresetController controller(
+            Ptv::MVXDataControl::PresetController::PresetBox(static_cast<Ptv::MVXData::Content::Preset*>(child)));
+        const Ptv::MVXDataControl::PresetController* preset = &controller;
         output.printLines(QStringLiteral("PRESET \"%1\"").arg(QString::fromStdString(preset->getLabel())));
         if (hideDetails)
             continue;

@@ -10,7 +10,7 @@ class Graph;
 }
 
 namespace Ptv::MVXDataControl {
-class CompGraphController;
+class InputsController;
 }
 
 namespace ProgramCommand {
@@ -38,11 +38,11 @@ public:
     static QString valueToText(const boost::any& value, unsigned int flags);
 
 private:
-    void printInputs(const Ptv::MVXDataControl::CompGraphController& graph);
-    void printInputParameters(const Ptv::MVXDataControl::CompGraphController& graph, bool hideDetails);
-    void printOutputs(const Ptv::MVXDataControl::CompGraphController& graph);
+    void printInputs(const Ptv::MVXDataControl::InputsController* inputs);
+    void printInputParameters(const Ptv::MVXDataControl::InputsController* inputs, bool hideDetails);
+    void printOutputs(const Ptv::MVXData::Content::Graph& graph);
     void printAttributes(const GraphBox& graph);
-    void printPresets(const Ptv::MVXDataControl::CompGraphController& graph, bool hideDetails);
+    void printPresets(const Ptv::MVXData::Content::Graph& graph, bool hideDetails);
 
     Ptv::Program::IndentedOutput output;
 };

@@ -1,6 +1,7 @@
 #include "mvxdatacontrol/io/DataNotifier.h"
 
 #include <algorithm>
+#include <array>
 
 #include "data/BaseObject.h"
 #include "data/ContainerUnionBase.h"
@@ -96,12 +97,24 @@ void DataNotifier::init(BaseObject* object, Ptv::Data::ModificationContext* cont
         return;
     object->setAnnounced(true);
     // Functors may be added or removed by the functors themselves: walk a
-    // copy of the list.
-    const std::vector<Functor*> functors = m_functors;
+    // copy of the list (on the stack for the usual handful: this runs for
+    // every object of every package handed over).
     const BaseObject::Kind kind = object->kind();
-    for (Functor* functor : functors) {
-        if (functor->takes(kind))
-            (*functor)(object, context);
+    constexpr std::size_t inlineCount = 16;
+    if (m_functors.size() <= inlineCount) {
+        std::array<Functor*, inlineCount> functors;
+        const std::size_t count = m_functors.size();
+        std::copy(m_functors.begin(), m_functors.end(), functors.begin());
+        for (std::size_t i = 0; i < count; ++i) {
+            if (functors[i]->takes(kind))
+                (*functors[i])(object, context);
+        }
+    } else {
+        const std::vector<Functor*> functors = m_functors;
+        for (Functor* functor : functors) {
+            if (functor->takes(kind))
+                (*functor)(object, context);
+        }
     }
     object->forEachChild([this, context](BaseObject* child) {
         init(child, context);

@@ -214,7 +214,10 @@ PackagesListManager::PackagesListManager()
 
 PackagesListManager::~PackagesListManager()
 {
-    unregisterData(getPackages());
+    // The list goes for good with its packages (the program is ending):
+    // nothing could undo that, so no command, no undo history and no data
+    // message is made for it. The packages are deleted at once; tracked
+    // pointers to their objects empty themselves as the objects go.
     m_root->content.removeListener(&m_insertedBridge);
     m_root->content.removeListener(&m_removedBridge);
     m_rootBox = nullptr;

@@ -383,6 +383,23 @@ TEST(PackagesListManagerAlone, DestructionReleasesEntriesAndPackages)
     EXPECT_EQ(package.get(), nullptr);
 }
 
+TEST_F(PackagesListManagerTest, DestructionRunsNoCommandAndAnnouncesNothing)
+{
+    // With live services the list still goes without an undo record or a
+    // message: the packages are deleted at once.
+    auto manager = std::make_unique<PackagesListManager>();
+    Ptv::Data::DataPointerBox<Package> package(Services::newPackage("b"));
+    manager->registerPackages({Services::record(package.get(), 0, path(QStringLiteral("b.mvx")))});
+    ASSERT_TRUE(package->isAttachedToRoot());
+    int removed = 0;
+    QObject::connect(manager.get(), &PackagesListManager::packageRemoved, [&removed] { ++removed; });
+    const qsizetype commandsBefore = s.executed.size();
+    manager.reset();
+    EXPECT_EQ(package.get(), nullptr);
+    EXPECT_EQ(s.executed.size(), commandsBefore);
+    EXPECT_EQ(removed, 0);
+}
+
 // ---- Files ----------------------------------------------------------------------
 
 QByteArray packageFile(const QByteArray& head, const QByteArray& dependencies)
