@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include <boost/signals2/signal.hpp>
+#include "core/LazySignal.h"
 #include <boost/signals2/trackable.hpp>
 
 #include <QList>
@@ -128,19 +128,19 @@ public:
     /// no duplicates).
     void collectUpstreamNodeControllers(QList<NodeController*>& result, bool recursive) const;
 
-    boost::signals2::signal<void(Index)> inputConnectorInserted;
-    boost::signals2::signal<void(Index)> inputConnectorAboutToBeRemoved;
-    boost::signals2::signal<void(Index)> inputConnectorRemoved;
-    boost::signals2::signal<void(Index, Index)> inputConnectorMoved;
-    boost::signals2::signal<void(Index)> outputConnectorInserted;
-    boost::signals2::signal<void(Index)> outputConnectorAboutToBeRemoved;
-    boost::signals2::signal<void(Index)> outputConnectorRemoved;
-    boost::signals2::signal<void(Index, Index)> outputConnectorMoved;
-    boost::signals2::signal<void()> guiLayoutChanged;
-    boost::signals2::signal<void(ConnectionController*)> inputConnectionAdded;
-    boost::signals2::signal<void(ConnectionController*)> inputConnectionRemoved;
-    boost::signals2::signal<void(ConnectionController*)> outputConnectionAdded;
-    boost::signals2::signal<void(ConnectionController*)> outputConnectionRemoved;
+    Ptv::Core::LazySignal<void(Index)> inputConnectorInserted;
+    Ptv::Core::LazySignal<void(Index)> inputConnectorAboutToBeRemoved;
+    Ptv::Core::LazySignal<void(Index)> inputConnectorRemoved;
+    Ptv::Core::LazySignal<void(Index, Index)> inputConnectorMoved;
+    Ptv::Core::LazySignal<void(Index)> outputConnectorInserted;
+    Ptv::Core::LazySignal<void(Index)> outputConnectorAboutToBeRemoved;
+    Ptv::Core::LazySignal<void(Index)> outputConnectorRemoved;
+    Ptv::Core::LazySignal<void(Index, Index)> outputConnectorMoved;
+    Ptv::Core::LazySignal<void()> guiLayoutChanged;
+    Ptv::Core::LazySignal<void(ConnectionController*)> inputConnectionAdded;
+    Ptv::Core::LazySignal<void(ConnectionController*)> inputConnectionRemoved;
+    Ptv::Core::LazySignal<void(ConnectionController*)> outputConnectionAdded;
+    Ptv::Core::LazySignal<void(ConnectionController*)> outputConnectionRemoved;
 
 private:
     void onUserIdChanged(const Ptv::Data::DataMessage& message);
