@@ -78,7 +78,6 @@ CompNodeController::CompNodeController(const CompNodeBox& node, GraphController*
     m_inputValues->inputValueRemoved.setRelay<&CompNodeController::onInputValueRemoved>(this);
     m_inputValues->inputValueMoved.setRelay<&CompNodeController::onInputValueMoved>(this);
     m_inputValues->inputValuesChanged.setRelay<&CompNodeController::syncInputValueIdentifiers>(this);
-    inputConnectorInserted.setRelay<&CompNodeController::onInputConnectorInserted>(this);
     if (Ptv::Data::BaseObject* parameters = implementationParameters())
         parameters->addListener(m_parametersBridge);
     // Node kinds with parameter descriptions fill it in their constructors.
@@ -122,7 +121,7 @@ void CompNodeController::onInputValueMoved(std::uint64_t from, std::uint64_t to)
     moveInputConnectorController(getInputConnectorControllers().at(index), start + int(to));
 }
 
-void CompNodeController::onInputConnectorInserted(std::uint64_t index)
+void CompNodeController::onInputConnectorInserted(Index index)
 {
     // Description inputs stay ahead of the input-value block.
     const auto& inputs = getInputConnectorControllers();

@@ -128,6 +128,9 @@ protected:
     /// descriptions they read calls it before letting them go.
     void releaseParameterControllers();
 
+protected:
+    void onInputConnectorInserted(Index index) override;
+
 private:
     void onParametersMessage(const Ptv::Data::DataMessage& message);
     void onUidChanged(const Ptv::Data::DataMessage& message);
@@ -139,7 +142,6 @@ private:
     void onInputValueInserted(std::uint64_t at);
     void onInputValueRemoved(std::uint64_t at);
     void onInputValueMoved(std::uint64_t from, std::uint64_t to);
-    void onInputConnectorInserted(std::uint64_t index);
     InputConnectorController* makeValueConnector(const std::string& identifier);
     int inputValueCount() const;
     void insertValueConnector(InputConnectorController* connector, int position);

@@ -6,7 +6,6 @@
 
 #include <boost/any.hpp>
 #include <boost/signals2/connection.hpp>
-#include <boost/signals2/trackable.hpp>
 
 #include <QPointer>
 #include <QString>
@@ -53,9 +52,7 @@ class FuncGraphController;
 /// `Vec<float, 1>`, 512 `Vec<float, 2>`, 1024 `Vec<float, 3>`, 2048, 2049,
 /// 2304 and 2307 `Vec<float, 4>`, 0x4000 and 0x8000 `std::string`; with any
 /// other word the typed operations do nothing.
-class ParameterModifier final : public IParameterModifier,
-                                public boost::signals2::trackable,
-                                private ParametersListener::Receiver
+class ParameterModifier final : public IParameterModifier, private ParametersListener::Receiver
 {
 public:
     ParameterModifier(const ParameterListBox& parameters, const Ptv::MVXData::Desc::Parameter* description,
