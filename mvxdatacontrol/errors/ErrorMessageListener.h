@@ -11,7 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include <boost/signals2/signal.hpp>
+#include "core/LazySignal.h"
 
 #include <QPointer>
 #include <QSharedPointer>
@@ -110,10 +110,10 @@ public:
     std::size_t childCount() const { return m_children.size(); }
 
     /// Emitted with the object after the combined result changed.
-    boost::signals2::signal<void(const ObjectBox&)> messageChanged;
+    Ptv::Core::LazySignal<void(const ObjectBox&)> messageChanged;
     /// Emitted when the object is about to be deleted (the listener has left
     /// the listener tree already).
-    boost::signals2::signal<void()> aboutToBeDeleted;
+    Ptv::Core::LazySignal<void()> aboutToBeDeleted;
 
 private:
     friend class ErrorMgr;

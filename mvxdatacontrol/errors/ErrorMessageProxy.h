@@ -3,7 +3,7 @@
 #include <optional>
 
 #include <boost/signals2/connection.hpp>
-#include <boost/signals2/signal.hpp>
+#include "core/LazySignal.h"
 
 #include <QSharedPointer>
 
@@ -46,7 +46,7 @@ public:
 
     /// Emitted with the object when its error state changed or its listener
     /// went with it.
-    boost::signals2::signal<void(const ObjectBox&)> messageChanged;
+    Ptv::Core::LazySignal<void(const ObjectBox&)> messageChanged;
 
 private:
     void reacquire();

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include <boost/signals2/signal.hpp>
+#include "core/LazySignal.h"
 
 #include "data/DataPointerBox.h"
 #include "data/ListenerBridge.h"
@@ -46,9 +46,9 @@ public:
     void setHideInLibrary(bool value);
     void setPhysicalSize(const Ptv::Data::Vec<float, 3>& value);
 
-    boost::signals2::signal<void()> physicalSizeChanged;
+    Ptv::Core::LazySignal<void()> physicalSizeChanged;
     /// Any member changed (label, description and the others).
-    boost::signals2::signal<void()> changed;
+    Ptv::Core::LazySignal<void()> changed;
 
 private:
     Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Attributes> m_attributes;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <boost/signals2/connection.hpp>
-#include <boost/signals2/signal.hpp>
+#include "core/LazySignal.h"
 #include <boost/signals2/trackable.hpp>
 
 namespace Ptv::MVXDataControl {
@@ -31,7 +31,7 @@ public:
     void setFuncDataListener(FuncDataListener* listener);
     FuncDataListener* getFuncDataListener() const { return m_listener; }
 
-    boost::signals2::signal<void()> valueChanged;
+    Ptv::Core::LazySignal<void()> valueChanged;
 
 private:
     FuncDataListener* m_listener = nullptr;

@@ -76,7 +76,7 @@ public:
     /// The controllers of the nodes fed by this node's outputs.
     std::vector<BaseNodeController*> downstreamNodeControllers() const;
 
-    boost::signals2::signal<void(const InvalidationContext&)> invalidated;
+    Ptv::Core::LazySignal<void(const InvalidationContext&)> invalidated;
 
 protected:
     bool m_pendingUpdate = false;

@@ -61,7 +61,7 @@ public:
 
     /// Emitted after the node was invalidated by a change of its parameter
     /// arrays.
-    boost::signals2::signal<void()> paramsArraysChanged;
+    Ptv::Core::LazySignal<void()> paramsArraysChanged;
 
 private:
     /// The type the linked primary input carries, 0 when none.

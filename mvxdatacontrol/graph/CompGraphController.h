@@ -261,20 +261,20 @@ public:
     /// Node controllers taken out of the graph and not yet deleted.
     std::size_t pendingDeletionCount() const { return m_pendingDeletion.size(); }
 
-    boost::signals2::signal<void(const InvalidationContext&)> invalidated;
-    boost::signals2::signal<void()> parametersChanged;
-    boost::signals2::signal<void(TweakInputController*)> inputValueChanged;
-    boost::signals2::signal<void(Index)> presetInserted;
-    boost::signals2::signal<void(Index)> presetRemoved;
-    boost::signals2::signal<void(Index, Index)> presetMoved;
-    boost::signals2::signal<void(Index)> outputInserted;
-    boost::signals2::signal<void(Index)> outputRemoved;
-    boost::signals2::signal<void(Index, Index)> outputMoved;
-    boost::signals2::signal<void()> outputsChanged;
-    boost::signals2::signal<void(const QString&, const QVariant&)> optionChanged;
-    boost::signals2::signal<void(EntryInputController*)> primaryInputChanged;
-    boost::signals2::signal<void()> attributesChanged;
-    boost::signals2::signal<void()> uvTileChanged;
+    Ptv::Core::LazySignal<void(const InvalidationContext&)> invalidated;
+    Ptv::Core::LazySignal<void()> parametersChanged;
+    Ptv::Core::LazySignal<void(TweakInputController*)> inputValueChanged;
+    Ptv::Core::LazySignal<void(Index)> presetInserted;
+    Ptv::Core::LazySignal<void(Index)> presetRemoved;
+    Ptv::Core::LazySignal<void(Index, Index)> presetMoved;
+    Ptv::Core::LazySignal<void(Index)> outputInserted;
+    Ptv::Core::LazySignal<void(Index)> outputRemoved;
+    Ptv::Core::LazySignal<void(Index, Index)> outputMoved;
+    Ptv::Core::LazySignal<void()> outputsChanged;
+    Ptv::Core::LazySignal<void(const QString&, const QVariant&)> optionChanged;
+    Ptv::Core::LazySignal<void(EntryInputController*)> primaryInputChanged;
+    Ptv::Core::LazySignal<void()> attributesChanged;
+    Ptv::Core::LazySignal<void()> uvTileChanged;
 
 private:
     /// getVariableReadingNodes' answer, the stamp and node list version it

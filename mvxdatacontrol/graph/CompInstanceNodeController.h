@@ -75,7 +75,7 @@ public:
         const Ptv::Data::DataPointerBox<Ptv::MVXData::Content::CompInstance>& instance);
 
     /// Emitted after each check of the instanced graph.
-    boost::signals2::signal<void()> instancedGraphChanged;
+    Ptv::Core::LazySignal<void()> instancedGraphChanged;
 
     /// A package was loaded: a ghost looks for its graph again.
     void onPackageAdded();

@@ -67,46 +67,17 @@ CompNodeController::CompNodeController(const CompNodeBox& node, GraphController*
     data->connections.addListener(m_connectionsBridge);
     data->options.addListener(m_optionsBridge);
     m_options = std::make_unique<OptionsController>(Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Options>(&data->options));
-    m_options->optionChanged.connect(
-        [this](const QString& name, const QVariant& value) { optionChanged(name, value); });
+    m_options->optionChanged.setRelay<&CompNodeController::onOptionChanged>(this);
 
     // Input values: one connector each, after the description inputs.
     m_inputValues = std::make_unique<InputValueListController>(
         Ptv::Data::DataPointerBox<InputValueListController::InputValueList>(&data->inputValues));
     for (std::uint64_t i = 0; i < m_inputValues->getInputValueCount(); ++i)
         insertValueConnector(makeValueConnector(m_inputValues->getMirroredIdentifier(i)), -1);
-    m_inputValues->inputValueInserted.connect([this](std::uint64_t at) {
-        const int start = int(getInputConnectorControllers().size()) - inputValueCount();
-        insertValueConnector(makeValueConnector(m_inputValues->getMirroredIdentifier(at)), start + int(at));
-    });
-    m_inputValues->inputValueRemoved.connect([this](std::uint64_t at) {
-        const int start = int(getInputConnectorControllers().size()) - inputValueCount();
-        const int index = start + int(at);
-        if (index < 0 || index >= int(getInputConnectorControllers().size()))
-            return;
-        InputConnectorController* connector = getInputConnectorControllers().at(index);
-        removeInputConnectorController(connector);
-        --m_valueBlock;
-        delete connector;
-    });
-    m_inputValues->inputValueMoved.connect([this](std::uint64_t from, std::uint64_t to) {
-        const int start = int(getInputConnectorControllers().size()) - inputValueCount();
-        const int index = start + int(from);
-        if (index < 0 || index >= int(getInputConnectorControllers().size()))
-            return;
-        moveInputConnectorController(getInputConnectorControllers().at(index), start + int(to));
-    });
-    m_inputValues->inputValuesChanged.connect([this] { syncInputValueIdentifiers(); });
-    inputConnectorInserted.connect([this](std::uint64_t index) {
-        // Description inputs stay ahead of the input-value block.
-        const auto& inputs = getInputConnectorControllers();
-        if (m_insertingValue || index >= std::uint64_t(inputs.size()))
-            return;
-        const int block = inputValueCount();
-        const int start = int(inputs.size()) - 1 - block;
-        if (block > 0 && int(index) > start)
-            moveInputConnectorController(inputs.at(qsizetype(index)), start);
-    });
+    m_inputValues->inputValueInserted.setRelay<&CompNodeController::onInputValueInserted>(this);
+    m_inputValues->inputValueRemoved.setRelay<&CompNodeController::onInputValueRemoved>(this);
+    m_inputValues->inputValueMoved.setRelay<&CompNodeController::onInputValueMoved>(this);
+    m_inputValues->inputValuesChanged.setRelay<&CompNodeController::syncInputValueIdentifiers>(this);
     if (Ptv::Data::BaseObject* parameters = implementationParameters())
         parameters->addListener(m_parametersBridge);
     // Node kinds with parameter descriptions fill it in their constructors.
@@ -122,6 +93,45 @@ ParameterController* CompNodeController::getParameterController(const std::strin
 }
 
 CompNodeController::~CompNodeController() = default;
+
+void CompNodeController::onInputValueInserted(std::uint64_t at)
+{
+    const int start = int(getInputConnectorControllers().size()) - inputValueCount();
+    insertValueConnector(makeValueConnector(m_inputValues->getMirroredIdentifier(at)), start + int(at));
+}
+
+void CompNodeController::onInputValueRemoved(std::uint64_t at)
+{
+    const int start = int(getInputConnectorControllers().size()) - inputValueCount();
+    const int index = start + int(at);
+    if (index < 0 || index >= int(getInputConnectorControllers().size()))
+        return;
+    InputConnectorController* connector = getInputConnectorControllers().at(index);
+    removeInputConnectorController(connector);
+    --m_valueBlock;
+    delete connector;
+}
+
+void CompNodeController::onInputValueMoved(std::uint64_t from, std::uint64_t to)
+{
+    const int start = int(getInputConnectorControllers().size()) - inputValueCount();
+    const int index = start + int(from);
+    if (index < 0 || index >= int(getInputConnectorControllers().size()))
+        return;
+    moveInputConnectorController(getInputConnectorControllers().at(index), start + int(to));
+}
+
+void CompNodeController::onInputConnectorInserted(Index index)
+{
+    // Description inputs stay ahead of the input-value block.
+    const auto& inputs = getInputConnectorControllers();
+    if (m_insertingValue || index >= std::uint64_t(inputs.size()))
+        return;
+    const int block = inputValueCount();
+    const int start = int(inputs.size()) - 1 - block;
+    if (block > 0 && int(index) > start)
+        moveInputConnectorController(inputs.at(qsizetype(index)), start);
+}
 
 void CompNodeController::releaseParameterControllers()
 {

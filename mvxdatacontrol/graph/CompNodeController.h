@@ -114,8 +114,8 @@ public:
     /// null when the node is gone, detached or has none.
     static NodeController* findController(const Ptv::Data::DataPointerBox<Ptv::MVXData::Content::CompNode>& node);
 
-    boost::signals2::signal<void(const QString&, const QVariant&)> optionChanged;
-    boost::signals2::signal<void()> outputTypeChanged;
+    Ptv::Core::LazySignal<void(const QString&, const QVariant&)> optionChanged;
+    Ptv::Core::LazySignal<void()> outputTypeChanged;
 
 protected:
     /// Attaches the output type listener to the first output's type.
@@ -128,11 +128,20 @@ protected:
     /// descriptions they read calls it before letting them go.
     void releaseParameterControllers();
 
+protected:
+    void onInputConnectorInserted(Index index) override;
+
 private:
     void onParametersMessage(const Ptv::Data::DataMessage& message);
     void onUidChanged(const Ptv::Data::DataMessage& message);
     void onOutputTypeMessage(const Ptv::Data::DataMessage& message);
     void syncInputValueIdentifiers();
+    // Relays of the options, the input values and the node's own connector
+    // insertions.
+    void onOptionChanged(const QString& name, const QVariant& value) { optionChanged(name, value); }
+    void onInputValueInserted(std::uint64_t at);
+    void onInputValueRemoved(std::uint64_t at);
+    void onInputValueMoved(std::uint64_t from, std::uint64_t to);
     InputConnectorController* makeValueConnector(const std::string& identifier);
     int inputValueCount() const;
     void insertValueConnector(InputConnectorController* connector, int position);

@@ -28,6 +28,10 @@ ConnectionController::ConnectionController(GraphController* graphController, con
 ConnectionController::~ConnectionController()
 {
     unlink();
+    if (m_outputWatch)
+        m_outputWatch->removeLinkWatch(this, m_outputWatchKind);
+    if (m_inputWatch)
+        m_inputWatch->removeLinkWatch(this, m_inputWatchKind);
     m_graphController->unregisterLink(this);
 }
 
@@ -54,38 +58,48 @@ void ConnectionController::unlink()
 
 void ConnectionController::refresh()
 {
-    if (m_source) {
-        if (!m_output) {
-            m_outputRemoved.disconnect();
-            if (!m_outputInserted.connected())
-                m_outputInserted = m_source->outputConnectorInserted.connect(
-                    [this](std::uint64_t index) { onOutputConnectorInserted(index); });
-        } else {
-            m_outputInserted.disconnect();
-            if (!m_outputRemoved.connected())
-                m_outputRemoved = m_source->outputConnectorAboutToBeRemoved.connect(
-                    [this](std::uint64_t index) { onOutputConnectorAboutToBeRemoved(index); });
-        }
-    } else {
-        m_outputInserted.disconnect();
-        m_outputRemoved.disconnect();
+    using Watch = NodeController::LinkWatch;
+    watchEnd(m_outputWatch, m_outputWatchKind, m_source, m_output ? Watch::OutputAboutToBeRemoved : Watch::OutputInserted);
+    watchEnd(m_inputWatch, m_inputWatchKind, m_target, m_input ? Watch::InputAboutToBeRemoved : Watch::InputInserted);
+}
+
+void ConnectionController::watchEnd(NodeController*& watched, NodeController::LinkWatch& watchedKind,
+                                    NodeController* node, NodeController::LinkWatch kind)
+{
+    if (watched == node && (!node || watchedKind == kind))
+        return;
+    if (watched)
+        watched->removeLinkWatch(this, watchedKind);
+    watched = node;
+    watchedKind = kind;
+    if (node)
+        node->addLinkWatch(this, kind);
+}
+
+void ConnectionController::onWatchedConnector(NodeController::LinkWatch kind, std::uint64_t index)
+{
+    switch (kind) {
+    case NodeController::LinkWatch::InputInserted:
+        onInputConnectorInserted(index);
+        break;
+    case NodeController::LinkWatch::InputAboutToBeRemoved:
+        onInputConnectorAboutToBeRemoved(index);
+        break;
+    case NodeController::LinkWatch::OutputInserted:
+        onOutputConnectorInserted(index);
+        break;
+    case NodeController::LinkWatch::OutputAboutToBeRemoved:
+        onOutputConnectorAboutToBeRemoved(index);
+        break;
     }
-    if (m_target) {
-        if (!m_input) {
-            m_inputRemoved.disconnect();
-            if (!m_inputInserted.connected())
-                m_inputInserted = m_target->inputConnectorInserted.connect(
-                    [this](std::uint64_t index) { onInputConnectorInserted(index); });
-        } else {
-            m_inputInserted.disconnect();
-            if (!m_inputRemoved.connected())
-                m_inputRemoved = m_target->inputConnectorAboutToBeRemoved.connect(
-                    [this](std::uint64_t index) { onInputConnectorAboutToBeRemoved(index); });
-        }
-    } else {
-        m_inputInserted.disconnect();
-        m_inputRemoved.disconnect();
-    }
+}
+
+void ConnectionController::onWatchedNodeGone(NodeController* node)
+{
+    if (m_outputWatch == node)
+        m_outputWatch = nullptr;
+    if (m_inputWatch == node)
+        m_inputWatch = nullptr;
 }
 
 void ConnectionController::onNodeControllerInserted(NodeController* controller)

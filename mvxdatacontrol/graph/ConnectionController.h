@@ -3,9 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include <boost/signals2/connection.hpp>
-
 #include "mvxdatacontrol/graph/ConnectionDataInfo.h"
+#include "mvxdatacontrol/graph/NodeController.h"
 
 namespace Ptv::MVXDataControl {
 
@@ -43,6 +42,10 @@ public:
     void onNodeControllerInserted(NodeController* controller);
     /// A node controller left the graph.
     void onNodeControllerRemoved(NodeController* controller);
+    /// A connector event this link waits for on one of its end nodes.
+    void onWatchedConnector(NodeController::LinkWatch kind, std::uint64_t index);
+    /// An end node this link watches is being deleted.
+    void onWatchedNodeGone(NodeController* node);
 
 private:
     void onInputConnectorInserted(std::uint64_t index);
@@ -50,6 +53,9 @@ private:
     void onOutputConnectorInserted(std::uint64_t index);
     void onOutputConnectorAboutToBeRemoved(std::uint64_t index);
     void refresh();
+    /// Moves one end's watch to the node and kind (none for a null node).
+    void watchEnd(NodeController*& watched, NodeController::LinkWatch& watchedKind, NodeController* node,
+                  NodeController::LinkWatch kind);
     void link();
     void unlink();
 
@@ -62,10 +68,11 @@ private:
     BaseNodeController* m_target = nullptr;
     OutputConnectorController* m_output = nullptr;
     InputConnectorController* m_input = nullptr;
-    boost::signals2::scoped_connection m_inputInserted;
-    boost::signals2::scoped_connection m_inputRemoved;
-    boost::signals2::scoped_connection m_outputInserted;
-    boost::signals2::scoped_connection m_outputRemoved;
+    // The end nodes watched now, and for what.
+    NodeController* m_outputWatch = nullptr;
+    NodeController::LinkWatch m_outputWatchKind = NodeController::LinkWatch::OutputInserted;
+    NodeController* m_inputWatch = nullptr;
+    NodeController::LinkWatch m_inputWatchKind = NodeController::LinkWatch::InputInserted;
 };
 
 } // namespace Ptv::MVXDataControl

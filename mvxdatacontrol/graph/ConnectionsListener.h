@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include <boost/signals2/signal.hpp>
+#include "core/LazySignal.h"
 #include <boost/signals2/trackable.hpp>
 
 #include "data/ListenerBridge.h"
@@ -56,9 +56,9 @@ public:
     /// announcements.
     void resynchronize();
 
-    boost::signals2::signal<void(Ptv::Data::ModificationContext&, std::uint32_t)> connectionAdded;
-    boost::signals2::signal<void(Ptv::Data::ModificationContext&, std::uint32_t)> connectionRemoved;
-    boost::signals2::signal<void(const Ptv::Data::DataMessage&, const ConnectionDataInfo&, const ConnectionDataInfo&,
+    Ptv::Core::LazySignal<void(Ptv::Data::ModificationContext&, std::uint32_t)> connectionAdded;
+    Ptv::Core::LazySignal<void(Ptv::Data::ModificationContext&, std::uint32_t)> connectionRemoved;
+    Ptv::Core::LazySignal<void(const Ptv::Data::DataMessage&, const ConnectionDataInfo&, const ConnectionDataInfo&,
                                  std::uint32_t)>
         connectionChanged;
 

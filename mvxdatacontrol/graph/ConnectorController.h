@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include <boost/signals2/signal.hpp>
+#include "core/LazySignal.h"
 
 #include <QList>
 #include <QMap>
@@ -63,10 +63,10 @@ public:
     void setProperty(const QString& name, const QVariant& value) { m_properties.insert(name, value); }
     QVariant getProperty(const QString& name) const { return m_properties.value(name); }
 
-    boost::signals2::signal<void(const QString&)> labelChanged;
-    boost::signals2::signal<void(const QString&)> descriptionChanged;
-    boost::signals2::signal<void()> connectionAdded;
-    boost::signals2::signal<void()> connectionRemoved;
+    Ptv::Core::LazySignal<void(const QString&)> labelChanged;
+    Ptv::Core::LazySignal<void(const QString&)> descriptionChanged;
+    Ptv::Core::LazySignal<void()> connectionAdded;
+    Ptv::Core::LazySignal<void()> connectionRemoved;
 
 private:
     BaseNodeController* m_owner;

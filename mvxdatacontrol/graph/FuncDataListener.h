@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include <boost/signals2/signal.hpp>
+#include "core/LazySignal.h"
 #include <boost/signals2/trackable.hpp>
 
 #include "data/DataPointerBox.h"
@@ -24,7 +24,7 @@ public:
     FuncDataListener(const FuncDataListener&) = delete;
     FuncDataListener& operator=(const FuncDataListener&) = delete;
 
-    boost::signals2::signal<void()> dataChanged;
+    Ptv::Core::LazySignal<void()> dataChanged;
 
 private:
     struct Impl;

@@ -106,8 +106,8 @@ public:
     /// The controller of the node in the function graph that holds it.
     static FuncNodeController* getRootNodeController(const Ptv::Data::DataPointerBox<Ptv::MVXData::Content::FuncNode>& node);
 
-    boost::signals2::signal<void()> outputNodeChanged;
-    boost::signals2::signal<void()> ownerChanged;
+    Ptv::Core::LazySignal<void()> outputNodeChanged;
+    Ptv::Core::LazySignal<void()> ownerChanged;
 
     /// `usesVariable` sharing answers (and the graphs under way) with the
     /// caller's other checks.

@@ -112,10 +112,10 @@ public:
     /// "instance" node or an unknown function.
     static FunctionDesc getFunctionDesc(const Ptv::MVXData::Content::FuncNode& node);
 
-    boost::signals2::signal<void()> valueTypeChanged;
-    boost::signals2::signal<void()> functionChanged;
-    boost::signals2::signal<void()> funcDataChanged;
-    boost::signals2::signal<void()> displayChanged;
+    Ptv::Core::LazySignal<void()> valueTypeChanged;
+    Ptv::Core::LazySignal<void()> functionChanged;
+    Ptv::Core::LazySignal<void()> funcDataChanged;
+    Ptv::Core::LazySignal<void()> displayChanged;
 
 private:
     void updateFunctionDesc();

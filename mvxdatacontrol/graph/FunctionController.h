@@ -4,7 +4,7 @@
 #include <memory>
 
 #include <boost/signals2/connection.hpp>
-#include <boost/signals2/signal.hpp>
+#include "core/LazySignal.h"
 #include <boost/signals2/trackable.hpp>
 
 #include <QSharedPointer>
@@ -59,7 +59,7 @@ public:
     /// `graphChanged` becomes `changed`).
     void connectToGraph();
 
-    boost::signals2::signal<void()> changed;
+    Ptv::Core::LazySignal<void()> changed;
 
 private:
     void emitChanged();

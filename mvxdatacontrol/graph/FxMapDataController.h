@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include <boost/signals2/signal.hpp>
+#include "core/LazySignal.h"
 
 #include <QList>
 
@@ -58,16 +58,16 @@ public:
     ParameterController* getParameterController(const std::string& identifier) const;
 
     /// A parameter controller was added at the position.
-    boost::signals2::signal<void(unsigned int)> parameterControllerAdded;
+    Ptv::Core::LazySignal<void(unsigned int)> parameterControllerAdded;
     /// The parameter controller at the position is about to be removed.
-    boost::signals2::signal<void(unsigned int)> parameterControllerAboutToBeRemoved;
+    Ptv::Core::LazySignal<void(unsigned int)> parameterControllerAboutToBeRemoved;
     /// The record changed (its parameters included), once per committed
     /// modification.
-    boost::signals2::signal<void()> changed;
+    Ptv::Core::LazySignal<void()> changed;
     /// A parameter controller of the record announced a change.
-    boost::signals2::signal<void()> parameterChanged;
+    Ptv::Core::LazySignal<void()> parameterChanged;
     /// The record's uid changed.
-    boost::signals2::signal<void()> uidChanged;
+    Ptv::Core::LazySignal<void()> uidChanged;
 
 private:
     struct Impl;

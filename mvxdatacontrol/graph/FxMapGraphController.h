@@ -65,12 +65,12 @@ public:
     const GraphBox& getGraph() const { return m_graph; }
 
     /// A data controller was inserted at the position.
-    boost::signals2::signal<void(unsigned int)> dataControllerInserted;
+    Ptv::Core::LazySignal<void(unsigned int)> dataControllerInserted;
     /// The data controller that stood at the position was removed.
-    boost::signals2::signal<void(unsigned int)> dataControllerRemoved;
+    Ptv::Core::LazySignal<void(unsigned int)> dataControllerRemoved;
     /// Something of the graph changed: a node was invalidated, a data record
     /// changed or the root changed.
-    boost::signals2::signal<void()> changed;
+    Ptv::Core::LazySignal<void()> changed;
 
 private:
     struct Impl;

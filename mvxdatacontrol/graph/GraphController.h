@@ -6,7 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include <boost/signals2/signal.hpp>
+#include "core/LazySignal.h"
 #include <boost/signals2/trackable.hpp>
 
 #include <QList>
@@ -107,17 +107,17 @@ public:
     void registerLink(ConnectionController* link);
     void unregisterLink(ConnectionController* link);
 
-    boost::signals2::signal<void(std::uint32_t)> nodeInserted;
-    boost::signals2::signal<void(std::uint32_t)> nodeRemoved;
-    boost::signals2::signal<void(std::uint64_t)> linkInserted;
-    boost::signals2::signal<void(std::uint64_t)> linkRemoved;
-    boost::signals2::signal<void()> identifierChanged;
-    boost::signals2::signal<void()> labelChanged;
-    boost::signals2::signal<void()> descriptionChanged;
-    boost::signals2::signal<void()> linksChanged;
+    Ptv::Core::LazySignal<void(std::uint32_t)> nodeInserted;
+    Ptv::Core::LazySignal<void(std::uint32_t)> nodeRemoved;
+    Ptv::Core::LazySignal<void(std::uint64_t)> linkInserted;
+    Ptv::Core::LazySignal<void(std::uint64_t)> linkRemoved;
+    Ptv::Core::LazySignal<void()> identifierChanged;
+    Ptv::Core::LazySignal<void()> labelChanged;
+    Ptv::Core::LazySignal<void()> descriptionChanged;
+    Ptv::Core::LazySignal<void()> linksChanged;
     /// Something the graph shows changed: a link was made or removed, or
     /// (per graph kind) its output node or a node's display.
-    boost::signals2::signal<void()> graphChanged;
+    Ptv::Core::LazySignal<void()> graphChanged;
 
 protected:
     /// Starts watching a node's connection list (creates the link

@@ -6,7 +6,7 @@
 #include <variant>
 
 #include <QObject>
-#include <boost/signals2/signal.hpp>
+#include "core/LazySignal.h"
 #include <boost/signals2/trackable.hpp>
 
 namespace Ptv::MVXDataControl {
@@ -38,7 +38,7 @@ public:
     ~GraphRenderCache() override;
 
     /// Emitted when the value changed or was dropped.
-    boost::signals2::signal<void()> changed;
+    Ptv::Core::LazySignal<void()> changed;
 
     /// Stores a result (a stamp is taken in every case); emits `changed`
     /// unless it equals the one held (owned results by `equals`, shared

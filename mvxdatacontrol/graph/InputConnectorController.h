@@ -28,7 +28,7 @@ public:
     /// The first connected connector when it is an output connector.
     OutputConnectorController* getConnectedOutputConnector() const;
 
-    boost::signals2::signal<void(const std::string&)> identifierChanged;
+    Ptv::Core::LazySignal<void(const std::string&)> identifierChanged;
 
 private:
     std::string m_identifier;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include <boost/signals2/signal.hpp>
+#include "core/LazySignal.h"
 
 #include "data/ContainerList.h"
 #include "data/DataPointerBox.h"
@@ -62,12 +62,12 @@ public:
     std::string makeUniqueIdentifier(const std::string& requested) const;
 
     /// A value now stands at the index (the mirror holds it already).
-    boost::signals2::signal<void(std::uint64_t)> inputValueInserted;
+    Ptv::Core::LazySignal<void(std::uint64_t)> inputValueInserted;
     /// The value at the index is about to leave the mirror.
-    boost::signals2::signal<void(std::uint64_t)> inputValueRemoved;
-    boost::signals2::signal<void(std::uint64_t, std::uint64_t)> inputValueMoved;
+    Ptv::Core::LazySignal<void(std::uint64_t)> inputValueRemoved;
+    Ptv::Core::LazySignal<void(std::uint64_t, std::uint64_t)> inputValueMoved;
     /// After each processed message.
-    boost::signals2::signal<void()> inputValuesChanged;
+    Ptv::Core::LazySignal<void()> inputValuesChanged;
 
 private:
     void onListMessage(const Ptv::Data::DataMessage& message);

@@ -1,5 +1,6 @@
 #include "mvxdatacontrol/graph/NodeController.h"
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "data/ModificationContext.h"
 #include "mvxdata/content/Node.h"
 #include "mvxdatacontrol/graph/BaseNodeController.h"
+#include "mvxdatacontrol/graph/ConnectionController.h"
 #include "mvxdatacontrol/graph/Connections.h"
 #include "mvxdatacontrol/graph/GraphController.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
@@ -34,10 +36,21 @@ NodeController::NodeController(const NodeBox& node, GraphController* graphContro
     m_userIdListener.connect(this, &NodeController::onUserIdChanged);
     if (Node* data = m_node.get())
         data->userId.addListener(m_userIdListener);
+    inputConnectorInserted.setRelay<&NodeController::relayInputConnectorInserted>(this);
+    inputConnectorAboutToBeRemoved.setRelay<&NodeController::relayInputConnectorAboutToBeRemoved>(this);
+    outputConnectorInserted.setRelay<&NodeController::relayOutputConnectorInserted>(this);
+    outputConnectorAboutToBeRemoved.setRelay<&NodeController::relayOutputConnectorAboutToBeRemoved>(this);
 }
 
 NodeController::~NodeController()
 {
+    // The links still watching forget this node.
+    std::vector<LinkWatchEntry> watches;
+    watches.swap(m_linkWatches);
+    for (const LinkWatchEntry& watch : watches) {
+        if (watch.link)
+            watch.link->onWatchedNodeGone(this);
+    }
     qDeleteAll(m_inputs);
     m_inputs.clear();
     qDeleteAll(m_outputs);
@@ -294,6 +307,50 @@ void NodeController::insertOutputConnectorController(OutputConnectorController* 
     const int index = (position < 0 || position > int(m_outputs.size())) ? int(m_outputs.size()) : position;
     m_outputs.insert(index, connector);
     outputConnectorInserted(Index(index));
+}
+
+void NodeController::addLinkWatch(ConnectionController* link, LinkWatch kind)
+{
+    m_linkWatches.push_back({link, kind});
+}
+
+void NodeController::removeLinkWatch(ConnectionController* link, LinkWatch kind)
+{
+    for (auto it = m_linkWatches.begin(); it != m_linkWatches.end(); ++it) {
+        if (it->link != link || it->kind != kind)
+            continue;
+        if (m_notifyingLinks > 0)
+            it->link = nullptr;
+        else
+            m_linkWatches.erase(it);
+        return;
+    }
+}
+
+void NodeController::relayInputConnectorInserted(Index index)
+{
+    onInputConnectorInserted(index);
+    notifyLinkWatches(LinkWatch::InputInserted, index);
+}
+
+void NodeController::notifyLinkWatches(LinkWatch kind, Index index)
+{
+    if (m_linkWatches.empty())
+        return;
+    // Links that start watching during the pass wait for the next event;
+    // links that stop are skipped.
+    const std::size_t count = m_linkWatches.size();
+    ++m_notifyingLinks;
+    for (std::size_t i = 0; i < count; ++i) {
+        const LinkWatchEntry watch = m_linkWatches[i];
+        if (watch.link && watch.kind == kind)
+            watch.link->onWatchedConnector(kind, index);
+    }
+    if (--m_notifyingLinks == 0) {
+        m_linkWatches.erase(std::remove_if(m_linkWatches.begin(), m_linkWatches.end(),
+                                           [](const LinkWatchEntry& watch) { return !watch.link; }),
+                            m_linkWatches.end());
+    }
 }
 
 void NodeController::moveInputConnectorController(InputConnectorController* connector, int index)

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
-#include <boost/signals2/signal.hpp>
-#include <boost/signals2/trackable.hpp>
+#include "core/LazySignal.h"
 
 #include <QList>
 #include <QObject>
@@ -40,7 +40,7 @@ class OutputConnectorController;
 /// connectors, its layout edits, the display type of links leaving a
 /// pass-through node, and the type and connectivity questions every node
 /// kind answers. Created and owned by the graph controller.
-class NodeController : public QObject, public boost::signals2::trackable
+class NodeController : public QObject
 {
 public:
     using NodeBox = Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Node>;
@@ -122,27 +122,61 @@ public:
     void clearOutputConnectorControllers();
     void setInputConnectionInfo(const std::string& identifier, const ConnectorTypeRecord& record);
 
+    /// What a link controller waits for on one of its end nodes: one of
+    /// its connectors to come, or to go.
+    enum class LinkWatch
+    {
+        InputInserted,
+        InputAboutToBeRemoved,
+        OutputInserted,
+        OutputAboutToBeRemoved
+    };
+    /// The link hears the connector events of the kind (after the node's own
+    /// handling, before the slots of the signal) until it stops watching or
+    /// this node goes (`ConnectionController::onWatchedNodeGone`).
+    void addLinkWatch(ConnectionController* link, LinkWatch kind);
+    void removeLinkWatch(ConnectionController* link, LinkWatch kind);
+
     /// False when the other controller is this one or lies upstream.
     bool isIndependentOf(const NodeController* other) const;
     /// Appends the node controllers feeding this node (depth-first pre-order,
     /// no duplicates).
     void collectUpstreamNodeControllers(QList<NodeController*>& result, bool recursive) const;
 
-    boost::signals2::signal<void(Index)> inputConnectorInserted;
-    boost::signals2::signal<void(Index)> inputConnectorAboutToBeRemoved;
-    boost::signals2::signal<void(Index)> inputConnectorRemoved;
-    boost::signals2::signal<void(Index, Index)> inputConnectorMoved;
-    boost::signals2::signal<void(Index)> outputConnectorInserted;
-    boost::signals2::signal<void(Index)> outputConnectorAboutToBeRemoved;
-    boost::signals2::signal<void(Index)> outputConnectorRemoved;
-    boost::signals2::signal<void(Index, Index)> outputConnectorMoved;
-    boost::signals2::signal<void()> guiLayoutChanged;
-    boost::signals2::signal<void(ConnectionController*)> inputConnectionAdded;
-    boost::signals2::signal<void(ConnectionController*)> inputConnectionRemoved;
-    boost::signals2::signal<void(ConnectionController*)> outputConnectionAdded;
-    boost::signals2::signal<void(ConnectionController*)> outputConnectionRemoved;
+    Ptv::Core::LazySignal<void(Index)> inputConnectorInserted;
+    Ptv::Core::LazySignal<void(Index)> inputConnectorAboutToBeRemoved;
+    Ptv::Core::LazySignal<void(Index)> inputConnectorRemoved;
+    Ptv::Core::LazySignal<void(Index, Index)> inputConnectorMoved;
+    Ptv::Core::LazySignal<void(Index)> outputConnectorInserted;
+    Ptv::Core::LazySignal<void(Index)> outputConnectorAboutToBeRemoved;
+    Ptv::Core::LazySignal<void(Index)> outputConnectorRemoved;
+    Ptv::Core::LazySignal<void(Index, Index)> outputConnectorMoved;
+    Ptv::Core::LazySignal<void()> guiLayoutChanged;
+    Ptv::Core::LazySignal<void(ConnectionController*)> inputConnectionAdded;
+    Ptv::Core::LazySignal<void(ConnectionController*)> inputConnectionRemoved;
+    Ptv::Core::LazySignal<void(ConnectionController*)> outputConnectionAdded;
+    Ptv::Core::LazySignal<void(ConnectionController*)> outputConnectionRemoved;
+
+protected:
+    /// A node kind's own handling of a connector insertion, before the links
+    /// and the slots hear of it.
+    virtual void onInputConnectorInserted(Index) {}
 
 private:
+    struct LinkWatchEntry
+    {
+        ConnectionController* link;
+        LinkWatch kind;
+    };
+
+    void relayInputConnectorInserted(Index index);
+    void relayInputConnectorAboutToBeRemoved(Index index) { notifyLinkWatches(LinkWatch::InputAboutToBeRemoved, index); }
+    void relayOutputConnectorInserted(Index index) { notifyLinkWatches(LinkWatch::OutputInserted, index); }
+    void relayOutputConnectorAboutToBeRemoved(Index index)
+    {
+        notifyLinkWatches(LinkWatch::OutputAboutToBeRemoved, index);
+    }
+    void notifyLinkWatches(LinkWatch kind, Index index);
     void onUserIdChanged(const Ptv::Data::DataMessage& message);
     void setDownstreamLinkDisplayType(std::uint32_t displayType, Ptv::Data::ModificationContext& context);
 
@@ -151,6 +185,11 @@ private:
     QList<OutputConnectorController*> m_outputs;
     GraphController* m_graphController;
     Ptv::Data::ListenerBridge<6, 2> m_userIdListener;
+    /// The links waiting for connector events of this node; an entry whose
+    /// link stopped watching during a notification is left null until the
+    /// notification ends.
+    std::vector<LinkWatchEntry> m_linkWatches;
+    int m_notifyingLinks = 0;
 };
 
 } // namespace Ptv::MVXDataControl

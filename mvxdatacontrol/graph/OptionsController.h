@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include <boost/signals2/signal.hpp>
+#include "core/LazySignal.h"
 
 #include <QMap>
 #include <QString>
@@ -68,7 +68,7 @@ public:
                              const QString& prefix, const QMap<QString, QVariant>& values, bool keepEmptyValues);
 
     /// (name, new text); an invalid value when the option was removed.
-    boost::signals2::signal<void(const QString&, const QVariant&)> optionChanged;
+    Ptv::Core::LazySignal<void(const QString&, const QVariant&)> optionChanged;
 
 private:
     void onListMessage(const Ptv::Data::DataMessage& message);

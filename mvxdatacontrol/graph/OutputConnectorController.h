@@ -27,7 +27,7 @@ public:
     /// The input connectors this output feeds, one per link.
     QList<InputConnectorController*> getConnectedInputs() const;
 
-    boost::signals2::signal<void(const std::string&)> identifierChanged;
+    Ptv::Core::LazySignal<void(const std::string&)> identifierChanged;
 
 private:
     std::uint32_t m_outputUid;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <boost/signals2/signal.hpp>
+#include "core/LazySignal.h"
 
 #include "data/ListenerDeaf.h"
 #include "mvxdatacontrol/graph/SubGraphChangeDesc.h"
@@ -20,7 +20,7 @@ public:
     /// The object's listener, or null.
     static SubGraphListener* find(const Ptv::Data::BaseObject* object);
 
-    boost::signals2::signal<void(const SubGraphChangeDesc&)> subGraphChanged;
+    Ptv::Core::LazySignal<void(const SubGraphChangeDesc&)> subGraphChanged;
 };
 
 } // namespace Ptv::MVXDataControl

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include <boost/signals2/signal.hpp>
+#include "core/LazySignal.h"
 #include <boost/signals2/trackable.hpp>
 
 #include "core/UVTileCoordinate.h"
@@ -52,7 +52,7 @@ public:
     static std::unique_ptr<UVTileProvider> createForContext(const GraphInstanceContext& context);
 
     /// Emitted by `update` when the tiles changed.
-    boost::signals2::signal<void()> tilesChanged;
+    Ptv::Core::LazySignal<void()> tilesChanged;
 
     /// The kept tiles, computed first when none are kept.
     std::vector<Ptv::Core::UVTileCoordinate> tiles();

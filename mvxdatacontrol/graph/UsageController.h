@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include <boost/signals2/signal.hpp>
+#include "core/LazySignal.h"
 
 #include "data/DataPointerBox.h"
 #include "data/ListenerBridge.h"
@@ -42,9 +42,9 @@ public:
     void setComponents(const std::string& components);
     void setColorSpace(const std::string& colorSpace);
 
-    boost::signals2::signal<void()> componentsChanged;
-    boost::signals2::signal<void()> nameChanged;
-    boost::signals2::signal<void()> colorSpaceChanged;
+    Ptv::Core::LazySignal<void()> componentsChanged;
+    Ptv::Core::LazySignal<void()> nameChanged;
+    Ptv::Core::LazySignal<void()> colorSpaceChanged;
 
 private:
     Ptv::Data::ListenerBridge<7, 2> m_componentsListener;

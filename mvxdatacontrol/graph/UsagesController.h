@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include <boost/signals2/signal.hpp>
+#include "core/LazySignal.h"
 
 #include <QList>
 
@@ -41,12 +41,12 @@ public:
     void set(const QList<Usage>& usages);
 
     /// After each processed message.
-    boost::signals2::signal<void()> usagesChanged;
+    Ptv::Core::LazySignal<void()> usagesChanged;
     /// The new controller already stands at the index.
-    boost::signals2::signal<void(UsageController*, std::uint64_t)> usageInserted;
+    Ptv::Core::LazySignal<void(UsageController*, std::uint64_t)> usageInserted;
     /// The controller still stands at the index; it is deleted right after.
-    boost::signals2::signal<void(UsageController*, std::uint64_t)> usageRemoved;
-    boost::signals2::signal<void(UsageController*, std::uint64_t, std::uint64_t)> usageMoved;
+    Ptv::Core::LazySignal<void(UsageController*, std::uint64_t)> usageRemoved;
+    Ptv::Core::LazySignal<void(UsageController*, std::uint64_t, std::uint64_t)> usageMoved;
 
 private:
     void onUsagesMessage(const Ptv::Data::DataMessage& message);

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include <boost/any.hpp>
-#include <boost/signals2/signal.hpp>
+#include "core/LazySignal.h"
 
 #include <QString>
 
@@ -105,7 +105,7 @@ public:
     virtual bool switchToFunctionFromInput(const Ptv::MVXData::Desc::InputInfo& input) = 0;
 
     /// After each committed change of the parameter.
-    boost::signals2::signal<void()> changed;
+    Ptv::Core::LazySignal<void()> changed;
 };
 
 } // namespace Ptv::MVXDataControl

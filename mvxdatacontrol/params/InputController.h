@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include <boost/signals2/signal.hpp>
+#include "core/LazySignal.h"
 
 #include <QString>
 
@@ -53,14 +53,14 @@ public:
     void setGroup(const QString& group);
     void setVisibleIfCondition(const QString& condition);
 
-    boost::signals2::signal<void(const QString&)> identifierChanged;
-    boost::signals2::signal<void(const QString&)> labelChanged;
-    boost::signals2::signal<void(const QString&)> descriptionChanged;
-    boost::signals2::signal<void(const QString&)> visibleIfConditionChanged;
-    boost::signals2::signal<void()> typeChanged;
+    Ptv::Core::LazySignal<void(const QString&)> identifierChanged;
+    Ptv::Core::LazySignal<void(const QString&)> labelChanged;
+    Ptv::Core::LazySignal<void(const QString&)> descriptionChanged;
+    Ptv::Core::LazySignal<void(const QString&)> visibleIfConditionChanged;
+    Ptv::Core::LazySignal<void()> typeChanged;
     /// Something in the stored default value changed.
-    boost::signals2::signal<void()> defaultChanged;
-    boost::signals2::signal<void()> dataChanged;
+    Ptv::Core::LazySignal<void()> defaultChanged;
+    Ptv::Core::LazySignal<void()> dataChanged;
 
 protected:
     /// A listener on one field of the input that hands its messages to a

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include <boost/signals2/signal.hpp>
+#include "core/LazySignal.h"
 
 #include <QSharedPointer>
 #include <QString>
@@ -79,14 +79,14 @@ public:
 
     const InputsBox& getInputList() const { return m_list; }
 
-    boost::signals2::signal<void(unsigned int)> inputInserted;
-    boost::signals2::signal<void(unsigned int)> inputRemoved;
-    boost::signals2::signal<void(unsigned int, unsigned int)> inputMoved;
-    boost::signals2::signal<void(unsigned int)> entryInputInserted;
-    boost::signals2::signal<void(unsigned int)> entryInputRemoved;
-    boost::signals2::signal<void(unsigned int, unsigned int)> entryInputMoved;
+    Ptv::Core::LazySignal<void(unsigned int)> inputInserted;
+    Ptv::Core::LazySignal<void(unsigned int)> inputRemoved;
+    Ptv::Core::LazySignal<void(unsigned int, unsigned int)> inputMoved;
+    Ptv::Core::LazySignal<void(unsigned int)> entryInputInserted;
+    Ptv::Core::LazySignal<void(unsigned int)> entryInputRemoved;
+    Ptv::Core::LazySignal<void(unsigned int, unsigned int)> entryInputMoved;
     /// After each processed batch of list changes.
-    boost::signals2::signal<void()> inputsChanged;
+    Ptv::Core::LazySignal<void()> inputsChanged;
 
 private:
     void onDataMessage(const Ptv::Data::DataMessage& message);

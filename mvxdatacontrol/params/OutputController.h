@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include <boost/signals2/signal.hpp>
+#include "core/LazySignal.h"
 
 #include <QString>
 
@@ -75,9 +75,9 @@ public:
     bool setMipmap(unsigned int mipmap);
     bool setUserTags(const QString& tags);
 
-    boost::signals2::signal<void(const QString&)> identifierChanged;
-    boost::signals2::signal<void(const QString&)> labelChanged;
-    boost::signals2::signal<void()> outputChanged;
+    Ptv::Core::LazySignal<void(const QString&)> identifierChanged;
+    Ptv::Core::LazySignal<void(const QString&)> labelChanged;
+    Ptv::Core::LazySignal<void()> outputChanged;
 
 private:
     OutputBox m_output;

@@ -19,13 +19,22 @@ ParameterController::ParameterController(const Ptv::MVXData::Desc::Parameter* de
 {
     m_modifier = IParameterModifier::create(parameters, description, useSecondRelativeMode, QString());
     if (m_modifier)
-        m_modifier->changed.connect([this] { onValueChanged(); });
+        m_modifier->changed.setRelay<&ParameterController::onValueChanged>(this);
 }
 
 ParameterController::~ParameterController()
 {
     m_parameters.reset();
+    if (m_modifier)
+        m_modifier->changed.clearRelay();
     m_modifier.reset();
+}
+
+void ParameterController::onValueChanged()
+{
+    if (m_owner)
+        m_owner->parameterChanged(m_ownerIdentifier);
+    valueChanged();
 }
 
 ParameterController* ParameterController::fromBox(const ParameterBox& parameter)

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include <boost/any.hpp>
-#include <boost/signals2/signal.hpp>
-#include <boost/signals2/trackable.hpp>
+
+#include "core/LazySignal.h"
 
 #include <QString>
 
@@ -18,6 +19,7 @@ struct Parameter;
 namespace Ptv::MVXDataControl {
 
 class GraphController;
+class ParametersController;
 class PresetValue;
 
 /// Controller of one parameter of a node, a graph or an FX-map node: one
@@ -25,7 +27,7 @@ class PresetValue;
 /// It owns the parameter modifier that reads and changes the value and
 /// relays the modifier's change notification; every edit is a plain
 /// forward to the modifier, which runs its own undoable edits.
-class ParameterController : public boost::signals2::trackable
+class ParameterController
 {
 public:
     using ParameterListBox = IParameterModifier::ParameterListBox;
@@ -81,12 +83,20 @@ public:
     bool switchToEmptyFunction();
     bool switchToFunctionFromInput(const Ptv::MVXData::Desc::InputInfo& input);
 
-    boost::signals2::signal<void()> valueChanged;
+    Ptv::Core::LazySignal<void()> valueChanged;
 
 private:
-    void onValueChanged() { valueChanged(); }
+    friend class ParametersController;
+
+    /// Relay of the modifier's change: the owning parameters controller
+    /// first, then the slots of `valueChanged`.
+    void onValueChanged();
 
     std::unique_ptr<IParameterModifier> m_modifier;
+    /// The parameters controller that announces this parameter's changes
+    /// under `m_ownerIdentifier`; null when none does.
+    ParametersController* m_owner = nullptr;
+    std::string m_ownerIdentifier;
     int m_setKind;
     const Ptv::MVXData::Desc::Parameter* m_description;
     ParameterListBox m_parameters;

@@ -60,8 +60,8 @@ void ParametersController::createParameterControllers(const Sets& sets, bool use
             auto* controller = new ParameterController(description, useSecondRelativeMode, set->kind, m_parameters);
             // Only a controller with a modifier ever announces a change.
             if (controller->getModifier()) {
-                const std::string identifier = description->identifier;
-                controller->valueChanged.connect([this, identifier] { parameterChanged(identifier); });
+                controller->m_owner = this;
+                controller->m_ownerIdentifier = description->identifier;
             }
             m_controllers.append(controller);
             parameterControllerAdded(added++);

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include <boost/signals2/signal.hpp>
+#include "core/LazySignal.h"
 
 #include <QList>
 
@@ -60,9 +60,9 @@ public:
     /// owner or one without controller.
     static ParametersController* fromBox(const ParameterListBox& parameters);
 
-    boost::signals2::signal<void(unsigned int)> parameterControllerAdded;
-    boost::signals2::signal<void(unsigned int)> parameterControllerAboutToBeRemoved;
-    boost::signals2::signal<void(const std::string&)> parameterChanged;
+    Ptv::Core::LazySignal<void(unsigned int)> parameterControllerAdded;
+    Ptv::Core::LazySignal<void(unsigned int)> parameterControllerAboutToBeRemoved;
+    Ptv::Core::LazySignal<void(const std::string&)> parameterChanged;
 
 private:
     QList<ParameterController*> m_controllers;

@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include <boost/signals2/signal.hpp>
+#include "core/LazySignal.h"
 
 #include "data/ContainerList.h"
 #include "data/DataPointerBox.h"
@@ -36,7 +36,7 @@ public:
     using ParameterList = Ptv::Data::ContainerList<Ptv::MVXData::Content::Parameter>;
     using ParameterBox = Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Parameter>;
     /// (box of the inserted parameter, its identifier).
-    using InsertedSignal = boost::signals2::signal<void(ParameterBox&, const std::string&)>;
+    using InsertedSignal = Ptv::Core::LazySignal<void(ParameterBox&, const std::string&)>;
 
     /// What hears the insertions of one identifier.
     class Receiver

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include <boost/any.hpp>
-#include <boost/signals2/signal.hpp>
+#include "core/LazySignal.h"
 #include <boost/signals2/trackable.hpp>
 
 #include "data/DataPointerBox.h"
@@ -55,11 +55,11 @@ public:
     void setUsertags(const std::string& tags);
 
     /// The position the moved input's controller held before the move.
-    boost::signals2::signal<void(unsigned long long)> presetInputMoved;
+    Ptv::Core::LazySignal<void(unsigned long long)> presetInputMoved;
     /// The controller at the position is about to be deleted.
-    boost::signals2::signal<void(unsigned long long)> presetInputRemoved;
+    Ptv::Core::LazySignal<void(unsigned long long)> presetInputRemoved;
     /// The label or the user tags changed.
-    boost::signals2::signal<void()> presetChanged;
+    Ptv::Core::LazySignal<void()> presetChanged;
 
 private:
     void syncPresetInputControllers(const Ptv::Data::DataMessage& message);

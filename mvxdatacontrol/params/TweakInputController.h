@@ -80,7 +80,7 @@ public:
     static std::vector<DropDownItem> parseDropDownItems(const QString& text);
 
     /// The new default value (empty when the input is gone).
-    boost::signals2::signal<void(const boost::any&)> defaultValueChanged;
+    Ptv::Core::LazySignal<void(const boost::any&)> defaultValueChanged;
 
 private:
     bool run(const std::function<bool(Ptv::Data::ModificationContext&, Ptv::MVXData::Content::ParamInput&)>& edit);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <boost/signals2/signal.hpp>
+#include "core/LazySignal.h"
 
 #include <QtGlobal>
 
@@ -53,9 +53,9 @@ public:
     void setStateFlags(quint8 flags);
 
     /// Emitted with the new state whenever the modified state changes.
-    boost::signals2::signal<void(bool)> modifiedChanged;
+    Ptv::Core::LazySignal<void(bool)> modifiedChanged;
     /// Announces a change of the state flags.
-    boost::signals2::signal<void()> stateFlagsChanged;
+    Ptv::Core::LazySignal<void()> stateFlagsChanged;
 
 private:
     bool m_modified = false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <boost/signals2/signal.hpp>
+#include "core/LazySignal.h"
 
 #include "core/UVTileCoordinate.h"
 #include "data/DataPointerBox.h"
@@ -25,7 +25,7 @@ public:
     Resolver& operator=(const Resolver&) = delete;
 
     /// Emitted when the resolved content changed or became unavailable.
-    boost::signals2::signal<void()> changed;
+    Ptv::Core::LazySignal<void()> changed;
 
     /// The resource; empty once it is gone.
     const ResourceBox& getResource() const { return m_resource; }

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include <boost/signals2/signal.hpp>
+#include "core/LazySignal.h"
 #include <boost/signals2/trackable.hpp>
 
 #include <QMetaObject>
@@ -62,7 +62,7 @@ public:
 
     /// Emitted after the held summary was dropped because the registry
     /// invalidated the resource's scene.
-    boost::signals2::signal<void()> sceneInfoInvalidated;
+    Ptv::Core::LazySignal<void()> sceneInfoInvalidated;
 
     /// The summary, kept until the scene is invalidated: the one stored in
     /// the resource while it describes the current mesh file; else the one

@@ -6,7 +6,7 @@
 
 #include <QSet>
 #include <QString>
-#include <boost/signals2/signal.hpp>
+#include "core/LazySignal.h"
 #include <boost/signals2/trackable.hpp>
 
 #include "data/DataPointerBox.h"
@@ -48,7 +48,7 @@ public:
     UVSetMaterialMapController& operator=(const UVSetMaterialMapController&) = delete;
 
     /// Every data message of the map and of what lies below it.
-    boost::signals2::signal<void(const Ptv::Data::DataMessage&)> mapChangedSignal;
+    Ptv::Core::LazySignal<void(const Ptv::Data::DataMessage&)> mapChangedSignal;
 
     /// "Set UV Tile Assignation": the tile belongs to the graph afterwards,
     /// and to no other entry: the first entry listing the tile alone takes

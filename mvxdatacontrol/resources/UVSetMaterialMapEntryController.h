@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include <boost/signals2/signal.hpp>
+#include "core/LazySignal.h"
 #include <boost/signals2/trackable.hpp>
 
 #include "data/DataPointerBox.h"
@@ -46,8 +46,8 @@ public:
     UVSetMaterialMapEntryController(const UVSetMaterialMapEntryController&) = delete;
     UVSetMaterialMapEntryController& operator=(const UVSetMaterialMapEntryController&) = delete;
 
-    boost::signals2::signal<void(const Ptv::Data::DataMessage&)> uvTilesChangedSignal;
-    boost::signals2::signal<void(const Ptv::Data::DataMessage&)> graphUrlChangedSignal;
+    Ptv::Core::LazySignal<void(const Ptv::Data::DataMessage&)> uvTilesChangedSignal;
+    Ptv::Core::LazySignal<void(const Ptv::Data::DataMessage&)> graphUrlChangedSignal;
 
     /// The entry lives in the live data tree.
     bool isValid() const;

@@ -380,3 +380,38 @@ TEST_F(LinkLayerTest, ClearingConnectorsAnnouncesEachOneWhileItStandsFirst)
         }
     }
 }
+
+// A link waits for its connector while it is gone: a connector of that
+// identifier coming back is linked again, and one that leaves while slots
+// watch it as well is forgotten before the slots hear of it.
+TEST_F(LinkLayerTest, ALinkFollowsItsConnectorGoingAndComingBack)
+{
+    controller();
+    auto* blend = dynamic_cast<BaseNodeController*>(nodeController(50));
+    ASSERT_NE(blend, nullptr);
+    OutputConnectorController* source = out(nodeController(52));
+    std::vector<bool> linkedWhenAnnounced;
+    const boost::signals2::scoped_connection watching =
+        blend->inputConnectorAboutToBeRemoved.connect([&](std::uint64_t index) {
+            ConnectorController* leaving = blend->getInputConnectorControllers().at(qsizetype(index));
+            linkedWhenAnnounced.push_back(source->getConnectedNodes().contains(leaving));
+        });
+    ASSERT_TRUE(source->getConnectedNodes().contains(in(blend, "destination")));
+    const qsizetype linked = source->getConnectedNodes().size();
+    blend->clearInputConnectorControllers();
+    EXPECT_EQ(linkedWhenAnnounced, (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(source->getConnectedNodes().size(), linked - 1);
+
+    auto* back = new InputConnectorController(blend, "destination");
+    blend->insertInputConnectorController(back, -1);
+    ASSERT_EQ(back->getConnectedNodes().size(), 1);
+    EXPECT_EQ(back->getConnectedNodes().front(), source);
+    EXPECT_TRUE(source->getConnectedNodes().contains(back));
+    EXPECT_EQ(source->getConnectedNodes().size(), linked);
+
+    // Once linked again, its removal is followed as before.
+    blend->removeInputConnectorController(back);
+    EXPECT_FALSE(source->getConnectedNodes().contains(back));
+    EXPECT_EQ(source->getConnectedNodes().size(), linked - 1);
+    delete back;
+}

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <memory>
+#include <utility>
+
+#include <boost/signals2/signal.hpp>
+
+namespace Ptv::Core {
+
+/// A boost::signals2 signal that costs one null pointer until somebody
+/// connects to it. Objects made by the thousand (node, connector, parameter
+/// controllers, listeners) carry many signals of which few are ever
+/// connected; a real signal is several small heap objects, so each one is
+/// made on the first connect. Emitting a signal nobody ever connected to does
+/// nothing. Once made, the signal stays until the owner goes, so slots,
+/// connections, groups, tracking (trackable receivers, track()) and
+/// connecting or disconnecting during an emission behave as with
+/// boost::signals2::signal.
+///
+/// An owner that must hear every emission of a signal of an object it owns
+/// can install one relay instead of connecting a slot: a member function of
+/// the owner called before the slots, with no heap object at all.
+template <typename Signature>
+class LazySignal;
+
+template <typename Result, typename... Params>
+class LazySignal<Result(Params...)>
+{
+public:
+    using signal_type = boost::signals2::signal<Result(Params...)>;
+    using slot_type = typename signal_type::slot_type;
+    using extended_slot_type = typename signal_type::extended_slot_type;
+    using result_type = typename signal_type::result_type;
+    using group_type = typename signal_type::group_type;
+
+    LazySignal() = default;
+    LazySignal(const LazySignal&) = delete;
+    LazySignal& operator=(const LazySignal&) = delete;
+    LazySignal(LazySignal&&) noexcept = default;
+    LazySignal& operator=(LazySignal&&) noexcept = default;
+
+    /// Connects as boost::signals2::signal::connect does (slot, optionally a
+    /// group and a position); makes the signal on the first call.
+    template <typename... Args>
+    boost::signals2::connection connect(Args&&... args)
+    {
+        return made().connect(std::forward<Args>(args)...);
+    }
+
+    template <typename... Args>
+    boost::signals2::connection connect_extended(Args&&... args)
+    {
+        return made().connect_extended(std::forward<Args>(args)...);
+    }
+
+    /// Calls the relay, then the connected slots; nothing else when nobody
+    /// ever connected.
+    template <typename... Args>
+    result_type operator()(Args&&... args)
+    {
+        if (m_relay)
+            m_relay(m_relayOwner, args...);
+        if (!m_signal)
+            return result_type();
+        return (*m_signal)(std::forward<Args>(args)...);
+    }
+
+    template <typename... Args>
+    result_type operator()(Args&&... args) const
+    {
+        if (m_relay)
+            m_relay(m_relayOwner, args...);
+        if (!m_signal)
+            return result_type();
+        return static_cast<const signal_type&>(*m_signal)(std::forward<Args>(args)...);
+    }
+
+    /// Makes `(owner->*Method)(args...)` the relay, called before the slots
+    /// on every emission (one relay per signal; a new one replaces the
+    /// old). The owner must outlive the signal or clear the relay first.
+    template <auto Method, typename Owner>
+    void setRelay(Owner* owner)
+    {
+        m_relay = [](void* target, Params... args) { (static_cast<Owner*>(target)->*Method)(args...); };
+        m_relayOwner = owner;
+    }
+
+    void clearRelay()
+    {
+        m_relay = nullptr;
+        m_relayOwner = nullptr;
+    }
+
+    /// Disconnects a group or a slot, as boost::signals2::signal::disconnect.
+    template <typename T>
+    void disconnect(const T& groupOrSlot)
+    {
+        if (m_signal)
+            m_signal->disconnect(groupOrSlot);
+    }
+
+    /// Disconnects every slot; the signal itself stays (a slot may be
+    /// calling this during an emission of this very signal).
+    void disconnect_all_slots()
+    {
+        if (m_signal)
+            m_signal->disconnect_all_slots();
+    }
+
+    std::size_t num_slots() const { return m_signal ? m_signal->num_slots() : 0; }
+    bool empty() const { return !m_signal || m_signal->empty(); }
+
+    /// Whether a signal was made (somebody connected once).
+    bool isMade() const { return m_signal != nullptr; }
+
+private:
+    signal_type& made()
+    {
+        if (!m_signal)
+            m_signal = std::make_unique<signal_type>();
+        return *m_signal;
+    }
+
+    std::unique_ptr<signal_type> m_signal;
+    void (*m_relay)(void*, Params...) = nullptr;
+    void* m_relayOwner = nullptr;
+};
+
+} // namespace Ptv::Core

@@ -1,0 +1,214 @@
+#include "core/LazySignal.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/bind/bind.hpp>
+#include <boost/signals2/shared_connection_block.hpp>
+#include <boost/signals2/trackable.hpp>
+
+#include <gtest/gtest.h>
+
+using Ptv::Core::LazySignal;
+
+namespace {
+
+/// A receiver that dies with its slots (trackable), recording its calls.
+class LazySignalReceiver : public boost::signals2::trackable
+{
+public:
+    explicit LazySignalReceiver(std::vector<std::string>& log)
+        : m_log(log)
+    {
+    }
+    void onValue(int value) { m_log.push_back("receiver " + std::to_string(value)); }
+
+private:
+    std::vector<std::string>& m_log;
+};
+
+} // namespace
+
+TEST(LazySignal, NothingIsMadeOrCalledWhileNobodyConnected)
+{
+    LazySignal<void(int)> signal;
+    signal(1);
+    EXPECT_FALSE(signal.isMade());
+    EXPECT_TRUE(signal.empty());
+    EXPECT_EQ(signal.num_slots(), 0u);
+    signal.disconnect_all_slots();
+    signal.disconnect(0);
+    EXPECT_FALSE(signal.isMade());
+
+    const LazySignal<void(int)>& constant = signal;
+    constant(2);
+    EXPECT_FALSE(signal.isMade());
+}
+
+TEST(LazySignal, ResultOfAnUnconnectedSignalIsEmpty)
+{
+    LazySignal<int()> signal;
+    EXPECT_FALSE(signal());
+    signal.connect([] { return 7; });
+    ASSERT_TRUE(signal());
+    EXPECT_EQ(*signal(), 7);
+}
+
+TEST(LazySignal, GroupsAndPositionsOrderTheSlots)
+{
+    LazySignal<void()> signal;
+    std::vector<std::string> log;
+    signal.connect(1, [&log] { log.push_back("group 1"); });
+    signal.connect([&log] { log.push_back("ungrouped back"); });
+    signal.connect(0, [&log] { log.push_back("group 0"); });
+    signal.connect([&log] { log.push_back("ungrouped front"); }, boost::signals2::at_front);
+    signal.connect(1, [&log] { log.push_back("group 1 front"); }, boost::signals2::at_front);
+    EXPECT_EQ(signal.num_slots(), 5u);
+    signal();
+    EXPECT_EQ(log, (std::vector<std::string>{"ungrouped front", "group 0", "group 1 front", "group 1",
+                                             "ungrouped back"}));
+
+    log.clear();
+    signal.disconnect(1);
+    signal();
+    EXPECT_EQ(log, (std::vector<std::string>{"ungrouped front", "group 0", "ungrouped back"}));
+}
+
+TEST(LazySignal, ConnectionsDisconnectAndBlock)
+{
+    LazySignal<void(int)> signal;
+    int sum = 0;
+    boost::signals2::connection connection = signal.connect([&sum](int value) { sum += value; });
+    {
+        boost::signals2::shared_connection_block block(connection);
+        signal(5);
+    }
+    signal(1);
+    {
+        boost::signals2::scoped_connection scoped = signal.connect([&sum](int value) { sum += 10 * value; });
+        signal(2);
+    }
+    connection.disconnect();
+    signal(100);
+    EXPECT_EQ(sum, 1 + 2 + 20);
+    EXPECT_TRUE(signal.empty());
+}
+
+// Slots connected while the signals emit: to a lazy signal nobody had
+// connected to yet, and to the emitting signal itself (the new slot waits
+// for the next emission, as with boost::signals2::signal).
+TEST(LazySignal, ConnectDuringEmission)
+{
+    struct Case
+    {
+        const char* name;
+        bool selfConnect;
+        std::vector<std::string> first;
+        std::vector<std::string> second;
+    };
+    const std::vector<Case> cases = {
+        {"to another signal, then emitted in the slot", false, {"outer", "inner"}, {"outer", "inner"}},
+        {"to the emitting signal", true, {"outer"}, {"outer", "inner"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        LazySignal<void()> outer;
+        LazySignal<void()> inner;
+        std::vector<std::string> log;
+        bool connected = false;
+        LazySignal<void()>& target = test.selfConnect ? outer : inner;
+        outer.connect([&] {
+            log.push_back("outer");
+            if (!connected) {
+                connected = true;
+                if (!test.selfConnect) {
+                    EXPECT_FALSE(inner.isMade());
+                }
+                target.connect([&log] { log.push_back("inner"); });
+            }
+            if (!test.selfConnect)
+                inner();
+        });
+        outer();
+        EXPECT_EQ(log, test.first);
+        log.clear();
+        outer();
+        EXPECT_EQ(log, test.second);
+    }
+}
+
+TEST(LazySignal, DisconnectAllDuringEmissionKeepsTheSignal)
+{
+    LazySignal<void()> signal;
+    std::vector<std::string> log;
+    signal.connect([&] {
+        log.push_back("first");
+        signal.disconnect_all_slots();
+    });
+    signal.connect([&log] { log.push_back("second"); });
+    signal();
+    EXPECT_EQ(log, std::vector<std::string>{"first"});
+    EXPECT_TRUE(signal.isMade());
+    EXPECT_TRUE(signal.empty());
+    signal();
+    EXPECT_EQ(log, std::vector<std::string>{"first"});
+}
+
+// A slot bound to a trackable receiver goes with the receiver; a connection
+// kept by its receiver stays harmless when the signal goes first.
+TEST(LazySignal, SlotsFollowTheLifetimeOfTheirObjects)
+{
+    std::vector<std::string> log;
+    LazySignal<void(int)> signal;
+    auto receiver = std::make_unique<LazySignalReceiver>(log);
+    signal.connect(boost::bind(&LazySignalReceiver::onValue, receiver.get(), boost::placeholders::_1));
+    auto tracked = std::make_shared<int>(0);
+    signal.connect(LazySignal<void(int)>::slot_type([&log](int value) {
+                       log.push_back("tracked " + std::to_string(value));
+                   }).track_foreign(std::weak_ptr<int>(tracked)));
+    signal(1);
+    receiver.reset();
+    signal(2);
+    tracked.reset();
+    signal(3);
+    EXPECT_EQ(log, (std::vector<std::string>{"receiver 1", "tracked 1", "tracked 2"}));
+    EXPECT_EQ(signal.num_slots(), 0u);
+
+    boost::signals2::connection kept;
+    {
+        auto owner = std::make_unique<LazySignal<void()>>();
+        kept = owner->connect([] {});
+        EXPECT_TRUE(kept.connected());
+    }
+    EXPECT_FALSE(kept.connected());
+    kept.disconnect();
+}
+
+namespace {
+
+/// An owner relaying the signal of an object it owns.
+struct LazySignalRelayOwner
+{
+    std::vector<std::string>* log = nullptr;
+    void onValue(int value) { log->push_back("relay " + std::to_string(value)); }
+};
+
+} // namespace
+
+TEST(LazySignal, RelayRunsBeforeTheSlotsWithoutMakingTheSignal)
+{
+    std::vector<std::string> log;
+    LazySignalRelayOwner owner{&log};
+    LazySignal<void(int)> signal;
+    signal.setRelay<&LazySignalRelayOwner::onValue>(&owner);
+    signal(1);
+    EXPECT_FALSE(signal.isMade());
+    EXPECT_TRUE(signal.empty());
+
+    signal.connect([&log](int value) { log.push_back("slot " + std::to_string(value)); });
+    signal(2);
+    signal.clearRelay();
+    signal(3);
+    EXPECT_EQ(log, (std::vector<std::string>{"relay 1", "relay 2", "slot 2", "slot 3"}));
+}
