@@ -21,6 +21,7 @@ namespace {
 
 ModificationContext* s_current = nullptr;
 std::uint64_t s_counter = 0;
+std::uint64_t s_lastContext = 0;
 
 /// One message waiting for its listener.
 struct QueueItem
@@ -133,6 +134,7 @@ ModificationContext::ModificationContext(std::shared_ptr<HistoryScratch> history
     , m_uncaughtExceptions(std::uncaught_exceptions())
     , m_id(++s_counter)
 {
+    s_lastContext = m_id;
 }
 
 ModificationContext::~ModificationContext()
@@ -263,6 +265,11 @@ std::pair<std::uint64_t, bool> ModificationContext::currentModificationId()
 std::uint64_t ModificationContext::lastModificationNumber()
 {
     return s_counter;
+}
+
+std::uint64_t ModificationContext::lastContextNumber()
+{
+    return s_lastContext;
 }
 
 std::uint64_t ModificationContext::drawModificationNumber()

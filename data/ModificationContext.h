@@ -91,6 +91,10 @@ public:
     /// or `drawModificationNumber`), without drawing one: it stays the same
     /// as long as no modification starts.
     static std::uint64_t lastModificationNumber();
+    /// The id of the last context started (0 before the first): unlike
+    /// `lastModificationNumber` it stays the same while only numbers are
+    /// drawn, so answers read from the data can be kept across passes.
+    static std::uint64_t lastContextNumber();
 
 private:
     friend struct Private::ObjectAccess;

@@ -578,7 +578,6 @@ bool CompGraphController::parametersUseVariable(const std::string& name) const
 bool CompGraphController::nodeUsesVariable(const std::string& name, NodeController* node)
 {
     VariableMemo memo;
-    memo.reserve(64);
     return nodeUsesVariable(name, node, memo);
 }
 
@@ -590,28 +589,34 @@ bool CompGraphController::nodeUsesVariable(const std::string& name, NodeControll
     if (comp->parameterFunctionsContain(name, memo))
         return true;
     auto* instanced = dynamic_cast<CompGraphController*>(comp->getReferencedGraphController());
-    if (!instanced)
-        return false;
+    return instanced && instanced->graphUsesVariable(name, memo);
+}
+
+bool CompGraphController::graphUsesVariable(const std::string& name, VariableMemo& memo) const
+{
     // Each instanced graph is looked at once per check; one reached again
     // while it is being looked at (a graph instancing itself) adds nothing.
-    const auto known = memo.find(instanced);
-    if (known != memo.end())
-        return known->second == 1;
-    memo[instanced] = -1;
     bool uses = false;
-    // Only the nodes that can read a variable are asked: the others would
-    // answer false.
-    for (NodeController* inner : instanced->getVariableReadingNodes()) {
-        if (nodeUsesVariable(name, inner, memo)) {
+    if (!memo.begin(this, uses))
+        return uses;
+    // Only the nodes that can read a variable are asked, through what was
+    // kept of them: no type test nor path lookup per step.
+    for (const VariableReader& reader : getVariableReadingNodes()) {
+        if (reader.functions && reader.node->parameterFunctionsContain(name, memo)) {
+            uses = true;
+            break;
+        }
+        CompGraphController* instanced = reader.instance ? reader.instance->getInstancedGraphController() : nullptr;
+        if (instanced && instanced->graphUsesVariable(name, memo)) {
             uses = true;
             break;
         }
     }
-    memo[instanced] = uses ? 1 : 0;
+    memo.finish(this, uses);
     return uses;
 }
 
-const std::vector<NodeController*>& CompGraphController::getVariableReadingNodes() const
+const std::vector<CompGraphController::VariableReader>& CompGraphController::getVariableReadingNodes() const
 {
     if (m_variableReadersStamp.isCurrent() && m_variableReadersVersion == getNodeListVersion())
         return m_variableReaders;
@@ -622,8 +627,13 @@ const std::vector<NodeController*>& CompGraphController::getVariableReadingNodes
     m_variableReaders.clear();
     for (NodeController* node : getNodeControllers()) {
         auto* comp = dynamic_cast<CompNodeController*>(node);
-        if (comp && (comp->hasParameterFunctions() || comp->getReferencedGraphController()))
-            m_variableReaders.push_back(node);
+        if (!comp)
+            continue;
+        // An instance stays a reader while its graph is not found: the
+        // graph can come without the node list changing.
+        VariableReader reader{comp, dynamic_cast<CompInstanceNodeController*>(comp), comp->hasParameterFunctions()};
+        if (reader.functions || reader.instance)
+            m_variableReaders.push_back(reader);
     }
     return m_variableReaders;
 }
@@ -643,18 +653,16 @@ bool CompGraphController::usesPathVariables(NodeController* node, VariableMemo& 
         CompGraphController* instanced = instance->getInstancedGraphController();
         if (!instanced)
             return false;
-        const auto known = memo.find(instanced);
-        if (known != memo.end())
-            return known->second == 1;
-        memo[instanced] = -1;
         bool uses = false;
+        if (!memo.begin(instanced, uses))
+            return uses;
         for (NodeController* inner : instanced->getNodeControllers()) {
             if (usesPathVariables(inner, memo)) {
                 uses = true;
                 break;
             }
         }
-        memo[instanced] = uses ? 1 : 0;
+        memo.finish(instanced, uses);
         return uses;
     }
     return comp->usesResourcePathVariables();

@@ -170,11 +170,20 @@ public:
     /// The function nodes reading the variable in the functions of the
     /// graph's parameters, then of each node's parameters.
     QList<FuncNodeController*> getNodesUsingVariable(const std::string& name) const;
-    /// The node controllers, in list order, through which the graph can
-    /// read a variable: those whose parameters hold functions and the
-    /// instances of other graphs. Kept until a modification or a change of
-    /// the node list.
-    const std::vector<NodeController*>& getVariableReadingNodes() const;
+    /// A node through which the graph can read a variable, with what a
+    /// check needs of it.
+    struct VariableReader
+    {
+        CompNodeController* node = nullptr;
+        /// The node as an instance of a graph, else null.
+        CompInstanceNodeController* instance = nullptr;
+        /// Whether parameters of the node hold functions.
+        bool functions = false;
+    };
+    /// The nodes, in list order, through which the graph can read a
+    /// variable: those whose parameters hold functions and the instances of
+    /// graphs. Kept until a modification or a change of the node list.
+    const std::vector<VariableReader>& getVariableReadingNodes() const;
     /// Stores the tile as the option "uvTile" (nothing when unchanged).
     void setUVTile(const Ptv::Core::UVTileCoordinate& tile);
     /// The option "defaultParentSize" ("<width>x<height>"); invalid when
@@ -279,9 +288,13 @@ public:
 private:
     /// getVariableReadingNodes' answer, the stamp and node list version it
     /// was read at.
-    mutable std::vector<NodeController*> m_variableReaders;
+    mutable std::vector<VariableReader> m_variableReaders;
     mutable ModificationStamp m_variableReadersStamp;
     mutable std::uint64_t m_variableReadersVersion = ~std::uint64_t(0);
+
+    /// Whether a node of the graph, at any depth of instances, reads the
+    /// variable; the graph's answer is kept in the memo.
+    bool graphUsesVariable(const std::string& name, VariableMemo& memo) const;
 
     NodeController* createNodeController(Ptv::MVXData::Content::CompNode* node, int position,
                                          std::vector<Ptv::MVXData::Content::CompNode*>& created);

@@ -324,6 +324,8 @@ bool CompInstanceNodeController::refreshDescription()
 
 void CompInstanceNodeController::onPackageAdded()
 {
+    // The package may hold the graph the path names: look again.
+    m_resolution.stamp.clear();
     if (refreshDescription())
         instancedGraphChanged();
 }
@@ -332,6 +334,7 @@ void CompInstanceNodeController::onPathChanged(const Ptv::Data::DataMessage& mes
 {
     if (message.has(Ptv::Data::MessageKind::AboutToBeDeleted))
         return;
+    m_resolution.stamp.clear();
     watchInstancedGraph();
     if (refreshDescription())
         instancedGraphChanged();

@@ -264,20 +264,17 @@ bool FuncGraphController::usesVariable(const std::string& name) const
 
 bool FuncGraphController::usesVariable(const std::string& name, VariableMemo& memo) const
 {
-    // 1: reads it, 0: does not; a graph under way (-1) reached again through
-    // its own instances adds nothing new.
-    const auto known = memo.find(this);
-    if (known != memo.end())
-        return known->second == 1;
-    memo[this] = -1;
+    // A graph under way reached again through its own instances adds
+    // nothing new.
     bool uses = false;
+    if (!memo.begin(this, uses))
+        return uses;
     if (FuncNodeController* output = getOutputNodeController()) {
         uses = nodeUsesVariable(output, name, memo);
         if (!uses) {
             std::unordered_set<const NodeController*> visited;
             std::vector<NodeController*> stack;
-            visited.reserve(1000);
-            stack.reserve(1000);
+            visited.reserve(std::size_t(getNodeControllers().size()));
             auto pushSources = [&stack](const NodeController* node) {
                 for (InputConnectorController* input : node->getInputConnectorControllers()) {
                     for (ConnectorController* linked : input->getConnectedNodes())
@@ -298,7 +295,7 @@ bool FuncGraphController::usesVariable(const std::string& name, VariableMemo& me
             }
         }
     }
-    memo[this] = uses ? 1 : 0;
+    memo.finish(this, uses);
     return uses;
 }
 

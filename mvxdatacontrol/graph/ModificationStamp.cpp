@@ -7,7 +7,7 @@ namespace Ptv::MVXDataControl {
 void ModificationStamp::take()
 {
     const Ptv::Data::ModificationContext* running = Ptv::Data::ModificationContext::current();
-    m_modification = Ptv::Data::ModificationContext::lastModificationNumber();
+    m_modification = Ptv::Data::ModificationContext::lastContextNumber();
     m_context = running ? running->id() : 0;
     m_items = running ? running->items().size() : 0;
     m_taken = true;
@@ -18,7 +18,7 @@ bool ModificationStamp::isCurrent() const
     if (!m_taken)
         return false;
     const Ptv::Data::ModificationContext* running = Ptv::Data::ModificationContext::current();
-    return m_modification == Ptv::Data::ModificationContext::lastModificationNumber() &&
+    return m_modification == Ptv::Data::ModificationContext::lastContextNumber() &&
            m_context == (running ? running->id() : 0) && m_items == (running ? running->items().size() : 0);
 }
 

@@ -6,8 +6,9 @@
 namespace Ptv::MVXDataControl {
 
 /// Tells whether the data may have changed since a moment: it holds the
-/// modification counter and, inside a running modification, its id and
-/// the number of edits it had recorded. Controllers keep answers read from
+/// id of the last modification started and, inside a running modification,
+/// its id and the number of edits it had recorded (numbers drawn for
+/// invalidation passes or new controllers change nothing). Controllers keep answers read from
 /// the data beside a stamp and read the data again once it is no longer
 /// current (a modification began, or the running one recorded an edit).
 class ModificationStamp

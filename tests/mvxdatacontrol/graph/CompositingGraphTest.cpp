@@ -1,6 +1,8 @@
 // The compositing graph controller's settings, lookups, variable tracking,
 // parameter exposure and interface entries made from nodes.
 #include <map>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +98,53 @@ bool addFxMapVariableReader(CompFilterNodeController& fxMap, const char* variabl
         datum->parameters.pushBackNoHistory(parameter);
         paramsGraph->paramsGraphDatas.pushBack(context, datum);
     });
+}
+
+/// One graph of a generated package: the graphs it instances (in that
+/// package) and the variable a blend node of it reads ("" for none).
+struct NestedGraph
+{
+    std::string identifier;
+    std::vector<std::string> instanced;
+    std::string variable;
+};
+
+/// The text of a package "nested<uid>" holding the graphs, in order, to be
+/// loaded under the uid (three digits).
+std::string nestedPackageText(const std::vector<NestedGraph>& graphs, std::uint32_t packageUid)
+{
+    const std::string dependency = std::to_string(packageUid);
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<package><identifier v=\"nested" + dependency +
+                       "\"/><formatVersion v=\"1.1.0.202501\"/><updaterVersion v=\"1.1.0.202501\"/>"
+                       "<fileUID v=\"{1b2c3d4e-0000-4000-8000-000000000" + dependency +
+                       "}\"/><versionUID v=\"0\"/><dependencies/><content>";
+    std::uint32_t uid = 1000;
+    for (const NestedGraph& graph : graphs) {
+        text += "<graph><identifier v=\"" + graph.identifier + "\"/><uid v=\"" + std::to_string(++uid) +
+                "\"/><paraminputs/><graphOutputs><graphoutput><identifier v=\"out\"/><uid v=\"9\"/>"
+                "</graphoutput></graphOutputs><compNodes>";
+        std::uint32_t node = 0;
+        for (const std::string& instanced : graph.instanced) {
+            const std::string nodeUid = std::to_string(++node);
+            text += "<compNode><uid v=\"" + nodeUid + "\"/><compOutputs><compOutput><uid v=\"" + nodeUid +
+                    "0\"/><comptype v=\"1\"/></compOutput></compOutputs><compImplementation><compInstance>"
+                    "<path v=\"pkg:///" + instanced + "?dependency=" + dependency + "\"/><parameters/><outputBridgings>"
+                    "<outputBridging><uid v=\"" + nodeUid + "0\"/><identifier v=\"out\"/></outputBridging>"
+                    "</outputBridgings></compInstance></compImplementation></compNode>";
+        }
+        if (!graph.variable.empty()) {
+            text += "<compNode><uid v=\"99\"/><compOutputs><compOutput><uid v=\"990\"/><comptype v=\"1\"/>"
+                    "</compOutput></compOutputs><compImplementation><compFilter><filter v=\"blend\"/><parameters>"
+                    "<parameter><name v=\"opacitymult\"/><paramValue><dynamicValue><rootnode v=\"5\"/>"
+                    "<paramNodes><paramNode><uid v=\"5\"/><function v=\"get_float1\"/><type v=\"256\"/>"
+                    "<funcDatas><funcData><name v=\"get_float1\"/><constantValue><constantValueString v=\"" +
+                    graph.variable +
+                    "\"/></constantValue></funcData></funcDatas></paramNode></paramNodes></dynamicValue>"
+                    "</paramValue></parameter></parameters></compFilter></compImplementation></compNode>";
+        }
+        text += "</compNodes><baseParameters/><root><rootOutputs/></root></graph>";
+    }
+    return text + "</content></package>\n";
 }
 
 } // namespace
@@ -232,6 +281,95 @@ TEST_F(CompositingFixture, AGraphInstancingItselfIsCheckedOnce)
     c->setUVTile(Ptv::Core::UVTileCoordinate(3, 3));
     EXPECT_EQ(counter.count(self->getNodeUid()), 1);
     EXPECT_EQ(counter.count(9), 0);
+}
+
+// Each case: the graphs of a package (the first, "Host", holds one
+// instance of the second), the variable asked about and whether the
+// host's instance reads it. Chains and diamonds share their lower graphs;
+// cycles end.
+TEST_F(CompositingFixture, VariablesAreFoundThroughNestedAndSharedInstances)
+{
+    const std::vector<NestedGraph> chain = {{"Host", {"L3"}, ""},
+                                            {"L3", {"L2", "L2", "L2"}, ""},
+                                            {"L2", {"L1", "L1", "L1"}, ""},
+                                            {"L1", {"L0", "L0", "L0"}, ""},
+                                            {"L0", {}, "$uvtile"}};
+    std::vector<NestedGraph> bareChain = chain;
+    bareChain.back().variable.clear();
+    const std::vector<NestedGraph> diamond = {{"Host", {"Top"}, ""},
+                                              {"Top", {"Left", "Right"}, ""},
+                                              {"Left", {"Bottom"}, ""},
+                                              {"Right", {"Bottom"}, "$right"},
+                                              {"Bottom", {}, "$uvtile"}};
+    const std::vector<NestedGraph> cycle = {{"Host", {"A"}, ""},
+                                            {"A", {"B"}, ""},
+                                            {"B", {"A", "C"}, ""},
+                                            {"C", {}, "$uvtile"}};
+    struct Case
+    {
+        const char* name;
+        const std::vector<NestedGraph>& graphs;
+        const char* variable;
+        bool uses;
+    };
+    const Case cases[] = {
+        {"chain, read at the bottom", chain, "$uvtile", true},
+        {"chain, another variable", chain, "$nothing", false},
+        {"chain, nothing read at the bottom", bareChain, "$uvtile", false},
+        {"diamond, read at the shared bottom", diamond, "$uvtile", true},
+        {"diamond, read on the second branch only", diamond, "$right", true},
+        {"diamond, another variable", diamond, "$nothing", false},
+        {"cycle, read past it", cycle, "$uvtile", true},
+        {"cycle, another variable", cycle, "$nothing", false},
+    };
+    std::uint32_t uid = 800;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        // Each case its own package, under a fresh uid.
+        ++uid;
+        const std::string text = nestedPackageText(test.graphs, uid);
+        Ptv::MVXData::Content::Package* package =
+            load(text.c_str(), QStringLiteral("nested%1.mvx").arg(uid), uid);
+        ASSERT_NE(package, nullptr);
+        CompGraphController* host = controller(firstGraph(package));
+        ASSERT_NE(host, nullptr);
+        ASSERT_EQ(host->getNodeControllers().size(), 1);
+        auto* instance = dynamic_cast<CompInstanceNodeController*>(host->getNodeControllers().front());
+        ASSERT_NE(instance, nullptr);
+        ASSERT_FALSE(instance->isGhost());
+        EXPECT_EQ(CompGraphController::nodeUsesVariable(test.variable, instance), test.uses);
+        // Asked again, with the answers of the graphs kept: the same.
+        EXPECT_EQ(CompGraphController::nodeUsesVariable(test.variable, instance), test.uses);
+        // One memo shared by two questions: the second reads the answers
+        // the first kept.
+        VariableMemo memo;
+        EXPECT_EQ(CompGraphController::nodeUsesVariable(test.variable, instance, memo), test.uses);
+        const std::size_t kept = memo.size();
+        EXPECT_GE(kept, 1u);
+        EXPECT_EQ(CompGraphController::nodeUsesVariable(test.variable, instance, memo), test.uses);
+        EXPECT_EQ(memo.size(), kept);
+    }
+}
+
+TEST(VariableMemoTable, KeepsOneAnswerPerGraphAcrossGrowth)
+{
+    VariableMemo memo;
+    std::vector<int> graphs(1000);
+    bool uses = true;
+    for (std::size_t i = 0; i < graphs.size(); ++i) {
+        ASSERT_TRUE(memo.begin(&graphs[i], uses));
+        // Under way: met again, it answers false.
+        EXPECT_FALSE(memo.begin(&graphs[i], uses));
+        EXPECT_FALSE(uses);
+        memo.finish(&graphs[i], i % 3 == 0);
+    }
+    EXPECT_EQ(memo.size(), graphs.size());
+    for (std::size_t i = 0; i < graphs.size(); ++i) {
+        uses = i % 3 != 0;
+        EXPECT_FALSE(memo.begin(&graphs[i], uses));
+        EXPECT_EQ(uses, i % 3 == 0) << i;
+    }
+    EXPECT_EQ(memo.size(), graphs.size());
 }
 
 TEST_F(CompositingFixture, DefaultParentSizeIsReadStrictlyAndInvalidatesEverything)
