@@ -12,9 +12,11 @@ class QIODevice;
 
 namespace Ptv::Archive {
 
-/// Writes 7z archives: every entry is a folder of its own, LZMA-compressed
-/// when that saves enough and stored otherwise, followed by an encoded
-/// header. The whole archive is built in memory.
+/// Writes 7z archives: every entry is a folder of its own, compressed when
+/// that saves enough and stored otherwise, followed by an encoded header.
+/// An entry up to one and a half LZMA2 blocks long is one LZMA stream; a
+/// longer one is LZMA2 of independent blocks encoded in parallel. The whole
+/// archive is built in memory.
 class SevenZipWriter
 {
 public:

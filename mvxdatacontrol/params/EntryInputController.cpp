@@ -10,12 +10,19 @@ namespace Ptv::MVXDataControl {
 EntryInputController::EntryInputController(const InputBox& input)
     : InputController(input)
 {
-    if (Ptv::MVXData::Content::ParamInput* data = input.get())
-        m_usages = std::make_unique<UsagesController>(
-            Ptv::Data::DataPointerBox<UsagesController::UsageList>(&data->usages));
 }
 
 EntryInputController::~EntryInputController() = default;
+
+UsagesController* EntryInputController::getUsagesController() const
+{
+    if (!m_usages) {
+        if (Ptv::MVXData::Content::ParamInput* data = getInput().get())
+            m_usages = std::make_unique<UsagesController>(
+                Ptv::Data::DataPointerBox<UsagesController::UsageList>(&data->usages));
+    }
+    return m_usages.get();
+}
 
 void EntryInputController::setType(unsigned int type)
 {

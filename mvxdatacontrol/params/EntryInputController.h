@@ -20,10 +20,13 @@ public:
 
     /// "Debug: set type of entry".
     void setType(unsigned int type) override;
-    UsagesController* getUsagesController() const { return m_usages.get(); }
+    /// The controller of the input's usages, made on first request (most
+    /// entries of a followed list never have theirs read); null once the
+    /// input is gone.
+    UsagesController* getUsagesController() const;
 
 private:
-    std::unique_ptr<UsagesController> m_usages;
+    mutable std::unique_ptr<UsagesController> m_usages;
 };
 
 } // namespace Ptv::MVXDataControl

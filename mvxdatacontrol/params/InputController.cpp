@@ -37,15 +37,25 @@ const std::string& emptyInputText()
 
 InputController::InputController(const InputBox& input)
     : m_input(input)
+    , m_identifierListener(*this, 2, 2,
+                           [](InputController& self, const Ptv::Data::DataMessage&) {
+                               self.identifierChanged(self.getIdentifier());
+                           })
+    , m_labelListener(*this, 7, 2,
+                      [](InputController& self, const Ptv::Data::DataMessage&) { self.labelChanged(self.getLabel()); })
+    , m_descriptionListener(*this, 7, 2,
+                            [](InputController& self, const Ptv::Data::DataMessage&) {
+                                self.descriptionChanged(self.getDescription());
+                            })
+    , m_visibleIfListener(*this, 7, 2,
+                          [](InputController& self, const Ptv::Data::DataMessage&) {
+                              self.visibleIfConditionChanged(self.getVisibleIfCondition());
+                          })
+    , m_typeListener(*this, 7, 2, [](InputController& self, const Ptv::Data::DataMessage&) { self.typeChanged(); })
+    , m_defaultValueListener(*this, 7, 25,
+                             [](InputController& self, const Ptv::Data::DataMessage&) { self.defaultChanged(); })
+    , m_dataListener(*this, 7, 1, [](InputController& self, const Ptv::Data::DataMessage&) { self.dataChanged(); })
 {
-    m_identifierListener.connect([this](const Ptv::Data::DataMessage&) { identifierChanged(getIdentifier()); });
-    m_labelListener.connect([this](const Ptv::Data::DataMessage&) { labelChanged(getLabel()); });
-    m_descriptionListener.connect([this](const Ptv::Data::DataMessage&) { descriptionChanged(getDescription()); });
-    m_visibleIfListener.connect(
-        [this](const Ptv::Data::DataMessage&) { visibleIfConditionChanged(getVisibleIfCondition()); });
-    m_typeListener.connect([this](const Ptv::Data::DataMessage&) { typeChanged(); });
-    m_defaultValueListener.connect([this](const Ptv::Data::DataMessage&) { defaultChanged(); });
-    m_dataListener.connect([this](const Ptv::Data::DataMessage&) { dataChanged(); });
     if (ParamInput* data = m_input.get()) {
         data->identifier.addListener(m_identifierListener);
         data->attributes.label.addListener(m_labelListener);

@@ -8,7 +8,7 @@
 #include <QString>
 
 #include "data/DataPointerBox.h"
-#include "data/ListenerBridge.h"
+#include "data/ListenerBase.h"
 
 namespace Ptv::MVXData::Content {
 class ParamInput;
@@ -62,15 +62,45 @@ public:
     boost::signals2::signal<void()> defaultChanged;
     boost::signals2::signal<void()> dataChanged;
 
+protected:
+    /// A listener on one field of the input that hands its messages to a
+    /// plain function of the controller: no allocation of its own, as an
+    /// input controller is built for every input a list mirror follows.
+    class FieldListener : public Ptv::Data::ListenerBase
+    {
+    public:
+        using Handler = void (*)(InputController& controller, const Ptv::Data::DataMessage& message);
+
+        FieldListener(InputController& controller, Ptv::Data::ListenerPriority priority, std::int32_t interest,
+                      Handler handler)
+            : m_controller(controller)
+            , m_handler(handler)
+            , m_priority(priority)
+            , m_interest(interest)
+        {
+        }
+
+        bool isOwnedByObject() const override { return false; }
+        Ptv::Data::ListenerPriority priority() const override { return m_priority; }
+        std::int32_t interest() const override { return m_interest; }
+        void notify(const Ptv::Data::DataMessage& message) override { m_handler(m_controller, message); }
+
+    private:
+        InputController& m_controller;
+        Handler m_handler;
+        Ptv::Data::ListenerPriority m_priority;
+        std::int32_t m_interest;
+    };
+
 private:
     InputBox m_input;
-    Ptv::Data::ListenerBridge<2, 2> m_identifierListener;
-    Ptv::Data::ListenerBridge<7, 2> m_labelListener;
-    Ptv::Data::ListenerBridge<7, 2> m_descriptionListener;
-    Ptv::Data::ListenerBridge<7, 2> m_visibleIfListener;
-    Ptv::Data::ListenerBridge<7, 2> m_typeListener;
-    Ptv::Data::ListenerBridge<7, 25> m_defaultValueListener;
-    Ptv::Data::ListenerBridge<7, 1> m_dataListener;
+    FieldListener m_identifierListener;
+    FieldListener m_labelListener;
+    FieldListener m_descriptionListener;
+    FieldListener m_visibleIfListener;
+    FieldListener m_typeListener;
+    FieldListener m_defaultValueListener;
+    FieldListener m_dataListener;
 };
 
 } // namespace Ptv::MVXDataControl

@@ -105,9 +105,11 @@ InputsController::InputsController(const InputsBox& inputs)
     if (!list)
         return;
     list->addListener(m_listener);
-    m_mirror.reserve(list->size());
+    std::vector<ParamInput*> children;
+    children.reserve(list->size());
     for (Ptv::Data::BaseObject* child : *list)
-        insertSlot(m_mirror.size(), static_cast<ParamInput*>(child));
+        children.push_back(static_cast<ParamInput*>(child));
+    insertRun(0, children);
     inputsChanged();
 }
 
@@ -126,29 +128,59 @@ QSharedPointer<InputsController> InputsController::getFromGraph(const InputsBox&
     return InputsControllerAccessor::getOrCreate(inputs)->getController();
 }
 
-void InputsController::insertSlot(std::size_t at, ParamInput* input)
+void InputsController::insertRun(std::size_t at, const std::vector<ParamInput*>& inputs)
 {
-    InputController* controller = makeInputControllerFor(input);
-    m_mirror.insert(m_mirror.begin() + std::ptrdiff_t(at), controller);
-    if (!controller)
+    if (inputs.empty())
         return;
-    auto* tweak = dynamic_cast<TweakInputController*>(controller);
-    // The nearest controller of the same kind before the new slot.
-    std::size_t typed = 0;
-    for (std::size_t i = at; i-- > 0;) {
+    at = std::min(at, m_mirror.size());
+    // Where the run goes in each typed list: after the nearest controller of
+    // that kind before it, found in one walk back.
+    std::size_t tweakAt = 0;
+    std::size_t entryAt = 0;
+    bool tweakFound = false;
+    bool entryFound = false;
+    for (std::size_t i = at; i-- > 0 && !(tweakFound && entryFound);) {
         InputController* before = m_mirror[i];
-        if (before && (dynamic_cast<TweakInputController*>(before) != nullptr) == (tweak != nullptr)) {
-            typed = (tweak ? typedInputIndexOf(m_tweaks, before) : typedInputIndexOf(m_entries, before)) + 1;
-            break;
+        if (!before)
+            continue;
+        if (auto* tweak = dynamic_cast<TweakInputController*>(before)) {
+            if (!tweakFound) {
+                tweakAt = typedInputIndexOf(m_tweaks, tweak) + 1;
+                tweakFound = true;
+            }
+        } else if (!entryFound) {
+            entryAt = typedInputIndexOf(m_entries, before) + 1;
+            entryFound = true;
         }
     }
-    if (tweak) {
-        m_tweaks.insert(m_tweaks.begin() + std::ptrdiff_t(typed), tweak);
-        inputInserted(unsigned(typed));
-    } else {
-        auto* entry = static_cast<EntryInputController*>(controller);
-        m_entries.insert(m_entries.begin() + std::ptrdiff_t(typed), entry);
-        entryInputInserted(unsigned(typed));
+
+    // The controllers of the run, in list order; each slot's kind is kept
+    // for the announcements.
+    std::vector<InputController*> created;
+    created.reserve(inputs.size());
+    std::vector<TweakInputController*> tweaks;
+    std::vector<EntryInputController*> entries;
+    for (ParamInput* input : inputs) {
+        InputController* controller = makeInputControllerFor(input);
+        created.push_back(controller);
+        if (auto* tweak = dynamic_cast<TweakInputController*>(controller))
+            tweaks.push_back(tweak);
+        else if (controller)
+            entries.push_back(static_cast<EntryInputController*>(controller));
+    }
+    m_mirror.insert(m_mirror.begin() + std::ptrdiff_t(at), created.begin(), created.end());
+    m_tweaks.insert(m_tweaks.begin() + std::ptrdiff_t(tweakAt), tweaks.begin(), tweaks.end());
+    m_entries.insert(m_entries.begin() + std::ptrdiff_t(entryAt), entries.begin(), entries.end());
+
+    std::size_t tweakIndex = tweakAt;
+    std::size_t entryIndex = entryAt;
+    for (InputController* controller : created) {
+        if (!controller)
+            continue;
+        if (dynamic_cast<TweakInputController*>(controller))
+            inputInserted(unsigned(tweakIndex++));
+        else
+            entryInputInserted(unsigned(entryIndex++));
     }
 }
 
@@ -205,13 +237,34 @@ void InputsController::onDataMessage(const Ptv::Data::DataMessage& message)
     if (!list)
         return;
     Ptv::Data::ChildChangeReplay::ChildCursor children(*list);
-    Ptv::Data::ChildChangeReplay::Steps steps;
-    steps.insert = [this, &children](std::size_t at, std::size_t content) {
-        insertSlot(at, static_cast<ParamInput*>(children.at(content)));
+    // Insertions come one by one but in runs (consecutive mirror places):
+    // a run is gathered and applied at once before any other step.
+    std::size_t runAt = 0;
+    std::vector<ParamInput*> run;
+    const auto applyRun = [this, &runAt, &run] {
+        if (run.empty())
+            return;
+        insertRun(runAt, run);
+        run.clear();
     };
-    steps.remove = [this](std::size_t at) { removeSlot(at); };
-    steps.move = [this](std::size_t from, std::size_t to) { moveSlot(from, to); };
+    Ptv::Data::ChildChangeReplay::Steps steps;
+    steps.insert = [&children, &runAt, &run, &applyRun](std::size_t at, std::size_t content) {
+        if (!run.empty() && at != runAt + run.size())
+            applyRun();
+        if (run.empty())
+            runAt = at;
+        run.push_back(static_cast<ParamInput*>(children.at(content)));
+    };
+    steps.remove = [this, &applyRun](std::size_t at) {
+        applyRun();
+        removeSlot(at);
+    };
+    steps.move = [this, &applyRun](std::size_t from, std::size_t to) {
+        applyRun();
+        moveSlot(from, to);
+    };
     Ptv::Data::ChildChangeReplay::replay(message.changes, steps);
+    applyRun();
     inputsChanged();
 }
 

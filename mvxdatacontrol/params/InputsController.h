@@ -90,7 +90,11 @@ public:
 
 private:
     void onDataMessage(const Ptv::Data::DataMessage& message);
-    void insertSlot(std::size_t at, Ptv::MVXData::Content::ParamInput* input);
+    /// Puts a controller for each input into the mirror from `at` on, the
+    /// whole run at once in the mirror and in the typed lists, then
+    /// announces each insertion in list order (a slot already finds the
+    /// whole run in place).
+    void insertRun(std::size_t at, const std::vector<Ptv::MVXData::Content::ParamInput*>& inputs);
     void removeSlot(std::size_t at);
     void moveSlot(std::size_t from, std::size_t to);
     void moveInList(std::size_t from, std::size_t to);

@@ -29,8 +29,10 @@ QString tweakFilterText(const std::string& text)
 
 TweakInputController::TweakInputController(const InputBox& input)
     : InputController(input)
+    , m_defaultValueListener(*this, 7, 9, [](InputController& self, const Ptv::Data::DataMessage& message) {
+        static_cast<TweakInputController&>(self).onDefaultValueMessage(message);
+    })
 {
-    m_defaultValueListener.connect(this, &TweakInputController::onDefaultValueMessage);
     if (ParamInput* data = input.get())
         data->defaultValue.addListener(m_defaultValueListener);
 }

@@ -8,7 +8,6 @@
 
 #include <QString>
 
-#include "data/ListenerBridge.h"
 #include "mvxdata/desc/Properties.h"
 #include "mvxdatacontrol/params/InputController.h"
 
@@ -88,7 +87,7 @@ private:
     void onDefaultValueMessage(const Ptv::Data::DataMessage& message);
 
     QString m_mergeKey;
-    Ptv::Data::ListenerBridge<7, 9> m_defaultValueListener;
+    FieldListener m_defaultValueListener;
 };
 
 } // namespace Ptv::MVXDataControl

@@ -1,4 +1,6 @@
+#include "archive/Lzma2BlockEncoder.h"
 #include "archive/LzmaBlob.h"
+#include "archive/SevenZipReader.h"
 #include "archive/SevenZipWriter.h"
 
 #include "ArchiveTestTools.h"
@@ -12,6 +14,7 @@
 
 #include <zlib.h>
 
+using Ptv::Archive::Lzma2BlockEncoder;
 using Ptv::Archive::LzmaBlob;
 using Ptv::Archive::SevenZipWriter;
 using namespace ArchiveTestTools;
@@ -454,6 +457,91 @@ TEST(SevenZipWriterTest, LargeIncompressibleEntriesAreStored)
     EXPECT_EQ(listed[1].method, QStringLiteral("LZMA:24"));
     EXPECT_LE(listed[1].packedSize, mixed.size() * 8 / 10);
     expectReadersAgree(path, files, true);
+}
+
+TEST(SevenZipWriterTest, BlocksCoverARunWithoutGapsAndSetTheDictionary)
+{
+    struct Case
+    {
+        std::uint64_t size;
+        std::uint64_t blocks;
+        std::uint32_t dictionary;
+        unsigned char property;
+    };
+    const std::uint64_t block = Lzma2BlockEncoder::BlockSize;
+    for (const Case& c : {Case{1, 1, 4096, 0}, Case{block + block / 2 - 1, 1, 2u << 20, 18},
+                          Case{block + block / 2, 2, 1u << 20, 16}, Case{3 * block + 18, 3, 2u << 20, 18},
+                          Case{40 * block + 7, 40, 2u << 20, 18}}) {
+        SCOPED_TRACE(c.size);
+        const std::uint64_t count = Lzma2BlockEncoder::blockCount(c.size);
+        EXPECT_EQ(count, c.blocks);
+        EXPECT_EQ(Lzma2BlockEncoder::blockStart(c.size, count, 0), 0u);
+        EXPECT_EQ(Lzma2BlockEncoder::blockStart(c.size, count, count), c.size);
+        for (std::uint64_t i = 0; i < count; ++i) {
+            const std::uint64_t length = Lzma2BlockEncoder::blockStart(c.size, count, i + 1)
+                                         - Lzma2BlockEncoder::blockStart(c.size, count, i);
+            EXPECT_GE(length, c.size / count);
+            EXPECT_LE(length, c.dictionary);
+        }
+        EXPECT_EQ(Lzma2BlockEncoder::dictionarySize(c.size, count), c.dictionary);
+        EXPECT_EQ(Lzma2BlockEncoder::dictionaryProperty(c.dictionary), c.property);
+    }
+}
+
+// An entry longer than one and a half blocks is LZMA2 of independent
+// blocks: 7-Zip, libarchive and our reader read it back, beside a small
+// entry that stays LZMA and a large incompressible one that is stored.
+TEST(SevenZipWriterTest, LargeEntriesAreLzma2BlocksEveryReaderReads)
+{
+    // Text, then a part that only compresses a little, then text again:
+    // the blocks differ in what they hold.
+    QByteArray large = ArchiveTestTools::packageXml(1800000, 3);
+    QByteArray grainy = noise(1500000, 9);
+    for (qsizetype i = 0; i < grainy.size(); ++i)
+        grainy[i] = static_cast<char>(grainy[i] & 0x1F);
+    large += grainy + ArchiveTestTools::packageXml(700000, 4);
+    SevenZipWriter::SourceFiles files;
+    files.push_back({QStringLiteral("pkg/large.mvx"), large});
+    files.push_back({QStringLiteral("pkg/small.mvx"), ArchiveTestTools::packageXml(20000, 5)});
+    files.push_back({QStringLiteral("pkg/noise.png"), noise(2 << 20, 6)});
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.7z"));
+    ASSERT_TRUE(SevenZipWriter::writeFile(80, path, files));
+
+    const ToolRun test = runSevenZip({QStringLiteral("t"), path});
+    ASSERT_EQ(test.exitCode, 0) << test.output.toStdString();
+    QList<ListedEntry> listed;
+    QString error;
+    ASSERT_TRUE(listWithSevenZip(path, listed, &error)) << error.toStdString();
+    ASSERT_EQ(listed.size(), 3);
+    // 4 MB: four blocks of at most 1 MiB, hence a 1 MiB dictionary.
+    EXPECT_EQ(listed[0].method, QStringLiteral("LZMA2:20"));
+    EXPECT_EQ(listed[0].crc, crcText(large));
+    EXPECT_LE(listed[0].packedSize, large.size() * 8 / 10);
+    EXPECT_EQ(listed[1].method, QStringLiteral("LZMA:24"));
+    EXPECT_EQ(listed[2].method, QStringLiteral("Copy"));
+
+    QList<ReadEntry> read;
+    ASSERT_TRUE(readWithLibarchive(path, read, &error)) << error.toStdString();
+    ASSERT_EQ(read.size(), 3);
+    auto file = files.begin();
+    for (qsizetype i = 0; i < read.size(); ++i, ++file) {
+        EXPECT_EQ(read[i].path, file->name);
+        EXPECT_TRUE(read[i].bytes == file->bytes) << file->name.toStdString();
+    }
+
+    Ptv::Archive::SevenZipReader reader(path);
+    ASSERT_TRUE(reader.open());
+    for (const SevenZipWriter::SourceFile& source : files) {
+        SCOPED_TRACE(source.name.toStdString());
+        quint32 index = 0;
+        ASSERT_TRUE(reader.findEntry(source.name, index));
+        QByteArray bytes;
+        ASSERT_TRUE(reader.readEntry(index, bytes));
+        EXPECT_TRUE(bytes == source.bytes);
+    }
+    EXPECT_TRUE(reader.close());
 }
 
 TEST(SevenZipWriterTest, WriteDeviceCutsNamesAtNulAndReportsRefusedWrites)

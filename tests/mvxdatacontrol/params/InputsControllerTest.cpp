@@ -1,5 +1,7 @@
 // The graph inputs controller, the identifier rule of new inputs and the
 // tweak input controller.
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -203,6 +205,132 @@ TEST_F(InputsControllerTest, TweaksMoveToTheListPositionOfTheTarget)
     ASSERT_TRUE(undo());
     EXPECT_EQ(tweakIdentifiers(), (std::vector<std::string>{"amount", "flag"}));
     expectInStepWithData();
+}
+
+namespace {
+
+/// A new input of the kind: 'T' a float tweak, 'E' a connectable entry, 'N'
+/// a colour input of neither kind.
+ParamInput* newInputOfKind(std::uint32_t uid, char kind)
+{
+    auto* added = new ParamInput;
+    added->identifier.setValueNoHistory("run_" + std::to_string(uid));
+    added->uid.setValueNoHistory(uid);
+    added->type.setValueNoHistory(kind == 'N' ? 1u : 256u);
+    added->isConnectable.setValueNoHistory(kind == 'E');
+    return added;
+}
+
+} // namespace
+
+TEST_F(InputsControllerTest, RunsOfInsertionsAreAnnouncedInListOrder)
+{
+    // The list starts as amount (tweak 31), img (entry 30), flag (tweak 32),
+    // plain (33, no controller). Each insertion is heard with the uid that
+    // the slot finds at the announced position.
+    std::vector<std::string> seen;
+    inputs->inputInserted.connect([&](unsigned int i) {
+        TweakInputController* at = inputs->getInput(i);
+        seen.push_back("+" + std::to_string(i) + ":" + (at ? std::to_string(at->getUid()) : "none"));
+    });
+    inputs->entryInputInserted.connect([&](unsigned int i) {
+        EntryInputController* at = inputs->getEntryInput(i);
+        seen.push_back("e+" + std::to_string(i) + ":" + (at ? std::to_string(at->getUid()) : "none"));
+    });
+    inputs->inputRemoved.connect([&](unsigned int i) { seen.push_back("-" + std::to_string(i)); });
+    inputs->entryInputRemoved.connect([&](unsigned int i) { seen.push_back("e-" + std::to_string(i)); });
+    inputs->inputMoved.connect(
+        [&](unsigned int a, unsigned int b) { seen.push_back(std::to_string(a) + ">" + std::to_string(b)); });
+
+    using Step = std::function<void(Ptv::Data::ModificationContext&)>;
+    struct Case
+    {
+        const char* name;
+        Step change;
+        std::vector<std::string> done;
+        std::vector<std::string> undone;
+    };
+    const std::vector<Case> cases = {
+        {"appended tweaks and an entry",
+         [&](Ptv::Data::ModificationContext& context) {
+             graph->paramInputs.pushBack(context, newInputOfKind(41, 'T'));
+             graph->paramInputs.pushBack(context, newInputOfKind(42, 'E'));
+             graph->paramInputs.pushBack(context, newInputOfKind(43, 'N'));
+             graph->paramInputs.pushBack(context, newInputOfKind(44, 'T'));
+         },
+         {"+2:41", "e+1:42", "+3:44"},
+         {"-2", "e-1", "-2"}},
+        {"a run in the middle, before the only entry",
+         [&](Ptv::Data::ModificationContext& context) {
+             graph->paramInputs.insert(context, 1, newInputOfKind(41, 'T'));
+             graph->paramInputs.insert(context, 2, newInputOfKind(42, 'E'));
+             graph->paramInputs.insert(context, 3, newInputOfKind(43, 'T'));
+         },
+         {"+1:41", "e+0:42", "+2:43"},
+         {"-1", "e-0", "-1"}},
+        {"two runs apart, at the front and after the entry",
+         [&](Ptv::Data::ModificationContext& context) {
+             graph->paramInputs.insert(context, 0, newInputOfKind(41, 'E'));
+             graph->paramInputs.insert(context, 1, newInputOfKind(42, 'T'));
+             graph->paramInputs.insert(context, 4, newInputOfKind(43, 'T'));
+         },
+         {"e+0:41", "+0:42", "+2:43"},
+         {"e-0", "-0", "-1"}},
+        {"insertions mixed with a removal and a move",
+         [&](Ptv::Data::ModificationContext& context) {
+             graph->paramInputs.insert(context, 0, newInputOfKind(41, 'T'));
+             graph->paramInputs.eraseObject(context, input(31));
+             graph->paramInputs.move(context, 2, -1);
+             graph->paramInputs.pushBack(context, newInputOfKind(42, 'E'));
+             graph->paramInputs.pushBack(context, newInputOfKind(43, 'T'));
+         },
+         {},
+         {}}, // only kept in step, and heard again alike on redo
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto inStep = [&] {
+            std::vector<std::uint32_t> tweaks;
+            std::vector<std::uint32_t> entries;
+            for (Ptv::Data::BaseObject* child : graph->paramInputs) {
+                const auto* data = static_cast<ParamInput*>(child);
+                if (data->isConnectable.value())
+                    entries.push_back(data->uid.value());
+                else if (data->type.value() != 1u)
+                    tweaks.push_back(data->uid.value());
+            }
+            std::vector<std::uint32_t> tweakUids;
+            for (TweakInputController* tweak : inputs->getInputs())
+                tweakUids.push_back(tweak->getUid());
+            std::vector<std::uint32_t> entryUids;
+            for (EntryInputController* entry : inputs->getEntryInputs())
+                entryUids.push_back(entry->getUid());
+            EXPECT_EQ(tweakUids, tweaks);
+            EXPECT_EQ(entryUids, entries);
+        };
+        seen.clear();
+        ASSERT_TRUE(edit([&](Ptv::Data::ModificationContext& context) {
+            c.change(context);
+            return true;
+        }));
+        const std::vector<std::string> done = seen;
+        if (!c.done.empty()) {
+            EXPECT_EQ(done, c.done);
+        }
+        inStep();
+        seen.clear();
+        ASSERT_TRUE(undo());
+        if (!c.undone.empty()) {
+            EXPECT_EQ(seen, c.undone);
+        }
+        inStep();
+        seen.clear();
+        ASSERT_TRUE(redo());
+        EXPECT_EQ(seen, done) << "a redo is heard as the edit was";
+        inStep();
+        ASSERT_TRUE(undo());
+        inStep();
+    }
 }
 
 TEST_F(InputsControllerTest, RemovalAndReleaseDeleteTheControllers)
