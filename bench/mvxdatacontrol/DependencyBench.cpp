@@ -19,7 +19,6 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
-#include <list>
 #include <memory>
 #include <random>
 #include <vector>
@@ -261,8 +260,8 @@ struct MovedList
 
     std::vector<Ptv::MVXData::Content::ParamInput*> elements;
     Ptv::MVXData::Content::GraphInputsList list;
-    std::list<int> mirror;
-    std::list<int> expected;
+    std::vector<int> mirror;
+    std::vector<int> expected;
     Ptv::Data::ChildChangeList changes;
 };
 

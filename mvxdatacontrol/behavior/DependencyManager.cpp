@@ -241,10 +241,11 @@ public:
         return nullptr;
     }
 
-    /// Moves the entry to the package that now holds its object. Slots of
-    /// the signals may erase entries: when the entries changed during an
-    /// announcement, the entry is looked up again.
-    void rehome(Entry* entry, std::uint64_t sequence, const BaseObject* objectKey)
+    /// Moves the entry to the package that now holds its object (`home`
+    /// when the caller found it already, else looked up). Slots of the
+    /// signals may erase entries: when the entries changed during an
+    /// announcement, the entry and its package are looked up again.
+    void rehome(Entry* entry, std::uint64_t sequence, const BaseObject* objectKey, Package* home)
     {
         const Entry before = *entry;
         std::uint64_t mark = changes;
@@ -258,12 +259,14 @@ public:
         if (isLastLink(before, entry != nullptr) && old && old->isAttachedToRoot())
             unregisterPackageDependency(before.info.package, before.uid);
         Q_EMIT q->packageDependencyDeleted(before.info);
-        if (changes != mark)
+        if (changes != mark) {
             entry = alive(sequence, objectKey);
+            home = nullptr;
+        }
         if (!entry)
             return;
         unindex(*entry);
-        entry->info.package = PackageBox(dependencyManagerPackageOf(entry->info.object.get()));
+        entry->info.package = PackageBox(home ? home : dependencyManagerPackageOf(entry->info.object.get()));
         entry->packageSerial = serialOf(entry->info.package.get());
         index(*entry);
         const DependencyInfo after = entry->info;
@@ -273,7 +276,10 @@ public:
     }
 
     /// Re-homes, in creation order, the entries of the package whose object
-    /// lies strictly below the moved child.
+    /// lies strictly below the moved child. Each entry's new package is
+    /// found while its object's ancestors are walked (and so in the cache):
+    /// the nearest package between the object and the child, else the
+    /// child's own.
     void rehomeBelow(const BaseObject* child, const Package* oldPackage)
     {
         const auto homed = byPackage.find(serialOf(oldPackage));
@@ -284,25 +290,37 @@ public:
             std::uint64_t sequence;
             const BaseObject* objectKey;
             Entry* entry;
+            Package* home;
         };
+        Package* const childHome = dependencyManagerPackageOf(child);
         std::vector<Below> below;
         for (Entry* entry = homed->second; entry; entry = entry->packageNext) {
             const BaseObject* object = entry->info.object.get();
             for (const BaseObject* parent = object ? object->parent() : nullptr; parent; parent = parent->parent()) {
-                if (parent == child) {
-                    below.push_back({entry->sequence, entry->objectKey, entry});
-                    break;
+                if (parent != child)
+                    continue;
+                Package* home = childHome;
+                for (const BaseObject* step = object; step != child; step = step->parent()) {
+                    if (auto* package = dynamic_cast<const Package*>(step)) {
+                        home = const_cast<Package*>(package);
+                        break;
+                    }
                 }
+                below.push_back({entry->sequence, entry->objectKey, entry, home});
+                break;
             }
         }
         std::sort(below.begin(), below.end(),
                   [](const Below& a, const Below& b) { return a.sequence < b.sequence; });
         const std::uint64_t mark = changes;
         for (const Below& item : below) {
-            // While no entry came or went, the collected ones are alive.
-            Entry* entry = changes == mark ? item.entry : alive(item.sequence, item.objectKey);
-            if (entry)
-                rehome(entry, item.sequence, item.objectKey);
+            // While no entry came or went, the collected ones are alive and
+            // their packages as found.
+            if (changes == mark) {
+                rehome(item.entry, item.sequence, item.objectKey, item.home);
+            } else if (Entry* entry = alive(item.sequence, item.objectKey)) {
+                rehome(entry, item.sequence, item.objectKey, nullptr);
+            }
         }
     }
 

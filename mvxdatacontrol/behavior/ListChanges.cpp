@@ -34,6 +34,11 @@ private:
     std::vector<std::uint32_t> m_tree;
 };
 
+/// Marks of the number the first pass of a walk leaves for a MovedHere run.
+constexpr std::uint32_t MirrorMovePaired = 0x80000000u;
+constexpr std::uint32_t MirrorMoveParked = 0x40000000u;
+constexpr std::uint32_t MirrorMoveValue = 0x3fffffffu;
+
 std::size_t mirrorRunLength(const MirrorRun& run)
 {
     if (run.type == Ptv::Data::ChildChangeList::MovedAway || run.type == Ptv::Data::ChildChangeList::MovedHere)
@@ -63,10 +68,10 @@ void walkListChanges(const Ptv::Data::ChildChangeList& changes, std::size_t mirr
     if (runs.empty())
         return;
 
-    // One number per run, for the move runs: a place left by an entry that
-    // is taken up from further down holds the entry's old index; a place
-    // left by an entry that moves further down gets the entry's park rank
-    // when the walk passes it.
+    // One number per MovedHere run, written when the first pass meets the
+    // MovedAway run of its pair (so that the walk reads it in run order and
+    // never jumps to the partner): the old index of an entry taken up from
+    // further down, or the park rank of an entry that moves further down.
     std::vector<std::uint32_t> moveInfo(runs.size(), 0);
     std::size_t parkRuns = 0;
     {
@@ -74,10 +79,13 @@ void walkListChanges(const Ptv::Data::ChildChangeList& changes, std::size_t mirr
         for (std::size_t r = 0; r < runs.size(); ++r) {
             const MirrorRun& run = runs[r];
             if (run.type == ChildChangeList::MovedAway) {
-                if (run.partner < 0)
-                    moveInfo[r] = std::uint32_t(place);
-                else
-                    ++parkRuns;
+                const std::int64_t here = mirrorPartnerOf(runs, r);
+                if (here >= 0) {
+                    if (run.partner > 0)
+                        moveInfo[std::size_t(here)] = MirrorMovePaired | MirrorMoveParked | std::uint32_t(parkRuns++);
+                    else
+                        moveInfo[std::size_t(here)] = MirrorMovePaired | std::uint32_t(place);
+                }
             }
             if (run.type != ChildChangeList::Inserted && run.type != ChildChangeList::MovedHere)
                 place += mirrorRunLength(run);
@@ -137,7 +145,6 @@ void walkListChanges(const Ptv::Data::ChildChangeList& changes, std::size_t mirr
                 // Leaves later: it stays in place until its new place comes.
                 if (!walk.park(parks))
                     return;
-                moveInfo[r] = parks;
                 if (positions)
                     parkedSlot[parks] = slots;
                 ++parks;
@@ -149,13 +156,13 @@ void walkListChanges(const Ptv::Data::ChildChangeList& changes, std::size_t mirr
             break;
         }
         case ChildChangeList::MovedHere: {
-            const std::int64_t partner = mirrorPartnerOf(runs, r);
-            if (partner < 0 || runs[std::size_t(partner)].type != ChildChangeList::MovedAway)
+            const std::uint32_t pair = moveInfo[r];
+            if (!(pair & MirrorMovePaired) || runs[r].partner == 0)
                 break; // not a move pair: nothing to do
             if (content >= containerSize)
                 return;
-            const std::uint32_t info = moveInfo[std::size_t(partner)];
-            if (partner < std::int64_t(r)) {
+            const std::uint32_t info = pair & MirrorMoveValue;
+            if (pair & MirrorMoveParked) {
                 std::uint32_t former = 0;
                 std::uint32_t target = 0;
                 if (positions) {

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <list>
 #include <vector>
 
 #include "data/ChildChangeList.h"
@@ -71,48 +70,86 @@ struct ListMirrorHooks
 
 /// Applies the change list of a list container's message to the mirror of
 /// the container: entries of elements that stay keep their identity (moved
-/// ones are relinked, never recreated), new elements get new entries,
+/// ones are moved over, never recreated), new elements get new entries,
 /// removed ones are handed to the dispose hook. The container is read in
 /// its state after the change; the context is the one the hooks write in
 /// (may be null when they write nothing).
+///
+/// The mirror is rebuilt in one pass into contiguous storage: while the
+/// hooks run it is being rebuilt (hooks must not read it), and it holds
+/// every entry again when the call returns, even when a hook throws.
 template <typename Entry>
 void applyListChanges(const Ptv::Data::ChildChangeList& changes, const Ptv::Data::ContainerListBase& container,
-                      std::list<Entry>& mirror, const ListMirrorHooks<Entry>& hooks,
+                      std::vector<Entry>& mirror, const ListMirrorHooks<Entry>& hooks,
                       Ptv::Data::ModificationContext* context)
 {
     if (changes.isEmpty())
         return;
-    using Iterator = typename std::list<Entry>::iterator;
 
     class Walk final : public ListMirrorWalk
     {
     public:
-        Walk(const Ptv::Data::ContainerListBase& container, std::list<Entry>& mirror,
+        Walk(const Ptv::Data::ContainerListBase& container, std::vector<Entry>& mirror,
              const ListMirrorHooks<Entry>& hooks, Ptv::Data::ModificationContext* context)
             : m_elements(container)
             , m_mirror(mirror)
             , m_hooks(hooks)
             , m_context(context)
-            , m_cursor(mirror.begin())
+            , m_old(std::move(mirror))
         {
+            m_mirror.clear();
+            try {
+                m_mirror.reserve(m_old.size() + container.size());
+            } catch (...) {
+                m_mirror = std::move(m_old);
+                throw;
+            }
         }
+        Walk(const Walk&) = delete;
+        Walk& operator=(const Walk&) = delete;
+
+        /// Puts the mirror together: the entries before the cursor without
+        /// the places relinked entries left, then those still in their old
+        /// order (all of them when the walk stopped early or a hook threw).
+        ~Walk() override
+        {
+            if (!m_holes.empty()) {
+                std::size_t kept = 0;
+                for (std::size_t i = 0; i < m_mirror.size(); ++i) {
+                    if (i < m_holes.size() && m_holes[i])
+                        continue;
+                    if (kept != i)
+                        m_mirror[kept] = std::move(m_mirror[i]);
+                    ++kept;
+                }
+                m_mirror.erase(m_mirror.begin() + std::ptrdiff_t(kept), m_mirror.end());
+            }
+            // Within the capacity reserved at the start: nothing allocates.
+            for (std::size_t i = m_cursor; i < m_old.size(); ++i) {
+                if (!isTaken(i))
+                    m_mirror.push_back(std::move(m_old[i]));
+            }
+        }
+
+        std::size_t oldSize() const { return m_old.size(); }
 
         bool keep(std::uint32_t count) override
         {
             for (std::uint32_t k = 0; k < count; ++k) {
-                if (m_cursor == m_mirror.end())
+                if (!atEntry())
                     return false;
-                ++m_cursor;
+                m_mirror.push_back(std::move(m_old[m_cursor++]));
             }
             return true;
         }
         bool dispose() override
         {
-            if (m_cursor == m_mirror.end())
+            if (!atEntry())
                 return false;
             if (m_hooks.dispose)
-                m_hooks.dispose(*m_cursor, m_context);
-            m_cursor = m_mirror.erase(m_cursor);
+                m_hooks.dispose(m_old[m_cursor], m_context);
+            // Gone before the walk goes on, as the entry of a removed element.
+            [[maybe_unused]] Entry gone = std::move(m_old[m_cursor++]);
             return true;
         }
         bool create(std::uint32_t contentIndex) override
@@ -120,62 +157,79 @@ void applyListChanges(const Ptv::Data::ChildChangeList& changes, const Ptv::Data
             Ptv::Data::BaseObject* element = m_elements.at(contentIndex);
             if (!element)
                 return false;
-            m_mirror.insert(m_cursor, m_hooks.create(element));
+            m_mirror.push_back(m_hooks.create(element));
             return true;
         }
         bool park(std::uint32_t rank) override
         {
-            if (m_cursor == m_mirror.end() || rank != m_parked.size())
+            if (!atEntry() || rank != m_parked.size())
                 return false;
-            m_parked.push_back(m_cursor++);
+            m_parked.push_back(m_mirror.size());
+            m_mirror.push_back(std::move(m_old[m_cursor++]));
             return true;
         }
         bool relink(std::uint32_t rank, std::uint32_t former, std::uint32_t target) override
         {
-            if (rank >= m_parked.size())
+            if (rank >= m_parked.size() || m_parked[rank] == relinked())
                 return false;
-            return moveBeforeCursor(m_parked[rank], former, target);
+            const std::size_t place = m_parked[rank];
+            m_parked[rank] = relinked();
+            if (m_holes.size() <= place)
+                m_holes.resize(m_mirror.size(), false);
+            m_holes[place] = true;
+            Entry entry = std::move(m_mirror[place]);
+            m_mirror.push_back(std::move(entry));
+            return reportMove(former, target);
         }
-        bool takeUp(std::uint32_t oldIndex, std::uint32_t cursorIndex, std::uint32_t former,
-                    std::uint32_t target) override
+        bool takeUp(std::uint32_t oldIndex, std::uint32_t, std::uint32_t former, std::uint32_t target) override
         {
-            // Entries from the cursor on, by old index, taken when the first
-            // one is needed: until then, they all stand in their old order.
-            if (m_ahead.empty() && m_aheadBase == 0) {
-                m_aheadBase = cursorIndex + 1;
-                for (Iterator it = m_cursor; it != m_mirror.end(); ++it)
-                    m_ahead.push_back(it);
-            }
-            const std::size_t slot = std::size_t(oldIndex) + 1 - m_aheadBase;
-            if (oldIndex + 1 < m_aheadBase || slot >= m_ahead.size())
+            if (oldIndex < m_cursor || oldIndex >= m_old.size() || isTaken(oldIndex))
                 return false;
-            return moveBeforeCursor(m_ahead[slot], former, target);
+            if (m_taken.empty())
+                m_taken.assign(m_old.size(), false);
+            m_taken[oldIndex] = true;
+            m_mirror.push_back(std::move(m_old[oldIndex]));
+            return reportMove(former, target);
         }
 
     private:
-        bool moveBeforeCursor(Iterator entry, std::uint32_t former, std::uint32_t target)
+        /// Stands in `m_parked` for an entry that moved on.
+        static std::size_t relinked() { return ~std::size_t(0); }
+        bool isTaken(std::size_t index) const { return !m_taken.empty() && m_taken[index]; }
+        /// Whether an entry stands at the cursor (places whose entry was
+        /// taken up are passed).
+        bool atEntry()
         {
-            if (entry == m_cursor)
+            while (m_cursor < m_old.size() && isTaken(m_cursor))
                 ++m_cursor;
-            m_mirror.splice(m_cursor, m_mirror, entry);
+            return m_cursor < m_old.size();
+        }
+        bool reportMove(std::uint32_t former, std::uint32_t target)
+        {
             if (m_hooks.moved)
-                m_hooks.moved(*entry, former, target);
+                m_hooks.moved(m_mirror.back(), former, target);
             return true;
         }
 
         Ptv::Data::ChildChangeReplay::ChildCursor m_elements;
-        std::list<Entry>& m_mirror;
+        std::vector<Entry>& m_mirror;
         const ListMirrorHooks<Entry>& m_hooks;
         Ptv::Data::ModificationContext* m_context;
-        Iterator m_cursor;
-        std::vector<Iterator> m_parked;
-        std::vector<Iterator> m_ahead;
-        /// Old index + 1 of the first entry in `m_ahead` (0: not taken yet).
-        std::size_t m_aheadBase = 0;
+        /// The entries in their old order; the cursor is an index in it.
+        std::vector<Entry> m_old;
+        std::size_t m_cursor = 0;
+        /// Old places whose entry was taken up already (empty until one is).
+        std::vector<bool> m_taken;
+        /// Where each parked entry stands in the mirror (`relinked()` once it
+        /// moved on).
+        std::vector<std::size_t> m_parked;
+        /// Places in the mirror left by relinked entries (empty until one
+        /// is relinked).
+        std::vector<bool> m_holes;
     };
 
     Walk walk(container, mirror, hooks, context);
-    walkListChanges(changes, mirror.size(), container.size(), static_cast<bool>(hooks.moved), walk);
+    walkListChanges(changes, walk.oldSize(), container.size(), static_cast<bool>(hooks.moved), walk);
 }
 
 } // namespace Ptv::MVXDataControl

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,7 +90,7 @@ private:
     /// Hears insertions, removals and moves, so that the slots follow
     /// every change of the list's order.
     Ptv::Data::ListenerBridge<1, 152> m_listListener;
-    std::list<std::unique_ptr<ParameterListening>> m_slots;
+    std::vector<std::unique_ptr<ParameterListening>> m_slots;
     std::vector<std::string> m_names;
     Ptv::Data::DataPointerBox<ParameterList> m_parameters;
 };

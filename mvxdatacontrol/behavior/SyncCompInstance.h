@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -97,8 +96,8 @@ private:
     Ptv::Data::DataPointerBox<Ptv::MVXData::Content::CompNode> m_node;
     Ptv::Data::DataPointerBox<Ptv::MVXData::Content::CompInstance> m_instance;
     Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Graph> m_graph;
-    std::list<std::unique_ptr<SyncGraphOutput>> m_outputs;
-    std::list<std::unique_ptr<SyncParamInput>> m_inputs;
+    std::vector<std::unique_ptr<SyncGraphOutput>> m_outputs;
+    std::vector<std::unique_ptr<SyncParamInput>> m_inputs;
 };
 
 } // namespace Ptv::MVXDataControl::Behavior

@@ -127,7 +127,7 @@ Function* SyncFunctionInstance::function() const
 
 std::vector<std::string> SyncFunctionInstance::inputIdentifiers() const
 {
-    return std::vector<std::string>(m_identifiers.begin(), m_identifiers.end());
+    return m_identifiers;
 }
 
 } // namespace Ptv::MVXDataControl::Behavior

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <list>
 #include <string>
 #include <vector>
 
@@ -62,7 +61,7 @@ private:
 
     Ptv::Data::DataPointerBox<Ptv::MVXData::Content::FuncNode> m_node;
     Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Function> m_function;
-    std::list<std::string> m_identifiers;
+    std::vector<std::string> m_identifiers;
     Ptv::Data::ListenerBridge<1, 152> m_inputsWatcher;
 };
 

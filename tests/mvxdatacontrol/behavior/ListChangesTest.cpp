@@ -1,6 +1,8 @@
 // Mirrors kept in step with list containers by applying the change lists of
 // their messages.
+#include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <random>
 #include <string>
 #include <utility>
@@ -54,11 +56,8 @@ struct MirrorCase
         result.dispose = [this](std::unique_ptr<Tag>& entry, ModificationContext*) { disposed.push_back(entry->uid); };
         if (withMoves) {
             result.moved = [this](std::unique_ptr<Tag>& entry, std::size_t former, std::size_t target) {
-                // The entry stands at its new place when told.
-                std::size_t place = 0;
-                for (auto it = mirror.begin(); it != mirror.end() && it->get() != entry.get(); ++it)
-                    ++place;
-                EXPECT_EQ(place, target);
+                // The hook is handed the moved entry itself.
+                EXPECT_TRUE(entry);
                 if (former != target)
                     moves.emplace_back(former, target);
             };
@@ -93,7 +92,7 @@ struct MirrorCase
     }
 
     TestRoot root;
-    std::list<std::unique_ptr<Tag>> mirror;
+    std::vector<std::unique_ptr<Tag>> mirror;
     std::vector<std::pair<unsigned, const Tag*>> originals;
     std::vector<unsigned> created;
     std::vector<unsigned> disposed;
@@ -253,6 +252,77 @@ TEST(ListChanges, ChangeListLongerThanTheMirrorStopsAtItsEnd)
     MirrorCase d({}, {7});
     applyListChanges(inserts, d.root.items, d.mirror, d.hooks(false), nullptr);
     EXPECT_EQ(d.mirrorUids(), (std::vector<unsigned>{7}));
+}
+
+TEST(ListChanges, LongRandomMoveScriptsMatchAPlainListModel)
+{
+    // Many moves in one change list over a longer list, with an insertion
+    // and a removal among them, against the list moved one step at a time.
+    std::mt19937 random(4242);
+    for (int round = 0; round < 20; ++round) {
+        const int size = 40 + int(random() % 60); // below the uids of new elements (100 on)
+        std::vector<int> before;
+        for (int i = 0; i < size; ++i)
+            before.push_back(i);
+        std::vector<std::pair<char, std::pair<int, int>>> edits;
+        int now = size;
+        const int steps = size + int(random() % size);
+        for (int step = 0; step < steps; ++step) {
+            if (step == steps / 3) {
+                edits.push_back({'i', {int(random() % std::uint32_t(now + 1)), 2}});
+                now += 2;
+            } else if (step == steps / 2) {
+                edits.push_back({'r', {int(random() % std::uint32_t(now)), 1}});
+                now -= 1;
+            } else {
+                const int from = int(random() % std::uint32_t(now));
+                const int to = int(random() % std::uint32_t(now));
+                if (from != to)
+                    edits.push_back({'m', {from, to}});
+            }
+        }
+        const EditedList edited = edit(before, edits);
+        MirrorCase c(before, edited.after);
+        applyListChanges(edited.changes, c.root.items, c.mirror, c.hooks(true), nullptr);
+        ASSERT_EQ(c.mirrorUids(), c.containerUids()) << "round " << round;
+        ASSERT_TRUE(c.keptEntriesKeptTheirIdentity()) << "round " << round;
+        ASSERT_EQ(c.moves, referenceMoves(edited.changes)) << "round " << round;
+        // Entries are made for the new elements still there and disposed
+        // of for the old ones gone (the removal may take a new one).
+        std::vector<unsigned> arrived;
+        std::vector<unsigned> gone;
+        for (int id : edited.after) {
+            if (id >= 100)
+                arrived.push_back(unsigned(id));
+        }
+        for (int id : before) {
+            if (std::find(edited.after.begin(), edited.after.end(), id) == edited.after.end())
+                gone.push_back(unsigned(id));
+        }
+        std::vector<unsigned> created = c.created;
+        std::sort(created.begin(), created.end());
+        std::sort(arrived.begin(), arrived.end());
+        ASSERT_EQ(created, arrived) << "round " << round;
+        ASSERT_EQ(c.disposed, gone) << "round " << round;
+    }
+}
+
+TEST(ListChanges, AHookThatThrowsLeavesEveryEntryInTheMirror)
+{
+    // Reverse four elements; the hook throws on the second move it sees.
+    const EditedList edited = edit({0, 1, 2, 3}, {{'m', {3, 0}}, {'m', {3, 1}}, {'m', {3, 2}}});
+    MirrorCase c({0, 1, 2, 3}, edited.after);
+    ListMirrorHooks<std::unique_ptr<Tag>> hooks = c.hooks(false);
+    int seen = 0;
+    hooks.moved = [&seen](std::unique_ptr<Tag>&, std::size_t, std::size_t) {
+        if (++seen == 2)
+            throw std::runtime_error("hook failed");
+    };
+    EXPECT_THROW(applyListChanges(edited.changes, c.root.items, c.mirror, hooks, nullptr), std::runtime_error);
+    std::vector<unsigned> uids = c.mirrorUids();
+    std::sort(uids.begin(), uids.end());
+    EXPECT_EQ(uids, (std::vector<unsigned>{0, 1, 2, 3}));
+    EXPECT_TRUE(c.keptEntriesKeptTheirIdentity());
 }
 
 } // namespace ListChangesTest
