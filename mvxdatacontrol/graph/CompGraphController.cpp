@@ -600,20 +600,50 @@ bool CompGraphController::graphUsesVariable(const std::string& name, VariableMem
     if (!memo.begin(this, uses))
         return uses;
     // Only the nodes that can read a variable are asked, through what was
-    // kept of them: no type test nor path lookup per step.
-    for (const VariableReader& reader : getVariableReadingNodes()) {
+    // kept of them: no type test, path lookup nor hop through the instance
+    // node per step once the instanced graph is known.
+    getVariableReadingNodes();
+    for (std::size_t i = 0; i < m_variableReaders.size(); ++i) {
+        VariableReader& reader = m_variableReaders[i];
         if (reader.functions && reader.node->parameterFunctionsContain(name, memo)) {
             uses = true;
             break;
         }
-        CompGraphController* instanced = reader.instance ? reader.instance->getInstancedGraphController() : nullptr;
-        if (instanced && instanced->graphUsesVariable(name, memo)) {
+        if (!reader.instance)
+            continue;
+        CompGraphController* instanced = reader.instanced.data();
+        if (!instanced || reader.resolvedEpoch != CompInstanceNodeController::resolutionEpoch() ||
+            !instanced->m_graph.get()) {
+            instanced = resolveVariableReader(i);
+            if (!instanced)
+                continue;
+        }
+        // An earlier instance walked that graph already and found nothing.
+        if (reader.repeated)
+            continue;
+        if (instanced->graphUsesVariable(name, memo)) {
             uses = true;
             break;
         }
     }
     memo.finish(this, uses);
     return uses;
+}
+
+CompGraphController* CompGraphController::resolveVariableReader(std::size_t position) const
+{
+    VariableReader& reader = m_variableReaders[position];
+    CompGraphController* instanced = reader.instance->getInstancedGraphController();
+    // Read after the resolution, which may have moved it.
+    reader.resolvedEpoch = CompInstanceNodeController::resolutionEpoch();
+    reader.instanced = instanced;
+    reader.repeated = false;
+    // Only the closest earlier readers are compared, so that a graph with
+    // many instances does not cost their square.
+    const std::size_t first = position > 64 ? position - 64 : 0;
+    for (std::size_t j = first; instanced && j < position && !reader.repeated; ++j)
+        reader.repeated = m_variableReaders[j].instance && m_variableReaders[j].instanced.data() == instanced;
+    return instanced;
 }
 
 const std::vector<CompGraphController::VariableReader>& CompGraphController::getVariableReadingNodes() const
@@ -631,9 +661,12 @@ const std::vector<CompGraphController::VariableReader>& CompGraphController::get
             continue;
         // An instance stays a reader while its graph is not found: the
         // graph can come without the node list changing.
-        VariableReader reader{comp, dynamic_cast<CompInstanceNodeController*>(comp), comp->hasParameterFunctions()};
+        VariableReader reader;
+        reader.node = comp;
+        reader.instance = dynamic_cast<CompInstanceNodeController*>(comp);
+        reader.functions = comp->hasParameterFunctions();
         if (reader.functions || reader.instance)
-            m_variableReaders.push_back(reader);
+            m_variableReaders.push_back(std::move(reader));
     }
     return m_variableReaders;
 }

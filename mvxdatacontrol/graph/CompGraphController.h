@@ -9,6 +9,7 @@
 #include <boost/any.hpp>
 
 #include <QList>
+#include <QPointer>
 #include <QSharedPointer>
 #include <QSize>
 #include <QString>
@@ -179,6 +180,14 @@ public:
         CompInstanceNodeController* instance = nullptr;
         /// Whether parameters of the node hold functions.
         bool functions = false;
+        /// Whether an earlier instance of the list resolved to the same
+        /// graph (a check walks it once: this one adds nothing).
+        bool repeated = false;
+        /// The graph the instance resolved to in a check and the instance
+        /// resolution epoch then: it holds while the epoch has not moved,
+        /// the list is kept and the controller lives.
+        QPointer<CompGraphController> instanced;
+        std::uint64_t resolvedEpoch = 0;
     };
     /// The nodes, in list order, through which the graph can read a
     /// variable: those whose parameters hold functions and the instances of
@@ -286,15 +295,12 @@ public:
     Ptv::Core::LazySignal<void()> uvTileChanged;
 
 private:
-    /// getVariableReadingNodes' answer, the stamp and node list version it
-    /// was read at.
-    mutable std::vector<VariableReader> m_variableReaders;
-    mutable ModificationStamp m_variableReadersStamp;
-    mutable std::uint64_t m_variableReadersVersion = ~std::uint64_t(0);
-
     /// Whether a node of the graph, at any depth of instances, reads the
     /// variable; the graph's answer is kept in the memo.
     bool graphUsesVariable(const std::string& name, VariableMemo& memo) const;
+    /// Resolves the instance of the reader at the position again and keeps
+    /// the answer in the entry.
+    CompGraphController* resolveVariableReader(std::size_t position) const;
 
     NodeController* createNodeController(Ptv::MVXData::Content::CompNode* node, int position,
                                          std::vector<Ptv::MVXData::Content::CompNode*>& created);
@@ -337,6 +343,11 @@ private:
     Ptv::Data::ListenerBridge<5, 2> m_identifierBridge;
     Ptv::Data::ListenerBridge<5, 2> m_labelBridge;
     GraphBox m_graph;
+    /// getVariableReadingNodes' answer, the stamp and node list version it
+    /// was read at; beside the graph, as a variable check reads both.
+    mutable std::vector<VariableReader> m_variableReaders;
+    mutable ModificationStamp m_variableReadersStamp;
+    mutable std::uint64_t m_variableReadersVersion = ~std::uint64_t(0);
     std::vector<PresetController*> m_presetControllers;
     std::vector<OutputController*> m_outputControllers;
     std::vector<Ptv::Data::DataPointerBox<Ptv::MVXData::Content::RootOutput>> m_rootOutputs;

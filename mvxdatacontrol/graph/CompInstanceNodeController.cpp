@@ -200,6 +200,15 @@ QString CompInstanceNodeController::getGraphPath() const
     return implementation ? QString::fromStdString(implementation->path.value()) : QString();
 }
 
+namespace {
+std::uint64_t instanceResolutionEpochCounter = 0;
+} // namespace
+
+std::uint64_t CompInstanceNodeController::resolutionEpoch()
+{
+    return instanceResolutionEpochCounter;
+}
+
 Graph* CompInstanceNodeController::getInstancedGraph() const
 {
     // The path is looked up again whenever a modification may have changed
@@ -208,6 +217,7 @@ Graph* CompInstanceNodeController::getInstancedGraph() const
     if (m_resolution.stamp.isCurrent())
         return getCompNodeData() ? m_resolution.graph.get() : nullptr;
     m_resolution.stamp.take();
+    ++instanceResolutionEpochCounter;
     m_resolution.controller.clear();
     m_resolution.controllerKnown = false;
     Graph* graph = nullptr;
@@ -326,6 +336,7 @@ void CompInstanceNodeController::onPackageAdded()
 {
     // The package may hold the graph the path names: look again.
     m_resolution.stamp.clear();
+    ++instanceResolutionEpochCounter;
     if (refreshDescription())
         instancedGraphChanged();
 }
@@ -335,6 +346,7 @@ void CompInstanceNodeController::onPathChanged(const Ptv::Data::DataMessage& mes
     if (message.has(Ptv::Data::MessageKind::AboutToBeDeleted))
         return;
     m_resolution.stamp.clear();
+    ++instanceResolutionEpochCounter;
     watchInstancedGraph();
     if (refreshDescription())
         instancedGraphChanged();

@@ -60,6 +60,10 @@ public:
     /// else null.
     Ptv::MVXData::Content::Graph* getInstancedGraph() const;
     CompGraphController* getInstancedGraphController() const;
+    /// Changes whenever some instance looks its path up again or is told to
+    /// (a package came, a path changed): what was kept of resolutions taken
+    /// before may no longer hold.
+    static std::uint64_t resolutionEpoch();
     /// The instance's "path" text while the node is alive.
     QString getGraphPath() const;
     /// The instanced graph's output behind the node's output connector.

@@ -351,6 +351,57 @@ TEST_F(CompositingFixture, VariablesAreFoundThroughNestedAndSharedInstances)
     }
 }
 
+// A check keeps the graph each instance resolved to, and leaves out an
+// instance of a graph an earlier instance walked. A path edited, undone and
+// redone is followed each time.
+TEST_F(CompositingFixture, InstancesWhosePathChangesAreFollowed)
+{
+    const std::vector<NestedGraph> graphs = {{"Top", {"Host"}, ""},
+                                             {"Host", {"Plain", "Plain"}, ""},
+                                             {"Plain", {}, ""},
+                                             {"Reading", {}, "$uvtile"}};
+    const std::uint32_t uid = 870;
+    const std::string text = nestedPackageText(graphs, uid);
+    Ptv::MVXData::Content::Package* package = load(text.c_str(), QStringLiteral("nested%1.mvx").arg(uid), uid);
+    ASSERT_NE(package, nullptr);
+    const auto graphNamed = [package](const std::string& identifier) -> Graph* {
+        for (Ptv::Data::BaseObject* child : package->content) {
+            auto* graph = dynamic_cast<Graph*>(child);
+            if (graph && graph->identifier.value() == identifier)
+                return graph;
+        }
+        return nullptr;
+    };
+    CompGraphController* top = controller(graphNamed("Top"));
+    CompGraphController* host = controller(graphNamed("Host"));
+    ASSERT_NE(top, nullptr);
+    ASSERT_NE(host, nullptr);
+    ASSERT_EQ(top->getNodeControllers().size(), 1);
+    ASSERT_EQ(host->getNodeControllers().size(), 2);
+    NodeController* hostInstance = top->getNodeControllers().front();
+    auto* second = dynamic_cast<CompInstanceNodeController*>(host->getNodeControllers().back());
+    ASSERT_NE(second, nullptr);
+    auto* secondData = second->getCompNodeData()->compImplementation.childAs<Ptv::MVXData::Content::CompInstance>();
+    ASSERT_NE(secondData, nullptr);
+    EXPECT_FALSE(CompGraphController::nodeUsesVariable("$uvtile", hostInstance));
+    EXPECT_FALSE(CompGraphController::nodeUsesVariable("$uvtile", hostInstance)) << "asked again through what was kept";
+
+    // The second instance, a repeat of the first, now names the reading graph.
+    const std::string plain = secondData->path.value();
+    std::string reading = plain;
+    reading.replace(reading.find("Plain"), 5, "Reading");
+    ASSERT_TRUE(graphEdit(
+        [&](Ptv::Data::ModificationContext& context) { secondData->path.setValue(context, reading); }));
+    EXPECT_TRUE(CompGraphController::nodeUsesVariable("$uvtile", hostInstance));
+    EXPECT_TRUE(CompGraphController::nodeUsesVariable("$uvtile", hostInstance));
+    EXPECT_EQ(second->getInstancedGraphController(), controller(graphNamed("Reading")));
+    ASSERT_TRUE(services.undoLast());
+    EXPECT_FALSE(CompGraphController::nodeUsesVariable("$uvtile", hostInstance));
+    EXPECT_FALSE(CompGraphController::nodeUsesVariable("$uvtile", hostInstance));
+    ASSERT_TRUE(services.redoLast());
+    EXPECT_TRUE(CompGraphController::nodeUsesVariable("$uvtile", hostInstance));
+}
+
 TEST(VariableMemoTable, KeepsOneAnswerPerGraphAcrossGrowth)
 {
     VariableMemo memo;
