@@ -8,7 +8,7 @@
 #include <QString>
 
 #include "data/DataPointerBox.h"
-#include "data/ListenerBase.h"
+#include "data/ListenerRelay.h"
 
 namespace Ptv::MVXData::Content {
 class ParamInput;
@@ -66,31 +66,7 @@ protected:
     /// A listener on one field of the input that hands its messages to a
     /// plain function of the controller: no allocation of its own, as an
     /// input controller is built for every input a list mirror follows.
-    class FieldListener : public Ptv::Data::ListenerBase
-    {
-    public:
-        using Handler = void (*)(InputController& controller, const Ptv::Data::DataMessage& message);
-
-        FieldListener(InputController& controller, Ptv::Data::ListenerPriority priority, std::int32_t interest,
-                      Handler handler)
-            : m_controller(controller)
-            , m_handler(handler)
-            , m_priority(priority)
-            , m_interest(interest)
-        {
-        }
-
-        bool isOwnedByObject() const override { return false; }
-        Ptv::Data::ListenerPriority priority() const override { return m_priority; }
-        std::int32_t interest() const override { return m_interest; }
-        void notify(const Ptv::Data::DataMessage& message) override { m_handler(m_controller, message); }
-
-    private:
-        InputController& m_controller;
-        Handler m_handler;
-        Ptv::Data::ListenerPriority m_priority;
-        std::int32_t m_interest;
-    };
+    using FieldListener = Ptv::Data::ListenerRelay<InputController>;
 
 private:
     InputBox m_input;

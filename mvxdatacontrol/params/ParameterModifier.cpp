@@ -184,9 +184,11 @@ ParameterModifier::ParameterModifier(const ParameterListBox& parameters, const D
     , m_description(description)
     , m_type(description ? unsigned(description->type) : 0u)
     , m_useSecondRelativeMode(useSecondRelativeMode)
-    , m_valueBridge(this, &ParameterModifier::onValueChanged, 25)
-    , m_inheritanceBridge(this, &ParameterModifier::onInheritanceChanged, 2)
-    , m_parameterBridge(this, &ParameterModifier::onParameterDeleted, 4)
+    , m_valueBridge(*this, 7, 25, [](ParameterModifier& self, const Ptv::Data::DataMessage&) { self.onValueChanged(); })
+    , m_inheritanceBridge(*this, 7, 2,
+                          [](ParameterModifier& self, const Ptv::Data::DataMessage&) { self.onInheritanceChanged(); })
+    , m_parameterBridge(*this, 7, 4,
+                        [](ParameterModifier& self, const Ptv::Data::DataMessage&) { self.onParameterDeleted(); })
 {
     ParametersListener* parametersListener = listener();
     if (!parametersListener || !m_description)
@@ -225,11 +227,6 @@ InheritanceMethod ParameterModifier::getDefaultInheritanceMethod(const Desc::Par
 }
 
 // ---- Tracking of the parameter object ---------------------------------------------------------
-
-void ParameterModifier::ObjectListener::notify(const Ptv::Data::DataMessage&)
-{
-    (m_owner->*m_handler)();
-}
 
 void ParameterModifier::onInheritanceChanged()
 {

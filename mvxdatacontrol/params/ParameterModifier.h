@@ -11,7 +11,7 @@
 #include <QString>
 
 #include "data/DataPointerBox.h"
-#include "data/ListenerBase.h"
+#include "data/ListenerRelay.h"
 #include "mvxdatacontrol/params/IParameterModifier.h"
 #include "mvxdatacontrol/params/ParametersListener.h"
 
@@ -187,28 +187,9 @@ private:
     void onInheritanceChanged();
     ParametersListener* listener() const;
 
-    /// A data listener on the parameter object that calls one handler of
-    /// the modifier directly (no function object, no allocation).
-    class ObjectListener final : public Ptv::Data::ListenerBase
-    {
-    public:
-        using Handler = void (ParameterModifier::*)();
-        ObjectListener(ParameterModifier* owner, Handler handler, std::int32_t interest)
-            : m_owner(owner)
-            , m_handler(handler)
-            , m_interest(interest)
-        {
-        }
-        bool isOwnedByObject() const override { return false; }
-        Ptv::Data::ListenerPriority priority() const override { return 7; }
-        std::int32_t interest() const override { return m_interest; }
-        void notify(const Ptv::Data::DataMessage& message) override;
-
-    private:
-        ParameterModifier* m_owner;
-        Handler m_handler;
-        std::int32_t m_interest;
-    };
+    /// Data listeners on the parameter object that call one handler of the
+    /// modifier directly (no function object, no allocation).
+    using ObjectListener = Ptv::Data::ListenerRelay<ParameterModifier>;
 
     QString m_mergeId;
     ParameterListBox m_list;
