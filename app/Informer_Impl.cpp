@@ -1,6 +1,7 @@
 #include "app/Informer_Impl.h"
 
 #include <string>
+#include <type_traits>
 
 #include "app/KestruneProcessingError.h"
 #include "app/PackageLoading.h"
@@ -35,18 +36,18 @@ QString informerFloatText(float value)
     return QString::number(double(value), 'g', 6);
 }
 
-/// The components of an int or float vector filled into a template of
-/// "%4,%5,..." placeholders, one `arg` at a time.
+/// The components of an int or float vector, separated by commas.
 template <typename T, int N>
 QString informerVectorText(const Vec<T, N>& vector)
 {
-    static const char* const templates[] = {"%4", "%4,%5", "%4,%5,%6", "%4,%5,%6,%7"};
-    QString text = QString::fromLatin1(templates[N - 1]);
+    QString text;
     for (int i = 0; i < N; ++i) {
+        if (i > 0)
+            text += QLatin1Char(',');
         if constexpr (std::is_same_v<T, float>)
-            text = text.arg(informerFloatText(vector[i]));
+            text += informerFloatText(vector[i]);
         else
-            text = text.arg(vector[i]);
+            text += QString::number(vector[i]);
     }
     return text;
 }

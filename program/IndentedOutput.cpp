@@ -25,12 +25,43 @@ IndentedOutput::IndentedOutput()
 
 void IndentedOutput::printLines(const QString& text)
 {
-    for (const QString& part : text.split(QLatin1Char('\n'), Qt::KeepEmptyParts)) {
-        printIndent();
-        const std::string bytes = part.toStdString();
-        std::cout.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        endLine();
+    const QStringView whole(text);
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype end = whole.indexOf(QLatin1Char('\n'), start);
+        writeLine(end < 0 ? whole.sliced(start) : whole.sliced(start, end - start));
+        if (end < 0)
+            break;
+        start = end + 1;
     }
+}
+
+void IndentedOutput::writeLine(QStringView part)
+{
+    // The whole line (indent, text, line end) goes out in one write and
+    // one flush: lines of standard output and standard error keep their
+    // true order, at the cost of a single system call per line.
+    m_line.clear();
+    for (int i = 0; i < m_depth; ++i)
+        m_line += m_unit;
+    const std::size_t textStart = m_line.size();
+    bool ascii = true;
+    for (const QChar c : part) {
+        const char16_t unit = c.unicode();
+        if (unit >= 0x80) {
+            ascii = false;
+            break;
+        }
+        m_line.push_back(char(unit));
+    }
+    if (!ascii) {
+        const QByteArray bytes = part.toUtf8();
+        m_line.resize(textStart);
+        m_line.append(bytes.constData(), std::size_t(bytes.size()));
+    }
+    m_line.push_back('\n');
+    std::cout.write(m_line.data(), static_cast<std::streamsize>(m_line.size()));
+    std::cout.flush();
 }
 
 void IndentedOutput::endLine()

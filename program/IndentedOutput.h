@@ -4,6 +4,7 @@
 #include "program/TypedCommandLineOption.h"
 
 #include <QString>
+#include <QStringView>
 
 #include <string>
 
@@ -47,8 +48,12 @@ public:
     void printOption(const TypedCommandLineOption& option);
 
 private:
+    /// One indented line of text without line feed, ended and flushed.
+    void writeLine(QStringView part);
+
     int m_depth = 0;
     std::string m_unit;
+    std::string m_line; ///< the line being written, kept for its capacity
 };
 
 } // namespace Ptv::Program

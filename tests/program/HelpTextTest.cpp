@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
 using namespace Ptv::Program;
 
 namespace {
@@ -245,4 +250,52 @@ TEST(IndentedOutput, LinesAndDepth)
     output.printIndent();
     output.endLine();
     EXPECT_EQ(out.text(), QStringLiteral("a\n  b\n  c\n  \n  \n-\n"));
+}
+
+/// Records what reaches a stream: each write as one piece, each flush as
+/// an empty piece.
+class IndentedOutputRecorder : public std::streambuf
+{
+public:
+    std::vector<std::string> pieces;
+
+protected:
+    std::streamsize xsputn(const char* text, std::streamsize count) override
+    {
+        pieces.emplace_back(text, std::size_t(count));
+        return count;
+    }
+    int_type overflow(int_type c) override
+    {
+        if (!traits_type::eq_int_type(c, traits_type::eof()))
+            pieces.emplace_back(1, traits_type::to_char_type(c));
+        return traits_type::not_eof(c);
+    }
+    int sync() override
+    {
+        pieces.emplace_back();
+        return 0;
+    }
+};
+
+TEST(IndentedOutput, EachLineIsWrittenWholeThenFlushed)
+{
+    // Lines of standard output must be out before anything written to
+    // standard error after them: every line leaves whole and is flushed
+    // before the next begins. Text beyond ASCII keeps its UTF-8 form,
+    // whether the line starts with ASCII or not.
+    IndentedOutputRecorder recorder;
+    std::streambuf* old = std::cout.rdbuf(&recorder);
+    IndentedOutput output;
+    output.increaseIndent();
+    output.printLines(QStringLiteral("plain\nna\u00efve \u00e9t\u00e9\n\u4e2d\U0001F600 x"));
+    output.increaseIndent();
+    output.printLines(QString());
+    output.printLines(QStringLiteral("\u00e9"));
+    std::cout.rdbuf(old);
+    const std::vector<std::string> expected = {
+        "  plain\n", "", "  na\xc3\xafve \xc3\xa9t\xc3\xa9\n", "", "  \xe4\xb8\xad\xf0\x9f\x98\x80 x\n", "",
+        "    \n",    "", "    \xc3\xa9\n",                       "",
+    };
+    EXPECT_EQ(recorder.pieces, expected);
 }
