@@ -80,7 +80,7 @@ void BaseObject::addListener(ListenerBase& listener)
     const ListenerPriority priority = listener.priority();
     if (!m_listeners)
         m_listeners = std::make_unique<ListenerTable>();
-    std::vector<ListenerEntry>& entries = m_listeners->entries;
+    ListenerTable::Entries& entries = m_listeners->entries;
     std::size_t insertAt = entries.size();
     bool chosen = false;
     for (std::size_t i = 0; i < entries.size();) {
@@ -109,7 +109,7 @@ bool BaseObject::removeListener(const ListenerBase* listener)
 {
     if (!m_listeners || !listener)
         return false;
-    std::vector<ListenerEntry>& entries = m_listeners->entries;
+    ListenerTable::Entries& entries = m_listeners->entries;
     for (auto it = entries.begin(); it != entries.end(); ++it) {
         if (it->listener.get() == listener) {
             entries.erase(it);

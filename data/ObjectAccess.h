@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include <boost/container/small_vector.hpp>
+
 #include "data/BaseObject.h"
 #include "data/DataMessage.h"
 #include "data/ListenerBase.h"
@@ -28,12 +30,16 @@ struct ListenerEntry
     /// only of what is queued after its registration.
     bool ownMessage = false;
     std::weak_ptr<DataMessage> lastQueued;
-    std::shared_ptr<DataMessage> ownAccumulated;
+    std::unique_ptr<DataMessage> ownAccumulated;
 };
 
+/// The listener entries of one object. Most listened objects have a single
+/// listener (the controller of the object): its entry lives in the table
+/// itself, so that listening costs one allocation, not two.
 struct ListenerTable
 {
-    std::vector<ListenerEntry> entries;
+    using Entries = boost::container::small_vector<ListenerEntry, 1>;
+    Entries entries;
 };
 
 namespace Private {
