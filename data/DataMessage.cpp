@@ -128,7 +128,7 @@ void clearPendingState(BaseObject& object)
     std::unique_ptr<ListenerTable>& table = ObjectAccess::listeners(object);
     if (!table)
         return;
-    ListenerTable::Entries& entries = table->entries;
+    ListenerEntries& entries = table->entries;
     for (std::size_t i = 0; i < entries.size();) {
         ListenerEntry& entry = entries[i];
         if (!entry.listener) {
