@@ -56,7 +56,6 @@ private:
     QWeakPointer<InputsController> m_controller;
 };
 
-
 QString inputsUndoText(const char* text)
 {
     return QCoreApplication::translate("Ptv::MVXDataControl::InputsController", text);

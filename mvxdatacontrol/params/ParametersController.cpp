@@ -26,12 +26,12 @@ namespace {
 /// The identifiers of the "__main__" descriptions met while controllers are
 /// made: an open-addressing table of pointers to the identifier texts, made
 /// in one block on the first insertion and sized for every identifier the
-/// build can meet, so that it never grows. The texts must outlive the
-/// table.
+/// build can meet (it grows only when the sets change meanwhile). The texts
+/// must outlive the table.
 class ParametersControllerMainIdentifiers
 {
 public:
-    /// Room for at most `capacity` identifiers.
+    /// Sized for `capacity` identifiers.
     explicit ParametersControllerMainIdentifiers(std::size_t capacity)
         : m_capacity(capacity)
     {
