@@ -35,6 +35,7 @@
 #include "mvxdatacontrol/package/PackagesListManager.h"
 
 #include "bench/support/BenchSupport.h"
+#include "bench/support/MachineBaseline.h"
 #include "bench/support/PackagesListServices.h"
 
 namespace {
@@ -198,5 +199,6 @@ int main(int argc, char** argv)
     QStandardPaths::setTestModeEnabled(true);
     Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
     summary();
+    Ptv::Bench::MachineBaseline(2000, sizeof(Ptv::MVXData::Content::CompNode)).print();
     return 0;
 }

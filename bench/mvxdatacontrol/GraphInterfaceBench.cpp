@@ -37,6 +37,7 @@
 #include "mvxdatacontrol/params/InputsController.h"
 
 #include "bench/support/BenchSupport.h"
+#include "bench/support/MachineBaseline.h"
 #include "bench/support/PackagesListServices.h"
 
 namespace {
@@ -215,5 +216,6 @@ int main(int argc, char** argv)
     interfaceSummary("mirror construction", mirrorConstruction);
     interfaceSummary("mirror follows an append", mirrorFollowsAppend);
     interfaceSummary("(append, no controller)", appendUnfollowed);
+    Ptv::Bench::MachineBaseline(1000, sizeof(ParamInput)).print();
     return 0;
 }

@@ -46,6 +46,7 @@
 #include "mvxdatacontrol/params/ParametersController.h"
 
 #include "bench/support/BenchSupport.h"
+#include "bench/support/MachineBaseline.h"
 
 namespace {
 
@@ -235,5 +236,6 @@ int main(int argc, char** argv)
     summary("change constants", Phase::Change);
     summary("drive by an input", Phase::Drive);
     summary("build the controllers", Phase::Build);
+    Ptv::Bench::MachineBaseline(1000, sizeof(Ptv::MVXData::Content::Parameter)).print();
     return 0;
 }

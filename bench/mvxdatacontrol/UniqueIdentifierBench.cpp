@@ -34,6 +34,7 @@
 #include "mvxdatacontrol/package/PackagesListManager.h"
 
 #include "bench/support/BenchSupport.h"
+#include "bench/support/MachineBaseline.h"
 #include "bench/support/PackagesListServices.h"
 
 namespace {
@@ -150,5 +151,6 @@ int main(int argc, char** argv)
     Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
     namingSummary("name while adding", nameWhileAdding);
     namingSummary("name among taken", nameAmongTaken);
+    Ptv::Bench::MachineBaseline(1000, sizeof(Ptv::MVXData::Content::Graph)).print();
     return 0;
 }
