@@ -26,6 +26,15 @@ std::uint64_t s_lastContext = 0;
 /// One message waiting for its listener.
 struct QueueItem
 {
+    QueueItem() = default;
+    QueueItem(ListenerPriority itemPriority, const DataPointerBox<ListenerBase>& itemListener,
+              std::shared_ptr<DataMessage> itemMessage)
+        : priority(itemPriority)
+        , listener(itemListener)
+        , message(std::move(itemMessage))
+    {
+    }
+
     ListenerPriority priority = 0;
     DataPointerBox<ListenerBase> listener;
     std::shared_ptr<DataMessage> message;
@@ -41,10 +50,12 @@ class DeliveryQueue
 {
 public:
     bool empty() const { return m_waiting == 0; }
-    void push(QueueItem item)
+    /// Queues the message for the listener, built in its place.
+    void push(ListenerPriority priority, const DataPointerBox<ListenerBase>& listener,
+              std::shared_ptr<DataMessage> message)
     {
-        Run& run = runFor(item.priority);
-        run.items.push_back(std::move(item));
+        Run& run = runFor(priority);
+        run.items.emplace_back(priority, listener, std::move(message));
         ++m_waiting;
     }
     QueueItem pop()
@@ -130,7 +141,7 @@ void collectObjectMessages(BaseObject& object, DeliveryQueue& queue)
             auto message = (i == lastReader && source == record) ? std::make_shared<DataMessage>(std::move(*record))
                                                                  : std::make_shared<DataMessage>(*source);
             entry.lastQueued = message;
-            queue.push(QueueItem{entry.priority, entry.listener, std::move(message)});
+            queue.push(entry.priority, entry.listener, std::move(message));
         }
     }
 }
