@@ -1,6 +1,9 @@
 #include "data/BaseObject.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <new>
+#include <type_traits>
 
 #include "data/DataMessage.h"
 #include "data/ListenerBase.h"
@@ -26,6 +29,68 @@ void deleteOwnedListeners(std::unique_ptr<ListenerTable> table)
 }
 
 } // namespace
+
+// ---- Listener tables ---------------------------------------------------------------
+
+static_assert(std::is_standard_layout_v<ListenerTable> && offsetof(ListenerTable, entries) == 0,
+              "the entries header lies at the start of its table");
+static_assert(sizeof(ListenerTable) % alignof(ListenerEntry) == 0 &&
+                  alignof(ListenerEntry) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__,
+              "the entries that follow a table are aligned");
+
+void ListenerEntries::erase(ListenerEntry* position)
+{
+    ListenerEntry* last = end() - 1;
+    for (ListenerEntry* at = position; at != last; ++at)
+        *at = std::move(*(at + 1));
+    last->~ListenerEntry();
+    --m_size;
+}
+
+void ListenerEntries::insert(std::size_t index, ListenerEntry&& entry)
+{
+    ListenerEntry* first = data();
+    if (index >= m_size) {
+        new (first + m_size) ListenerEntry(std::move(entry));
+        ++m_size;
+        return;
+    }
+    new (first + m_size) ListenerEntry(std::move(first[m_size - 1]));
+    ++m_size;
+    for (std::size_t i = m_size - 2; i > index; --i)
+        first[i] = std::move(first[i - 1]);
+    first[index] = std::move(entry);
+}
+
+std::unique_ptr<ListenerTable> ListenerTable::make(std::size_t capacity)
+{
+    void* block = ::operator new(sizeof(ListenerTable) + capacity * sizeof(ListenerEntry));
+    std::unique_ptr<ListenerTable> table(new (block) ListenerTable());
+    table->entries.m_capacity = std::uint32_t(capacity);
+    return table;
+}
+
+std::unique_ptr<ListenerTable> ListenerTable::withRoom(std::unique_ptr<ListenerTable> table)
+{
+    if (table && table->entries.size() < table->entries.capacity())
+        return table;
+    const std::size_t size = table ? table->entries.size() : 0;
+    std::unique_ptr<ListenerTable> larger = make(size == 0 ? 1 : 2 * size);
+    for (std::size_t i = 0; i < size; ++i) {
+        new (larger->entries.data() + i) ListenerEntry(std::move(table->entries[i]));
+        larger->entries.m_size = std::uint32_t(i + 1);
+    }
+    return larger;
+}
+
+ListenerTable::~ListenerTable()
+{
+    ListenerEntry* first = entries.data();
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        first[i].~ListenerEntry();
+}
+
+// ---- Base object ---------------------------------------------------------------------
 
 BaseObject::BaseObject(Kind kind)
     : m_kind(kind)
@@ -78,38 +143,38 @@ std::int64_t BaseObject::childIndex(const BaseObject* child) const
 void BaseObject::addListener(ListenerBase& listener)
 {
     const ListenerPriority priority = listener.priority();
-    if (!m_listeners)
-        m_listeners = std::make_unique<ListenerTable>();
-    std::vector<ListenerEntry>& entries = m_listeners->entries;
-    std::size_t insertAt = entries.size();
-    bool chosen = false;
-    for (std::size_t i = 0; i < entries.size();) {
-        ListenerBase* current = entries[i].listener.get();
-        if (!current) {
-            entries.erase(entries.begin() + std::ptrdiff_t(i));
-            continue;
+    // Entries of listeners that died go first.
+    if (m_listeners) {
+        ListenerEntries& table = m_listeners->entries;
+        for (std::size_t i = 0; i < table.size();) {
+            if (!table[i].listener.get())
+                table.erase(table.begin() + std::ptrdiff_t(i));
+            else
+                ++i;
         }
-        if (!chosen && current->priority() > priority) {
-            insertAt = i;
-            chosen = true;
-        }
-        ++i;
     }
-    if (!chosen)
-        insertAt = entries.size();
+    m_listeners = ListenerTable::withRoom(std::move(m_listeners));
+    ListenerEntries& entries = m_listeners->entries;
+    std::size_t insertAt = entries.size();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].listener->priority() > priority) {
+            insertAt = i;
+            break;
+        }
+    }
     ListenerEntry entry;
     entry.priority = priority;
     entry.interest = listener.interest();
     entry.listener = &listener;
     entry.ownMessage = m_pending != nullptr;
-    entries.insert(entries.begin() + std::ptrdiff_t(insertAt), std::move(entry));
+    entries.insert(insertAt, std::move(entry));
 }
 
 bool BaseObject::removeListener(const ListenerBase* listener)
 {
     if (!m_listeners || !listener)
         return false;
-    std::vector<ListenerEntry>& entries = m_listeners->entries;
+    ListenerEntries& entries = m_listeners->entries;
     for (auto it = entries.begin(); it != entries.end(); ++it) {
         if (it->listener.get() == listener) {
             entries.erase(it);

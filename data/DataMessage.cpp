@@ -60,7 +60,7 @@ void queueOn(BaseObject* object, ModificationContext& context, DataMessageDescri
         if (!entry.ownMessage)
             continue;
         if (!entry.ownAccumulated)
-            entry.ownAccumulated = std::make_shared<DataMessage>(object, &context);
+            entry.ownAccumulated = std::make_unique<DataMessage>(object, &context);
         else
             entry.ownAccumulated->context = &context;
         entry.ownAccumulated->merge(description.kind, description.changes, description.items);
@@ -128,7 +128,7 @@ void clearPendingState(BaseObject& object)
     std::unique_ptr<ListenerTable>& table = ObjectAccess::listeners(object);
     if (!table)
         return;
-    std::vector<ListenerEntry>& entries = table->entries;
+    ListenerEntries& entries = table->entries;
     for (std::size_t i = 0; i < entries.size();) {
         ListenerEntry& entry = entries[i];
         if (!entry.listener) {

@@ -106,7 +106,7 @@ void collectObjectMessages(BaseObject& object, DeliveryQueue& queue)
     if (!table)
         return;
     DataMessage* record = Private::ObjectAccess::pending(object).get();
-    std::vector<ListenerEntry>& entries = table->entries;
+    ListenerEntries& entries = table->entries;
     // The object's record is dropped once its messages are collected: the
     // last listener that reads it takes it instead of a copy.
     std::size_t lastReader = entries.size();

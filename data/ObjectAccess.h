@@ -3,7 +3,10 @@
 // Internal to the data framework: listener tables, pending message records
 // and the parts of a modification context that message delivery works on.
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "data/BaseObject.h"
@@ -28,13 +31,76 @@ struct ListenerEntry
     /// only of what is queued after its registration.
     bool ownMessage = false;
     std::weak_ptr<DataMessage> lastQueued;
-    std::shared_ptr<DataMessage> ownAccumulated;
+    std::unique_ptr<DataMessage> ownAccumulated;
 };
 
+/// The entries of a listener table, in registration order: a header that
+/// lies at the start of the table's block, the entries right after it.
+class ListenerEntries
+{
+public:
+    ListenerEntries() = default;
+    ListenerEntries(const ListenerEntries&) = delete;
+    ListenerEntries& operator=(const ListenerEntries&) = delete;
+
+    ListenerEntry* begin() { return data(); }
+    ListenerEntry* end() { return data() + m_size; }
+    const ListenerEntry* begin() const { return data(); }
+    const ListenerEntry* end() const { return data() + m_size; }
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    std::size_t capacity() const { return m_capacity; }
+    ListenerEntry& operator[](std::size_t index) { return data()[index]; }
+    const ListenerEntry& operator[](std::size_t index) const { return data()[index]; }
+
+    /// Removes the entry; the later ones move up by one.
+    void erase(ListenerEntry* position);
+    /// Inserts before the index; the table must have room.
+    void insert(std::size_t index, ListenerEntry&& entry);
+
+private:
+    friend struct ListenerTable;
+    ListenerEntry* data();
+    const ListenerEntry* data() const;
+
+    std::uint32_t m_size = 0;
+    std::uint32_t m_capacity = 0;
+};
+
+/// The listener table of one object: one block holding the header and the
+/// entries, so that listening costs one allocation (most listened objects
+/// have a single listener, the controller of the object). A table that is
+/// full is replaced by a larger one when a listener registers.
 struct ListenerTable
 {
-    std::vector<ListenerEntry> entries;
+    ListenerEntries entries;
+
+    /// An empty table with room for `capacity` entries.
+    static std::unique_ptr<ListenerTable> make(std::size_t capacity);
+    /// A table with room for one more entry than `table` holds, holding its
+    /// entries (moved); `table` itself when it has room.
+    static std::unique_ptr<ListenerTable> withRoom(std::unique_ptr<ListenerTable> table);
+
+    ~ListenerTable();
+    ListenerTable(const ListenerTable&) = delete;
+    ListenerTable& operator=(const ListenerTable&) = delete;
+    static void operator delete(void* block) { ::operator delete(block); }
+
+private:
+    ListenerTable() = default;
 };
+
+inline ListenerEntry* ListenerEntries::data()
+{
+    // The entries follow the table, whose first member this header is.
+    return std::launder(reinterpret_cast<ListenerEntry*>(reinterpret_cast<unsigned char*>(this) +
+                                                         sizeof(ListenerTable)));
+}
+
+inline const ListenerEntry* ListenerEntries::data() const
+{
+    return const_cast<ListenerEntries*>(this)->data();
+}
 
 namespace Private {
 

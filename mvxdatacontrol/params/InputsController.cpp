@@ -56,17 +56,6 @@ private:
     QWeakPointer<InputsController> m_controller;
 };
 
-InputController* makeInputControllerFor(ParamInput* input)
-{
-    if (!input)
-        return nullptr;
-    if (input->isConnectable.value())
-        return new EntryInputController(InputController::InputBox(input));
-    if (input->type.value() & TweakInputTypeMask)
-        return new TweakInputController(InputController::InputBox(input));
-    return nullptr;
-}
-
 QString inputsUndoText(const char* text)
 {
     return QCoreApplication::translate("Ptv::MVXDataControl::InputsController", text);
@@ -161,26 +150,38 @@ void InputsController::insertRun(std::size_t at, const std::vector<ParamInput*>&
     std::vector<TweakInputController*> tweaks;
     std::vector<EntryInputController*> entries;
     for (ParamInput* input : inputs) {
-        InputController* controller = makeInputControllerFor(input);
-        created.push_back(controller);
-        if (auto* tweak = dynamic_cast<TweakInputController*>(controller))
+        InputController* controller = nullptr;
+        if (!input) {
+            // No controller for a missing input.
+        } else if (input->isConnectable.value()) {
+            auto* entry = new EntryInputController(InputController::InputBox(input));
+            entries.push_back(entry);
+            controller = entry;
+        } else if (input->type.value() & TweakInputTypeMask) {
+            auto* tweak = new TweakInputController(InputController::InputBox(input));
             tweaks.push_back(tweak);
-        else if (controller)
-            entries.push_back(static_cast<EntryInputController*>(controller));
+            controller = tweak;
+        }
+        created.push_back(controller);
     }
     m_mirror.insert(m_mirror.begin() + std::ptrdiff_t(at), created.begin(), created.end());
     m_tweaks.insert(m_tweaks.begin() + std::ptrdiff_t(tweakAt), tweaks.begin(), tweaks.end());
     m_entries.insert(m_entries.begin() + std::ptrdiff_t(entryAt), entries.begin(), entries.end());
 
+    // The run's tweaks come in mirror order: a controller is a tweak when it
+    // is the next one of them.
+    std::size_t nextTweak = 0;
     std::size_t tweakIndex = tweakAt;
     std::size_t entryIndex = entryAt;
     for (InputController* controller : created) {
         if (!controller)
             continue;
-        if (dynamic_cast<TweakInputController*>(controller))
+        if (nextTweak < tweaks.size() && controller == tweaks[nextTweak]) {
+            ++nextTweak;
             inputInserted(unsigned(tweakIndex++));
-        else
+        } else {
             entryInputInserted(unsigned(entryIndex++));
+        }
     }
 }
 

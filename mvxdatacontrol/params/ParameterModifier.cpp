@@ -182,6 +182,7 @@ ParameterModifier::ParameterModifier(const ParameterListBox& parameters, const D
     : m_mergeId(mergeId)
     , m_list(parameters)
     , m_description(description)
+    , m_identifier(description ? description->identifier : std::string())
     , m_type(description ? unsigned(description->type) : 0u)
     , m_useSecondRelativeMode(useSecondRelativeMode)
     , m_valueBridge(*this, 7, 25, [](ParameterModifier& self, const Ptv::Data::DataMessage&) { self.onValueChanged(); })
@@ -190,11 +191,11 @@ ParameterModifier::ParameterModifier(const ParameterListBox& parameters, const D
     , m_parameterBridge(*this, 7, 4,
                         [](ParameterModifier& self, const Ptv::Data::DataMessage&) { self.onParameterDeleted(); })
 {
+    // Made here, the listener registers this modifier.
     ParametersListener* parametersListener = listener();
     if (!parametersListener || !m_description)
         return;
-    parametersListener->addReceiver(m_description->identifier, this);
-    const ParameterBox found = parametersListener->findParameter(m_description->identifier);
+    const ParameterBox found = parametersListener->findParameter(m_identifier);
     if (found)
         adoptParameter(found);
 }
@@ -202,8 +203,10 @@ ParameterModifier::ParameterModifier(const ParameterListBox& parameters, const D
 ParameterModifier::~ParameterModifier()
 {
     disconnectFunctionGraph();
+    // The description may be gone already (the owner's sets were replaced
+    // before its controllers): the registration ends under the copy.
     if (ParametersListener* parametersListener = m_listener.get(); parametersListener && m_description)
-        parametersListener->removeReceiver(m_description->identifier, this);
+        parametersListener->removeReceiver(m_identifier, this);
     unbindBridges();
 }
 
@@ -214,7 +217,7 @@ ParametersListener* ParameterModifier::listener() const
     auto* self = const_cast<ParameterModifier*>(this);
     self->m_listener = ParametersListener::getOrCreate(m_list.get());
     if (ParametersListener* made = m_listener.get(); made && m_description)
-        made->addReceiver(m_description->identifier, self);
+        made->addReceiver(m_identifier, self);
     return m_listener.get();
 }
 

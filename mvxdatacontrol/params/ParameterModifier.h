@@ -195,6 +195,9 @@ private:
     ParameterListBox m_list;
     ParameterBox m_parameter;
     const Ptv::MVXData::Desc::Parameter* m_description;
+    /// The description's identifier, under which the modifier is registered
+    /// with the list's listener.
+    std::string m_identifier;
     /// The description's type word, read on every edit and query.
     unsigned int m_type;
     bool m_useSecondRelativeMode;

@@ -1,6 +1,7 @@
 #include "mvxdatacontrol/params/ParametersController.h"
 
-#include <unordered_set>
+#include <functional>
+#include <vector>
 
 #include "data/FindParent.h"
 #include "mvxdata/content/CompFilter.h"
@@ -20,6 +21,80 @@
 
 namespace Ptv::MVXDataControl {
 
+namespace {
+
+/// The identifiers of the "__main__" descriptions met while controllers are
+/// made: an open-addressing table of pointers to the identifier texts, made
+/// in one block on the first insertion and sized for every identifier the
+/// build can meet (it grows only when the sets change meanwhile). The texts
+/// must outlive the table.
+class ParametersControllerMainIdentifiers
+{
+public:
+    /// Sized for `capacity` identifiers.
+    explicit ParametersControllerMainIdentifiers(std::size_t capacity)
+        : m_capacity(capacity)
+    {
+    }
+
+    bool contains(const std::string& identifier) const
+    {
+        if (m_slots.empty())
+            return false;
+        const std::size_t hash = std::hash<std::string>()(identifier);
+        for (std::size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
+            const Slot& slot = m_slots[i];
+            if (!slot.key)
+                return false;
+            if (slot.hash == hash && *slot.key == identifier)
+                return true;
+        }
+    }
+
+    /// Adds the identifier (the caller has checked that it is not there).
+    void insert(const std::string& identifier)
+    {
+        // Grows only when more identifiers come than announced (the sets
+        // changed meanwhile).
+        if (m_slots.empty() || 4 * (m_count + 1) > 3 * m_slots.size()) {
+            std::size_t size = 16;
+            while (size < m_capacity + m_capacity / 2 || 4 * (m_count + 1) > 3 * size)
+                size *= 2;
+            std::vector<Slot> previous(size);
+            previous.swap(m_slots);
+            m_mask = size - 1;
+            for (const Slot& slot : previous) {
+                if (slot.key)
+                    place(slot);
+            }
+        }
+        place(Slot{std::hash<std::string>()(identifier), &identifier});
+        ++m_count;
+    }
+
+private:
+    struct Slot
+    {
+        std::size_t hash = 0;
+        const std::string* key = nullptr;
+    };
+
+    void place(const Slot& slot)
+    {
+        std::size_t i = slot.hash & m_mask;
+        while (m_slots[i].key)
+            i = (i + 1) & m_mask;
+        m_slots[i] = slot;
+    }
+
+    std::vector<Slot> m_slots;
+    std::size_t m_mask = 0;
+    std::size_t m_count = 0;
+    std::size_t m_capacity;
+};
+
+} // namespace
+
 ParametersController::ParametersController(const ParameterListBox& parameters, const Sets& sets,
                                            bool useSecondRelativeMode)
     : m_parameters(parameters)
@@ -38,12 +113,38 @@ ParametersController::~ParametersController()
 void ParametersController::createParameterControllers(const Sets& sets, bool useSecondRelativeMode)
 {
     const Sets held = sets; // keeps the descriptions alive while they are read
-    // Identifiers already held by a controller of a "__main__" set.
-    std::unordered_set<std::string> mainIdentifiers;
+    std::size_t candidates = 0;
+    std::size_t mainCandidates = 0;
+    for (const auto& set : held) {
+        if (!set)
+            continue;
+        candidates += set->parameters.size();
+        if (set->kind == 1)
+            mainCandidates += set->parameters.size();
+    }
+    // Identifiers already held by a controller of a "__main__" set: copied,
+    // as a slot of `parameterControllerAdded` may release their descriptions.
+    std::vector<std::string> existingIdentifiers;
+    std::size_t existing = 0;
     for (const ParameterController* controller : m_controllers) {
         if (controller->getParametersSetKind() == 1 && controller->getParameterDesc())
-            mainIdentifiers.insert(controller->getParameterDesc()->identifier);
+            ++existing;
     }
+    ParametersControllerMainIdentifiers mainIdentifiers(existing + mainCandidates);
+    if (existing > 0) {
+        // Reserved once: the table points into the texts.
+        existingIdentifiers.reserve(existing);
+        for (const ParameterController* controller : m_controllers) {
+            if (controller->getParametersSetKind() == 1 && controller->getParameterDesc()) {
+                const std::string& identifier = controller->getParameterDesc()->identifier;
+                if (!mainIdentifiers.contains(identifier)) {
+                    existingIdentifiers.push_back(identifier);
+                    mainIdentifiers.insert(existingIdentifiers.back());
+                }
+            }
+        }
+    }
+    m_controllers.reserve(m_controllers.size() + qsizetype(candidates));
     unsigned int added = 0;
     for (const auto& set : held) {
         if (!set)
@@ -53,7 +154,7 @@ void ParametersController::createParameterControllers(const Sets& sets, bool use
                 continue;
             if ((description->flags & Ptv::MVXData::Desc::HIDDEN) && !description->properties.count("showInProperties"))
                 continue;
-            if (mainIdentifiers.count(description->identifier))
+            if (mainIdentifiers.contains(description->identifier))
                 continue;
             if (set->kind == 1)
                 mainIdentifiers.insert(description->identifier);

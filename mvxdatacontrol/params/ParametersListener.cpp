@@ -1,6 +1,7 @@
 #include "mvxdatacontrol/params/ParametersListener.h"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 
 #include "data/AttachedListener.h"
@@ -50,6 +51,97 @@ ParametersListener* ParametersListener::find(const ParameterList* list)
     return Ptv::Data::findAttachedListener<ParametersListener>(list);
 }
 
+// ---- Entry table -------------------------------------------------------------------
+
+std::size_t ParametersListener::EntryTable::slotOf(const std::string& identifier, std::size_t hash) const
+{
+    const std::size_t mask = m_slots.size() - 1;
+    const auto tag = std::uint32_t(hash);
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = m_slots[i];
+        if (slot.place == 0)
+            return i;
+        if (slot.hash == tag && m_entries[slot.place - 1].identifier == identifier)
+            return i;
+    }
+}
+
+ParametersListener::Entry* ParametersListener::EntryTable::find(const std::string& identifier)
+{
+    if (m_used == 0)
+        return nullptr;
+    const Slot& slot = m_slots[slotOf(identifier, std::hash<std::string>()(identifier))];
+    return slot.place ? &m_entries[slot.place - 1] : nullptr;
+}
+
+ParametersListener::Entry& ParametersListener::EntryTable::findOrAdd(const std::string& identifier)
+{
+    const std::size_t hash = std::hash<std::string>()(identifier);
+    if (m_used > 0) {
+        const Slot& slot = m_slots[slotOf(identifier, hash)];
+        if (slot.place)
+            return m_entries[slot.place - 1];
+    }
+    // At most three quarters of the slots are taken.
+    if (4 * (m_used + 1) > 3 * m_slots.size())
+        grow();
+    std::size_t place = 0;
+    if (!m_freePlaces.empty()) {
+        place = m_freePlaces.back();
+        m_freePlaces.pop_back();
+    } else {
+        place = m_entries.size();
+        m_entries.emplace_back();
+    }
+    Entry& entry = m_entries[place];
+    entry.identifier = identifier;
+    entry.hash = hash;
+    entry.used = true;
+    m_slots[slotOf(identifier, hash)] = Slot{std::uint32_t(hash), std::uint32_t(place + 1)};
+    ++m_used;
+    return entry;
+}
+
+void ParametersListener::EntryTable::erase(Entry& entry)
+{
+    const std::size_t place = std::size_t(&entry - m_entries.data());
+    std::size_t hole = slotOf(entry.identifier, entry.hash);
+    // Backward shift: each later slot of the probe run whose home is not
+    // cyclically within (hole, slot] moves into the hole.
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t next = (hole + 1) & mask; m_slots[next].place != 0; next = (next + 1) & mask) {
+        const std::size_t home = m_slots[next].hash & mask;
+        const bool reachable = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
+        if (!reachable) {
+            m_slots[hole] = m_slots[next];
+            hole = next;
+        }
+    }
+    m_slots[hole] = Slot{};
+    entry = Entry();
+    m_freePlaces.push_back(std::uint32_t(place));
+    --m_used;
+}
+
+void ParametersListener::EntryTable::grow()
+{
+    std::size_t size = m_slots.empty() ? 16 : 2 * m_slots.size();
+    while (4 * (m_used + 1) > 3 * size)
+        size *= 2;
+    std::vector<Slot> slots(size);
+    const std::size_t mask = size - 1;
+    for (std::size_t place = 0; place < m_entries.size(); ++place) {
+        const Entry& entry = m_entries[place];
+        if (!entry.used)
+            continue;
+        std::size_t i = entry.hash & mask;
+        while (slots[i].place != 0)
+            i = (i + 1) & mask;
+        slots[i] = Slot{std::uint32_t(entry.hash), std::uint32_t(place + 1)};
+    }
+    m_slots.swap(slots);
+}
+
 // ---- Look-up -----------------------------------------------------------------------
 
 ParametersListener::ParameterBox ParametersListener::walkForParameter(const std::string& identifier) const
@@ -89,23 +181,21 @@ bool ParametersListener::changedByRunningModification() const
     return m_changedInModification;
 }
 
-void ParametersListener::dropIfEmpty(Entries::iterator entry) const
+void ParametersListener::dropIfEmpty(Entry& entry) const
 {
-    if (entry->second.receivers.empty() && entry->second.parameters.empty())
+    if (entry.receivers.empty() && entry.parameters.empty())
         m_entries.erase(entry);
 }
 
 void ParametersListener::rebuildIndex(const ParameterList& list) const
 {
-    for (auto entry = m_entries.begin(); entry != m_entries.end();) {
-        entry->second.parameters.clear();
-        if (entry->second.receivers.empty())
-            entry = m_entries.erase(entry);
-        else
-            ++entry;
-    }
+    m_entries.forEach([this](Entry& entry) {
+        entry.parameters.clear();
+        if (entry.receivers.empty())
+            m_entries.erase(entry);
+    });
     for (Parameter* parameter : list.items())
-        m_entries[parameter->name.value()].parameters.push_back(parameter);
+        m_entries.findOrAdd(parameter->name.value()).parameters.push_back(parameter);
     m_indexCount = list.size();
     m_indexValid = true;
 }
@@ -122,10 +212,10 @@ ParametersListener::ParameterBox ParametersListener::findParameter(const std::st
     // tells of them.
     if (!m_indexValid || m_indexCount != list->size())
         rebuildIndex(*list);
-    const auto found = m_entries.find(identifier);
-    if (found == m_entries.end() || found->second.parameters.empty())
+    const Entry* found = m_entries.find(identifier);
+    if (!found || found->parameters.empty())
         return {};
-    Parameter* parameter = found->second.parameters.front();
+    Parameter* parameter = found->parameters.front();
     if (parameter->parent() != list || parameter->name.value() != identifier) {
         m_indexValid = false;
         return walkForParameter(identifier);
@@ -135,7 +225,7 @@ ParametersListener::ParameterBox ParametersListener::findParameter(const std::st
 
 void ParametersListener::indexInserted(Parameter* parameter)
 {
-    std::vector<Parameter*>& entries = m_entries[parameter->name.value()].parameters;
+    auto& entries = m_entries.findOrAdd(parameter->name.value()).parameters;
     if (std::find(entries.begin(), entries.end(), parameter) != entries.end())
         return;
     entries.push_back(parameter);
@@ -150,16 +240,16 @@ void ParametersListener::indexInserted(Parameter* parameter)
 
 void ParametersListener::indexRemoved(const Parameter* parameter)
 {
-    const auto found = m_entries.find(parameter->name.value());
-    if (found == m_entries.end())
+    Entry* found = m_entries.find(parameter->name.value());
+    if (!found)
         return;
-    std::vector<Parameter*>& entries = found->second.parameters;
+    auto& entries = found->parameters;
     const auto position = std::find(entries.begin(), entries.end(), parameter);
     if (position == entries.end())
         return;
     entries.erase(position);
     --m_indexCount;
-    dropIfEmpty(found);
+    dropIfEmpty(*found);
 }
 
 void ParametersListener::followCommittedChanges(const Ptv::Data::DataMessage& message)
@@ -194,47 +284,47 @@ void ParametersListener::addReceiver(const std::string& identifier, Receiver* re
 {
     if (!receiver)
         return;
-    std::vector<Receiver*>& receivers = m_entries[identifier].receivers;
+    auto& receivers = m_entries.findOrAdd(identifier).receivers;
     if (std::find(receivers.begin(), receivers.end(), receiver) == receivers.end())
         receivers.push_back(receiver);
 }
 
 void ParametersListener::removeReceiver(const std::string& identifier, const Receiver* receiver)
 {
-    const auto found = m_entries.find(identifier);
-    if (found == m_entries.end())
+    Entry* found = m_entries.find(identifier);
+    if (!found)
         return;
-    std::vector<Receiver*>& receivers = found->second.receivers;
+    auto& receivers = found->receivers;
     receivers.erase(std::remove(receivers.begin(), receivers.end(), receiver), receivers.end());
-    dropIfEmpty(found);
+    dropIfEmpty(*found);
 }
 
 std::size_t ParametersListener::receiverCount(const std::string& identifier) const
 {
-    const auto found = m_entries.find(identifier);
-    return found == m_entries.end() ? 0 : found->second.receivers.size();
+    const Entry* found = m_entries.find(identifier);
+    return found ? found->receivers.size() : 0;
 }
 
 void ParametersListener::announce(const ParameterBox& parameter, const std::string& identifier)
 {
     const Ptv::Data::DataPointerBox<Ptv::Data::ListenerBase> alive(this);
-    const auto found = m_entries.find(identifier);
-    if (found != m_entries.end() && !found->second.receivers.empty()) {
-        const std::vector<Receiver*>& registered = found->second.receivers;
+    const Entry* found = m_entries.find(identifier);
+    if (found && !found->receivers.empty()) {
+        const auto& registered = found->receivers;
         if (registered.size() == 1) {
             // The usual case: one modifier per identifier, called at once.
             registered.front()->onParameterInserted(parameter, identifier);
         } else {
             // A receiver may register or end registrations meanwhile: each
             // one still registered when its turn comes is called.
-            const std::vector<Receiver*> receivers = registered;
+            const std::vector<Receiver*> receivers(registered.begin(), registered.end());
             for (Receiver* receiver : receivers) {
                 if (!alive || !parameter)
                     return;
-                const auto current = m_entries.find(identifier);
-                if (current == m_entries.end())
+                const Entry* current = m_entries.find(identifier);
+                if (!current)
                     break;
-                const std::vector<Receiver*>& now = current->second.receivers;
+                const auto& now = current->receivers;
                 if (std::find(now.begin(), now.end(), receiver) != now.end())
                     receiver->onParameterInserted(parameter, identifier);
             }

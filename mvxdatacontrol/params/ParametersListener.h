@@ -2,8 +2,9 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
+
+#include <boost/container/small_vector.hpp>
 
 #include "core/LazySignal.h"
 
@@ -87,13 +88,57 @@ private:
     /// What the listener knows of one identifier: the receivers of its
     /// insertions and, while the index is valid, its parameter objects in
     /// list order. One table serves both, so that an insertion costs one
-    /// look-up and no new entry for an identifier with a receiver.
+    /// look-up and no new entry for an identifier with a receiver. An
+    /// identifier usually has one receiver and one parameter object: both
+    /// are kept in the entry itself, without an allocation of their own.
     struct Entry
     {
-        std::vector<Receiver*> receivers;
-        std::vector<Ptv::MVXData::Content::Parameter*> parameters;
+        std::string identifier;
+        std::size_t hash = 0;
+        bool used = false;
+        boost::container::small_vector<Receiver*, 1> receivers;
+        boost::container::small_vector<Ptv::MVXData::Content::Parameter*, 1> parameters;
     };
-    using Entries = std::unordered_map<std::string, Entry>;
+
+    /// The entries by identifier. The entries lie in one array in the order
+    /// they were made (a place freed by an erased entry is reused), found
+    /// through an open-addressing index of their places: a look-up reads one
+    /// index slot and the entry itself, and controllers made in identifier
+    /// order read neighbouring entries. An entry stays at its place until it
+    /// is erased, but a reference to it is valid only until the next entry is
+    /// made.
+    class EntryTable
+    {
+    public:
+        Entry* find(const std::string& identifier);
+        Entry& findOrAdd(const std::string& identifier);
+        void erase(Entry& entry);
+        /// Calls the function on every entry; it may erase the entry it is
+        /// given, and nothing else.
+        template <typename Function>
+        void forEach(Function&& function)
+        {
+            for (std::size_t i = 0; i < m_entries.size(); ++i) {
+                if (m_entries[i].used)
+                    function(m_entries[i]);
+            }
+        }
+
+    private:
+        struct Slot
+        {
+            std::uint32_t hash = 0;
+            /// Place of the entry plus one; 0 for a free slot.
+            std::uint32_t place = 0;
+        };
+        std::size_t slotOf(const std::string& identifier, std::size_t hash) const;
+        void grow();
+
+        std::vector<Entry> m_entries;
+        std::vector<std::uint32_t> m_freePlaces;
+        std::vector<Slot> m_slots;
+        std::size_t m_used = 0;
+    };
 
     void announce(const ParameterBox& parameter, const std::string& identifier);
     /// Brings the index in step with the committed changes the message
@@ -103,14 +148,14 @@ private:
     void indexRemoved(const Ptv::MVXData::Content::Parameter* parameter);
     void rebuildIndex(const ParameterList& list) const;
     /// Erases the entry when it holds neither receiver nor parameter.
-    void dropIfEmpty(Entries::iterator entry) const;
+    void dropIfEmpty(Entry& entry) const;
     /// Whether the running modification has changed the list (or the
     /// identifier of one of its parameters) so far.
     bool changedByRunningModification() const;
     ParameterBox walkForParameter(const std::string& identifier) const;
 
     Ptv::Data::DataPointerBox<ParameterList> m_list;
-    mutable Entries m_entries;
+    mutable EntryTable m_entries;
     /// Parameter objects held by the entries; valid index only.
     mutable std::size_t m_indexCount = 0;
     mutable bool m_indexValid = false;

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "TestClasses.h"
 #include "data/HistoryScratch.h"
 #include "data/ListenerBridge.h"
@@ -105,6 +111,58 @@ TEST(BaseObject, DeadListenersArePurgedAtTheNextRegistration)
     item.addListener(stays);
     EXPECT_EQ(item.listenerCount(), 1u);
     EXPECT_EQ(item.listenerAt(0), &stays);
+}
+
+TEST(BaseObject, ManyListenersStayInOrderWhileTheTableGrowsAndShrinks)
+{
+    // Registrations, removals and deaths mixed: the table holds exactly the
+    // live registrations in priority then registration order (dead ones
+    // until the next registration).
+    Item item;
+    std::vector<std::unique_ptr<Probe>> probes;
+    for (int i = 0; i < 12; ++i)
+        probes.push_back(std::make_unique<Probe>(nullptr, "p" + std::to_string(i), (i * 5) % 4, 0));
+    std::vector<std::pair<ListenerPriority, Probe*>> expected;
+    auto add = [&](Probe* probe) {
+        item.addListener(*probe);
+        auto at = expected.begin();
+        while (at != expected.end() && at->first <= probe->priority())
+            ++at;
+        expected.insert(at, {probe->priority(), probe});
+    };
+    auto check = [&] {
+        ASSERT_EQ(item.listenerCount(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(item.listenerAt(i), expected[i].second) << i;
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (auto& probe : probes)
+            add(probe.get());
+        check();
+        // Every third registration ends, from the front.
+        for (std::size_t i = 0; i < probes.size(); i += 3) {
+            EXPECT_TRUE(item.removeListener(probes[i].get()));
+            expected.erase(std::find_if(expected.begin(), expected.end(),
+                                        [&](const auto& entry) { return entry.second == probes[i].get(); }));
+        }
+        check();
+    }
+    // Two listeners die: their entries read null until the next
+    // registration purges them.
+    const Probe* goneA = probes[1].get();
+    const Probe* goneB = probes[4].get();
+    probes[1].reset();
+    probes[4].reset();
+    ASSERT_EQ(item.listenerCount(), expected.size());
+    std::size_t dead = 0;
+    for (std::size_t i = 0; i < item.listenerCount(); ++i)
+        dead += item.listenerAt(i) == nullptr ? 1 : 0;
+    EXPECT_EQ(dead, 6u); // three registrations each
+    expected.erase(std::remove_if(expected.begin(), expected.end(),
+                                  [&](const auto& entry) { return entry.second == goneA || entry.second == goneB; }),
+                   expected.end());
+    add(probes[0].get());
+    check();
 }
 
 TEST(BaseObject, DeletionDeletesOwnedListenersOnly)

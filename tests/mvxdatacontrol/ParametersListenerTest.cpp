@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -344,4 +346,56 @@ TEST_F(ParametersListenerTest, ReceiversAndLookUpsOfOneIdentifierStayApart)
     edit([&](ModificationContext& context) { list().pushBack(context, parameterNamed("a")); });
     EXPECT_EQ(a.heard, (std::vector<std::string>{"a", "a"}));
     EXPECT_TRUE(listener->findParameter("a"));
+}
+
+TEST_F(ParametersListenerTest, ManyIdentifiersComeAndGoIndependently)
+{
+    // Registrations of many identifiers made and ended in a mixed order,
+    // some identifiers sharing their record with a parameter object, some
+    // objects removed and inserted again: each identifier keeps exactly its
+    // own receivers and objects.
+    std::vector<Parameter*> objects;
+    for (int i = 0; i < 300; i += 3) {
+        objects.push_back(parameterNamed("id" + std::to_string(i)));
+        list().pushBackNoHistory(objects.back());
+    }
+    ParametersListener* listener = ParametersListener::getOrCreate(&list());
+    ASSERT_EQ(listener->findParameter("id0").get(), objects.front());
+    Receiving receivers[4];
+    std::map<std::string, std::set<const Receiving*>> expected;
+    unsigned int seed = 11;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    for (int round = 0; round < 6000; ++round) {
+        const std::string identifier = "id" + std::to_string(next() % 600u);
+        Receiving* receiver = &receivers[next() % 4u];
+        if (next() % 3u == 0) {
+            listener->removeReceiver(identifier, receiver);
+            expected[identifier].erase(receiver);
+        } else {
+            listener->addReceiver(identifier, receiver);
+            expected[identifier].insert(receiver);
+        }
+    }
+    // Every other object leaves the list, then comes back with its
+    // announcement.
+    edit([&](ModificationContext& context) {
+        for (std::size_t i = 0; i < objects.size(); i += 2)
+            list().eraseObject(context, objects[i]);
+    });
+    ASSERT_TRUE(s.undoLast());
+    for (int id = 0; id < 600; ++id) {
+        const std::string identifier = "id" + std::to_string(id);
+        EXPECT_EQ(listener->receiverCount(identifier), expected[identifier].size()) << identifier;
+        Parameter* object = id % 3 == 0 && id < 300 ? objects[std::size_t(id / 3)] : nullptr;
+        EXPECT_EQ(listener->findParameter(identifier).get(), object) << identifier;
+    }
+    for (const Receiving& receiver : receivers) {
+        std::size_t heard = 0;
+        for (std::size_t i = 0; i < objects.size(); i += 2)
+            heard += expected[objects[i]->name.value()].count(&receiver);
+        EXPECT_EQ(receiver.heard.size(), heard);
+    }
 }
