@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -79,7 +80,10 @@ public:
     void recordAttribute(Attribute<T>& attribute);
 
 private:
-    std::vector<std::unique_ptr<Item>> m_items;
+    /// In short blocks rather than one array: a history of many edits holds
+    /// no single large block, whose release would make the allocator sweep
+    /// every small block freed with the items.
+    std::deque<std::unique_ptr<Item>> m_items;
 };
 
 } // namespace Ptv::Data

@@ -26,44 +26,78 @@ std::uint64_t s_lastContext = 0;
 /// One message waiting for its listener.
 struct QueueItem
 {
+    QueueItem() = default;
+    QueueItem(ListenerPriority itemPriority, const DataPointerBox<ListenerBase>& itemListener,
+              std::shared_ptr<DataMessage> itemMessage)
+        : priority(itemPriority)
+        , listener(itemListener)
+        , message(std::move(itemMessage))
+    {
+    }
+
     ListenerPriority priority = 0;
-    std::int32_t sequence = 0;
     DataPointerBox<ListenerBase> listener;
     std::shared_ptr<DataMessage> message;
 };
 
-/// Heap order: the smallest priority, then the smallest sequence, on top.
-struct LaterFirst
-{
-    bool operator()(const QueueItem& a, const QueueItem& b) const
-    {
-        if (a.priority != b.priority)
-            return a.priority > b.priority;
-        return a.sequence > b.sequence;
-    }
-};
-
+/// Messages waiting for delivery: the smallest priority first, and within
+/// one priority in the order they were queued. One first-in first-out run
+/// per priority (there are few of them): an item never moves once queued.
+/// The runs keep their items in short blocks, released as they are
+/// delivered: a long delivery holds no single large block, whose release
+/// would make the allocator sweep every small block freed meanwhile.
 class DeliveryQueue
 {
 public:
-    bool empty() const { return m_items.empty(); }
-    void push(QueueItem item)
+    bool empty() const { return m_waiting == 0; }
+    /// Queues the message for the listener, built in its place.
+    void push(ListenerPriority priority, const DataPointerBox<ListenerBase>& listener,
+              std::shared_ptr<DataMessage> message)
     {
-        m_items.push_back(std::move(item));
-        std::push_heap(m_items.begin(), m_items.end(), LaterFirst());
+        Run& run = runFor(priority);
+        run.items.emplace_back(priority, listener, std::move(message));
+        ++m_waiting;
     }
     QueueItem pop()
     {
-        std::pop_heap(m_items.begin(), m_items.end(), LaterFirst());
-        QueueItem item = std::move(m_items.back());
-        m_items.pop_back();
-        return item;
+        for (Run& run : m_runs) {
+            if (run.items.empty())
+                continue;
+            QueueItem item = std::move(run.items.front());
+            run.items.pop_front();
+            --m_waiting;
+            return item;
+        }
+        return {};
     }
-    std::int32_t nextSequence() { return m_sequence++; }
 
 private:
-    std::vector<QueueItem> m_items;
-    std::int32_t m_sequence = 0;
+    struct Run
+    {
+        ListenerPriority priority = 0;
+        std::deque<QueueItem> items;
+    };
+
+    Run& runFor(ListenerPriority priority)
+    {
+        if (m_last < m_runs.size() && m_runs[m_last].priority == priority)
+            return m_runs[m_last];
+        std::size_t at = 0;
+        while (at < m_runs.size() && m_runs[at].priority < priority)
+            ++at;
+        if (at == m_runs.size() || m_runs[at].priority != priority) {
+            Run run;
+            run.priority = priority;
+            m_runs.insert(m_runs.begin() + std::ptrdiff_t(at), std::move(run));
+        }
+        m_last = at;
+        return m_runs[at];
+    }
+
+    /// Sorted by priority.
+    std::vector<Run> m_runs;
+    std::size_t m_last = 0;
+    std::size_t m_waiting = 0;
 };
 
 void collectObjectMessages(BaseObject& object, DeliveryQueue& queue)
@@ -72,7 +106,18 @@ void collectObjectMessages(BaseObject& object, DeliveryQueue& queue)
     if (!table)
         return;
     DataMessage* record = Private::ObjectAccess::pending(object).get();
-    for (ListenerEntry& entry : table->entries) {
+    ListenerEntries& entries = table->entries;
+    // The object's record is dropped once its messages are collected: the
+    // last listener that reads it takes it instead of a copy.
+    std::size_t lastReader = entries.size();
+    if (record) {
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (entries[i].listener && !entries[i].ownMessage)
+                lastReader = i;
+        }
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        ListenerEntry& entry = entries[i];
         if (!entry.listener)
             continue;
         DataMessage* source = record;
@@ -93,9 +138,10 @@ void collectObjectMessages(BaseObject& object, DeliveryQueue& queue)
                 waiting->kind = 0;
             }
         } else if (entry.interested) {
-            auto message = std::make_shared<DataMessage>(*source);
+            auto message = (i == lastReader && source == record) ? std::make_shared<DataMessage>(std::move(*record))
+                                                                 : std::make_shared<DataMessage>(*source);
             entry.lastQueued = message;
-            queue.push(QueueItem{entry.priority, queue.nextSequence(), entry.listener, std::move(message)});
+            queue.push(entry.priority, entry.listener, std::move(message));
         }
     }
 }

@@ -167,7 +167,8 @@ void BaseNodeController::propagateInvalidation(const InvalidationContext& contex
 {
     if (!isNodeAlive() || isReachedInPass(context))
         return;
-    ReachedPass& reached = m_reachedPasses[context.getOrigin()];
+    const Ptv::Data::BaseObject* origin = context.getOrigin();
+    ReachedPass& reached = origin ? m_reachedPasses[origin] : m_reachedWithoutOrigin;
     reached.origin = context.getOriginBox();
     reached.id = context.getId();
     onInvalidated(context);
@@ -176,6 +177,9 @@ void BaseNodeController::propagateInvalidation(const InvalidationContext& contex
 bool BaseNodeController::isReachedInPass(const InvalidationContext& context) const
 {
     const Ptv::Data::BaseObject* origin = context.getOrigin();
+    // Pass ids start at 1: 0 is "never reached".
+    if (!origin)
+        return m_reachedWithoutOrigin.id != 0 && m_reachedWithoutOrigin.id >= context.getId();
     const auto found = m_reachedPasses.find(origin);
     if (found == m_reachedPasses.end())
         return false;
@@ -210,17 +214,43 @@ std::vector<BaseNodeController*> BaseNodeController::downstreamNodeControllers()
 
 void BaseNodeController::notifyInvalidation(const InvalidationContext& context, int kind)
 {
-    std::vector<BaseNodeController*> stack = downstreamNodeControllers();
+    std::vector<BaseNodeController*> stack;
+    const auto pushDownstream = [&stack](const BaseNodeController& node) {
+        for (OutputConnectorController* output : node.getOutputConnectorControllers()) {
+            for (ConnectorController* linked : output->getConnectedNodes()) {
+                if (BaseNodeController* owner = linked->getNodeController())
+                    stack.push_back(owner);
+            }
+        }
+    };
+    pushDownstream(*this);
     if (stack.empty())
         return;
-    // Most walks stop after a few nodes (those already reached in the pass):
-    // the visited set grows as needed.
+    // The outermost walk marks the nodes it visits in the nodes themselves;
+    // a walk started from inside it (by a receiver of a reached node) keeps
+    // its own set, so that it leaves the marks of the outer one alone. Most
+    // walks stop after a few nodes (those already reached in the pass): the
+    // set grows as needed.
+    const bool marking = s_walksRunning == 0;
+    const std::uint64_t walk = marking ? ++s_walkNumber : 0;
+    struct RunningWalk
+    {
+        RunningWalk() { ++s_walksRunning; }
+        ~RunningWalk() { --s_walksRunning; }
+        RunningWalk(const RunningWalk&) = delete;
+        RunningWalk& operator=(const RunningWalk&) = delete;
+    } running;
     std::unordered_set<BaseNodeController*> visited;
     while (!stack.empty()) {
         BaseNodeController* node = stack.back();
         stack.pop_back();
-        if (!visited.insert(node).second)
+        if (marking) {
+            if (node->m_visitedInWalk == walk)
+                continue;
+            node->m_visitedInWalk = walk;
+        } else if (!visited.insert(node).second) {
             continue;
+        }
         const bool stale = (kind & 1) && node->m_lastInvalidationId < context.getId();
         if ((kind & 2) && !node->isReachedInPass(context)) {
             if (stale)
@@ -231,8 +261,7 @@ void BaseNodeController::notifyInvalidation(const InvalidationContext& context, 
         } else {
             continue;
         }
-        for (BaseNodeController* next : node->downstreamNodeControllers())
-            stack.push_back(next);
+        pushDownstream(*node);
     }
 }
 

@@ -91,7 +91,16 @@ private:
 
     std::map<std::string, int> m_families;
     std::uint64_t m_lastInvalidationId;
+    /// The last pass without an origin that reached the node (most passes
+    /// have none), then those of each origin.
+    ReachedPass m_reachedWithoutOrigin;
     std::unordered_map<const Ptv::Data::BaseObject*, ReachedPass> m_reachedPasses;
+    /// Number of the last outermost downstream walk that visited the node.
+    std::uint64_t m_visitedInWalk = 0;
+
+    /// Numbers of the outermost downstream walks, and walks under way.
+    static inline std::uint64_t s_walkNumber = 0;
+    static inline int s_walksRunning = 0;
     Ptv::Data::ListenerBridge<8, 1> m_layoutListener;
 };
 

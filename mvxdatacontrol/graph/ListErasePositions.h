@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstddef>
-#include <unordered_map>
+#include <cstdint>
 #include <vector>
 
 #include "data/ContainerListBase.h"
@@ -27,20 +27,32 @@ public:
     /// held when this was built (or was erased already).
     bool erase(Ptv::Data::ModificationContext& context, Ptv::Data::BaseObject* child);
 
+    /// Marks one of the children (false when it is not one of them); marks
+    /// stay after the child is erased.
+    bool mark(const Ptv::Data::BaseObject* child);
+    /// Whether the child was marked.
+    bool isMarked(const Ptv::Data::BaseObject* child) const;
+
 private:
+    /// A child, found by address (the entries are sorted by it).
     struct Entry
     {
-        std::size_t index;
-        Ptv::Data::ContainerListBase::iterator position;
+        const Ptv::Data::BaseObject* child;
+        std::uint32_t index;
+        bool erased;
+        bool marked;
     };
 
+    const Entry* find(const Ptv::Data::BaseObject* child) const;
     void add(std::size_t index, long delta);
     /// Number of children still there before the index.
     std::size_t prefix(std::size_t index) const;
 
     Ptv::Data::ContainerListBase& m_list;
     std::vector<long> m_tree;
-    std::unordered_map<const Ptv::Data::BaseObject*, Entry> m_entries;
+    std::vector<Entry> m_entries;
+    /// The place of each child in the list, by first index.
+    std::vector<Ptv::Data::ContainerListBase::iterator> m_positions;
 };
 
 } // namespace Ptv::MVXDataControl

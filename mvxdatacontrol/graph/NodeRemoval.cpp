@@ -38,30 +38,57 @@ bool removalPinnedUid(const std::string& dependency, std::uint32_t& uid)
 }
 
 /// What a removal needs to find fast: the visible connections by source
-/// uid, the node positions and the pinned GUI objects by node uid.
+/// uid, the node positions and the pinned GUI objects by node uid. Flat
+/// arrays sorted by uid (in the order met within one uid), not one map node
+/// and one vector per uid: a large graph costs a few allocations.
 struct RemovalIndex
 {
+    template <class T>
+    using ByUid = std::vector<std::pair<std::uint32_t, T*>>;
+
     explicit RemovalIndex(Graph& graph)
         : positions(graph.compNodes)
     {
+        readers.reserve(graph.compNodes.size() * 2);
         for (Ptv::Data::BaseObject* child : graph.compNodes) {
             for (Connection* connection : collectNodeConnections(*static_cast<CompNode*>(child)))
-                readers[connection->connRef.value()].push_back(connection);
+                readers.emplace_back(connection->connRef.value(), connection);
         }
         for (Ptv::Data::BaseObject* child : graph.guiObjects) {
             auto* object = static_cast<GUIObject*>(child);
             std::uint32_t uid = 0;
             if (removalPinnedUid(object->dependency.value(), uid))
-                pinned[uid].push_back(object);
+                pinned.emplace_back(uid, object);
         }
+        sortByUid(readers);
+        sortByUid(pinned);
     }
 
-    std::unordered_map<std::uint32_t, std::vector<Connection*>> readers;
-    std::unordered_map<std::uint32_t, std::vector<GUIObject*>> pinned;
+    template <class T>
+    static void sortByUid(ByUid<T>& entries)
+    {
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+
+    /// The entries of the uid, in the order they were met.
+    template <class T>
+    static std::pair<typename ByUid<T>::const_iterator, typename ByUid<T>::const_iterator>
+    entriesOf(const ByUid<T>& entries, std::uint32_t uid)
+    {
+        const auto first = std::lower_bound(entries.begin(), entries.end(), uid,
+                                            [](const auto& entry, std::uint32_t key) { return entry.first < key; });
+        auto last = first;
+        while (last != entries.end() && last->first == uid)
+            ++last;
+        return {first, last};
+    }
+
+    ByUid<Connection> readers;
+    ByUid<GUIObject> pinned;
+    /// The node positions; nodes whose dependents are gone and that wait to
+    /// be erased are marked there: their own connections go with them.
     ListErasePositions positions;
-    /// Nodes whose dependents are gone and that wait to be erased: their own
-    /// connections go with them.
-    std::unordered_set<const Ptv::Data::BaseObject*> erasing;
 };
 
 /// Removes what hangs on the node (its graph interface entry, the
@@ -79,25 +106,23 @@ void removeNodeDependents(Ptv::Data::ModificationContext& context, Graph& graph,
         removeGraphInterfaceEntry(context, graph, false, output->output.value());
     }
     const std::uint32_t uid = node.uid.value();
-    const auto readers = index.readers.find(uid);
-    if (readers != index.readers.end()) {
-        for (Connection* connection : readers->second) {
-            // The node's own connections go with it; others already removed
-            // (detached) are skipped.
-            if (connection->parent() && connection->parent()->parent() == &node)
-                continue;
-            if (index.erasing.count(connection->parent() ? connection->parent()->parent() : nullptr))
-                continue;
-            if (connection->isAttachedToRoot())
-                removeConnection(context, *connection);
-        }
+    const auto readers = RemovalIndex::entriesOf(index.readers, uid);
+    for (auto it = readers.first; it != readers.second; ++it) {
+        Connection* connection = it->second;
+        // The node's own connections go with it; others already removed
+        // (detached) are skipped.
+        if (connection->parent() && connection->parent()->parent() == &node)
+            continue;
+        if (connection->parent() && index.positions.isMarked(connection->parent()->parent()))
+            continue;
+        if (connection->isAttachedToRoot())
+            removeConnection(context, *connection);
     }
-    const auto pinned = index.pinned.find(uid);
-    if (pinned != index.pinned.end()) {
-        for (GUIObject* object : pinned->second) {
-            if (object->parent() == &graph.guiObjects)
-                graph.guiObjects.eraseObject(context, object);
-        }
+    const auto pinned = RemovalIndex::entriesOf(index.pinned, uid);
+    for (auto it = pinned.first; it != pinned.second; ++it) {
+        GUIObject* object = it->second;
+        if (object->parent() == &graph.guiObjects)
+            graph.guiObjects.eraseObject(context, object);
     }
 }
 
@@ -197,7 +222,7 @@ bool removeGraphObjects(Graph& graph, const ObjectBoxList& objects, Ptv::Data::M
                 continue;
             removeNodeDependents(context, graph, *node, *index);
             toErase.push_back(node);
-            index->erasing.insert(node);
+            index->positions.mark(node);
             continue;
         }
         eraseNodes();

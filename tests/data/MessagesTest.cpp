@@ -308,3 +308,75 @@ TEST(ListenerBridges, DestroyedByAHandlerStopsCalling)
     EXPECT_EQ(bridge, nullptr);
     EXPECT_EQ(after, 0);
 }
+
+TEST_F(MessagesFixture, EveryListenerOfAnObjectReceivesTheWholeMessage)
+{
+    // Registered out of priority order, the last one not interested: each
+    // interested one gets the same kind, change list and items.
+    const std::int32_t listInterest = MessageKind::ChildrenInserted | MessageKind::ChildrenRemoved;
+    Probe middle(&log, "middle", 5, listInterest);
+    Probe early(&log, "early", 1, listInterest);
+    Probe late(&log, "late", 9, listInterest);
+    Probe deaf(&log, "deaf", 3, MessageKind::ValueChanged);
+    root.items.addListener(middle);
+    root.items.addListener(early);
+    root.items.addListener(late);
+    for (const bool withDeaf : {false, true}) {
+        SCOPED_TRACE(withDeaf ? "with a listener that takes nothing last" : "interested listeners only");
+        if (withDeaf)
+            root.items.addListener(deaf);
+        log.clear();
+        modify([&](ModificationContext& context) {
+            root.items.pushBack(context, new Item(2));
+            root.items.pushBack(context, new Item(3));
+            root.items.eraseRange(context, 0, 1);
+        });
+        ASSERT_EQ(log.size(), 3u);
+        EXPECT_EQ(log[0].who, "early");
+        EXPECT_EQ(log[1].who, "middle");
+        EXPECT_EQ(log[2].who, "late");
+        for (const Received& received : log) {
+            EXPECT_EQ(received.kind, MessageKind::ChildrenInserted | MessageKind::ChildrenRemoved) << received.who;
+            // The second round starts from the two items the first one left.
+            const Runs expected = withDeaf ? Runs{{ChildChangeList::Removed, 1},
+                                                  {ChildChangeList::Kept, 1},
+                                                  {ChildChangeList::Inserted, 2}}
+                                           : Runs{{ChildChangeList::Removed, 1}, {ChildChangeList::Inserted, 2}};
+            EXPECT_EQ(runsOf(received.changes), expected) << received.who;
+            EXPECT_EQ(received.itemCount, 3u) << received.who;
+            EXPECT_EQ(received.object, &root.items) << received.who;
+        }
+    }
+}
+
+TEST_F(MessagesFixture, MessagesQueuedDuringDeliveryTakeTheirPlaceByPriority)
+{
+    // Priorities met for the first time during the delivery come before,
+    // between and after those already waiting; equal ones keep queue order.
+    Recorder<5, MessageKind::ValueChanged> trigger(&log, "trigger5");
+    Probe waiting7(&log, "waiting7", 7, MessageKind::ValueChanged);
+    Probe late2(&log, "late2", 2, MessageKind::ValueChanged);
+    Probe late6(&log, "late6", 6, MessageKind::ValueChanged);
+    Probe late9(&log, "late9", 9, MessageKind::ValueChanged);
+    Probe late7(&log, "late7", 7, MessageKind::ValueChanged);
+    root.flag.addListener(trigger);
+    root.label.addListener(waiting7);
+    root.count.addListener(late9);
+    root.count.addListener(late2);
+    root.ratio.addListener(late6);
+    root.ratio.addListener(late7);
+    trigger.hook = [&](const DataMessage& message) {
+        if (message.object.get() != &root.flag)
+            return;
+        root.count.setValue(*message.context, 4u);
+        root.ratio.setValue(*message.context, 0.25f);
+    };
+    modify([&](ModificationContext& context) {
+        root.flag.setValue(context, true);
+        root.label.setValue(context, "l");
+    });
+    std::vector<std::string> order;
+    for (const Received& received : log)
+        order.push_back(received.who);
+    EXPECT_EQ(order, (std::vector<std::string>{"trigger5", "late2", "late6", "waiting7", "late7", "late9"}));
+}

@@ -8,6 +8,7 @@
 #include "mvxdata/content/RootOutput.h"
 #include "mvxdatacontrol/graph/Connections.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
+#include "mvxdatacontrol/graph/ListErasePositions.h"
 #include "mvxdatacontrol/graph/NodeRemoval.h"
 #include "mvxdatacontrol/params/InputsController.h"
 
@@ -149,4 +150,45 @@ TEST_F(NodeRemovalTest, RemovingAGhostOrDetachedNodeDoesNothing)
         QStringLiteral("Nothing"));
     EXPECT_EQ(dependents, 0);
     EXPECT_EQ(graph->guiObjects.size(), 3u);
+}
+
+TEST_F(NodeRemovalTest, ErasePositionsFollowEarlierErasuresAndRefuseStrangers)
+{
+    controller();
+    std::vector<Ptv::Data::BaseObject*> objects(graph->guiObjects.begin(), graph->guiObjects.end());
+    ASSERT_EQ(objects.size(), 3u);
+    ListErasePositions positions(graph->guiObjects);
+    EXPECT_FALSE(positions.isMarked(objects[0]));
+    EXPECT_TRUE(positions.mark(objects[0]));
+    EXPECT_TRUE(positions.isMarked(objects[0]));
+    EXPECT_FALSE(positions.isMarked(objects[1]));
+    EXPECT_FALSE(positions.mark(graph)) << "not one of the children";
+    EXPECT_FALSE(positions.isMarked(graph));
+
+    struct Step
+    {
+        std::size_t object;
+        bool erased;
+        std::vector<std::string> left;
+    };
+    const std::vector<Step> steps{
+        {1, true, {"first", "second"}},
+        {2, true, {"first"}},
+        {1, false, {"first"}},
+        {0, true, {}},
+        {0, false, {}},
+    };
+    GraphEdits::run(
+        [&](Ptv::Data::ModificationContext& context) {
+            for (const Step& step : steps) {
+                EXPECT_EQ(positions.erase(context, objects[step.object]), step.erased) << step.object;
+                EXPECT_EQ(guiObjectNames(), step.left) << step.object;
+            }
+            EXPECT_FALSE(positions.erase(context, graph)) << "not one of the children";
+            return true;
+        },
+        QStringLiteral("Erase"));
+    EXPECT_TRUE(positions.isMarked(objects[0])) << "marks stay after the erasure";
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(guiObjectNames(), (std::vector<std::string>{"first", "free", "second"}));
 }
