@@ -68,7 +68,7 @@ void HistoryScratch::rollback(ModificationContext& context)
         return;
     // The recorded items leave the list first, so that none of them can
     // absorb the inverse items their application appends here.
-    std::deque<std::unique_ptr<Item>> recorded;
+    std::vector<std::unique_ptr<Item>> recorded;
     recorded.swap(m_items);
     for (auto it = recorded.rbegin(); it != recorded.rend(); ++it)
         (*it)->apply(context);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -80,10 +79,7 @@ public:
     void recordAttribute(Attribute<T>& attribute);
 
 private:
-    /// In short blocks rather than one array: a history of many edits holds
-    /// no single large block, whose release would make the allocator sweep
-    /// every small block freed with the items.
-    std::deque<std::unique_ptr<Item>> m_items;
+    std::vector<std::unique_ptr<Item>> m_items;
 };
 
 } // namespace Ptv::Data
