@@ -1,6 +1,10 @@
 #include "app/Informer_Impl.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "app/KestruneProcessingError.h"
@@ -11,18 +15,17 @@
 #include "data/Vec.h"
 #include "mvxdata/content/Graph.h"
 #include "mvxdata/content/GraphOutput.h"
+#include "mvxdata/content/Option.h"
+#include "mvxdata/content/ParamInput.h"
 #include "mvxdata/content/Preset.h"
+#include "mvxdata/content/PresetInput.h"
 #include "mvxdata/content/Package.h"
-#include "mvxdatacontrol/content/ParamInputStruct.h"
+#include "mvxdatacontrol/data/DataController.h"
 #include "mvxdatacontrol/data/UrlTools.h"
 #include "mvxdatacontrol/package/PackageController.h"
 #include "mvxdatacontrol/package/PackagesListManager.h"
-#include "mvxdatacontrol/params/EntryInputController.h"
-#include "mvxdatacontrol/params/InputsController.h"
 #include "mvxdatacontrol/params/OutputController.h"
-#include "mvxdatacontrol/params/PresetController.h"
 #include "mvxdatacontrol/params/PresetInputController.h"
-#include "mvxdatacontrol/params/TweakInputController.h"
 
 namespace ProgramCommand {
 
@@ -31,25 +34,34 @@ using Ptv::Data::Vec;
 
 namespace {
 
-QString informerFloatText(float value)
+/// The text of a float as the report writes it ("%g" with six digits).
+void informerAppendFloat(std::string& text, float value)
 {
-    return QString::number(double(value), 'g', 6);
+    const QString number = QString::number(double(value), 'g', 6);
+    for (const QChar c : number)
+        text.push_back(char(c.unicode()));
+}
+
+template <typename T>
+void informerAppendInteger(std::string& text, T value)
+{
+    std::array<char, 24> digits;
+    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
+    text.append(digits.data(), std::size_t(end - digits.data()));
 }
 
 /// The components of an int or float vector, separated by commas.
 template <typename T, int N>
-QString informerVectorText(const Vec<T, N>& vector)
+void informerAppendVector(std::string& text, const Vec<T, N>& vector)
 {
-    QString text;
     for (int i = 0; i < N; ++i) {
         if (i > 0)
-            text += QLatin1Char(',');
+            text.push_back(',');
         if constexpr (std::is_same_v<T, float>)
-            text += informerFloatText(vector[i]);
+            informerAppendFloat(text, vector[i]);
         else
-            text += QString::number(vector[i]);
+            informerAppendInteger(text, vector[i]);
     }
-    return text;
 }
 
 /// The vector of a float value held plainly or as a colour (a default that
@@ -64,10 +76,153 @@ const Vec<float, N>* informerFloatVector(const boost::any& value)
     return nullptr;
 }
 
-const QString& cannotPrintValue()
+constexpr const char* informerCannotPrint = "(Cannot print default value)";
+
+/// Appends the text of a value for its type flag (a text value as its
+/// bytes, between double quotes).
+void informerAppendValue(std::string& text, const boost::any& value, unsigned int flags)
 {
-    static const QString text = QStringLiteral("(Cannot print default value)");
-    return text;
+    switch (flags) {
+    case 0x4:
+        if (const auto* flag = boost::any_cast<bool>(&value)) {
+            text.push_back(*flag ? '1' : '0');
+            return;
+        }
+        break;
+    case 0x10:
+        if (const auto* vector = boost::any_cast<Vec<int, 1>>(&value)) {
+            informerAppendInteger(text, static_cast<unsigned int>((*vector)[0]));
+            return;
+        }
+        if (const auto* number = boost::any_cast<unsigned int>(&value)) {
+            informerAppendInteger(text, *number);
+            return;
+        }
+        break;
+    case 0x20:
+        if (const auto* vector = boost::any_cast<Vec<int, 2>>(&value)) {
+            informerAppendVector(text, *vector);
+            return;
+        }
+        break;
+    case 0x40:
+        if (const auto* vector = boost::any_cast<Vec<int, 3>>(&value)) {
+            informerAppendVector(text, *vector);
+            return;
+        }
+        break;
+    case 0x80:
+        if (const auto* vector = boost::any_cast<Vec<int, 4>>(&value)) {
+            informerAppendVector(text, *vector);
+            return;
+        }
+        break;
+    case 0x100:
+        if (const auto* vector = boost::any_cast<Vec<float, 1>>(&value)) {
+            informerAppendFloat(text, (*vector)[0]);
+            return;
+        }
+        if (const auto* number = boost::any_cast<float>(&value)) {
+            informerAppendFloat(text, *number);
+            return;
+        }
+        break;
+    case 0x200:
+        if (const auto* vector = boost::any_cast<Vec<float, 2>>(&value)) {
+            informerAppendVector(text, *vector);
+            return;
+        }
+        break;
+    case 0x400:
+        if (const auto* vector = informerFloatVector<3>(value)) {
+            informerAppendVector(text, *vector);
+            return;
+        }
+        break;
+    case 0x800:
+        if (const auto* vector = informerFloatVector<4>(value)) {
+            informerAppendVector(text, *vector);
+            return;
+        }
+        break;
+    case 0x4000:
+    case 0x8000:
+        if (const auto* string = boost::any_cast<std::string>(&value)) {
+            text.push_back('"');
+            text.append(*string);
+            text.push_back('"');
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    text.append(informerCannotPrint);
+}
+
+bool informerIsAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+/// The report name of a value-type flag.
+const char* informerTypeName(unsigned int flags)
+{
+    switch (flags) {
+    case 0x1:
+        return "COLOR";
+    case 0x2:
+        return "GRAYSCALE";
+    case 0x4:
+        return "BOOLEAN";
+    case 0x10:
+        return "INTEGER1";
+    case 0x20:
+        return "INTEGER2";
+    case 0x40:
+        return "INTEGER3";
+    case 0x80:
+        return "INTEGER4";
+    case 0x100:
+        return "FLOAT1";
+    case 0x200:
+        return "FLOAT2";
+    case 0x400:
+        return "FLOAT3";
+    case 0x800:
+        return "FLOAT4";
+    case 0x4000:
+        return "STRING";
+    default:
+        return "Unknown type";
+    }
+}
+
+/// Prints a line put together as bytes when it is ASCII; otherwise the
+/// line the function makes of the Unicode texts of what it holds (each
+/// text with bytes past ASCII read as UTF-8 on its own, invalid sequences
+/// replaced).
+template <typename UnicodeLine>
+void informerPrint(Ptv::Program::IndentedOutput& output, const std::string& line, const UnicodeLine& unicodeLine)
+{
+    if (informerIsAscii(line))
+        output.printUtf8Lines(line);
+    else
+        output.printLines(unicodeLine());
+}
+
+/// The value of the input's last widget option of the name, as the
+/// flattened GUI properties hold it; null when there is none.
+const std::string* informerOption(const Ptv::MVXData::Content::ParamInput* input, const char* name)
+{
+    if (!input)
+        return nullptr;
+    const std::string* found = nullptr;
+    for (const Ptv::MVXData::Content::Option* option : input->defaultWidget.options.items()) {
+        if (option->name.value() == name)
+            found = &option->value.value();
+    }
+    return found;
 }
 
 } // namespace
@@ -87,88 +242,29 @@ void Informer_Impl::loadPackages(const QStringList& inputs)
 
 QString Informer_Impl::typeName(unsigned int flags)
 {
-    switch (flags) {
-    case 0x1:
-        return QStringLiteral("COLOR");
-    case 0x2:
-        return QStringLiteral("GRAYSCALE");
-    case 0x4:
-        return QStringLiteral("BOOLEAN");
-    case 0x10:
-        return QStringLiteral("INTEGER1");
-    case 0x20:
-        return QStringLiteral("INTEGER2");
-    case 0x40:
-        return QStringLiteral("INTEGER3");
-    case 0x80:
-        return QStringLiteral("INTEGER4");
-    case 0x100:
-        return QStringLiteral("FLOAT1");
-    case 0x200:
-        return QStringLiteral("FLOAT2");
-    case 0x400:
-        return QStringLiteral("FLOAT3");
-    case 0x800:
-        return QStringLiteral("FLOAT4");
-    case 0x4000:
-        return QStringLiteral("STRING");
-    default:
-        return QStringLiteral("Unknown type");
-    }
+    return QString::fromLatin1(informerTypeName(flags));
+}
+
+bool Informer_Impl::isEntryInput(const Ptv::MVXData::Content::ParamInput& input)
+{
+    return input.isConnectable.value();
+}
+
+bool Informer_Impl::isValueInput(const Ptv::MVXData::Content::ParamInput& input)
+{
+    return !input.isConnectable.value() && (input.type.value() & valueInputTypes) != 0;
 }
 
 QString Informer_Impl::valueToText(const boost::any& value, unsigned int flags)
 {
-    switch (flags) {
-    case 0x4:
-        if (const auto* flag = boost::any_cast<bool>(&value))
-            return *flag ? QStringLiteral("1") : QStringLiteral("0");
-        break;
-    case 0x10:
-        if (const auto* vector = boost::any_cast<Vec<int, 1>>(&value))
-            return QString::number(static_cast<unsigned int>((*vector)[0]));
-        if (const auto* number = boost::any_cast<unsigned int>(&value))
-            return QString::number(*number);
-        break;
-    case 0x20:
-        if (const auto* vector = boost::any_cast<Vec<int, 2>>(&value))
-            return informerVectorText(*vector);
-        break;
-    case 0x40:
-        if (const auto* vector = boost::any_cast<Vec<int, 3>>(&value))
-            return informerVectorText(*vector);
-        break;
-    case 0x80:
-        if (const auto* vector = boost::any_cast<Vec<int, 4>>(&value))
-            return informerVectorText(*vector);
-        break;
-    case 0x100:
-        if (const auto* vector = boost::any_cast<Vec<float, 1>>(&value))
-            return informerFloatText((*vector)[0]);
-        if (const auto* number = boost::any_cast<float>(&value))
-            return informerFloatText(*number);
-        break;
-    case 0x200:
-        if (const auto* vector = boost::any_cast<Vec<float, 2>>(&value))
-            return informerVectorText(*vector);
-        break;
-    case 0x400:
-        if (const auto* vector = informerFloatVector<3>(value))
-            return informerVectorText(*vector);
-        break;
-    case 0x800:
-        if (const auto* vector = informerFloatVector<4>(value))
-            return informerVectorText(*vector);
-        break;
-    case 0x4000:
-    case 0x8000:
+    if (flags == 0x4000 || flags == 0x8000) {
+        // A text of any bytes reads as UTF-8 (invalid sequences replaced).
         if (const auto* text = boost::any_cast<std::string>(&value))
             return QStringLiteral("\"%3\"").arg(QString::fromStdString(*text));
-        break;
-    default:
-        break;
     }
-    return cannotPrintValue();
+    std::string text;
+    informerAppendValue(text, value, flags);
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
 ProcessedPackage Informer_Impl::processInput(const QString&, const QString&, const PackageBox& package)
@@ -189,19 +285,14 @@ ProcessedPackage Informer_Impl::processInput(const QString&, const QString&, con
         Ptv::MVXDataControl::UrlTools::removeDependencyQuery(url);
         output.printLines(QStringLiteral("GRAPH-URL %1").arg(url));
         output.increaseIndent();
-        // The report reads the graph's inputs, outputs and presets only:
-        // their controllers are made for this graph and go with it, never
-        // the whole graph controller with its node controllers.
+        // The report reads the graph's data as it is: no controller is made
+        // for it (the inputs are sorted as the inputs controller sorts them).
         Ptv::MVXData::Content::Graph* data = graph.get();
-        const QSharedPointer<Ptv::MVXDataControl::InputsController> inputs =
-            data ? Ptv::MVXDataControl::InputsController::getFromGraph(
-                       Ptv::MVXDataControl::InputsController::InputsBox(&data->paramInputs))
-                 : QSharedPointer<Ptv::MVXDataControl::InputsController>();
         if (data) {
             if (printAll || printInputsFlag)
-                printInputs(inputs.get());
+                printInputs(*data);
             if (printAll || printParametersFlag)
-                printInputParameters(inputs.get(), hideDetails);
+                printInputParameters(*data, hideDetails);
             if (printAll || printOutputsFlag)
                 printOutputs(*data);
         }
@@ -215,50 +306,87 @@ ProcessedPackage Informer_Impl::processInput(const QString&, const QString&, con
     return ProcessedPackage();
 }
 
-void Informer_Impl::printInputs(const Ptv::MVXDataControl::InputsController* inputs)
+void Informer_Impl::printInputs(const Ptv::MVXData::Content::Graph& graph)
 {
-    if (!inputs)
-        return;
-    for (const Ptv::MVXDataControl::EntryInputController* input : inputs->getEntryInputs())
-        output.printLines(QStringLiteral("INPUT %1 %2").arg(input->getIdentifier(), typeName(input->getType())));
+    std::string line;
+    for (Ptv::Data::BaseObject* child : graph.paramInputs) {
+        const auto* input = static_cast<const Ptv::MVXData::Content::ParamInput*>(child);
+        if (!isEntryInput(*input))
+            continue;
+        const std::string& identifier = input->identifier.value();
+        const unsigned int type = input->type.value();
+        line.assign("INPUT ").append(identifier).append(" ").append(informerTypeName(type));
+        informerPrint(output, line, [&] {
+            return QStringLiteral("INPUT %1 %2").arg(QString::fromStdString(identifier), typeName(type));
+        });
+    }
 }
 
-void Informer_Impl::printInputParameters(const Ptv::MVXDataControl::InputsController* inputs, bool hideDetails)
+void Informer_Impl::printInputParameters(const Ptv::MVXData::Content::Graph& graph, bool hideDetails)
 {
-    if (!inputs)
-        return;
-    for (const Ptv::MVXDataControl::TweakInputController* input : inputs->getInputs()) {
-        output.printLines(QStringLiteral("INPUT %1 %2").arg(input->getIdentifier(), typeName(input->getType())));
+    // The GUI properties of an input are its widget options, the last of
+    // each name counting: they are read where they are held.
+    std::string line;
+    for (Ptv::Data::BaseObject* child : graph.paramInputs) {
+        const auto* data = static_cast<const Ptv::MVXData::Content::ParamInput*>(child);
+        if (!isValueInput(*data))
+            continue;
+        const std::string& identifier = data->identifier.value();
+        const unsigned int type = data->type.value();
+        line.assign("INPUT ").append(identifier).append(" ").append(informerTypeName(type));
+        informerPrint(output, line, [&] {
+            return QStringLiteral("INPUT %1 %2").arg(QString::fromStdString(identifier), typeName(type));
+        });
         if (hideDetails)
             continue;
         output.increaseIndent();
-        output.printLines(QStringLiteral("DEFAULT %3").arg(valueToText(input->getDefaultValue(), input->getType())));
-        const Ptv::MVXDataControl::ParamInputStruct record = input->getParamInputStruct();
-        const auto& properties = record.guiProperties();
-        const auto line = [this, &properties](const char* key, const char* prefix) {
-            const auto found = properties.find(key);
-            if (found != properties.end())
-                output.printLines(QString::fromLatin1(prefix) + found->second);
+        const boost::any defaultValue =
+            data->isAttachedToRoot() ? Ptv::MVXDataControl::DataController::getValueAsAny(*data) : boost::any();
+        line.assign("DEFAULT ");
+        informerAppendValue(line, defaultValue, type);
+        informerPrint(output, line,
+                      [&] { return QStringLiteral("DEFAULT %3").arg(valueToText(defaultValue, type)); });
+        const auto property = [this, &line, data](const char* key, const char* prefix) {
+            const std::string* value = informerOption(data, key);
+            if (!value)
+                return;
+            line.assign(prefix).append(*value);
+            informerPrint(output, line,
+                          [&] { return QString::fromLatin1(prefix) + QString::fromStdString(*value); });
         };
-        line("valueInterpretation", "INTERPRETATION ");
-        line("min", "MIN ");
-        line("max", "MAX ");
-        line("clamp", "CLAMP ");
-        line("step", "STEP ");
-        QString labels;
+        property("valueInterpretation", "INTERPRETATION ");
+        property("min", "MIN ");
+        property("max", "MAX ");
+        property("clamp", "CLAMP ");
+        property("step", "STEP ");
+        std::array<const std::string*, 4> labels{};
         bool anyLabel = false;
-        for (const char* key : {"label0", "label1", "label2", "label3"}) {
-            const auto found = properties.find(key);
-            if (found == properties.end())
-                continue;
-            labels += QStringLiteral(" \"%1\"").arg(found->second);
-            anyLabel = true;
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            static constexpr std::array<const char*, 4> names = {"label0", "label1", "label2", "label3"};
+            labels[i] = informerOption(data, names[i]);
+            anyLabel = anyLabel || labels[i];
         }
-        if (anyLabel)
-            output.printLines(QStringLiteral("    LABELS") + labels);
-        const auto parameters = properties.find("parameters");
-        if (parameters != properties.end())
-            output.printLines(QStringLiteral("PARAMS \"%1\"").arg(parameters->second));
+        if (anyLabel) {
+            line.assign("    LABELS");
+            for (const std::string* label : labels) {
+                if (label)
+                    line.append(" \"").append(*label).append("\"");
+            }
+            informerPrint(output, line, [&] {
+                QString text = QStringLiteral("    LABELS");
+                for (const std::string* label : labels) {
+                    if (label)
+                        text += QStringLiteral(" \"%1\"").arg(QString::fromStdString(*label));
+                }
+                return text;
+            });
+        }
+        if (const std::string* parameters = informerOption(data, "parameters")) {
+            line.assign("PARAMS \"").append(*parameters).append("\"");
+            informerPrint(output, line, [&] {
+                return QStringLiteral("PARAMS \"%1\"").arg(QString::fromStdString(*parameters));
+            });
+        }
         output.decreaseIndent();
     }
 }
@@ -294,23 +422,45 @@ void Informer_Impl::printAttributes(const GraphBox& graph)
 
 void Informer_Impl::printPresets(const Ptv::MVXData::Content::Graph& graph, bool hideDetails)
 {
+    // The lines are put together as bytes; one with a byte past ASCII goes
+    // through the Unicode text of the report instead.
+    std::string line;
     for (Ptv::Data::BaseObject* child : graph.presets) {
-        const Ptv::MVXDataControl::PresetController controller(
-            Ptv::MVXDataControl::PresetController::PresetBox(static_cast<Ptv::MVXData::Content::Preset*>(child)));
-        const Ptv::MVXDataControl::PresetController* preset = &controller;
-        output.printLines(QStringLiteral("PRESET \"%1\"").arg(QString::fromStdString(preset->getLabel())));
+        const auto* preset = static_cast<const Ptv::MVXData::Content::Preset*>(child);
+        const std::string& label = preset->label.value();
+        if (informerIsAscii(label)) {
+            line.assign("PRESET \"").append(label).push_back('"');
+            output.printUtf8Lines(line);
+        } else {
+            output.printLines(QStringLiteral("PRESET \"%1\"").arg(QString::fromStdString(label)));
+        }
         if (hideDetails)
             continue;
         output.increaseIndent();
-        for (std::uint32_t i = 0; i < preset->getPresetInputCount(); ++i) {
-            const Ptv::MVXDataControl::PresetInputController* input = preset->getPresetInputController(i);
-            output.printLines(QStringLiteral("INPUT %1 %2")
-                                  .arg(QString::fromStdString(input->getIdentifier()),
-                                       valueToText(input->getValue(), input->getType())));
+        for (Ptv::Data::BaseObject* entry : preset->presetInputs) {
+            const Ptv::MVXDataControl::PresetInputController input(
+                Ptv::MVXDataControl::PresetInputController::PresetInputBox(
+                    static_cast<Ptv::MVXData::Content::PresetInput*>(entry)));
+            const boost::any value = input.getValue();
+            const unsigned int type = input.getType();
+            line.assign("INPUT ").append(input.getIdentifier()).push_back(' ');
+            informerAppendValue(line, value, type);
+            if (informerIsAscii(line)) {
+                output.printUtf8Lines(line);
+            } else {
+                output.printLines(QStringLiteral("INPUT %1 %2")
+                                      .arg(QString::fromStdString(input.getIdentifier()), valueToText(value, type)));
+            }
         }
-        if (!preset->getUserTags().empty())
-            output.printLines(
-                QStringLiteral("ATTR userTags \"%1\"").arg(QString::fromStdString(preset->getUserTags())));
+        const std::string& userTags = preset->userTags.value();
+        if (!userTags.empty()) {
+            if (informerIsAscii(userTags)) {
+                line.assign("ATTR userTags \"").append(userTags).push_back('"');
+                output.printUtf8Lines(line);
+            } else {
+                output.printLines(QStringLiteral("ATTR userTags \"%1\"").arg(QString::fromStdString(userTags)));
+            }
+        }
         output.decreaseIndent();
     }
 }

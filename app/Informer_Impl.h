@@ -7,11 +7,8 @@
 
 namespace Ptv::MVXData::Content {
 class Graph;
-}
-
-namespace Ptv::MVXDataControl {
-class InputsController;
-}
+class ParamInput;
+} // namespace Ptv::MVXData::Content
 
 namespace ProgramCommand {
 
@@ -37,9 +34,18 @@ public:
     /// another form.
     static QString valueToText(const boost::any& value, unsigned int flags);
 
+    /// The value-type bits of the inputs listed with their parameters.
+    static constexpr unsigned int valueInputTypes = 0x4FF4u;
+    /// An input listed under INPUT: a connectable one (an image entry), as
+    /// the inputs controller sorts them.
+    static bool isEntryInput(const Ptv::MVXData::Content::ParamInput& input);
+    /// An input listed with its parameters: not connectable, of a value
+    /// type (`valueInputTypes`), as the inputs controller sorts them.
+    static bool isValueInput(const Ptv::MVXData::Content::ParamInput& input);
+
 private:
-    void printInputs(const Ptv::MVXDataControl::InputsController* inputs);
-    void printInputParameters(const Ptv::MVXDataControl::InputsController* inputs, bool hideDetails);
+    void printInputs(const Ptv::MVXData::Content::Graph& graph);
+    void printInputParameters(const Ptv::MVXData::Content::Graph& graph, bool hideDetails);
     void printOutputs(const Ptv::MVXData::Content::Graph& graph);
     void printAttributes(const GraphBox& graph);
     void printPresets(const Ptv::MVXData::Content::Graph& graph, bool hideDetails);

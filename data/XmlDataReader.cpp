@@ -199,24 +199,29 @@ int XmlDataReader::Data::readKind(BaseObject* object)
 
 int XmlDataReader::Data::readAttribute(AttributeBase* attribute)
 {
-    const QXmlStreamAttributes attributes = stream->attributes();
-    const QLatin1StringView valueName("v");
-    if (!attributes.hasAttribute(valueName)) {
-        return fail(MissingValue, tr("Reading Xml Error: Attribute '%1' not found (line=%2, column=%3)")
-                                      .arg(QStringLiteral("v"))
-                                      .arg(stream->lineNumber())
-                                      .arg(stream->columnNumber()));
-    }
-    const QStringView value = attributes.value(valueName);
-    try {
-        attribute->fromString(utf8(value));
-    } catch (const boost::bad_lexical_cast&) {
-        // A value text the attribute cannot take is a read error, not an
-        // exception through the caller.
-        return fail(InvalidValue, tr("Reading Xml Error: Invalid value '%1' for '%2' (line=%3, column=%4)")
-                                      .arg(value.toString(), stream->name().toString())
-                                      .arg(stream->lineNumber())
-                                      .arg(stream->columnNumber()));
+    {
+        // The copy of the stream's attribute list goes before the next
+        // token: held, it would make the stream copy the list when it
+        // clears it.
+        const QXmlStreamAttributes attributes = stream->attributes();
+        const QLatin1StringView valueName("v");
+        if (!attributes.hasAttribute(valueName)) {
+            return fail(MissingValue, tr("Reading Xml Error: Attribute '%1' not found (line=%2, column=%3)")
+                                          .arg(QStringLiteral("v"))
+                                          .arg(stream->lineNumber())
+                                          .arg(stream->columnNumber()));
+        }
+        const QStringView value = attributes.value(valueName);
+        try {
+            attribute->fromString(utf8(value));
+        } catch (const boost::bad_lexical_cast&) {
+            // A value text the attribute cannot take is a read error, not
+            // an exception through the caller.
+            return fail(InvalidValue, tr("Reading Xml Error: Invalid value '%1' for '%2' (line=%3, column=%4)")
+                                          .arg(value.toString(), stream->name().toString())
+                                          .arg(stream->lineNumber())
+                                          .arg(stream->columnNumber()));
+        }
     }
     step();
     if (stream->hasError())

@@ -36,6 +36,33 @@ void IndentedOutput::printLines(const QString& text)
     }
 }
 
+void IndentedOutput::printUtf8Lines(std::string_view text)
+{
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            printLines(QString::fromUtf8(text.data(), qsizetype(text.size())));
+            return;
+        }
+    }
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find('\n', start);
+        writeAsciiLine(end == std::string_view::npos ? text.substr(start) : text.substr(start, end - start));
+        if (end == std::string_view::npos)
+            break;
+        start = end + 1;
+    }
+}
+
+void IndentedOutput::writeAsciiLine(std::string_view part)
+{
+    m_line.clear();
+    for (int i = 0; i < m_depth; ++i)
+        m_line += m_unit;
+    m_line.append(part);
+    flushLine();
+}
+
 void IndentedOutput::writeLine(QStringView part)
 {
     // The whole line (indent, text, line end) goes out in one write and
@@ -59,6 +86,11 @@ void IndentedOutput::writeLine(QStringView part)
         m_line.resize(textStart);
         m_line.append(bytes.constData(), std::size_t(bytes.size()));
     }
+    flushLine();
+}
+
+void IndentedOutput::flushLine()
+{
     m_line.push_back('\n');
     std::cout.write(m_line.data(), static_cast<std::streamsize>(m_line.size()));
     std::cout.flush();

@@ -7,6 +7,7 @@
 #include <QStringView>
 
 #include <string>
+#include <string_view>
 
 namespace Ptv::Program {
 
@@ -26,6 +27,9 @@ public:
     /// One indented line per line of `text` (split at line feeds, empty
     /// parts kept), each ended and flushed.
     void printLines(const QString& text);
+    /// The same for UTF-8 text; ASCII text goes out as it is, without a
+    /// conversion.
+    void printUtf8Lines(std::string_view text);
     void endLine();
     void printIndent();
     void increaseIndent();
@@ -50,6 +54,10 @@ public:
 private:
     /// One indented line of text without line feed, ended and flushed.
     void writeLine(QStringView part);
+    /// The same for a part of ASCII text.
+    void writeAsciiLine(std::string_view part);
+    /// Writes and flushes `m_line` with its line end.
+    void flushLine();
 
     int m_depth = 0;
     std::string m_unit;

@@ -5,6 +5,7 @@
 #include "mvxdata/desc/Filters.h"
 #include "mvxdata/desc/filters/ResourceParameters.h"
 #include "mvxdatacontrol/io/DataDescAccessor.h"
+#include "mvxdatacontrol/io/ClassTest.h"
 
 namespace Ptv::MVXDataControl::Behavior {
 
@@ -12,7 +13,7 @@ using Ptv::MVXData::Content::CompFilter;
 
 bool RetrieveCompFilterDependency::appliesTo(Ptv::Data::BaseObject* object)
 {
-    const auto* filter = dynamic_cast<CompFilter*>(object);
+    const auto* filter = ClassTest<CompFilter>::cast(object);
     return filter && !watchedParameterOf(filter->filter.value()).empty();
 }
 
@@ -21,7 +22,7 @@ Ptv::Data::BaseObject* RetrieveCompFilterDependency::concernedBy(Ptv::Data::Base
     Ptv::Data::BaseObject* parent = attribute->parent();
     if (!parent || parent->kind() != Ptv::Data::BaseObject::Kind::Struct)
         return nullptr;
-    auto* filter = dynamic_cast<CompFilter*>(parent);
+    auto* filter = ClassTest<CompFilter>::cast(parent);
     return filter && attribute == &filter->filter ? filter : nullptr;
 }
 

@@ -1,12 +1,13 @@
 #include "mvxdatacontrol/behavior/RetrieveCompInputBridgeDependency.h"
 
 #include "mvxdata/content/CompInputBridge.h"
+#include "mvxdatacontrol/io/ClassTest.h"
 
 namespace Ptv::MVXDataControl::Behavior {
 
 bool RetrieveCompInputBridgeDependency::appliesTo(Ptv::Data::BaseObject* object)
 {
-    return dynamic_cast<Ptv::MVXData::Content::CompInputBridge*>(object) != nullptr;
+    return ClassTest<Ptv::MVXData::Content::CompInputBridge>::test(object);
 }
 
 void RetrieveCompInputBridgeDependency::attach(Ptv::Data::BaseObject* object, Ptv::Data::ModificationContext*)

@@ -10,6 +10,7 @@
 #include "mvxdata/desc/Functions.h"
 #include "mvxdata/desc/FunctionsEnum.h"
 #include "mvxdatacontrol/io/DataDescAccessor.h"
+#include "mvxdatacontrol/io/ClassTest.h"
 
 namespace Ptv::MVXDataControl::Behavior {
 
@@ -27,7 +28,7 @@ std::shared_ptr<Ptv::MVXData::Desc::Function> RetrieveFunctionInstanceDependency
 
 bool RetrieveFunctionInstanceDependency::appliesTo(Ptv::Data::BaseObject* object)
 {
-    auto* node = dynamic_cast<FuncNode*>(object);
+    auto* node = ClassTest<FuncNode>::cast(object);
     if (!node)
         return false;
     const std::shared_ptr<Ptv::MVXData::Desc::Function> description = getFunctionDescription(node);

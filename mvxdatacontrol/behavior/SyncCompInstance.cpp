@@ -14,6 +14,7 @@
 #include "mvxdatacontrol/data/Dictionary.h"
 #include "mvxdatacontrol/data/UrlTools.h"
 #include "mvxdatacontrol/graph/Connections.h"
+#include "mvxdatacontrol/io/ClassTest.h"
 
 namespace Ptv::MVXDataControl::Behavior {
 
@@ -194,17 +195,17 @@ void SyncCompInstance::SyncGraphOutput::onGraphOutputChanged(const DataMessage& 
 
 bool SyncCompInstance::appliesTo(BaseObject* object)
 {
-    auto* instance = dynamic_cast<CompInstance*>(object);
+    auto* instance = ClassTest<CompInstance>::cast(object);
     if (!instance)
         return false;
     BaseObject* implementation = instance->parent();
-    return dynamic_cast<CompImplementation*>(implementation) != nullptr
-           && dynamic_cast<CompNode*>(implementation->parent()) != nullptr;
+    return ClassTest<CompImplementation>::test(implementation)
+           && ClassTest<CompNode>::test(implementation->parent());
 }
 
 void SyncCompInstance::offered(BaseObject* object, ModificationContext*)
 {
-    if (dynamic_cast<Graph*>(object))
+    if (ClassTest<Graph>::test(object))
         syncCompInstanceArrivals().arrived(object);
 }
 

@@ -13,6 +13,7 @@
 #include "mvxdatacontrol/behavior/RetrieveFunctionInstanceDependency.h"
 #include "mvxdatacontrol/data/UrlTools.h"
 #include "mvxdatacontrol/graph/Connections.h"
+#include "mvxdatacontrol/io/ClassTest.h"
 
 namespace Ptv::MVXDataControl::Behavior {
 
@@ -40,7 +41,7 @@ bool SyncFunctionInstance::appliesTo(BaseObject* object)
 
 void SyncFunctionInstance::offered(BaseObject* object, Ptv::Data::ModificationContext*)
 {
-    if (dynamic_cast<Function*>(object))
+    if (ClassTest<Function>::test(object))
         syncFunctionInstanceArrivals().arrived(object);
 }
 

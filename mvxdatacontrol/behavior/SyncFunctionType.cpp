@@ -10,6 +10,7 @@
 #include "mvxdata/content/FuncNode.h"
 #include "mvxdata/content/Function.h"
 #include "mvxdatacontrol/data/UrlTools.h"
+#include "mvxdatacontrol/io/ClassTest.h"
 
 namespace Ptv::MVXDataControl::Behavior {
 
@@ -31,8 +32,8 @@ FunctionOfGraph* syncFunctionOfGraph(const BaseObject* graph)
 
 bool SyncFunctionType::appliesTo(BaseObject* object)
 {
-    auto* function = dynamic_cast<FunctionOfGraph*>(object);
-    return function && dynamic_cast<FuncGraph*>(function->paramValue.child()) != nullptr;
+    auto* function = ClassTest<FunctionOfGraph>::cast(object);
+    return function && ClassTest<FuncGraph>::test(function->paramValue.child());
 }
 
 SyncFunctionType::SyncFunctionType()

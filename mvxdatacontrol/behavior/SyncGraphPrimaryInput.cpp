@@ -6,6 +6,7 @@
 #include "data/DataMessage.h"
 #include "mvxdata/content/Graph.h"
 #include "mvxdatacontrol/data/UrlTools.h"
+#include "mvxdatacontrol/io/ClassTest.h"
 
 namespace Ptv::MVXDataControl::Behavior {
 
@@ -27,7 +28,7 @@ const QString& primaryInputCategory()
 
 bool SyncGraphPrimaryInput::appliesTo(Ptv::Data::BaseObject* object)
 {
-    return dynamic_cast<Graph*>(object) != nullptr;
+    return ClassTest<Graph>::test(object);
 }
 
 SyncGraphPrimaryInput::SyncGraphPrimaryInput()

@@ -9,6 +9,7 @@
 #include "mvxdata/content/Graph.h"
 #include "mvxdatacontrol/data/DataController.h"
 #include "mvxdatacontrol/data/UrlTools.h"
+#include "mvxdatacontrol/io/ClassTest.h"
 
 namespace Ptv::MVXDataControl::Behavior {
 
@@ -19,7 +20,7 @@ using Ptv::MVXData::Content::RootOutput;
 
 bool SyncGraphRootOutput::appliesTo(Ptv::Data::BaseObject* object)
 {
-    return dynamic_cast<Graph*>(object) != nullptr;
+    return ClassTest<Graph>::test(object);
 }
 
 SyncGraphRootOutput::SyncGraphRootOutput()

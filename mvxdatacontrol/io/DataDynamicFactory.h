@@ -110,6 +110,11 @@ private:
     void reconsider(Ptv::Data::BaseObject* object, Ptv::Data::ModificationContext* context, bool changed)
     {
         const bool applies = P::appliesTo(object);
+        // An object with a behaviour carries the factory's listener: a
+        // refused one without it has nothing to drop, and costs no lookup
+        // (the usual case for most objects of a tree).
+        if (!applies && !object->hasListener(&m_bridge))
+            return;
         const bool has = behaviourOf(object) != nullptr;
         if (has && (changed || !applies))
             drop(object);

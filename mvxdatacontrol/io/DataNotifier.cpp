@@ -39,6 +39,14 @@ void DataNotifier::addFunctor(Functor* functor)
             setAnnouncedMarks(m_root.get());
     }
     m_functors.push_back(functor);
+    updateKinds();
+}
+
+void DataNotifier::updateKinds()
+{
+    m_kinds = 0;
+    for (const Functor* functor : m_functors)
+        m_kinds |= functor->kinds();
 }
 
 void DataNotifier::removeFunctor(Functor* functor)
@@ -46,6 +54,7 @@ void DataNotifier::removeFunctor(Functor* functor)
     const auto it = std::find(m_functors.begin(), m_functors.end(), functor);
     if (it != m_functors.end())
         m_functors.erase(it);
+    updateKinds();
 }
 
 void DataNotifier::setRoot(const Ptv::Data::DataPointerBox<BaseObject>& root)
@@ -96,10 +105,22 @@ void DataNotifier::init(BaseObject* object, Ptv::Data::ModificationContext* cont
     if (object->isAnnounced())
         return;
     object->setAnnounced(true);
+    // Most objects are attributes, which no functor takes: they are only
+    // marked.
+    const BaseObject::Kind kind = object->kind();
+    if ((m_kinds & Functor::kindBit(kind)) != 0)
+        handOver(object, kind, context);
+    object->forEachChild([this, context](BaseObject* child) {
+        init(child, context);
+        return false;
+    });
+}
+
+void DataNotifier::handOver(BaseObject* object, BaseObject::Kind kind, Ptv::Data::ModificationContext* context)
+{
     // Functors may be added or removed by the functors themselves: walk a
     // copy of the list (on the stack for the usual handful: this runs for
     // every object of every package handed over).
-    const BaseObject::Kind kind = object->kind();
     constexpr std::size_t inlineCount = 16;
     if (m_functors.size() <= inlineCount) {
         std::array<Functor*, inlineCount> functors;
@@ -116,10 +137,6 @@ void DataNotifier::init(BaseObject* object, Ptv::Data::ModificationContext* cont
                 (*functor)(object, context);
         }
     }
-    object->forEachChild([this, context](BaseObject* child) {
-        init(child, context);
-        return false;
-    });
 }
 
 void DataNotifier::announce(BaseObject* object, Ptv::Data::ModificationContext* context)

@@ -115,12 +115,17 @@ private:
     /// functors, parents before children; objects walked already are
     /// skipped with their subtrees.
     void init(Ptv::Data::BaseObject* object, Ptv::Data::ModificationContext* context);
+    /// Calls the functors that take the object's kind.
+    void handOver(Ptv::Data::BaseObject* object, Ptv::Data::BaseObject::Kind kind,
+                  Ptv::Data::ModificationContext* context);
     /// Walks the topmost not yet walked object on the path from the root to
     /// the arrived object, until the arrived object is walked; nothing for
     /// an object that is not attached to the root.
     void announce(Ptv::Data::BaseObject* object, Ptv::Data::ModificationContext* context);
     void onDataMessage(const Ptv::Data::DataMessage& message);
     static void clearAnnouncedMarks(Ptv::Data::BaseObject* object);
+    /// Gathers the kinds the functors take (`m_kinds`).
+    void updateKinds();
     static void setAnnouncedMarks(Ptv::Data::BaseObject* object);
 
     /// Priority 3; the arrivals below the root reach it as "something below
@@ -132,6 +137,8 @@ private:
     /// they are marked as handed over when the first functor comes.
     bool m_unwalked = false;
     std::vector<Functor*> m_functors;
+    /// Every kind some functor takes.
+    Functor::KindMask m_kinds = 0;
 };
 
 } // namespace Ptv::MVXDataControl

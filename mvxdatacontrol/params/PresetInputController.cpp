@@ -8,6 +8,7 @@
 #include "mvxdata/content/ConstantValues.h"
 #include "mvxdata/content/PresetInput.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
+#include "mvxdatacontrol/io/ClassTest.h"
 
 namespace Ptv::MVXDataControl {
 
@@ -54,7 +55,7 @@ void runPresetInputEdit(const PresetInputController::PresetInputBox& box,
 template <typename T>
 bool readStoredAs(const Ptv::Data::BaseObject* stored, boost::any& value)
 {
-    if (auto* attribute = dynamic_cast<const Ptv::Data::Attribute<T>*>(stored)) {
+    if (auto* attribute = ClassTest<Ptv::Data::Attribute<T>>::cast(stored)) {
         value = attribute->value();
         return true;
     }
@@ -103,12 +104,12 @@ boost::any PresetInputController::getValue() const
         readStoredAs<Vec<float, 1>>(stored, value) || readStoredAs<Vec<float, 2>>(stored, value))
         return value;
     const std::uint32_t bookId = data->spotColorInfo.spotColorBookId.value();
-    if (auto* rgb = dynamic_cast<const Ptv::Data::Attribute<Vec<float, 3>>*>(stored)) {
+    if (auto* rgb = ClassTest<Ptv::Data::Attribute<Vec<float, 3>>>::cast(stored)) {
         if (bookId != 0)
             return Color<Vec<float, 3>>(rgb->value(), bookId, data->spotColorInfo.spotColorId.value());
         return rgb->value();
     }
-    if (auto* rgba = dynamic_cast<const Ptv::Data::Attribute<Vec<float, 4>>*>(stored)) {
+    if (auto* rgba = ClassTest<Ptv::Data::Attribute<Vec<float, 4>>>::cast(stored)) {
         if (bookId != 0)
             return Color<Vec<float, 4>>(rgba->value(), bookId, data->spotColorInfo.spotColorId.value());
         return rgba->value();
