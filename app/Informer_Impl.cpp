@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -15,17 +16,18 @@
 #include "data/Vec.h"
 #include "mvxdata/content/Graph.h"
 #include "mvxdata/content/GraphOutput.h"
-#include "mvxdata/content/Option.h"
-#include "mvxdata/content/ParamInput.h"
 #include "mvxdata/content/Preset.h"
-#include "mvxdata/content/PresetInput.h"
 #include "mvxdata/content/Package.h"
-#include "mvxdatacontrol/data/DataController.h"
+#include "mvxdatacontrol/content/ParamInputStruct.h"
 #include "mvxdatacontrol/data/UrlTools.h"
 #include "mvxdatacontrol/package/PackageController.h"
 #include "mvxdatacontrol/package/PackagesListManager.h"
+#include "mvxdatacontrol/params/EntryInputController.h"
+#include "mvxdatacontrol/params/InputsController.h"
 #include "mvxdatacontrol/params/OutputController.h"
+#include "mvxdatacontrol/params/PresetController.h"
 #include "mvxdatacontrol/params/PresetInputController.h"
+#include "mvxdatacontrol/params/TweakInputController.h"
 
 namespace ProgramCommand {
 
@@ -34,11 +36,37 @@ using Ptv::Data::Vec;
 
 namespace {
 
-/// The text of a float as the report writes it ("%g" with six digits).
+/// The text of a float as the report writes it: QString::number's "g"
+/// form with six digits.
 void informerAppendFloat(std::string& text, float value)
 {
-    const QString number = QString::number(double(value), 'g', 6);
-    for (const QChar c : number)
+    // Zero is "0" whatever its sign, as Qt writes it. Other values: the
+    // standard conversion gives the same correctly rounded digits except
+    // where the value lies exactly halfway (Qt rounds such a tie up, the
+    // standard conversion to even) and for a not-a-number (Qt writes no
+    // sign). A value whose seven-digit form ends in 5 may be a tie: it,
+    // the infinities and the not-a-numbers take Qt's way.
+    const double number = double(value);
+    if (number == 0.0) {
+        text.push_back('0');
+        return;
+    }
+    if (std::isfinite(number)) {
+        std::array<char, 32> digits;
+        const auto seven =
+            std::to_chars(digits.data(), digits.data() + digits.size(), number, std::chars_format::scientific, 6);
+        const auto mantissaEnd = std::find(digits.data(), seven.ptr, 'e');
+        if (seven.ec == std::errc() && mantissaEnd != digits.data() && *(mantissaEnd - 1) != '5') {
+            const auto six =
+                std::to_chars(digits.data(), digits.data() + digits.size(), number, std::chars_format::general, 6);
+            if (six.ec == std::errc()) {
+                text.append(digits.data(), std::size_t(six.ptr - digits.data()));
+                return;
+            }
+        }
+    }
+    const QString qtNumber = QString::number(number, 'g', 6);
+    for (const QChar c : qtNumber)
         text.push_back(char(c.unicode()));
 }
 
@@ -211,18 +239,16 @@ void informerPrint(Ptv::Program::IndentedOutput& output, const std::string& line
         output.printLines(unicodeLine());
 }
 
-/// The value of the input's last widget option of the name, as the
-/// flattened GUI properties hold it; null when there is none.
-const std::string* informerOption(const Ptv::MVXData::Content::ParamInput* input, const char* name)
+/// Appends a Unicode text when it is ASCII; false, and `text` left
+/// unfinished, when it is not.
+bool informerAppendAscii(std::string& text, const QString& unicode)
 {
-    if (!input)
-        return nullptr;
-    const std::string* found = nullptr;
-    for (const Ptv::MVXData::Content::Option* option : input->defaultWidget.options.items()) {
-        if (option->name.value() == name)
-            found = &option->value.value();
+    for (const QChar c : unicode) {
+        if (c.unicode() >= 0x80)
+            return false;
+        text.push_back(char(c.unicode()));
     }
-    return found;
+    return true;
 }
 
 } // namespace
@@ -243,16 +269,6 @@ void Informer_Impl::loadPackages(const QStringList& inputs)
 QString Informer_Impl::typeName(unsigned int flags)
 {
     return QString::fromLatin1(informerTypeName(flags));
-}
-
-bool Informer_Impl::isEntryInput(const Ptv::MVXData::Content::ParamInput& input)
-{
-    return input.isConnectable.value();
-}
-
-bool Informer_Impl::isValueInput(const Ptv::MVXData::Content::ParamInput& input)
-{
-    return !input.isConnectable.value() && (input.type.value() & valueInputTypes) != 0;
 }
 
 QString Informer_Impl::valueToText(const boost::any& value, unsigned int flags)
@@ -285,14 +301,19 @@ ProcessedPackage Informer_Impl::processInput(const QString&, const QString&, con
         Ptv::MVXDataControl::UrlTools::removeDependencyQuery(url);
         output.printLines(QStringLiteral("GRAPH-URL %1").arg(url));
         output.increaseIndent();
-        // The report reads the graph's data as it is: no controller is made
-        // for it (the inputs are sorted as the inputs controller sorts them).
+        // The report reads the graph's inputs, outputs and presets only:
+        // their controllers are made for this graph and go with it, never
+        // the whole graph controller with its node controllers.
         Ptv::MVXData::Content::Graph* data = graph.get();
+        const QSharedPointer<Ptv::MVXDataControl::InputsController> inputs =
+            data ? Ptv::MVXDataControl::InputsController::getFromGraph(
+                       Ptv::MVXDataControl::InputsController::InputsBox(&data->paramInputs))
+                 : QSharedPointer<Ptv::MVXDataControl::InputsController>();
         if (data) {
             if (printAll || printInputsFlag)
-                printInputs(*data);
+                printInputs(inputs.get());
             if (printAll || printParametersFlag)
-                printInputParameters(*data, hideDetails);
+                printInputParameters(inputs.get(), hideDetails);
             if (printAll || printOutputsFlag)
                 printOutputs(*data);
         }
@@ -306,86 +327,88 @@ ProcessedPackage Informer_Impl::processInput(const QString&, const QString&, con
     return ProcessedPackage();
 }
 
-void Informer_Impl::printInputs(const Ptv::MVXData::Content::Graph& graph)
+// Lines are put together as bytes in `m_line`; a line with a byte past
+// ASCII goes through the Unicode text of the report instead, so that
+// every text of it is read and replaced as before.
+
+void Informer_Impl::printInputs(const Ptv::MVXDataControl::InputsController* inputs)
 {
-    std::string line;
-    for (Ptv::Data::BaseObject* child : graph.paramInputs) {
-        const auto* input = static_cast<const Ptv::MVXData::Content::ParamInput*>(child);
-        if (!isEntryInput(*input))
-            continue;
-        const std::string& identifier = input->identifier.value();
-        const unsigned int type = input->type.value();
-        line.assign("INPUT ").append(identifier).append(" ").append(informerTypeName(type));
-        informerPrint(output, line, [&] {
-            return QStringLiteral("INPUT %1 %2").arg(QString::fromStdString(identifier), typeName(type));
-        });
+    if (!inputs)
+        return;
+    for (const Ptv::MVXDataControl::EntryInputController* input : inputs->getEntryInputs()) {
+        const unsigned int type = input->getType();
+        m_line.assign("INPUT ").append(input->getIdentifierStdString()).append(" ").append(informerTypeName(type));
+        informerPrint(output, m_line,
+                      [&] { return QStringLiteral("INPUT %1 %2").arg(input->getIdentifier(), typeName(type)); });
     }
 }
 
-void Informer_Impl::printInputParameters(const Ptv::MVXData::Content::Graph& graph, bool hideDetails)
+void Informer_Impl::printInputParameters(const Ptv::MVXDataControl::InputsController* inputs, bool hideDetails)
 {
-    // The GUI properties of an input are its widget options, the last of
-    // each name counting: they are read where they are held.
-    std::string line;
-    for (Ptv::Data::BaseObject* child : graph.paramInputs) {
-        const auto* data = static_cast<const Ptv::MVXData::Content::ParamInput*>(child);
-        if (!isValueInput(*data))
-            continue;
-        const std::string& identifier = data->identifier.value();
-        const unsigned int type = data->type.value();
-        line.assign("INPUT ").append(identifier).append(" ").append(informerTypeName(type));
-        informerPrint(output, line, [&] {
-            return QStringLiteral("INPUT %1 %2").arg(QString::fromStdString(identifier), typeName(type));
-        });
+    if (!inputs)
+        return;
+    for (const Ptv::MVXDataControl::TweakInputController* input : inputs->getInputs()) {
+        const unsigned int type = input->getType();
+        m_line.assign("INPUT ").append(input->getIdentifierStdString()).append(" ").append(informerTypeName(type));
+        informerPrint(output, m_line,
+                      [&] { return QStringLiteral("INPUT %1 %2").arg(input->getIdentifier(), typeName(type)); });
         if (hideDetails)
             continue;
         output.increaseIndent();
-        const boost::any defaultValue =
-            data->isAttachedToRoot() ? Ptv::MVXDataControl::DataController::getValueAsAny(*data) : boost::any();
-        line.assign("DEFAULT ");
-        informerAppendValue(line, defaultValue, type);
-        informerPrint(output, line,
+        const boost::any defaultValue = input->getDefaultValue();
+        m_line.assign("DEFAULT ");
+        informerAppendValue(m_line, defaultValue, type);
+        informerPrint(output, m_line,
                       [&] { return QStringLiteral("DEFAULT %3").arg(valueToText(defaultValue, type)); });
-        const auto property = [this, &line, data](const char* key, const char* prefix) {
-            const std::string* value = informerOption(data, key);
-            if (!value)
+        const Ptv::MVXDataControl::ParamInputStruct record = input->getParamInputStruct();
+        const auto& properties = record.guiProperties();
+        const auto line = [this, &properties](const char* key, const char* prefix) {
+            const auto found = properties.find(key);
+            if (found == properties.end())
                 return;
-            line.assign(prefix).append(*value);
-            informerPrint(output, line,
-                          [&] { return QString::fromLatin1(prefix) + QString::fromStdString(*value); });
+            m_line.assign(prefix);
+            if (informerAppendAscii(m_line, found->second))
+                output.printUtf8Lines(m_line);
+            else
+                output.printLines(QString::fromLatin1(prefix) + found->second);
         };
-        property("valueInterpretation", "INTERPRETATION ");
-        property("min", "MIN ");
-        property("max", "MAX ");
-        property("clamp", "CLAMP ");
-        property("step", "STEP ");
-        std::array<const std::string*, 4> labels{};
+        line("valueInterpretation", "INTERPRETATION ");
+        line("min", "MIN ");
+        line("max", "MAX ");
+        line("clamp", "CLAMP ");
+        line("step", "STEP ");
+        m_line.assign("    LABELS");
         bool anyLabel = false;
-        for (std::size_t i = 0; i < labels.size(); ++i) {
-            static constexpr std::array<const char*, 4> names = {"label0", "label1", "label2", "label3"};
-            labels[i] = informerOption(data, names[i]);
-            anyLabel = anyLabel || labels[i];
+        bool ascii = true;
+        for (const char* key : {"label0", "label1", "label2", "label3"}) {
+            const auto found = properties.find(key);
+            if (found == properties.end())
+                continue;
+            anyLabel = true;
+            m_line.append(" \"");
+            ascii = ascii && informerAppendAscii(m_line, found->second);
+            m_line.push_back('"');
         }
-        if (anyLabel) {
-            line.assign("    LABELS");
-            for (const std::string* label : labels) {
-                if (label)
-                    line.append(" \"").append(*label).append("\"");
+        if (anyLabel && ascii) {
+            output.printUtf8Lines(m_line);
+        } else if (anyLabel) {
+            QString labels;
+            for (const char* key : {"label0", "label1", "label2", "label3"}) {
+                const auto found = properties.find(key);
+                if (found != properties.end())
+                    labels += QStringLiteral(" \"%1\"").arg(found->second);
             }
-            informerPrint(output, line, [&] {
-                QString text = QStringLiteral("    LABELS");
-                for (const std::string* label : labels) {
-                    if (label)
-                        text += QStringLiteral(" \"%1\"").arg(QString::fromStdString(*label));
-                }
-                return text;
-            });
+            output.printLines(QStringLiteral("    LABELS") + labels);
         }
-        if (const std::string* parameters = informerOption(data, "parameters")) {
-            line.assign("PARAMS \"").append(*parameters).append("\"");
-            informerPrint(output, line, [&] {
-                return QStringLiteral("PARAMS \"%1\"").arg(QString::fromStdString(*parameters));
-            });
+        const auto parameters = properties.find("parameters");
+        if (parameters != properties.end()) {
+            m_line.assign("PARAMS \"");
+            if (informerAppendAscii(m_line, parameters->second)) {
+                m_line.push_back('"');
+                output.printUtf8Lines(m_line);
+            } else {
+                output.printLines(QStringLiteral("PARAMS \"%1\"").arg(parameters->second));
+            }
         }
         output.decreaseIndent();
     }
@@ -422,44 +445,32 @@ void Informer_Impl::printAttributes(const GraphBox& graph)
 
 void Informer_Impl::printPresets(const Ptv::MVXData::Content::Graph& graph, bool hideDetails)
 {
-    // The lines are put together as bytes; one with a byte past ASCII goes
-    // through the Unicode text of the report instead.
-    std::string line;
     for (Ptv::Data::BaseObject* child : graph.presets) {
-        const auto* preset = static_cast<const Ptv::MVXData::Content::Preset*>(child);
-        const std::string& label = preset->label.value();
-        if (informerIsAscii(label)) {
-            line.assign("PRESET \"").append(label).push_back('"');
-            output.printUtf8Lines(line);
-        } else {
-            output.printLines(QStringLiteral("PRESET \"%1\"").arg(QString::fromStdString(label)));
-        }
+        const Ptv::MVXDataControl::PresetController preset(
+            Ptv::MVXDataControl::PresetController::PresetBox(static_cast<Ptv::MVXData::Content::Preset*>(child)));
+        const std::string& label = preset.getLabel();
+        m_line.assign("PRESET \"").append(label).push_back('"');
+        informerPrint(output, m_line,
+                      [&] { return QStringLiteral("PRESET \"%1\"").arg(QString::fromStdString(label)); });
         if (hideDetails)
             continue;
         output.increaseIndent();
-        for (Ptv::Data::BaseObject* entry : preset->presetInputs) {
-            const Ptv::MVXDataControl::PresetInputController input(
-                Ptv::MVXDataControl::PresetInputController::PresetInputBox(
-                    static_cast<Ptv::MVXData::Content::PresetInput*>(entry)));
-            const boost::any value = input.getValue();
-            const unsigned int type = input.getType();
-            line.assign("INPUT ").append(input.getIdentifier()).push_back(' ');
-            informerAppendValue(line, value, type);
-            if (informerIsAscii(line)) {
-                output.printUtf8Lines(line);
-            } else {
-                output.printLines(QStringLiteral("INPUT %1 %2")
-                                      .arg(QString::fromStdString(input.getIdentifier()), valueToText(value, type)));
-            }
+        for (std::uint32_t i = 0; i < preset.getPresetInputCount(); ++i) {
+            const Ptv::MVXDataControl::PresetInputController* input = preset.getPresetInputController(i);
+            const boost::any value = input->getValue();
+            const unsigned int type = input->getType();
+            m_line.assign("INPUT ").append(input->getIdentifier()).push_back(' ');
+            informerAppendValue(m_line, value, type);
+            informerPrint(output, m_line, [&] {
+                return QStringLiteral("INPUT %1 %2")
+                    .arg(QString::fromStdString(input->getIdentifier()), valueToText(value, type));
+            });
         }
-        const std::string& userTags = preset->userTags.value();
+        const std::string& userTags = preset.getUserTags();
         if (!userTags.empty()) {
-            if (informerIsAscii(userTags)) {
-                line.assign("ATTR userTags \"").append(userTags).push_back('"');
-                output.printUtf8Lines(line);
-            } else {
-                output.printLines(QStringLiteral("ATTR userTags \"%1\"").arg(QString::fromStdString(userTags)));
-            }
+            m_line.assign("ATTR userTags \"").append(userTags).push_back('"');
+            informerPrint(output, m_line,
+                          [&] { return QStringLiteral("ATTR userTags \"%1\"").arg(QString::fromStdString(userTags)); });
         }
         output.decreaseIndent();
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include <boost/any.hpp>
 
 #include "app/AbstractKestruneCommand_Impl.h"
@@ -7,8 +9,11 @@
 
 namespace Ptv::MVXData::Content {
 class Graph;
-class ParamInput;
-} // namespace Ptv::MVXData::Content
+}
+
+namespace Ptv::MVXDataControl {
+class InputsController;
+}
 
 namespace ProgramCommand {
 
@@ -34,23 +39,16 @@ public:
     /// another form.
     static QString valueToText(const boost::any& value, unsigned int flags);
 
-    /// The value-type bits of the inputs listed with their parameters.
-    static constexpr unsigned int valueInputTypes = 0x4FF4u;
-    /// An input listed under INPUT: a connectable one (an image entry), as
-    /// the inputs controller sorts them.
-    static bool isEntryInput(const Ptv::MVXData::Content::ParamInput& input);
-    /// An input listed with its parameters: not connectable, of a value
-    /// type (`valueInputTypes`), as the inputs controller sorts them.
-    static bool isValueInput(const Ptv::MVXData::Content::ParamInput& input);
-
 private:
-    void printInputs(const Ptv::MVXData::Content::Graph& graph);
-    void printInputParameters(const Ptv::MVXData::Content::Graph& graph, bool hideDetails);
+    void printInputs(const Ptv::MVXDataControl::InputsController* inputs);
+    void printInputParameters(const Ptv::MVXDataControl::InputsController* inputs, bool hideDetails);
     void printOutputs(const Ptv::MVXData::Content::Graph& graph);
     void printAttributes(const GraphBox& graph);
     void printPresets(const Ptv::MVXData::Content::Graph& graph, bool hideDetails);
 
     Ptv::Program::IndentedOutput output;
+    /// The line being put together as bytes, reused from line to line.
+    std::string m_line;
 };
 
 } // namespace ProgramCommand
