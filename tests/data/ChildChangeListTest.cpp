@@ -270,7 +270,7 @@ namespace {
 
 /// Old children still present, by new position: whether a kept or modified
 /// run covers them, and whether it is a modified one (-1: not an old child).
-std::vector<int> modifiedFlags(const ChildChangeList& list, std::size_t newCount)
+std::vector<int> changeListModifiedFlags(const ChildChangeList& list, std::size_t newCount)
 {
     std::vector<int> flags;
     for (const CL::Run& run : list) {
@@ -335,7 +335,7 @@ TEST(ChildChangeList, LongMergesWithoutMovesFollowEveryEdit)
             total.merge(step);
         }
         ASSERT_TRUE(aligns(total, before, now));
-        const std::vector<int> flags = modifiedFlags(total, now.size());
+        const std::vector<int> flags = changeListModifiedFlags(total, now.size());
         for (std::size_t i = 0; i < now.size(); ++i) {
             const int expected = now[i] < c.children ? (changed[std::size_t(now[i])] ? 1 : 0) : -1;
             ASSERT_EQ(flags[i], expected) << "position " << i;
