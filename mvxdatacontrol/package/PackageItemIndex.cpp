@@ -1,6 +1,7 @@
 #include "mvxdatacontrol/package/PackageItemIndex.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "core/ComponentsTable.h"
 #include "data/AttachedListener.h"
@@ -21,16 +22,7 @@ using Ptv::MVXData::Content::ContentObjectBase;
 using Ptv::MVXData::Content::Group;
 using Ptv::MVXData::Content::Package;
 
-namespace {
-
 using DataTools::contentOf;
-
-std::string numbered(const QString& base, int number)
-{
-    return QStringLiteral("%1_%2").arg(base).arg(number).toStdString();
-}
-
-} // namespace
 
 PackageItemIndex::PackageItemIndex(Package* package)
     : m_package(package)
@@ -49,8 +41,40 @@ PackageItemIndex::~PackageItemIndex()
 
 PackageItemIndex* PackageItemIndex::get(Package* package)
 {
-    return Ptv::Data::findOrAttachListener<PackageItemIndex>(package,
-                                                             [package] { return new PackageItemIndex(package); });
+    if (!package)
+        return nullptr;
+    // Requests come in runs on one package: the index answered last is
+    // checked by pointer before the listener table is searched with a type
+    // test per entry.
+    thread_local Ptv::Data::DataPointerBox<PackageItemIndex> last;
+    if (PackageItemIndex* known = last.get(); known && known->m_package.get() == package && package->hasListener(known))
+        return known;
+    PackageItemIndex* index = Ptv::Data::findOrAttachListener<PackageItemIndex>(
+        package, [package] { return new PackageItemIndex(package); });
+    last = index;
+    return index;
+}
+
+void PackageItemIndex::assignUtf8(std::string& text, QStringView identifier)
+{
+    const auto size = std::size_t(identifier.size());
+    text.resize(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        const char16_t unit = identifier[qsizetype(i)].unicode();
+        if (unit >= 0x80) {
+            const QByteArray utf8 = identifier.toUtf8();
+            text.assign(utf8.constData(), std::size_t(utf8.size()));
+            return;
+        }
+        text[i] = char(unit);
+    }
+}
+
+void PackageItemIndex::appendNumber(std::string& text, int number)
+{
+    char digits[16];
+    const std::to_chars_result written = std::to_chars(digits, digits + sizeof(digits), number);
+    text.append(digits, written.ptr);
 }
 
 QList<QSharedPointer<DataComponent>> PackageItemIndex::dataComponents()
@@ -188,29 +212,36 @@ BaseObject* PackageItemIndex::findItemByUid(std::uint32_t uid)
     return live > 1 ? walkForUid(uid) : found;
 }
 
-PackageItemIndex::ListIndex* PackageItemIndex::listIndex(const Content& list)
+PackageItemIndex::ListIndex* PackageItemIndex::listIndex(const Content& list, bool* built)
 {
     auto it = m_lists.find(&list);
     if (it != m_lists.end() && it->second.list.get() == &list && it->second.size == list.size())
         return &it->second;
+    if (built)
+        *built = true;
     ListIndex& index = m_lists[&list];
     index = ListIndex();
     index.list = const_cast<Content*>(&list);
     index.size = list.size();
+    index.byIdentifier.reserve(list.size());
     for (ContentObjectBase* item : list.items())
         index.byIdentifier[item->identifier.value()].emplace_back(item);
     return &index;
 }
 
 bool PackageItemIndex::takenBy(ListIndex& index, const std::string& identifier, const BaseObject* ignore,
-                               const BaseObject* list) const
+                               const BaseObject* list, bool fresh) const
 {
     const auto it = index.byIdentifier.find(identifier);
     if (it == index.byIdentifier.end())
         return false;
+    if (fresh) {
+        return std::any_of(it->second.begin(), it->second.end(),
+                           [ignore](const ItemBox& box) { return box.get() != ignore; });
+    }
     bool taken = false;
     for (auto box = it->second.begin(); box != it->second.end();) {
-        auto* item = dynamic_cast<ContentObjectBase*>(box->get());
+        const ContentObjectBase* item = box->get();
         if (!item || item->parent() != list || item->identifier.value() != identifier) {
             box = it->second.erase(box);
             continue;
@@ -236,6 +267,30 @@ bool PackageItemIndex::isIdentifierTaken(const Content& list, const std::string&
     return takenBy(*listIndex(list), identifier, ignore, &list);
 }
 
+bool PackageItemIndex::isIdentifierTaken(const Content& list, QStringView identifier, const BaseObject* ignore)
+{
+    assignUtf8(m_key, identifier);
+    return isIdentifierTaken(list, m_key, ignore);
+}
+
+std::optional<int> PackageItemIndex::numberIfTaken(const Content& list, QStringView identifier, const QString& base,
+                                                   int start, const BaseObject* ignore)
+{
+    if (!isQuiet()) {
+        if (!isIdentifierTaken(list, identifier, ignore))
+            return std::nullopt;
+        return firstFreeNumber(list, base, start, ignore);
+    }
+    // An index made from the list in this call holds the live state: its
+    // hits need no check against the tree.
+    bool fresh = false;
+    ListIndex& index = *listIndex(list, &fresh);
+    assignUtf8(m_key, identifier);
+    if (!takenBy(index, m_key, ignore, &list, fresh))
+        return std::nullopt;
+    return freeNumberIn(index, fresh, list, base, start, ignore);
+}
+
 int PackageItemIndex::firstFreeNumber(const Content& list, const QString& base, int start, const BaseObject* ignore)
 {
     if (!isQuiet()) {
@@ -244,13 +299,36 @@ int PackageItemIndex::firstFreeNumber(const Content& list, const QString& base, 
             if (item != ignore)
                 ++held[item->identifier.value()];
         }
+        assignUtf8(m_key, base);
+        m_key += '_';
+        const std::size_t prefix = m_key.size();
         int number = start;
-        while (held.count(numbered(base, number)) != 0)
-            ++number;
-        return number;
+        for (;; ++number) {
+            m_key.resize(prefix);
+            appendNumber(m_key, number);
+            if (held.count(m_key) == 0)
+                return number;
+        }
     }
+    bool fresh = false;
+    ListIndex& index = *listIndex(list, &fresh);
+    return freeNumberIn(index, fresh, list, base, start, ignore);
+}
 
-    ListIndex& index = *listIndex(list);
+int PackageItemIndex::freeNumberIn(ListIndex& index, bool fresh, const Content& list, const QString& base, int start,
+                                   const BaseObject* ignore)
+{
+    // The candidates "base_n" are written behind the UTF-8 prefix "base_".
+    std::string& candidate = m_key;
+    assignUtf8(candidate, base);
+    candidate += '_';
+    const std::size_t prefix = candidate.size();
+    auto numbered = [&candidate, prefix](int number) -> const std::string& {
+        candidate.resize(prefix);
+        appendNumber(candidate, number);
+        return candidate;
+    };
+
     // Numbers of a run found taken stay taken until an item of the list is
     // removed or renamed, which forgets the runs; only the object being
     // named may hold one of them for itself.
@@ -264,12 +342,12 @@ int PackageItemIndex::firstFreeNumber(const Content& list, const QString& base, 
             bool isNumber = false;
             const int ownNumber = separator >= 0 ? text.mid(separator + 1).toInt(&isNumber) : 0;
             if (isNumber && number <= ownNumber && ownNumber < run->second
-                && ownIdentifier == numbered(base, ownNumber) && !takenBy(index, ownIdentifier, ignore, &list))
+                && ownIdentifier == numbered(ownNumber) && !takenBy(index, ownIdentifier, ignore, &list, fresh))
                 return ownNumber;
         }
         number = run->second;
     }
-    while (takenBy(index, numbered(base, number), ignore, &list))
+    while (takenBy(index, numbered(number), ignore, &list, fresh))
         ++number;
     if (number > start) {
         if (run != index.takenRuns.end() && start <= run->second && number >= run->first)
@@ -287,9 +365,9 @@ void PackageItemIndex::addSubtree(const QList<QSharedPointer<DataComponent>>& co
     if (auto* content = dynamic_cast<ContentObjectBase*>(item)) {
         auto it = m_lists.find(list);
         if (it != m_lists.end() && it->second.list.get() == list) {
-            std::vector<ObjectBox>& boxes = it->second.byIdentifier[content->identifier.value()];
-            if (std::none_of(boxes.begin(), boxes.end(), [item](const ObjectBox& box) { return box.get() == item; }))
-                boxes.emplace_back(item);
+            auto& boxes = it->second.byIdentifier[content->identifier.value()];
+            if (std::none_of(boxes.begin(), boxes.end(), [content](const ItemBox& box) { return box.get() == content; }))
+                boxes.emplace_back(content);
             if (inserted)
                 ++it->second.size;
         }

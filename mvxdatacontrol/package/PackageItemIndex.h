@@ -2,14 +2,18 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include <boost/container/small_vector.hpp>
 
 #include <QHash>
 #include <QList>
 #include <QSharedPointer>
 #include <QString>
+#include <QStringView>
 
 #include "data/DataPointerBox.h"
 #include "data/ListenerBridge.h"
@@ -58,10 +62,17 @@ public:
     /// identifier (exact comparison).
     bool isIdentifierTaken(const Ptv::MVXData::Content::Content& list, const std::string& identifier,
                            const Ptv::Data::BaseObject* ignore);
+    /// The same for the identifier's UTF-8 form.
+    bool isIdentifierTaken(const Ptv::MVXData::Content::Content& list, QStringView identifier,
+                           const Ptv::Data::BaseObject* ignore);
     /// The first number n from `start` on for which base + "_" + n is not
     /// the identifier of a direct item of the list other than `ignore`.
     int firstFreeNumber(const Ptv::MVXData::Content::Content& list, const QString& base, int start,
                         const Ptv::Data::BaseObject* ignore);
+    /// Both in one: none when the identifier is not taken (as
+    /// `isIdentifierTaken` tells), else `firstFreeNumber` of the base.
+    std::optional<int> numberIfTaken(const Ptv::MVXData::Content::Content& list, QStringView identifier,
+                                     const QString& base, int start, const Ptv::Data::BaseObject* ignore);
 
     /// The uid that the registered data components give the item (the
     /// package content model's component is registered when missing).
@@ -70,13 +81,22 @@ public:
     /// The registered data components, in registration order.
     static QList<QSharedPointer<DataComponent>> dataComponents();
 
+    /// Replaces the text by the UTF-8 form of the identifier (no allocation
+    /// when the text has room).
+    static void assignUtf8(std::string& text, QStringView identifier);
+    /// Appends the decimal number to the text.
+    static void appendNumber(std::string& text, int number);
+
 private:
     explicit PackageItemIndex(Ptv::MVXData::Content::Package* package);
+
+    using ItemBox = Ptv::Data::DataPointerBox<Ptv::MVXData::Content::ContentObjectBase>;
 
     struct ListIndex
     {
         Ptv::Data::DataPointerBox<Ptv::Data::BaseObject> list;
-        std::unordered_map<std::string, std::vector<ObjectBox>> byIdentifier;
+        /// Usually one item per identifier: held in the entry itself.
+        std::unordered_map<std::string, boost::container::small_vector<ItemBox, 1>> byIdentifier;
         /// Size of the list as the index knows it.
         std::size_t size = 0;
         /// Per base text, a range [from, to) of numbers known to be taken.
@@ -86,13 +106,19 @@ private:
     bool isQuiet() const;
     bool belongsHere(const Ptv::Data::BaseObject* object) const;
     void buildUids();
-    ListIndex* listIndex(const Ptv::MVXData::Content::Content& list);
+    /// The list's index, made afresh from the list when it has none or
+    /// its size is not the list's (`built` then set).
+    ListIndex* listIndex(const Ptv::MVXData::Content::Content& list, bool* built = nullptr);
     void addToUids(const QList<QSharedPointer<DataComponent>>& components, Ptv::Data::BaseObject* item);
     void addSubtree(const QList<QSharedPointer<DataComponent>>& components, Ptv::Data::BaseObject* item,
                     bool inserted);
     void onDataMessage(const Ptv::Data::DataMessage& message) override;
+    /// `fresh`: the index was made from the list in the running call, so
+    /// that its hits need no check against the live tree.
+    int freeNumberIn(ListIndex& index, bool fresh, const Ptv::MVXData::Content::Content& list, const QString& base,
+                     int start, const Ptv::Data::BaseObject* ignore);
     bool takenBy(ListIndex& index, const std::string& identifier, const Ptv::Data::BaseObject* ignore,
-                 const Ptv::Data::BaseObject* list) const;
+                 const Ptv::Data::BaseObject* list, bool fresh = false) const;
     Ptv::Data::BaseObject* walkForUid(std::uint32_t uid) const;
 
     Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Package> m_package;
@@ -103,6 +129,8 @@ private:
     std::size_t m_topSize = 0;
     std::unordered_map<std::uint32_t, std::vector<ObjectBox>> m_byUid;
     std::unordered_map<const Ptv::Data::BaseObject*, ListIndex> m_lists;
+    /// Identifier texts being looked up (kept to reuse their storage).
+    std::string m_key;
 };
 
 } // namespace Ptv::MVXDataControl

@@ -57,6 +57,10 @@ TEST_F(DataToolsIdentifierTest, UniqueIdentifiers)
     addItem<Graph>(package->content, "Graph_");
     addItem<Graph>(package->content, "my_graph");
     addItem<Graph>(package->content, "item_-2");
+    addItem<Graph>(package->content, "cut%1");
+    addItem<Graph>(package->content, "a%2_3");
+    addItem<Graph>(package->content, "\xC3\xA9t\xC3\xA9");
+    addItem<Graph>(package->content, "a_rather_long_graph_identifier");
 
     struct Case
     {
@@ -67,6 +71,10 @@ TEST_F(DataToolsIdentifierTest, UniqueIdentifiers)
         {"Graph", "Graph_2"},       {"Free", "Free"},       {"Result_3", "Result_4"},  {"Graph_x", "Graph_x_1"},
         {"Graph_", "Graph__1"},     {"my graph", "my_graph_1"}, {"item_-2", "item_-1"}, {"a/b", "a_b"},
         {"", ""},
+        // A "%" in the base is text, never a place for the number.
+        {"cut%1", "cut%1_1"},       {"a%2_3", "a%2_4"},
+        {QString::fromUtf8("\xC3\xA9t\xC3\xA9"), QString::fromUtf8("\xC3\xA9t\xC3\xA9_1")},
+        {"a_rather_long_graph_identifier", "a_rather_long_graph_identifier_1"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(unique(c.request), c.expected) << c.request.toStdString();
@@ -160,6 +168,19 @@ TEST(DataToolsOutputIdentifier, NumbersWithinTheList)
     EXPECT_EQ(getUniqueOutputIdentifier("a_b", "fallback", list), QStringLiteral("a_b_1"));
     EXPECT_EQ(getUniqueOutputIdentifier("", "my fallback", list), QStringLiteral("my_fallback"));
     EXPECT_EQ(getUniqueOutputIdentifier("", "", list), QString());
+}
+
+TEST(DataToolsOutputIdentifier, PercentSignsStayInTheBase)
+{
+    GraphOutputsList outputs;
+    for (const char* name : {"v%1", "w"}) {
+        auto* output = new GraphOutput();
+        output->identifier.setValueNoHistory(name);
+        outputs.pushBackNoHistory(output);
+    }
+    const ObjectBox second(outputs.itemAt(1));
+    EXPECT_EQ(DataTools::getValidIdentifier(second, "v%1"), QStringLiteral("v%1_1"));
+    EXPECT_EQ(DataTools::getValidIdentifier(second, "v%1_1"), QStringLiteral("v%1_1"));
 }
 
 TEST(DataToolsPackageUid, NeverZeroNorHeld)
