@@ -9,7 +9,6 @@
 
 #include <boost/container/small_vector.hpp>
 
-#include <QHash>
 #include <QList>
 #include <QSharedPointer>
 #include <QString>
@@ -92,15 +91,59 @@ private:
 
     using ItemBox = Ptv::Data::DataPointerBox<Ptv::MVXData::Content::ContentObjectBase>;
 
+    /// What the index knows of one identifier of a list: the items that
+    /// carry it (usually one, held in the entry itself) and, when names were
+    /// numbered on it as a base, the range [runFrom, runTo) of numbers found
+    /// taken, valid while `runEpoch` is the list's.
+    struct IdentifierEntry
+    {
+        std::string identifier;
+        std::size_t hash = 0;
+        bool used = false;
+        std::uint32_t runEpoch = 0;
+        int runFrom = 0;
+        int runTo = 0;
+        boost::container::small_vector<ItemBox, 1> items;
+    };
+
+    /// The entries of one list by identifier: one array of entries, found
+    /// through an open-addressing table of their places tagged with part of
+    /// their hash. A look-up of a free identifier reads its slots alone, a
+    /// hit one entry more. A reference to an entry is valid until the next
+    /// entry is made.
+    class IdentifierTable
+    {
+    public:
+        IdentifierEntry* find(const std::string& identifier, std::size_t hash);
+        IdentifierEntry& findOrAdd(const std::string& identifier, std::size_t hash);
+        void erase(IdentifierEntry& entry);
+        /// Room for `count` entries without growing.
+        void reserve(std::size_t count);
+
+    private:
+        struct Slot
+        {
+            std::uint32_t hash = 0;
+            /// Place of the entry plus one; 0 for a free slot.
+            std::uint32_t place = 0;
+        };
+        std::size_t slotOf(const std::string& identifier, std::size_t hash) const;
+        void resize(std::size_t slotCount);
+
+        std::vector<IdentifierEntry> m_entries;
+        std::vector<std::uint32_t> m_freePlaces;
+        std::vector<Slot> m_slots;
+        std::size_t m_used = 0;
+    };
+
     struct ListIndex
     {
         Ptv::Data::DataPointerBox<Ptv::Data::BaseObject> list;
-        /// Usually one item per identifier: held in the entry itself.
-        std::unordered_map<std::string, boost::container::small_vector<ItemBox, 1>> byIdentifier;
+        IdentifierTable byIdentifier;
         /// Size of the list as the index knows it.
         std::size_t size = 0;
-        /// Per base text, a range [from, to) of numbers known to be taken.
-        QHash<QString, std::pair<int, int>> takenRuns;
+        /// Runs of numbers recorded under another epoch are forgotten.
+        std::uint32_t runEpoch = 1;
     };
 
     bool isQuiet() const;
@@ -110,6 +153,7 @@ private:
     /// its size is not the list's (`built` then set).
     ListIndex* listIndex(const Ptv::MVXData::Content::Content& list, bool* built = nullptr);
     void addToUids(const QList<QSharedPointer<DataComponent>>& components, Ptv::Data::BaseObject* item);
+    static void forgetRuns(ListIndex& index);
     void addSubtree(const QList<QSharedPointer<DataComponent>>& components, Ptv::Data::BaseObject* item,
                     bool inserted);
     void onDataMessage(const Ptv::Data::DataMessage& message) override;
@@ -131,6 +175,7 @@ private:
     std::unordered_map<const Ptv::Data::BaseObject*, ListIndex> m_lists;
     /// Identifier texts being looked up (kept to reuse their storage).
     std::string m_key;
+    std::string m_baseKey;
 };
 
 } // namespace Ptv::MVXDataControl
