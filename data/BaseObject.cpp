@@ -224,8 +224,9 @@ bool BaseObject::removeListener(const ListenerBase* listener)
     ListenerEntries& entries = table->entries;
     for (auto it = entries.begin(); it != entries.end(); ++it) {
         if (it->listener.get() == listener) {
+            // The table stays, empty: objects are often listened to again
+            // (controllers rebuilt over the same tree).
             entries.erase(it);
-            releaseListenerTableIfEmpty();
             return true;
         }
     }

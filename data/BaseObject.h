@@ -123,9 +123,9 @@ private:
     friend struct Private::ObjectAccess;
 
     /// The listener table, which also holds the pending message and the
-    /// head of the tracked-pointer list: made on the first registration and
-    /// deleted once it holds neither entries nor a message. Most objects
-    /// never have one.
+    /// head of the tracked-pointer list: made on the first registration,
+    /// deleted when the listeners are cleared or the object dies. Most
+    /// objects never have one.
     ListenerTable* listenerTable() const { return reinterpret_cast<ListenerTable*>(securedRecord()); }
     /// The table with room for one more entry (made or grown as needed).
     ListenerTable* listenerTableWithRoom();

@@ -141,7 +141,10 @@ void clearPendingState(BaseObject& object)
         entry.interested = false;
         ++i;
     }
-    ObjectAccess::releaseListenerTableIfEmpty(object);
+    // A table made only to keep the message when the listeners were cleared
+    // (it never had room for an entry) goes with the message.
+    if (entries.capacity() == 0)
+        ObjectAccess::releaseListenerTableIfEmpty(object);
 }
 
 } // namespace Private

@@ -20,51 +20,51 @@ using namespace DataTest;
 namespace {
 
 /// What happens to the object in one step.
-enum class Step { BoxTaken, BoxDropped, Listened, Unlistened, Edited, Delivered };
+enum class TableStep { BoxTaken, BoxDropped, Listened, Unlistened, Edited, Delivered };
 
-const char* stepName(Step step)
+const char* tableStepName(TableStep step)
 {
     switch (step) {
-    case Step::BoxTaken:
+    case TableStep::BoxTaken:
         return "box+";
-    case Step::BoxDropped:
+    case TableStep::BoxDropped:
         return "box-";
-    case Step::Listened:
+    case TableStep::Listened:
         return "listener+";
-    case Step::Unlistened:
+    case TableStep::Unlistened:
         return "listener-";
-    case Step::Edited:
+    case TableStep::Edited:
         return "message+";
-    case Step::Delivered:
+    case TableStep::Delivered:
         return "message-";
     }
     return "?";
 }
 
 /// Every order of the six steps in which each loss follows its gain.
-std::vector<std::array<Step, 6>> everyOrder()
+std::vector<std::array<TableStep, 6>> everyTableStepOrder()
 {
-    std::array<Step, 6> steps{Step::BoxTaken, Step::BoxDropped, Step::Listened,
-                              Step::Unlistened, Step::Edited, Step::Delivered};
+    std::array<TableStep, 6> steps{TableStep::BoxTaken, TableStep::BoxDropped, TableStep::Listened,
+                              TableStep::Unlistened, TableStep::Edited, TableStep::Delivered};
     std::sort(steps.begin(), steps.end());
-    std::vector<std::array<Step, 6>> orders;
-    auto at = [](const std::array<Step, 6>& order, Step step) {
+    std::vector<std::array<TableStep, 6>> orders;
+    auto at = [](const std::array<TableStep, 6>& order, TableStep step) {
         return std::find(order.begin(), order.end(), step) - order.begin();
     };
     do {
-        if (at(steps, Step::BoxTaken) < at(steps, Step::BoxDropped) &&
-            at(steps, Step::Listened) < at(steps, Step::Unlistened) &&
-            at(steps, Step::Edited) < at(steps, Step::Delivered))
+        if (at(steps, TableStep::BoxTaken) < at(steps, TableStep::BoxDropped) &&
+            at(steps, TableStep::Listened) < at(steps, TableStep::Unlistened) &&
+            at(steps, TableStep::Edited) < at(steps, TableStep::Delivered))
             orders.push_back(steps);
     } while (std::next_permutation(steps.begin(), steps.end()));
     return orders;
 }
 
-std::string describe(const std::array<Step, 6>& order)
+std::string describeTableSteps(const std::array<TableStep, 6>& order)
 {
     std::string text;
-    for (Step step : order)
-        text += std::string(text.empty() ? "" : " ") + stepName(step);
+    for (TableStep step : order)
+        text += std::string(text.empty() ? "" : " ") + tableStepName(step);
     return text;
 }
 
@@ -72,10 +72,10 @@ std::string describe(const std::array<Step, 6>& order)
 
 TEST(ListenerTable, ObjectGainsAndLosesBoxesListenersAndMessageInEveryOrder)
 {
-    const std::vector<std::array<Step, 6>> orders = everyOrder();
+    const std::vector<std::array<TableStep, 6>> orders = everyTableStepOrder();
     ASSERT_EQ(orders.size(), 90u); // 6! orders, halved for each of the three pairs
-    for (const std::array<Step, 6>& order : orders) {
-        SCOPED_TRACE(describe(order));
+    for (const std::array<TableStep, 6>& order : orders) {
+        SCOPED_TRACE(describeTableSteps(order));
         std::vector<Received> log;
         TestRoot root;
         // The object under test is a small attribute, whose value lies right
@@ -99,38 +99,38 @@ TEST(ListenerTable, ObjectGainsAndLosesBoxesListenersAndMessageInEveryOrder)
         bool heard = false;
         unsigned int value = 0x5a5a5a5au;
 
-        for (Step step : order) {
-            SCOPED_TRACE(stepName(step));
+        for (TableStep step : order) {
+            SCOPED_TRACE(tableStepName(step));
             switch (step) {
-            case Step::BoxTaken:
+            case TableStep::BoxTaken:
                 // Enough boxes that the list has a middle and an end.
                 for (int i = 0; i < 3; ++i)
                     boxes.emplace_back(&object);
                 break;
-            case Step::BoxDropped:
+            case TableStep::BoxDropped:
                 // Out of order: the middle one, then the others.
                 boxes.erase(boxes.begin() + 1);
                 boxes.clear();
                 break;
-            case Step::Listened:
+            case TableStep::Listened:
                 // The second registration grows the table.
                 object.addListener(first);
                 object.addListener(second);
                 listened = true;
                 break;
-            case Step::Unlistened:
+            case TableStep::Unlistened:
                 EXPECT_TRUE(object.removeListener(&first));
                 EXPECT_TRUE(object.removeListener(&second));
                 listened = false;
                 break;
-            case Step::Edited:
+            case TableStep::Edited:
                 context.emplace(std::make_shared<HistoryScratch>());
                 value = 77u;
                 object.setValue(*context, value);
                 // Only listened objects get a message.
                 messaged = listened;
                 break;
-            case Step::Delivered:
+            case TableStep::Delivered:
                 heard = messaged && listened;
                 context.reset();
                 messaged = false;
