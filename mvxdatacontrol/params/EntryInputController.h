@@ -2,8 +2,6 @@
 
 #include <memory>
 
-#include <boost/signals2/trackable.hpp>
-
 #include "mvxdatacontrol/params/InputController.h"
 
 namespace Ptv::MVXDataControl {
@@ -12,7 +10,7 @@ class UsagesController;
 
 /// Controller of an entry input of a graph (a connectable image or value
 /// that enters the graph through an input node), with its usages.
-class EntryInputController : public InputController, public boost::signals2::trackable
+class EntryInputController : public InputController
 {
 public:
     explicit EntryInputController(const InputBox& input);

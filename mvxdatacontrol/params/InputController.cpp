@@ -36,38 +36,131 @@ const std::string& emptyInputText()
 } // namespace
 
 InputController::InputController(const InputBox& input)
-    : m_input(input)
-    , m_identifierListener(*this, 2, 2,
-                           [](InputController& self, const Ptv::Data::DataMessage&) {
-                               self.identifierChanged(self.getIdentifier());
-                           })
-    , m_labelListener(*this, 7, 2,
-                      [](InputController& self, const Ptv::Data::DataMessage&) { self.labelChanged(self.getLabel()); })
-    , m_descriptionListener(*this, 7, 2,
-                            [](InputController& self, const Ptv::Data::DataMessage&) {
-                                self.descriptionChanged(self.getDescription());
-                            })
-    , m_visibleIfListener(*this, 7, 2,
-                          [](InputController& self, const Ptv::Data::DataMessage&) {
-                              self.visibleIfConditionChanged(self.getVisibleIfCondition());
-                          })
-    , m_typeListener(*this, 7, 2, [](InputController& self, const Ptv::Data::DataMessage&) { self.typeChanged(); })
-    , m_defaultValueListener(*this, 7, 25,
-                             [](InputController& self, const Ptv::Data::DataMessage&) { self.defaultChanged(); })
-    , m_dataListener(*this, 7, 1, [](InputController& self, const Ptv::Data::DataMessage&) { self.dataChanged(); })
+    : identifierChanged(*this)
+    , labelChanged(*this)
+    , descriptionChanged(*this)
+    , visibleIfConditionChanged(*this)
+    , typeChanged(*this)
+    , defaultChanged(*this)
+    , dataChanged(*this)
+    , m_input(input)
 {
-    if (ParamInput* data = m_input.get()) {
-        data->identifier.addListener(m_identifierListener);
-        data->attributes.label.addListener(m_labelListener);
-        data->attributes.description.addListener(m_descriptionListener);
-        data->visibleIf.addListener(m_visibleIfListener);
-        data->type.addListener(m_typeListener);
-        data->defaultValue.addListener(m_defaultValueListener);
-        data->addListener(m_dataListener);
-    }
 }
 
 InputController::~InputController() = default;
+
+InputController::Watch::Watch(InputController& owner)
+    : listeners{{owner, Field::Identifier}, {owner, Field::Label},   {owner, Field::Description},
+                {owner, Field::VisibleIf},  {owner, Field::Type},    {owner, Field::Default},
+                {owner, Field::Data},       {owner, Field::DefaultValue}}
+{
+}
+
+InputController::Watch& InputController::watch()
+{
+    if (!m_watch)
+        m_watch = std::make_unique<Watch>(*this);
+    return *m_watch;
+}
+
+Ptv::Data::ListenerPriority InputController::FieldListener::priority() const
+{
+    // The identifier is heard before the other fields.
+    return m_field == Field::Identifier ? 2 : 7;
+}
+
+std::int32_t InputController::FieldListener::interest() const
+{
+    switch (m_field) {
+    case Field::Default:
+        return 25;
+    case Field::Data:
+        return 1;
+    case Field::DefaultValue:
+        return 9;
+    default:
+        return 2;
+    }
+}
+
+void InputController::FieldListener::notify(const Ptv::Data::DataMessage&)
+{
+    m_owner.onFieldMessage(m_field);
+}
+
+void InputController::FieldListener::listen()
+{
+    if (m_listening)
+        return;
+    m_listening = true;
+    m_owner.listenToField(*this);
+}
+
+void InputController::listenToField(FieldListener& listener)
+{
+    ParamInput* data = m_input.get();
+    if (!data)
+        return;
+    switch (listener.m_field) {
+    case Field::Identifier:
+        data->identifier.addListener(listener);
+        break;
+    case Field::Label:
+        data->attributes.label.addListener(listener);
+        break;
+    case Field::Description:
+        data->attributes.description.addListener(listener);
+        break;
+    case Field::VisibleIf:
+        data->visibleIf.addListener(listener);
+        break;
+    case Field::Type:
+        data->type.addListener(listener);
+        break;
+    case Field::Default:
+        data->defaultValue.addListener(listener);
+        break;
+    case Field::Data:
+        data->addListener(listener);
+        break;
+    case Field::DefaultValue:
+        // Both listeners of the default value hear a change in the same
+        // order whichever signal was connected first: this one second.
+        m_watch->listeners[int(Field::Default)].listen();
+        data->defaultValue.addListener(listener);
+        break;
+    }
+}
+
+void InputController::onFieldMessage(Field field)
+{
+    Watch& watch = *m_watch;
+    switch (field) {
+    case Field::Identifier:
+        watch.identifier(getIdentifier());
+        break;
+    case Field::Label:
+        watch.label(getLabel());
+        break;
+    case Field::Description:
+        watch.description(getDescription());
+        break;
+    case Field::VisibleIf:
+        watch.visibleIf(getVisibleIfCondition());
+        break;
+    case Field::Type:
+        watch.type();
+        break;
+    case Field::Default:
+        watch.defaultChanged();
+        break;
+    case Field::Data:
+        watch.data();
+        break;
+    case Field::DefaultValue:
+        break;
+    }
+}
 
 std::uint32_t InputController::getUid() const
 {

@@ -143,45 +143,50 @@ void InputsController::insertRun(std::size_t at, const std::vector<ParamInput*>&
         }
     }
 
-    // The controllers of the run, in list order; each slot's kind is kept
-    // for the announcements.
-    std::vector<InputController*> created;
-    created.reserve(inputs.size());
-    std::vector<TweakInputController*> tweaks;
-    std::vector<EntryInputController*> entries;
-    for (ParamInput* input : inputs) {
-        InputController* controller = nullptr;
+    // The controllers of the run go straight into their mirror slots; each
+    // slot's kind is kept for the typed lists and the announcements.
+    const std::size_t count = inputs.size();
+    m_mirror.insert(m_mirror.begin() + std::ptrdiff_t(at), count, nullptr);
+    std::vector<bool> isTweak(count, false);
+    std::size_t tweakCount = 0;
+    std::size_t entryCount = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        ParamInput* input = inputs[i];
         if (!input) {
             // No controller for a missing input.
         } else if (input->isConnectable.value()) {
-            auto* entry = new EntryInputController(InputController::InputBox(input));
-            entries.push_back(entry);
-            controller = entry;
+            m_mirror[at + i] = new EntryInputController(InputController::InputBox(input));
+            ++entryCount;
         } else if (input->type.value() & TweakInputTypeMask) {
-            auto* tweak = new TweakInputController(InputController::InputBox(input));
-            tweaks.push_back(tweak);
-            controller = tweak;
+            m_mirror[at + i] = new TweakInputController(InputController::InputBox(input));
+            isTweak[i] = true;
+            ++tweakCount;
         }
-        created.push_back(controller);
     }
-    m_mirror.insert(m_mirror.begin() + std::ptrdiff_t(at), created.begin(), created.end());
-    m_tweaks.insert(m_tweaks.begin() + std::ptrdiff_t(tweakAt), tweaks.begin(), tweaks.end());
-    m_entries.insert(m_entries.begin() + std::ptrdiff_t(entryAt), entries.begin(), entries.end());
-
-    // The run's tweaks come in mirror order: a controller is a tweak when it
-    // is the next one of them.
-    std::size_t nextTweak = 0;
+    m_tweaks.insert(m_tweaks.begin() + std::ptrdiff_t(tweakAt), tweakCount, nullptr);
+    m_entries.insert(m_entries.begin() + std::ptrdiff_t(entryAt), entryCount, nullptr);
     std::size_t tweakIndex = tweakAt;
     std::size_t entryIndex = entryAt;
-    for (InputController* controller : created) {
+    for (std::size_t i = 0; i < count; ++i) {
+        InputController* controller = m_mirror[at + i];
         if (!controller)
             continue;
-        if (nextTweak < tweaks.size() && controller == tweaks[nextTweak]) {
-            ++nextTweak;
+        if (isTweak[i])
+            m_tweaks[tweakIndex++] = static_cast<TweakInputController*>(controller);
+        else
+            m_entries[entryIndex++] = static_cast<EntryInputController*>(controller);
+    }
+
+    // Announced in list order once the whole run is in place.
+    tweakIndex = tweakAt;
+    entryIndex = entryAt;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!m_mirror[at + i])
+            continue;
+        if (isTweak[i])
             inputInserted(unsigned(tweakIndex++));
-        } else {
+        else
             entryInputInserted(unsigned(entryIndex++));
-        }
     }
 }
 

@@ -29,12 +29,8 @@ QString tweakFilterText(const std::string& text)
 
 TweakInputController::TweakInputController(const InputBox& input)
     : InputController(input)
-    , m_defaultValueListener(*this, 7, 9, [](InputController& self, const Ptv::Data::DataMessage& message) {
-        static_cast<TweakInputController&>(self).onDefaultValueMessage(message);
-    })
+    , defaultValueChanged(*this)
 {
-    if (ParamInput* data = input.get())
-        data->defaultValue.addListener(m_defaultValueListener);
 }
 
 TweakInputController::~TweakInputController() = default;
@@ -134,9 +130,12 @@ boost::any TweakInputController::getDefaultValue() const
     return DataController::getValueAsAny(*data);
 }
 
-void TweakInputController::onDefaultValueMessage(const Ptv::Data::DataMessage&)
+void TweakInputController::onFieldMessage(Field field)
 {
-    defaultValueChanged(getDefaultValue());
+    if (field == Field::DefaultValue)
+        defaultValueChanged(getDefaultValue());
+    else
+        InputController::onFieldMessage(field);
 }
 
 std::vector<TweakInputController::DropDownItem> TweakInputController::parseDropDownItems(const QString& text)

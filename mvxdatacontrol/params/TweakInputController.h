@@ -1,10 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <boost/any.hpp>
-#include <boost/signals2/trackable.hpp>
 
 #include <QString>
 
@@ -30,7 +30,7 @@ class ParamInputStruct;
 /// a `ParamInputStruct`, reads the default value and the items of a
 /// drop-down widget, and announces changes of the default value. Every edit
 /// is one undoable modification carrying the controller's merge key.
-class TweakInputController : public InputController, public boost::signals2::trackable
+class TweakInputController : public InputController
 {
 public:
     /// One item of a drop-down widget.
@@ -80,14 +80,15 @@ public:
     static std::vector<DropDownItem> parseDropDownItems(const QString& text);
 
     /// The new default value (empty when the input is gone).
-    Ptv::Core::LazySignal<void(const boost::any&)> defaultValueChanged;
+    FieldSignal<Field::DefaultValue, void(const boost::any&)> defaultValueChanged;
+
+protected:
+    void onFieldMessage(Field field) override;
 
 private:
     bool run(const std::function<bool(Ptv::Data::ModificationContext&, Ptv::MVXData::Content::ParamInput&)>& edit);
-    void onDefaultValueMessage(const Ptv::Data::DataMessage& message);
 
     QString m_mergeKey;
-    FieldListener m_defaultValueListener;
 };
 
 } // namespace Ptv::MVXDataControl

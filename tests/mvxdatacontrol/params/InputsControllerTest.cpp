@@ -13,6 +13,7 @@
 #include "mvxdata/content/ParamInput.h"
 #include "mvxdata/desc/Parameter.h"
 #include "mvxdatacontrol/content/ParamInputStruct.h"
+#include "mvxdatacontrol/data/DataController.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/params/EntryInputController.h"
 #include "mvxdatacontrol/params/InputIdentifier.h"
@@ -451,4 +452,118 @@ TEST_F(InputsControllerTest, UndoTextsReachTheCommandLog)
     EXPECT_TRUE(text.contains(QStringLiteral("Execute : Add Input Tweak"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Execute : Remove Input Tweak"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Execute : Debug: set type of entry"))) << text.toStdString();
+}
+
+TEST_F(InputsControllerTest, FieldSignalsListenFromTheirFirstConnection)
+{
+    // A controller nobody watches registers nothing on its input's fields
+    // (no input node follows the entry here).
+    ParamInput* img = input(30);
+    for (const Ptv::Data::BaseObject* field :
+         std::vector<const Ptv::Data::BaseObject*>{&img->identifier, &img->attributes.label,
+                                                   &img->attributes.description, &img->visibleIf, &img->type,
+                                                   &img->defaultValue})
+        EXPECT_EQ(field->listenerCount(), 0u);
+
+    TweakInputController* amount = inputs->findInputByUid(31);
+    ParamInput* data = input(31);
+    std::vector<std::string> changes;
+    const auto text = [&changes](const char* name) {
+        return [&changes, name](const QString& value) { changes.push_back(name + (" " + value.toStdString())); };
+    };
+    const auto bare = [&changes](const char* name) { return [&changes, name] { changes.push_back(name); }; };
+    struct Case
+    {
+        const char* name;
+        std::function<void()> connect;
+        const Ptv::Data::BaseObject* field;
+        /// Listeners the first connection adds to the field.
+        std::size_t added;
+        std::function<void()> change;
+        std::vector<std::string> heard;
+    };
+    const std::vector<Case> cases = {
+        {"identifier", [&] { amount->identifierChanged.connect(text("identifier")); }, &data->identifier, 1,
+         [&] { amount->setIdentifier(QStringLiteral("gain")); }, {"identifier gain"}},
+        {"label", [&] { amount->labelChanged.connect(text("label")); }, &data->attributes.label, 1,
+         [&] { amount->setLabel(QStringLiteral("Gain")); }, {"label Gain"}},
+        {"description", [&] { amount->descriptionChanged.connect(text("description")); },
+         &data->attributes.description, 1, [&] { amount->setDescription(QStringLiteral("How much")); },
+         {"description How much"}},
+        {"visibility", [&] { amount->visibleIfConditionChanged.connect(text("visibleIf")); }, &data->visibleIf, 1,
+         [&] { amount->setVisibleIfCondition(QStringLiteral("input.flag")); }, {"visibleIf input.flag"}},
+        // The graph controller watches every tweak's default value already.
+        {"default", [&] { amount->defaultChanged.connect(bare("default")); }, &data->defaultValue, 0,
+         [&] { amount->setDefaultValue(Ptv::Data::Vec<float, 1>(0.25f)); }, {"default"}},
+        {"type", [&] { amount->typeChanged.connect(bare("type")); }, &data->type, 1, [&] { amount->setType(512); },
+         {"type"}},
+        {"anything below", [&] { amount->dataChanged.connect(bare("data")); }, data, 1,
+         [&] { amount->setGroup(QStringLiteral("Main")); }, {"data"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = c.field->listenerCount();
+        c.connect();
+        EXPECT_EQ(c.field->listenerCount(), before + c.added);
+        // A second slot shares the registration.
+        c.connect();
+        EXPECT_EQ(c.field->listenerCount(), before + c.added);
+        changes.clear();
+        c.change();
+        std::vector<std::string> twice;
+        for (const std::string& heard : c.heard) {
+            twice.push_back(heard);
+            twice.push_back(heard);
+        }
+        EXPECT_EQ(changes, twice);
+    }
+    // Undo is heard like any other change of a watched field.
+    changes.clear();
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(changes, (std::vector<std::string>{"data", "data"}));
+}
+
+TEST(TweakInputControllerTest, DefaultValueSignalsKeepTheirOrderWhicheverConnectsFirst)
+{
+    ParamInput data;
+    data.type.setValueNoHistory(256u);
+    TweakInputController amount{TweakInputController::InputBox(&data)};
+    std::vector<std::string> order;
+    amount.defaultValueChanged.connect([&order](const boost::any&) { order.push_back("value"); });
+    EXPECT_TRUE(amount.defaultValueChanged.isListening());
+    EXPECT_TRUE(amount.defaultChanged.isListening());
+    EXPECT_FALSE(amount.typeChanged.isListening());
+    amount.defaultChanged.connect([&order] { order.push_back("default"); });
+    EXPECT_EQ(data.defaultValue.listenerCount(), 2u);
+    {
+        Ptv::Data::ModificationContext context(nullptr);
+        ASSERT_TRUE(DataController::setConstantValue(context, data, Ptv::Data::Vec<float, 1>(0.25f)));
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"default", "value"}));
+}
+
+namespace {
+
+/// An owner that hears a controller's type changes through a relay.
+struct TypeRelayOwner
+{
+    void onType() { ++heard; }
+    int heard = 0;
+};
+
+} // namespace
+
+TEST_F(InputsControllerTest, ARelayListensLikeASlot)
+{
+    EntryInputController* img = inputs->getEntryInput(0);
+    TypeRelayOwner owner;
+    EXPECT_FALSE(img->typeChanged.isListening());
+    img->typeChanged.setRelay<&TypeRelayOwner::onType>(&owner);
+    EXPECT_TRUE(img->typeChanged.isListening());
+    EXPECT_TRUE(img->typeChanged.empty());
+    img->setType(2);
+    EXPECT_EQ(owner.heard, 1);
+    img->typeChanged.clearRelay();
+    img->setType(1);
+    EXPECT_EQ(owner.heard, 1);
 }
