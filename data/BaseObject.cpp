@@ -18,12 +18,10 @@ namespace {
 /// Deletes the listeners the entries' objects own. The table has already
 /// been taken from its object, so listeners that unregister themselves while
 /// dying find nothing to change.
-void deleteOwnedListeners(std::unique_ptr<ListenerTable> table)
+void deleteOwnedListeners(ListenerTable& table)
 {
-    if (!table)
-        return;
-    for (std::size_t i = 0; i < table->entries.size(); ++i) {
-        ListenerBase* listener = table->entries[i].listener.get();
+    for (std::size_t i = 0; i < table.entries.size(); ++i) {
+        ListenerBase* listener = table.entries[i].listener.get();
         if (listener && listener->isOwnedByObject())
             delete listener;
     }
@@ -61,6 +59,15 @@ void ListenerEntries::insert(std::size_t index, ListenerEntry&& entry)
     for (std::size_t i = m_size - 2; i > index; --i)
         first[i] = std::move(first[i - 1]);
     first[index] = std::move(entry);
+}
+
+void ListenerEntries::clearWithoutRoom()
+{
+    ListenerEntry* first = data();
+    for (std::size_t i = 0; i < m_size; ++i)
+        first[i].~ListenerEntry();
+    m_size = 0;
+    m_capacity = 0;
 }
 
 std::unique_ptr<ListenerTable> ListenerTable::make(std::size_t capacity)
@@ -261,18 +268,25 @@ ListenerBase* BaseObject::listenerAt(std::size_t index) const
 
 void BaseObject::clearListeners()
 {
-    ListenerTable* table = listenerTable();
-    if (!table)
+    if (!listenerTable())
         return;
-    DataMessage* pending = std::exchange(table->pending, nullptr);
     std::unique_ptr<ListenerTable> cleared = takeListenerTable();
-    if (pending) {
-        // The message stays recorded: a table without entries keeps it.
-        std::unique_ptr<ListenerTable> kept = ListenerTable::make(0);
-        kept->pending = pending;
-        setSecuredRecord(&kept.release()->secured);
+    deleteOwnedListeners(*cleared);
+    if (!cleared->pending)
+        return;
+    // The message stays recorded, without allocating (the objects of a
+    // removed branch come here by the thousand, the message of their
+    // deletion waiting).
+    if (ListenerTable* table = listenerTable()) {
+        // Registered while an owned listener died, with the message waiting:
+        // they hear only what follows.
+        for (ListenerEntry& entry : table->entries)
+            entry.ownMessage = true;
+        table->pending = std::exchange(cleared->pending, nullptr);
+        return;
     }
-    deleteOwnedListeners(std::move(cleared));
+    cleared->entries.clearWithoutRoom();
+    setSecuredRecord(&cleared.release()->secured);
 }
 
 void BaseObject::propagateInitializationFinishedToChildren()

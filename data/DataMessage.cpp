@@ -142,7 +142,7 @@ void clearPendingState(BaseObject& object)
         ++i;
     }
     // A table made only to keep the message when the listeners were cleared
-    // (it never had room for an entry) goes with the message.
+    // (it has no room for an entry) goes with the message.
     if (entries.capacity() == 0)
         ObjectAccess::releaseListenerTableIfEmpty(object);
 }

@@ -57,6 +57,9 @@ public:
     void erase(ListenerEntry* position);
     /// Inserts before the index; the table must have room.
     void insert(std::size_t index, ListenerEntry&& entry);
+    /// Destroys every entry and leaves no room for another: the table then
+    /// only keeps a waiting message, and goes with it.
+    void clearWithoutRoom();
 
 private:
     friend struct ListenerTable;

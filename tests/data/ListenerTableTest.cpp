@@ -245,6 +245,41 @@ TEST(ListenerTable, ClearingListenersKeepsTheWaitingMessageAndTheBoxes)
     EXPECT_EQ(box.get(), &root.label);
 }
 
+TEST(ListenerTable, ListenerRegisteredWhileTheOwnedOnesDieHearsOnlyWhatFollows)
+{
+    // An owned listener that, dying, registers another one on the object
+    // whose listeners are being cleared, while a message waits there.
+    struct Handing : Probe
+    {
+        Handing(BaseObject* object, Probe* next)
+            : Probe(nullptr, "handing", 1, MessageKind::ValueChanged, true)
+            , object(object)
+            , next(next)
+        {
+        }
+        ~Handing() override { object->addListener(*next); }
+        BaseObject* object;
+        Probe* next;
+    };
+    std::vector<Received> log;
+    TestRoot root;
+    Probe next(&log, "next", 2, MessageKind::ValueChanged);
+    {
+        ModificationContext context(std::make_shared<HistoryScratch>());
+        root.label.addListener(*new Handing(&root.label, &next));
+        root.label.setValue(context, "a");
+        root.label.clearListeners();
+        EXPECT_TRUE(root.label.hasPendingMessage());
+        ASSERT_EQ(root.label.listenerCount(), 1u);
+        EXPECT_EQ(root.label.listenerAt(0), &next);
+        root.label.setValue(context, "b");
+    }
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].who, "next");
+    EXPECT_EQ(log[0].itemCount, 1u);
+    EXPECT_FALSE(root.label.hasPendingMessage());
+}
+
 TEST(ListenerTable, NestedEditsDuringDeliveryRemakeTheTable)
 {
     // The only listener of an attribute unregisters itself while it is
