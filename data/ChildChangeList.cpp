@@ -35,18 +35,30 @@ std::int32_t toLength(std::int64_t value)
 
 } // namespace
 
-ChildChangeList::Position ChildChangeList::findNew(std::int64_t i) const
+ChildChangeList::Position ChildChangeList::findNew(std::int64_t i, Cursor* cursor) const
 {
-    std::int64_t start = 0;
-    for (std::size_t r = 0; r < m_runs.size(); ++r) {
+    std::size_t r = cursor ? cursor->run : 0;
+    std::int64_t start = cursor ? cursor->start : 0;
+    // The last run passed and its start: the next search of a cursor may
+    // begin there.
+    std::size_t passedRun = 0;
+    std::int64_t passedStart = 0;
+    for (; r < m_runs.size(); ++r) {
         const Run& run = m_runs[r];
-        if (!occupiesNew(run.type))
-            continue;
-        if (i < start + run.length)
-            return {r, i - start};
-        start += run.length;
+        if (occupiesNew(run.type)) {
+            if (i < start + run.length)
+                break;
+        }
+        passedRun = r;
+        passedStart = start;
+        if (occupiesNew(run.type))
+            start += run.length;
     }
-    return {m_runs.size(), i - start};
+    if (cursor) {
+        cursor->nextRun = passedRun;
+        cursor->nextStart = passedStart;
+    }
+    return {r, i - start};
 }
 
 void ChildChangeList::insertRunRaw(std::size_t index, Run run)
@@ -101,9 +113,9 @@ void ChildChangeList::eraseRunRaw(std::size_t index)
     m_runs.erase(m_runs.begin() + std::ptrdiff_t(index));
 }
 
-std::size_t ChildChangeList::split(std::int64_t i, std::size_t* tracked)
+std::size_t ChildChangeList::split(std::int64_t i, std::size_t* tracked, Cursor* cursor)
 {
-    const Position position = findNew(i);
+    const Position position = findNew(i, cursor);
     if (position.run == m_runs.size()) {
         if (position.offset > 0) {
             const std::size_t before = m_runs.size();
@@ -127,22 +139,34 @@ std::size_t ChildChangeList::split(std::int64_t i, std::size_t* tracked)
 
 void ChildChangeList::markInserted(std::int64_t i, std::int64_t k)
 {
+    resetHint();
+    markInsertedFrom(i, k, nullptr);
+}
+
+void ChildChangeList::markInsertedFrom(std::int64_t i, std::int64_t k, Cursor* cursor)
+{
     if (k <= 0)
         return;
-    const Position position = findNew(i);
+    const Position position = findNew(i, cursor);
     if (position.run < m_runs.size() && m_runs[position.run].type == Inserted) {
         m_runs[position.run].length += toLength(k);
         return;
     }
-    const std::size_t at = split(i);
+    const std::size_t at = split(i, nullptr, cursor);
     insertRun(at, {Inserted, toLength(k), 0});
 }
 
 void ChildChangeList::markRemoved(std::int64_t i, std::int64_t k)
 {
+    resetHint();
+    markRemovedFrom(i, k, nullptr);
+}
+
+void ChildChangeList::markRemovedFrom(std::int64_t i, std::int64_t k, Cursor* cursor)
+{
     if (k <= 0)
         return;
-    std::size_t pos = split(i);
+    std::size_t pos = split(i, nullptr, cursor);
     std::int64_t remaining = k;
     std::int64_t removed = 0;
     while (pos < m_runs.size()) {
@@ -219,18 +243,24 @@ void ChildChangeList::markRemoved(std::int64_t i, std::int64_t k)
 
 void ChildChangeList::markModified(std::int64_t i, std::int64_t k)
 {
+    resetHint();
+    markModifiedFrom(i, k, nullptr);
+}
+
+void ChildChangeList::markModifiedFrom(std::int64_t i, std::int64_t k, Cursor* cursor)
+{
     if (k <= 0)
         return;
     std::int64_t remaining = k;
     std::size_t pos;
-    const Position position = findNew(i);
+    const Position position = findNew(i, cursor);
     if (position.run < m_runs.size() && m_runs[position.run].type != Kept) {
         // Inserted, modified or moved-here children stay as they are.
         const Run& run = m_runs[position.run];
         remaining -= std::min<std::int64_t>(remaining, run.length - position.offset);
         pos = position.run + 1;
     } else {
-        pos = split(i);
+        pos = split(i, nullptr, cursor);
     }
     while (remaining > 0 && pos < m_runs.size()) {
         Run& run = m_runs[pos];
@@ -270,6 +300,7 @@ void ChildChangeList::markModified(std::int64_t i, std::int64_t k)
 
 void ChildChangeList::markMoved(std::int64_t i, std::int64_t d)
 {
+    resetHint();
     if (d == 0)
         return;
     const Position position = findNew(i);
@@ -315,6 +346,12 @@ void ChildChangeList::merge(const ChildChangeList& other)
 {
     if (other.isEmpty())
         return;
+    // Taken now and stored back only once the merge is through: a merge cut
+    // short leaves no stale place behind.
+    Cursor carried;
+    carried.run = m_hintRun;
+    carried.start = m_hintStart;
+    resetHint();
 
     // With moves: first take every moved child out to the end of the region
     // the other list describes (in the order of their old places), then
@@ -351,7 +388,28 @@ void ChildChangeList::merge(const ChildChangeList& other)
         placed.assign(std::size_t(taken), false);
     }
 
+    // Without moves on either side, each edit below leaves alone the runs
+    // before the one before the run it starts at: the searches carry on
+    // from there instead of from the start, as long as the positions do
+    // not go back before it.
+    Cursor* cursor = (m_moveRuns == 0 && other.m_moveRuns == 0) ? &carried : nullptr;
     std::int64_t p = 0;
+    // Before an edit at p: the search starts from the start again when p
+    // lies before the carried place.
+    auto prepare = [cursor, &p, this] {
+        if (!cursor)
+            return;
+        if (p < cursor->start || cursor->run > m_runs.size())
+            *cursor = Cursor();
+        cursor->nextRun = cursor->run;
+        cursor->nextStart = cursor->start;
+    };
+    auto advance = [cursor] {
+        if (cursor) {
+            cursor->run = cursor->nextRun;
+            cursor->start = cursor->nextStart;
+        }
+    };
     for (std::size_t r = 0; r < other.m_runs.size(); ++r) {
         const Run& run = other.m_runs[r];
         switch (run.type) {
@@ -360,15 +418,21 @@ void ChildChangeList::merge(const ChildChangeList& other)
             unprocessed -= run.length;
             break;
         case Removed:
-            markRemoved(p, run.length);
+            prepare();
+            markRemovedFrom(p, run.length, cursor);
+            advance();
             unprocessed -= run.length;
             break;
         case Inserted:
-            markInserted(p, run.length);
+            prepare();
+            markInsertedFrom(p, run.length, cursor);
+            advance();
             p += run.length;
             break;
         case Modified:
-            markModified(p, run.length);
+            prepare();
+            markModifiedFrom(p, run.length, cursor);
+            advance();
             p += run.length;
             unprocessed -= run.length;
             break;
@@ -390,6 +454,10 @@ void ChildChangeList::merge(const ChildChangeList& other)
         default:
             break;
         }
+    }
+    if (cursor) {
+        m_hintRun = cursor->run;
+        m_hintStart = cursor->start;
     }
 }
 

@@ -43,6 +43,8 @@ public:
     {
         m_runs.clear();
         m_moveRuns = 0;
+        m_hintRun = 0;
+        m_hintStart = 0;
     }
 
     /// k children were inserted at position i.
@@ -69,15 +71,43 @@ private:
         std::size_t run;
         std::int64_t offset;
     };
+    /// Where a search for a new position may start instead of the first
+    /// run: a run and the new position it starts at. An edit without moves
+    /// at a position never touches the runs before the one before the run
+    /// holding that position, nor moves that one: merges without moves
+    /// carry such a place along, from run to run of the other list and
+    /// from one merge to the next (a modification that edits a long list
+    /// from front to back then does not rescan the runs for each edit).
+    struct Cursor
+    {
+        std::size_t run = 0;
+        std::int64_t start = 0;
+        /// Set by a search: the last run it passed before the one it found.
+        std::size_t nextRun = 0;
+        std::int64_t nextStart = 0;
+    };
 
-    Position findNew(std::int64_t i) const;
-    std::size_t split(std::int64_t i, std::size_t* tracked = nullptr);
+    Position findNew(std::int64_t i, Cursor* cursor = nullptr) const;
+    std::size_t split(std::int64_t i, std::size_t* tracked = nullptr, Cursor* cursor = nullptr);
+    void markInsertedFrom(std::int64_t i, std::int64_t k, Cursor* cursor);
+    void markRemovedFrom(std::int64_t i, std::int64_t k, Cursor* cursor);
+    void markModifiedFrom(std::int64_t i, std::int64_t k, Cursor* cursor);
     void insertRunRaw(std::size_t index, Run run);
     std::size_t insertRun(std::size_t index, Run run);
     void eraseRunRaw(std::size_t index);
 
+    void resetHint()
+    {
+        m_hintRun = 0;
+        m_hintStart = 0;
+    }
+
     std::vector<Run> m_runs;
     std::size_t m_moveRuns = 0;
+    /// The place the last merge without moves left off (see `Cursor`);
+    /// every other edit forgets it.
+    std::size_t m_hintRun = 0;
+    std::int64_t m_hintStart = 0;
 };
 
 /// One run of a change list, as list mirrors read it.

@@ -60,11 +60,11 @@ public:
     }
     QueueItem pop()
     {
-        for (Run& run : m_runs) {
-            if (run.items.empty())
+        for (const std::unique_ptr<Run>& run : m_runs) {
+            if (run->items.empty())
                 continue;
-            QueueItem item = std::move(run.items.front());
-            run.items.pop_front();
+            QueueItem item = std::move(run->items.front());
+            run->items.pop_front();
             --m_waiting;
             return item;
         }
@@ -80,22 +80,24 @@ private:
 
     Run& runFor(ListenerPriority priority)
     {
-        if (m_last < m_runs.size() && m_runs[m_last].priority == priority)
-            return m_runs[m_last];
+        if (m_last < m_runs.size() && m_runs[m_last]->priority == priority)
+            return *m_runs[m_last];
         std::size_t at = 0;
-        while (at < m_runs.size() && m_runs[at].priority < priority)
+        while (at < m_runs.size() && m_runs[at]->priority < priority)
             ++at;
-        if (at == m_runs.size() || m_runs[at].priority != priority) {
-            Run run;
-            run.priority = priority;
+        if (at == m_runs.size() || m_runs[at]->priority != priority) {
+            auto run = std::make_unique<Run>();
+            run->priority = priority;
             m_runs.insert(m_runs.begin() + std::ptrdiff_t(at), std::move(run));
         }
         m_last = at;
-        return m_runs[at];
+        return *m_runs[at];
     }
 
-    /// Sorted by priority.
-    std::vector<Run> m_runs;
+    /// Sorted by priority. Each run stays where it was made: a run that
+    /// comes in before others moves pointers only, never their waiting
+    /// items (a deque is copied, not moved, when a vector grows).
+    std::vector<std::unique_ptr<Run>> m_runs;
     std::size_t m_last = 0;
     std::size_t m_waiting = 0;
 };

@@ -1,5 +1,6 @@
 #include "mvxdata/content/SanitizeIdentifier.h"
 
+#include <algorithm>
 #include <bitset>
 #include <string_view>
 
@@ -25,11 +26,18 @@ const AsciiSet& allowedCharacters()
 QString sanitizeIdentifier(const QString& text)
 {
     const AsciiSet& allowed = allowedCharacters();
-    QString result = text;
-    for (QChar& unit : result) {
+    auto refused = [&allowed](QChar unit) {
         const char16_t code = unit.unicode();
-        if (code < 128 && !allowed.test(code))
-            unit = QLatin1Char('_');
+        return code < 128 && !allowed.test(code);
+    };
+    // A text that is valid already is answered as it is (shared, not copied).
+    const auto first = std::find_if(text.cbegin(), text.cend(), refused);
+    if (first == text.cend())
+        return text;
+    QString result = text;
+    for (auto unit = result.begin() + (first - text.cbegin()); unit != result.end(); ++unit) {
+        if (refused(*unit))
+            *unit = QLatin1Char('_');
     }
     return result;
 }

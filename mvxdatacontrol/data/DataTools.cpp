@@ -1,5 +1,7 @@
 #include "mvxdatacontrol/data/DataTools.h"
 
+#include <algorithm>
+#include <charconv>
 #include <unordered_set>
 
 #include <QDateTime>
@@ -84,6 +86,22 @@ QString temporaryResourcesFolder()
     return folder;
 }
 
+/// "base_number": the base as it stands (a "%" in it is kept as it is),
+/// then an underscore and the decimal number.
+QString dataToolsNumberedIdentifier(const QString& base, int number)
+{
+    char digits[16];
+    const std::to_chars_result written = std::to_chars(digits, digits + sizeof(digits), number);
+    const auto count = qsizetype(written.ptr - digits);
+    QString result(base.size() + 1 + count, Qt::Uninitialized);
+    QChar* out = result.data();
+    out = std::copy(base.cbegin(), base.cend(), out);
+    *out++ = u'_';
+    for (qsizetype i = 0; i < count; ++i)
+        *out++ = QLatin1Char(digits[i]);
+    return result;
+}
+
 } // namespace
 
 QString sanitizeIdentifier(const QString& text)
@@ -117,18 +135,16 @@ QString getUniqueIdentifier(const ObjectBox& parent, const QString& request, con
     const QString candidate = Ptv::MVXData::sanitizeIdentifier(request);
     if (candidate.isEmpty())
         return {};
-    const Content* list = itemListOf(parentObject);
+    const Content* list = parentObject == package ? &package->content : itemListOf(parentObject);
     if (!list)
-        return candidate;
-    PackageItemIndex* index = PackageItemIndex::get(package);
-    if (!index->isIdentifierTaken(*list, candidate.toStdString(), ignore.get()))
         return candidate;
     QString base = candidate;
     int number = 1;
     if (!splitNumberedIdentifier(candidate, base, &number))
         base = candidate;
-    number = index->firstFreeNumber(*list, base, number, ignore.get());
-    return QStringLiteral("%1_%2").arg(base).arg(number);
+    const std::optional<int> free =
+        PackageItemIndex::get(package)->numberIfTaken(*list, candidate, base, number, ignore.get());
+    return free ? dataToolsNumberedIdentifier(base, *free) : candidate;
 }
 
 namespace {
@@ -174,7 +190,7 @@ QString getValidIdentifier(const ObjectBox& object, const QString& request)
             base = candidate;
         QString numbered;
         do {
-            numbered = QStringLiteral("%1_%2").arg(base).arg(number++);
+            numbered = dataToolsNumberedIdentifier(base, number++);
         } while (held.count(numbered.toStdString()));
         return numbered;
     }

@@ -38,35 +38,40 @@ ConnectionsListener::ConnectionsListener(Ptv::MVXData::Content::ConnectionList& 
 
 ConnectionsListener::~ConnectionsListener()
 {
-    for (Record* record : m_created)
-        delete record;
+    for (const Created& created : m_created)
+        delete created.record;
 }
 
 void ConnectionsListener::setNodeUid(std::uint32_t uid)
 {
     m_nodeUid = uid;
-    for (Record* record : m_created)
-        record->info.nodeUid = uid;
+    for (const Created& created : m_created)
+        created.record->info.nodeUid = uid;
 }
 
 std::uint32_t ConnectionsListener::connectionIdAt(std::uint32_t index) const
 {
-    auto it = m_created.begin();
-    std::advance(it, std::min<std::size_t>(index, m_created.size()));
-    return it == m_created.end() ? 0 : (*it)->id;
+    return index < m_created.size() ? m_created[index].id : 0;
 }
 
 const ConnectionDataInfo& ConnectionsListener::connectionInfoAt(std::uint32_t index) const
 {
-    auto it = m_created.begin();
-    std::advance(it, std::min<std::size_t>(index, m_created.size()));
-    return it == m_created.end() ? emptyConnectionInfo() : (*it)->info;
+    return index < m_created.size() ? m_created[index].record->info : emptyConnectionInfo();
+}
+
+ConnectionsListener::Record* ConnectionsListener::findRecord(std::uint32_t id) const
+{
+    for (const Created& created : m_created) {
+        if (created.id == id)
+            return created.record;
+    }
+    return nullptr;
 }
 
 const ConnectionDataInfo& ConnectionsListener::connectionInfoById(std::uint32_t id) const
 {
-    const auto found = m_byId.find(id);
-    return found == m_byId.end() ? emptyConnectionInfo() : found->second->info;
+    const Record* record = findRecord(id);
+    return record ? record->info : emptyConnectionInfo();
 }
 
 void ConnectionsListener::resynchronize()
@@ -74,10 +79,9 @@ void ConnectionsListener::resynchronize()
     if (!m_stale)
         return;
     m_stale = false;
-    for (Record* record : m_created)
-        delete record;
+    for (const Created& created : m_created)
+        delete created.record;
     m_created.clear();
-    m_byId.clear();
     m_mirror.clear();
     for (Ptv::Data::BaseObject* child : *m_list)
         m_mirror.push_back(addRecord(nullptr, *static_cast<Connection*>(child)));
@@ -87,7 +91,7 @@ std::uint32_t ConnectionsListener::drawConnectionId() const
 {
     for (;;) {
         const std::uint32_t candidate = std::uint32_t(std::time(nullptr)) + ++s_connectionIdDraws;
-        if (!m_byId.count(candidate))
+        if (!findRecord(candidate))
             return candidate;
     }
 }
@@ -101,8 +105,7 @@ ConnectionsListener::Record* ConnectionsListener::addRecord(Ptv::Data::Modificat
     connection.addListener(record->bridge);
     readConnectionInfo(connection, record->info);
     record->info.nodeUid = m_nodeUid;
-    record->created = m_created.insert(m_created.end(), record);
-    m_byId.emplace(record->id, record);
+    m_created.push_back(Created{record->id, record});
     if (context)
         connectionAdded(*context, record->id);
     return record;
@@ -112,8 +115,12 @@ void ConnectionsListener::removeRecord(Ptv::Data::ModificationContext* context, 
 {
     if (context)
         connectionRemoved(*context, record->id);
-    m_created.erase(record->created);
-    m_byId.erase(record->id);
+    for (auto it = m_created.begin(); it != m_created.end(); ++it) {
+        if (it->record == record) {
+            m_created.erase(it);
+            break;
+        }
+    }
     delete record;
 }
 

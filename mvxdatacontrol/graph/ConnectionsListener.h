@@ -1,9 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <list>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "core/LazySignal.h"
@@ -50,7 +48,7 @@ public:
     const ConnectionDataInfo& connectionInfoAt(std::uint32_t index) const;
     /// The info of the record with the id; an empty info for an unknown id.
     const ConnectionDataInfo& connectionInfoById(std::uint32_t id) const;
-    bool hasConnection(std::uint32_t id) const { return m_byId.count(id) != 0; }
+    bool hasConnection(std::uint32_t id) const { return findRecord(id) != nullptr; }
     /// After the list was announced as deleted (its node left the graph) and
     /// came back (undo), the records are made again from the list, without
     /// announcements.
@@ -68,18 +66,25 @@ private:
         Ptv::Data::ListenerBridge<4, 1> bridge;
         ConnectionDataInfo info;
         std::uint32_t id = 0;
-        std::list<Record*>::iterator created;
+    };
+    /// A record with its id beside it: a look-up by id reads the compact
+    /// array only (a node holds few connections).
+    struct Created
+    {
+        std::uint32_t id = 0;
+        Record* record = nullptr;
     };
 
+    Record* findRecord(std::uint32_t id) const;
     std::uint32_t drawConnectionId() const;
     Record* addRecord(Ptv::Data::ModificationContext* context, Ptv::MVXData::Content::Connection& connection);
     void removeRecord(Ptv::Data::ModificationContext* context, Record* record);
     void onConnectionMessage(Record* record, const Ptv::Data::DataMessage& message);
 
     Ptv::MVXData::Content::ConnectionList* m_list;
-    std::list<Record*> m_created;
+    /// The records in creation order.
+    std::vector<Created> m_created;
     std::vector<Record*> m_mirror;
-    std::unordered_map<std::uint32_t, Record*> m_byId;
     std::uint32_t m_nodeUid = 0;
     bool m_stale = false;
 };

@@ -62,12 +62,12 @@ void GraphController::indexNode(NodeController* controller)
 {
     const std::uint32_t uid = controller->getNodeUid();
     m_uidOf[controller] = uid;
-    std::vector<NodeController*>& bucket = m_byUid[uid];
+    auto& bucket = m_byUid[uid];
     bucket.push_back(controller);
     if (bucket.size() > 1) {
         // Several nodes share the uid: keep the bucket in list order so that
         // the first in the list is found.
-        std::vector<NodeController*> ordered;
+        boost::container::small_vector<NodeController*, 1> ordered;
         for (NodeController* node : m_nodes) {
             if (std::find(bucket.begin(), bucket.end(), node) != bucket.end())
                 ordered.push_back(node);
@@ -78,31 +78,33 @@ void GraphController::indexNode(NodeController* controller)
 
 void GraphController::unindexNode(NodeController* controller)
 {
-    const auto known = m_uidOf.find(controller);
-    if (known == m_uidOf.end())
+    const std::uint32_t* known = m_uidOf.find(controller);
+    if (!known)
         return;
-    const auto bucket = m_byUid.find(known->second);
-    if (bucket != m_byUid.end()) {
-        auto& nodes = bucket->second;
-        nodes.erase(std::remove(nodes.begin(), nodes.end(), controller), nodes.end());
-        if (nodes.empty())
-            m_byUid.erase(bucket);
+    const std::uint32_t uid = *known;
+    if (auto* nodes = m_byUid.find(uid)) {
+        nodes->erase(std::remove(nodes->begin(), nodes->end(), controller), nodes->end());
+        if (nodes->empty())
+            m_byUid.erase(uid);
     }
-    m_uidOf.erase(known);
+    m_uidOf.erase(controller);
+}
+
+GraphController::LinkList GraphController::linksOfNode(std::uint32_t uid) const
+{
+    // A copy: the links told about a node may leave the index meanwhile.
+    const auto* links = m_linksByNode.find(uid);
+    return links ? LinkList(links->begin(), links->end()) : LinkList();
 }
 
 void GraphController::reindexNodeController(NodeController* controller)
 {
-    if (!m_uidOf.count(controller))
+    if (!m_uidOf.contains(controller))
         return;
     unindexNode(controller);
     indexNode(controller);
-    const auto waiting = m_linksByNode.find(controller->getNodeUid());
-    if (waiting != m_linksByNode.end()) {
-        const std::vector<ConnectionController*> links(waiting->second.begin(), waiting->second.end());
-        for (ConnectionController* link : links)
-            link->onNodeControllerInserted(controller);
-    }
+    for (ConnectionController* link : linksOfNode(controller->getNodeUid()))
+        link->onNodeControllerInserted(controller);
 }
 
 void GraphController::insertNodeController(NodeController* controller, int index)
@@ -118,12 +120,8 @@ void GraphController::insertNodeController(NodeController* controller, int index
     m_added.append(controller);
     indexNode(controller);
     nodeInserted(std::uint32_t(position));
-    const auto waiting = m_linksByNode.find(controller->getNodeUid());
-    if (waiting != m_linksByNode.end()) {
-        const std::vector<ConnectionController*> links(waiting->second.begin(), waiting->second.end());
-        for (ConnectionController* link : links)
-            link->onNodeControllerInserted(controller);
-    }
+    for (ConnectionController* link : linksOfNode(controller->getNodeUid()))
+        link->onNodeControllerInserted(controller);
 }
 
 void GraphController::removeNodeController(NodeController* controller, int likelyIndex)
@@ -160,17 +158,13 @@ bool GraphController::removeNodeControllersAt(const std::vector<int>& indices)
     ++m_nodeListVersion;
     for (std::size_t k = 0; k < taken.size(); ++k) {
         NodeController* controller = taken[k];
-        const auto known = m_uidOf.find(controller);
-        const std::uint32_t uid = known != m_uidOf.end() ? known->second : controller->getNodeUid();
+        const std::uint32_t* known = m_uidOf.find(controller);
+        const std::uint32_t uid = known ? *known : controller->getNodeUid();
         unindexNode(controller);
         // The place the controller had once the ones before it were gone.
         nodeRemoved(std::uint32_t(indices[k] - int(k)));
-        const auto linked = m_linksByNode.find(uid);
-        if (linked != m_linksByNode.end()) {
-            const std::vector<ConnectionController*> links(linked->second.begin(), linked->second.end());
-            for (ConnectionController* link : links)
-                link->onNodeControllerRemoved(controller);
-        }
+        for (ConnectionController* link : linksOfNode(uid))
+            link->onNodeControllerRemoved(controller);
     }
     return true;
 }
@@ -198,43 +192,44 @@ void GraphController::removeNodeControllerAt(int index)
     if (index < 0 || index >= int(m_nodes.size()))
         return;
     NodeController* controller = m_nodes.at(index);
-    const auto known = m_uidOf.find(controller);
-    const std::uint32_t uid = known != m_uidOf.end() ? known->second : controller->getNodeUid();
+    const std::uint32_t* known = m_uidOf.find(controller);
+    const std::uint32_t uid = known ? *known : controller->getNodeUid();
     m_nodes.removeAt(index);
     ++m_nodeListVersion;
     unindexNode(controller);
     nodeRemoved(std::uint32_t(index));
-    const auto linked = m_linksByNode.find(uid);
-    if (linked != m_linksByNode.end()) {
-        const std::vector<ConnectionController*> links(linked->second.begin(), linked->second.end());
-        for (ConnectionController* link : links)
-            link->onNodeControllerRemoved(controller);
-    }
+    for (ConnectionController* link : linksOfNode(uid))
+        link->onNodeControllerRemoved(controller);
 }
 
 NodeController* GraphController::findNodeController(std::uint32_t uid) const
 {
-    const auto found = m_byUid.find(uid);
-    return found == m_byUid.end() || found->second.empty() ? nullptr : found->second.front();
+    const auto* found = m_byUid.find(uid);
+    return !found || found->empty() ? nullptr : found->front();
 }
 
 // ---- Links --------------------------------------------------------------------
 
 void GraphController::registerLink(ConnectionController* link)
 {
-    m_linksByNode[link->getSourceNodeUid()].insert(link);
-    m_linksByNode[link->getTargetNodeUid()].insert(link);
+    for (const std::uint32_t uid : {link->getSourceNodeUid(), link->getTargetNodeUid()}) {
+        auto& links = m_linksByNode[uid];
+        if (std::find(links.begin(), links.end(), link) == links.end())
+            links.push_back(link);
+    }
 }
 
 void GraphController::unregisterLink(ConnectionController* link)
 {
     for (const std::uint32_t uid : {link->getSourceNodeUid(), link->getTargetNodeUid()}) {
-        const auto found = m_linksByNode.find(uid);
-        if (found == m_linksByNode.end())
+        auto* links = m_linksByNode.find(uid);
+        if (!links)
             continue;
-        found->second.erase(link);
-        if (found->second.empty())
-            m_linksByNode.erase(found);
+        const auto found = std::find(links->begin(), links->end(), link);
+        if (found != links->end())
+            links->erase(found);
+        if (links->empty())
+            m_linksByNode.erase(uid);
     }
 }
 
@@ -261,8 +256,8 @@ std::vector<ConnectionController*> GraphController::getLinks() const
 std::list<GraphController::LinkEntry>::iterator GraphController::findLink(const ConnectionListBox& list,
                                                                            std::uint32_t key)
 {
-    const auto found = m_linkIndex.find({list.get(), key});
-    return found == m_linkIndex.end() ? m_links.end() : found->second;
+    const auto* found = m_linkIndex.find({list.get(), key});
+    return found ? *found : m_links.end();
 }
 
 std::uint64_t GraphController::linkIndex(std::list<LinkEntry>::const_iterator entry) const

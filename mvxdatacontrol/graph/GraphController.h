@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/LazySignal.h"
+#include <boost/container/small_vector.hpp>
 #include <boost/signals2/trackable.hpp>
 
 #include <QList>
@@ -14,6 +15,7 @@
 #include <QString>
 
 #include "data/DataPointerBox.h"
+#include "mvxdatacontrol/graph/OpenHashIndex.h"
 #include "mvxdatacontrol/graph/VariableMemo.h"
 
 namespace Ptv::Data {
@@ -139,12 +141,28 @@ private:
     using LinkKey = std::pair<const void*, std::uint32_t>;
     struct LinkKeyHash
     {
-        std::size_t operator()(const LinkKey& key) const
+        std::uint64_t operator()(const LinkKey& key) const
         {
-            return std::hash<const void*>()(key.first) ^ (std::hash<std::uint32_t>()(key.second) * 31u);
+            return std::uint64_t(reinterpret_cast<std::uintptr_t>(key.first)) ^
+                   (std::uint64_t(key.second) * 0xff51afd7ed558ccdull);
+        }
+    };
+    struct UidHash
+    {
+        std::uint64_t operator()(std::uint32_t uid) const { return uid; }
+    };
+    struct NodeHash
+    {
+        std::uint64_t operator()(const NodeController* node) const
+        {
+            return std::uint64_t(reinterpret_cast<std::uintptr_t>(node));
         }
     };
 
+    using LinkList = boost::container::small_vector<ConnectionController*, 4>;
+
+    /// The links registered under the uid, in registration order.
+    LinkList linksOfNode(std::uint32_t uid) const;
     std::list<LinkEntry>::iterator findLink(const ConnectionListBox& list, std::uint32_t key);
     std::uint64_t linkIndex(std::list<LinkEntry>::const_iterator entry) const;
     void indexNode(NodeController* controller);
@@ -156,11 +174,14 @@ private:
     std::uint64_t m_nodeListVersion = 0;
     std::list<LinkEntry> m_links;
     QList<NodeController*> m_added;
-    std::unordered_map<LinkKey, std::list<LinkEntry>::iterator, LinkKeyHash> m_linkIndex;
+    // The indices below are flat tables: entering and leaving the graph
+    // costs no allocation per node or link.
+    OpenHashIndex<LinkKey, std::list<LinkEntry>::iterator, LinkKeyHash> m_linkIndex;
     /// Node controllers by uid, in list order within a uid.
-    std::unordered_map<std::uint32_t, std::vector<NodeController*>> m_byUid;
-    /// Link controllers by the uids of their two nodes.
-    std::unordered_map<std::uint32_t, std::unordered_set<ConnectionController*>> m_linksByNode;
+    OpenHashIndex<std::uint32_t, boost::container::small_vector<NodeController*, 1>, UidHash> m_byUid;
+    /// Link controllers by the uids of their two nodes, in registration
+    /// order.
+    OpenHashIndex<std::uint32_t, boost::container::small_vector<ConnectionController*, 2>, UidHash> m_linksByNode;
     struct Watch
     {
         ConnectionListBox list;
@@ -168,7 +189,7 @@ private:
         std::vector<boost::signals2::scoped_connection> connections;
     };
     std::unordered_map<const void*, Watch> m_watched;
-    std::unordered_map<const NodeController*, std::uint32_t> m_uidOf;
+    OpenHashIndex<const NodeController*, std::uint32_t, NodeHash> m_uidOf;
 };
 
 } // namespace Ptv::MVXDataControl

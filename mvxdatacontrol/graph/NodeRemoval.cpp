@@ -206,10 +206,14 @@ bool removeGraphObjects(Graph& graph, const ObjectBoxList& objects, Ptv::Data::M
     // erased together afterwards (before the next object of another kind):
     // the links between them then go with the nodes.
     std::vector<CompNode*> toErase;
+    // Nodes waiting in toErase are marked in the positions; the few that
+    // are not children of the graph's node list are kept aside.
+    std::vector<CompNode*> strangers;
     auto eraseNodes = [&] {
         for (CompNode* node : toErase)
             index->positions.erase(context, node);
         toErase.clear();
+        strangers.clear();
     };
     for (const auto& box : objects) {
         Ptv::Data::BaseObject* object = box.get();
@@ -218,11 +222,12 @@ bool removeGraphObjects(Graph& graph, const ObjectBoxList& objects, Ptv::Data::M
         if (auto* node = dynamic_cast<CompNode*>(object)) {
             if (!index)
                 index = std::make_unique<RemovalIndex>(graph);
-            if (std::find(toErase.begin(), toErase.end(), node) != toErase.end())
+            if (index->positions.isMarked(node) || std::find(strangers.begin(), strangers.end(), node) != strangers.end())
                 continue;
             removeNodeDependents(context, graph, *node, *index);
             toErase.push_back(node);
-            index->positions.mark(node);
+            if (!index->positions.mark(node))
+                strangers.push_back(node);
             continue;
         }
         eraseNodes();

@@ -1,6 +1,7 @@
 #include "mvxdatacontrol/package/PackageItemIndex.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "core/ComponentsTable.h"
 #include "data/AttachedListener.h"
@@ -21,16 +22,7 @@ using Ptv::MVXData::Content::ContentObjectBase;
 using Ptv::MVXData::Content::Group;
 using Ptv::MVXData::Content::Package;
 
-namespace {
-
 using DataTools::contentOf;
-
-std::string numbered(const QString& base, int number)
-{
-    return QStringLiteral("%1_%2").arg(base).arg(number).toStdString();
-}
-
-} // namespace
 
 PackageItemIndex::PackageItemIndex(Package* package)
     : m_package(package)
@@ -49,8 +41,40 @@ PackageItemIndex::~PackageItemIndex()
 
 PackageItemIndex* PackageItemIndex::get(Package* package)
 {
-    return Ptv::Data::findOrAttachListener<PackageItemIndex>(package,
-                                                             [package] { return new PackageItemIndex(package); });
+    if (!package)
+        return nullptr;
+    // Requests come in runs on one package: the index answered last is
+    // checked by pointer before the listener table is searched with a type
+    // test per entry.
+    thread_local Ptv::Data::DataPointerBox<PackageItemIndex> last;
+    if (PackageItemIndex* known = last.get(); known && known->m_package.get() == package && package->hasListener(known))
+        return known;
+    PackageItemIndex* index = Ptv::Data::findOrAttachListener<PackageItemIndex>(
+        package, [package] { return new PackageItemIndex(package); });
+    last = index;
+    return index;
+}
+
+void PackageItemIndex::assignUtf8(std::string& text, QStringView identifier)
+{
+    const auto size = std::size_t(identifier.size());
+    text.resize(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        const char16_t unit = identifier[qsizetype(i)].unicode();
+        if (unit >= 0x80) {
+            const QByteArray utf8 = identifier.toUtf8();
+            text.assign(utf8.constData(), std::size_t(utf8.size()));
+            return;
+        }
+        text[i] = char(unit);
+    }
+}
+
+void PackageItemIndex::appendNumber(std::string& text, int number)
+{
+    char digits[16];
+    const std::to_chars_result written = std::to_chars(digits, digits + sizeof(digits), number);
+    text.append(digits, written.ptr);
 }
 
 QList<QSharedPointer<DataComponent>> PackageItemIndex::dataComponents()
@@ -188,39 +212,165 @@ BaseObject* PackageItemIndex::findItemByUid(std::uint32_t uid)
     return live > 1 ? walkForUid(uid) : found;
 }
 
-PackageItemIndex::ListIndex* PackageItemIndex::listIndex(const Content& list)
+// ---- Identifier tables ----------------------------------------------------------------
+
+std::size_t PackageItemIndex::IdentifierTable::slotOf(const std::string& identifier, std::size_t hash) const
+{
+    const std::size_t mask = m_slots.size() - 1;
+    const auto tag = std::uint32_t(hash);
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = m_slots[i];
+        if (slot.place == 0)
+            return i;
+        if (slot.hash == tag && m_entries[slot.place - 1].identifier == identifier)
+            return i;
+    }
+}
+
+PackageItemIndex::IdentifierEntry* PackageItemIndex::IdentifierTable::find(const std::string& identifier,
+                                                                           std::size_t hash)
+{
+    if (m_used == 0)
+        return nullptr;
+    const Slot& slot = m_slots[slotOf(identifier, hash)];
+    return slot.place ? &m_entries[slot.place - 1] : nullptr;
+}
+
+PackageItemIndex::IdentifierEntry& PackageItemIndex::IdentifierTable::findOrAdd(const std::string& identifier,
+                                                                                std::size_t hash)
+{
+    if (m_used > 0) {
+        const Slot& slot = m_slots[slotOf(identifier, hash)];
+        if (slot.place)
+            return m_entries[slot.place - 1];
+    }
+    // At most three quarters of the slots are taken.
+    if (4 * (m_used + 1) > 3 * m_slots.size())
+        resize(m_slots.empty() ? 16 : 2 * m_slots.size());
+    std::size_t place = 0;
+    if (!m_freePlaces.empty()) {
+        place = m_freePlaces.back();
+        m_freePlaces.pop_back();
+    } else {
+        place = m_entries.size();
+        m_entries.emplace_back();
+    }
+    IdentifierEntry& entry = m_entries[place];
+    entry.identifier = identifier;
+    entry.hash = hash;
+    entry.used = true;
+    m_slots[slotOf(identifier, hash)] = Slot{std::uint32_t(hash), std::uint32_t(place + 1)};
+    ++m_used;
+    return entry;
+}
+
+void PackageItemIndex::IdentifierTable::erase(IdentifierEntry& entry)
+{
+    const std::size_t place = std::size_t(&entry - m_entries.data());
+    std::size_t hole = slotOf(entry.identifier, entry.hash);
+    // Backward shift: each later slot of the probe run whose home is not
+    // cyclically within (hole, slot] moves into the hole.
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t next = (hole + 1) & mask; m_slots[next].place != 0; next = (next + 1) & mask) {
+        const std::size_t home = m_slots[next].hash & mask;
+        const bool reachable = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
+        if (!reachable) {
+            m_slots[hole] = m_slots[next];
+            hole = next;
+        }
+    }
+    m_slots[hole] = Slot{};
+    entry = IdentifierEntry();
+    m_freePlaces.push_back(std::uint32_t(place));
+    --m_used;
+}
+
+void PackageItemIndex::IdentifierTable::reserve(std::size_t count)
+{
+    m_entries.reserve(count);
+    std::size_t size = 16;
+    while (4 * count > 3 * size)
+        size *= 2;
+    if (size > m_slots.size())
+        resize(size);
+}
+
+void PackageItemIndex::IdentifierTable::resize(std::size_t slotCount)
+{
+    while (4 * (m_used + 1) > 3 * slotCount)
+        slotCount *= 2;
+    std::vector<Slot> slots(slotCount);
+    const std::size_t mask = slotCount - 1;
+    for (std::size_t place = 0; place < m_entries.size(); ++place) {
+        const IdentifierEntry& entry = m_entries[place];
+        if (!entry.used)
+            continue;
+        std::size_t i = entry.hash & mask;
+        while (slots[i].place != 0)
+            i = (i + 1) & mask;
+        slots[i] = Slot{std::uint32_t(entry.hash), std::uint32_t(place + 1)};
+    }
+    m_slots.swap(slots);
+}
+
+// ---- Identifiers of the lists -------------------------------------------------------------
+
+PackageItemIndex::ListIndex* PackageItemIndex::listIndex(const Content& list, bool* built)
 {
     auto it = m_lists.find(&list);
     if (it != m_lists.end() && it->second.list.get() == &list && it->second.size == list.size())
         return &it->second;
+    if (built)
+        *built = true;
     ListIndex& index = m_lists[&list];
     index = ListIndex();
     index.list = const_cast<Content*>(&list);
     index.size = list.size();
-    for (ContentObjectBase* item : list.items())
-        index.byIdentifier[item->identifier.value()].emplace_back(item);
+    index.byIdentifier.reserve(list.size());
+    const std::hash<std::string> hasher;
+    // Each item is read (its identifier) and written (the link of its box)
+    // once, far apart from the next one in memory: the items a few places
+    // ahead are fetched meanwhile.
+    constexpr int lookAhead = 8;
+    const auto items = list.items();
+    auto ahead = items.begin();
+    for (int i = 0; i < lookAhead && ahead != items.end(); ++i)
+        ++ahead;
+    for (ContentObjectBase* item : items) {
+        if (ahead != items.end()) {
+            const ContentObjectBase* next = *ahead;
+            __builtin_prefetch(next, 1);
+            __builtin_prefetch(&next->identifier.value());
+            ++ahead;
+        }
+        const std::string& identifier = item->identifier.value();
+        index.byIdentifier.findOrAdd(identifier, hasher(identifier)).items.emplace_back(item);
+    }
     return &index;
 }
 
 bool PackageItemIndex::takenBy(ListIndex& index, const std::string& identifier, const BaseObject* ignore,
-                               const BaseObject* list) const
+                               const BaseObject* list, bool fresh) const
 {
-    const auto it = index.byIdentifier.find(identifier);
-    if (it == index.byIdentifier.end())
+    IdentifierEntry* entry = index.byIdentifier.find(identifier, std::hash<std::string>()(identifier));
+    if (!entry)
         return false;
+    auto& items = entry->items;
+    if (fresh)
+        return std::any_of(items.begin(), items.end(), [ignore](const ItemBox& box) { return box.get() != ignore; });
     bool taken = false;
-    for (auto box = it->second.begin(); box != it->second.end();) {
-        auto* item = dynamic_cast<ContentObjectBase*>(box->get());
+    for (auto box = items.begin(); box != items.end();) {
+        const ContentObjectBase* item = box->get();
         if (!item || item->parent() != list || item->identifier.value() != identifier) {
-            box = it->second.erase(box);
+            box = items.erase(box);
             continue;
         }
         if (item != ignore)
             taken = true;
         ++box;
     }
-    if (it->second.empty())
-        index.byIdentifier.erase(it);
+    if (items.empty() && entry->runEpoch != index.runEpoch)
+        index.byIdentifier.erase(*entry);
     return taken;
 }
 
@@ -236,6 +386,30 @@ bool PackageItemIndex::isIdentifierTaken(const Content& list, const std::string&
     return takenBy(*listIndex(list), identifier, ignore, &list);
 }
 
+bool PackageItemIndex::isIdentifierTaken(const Content& list, QStringView identifier, const BaseObject* ignore)
+{
+    assignUtf8(m_key, identifier);
+    return isIdentifierTaken(list, m_key, ignore);
+}
+
+std::optional<int> PackageItemIndex::numberIfTaken(const Content& list, QStringView identifier, const QString& base,
+                                                   int start, const BaseObject* ignore)
+{
+    if (!isQuiet()) {
+        if (!isIdentifierTaken(list, identifier, ignore))
+            return std::nullopt;
+        return firstFreeNumber(list, base, start, ignore);
+    }
+    // An index made from the list in this call holds the live state: its
+    // hits need no check against the tree.
+    bool fresh = false;
+    ListIndex& index = *listIndex(list, &fresh);
+    assignUtf8(m_key, identifier);
+    if (!takenBy(index, m_key, ignore, &list, fresh))
+        return std::nullopt;
+    return freeNumberIn(index, fresh, list, base, start, ignore);
+}
+
 int PackageItemIndex::firstFreeNumber(const Content& list, const QString& base, int start, const BaseObject* ignore)
 {
     if (!isQuiet()) {
@@ -244,40 +418,82 @@ int PackageItemIndex::firstFreeNumber(const Content& list, const QString& base, 
             if (item != ignore)
                 ++held[item->identifier.value()];
         }
+        assignUtf8(m_key, base);
+        m_key += '_';
+        const std::size_t prefix = m_key.size();
         int number = start;
-        while (held.count(numbered(base, number)) != 0)
-            ++number;
-        return number;
+        for (;; ++number) {
+            m_key.resize(prefix);
+            appendNumber(m_key, number);
+            if (held.count(m_key) == 0)
+                return number;
+        }
     }
+    bool fresh = false;
+    ListIndex& index = *listIndex(list, &fresh);
+    return freeNumberIn(index, fresh, list, base, start, ignore);
+}
 
-    ListIndex& index = *listIndex(list);
+int PackageItemIndex::freeNumberIn(ListIndex& index, bool fresh, const Content& list, const QString& base, int start,
+                                   const BaseObject* ignore)
+{
+    // The candidates "base_n" are written behind the UTF-8 prefix "base_".
+    std::string& candidate = m_key;
+    assignUtf8(candidate, base);
+    candidate += '_';
+    const std::size_t prefix = candidate.size();
+    auto numbered = [&candidate, prefix](int number) -> const std::string& {
+        candidate.resize(prefix);
+        appendNumber(candidate, number);
+        return candidate;
+    };
+
     // Numbers of a run found taken stay taken until an item of the list is
     // removed or renamed, which forgets the runs; only the object being
-    // named may hold one of them for itself.
-    auto run = index.takenRuns.find(base);
+    // named may hold one of them for itself. The run is kept in the entry
+    // of the base.
+    std::string& baseKey = m_baseKey;
+    baseKey.assign(candidate, 0, prefix - 1);
+    const std::size_t baseHash = std::hash<std::string>()(baseKey);
+    const IdentifierEntry* baseEntry = index.byIdentifier.find(baseKey, baseHash);
+    const bool haveRun = baseEntry && baseEntry->runEpoch == index.runEpoch;
+    const int runFrom = haveRun ? baseEntry->runFrom : 0;
+    const int runTo = haveRun ? baseEntry->runTo : 0;
     int number = start;
-    if (run != index.takenRuns.end() && run->first <= number && number < run->second) {
+    if (haveRun && runFrom <= number && number < runTo) {
         if (auto* own = dynamic_cast<const ContentObjectBase*>(ignore); own && own->parent() == &list) {
             const std::string& ownIdentifier = own->identifier.value();
             const QString text = QString::fromStdString(ownIdentifier);
             const qsizetype separator = text.lastIndexOf(u'_');
             bool isNumber = false;
             const int ownNumber = separator >= 0 ? text.mid(separator + 1).toInt(&isNumber) : 0;
-            if (isNumber && number <= ownNumber && ownNumber < run->second
-                && ownIdentifier == numbered(base, ownNumber) && !takenBy(index, ownIdentifier, ignore, &list))
+            if (isNumber && number <= ownNumber && ownNumber < runTo && ownIdentifier == numbered(ownNumber)
+                && !takenBy(index, ownIdentifier, ignore, &list, fresh))
                 return ownNumber;
         }
-        number = run->second;
+        number = runTo;
     }
-    while (takenBy(index, numbered(base, number), ignore, &list))
+    while (takenBy(index, numbered(number), ignore, &list, fresh))
         ++number;
     if (number > start) {
-        if (run != index.takenRuns.end() && start <= run->second && number >= run->first)
-            *run = {std::min(start, run->first), std::max(number, run->second)};
-        else
-            index.takenRuns.insert(base, {start, number});
+        IdentifierEntry& entry = index.byIdentifier.findOrAdd(baseKey, baseHash);
+        if (haveRun && start <= runTo && number >= runFrom) {
+            entry.runFrom = std::min(start, runFrom);
+            entry.runTo = std::max(number, runTo);
+        } else {
+            entry.runFrom = start;
+            entry.runTo = number;
+        }
+        entry.runEpoch = index.runEpoch;
     }
     return number;
+}
+
+void PackageItemIndex::forgetRuns(ListIndex& index)
+{
+    // Epoch 0 marks an entry that never held a run.
+    if (++index.runEpoch == 0)
+        index.runEpoch = 1;
 }
 
 void PackageItemIndex::addSubtree(const QList<QSharedPointer<DataComponent>>& components, BaseObject* item,
@@ -287,9 +503,10 @@ void PackageItemIndex::addSubtree(const QList<QSharedPointer<DataComponent>>& co
     if (auto* content = dynamic_cast<ContentObjectBase*>(item)) {
         auto it = m_lists.find(list);
         if (it != m_lists.end() && it->second.list.get() == list) {
-            std::vector<ObjectBox>& boxes = it->second.byIdentifier[content->identifier.value()];
-            if (std::none_of(boxes.begin(), boxes.end(), [item](const ObjectBox& box) { return box.get() == item; }))
-                boxes.emplace_back(item);
+            const std::string& identifier = content->identifier.value();
+            auto& boxes = it->second.byIdentifier.findOrAdd(identifier, std::hash<std::string>()(identifier)).items;
+            if (std::none_of(boxes.begin(), boxes.end(), [content](const ItemBox& box) { return box.get() == content; }))
+                boxes.emplace_back(content);
             if (inserted)
                 ++it->second.size;
         }
@@ -335,7 +552,7 @@ void PackageItemIndex::onDataMessage(const Ptv::Data::DataMessage& message)
                 if (it != m_lists.end()) {
                     if (it->second.size > 0)
                         --it->second.size;
-                    it->second.takenRuns.clear();
+                    forgetRuns(it->second);
                 }
             }
             break;
@@ -347,8 +564,10 @@ void PackageItemIndex::onDataMessage(const Ptv::Data::DataMessage& message)
             if (item->object == &content->identifier) {
                 auto it = m_lists.find(content->parent());
                 if (it != m_lists.end() && it->second.list.get() == content->parent()) {
-                    it->second.byIdentifier[content->identifier.value()].emplace_back(content);
-                    it->second.takenRuns.clear();
+                    const std::string& identifier = content->identifier.value();
+                    it->second.byIdentifier.findOrAdd(identifier, std::hash<std::string>()(identifier))
+                        .items.emplace_back(content);
+                    forgetRuns(it->second);
                 }
             } else if (m_uidsBuilt) {
                 addToUids(componentsNow(), content);

@@ -2,14 +2,17 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-#include <QHash>
+#include <boost/container/small_vector.hpp>
+
 #include <QList>
 #include <QSharedPointer>
 #include <QString>
+#include <QStringView>
 
 #include "data/DataPointerBox.h"
 #include "data/ListenerBridge.h"
@@ -58,10 +61,17 @@ public:
     /// identifier (exact comparison).
     bool isIdentifierTaken(const Ptv::MVXData::Content::Content& list, const std::string& identifier,
                            const Ptv::Data::BaseObject* ignore);
+    /// The same for the identifier's UTF-8 form.
+    bool isIdentifierTaken(const Ptv::MVXData::Content::Content& list, QStringView identifier,
+                           const Ptv::Data::BaseObject* ignore);
     /// The first number n from `start` on for which base + "_" + n is not
     /// the identifier of a direct item of the list other than `ignore`.
     int firstFreeNumber(const Ptv::MVXData::Content::Content& list, const QString& base, int start,
                         const Ptv::Data::BaseObject* ignore);
+    /// Both in one: none when the identifier is not taken (as
+    /// `isIdentifierTaken` tells), else `firstFreeNumber` of the base.
+    std::optional<int> numberIfTaken(const Ptv::MVXData::Content::Content& list, QStringView identifier,
+                                     const QString& base, int start, const Ptv::Data::BaseObject* ignore);
 
     /// The uid that the registered data components give the item (the
     /// package content model's component is registered when missing).
@@ -70,29 +80,89 @@ public:
     /// The registered data components, in registration order.
     static QList<QSharedPointer<DataComponent>> dataComponents();
 
+    /// Replaces the text by the UTF-8 form of the identifier (no allocation
+    /// when the text has room).
+    static void assignUtf8(std::string& text, QStringView identifier);
+    /// Appends the decimal number to the text.
+    static void appendNumber(std::string& text, int number);
+
 private:
     explicit PackageItemIndex(Ptv::MVXData::Content::Package* package);
+
+    using ItemBox = Ptv::Data::DataPointerBox<Ptv::MVXData::Content::ContentObjectBase>;
+
+    /// What the index knows of one identifier of a list: the items that
+    /// carry it (usually one, held in the entry itself) and, when names were
+    /// numbered on it as a base, the range [runFrom, runTo) of numbers found
+    /// taken, valid while `runEpoch` is the list's.
+    struct IdentifierEntry
+    {
+        std::string identifier;
+        std::size_t hash = 0;
+        bool used = false;
+        std::uint32_t runEpoch = 0;
+        int runFrom = 0;
+        int runTo = 0;
+        boost::container::small_vector<ItemBox, 1> items;
+    };
+
+    /// The entries of one list by identifier: one array of entries, found
+    /// through an open-addressing table of their places tagged with part of
+    /// their hash. A look-up of a free identifier reads its slots alone, a
+    /// hit one entry more. A reference to an entry is valid until the next
+    /// entry is made.
+    class IdentifierTable
+    {
+    public:
+        IdentifierEntry* find(const std::string& identifier, std::size_t hash);
+        IdentifierEntry& findOrAdd(const std::string& identifier, std::size_t hash);
+        void erase(IdentifierEntry& entry);
+        /// Room for `count` entries without growing.
+        void reserve(std::size_t count);
+
+    private:
+        struct Slot
+        {
+            std::uint32_t hash = 0;
+            /// Place of the entry plus one; 0 for a free slot.
+            std::uint32_t place = 0;
+        };
+        std::size_t slotOf(const std::string& identifier, std::size_t hash) const;
+        void resize(std::size_t slotCount);
+
+        std::vector<IdentifierEntry> m_entries;
+        std::vector<std::uint32_t> m_freePlaces;
+        std::vector<Slot> m_slots;
+        std::size_t m_used = 0;
+    };
 
     struct ListIndex
     {
         Ptv::Data::DataPointerBox<Ptv::Data::BaseObject> list;
-        std::unordered_map<std::string, std::vector<ObjectBox>> byIdentifier;
+        IdentifierTable byIdentifier;
         /// Size of the list as the index knows it.
         std::size_t size = 0;
-        /// Per base text, a range [from, to) of numbers known to be taken.
-        QHash<QString, std::pair<int, int>> takenRuns;
+        /// Runs of numbers recorded under another epoch are forgotten.
+        std::uint32_t runEpoch = 1;
     };
 
     bool isQuiet() const;
     bool belongsHere(const Ptv::Data::BaseObject* object) const;
     void buildUids();
-    ListIndex* listIndex(const Ptv::MVXData::Content::Content& list);
+    /// The list's index, made afresh from the list when it has none or
+    /// its size is not the list's (`built` then set).
+    ListIndex* listIndex(const Ptv::MVXData::Content::Content& list, bool* built = nullptr);
     void addToUids(const QList<QSharedPointer<DataComponent>>& components, Ptv::Data::BaseObject* item);
+    static void forgetRuns(ListIndex& index);
     void addSubtree(const QList<QSharedPointer<DataComponent>>& components, Ptv::Data::BaseObject* item,
                     bool inserted);
     void onDataMessage(const Ptv::Data::DataMessage& message) override;
+    /// `fresh`: the index was made from the list in the running call, so
+    /// that its hits need no check against the live tree.
+    int freeNumberIn(ListIndex& index, bool fresh, const Ptv::MVXData::Content::Content& list, const QString& base,
+                     int start, const Ptv::Data::BaseObject* ignore);
     bool takenBy(ListIndex& index, const std::string& identifier, const Ptv::Data::BaseObject* ignore,
-                 const Ptv::Data::BaseObject* list) const;
+                 const Ptv::Data::BaseObject* list, bool fresh = false) const;
     Ptv::Data::BaseObject* walkForUid(std::uint32_t uid) const;
 
     Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Package> m_package;
@@ -103,6 +173,9 @@ private:
     std::size_t m_topSize = 0;
     std::unordered_map<std::uint32_t, std::vector<ObjectBox>> m_byUid;
     std::unordered_map<const Ptv::Data::BaseObject*, ListIndex> m_lists;
+    /// Identifier texts being looked up (kept to reuse their storage).
+    std::string m_key;
+    std::string m_baseKey;
 };
 
 } // namespace Ptv::MVXDataControl

@@ -265,3 +265,80 @@ TEST(ChildChangeList, RandomEditsAlwaysAlignOldAndNewChildren)
             FAIL() << "round " << round;
     }
 }
+
+namespace {
+
+/// Old children still present, by new position: whether a kept or modified
+/// run covers them, and whether it is a modified one (-1: not an old child).
+std::vector<int> changeListModifiedFlags(const ChildChangeList& list, std::size_t newCount)
+{
+    std::vector<int> flags;
+    for (const CL::Run& run : list) {
+        if (run.type == CL::Kept || run.type == CL::Modified) {
+            flags.insert(flags.end(), std::size_t(run.length), run.type == CL::Modified ? 1 : 0);
+        } else if (run.type == CL::Inserted || run.type == CL::MovedHere) {
+            flags.insert(flags.end(), std::size_t(run.length), -1);
+        }
+    }
+    flags.resize(newCount, 0);
+    return flags;
+}
+
+} // namespace
+
+TEST(ChildChangeList, LongMergesWithoutMovesFollowEveryEdit)
+{
+    // Many steps of a few edits each, mostly moving forward through a long
+    // list (as one edit removing or touching many children in order does),
+    // sometimes going back: the merged list must align the sequences and
+    // mark exactly the old children that changed inside.
+    struct Case
+    {
+        unsigned seed;
+        int children;
+        int steps;
+        int backEvery;
+    };
+    const Case cases[] = {{1, 400, 300, 0}, {2, 400, 300, 7}, {3, 50, 200, 3}, {4, 1000, 600, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seed);
+        std::mt19937 random(c.seed);
+        std::vector<int> before;
+        for (int i = 0; i < c.children; ++i)
+            before.push_back(i);
+        std::vector<int> now = before;
+        std::vector<bool> changed(std::size_t(c.children), false);
+        int nextId = 100000;
+        CL total;
+        int cursor = 0;
+        for (int s = 0; s < c.steps; ++s) {
+            CL step;
+            if (c.backEvery && s % c.backEvery == 0)
+                cursor = int(random() % (now.size() + 1));
+            const int edits = 1 + int(random() % 3);
+            for (int e = 0; e < edits; ++e) {
+                const int size = int(now.size());
+                cursor = std::min(cursor + int(random() % 4), size);
+                const int what = int(random() % 3);
+                if (what == 0 || cursor == size) {
+                    now.insert(now.begin() + cursor, nextId++);
+                    step.markInserted(cursor, 1);
+                } else if (what == 1) {
+                    now.erase(now.begin() + cursor);
+                    step.markRemoved(cursor, 1);
+                } else {
+                    if (now[std::size_t(cursor)] < c.children)
+                        changed[std::size_t(now[std::size_t(cursor)])] = true;
+                    step.markModified(cursor, 1);
+                }
+            }
+            total.merge(step);
+        }
+        ASSERT_TRUE(aligns(total, before, now));
+        const std::vector<int> flags = changeListModifiedFlags(total, now.size());
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            const int expected = now[i] < c.children ? (changed[std::size_t(now[i])] ? 1 : 0) : -1;
+            ASSERT_EQ(flags[i], expected) << "position " << i;
+        }
+    }
+}

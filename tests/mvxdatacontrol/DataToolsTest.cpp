@@ -1,3 +1,5 @@
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -57,6 +59,10 @@ TEST_F(DataToolsIdentifierTest, UniqueIdentifiers)
     addItem<Graph>(package->content, "Graph_");
     addItem<Graph>(package->content, "my_graph");
     addItem<Graph>(package->content, "item_-2");
+    addItem<Graph>(package->content, "cut%1");
+    addItem<Graph>(package->content, "a%2_3");
+    addItem<Graph>(package->content, "\xC3\xA9t\xC3\xA9");
+    addItem<Graph>(package->content, "a_rather_long_graph_identifier");
 
     struct Case
     {
@@ -67,6 +73,10 @@ TEST_F(DataToolsIdentifierTest, UniqueIdentifiers)
         {"Graph", "Graph_2"},       {"Free", "Free"},       {"Result_3", "Result_4"},  {"Graph_x", "Graph_x_1"},
         {"Graph_", "Graph__1"},     {"my graph", "my_graph_1"}, {"item_-2", "item_-1"}, {"a/b", "a_b"},
         {"", ""},
+        // A "%" in the base is text, never a place for the number.
+        {"cut%1", "cut%1_1"},       {"a%2_3", "a%2_4"},
+        {QString::fromUtf8("\xC3\xA9t\xC3\xA9"), QString::fromUtf8("\xC3\xA9t\xC3\xA9_1")},
+        {"a_rather_long_graph_identifier", "a_rather_long_graph_identifier_1"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(unique(c.request), c.expected) << c.request.toStdString();
@@ -146,6 +156,84 @@ TEST_F(DataToolsIdentifierTest, RenameAndRemovalFreeNamesAgain)
     EXPECT_EQ(unique("Graph"), QStringLiteral("Graph_1"));
 }
 
+/// The first free name for the request by a plain walk of the list.
+QString dataToolsUniqueByWalk(const Content& list, const QString& request)
+{
+    std::set<std::string> held;
+    for (const ContentObjectBase* item : list.items())
+        held.insert(item->identifier.value());
+    if (!held.count(request.toStdString()))
+        return request;
+    QString base = request;
+    int number = 1;
+    if (!DataTools::splitNumberedIdentifier(request, base, &number))
+        base = request;
+    while (held.count((base + QLatin1Char('_') + QString::number(number)).toStdString()))
+        ++number;
+    return base + QLatin1Char('_') + QString::number(number);
+}
+
+TEST_F(DataToolsIdentifierTest, AgreesWithTheListThroughManyEdits)
+{
+    addItem<Graph>(package->content, "N");
+    for (int i = 1; i < 300; ++i)
+        addItem<Graph>(package->content, "N_" + std::to_string(i));
+    for (int i = 0; i < 40; ++i)
+        addItem<Graph>(package->content, "M_" + std::to_string(2 * i));
+    const QString requests[] = {"N", "N_7", "N_150", "M", "M_3", "Other"};
+    auto check = [&](int step) {
+        for (const QString& request : requests)
+            EXPECT_EQ(unique(request), dataToolsUniqueByWalk(package->content, request))
+                << "request " << request.toStdString() << " after step " << step;
+        if (step % 10 != 9)
+            return;
+        // Now and then every name that may be held, so that each entry of
+        // the index is looked up after the others changed around it.
+        for (int i = 0; i < 400; ++i) {
+            for (const char* base : {"N_", "M_"}) {
+                const QString request = base + QString::number(i);
+                ASSERT_EQ(unique(request), dataToolsUniqueByWalk(package->content, request))
+                    << "request " << request.toStdString() << " after step " << step;
+            }
+        }
+    };
+    check(-1);
+    // Renames, removals and undos spread over the list, the names asked for
+    // after each one.
+    std::uint32_t seed = 12345;
+    auto next = [&seed](std::uint32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % range;
+    };
+    for (int step = 0; step < 120; ++step) {
+        const std::size_t size = package->content.size();
+        auto* item = static_cast<Graph*>(package->content.itemAt(next(std::uint32_t(size))));
+        switch (next(3)) {
+        case 0: {
+            const std::string name = (next(2) ? "N_" : "M_") + std::to_string(next(400));
+            s.modifier->executeModification(
+                [&](Ptv::Data::ModificationContext& context) {
+                    item->identifier.setValue(context, name);
+                    return true;
+                },
+                QString());
+            break;
+        }
+        case 1:
+            s.modifier->executeModification(
+                [&](Ptv::Data::ModificationContext& context) {
+                    return package->content.eraseObject(context, item);
+                },
+                QString());
+            break;
+        default:
+            s.undoLast();
+            break;
+        }
+        check(step);
+    }
+}
+
 TEST(DataToolsOutputIdentifier, NumbersWithinTheList)
 {
     GraphOutputsList outputs;
@@ -160,6 +248,19 @@ TEST(DataToolsOutputIdentifier, NumbersWithinTheList)
     EXPECT_EQ(getUniqueOutputIdentifier("a_b", "fallback", list), QStringLiteral("a_b_1"));
     EXPECT_EQ(getUniqueOutputIdentifier("", "my fallback", list), QStringLiteral("my_fallback"));
     EXPECT_EQ(getUniqueOutputIdentifier("", "", list), QString());
+}
+
+TEST(DataToolsOutputIdentifier, PercentSignsStayInTheBase)
+{
+    GraphOutputsList outputs;
+    for (const char* name : {"v%1", "w"}) {
+        auto* output = new GraphOutput();
+        output->identifier.setValueNoHistory(name);
+        outputs.pushBackNoHistory(output);
+    }
+    const ObjectBox second(outputs.itemAt(1));
+    EXPECT_EQ(DataTools::getValidIdentifier(second, "v%1"), QStringLiteral("v%1_1"));
+    EXPECT_EQ(DataTools::getValidIdentifier(second, "v%1_1"), QStringLiteral("v%1_1"));
 }
 
 TEST(DataToolsPackageUid, NeverZeroNorHeld)

@@ -27,6 +27,7 @@ TEST(SanitizeIdentifier, ReplacesForbiddenAsciiOnly)
         {QString(QChar(0)) + QStringLiteral("x"), QStringLiteral("_x")},
         {QStringLiteral("B\u00e9zier"), QStringLiteral("B\u00e9zier")},
         {QStringLiteral("."), QStringLiteral("_")},
+        {QStringLiteral("Noise."), QStringLiteral("Noise_")},
         {QStringLiteral("?#&\"'<>*|~`$()"), QStringLiteral("______________")},
         // Each half of a surrogate pair lies above ASCII and passes.
         {QString::fromUtf8("n\xF0\x9F\x98\x80 m"), QString::fromUtf8("n\xF0\x9F\x98\x80_m")},
