@@ -55,6 +55,14 @@ protected:
 PTV_DATA_ATTRIBUTE_TYPES(PTV_DATA_EXTERN_ATTRIBUTE)
 #undef PTV_DATA_EXTERN_ATTRIBUTE
 
+// A value of four bytes or less lies in the last word of the base object:
+// the commonest attributes cost no more than a bare data object.
+static_assert(sizeof(void*) != 8 ||
+                  (sizeof(Attribute<bool>) == sizeof(BaseObject) &&
+                   sizeof(Attribute<unsigned int>) == sizeof(BaseObject) &&
+                   sizeof(Attribute<float>) == sizeof(BaseObject)),
+              "small attribute values fill the base object's last word");
+
 /// Attribute whose initial value and default is D (so it counts as defined
 /// only when it differs from D).
 template <typename T, std::int64_t D>

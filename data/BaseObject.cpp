@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <new>
 #include <type_traits>
+#include <utility>
 
 #include "data/DataMessage.h"
 #include "data/ListenerBase.h"
@@ -17,12 +18,10 @@ namespace {
 /// Deletes the listeners the entries' objects own. The table has already
 /// been taken from its object, so listeners that unregister themselves while
 /// dying find nothing to change.
-void deleteOwnedListeners(std::unique_ptr<ListenerTable> table)
+void deleteOwnedListeners(ListenerTable& table)
 {
-    if (!table)
-        return;
-    for (std::size_t i = 0; i < table->entries.size(); ++i) {
-        ListenerBase* listener = table->entries[i].listener.get();
+    for (std::size_t i = 0; i < table.entries.size(); ++i) {
+        ListenerBase* listener = table.entries[i].listener.get();
         if (listener && listener->isOwnedByObject())
             delete listener;
     }
@@ -32,8 +31,8 @@ void deleteOwnedListeners(std::unique_ptr<ListenerTable> table)
 
 // ---- Listener tables ---------------------------------------------------------------
 
-static_assert(std::is_standard_layout_v<ListenerTable> && offsetof(ListenerTable, entries) == 0,
-              "the entries header lies at the start of its table");
+static_assert(std::is_standard_layout_v<ListenerTable> && offsetof(ListenerTable, secured) == 0,
+              "the record header lies at the start of its table");
 static_assert(sizeof(ListenerTable) % alignof(ListenerEntry) == 0 &&
                   alignof(ListenerEntry) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__,
               "the entries that follow a table are aligned");
@@ -62,6 +61,15 @@ void ListenerEntries::insert(std::size_t index, ListenerEntry&& entry)
     first[index] = std::move(entry);
 }
 
+void ListenerEntries::clearWithoutRoom()
+{
+    ListenerEntry* first = data();
+    for (std::size_t i = 0; i < m_size; ++i)
+        first[i].~ListenerEntry();
+    m_size = 0;
+    m_capacity = 0;
+}
+
 std::unique_ptr<ListenerTable> ListenerTable::make(std::size_t capacity)
 {
     void* block = ::operator new(sizeof(ListenerTable) + capacity * sizeof(ListenerEntry));
@@ -70,16 +78,15 @@ std::unique_ptr<ListenerTable> ListenerTable::make(std::size_t capacity)
     return table;
 }
 
-std::unique_ptr<ListenerTable> ListenerTable::withRoom(std::unique_ptr<ListenerTable> table)
+std::unique_ptr<ListenerTable> ListenerTable::moved(ListenerTable& table, std::size_t capacity)
 {
-    if (table && table->entries.size() < table->entries.capacity())
-        return table;
-    const std::size_t size = table ? table->entries.size() : 0;
-    std::unique_ptr<ListenerTable> larger = make(size == 0 ? 1 : 2 * size);
+    std::unique_ptr<ListenerTable> larger = make(capacity);
+    const std::size_t size = table.entries.size();
     for (std::size_t i = 0; i < size; ++i) {
-        new (larger->entries.data() + i) ListenerEntry(std::move(table->entries[i]));
+        new (larger->entries.data() + i) ListenerEntry(std::move(table.entries[i]));
         larger->entries.m_size = std::uint32_t(i + 1);
     }
+    larger->pending = std::exchange(table.pending, nullptr);
     return larger;
 }
 
@@ -88,28 +95,74 @@ ListenerTable::~ListenerTable()
     ListenerEntry* first = entries.data();
     for (std::size_t i = 0; i < entries.size(); ++i)
         first[i].~ListenerEntry();
+    delete pending;
 }
 
 // ---- Base object ---------------------------------------------------------------------
 
+// Every node of every tree pays for these: a table pointer, a parent and one
+// word of hint and flags after the virtual table pointer.
+static_assert(sizeof(void*) != 8 || sizeof(BaseObject) == 32, "a data object takes four words");
+
 BaseObject::BaseObject(Kind kind)
-    : m_kind(kind)
+    : m_kind(std::uint32_t(kind))
 {
 }
 
 BaseObject::~BaseObject()
 {
-    deleteOwnedListeners(std::move(m_listeners));
-    if (m_pending) {
+    if (!listenerTable())
+        return;
+    // Owned listeners die first, with the message still recorded (a new
+    // table holds it while they do).
+    clearListeners();
+    std::unique_ptr<ListenerTable> table = takeListenerTable();
+    if (!table)
+        return;
+    if (DataMessage* pending = table->pending) {
         // Deleted while a modification still has a message for it (only the
         // no-history operations can do that): the modification must forget
         // it rather than touch a dead object when it ends.
-        if (ModificationContext* context = m_pending->context) {
+        if (ModificationContext* context = pending->context) {
             std::vector<BaseObject*>& objects = Private::ObjectAccess::pendingObjects(*context);
             objects.erase(std::remove(objects.begin(), objects.end(), this), objects.end());
         }
-        m_pending.reset();
     }
+}
+
+ListenerTable* BaseObject::listenerTableWithRoom()
+{
+    ListenerTable* table = listenerTable();
+    if (table && table->entries.size() < table->entries.capacity())
+        return table;
+    const std::size_t size = table ? table->entries.size() : 0;
+    std::unique_ptr<ListenerTable> larger =
+        table ? ListenerTable::moved(*table, size == 0 ? 1 : 2 * size) : ListenerTable::make(1);
+    // The tracked pointers move to the new table, then the old one goes.
+    setSecuredRecord(&larger->secured);
+    std::unique_ptr<ListenerTable> old(table);
+    return larger.release();
+}
+
+std::unique_ptr<ListenerTable> BaseObject::takeListenerTable()
+{
+    std::unique_ptr<ListenerTable> table(listenerTable());
+    if (table)
+        setSecuredRecord(nullptr);
+    return table;
+}
+
+void BaseObject::releaseListenerTableIfEmpty()
+{
+    ListenerTable* table = listenerTable();
+    if (table && table->entries.empty() && !table->pending)
+        takeListenerTable();
+}
+
+bool BaseObject::hasPendingMessage() const
+{
+    const ListenerTable* table = listenerTable();
+    return table && table->pending;
 }
 
 bool BaseObject::isAttachedToRoot() const
@@ -144,17 +197,17 @@ void BaseObject::addListener(ListenerBase& listener)
 {
     const ListenerPriority priority = listener.priority();
     // Entries of listeners that died go first.
-    if (m_listeners) {
-        ListenerEntries& table = m_listeners->entries;
-        for (std::size_t i = 0; i < table.size();) {
-            if (!table[i].listener.get())
-                table.erase(table.begin() + std::ptrdiff_t(i));
+    if (ListenerTable* table = listenerTable()) {
+        ListenerEntries& entries = table->entries;
+        for (std::size_t i = 0; i < entries.size();) {
+            if (!entries[i].listener.get())
+                entries.erase(entries.begin() + std::ptrdiff_t(i));
             else
                 ++i;
         }
     }
-    m_listeners = ListenerTable::withRoom(std::move(m_listeners));
-    ListenerEntries& entries = m_listeners->entries;
+    ListenerTable* table = listenerTableWithRoom();
+    ListenerEntries& entries = table->entries;
     std::size_t insertAt = entries.size();
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (entries[i].listener->priority() > priority) {
@@ -166,17 +219,20 @@ void BaseObject::addListener(ListenerBase& listener)
     entry.priority = priority;
     entry.interest = listener.interest();
     entry.listener = &listener;
-    entry.ownMessage = m_pending != nullptr;
+    entry.ownMessage = table->pending != nullptr;
     entries.insert(insertAt, std::move(entry));
 }
 
 bool BaseObject::removeListener(const ListenerBase* listener)
 {
-    if (!m_listeners || !listener)
+    ListenerTable* table = listenerTable();
+    if (!table || !listener)
         return false;
-    ListenerEntries& entries = m_listeners->entries;
+    ListenerEntries& entries = table->entries;
     for (auto it = entries.begin(); it != entries.end(); ++it) {
         if (it->listener.get() == listener) {
+            // The table stays, empty: objects are often listened to again
+            // (controllers rebuilt over the same tree).
             entries.erase(it);
             return true;
         }
@@ -186,9 +242,10 @@ bool BaseObject::removeListener(const ListenerBase* listener)
 
 bool BaseObject::hasListener(const ListenerBase* listener) const
 {
-    if (!m_listeners || !listener)
+    const ListenerTable* table = listenerTable();
+    if (!table || !listener)
         return false;
-    for (const ListenerEntry& entry : m_listeners->entries) {
+    for (const ListenerEntry& entry : table->entries) {
         if (entry.listener.get() == listener)
             return true;
     }
@@ -197,24 +254,44 @@ bool BaseObject::hasListener(const ListenerBase* listener) const
 
 std::size_t BaseObject::listenerCount() const
 {
-    return m_listeners ? m_listeners->entries.size() : 0;
+    const ListenerTable* table = listenerTable();
+    return table ? table->entries.size() : 0;
 }
 
 ListenerBase* BaseObject::listenerAt(std::size_t index) const
 {
-    if (!m_listeners || index >= m_listeners->entries.size())
+    const ListenerTable* table = listenerTable();
+    if (!table || index >= table->entries.size())
         return nullptr;
-    return m_listeners->entries[index].listener.get();
+    return table->entries[index].listener.get();
 }
 
 void BaseObject::clearListeners()
 {
-    deleteOwnedListeners(std::move(m_listeners));
+    if (!listenerTable())
+        return;
+    std::unique_ptr<ListenerTable> cleared = takeListenerTable();
+    deleteOwnedListeners(*cleared);
+    if (!cleared->pending)
+        return;
+    // The message stays recorded, without allocating (the objects of a
+    // removed branch come here by the thousand, the message of their
+    // deletion waiting).
+    if (ListenerTable* table = listenerTable()) {
+        // Registered while an owned listener died, with the message waiting:
+        // they hear only what follows.
+        for (ListenerEntry& entry : table->entries)
+            entry.ownMessage = true;
+        table->pending = std::exchange(cleared->pending, nullptr);
+        return;
+    }
+    cleared->entries.clearWithoutRoom();
+    setSecuredRecord(&cleared.release()->secured);
 }
 
 void BaseObject::propagateInitializationFinishedToChildren()
 {
-    m_initialized = true;
+    m_initialized = 1;
     forEachChild([](BaseObject* child) {
         child->propagateInitializationFinishedToChildren();
         return false;

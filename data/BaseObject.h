@@ -26,6 +26,9 @@ struct ObjectAccess;
 /// the record of data messages waiting for delivery in the running
 /// modification, and an initialised flag. Containers, attributes and the
 /// content classes of packages derive from it. A parent owns its children.
+/// Trees hold many of these and few are ever listened to, so the object
+/// stays four words: the listener table, made on the first registration,
+/// also keeps the waiting message and the tracked pointers' list head.
 class BaseObject : public SecuredObject
 {
 public:
@@ -49,11 +52,11 @@ public:
     virtual bool isDefined() const = 0;
 
     BaseObject* parent() const { return m_parent; }
-    Kind kind() const { return m_kind; }
-    bool isAttribute() const { return m_kind == Kind::Attribute; }
-    bool isStruct() const { return m_kind == Kind::Struct; }
-    bool isList() const { return m_kind == Kind::List; }
-    bool isUnion() const { return m_kind == Kind::Union; }
+    Kind kind() const { return static_cast<Kind>(m_kind); }
+    bool isAttribute() const { return kind() == Kind::Attribute; }
+    bool isStruct() const { return kind() == Kind::Struct; }
+    bool isList() const { return kind() == Kind::List; }
+    bool isUnion() const { return kind() == Kind::Union; }
 
     /// Whether the topmost ancestor (the object itself without a parent) is
     /// the root of the live tree.
@@ -78,16 +81,16 @@ public:
     void clearListeners();
 
     /// Whether a message for this object waits for delivery.
-    bool hasPendingMessage() const { return m_pending != nullptr; }
+    bool hasPendingMessage() const;
 
     /// Whether the observer of the live tree (the data notifier) has handed
     /// the object to its behaviour factories since it last entered the tree.
     /// Set by that observer; cleared when a removed branch is parked in the
     /// undo history, so that an undo that brings it back announces it again.
-    bool isAnnounced() const { return m_announced; }
-    void setAnnounced(bool announced) { m_announced = announced; }
+    bool isAnnounced() const { return m_announced != 0; }
+    void setAnnounced(bool announced) { m_announced = announced ? 1 : 0; }
 
-    bool isInitialized() const { return m_initialized; }
+    bool isInitialized() const { return m_initialized != 0; }
     /// Sets the initialised flag on the object and its whole branch.
     void propagateInitializationFinishedToChildren();
 
@@ -97,6 +100,7 @@ public:
 
 protected:
     explicit BaseObject(Kind kind = Kind::Other);
+    static_assert(std::uint8_t(Kind::Union) < 8, "the kind fits its three bits");
 
     /// Sets a child's parent link; used by the container operations.
     static void setParentLink(BaseObject* child, BaseObject* parent) { child->m_parent = parent; }
@@ -105,21 +109,38 @@ protected:
     void adoptChild(BaseObject* child);
 
     /// Position of a child in its container as the container last recorded
-    /// it (a hint that the container checks before trusting it).
+    /// it (a hint that the container checks before trusting it). Positions
+    /// from `kNoPositionHint` on are all recorded as that value, which then
+    /// fails the container's check unless it happens to be right.
     static std::uint32_t positionHint(const BaseObject* child) { return child->m_positionHint; }
-    static void setPositionHint(BaseObject* child, std::uint32_t position) { child->m_positionHint = position; }
+    static void setPositionHint(BaseObject* child, std::uint32_t position)
+    {
+        child->m_positionHint = position < kNoPositionHint ? position : kNoPositionHint;
+    }
+    static constexpr std::uint32_t kNoPositionHint = (1u << 24) - 1;
 
 private:
     friend struct Private::ObjectAccess;
 
+    /// The listener table, which also holds the pending message and the
+    /// head of the tracked-pointer list: made on the first registration,
+    /// deleted when the listeners are cleared or the object dies. Most
+    /// objects never have one.
+    ListenerTable* listenerTable() const { return reinterpret_cast<ListenerTable*>(securedRecord()); }
+    /// The table with room for one more entry (made or grown as needed).
+    ListenerTable* listenerTableWithRoom();
+    /// Detaches the table (the tracked pointers move back into the object).
+    std::unique_ptr<ListenerTable> takeListenerTable();
+    /// Deletes the table when it holds neither entries nor a message.
+    void releaseListenerTableIfEmpty();
+
     BaseObject* m_parent = nullptr;
-    std::unique_ptr<ListenerTable> m_listeners;
-    std::unique_ptr<DataMessage> m_pending;
-    bool m_initialized = false;
-    Kind m_kind = Kind::Other;
-    // These two fill what would otherwise be padding: no object grows.
-    bool m_announced = false;
-    std::uint32_t m_positionHint = 0;
+    // One word with the flags: the value of a small attribute fills the
+    // four bytes after it.
+    std::uint32_t m_positionHint : 24 = 0;
+    std::uint32_t m_kind : 3 = 0;
+    std::uint32_t m_initialized : 1 = 0;
+    std::uint32_t m_announced : 1 = 0;
 };
 
 } // namespace Ptv::Data

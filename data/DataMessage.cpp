@@ -1,5 +1,7 @@
 #include "data/DataMessage.h"
 
+#include <utility>
+
 #include "data/ListenerBase.h"
 #include "data/ModificationContext.h"
 #include "data/ObjectAccess.h"
@@ -23,7 +25,7 @@ namespace {
 void queueOn(BaseObject* object, ModificationContext& context, DataMessageDescription& description,
              const BaseObject* pathChild)
 {
-    std::unique_ptr<ListenerTable>& table = Private::ObjectAccess::listeners(*object);
+    ListenerTable* table = Private::ObjectAccess::listeners(*object);
     if (!table || table->entries.empty())
         return;
     const bool deletion = description.kind == MessageKind::AboutToBeDeleted;
@@ -47,10 +49,10 @@ void queueOn(BaseObject* object, ModificationContext& context, DataMessageDescri
             description.changes.markModified(index, 1);
     }
 
-    std::unique_ptr<DataMessage>& pending = Private::ObjectAccess::pending(*object);
+    DataMessage*& pending = table->pending;
     if (!pending) {
         Private::ObjectAccess::pendingObjects(context).push_back(object);
-        pending = std::make_unique<DataMessage>(object, &context);
+        pending = new DataMessage(object, &context);
     } else {
         pending->context = &context;
     }
@@ -73,7 +75,7 @@ void queueDataMessage(BaseObject* object, ModificationContext& context, const Da
 {
     // Most objects of a branch about to be deleted have no listener: they
     // cost no copy of the description.
-    const std::unique_ptr<ListenerTable>& table = Private::ObjectAccess::listeners(*object);
+    const ListenerTable* table = Private::ObjectAccess::listeners(*object);
     if (!table || table->entries.empty())
         return;
     DataMessageDescription copy = description;
@@ -124,10 +126,10 @@ namespace Private {
 
 void clearPendingState(BaseObject& object)
 {
-    ObjectAccess::pending(object).reset();
-    std::unique_ptr<ListenerTable>& table = ObjectAccess::listeners(object);
+    ListenerTable* table = ObjectAccess::listeners(object);
     if (!table)
         return;
+    delete std::exchange(table->pending, nullptr);
     ListenerEntries& entries = table->entries;
     for (std::size_t i = 0; i < entries.size();) {
         ListenerEntry& entry = entries[i];
@@ -139,6 +141,10 @@ void clearPendingState(BaseObject& object)
         entry.interested = false;
         ++i;
     }
+    // A table made only to keep the message when the listeners were cleared
+    // (it has no room for an entry) goes with the message.
+    if (entries.capacity() == 0)
+        ObjectAccess::releaseListenerTableIfEmpty(object);
 }
 
 } // namespace Private

@@ -104,7 +104,7 @@ private:
 
 void collectObjectMessages(BaseObject& object, DeliveryQueue& queue)
 {
-    std::unique_ptr<ListenerTable>& table = Private::ObjectAccess::listeners(object);
+    ListenerTable* table = Private::ObjectAccess::listeners(object);
     if (!table)
         return;
     DataMessage* record = Private::ObjectAccess::pending(object).get();

@@ -57,6 +57,9 @@ public:
     void erase(ListenerEntry* position);
     /// Inserts before the index; the table must have room.
     void insert(std::size_t index, ListenerEntry&& entry);
+    /// Destroys every entry and leaves no room for another: the table then
+    /// only keeps a waiting message, and goes with it.
+    void clearWithoutRoom();
 
 private:
     friend struct ListenerTable;
@@ -69,17 +72,23 @@ private:
 
 /// The listener table of one object: one block holding the header and the
 /// entries, so that listening costs one allocation (most listened objects
-/// have a single listener, the controller of the object). A table that is
-/// full is replaced by a larger one when a listener registers.
+/// have a single listener, the controller of the object). The same block
+/// holds the object's pending message (only listened objects get one) and,
+/// while it exists, the head of the object's tracked-pointer list. A table
+/// that is full is replaced by a larger one when a listener registers.
 struct ListenerTable
 {
+    /// Attached to the object as its side record: must come first.
+    SecuredRecord secured;
+    /// The message waiting for delivery in the running modification (owned).
+    DataMessage* pending = nullptr;
     ListenerEntries entries;
 
     /// An empty table with room for `capacity` entries.
     static std::unique_ptr<ListenerTable> make(std::size_t capacity);
-    /// A table with room for one more entry than `table` holds, holding its
-    /// entries (moved); `table` itself when it has room.
-    static std::unique_ptr<ListenerTable> withRoom(std::unique_ptr<ListenerTable> table);
+    /// A table with room for `capacity` entries holding the entries and the
+    /// pending message of `table` (moved); `table` is left empty.
+    static std::unique_ptr<ListenerTable> moved(ListenerTable& table, std::size_t capacity);
 
     ~ListenerTable();
     ListenerTable(const ListenerTable&) = delete;
@@ -92,9 +101,9 @@ private:
 
 inline ListenerEntry* ListenerEntries::data()
 {
-    // The entries follow the table, whose first member this header is.
-    return std::launder(reinterpret_cast<ListenerEntry*>(reinterpret_cast<unsigned char*>(this) +
-                                                         sizeof(ListenerTable)));
+    // The entries follow the table this header is a member of.
+    unsigned char* table = reinterpret_cast<unsigned char*>(this) - offsetof(ListenerTable, entries);
+    return std::launder(reinterpret_cast<ListenerEntry*>(table + sizeof(ListenerTable)));
 }
 
 inline const ListenerEntry* ListenerEntries::data() const
@@ -102,12 +111,36 @@ inline const ListenerEntry* ListenerEntries::data() const
     return const_cast<ListenerEntries*>(this)->data();
 }
 
+/// Read access to the message waiting for delivery on an object.
+class PendingMessageView
+{
+public:
+    explicit PendingMessageView(DataMessage* message)
+        : m_message(message)
+    {
+    }
+    DataMessage* get() const { return m_message; }
+    DataMessage* operator->() const { return m_message; }
+    explicit operator bool() const { return m_message != nullptr; }
+
+private:
+    DataMessage* m_message;
+};
+
 namespace Private {
 
 struct ObjectAccess
 {
-    static std::unique_ptr<ListenerTable>& listeners(BaseObject& object) { return object.m_listeners; }
-    static std::unique_ptr<DataMessage>& pending(BaseObject& object) { return object.m_pending; }
+    /// The object's listener table, null when it has none.
+    static ListenerTable* listeners(BaseObject& object) { return object.listenerTable(); }
+    static PendingMessageView pending(BaseObject& object)
+    {
+        ListenerTable* table = object.listenerTable();
+        return PendingMessageView(table ? table->pending : nullptr);
+    }
+    /// Deletes the object's listener table when it holds neither entries
+    /// nor a message.
+    static void releaseListenerTableIfEmpty(BaseObject& object) { object.releaseListenerTableIfEmpty(); }
     static std::vector<BaseObject*>& pendingObjects(ModificationContext& context)
     {
         return context.m_pendingObjects;

@@ -1,8 +1,19 @@
 #pragma once
 
+#include <cstdint>
+
 namespace Ptv::Data {
 
 class DataPointerBoxBase;
+
+/// Start of a record that a derived class keeps outside its object, made
+/// when first needed. While the record is attached, the object's list of
+/// tracked pointers starts here instead of in the object, so that the object
+/// spends one word on both.
+struct SecuredRecord
+{
+    DataPointerBoxBase* boxHead = nullptr;
+};
 
 /// An object that knows every tracked pointer (`DataPointerBox`) referring
 /// to it and empties them all when it dies, so that tracked pointers never
@@ -16,8 +27,35 @@ public:
     SecuredObject& operator=(const SecuredObject&) { return *this; }
     virtual ~SecuredObject();
 
+protected:
+    /// The attached record, null when there is none.
+    SecuredRecord* securedRecord() const
+    {
+        const auto bits = reinterpret_cast<std::uintptr_t>(m_boxHead);
+        return (bits & kRecordTag) != 0 ? reinterpret_cast<SecuredRecord*>(bits & ~kRecordTag) : nullptr;
+    }
+    /// Attaches the record in place of the attached one (null: detaches it).
+    /// The tracked pointers move to the new head; the record previously
+    /// attached is left with an empty list and is the caller's to delete.
+    void setSecuredRecord(SecuredRecord* record);
+
 private:
     friend class DataPointerBoxBase;
+
+    /// Marks `m_boxHead` as holding the attached record: records and boxes
+    /// are aligned to at least two bytes, so the bit is free in both.
+    static constexpr std::uintptr_t kRecordTag = 1;
+
+    /// Where the list of tracked pointers starts.
+    DataPointerBoxBase** boxHeadLocation()
+    {
+        if (SecuredRecord* record = securedRecord())
+            return &record->boxHead;
+        return &m_boxHead;
+    }
+
+    /// Head of the list of tracked pointers, or the attached record with
+    /// `kRecordTag` set.
     DataPointerBoxBase* m_boxHead = nullptr;
 };
 
@@ -73,11 +111,12 @@ private:
         m_target = target;
         if (!target)
             return;
-        m_next = target->m_boxHead;
-        m_prevLink = &target->m_boxHead;
+        DataPointerBoxBase** head = target->boxHeadLocation();
+        m_next = *head;
+        m_prevLink = head;
         if (m_next)
             m_next->m_prevLink = &m_next;
-        target->m_boxHead = this;
+        *head = this;
     }
 
     void unlink()
@@ -97,9 +136,30 @@ private:
     SecuredObject* m_target = nullptr;
 };
 
+static_assert(alignof(SecuredRecord) >= 2 && alignof(DataPointerBoxBase) >= 2,
+              "the low bit of a record or box address is free for the record mark");
+
+inline void SecuredObject::setSecuredRecord(SecuredRecord* record)
+{
+    DataPointerBoxBase** from = boxHeadLocation();
+    DataPointerBoxBase* first = *from;
+    *from = nullptr;
+    DataPointerBoxBase** to = &m_boxHead;
+    if (record) {
+        m_boxHead = reinterpret_cast<DataPointerBoxBase*>(reinterpret_cast<std::uintptr_t>(record) | kRecordTag);
+        to = &record->boxHead;
+    }
+    *to = first;
+    if (first)
+        first->m_prevLink = to;
+}
+
 inline SecuredObject::~SecuredObject()
 {
-    DataPointerBoxBase* box = m_boxHead;
+    // A derived class detaches its record before this runs; reading through
+    // the record anyway keeps the boxes safe if one did not.
+    DataPointerBoxBase** head = boxHeadLocation();
+    DataPointerBoxBase* box = *head;
     while (box) {
         DataPointerBoxBase* next = box->m_next;
         box->m_next = nullptr;
@@ -107,6 +167,7 @@ inline SecuredObject::~SecuredObject()
         box->m_target = nullptr;
         box = next;
     }
+    *head = nullptr;
     m_boxHead = nullptr;
 }
 
