@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringView>
 
+#include "core/IdentifierTable.h"
 #include "data/DataPointerBox.h"
 #include "data/ListenerBridge.h"
 #include "data/ListenerDeaf.h"
@@ -106,35 +107,7 @@ private:
         boost::container::small_vector<ItemBox, 1> items;
     };
 
-    /// The entries of one list by identifier: one array of entries, found
-    /// through an open-addressing table of their places tagged with part of
-    /// their hash. A look-up of a free identifier reads its slots alone, a
-    /// hit one entry more. A reference to an entry is valid until the next
-    /// entry is made.
-    class IdentifierTable
-    {
-    public:
-        IdentifierEntry* find(const std::string& identifier, std::size_t hash);
-        IdentifierEntry& findOrAdd(const std::string& identifier, std::size_t hash);
-        void erase(IdentifierEntry& entry);
-        /// Room for `count` entries without growing.
-        void reserve(std::size_t count);
-
-    private:
-        struct Slot
-        {
-            std::uint32_t hash = 0;
-            /// Place of the entry plus one; 0 for a free slot.
-            std::uint32_t place = 0;
-        };
-        std::size_t slotOf(const std::string& identifier, std::size_t hash) const;
-        void resize(std::size_t slotCount);
-
-        std::vector<IdentifierEntry> m_entries;
-        std::vector<std::uint32_t> m_freePlaces;
-        std::vector<Slot> m_slots;
-        std::size_t m_used = 0;
-    };
+    using IdentifierTable = Ptv::Core::IdentifierTable<IdentifierEntry>;
 
     struct ListIndex
     {

@@ -6,6 +6,7 @@
 
 #include <boost/container/small_vector.hpp>
 
+#include "core/IdentifierTable.h"
 #include "core/LazySignal.h"
 
 #include "data/ContainerList.h"
@@ -107,38 +108,7 @@ private:
     /// order read neighbouring entries. An entry stays at its place until it
     /// is erased, but a reference to it is valid only until the next entry is
     /// made.
-    class EntryTable
-    {
-    public:
-        Entry* find(const std::string& identifier);
-        Entry& findOrAdd(const std::string& identifier);
-        void erase(Entry& entry);
-        /// Calls the function on every entry; it may erase the entry it is
-        /// given, and nothing else.
-        template <typename Function>
-        void forEach(Function&& function)
-        {
-            for (std::size_t i = 0; i < m_entries.size(); ++i) {
-                if (m_entries[i].used)
-                    function(m_entries[i]);
-            }
-        }
-
-    private:
-        struct Slot
-        {
-            std::uint32_t hash = 0;
-            /// Place of the entry plus one; 0 for a free slot.
-            std::uint32_t place = 0;
-        };
-        std::size_t slotOf(const std::string& identifier, std::size_t hash) const;
-        void grow();
-
-        std::vector<Entry> m_entries;
-        std::vector<std::uint32_t> m_freePlaces;
-        std::vector<Slot> m_slots;
-        std::size_t m_used = 0;
-    };
+    using EntryTable = Ptv::Core::IdentifierTable<Entry>;
 
     void announce(const ParameterBox& parameter, const std::string& identifier);
     /// Brings the index in step with the committed changes the message
