@@ -80,6 +80,26 @@ bool replaceDeviceContent(QIODevice* device, const QByteArray& content)
     return written;
 }
 
+namespace {
+
+/// Whether the position of the text lies in an XML comment, the text
+/// starting inside one or not. A marker that begins before the position
+/// counts as passed.
+bool inCommentAt(QByteArrayView text, bool inComment, qsizetype position)
+{
+    qsizetype i = 0;
+    while (i < position) {
+        const qsizetype marker = text.indexOf(inComment ? QByteArrayView("-->") : QByteArrayView("<!--"), i);
+        if (marker < 0 || marker >= position)
+            return inComment;
+        i = marker + (inComment ? 3 : 4);
+        inComment = !inComment;
+    }
+    return inComment;
+}
+
+} // namespace
+
 bool searchVersion(QIODevice* device, const char* tag, Ptv::Core::Extensions::DataVersion& version)
 {
     constexpr qint64 chunkSize = 150;
@@ -89,15 +109,19 @@ bool searchVersion(QIODevice* device, const char* tag, Ptv::Core::Extensions::Da
     // The window is the previous chunk followed by the chunk just read, so a
     // tag and its value are found when they lie within two consecutive
     // reads. Its size never exceeds two chunks: the search stays linear in
-    // the length of the device.
+    // the length of the device. A tag inside an XML comment is not the
+    // file's: the comment state at the window's start is carried along.
     char window[2 * chunkSize];
     qint64 previous = 0;
+    bool commentAtStart = false;
     for (;;) {
         const qint64 read = device->read(window + previous, chunkSize);
         if (read < 0)
             return false;
         const QByteArrayView text(window, previous + read);
-        const qsizetype at = text.indexOf(tagView);
+        qsizetype at = text.indexOf(tagView);
+        while (at >= 0 && inCommentAt(text, commentAtStart, at))
+            at = text.indexOf(tagView, at + 1);
         if (at >= 0) {
             const qsizetype open = text.indexOf('"', at);
             const qsizetype close = open >= 0 ? text.indexOf('"', open + 1) : -1;
@@ -113,6 +137,7 @@ bool searchVersion(QIODevice* device, const char* tag, Ptv::Core::Extensions::Da
                 return Ptv::Core::StringTools::parseVersion4(version, QString::fromLatin1(value));
             }
         }
+        commentAtStart = inCommentAt(text, commentAtStart, previous);
         std::memmove(window, window + previous, std::size_t(read));
         previous = read;
         if (read == 0 || device->atEnd())

@@ -153,7 +153,21 @@ INSTANTIATE_TEST_SUITE_P(
                    true, DataVersion(4, 3, 2, 1)},
         SearchCase{"NotNumbers", "<formatVersion v=\"a.b.c.d\"/>", false, {}},
         SearchCase{"NulBytesInNumber", QByteArray("<formatVersion v=\"1.1\0\0.0.3\"/>", 30), false, {}},
-        SearchCase{"Blanks", "<formatVersion v=\" 1.1.0.3 \"/>", false, {}}),
+        SearchCase{"Blanks", "<formatVersion v=\" 1.1.0.3 \"/>", false, {}},
+        // A tag inside a comment is not the file's, wherever the comment
+        // starts and ends against the reading chunks.
+        SearchCase{"InComment", "<!-- <formatVersion v=\"1.1.0.1\"/> --><formatVersion v=\"2.1.0.5\"/>", true,
+                   DataVersion(2, 1, 0, 5)},
+        SearchCase{"OnlyInComment", "<!-- <formatVersion v=\"1.1.0.1\"/> -->" + padding, false, {}},
+        SearchCase{"CommentAcrossChunks",
+                   "<!--" + padding + "<formatVersion v=\"1.1.0.1\"/>" + padding + "--><formatVersion v=\"3.0.0.7\"/>",
+                   true, DataVersion(3, 0, 0, 7)},
+        SearchCase{"OpeningMarkerOnTheChunkBorder",
+                   QByteArray(148, ' ') + "<!--<formatVersion v=\"1.1.0.1\"/>-->" + padding + "<formatVersion v=\"3.1.0.2\"/>",
+                   true, DataVersion(3, 1, 0, 2)},
+        SearchCase{"ClosingMarkerOnTheChunkBorder",
+                   "<!--" + QByteArray(145, ' ') + "--><formatVersion v=\"3.2.0.4\"/>", true, DataVersion(3, 2, 0, 4)},
+        SearchCase{"AfterAClosedComment", "<!-- x --><formatVersion v=\"1.1.0.1\"/>", true, DataVersion(1, 1, 0, 1)}),
     [](const testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.name); });
 
 TEST(UpdaterToolsSearchLength, LinearOnLargeTextsWithoutTheTag)
