@@ -62,8 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const PresetValue value = PresetValue::fromString(*input, flags);
             if (value.isEmpty())
                 continue;
+            // Read back the way the file's values are read.
             const QString text = value.toString();
-            const QString again = PresetValue::parse(text, flags).toString();
+            Ptv::MVXDataControl::PresetInputInfo written(*input);
+            written.value = text;
+            const QString again = PresetValue::fromString(written, flags).toString();
             if (again != text)
                 presetsFuzzFail("a preset value changed when written and parsed again", text, again);
         }
