@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds the package reader fuzz target with clang (libFuzzer and
-# AddressSanitizer) and runs it for a bounded time, seeded with the package
-# corpus. Fails when the fuzzer finds a crash; skips when clang's libFuzzer
-# is not installed.
-#   KESTRUNE_FUZZ_SECONDS  run time (default 60)
+# Builds the fuzz targets (the package reader, and the graph controllers on
+# what it reads) with clang (libFuzzer and AddressSanitizer) and runs each
+# for a bounded time, seeded with the package corpus. Fails when a fuzzer
+# finds a crash or a broken check; skips when clang's libFuzzer is not
+# installed.
+#   KESTRUNE_FUZZ_SECONDS  run time of each target (default 60)
 #   KESTRUNE_FUZZ_BUILD_DIR  build folder (default build-fuzz beside build)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -35,20 +36,27 @@ if [ ! -f "$build/build.ninja" ]; then
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
     -DKESTRUNE_FUZZ=ON -DKESTRUNE_BUILD_TESTS=OFF -DKESTRUNE_BUILD_BENCH=OFF >&2
 fi
-cmake --build "$build" --parallel "${KESTRUNE_JOBS:-$(nproc)}" --target fuzz_package_reader >&2
+targets=(fuzz_package_reader fuzz_graph_controllers)
+cmake --build "$build" --parallel "${KESTRUNE_JOBS:-$(nproc)}" --target "${targets[@]}" >&2
 
-# The corpus grows in a scratch folder; the shared seeds stay untouched.
-work="$build/fuzz-work"
-rm -rf "$work/corpus"
-mkdir -p "$work/corpus" "$work/artifacts"
-cp "$root"/tests/corpus/*.mvx "$work/corpus/"
-cd "$work"
-if ! "$build/fuzz/fuzz_package_reader" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 \
-    -max_len=65536 -print_final_stats=1 -artifact_prefix="$work/artifacts/" "$work/corpus" \
-    >"$work/fuzz.log" 2>&1; then
-  tail -n 60 "$work/fuzz.log"
-  echo "fuzz: FAILED, reproducer in $work/artifacts/"
-  exit 1
-fi
-grep -E "stat::number_of_executed_units|stat::peak_rss_mb" "$work/fuzz.log" || true
-echo "fuzz: passed (${seconds}s)"
+# Each target runs for the given time on its own corpus, grown in a scratch
+# folder from the shared seeds (the test corpus, the fuzz seeds and the
+# examples), which stay untouched.
+for target in "${targets[@]}"; do
+  work="$build/fuzz-work/$target"
+  rm -rf "$work/corpus"
+  mkdir -p "$work/corpus" "$work/artifacts"
+  cp "$root"/tests/corpus/*.mvx "$root"/fuzz/seeds/*.mvx "$work/corpus/"
+  for example in "$root"/examples/*/*.mvx; do
+    cp "$example" "$work/corpus/example-$(basename "$(dirname "$example")")-$(basename "$example")"
+  done
+  if ! (cd "$work" && "$build/fuzz/$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 \
+      -max_len=65536 -print_final_stats=1 -artifact_prefix="$work/artifacts/" "$work/corpus" \
+      >"$work/fuzz.log" 2>&1); then
+    tail -n 60 "$work/fuzz.log"
+    echo "fuzz: $target FAILED, reproducer in $work/artifacts/"
+    exit 1
+  fi
+  grep -E "stat::number_of_executed_units|stat::peak_rss_mb" "$work/fuzz.log" || true
+  echo "fuzz: $target passed (${seconds}s)"
+done

@@ -1,0 +1,279 @@
+// Fuzz target of the graph controllers on hostile packages: every input
+// that reads as a package is registered, the controllers of each
+// compositing graph are built and walked (nodes, connectors, links,
+// inputs, outputs, presets), then every node of the graph is removed in one
+// edit, which is undone, redone and undone again. Nothing may crash; redo
+// and undo must give back the same data, and after every step the
+// controllers that followed it must describe the same tree as controllers
+// built anew from the data.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QFile>
+#include <QList>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include "core/CommandManager.h"
+#include "core/ComponentsTable.h"
+#include "core/IUndoableCommand.h"
+#include "core/Msg.h"
+#include "data/AttachedListener.h"
+#include "data/DataModifierAsync.h"
+#include "data/XmlDataWriter.h"
+#include "mvxdata/content/Graph.h"
+#include "mvxdata/content/Package.h"
+#include "mvxdatacontrol/graph/BaseNodeController.h"
+#include "mvxdatacontrol/graph/CompGraphController.h"
+#include "mvxdatacontrol/graph/ConnectionController.h"
+#include "mvxdatacontrol/graph/GraphControllerListener.h"
+#include "mvxdatacontrol/graph/GraphEdits.h"
+#include "mvxdatacontrol/graph/InputConnectorController.h"
+#include "mvxdatacontrol/graph/NodeRemoval.h"
+#include "mvxdatacontrol/graph/OutputConnectorController.h"
+#include "mvxdatacontrol/io/PackageReader.h"
+#include "mvxdatacontrol/package/PackageController.h"
+#include "mvxdatacontrol/package/PackagesListManager.h"
+#include "mvxdatacontrol/package/PackageToLoad.h"
+#include "mvxdatacontrol/params/EntryInputController.h"
+#include "mvxdatacontrol/params/InputsController.h"
+#include "mvxdatacontrol/params/OutputController.h"
+#include "mvxdatacontrol/params/PresetController.h"
+#include "mvxdatacontrol/params/TweakInputController.h"
+
+namespace {
+
+using Ptv::MVXData::Content::Graph;
+using Ptv::MVXData::Content::Package;
+using namespace Ptv::MVXDataControl;
+
+struct FuzzContext
+{
+    std::unique_ptr<QCoreApplication> application;
+    std::unique_ptr<QTemporaryDir> folder;
+    std::unique_ptr<PackageReader> reader;
+    QString input;
+};
+
+FuzzContext* fuzzContext = nullptr;
+
+/// The services the controllers work with, registered while this lives,
+/// with the commands that ran.
+class FuzzServices
+{
+public:
+    FuzzServices()
+    {
+        commands = add(new Ptv::Core::CommandManager());
+        modifier = add(new Ptv::Data::DataModifierAsync(commands));
+        QObject::connect(commands.get(), &Ptv::Core::ICommandManager::commandSucceedSignal, commands.get(),
+                         [this](const Ptv::Core::ICommand::SPtr& command) { executed.append(command); });
+        packages = add(new PackagesListManager());
+    }
+    ~FuzzServices()
+    {
+        executed.clear();
+        auto* record = Ptv::Core::ComponentsTable::instance();
+        for (auto it = m_components.crbegin(); it != m_components.crend(); ++it)
+            Ptv::Core::ComponentsTable::removeComponent(record, *it);
+        m_components.clear();
+    }
+    FuzzServices(const FuzzServices&) = delete;
+    FuzzServices& operator=(const FuzzServices&) = delete;
+
+    bool undoLast() { return withLast([](Ptv::Core::IUndoableCommand& command) { return command.undo(); }); }
+    bool redoLast() { return withLast([](Ptv::Core::IUndoableCommand& command) { return command.redo(); }); }
+
+    QSharedPointer<Ptv::Core::CommandManager> commands;
+    QSharedPointer<Ptv::Data::DataModifierAsync> modifier;
+    QSharedPointer<PackagesListManager> packages;
+    QList<Ptv::Core::ICommand::SPtr> executed;
+
+private:
+    template <typename T>
+    QSharedPointer<T> add(T* object)
+    {
+        QSharedPointer<T> shared = Ptv::Core::ComponentsTable::addComponent<T>(object);
+        m_components.append(qSharedPointerCast<QObject>(shared));
+        return shared;
+    }
+    template <typename Step>
+    bool withLast(const Step& step)
+    {
+        if (executed.isEmpty())
+            return false;
+        auto undoable = executed.last().dynamicCast<Ptv::Core::IUndoableCommand>();
+        return undoable && step(*undoable);
+    }
+
+    QList<QSharedPointer<QObject>> m_components;
+};
+
+QByteArray fuzzSerialise(const Ptv::Data::BaseObject& object)
+{
+    QByteArray bytes;
+    Ptv::Data::XmlDataWriter writer(&bytes);
+    writer.writeDocument(&object);
+    return bytes;
+}
+
+std::string fuzzLinked(const ConnectorController* connector)
+{
+    std::string text;
+    for (const ConnectorController* other : connector->getConnectedNodes())
+        text += "<" + std::to_string(other->getNodeController()->getNodeUid()) + "." + other->getIdentifier() + ">";
+    return text;
+}
+
+/// Text form of the controller tree, every part of it read.
+std::string fuzzDescribe(const CompGraphController& controller)
+{
+    std::ostringstream out;
+    for (const NodeController* node : controller.getNodeControllers()) {
+        out << node->getNodeUid() << " '" << node->getIdentifier().toStdString() << "'";
+        for (const InputConnectorController* input : node->getInputConnectorControllers())
+            out << " in:" << input->getIdentifier() << fuzzLinked(input);
+        for (const OutputConnectorController* output : node->getOutputConnectorControllers())
+            out << " out:" << output->getOutputUid() << "/" << output->getIdentifier() << fuzzLinked(output);
+        out << "\n";
+    }
+    for (const ConnectionController* link : controller.getLinks()) {
+        out << "link " << link->getSourceNodeUid() << ":" << link->getSourceOutputUid() << " -> "
+            << link->getTargetNodeUid() << "." << link->getIdentifier() << (link->isValid() ? "" : " (open)") << "\n";
+    }
+    for (const OutputController* output : controller.getOutputControllers())
+        out << "graph output " << output->getUid() << " " << output->getIdentifier().toStdString() << "\n";
+    for (const PresetController* preset : controller.getPresetControllers())
+        out << "preset " << preset->getLabel() << "\n";
+    for (const auto& root : controller.getRootOutputs())
+        out << "root output " << (root.get() ? root->output.value() : 0u) << "\n";
+    return out.str();
+}
+
+/// Reads every input of the graph through its controllers.
+void fuzzReadInputs(Graph& graph)
+{
+    const QSharedPointer<InputsController> inputs =
+        InputsController::getFromGraph(InputsController::InputsBox(&graph.paramInputs));
+    if (!inputs)
+        return;
+    std::size_t total = 0;
+    for (const TweakInputController* input : inputs->getInputs())
+        total += input->getIdentifierStdString().size() + input->getType();
+    for (const EntryInputController* input : inputs->getEntryInputs())
+        total += input->getIdentifierStdString().size() + input->getType();
+    if (total == std::size_t(-1))
+        std::abort();
+}
+
+/// The controllers of a graph built anew from its data.
+CompGraphController* fuzzRebuild(Graph* graph)
+{
+    if (auto* listener = Ptv::Data::findAttachedListener<GraphControllerListener>(graph)) {
+        graph->removeListener(listener);
+        delete listener;
+    }
+    return CompGraphController::fromGraphBox(CompGraphController::GraphBox(graph));
+}
+
+/// The controllers that followed the edits describe the same tree as
+/// controllers built anew from the data; answers the new ones.
+CompGraphController* fuzzCheckInStep(CompGraphController* controller, Graph* graph)
+{
+    const std::string followed = fuzzDescribe(*controller);
+    controller = fuzzRebuild(graph);
+    if (const std::string rebuilt = controller ? fuzzDescribe(*controller) : std::string(); rebuilt != followed) {
+        std::fprintf(stderr, "controllers out of step with the data\n--- followed\n%s\n--- rebuilt\n%s\n",
+                     followed.c_str(), rebuilt.c_str());
+        std::abort();
+    }
+    return controller;
+}
+
+void fuzzGraph(FuzzServices& services, Graph* graph)
+{
+    CompGraphController* controller = CompGraphController::fromGraphBox(CompGraphController::GraphBox(graph));
+    if (!controller)
+        return;
+    fuzzDescribe(*controller);
+    fuzzReadInputs(*graph);
+
+    ObjectBoxList doomed;
+    for (Ptv::Data::BaseObject* node : graph->compNodes)
+        doomed.emplace_back(node);
+    const int commands = int(services.executed.size());
+    GraphEdits::run(
+        [graph, &doomed](Ptv::Data::ModificationContext& context) {
+            removeGraphObjectsChange(context, *graph, doomed, true);
+            return true;
+        },
+        QStringLiteral("Remove Nodes"));
+    if (int(services.executed.size()) == commands)
+        return;
+    controller = fuzzCheckInStep(controller, graph);
+    if (!services.undoLast())
+        return;
+    controller = fuzzCheckInStep(controller, graph);
+    // A link that comes back may settle derived data of a file that did not
+    // agree with itself (the output type of a pass-through node): from the
+    // first undo on, redo and undo must give the same data again.
+    const QByteArray settled = fuzzSerialise(*graph);
+    if (!services.redoLast())
+        return;
+    controller = fuzzCheckInStep(controller, graph);
+    if (!services.undoLast())
+        return;
+    if (const QByteArray after = fuzzSerialise(*graph); after != settled) {
+        std::fprintf(stderr, "redo and undo changed the graph\n--- before\n%s\n--- after\n%s\n",
+                     settled.constData(), after.constData());
+        std::abort();
+    }
+    fuzzCheckInStep(controller, graph);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    fuzzContext = new FuzzContext;
+    fuzzContext->application = std::make_unique<QCoreApplication>(*argc, *argv);
+    fuzzContext->folder = std::make_unique<QTemporaryDir>();
+    fuzzContext->reader = std::make_unique<PackageReader>();
+    fuzzContext->input = fuzzContext->folder->filePath(QStringLiteral("input.mvx"));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    {
+        QFile file(fuzzContext->input);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            std::abort();
+        file.write(reinterpret_cast<const char*>(data), qint64(size));
+    }
+    auto report = QSharedPointer<Ptv::Core::Msg>::create();
+    Package* package = fuzzContext->reader->read(QUrl::fromLocalFile(fuzzContext->input), report, nullptr, {}, nullptr,
+                                                 nullptr, PackageReader::NoBackup);
+    if (!package)
+        return 0;
+
+    FuzzServices services;
+    PackageToLoad record;
+    record.path = fuzzContext->input;
+    record.package = package;
+    services.packages->registerPackages({record});
+    const auto graphs = PackageController::getChildElements<Graph>(PackageController::ObjectBox(package), -1);
+    for (const auto& graph : graphs) {
+        if (graph.get())
+            fuzzGraph(services, graph.get());
+    }
+    return 0;
+}
