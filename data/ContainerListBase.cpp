@@ -83,15 +83,7 @@ std::int64_t ContainerListBase::indexOf(const BaseObject* child) const
     if (m_children.back() == child)
         return std::int64_t(m_count - 1);
     if (m_count >= kRecordedPositionsFrom && m_count <= std::numeric_limits<std::uint32_t>::max()) {
-        if (!m_positions)
-            m_positions = std::make_unique<Positions>();
-        Positions& positions = *m_positions;
-        if (!positions.valid) {
-            positions.children.assign(m_children.begin(), m_children.end());
-            for (std::size_t i = 0; i < positions.children.size(); ++i)
-                setPositionHint(positions.children[i], std::uint32_t(i));
-            positions.valid = true;
-        }
+        const Positions& positions = recordedPositions();
         const std::uint32_t hint = positionHint(child);
         if (hint < positions.children.size() && positions.children[hint] == child)
             return std::int64_t(hint);
@@ -103,6 +95,25 @@ std::int64_t ContainerListBase::indexOf(const BaseObject* child) const
         ++index;
     }
     return -1;
+}
+
+ContainerListBase::Positions& ContainerListBase::recordedPositions() const
+{
+    if (!m_positions)
+        m_positions = std::make_unique<Positions>();
+    Positions& positions = *m_positions;
+    if (!positions.valid) {
+        positions.children.assign(m_children.begin(), m_children.end());
+        for (std::size_t i = 0; i < positions.children.size(); ++i)
+            setPositionHint(positions.children[i], std::uint32_t(i));
+        positions.valid = true;
+    }
+    return positions;
+}
+
+const std::vector<BaseObject*>& ContainerListBase::childArray() const
+{
+    return recordedPositions().children;
 }
 
 void ContainerListBase::positionsAppended(BaseObject* child)

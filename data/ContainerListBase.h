@@ -50,6 +50,12 @@ public:
     std::int64_t indexOf(const BaseObject* child) const;
     /// Iterator of the child, or end().
     iterator find(const BaseObject* child);
+    /// The children in order, as an array: recorded on the first call after
+    /// a change other than an append at the end (the record `indexOf` keeps)
+    /// and kept in step by appends. A walk over it follows no list links, so
+    /// the children themselves can be fetched ahead of it. Valid until the
+    /// list next changes.
+    const std::vector<BaseObject*>& childArray() const;
 
     // Recorded edits.
     void pushBack(ModificationContext& context, BaseObject* child);
@@ -114,6 +120,8 @@ private:
         std::vector<BaseObject*> children;
         bool valid = false;
     };
+    /// The positions record, made or brought up to date.
+    Positions& recordedPositions() const;
     void positionsAppended(BaseObject* child);
     void positionsRemovedAtEnd(std::size_t count);
     void positionsChanged();

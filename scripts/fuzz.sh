@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets (the package reader, and the graph controllers on
-# what it reads) with clang (libFuzzer and AddressSanitizer) and runs each
-# for a bounded time, seeded with the package corpus. Fails when a fuzzer
+# Builds the fuzz targets (the package reader, the graph controllers on what
+# it reads, the presets file reader) with clang (libFuzzer and
+# AddressSanitizer) and runs each for a bounded time, seeded with the
+# package corpus and the fuzz seeds. Fails when a fuzzer
 # finds a crash or a broken check; skips when clang's libFuzzer is not
 # installed.
 #   KESTRUNE_FUZZ_SECONDS  run time of each target (default 60)
@@ -36,7 +37,7 @@ if [ ! -f "$build/build.ninja" ]; then
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
     -DKESTRUNE_FUZZ=ON -DKESTRUNE_BUILD_TESTS=OFF -DKESTRUNE_BUILD_BENCH=OFF >&2
 fi
-targets=(fuzz_package_reader fuzz_graph_controllers)
+targets=(fuzz_package_reader fuzz_graph_controllers fuzz_presets_file)
 cmake --build "$build" --parallel "${KESTRUNE_JOBS:-$(nproc)}" --target "${targets[@]}" >&2
 
 # Each target runs for the given time on its own corpus, grown in a scratch
@@ -46,7 +47,7 @@ for target in "${targets[@]}"; do
   work="$build/fuzz-work/$target"
   rm -rf "$work/corpus"
   mkdir -p "$work/corpus" "$work/artifacts"
-  cp "$root"/tests/corpus/*.mvx "$root"/fuzz/seeds/*.mvx "$work/corpus/"
+  cp "$root"/tests/corpus/*.mvx "$root"/fuzz/seeds/* "$work/corpus/"
   for example in "$root"/examples/*/*.mvx; do
     cp "$example" "$work/corpus/example-$(basename "$(dirname "$example")")-$(basename "$example")"
   done

@@ -36,7 +36,9 @@ QString getUniqueInputIdentifier(
     std::vector<bool> takenCandidates(count + 1, false);
     bool identifierTaken = false;
     if (inputs) {
-        for (const Ptv::Data::BaseObject* child : *inputs) {
+        // The list's array of children rather than its links: the inputs
+        // are read independently of one another.
+        for (const Ptv::Data::BaseObject* child : inputs->childArray()) {
             if (child == self)
                 continue;
             const std::string& held = static_cast<const Ptv::MVXData::Content::ParamInput*>(child)->identifier.value();

@@ -56,35 +56,61 @@ private:
     QWeakPointer<InputsController> m_controller;
 };
 
+/// Reads the children of an input list by index, walking from the nearest
+/// of the last child read, the front and the back: the inputs an edit
+/// appended are read from the back, without a walk over the older ones.
+class InputsListCursor
+{
+public:
+    explicit InputsListCursor(const InputsController::InputList& list)
+        : m_list(list)
+        , m_position(list.end())
+        , m_index(list.size())
+    {
+    }
+
+    /// The child at the index, null past the end.
+    Ptv::Data::BaseObject* at(std::size_t index)
+    {
+        const std::size_t size = m_list.size();
+        if (index >= size)
+            return nullptr;
+        const std::size_t fromHere = index > m_index ? index - m_index : m_index - index;
+        if (index < fromHere) {
+            m_position = m_list.begin();
+            m_index = 0;
+        } else if (size - index < fromHere) {
+            m_position = m_list.end();
+            m_index = size;
+        }
+        for (; m_index < index; ++m_index)
+            ++m_position;
+        for (; m_index > index; --m_index)
+            --m_position;
+        return *m_position;
+    }
+
+private:
+    const InputsController::InputList& m_list;
+    Ptv::Data::ContainerListBase::const_iterator m_position;
+    std::size_t m_index;
+};
+
 QString inputsUndoText(const char* text)
 {
     return QCoreApplication::translate("Ptv::MVXDataControl::InputsController", text);
 }
 
-/// Position of the element in the typed list, searched from the back (where
-/// edits usually happen).
-template <typename T>
-std::size_t typedInputIndexOf(const std::vector<T*>& list, const InputController* controller)
-{
-    for (std::size_t i = list.size(); i-- > 0;) {
-        if (list[i] == controller)
-            return i;
-    }
-    return list.size();
-}
-
-template <typename T>
-void rotateTypedInputs(std::vector<T*>& list, std::size_t from, std::size_t to)
-{
-    if (from < to)
-        std::rotate(list.begin() + std::ptrdiff_t(from), list.begin() + std::ptrdiff_t(from) + 1,
-                    list.begin() + std::ptrdiff_t(to) + 1);
-    else if (to < from)
-        std::rotate(list.begin() + std::ptrdiff_t(to), list.begin() + std::ptrdiff_t(from),
-                    list.begin() + std::ptrdiff_t(from) + 1);
-}
-
 } // namespace
+
+InputsController::Kind InputsController::kindOf(const ParamInput* input)
+{
+    if (!input)
+        return Kind::None;
+    if (input->isConnectable.value())
+        return Kind::Entry;
+    return (input->type.value() & TweakInputTypeMask) ? Kind::Tweak : Kind::None;
+}
 
 InputsController::InputsController(const InputsBox& inputs)
     : m_list(inputs)
@@ -94,20 +120,31 @@ InputsController::InputsController(const InputsBox& inputs)
     if (!list)
         return;
     list->addListener(m_listener);
-    std::vector<ParamInput*> children;
-    children.reserve(list->size());
-    for (Ptv::Data::BaseObject* child : *list)
-        children.push_back(static_cast<ParamInput*>(child));
-    insertRun(0, children);
+    // Nobody can be connected yet: the lists are filled in one walk over the
+    // list (each step of which is a cache miss on a large list), without
+    // announcements. Room for every input in each typed list is only
+    // reserved: the pages that no input fills are never touched.
+    const std::size_t size = list->size();
+    m_kinds.resize(size, Kind::None);
+    m_tweaks.reserve(size);
+    m_entries.reserve(size);
+    Kind* kind = m_kinds.data();
+    for (Ptv::Data::BaseObject* child : *list) {
+        auto* input = static_cast<ParamInput*>(child);
+        *kind = kindOf(input);
+        if (*kind != Kind::None)
+            slotsOf(*kind).emplace_back(input);
+        ++kind;
+    }
     inputsChanged();
 }
 
 InputsController::~InputsController()
 {
-    for (TweakInputController* tweak : m_tweaks)
-        delete tweak;
-    for (EntryInputController* entry : m_entries)
-        delete entry;
+    for (const Slot& slot : m_tweaks)
+        delete static_cast<TweakInputController*>(slot.controller());
+    for (const Slot& slot : m_entries)
+        delete static_cast<EntryInputController*>(slot.controller());
 }
 
 QSharedPointer<InputsController> InputsController::getFromGraph(const InputsBox& inputs)
@@ -117,124 +154,151 @@ QSharedPointer<InputsController> InputsController::getFromGraph(const InputsBox&
     return InputsControllerAccessor::getOrCreate(inputs)->getController();
 }
 
+std::size_t InputsController::countBefore(Kind kind, std::size_t position) const
+{
+    position = std::min(position, m_kinds.size());
+    const auto begin = m_kinds.begin();
+    // Counted over the shorter side of the position.
+    if (position <= m_kinds.size() / 2)
+        return std::size_t(std::count(begin, begin + std::ptrdiff_t(position), kind));
+    return slotsOf(kind).size() - std::size_t(std::count(begin + std::ptrdiff_t(position), m_kinds.end(), kind));
+}
+
+std::size_t InputsController::positionOf(Kind kind, std::size_t index) const
+{
+    const std::size_t total = slotsOf(kind).size();
+    if (index >= total)
+        return m_kinds.size();
+    if (index < total / 2) {
+        std::size_t seen = 0;
+        for (std::size_t i = 0; i < m_kinds.size(); ++i) {
+            if (m_kinds[i] == kind && seen++ == index)
+                return i;
+        }
+    } else {
+        std::size_t after = total - 1 - index;
+        for (std::size_t i = m_kinds.size(); i-- > 0;) {
+            if (m_kinds[i] == kind && after-- == 0)
+                return i;
+        }
+    }
+    return m_kinds.size();
+}
+
+const ParamInput* InputsController::dataOf(const Slot& slot) const
+{
+    if (const InputController* controller = slot.controller())
+        return controller->getInput().get();
+    // An input not yet controlled is only read while its list lives.
+    return m_list.get() ? slot.data() : nullptr;
+}
+
+TweakInputController* InputsController::tweakAt(std::size_t index) const
+{
+    Slot& slot = m_tweaks[index];
+    if (!slot.isMade())
+        slot.setController(new TweakInputController(InputController::InputBox(m_list.get() ? slot.data() : nullptr)));
+    return static_cast<TweakInputController*>(slot.controller());
+}
+
+EntryInputController* InputsController::entryAt(std::size_t index) const
+{
+    Slot& slot = m_entries[index];
+    if (!slot.isMade())
+        slot.setController(new EntryInputController(InputController::InputBox(m_list.get() ? slot.data() : nullptr)));
+    return static_cast<EntryInputController*>(slot.controller());
+}
+
 void InputsController::insertRun(std::size_t at, const std::vector<ParamInput*>& inputs)
 {
     if (inputs.empty())
         return;
-    at = std::min(at, m_mirror.size());
-    // Where the run goes in each typed list: after the nearest controller of
-    // that kind before it, found in one walk back.
-    std::size_t tweakAt = 0;
-    std::size_t entryAt = 0;
-    bool tweakFound = false;
-    bool entryFound = false;
-    for (std::size_t i = at; i-- > 0 && !(tweakFound && entryFound);) {
-        InputController* before = m_mirror[i];
-        if (!before)
-            continue;
-        if (auto* tweak = dynamic_cast<TweakInputController*>(before)) {
-            if (!tweakFound) {
-                tweakAt = typedInputIndexOf(m_tweaks, tweak) + 1;
-                tweakFound = true;
-            }
-        } else if (!entryFound) {
-            entryAt = typedInputIndexOf(m_entries, before) + 1;
-            entryFound = true;
-        }
-    }
+    at = std::min(at, m_kinds.size());
+    const std::size_t tweakAt = countBefore(Kind::Tweak, at);
+    const std::size_t entryAt = countBefore(Kind::Entry, at);
 
-    // The controllers of the run go straight into their mirror slots; each
-    // slot's kind is kept for the typed lists and the announcements.
+    // The kinds of the run go straight into their places; the typed lists
+    // take the run's inputs in one insertion each.
     const std::size_t count = inputs.size();
-    m_mirror.insert(m_mirror.begin() + std::ptrdiff_t(at), count, nullptr);
-    std::vector<bool> isTweak(count, false);
+    m_kinds.insert(m_kinds.begin() + std::ptrdiff_t(at), count, Kind::None);
     std::size_t tweakCount = 0;
     std::size_t entryCount = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        ParamInput* input = inputs[i];
-        if (!input) {
-            // No controller for a missing input.
-        } else if (input->isConnectable.value()) {
-            m_mirror[at + i] = new EntryInputController(InputController::InputBox(input));
-            ++entryCount;
-        } else if (input->type.value() & TweakInputTypeMask) {
-            m_mirror[at + i] = new TweakInputController(InputController::InputBox(input));
-            isTweak[i] = true;
-            ++tweakCount;
-        }
+        const Kind kind = kindOf(inputs[i]);
+        m_kinds[at + i] = kind;
+        tweakCount += kind == Kind::Tweak ? 1 : 0;
+        entryCount += kind == Kind::Entry ? 1 : 0;
     }
-    m_tweaks.insert(m_tweaks.begin() + std::ptrdiff_t(tweakAt), tweakCount, nullptr);
-    m_entries.insert(m_entries.begin() + std::ptrdiff_t(entryAt), entryCount, nullptr);
+    m_tweaks.insert(m_tweaks.begin() + std::ptrdiff_t(tweakAt), tweakCount, Slot());
+    m_entries.insert(m_entries.begin() + std::ptrdiff_t(entryAt), entryCount, Slot());
     std::size_t tweakIndex = tweakAt;
     std::size_t entryIndex = entryAt;
     for (std::size_t i = 0; i < count; ++i) {
-        InputController* controller = m_mirror[at + i];
-        if (!controller)
-            continue;
-        if (isTweak[i])
-            m_tweaks[tweakIndex++] = static_cast<TweakInputController*>(controller);
-        else
-            m_entries[entryIndex++] = static_cast<EntryInputController*>(controller);
+        const Kind kind = m_kinds[at + i];
+        if (kind == Kind::Tweak)
+            m_tweaks[tweakIndex++] = Slot(inputs[i]);
+        else if (kind == Kind::Entry)
+            m_entries[entryIndex++] = Slot(inputs[i]);
     }
 
     // Announced in list order once the whole run is in place.
     tweakIndex = tweakAt;
     entryIndex = entryAt;
     for (std::size_t i = 0; i < count; ++i) {
-        if (!m_mirror[at + i])
-            continue;
-        if (isTweak[i])
+        const Kind kind = m_kinds[at + i];
+        if (kind == Kind::Tweak)
             inputInserted(unsigned(tweakIndex++));
-        else
+        else if (kind == Kind::Entry)
             entryInputInserted(unsigned(entryIndex++));
     }
 }
 
 void InputsController::removeSlot(std::size_t at)
 {
-    if (at >= m_mirror.size())
+    if (at >= m_kinds.size())
         return;
-    InputController* controller = m_mirror[at];
-    if (auto* tweak = dynamic_cast<TweakInputController*>(controller)) {
-        const std::size_t typed = typedInputIndexOf(m_tweaks, tweak);
-        m_tweaks.erase(m_tweaks.begin() + std::ptrdiff_t(typed));
-        inputRemoved(unsigned(typed));
-    } else if (auto* entry = dynamic_cast<EntryInputController*>(controller)) {
-        const std::size_t typed = typedInputIndexOf(m_entries, entry);
-        m_entries.erase(m_entries.begin() + std::ptrdiff_t(typed));
-        entryInputRemoved(unsigned(typed));
+    const Kind kind = m_kinds[at];
+    InputController* controller = nullptr;
+    if (kind != Kind::None) {
+        std::vector<Slot>& slots = slotsOf(kind);
+        const std::size_t typed = countBefore(kind, at);
+        controller = slots[typed].controller();
+        slots.erase(slots.begin() + std::ptrdiff_t(typed));
+        if (kind == Kind::Tweak)
+            inputRemoved(unsigned(typed));
+        else
+            entryInputRemoved(unsigned(typed));
     }
-    m_mirror.erase(m_mirror.begin() + std::ptrdiff_t(at));
-    delete controller;
+    m_kinds.erase(m_kinds.begin() + std::ptrdiff_t(at));
+    if (kind == Kind::Tweak)
+        delete static_cast<TweakInputController*>(controller);
+    else if (kind == Kind::Entry)
+        delete static_cast<EntryInputController*>(controller);
 }
 
 void InputsController::moveSlot(std::size_t from, std::size_t to)
 {
-    if (from >= m_mirror.size() || to >= m_mirror.size())
+    if (from >= m_kinds.size() || to >= m_kinds.size())
         return;
-    InputController* controller = m_mirror[from];
-    m_mirror.erase(m_mirror.begin() + std::ptrdiff_t(from));
-    m_mirror.insert(m_mirror.begin() + std::ptrdiff_t(to), controller);
-    if (!controller)
+    const Kind kind = m_kinds[from];
+    // The input's place in its typed list before the move and after it.
+    const std::size_t a = kind != Kind::None ? countBefore(kind, from) : 0;
+    m_kinds.erase(m_kinds.begin() + std::ptrdiff_t(from));
+    m_kinds.insert(m_kinds.begin() + std::ptrdiff_t(to), kind);
+    if (kind == Kind::None)
         return;
-    auto* tweak = dynamic_cast<TweakInputController*>(controller);
-    const std::size_t a = tweak ? typedInputIndexOf(m_tweaks, controller) : typedInputIndexOf(m_entries, controller);
-    std::size_t b = 0;
-    for (std::size_t i = to; i-- > 0;) {
-        InputController* before = m_mirror[i];
-        if (before && (dynamic_cast<TweakInputController*>(before) != nullptr) == (tweak != nullptr)) {
-            const std::size_t typed = tweak ? typedInputIndexOf(m_tweaks, before) : typedInputIndexOf(m_entries, before);
-            b = typed + (from >= to ? 1 : 0);
-            break;
-        }
-    }
-    if (tweak) {
-        rotateTypedInputs(m_tweaks, a, b);
+    const std::size_t b = countBefore(kind, to);
+    std::vector<Slot>& slots = slotsOf(kind);
+    if (a < b)
+        std::rotate(slots.begin() + std::ptrdiff_t(a), slots.begin() + std::ptrdiff_t(a) + 1,
+                    slots.begin() + std::ptrdiff_t(b) + 1);
+    else if (b < a)
+        std::rotate(slots.begin() + std::ptrdiff_t(b), slots.begin() + std::ptrdiff_t(a),
+                    slots.begin() + std::ptrdiff_t(a) + 1);
+    if (kind == Kind::Tweak)
         inputMoved(unsigned(a), unsigned(b));
-    } else {
-        rotateTypedInputs(m_entries, a, b);
+    else
         entryInputMoved(unsigned(a), unsigned(b));
-    }
 }
 
 void InputsController::onDataMessage(const Ptv::Data::DataMessage& message)
@@ -242,7 +306,7 @@ void InputsController::onDataMessage(const Ptv::Data::DataMessage& message)
     InputList* list = m_list.get();
     if (!list)
         return;
-    Ptv::Data::ChildChangeReplay::ChildCursor children(*list);
+    InputsListCursor children(*list);
     // Insertions come one by one but in runs (consecutive mirror places):
     // a run is gathered and applied at once before any other step.
     std::size_t runAt = 0;
@@ -276,66 +340,100 @@ void InputsController::onDataMessage(const Ptv::Data::DataMessage& message)
 
 TweakInputController* InputsController::getInput(unsigned int index) const
 {
-    return index < m_tweaks.size() ? m_tweaks[index] : nullptr;
+    return index < m_tweaks.size() ? tweakAt(index) : nullptr;
 }
 
 EntryInputController* InputsController::getEntryInput(unsigned int index) const
 {
-    return index < m_entries.size() ? m_entries[index] : nullptr;
+    return index < m_entries.size() ? entryAt(index) : nullptr;
 }
+
+std::vector<TweakInputController*> InputsController::getInputs() const
+{
+    std::vector<TweakInputController*> result(m_tweaks.size());
+    for (std::size_t i = 0; i < result.size(); ++i)
+        result[i] = tweakAt(i);
+    return result;
+}
+
+std::vector<EntryInputController*> InputsController::getEntryInputs() const
+{
+    std::vector<EntryInputController*> result(m_entries.size());
+    for (std::size_t i = 0; i < result.size(); ++i)
+        result[i] = entryAt(i);
+    return result;
+}
+
+template <typename Matches>
+std::size_t InputsController::findSlot(Kind kind, const Matches& matches) const
+{
+    const std::vector<Slot>& slots = slotsOf(kind);
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        if (matches(dataOf(slots[i])))
+            return i;
+    }
+    return slots.size();
+}
+
+// A gone input reads as uid 0 and an empty identifier, as its controller
+// does.
+namespace {
+
+bool mirroredInputHasUid(const ParamInput* input, std::uint32_t uid)
+{
+    return (input ? input->uid.value() : 0u) == uid;
+}
+
+bool mirroredInputHasIdentifier(const ParamInput* input, const std::string& identifier)
+{
+    return input ? input->identifier.value() == identifier : identifier.empty();
+}
+
+bool mirroredInputHasIdentifierText(const ParamInput* input, const QString& identifier)
+{
+    return input ? QString::fromStdString(input->identifier.value()) == identifier : identifier.isEmpty();
+}
+
+} // namespace
 
 TweakInputController* InputsController::findInputByUid(std::uint32_t uid) const
 {
-    for (TweakInputController* tweak : m_tweaks) {
-        if (tweak->getUid() == uid)
-            return tweak;
-    }
-    return nullptr;
+    const std::size_t i = findSlot(Kind::Tweak, [uid](const ParamInput* input) { return mirroredInputHasUid(input, uid); });
+    return i < m_tweaks.size() ? tweakAt(i) : nullptr;
 }
 
 TweakInputController* InputsController::findInputByIdentifier(const std::string& identifier) const
 {
-    for (TweakInputController* tweak : m_tweaks) {
-        if (tweak->getIdentifierStdString() == identifier)
-            return tweak;
-    }
-    return nullptr;
+    const std::size_t i = findSlot(
+        Kind::Tweak, [&identifier](const ParamInput* input) { return mirroredInputHasIdentifier(input, identifier); });
+    return i < m_tweaks.size() ? tweakAt(i) : nullptr;
 }
 
 TweakInputController* InputsController::findInputByIdentifierText(const QString& identifier) const
 {
-    for (TweakInputController* tweak : m_tweaks) {
-        if (tweak->getIdentifier() == identifier)
-            return tweak;
-    }
-    return nullptr;
+    const std::size_t i = findSlot(
+        Kind::Tweak, [&identifier](const ParamInput* input) { return mirroredInputHasIdentifierText(input, identifier); });
+    return i < m_tweaks.size() ? tweakAt(i) : nullptr;
 }
 
 EntryInputController* InputsController::findEntryInputByUid(std::uint32_t uid) const
 {
-    for (EntryInputController* entry : m_entries) {
-        if (entry->getUid() == uid)
-            return entry;
-    }
-    return nullptr;
+    const std::size_t i = findSlot(Kind::Entry, [uid](const ParamInput* input) { return mirroredInputHasUid(input, uid); });
+    return i < m_entries.size() ? entryAt(i) : nullptr;
 }
 
 EntryInputController* InputsController::findEntryInputByIdentifier(const std::string& identifier) const
 {
-    for (EntryInputController* entry : m_entries) {
-        if (entry->getIdentifierStdString() == identifier)
-            return entry;
-    }
-    return nullptr;
+    const std::size_t i = findSlot(
+        Kind::Entry, [&identifier](const ParamInput* input) { return mirroredInputHasIdentifier(input, identifier); });
+    return i < m_entries.size() ? entryAt(i) : nullptr;
 }
 
 EntryInputController* InputsController::findEntryInputByIdentifierText(const QString& identifier) const
 {
-    for (EntryInputController* entry : m_entries) {
-        if (entry->getIdentifier() == identifier)
-            return entry;
-    }
-    return nullptr;
+    const std::size_t i = findSlot(
+        Kind::Entry, [&identifier](const ParamInput* input) { return mirroredInputHasIdentifierText(input, identifier); });
+    return i < m_entries.size() ? entryAt(i) : nullptr;
 }
 
 TweakInputController* InputsController::addTweakInput(unsigned int type, const QString& identifier)
@@ -400,18 +498,14 @@ void InputsController::moveTweakInput(unsigned int from, unsigned int to)
 {
     if (from >= m_tweaks.size() || to >= m_tweaks.size())
         return;
-    const auto p = std::find(m_mirror.begin(), m_mirror.end(), m_tweaks[from]) - m_mirror.begin();
-    const auto q = std::find(m_mirror.begin(), m_mirror.end(), m_tweaks[to]) - m_mirror.begin();
-    moveInList(std::size_t(p), std::size_t(q));
+    moveInList(positionOf(Kind::Tweak, from), positionOf(Kind::Tweak, to));
 }
 
 void InputsController::moveEntryInput(unsigned int from, unsigned int to)
 {
     if (from >= m_entries.size() || to >= m_entries.size())
         return;
-    const auto p = std::find(m_mirror.begin(), m_mirror.end(), m_entries[from]) - m_mirror.begin();
-    const auto q = std::find(m_mirror.begin(), m_mirror.end(), m_entries[to]) - m_mirror.begin();
-    moveInList(std::size_t(p), std::size_t(q));
+    moveInList(positionOf(Kind::Entry, from), positionOf(Kind::Entry, to));
 }
 
 } // namespace Ptv::MVXDataControl

@@ -34,6 +34,10 @@ class TweakInputController;
 /// announces every change with index signals of the list concerned, and
 /// offers the undoable addition, removal and moves of inputs. At most one
 /// lives per input list; it is shared and found again through the list.
+///
+/// An input's controller is made the first time somebody asks for it and
+/// then stays the same object until the input leaves the list; until then
+/// the lists hold the input's data alone (a few bytes per input).
 class InputsController
 {
 public:
@@ -54,8 +58,9 @@ public:
     /// Null for an index outside the list.
     TweakInputController* getInput(unsigned int index) const;
     EntryInputController* getEntryInput(unsigned int index) const;
-    const std::vector<TweakInputController*>& getInputs() const { return m_tweaks; }
-    const std::vector<EntryInputController*>& getEntryInputs() const { return m_entries; }
+    /// Every controller of the list, in list order (all of them are made).
+    std::vector<TweakInputController*> getInputs() const;
+    std::vector<EntryInputController*> getEntryInputs() const;
 
     TweakInputController* findInputByUid(std::uint32_t uid) const;
     TweakInputController* findInputByIdentifier(const std::string& identifier) const;
@@ -89,22 +94,74 @@ public:
     Ptv::Core::LazySignal<void()> inputsChanged;
 
 private:
+    /// What an input of the list is to the mirror.
+    enum class Kind : std::uint8_t {
+        /// An input of no kind (or a missing one): no controller.
+        None,
+        Tweak,
+        Entry,
+    };
+
+    /// One input of a typed list: its data until its controller is asked
+    /// for, from then on the controller (marked by the low bit).
+    class Slot
+    {
+    public:
+        explicit Slot(Ptv::MVXData::Content::ParamInput* input = nullptr)
+            : m_bits(reinterpret_cast<std::uintptr_t>(input))
+        {
+        }
+        bool isMade() const { return (m_bits & 1u) != 0; }
+        /// The input's data; null once the controller is made.
+        Ptv::MVXData::Content::ParamInput* data() const
+        {
+            return isMade() ? nullptr : reinterpret_cast<Ptv::MVXData::Content::ParamInput*>(m_bits);
+        }
+        /// The controller; null until made.
+        InputController* controller() const
+        {
+            return isMade() ? reinterpret_cast<InputController*>(m_bits & ~std::uintptr_t(1)) : nullptr;
+        }
+        void setController(InputController* controller) { m_bits = reinterpret_cast<std::uintptr_t>(controller) | 1u; }
+
+    private:
+        std::uintptr_t m_bits;
+    };
+
+    static Kind kindOf(const Ptv::MVXData::Content::ParamInput* input);
+
     void onDataMessage(const Ptv::Data::DataMessage& message);
-    /// Puts a controller for each input into the mirror from `at` on, the
-    /// whole run at once in the mirror and in the typed lists, then
-    /// announces each insertion in list order (a slot already finds the
-    /// whole run in place).
+    /// Puts the inputs into the mirror from `at` on, the whole run at once
+    /// in the kinds and in the typed lists, then announces each insertion
+    /// in list order (a slot already finds the whole run in place).
     void insertRun(std::size_t at, const std::vector<Ptv::MVXData::Content::ParamInput*>& inputs);
     void removeSlot(std::size_t at);
     void moveSlot(std::size_t from, std::size_t to);
     void moveInList(std::size_t from, std::size_t to);
 
+    /// Inputs of the kind before the list position.
+    std::size_t countBefore(Kind kind, std::size_t position) const;
+    /// List position of the input at `index` of the kind's typed list.
+    std::size_t positionOf(Kind kind, std::size_t index) const;
+    std::vector<Slot>& slotsOf(Kind kind) const { return kind == Kind::Tweak ? m_tweaks : m_entries; }
+    /// The controller of the slot, made now when it is not yet.
+    TweakInputController* tweakAt(std::size_t index) const;
+    EntryInputController* entryAt(std::size_t index) const;
+    /// Index in the kind's typed list of the first input whose data (null
+    /// for a gone input) matches; the list's size when none does.
+    template <typename Matches>
+    std::size_t findSlot(Kind kind, const Matches& matches) const;
+    /// The slot's data when it is alive, whether or not its controller is
+    /// made; null when the list is gone.
+    const Ptv::MVXData::Content::ParamInput* dataOf(const Slot& slot) const;
+
     Ptv::Data::ListenerBridge<1, 152> m_listener;
     InputsBox m_list;
-    /// One slot per input of the list, null for an input of no kind.
-    std::vector<InputController*> m_mirror;
-    std::vector<TweakInputController*> m_tweaks;
-    std::vector<EntryInputController*> m_entries;
+    /// The kind of each input of the list, in list order.
+    std::vector<Kind> m_kinds;
+    /// The typed lists (their controllers are made on request).
+    mutable std::vector<Slot> m_tweaks;
+    mutable std::vector<Slot> m_entries;
 };
 
 } // namespace Ptv::MVXDataControl

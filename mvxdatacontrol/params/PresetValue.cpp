@@ -26,18 +26,29 @@ constexpr int PresetFlagFloat4 = 0x800;
 constexpr int PresetFlagString = 0x4000;
 constexpr int PresetFlagPath = 0x8000;
 
+bool presetFloatTextReadsBack(const QString& text, float value)
+{
+    bool ok = false;
+    const float back = text.toFloat(&ok);
+    return ok && back == value;
+}
+
 /// The float in the %g form with 6 significant digits when that reads back
-/// to the same float; otherwise with as many digits as it takes (9 always
-/// do), so that a value written and read again is the same value.
+/// to the same float; otherwise with as many digits as it takes, so that a
+/// value written and read again is the same value.
 QString presetFloatText(float value)
 {
-    for (int precision = 6; precision < 9; ++precision) {
+    for (int precision = 6; precision <= 9; ++precision) {
         const QString text = QString::number(double(value), 'g', precision);
-        bool ok = false;
-        const float back = text.toFloat(&ok);
-        if ((ok && back == value) || std::isnan(value) || std::isinf(value))
+        if (presetFloatTextReadsBack(text, value) || std::isnan(value) || std::isinf(value))
             return text;
     }
+    // Nine digits rounded up can pass the largest float, and the reader
+    // refuses a text beyond it: the same float written from a hair closer
+    // to zero (1e-8 of it, well inside half a float step) reads back.
+    const QString inside = QString::number(double(value) * (1.0 - 1e-8), 'g', 9);
+    if (presetFloatTextReadsBack(inside, value))
+        return inside;
     return QString::number(double(value), 'g', 9);
 }
 

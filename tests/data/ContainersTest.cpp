@@ -330,10 +330,12 @@ TEST(Lists, MoveToListWithinOneList)
     }
 }
 
-/// Every child's position as the list reports it equals its place in the
-/// list, for lists long enough to record positions.
+/// The list's array of children is the list in order, and every child's
+/// position as the list reports it equals its place in the list, for lists
+/// long enough to record positions.
 void expectPositions(const ContainerListBase& list, const std::string& step)
 {
+    EXPECT_EQ(list.childArray(), std::vector<BaseObject*>(list.begin(), list.end())) << step;
     std::int64_t place = 0;
     for (BaseObject* child : list) {
         EXPECT_EQ(list.indexOf(child), place) << step;

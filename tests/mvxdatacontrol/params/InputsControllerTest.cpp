@@ -1,6 +1,7 @@
 // The graph inputs controller, the identifier rule of new inputs and the
 // tweak input controller.
 #include <functional>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <QFile>
 
 #include "../graph/GraphControllerFixture.h"
+#include "core/IUndoableCommand.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/Option.h"
 #include "mvxdata/content/ParamInput.h"
@@ -566,4 +568,311 @@ TEST_F(InputsControllerTest, ARelayListensLikeASlot)
     img->typeChanged.clearRelay();
     img->setType(1);
     EXPECT_EQ(owner.heard, 1);
+}
+
+namespace {
+
+/// The inputs controller of the fixture's graph taken alone (no graph
+/// controller asks for its tweaks), driven by random edits.
+class LazyInputsTest : public GraphFixture
+{
+protected:
+    void SetUp() override
+    {
+        load(packageAround("inputs", inputsContent));
+        inputs = InputsController::getFromGraph(InputsController::InputsBox(&graph->paramInputs));
+        ASSERT_NE(inputs, nullptr);
+        // What the index signals tell, with the controllers asked for so far
+        // at their places (null: never asked for).
+        tweaks.assign(std::size_t(inputs->getInputCount()), nullptr);
+        entries.assign(std::size_t(inputs->getEntryInputCount()), nullptr);
+        inputs->inputInserted.connect(
+            [this](unsigned int i) { tweaks.insert(tweaks.begin() + std::ptrdiff_t(i), nullptr); });
+        inputs->inputRemoved.connect([this](unsigned int i) { eraseAt(tweaks, i); });
+        inputs->inputMoved.connect([this](unsigned int a, unsigned int b) { moveAt(tweaks, a, b); });
+        inputs->entryInputInserted.connect(
+            [this](unsigned int i) { entries.insert(entries.begin() + std::ptrdiff_t(i), nullptr); });
+        inputs->entryInputRemoved.connect([this](unsigned int i) { eraseAt(entries, i); });
+        inputs->entryInputMoved.connect([this](unsigned int a, unsigned int b) { moveAt(entries, a, b); });
+    }
+
+    template <typename T>
+    void eraseAt(std::vector<T*>& list, unsigned int i)
+    {
+        ASSERT_LT(i, list.size());
+        list.erase(list.begin() + std::ptrdiff_t(i));
+    }
+    template <typename T>
+    void moveAt(std::vector<T*>& list, unsigned int a, unsigned int b)
+    {
+        ASSERT_LT(a, list.size());
+        ASSERT_LT(b, list.size());
+        T* moved = list[a];
+        list.erase(list.begin() + std::ptrdiff_t(a));
+        list.insert(list.begin() + std::ptrdiff_t(b), moved);
+    }
+
+    /// Runs the edit; a command it made can be undone and redone.
+    void edit(const GraphEdits::Edit& change)
+    {
+        const auto before = services.executed.size();
+        GraphEdits::run(change, QStringLiteral("Test Edit"));
+        if (services.executed.size() != before) {
+            done.push_back(services.executed.last());
+            undone.clear();
+        }
+    }
+    void undoOne()
+    {
+        if (done.empty())
+            return;
+        auto command = done.back().dynamicCast<Ptv::Core::IUndoableCommand>();
+        done.pop_back();
+        ASSERT_TRUE(command && command->undo());
+        undone.push_back(command);
+    }
+    void redoOne()
+    {
+        if (undone.empty())
+            return;
+        auto command = undone.back();
+        undone.pop_back();
+        ASSERT_TRUE(command->redo());
+        done.push_back(command);
+    }
+
+    /// The controllers asked for so far are the live ones at the places the
+    /// signals gave them, and the lists are those of a controller rebuilt
+    /// from the data.
+    void expectInStep(bool all)
+    {
+        InputsController rebuilt{InputsController::InputsBox(&graph->paramInputs)};
+        ASSERT_EQ(inputs->getInputCount(), rebuilt.getInputCount());
+        ASSERT_EQ(inputs->getEntryInputCount(), rebuilt.getEntryInputCount());
+        ASSERT_EQ(tweaks.size(), std::size_t(rebuilt.getInputCount()));
+        ASSERT_EQ(entries.size(), std::size_t(rebuilt.getEntryInputCount()));
+        for (unsigned int i = 0; i < tweaks.size(); ++i) {
+            if (!all && !tweaks[i])
+                continue;
+            TweakInputController* live = inputs->getInput(i);
+            if (tweaks[i]) {
+                EXPECT_EQ(live, tweaks[i]) << "tweak " << i;
+            }
+            tweaks[i] = live;
+            EXPECT_EQ(live->getInput().get(), rebuilt.getInput(i)->getInput().get()) << "tweak " << i;
+            EXPECT_EQ(inputs->findInputByUid(live->getUid()), live);
+        }
+        for (unsigned int i = 0; i < entries.size(); ++i) {
+            if (!all && !entries[i])
+                continue;
+            EntryInputController* live = inputs->getEntryInput(i);
+            if (entries[i]) {
+                EXPECT_EQ(live, entries[i]) << "entry " << i;
+            }
+            entries[i] = live;
+            EXPECT_EQ(live->getInput().get(), rebuilt.getEntryInput(i)->getInput().get()) << "entry " << i;
+            EXPECT_EQ(inputs->findEntryInputByIdentifier(live->getIdentifierStdString()), live);
+        }
+        if (all) {
+            EXPECT_EQ(inputs->getInputs(), tweaks);
+            EXPECT_EQ(inputs->getEntryInputs(), entries);
+        }
+    }
+
+    /// The uid of the tweak at the index, as a controller rebuilt from the
+    /// data sees it.
+    std::uint32_t uidOfTweak(unsigned int index) const
+    {
+        InputsController rebuilt{InputsController::InputsBox(&graph->paramInputs)};
+        return rebuilt.getInput(index) ? rebuilt.getInput(index)->getUid() : 0u;
+    }
+
+    QSharedPointer<InputsController> inputs;
+    std::vector<TweakInputController*> tweaks;
+    std::vector<EntryInputController*> entries;
+    std::vector<Ptv::Core::ICommand::SPtr> done;
+    std::vector<QSharedPointer<Ptv::Core::IUndoableCommand>> undone;
+};
+
+} // namespace
+
+TEST_F(LazyInputsTest, ControllersMadeOnRequestStayTheSameThroughRandomEdits)
+{
+    struct Case
+    {
+        const char* name;
+        unsigned seed;
+        int steps;
+        /// Controllers asked for before the first edit: every n-th (0: none).
+        int earlyEvery;
+        /// Weight of asking for a controller among the other steps.
+        int askWeight;
+    };
+    const Case cases[] = {
+        {"none asked for before, few later", 1, 80, 0, 1},
+        {"every other asked for before, many later", 2, 80, 2, 6},
+        {"all asked for before, none later", 3, 80, 1, 0},
+        {"none ever asked for until the end", 4, 80, 0, 0},
+        {"long run, some asked for", 5, 200, 3, 2},
+    };
+    std::uint32_t nextUid = 1000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 random(c.seed);
+        const auto pick = [&random](std::size_t count) {
+            return std::size_t(std::uniform_int_distribution<std::size_t>(0, count - 1)(random));
+        };
+        const auto newInput = [&] { return newInputOfKind(nextUid++, "TTEN"[pick(4)]); };
+        // Enough inputs of each kind to shuffle.
+        edit([&](Ptv::Data::ModificationContext& context) {
+            for (int i = 0; i < 12; ++i)
+                graph->paramInputs.pushBack(context, newInput());
+            return true;
+        });
+        if (c.earlyEvery > 0) {
+            for (unsigned int i = 0; i < tweaks.size(); i += unsigned(c.earlyEvery))
+                tweaks[i] = inputs->getInput(i);
+            for (unsigned int i = 0; i < entries.size(); i += unsigned(c.earlyEvery))
+                entries[i] = inputs->getEntryInput(i);
+        }
+        const int weights[] = {3, 3, 3, 4, 2, 1, 3, 2, 2, c.askWeight};
+        std::discrete_distribution<int> step(std::begin(weights), std::end(weights));
+        for (int s = 0; s < c.steps; ++s) {
+            const std::size_t size = graph->paramInputs.size();
+            const int kind = step(random);
+            SCOPED_TRACE("step " + std::to_string(s) + " kind " + std::to_string(kind));
+            switch (kind) {
+            case 0: // a run appended
+                edit([&](Ptv::Data::ModificationContext& context) {
+                    for (std::size_t n = 1 + pick(3); n > 0; --n)
+                        graph->paramInputs.pushBack(context, newInput());
+                    return true;
+                });
+                break;
+            case 1: // a run inserted somewhere
+                edit([&](Ptv::Data::ModificationContext& context) {
+                    const std::size_t at = pick(size + 1);
+                    for (std::size_t n = 0, count = 1 + pick(3); n < count; ++n)
+                        graph->paramInputs.insert(context, at + n, newInput());
+                    return true;
+                });
+                break;
+            case 2: // an input erased
+                if (size > 0)
+                    edit([&](Ptv::Data::ModificationContext& context) {
+                        return graph->paramInputs.eraseObject(context, graph->paramInputs.at(pick(size)));
+                    });
+                break;
+            case 3: // an input moved in the data
+                if (size > 1)
+                    edit([&](Ptv::Data::ModificationContext& context) {
+                        const std::size_t from = pick(size);
+                        graph->paramInputs.move(context, from, std::int32_t(pick(size)) - std::int32_t(from));
+                        return true;
+                    });
+                break;
+            case 4: // a typed move through the controller
+                if (pick(2) == 0 && !tweaks.empty())
+                    inputs->moveTweakInput(unsigned(pick(tweaks.size())), unsigned(pick(tweaks.size())));
+                else if (!entries.empty())
+                    inputs->moveEntryInput(unsigned(pick(entries.size())), unsigned(pick(entries.size())));
+                break;
+            case 5: // a tweak removed through its controller
+                if (!tweaks.empty())
+                    inputs->removeTweakInput(inputs->getInput(unsigned(pick(tweaks.size()))));
+                break;
+            case 6:
+                undoOne();
+                break;
+            case 7:
+                redoOne();
+                break;
+            case 8: // several changes in one edit
+                edit([&](Ptv::Data::ModificationContext& context) {
+                    graph->paramInputs.insert(context, pick(size + 1), newInput());
+                    if (graph->paramInputs.size() > 2) {
+                        graph->paramInputs.eraseObject(context, graph->paramInputs.at(pick(graph->paramInputs.size())));
+                        const std::size_t from = pick(graph->paramInputs.size());
+                        graph->paramInputs.move(context, from,
+                                                std::int32_t(pick(graph->paramInputs.size())) - std::int32_t(from));
+                    }
+                    graph->paramInputs.pushBack(context, newInput());
+                    return true;
+                });
+                break;
+            default: // a controller asked for, by position or by a search
+                if (pick(2) == 0 && !tweaks.empty()) {
+                    const unsigned int i = unsigned(pick(tweaks.size()));
+                    TweakInputController* found = pick(2) == 0
+                                                      ? inputs->getInput(i)
+                                                      : inputs->findInputByUid(uidOfTweak(i));
+                    if (tweaks[i]) {
+                        EXPECT_EQ(found, tweaks[i]);
+                    }
+                    tweaks[i] = found;
+                } else if (!entries.empty()) {
+                    const unsigned int i = unsigned(pick(entries.size()));
+                    EntryInputController* found = inputs->getEntryInput(i);
+                    if (entries[i]) {
+                        EXPECT_EQ(found, entries[i]);
+                    }
+                    entries[i] = found;
+                }
+                break;
+            }
+            expectInStep(false);
+            if (HasFatalFailure() || HasFailure())
+                return;
+        }
+        expectInStep(true);
+        while (!done.empty())
+            undoOne();
+        expectInStep(true);
+        while (!undone.empty())
+            redoOne();
+        expectInStep(true);
+    }
+}
+
+TEST_F(LazyInputsTest, MovesPastInputsOfTheOtherKindsKeepTheTypedOrder)
+{
+    // The list: amount (tweak 31), img (entry 30), flag (tweak 32), plain
+    // (33, of no kind).
+    std::vector<std::string> moves;
+    inputs->inputMoved.connect(
+        [&](unsigned int a, unsigned int b) { moves.push_back(std::to_string(a) + ">" + std::to_string(b)); });
+    inputs->entryInputMoved.connect(
+        [&](unsigned int a, unsigned int b) { moves.push_back("e" + std::to_string(a) + ">" + std::to_string(b)); });
+    struct Case
+    {
+        const char* name;
+        std::size_t from;
+        std::int32_t offset;
+        std::vector<std::string> heard;
+        std::vector<std::uint32_t> tweaks;
+    };
+    const Case cases[] = {
+        {"a tweak after the input of no kind", 2, 1, {"1>1"}, {31, 32}},
+        {"a tweak after the entry", 0, 1, {"0>0"}, {31, 32}},
+        {"a tweak after the entry and the other tweak", 0, 2, {"0>1"}, {32, 31}},
+        {"a tweak to the front", 2, -2, {"1>0"}, {32, 31}},
+        {"the entry to the end", 1, 2, {"e0>0"}, {31, 32}},
+        {"the input of no kind to the front", 3, -3, {}, {31, 32}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        moves.clear();
+        edit([&](Ptv::Data::ModificationContext& context) {
+            graph->paramInputs.move(context, c.from, c.offset);
+            return true;
+        });
+        EXPECT_EQ(moves, c.heard);
+        std::vector<std::uint32_t> uids;
+        for (TweakInputController* tweak : inputs->getInputs())
+            uids.push_back(tweak->getUid());
+        EXPECT_EQ(uids, c.tweaks);
+        expectInStep(true);
+        undoOne();
+        expectInStep(true);
+    }
 }

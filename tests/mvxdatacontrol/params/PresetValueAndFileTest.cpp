@@ -2,8 +2,10 @@
 // and safe writing.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <limits>
 #include <sys/resource.h>
 
 #include <QDomDocument>
@@ -99,7 +101,11 @@ TEST(PresetValueTest, FloatsAreWrittenInShortFormAndReadBackUnchanged)
     EXPECT_EQ(PresetValue(Float1(0.5f)).toString(), QStringLiteral("0.5"));
     // Seven significant digits do not fit the 6-digit form: more digits, so
     // that the value survives writing and reading.
-    for (const float value : {1234567.0f, 0.1234567f, 3.14159274f, 16777215.0f, -2.5e-38f}) {
+    // The largest floats: their nine-digit texts round past the largest
+    // float, which the reader refuses.
+    const float largest = std::numeric_limits<float>::max();
+    for (const float value : {1234567.0f, 0.1234567f, 3.14159274f, 16777215.0f, -2.5e-38f, largest, -largest,
+                              std::nextafter(largest, 0.0f), 3.4028233e38f, std::numeric_limits<float>::denorm_min()}) {
         const PresetValue written{Float1(value)};
         const PresetValue read = PresetValue::parse(written.toString(), Float1Flag);
         EXPECT_EQ(read, written) << written.toString().toStdString();
