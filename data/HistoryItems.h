@@ -68,9 +68,6 @@ public:
     void finalize(ModificationContext& context) override;
     bool absorb(Item& other) override;
 
-    /// Number of removals this item stands for.
-    std::size_t runCount() const { return m_runs.empty() ? 1 : m_runs.size(); }
-
 private:
     /// One removal: where its children were, how many of them.
     struct Run

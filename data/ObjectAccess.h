@@ -52,8 +52,10 @@ public:
     /// Destroys the record (nothing when null).
     static void release(PendingRecord* record)
     {
-        if (record)
+        if (record) {
+            // The last reference leaves the record before it dies.
             std::shared_ptr<PendingRecord> last = std::move(record->m_self);
+        }
     }
     /// The message, shared: the record is no longer the caller's.
     static std::shared_ptr<DataMessage> take(PendingRecord* record)
