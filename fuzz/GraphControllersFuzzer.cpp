@@ -1,12 +1,14 @@
 // Fuzz target of the graph controllers on hostile packages: every input
 // that reads as a package is registered, the controllers of each
 // compositing graph are built and walked (nodes, connectors, links,
-// inputs, outputs, presets), then every node of the graph is removed in one
+// inputs, outputs, presets), a few links picked from the input are made,
+// undone and redone, then every node of the graph is removed in one
 // edit, which is undone, redone and undone again. Nothing may crash; redo
 // and undo must give back the same data, and after every step the
 // controllers that followed it must describe the same tree as controllers
 // built anew from the data.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -145,10 +148,17 @@ std::string fuzzDescribe(const CompGraphController& controller)
             out << " out:" << output->getOutputUid() << "/" << output->getIdentifier() << fuzzLinked(output);
         out << "\n";
     }
+    // Links in no particular order: sorted.
+    std::vector<std::string> links;
     for (const ConnectionController* link : controller.getLinks()) {
-        out << "link " << link->getSourceNodeUid() << ":" << link->getSourceOutputUid() << " -> "
-            << link->getTargetNodeUid() << "." << link->getIdentifier() << (link->isValid() ? "" : " (open)") << "\n";
+        links.push_back("link " + std::to_string(link->getSourceNodeUid()) + ":" +
+                        std::to_string(link->getSourceOutputUid()) + " -> " +
+                        std::to_string(link->getTargetNodeUid()) + "." + link->getIdentifier() +
+                        (link->isValid() ? "" : " (open)"));
     }
+    std::sort(links.begin(), links.end());
+    for (const std::string& link : links)
+        out << link << "\n";
     for (const OutputController* output : controller.getOutputControllers())
         out << "graph output " << output->getUid() << " " << output->getIdentifier().toStdString() << "\n";
     for (const PresetController* preset : controller.getPresetControllers())
@@ -198,13 +208,48 @@ CompGraphController* fuzzCheckInStep(CompGraphController* controller, Graph* gra
     return controller;
 }
 
-void fuzzGraph(FuzzServices& services, Graph* graph)
+/// A few links between connectors picked from the seed, each made, undone
+/// and redone, with the controllers checked after every step; answers the
+/// graph's controller.
+CompGraphController* fuzzLinks(FuzzServices& services, CompGraphController* controller, Graph* graph,
+                               std::size_t seed)
+{
+    for (std::size_t attempt = 0; attempt < 3 && controller; ++attempt) {
+        const QList<NodeController*>& nodes = controller->getNodeControllers();
+        if (nodes.isEmpty())
+            break;
+        const auto count = std::size_t(nodes.size());
+        NodeController* source = nodes[qsizetype((seed + attempt) % count)];
+        NodeController* target = nodes[qsizetype((seed * 31 + 7 * attempt) % count)];
+        const auto& outputs = source->getOutputConnectorControllers();
+        const auto& inputs = target->getInputConnectorControllers();
+        if (outputs.empty() || inputs.empty())
+            continue;
+        OutputConnectorController* output = outputs[qsizetype((seed / 3 + attempt) % std::size_t(outputs.size()))];
+        InputConnectorController* input = inputs[qsizetype((seed / 5 + attempt) % std::size_t(inputs.size()))];
+        const auto commands = services.executed.size();
+        GraphController::createLink(output, input);
+        if (services.executed.size() == commands)
+            continue;
+        controller = fuzzCheckInStep(controller, graph);
+        if (services.undoLast())
+            controller = fuzzCheckInStep(controller, graph);
+        if (services.redoLast())
+            controller = fuzzCheckInStep(controller, graph);
+    }
+    return controller;
+}
+
+void fuzzGraph(FuzzServices& services, Graph* graph, std::size_t seed)
 {
     CompGraphController* controller = CompGraphController::fromGraphBox(CompGraphController::GraphBox(graph));
     if (!controller)
         return;
     fuzzDescribe(*controller);
     fuzzReadInputs(*graph);
+    controller = fuzzLinks(services, controller, graph, seed);
+    if (!controller)
+        return;
 
     ObjectBoxList doomed;
     for (Ptv::Data::BaseObject* node : graph->compNodes)
@@ -273,7 +318,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto graphs = PackageController::getChildElements<Graph>(PackageController::ObjectBox(package), -1);
     for (const auto& graph : graphs) {
         if (graph.get())
-            fuzzGraph(services, graph.get());
+            fuzzGraph(services, graph.get(), size);
     }
     return 0;
 }
