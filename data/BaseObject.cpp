@@ -95,7 +95,7 @@ ListenerTable::~ListenerTable()
     ListenerEntry* first = entries.data();
     for (std::size_t i = 0; i < entries.size(); ++i)
         first[i].~ListenerEntry();
-    delete pending;
+    PendingRecord::release(pending);
 }
 
 // ---- Base object ---------------------------------------------------------------------
@@ -119,11 +119,11 @@ BaseObject::~BaseObject()
     std::unique_ptr<ListenerTable> table = takeListenerTable();
     if (!table)
         return;
-    if (DataMessage* pending = table->pending) {
+    if (PendingRecord* pending = table->pending) {
         // Deleted while a modification still has a message for it (only the
         // no-history operations can do that): the modification must forget
         // it rather than touch a dead object when it ends.
-        if (ModificationContext* context = pending->context) {
+        if (ModificationContext* context = pending->message.context) {
             std::vector<BaseObject*>& objects = Private::ObjectAccess::pendingObjects(*context);
             objects.erase(std::remove(objects.begin(), objects.end(), this), objects.end());
         }

@@ -49,14 +49,14 @@ void queueOn(BaseObject* object, ModificationContext& context, DataMessageDescri
             description.changes.markModified(index, 1);
     }
 
-    DataMessage*& pending = table->pending;
+    PendingRecord*& pending = table->pending;
     if (!pending) {
         Private::ObjectAccess::pendingObjects(context).push_back(object);
-        pending = new DataMessage(object, &context);
+        pending = PendingRecord::make(object, &context);
     } else {
-        pending->context = &context;
+        pending->message.context = &context;
     }
-    pending->merge(description.kind, description.changes, description.items);
+    pending->message.merge(description.kind, description.changes, description.items);
 
     for (ListenerEntry& entry : table->entries) {
         if (!entry.ownMessage)
@@ -129,7 +129,7 @@ void clearPendingState(BaseObject& object)
     ListenerTable* table = ObjectAccess::listeners(object);
     if (!table)
         return;
-    delete std::exchange(table->pending, nullptr);
+    PendingRecord::release(std::exchange(table->pending, nullptr));
     ListenerEntries& entries = table->entries;
     for (std::size_t i = 0; i < entries.size();) {
         ListenerEntry& entry = entries[i];

@@ -31,7 +31,7 @@ public:
         if (auto* attribute = static_cast<Attribute<T>*>(m_target.get()))
             attribute->setValue(context, m_oldValue);
     }
-    bool absorb(const Item& other) override
+    bool absorb(Item& other) override
     {
         const auto* same = dynamic_cast<const ItemAttribute<T>*>(&other);
         return same && same->target() == target();
@@ -55,7 +55,10 @@ private:
 };
 
 /// Undoes a removal by inserting the very objects removed; owns them while
-/// they wait in the history.
+/// they wait in the history. A removal from the same list that follows it
+/// directly joins it as a further run (removing many children one by one
+/// then costs one item): undo puts the runs back newest first, exactly as
+/// separate items would.
 class ItemListErase : public HistoryScratch::Item
 {
 public:
@@ -63,10 +66,25 @@ public:
     ~ItemListErase() override;
     void apply(ModificationContext& context) override;
     void finalize(ModificationContext& context) override;
+    bool absorb(Item& other) override;
 
 private:
+    /// One removal: where its children were, how many of them.
+    struct Run
+    {
+        std::uint64_t index;
+        std::uint64_t count;
+    };
+
     std::uint64_t m_index;
+    /// The removed children of every run, oldest run first; those put back
+    /// by an undo are null.
     std::vector<BaseObject*> m_objects;
+    /// The runs, oldest first; empty while the item holds a single removal
+    /// (`m_index`, every object).
+    std::vector<Run> m_runs;
+    /// Put back (or tried to): takes no further removal.
+    bool m_applied = false;
 };
 
 /// Undoes a move inside one list. Consecutive moves of the same element
@@ -76,7 +94,7 @@ class ItemListMove : public HistoryScratch::Item
 public:
     ItemListMove(ContainerListBase* target, std::uint64_t index, std::int32_t offset);
     void apply(ModificationContext& context) override;
-    bool absorb(const Item& other) override;
+    bool absorb(Item& other) override;
     std::uint64_t index() const { return m_index; }
     std::int32_t offset() const { return m_offset; }
 

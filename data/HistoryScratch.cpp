@@ -1,5 +1,7 @@
 #include "data/HistoryScratch.h"
 
+#include <algorithm>
+
 #include "data/BaseObject.h"
 #include "data/ContainerListBase.h"
 #include "data/ContainerUnionBase.h"
@@ -18,7 +20,7 @@ HistoryScratch::Item::~Item() = default;
 
 void HistoryScratch::Item::finalize(ModificationContext&) {}
 
-bool HistoryScratch::Item::absorb(const Item&)
+bool HistoryScratch::Item::absorb(Item&)
 {
     return false;
 }
@@ -133,18 +135,58 @@ ItemListErase::~ItemListErase()
 
 void ItemListErase::apply(ModificationContext& context)
 {
+    m_applied = true;
     auto* list = static_cast<ContainerListBase*>(m_target.get());
-    if (!list || m_index > list->size())
+    if (!list)
         return;
+    if (m_runs.empty()) {
+        if (m_index > list->size())
+            return;
+        std::vector<BaseObject*> objects;
+        objects.swap(m_objects);
+        list->insertRange(context, m_index, objects);
+        return;
+    }
+    // Newest run first, each as its own insertion: the same edits as the
+    // separate items the runs were recorded as.
+    std::size_t end = m_objects.size();
     std::vector<BaseObject*> objects;
-    objects.swap(m_objects);
-    list->insertRange(context, m_index, objects);
+    for (auto run = m_runs.rbegin(); run != m_runs.rend(); ++run) {
+        const std::size_t first = end - std::size_t(run->count);
+        if (run->index <= list->size() && m_objects[first]) {
+            objects.assign(m_objects.begin() + std::ptrdiff_t(first), m_objects.begin() + std::ptrdiff_t(end));
+            std::fill(m_objects.begin() + std::ptrdiff_t(first), m_objects.begin() + std::ptrdiff_t(end), nullptr);
+            list->insertRange(context, run->index, objects);
+        }
+        end = first;
+    }
 }
 
 void ItemListErase::finalize(ModificationContext& context)
 {
     for (BaseObject* object : m_objects)
         secedeShadows(object, context);
+}
+
+bool ItemListErase::absorb(Item& other)
+{
+    auto* erase = dynamic_cast<ItemListErase*>(&other);
+    if (!erase || erase == this || erase->target() != target() || !target())
+        return false;
+    // Both must still hold every child they removed.
+    if (m_applied || erase->m_applied || m_objects.empty() || erase->m_objects.empty())
+        return false;
+    if (m_runs.empty())
+        m_runs.push_back(Run{m_index, m_objects.size()});
+    if (erase->m_runs.empty())
+        m_runs.push_back(Run{erase->m_index, erase->m_objects.size()});
+    else
+        m_runs.insert(m_runs.end(), erase->m_runs.begin(), erase->m_runs.end());
+    m_objects.insert(m_objects.end(), erase->m_objects.begin(), erase->m_objects.end());
+    // The children are this item's now: the other one dies empty.
+    erase->m_objects.clear();
+    erase->m_runs.clear();
+    return true;
 }
 
 ItemListMove::ItemListMove(ContainerListBase* target, std::uint64_t index, std::int32_t offset)
@@ -160,7 +202,7 @@ void ItemListMove::apply(ModificationContext& context)
         list->move(context, m_index, m_offset);
 }
 
-bool ItemListMove::absorb(const Item& other)
+bool ItemListMove::absorb(Item& other)
 {
     // The newer move must start where this item expects the element, that is
     // move the same element again; the combined item then brings it straight

@@ -36,8 +36,9 @@ public:
         /// Called once the history is final for its modification.
         virtual void finalize(ModificationContext& context);
         /// True when this item can stand for the other (newer) one too, in
-        /// which case the other is dropped.
-        virtual bool absorb(const Item& other);
+        /// which case the other is dropped (this item may take what the
+        /// other owns first).
+        virtual bool absorb(Item& other);
 
         BaseObject* target() const { return m_target.get(); }
 

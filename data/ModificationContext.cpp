@@ -140,8 +140,11 @@ void collectObjectMessages(BaseObject& object, DeliveryQueue& queue)
                 waiting->kind = 0;
             }
         } else if (entry.interested) {
-            auto message = (i == lastReader && source == record) ? std::make_shared<DataMessage>(std::move(*record))
-                                                                 : std::make_shared<DataMessage>(*source);
+            // The last reader takes the record's block itself; the object
+            // no longer holds it.
+            auto message = (i == lastReader && source == record)
+                               ? PendingRecord::take(std::exchange(table->pending, nullptr))
+                               : std::make_shared<DataMessage>(*source);
             entry.lastQueued = message;
             queue.push(entry.priority, entry.listener, std::move(message));
         }

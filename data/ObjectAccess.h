@@ -34,6 +34,48 @@ struct ListenerEntry
     std::unique_ptr<DataMessage> ownAccumulated;
 };
 
+/// The message waiting on an object for delivery. It lives in a shared
+/// block that keeps itself alive while the object holds it, so that the
+/// last listener reading it can take the block as is instead of a copy.
+class PendingRecord
+{
+public:
+    /// A new record for the object, owned by the caller until released or
+    /// taken.
+    static PendingRecord* make(BaseObject* object, ModificationContext* context)
+    {
+        auto block = std::make_shared<PendingRecord>(object, context);
+        PendingRecord* record = block.get();
+        record->m_self = std::move(block);
+        return record;
+    }
+    /// Destroys the record (nothing when null).
+    static void release(PendingRecord* record)
+    {
+        if (record) {
+            // The last reference leaves the record before it dies.
+            std::shared_ptr<PendingRecord> last = std::move(record->m_self);
+        }
+    }
+    /// The message, shared: the record is no longer the caller's.
+    static std::shared_ptr<DataMessage> take(PendingRecord* record)
+    {
+        return std::shared_ptr<DataMessage>(std::move(record->m_self), &record->message);
+    }
+
+    PendingRecord(BaseObject* object, ModificationContext* context)
+        : message(object, context)
+    {
+    }
+    PendingRecord(const PendingRecord&) = delete;
+    PendingRecord& operator=(const PendingRecord&) = delete;
+
+    DataMessage message;
+
+private:
+    std::shared_ptr<PendingRecord> m_self;
+};
+
 /// The entries of a listener table, in registration order: a header that
 /// lies at the start of the table's block, the entries right after it.
 class ListenerEntries
@@ -81,7 +123,7 @@ struct ListenerTable
     /// Attached to the object as its side record: must come first.
     SecuredRecord secured;
     /// The message waiting for delivery in the running modification (owned).
-    DataMessage* pending = nullptr;
+    PendingRecord* pending = nullptr;
     ListenerEntries entries;
 
     /// An empty table with room for `capacity` entries.
@@ -136,7 +178,7 @@ struct ObjectAccess
     static PendingMessageView pending(BaseObject& object)
     {
         ListenerTable* table = object.listenerTable();
-        return PendingMessageView(table ? table->pending : nullptr);
+        return PendingMessageView(table && table->pending ? &table->pending->message : nullptr);
     }
     /// Deletes the object's listener table when it holds neither entries
     /// nor a message.

@@ -2,6 +2,9 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include <boost/lexical_cast.hpp>
 #include <gtest/gtest.h>
@@ -523,4 +526,166 @@ TEST(History, MergeTakesOverTheOtherItems)
     replay(first);
     EXPECT_EQ(root.count.value(), 0u);
     EXPECT_EQ(root.label.value(), "");
+}
+
+namespace {
+
+/// One recorded removal of a test below: from the items (list 0) or the
+/// extras (list 1), count children from the index.
+struct EraseStep
+{
+    int list;
+    std::size_t index;
+    std::size_t count;
+};
+
+struct EraseRunCase
+{
+    const char* name;
+    unsigned size;
+    std::vector<EraseStep> steps;
+};
+
+ContainerList<Item>& listOf(TestRoot& root, int list)
+{
+    return list == 0 ? static_cast<ContainerList<Item>&>(root.items) : static_cast<ContainerList<Item>&>(root.extras);
+}
+
+/// What the probes heard, without the addresses that differ between trees.
+std::vector<std::tuple<std::string, std::int32_t, Runs, std::size_t>> heard(const std::vector<Received>& log)
+{
+    std::vector<std::tuple<std::string, std::int32_t, Runs, std::size_t>> result;
+    for (const Received& received : log)
+        result.emplace_back(received.who, received.kind, runsOf(received.changes), received.itemCount);
+    return result;
+}
+
+/// A tree whose two lists are probed, with the children it started with.
+struct ProbedTree
+{
+    explicit ProbedTree(unsigned size)
+        : root(true)
+        , itemsProbe(&log, "items", 5, MessageKind::ChildrenRemoved | MessageKind::ChildrenInserted)
+        , extrasProbe(&log, "extras", 5, MessageKind::ChildrenRemoved | MessageKind::ChildrenInserted)
+    {
+        fill(root.items, size);
+        for (unsigned i = 0; i < size; ++i)
+            root.extras.pushBackNoHistory(new Item(100 + i));
+        root.items.addListener(itemsProbe);
+        root.extras.addListener(extrasProbe);
+        for (int list = 0; list < 2; ++list) {
+            for (Item* item : listOf(root, list).items())
+                original[list].push_back(item);
+        }
+    }
+    std::vector<Item*> children(int list) { return {listOf(root, list).items().begin(), listOf(root, list).items().end()}; }
+
+    TestRoot root;
+    std::vector<Received> log;
+    Probe itemsProbe;
+    Probe extrasProbe;
+    std::vector<Item*> original[2];
+};
+
+} // namespace
+
+TEST(History, ConsecutiveErasuresFromOneListShareAnItemAndUndoLikeSeparateOnes)
+{
+    const std::vector<EraseRunCase> cases = {
+        {"every other child, front to back", 12, {{0, 0, 1}, {0, 1, 1}, {0, 2, 1}, {0, 3, 1}, {0, 4, 1}}},
+        {"back to front", 10, {{0, 9, 1}, {0, 7, 1}, {0, 5, 2}, {0, 0, 1}}},
+        {"runs of several", 14, {{0, 1, 3}, {0, 0, 2}, {0, 2, 4}, {0, 3, 1}}},
+        {"the same place again and again", 8, {{0, 2, 1}, {0, 2, 1}, {0, 2, 2}, {0, 2, 1}}},
+        {"out of range in between", 8, {{0, 1, 2}, {0, 5, 9}, {0, 1, 1}, {0, 20, 1}, {0, 4, 1}}},
+        {"alternating lists", 9, {{0, 0, 1}, {1, 2, 2}, {1, 2, 1}, {0, 3, 2}, {0, 0, 1}, {1, 0, 1}}},
+        {"down to empty", 6, {{0, 3, 3}, {0, 0, 1}, {0, 0, 2}}},
+    };
+    for (const EraseRunCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        // The reference tree records an unrelated change after each
+        // removal, so that every removal keeps an item of its own.
+        ProbedTree joined(test.size);
+        ProbedTree separate(test.size);
+        std::vector<Item*> model[2] = {joined.original[0], joined.original[1]};
+        std::vector<Item*> separateModel[2] = {separate.original[0], separate.original[1]};
+        std::size_t expectedItems = 0;
+        int lastList = -1;
+        for (const EraseStep& step : test.steps) {
+            if (step.index + step.count > model[step.list].size())
+                continue;
+            for (std::vector<Item*>* m : {&model[step.list], &separateModel[step.list]})
+                m->erase(m->begin() + std::ptrdiff_t(step.index),
+                         m->begin() + std::ptrdiff_t(step.index + step.count));
+            if (step.list != lastList)
+                ++expectedItems;
+            lastList = step.list;
+        }
+
+        auto joinedHistory = edit([&](ModificationContext& context) {
+            for (const EraseStep& step : test.steps)
+                listOf(joined.root, step.list).eraseRange(context, step.index, step.count);
+        });
+        auto separateHistory = edit([&](ModificationContext& context) {
+            unsigned stamp = 0;
+            for (const EraseStep& step : test.steps) {
+                listOf(separate.root, step.list).eraseRange(context, step.index, step.count);
+                separate.root.count.setValue(context, ++stamp);
+            }
+        });
+        EXPECT_EQ(joinedHistory->size(), expectedItems);
+        for (int list = 0; list < 2; ++list) {
+            EXPECT_EQ(joined.children(list), model[list]);
+            EXPECT_EQ(separate.children(list), separateModel[list]);
+        }
+        EXPECT_EQ(heard(joined.log), heard(separate.log));
+
+        // Undo, redo and undo again: the very children come back to their
+        // places, and the lists announce what separate items announce.
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(round);
+            joined.log.clear();
+            separate.log.clear();
+            joinedHistory = replay(joinedHistory);
+            separateHistory = replay(separateHistory);
+            for (int list = 0; list < 2; ++list) {
+                if (round % 2 == 0) {
+                    EXPECT_EQ(joined.children(list), joined.original[list]);
+                    EXPECT_EQ(separate.children(list), separate.original[list]);
+                } else {
+                    EXPECT_EQ(joined.children(list), model[list]);
+                    EXPECT_EQ(separate.children(list), separateModel[list]);
+                }
+                for (Item* item : joined.children(list))
+                    EXPECT_EQ(item->parent(), &listOf(joined.root, list));
+            }
+            EXPECT_EQ(heard(joined.log), heard(separate.log));
+        }
+    }
+}
+
+TEST(History, MergedErasuresKeepTheChildrenOfTheDroppedItem)
+{
+    TestRoot root(true);
+    fill(root.items, 6);
+    const std::vector<Item*> original(root.items.items().begin(), root.items.items().end());
+    auto first = edit([&](ModificationContext& context) { root.items.eraseRange(context, 1, 1); });
+    auto second = edit([&](ModificationContext& context) {
+        root.items.eraseRange(context, 2, 2);
+        root.items.eraseRange(context, 0, 1);
+    });
+    EXPECT_EQ(uids(root.items), (std::vector<unsigned>{2, 5}));
+    ASSERT_EQ(second->size(), 1u);
+    std::vector<DataPointerBox<Item>> watched;
+    for (unsigned uid : {0u, 3u, 4u})
+        watched.emplace_back(original[uid]);
+    first->merge(*second);
+    EXPECT_EQ(first->size(), 1u);
+    second.reset();
+    for (const DataPointerBox<Item>& item : watched)
+        EXPECT_FALSE(item.isNull());
+    auto redo = replay(first);
+    EXPECT_EQ(std::vector<Item*>(root.items.items().begin(), root.items.items().end()), original);
+    first.reset();
+    replay(redo);
+    EXPECT_EQ(uids(root.items), (std::vector<unsigned>{2, 5}));
 }

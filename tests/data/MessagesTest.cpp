@@ -380,3 +380,33 @@ TEST_F(MessagesFixture, MessagesQueuedDuringDeliveryTakeTheirPlaceByPriority)
         order.push_back(received.who);
     EXPECT_EQ(order, (std::vector<std::string>{"trigger5", "late2", "late6", "waiting7", "late7", "late9"}));
 }
+
+TEST_F(MessagesFixture, EditOfTheSameObjectDuringDeliveryStartsAFreshMessage)
+{
+    // The last listener of the list takes the waiting message itself. An
+    // earlier listener that edits the list meanwhile starts a new message:
+    // it hears it on its own, and the last listener, still waiting, hears
+    // both edits once.
+    const std::int32_t listInterest = MessageKind::ChildrenInserted | MessageKind::ChildrenRemoved;
+    Recorder<1, MessageKind::ChildrenInserted | MessageKind::ChildrenRemoved> editor(&log, "editor");
+    Probe last(&log, "last", 5, listInterest);
+    root.items.addListener(editor);
+    root.items.addListener(last);
+    int calls = 0;
+    editor.hook = [&](const DataMessage& message) {
+        if (calls++ == 0)
+            root.items.pushBack(*message.context, new Item(3));
+    };
+    modify([&](ModificationContext& context) { root.items.pushBack(context, new Item(2)); });
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0].who, "editor");
+    EXPECT_EQ(runsOf(log[0].changes), (Runs{{ChildChangeList::Kept, 1}, {ChildChangeList::Inserted, 1}}));
+    EXPECT_EQ(log[0].itemCount, 1u);
+    EXPECT_EQ(log[1].who, "editor");
+    EXPECT_EQ(runsOf(log[1].changes), (Runs{{ChildChangeList::Kept, 2}, {ChildChangeList::Inserted, 1}}));
+    EXPECT_EQ(log[1].itemCount, 1u);
+    EXPECT_EQ(log[2].who, "last");
+    EXPECT_EQ(runsOf(log[2].changes), (Runs{{ChildChangeList::Kept, 1}, {ChildChangeList::Inserted, 2}}));
+    EXPECT_EQ(log[2].itemCount, 2u);
+    EXPECT_EQ(root.items.size(), 3u);
+}
