@@ -8,13 +8,11 @@
 // controllers that followed it must describe the same tree as controllers
 // built anew from the data.
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,9 +24,9 @@
 #include <QUrl>
 
 #include "core/CommandManager.h"
-#include "core/ComponentsTable.h"
 #include "core/IUndoableCommand.h"
 #include "core/Msg.h"
+#include "core/RegisteredComponents.h"
 #include "data/AttachedListener.h"
 #include "data/DataModifierAsync.h"
 #include "data/XmlDataWriter.h"
@@ -36,7 +34,6 @@
 #include "mvxdata/content/Package.h"
 #include "mvxdatacontrol/graph/BaseNodeController.h"
 #include "mvxdatacontrol/graph/CompGraphController.h"
-#include "mvxdatacontrol/graph/ConnectionController.h"
 #include "mvxdatacontrol/graph/GraphControllerListener.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/graph/InputConnectorController.h"
@@ -48,9 +45,8 @@
 #include "mvxdatacontrol/package/PackageToLoad.h"
 #include "mvxdatacontrol/params/EntryInputController.h"
 #include "mvxdatacontrol/params/InputsController.h"
-#include "mvxdatacontrol/params/OutputController.h"
-#include "mvxdatacontrol/params/PresetController.h"
 #include "mvxdatacontrol/params/TweakInputController.h"
+#include "tests/mvxdatacontrol/graph/ControllerTreeText.h"
 
 namespace {
 
@@ -81,14 +77,7 @@ public:
                          [this](const Ptv::Core::ICommand::SPtr& command) { executed.append(command); });
         packages = add(new PackagesListManager());
     }
-    ~FuzzServices()
-    {
-        executed.clear();
-        auto* record = Ptv::Core::ComponentsTable::instance();
-        for (auto it = m_components.crbegin(); it != m_components.crend(); ++it)
-            Ptv::Core::ComponentsTable::removeComponent(record, *it);
-        m_components.clear();
-    }
+    ~FuzzServices() { executed.clear(); }
     FuzzServices(const FuzzServices&) = delete;
     FuzzServices& operator=(const FuzzServices&) = delete;
 
@@ -104,9 +93,7 @@ private:
     template <typename T>
     QSharedPointer<T> add(T* object)
     {
-        QSharedPointer<T> shared = Ptv::Core::ComponentsTable::addComponent<T>(object);
-        m_components.append(qSharedPointerCast<QObject>(shared));
-        return shared;
+        return m_components.add(object);
     }
     template <typename Step>
     bool withLast(const Step& step)
@@ -117,7 +104,9 @@ private:
         return undoable && step(*undoable);
     }
 
-    QList<QSharedPointer<QObject>> m_components;
+    // Declared last, so destroyed first: the services leave the table while
+    // the members above still hold them.
+    Ptv::Core::RegisteredComponents m_components;
 };
 
 QByteArray fuzzSerialise(const Ptv::Data::BaseObject& object)
@@ -126,46 +115,6 @@ QByteArray fuzzSerialise(const Ptv::Data::BaseObject& object)
     Ptv::Data::XmlDataWriter writer(&bytes);
     writer.writeDocument(&object);
     return bytes;
-}
-
-std::string fuzzLinked(const ConnectorController* connector)
-{
-    std::string text;
-    for (const ConnectorController* other : connector->getConnectedNodes())
-        text += "<" + std::to_string(other->getNodeController()->getNodeUid()) + "." + other->getIdentifier() + ">";
-    return text;
-}
-
-/// Text form of the controller tree, every part of it read.
-std::string fuzzDescribe(const CompGraphController& controller)
-{
-    std::ostringstream out;
-    for (const NodeController* node : controller.getNodeControllers()) {
-        out << node->getNodeUid() << " '" << node->getIdentifier().toStdString() << "'";
-        for (const InputConnectorController* input : node->getInputConnectorControllers())
-            out << " in:" << input->getIdentifier() << fuzzLinked(input);
-        for (const OutputConnectorController* output : node->getOutputConnectorControllers())
-            out << " out:" << output->getOutputUid() << "/" << output->getIdentifier() << fuzzLinked(output);
-        out << "\n";
-    }
-    // Links in no particular order: sorted.
-    std::vector<std::string> links;
-    for (const ConnectionController* link : controller.getLinks()) {
-        links.push_back("link " + std::to_string(link->getSourceNodeUid()) + ":" +
-                        std::to_string(link->getSourceOutputUid()) + " -> " +
-                        std::to_string(link->getTargetNodeUid()) + "." + link->getIdentifier() +
-                        (link->isValid() ? "" : " (open)"));
-    }
-    std::sort(links.begin(), links.end());
-    for (const std::string& link : links)
-        out << link << "\n";
-    for (const OutputController* output : controller.getOutputControllers())
-        out << "graph output " << output->getUid() << " " << output->getIdentifier().toStdString() << "\n";
-    for (const PresetController* preset : controller.getPresetControllers())
-        out << "preset " << preset->getLabel() << "\n";
-    for (const auto& root : controller.getRootOutputs())
-        out << "root output " << (root.get() ? root->output.value() : 0u) << "\n";
-    return out.str();
 }
 
 /// Reads every input of the graph through its controllers.
@@ -198,9 +147,10 @@ CompGraphController* fuzzRebuild(Graph* graph)
 /// controllers built anew from the data; answers the new ones.
 CompGraphController* fuzzCheckInStep(CompGraphController* controller, Graph* graph)
 {
-    const std::string followed = fuzzDescribe(*controller);
+    const std::string followed = GraphTest::describeTree(*controller);
     controller = fuzzRebuild(graph);
-    if (const std::string rebuilt = controller ? fuzzDescribe(*controller) : std::string(); rebuilt != followed) {
+    const std::string rebuilt = controller ? GraphTest::describeTree(*controller) : std::string();
+    if (rebuilt != followed) {
         std::fprintf(stderr, "controllers out of step with the data\n--- followed\n%s\n--- rebuilt\n%s\n",
                      followed.c_str(), rebuilt.c_str());
         std::abort();
@@ -245,7 +195,7 @@ void fuzzGraph(FuzzServices& services, Graph* graph, std::size_t seed)
     CompGraphController* controller = CompGraphController::fromGraphBox(CompGraphController::GraphBox(graph));
     if (!controller)
         return;
-    fuzzDescribe(*controller);
+    GraphTest::describeTree(*controller);
     fuzzReadInputs(*graph);
     controller = fuzzLinks(services, controller, graph, seed);
     if (!controller)

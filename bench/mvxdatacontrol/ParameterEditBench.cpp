@@ -29,6 +29,7 @@
 
 #include "core/CommandManager.h"
 #include "core/ComponentsTable.h"
+#include "core/RegisteredComponents.h"
 #include "data/DataModifierAsync.h"
 #include "data/Vec.h"
 #include "mvxdata/content/CompFilter.h"
@@ -88,9 +89,6 @@ public:
     {
         controllers.reset();
         packages.reset();
-        auto* table = Ptv::Core::ComponentsTable::instance();
-        for (auto it = m_components.crbegin(); it != m_components.crend(); ++it)
-            Ptv::Core::ComponentsTable::removeComponent(table, *it);
     }
 
     void buildControllers()
@@ -110,12 +108,12 @@ private:
     template <typename T>
     QSharedPointer<T> add(T* object)
     {
-        QSharedPointer<T> shared = Ptv::Core::ComponentsTable::addComponent<T>(object);
-        m_components.append(qSharedPointerCast<QObject>(shared));
-        return shared;
+        return m_components.add(object);
     }
     QTemporaryDir m_folder;
-    QList<QSharedPointer<QObject>> m_components;
+    // Declared last, so destroyed first: the services leave the table while
+    // the members above still hold them.
+    Ptv::Core::RegisteredComponents m_components;
 };
 
 enum class Phase { Create, Change, Drive, Build };

@@ -82,7 +82,7 @@ public:
     QSharedPointer<Ptv::MVXDataControl::Errors::ErrorMgr> manager;
 
 private:
-    Ptv::Bench::RegisteredComponents m_components;
+    Ptv::Core::RegisteredComponents m_components;
 };
 
 Dependency* dependencyOn(std::uint32_t uid)

@@ -5,7 +5,7 @@
 #include <QSharedPointer>
 #include <QString>
 
-#include "bench/support/RegisteredComponents.h"
+#include "core/RegisteredComponents.h"
 #include "mvxdatacontrol/package/PackageToLoad.h"
 
 namespace Ptv::Core {
@@ -45,7 +45,7 @@ public:
 private:
     // Declared last, so destroyed first: the services leave the table, the
     // list first, while the members above still hold them.
-    RegisteredComponents m_components;
+    Ptv::Core::RegisteredComponents m_components;
 };
 
 } // namespace Ptv::Bench

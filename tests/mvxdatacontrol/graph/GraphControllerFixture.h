@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "../PackagesListFixture.h"
+#include "ControllerTreeText.h"
 #include "mvxdata/content/CompNode.h"
 #include "mvxdata/content/Graph.h"
 #include "mvxdatacontrol/graph/CompGraphController.h"
@@ -57,10 +58,5 @@ public:
     Ptv::MVXData::Content::Package* package = nullptr;
     Graph* graph = nullptr;
 };
-
-/// Text form of the controller tree: node controllers (kind, uid,
-/// identifier, connectors with what they are linked to), links sorted,
-/// outputs, presets and root outputs.
-std::string describeTree(const CompGraphController& controller);
 
 } // namespace GraphTest

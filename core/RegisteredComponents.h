@@ -5,10 +5,11 @@
 
 #include "core/ComponentsTable.h"
 
-namespace Ptv::Bench {
+namespace Ptv::Core {
 
-/// Components a benchmark puts in the process-wide components table for as
-/// long as this lives; they are taken out again last first.
+/// Components put in the process-wide components table for as long as this
+/// lives (the set-up of a benchmark, a fuzz target or a tool run); they are
+/// taken out again last first.
 class RegisteredComponents
 {
 public:
@@ -21,7 +22,7 @@ public:
     template <typename T>
     QSharedPointer<T> add(T* object)
     {
-        QSharedPointer<T> shared = Ptv::Core::ComponentsTable::addComponent<T>(object);
+        QSharedPointer<T> shared = ComponentsTable::addComponent<T>(object);
         m_components.append(qSharedPointerCast<QObject>(shared));
         return shared;
     }
@@ -30,4 +31,4 @@ private:
     QList<QSharedPointer<QObject>> m_components;
 };
 
-} // namespace Ptv::Bench
+} // namespace Ptv::Core
