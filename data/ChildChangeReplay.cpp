@@ -109,16 +109,21 @@ void ChildChangeReplay::replay(const ChildChangeList& changes, const Steps& step
 
 BaseObject* ChildChangeReplay::ChildCursor::at(std::size_t index)
 {
-    if (index >= m_list.size())
+    const std::size_t size = m_list.size();
+    if (index >= size)
         return nullptr;
-    if (index < m_index) {
+    const std::size_t fromHere = index > m_index ? index - m_index : m_index - index;
+    if (index < fromHere) {
         m_position = m_list.begin();
         m_index = 0;
+    } else if (size - index < fromHere) {
+        m_position = m_list.end();
+        m_index = size;
     }
-    while (m_index < index) {
+    for (; m_index < index; ++m_index)
         ++m_position;
-        ++m_index;
-    }
+    for (; m_index > index; --m_index)
+        --m_position;
     return *m_position;
 }
 

@@ -30,9 +30,11 @@ public:
         std::function<void(std::size_t from, std::size_t to)> move;
     };
 
-    /// Reads the children of a list by index, walking on from the last read
-    /// child: reading them in increasing order (as a replay does) costs one
-    /// pass over the list.
+    /// Reads the children of a list by index, walking from the nearest of
+    /// the last read child, the front and the back: reading them in
+    /// increasing order (as a replay does) costs one pass over the list, and
+    /// children an edit appended are read from the back, without a walk over
+    /// the older ones.
     class ChildCursor
     {
     public:

@@ -56,46 +56,6 @@ private:
     QWeakPointer<InputsController> m_controller;
 };
 
-/// Reads the children of an input list by index, walking from the nearest
-/// of the last child read, the front and the back: the inputs an edit
-/// appended are read from the back, without a walk over the older ones.
-class InputsListCursor
-{
-public:
-    explicit InputsListCursor(const InputsController::InputList& list)
-        : m_list(list)
-        , m_position(list.end())
-        , m_index(list.size())
-    {
-    }
-
-    /// The child at the index, null past the end.
-    Ptv::Data::BaseObject* at(std::size_t index)
-    {
-        const std::size_t size = m_list.size();
-        if (index >= size)
-            return nullptr;
-        const std::size_t fromHere = index > m_index ? index - m_index : m_index - index;
-        if (index < fromHere) {
-            m_position = m_list.begin();
-            m_index = 0;
-        } else if (size - index < fromHere) {
-            m_position = m_list.end();
-            m_index = size;
-        }
-        for (; m_index < index; ++m_index)
-            ++m_position;
-        for (; m_index > index; --m_index)
-            --m_position;
-        return *m_position;
-    }
-
-private:
-    const InputsController::InputList& m_list;
-    Ptv::Data::ContainerListBase::const_iterator m_position;
-    std::size_t m_index;
-};
-
 QString inputsUndoText(const char* text)
 {
     return QCoreApplication::translate("Ptv::MVXDataControl::InputsController", text);
@@ -306,7 +266,7 @@ void InputsController::onDataMessage(const Ptv::Data::DataMessage& message)
     InputList* list = m_list.get();
     if (!list)
         return;
-    InputsListCursor children(*list);
+    Ptv::Data::ChildChangeReplay::ChildCursor children(*list);
     // Insertions come one by one but in runs (consecutive mirror places):
     // a run is gathered and applied at once before any other step.
     std::size_t runAt = 0;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "TestClasses.h"
+#include "data/ChildChangeReplay.h"
 #include "data/HistoryItems.h"
 #include "data/HistoryScratch.h"
 #include "data/ModificationContext.h"
@@ -408,6 +409,29 @@ TEST(Lists, PositionsFollowEveryKindOfChange)
     EXPECT_EQ(root.items.indexOf(nullptr), -1);
     root.items.reset();
     EXPECT_EQ(root.items.indexOf(root.extras.at(3)), -1);
+}
+
+TEST(Lists, ChildCursorReadsAnyOrderOfIndexes)
+{
+    TestRoot root;
+    fill(root.items, 12);
+    const std::vector<BaseObject*> children(root.items.begin(), root.items.end());
+    // Forward as a replay reads, backward, jumps near either end and past
+    // the end.
+    const std::vector<std::vector<std::size_t>> orders = {
+        {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
+        {11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0},
+        {10, 11, 1, 0, 6, 7, 5, 11, 0, 8, 2},
+        {11, 12, 40, 3, 11, 0},
+    };
+    for (const std::vector<std::size_t>& order : orders) {
+        ChildChangeReplay::ChildCursor cursor(root.items);
+        for (const std::size_t index : order)
+            EXPECT_EQ(cursor.at(index), index < children.size() ? children[index] : nullptr) << index;
+    }
+    TestRoot empty;
+    ChildChangeReplay::ChildCursor none(empty.items);
+    EXPECT_EQ(none.at(0), nullptr);
 }
 
 TEST(Unions, ReplacementAnnouncesRemovalAndInsertion)
