@@ -106,13 +106,6 @@ bool TestFeatureUpdater::update(Package*, const QSharedPointer<Ptv::Core::Msg>& 
     return m_succeed;
 }
 
-Registration::~Registration()
-{
-    auto* record = Ptv::Core::ComponentsTable::instance();
-    for (const QSharedPointer<QObject>& component : std::as_const(m_components))
-        Ptv::Core::ComponentsTable::removeComponent(record, component);
-}
-
 QString currentVersion()
 {
     static const QString version = [] {

@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include "core/ComponentsTable.h"
+#include "core/RegisteredComponents.h"
 #include "core/Msg.h"
 #include "mvxdatacontrol/io/IDataFormatUpdater.h"
 #include "mvxdatacontrol/io/IFeatureUpdater.h"
@@ -105,25 +106,7 @@ public:
 
 /// Registers components in the process-wide table and takes them out again
 /// when it goes.
-class Registration
-{
-public:
-    Registration() = default;
-    ~Registration();
-    Registration(const Registration&) = delete;
-    Registration& operator=(const Registration&) = delete;
-
-    template <typename T>
-    QSharedPointer<T> add(T* object)
-    {
-        QSharedPointer<T> shared = Ptv::Core::ComponentsTable::addComponent<T>(object);
-        m_components.append(qSharedPointerCast<QObject>(shared));
-        return shared;
-    }
-
-private:
-    QList<QSharedPointer<QObject>> m_components;
-};
+using Registration = Ptv::Core::RegisteredComponents;
 
 /// The version of files that need no update: that of the newest updater
 /// the program registers (format and updater version alike). Read once, on
