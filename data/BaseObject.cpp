@@ -86,7 +86,7 @@ std::unique_ptr<ListenerTable> ListenerTable::moved(ListenerTable& table, std::s
         new (larger->entries.data() + i) ListenerEntry(std::move(table.entries[i]));
         larger->entries.m_size = std::uint32_t(i + 1);
     }
-    larger->pending = std::exchange(table.pending, nullptr);
+    larger->pending = std::move(table.pending);
     return larger;
 }
 
@@ -95,7 +95,7 @@ ListenerTable::~ListenerTable()
     ListenerEntry* first = entries.data();
     for (std::size_t i = 0; i < entries.size(); ++i)
         first[i].~ListenerEntry();
-    PendingRecord::release(pending);
+    pending.reset();
 }
 
 // ---- Base object ---------------------------------------------------------------------
@@ -119,11 +119,11 @@ BaseObject::~BaseObject()
     std::unique_ptr<ListenerTable> table = takeListenerTable();
     if (!table)
         return;
-    if (PendingRecord* pending = table->pending) {
+    if (table->pending) {
         // Deleted while a modification still has a message for it (only the
         // no-history operations can do that): the modification must forget
         // it rather than touch a dead object when it ends.
-        if (ModificationContext* context = pending->message.context) {
+        if (ModificationContext* context = table->pending.context()) {
             std::vector<BaseObject*>& objects = Private::ObjectAccess::pendingObjects(*context);
             objects.erase(std::remove(objects.begin(), objects.end(), this), objects.end());
         }
@@ -219,7 +219,7 @@ void BaseObject::addListener(ListenerBase& listener)
     entry.priority = priority;
     entry.interest = listener.interest();
     entry.listener = &listener;
-    entry.ownMessage = table->pending != nullptr;
+    entry.ownMessage = bool(table->pending);
     entries.insert(insertAt, std::move(entry));
 }
 
@@ -282,7 +282,7 @@ void BaseObject::clearListeners()
         // they hear only what follows.
         for (ListenerEntry& entry : table->entries)
             entry.ownMessage = true;
-        table->pending = std::exchange(cleared->pending, nullptr);
+        table->pending = std::move(cleared->pending);
         return;
     }
     cleared->entries.clearWithoutRoom();

@@ -30,6 +30,8 @@ void queueOn(BaseObject* object, ModificationContext& context, DataMessageDescri
         return;
     const bool deletion = description.kind == MessageKind::AboutToBeDeleted;
     bool noted = false;
+    // Some listener reads the message itself (or its own part of it).
+    bool read = false;
     for (ListenerEntry& entry : table->entries) {
         if (deletion) {
             entry.interested = false;
@@ -39,9 +41,21 @@ void queueOn(BaseObject* object, ModificationContext& context, DataMessageDescri
             entry.interested = (entry.interest & description.kind) != 0;
         if (entry.interested)
             noted = true;
+        if (entry.interested || entry.ownMessage)
+            read = true;
     }
     if (!noted)
         return;
+
+    PendingSlot& pending = table->pending;
+    if (deletion && !read && !pathChild && description.changes.isEmpty() && description.items.empty() &&
+        (!pending || pending.isDeletionNote())) {
+        // Nobody reads this deletion: a note does what a record would.
+        if (!pending)
+            Private::ObjectAccess::pendingObjects(context).push_back(object);
+        pending.setDeletionNote(&context);
+        return;
+    }
 
     if (pathChild) {
         const std::int64_t index = object->childIndex(pathChild);
@@ -49,14 +63,20 @@ void queueOn(BaseObject* object, ModificationContext& context, DataMessageDescri
             description.changes.markModified(index, 1);
     }
 
-    PendingRecord*& pending = table->pending;
-    if (!pending) {
-        Private::ObjectAccess::pendingObjects(context).push_back(object);
-        pending = PendingRecord::make(object, &context);
+    PendingRecord* record = pending.record();
+    if (!record) {
+        const bool noteHeld = pending.isDeletionNote();
+        if (!noteHeld)
+            Private::ObjectAccess::pendingObjects(context).push_back(object);
+        record = PendingRecord::make(object, &context);
+        pending.setRecord(record);
+        // The deletion the note stood for comes first, as it was queued.
+        if (noteHeld)
+            record->message.kind = MessageKind::AboutToBeDeleted;
     } else {
-        pending->message.context = &context;
+        record->message.context = &context;
     }
-    pending->message.merge(description.kind, description.changes, description.items);
+    record->message.merge(description.kind, description.changes, description.items);
 
     for (ListenerEntry& entry : table->entries) {
         if (!entry.ownMessage)
@@ -129,7 +149,7 @@ void clearPendingState(BaseObject& object)
     ListenerTable* table = ObjectAccess::listeners(object);
     if (!table)
         return;
-    PendingRecord::release(std::exchange(table->pending, nullptr));
+    table->pending.reset();
     ListenerEntries& entries = table->entries;
     for (std::size_t i = 0; i < entries.size();) {
         ListenerEntry& entry = entries[i];

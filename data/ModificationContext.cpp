@@ -105,10 +105,25 @@ private:
 void collectObjectMessages(BaseObject& object, DeliveryQueue& queue)
 {
     ListenerTable* table = Private::ObjectAccess::listeners(object);
-    if (!table)
+    if (!table || !table->pending)
         return;
-    DataMessage* record = Private::ObjectAccess::pending(object).get();
     ListenerEntries& entries = table->entries;
+    if (table->pending.isDeletionNote()) {
+        // A deletion nobody reads: no listener is interested and none has
+        // an own message; the messages still waiting for them are void.
+        for (ListenerEntry& entry : entries) {
+            if (!entry.listener)
+                continue;
+            if (entry.ownMessage) {
+                entry.ownMessage = false;
+                continue;
+            }
+            if (std::shared_ptr<DataMessage> waiting = entry.lastQueued.lock())
+                waiting->kind = 0;
+        }
+        return;
+    }
+    DataMessage* record = Private::ObjectAccess::pending(object).get();
     // The object's record is dropped once its messages are collected: the
     // last listener that reads it takes it instead of a copy.
     std::size_t lastReader = entries.size();
@@ -143,7 +158,7 @@ void collectObjectMessages(BaseObject& object, DeliveryQueue& queue)
             // The last reader takes the record's block itself; the object
             // no longer holds it.
             auto message = (i == lastReader && source == record)
-                               ? PendingRecord::take(std::exchange(table->pending, nullptr))
+                               ? PendingRecord::take(table->pending.takeRecord())
                                : std::make_shared<DataMessage>(*source);
             entry.lastQueued = message;
             queue.push(entry.priority, entry.listener, std::move(message));
@@ -158,8 +173,7 @@ void prioritizeObjectsToNotify(DeliveryQueue& queue, std::vector<BaseObject*>& o
     std::vector<BaseObject*> collected;
     collected.swap(objects);
     for (BaseObject* object : collected) {
-        if (Private::ObjectAccess::pending(*object))
-            collectObjectMessages(*object, queue);
+        collectObjectMessages(*object, queue);
         Private::clearPendingState(*object);
     }
 }

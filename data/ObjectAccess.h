@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "data/BaseObject.h"
@@ -76,6 +77,72 @@ private:
     std::shared_ptr<PendingRecord> m_self;
 };
 
+/// What an object holds for the running modification: nothing, the record
+/// of its waiting message (owned), or only a note that it is about to be
+/// deleted. The note stands for a deletion message that none of the
+/// object's listeners takes: all it still does at delivery is to cancel the
+/// messages waiting for them, so it needs no record, only the modification
+/// (a removed branch has many such objects). Another message queued on the
+/// object turns the note into a record holding the deletion.
+class PendingSlot
+{
+public:
+    PendingSlot() = default;
+    PendingSlot(const PendingSlot&) = delete;
+    PendingSlot& operator=(const PendingSlot&) = delete;
+    /// Takes what the other slot holds; this one must hold nothing.
+    PendingSlot(PendingSlot&& other) noexcept
+        : m_bits(std::exchange(other.m_bits, 0))
+    {
+    }
+    PendingSlot& operator=(PendingSlot&& other) noexcept
+    {
+        m_bits = std::exchange(other.m_bits, 0);
+        return *this;
+    }
+
+    /// Whether the object has a message waiting (a record or a note).
+    explicit operator bool() const { return m_bits != 0; }
+    bool isDeletionNote() const { return (m_bits & NoteBit) != 0; }
+    /// The record, null when there is none (also for a note).
+    PendingRecord* record() const
+    {
+        return isDeletionNote() ? nullptr : reinterpret_cast<PendingRecord*>(m_bits);
+    }
+    /// The modification of the waiting message, null when there is none.
+    ModificationContext* context() const
+    {
+        if (isDeletionNote())
+            return reinterpret_cast<ModificationContext*>(m_bits & ~NoteBit);
+        const PendingRecord* held = record();
+        return held ? held->message.context : nullptr;
+    }
+
+    /// Holds the record (the slot must hold nothing).
+    void setRecord(PendingRecord* held) { m_bits = reinterpret_cast<std::uintptr_t>(held); }
+    /// Holds a deletion note of the modification (the slot must hold nothing
+    /// or a note).
+    void setDeletionNote(ModificationContext* context)
+    {
+        m_bits = reinterpret_cast<std::uintptr_t>(context) | NoteBit;
+    }
+    /// The record, no longer held; a note is dropped (null).
+    PendingRecord* takeRecord()
+    {
+        PendingRecord* held = record();
+        m_bits = 0;
+        return held;
+    }
+    /// Destroys the record or drops the note.
+    void reset() { PendingRecord::release(takeRecord()); }
+
+private:
+    static constexpr std::uintptr_t NoteBit = 1;
+    static_assert(alignof(ModificationContext) > NoteBit && alignof(PendingRecord) > NoteBit);
+
+    std::uintptr_t m_bits = 0;
+};
+
 /// The entries of a listener table, in registration order: a header that
 /// lies at the start of the table's block, the entries right after it.
 class ListenerEntries
@@ -122,8 +189,8 @@ struct ListenerTable
 {
     /// Attached to the object as its side record: must come first.
     SecuredRecord secured;
-    /// The message waiting for delivery in the running modification (owned).
-    PendingRecord* pending = nullptr;
+    /// The message waiting for delivery in the running modification.
+    PendingSlot pending;
     ListenerEntries entries;
 
     /// An empty table with room for `capacity` entries.
@@ -175,10 +242,12 @@ struct ObjectAccess
 {
     /// The object's listener table, null when it has none.
     static ListenerTable* listeners(BaseObject& object) { return object.listenerTable(); }
+    /// The record of the object's waiting message; none for a deletion note.
     static PendingMessageView pending(BaseObject& object)
     {
         ListenerTable* table = object.listenerTable();
-        return PendingMessageView(table && table->pending ? &table->pending->message : nullptr);
+        PendingRecord* record = table ? table->pending.record() : nullptr;
+        return PendingMessageView(record ? &record->message : nullptr);
     }
     /// Deletes the object's listener table when it holds neither entries
     /// nor a message.

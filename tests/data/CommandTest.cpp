@@ -422,3 +422,73 @@ TEST_F(ReactingFixture, ListenerFailuresNobodyTakesGoToTheLog)
     EXPECT_EQ(root.count.value(), 2u);
     Ptv::Core::Log::removeDelegate(capture);
 }
+
+TEST_F(ReactingFixture, ListenerRemovingAnObjectWithWaitingMessagesDuringExecuteUndoAndRedo)
+{
+    // The reaction removes the item when the count becomes 3 and, like a
+    // controller, listens to it again when an undo brings it back.
+    auto* removed = new Item(1);
+    root.items.pushBackNoHistory(removed);
+    std::vector<Received> heard;
+    Probe uidValue(&heard, "uid", 9, MessageKind::ValueChanged);
+    Probe itemDeletion(&heard, "item", 9, MessageKind::AboutToBeDeleted);
+    auto listen = [&] {
+        removed->uid.addListener(uidValue);
+        removed->addListener(itemDeletion);
+    };
+    listen();
+    reactor.hook = [&](const DataMessage&) {
+        const bool attached = removed->parent() == &root.items;
+        if (root.count.value() == 3 && attached) {
+            modifier.executeModification(
+                [&](ModificationContext& context) {
+                    root.items.eraseObject(context, removed);
+                    return true;
+                },
+                QStringLiteral("React"));
+        } else if (root.count.value() == 0 && attached && removed->listenerCount() == 0) {
+            listen();
+        }
+    };
+    auto heardSince = [&heard](std::size_t from) {
+        std::vector<std::pair<std::string, std::int32_t>> result;
+        for (std::size_t i = from; i < heard.size(); ++i)
+            result.emplace_back(heard[i].who, heard[i].kind);
+        return result;
+    };
+    using Heard = std::vector<std::pair<std::string, std::int32_t>>;
+
+    auto command = run([&](ModificationContext& context) {
+        root.count.setValue(context, 3u);
+        removed->uid.setValue(context, 7u);
+        return true;
+    });
+    // The reaction's own delivery tells of the deletion at once; the uid's
+    // message, waiting when its item went, is voided.
+    EXPECT_EQ(heardSince(0), (Heard{{"item", MessageKind::AboutToBeDeleted}, {"uid", 0}}));
+    EXPECT_EQ(root.items.size(), 1u);
+    EXPECT_EQ(removed->listenerCount(), 0u);
+
+    std::size_t mark = heard.size();
+    command->undo();
+    ASSERT_EQ(root.items.size(), 2u);
+    EXPECT_EQ(root.items.at(1), removed);
+    EXPECT_EQ(removed->uid.value(), 1u);
+    EXPECT_EQ(removed->listenerCount(), 1u);
+    EXPECT_EQ(heardSince(mark), Heard{});
+
+    mark = heard.size();
+    command->redo();
+    EXPECT_EQ(root.items.size(), 1u);
+    EXPECT_EQ(removed->uid.value(), 7u);
+    EXPECT_EQ(heardSince(mark), (Heard{{"item", MessageKind::AboutToBeDeleted}}));
+    EXPECT_EQ(removed->uid.listenerCount(), 0u);
+
+    mark = heard.size();
+    command->undo();
+    ASSERT_EQ(root.items.size(), 2u);
+    EXPECT_EQ(root.items.at(1), removed);
+    EXPECT_EQ(removed->uid.value(), 1u);
+    EXPECT_EQ(removed->uid.listenerCount(), 1u);
+    EXPECT_EQ(heardSince(mark), Heard{});
+}

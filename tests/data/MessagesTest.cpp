@@ -410,3 +410,99 @@ TEST_F(MessagesFixture, EditOfTheSameObjectDuringDeliveryStartsAFreshMessage)
     EXPECT_EQ(log[2].itemCount, 2u);
     EXPECT_EQ(root.items.size(), 3u);
 }
+
+// A removed object whose listeners do not want its deletion: whatever is
+// queued on it afterwards in the same modification still reads as a
+// deletion, and a message already waiting for such a listener is voided.
+TEST_F(MessagesFixture, DeletionOfAnObjectNobodyWatchesForDeletionStillWins)
+{
+    struct Case
+    {
+        const char* name;
+        std::int32_t interest;
+        /// The kinds heard by the listener on the item's uid.
+        std::vector<std::int32_t> heard;
+    };
+    const std::vector<Case> cases = {
+        {"values only", MessageKind::ValueChanged, {MessageKind::AboutToBeDeleted}},
+        {"values and deletion", MessageKind::ValueChanged | MessageKind::AboutToBeDeleted,
+         {MessageKind::AboutToBeDeleted}},
+        {"something else", MessageKind::ChildrenInserted, {}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        log.clear();
+        auto* removed = new Item(4);
+        root.items.pushBackNoHistory(removed);
+        Probe onUid(&log, "uid", 5, test.interest);
+        removed->uid.addListener(onUid);
+        modify([&](ModificationContext& context) {
+            root.items.eraseObject(context, removed);
+            EXPECT_TRUE(removed->uid.hasPendingMessage());
+            // Changed after its removal, in the same modification.
+            removed->uid.setValue(context, 7u);
+            removed->uid.setValue(context, 8u);
+        });
+        std::vector<std::int32_t> heard;
+        for (const Received& received : log) {
+            EXPECT_EQ(received.object, &removed->uid);
+            EXPECT_EQ(received.itemCount, 2u);
+            heard.push_back(received.kind);
+        }
+        EXPECT_EQ(heard, test.heard);
+        EXPECT_FALSE(removed->uid.hasPendingMessage());
+        EXPECT_EQ(removed->uid.listenerCount(), 0u);
+    }
+}
+
+TEST_F(MessagesFixture, DeletionDuringDeliveryVoidsOrJoinsWaitingMessages)
+{
+    struct Case
+    {
+        const char* name;
+        std::int32_t interest;
+        /// Registered during the delivery, after the removal, too.
+        bool lateListener;
+        /// What the waiting listener (and then the late one) hears.
+        std::vector<std::pair<std::string, std::int32_t>> heard;
+    };
+    const std::vector<Case> cases = {
+        {"not interested in the deletion", MessageKind::ValueChanged, false, {{"waiting", 0}}},
+        {"interested in the deletion", MessageKind::ValueChanged | MessageKind::AboutToBeDeleted, false,
+         {{"waiting", MessageKind::AboutToBeDeleted}}},
+        {"not interested, with a late listener", MessageKind::ValueChanged, true, {{"waiting", 0}}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        log.clear();
+        root.items.reset();
+        root.flag.setValueNoHistory(false);
+        auto* removed = new Item(4);
+        root.items.pushBackNoHistory(removed);
+        Recorder<1, MessageKind::ValueChanged> trigger(&log, "trigger");
+        Probe waiting(&log, "waiting", 9, test.interest);
+        Probe late(&log, "late", 9, MessageKind::ValueChanged | MessageKind::AboutToBeDeleted);
+        root.flag.addListener(trigger);
+        removed->uid.addListener(waiting);
+        trigger.hook = [&](const DataMessage& message) {
+            // Removes the item while the uid's message waits.
+            root.items.eraseObject(*message.context, removed);
+            if (test.lateListener)
+                removed->uid.addListener(late);
+        };
+        modify([&](ModificationContext& context) {
+            root.flag.setValue(context, true);
+            removed->uid.setValue(context, 5u);
+        });
+        ASSERT_GE(log.size(), 1u);
+        EXPECT_EQ(log[0].who, "trigger");
+        std::vector<std::pair<std::string, std::int32_t>> heard;
+        for (std::size_t i = 1; i < log.size(); ++i) {
+            EXPECT_EQ(log[i].object, &removed->uid);
+            heard.emplace_back(log[i].who, log[i].kind);
+        }
+        EXPECT_EQ(heard, test.heard);
+        EXPECT_EQ(removed->uid.listenerCount(), 0u);
+        EXPECT_TRUE(root.items.empty());
+    }
+}
