@@ -27,30 +27,40 @@ public:
     std::int32_t interest() const override { return M; }
     void notify(const DataMessage& message) override
     {
-        // Each function lives in its own allocation, so connecting during a
-        // call (which may move the array) leaves the running one in place.
+        // The first function lives in the bridge, each later one in its own
+        // allocation: connecting during a call (which may move the array)
+        // leaves the running one in place.
         const DataPointerBox<ListenerBase> alive(this);
-        const std::size_t count = m_functions.size();
+        const std::size_t count = connectionCount();
         for (std::size_t i = 0; i < count && alive; ++i) {
-            const Function* function = m_functions[i].get();
+            const Function* function = i == 0 ? &m_first : m_more[i - 1].get();
             (*function)(message);
         }
     }
 
-    /// Appends a call of the member function on the object.
     template <typename T, typename Handler>
         requires std::is_member_function_pointer_v<Handler>
     void connect(T* object, Handler handler)
     {
         connect(Function([object, handler](const DataMessage& message) { std::invoke(handler, object, message); }));
     }
-    /// Appends any callable.
-    void connect(Function function) { m_functions.push_back(std::make_unique<const Function>(std::move(function))); }
+    void connect(Function function)
+    {
+        if (!m_hasFirst) {
+            m_first = std::move(function);
+            m_hasFirst = true;
+        } else {
+            m_more.push_back(std::make_unique<const Function>(std::move(function)));
+        }
+    }
 
-    std::size_t connectionCount() const { return m_functions.size(); }
+    std::size_t connectionCount() const { return m_hasFirst ? 1 + m_more.size() : 0; }
 
 private:
-    std::vector<std::unique_ptr<const Function>> m_functions;
+    // Most bridges have one function: it costs no allocation of its own.
+    Function m_first;
+    bool m_hasFirst = false;
+    std::vector<std::unique_ptr<const Function>> m_more;
 };
 
 } // namespace Ptv::Data

@@ -240,22 +240,27 @@ std::optional<ForwardedOutput> forwardedOutputOf(const Node& node, std::uint32_t
 
 std::vector<Connection*> collectNodeConnections(const Node& node)
 {
-    const LinkNodeRecord record = linkRecordOf(const_cast<Node&>(node));
     std::vector<Connection*> result;
+    visitNodeConnections(node, [&result](Connection* connection) { result.push_back(connection); });
+    return result;
+}
+
+void visitNodeConnections(const Node& node, const std::function<void(Connection*)>& visit)
+{
+    const LinkNodeRecord record = linkRecordOf(const_cast<Node&>(node));
     std::unordered_set<std::string> shown;
     if (record.gui) {
         for (Ptv::Data::BaseObject* child : *record.gui) {
             auto* connection = static_cast<Connection*>(child);
-            result.push_back(connection);
+            visit(connection);
             shown.insert(connection->identifier.value());
         }
     }
     for (Ptv::Data::BaseObject* child : *record.connections) {
         auto* connection = static_cast<Connection*>(child);
-        if (!shown.count(connection->identifier.value()))
-            result.push_back(connection);
+        if (shown.empty() || !shown.count(connection->identifier.value()))
+            visit(connection);
     }
-    return result;
 }
 
 void resetNodeConnections(Node& node)

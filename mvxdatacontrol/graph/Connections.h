@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +39,10 @@ void removeConnection(Ptv::Data::ModificationContext& context, Ptv::MVXData::Con
 /// The node's visible connections: its GUI connections, then the
 /// connections of the inputs that have none.
 std::vector<Ptv::MVXData::Content::Connection*> collectNodeConnections(const Ptv::MVXData::Content::Node& node);
+/// Calls `visit` with each of the node's visible connections, in the order
+/// of `collectNodeConnections`, without gathering them.
+void visitNodeConnections(const Ptv::MVXData::Content::Node& node,
+                          const std::function<void(Ptv::MVXData::Content::Connection*)>& visit);
 /// Whether the node has a GUI connection list (compositing nodes).
 bool hasGUIConnectionList(const Ptv::MVXData::Content::Node& node);
 /// Whether the node counts as disabled (any value but 0).

@@ -8,18 +8,54 @@ namespace Ptv::MVXDataControl {
 
 ListErasePositions::ListErasePositions(Ptv::Data::ContainerListBase& list)
     : m_list(list)
-    , m_tree(list.size() + 1, 0)
 {
     // Two flat arrays instead of one map node per child: a long list costs
     // two allocations.
     m_entries.reserve(list.size());
     m_positions.reserve(list.size());
     std::uint32_t index = 0;
-    for (auto it = list.begin(); it != list.end(); ++it, ++index) {
-        m_entries.push_back(Entry{*it, index, false, false});
-        m_positions.push_back(it);
-        add(index, 1);
+    for (auto it = list.begin(); it != list.end(); ++it, ++index)
+        follow(it, *it, index);
+    sortEntries();
+}
+
+ListErasePositions::ListErasePositions(Ptv::Data::ContainerListBase& list,
+                                       std::vector<const Ptv::Data::BaseObject*> children)
+    : m_list(list)
+{
+    std::sort(children.begin(), children.end(), std::less<>());
+    children.erase(std::unique(children.begin(), children.end()), children.end());
+    // Only the children of the list among them are followed.
+    std::size_t count = 0;
+    for (const Ptv::Data::BaseObject* child : children) {
+        if (child && child->parent() == &list)
+            ++count;
     }
+    m_entries.reserve(count);
+    m_positions.reserve(count);
+    std::uint32_t index = 0;
+    for (auto it = list.begin(); it != list.end() && m_positions.size() < count; ++it, ++index) {
+        if (std::binary_search(children.begin(), children.end(), *it, std::less<>()))
+            follow(it, *it, index);
+    }
+    sortEntries();
+}
+
+void ListErasePositions::follow(Ptv::Data::ContainerListBase::iterator position, const Ptv::Data::BaseObject* child,
+                                std::uint32_t index)
+{
+    Entry entry{};
+    entry.child = child;
+    entry.index = index;
+    entry.slot = std::uint32_t(m_positions.size());
+    m_entries.push_back(entry);
+    m_positions.push_back(position);
+}
+
+void ListErasePositions::sortEntries()
+{
+    // Nothing is erased yet: the tree starts at zero.
+    m_tree.assign(m_positions.size() + 1, 0);
     std::sort(m_entries.begin(), m_entries.end(),
               [](const Entry& a, const Entry& b) { return std::less<>()(a.child, b.child); });
 }
@@ -39,11 +75,11 @@ bool ListErasePositions::erase(Ptv::Data::ModificationContext& context, Ptv::Dat
     auto* entry = const_cast<Entry*>(find(child));
     if (!entry || entry->erased)
         return false;
-    const std::size_t current = prefix(entry->index);
-    const Ptv::Data::ContainerListBase::iterator position = m_positions[entry->index];
-    entry->erased = true;
+    const std::size_t current = entry->index - erasedBefore(entry->slot);
+    const Ptv::Data::ContainerListBase::iterator position = m_positions[entry->slot];
+    entry->erased = 1;
     m_list.erase(context, current, position, std::next(position));
-    add(entry->index, -1);
+    addErased(entry->slot);
     return true;
 }
 
@@ -52,7 +88,7 @@ bool ListErasePositions::mark(const Ptv::Data::BaseObject* child)
     auto* entry = const_cast<Entry*>(find(child));
     if (!entry)
         return false;
-    entry->marked = true;
+    entry->marked = 1;
     return true;
 }
 
@@ -62,16 +98,16 @@ bool ListErasePositions::isMarked(const Ptv::Data::BaseObject* child) const
     return entry && entry->marked;
 }
 
-void ListErasePositions::add(std::size_t index, long delta)
+void ListErasePositions::addErased(std::size_t slot)
 {
-    for (std::size_t i = index + 1; i < m_tree.size(); i += i & (~i + 1))
-        m_tree[i] += delta;
+    for (std::size_t i = slot + 1; i < m_tree.size(); i += i & (~i + 1))
+        ++m_tree[i];
 }
 
-std::size_t ListErasePositions::prefix(std::size_t index) const
+std::size_t ListErasePositions::erasedBefore(std::size_t slot) const
 {
     long sum = 0;
-    for (std::size_t i = index; i > 0; i -= i & (~i + 1))
+    for (std::size_t i = slot; i > 0; i -= i & (~i + 1))
         sum += m_tree[i];
     return std::size_t(sum);
 }

@@ -22,6 +22,10 @@ class ListErasePositions
 {
 public:
     explicit ListErasePositions(Ptv::Data::ContainerListBase& list);
+    /// Follows only the given children of the list (the others, and objects
+    /// that are not children, can be neither marked nor erased): its arrays
+    /// are as long as that set, not as the list.
+    ListErasePositions(Ptv::Data::ContainerListBase& list, std::vector<const Ptv::Data::BaseObject*> children);
 
     /// Erases the child; false when it is not one of the children the list
     /// held when this was built (or was erased already).
@@ -34,24 +38,31 @@ public:
     bool isMarked(const Ptv::Data::BaseObject* child) const;
 
 private:
-    /// A child, found by address (the entries are sorted by it).
+    /// A followed child, found by address (the entries are sorted by it).
     struct Entry
     {
         const Ptv::Data::BaseObject* child;
+        /// Its index in the list when this was built.
         std::uint32_t index;
-        bool erased;
-        bool marked;
+        /// Its place among the followed children, in list order.
+        std::uint32_t slot : 30;
+        std::uint32_t erased : 1;
+        std::uint32_t marked : 1;
     };
 
+    void follow(Ptv::Data::ContainerListBase::iterator position, const Ptv::Data::BaseObject* child,
+                std::uint32_t index);
+    void sortEntries();
     const Entry* find(const Ptv::Data::BaseObject* child) const;
-    void add(std::size_t index, long delta);
-    /// Number of children still there before the index.
-    std::size_t prefix(std::size_t index) const;
+    /// Counts an erasure at the slot.
+    void addErased(std::size_t slot);
+    /// The followed children erased before the slot.
+    std::size_t erasedBefore(std::size_t slot) const;
 
     Ptv::Data::ContainerListBase& m_list;
     std::vector<long> m_tree;
     std::vector<Entry> m_entries;
-    /// The place of each child in the list, by first index.
+    /// By slot.
     std::vector<Ptv::Data::ContainerListBase::iterator> m_positions;
 };
 

@@ -40,24 +40,37 @@ bool removalPinnedUid(const std::string& dependency, std::uint32_t& uid)
 /// What a removal needs to find fast: the visible connections by source
 /// uid, the node positions and the pinned GUI objects by node uid. Flat
 /// arrays sorted by uid (in the order met within one uid), not one map node
-/// and one vector per uid: a large graph costs a few allocations.
+/// and one vector per uid. Only what hangs on the nodes to remove is kept:
+/// on a large graph with few of them, the arrays stay short.
 struct RemovalIndex
 {
     template <class T>
     using ByUid = std::vector<std::pair<std::uint32_t, T*>>;
 
-    explicit RemovalIndex(Graph& graph)
-        : positions(graph.compNodes)
+    /// Over the graph, for the nodes among the objects.
+    RemovalIndex(Graph& graph, const std::vector<CompNode*>& nodes)
+        : positions(graph.compNodes, std::vector<const Ptv::Data::BaseObject*>(nodes.begin(), nodes.end()))
     {
-        readers.reserve(graph.compNodes.size() * 2);
+        // Uids do not change while the removal runs: the nodes' uids now are
+        // the ones looked up.
+        std::vector<std::uint32_t> uids;
+        uids.reserve(nodes.size());
+        for (const CompNode* node : nodes)
+            uids.push_back(node->uid.value());
+        std::sort(uids.begin(), uids.end());
+        uids.erase(std::unique(uids.begin(), uids.end()), uids.end());
+        const auto wanted = [&uids](std::uint32_t uid) { return std::binary_search(uids.begin(), uids.end(), uid); };
         for (Ptv::Data::BaseObject* child : graph.compNodes) {
-            for (Connection* connection : collectNodeConnections(*static_cast<CompNode*>(child)))
-                readers.emplace_back(connection->connRef.value(), connection);
+            visitNodeConnections(*static_cast<CompNode*>(child), [this, &wanted](Connection* connection) {
+                const std::uint32_t source = connection->connRef.value();
+                if (wanted(source))
+                    readers.emplace_back(source, connection);
+            });
         }
         for (Ptv::Data::BaseObject* child : graph.guiObjects) {
             auto* object = static_cast<GUIObject*>(child);
             std::uint32_t uid = 0;
-            if (removalPinnedUid(object->dependency.value(), uid))
+            if (removalPinnedUid(object->dependency.value(), uid) && wanted(uid))
                 pinned.emplace_back(uid, object);
         }
         sortByUid(readers);
@@ -215,13 +228,19 @@ bool removeGraphObjects(Graph& graph, const ObjectBoxList& objects, Ptv::Data::M
         toErase.clear();
         strangers.clear();
     };
+    // The nodes among the objects: those the index is made for.
+    std::vector<CompNode*> nodes;
+    for (const auto& box : objects) {
+        if (auto* node = dynamic_cast<CompNode*>(box.get()))
+            nodes.push_back(node);
+    }
     for (const auto& box : objects) {
         Ptv::Data::BaseObject* object = box.get();
         if (!object || !object->isAttachedToRoot())
             continue;
         if (auto* node = dynamic_cast<CompNode*>(object)) {
             if (!index)
-                index = std::make_unique<RemovalIndex>(graph);
+                index = std::make_unique<RemovalIndex>(graph, nodes);
             if (index->positions.isMarked(node) || std::find(strangers.begin(), strangers.end(), node) != strangers.end())
                 continue;
             removeNodeDependents(context, graph, *node, *index);

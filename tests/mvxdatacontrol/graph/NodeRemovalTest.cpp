@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "GraphControllerFixture.h"
@@ -191,4 +193,62 @@ TEST_F(NodeRemovalTest, ErasePositionsFollowEarlierErasuresAndRefuseStrangers)
     EXPECT_TRUE(positions.isMarked(objects[0])) << "marks stay after the erasure";
     ASSERT_TRUE(undo());
     EXPECT_EQ(guiObjectNames(), (std::vector<std::string>{"first", "free", "second"}));
+}
+
+TEST_F(NodeRemovalTest, ErasePositionsOfSomeChildrenFollowOnlyThose)
+{
+    controller();
+    std::vector<Ptv::Data::BaseObject*> objects(graph->guiObjects.begin(), graph->guiObjects.end());
+    ASSERT_EQ(objects.size(), 3u);
+    struct Step
+    {
+        std::size_t object;
+        bool erased;
+        std::vector<std::string> left;
+    };
+    struct Case
+    {
+        const char* name;
+        /// The children followed (indexes into objects; 3 is the graph,
+        /// which is not a child; repeats are allowed).
+        std::vector<std::size_t> followed;
+        std::vector<Step> steps;
+    };
+    const std::vector<Case> cases{
+        {"the outer two",
+         {2, 0},
+         {{1, false, {"first", "free", "second"}}, {2, true, {"first", "free"}}, {0, true, {"free"}}}},
+        {"the last two, front first",
+         {1, 2},
+         {{1, true, {"first", "second"}}, {2, true, {"first"}}, {0, false, {"first"}}}},
+        {"the middle one, twice, and a stranger",
+         {1, 3, 1},
+         {{0, false, {"first", "free", "second"}}, {1, true, {"first", "second"}}, {1, false, {"first", "second"}}}},
+        {"all, back first", {0, 1, 2}, {{2, true, {"first", "free"}}, {0, true, {"free"}}, {1, true, {}}}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::vector<const Ptv::Data::BaseObject*> followed;
+        for (std::size_t at : test.followed)
+            followed.push_back(at < objects.size() ? objects[at] : graph);
+        ListErasePositions positions(graph->guiObjects, followed);
+        for (std::size_t at = 0; at < objects.size(); ++at) {
+            const bool isFollowed = std::count(test.followed.begin(), test.followed.end(), at) != 0;
+            EXPECT_EQ(positions.mark(objects[at]), isFollowed) << at;
+            EXPECT_EQ(positions.isMarked(objects[at]), isFollowed) << at;
+        }
+        EXPECT_FALSE(positions.mark(graph)) << "not one of the children";
+        GraphEdits::run(
+            [&](Ptv::Data::ModificationContext& context) {
+                for (const Step& step : test.steps) {
+                    EXPECT_EQ(positions.erase(context, objects[step.object]), step.erased) << step.object;
+                    EXPECT_EQ(guiObjectNames(), step.left) << step.object;
+                }
+                EXPECT_FALSE(positions.erase(context, graph)) << "not one of the children";
+                return true;
+            },
+            QStringLiteral("Erase"));
+        ASSERT_TRUE(undo());
+        EXPECT_EQ(guiObjectNames(), (std::vector<std::string>{"first", "free", "second"}));
+    }
 }
