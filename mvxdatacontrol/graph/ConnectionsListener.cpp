@@ -106,15 +106,21 @@ ConnectionsListener::Record* ConnectionsListener::addRecord(Ptv::Data::Modificat
     readConnectionInfo(connection, record->info);
     record->info.nodeUid = m_nodeUid;
     m_created.push_back(Created{record->id, record});
-    if (context)
+    if (context) {
+        if (m_watcher)
+            m_watcher->onConnectionAdded(*context, record->id);
         connectionAdded(*context, record->id);
+    }
     return record;
 }
 
 void ConnectionsListener::removeRecord(Ptv::Data::ModificationContext* context, Record* record)
 {
-    if (context)
+    if (context) {
+        if (m_watcher)
+            m_watcher->onConnectionRemoved(*context, record->id);
         connectionRemoved(*context, record->id);
+    }
     for (auto it = m_created.begin(); it != m_created.end(); ++it) {
         if (it->record == record) {
             m_created.erase(it);
@@ -169,7 +175,10 @@ void ConnectionsListener::onConnectionMessage(Record* record, const Ptv::Data::D
     readConnectionInfo(*connection, record->info);
     // Copies: a receiver may drop this record while handling the change.
     const ConnectionDataInfo after = record->info;
-    connectionChanged(message, before, after, record->id);
+    const std::uint32_t id = record->id;
+    if (m_watcher)
+        m_watcher->onConnectionChanged(message, before, after, id);
+    connectionChanged(message, before, after, id);
 }
 
 } // namespace Ptv::MVXDataControl

@@ -9,6 +9,7 @@
 
 #include "data/ListenerBridge.h"
 #include "mvxdatacontrol/graph/ConnectionDataInfo.h"
+#include "mvxdatacontrol/graph/ConnectionsWatcher.h"
 
 namespace Ptv::Data {
 class DataMessage;
@@ -54,6 +55,11 @@ public:
     /// announcements.
     void resynchronize();
 
+    /// The receiver called before the signals' slots (null for none); it
+    /// must clear itself before it dies.
+    void setWatcher(ConnectionsWatcher* watcher) { m_watcher = watcher; }
+    ConnectionsWatcher* watcher() const { return m_watcher; }
+
     Ptv::Core::LazySignal<void(Ptv::Data::ModificationContext&, std::uint32_t)> connectionAdded;
     Ptv::Core::LazySignal<void(Ptv::Data::ModificationContext&, std::uint32_t)> connectionRemoved;
     Ptv::Core::LazySignal<void(const Ptv::Data::DataMessage&, const ConnectionDataInfo&, const ConnectionDataInfo&,
@@ -87,6 +93,7 @@ private:
     std::vector<Record*> m_mirror;
     std::uint32_t m_nodeUid = 0;
     bool m_stale = false;
+    ConnectionsWatcher* m_watcher = nullptr;
 };
 
 } // namespace Ptv::MVXDataControl

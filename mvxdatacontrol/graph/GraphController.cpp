@@ -34,7 +34,7 @@ GraphController::~GraphController()
     m_links.clear();
     m_linkIndex.clear();
     for (auto& [key, watch] : m_watched) {
-        watch.connections.clear();
+        watch.forget();
         ConnectionList* list = watch.list.get();
         if (list && list->isAttachedToRoot()) {
             if (auto* listener = Ptv::Data::findAttachedListener<ConnectionsListener>(list)) {
@@ -277,31 +277,84 @@ void GraphController::addConnections(Ptv::Data::ModificationContext* context, Co
     // left the graph and came back (undo of a removal) got a new listener,
     // and the one the watch remembers is gone.
     Watch& watch = m_watched[&list];
-    const bool fresh = watch.listener != listener || watch.list.get() != &list || watch.connections.empty() ||
-                       !watch.connections.front().connected();
+    const bool fresh = watch.listener != listener || watch.list.get() != &list || !watch.reaches();
     if (fresh) {
-        watch.connections.clear();
+        watch.forget();
         watch.list = box;
         watch.listener = listener;
+        watch.alive = listener;
     }
     for (std::uint32_t i = 0; i < listener->connectionCount(); ++i) {
         const std::uint32_t key = listener->connectionIdAt(i);
         if (findLink(box, key) == m_links.end())
             addConnection(box, context, key);
     }
-    if (!fresh)
+    if (fresh)
+        watch.follow(this, box, listener);
+}
+
+bool GraphController::Watch::reaches() const
+{
+    if (!listener || !alive)
+        return false;
+    return direct ? listener->watcher() == this : !connections.empty() && connections.front().connected();
+}
+
+void GraphController::Watch::follow(GraphController* owner, const ConnectionListBox& watched,
+                                    ConnectionsListener* followed)
+{
+    controller = owner;
+    list = watched;
+    listener = followed;
+    alive = followed;
+    if (!followed->watcher()) {
+        // The usual case: the listener calls the watch itself, with no
+        // signal connections to make, to call or to free.
+        followed->setWatcher(this);
+        direct = true;
         return;
-    watch.connections.emplace_back(listener->connectionAdded.connect(
-        [this, box](Ptv::Data::ModificationContext& context, std::uint32_t key) { addConnection(box, &context, key); }));
-    watch.connections.emplace_back(listener->connectionRemoved.connect(
-        [this, box](Ptv::Data::ModificationContext& context, std::uint32_t key) {
-            removeConnection(box, &context, key);
+    }
+    direct = false;
+    GraphController* graph = owner;
+    const ConnectionListBox box = watched;
+    connections.emplace_back(followed->connectionAdded.connect(
+        [graph, box](Ptv::Data::ModificationContext& context, std::uint32_t key) {
+            graph->addConnection(box, &context, key);
         }));
-    watch.connections.emplace_back(listener->connectionChanged.connect(
-        [this, box](const Ptv::Data::DataMessage& message, const ConnectionDataInfo& before,
-                    const ConnectionDataInfo& after, std::uint32_t key) {
-            connectionChanged(box, message, before, after, key);
+    connections.emplace_back(followed->connectionRemoved.connect(
+        [graph, box](Ptv::Data::ModificationContext& context, std::uint32_t key) {
+            graph->removeConnection(box, &context, key);
         }));
+    connections.emplace_back(followed->connectionChanged.connect(
+        [graph, box](const Ptv::Data::DataMessage& message, const ConnectionDataInfo& before,
+                     const ConnectionDataInfo& after, std::uint32_t key) {
+            graph->connectionChanged(box, message, before, after, key);
+        }));
+}
+
+void GraphController::Watch::forget()
+{
+    connections.clear();
+    if (direct && alive && listener->watcher() == this)
+        listener->setWatcher(nullptr);
+    direct = false;
+}
+
+void GraphController::Watch::onConnectionAdded(Ptv::Data::ModificationContext& context, std::uint32_t id)
+{
+    controller->addConnection(list, &context, id);
+}
+
+void GraphController::Watch::onConnectionRemoved(Ptv::Data::ModificationContext& context, std::uint32_t id)
+{
+    controller->removeConnection(list, &context, id);
+}
+
+void GraphController::Watch::onConnectionChanged(const Ptv::Data::DataMessage& message,
+                                                 const ConnectionDataInfo& before, const ConnectionDataInfo& after,
+                                                 std::uint32_t id)
+{
+    controller->connectionChanged(list, message, before, after, id);
 }
 
 void GraphController::applyLinkDisplayType(Ptv::Data::ModificationContext& context, const ConnectionListBox& list,
@@ -338,8 +391,7 @@ void GraphController::addConnection(const ConnectionListBox& list, Ptv::Data::Mo
     // the list's listeners go when the list leaves the graph.
     const auto watch = m_watched.find(list.get());
     ConnectionsListener* listener = nullptr;
-    if (watch != m_watched.end() && !watch->second.connections.empty() &&
-        watch->second.connections.front().connected())
+    if (watch != m_watched.end() && watch->second.reaches())
         listener = watch->second.listener;
     if (!listener)
         listener = Ptv::Data::findAttachedListener<ConnectionsListener>(list.get());

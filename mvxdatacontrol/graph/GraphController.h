@@ -15,6 +15,8 @@
 #include <QString>
 
 #include "data/DataPointerBox.h"
+#include "data/ListenerBase.h"
+#include "mvxdatacontrol/graph/ConnectionsWatcher.h"
 #include "mvxdatacontrol/graph/OpenHashIndex.h"
 #include "mvxdatacontrol/graph/VariableMemo.h"
 
@@ -182,10 +184,34 @@ private:
     /// Link controllers by the uids of their two nodes, in registration
     /// order.
     OpenHashIndex<std::uint32_t, boost::container::small_vector<ConnectionController*, 2>, UidHash> m_linksByNode;
-    struct Watch
+    /// A watched connection list. The watch is its listener's direct
+    /// receiver; it connects to the listener's signals only when another
+    /// receiver was there first.
+    struct Watch final : ConnectionsWatcher
     {
+        Watch() = default;
+        Watch(const Watch&) = delete;
+        Watch& operator=(const Watch&) = delete;
+        ~Watch() { forget(); }
+
+        /// Whether the listener still reaches this watch.
+        bool reaches() const;
+        /// Follows the listener (forgetting the previous one).
+        void follow(GraphController* owner, const ConnectionListBox& watched, ConnectionsListener* followed);
+        /// Leaves the listener, if it is still alive.
+        void forget();
+
+        void onConnectionAdded(Ptv::Data::ModificationContext& context, std::uint32_t id) override;
+        void onConnectionRemoved(Ptv::Data::ModificationContext& context, std::uint32_t id) override;
+        void onConnectionChanged(const Ptv::Data::DataMessage& message, const ConnectionDataInfo& before,
+                                 const ConnectionDataInfo& after, std::uint32_t id) override;
+
+        GraphController* controller = nullptr;
         ConnectionListBox list;
         ConnectionsListener* listener = nullptr;
+        /// Goes null when the listener dies (with the list's listeners).
+        Ptv::Data::DataPointerBox<Ptv::Data::ListenerBase> alive;
+        bool direct = false;
         std::vector<boost::signals2::scoped_connection> connections;
     };
     std::unordered_map<const void*, Watch> m_watched;

@@ -415,3 +415,43 @@ TEST_F(LinkLayerTest, ALinkFollowsItsConnectorGoingAndComingBack)
     EXPECT_EQ(source->getConnectedNodes().size(), linked - 1);
     delete back;
 }
+
+TEST_F(LinkLayerTest, ConnectionsListenerCallsTheGraphControllerFirstThenItsSlots)
+{
+    CompGraphController* graphController = controller();
+    auto* listener = Ptv::Data::findAttachedListener<ConnectionsListener>(&node(54)->connections);
+    ASSERT_NE(listener, nullptr);
+    ASSERT_NE(listener->watcher(), nullptr) << "the graph controller hears the list directly";
+    // Each slot sees whether the graph controller already followed.
+    std::vector<std::string> heard;
+    const boost::signals2::scoped_connection removed =
+        listener->connectionRemoved.connect([&](Ptv::Data::ModificationContext&, std::uint32_t) {
+            heard.push_back("removed, links " + std::to_string(graphController->linkCount()));
+        });
+    const boost::signals2::scoped_connection changed = listener->connectionChanged.connect(
+        [&](const Ptv::Data::DataMessage&, const ConnectionDataInfo& before, const ConnectionDataInfo& after,
+            std::uint32_t) {
+            const bool followed = in(nodeController(54), "input")->getConnectedNodes().value(0) ==
+                                  out(nodeController(after.connRef));
+            heard.push_back("changed " + std::to_string(before.connRef) + "->" + std::to_string(after.connRef) +
+                            (followed ? ", followed" : ", not followed"));
+        });
+    const std::size_t links = graphController->linkCount();
+    edit([this](Ptv::Data::ModificationContext& context) {
+        auto* connection = static_cast<Connection*>(node(54)->connections.front());
+        connection->connRef.setValue(context, 52);
+        connection->connRefOutput.setValue(context, 62);
+        return true;
+    });
+    edit([this](Ptv::Data::ModificationContext& context) {
+        removeConnection(context, *static_cast<Connection*>(node(54)->connections.front()));
+        return true;
+    });
+    EXPECT_EQ(heard, (std::vector<std::string>{"changed 50->52, followed",
+                                               "removed, links " + std::to_string(links - 1)}));
+    expectInStepWithData();
+    ASSERT_TRUE(undo());
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(graphController->linkCount(), links);
+    expectInStepWithData();
+}
