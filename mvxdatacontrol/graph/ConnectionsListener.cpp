@@ -140,21 +140,30 @@ void ConnectionsListener::onDataMessage(const Ptv::Data::DataMessage& message)
         m_stale = true;
         return;
     }
-    Ptv::Data::ChildChangeReplay::ChildCursor connections(*m_list);
+    // The steps capture one pointer each, which their functions hold
+    // without an allocation of their own.
+    struct Replaying
+    {
+        ConnectionsListener* listener;
+        Ptv::Data::ModificationContext* context;
+        Ptv::Data::ChildChangeReplay::ChildCursor connections;
+    } replaying{this, message.context, Ptv::Data::ChildChangeReplay::ChildCursor(*m_list)};
     Ptv::Data::ChildChangeReplay::Steps steps;
-    steps.insert = [this, &message, &connections](std::size_t at, std::size_t content) {
-        auto* connection = static_cast<Connection*>(connections.at(content));
+    steps.insert = [state = &replaying](std::size_t at, std::size_t content) {
+        auto* connection = static_cast<Connection*>(state->connections.at(content));
         if (!connection)
             return;
-        Record* record = addRecord(message.context, *connection);
-        m_mirror.insert(m_mirror.begin() + std::ptrdiff_t(std::min(at, m_mirror.size())), record);
+        ConnectionsListener& self = *state->listener;
+        Record* record = self.addRecord(state->context, *connection);
+        self.m_mirror.insert(self.m_mirror.begin() + std::ptrdiff_t(std::min(at, self.m_mirror.size())), record);
     };
-    steps.remove = [this, &message](std::size_t at) {
-        if (at >= m_mirror.size())
+    steps.remove = [state = &replaying](std::size_t at) {
+        ConnectionsListener& self = *state->listener;
+        if (at >= self.m_mirror.size())
             return;
-        Record* record = m_mirror[at];
-        m_mirror.erase(m_mirror.begin() + std::ptrdiff_t(at));
-        removeRecord(message.context, record);
+        Record* record = self.m_mirror[at];
+        self.m_mirror.erase(self.m_mirror.begin() + std::ptrdiff_t(at));
+        self.removeRecord(state->context, record);
     };
     steps.move = [this](std::size_t from, std::size_t to) {
         if (from >= m_mirror.size() || to >= m_mirror.size())
