@@ -909,7 +909,10 @@ TEST_F(LazyInputsTest, LongListsAreMirroredFromTheirArrayOrTheirLinks)
         }
     };
     std::uint32_t nextUid = 500;
-    const auto newInput = [&nextUid] { return newInputOfKind(nextUid, "TENT"[nextUid++ % 4]); };
+    const auto newInput = [&nextUid] {
+        const std::uint32_t uid = nextUid++;
+        return newInputOfKind(uid, "TENT"[uid % 4]);
+    };
     const auto hasArray = [this] { return graph->paramInputs.recordedChildArray() != nullptr; };
 
     edit([&](Ptv::Data::ModificationContext& context) {
