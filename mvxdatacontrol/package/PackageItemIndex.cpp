@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 
 #include "core/ComponentsTable.h"
 #include "data/AttachedListener.h"
@@ -214,13 +215,53 @@ BaseObject* PackageItemIndex::findItemByUid(std::uint32_t uid)
 
 // ---- Identifiers of the lists -------------------------------------------------------------
 
-PackageItemIndex::ListIndex* PackageItemIndex::listIndex(const Content& list, bool* built)
+void PackageItemIndex::NumberScan::begin(std::size_t count)
+{
+    assignUtf8(prefix, *base);
+    prefix += '_';
+    taken.assign(count + 1, false);
+    filled = true;
+}
+
+void PackageItemIndex::NumberScan::note(const ContentObjectBase* item, const std::string& identifier)
+{
+    const std::size_t size = prefix.size();
+    if (identifier.size() <= size || identifier.compare(0, size, prefix) != 0 || item == ignore)
+        return;
+    const char* digits = identifier.data() + size;
+    const char* end = identifier.data() + identifier.size();
+    int number = 0;
+    const std::from_chars_result read = std::from_chars(digits, end, number);
+    if (read.ec != std::errc() || read.ptr != end || number < start)
+        return;
+    // Only the text the numbering itself writes names the number ("_07" or
+    // "_+7" do not).
+    char written[16];
+    const std::to_chars_result form = std::to_chars(written, written + sizeof(written), number);
+    if (form.ptr - written != end - digits || !std::equal(written, form.ptr, digits))
+        return;
+    const auto offset = std::uint64_t(std::int64_t(number) - std::int64_t(start));
+    if (offset < taken.size())
+        taken[std::size_t(offset)] = true;
+}
+
+int PackageItemIndex::NumberScan::firstFree() const
+{
+    std::size_t offset = 0;
+    while (offset < taken.size() && taken[offset])
+        ++offset;
+    return start + int(offset);
+}
+
+PackageItemIndex::ListIndex* PackageItemIndex::listIndex(const Content& list, bool* built, NumberScan* scan)
 {
     auto it = m_lists.find(&list);
     if (it != m_lists.end() && it->second.list.get() == &list && it->second.size == list.size())
         return &it->second;
     if (built)
         *built = true;
+    if (scan)
+        scan->begin(list.size());
     ListIndex& index = m_lists[&list];
     index = ListIndex();
     index.list = const_cast<Content*>(&list);
@@ -244,6 +285,8 @@ PackageItemIndex::ListIndex* PackageItemIndex::listIndex(const Content& list, bo
         }
         const std::string& identifier = item->identifier.value();
         index.byIdentifier.findOrAdd(identifier, hasher(identifier)).items.emplace_back(item);
+        if (scan)
+            scan->note(item, identifier);
     }
     return &index;
 }
@@ -300,13 +343,21 @@ std::optional<int> PackageItemIndex::numberIfTaken(const Content& list, QStringV
         return firstFreeNumber(list, base, start, ignore);
     }
     // An index made from the list in this call holds the live state: its
-    // hits need no check against the tree.
+    // hits need no check against the tree. While it is made, the numbers
+    // taken on the base are noted (a fresh index knows no run of them yet).
+    NumberScan& scan = m_scan;
+    scan.base = &base;
+    scan.start = start;
+    scan.ignore = ignore;
+    scan.filled = false;
+    // The numbers a list can hold from `start` on must stay within range.
+    const bool scanned = std::int64_t(start) + std::int64_t(list.size()) < std::numeric_limits<int>::max();
     bool fresh = false;
-    ListIndex& index = *listIndex(list, &fresh);
+    ListIndex& index = *listIndex(list, &fresh, scanned ? &scan : nullptr);
     assignUtf8(m_key, identifier);
     if (!takenBy(index, m_key, ignore, &list, fresh))
         return std::nullopt;
-    return freeNumberIn(index, fresh, list, base, start, ignore);
+    return freeNumberIn(index, fresh, list, base, start, ignore, fresh && scan.filled ? &scan : nullptr);
 }
 
 int PackageItemIndex::firstFreeNumber(const Content& list, const QString& base, int start, const BaseObject* ignore)
@@ -334,7 +385,7 @@ int PackageItemIndex::firstFreeNumber(const Content& list, const QString& base, 
 }
 
 int PackageItemIndex::freeNumberIn(ListIndex& index, bool fresh, const Content& list, const QString& base, int start,
-                                   const BaseObject* ignore)
+                                   const BaseObject* ignore, const NumberScan* scan)
 {
     // The candidates "base_n" are written behind the UTF-8 prefix "base_".
     std::string& candidate = m_key;
@@ -372,8 +423,14 @@ int PackageItemIndex::freeNumberIn(ListIndex& index, bool fresh, const Content& 
         }
         number = runTo;
     }
-    while (takenBy(index, numbered(number), ignore, &list, fresh))
-        ++number;
+    if (scan && number == scan->start) {
+        // The index was made for this request: the numbers it holds on the
+        // base were noted meanwhile.
+        number = scan->firstFree();
+    } else {
+        while (takenBy(index, numbered(number), ignore, &list, fresh))
+            ++number;
+    }
     if (number > start) {
         IdentifierEntry& entry = index.byIdentifier.findOrAdd(baseKey, baseHash);
         if (haveRun && start <= runTo && number >= runFrom) {

@@ -119,21 +119,47 @@ private:
         std::uint32_t runEpoch = 1;
     };
 
+    /// The numbers n from `start` on for which base + "_" + n is the
+    /// identifier of an item other than `ignore`, noted while an index is
+    /// made from the list: the first free number of that request is then
+    /// read here instead of being probed number after number in the new
+    /// index.
+    struct NumberScan
+    {
+        /// The base of the running request.
+        const QString* base = nullptr;
+        /// UTF-8 form of base + "_", written when the scan begins.
+        std::string prefix;
+        int start = 0;
+        const Ptv::Data::BaseObject* ignore = nullptr;
+        /// Whether it was filled by the making of the index.
+        bool filled = false;
+        /// Bit i: start + i is taken; one bit more than the list has items,
+        /// so that one of them is free.
+        std::vector<bool> taken;
+
+        void begin(std::size_t count);
+        void note(const Ptv::MVXData::Content::ContentObjectBase* item, const std::string& identifier);
+        int firstFree() const;
+    };
+
     bool isQuiet() const;
     bool belongsHere(const Ptv::Data::BaseObject* object) const;
     void buildUids();
     /// The list's index, made afresh from the list when it has none or
-    /// its size is not the list's (`built` then set).
-    ListIndex* listIndex(const Ptv::MVXData::Content::Content& list, bool* built = nullptr);
+    /// its size is not the list's (`built` then set, and `scan` filled).
+    ListIndex* listIndex(const Ptv::MVXData::Content::Content& list, bool* built = nullptr,
+                         NumberScan* scan = nullptr);
     void addToUids(const QList<QSharedPointer<DataComponent>>& components, Ptv::Data::BaseObject* item);
     static void forgetRuns(ListIndex& index);
     void addSubtree(const QList<QSharedPointer<DataComponent>>& components, Ptv::Data::BaseObject* item,
                     bool inserted);
     void onDataMessage(const Ptv::Data::DataMessage& message) override;
     /// `fresh`: the index was made from the list in the running call, so
-    /// that its hits need no check against the live tree.
+    /// that its hits need no check against the live tree; `scan`: the
+    /// numbers noted meanwhile for this very request, or null.
     int freeNumberIn(ListIndex& index, bool fresh, const Ptv::MVXData::Content::Content& list, const QString& base,
-                     int start, const Ptv::Data::BaseObject* ignore);
+                     int start, const Ptv::Data::BaseObject* ignore, const NumberScan* scan = nullptr);
     bool takenBy(ListIndex& index, const std::string& identifier, const Ptv::Data::BaseObject* ignore,
                  const Ptv::Data::BaseObject* list, bool fresh = false) const;
     Ptv::Data::BaseObject* walkForUid(std::uint32_t uid) const;
@@ -149,6 +175,7 @@ private:
     /// Identifier texts being looked up (kept to reuse their storage).
     std::string m_key;
     std::string m_baseKey;
+    NumberScan m_scan;
 };
 
 } // namespace Ptv::MVXDataControl

@@ -1,5 +1,6 @@
 #include "mvxdatacontrol/params/ParametersController.h"
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -158,6 +159,7 @@ void ParametersController::createParameterControllers(const Sets& sets, bool use
                 continue;
             if (set->kind == 1)
                 mainIdentifiers.insert(description->identifier);
+            holdSet(set);
             auto* controller = new ParameterController(description, useSecondRelativeMode, set->kind, m_parameters);
             // Only a controller with a modifier ever announces a change.
             if (controller->getModifier()) {
@@ -176,7 +178,20 @@ void ParametersController::rebuildParameterControllers(const Sets& sets, bool us
         parameterControllerAboutToBeRemoved(0);
         delete m_controllers.takeFirst();
     }
+    // The descriptions of the removed controllers may go now (the owner may
+    // have replaced their sets already).
+    m_heldSets.clear();
     createParameterControllers(sets, useSecondRelativeMode);
+}
+
+void ParametersController::holdSet(const std::shared_ptr<Ptv::MVXData::Desc::ParametersSet>& set)
+{
+    // Controllers of one set come one after the other: the last set held
+    // is usually the one.
+    if (!m_heldSets.empty() && m_heldSets.back() == set)
+        return;
+    if (std::find(m_heldSets.begin(), m_heldSets.end(), set) == m_heldSets.end())
+        m_heldSets.push_back(set);
 }
 
 ParameterController* ParametersController::getParameterController(const std::string& identifier) const

@@ -3,6 +3,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/LazySignal.h"
 
@@ -28,7 +29,9 @@ class ParameterController;
 /// description of the owner's parameter sets that is offered to users, in
 /// set order, at most one per identifier of a "__main__" set. Relays each
 /// parameter's change under its identifier and finds controllers by
-/// identifier and by parameter object.
+/// identifier and by parameter object. It holds the sets its controllers'
+/// descriptions come from for as long as those controllers live, so that an
+/// owner may replace its sets before it rebuilds the controllers.
 class ParametersController
 {
 public:
@@ -43,8 +46,9 @@ public:
 
     /// Appends controllers for the qualifying descriptions of the sets.
     void createParameterControllers(const Sets& sets, bool useSecondRelativeMode);
-    /// Removes every controller (announced one by one at position 0), then
-    /// creates the controllers of the new sets.
+    /// Removes every controller (announced one by one at position 0, while
+    /// its description is still alive), releases the sets they were made
+    /// from, then creates the controllers of the new sets.
     void rebuildParameterControllers(const Sets& sets, bool useSecondRelativeMode);
 
     const QList<ParameterController*>& getParameterControllers() const { return m_controllers; }
@@ -65,7 +69,12 @@ public:
     Ptv::Core::LazySignal<void(const std::string&)> parameterChanged;
 
 private:
+    /// Keeps the set alive while controllers made from it exist.
+    void holdSet(const std::shared_ptr<Ptv::MVXData::Desc::ParametersSet>& set);
+
     QList<ParameterController*> m_controllers;
+    /// The sets the descriptions of `m_controllers` belong to.
+    std::vector<std::shared_ptr<Ptv::MVXData::Desc::ParametersSet>> m_heldSets;
     ParameterListBox m_parameters;
 };
 

@@ -1,4 +1,6 @@
 #include <set>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -171,6 +173,55 @@ QString dataToolsUniqueByWalk(const Content& list, const QString& request)
     while (held.count((base + QLatin1Char('_') + QString::number(number)).toStdString()))
         ++number;
     return base + QLatin1Char('_') + QString::number(number);
+}
+
+// The first request on a list makes its index, and finds the first free
+// number from what it noted meanwhile; the next request reads the index
+// made. Both answer as a walk of the list does.
+TEST_F(DataToolsIdentifierTest, FirstRequestOnAListAnswersAsTheNextOnes)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> identifiers;
+        QString request;
+        /// Position of the object being named, -1 for none.
+        int ignore;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"a gap in the run", {"Graph", "Graph_1", "Graph_2", "Graph_4"}, "Graph", -1, "Graph_3"},
+        {"other spellings of a number do not hold it",
+         {"Graph", "Graph_01", "Graph_+1", "Graph_1.0", "Graph_1 ", "Graph_0x1"}, "Graph", -1, "Graph_1"},
+        {"the object being named holds no number", {"Graph", "Graph_1", "Graph_2"}, "Graph", 1, "Graph_1"},
+        {"a run from the requested number", {"Graph_5", "Graph_6", "Graph_8", "Graph_4"}, "Graph_5", -1, "Graph_7"},
+        {"a number held twice", {"Graph", "Graph_1", "Graph_1", "Graph_2"}, "Graph", -1, "Graph_3"},
+        {"negative numbers", {"item_-2", "item_-1", "item_0", "item_1", "item_3"}, "item_-2", -1, "item_2"},
+        {"every number the list can hold", {"Graph_1", "Graph_2", "Graph_3", "Graph_4", "Graph_5"}, "Graph_1", -1,
+         "Graph_6"},
+        {"numbers far beyond the list", {"Graph", "Graph_2147483647", "Graph_1000"}, "Graph", -1, "Graph_1"},
+        {"a numbered base", {"a_1", "a_1_1", "a_2_1"}, "a_1", -1, "a_2"},
+        {"a base that is another's prefix", {"Graph", "Graphs_1", "Graph_1x", "Graph_1"}, "Graph", -1, "Graph_2"},
+        {"a text that is not ASCII", {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9_1"}, QString::fromUtf8("\xC3\xA9t\xC3\xA9"), -1,
+         QString::fromUtf8("\xC3\xA9t\xC3\xA9_2")},
+    };
+    int made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A package of its own: its index is made by the first request.
+        const std::string name = "first" + std::to_string(made++);
+        Package* own = s.addPackage(name, s.folder.filePath(QString::fromStdString(name) + ".mvx"));
+        ASSERT_NE(own, nullptr);
+        for (const std::string& identifier : c.identifiers)
+            addItem<Graph>(own->content, identifier);
+        BaseObject* ignore = c.ignore >= 0 ? own->content.itemAt(std::size_t(c.ignore)) : nullptr;
+        auto ask = [&] { return DataTools::getUniqueIdentifier(ObjectBox(own), c.request, ObjectBox(ignore)); };
+        EXPECT_EQ(ask(), c.expected) << "first request";
+        EXPECT_EQ(ask(), c.expected) << "next request";
+        if (!ignore) {
+            EXPECT_EQ(c.expected, dataToolsUniqueByWalk(own->content, c.request));
+        }
+    }
 }
 
 TEST_F(DataToolsIdentifierTest, AgreesWithTheListThroughManyEdits)

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -5,8 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include "../graph/CompositingNodesFixture.h"
+#include "data/ModificationContext.h"
+#include "mvxdata/content/CompInstance.h"
+#include "mvxdata/desc/Filter.h"
 #include "mvxdata/desc/Parameter.h"
 #include "mvxdata/desc/ParametersSet.h"
+#include "mvxdatacontrol/graph/CompInstanceNodeController.h"
+#include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/params/ParameterController.h"
 #include "mvxdatacontrol/params/ParametersController.h"
 
@@ -192,4 +199,134 @@ TEST(ParametersControllerChoiceScaleTest, ManyRepeatedIdentifiersAreChosenThePla
     EXPECT_EQ(chosenDescriptions(controller), expectedChoice(chosenFirst, appended));
 }
 
+// ---- Descriptions of the controllers ---------------------------------------------------------
+
+/// Which set each description of the controllers comes from, kept weakly:
+/// a slot can tell whether a description it is handed is still alive before
+/// it reads it.
+class ControllerDescriptionOwners
+{
+public:
+    void add(const std::shared_ptr<Ptv::MVXData::Desc::ParametersSet>& set)
+    {
+        for (const Ptv::MVXData::Desc::Parameter* description : set->parameters)
+            m_owners.emplace_back(description, set);
+    }
+
+    /// The description's identifier when its set is alive; "(freed)" when
+    /// it is gone, "(unknown)" for a description of no added set.
+    std::string identifierOf(const Ptv::MVXData::Desc::Parameter* description) const
+    {
+        for (const auto& [known, set] : m_owners) {
+            if (known == description)
+                return set.expired() ? std::string("(freed)") : description->identifier;
+        }
+        return "(unknown)";
+    }
+
+    bool allReleased() const
+    {
+        for (const auto& owner : m_owners) {
+            if (!owner.second.expired())
+                return false;
+        }
+        return true;
+    }
+
+private:
+    std::vector<std::pair<const Ptv::MVXData::Desc::Parameter*, std::weak_ptr<Ptv::MVXData::Desc::ParametersSet>>>
+        m_owners;
+};
+
+// The owner of the sets replaces them before it rebuilds its controllers
+// (an instance whose graph changed builds its new description first): the
+// controllers it removes still hand out live descriptions while they are
+// announced, and the old sets go with the last of them.
+TEST(ParametersControllerRebuildTest, RemovedControllersKeepTheirDescriptionsUntilTheyGo)
+{
+    ControllerDescriptionOwners owners;
+    ParametersController::Sets sets =
+        makeChoiceSets({{0, {{"common"}}}, {1, {{"first"}, {"hidden", true}, {"second"}}}});
+    for (const auto& set : sets)
+        owners.add(set);
+    ParametersController controller(ParametersController::ParameterListBox(), sets, false);
+    ASSERT_EQ(controller.getParameterControllers().size(), 3);
+    // The owner's new description replaces the old one.
+    sets.clear();
+
+    std::vector<std::string> removed;
+    controller.parameterControllerAboutToBeRemoved.connect([&](unsigned int position) {
+        ASSERT_LT(qsizetype(position), controller.getParameterControllers().size());
+        const ParameterController* parameter = controller.getParameterControllers().at(qsizetype(position));
+        removed.push_back(owners.identifierOf(parameter->getParameterDesc()));
+        // Looking controllers up by identifier reads every description
+        // (only tried while they are alive).
+        if (removed.back() != "(freed)") {
+            EXPECT_EQ(controller.getParameterController("second"), controller.getParameterControllers().back());
+        }
+    });
+    ParametersController::Sets next = makeChoiceSets({{1, {{"third"}}}});
+    controller.rebuildParameterControllers(next, false);
+
+    EXPECT_EQ(removed, (std::vector<std::string>{"common", "first", "second"}));
+    EXPECT_TRUE(owners.allReleased()) << "the replaced sets are released with their controllers";
+    EXPECT_EQ(chosenDescriptions(controller), (std::vector<std::string>{"1:third"}));
+
+    // The controllers of the new sets hold them in turn.
+    ControllerDescriptionOwners nextOwners;
+    nextOwners.add(next.front());
+    const std::weak_ptr<Ptv::MVXData::Desc::ParametersSet> held = next.front();
+    next.clear();
+    EXPECT_FALSE(held.expired());
+    EXPECT_EQ(nextOwners.identifierOf(controller.getParameterControllers().front()->getParameterDesc()), "third");
+}
+
+/// The compositing packages, with an instance of a graph of another package.
+class ParametersControllerInstanceTest : public CompositingTest::CompositingFixture
+{
+};
+
 } // namespace
+
+// An instance whose graph is renamed builds a new description and then
+// rebuilds its parameter controllers: the controllers announced as removed
+// still read the descriptions they were made from.
+TEST_F(ParametersControllerInstanceTest, RebuildAnnouncesControllersWithLiveDescriptions)
+{
+    auto* instance = dynamic_cast<Ptv::MVXDataControl::CompInstanceNodeController*>(node(4));
+    ASSERT_NE(instance, nullptr);
+    ParametersController* parameters = instance->getParametersController();
+    ASSERT_NE(parameters, nullptr);
+    ControllerDescriptionOwners owners;
+    {
+        const std::shared_ptr<Ptv::MVXData::Desc::Filter> description = instance->getFilterDesc();
+        ASSERT_TRUE(description);
+        for (const auto& set : description->parametersSets)
+            owners.add(set);
+    }
+    std::vector<std::string> expected;
+    for (const ParameterController* parameter : parameters->getParameterControllers())
+        expected.push_back(owners.identifierOf(parameter->getParameterDesc()));
+    ASSERT_FALSE(expected.empty());
+    ASSERT_TRUE(std::find(expected.begin(), expected.end(), "mode") != expected.end());
+
+    std::vector<std::string> removed;
+    const boost::signals2::scoped_connection removing =
+        parameters->parameterControllerAboutToBeRemoved.connect([&](unsigned int position) {
+            const ParameterController* parameter = parameters->getParameterControllers().at(qsizetype(position));
+            removed.push_back(owners.identifierOf(parameter->getParameterDesc()));
+        });
+    ASSERT_TRUE(Ptv::MVXDataControl::GraphEdits::run(
+        [this](Ptv::Data::ModificationContext& context) {
+            source->identifier.setValue(context, "Renamed");
+            nodeData(4)->compImplementation.childAs<Ptv::MVXData::Content::CompInstance>()->path.setValue(
+                context, "pkg:///Renamed?dependency=500");
+            return true;
+        },
+        QStringLiteral("rename")));
+
+    ASSERT_EQ(instance->getFilterDesc()->label, "Renamed");
+    EXPECT_EQ(removed, expected);
+    EXPECT_TRUE(owners.allReleased()) << "the old description goes with its controllers";
+    EXPECT_NE(parameters->getParameterController("mode"), nullptr);
+}
