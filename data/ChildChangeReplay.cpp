@@ -8,6 +8,9 @@ namespace {
 
 using ReplayRun = ChildChangeList::Run;
 
+/// A cursor's index when its place in the list is not known.
+constexpr std::size_t kChildCursorUnknownPlace = std::size_t(-1);
+
 /// Number of mirror entries the run stands for at the moment the walk is at
 /// run `current` (moved-away entries whose move already happened count 0).
 std::size_t replayPresentLength(const std::vector<ReplayRun>& runs, std::size_t index, std::size_t current)
@@ -112,11 +115,22 @@ BaseObject* ChildChangeReplay::ChildCursor::at(std::size_t index)
     const std::size_t size = m_list.size();
     if (index >= size)
         return nullptr;
-    const std::size_t fromHere = index > m_index ? index - m_index : m_index - index;
-    if (index < fromHere) {
+    // A list that keeps its array of children up to date is read from it.
+    // The cursor's own place is then forgotten: a later walk (should the
+    // array go stale) starts from an end of the list.
+    if (const std::vector<BaseObject*>* children = m_list.recordedChildArray()) {
+        m_index = kChildCursorUnknownPlace;
+        return (*children)[index];
+    }
+    const std::size_t fromHere = m_index == kChildCursorUnknownPlace ? kChildCursorUnknownPlace
+                                 : index > m_index      ? index - m_index
+                                                        : m_index - index;
+    if (index < fromHere && index < size - index) {
         m_position = m_list.begin();
         m_index = 0;
-    } else if (size - index < fromHere) {
+    } else if (size - index <= fromHere) {
+        // On a tie the back wins: its children are the ones an edit just
+        // appended, still warm.
         m_position = m_list.end();
         m_index = size;
     }

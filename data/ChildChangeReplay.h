@@ -30,11 +30,12 @@ public:
         std::function<void(std::size_t from, std::size_t to)> move;
     };
 
-    /// Reads the children of a list by index, walking from the nearest of
-    /// the last read child, the front and the back: reading them in
-    /// increasing order (as a replay does) costs one pass over the list, and
-    /// children an edit appended are read from the back, without a walk over
-    /// the older ones.
+    /// Reads the children of a list by index: from the list's array of
+    /// children when it keeps one up to date, else walking from the nearest
+    /// of the last read child, the front and the back. Reading them in
+    /// increasing order (as a replay does) costs one pass over the list at
+    /// most, and children an edit appended are read from the back, without a
+    /// walk over the older ones.
     class ChildCursor
     {
     public:

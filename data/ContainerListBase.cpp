@@ -42,9 +42,6 @@ private:
     std::vector<const ModificationItem*> m_more;
 };
 
-/// Below this many children a position is found by walking the list.
-constexpr std::size_t kRecordedPositionsFrom = 16;
-
 } // namespace
 
 ContainerListBase::~ContainerListBase()
@@ -118,7 +115,15 @@ const std::vector<BaseObject*>& ContainerListBase::childArray() const
 
 void ContainerListBase::positionsAppended(BaseObject* child)
 {
-    if (!m_positions || !m_positions->valid)
+    if (!m_positions) {
+        // A list that grows by appends records its positions as it reaches
+        // the length from which they are used (the child is already in it),
+        // and keeps them in step from then on.
+        if (m_count == kRecordedPositionsFrom)
+            recordedPositions();
+        return;
+    }
+    if (!m_positions->valid)
         return;
     setPositionHint(child, std::uint32_t(m_positions->children.size()));
     m_positions->children.push_back(child);

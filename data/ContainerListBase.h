@@ -56,6 +56,16 @@ public:
     /// the children themselves can be fetched ahead of it. Valid until the
     /// list next changes.
     const std::vector<BaseObject*>& childArray() const;
+    /// The same array when the record is already up to date, null when it
+    /// would have to be made first (this call never makes it). Lists that
+    /// grow by appends keep their record from kRecordedPositionsFrom
+    /// children on, so that walks over such lists follow no links.
+    const std::vector<BaseObject*>* recordedChildArray() const
+    {
+        return m_positions && m_positions->valid ? &m_positions->children : nullptr;
+    }
+    /// Lists shorter than this find positions by walking their links.
+    static constexpr std::size_t kRecordedPositionsFrom = 16;
 
     // Recorded edits.
     void pushBack(ModificationContext& context, BaseObject* child);

@@ -80,21 +80,39 @@ InputsController::InputsController(const InputsBox& inputs)
     if (!list)
         return;
     list->addListener(m_listener);
-    // Nobody can be connected yet: the lists are filled in one walk over the
-    // list (each step of which is a cache miss on a large list), without
-    // announcements. Room for every input in each typed list is only
-    // reserved: the pages that no input fills are never touched.
+    // Nobody can be connected yet: the lists are filled in one pass over the
+    // list, without announcements. Room for every input in each typed list
+    // is only reserved: the pages that no input fills are never touched.
     const std::size_t size = list->size();
     m_kinds.resize(size, Kind::None);
     m_tweaks.reserve(size);
     m_entries.reserve(size);
     Kind* kind = m_kinds.data();
-    for (Ptv::Data::BaseObject* child : *list) {
+    const auto sortIn = [this, &kind](Ptv::Data::BaseObject* child) {
         auto* input = static_cast<ParamInput*>(child);
         *kind = kindOf(input);
         if (*kind != Kind::None)
             slotsOf(*kind).emplace_back(input);
         ++kind;
+    };
+    // The list's array of children, when it keeps one, gives every input's
+    // address ahead: the inputs are read independently of one another
+    // rather than one link after the other, and the fields that sort them
+    // are fetched a few inputs ahead of their use.
+    if (const std::vector<Ptv::Data::BaseObject*>* children = list->recordedChildArray()) {
+        constexpr std::size_t fetchAhead = 24;
+        const std::size_t count = children->size();
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i + fetchAhead < count) {
+                const auto* ahead = static_cast<const ParamInput*>((*children)[i + fetchAhead]);
+                __builtin_prefetch(&ahead->isConnectable.value());
+                __builtin_prefetch(&ahead->type.value());
+            }
+            sortIn((*children)[i]);
+        }
+    } else {
+        for (Ptv::Data::BaseObject* child : *list)
+            sortIn(child);
     }
     inputsChanged();
 }

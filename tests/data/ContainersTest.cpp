@@ -411,23 +411,113 @@ TEST(Lists, PositionsFollowEveryKindOfChange)
     EXPECT_EQ(root.items.indexOf(root.extras.at(3)), -1);
 }
 
+TEST(Lists, AppendsKeepTheArrayOfChildrenWithoutAWalk)
+{
+    // Whether the list holds an up-to-date array of children without being
+    // asked for one, after each change; when it does, it is the list.
+    const auto expectArray = [](const ContainerListBase& list, bool kept, const std::string& step) {
+        const std::vector<BaseObject*>* children = list.recordedChildArray();
+        EXPECT_EQ(children != nullptr, kept) << step;
+        if (children) {
+            EXPECT_EQ(*children, std::vector<BaseObject*>(list.begin(), list.end())) << step;
+        }
+    };
+    constexpr unsigned from = unsigned(ContainerListBase::kRecordedPositionsFrom);
+    TestRoot root(true);
+    fill(root.items, from - 1);
+    expectArray(root.items, false, "short list");
+    root.items.pushBackNoHistory(new Item(from - 1));
+    expectArray(root.items, true, "long enough");
+    fill(root.items, 30);
+    expectArray(root.items, true, "appended without history");
+    std::vector<std::shared_ptr<HistoryScratch>> histories;
+    histories.push_back(edit([&](ModificationContext& c) {
+        root.items.pushBack(c, new Item(300));
+        root.items.insertRange(c, root.items.size(), {new Item(301), new Item(302)});
+    }));
+    expectArray(root.items, true, "appended");
+    histories.push_back(edit([&](ModificationContext& c) { root.items.eraseRange(c, root.items.size() - 2, 2); }));
+    expectArray(root.items, true, "erased at the end");
+    histories.push_back(edit([&](ModificationContext& c) { root.items.insert(c, 3, new Item(303)); }));
+    expectArray(root.items, false, "inserted in the middle");
+    root.items.pushBackNoHistory(new Item(304));
+    expectArray(root.items, false, "an append does not make it again");
+    (void)root.items.childArray();
+    expectArray(root.items, true, "made on request");
+    histories.push_back(edit([&](ModificationContext& c) { root.items.pushBack(c, new Item(305)); }));
+    expectArray(root.items, true, "appended after the request");
+    for (auto it = histories.rbegin(); it != histories.rend(); ++it) {
+        replay(*it);
+        expectPositions(root.items, "undo");
+        expectArray(root.items, root.items.recordedChildArray() != nullptr, "undo");
+    }
+
+    // A list grown other than by appends past the length makes none.
+    TestRoot other;
+    other.items.pushBackNoHistory(new Item(0));
+    for (unsigned i = 1; i < 40; ++i)
+        other.items.insertNoHistory(0, new Item(i));
+    other.items.pushBackNoHistory(new Item(40));
+    expectArray(other.items, false, "grown at the front");
+    expectPositions(other.items, "grown at the front");
+
+    // Emptied, it starts again.
+    root.items.reset();
+    fill(root.items, from);
+    expectArray(root.items, true, "refilled");
+}
+
 TEST(Lists, ChildCursorReadsAnyOrderOfIndexes)
 {
-    TestRoot root;
-    fill(root.items, 12);
-    const std::vector<BaseObject*> children(root.items.begin(), root.items.end());
-    // Forward as a replay reads, backward, jumps near either end and past
-    // the end.
-    const std::vector<std::vector<std::size_t>> orders = {
-        {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
-        {11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0},
-        {10, 11, 1, 0, 6, 7, 5, 11, 0, 8, 2},
-        {11, 12, 40, 3, 11, 0},
+    // A short list (links only), long lists with and without their array of
+    // children, and one whose array goes stale between two reads.
+    struct Case
+    {
+        const char* name;
+        unsigned count;
+        bool breakArray;
+        bool staleInBetween;
     };
-    for (const std::vector<std::size_t>& order : orders) {
-        ChildChangeReplay::ChildCursor cursor(root.items);
-        for (const std::size_t index : order)
-            EXPECT_EQ(cursor.at(index), index < children.size() ? children[index] : nullptr) << index;
+    const Case cases[] = {
+        {"short", 12, false, false},
+        {"long, with its array", 40, false, false},
+        {"long, without its array", 40, true, false},
+        {"array stale between reads", 40, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestRoot root;
+        fill(root.items, c.count);
+        if (c.breakArray)
+            root.items.insertNoHistory(1, root.items.takeNoHistory(root.items.at(0)));
+        std::vector<BaseObject*> children(root.items.begin(), root.items.end());
+        EXPECT_EQ(root.items.recordedChildArray() != nullptr, c.count >= 16 && !c.breakArray);
+        const std::size_t last = children.size() - 1;
+        // Forward as a replay reads, backward, jumps near either end, from
+        // the middle (as far from the front as from the back) and past the
+        // end.
+        const std::vector<std::vector<std::size_t>> orders = {
+            {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
+            {11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0},
+            {10, 11, 1, 0, 6, 7, 5, 11, 0, 8, 2},
+            {last, last + 1, 40, 3, last, 0},
+            {last / 2 + 1, last / 2, last / 2 + 2, last, 0},
+        };
+        for (const std::vector<std::size_t>& order : orders) {
+            ChildChangeReplay::ChildCursor cursor(root.items);
+            for (const std::size_t index : order) {
+                EXPECT_EQ(cursor.at(index), index < children.size() ? children[index] : nullptr) << index;
+                if (c.staleInBetween && index == 11) {
+                    // Swapping the first two keeps the cursor's own place
+                    // (11) valid while the array goes stale.
+                    root.items.insertNoHistory(1, root.items.takeNoHistory(root.items.at(0)));
+                    std::swap(children[0], children[1]);
+                    EXPECT_EQ(root.items.recordedChildArray(), nullptr);
+                }
+            }
+            if (c.staleInBetween)
+                (void)root.items.childArray();
+        }
     }
     TestRoot empty;
     ChildChangeReplay::ChildCursor none(empty.items);

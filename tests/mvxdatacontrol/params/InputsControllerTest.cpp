@@ -876,3 +876,98 @@ TEST_F(LazyInputsTest, MovesPastInputsOfTheOtherKindsKeepTheTypedOrder)
         expectInStep(true);
     }
 }
+
+TEST_F(LazyInputsTest, LongListsAreMirroredFromTheirArrayOrTheirLinks)
+{
+    // The uids of the tweaks and of the entries as the list's links give
+    // them, against those of the followed controller and of a controller
+    // made now.
+    const auto uidsOf = [](const auto& controllers) {
+        std::vector<std::uint32_t> uids;
+        for (const auto* controller : controllers)
+            uids.push_back(controller->getUid());
+        return uids;
+    };
+    const auto expectMirrors = [&](const char* step, bool followed) {
+        SCOPED_TRACE(step);
+        std::vector<std::uint32_t> tweakUids;
+        std::vector<std::uint32_t> entryUids;
+        for (auto it = graph->paramInputs.begin(); it != graph->paramInputs.end(); ++it) {
+            const auto* data = static_cast<const ParamInput*>(*it);
+            if (data->isConnectable.value())
+                entryUids.push_back(data->uid.value());
+            else if (data->type.value() != 1u)
+                tweakUids.push_back(data->uid.value());
+        }
+        InputsController fresh{InputsController::InputsBox(&graph->paramInputs)};
+        EXPECT_EQ(uidsOf(fresh.getInputs()), tweakUids);
+        EXPECT_EQ(uidsOf(fresh.getEntryInputs()), entryUids);
+        if (followed) {
+            EXPECT_EQ(uidsOf(inputs->getInputs()), tweakUids);
+            EXPECT_EQ(uidsOf(inputs->getEntryInputs()), entryUids);
+            expectInStep(true);
+        }
+    };
+    std::uint32_t nextUid = 500;
+    const auto newInput = [&nextUid] {
+        const std::uint32_t uid = nextUid++;
+        return newInputOfKind(uid, "TENT"[uid % 4]);
+    };
+    const auto hasArray = [this] { return graph->paramInputs.recordedChildArray() != nullptr; };
+
+    edit([&](Ptv::Data::ModificationContext& context) {
+        for (int i = 0; i < 30; ++i)
+            graph->paramInputs.pushBack(context, newInput());
+        return true;
+    });
+    EXPECT_TRUE(hasArray());
+    expectMirrors("appended past the array's length", true);
+    edit([&](Ptv::Data::ModificationContext& context) {
+        for (std::size_t at = 10; at < 13; ++at)
+            graph->paramInputs.insert(context, at, newInput());
+        return true;
+    });
+    EXPECT_FALSE(hasArray());
+    expectMirrors("inserted in the middle", true);
+    edit([&](Ptv::Data::ModificationContext& context) {
+        for (int i = 0; i < 5; ++i)
+            graph->paramInputs.pushBack(context, newInput());
+        return true;
+    });
+    EXPECT_FALSE(hasArray());
+    expectMirrors("appended without the array", true);
+    (void)graph->paramInputs.childArray();
+    edit([&](Ptv::Data::ModificationContext& context) {
+        graph->paramInputs.eraseRange(context, graph->paramInputs.size() - 2, 2);
+        for (int i = 0; i < 4; ++i)
+            graph->paramInputs.pushBack(context, newInput());
+        graph->paramInputs.move(context, 3, 20);
+        graph->paramInputs.insert(context, 1, newInput());
+        return true;
+    });
+    expectMirrors("mixed edit", true);
+    while (!done.empty()) {
+        undoOne();
+        expectMirrors("undone", true);
+    }
+    while (!undone.empty()) {
+        redoOne();
+        expectMirrors("redone", true);
+    }
+
+    // Changes without history are not announced, so only a controller made
+    // afterwards sees them.
+    for (int i = 0; i < 10; ++i)
+        graph->paramInputs.pushBackNoHistory(newInput());
+    expectMirrors("appended without history", false);
+    (void)graph->paramInputs.childArray();
+    for (int i = 0; i < 10; ++i)
+        graph->paramInputs.pushBackNoHistory(newInput());
+    EXPECT_TRUE(hasArray());
+    expectMirrors("appended without history to the array", false);
+    graph->paramInputs.eraseNoHistory(std::prev(graph->paramInputs.end()));
+    expectMirrors("last erased without history", false);
+    graph->paramInputs.insertNoHistory(2, newInput());
+    EXPECT_FALSE(hasArray());
+    expectMirrors("inserted without history", false);
+}
