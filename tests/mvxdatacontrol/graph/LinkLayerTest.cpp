@@ -450,6 +450,9 @@ TEST_F(LinkLayerTest, ConnectionsListenerCallsTheGraphControllerFirstThenItsSlot
     EXPECT_EQ(heard, (std::vector<std::string>{"changed 50->52, followed",
                                                "removed, links " + std::to_string(links - 1)}));
     expectInStepWithData();
+    // That check rebuilt the controllers: the new graph controller follows
+    // the undos.
+    graphController = controller();
     ASSERT_TRUE(undo());
     ASSERT_TRUE(undo());
     EXPECT_EQ(graphController->linkCount(), links);
