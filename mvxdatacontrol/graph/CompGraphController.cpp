@@ -21,6 +21,7 @@
 #include "mvxdata/content/FxMapNode.h"
 #include "mvxdata/content/Graph.h"
 #include "mvxdata/content/PackagesList.h"
+#include "mvxdata/content/ParamInput.h"
 #include "mvxdata/desc/Filter.h"
 #include "mvxdata/desc/Filters.h"
 #include "mvxdata/desc/FiltersEnum.h"
@@ -119,6 +120,12 @@ CompGraphController::CompGraphController(const GraphBox& graph)
 
     m_inputs = InputsController::getFromGraph(InputsController::InputsBox(&data->paramInputs));
     if (m_inputs) {
+        // The tweak inputs' default values are heard through the list: no
+        // tweak controller is made for it.
+        m_inputs->tweakDefaultValueChanged.connect(
+            boost::signals2::signal<void(std::uint32_t)>::slot_type(&CompGraphController::onInputValueChanged, this,
+                                                                    boost::placeholders::_1)
+                .track_foreign(m_alive));
         m_inputs->inputInserted.connect(
             boost::signals2::signal<void(unsigned int)>::slot_type(&CompGraphController::watchInput, this, boost::placeholders::_1)
                 .track_foreign(m_alive));
@@ -784,13 +791,8 @@ QSize CompGraphController::getObjectDefaultParentSize(const Ptv::Data::BaseObjec
 
 void CompGraphController::watchInput(std::uint32_t position)
 {
-    TweakInputController* tweak = m_inputs ? m_inputs->getInput(position) : nullptr;
-    if (!tweak)
-        return;
-    const std::uint32_t uid = tweak->getUid();
-    tweak->defaultValueChanged.connect(boost::signals2::signal<void(const boost::any&)>::slot_type(
-                                           [this, uid](const boost::any&) { onInputValueChanged(uid); })
-                                           .track_foreign(m_alive));
+    if (m_inputs)
+        m_inputs->hearDefaultValue(position);
 }
 
 void CompGraphController::onInputValueChanged(std::uint32_t uid)
@@ -968,11 +970,11 @@ EntryInputController* CompGraphController::getPrimaryInputController() const
         return nullptr;
     if (data->primaryInput.value() != 0)
         return m_inputs->findEntryInputByUid(data->primaryInput.value());
-    for (EntryInputController* entry : m_inputs->getEntryInputs()) {
-        if ((entry->getType() == 1 || entry->getType() == 2) && entry->getUid() != 0)
-            return entry;
-    }
-    return nullptr;
+    // Read from the data: only the controller returned is made.
+    return m_inputs->findEntryInputWhere([](const Ptv::MVXData::Content::ParamInput& input) {
+        const unsigned int type = input.type.value();
+        return (type == 1 || type == 2) && input.uid.value() != 0;
+    });
 }
 
 NodeController* CompGraphController::findNodeController(const Ptv::Data::DataPointerBox<CompNode>& node) const

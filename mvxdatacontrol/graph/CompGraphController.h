@@ -327,6 +327,8 @@ private:
                                    const std::function<bool(NodeController*)>& qualifies);
     /// The graph's parameter list as a list, or null.
     Ptv::Data::BaseObject* graphParameters() const;
+    /// Hears the default value of the tweak input at the position (its
+    /// controller is not made for it).
     void watchInput(std::uint32_t position);
     void onInputValueChanged(std::uint32_t uid);
     void loadThumbnailMode();

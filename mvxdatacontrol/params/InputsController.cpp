@@ -163,7 +163,7 @@ std::size_t InputsController::positionOf(Kind kind, std::size_t index) const
     return m_kinds.size();
 }
 
-const ParamInput* InputsController::dataOf(const Slot& slot) const
+ParamInput* InputsController::dataOf(const Slot& slot) const
 {
     if (const InputController* controller = slot.controller())
         return controller->getInput().get();
@@ -174,9 +174,27 @@ const ParamInput* InputsController::dataOf(const Slot& slot) const
 TweakInputController* InputsController::tweakAt(std::size_t index) const
 {
     Slot& slot = m_tweaks[index];
-    if (!slot.isMade())
-        slot.setController(new TweakInputController(InputController::InputBox(m_list.get() ? slot.data() : nullptr)));
+    if (!slot.isMade()) {
+        ParamInput* data = m_list.get() ? slot.data() : nullptr;
+        auto* tweak = new TweakInputController(InputController::InputBox(data));
+        slot.setController(tweak);
+        // A heard input's controller takes the hearing over, its listeners
+        // placed as if it had been listening from the start. Not while a
+        // change of the value waits for delivery: the controller would miss
+        // it, so the list's listener keeps hearing that input.
+        if (slot.isHeard() && data && !data->defaultValue.hasPendingMessage() &&
+            data->defaultValue.removeListener(&m_defaultValueListener))
+            relayDefaultValue(tweak);
+    }
     return static_cast<TweakInputController*>(slot.controller());
+}
+
+void InputsController::relayDefaultValue(TweakInputController* tweak) const
+{
+    // Emitting is no change of the mirror.
+    auto* self = const_cast<InputsController*>(this);
+    tweak->defaultValueChanged.connect(
+        [self, tweak](const boost::any&) { self->tweakDefaultValueChanged(tweak->getUid()); });
 }
 
 EntryInputController* InputsController::entryAt(std::size_t index) const
@@ -412,6 +430,73 @@ EntryInputController* InputsController::findEntryInputByIdentifierText(const QSt
     const std::size_t i = findSlot(
         Kind::Entry, [&identifier](const ParamInput* input) { return mirroredInputHasIdentifierText(input, identifier); });
     return i < m_entries.size() ? entryAt(i) : nullptr;
+}
+
+EntryInputController* InputsController::findEntryInputWhere(const std::function<bool(const ParamInput&)>& matches) const
+{
+    const std::size_t i = findSlot(Kind::Entry, [&matches](const ParamInput* input) { return input && matches(*input); });
+    return i < m_entries.size() ? entryAt(i) : nullptr;
+}
+
+bool InputsController::isInputControllerMade(unsigned int index) const
+{
+    return index < m_tweaks.size() && m_tweaks[index].isMade();
+}
+
+void InputsController::hearDefaultValue(unsigned int index)
+{
+    if (index >= m_tweaks.size() || m_tweaks[index].isHeard())
+        return;
+    Slot& slot = m_tweaks[index];
+    slot.setHeard();
+    // A controller made already hears it itself.
+    if (auto* tweak = static_cast<TweakInputController*>(slot.controller())) {
+        relayDefaultValue(tweak);
+        return;
+    }
+    ParamInput* input = dataOf(slot);
+    if (!input)
+        return;
+    // An input that left the list keeps the entry it had (the listener
+    // cannot reach it safely then); when it comes back, as an undo brings
+    // it, that entry goes and the input is heard from now on, after the
+    // listeners it already has.
+    input->defaultValue.removeListener(&m_defaultValueListener);
+    input->defaultValue.addListener(m_defaultValueListener);
+}
+
+// The same priority and interest as a tweak controller's default value
+// listener: the change is heard at the very moment its signal would be.
+Ptv::Data::ListenerPriority InputsController::DefaultValueListener::priority() const
+{
+    return 7;
+}
+
+std::int32_t InputsController::DefaultValueListener::interest() const
+{
+    return Ptv::Data::MessageKind::DescendantChanged | Ptv::Data::MessageKind::ChildrenInserted;
+}
+
+void InputsController::DefaultValueListener::notify(const Ptv::Data::DataMessage& message)
+{
+    m_owner.onDefaultValueMessage(message);
+}
+
+void InputsController::onDefaultValueMessage(const Ptv::Data::DataMessage& message)
+{
+    const Ptv::Data::BaseObject* object = message.object.get();
+    if (!object || !m_list.get())
+        return;
+    // Only an input of the tweak list that is heard now: one that left the
+    // list still carries its entry.
+    const std::size_t i =
+        findSlot(Kind::Tweak, [object](const ParamInput* input) { return input && &input->defaultValue == object; });
+    if (i == m_tweaks.size() || !m_tweaks[i].isHeard())
+        return;
+    // Also when the input's controller took the hearing over since: the
+    // change was sent to this listener before, the controller does not
+    // hear it.
+    tweakDefaultValueChanged(dataOf(m_tweaks[i])->uid.value());
 }
 
 TweakInputController* InputsController::addTweakInput(unsigned int type, const QString& identifier)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 
 #include "data/ContainerList.h"
 #include "data/DataPointerBox.h"
+#include "data/ListenerBase.h"
 #include "data/ListenerBridge.h"
 
 namespace Ptv::Data {
@@ -68,6 +70,20 @@ public:
     EntryInputController* findEntryInputByUid(std::uint32_t uid) const;
     EntryInputController* findEntryInputByIdentifier(const std::string& identifier) const;
     EntryInputController* findEntryInputByIdentifierText(const QString& identifier) const;
+    /// The controller of the first live entry input whose data matches
+    /// (only that one is made); null when none does.
+    EntryInputController* findEntryInputWhere(
+        const std::function<bool(const Ptv::MVXData::Content::ParamInput&)>& matches) const;
+    /// Whether the controller of the tweak input at the index is made yet.
+    bool isInputControllerMade(unsigned int index) const;
+
+    /// From now on (until it leaves the list) a change of the default value
+    /// of the tweak input at the index is announced on
+    /// `tweakDefaultValueChanged`, when and in the order its controller's
+    /// `defaultValueChanged` would be if it were connected now, without
+    /// making the controller. Nothing for an index outside the list or an
+    /// input heard already.
+    void hearDefaultValue(unsigned int index);
 
     /// "Add Input Tweak": appends a value input of the type with the unique
     /// form of the identifier ("input" when empty) and returns its
@@ -92,8 +108,28 @@ public:
     Ptv::Core::LazySignal<void(unsigned int, unsigned int)> entryInputMoved;
     /// After each processed batch of list changes.
     Ptv::Core::LazySignal<void()> inputsChanged;
+    /// The default value of the heard tweak input with this uid changed.
+    Ptv::Core::LazySignal<void(std::uint32_t)> tweakDefaultValueChanged;
 
 private:
+    /// Hears the default values of the heard tweak inputs, one entry on
+    /// each, as a tweak controller's default value listener does.
+    class DefaultValueListener final : public Ptv::Data::ListenerBase
+    {
+    public:
+        explicit DefaultValueListener(InputsController& owner)
+            : m_owner(owner)
+        {
+        }
+        bool isOwnedByObject() const override { return false; }
+        Ptv::Data::ListenerPriority priority() const override;
+        std::int32_t interest() const override;
+        void notify(const Ptv::Data::DataMessage& message) override;
+
+    private:
+        InputsController& m_owner;
+    };
+
     /// What an input of the list is to the mirror.
     enum class Kind : std::uint8_t {
         /// An input of no kind (or a missing one): no controller.
@@ -103,7 +139,8 @@ private:
     };
 
     /// One input of a typed list: its data until its controller is asked
-    /// for, from then on the controller (marked by the low bit).
+    /// for, from then on the controller (marked by the low bit). The next
+    /// bit marks an input whose default value is heard.
     class Slot
     {
     public:
@@ -111,26 +148,36 @@ private:
             : m_bits(reinterpret_cast<std::uintptr_t>(input))
         {
         }
-        bool isMade() const { return (m_bits & 1u) != 0; }
+        bool isMade() const { return (m_bits & MadeBit) != 0; }
+        bool isHeard() const { return (m_bits & HeardBit) != 0; }
+        void setHeard() { m_bits |= HeardBit; }
         /// The input's data; null once the controller is made.
         Ptv::MVXData::Content::ParamInput* data() const
         {
-            return isMade() ? nullptr : reinterpret_cast<Ptv::MVXData::Content::ParamInput*>(m_bits);
+            return isMade() ? nullptr : reinterpret_cast<Ptv::MVXData::Content::ParamInput*>(m_bits & ~FlagBits);
         }
         /// The controller; null until made.
         InputController* controller() const
         {
-            return isMade() ? reinterpret_cast<InputController*>(m_bits & ~std::uintptr_t(1)) : nullptr;
+            return isMade() ? reinterpret_cast<InputController*>(m_bits & ~FlagBits) : nullptr;
         }
-        void setController(InputController* controller) { m_bits = reinterpret_cast<std::uintptr_t>(controller) | 1u; }
+        void setController(InputController* controller)
+        {
+            m_bits = reinterpret_cast<std::uintptr_t>(controller) | MadeBit | (m_bits & HeardBit);
+        }
 
     private:
+        static constexpr std::uintptr_t MadeBit = 1u;
+        static constexpr std::uintptr_t HeardBit = 2u;
+        static constexpr std::uintptr_t FlagBits = MadeBit | HeardBit;
+
         std::uintptr_t m_bits;
     };
 
     static Kind kindOf(const Ptv::MVXData::Content::ParamInput* input);
 
     void onDataMessage(const Ptv::Data::DataMessage& message);
+    void onDefaultValueMessage(const Ptv::Data::DataMessage& message);
     /// Puts the inputs into the mirror from `at` on, the whole run at once
     /// in the kinds and in the typed lists, then announces each insertion
     /// in list order (a slot already finds the whole run in place).
@@ -146,6 +193,9 @@ private:
     std::vector<Slot>& slotsOf(Kind kind) const { return kind == Kind::Tweak ? m_tweaks : m_entries; }
     /// The controller of the slot, made now when it is not yet.
     TweakInputController* tweakAt(std::size_t index) const;
+    /// Announces the default value changes the controller hears on
+    /// `tweakDefaultValueChanged`.
+    void relayDefaultValue(TweakInputController* tweak) const;
     EntryInputController* entryAt(std::size_t index) const;
     /// Index in the kind's typed list of the first input whose data (null
     /// for a gone input) matches; the list's size when none does.
@@ -153,9 +203,10 @@ private:
     std::size_t findSlot(Kind kind, const Matches& matches) const;
     /// The slot's data when it is alive, whether or not its controller is
     /// made; null when the list is gone.
-    const Ptv::MVXData::Content::ParamInput* dataOf(const Slot& slot) const;
+    Ptv::MVXData::Content::ParamInput* dataOf(const Slot& slot) const;
 
     Ptv::Data::ListenerBridge<1, 152> m_listener;
+    DefaultValueListener m_defaultValueListener{*this};
     InputsBox m_list;
     /// The kind of each input of the list, in list order.
     std::vector<Kind> m_kinds;

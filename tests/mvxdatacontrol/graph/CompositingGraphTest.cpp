@@ -1,5 +1,6 @@
 // The compositing graph controller's settings, lookups, variable tracking,
 // parameter exposure and interface entries made from nodes.
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -238,6 +239,77 @@ TEST_F(CompositingFixture, InputValuesInvalidateTheirReadersOnly)
     ASSERT_EQ(c->getNodesUsingVariable("amount").size(), 1);
     EXPECT_EQ(c->getNodesUsingVariable("amount").front()->getNodeUid(), 801u);
     EXPECT_TRUE(c->getNodesUsingVariable("nothing").isEmpty());
+}
+
+// Default values edited on the data alone, no tweak controller ever asked
+// for: the readers are still invalidated, through undo and redo, for an
+// input an undo brings back (heard once, not twice) and for one appended
+// after the graph controller was built.
+TEST_F(CompositingFixture, DefaultValuesOfUnrequestedTweaksInvalidateTheirReaders)
+{
+    CompGraphController* c = controller();
+    InputsController* inputs = c->getInputsController();
+    ASSERT_EQ(inputs->getInputCount(), 1);
+    EXPECT_FALSE(inputs->isInputControllerMade(0)) << "building the graph controller made the tweak controller";
+    InvalidationCounter counter(*c);
+    std::vector<std::uint32_t> changed;
+    const boost::signals2::scoped_connection changes = c->inputValueChanged.connect(
+        [&changed](TweakInputController* input) { changed.push_back(input ? input->getUid() : 0u); });
+    const auto setDefault = [](Ptv::MVXData::Content::ParamInput* input, float value) {
+        return GraphEdits::run(
+            [input, value](Ptv::Data::ModificationContext& context) {
+                return DataController::setConstantValue(context, *input, Ptv::Data::Vec<float, 1>(value));
+            },
+            QStringLiteral("test edit"));
+    };
+    // The step announces the input's uid once and invalidates node 8 (it
+    // reads "amount") once, nodes 7 and 9 never.
+    const auto expectHeardOnce = [&](const char* name, std::uint32_t uid, const std::function<bool()>& step) {
+        SCOPED_TRACE(name);
+        counter.clear();
+        changed.clear();
+        ASSERT_TRUE(step());
+        EXPECT_EQ(changed, std::vector<std::uint32_t>{uid});
+        EXPECT_EQ(counter.count(8), 1);
+        EXPECT_EQ(counter.count(7), 0);
+        EXPECT_EQ(counter.count(9), 0);
+    };
+    const auto undo = [this] { return services.undoLast(); };
+    const auto redo = [this] { return services.redoLast(); };
+
+    Ptv::MVXData::Content::ParamInput* amount = c->getGraphInputByUid(80).get();
+    ASSERT_NE(amount, nullptr);
+    expectHeardOnce("edited", 80, [&] { return setDefault(amount, 0.75f); });
+    expectHeardOnce("undone", 80, undo);
+    expectHeardOnce("redone", 80, redo);
+
+    // Removed, then brought back by the undo.
+    const auto removeAmount = [&] {
+        return graphEdit([&](Ptv::Data::ModificationContext& context) { graph->paramInputs.eraseObject(context, amount); });
+    };
+    ASSERT_TRUE(removeAmount());
+    ASSERT_EQ(inputs->getInputCount(), 0);
+    ASSERT_TRUE(services.undoLast());
+    ASSERT_EQ(c->getGraphInputByUid(80).get(), amount);
+    expectHeardOnce("brought back by the undo", 80, [&] { return setDefault(amount, 0.5f); });
+
+    // Replaced by an input appended under the same identifier.
+    ASSERT_TRUE(removeAmount());
+    Ptv::MVXData::Content::ParamInput* appended = nullptr;
+    ASSERT_TRUE(graphEdit([&](Ptv::Data::ModificationContext& context) {
+        appended = DataController::createParamInput(context, graph->paramInputs, 256, false, QStringLiteral("amount"), 0,
+                                                    DataController::AppendIndex);
+        if (appended)
+            DataController::setConstantValue(context, *appended, Ptv::Data::Vec<float, 1>(0.5f));
+    }));
+    ASSERT_NE(appended, nullptr);
+    ASSERT_EQ(appended->identifier.value(), "amount");
+    const std::uint32_t appendedUid = appended->uid.value();
+    ASSERT_EQ(inputs->getInputCount(), 1);
+    EXPECT_FALSE(inputs->isInputControllerMade(0));
+    expectHeardOnce("appended input edited", appendedUid, [&] { return setDefault(appended, 0.25f); });
+    expectHeardOnce("appended input undone", appendedUid, undo);
+    expectHeardOnce("appended input redone", appendedUid, redo);
 }
 
 TEST_F(CompositingFixture, UVTileInvalidatesNodesReadingItAtAnyDepth)

@@ -971,3 +971,141 @@ TEST_F(LazyInputsTest, LongListsAreMirroredFromTheirArrayOrTheirLinks)
     EXPECT_FALSE(hasArray());
     expectMirrors("inserted without history", false);
 }
+
+// A heard tweak announces each change of its default value at the moment and
+// in the order the signal of its controller does: here a controller of a
+// second mirror connected right after the tweak is heard, so that every
+// announcement of the list is directly followed by the controller's. That
+// holds for edits of several inputs at once, insertions, removals undone,
+// undo and redo, while the tweak controllers of the list stay unmade. A tweak
+// not heard announces nothing.
+TEST_F(LazyInputsTest, HeardDefaultValuesAreAnnouncedWhenTheControllersSignalsAre)
+{
+    edit([&](Ptv::Data::ModificationContext& context) {
+        graph->paramInputs.pushBack(context, newInputOfKind(51, 'T'));
+        graph->paramInputs.pushBack(context, newInputOfKind(52, 'T'));
+        return true;
+    });
+    ASSERT_EQ(inputs->getInputCount(), 4); // amount, flag, 51, 52
+
+    InputsController other{InputsController::InputsBox(&graph->paramInputs)};
+    std::vector<std::string> log;
+    std::vector<boost::signals2::scoped_connection> connections;
+    connections.emplace_back(inputs->tweakDefaultValueChanged.connect(
+        [&log](std::uint32_t uid) { log.push_back("list " + std::to_string(uid)); }));
+    const auto hear = [&](unsigned int index) {
+        inputs->hearDefaultValue(index);
+        TweakInputController* tweak = other.getInput(index);
+        ASSERT_NE(tweak, nullptr);
+        const std::uint32_t uid = tweak->getUid();
+        connections.emplace_back(tweak->defaultValueChanged.connect(
+            [&log, uid](const boost::any&) { log.push_back("controller " + std::to_string(uid)); }));
+    };
+    hear(0);
+    hear(2);
+    inputs->hearDefaultValue(2); // heard once only
+    inputs->hearDefaultValue(9); // outside the list
+    // Inserted inputs are heard once both mirrors hold them (the second one
+    // hears of the insertion last).
+    connections.emplace_back(other.inputInserted.connect([&](unsigned int index) { hear(index); }));
+
+    const auto inputWithUid = [this](std::uint32_t uid) -> ParamInput* {
+        for (Ptv::Data::BaseObject* child : graph->paramInputs) {
+            auto* input = static_cast<ParamInput*>(child);
+            if (input->uid.value() == uid)
+                return input;
+        }
+        return nullptr;
+    };
+    const auto setDefaults = [&](const std::vector<std::uint32_t>& uids, float value) {
+        return [&inputWithUid, uids, value](Ptv::Data::ModificationContext& context) {
+            for (std::uint32_t uid : uids) {
+                ParamInput* input = inputWithUid(uid);
+                if (!input || !DataController::setConstantValue(context, *input, Ptv::Data::Vec<float, 1>(value)))
+                    return false;
+            }
+            return true;
+        };
+    };
+    // The list's announcements, each followed by the controller's for the
+    // same input.
+    const auto announced = [&log]() {
+        std::vector<std::string> list;
+        for (std::size_t i = 0; i < log.size(); i += 2) {
+            const std::string uid = log[i].substr(log[i].find(' ') + 1);
+            EXPECT_EQ(log[i], "list " + uid) << "announcement " << i;
+            if (i + 1 < log.size()) {
+                EXPECT_EQ(log[i + 1], "controller " + uid) << "announcement " << i;
+            } else {
+                ADD_FAILURE() << "the list's announcement of " << uid << " has no controller's after it";
+            }
+            list.push_back(uid);
+        }
+        log.clear();
+        return list;
+    };
+    using Uids = std::vector<std::string>;
+
+    // 51 and 52 get their first value: undoing takes the value away, which
+    // a controller does not announce either.
+    edit(setDefaults({52, 51, 31}, 0.25f));
+    EXPECT_EQ(announced(), (Uids{"51", "31"})) << "52 is not heard";
+    undoOne();
+    EXPECT_EQ(announced(), (Uids{"31"}));
+    redoOne();
+    EXPECT_EQ(announced(), (Uids{"51", "31"}));
+    edit(setDefaults({31, 51}, 0.5f));
+    EXPECT_EQ(announced(), (Uids{"31", "51"}));
+    undoOne();
+    EXPECT_EQ(announced(), (Uids{"51", "31"})) << "undone in reverse order";
+
+    // An input inserted and given a value in one edit is heard from its
+    // insertion on, as a controller connected then would be.
+    edit([&](Ptv::Data::ModificationContext& context) {
+        graph->paramInputs.insert(context, 0, newInputOfKind(53, 'T'));
+        return setDefaults({53, 31}, 0.75f)(context);
+    });
+    EXPECT_EQ(announced(), (Uids{"31"}));
+    edit(setDefaults({31, 53}, 0.5f));
+    EXPECT_EQ(announced(), (Uids{"31", "53"}));
+
+    // Removed and brought back by the undo: heard once again.
+    edit([&](Ptv::Data::ModificationContext& context) {
+        return graph->paramInputs.eraseObject(context, inputWithUid(31));
+    });
+    EXPECT_TRUE(announced().empty());
+    undoOne();
+    EXPECT_TRUE(announced().empty());
+    edit(setDefaults({31}, 1.f));
+    EXPECT_EQ(announced(), (Uids{"31"}));
+
+    for (unsigned int i = 0; i < unsigned(inputs->getInputCount()); ++i)
+        EXPECT_FALSE(inputs->isInputControllerMade(i)) << "tweak " << i;
+
+    // Once asked for, the controller hears for the list, its signals in the
+    // order they keep when it listened from the start: the stored default,
+    // then the value, whose first slot is the list's announcement.
+    connections.clear();
+    TweakInputController* amount = inputs->findInputByUid(31);
+    ASSERT_NE(amount, nullptr);
+    connections.emplace_back(inputs->tweakDefaultValueChanged.connect(
+        [&log](std::uint32_t uid) { log.push_back("list " + std::to_string(uid)); }));
+    connections.emplace_back(amount->defaultChanged.connect([&log] { log.push_back("default"); }));
+    connections.emplace_back(amount->defaultValueChanged.connect([&log](const boost::any&) { log.push_back("value"); }));
+    edit(setDefaults({31}, 2.f));
+    EXPECT_EQ(log, (std::vector<std::string>{"default", "list 31", "value"}));
+    log.clear();
+    undoOne();
+    EXPECT_EQ(log, (std::vector<std::string>{"default", "list 31", "value"}));
+}
+
+TEST_F(LazyInputsTest, AnEntryIsFoundByItsDataAlone)
+{
+    EntryInputController* img = inputs->findEntryInputWhere([](const ParamInput& input) { return input.type.value() == 1; });
+    ASSERT_NE(img, nullptr);
+    EXPECT_EQ(img->getUid(), 30u);
+    EXPECT_EQ(inputs->getEntryInput(0), img);
+    EXPECT_EQ(inputs->findEntryInputWhere([](const ParamInput& input) { return input.type.value() == 2; }), nullptr);
+    EXPECT_FALSE(inputs->isInputControllerMade(0));
+    EXPECT_FALSE(inputs->isInputControllerMade(7)) << "outside the list";
+}
