@@ -139,7 +139,11 @@ TEST_F(SaveSafety, AnArchiveThatCannotBeWrittenFailsTheExportAndLeavesNoArchive)
     ASSERT_GT(size, 12000);
     ASSERT_LT(size, 16384);
 
-    const ProgramRun result = runLimited({"export", "in/pkg.mvx", "--output-path", "out", "--build-archive"}, size - 1);
+    // The archive's size varies by a few bytes from run to run (its header,
+    // compressed, holds the files' times): the limit stays well below it and
+    // well above every other file.
+    const ProgramRun result =
+        runLimited({"export", "in/pkg.mvx", "--output-path", "out", "--build-archive"}, size - 1024);
     EXPECT_EQ(result.exitCode, 1) << ::testing::PrintToString(result);
     EXPECT_TRUE(result.err.contains(QStringLiteral("Failed to generate archive.")))
         << ::testing::PrintToString(result);
