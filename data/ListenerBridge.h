@@ -38,12 +38,14 @@ public:
         }
     }
 
+    /// Appends a call of the member function on the object.
     template <typename T, typename Handler>
         requires std::is_member_function_pointer_v<Handler>
     void connect(T* object, Handler handler)
     {
         connect(Function([object, handler](const DataMessage& message) { std::invoke(handler, object, message); }));
     }
+    /// Appends any callable.
     void connect(Function function)
     {
         if (!m_hasFirst) {
