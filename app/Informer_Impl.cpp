@@ -36,10 +36,94 @@ using Ptv::Data::Vec;
 
 namespace {
 
+void informerAppendDecimal(std::string& text, int value)
+{
+    std::array<char, 12> digits;
+    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
+    text.append(digits.data(), std::size_t(end - digits.data()));
+}
+
+/// Appends the float in the "g" form with six digits when its shortest
+/// text (the fewest digits that read back as the same float) has six
+/// digits or fewer; false, and `text` unchanged, otherwise. Those digits
+/// are then the value rounded to six digits: between two normal floats the
+/// step is below 6e-8 of the value and between two six-digit decimals at
+/// least 1e-6 of it, so the shortest text is the six-digit decimal nearest
+/// to the value, never a tie. Subnormal floats have wider steps and are
+/// left to the caller.
+bool informerAppendShortFloat(std::string& text, float value)
+{
+    if (!std::isnormal(value))
+        return false;
+    std::array<char, 32> shortest;
+    const auto written =
+        std::to_chars(shortest.data(), shortest.data() + shortest.size(), value, std::chars_format::scientific);
+    if (written.ec != std::errc())
+        return false;
+    // "[-]d[.ddd]e[+-]dd"
+    const char* at = shortest.data();
+    const char* const end = written.ptr;
+    const bool negative = *at == '-';
+    if (negative)
+        ++at;
+    std::array<char, 8> digits;
+    int count = 0;
+    for (; at != end && *at != 'e'; ++at) {
+        if (*at == '.')
+            continue;
+        if (count == 6)
+            return false;
+        digits[std::size_t(count++)] = *at;
+    }
+    if (at == end || count == 0 || end - at < 3)
+        return false;
+    ++at;
+    const bool negativeExponent = *at == '-';
+    ++at;
+    int exponent = 0;
+    for (; at != end; ++at)
+        exponent = exponent * 10 + (*at - '0');
+    if (negativeExponent)
+        exponent = -exponent;
+    while (count > 1 && digits[std::size_t(count - 1)] == '0')
+        --count;
+
+    if (negative)
+        text.push_back('-');
+    if (exponent < -4 || exponent >= 6) {
+        text.push_back(digits[0]);
+        if (count > 1) {
+            text.push_back('.');
+            text.append(digits.data() + 1, std::size_t(count - 1));
+        }
+        text.push_back('e');
+        text.push_back(exponent < 0 ? '-' : '+');
+        const int magnitude = exponent < 0 ? -exponent : exponent;
+        if (magnitude < 10)
+            text.push_back('0');
+        informerAppendDecimal(text, magnitude);
+    } else if (exponent < 0) {
+        text.append("0.");
+        text.append(std::size_t(-exponent - 1), '0');
+        text.append(digits.data(), std::size_t(count));
+    } else {
+        const int whole = exponent + 1;
+        for (int i = 0; i < whole; ++i)
+            text.push_back(i < count ? digits[std::size_t(i)] : '0');
+        if (count > whole) {
+            text.push_back('.');
+            text.append(digits.data() + whole, std::size_t(count - whole));
+        }
+    }
+    return true;
+}
+
 /// The text of a float as the report writes it: QString::number's "g"
 /// form with six digits.
 void informerAppendFloat(std::string& text, float value)
 {
+    if (informerAppendShortFloat(text, value))
+        return;
     // Zero is "0" whatever its sign, as Qt writes it. Other values: the
     // standard conversion gives the same correctly rounded digits except
     // where the value lies exactly halfway (Qt rounds such a tie up, the

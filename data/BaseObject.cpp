@@ -293,7 +293,11 @@ void BaseObject::propagateInitializationFinishedToChildren()
 {
     m_initialized = 1;
     forEachChild([](BaseObject* child) {
-        child->propagateInitializationFinishedToChildren();
+        // Most objects of a tree are attributes, which have no children.
+        if (child->isAttribute())
+            child->m_initialized = 1;
+        else
+            child->propagateInitializationFinishedToChildren();
         return false;
     });
 }

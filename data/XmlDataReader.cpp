@@ -121,6 +121,16 @@ private:
         return nullptr;
     }
     const std::string& utf8(QStringView value);
+    /// A new entry of an initialised container is marked initialised as
+    /// soon as it is made, while its members are fresh in the cache, rather
+    /// than walked by its container's adoption once it is read: what lists
+    /// it holds are then initialised when their entries come, so the whole
+    /// branch is marked once, as it is built.
+    static void takeInitialization(const BaseObject* container, BaseObject* child)
+    {
+        if (container->isInitialized() && !child->isInitialized())
+            child->propagateInitializationFinishedToChildren();
+    }
 };
 
 const std::string& XmlDataReader::Data::utf8(QStringView value)
@@ -298,6 +308,7 @@ int XmlDataReader::Data::readList(ContainerListBase* list)
             step();
             continue;
         }
+        takeInitialization(list, child.get());
         const int code = readObject(child.get());
         if (code != 0)
             return code;
@@ -323,6 +334,7 @@ int XmlDataReader::Data::readUnion(ContainerUnionBase* container)
             if (stream->hasError())
                 return streamError();
         } else {
+            takeInitialization(container, child.get());
             const int code = readObject(child.get());
             if (code != 0)
                 return code;

@@ -110,8 +110,14 @@ void DataNotifier::init(BaseObject* object, Ptv::Data::ModificationContext* cont
     const BaseObject::Kind kind = object->kind();
     if ((m_kinds & Functor::kindBit(kind)) != 0)
         handOver(object, kind, context);
+    // Attributes have no children: when no functor takes them they are
+    // marked here, without a call of their own. (Two captured words: the
+    // function keeps them without a heap block.)
     object->forEachChild([this, context](BaseObject* child) {
-        init(child, context);
+        if (child->isAttribute() && (m_kinds & Functor::kindBit(BaseObject::Kind::Attribute)) == 0)
+            child->setAnnounced(true);
+        else
+            init(child, context);
         return false;
     });
 }

@@ -51,6 +51,11 @@ Ptv::MVXData::Content::Package* MVXImporter::importPackage(QIODevice* device,
                                                            Ptv::Core::ProgressCB* progress) const
 {
     auto package = std::make_unique<Ptv::MVXData::Content::Package>();
+    // The package is marked initialised from the start, so that the reader
+    // marks every object as it makes it: registering the package in the
+    // (initialised) packages list then finds its whole tree initialised
+    // already, instead of walking it once more.
+    package->propagateInitializationFinishedToChildren();
     try {
         const auto factories = Ptv::Core::ComponentsTable::getComponents<Ptv::Data::DataFactory>();
         Ptv::Data::XmlDataReader reader(device, factories);

@@ -4,7 +4,9 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include <QString>
@@ -45,6 +47,19 @@ std::vector<float> informerTestEdgeFloats()
         values.push_back(-power);
         values.push_back(std::nextafter(power, 0.0f));
         values.push_back(std::nextafter(power, std::numeric_limits<float>::infinity()));
+    }
+    // Floats read from short decimal texts (six digits or fewer, and a few
+    // longer) at every decimal exponent a float reaches: most values of a
+    // package look like these, with trailing zeros, at the edges of the
+    // exponent form and rounding up to the next power of ten.
+    for (const char* mantissa : {"1", "2", "5", "15", "25", "125", "1234", "12345", "99999", "123456", "999999",
+                                 "100001", "314159", "9999995", "1000001", "1234567", "100", "1.5", "9.99999"}) {
+        for (int exponent = -46; exponent <= 39; ++exponent) {
+            const std::string text = std::string(mantissa) + "e" + std::to_string(exponent);
+            const float value = std::strtof(text.c_str(), nullptr);
+            values.push_back(value);
+            values.push_back(-value);
+        }
     }
     // Integers whose seventh digit is 5 (halfway when exact).
     for (std::uint32_t i = 100000; i < 1677721; i += 7)

@@ -293,3 +293,53 @@ TEST(XmlDataReader, ReportsProgressOnLargeDevices)
     EXPECT_LE(progress.fractions.back(), 1.0f);
     EXPECT_EQ(root.items.size(), 60000u);
 }
+
+namespace {
+
+/// Counts the objects of a branch, and those of them that are initialised.
+void countInitialised(const BaseObject* object, int& objects, int& initialised)
+{
+    ++objects;
+    if (object->isInitialized())
+        ++initialised;
+    object->forEachChild([&](BaseObject* child) {
+        countInitialised(child, objects, initialised);
+        return false;
+    });
+}
+
+} // namespace
+
+TEST(XmlDataReader, EntriesOfAnInitialisedTreeAreInitialisedAsTheyAreMade)
+{
+    TestRoot source;
+    fillEverything(source);
+    const QString document = QString::fromUtf8(write(source));
+
+    // Read into an initialised tree: every entry, union content and member
+    // of theirs is initialised, as adopting them later would have made it.
+    TestRoot initialisedRoot;
+    initialisedRoot.propagateInitializationFinishedToChildren();
+    ASSERT_EQ(read(document, initialisedRoot, shapeFactories()).code, 0);
+    int objects = 0;
+    int initialised = 0;
+    countInitialised(&initialisedRoot, objects, initialised);
+    EXPECT_GT(objects, 40);
+    EXPECT_EQ(initialised, objects);
+    EXPECT_TRUE(initialisedRoot.items.itemAt(1)->uid.isInitialized());
+    EXPECT_TRUE(initialisedRoot.choice.child()->isInitialized());
+
+    // Into a tree that is not: nothing read is marked.
+    TestRoot plainRoot;
+    ASSERT_EQ(read(document, plainRoot, shapeFactories()).code, 0);
+    objects = 0;
+    initialised = 0;
+    countInitialised(&plainRoot, objects, initialised);
+    EXPECT_GT(objects, 40);
+    EXPECT_EQ(initialised, 0);
+    // Adoption marks an entry's branch as before.
+    plainRoot.propagateInitializationFinishedToChildren();
+    auto* late = new Item(9);
+    plainRoot.items.pushBackNoHistory(late);
+    EXPECT_TRUE(late->uid.isInitialized());
+}

@@ -67,6 +67,36 @@ TEST_F(PackageReaderTest, CurrentFormatFileReadsWithoutUpdate)
     EXPECT_FALSE(QDir(dir.filePath(".autosave")).exists());
 }
 
+namespace {
+
+void packageReaderCountInitialised(const Ptv::Data::BaseObject* object, int& objects, int& initialised)
+{
+    ++objects;
+    if (object->isInitialized())
+        ++initialised;
+    object->forEachChild([&](Ptv::Data::BaseObject* child) {
+        packageReaderCountInitialised(child, objects, initialised);
+        return false;
+    });
+}
+
+} // namespace
+
+TEST_F(PackageReaderTest, ReadPackageIsInitialisedThroughout)
+{
+    // Every object of a package read from a file is initialised, so that
+    // registering it in the packages list has nothing left to mark.
+    auto sample = makeSamplePackage(QStringLiteral("textures/wood.png"), QStringLiteral("lib://base.mvx"));
+    const QString path = dir.filePath("initialised.mvx");
+    ASSERT_TRUE(writePackage(*sample, path, Ptv::Core::UrlAliases()));
+    ASSERT_NE(read(QUrl::fromLocalFile(path)), nullptr) << report->toString(2).toStdString();
+    int objects = 0;
+    int initialised = 0;
+    packageReaderCountInitialised(package.get(), objects, initialised);
+    EXPECT_GT(objects, 50);
+    EXPECT_EQ(initialised, objects);
+}
+
 TEST_F(PackageReaderTest, AutosaveNameIsReadLikeThePackage)
 {
     EXPECT_NE(read(file("plain.mvx.ptvautosave", packageText(current, current))), nullptr);
