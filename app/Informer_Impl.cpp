@@ -310,6 +310,25 @@ const char* informerTypeName(unsigned int flags)
     }
 }
 
+/// The names of the widget options the report prints, made once rather
+/// than for every lookup.
+struct InformerPropertyKeys
+{
+    std::string interpretation{"valueInterpretation"};
+    std::string min{"min"};
+    std::string max{"max"};
+    std::string clamp{"clamp"};
+    std::string step{"step"};
+    std::array<std::string, 4> labels{"label0", "label1", "label2", "label3"};
+    std::string parameters{"parameters"};
+};
+
+const InformerPropertyKeys& informerPropertyKeys()
+{
+    static const InformerPropertyKeys keys;
+    return keys;
+}
+
 /// Prints a line put together as bytes when it is ASCII; otherwise the
 /// line the function makes of the Unicode texts of what it holds (each
 /// text with bytes past ASCII read as UTF-8 on its own, invalid sequences
@@ -446,7 +465,8 @@ void Informer_Impl::printInputParameters(const Ptv::MVXDataControl::InputsContro
                       [&] { return QStringLiteral("DEFAULT %3").arg(valueToText(defaultValue, type)); });
         const Ptv::MVXDataControl::ParamInputStruct record = input->getParamInputStruct();
         const auto& properties = record.guiProperties();
-        const auto line = [this, &properties](const char* key, const char* prefix) {
+        const InformerPropertyKeys& keys = informerPropertyKeys();
+        const auto line = [this, &properties](const std::string& key, const char* prefix) {
             const auto found = properties.find(key);
             if (found == properties.end())
                 return;
@@ -456,15 +476,15 @@ void Informer_Impl::printInputParameters(const Ptv::MVXDataControl::InputsContro
             else
                 output.printLines(QString::fromLatin1(prefix) + found->second);
         };
-        line("valueInterpretation", "INTERPRETATION ");
-        line("min", "MIN ");
-        line("max", "MAX ");
-        line("clamp", "CLAMP ");
-        line("step", "STEP ");
+        line(keys.interpretation, "INTERPRETATION ");
+        line(keys.min, "MIN ");
+        line(keys.max, "MAX ");
+        line(keys.clamp, "CLAMP ");
+        line(keys.step, "STEP ");
         m_line.assign("    LABELS");
         bool anyLabel = false;
         bool ascii = true;
-        for (const char* key : {"label0", "label1", "label2", "label3"}) {
+        for (const std::string& key : keys.labels) {
             const auto found = properties.find(key);
             if (found == properties.end())
                 continue;
@@ -477,14 +497,14 @@ void Informer_Impl::printInputParameters(const Ptv::MVXDataControl::InputsContro
             output.printUtf8Lines(m_line);
         } else if (anyLabel) {
             QString labels;
-            for (const char* key : {"label0", "label1", "label2", "label3"}) {
+            for (const std::string& key : keys.labels) {
                 const auto found = properties.find(key);
                 if (found != properties.end())
                     labels += QStringLiteral(" \"%1\"").arg(found->second);
             }
             output.printLines(QStringLiteral("    LABELS") + labels);
         }
-        const auto parameters = properties.find("parameters");
+        const auto parameters = properties.find(keys.parameters);
         if (parameters != properties.end()) {
             m_line.assign("PARAMS \"");
             if (informerAppendAscii(m_line, parameters->second)) {

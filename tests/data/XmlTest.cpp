@@ -310,7 +310,7 @@ void countInitialised(const BaseObject* object, int& objects, int& initialised)
 
 } // namespace
 
-TEST(XmlDataReader, EntriesOfAnInitialisedTreeAreInitialisedAsTheyAreMade)
+TEST(XmlDataReader, ReadingIntoAnInitialisedTreeInitialisesWhatItAdds)
 {
     TestRoot source;
     fillEverything(source);
