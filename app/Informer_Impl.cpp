@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -43,76 +44,86 @@ void informerAppendDecimal(std::string& text, int value)
     text.append(digits.data(), std::size_t(end - digits.data()));
 }
 
-/// Appends the float in the "g" form with six digits when its shortest
-/// text (the fewest digits that read back as the same float) has six
-/// digits or fewer; false, and `text` unchanged, otherwise. Those digits
-/// are then the value rounded to six digits: between two normal floats the
-/// step is below 6e-8 of the value and between two six-digit decimals at
-/// least 1e-6 of it, so the shortest text is the six-digit decimal nearest
-/// to the value, never a tie. Subnormal floats have wider steps and are
-/// left to the caller.
-bool informerAppendShortFloat(std::string& text, float value)
+/// Powers of ten from 1e-45 to 1e45, the nearest doubles.
+double informerPowerOfTen(int exponent)
+{
+    static const std::array<double, 91> powers = [] {
+        std::array<double, 91> table{};
+        for (int i = 0; i < 91; ++i)
+            table[std::size_t(i)] = std::pow(10.0, double(i - 45));
+        return table;
+    }();
+    return powers[std::size_t(exponent + 45)];
+}
+
+/// Appends the float in the "g" form with six digits, computed in double
+/// precision; false, and `text` unchanged, when that cannot be sure of the
+/// correctly rounded digits. A normal float scaled by a power of ten into
+/// [1e5, 1e6) is off by far less than 1e-9 there, so its rounding to a
+/// whole number is the exact one unless the value lies within 1e-6 of a
+/// halfway point: those (the exact ties among them, which Qt rounds up),
+/// the subnormals, zeros, infinities and not-a-numbers are left to the
+/// caller.
+bool informerAppendRoundedFloat(std::string& text, float value)
 {
     if (!std::isnormal(value))
         return false;
-    std::array<char, 32> shortest;
-    const auto written =
-        std::to_chars(shortest.data(), shortest.data() + shortest.size(), value, std::chars_format::scientific);
-    if (written.ec != std::errc())
-        return false;
-    // "[-]d[.ddd]e[+-]dd"
-    const char* at = shortest.data();
-    const char* const end = written.ptr;
-    const bool negative = *at == '-';
-    if (negative)
-        ++at;
-    std::array<char, 8> digits;
-    int count = 0;
-    for (; at != end && *at != 'e'; ++at) {
-        if (*at == '.')
-            continue;
-        if (count == 6)
-            return false;
-        digits[std::size_t(count++)] = *at;
+    const double magnitude = std::fabs(double(value));
+    int binaryExponent = 0;
+    std::frexp(magnitude, &binaryExponent);
+    // 10^exponent <= magnitude < 10^(exponent + 2)
+    int exponent = int(std::floor(double(binaryExponent - 1) * 0.30102999566398120));
+    double scaled = magnitude * informerPowerOfTen(5 - exponent);
+    if (scaled >= 1e6) {
+        ++exponent;
+        scaled = magnitude * informerPowerOfTen(5 - exponent);
     }
-    if (at == end || count == 0 || end - at < 3)
+    if (scaled < 99999.5 || scaled >= 1e6)
         return false;
-    ++at;
-    const bool negativeExponent = *at == '-';
-    ++at;
-    int exponent = 0;
-    for (; at != end; ++at)
-        exponent = exponent * 10 + (*at - '0');
-    if (negativeExponent)
-        exponent = -exponent;
-    while (count > 1 && digits[std::size_t(count - 1)] == '0')
+    const double lower = std::floor(scaled);
+    const double fraction = scaled - lower;
+    if (std::fabs(fraction - 0.5) < 1e-6)
+        return false;
+    std::uint32_t number = std::uint32_t(lower) + (fraction > 0.5 ? 1u : 0u);
+    // Rounded up to the next power of ten.
+    if (number == 1000000u) {
+        number = 100000u;
+        ++exponent;
+    }
+    std::array<char, 6> digits;
+    for (std::size_t i = digits.size(); i-- > 0;) {
+        digits[i] = char('0' + number % 10u);
+        number /= 10u;
+    }
+    std::size_t count = digits.size();
+    while (count > 1 && digits[count - 1] == '0')
         --count;
 
-    if (negative)
+    if (value < 0.0f)
         text.push_back('-');
     if (exponent < -4 || exponent >= 6) {
         text.push_back(digits[0]);
         if (count > 1) {
             text.push_back('.');
-            text.append(digits.data() + 1, std::size_t(count - 1));
+            text.append(digits.data() + 1, count - 1);
         }
         text.push_back('e');
         text.push_back(exponent < 0 ? '-' : '+');
-        const int magnitude = exponent < 0 ? -exponent : exponent;
-        if (magnitude < 10)
+        const int size = exponent < 0 ? -exponent : exponent;
+        if (size < 10)
             text.push_back('0');
-        informerAppendDecimal(text, magnitude);
+        informerAppendDecimal(text, size);
     } else if (exponent < 0) {
         text.append("0.");
         text.append(std::size_t(-exponent - 1), '0');
-        text.append(digits.data(), std::size_t(count));
+        text.append(digits.data(), count);
     } else {
-        const int whole = exponent + 1;
-        for (int i = 0; i < whole; ++i)
-            text.push_back(i < count ? digits[std::size_t(i)] : '0');
-        if (count > whole) {
+        const std::size_t integerDigits = std::size_t(exponent) + 1;
+        for (std::size_t i = 0; i < integerDigits; ++i)
+            text.push_back(i < count ? digits[i] : '0');
+        if (count > integerDigits) {
             text.push_back('.');
-            text.append(digits.data() + whole, std::size_t(count - whole));
+            text.append(digits.data() + integerDigits, count - integerDigits);
         }
     }
     return true;
@@ -122,7 +133,7 @@ bool informerAppendShortFloat(std::string& text, float value)
 /// form with six digits.
 void informerAppendFloat(std::string& text, float value)
 {
-    if (informerAppendShortFloat(text, value))
+    if (informerAppendRoundedFloat(text, value))
         return;
     // Zero is "0" whatever its sign, as Qt writes it. Other values: the
     // standard conversion gives the same correctly rounded digits except
