@@ -297,13 +297,13 @@ TEST(XmlDataReader, ReportsProgressOnLargeDevices)
 namespace {
 
 /// Counts the objects of a branch, and those of them that are initialised.
-void countInitialised(const BaseObject* object, int& objects, int& initialised)
+void xmlTestCountInitialised(const BaseObject* object, int& objects, int& initialised)
 {
     ++objects;
     if (object->isInitialized())
         ++initialised;
     object->forEachChild([&](BaseObject* child) {
-        countInitialised(child, objects, initialised);
+        xmlTestCountInitialised(child, objects, initialised);
         return false;
     });
 }
@@ -323,7 +323,7 @@ TEST(XmlDataReader, ReadingIntoAnInitialisedTreeInitialisesWhatItAdds)
     ASSERT_EQ(read(document, initialisedRoot, shapeFactories()).code, 0);
     int objects = 0;
     int initialised = 0;
-    countInitialised(&initialisedRoot, objects, initialised);
+    xmlTestCountInitialised(&initialisedRoot, objects, initialised);
     EXPECT_GT(objects, 40);
     EXPECT_EQ(initialised, objects);
     EXPECT_TRUE(initialisedRoot.items.itemAt(1)->uid.isInitialized());
@@ -334,7 +334,7 @@ TEST(XmlDataReader, ReadingIntoAnInitialisedTreeInitialisesWhatItAdds)
     ASSERT_EQ(read(document, plainRoot, shapeFactories()).code, 0);
     objects = 0;
     initialised = 0;
-    countInitialised(&plainRoot, objects, initialised);
+    xmlTestCountInitialised(&plainRoot, objects, initialised);
     EXPECT_GT(objects, 40);
     EXPECT_EQ(initialised, 0);
     // Adoption marks an entry's branch as before.
