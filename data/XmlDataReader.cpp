@@ -25,24 +25,34 @@ QString tr(const char* text)
     return QCoreApplication::translate("QObject", text);
 }
 
-/// Members of a structure still to be read, with room for 32 before the
-/// heap is needed; a matched member leaves by taking the last one's place.
+/// Members of a structure still to be read, each with its element-name
+/// record (asked once per member rather than once per comparison), with
+/// room for 32 before the heap is needed; a matched member leaves by taking
+/// the last one's place.
 class Candidates
 {
 public:
+    struct Member
+    {
+        BaseObject* object;
+        const XmlName* name;
+    };
+
     void push(BaseObject* member)
     {
+        const Member entry{member, &member->xmlName()};
         if (m_size < m_fixed.size())
-            m_fixed[m_size] = member;
+            m_fixed[m_size] = entry;
         else {
             if (m_more.empty())
                 m_more.assign(m_fixed.begin(), m_fixed.end());
-            m_more.push_back(member);
+            m_more.push_back(entry);
         }
         ++m_size;
     }
     std::size_t size() const { return m_size; }
-    BaseObject* at(std::size_t i) const { return m_more.empty() ? m_fixed[i] : m_more[i]; }
+    BaseObject* at(std::size_t i) const { return member(i).object; }
+    const XmlName& nameAt(std::size_t i) const { return *member(i).name; }
     void removeAt(std::size_t i)
     {
         if (m_more.empty())
@@ -55,8 +65,10 @@ public:
     }
 
 private:
-    std::array<BaseObject*, 32> m_fixed{};
-    std::vector<BaseObject*> m_more;
+    const Member& member(std::size_t i) const { return m_more.empty() ? m_fixed[i] : m_more[i]; }
+
+    std::array<Member, 32> m_fixed{};
+    std::vector<Member> m_more;
     std::size_t m_size = 0;
 };
 
@@ -135,16 +147,20 @@ private:
 
 const std::string& XmlDataReader::Data::utf8(QStringView value)
 {
-    text.clear();
-    text.reserve(std::size_t(value.size()));
-    for (QChar c : value) {
-        const char16_t unit = c.unicode();
+    // ASCII text (nearly every value) is copied unit by unit into the
+    // reused string; anything else is converted as a whole.
+    const std::size_t size = std::size_t(value.size());
+    text.resize(size);
+    char* out = text.data();
+    const char16_t* in = value.utf16();
+    for (std::size_t i = 0; i < size; ++i) {
+        const char16_t unit = in[i];
         if (unit >= 0x80) {
             const QByteArray bytes = value.toUtf8();
             text.assign(bytes.constData(), std::size_t(bytes.size()));
             return text;
         }
-        text.push_back(char(unit));
+        out[i] = char(unit);
     }
     return text;
 }
@@ -258,7 +274,7 @@ int XmlDataReader::Data::readStruct(ContainerStruct* structure)
         const QStringView name = stream->name();
         std::size_t match = candidates.size();
         for (std::size_t i = 0; i < candidates.size(); ++i) {
-            const QString& candidate = candidates.at(i)->xmlName().name;
+            const QString& candidate = candidates.nameAt(i).name;
             if (candidate.size() == name.size() && candidate == name) {
                 match = i;
                 break;
@@ -286,7 +302,7 @@ int XmlDataReader::Data::readStruct(ContainerStruct* structure)
             return streamError();
     }
     for (std::size_t i = 0; i < candidates.size(); ++i) {
-        if (!candidates.at(i)->xmlName().optional) {
+        if (!candidates.nameAt(i).optional) {
             return fail(MissingMember, tr("Reading Xml Error: invalid member %1 (line=%2, column=%3)")
                                            .arg(stream->name().toString())
                                            .arg(stream->lineNumber())
