@@ -489,10 +489,13 @@ void InputsController::onDefaultValueMessage(const Ptv::Data::DataMessage& messa
         return;
     // Only an input of the tweak list that is heard now: one that left the
     // list still carries its entry.
-    const std::size_t i =
-        findSlot(Kind::Tweak, [object](const ParamInput* input) { return input && &input->defaultValue == object; });
+    const auto holdsObject = [object](const ParamInput* input) { return input && &input->defaultValue == object; };
+    std::size_t i = m_defaultValueHint;
+    if (i >= m_tweaks.size() || !holdsObject(dataOf(m_tweaks[i])))
+        i = findSlot(Kind::Tweak, holdsObject);
     if (i == m_tweaks.size() || !m_tweaks[i].isHeard())
         return;
+    m_defaultValueHint = i + 1;
     // Also when the input's controller took the hearing over since: the
     // change was sent to this listener before, the controller does not
     // hear it.

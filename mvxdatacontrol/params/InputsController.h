@@ -213,6 +213,10 @@ private:
     /// The typed lists (their controllers are made on request).
     mutable std::vector<Slot> m_tweaks;
     mutable std::vector<Slot> m_entries;
+    /// Where the next heard default value change is looked for first: the
+    /// tweak after the last one heard (an edit of many inputs usually
+    /// changes them in list order).
+    std::size_t m_defaultValueHint = 0;
 };
 
 } // namespace Ptv::MVXDataControl
