@@ -513,20 +513,20 @@ PackageItemIndex::EntryExtra& PackageItemIndex::extraFor(ListIndex& index, Ident
 
 void PackageItemIndex::addItem(ListIndex& index, IdentifierEntry& entry, ContentObjectBase* item, bool once)
 {
+    const auto holds = [item](const std::vector<ItemBox>& boxes) {
+        return std::any_of(boxes.begin(), boxes.end(), [item](const ItemBox& box) { return box.get() == item; });
+    };
     if (!entry.item) {
         // An empty first box (its item gone) is taken over.
-        if (once && entry.extra) {
-            const std::vector<ItemBox>& more = index.extras[entry.extra - 1].items;
-            if (std::find(more.begin(), more.end(), item) != more.end())
-                return;
-        }
+        if (once && entry.extra && holds(index.extras[entry.extra - 1].items))
+            return;
         entry.item = item;
         return;
     }
     if (once && entry.item.get() == item)
         return;
     std::vector<ItemBox>& more = extraFor(index, entry).items;
-    if (!once || std::find(more.begin(), more.end(), item) == more.end())
+    if (!once || !holds(more))
         more.emplace_back(item);
 }
 
