@@ -1,4 +1,8 @@
+#include <memory>
+#include <set>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -491,4 +495,124 @@ TEST_F(ReactingFixture, ListenerRemovingAnObjectWithWaitingMessagesDuringExecute
     EXPECT_EQ(removed->uid.value(), 1u);
     EXPECT_EQ(removed->uid.listenerCount(), 1u);
     EXPECT_EQ(heardSince(mark), Heard{});
+}
+
+namespace {
+
+/// The names heard, with runs of one prefix and consecutive numbers written
+/// "a0-a99" (or "a99-a0" when counting down).
+std::vector<std::string> heardRuns(const std::vector<Received>& heard, std::size_t from)
+{
+    std::vector<std::string> runs;
+    std::string prefix;
+    long first = 0;
+    long last = 0;
+    long step = 0;
+    auto close = [&] {
+        if (prefix.empty())
+            return;
+        runs.push_back(first == last ? prefix + std::to_string(first)
+                                     : prefix + std::to_string(first) + "-" + prefix + std::to_string(last));
+        prefix.clear();
+    };
+    for (std::size_t i = from; i < heard.size(); ++i) {
+        const std::string& who = heard[i].who;
+        const std::size_t digits = who.find_first_of("0123456789");
+        const std::string name = who.substr(0, digits);
+        const long number = digits == std::string::npos ? -1 : std::stol(who.substr(digits));
+        const long delta = number - last;
+        if (!prefix.empty() && name == prefix && number >= 0 && (delta == 1 || delta == -1) &&
+            (step == 0 || step == delta)) {
+            last = number;
+            step = delta;
+            continue;
+        }
+        close();
+        prefix = name;
+        first = last = number;
+        step = 0;
+        if (number < 0) {
+            runs.push_back(name);
+            prefix.clear();
+        }
+    }
+    close();
+    return runs;
+}
+
+} // namespace
+
+// More messages than a short block of the delivery queue holds, at three
+// priorities, with a reaction whose own delivery runs while they wait: on
+// execute, undo and redo every listener hears its messages once, in
+// priority order and, within a priority, in the order they were queued.
+TEST_F(ReactingFixture, ManyWaitingMessagesAtSeveralPrioritiesWithReactionsDuringExecuteUndoAndRedo)
+{
+    constexpr unsigned Count = 100;
+    std::vector<Item*> items;
+    std::vector<std::unique_ptr<Probe>> probes;
+    std::vector<Received> heard;
+    auto listen = [&](BaseObject& object, const std::string& name, ListenerPriority priority) {
+        probes.push_back(std::make_unique<Probe>(&heard, name, priority, MessageKind::ValueChanged));
+        object.addListener(*probes.back());
+    };
+    for (unsigned i = 0; i < Count; ++i) {
+        auto* item = new Item(i);
+        root.extras.pushBackNoHistory(item);
+        items.push_back(item);
+        listen(item->uid, "a" + std::to_string(i), 2);
+        listen(item->uid, "b" + std::to_string(i), 7);
+        listen(item->name, "n" + std::to_string(i), 3);
+    }
+    // Names every item after the count, as one nested edit.
+    reactor.hook = [&](const DataMessage&) {
+        const std::string text = "v" + std::to_string(root.count.value());
+        modifier.executeModification(
+            [&](ModificationContext& context) {
+                for (Item* item : items)
+                    item->name.setValue(context, text);
+                return true;
+            },
+            QStringLiteral("React"));
+    };
+    auto names = [&items] {
+        std::set<std::string> result;
+        for (const Item* item : items)
+            result.insert(item->name.value());
+        return result;
+    };
+    using Runs = std::vector<std::string>;
+
+    auto command = run([&](ModificationContext& context) {
+        for (Item* item : items)
+            item->uid.setValue(context, item->uid.value() + 1000);
+        root.count.setValue(context, 3u);
+        return true;
+    });
+    // The reaction's own delivery comes first (nothing of the names waited).
+    EXPECT_EQ(heardRuns(heard, 0), (Runs{"n0-n99", "a0-a99", "b0-b99"}));
+    EXPECT_EQ(names(), std::set<std::string>{"v3"});
+    EXPECT_EQ(items.back()->uid.value(), 1099u);
+
+    std::size_t mark = heard.size();
+    command->undo();
+    // The undo's own name messages wait in its queue: the reaction's
+    // changes join them there instead of being delivered twice.
+    EXPECT_EQ(heardRuns(heard, mark), (Runs{"a99-a0", "n99-n0", "b99-b0"}));
+    EXPECT_EQ(names(), std::set<std::string>{"v0"});
+    EXPECT_EQ(items.front()->uid.value(), 0u);
+
+    mark = heard.size();
+    command->redo();
+    // The redo puts the names back as the undo's reaction recorded them,
+    // newest first.
+    EXPECT_EQ(heardRuns(heard, mark), (Runs{"a0-a99", "n99-n0", "b0-b99"}));
+    EXPECT_EQ(names(), std::set<std::string>{"v3"});
+    EXPECT_EQ(items.back()->uid.value(), 1099u);
+
+    mark = heard.size();
+    command->undo();
+    EXPECT_EQ(heardRuns(heard, mark), (Runs{"a99-a0", "n99-n0", "b99-b0"}));
+    EXPECT_EQ(names(), std::set<std::string>{"v0"});
+    EXPECT_EQ(reactions.size(), 4u);
 }

@@ -245,6 +245,59 @@ TEST(ListenerTable, ClearingListenersKeepsTheWaitingMessageAndTheBoxes)
     EXPECT_EQ(box.get(), &root.label);
 }
 
+// Whether or not some listener dies with the clearing (which decides how
+// the table is emptied), the waiting message, the boxes and the listeners'
+// own lifetimes come out the same.
+TEST(ListenerTable, ClearingOwnedAndForeignListenersAlikeKeepsTheMessageAndTheBoxes)
+{
+    struct Row
+    {
+        bool firstOwned;
+        bool secondOwned;
+    };
+    for (const Row row : {Row{false, false}, Row{false, true}, Row{true, false}}) {
+        std::vector<Received> log;
+        bool firstDeleted = false;
+        bool secondDeleted = false;
+        auto* first = new Probe(&log, "first", 1, MessageKind::ValueChanged, row.firstOwned, &firstDeleted);
+        auto* second = new Probe(&log, "second", 2, MessageKind::ValueChanged, row.secondOwned, &secondDeleted);
+        Probe late(&log, "late", 3, MessageKind::ValueChanged);
+        {
+            auto root = std::make_unique<TestRoot>();
+            DataPointerBox<BaseObject> box(&root->label);
+            DataPointerBox<BaseObject> other(&root->label);
+            {
+                ModificationContext context(std::make_shared<HistoryScratch>());
+                root->label.addListener(*first);
+                root->label.addListener(*second);
+                root->label.setValue(context, "a");
+                root->label.clearListeners();
+                EXPECT_EQ(firstDeleted, row.firstOwned);
+                EXPECT_EQ(secondDeleted, row.secondOwned);
+                EXPECT_TRUE(root->label.hasPendingMessage());
+                EXPECT_EQ(root->label.listenerCount(), 0u);
+                EXPECT_EQ(box.get(), &root->label);
+                root->label.addListener(late);
+                root->label.setValue(context, "b");
+            }
+            ASSERT_EQ(log.size(), 1u);
+            EXPECT_EQ(log[0].who, "late");
+            EXPECT_EQ(log[0].itemCount, 1u);
+            EXPECT_FALSE(root->label.hasPendingMessage());
+            EXPECT_EQ(root->label.listenerCount(), 1u);
+            EXPECT_EQ(box.get(), &root->label);
+            EXPECT_EQ(other.get(), &root->label);
+            root.reset();
+            EXPECT_EQ(box.get(), nullptr);
+            EXPECT_EQ(other.get(), nullptr);
+        }
+        if (!row.firstOwned)
+            delete first;
+        if (!row.secondOwned)
+            delete second;
+    }
+}
+
 TEST(ListenerTable, ListenerRegisteredWhileTheOwnedOnesDieHearsOnlyWhatFollows)
 {
     // An owned listener that, dying, registers another one on the object
