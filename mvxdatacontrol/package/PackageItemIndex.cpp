@@ -268,25 +268,62 @@ PackageItemIndex::ListIndex* PackageItemIndex::listIndex(const Content& list, bo
     index.size = list.size();
     index.byIdentifier.reserve(list.size());
     const std::hash<std::string> hasher;
+    const auto file = [&index, scan](ContentObjectBase* item, std::size_t hash) {
+        const std::string& identifier = item->identifier.value();
+        addItem(index, index.byIdentifier.findOrAdd(identifier, hash), item, false);
+        if (scan)
+            scan->note(item, identifier);
+    };
     // Each item is read (its identifier) and written (the link of its box)
     // once, far apart from the next one in memory: the items a few places
     // ahead are fetched meanwhile.
-    constexpr int lookAhead = 8;
+    const auto fetch = [](const ContentObjectBase* item) {
+        __builtin_prefetch(item, 1);
+        // Both ends of the text's record: a short text lies within it, and
+        // the record may straddle two lines.
+        const auto* text = reinterpret_cast<const char*>(&item->identifier.value());
+        __builtin_prefetch(text);
+        __builtin_prefetch(text + sizeof(std::string) - 1);
+    };
+    constexpr std::size_t lookAhead = 8;
+    if (const std::vector<BaseObject*>* children = list.recordedChildArray()) {
+        // The list's array of its items: no link is followed, so the items
+        // ahead are known without waiting for the ones before them. The
+        // identifiers of the items half as far ahead (fetched by now) are
+        // hashed early, and their slots fetched.
+        const std::size_t count = children->size();
+        const auto itemAt = [children](std::size_t i) { return static_cast<ContentObjectBase*>((*children)[i]); };
+        constexpr std::size_t hashAhead = lookAhead / 2;
+        std::size_t hashes[hashAhead] = {};
+        const auto hashAt = [&](std::size_t i) {
+            const std::size_t hash = hasher(itemAt(i)->identifier.value());
+            index.byIdentifier.prefetch(hash);
+            hashes[i % hashAhead] = hash;
+        };
+        for (std::size_t i = 0; i < std::min(hashAhead, count); ++i) {
+            fetch(itemAt(i + hashAhead < count ? i + hashAhead : i));
+            hashAt(i);
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t hash = hashes[i % hashAhead];
+            if (i + lookAhead < count)
+                fetch(itemAt(i + lookAhead));
+            if (i + hashAhead < count)
+                hashAt(i + hashAhead);
+            file(itemAt(i), hash);
+        }
+        return &index;
+    }
     const auto items = list.items();
     auto ahead = items.begin();
-    for (int i = 0; i < lookAhead && ahead != items.end(); ++i)
+    for (std::size_t i = 0; i < lookAhead && ahead != items.end(); ++i)
         ++ahead;
     for (ContentObjectBase* item : items) {
         if (ahead != items.end()) {
-            const ContentObjectBase* next = *ahead;
-            __builtin_prefetch(next, 1);
-            __builtin_prefetch(&next->identifier.value());
+            fetch(*ahead);
             ++ahead;
         }
-        const std::string& identifier = item->identifier.value();
-        index.byIdentifier.findOrAdd(identifier, hasher(identifier)).items.emplace_back(item);
-        if (scan)
-            scan->note(item, identifier);
+        file(item, hasher(item->identifier.value()));
     }
     return &index;
 }
@@ -297,22 +334,31 @@ bool PackageItemIndex::takenBy(ListIndex& index, const std::string& identifier, 
     IdentifierEntry* entry = index.byIdentifier.find(identifier, std::hash<std::string>()(identifier));
     if (!entry)
         return false;
-    auto& items = entry->items;
-    if (fresh)
-        return std::any_of(items.begin(), items.end(), [ignore](const ItemBox& box) { return box.get() != ignore; });
-    bool taken = false;
-    for (auto box = items.begin(); box != items.end();) {
-        const ContentObjectBase* item = box->get();
-        if (!item || item->parent() != list || item->identifier.value() != identifier) {
-            box = items.erase(box);
-            continue;
-        }
-        if (item != ignore)
-            taken = true;
-        ++box;
+    EntryExtra* extra = extraOf(index, *entry);
+    const auto takenByOther = [ignore](const ItemBox& box) { return box.get() && box.get() != ignore; };
+    if (fresh) {
+        return takenByOther(entry->item)
+               || (extra && std::any_of(extra->items.begin(), extra->items.end(), takenByOther));
     }
-    if (items.empty() && entry->runEpoch != index.runEpoch)
-        index.byIdentifier.erase(*entry);
+    // Removed, moved elsewhere or renamed: a later insertion or renaming
+    // files the item again.
+    const auto stale = [list, &identifier](const ItemBox& box) {
+        const ContentObjectBase* item = box.get();
+        return !item || item->parent() != list || item->identifier.value() != identifier;
+    };
+    if (stale(entry->item))
+        entry->item.reset();
+    bool taken = takenByOther(entry->item);
+    if (extra) {
+        std::erase_if(extra->items, stale);
+        taken = taken || std::any_of(extra->items.begin(), extra->items.end(), takenByOther);
+        if (!entry->item && !extra->items.empty()) {
+            entry->item = extra->items.back();
+            extra->items.pop_back();
+        }
+    }
+    if (!entry->item && (!extra || extra->runEpoch != index.runEpoch))
+        eraseEntry(index, *entry);
     return taken;
 }
 
@@ -406,9 +452,10 @@ int PackageItemIndex::freeNumberIn(ListIndex& index, bool fresh, const Content& 
     baseKey.assign(candidate, 0, prefix - 1);
     const std::size_t baseHash = std::hash<std::string>()(baseKey);
     const IdentifierEntry* baseEntry = index.byIdentifier.find(baseKey, baseHash);
-    const bool haveRun = baseEntry && baseEntry->runEpoch == index.runEpoch;
-    const int runFrom = haveRun ? baseEntry->runFrom : 0;
-    const int runTo = haveRun ? baseEntry->runTo : 0;
+    const EntryExtra* baseRun = baseEntry ? extraOf(index, *baseEntry) : nullptr;
+    const bool haveRun = baseRun && baseRun->runEpoch == index.runEpoch;
+    const int runFrom = haveRun ? baseRun->runFrom : 0;
+    const int runTo = haveRun ? baseRun->runTo : 0;
     int number = start;
     if (haveRun && runFrom <= number && number < runTo) {
         if (auto* own = dynamic_cast<const ContentObjectBase*>(ignore); own && own->parent() == &list) {
@@ -432,17 +479,64 @@ int PackageItemIndex::freeNumberIn(ListIndex& index, bool fresh, const Content& 
             ++number;
     }
     if (number > start) {
-        IdentifierEntry& entry = index.byIdentifier.findOrAdd(baseKey, baseHash);
+        EntryExtra& run = extraFor(index, index.byIdentifier.findOrAdd(baseKey, baseHash));
         if (haveRun && start <= runTo && number >= runFrom) {
-            entry.runFrom = std::min(start, runFrom);
-            entry.runTo = std::max(number, runTo);
+            run.runFrom = std::min(start, runFrom);
+            run.runTo = std::max(number, runTo);
         } else {
-            entry.runFrom = start;
-            entry.runTo = number;
+            run.runFrom = start;
+            run.runTo = number;
         }
-        entry.runEpoch = index.runEpoch;
+        run.runEpoch = index.runEpoch;
     }
     return number;
+}
+
+PackageItemIndex::EntryExtra* PackageItemIndex::extraOf(ListIndex& index, const IdentifierEntry& entry)
+{
+    return entry.extra ? &index.extras[entry.extra - 1] : nullptr;
+}
+
+PackageItemIndex::EntryExtra& PackageItemIndex::extraFor(ListIndex& index, IdentifierEntry& entry)
+{
+    if (!entry.extra) {
+        if (!index.freeExtras.empty()) {
+            entry.extra = index.freeExtras.back() + 1;
+            index.freeExtras.pop_back();
+        } else {
+            index.extras.emplace_back();
+            entry.extra = std::uint32_t(index.extras.size());
+        }
+    }
+    return index.extras[entry.extra - 1];
+}
+
+void PackageItemIndex::addItem(ListIndex& index, IdentifierEntry& entry, ContentObjectBase* item, bool once)
+{
+    const auto holds = [item](const std::vector<ItemBox>& boxes) {
+        return std::any_of(boxes.begin(), boxes.end(), [item](const ItemBox& box) { return box.get() == item; });
+    };
+    if (!entry.item) {
+        // An empty first box (its item gone) is taken over.
+        if (once && entry.extra && holds(index.extras[entry.extra - 1].items))
+            return;
+        entry.item = item;
+        return;
+    }
+    if (once && entry.item.get() == item)
+        return;
+    std::vector<ItemBox>& more = extraFor(index, entry).items;
+    if (!once || !holds(more))
+        more.emplace_back(item);
+}
+
+void PackageItemIndex::eraseEntry(ListIndex& index, IdentifierEntry& entry)
+{
+    if (entry.extra) {
+        index.extras[entry.extra - 1] = EntryExtra();
+        index.freeExtras.push_back(entry.extra - 1);
+    }
+    index.byIdentifier.erase(entry);
 }
 
 void PackageItemIndex::forgetRuns(ListIndex& index)
@@ -460,9 +554,9 @@ void PackageItemIndex::addSubtree(const QList<QSharedPointer<DataComponent>>& co
         auto it = m_lists.find(list);
         if (it != m_lists.end() && it->second.list.get() == list) {
             const std::string& identifier = content->identifier.value();
-            auto& boxes = it->second.byIdentifier.findOrAdd(identifier, std::hash<std::string>()(identifier)).items;
-            if (std::none_of(boxes.begin(), boxes.end(), [content](const ItemBox& box) { return box.get() == content; }))
-                boxes.emplace_back(content);
+            ListIndex& index = it->second;
+            addItem(index, index.byIdentifier.findOrAdd(identifier, std::hash<std::string>()(identifier)), content,
+                    true);
             if (inserted)
                 ++it->second.size;
         }
@@ -521,8 +615,9 @@ void PackageItemIndex::onDataMessage(const Ptv::Data::DataMessage& message)
                 auto it = m_lists.find(content->parent());
                 if (it != m_lists.end() && it->second.list.get() == content->parent()) {
                     const std::string& identifier = content->identifier.value();
-                    it->second.byIdentifier.findOrAdd(identifier, std::hash<std::string>()(identifier))
-                        .items.emplace_back(content);
+                    ListIndex& index = it->second;
+                    addItem(index, index.byIdentifier.findOrAdd(identifier, std::hash<std::string>()(identifier)),
+                            content, false);
                     forgetRuns(it->second);
                 }
             } else if (m_uidsBuilt) {

@@ -7,8 +7,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include <boost/container/small_vector.hpp>
-
 #include <QList>
 #include <QSharedPointer>
 #include <QString>
@@ -92,19 +90,29 @@ private:
 
     using ItemBox = Ptv::Data::DataPointerBox<Ptv::MVXData::Content::ContentObjectBase>;
 
-    /// What the index knows of one identifier of a list: the items that
-    /// carry it (usually one, held in the entry itself) and, when names were
-    /// numbered on it as a base, the range [runFrom, runTo) of numbers found
-    /// taken, valid while `runEpoch` is the list's.
+    /// What the index knows of one identifier of a list: the item that
+    /// carries it, and the rarer rest in an extra record. An index is made
+    /// from every item of a list at once, so the entry is kept to one line.
     struct IdentifierEntry
     {
         std::string identifier;
-        std::size_t hash = 0;
+        /// An item carrying the identifier; empty when the extra record
+        /// holds them all, or none is known.
+        ItemBox item;
+        /// Place of the extra record in the list's index plus one; 0: none.
+        std::uint32_t extra = 0;
         bool used = false;
+    };
+
+    /// The further items that carry an identifier and, when names were
+    /// numbered on it as a base, the range [runFrom, runTo) of numbers found
+    /// taken, valid while `runEpoch` is the list's.
+    struct EntryExtra
+    {
+        std::vector<ItemBox> items;
         std::uint32_t runEpoch = 0;
         int runFrom = 0;
         int runTo = 0;
-        boost::container::small_vector<ItemBox, 1> items;
     };
 
     using IdentifierTable = Ptv::Core::IdentifierTable<IdentifierEntry>;
@@ -113,6 +121,10 @@ private:
     {
         Ptv::Data::DataPointerBox<Ptv::Data::BaseObject> list;
         IdentifierTable byIdentifier;
+        /// The entries' extra records; the places listed in `freeExtras`
+        /// are unused.
+        std::vector<EntryExtra> extras;
+        std::vector<std::uint32_t> freeExtras;
         /// Size of the list as the index knows it.
         std::size_t size = 0;
         /// Runs of numbers recorded under another epoch are forgotten.
@@ -152,6 +164,15 @@ private:
                          NumberScan* scan = nullptr);
     void addToUids(const QList<QSharedPointer<DataComponent>>& components, Ptv::Data::BaseObject* item);
     static void forgetRuns(ListIndex& index);
+    /// The entry's extra record, or null.
+    static EntryExtra* extraOf(ListIndex& index, const IdentifierEntry& entry);
+    /// The entry's extra record, made when it has none.
+    static EntryExtra& extraFor(ListIndex& index, IdentifierEntry& entry);
+    /// Files the item under the entry (`once`: unless it is there already).
+    static void addItem(ListIndex& index, IdentifierEntry& entry, Ptv::MVXData::Content::ContentObjectBase* item,
+                        bool once);
+    /// Erases the entry and its extra record.
+    static void eraseEntry(ListIndex& index, IdentifierEntry& entry);
     void addSubtree(const QList<QSharedPointer<DataComponent>>& components, Ptv::Data::BaseObject* item,
                     bool inserted);
     void onDataMessage(const Ptv::Data::DataMessage& message) override;

@@ -1,3 +1,4 @@
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -175,6 +176,48 @@ QString dataToolsUniqueByWalk(const Content& list, const QString& request)
     return base + QLatin1Char('_') + QString::number(number);
 }
 
+TEST_F(DataToolsIdentifierTest, AnIdentifierHeldSeveralTimesStaysTakenUntilAllGo)
+{
+    // Three items carry "Twin"; they leave one by one, in another order than
+    // they came, and the names asked for after each step are those a walk
+    // of the list gives.
+    std::vector<Graph*> twins;
+    for (int i = 0; i < 3; ++i) {
+        addItem<Graph>(package->content, "Before_" + std::to_string(i));
+        twins.push_back(addItem<Graph>(package->content, "Twin"));
+    }
+    auto expectAsTheWalk = [&](const char* step) {
+        for (const QString& request : {QStringLiteral("Twin"), QStringLiteral("Twin_1"), QStringLiteral("Single")})
+            EXPECT_EQ(unique(request), dataToolsUniqueByWalk(package->content, request))
+                << request.toStdString() << " " << step;
+    };
+    expectAsTheWalk("at first");
+    EXPECT_EQ(unique("Twin", twins[0]), QStringLiteral("Twin_1")) << "the others still hold it";
+    auto erase = [&](Graph* twin) {
+        s.modifier->executeModification(
+            [&](Ptv::Data::ModificationContext& context) { return package->content.eraseObject(context, twin); },
+            QString());
+    };
+    erase(twins[1]);
+    expectAsTheWalk("without the second");
+    s.modifier->executeModification(
+        [&](Ptv::Data::ModificationContext& context) {
+            twins[0]->identifier.setValue(context, std::string("Single"));
+            return true;
+        },
+        QString());
+    expectAsTheWalk("with the first renamed");
+    EXPECT_EQ(unique("Twin", twins[2]), QStringLiteral("Twin")) << "the last one keeps its name";
+    ASSERT_TRUE(s.undoLast());
+    expectAsTheWalk("with the renaming undone");
+    erase(twins[0]);
+    expectAsTheWalk("without the first");
+    erase(twins[2]);
+    expectAsTheWalk("without any");
+    ASSERT_TRUE(s.undoLast());
+    expectAsTheWalk("with the last one back");
+}
+
 // The first request on a list makes its index, and finds the first free
 // number from what it noted meanwhile; the next request reads the index
 // made. Both answer as a walk of the list does.
@@ -205,21 +248,61 @@ TEST_F(DataToolsIdentifierTest, FirstRequestOnAListAnswersAsTheNextOnes)
         {"a text that is not ASCII", {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9_1"}, QString::fromUtf8("\xC3\xA9t\xC3\xA9"), -1,
          QString::fromUtf8("\xC3\xA9t\xC3\xA9_2")},
     };
+    // The index is made from the list's array of its items when the list
+    // keeps one (lists grown by appends), else by following its links.
+    enum class Layout
+    {
+        Short,
+        LongByAppends,
+        LongShrunkAtTheEnd,
+        LongInsertedAtTheFront,
+    };
+    const struct
+    {
+        Layout layout;
+        const char* name;
+    } layouts[] = {
+        {Layout::Short, "the case's items alone"},
+        {Layout::LongByAppends, "after twenty other items, all appended"},
+        {Layout::LongShrunkAtTheEnd, "appended, then as many removed from the end"},
+        {Layout::LongInsertedAtTheFront, "twenty other items inserted at the front"},
+    };
     int made = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        // A package of its own: its index is made by the first request.
-        const std::string name = "first" + std::to_string(made++);
-        Package* own = s.addPackage(name, s.folder.filePath(QString::fromStdString(name) + ".mvx"));
-        ASSERT_NE(own, nullptr);
-        for (const std::string& identifier : c.identifiers)
-            addItem<Graph>(own->content, identifier);
-        BaseObject* ignore = c.ignore >= 0 ? own->content.itemAt(std::size_t(c.ignore)) : nullptr;
-        auto ask = [&] { return DataTools::getUniqueIdentifier(ObjectBox(own), c.request, ObjectBox(ignore)); };
-        EXPECT_EQ(ask(), c.expected) << "first request";
-        EXPECT_EQ(ask(), c.expected) << "next request";
-        if (!ignore) {
-            EXPECT_EQ(c.expected, dataToolsUniqueByWalk(own->content, c.request));
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            // A package of its own: its index is made by the first request.
+            const std::string name = "first" + std::to_string(made++);
+            Package* own = s.addPackage(name, s.folder.filePath(QString::fromStdString(name) + ".mvx"));
+            ASSERT_NE(own, nullptr);
+            const int others = layout.layout == Layout::Short ? 0 : 20;
+            if (layout.layout == Layout::LongByAppends) {
+                for (int i = 0; i < others; ++i)
+                    addItem<Graph>(own->content, "Other_" + std::to_string(i));
+            }
+            std::vector<BaseObject*> added;
+            for (const std::string& identifier : c.identifiers)
+                added.push_back(addItem<Graph>(own->content, identifier));
+            if (layout.layout == Layout::LongShrunkAtTheEnd) {
+                for (int i = 0; i < others; ++i)
+                    addItem<Graph>(own->content, "Graph_" + std::to_string(i));
+                for (int i = 0; i < others; ++i)
+                    own->content.eraseNoHistory(std::prev(own->content.end()));
+            } else if (layout.layout == Layout::LongInsertedAtTheFront) {
+                for (int i = 0; i < others; ++i) {
+                    auto* other = new Graph();
+                    other->identifier.setValueNoHistory("Other_" + std::to_string(i));
+                    own->content.insertNoHistory(0, other);
+                }
+            }
+            BaseObject* ignore = c.ignore >= 0 ? added[std::size_t(c.ignore)] : nullptr;
+            auto ask = [&] { return DataTools::getUniqueIdentifier(ObjectBox(own), c.request, ObjectBox(ignore)); };
+            EXPECT_EQ(ask(), c.expected) << "first request";
+            EXPECT_EQ(ask(), c.expected) << "next request";
+            if (!ignore) {
+                EXPECT_EQ(c.expected, dataToolsUniqueByWalk(own->content, c.request));
+            }
         }
     }
 }
