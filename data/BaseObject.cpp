@@ -268,19 +268,8 @@ ListenerBase* BaseObject::listenerAt(std::size_t index) const
 
 void BaseObject::clearListeners()
 {
-    ListenerTable* held = listenerTable();
-    if (!held)
+    if (!listenerTable())
         return;
-    if (held->pending &&
-        std::none_of(held->entries.begin(), held->entries.end(), [](const ListenerEntry& entry) {
-            const ListenerBase* listener = entry.listener.get();
-            return listener && listener->isOwnedByObject();
-        })) {
-        // No listener dies here: the table keeps the message where it is,
-        // and the tracked pointers stay in it.
-        held->entries.clearWithoutRoom();
-        return;
-    }
     std::unique_ptr<ListenerTable> cleared = takeListenerTable();
     deleteOwnedListeners(*cleared);
     if (!cleared->pending)

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <new>
 #include <utility>
 
 #include <QString>
@@ -15,7 +14,6 @@
 #include "data/HistoryScratch.h"
 #include "data/ListenerBase.h"
 #include "data/ObjectAccess.h"
-#include "data/SpareBlocks.h"
 
 namespace Ptv::Data {
 
@@ -42,93 +40,12 @@ struct QueueItem
     std::shared_ptr<DataMessage> message;
 };
 
-/// The messages of one priority, first in first out, in blocks that come
-/// from and go back to `SpareBlocks` as the items are queued and delivered.
-class QueueItemFifo
-{
-public:
-    QueueItemFifo() = default;
-    QueueItemFifo(const QueueItemFifo&) = delete;
-    QueueItemFifo& operator=(const QueueItemFifo&) = delete;
-    ~QueueItemFifo()
-    {
-        while (!empty())
-            popFront();
-        if (m_head)
-            releaseBlock(m_head);
-    }
-
-    bool empty() const { return m_head == m_tail && m_first == m_end; }
-    void push(ListenerPriority priority, const DataPointerBox<ListenerBase>& listener,
-              std::shared_ptr<DataMessage> message)
-    {
-        if (!m_tail || m_end == BlockItems) {
-            Block* block = new (SpareBlocks::take(sizeof(Block))) Block();
-            if (m_tail)
-                m_tail->next = block;
-            else
-                m_head = block;
-            m_tail = block;
-            if (m_head == block)
-                m_first = 0;
-            m_end = 0;
-        }
-        new (&m_tail->items[m_end]) QueueItem(priority, listener, std::move(message));
-        ++m_end;
-    }
-    /// Takes the first item out; the fifo must not be empty.
-    QueueItem takeFront()
-    {
-        QueueItem item = std::move(m_head->items[m_first]);
-        popFront();
-        return item;
-    }
-
-private:
-    static constexpr std::size_t BlockItems = 32;
-    struct Block
-    {
-        Block* next = nullptr;
-        union {
-            QueueItem items[BlockItems];
-        };
-        Block() {}
-        ~Block() {}
-    };
-
-    void popFront()
-    {
-        m_head->items[m_first].~QueueItem();
-        ++m_first;
-        if (m_first == BlockItems && m_head != m_tail) {
-            Block* next = m_head->next;
-            releaseBlock(m_head);
-            m_head = next;
-            m_first = 0;
-        } else if (m_head == m_tail && m_first == m_end) {
-            // Drained: the block is used again from its start.
-            m_first = 0;
-            m_end = 0;
-        }
-    }
-    static void releaseBlock(Block* block)
-    {
-        block->~Block();
-        SpareBlocks::give(block, sizeof(Block));
-    }
-
-    Block* m_head = nullptr;
-    Block* m_tail = nullptr;
-    /// The first waiting item in the head block, the end of the tail block.
-    std::size_t m_first = 0;
-    std::size_t m_end = 0;
-};
-
 /// Messages waiting for delivery: the smallest priority first, and within
 /// one priority in the order they were queued. One first-in first-out run
 /// per priority (there are few of them): an item never moves once queued.
-/// The runs keep their items in short blocks, handed back as they are
-/// delivered (see `QueueItemFifo`).
+/// The runs keep their items in short blocks, released as they are
+/// delivered: a long delivery holds no single large block, whose release
+/// would make the allocator sweep every small block freed meanwhile.
 class DeliveryQueue
 {
 public:
@@ -138,7 +55,7 @@ public:
               std::shared_ptr<DataMessage> message)
     {
         Run& run = runFor(priority);
-        run.items.push(priority, listener, std::move(message));
+        run.items.emplace_back(priority, listener, std::move(message));
         ++m_waiting;
     }
     QueueItem pop()
@@ -146,8 +63,10 @@ public:
         for (const std::unique_ptr<Run>& run : m_runs) {
             if (run->items.empty())
                 continue;
+            QueueItem item = std::move(run->items.front());
+            run->items.pop_front();
             --m_waiting;
-            return run->items.takeFront();
+            return item;
         }
         return {};
     }
@@ -156,7 +75,7 @@ private:
     struct Run
     {
         ListenerPriority priority = 0;
-        QueueItemFifo items;
+        std::deque<QueueItem> items;
     };
 
     Run& runFor(ListenerPriority priority)
@@ -176,7 +95,8 @@ private:
     }
 
     /// Sorted by priority. Each run stays where it was made: a run that
-    /// comes in before others moves pointers only, never its waiting items.
+    /// comes in before others moves pointers only, never their waiting
+    /// items (a deque is copied, not moved, when a vector grows).
     std::vector<std::unique_ptr<Run>> m_runs;
     std::size_t m_last = 0;
     std::size_t m_waiting = 0;
@@ -239,7 +159,7 @@ void collectObjectMessages(BaseObject& object, DeliveryQueue& queue)
             // no longer holds it.
             auto message = (i == lastReader && source == record)
                                ? PendingRecord::take(table->pending.takeRecord())
-                               : std::allocate_shared<DataMessage>(SpareBlockAllocator<DataMessage>(), *source);
+                               : std::make_shared<DataMessage>(*source);
             entry.lastQueued = message;
             queue.push(entry.priority, entry.listener, std::move(message));
         }

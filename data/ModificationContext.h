@@ -2,13 +2,13 @@
 
 #include <any>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "data/ModificationItem.h"
-#include "data/ModificationItems.h"
 #include "data/SecuredObject.h"
 
 namespace Ptv::Data {
@@ -63,7 +63,7 @@ public:
     std::exception_ptr finish();
 
     /// The modification items recorded so far, oldest first.
-    const ModificationItems& items() const { return m_items; }
+    const std::deque<ModificationItem>& items() const { return m_items; }
 
     /// Recording (used by the edits; each appends one item).
     template <typename T>
@@ -106,7 +106,7 @@ private:
                                bool moved = false);
 
     std::vector<BaseObject*> m_pendingObjects;
-    ModificationItems m_items;
+    std::deque<ModificationItem> m_items;
     std::shared_ptr<HistoryScratch> m_history;
     std::exception_ptr m_listenerFailure;
     bool m_cancelled = false;

@@ -14,7 +14,6 @@
 #include "data/DataMessage.h"
 #include "data/ListenerBase.h"
 #include "data/ModificationContext.h"
-#include "data/SpareBlocks.h"
 
 namespace Ptv::Data {
 
@@ -46,7 +45,7 @@ public:
     /// taken.
     static PendingRecord* make(BaseObject* object, ModificationContext* context)
     {
-        auto block = std::allocate_shared<PendingRecord>(SpareBlockAllocator<PendingRecord>(), object, context);
+        auto block = std::make_shared<PendingRecord>(object, context);
         PendingRecord* record = block.get();
         record->m_self = std::move(block);
         return record;
