@@ -37,7 +37,11 @@ if [ ! -f "$build/build.ninja" ]; then
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
     -DKESTRUNE_FUZZ=ON -DKESTRUNE_BUILD_TESTS=OFF -DKESTRUNE_BUILD_BENCH=OFF >&2
 fi
-targets=(fuzz_package_reader fuzz_graph_controllers fuzz_presets_file)
+targets=(
+  fuzz_package_reader
+  fuzz_graph_controllers
+  fuzz_presets_file
+)
 cmake --build "$build" --parallel "${KESTRUNE_JOBS:-$(nproc)}" --target "${targets[@]}" >&2
 
 # Each target runs for the given time on its own corpus, grown in a scratch
@@ -47,10 +51,16 @@ for target in "${targets[@]}"; do
   work="$build/fuzz-work/$target"
   rm -rf "$work/corpus"
   mkdir -p "$work/corpus" "$work/artifacts"
-  cp "$root"/tests/corpus/*.mvx "$root"/fuzz/seeds/* "$work/corpus/"
-  for example in "$root"/examples/*/*.mvx; do
-    cp "$example" "$work/corpus/example-$(basename "$(dirname "$example")")-$(basename "$example")"
-  done
+  if [ -d "$root/fuzz/seeds/$target" ]; then
+    # A target that reads something else than packages has seeds of its own.
+    cp "$root/fuzz/seeds/$target"/* "$work/corpus/"
+  else
+    cp "$root"/tests/corpus/*.mvx "$work/corpus/"
+    find "$root/fuzz/seeds" -maxdepth 1 -type f -exec cp {} "$work/corpus/" \;
+    for example in "$root"/examples/*/*.mvx; do
+      cp "$example" "$work/corpus/example-$(basename "$(dirname "$example")")-$(basename "$example")"
+    done
+  fi
   if ! (cd "$work" && "$build/fuzz/$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 \
       -max_len=65536 -print_final_stats=1 -artifact_prefix="$work/artifacts/" "$work/corpus" \
       >"$work/fuzz.log" 2>&1); then
