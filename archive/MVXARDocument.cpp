@@ -1,7 +1,9 @@
 #include "archive/MVXARDocument.h"
 
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 #include "archive/MVXARArchive.h"
 #include "archive/MVXASMDocument.h"
@@ -15,6 +17,11 @@ const QString& mvxasmSuffix()
     static const QString text = QStringLiteral(".mvxasm");
     return text;
 }
+
+// Members of one "metadata.json": a document's metadata names a handful of
+// files and values, each of which becomes an item of the package. A
+// dictionary of more members is refused like one that is not valid JSON.
+constexpr qsizetype mvxarMaxMetadataMembers = 1024;
 
 } // namespace
 
@@ -121,6 +128,17 @@ bool MVXARDocument::readMetadataDict(MetadataDict& dict) const
             return false;
         }
         const QJsonObject members = json.object();
+        if (members.size() > mvxarMaxMetadataMembers) {
+            valid = false;
+            return false;
+        }
+        // Several members may name one entry: it is extracted once and its
+        // bytes are shared. All the members together take at most the
+        // reader's memory limit; a member beyond it counts as an entry
+        // that cannot be extracted.
+        QHash<quint32, QByteArray> extracted;
+        QSet<quint32> unreadable;
+        quint64 budget = reader.memoryLimit();
         for (auto it = members.constBegin(); it != members.constEnd(); ++it) {
             if (it.key().isEmpty())
                 continue;
@@ -128,10 +146,20 @@ bool MVXARDocument::readMetadataDict(MetadataDict& dict) const
             entry->key = it.key();
             entry->path = it.value().isString() ? it.value().toString() : QString();
             quint32 index = 0;
-            if (reader.findEntry(prefix + entry->path, index)) {
-                entry->found = reader.readEntry(index, entry->data);
-                if (!entry->found)
-                    entry->data.clear();
+            if (reader.findEntry(prefix + entry->path, index) && !unreadable.contains(index)) {
+                auto known = extracted.constFind(index);
+                if (known == extracted.constEnd()) {
+                    QByteArray data;
+                    if (reader.readEntry(index, data))
+                        known = extracted.insert(index, data);
+                    else
+                        unreadable.insert(index);
+                }
+                if (known != extracted.constEnd() && quint64(known.value().size()) <= budget) {
+                    entry->found = true;
+                    entry->data = known.value();
+                    budget -= quint64(known.value().size());
+                }
             }
             if (!dict)
                 dict = std::make_shared<std::vector<std::shared_ptr<MetadataDictEntry>>>();
