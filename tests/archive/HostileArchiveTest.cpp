@@ -106,3 +106,40 @@ TEST(HostileArchiveTest, MetadataMembersCannotMultiplyTheBytesOfAnEntry)
         EXPECT_EQ(static_cast<int>(package->metadata.size()), c.members);
     }
 }
+
+TEST(HostileArchiveTest, RepeatedAssemblyNamesAreReadOnce)
+{
+    const QString root = QStringLiteral("assemblies/content/0/");
+    // A description padded to a few MiB: packed small, costly to unpack.
+    const QByteArray description = descriptionXml(7, QString()) + QByteArray(4 << 20, ' ');
+    struct Case
+    {
+        const char* name;
+        int repeats;
+    };
+    const QList<Case> cases = {
+        {"05 one assembly", 1},
+        {"06 an assembly name repeated in sixty entries", 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Entries entries = {{root + "a.xml", description}};
+        for (int i = 0; i < c.repeats; ++i) {
+            entries.append({root + "a.mvxasm", assemblyBytes(7)});
+        }
+        QByteArray bytes = sevenZip(entries);
+        ASSERT_LT(bytes.size(), 20000);
+        QBuffer device(&bytes);
+        MVXARArchive archive(&device);
+        ASSERT_TRUE(archive.open());
+        MVXARDocument::AssemblyList assemblies;
+        QStringList failures;
+        EXPECT_TRUE(archive.getDocument(0).readAssemblies(assemblies, &failures));
+        EXPECT_TRUE(failures.isEmpty());
+        // The first entry of the name is the assembly, as lookups by name
+        // see it; the others are hidden behind it.
+        ASSERT_EQ(assemblies.size(), 1);
+        EXPECT_EQ(assemblies.front().first, root + "a.mvxasm");
+        EXPECT_TRUE(assemblies.front().second->assembly == assemblyBytes(7));
+    }
+}
