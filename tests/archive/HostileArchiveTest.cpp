@@ -4,6 +4,7 @@
 #include "archive/MVXARArchive.h"
 #include "archive/MVXARDocument.h"
 #include "archive/MVXASMDocumentReader.h"
+#include "archive/SevenZipReader.h"
 
 #include "CompiledArchiveTestTools.h"
 
@@ -141,5 +142,39 @@ TEST(HostileArchiveTest, RepeatedAssemblyNamesAreReadOnce)
         ASSERT_EQ(assemblies.size(), 1);
         EXPECT_EQ(assemblies.front().first, root + "a.mvxasm");
         EXPECT_TRUE(assemblies.front().second->assembly == assemblyBytes(7));
+    }
+}
+
+TEST(HostileArchiveTest, TheTableOfEntriesStaysWithinTheMemoryLimit)
+{
+    // Thousands of empty entries: a header of a few KiB, packed smaller
+    // still, describing a table many times its size.
+    Entries entries;
+    for (int i = 0; i < 4000; ++i) {
+        entries.append({QStringLiteral("e"), QByteArray()});
+    }
+    QByteArray bytes = sevenZip(entries);
+    ASSERT_LT(bytes.size(), 20000);
+    struct Case
+    {
+        const char* name;
+        quint64 memoryLimit;
+        bool opens;
+    };
+    const QList<Case> cases = {
+        {"07 a table of entries beyond the memory limit", 128 * 1024, false},
+        {"08 the same table within the memory limit", Ptv::Archive::SevenZipReader::DefaultMemoryLimit, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QBuffer device(&bytes);
+        Ptv::Archive::SevenZipReader reader(&device);
+        reader.setMemoryLimit(c.memoryLimit);
+        ASSERT_EQ(reader.open(), c.opens);
+        if (c.opens) {
+            quint32 count = 0;
+            ASSERT_TRUE(reader.getEntryCount(count));
+            EXPECT_EQ(count, 4000u);
+        }
     }
 }
