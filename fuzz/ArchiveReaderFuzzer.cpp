@@ -4,7 +4,9 @@
 // (assemblies, descriptions, metadata, source packages), as an LZMA blob of
 // every layout and as an assembly description. Anything may be refused;
 // nothing may crash, hang or allocate beyond the readers' limits, and what
-// the readers answer must agree with itself.
+// the readers answer must agree with itself. In these builds the 7z reader
+// takes its header bytes whatever their checksums, so that changed headers
+// reach its parser.
 
 #include <algorithm>
 #include <cstddef>
