@@ -1,6 +1,9 @@
 #include "archive/SevenZipReader.h"
 
+#include <algorithm>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include <QFile>
 #include <QHash>
@@ -26,10 +29,68 @@ public:
 
     void forget()
     {
-        cache.reset();
-        cachedFolder = -1;
+        cache.clear();
         names.clear();
         database.clear();
+        unpacked = 0;
+        budgetExhausted = false;
+    }
+
+    /// The kept decoder of the folder, or null; a found one becomes the most
+    /// recently used (the last of the list).
+    SevenZipFolderDecoder* cachedDecoder(std::int64_t folder)
+    {
+        for (std::size_t i = 0; i < cache.size(); ++i) {
+            if (cache[i].first != folder)
+                continue;
+            if (i + 1 != cache.size()) {
+                auto kept = std::move(cache[i]);
+                cache.erase(cache.begin() + static_cast<std::ptrdiff_t>(i));
+                cache.push_back(std::move(kept));
+            }
+            return cache.back().second.get();
+        }
+        return nullptr;
+    }
+
+    void dropDecoder(std::int64_t folder)
+    {
+        cache.erase(std::remove_if(cache.begin(), cache.end(), [folder](const auto& kept) { return kept.first == folder; }),
+                    cache.end());
+    }
+
+    /// Drops the least recently used decoders other than the last one until
+    /// theirs and `wanted` bytes of the last fit within the memory limit.
+    void makeRoomFor(std::uint64_t wanted)
+    {
+        for (;;) {
+            std::uint64_t held = 0;
+            for (std::size_t i = 0; i + 1 < cache.size(); ++i)
+                held += cache[i].second->decoded();
+            if (cache.size() < 2 || (held <= memoryLimit && wanted <= memoryLimit - held))
+                return;
+            cache.erase(cache.begin());
+        }
+    }
+
+    /// The bytes the folders may unpack to: each folder's declared size, at
+    /// most the memory limit and what its packed bytes could give at the
+    /// highest ratio LZMA reaches; summed, saturated.
+    std::uint64_t plausibleSize() const
+    {
+        constexpr std::uint64_t ratio = 1 << 14;
+        constexpr std::uint64_t slack = 1 << 16;
+        std::uint64_t total = 0;
+        for (const auto& folder : database.folders) {
+            std::uint64_t size = std::min<std::uint64_t>(folder.unpackSize(), memoryLimit);
+            if (folder.firstPackStream < database.packSizes.size()) {
+                const std::uint64_t packed = database.packSizes[folder.firstPackStream];
+                if (packed <= (UINT64_MAX - slack) / ratio)
+                    size = std::min(size, packed * ratio + slack);
+            }
+            total = size > UINT64_MAX - total ? UINT64_MAX : total + size;
+        }
+        return total;
     }
 
     void closeDevice()
@@ -48,8 +109,11 @@ public:
     SevenZipSource source;
     SevenZipDatabase database;
     QHash<QString, quint32> names;
-    std::unique_ptr<SevenZipFolderDecoder> cache;
-    std::int64_t cachedFolder = -1;
+    /// The decoders of the folders read lately, least recently used first.
+    std::vector<std::pair<std::int64_t, std::unique_ptr<SevenZipFolderDecoder>>> cache;
+    quint64 unpackBudget = 0;
+    quint64 unpacked = 0;
+    bool budgetExhausted = false;
 };
 
 SevenZipReader::SevenZipReader(const QString& path)
@@ -174,30 +238,45 @@ bool SevenZipReader::readEntry(quint32 index, QByteArray& bytes)
     if (!SevenZipDatabase::isSupported(folder))
         return false;
 
-    if (d->cachedFolder != entry->folder || !d->cache) {
-        d->cache.reset();
+    SevenZipFolderDecoder* decoder = d->cachedDecoder(entry->folder);
+    if (decoder == nullptr) {
         const std::uint64_t pack = folder.firstPackStream;
-        d->cache = std::make_unique<SevenZipFolderDecoder>(d->source, folder, d->database.packOffsets[pack],
-                                                           d->database.packSizes[pack], d->memoryLimit);
-        d->cachedFolder = entry->folder;
+        try {
+            d->cache.emplace_back(entry->folder, std::make_unique<SevenZipFolderDecoder>(
+                                                     d->source, folder, d->database.packOffsets[pack],
+                                                     d->database.packSizes[pack], d->memoryLimit));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        decoder = d->cache.back().second.get();
     }
-    SevenZipFolderDecoder& decoder = *d->cache;
     const std::uint64_t end = entry->offset + entry->size;
-    const bool last = end == decoder.unpackSize();
-    if (!(last ? decoder.decodeAll() : decoder.decodeTo(end))
-        || (entry->crcDefined && Crc32::of(decoder.data() + entry->offset, entry->size) != entry->crc)) {
-        d->cache.reset();
-        d->cachedFolder = -1;
+    const bool last = end == decoder->unpackSize();
+    const std::uint64_t before = decoder->decoded();
+    if (end > before) {
+        // Bytes still to unpack for this entry: refused at once when they
+        // would take the reader beyond its budget.
+        const std::uint64_t needed = (last ? decoder->unpackSize() : end) - before;
+        if (d->unpackBudget != 0 && (d->unpacked > d->unpackBudget || needed > d->unpackBudget - d->unpacked)) {
+            d->budgetExhausted = true;
+            d->dropDecoder(entry->folder);
+            return false;
+        }
+        d->makeRoomFor(end);
+    }
+    const bool decodedOk = last ? decoder->decodeAll() : decoder->decodeTo(end);
+    d->unpacked += decoder->decoded() > before ? decoder->decoded() - before : 0;
+    if (!decodedOk || (entry->crcDefined && Crc32::of(decoder->data() + entry->offset, entry->size) != entry->crc)) {
+        d->dropDecoder(entry->folder);
         return false;
     }
     try {
         if (folder.streamCount == 1 && bytes.isEmpty()) {
             // The folder holds this entry alone: hand its buffer over.
-            bytes = decoder.takeAll();
-            d->cache.reset();
-            d->cachedFolder = -1;
+            bytes = decoder->takeAll();
+            d->dropDecoder(entry->folder);
         } else {
-            bytes.append(decoder.data() + entry->offset, static_cast<qsizetype>(entry->size));
+            bytes.append(decoder->data() + entry->offset, static_cast<qsizetype>(entry->size));
         }
     } catch (const std::bad_alloc&) {
         return false;
@@ -213,6 +292,31 @@ void SevenZipReader::setMemoryLimit(quint64 bytes)
 quint64 SevenZipReader::memoryLimit() const
 {
     return d->memoryLimit;
+}
+
+void SevenZipReader::setUnpackBudget(quint64 bytes)
+{
+    d->unpackBudget = bytes;
+}
+
+quint64 SevenZipReader::unpackBudget() const
+{
+    return d->unpackBudget;
+}
+
+quint64 SevenZipReader::unpackedBytes() const
+{
+    return d->unpacked;
+}
+
+bool SevenZipReader::isUnpackBudgetExhausted() const
+{
+    return d->budgetExhausted;
+}
+
+quint64 SevenZipReader::plausibleUnpackSize() const
+{
+    return d->opened ? d->plausibleSize() : 0;
 }
 
 } // namespace Ptv::Archive

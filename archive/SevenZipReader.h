@@ -15,11 +15,13 @@ namespace Ptv::Archive {
 /// too. LZMA, LZMA2 and stored folders are read; an entry of another
 /// method fails to extract.
 ///
-/// The reader keeps the folder it unpacked last, so the entries of a solid
-/// folder are unpacked in one pass, and a name index, so lookups do not
-/// scan. Memory stays bounded by the largest folder read and grows only
-/// with the bytes the archive really delivers; a folder beyond the memory
-/// limit fails. Every failure (not a 7z archive, damaged or truncated
+/// The reader keeps the folders it unpacked lately, as many as fit together
+/// within the memory limit (the least recently used go first), so the
+/// entries of solid folders are unpacked in one pass whatever the order
+/// they are read in, and a name index, so lookups do not scan. Memory
+/// grows only with the bytes the archive really delivers; a folder beyond
+/// the memory limit fails. An optional budget bounds the bytes one reader
+/// unpacks in all, for archives made to be unpacked again and again. Every failure (not a 7z archive, damaged or truncated
 /// data, CRC mismatch, failed device read) is a false result; nothing is
 /// logged or thrown.
 class SevenZipReader
@@ -69,6 +71,20 @@ public:
     /// of the tables of folders and entries the header describes.
     void setMemoryLimit(quint64 bytes);
     quint64 memoryLimit() const;
+
+    /// Bounds the bytes the reader unpacks from its folders in all, from
+    /// `open` to `close`; 0 (the default) sets no bound. A read that would
+    /// go beyond it fails, and `isUnpackBudgetExhausted` tells so.
+    void setUnpackBudget(quint64 bytes);
+    quint64 unpackBudget() const;
+    /// The bytes unpacked from folders since `open`.
+    quint64 unpackedBytes() const;
+    /// Whether a read failed for want of unpack budget since `open`.
+    bool isUnpackBudgetExhausted() const;
+    /// The bytes all folders may unpack to: the sum of their declared
+    /// sizes, each at most the memory limit and what its packed bytes could
+    /// give at LZMA's highest ratio (saturated); 0 when not open.
+    quint64 plausibleUnpackSize() const;
 
 private:
     class Impl;

@@ -1,5 +1,6 @@
 #include "mvxdatacontrol/io/MVXARImporter.h"
 
+#include <cstdint>
 #include <memory>
 
 #include <QCoreApplication>
@@ -25,11 +26,41 @@ const QString& compiledArchiveCategory()
     return text;
 }
 
-void reportCompiledArchiveFailure(const QSharedPointer<Ptv::Core::Msg>& report, const QString& text)
+void reportCompiledArchiveFailure(const QSharedPointer<Ptv::Core::Msg>& report, const QString& text,
+                                  Ptv::Core::Msg::Type type = Ptv::Core::Msg::Error)
 {
     Ptv::Core::Log::warning(compiledArchiveCategory(), text);
     if (report)
-        report->addChild(text, Ptv::Core::Msg::Error);
+        report->addChild(text, type);
+}
+
+// A sound import unpacks every folder about once (the reader keeps those it
+// has unpacked, within its memory limit); an archive laid out to make each
+// document unpack the same folders again is stopped at this many times the
+// bytes its folders may hold.
+constexpr quint64 compiledArchiveUnpackFactor = 4;
+// Room for small archives whose few entries are read twice.
+constexpr quint64 compiledArchiveUnpackSlack = quint64(1) << 20;
+
+quint64 compiledArchiveUnpackBudget(const Ptv::Archive::SevenZipReader& reader)
+{
+    const quint64 plausible = reader.plausibleUnpackSize();
+    if (plausible > (UINT64_MAX - compiledArchiveUnpackSlack) / compiledArchiveUnpackFactor)
+        return UINT64_MAX;
+    return plausible * compiledArchiveUnpackFactor + compiledArchiveUnpackSlack;
+}
+
+// True (with the failure reported) when the reader ran out of unpack budget.
+bool compiledArchiveOverBudget(const Ptv::Archive::SevenZipReader& reader,
+                               const QSharedPointer<Ptv::Core::Msg>& report)
+{
+    if (!reader.isUnpackBudgetExhausted())
+        return false;
+    reportCompiledArchiveFailure(report, QCoreApplication::translate("Zel::Core::MVXARImporter",
+                                                                     "Reading the archive would unpack more than "
+                                                                     "%1 bytes")
+                                             .arg(reader.unpackBudget()));
+    return true;
 }
 
 } // namespace
@@ -64,6 +95,7 @@ Ptv::MVXData::Content::Package* MVXARImporter::importPackage(QIODevice* device,
                                      QCoreApplication::translate("Zel::Core::MVXARImporter", "Unable to open file"));
         return nullptr;
     }
+    archive.reader().setUnpackBudget(compiledArchiveUnpackBudget(archive.reader()));
     const QFileInfo& file = archive.fileInfo();
     std::unique_ptr<Ptv::MVXData::Content::Package> package(Ptv::MVXData::Content::createPackage(
         file.exists() ? file.completeBaseName() : QString(), QString()));
@@ -72,7 +104,10 @@ Ptv::MVXData::Content::Package* MVXARImporter::importPackage(QIODevice* device,
         const MVXARDocument& document = archive.getDocument(static_cast<unsigned int>(i));
         MVXARDocument::AssemblyList assemblies;
         QStringList failures;
-        if (!document.readAssemblies(assemblies, &failures)) {
+        const bool readAll = document.readAssemblies(assemblies, &failures);
+        if (compiledArchiveOverBudget(archive.reader(), report))
+            return nullptr;
+        if (!readAll) {
             // A graph the archive holds but that cannot be read would vanish
             // from the package: the import fails instead.
             if (failures.isEmpty())
@@ -91,7 +126,18 @@ Ptv::MVXData::Content::Package* MVXARImporter::importPackage(QIODevice* device,
                 return nullptr;
         }
         MVXARDocument::MetadataDict metadata;
-        if (document.readMetadataDict(metadata) && metadata) {
+        const bool metadataRead = document.readMetadataDict(metadata);
+        if (compiledArchiveOverBudget(archive.reader(), report))
+            return nullptr;
+        if (!metadataRead) {
+            // The graphs are still imported, without this document's
+            // metadata; the report says it was left out.
+            reportCompiledArchiveFailure(report,
+                                         QCoreApplication::translate("Zel::Core::MVXARImporter",
+                                                                     "Unable to read metadata of document \"%1\"")
+                                             .arg(document.id()),
+                                         Ptv::Core::Msg::Warning);
+        } else if (metadata) {
             MVXASMDocumentReader reader(nullptr, metadata, report);
             if (!reader.read(package.get()))
                 return nullptr;

@@ -1,6 +1,9 @@
 #include "CompiledArchiveTestTools.h"
 
+#include "archive/Crc32.h"
 #include "archive/SevenZipWriter.h"
+
+#include <string>
 
 #include <QBuffer>
 #include <QDir>
@@ -62,6 +65,77 @@ QByteArray sevenZip(const Entries& entries)
     buffer.open(QIODevice::WriteOnly);
     Ptv::Archive::SevenZipWriter::writeDevice(80, buffer, files);
     return buffer.data();
+}
+
+QByteArray solidSevenZip(const QList<Entries>& folders)
+{
+    using Ptv::Archive::SevenZipWriter;
+    std::string packed;
+    std::string header("\x01\x04\x06", 3); // header, streams, pack info
+    SevenZipWriter::writeNumber(header, 0);
+    SevenZipWriter::writeNumber(header, static_cast<quint64>(folders.size()));
+    header += '\x09';
+    std::vector<quint64> folderSizes;
+    for (const Entries& entries : folders) {
+        quint64 size = 0;
+        for (const auto& entry : entries) {
+            packed.append(entry.second.constData(), static_cast<std::size_t>(entry.second.size()));
+            size += static_cast<quint64>(entry.second.size());
+        }
+        folderSizes.push_back(size);
+        SevenZipWriter::writeNumber(header, size); // stored: packed as unpacked
+    }
+    header += std::string("\x00\x07\x0B", 3); // end of pack info; folders
+    SevenZipWriter::writeNumber(header, static_cast<quint64>(folders.size()));
+    header += '\x00';
+    for (qsizetype i = 0; i < folders.size(); ++i) {
+        header += std::string("\x01\x01\x00", 3); // one coder: copy
+    }
+    header += '\x0C';
+    for (const quint64 size : folderSizes) {
+        SevenZipWriter::writeNumber(header, size);
+    }
+    header += std::string("\x00\x08\x0D", 3); // end of folders; entries per folder
+    for (const Entries& entries : folders) {
+        SevenZipWriter::writeNumber(header, static_cast<quint64>(entries.size()));
+    }
+    header += '\x09';
+    std::string names;
+    quint64 fileCount = 0;
+    for (const Entries& entries : folders) {
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            if (i + 1 < entries.size()) {
+                SevenZipWriter::writeNumber(header, static_cast<quint64>(entries[i].second.size()));
+            }
+            for (const QChar c : entries[i].first) {
+                names += static_cast<char>(c.unicode() & 0xFF);
+                names += static_cast<char>(c.unicode() >> 8);
+            }
+            names.append(2, '\0');
+            ++fileCount;
+        }
+    }
+    header += std::string("\x00\x00\x05", 3); // end of sizes, of streams; files
+    SevenZipWriter::writeNumber(header, fileCount);
+    header += '\x11';
+    SevenZipWriter::writeNumber(header, static_cast<quint64>(names.size() + 1));
+    header += '\x00';
+    header += names;
+    header.append(2, '\0'); // end of files, of header
+
+    auto appendLE = [](std::string& out, quint64 value, int size) {
+        for (int i = 0; i < size; ++i) {
+            out += static_cast<char>(value >> (8 * i));
+        }
+    };
+    std::string tail;
+    appendLE(tail, packed.size(), 8);
+    appendLE(tail, header.size(), 8);
+    appendLE(tail, Ptv::Archive::Crc32::of(header.data(), header.size()), 4);
+    std::string archive("\x37\x7A\xBC\xAF\x27\x1C\x00\x04", 8);
+    appendLE(archive, Ptv::Archive::Crc32::of(tail.data(), tail.size()), 4);
+    archive += tail + packed + header;
+    return QByteArray(archive.data(), static_cast<qsizetype>(archive.size()));
 }
 
 bool writeBytes(const QString& path, const QByteArray& bytes)

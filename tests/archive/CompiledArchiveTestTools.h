@@ -27,6 +27,10 @@ QString noiseLibraryGraphs();
 
 // A 7z container of the entries, in order, as the tool's writer makes it.
 QByteArray sevenZip(const Entries& entries);
+// A 7z container whose every list of entries is one solid folder, stored:
+// the entries of a folder are unpacked together, in order, up to the one
+// read. Entries must not be empty.
+QByteArray solidSevenZip(const QList<Entries>& folders);
 // Writes the bytes to the file; false on error.
 bool writeBytes(const QString& path, const QByteArray& bytes);
 

@@ -178,3 +178,63 @@ TEST(HostileArchiveTest, TheTableOfEntriesStaysWithinTheMemoryLimit)
         }
     }
 }
+
+TEST(HostileArchiveTest, DocumentsReadInTurnFromTwoFoldersUnpackThemOnceOrWithinTheBudget)
+{
+    // Each document has its assembly in one solid folder and its description
+    // in the other, each behind a large first entry.
+    const int documents = 16;
+    Entries assemblies = {{QStringLiteral("padding/a.bin"), QByteArray(256 * 1024, 'a')}};
+    Entries descriptions = {{QStringLiteral("padding/b.bin"), QByteArray(256 * 1024, 'b')}};
+    for (int i = 0; i < documents; ++i) {
+        const QString root = QStringLiteral("assemblies/content/%1/").arg(i);
+        assemblies.append({root + "g.mvxasm", assemblyBytes(quint32(i + 1))});
+        descriptions.append({root + "g.xml", descriptionXml(quint32(i + 1), QString())});
+    }
+    QByteArray bytes = solidSevenZip({assemblies, descriptions});
+    quint64 contentSize = 0;
+    for (const auto& entry : assemblies + descriptions) {
+        contentSize += quint64(entry.second.size());
+    }
+    struct Case
+    {
+        const char* name;
+        quint64 memoryLimit;
+        quint64 budgetTimesPlausible; // 0: no budget
+        bool readsAll;
+        quint64 minUnpackedTimesPlausible; // at least this many times
+    };
+    const QList<Case> cases = {
+        {"09 both folders kept within the memory limit", Ptv::Archive::SevenZipReader::DefaultMemoryLimit, 0, true, 1},
+        {"10 one folder at a time, unbounded", 300 * 1024, 0, true, documents / 2},
+        {"11 one folder at a time, within a budget", 300 * 1024, 2, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QBuffer device(&bytes);
+        MVXARArchive archive(&device);
+        Ptv::Archive::SevenZipReader& reader = archive.reader();
+        reader.setMemoryLimit(c.memoryLimit);
+        ASSERT_TRUE(archive.open());
+        ASSERT_EQ(archive.getDocumentCount(), documents);
+        const quint64 plausible = reader.plausibleUnpackSize();
+        EXPECT_EQ(plausible, contentSize); // stored folders: as large as their entries
+        reader.setUnpackBudget(c.budgetTimesPlausible * plausible);
+        int read = 0;
+        for (int i = 0; i < documents; ++i) {
+            MVXARDocument::AssemblyList list;
+            if (archive.getDocument(unsigned(i)).readAssemblies(list) && list.size() == 1) {
+                ++read;
+            }
+        }
+        EXPECT_EQ(read == documents, c.readsAll);
+        EXPECT_EQ(reader.isUnpackBudgetExhausted(), !c.readsAll);
+        EXPECT_GE(reader.unpackedBytes(), c.minUnpackedTimesPlausible * plausible);
+        if (c.budgetTimesPlausible != 0) {
+            EXPECT_LE(reader.unpackedBytes(), reader.unpackBudget());
+        }
+        if (c.memoryLimit == Ptv::Archive::SevenZipReader::DefaultMemoryLimit) {
+            EXPECT_EQ(reader.unpackedBytes(), plausible); // every folder once
+        }
+    }
+}

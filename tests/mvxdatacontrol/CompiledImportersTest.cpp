@@ -175,6 +175,99 @@ TEST_F(CompiledImportersTest, FailuresAreReportedAndNoPackageIsLeft)
     }
 }
 
+TEST_F(CompiledImportersTest, ARefusedMetadataDictionaryIsReportedAndTheGraphsStillRead)
+{
+    QByteArray tooMany = "{";
+    for (int i = 0; i < 1025; ++i) {
+        tooMany += (i == 0 ? "\"k" : ",\"k") + QByteArray::number(i) + "\":\"license.txt\"";
+    }
+    tooMany += "}";
+    struct Case
+    {
+        const char* name;
+        QByteArray json;
+        QStringList report;
+    };
+    const QString refused = QStringLiteral("Unable to read metadata of document \"0\"");
+    const QList<Case> cases = {
+        {"sound metadata", "{\"license\": \"license.txt\"}", {}},
+        {"not JSON", "{\"license\": ", {refused}},
+        {"more members than a dictionary may hold", tooMany, {refused}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log->lines.clear();
+        ASSERT_TRUE(writeBytes(path("meta.mvxar"),
+                               sevenZip({{"assemblies/content/0/lib.mvxasm", assemblyBytes(3)},
+                                         {"assemblies/content/0/lib.xml", descriptionXml(3, oneGraph)},
+                                         {"assemblies/content/0/metadata.json", c.json},
+                                         {"assemblies/content/0/license.txt", "free"}})));
+        ASSERT_NE(read("meta.mvxar"), nullptr) << report->toString(2).toStdString();
+        // The graph, and the Resources of the metadata when it was read.
+        ASSERT_EQ(package->content.size(), c.report.isEmpty() ? 2u : 1u);
+        EXPECT_EQ(package->content.itemAt(0)->identifier.value(), "g");
+        EXPECT_EQ(package->metadata.size(), c.report.isEmpty() ? 1u : 0u);
+        EXPECT_EQ(reported(), c.report);
+        for (const auto& child : report->children()) {
+            EXPECT_EQ(child->type(), Msg::Warning);
+        }
+        EXPECT_EQ(log->texts(1, QStringLiteral("MVXDataControl/MVXARImporter")), c.report);
+    }
+}
+
+namespace {
+
+// A buffer that counts the bytes read from it.
+class CountingBuffer : public QBuffer
+{
+public:
+    using QBuffer::QBuffer;
+    qint64 delivered = 0;
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 read = QBuffer::readData(data, maxSize);
+        if (read > 0) {
+            delivered += read;
+        }
+        return read;
+    }
+};
+
+} // namespace
+
+TEST_F(CompiledImportersTest, DocumentsSpreadOverTwoSolidFoldersUnpackEachFolderOnce)
+{
+    // Every document has its assembly in one solid folder and its
+    // description in the other, each behind a large first entry: reading
+    // document after document goes back and forth between the folders.
+    const int documents = 16;
+    Entries assemblies = {{"padding/a.bin", QByteArray(256 * 1024, 'a')}};
+    Entries descriptions = {{"padding/b.bin", QByteArray(256 * 1024, 'b')}};
+    for (int i = 0; i < documents; ++i) {
+        const QString root = QStringLiteral("assemblies/content/%1/").arg(i);
+        assemblies.append({root + "g.mvxasm", assemblyBytes(quint32(100 + i))});
+        descriptions.append(
+            {root + "g.xml",
+             descriptionXml(quint32(100 + i), QStringLiteral("<graph pkgurl=\"pkg:///g%1\" label=\"g%1\"><inputs/>"
+                                                             "<outputs/><mvxpresets/></graph>")
+                                                  .arg(i))});
+    }
+    QByteArray bytes = solidSevenZip({assemblies, descriptions});
+    CountingBuffer device(&bytes);
+    ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+    report = QSharedPointer<Msg>::create();
+    package.reset(MVXARImporter().importPackage(&device, report, nullptr));
+    ASSERT_NE(package, nullptr) << report->toString(2).toStdString();
+    EXPECT_EQ(package->content.size(), static_cast<std::size_t>(documents));
+    EXPECT_TRUE(reported().isEmpty());
+    // Both folders came from the device once (the device reads a little
+    // ahead); unpacking them again for every document would read about
+    // `documents` times the archive.
+    EXPECT_LT(device.delivered, bytes.size() + 65536);
+}
+
 TEST_F(CompiledImportersTest, CompiledAssemblyReadsWithItsDescription)
 {
     ASSERT_TRUE(writeBytes(path("noise.v2.mvxasm"), assemblyBytes(5)));
