@@ -179,6 +179,13 @@ void imageFuzzFont(const QByteArray& bytes)
 
 } // namespace
 
+// FreeImage's XPM reader leaks a few bytes on some damaged files; leaks of
+// blocks FreeImage allocated itself are not reported.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfreeimage.so\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     // A home of its own: the font search finds the input and nothing else.

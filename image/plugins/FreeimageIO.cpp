@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include <QBuffer>
 #include <QIODevice>
 
 namespace Ptv::Image::Plugins {
@@ -76,6 +77,10 @@ int DLL_CALLCONV seekProc(fi_handle handle, long offset, int origin)
         return 1;
     }
     if (target < 0)
+        return 1;
+    // A buffer read from refuses a position past its end (with a warning
+    // each time, which a decoder seeking pixel by pixel turns into millions).
+    if (!device->isWritable() && qobject_cast<QBuffer*>(device) && target > device->size())
         return 1;
     return device->seek(target) ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 
+#include <QBuffer>
 #include <QFileDevice>
 #include <QIODevice>
 #include <QSizeF>
@@ -202,6 +203,8 @@ bool setAsciiTag(FIBITMAP* dib, FREE_IMAGE_MDMODEL model, const char* key, const
 // Decoded images above this size are refused before FreeImage allocates
 // them: a header of a few bytes must not be able to ask for more.
 constexpr std::uint64_t MaxDecodedBytes = std::uint64_t(1) << 32;
+// Files up to this size are decoded from a copy in memory.
+constexpr qint64 InMemoryFileLimit = qint64(64) << 20;
 
 // FreeImage allocates (and clears) the whole bitmap before it reads a
 // pixel, so a header of a few bytes could still ask for gigabytes. Past
@@ -596,8 +599,33 @@ bool FreeimageSurfaceCodec::read(std::shared_ptr<Surface>& surface, SurfaceCodec
     const QSharedPointer<FreeimageContext> context = m_context.toStrongRef();
     if (!context || !m_device)
         return false;
+    // A file of moderate size is decoded from memory: some plug-ins seek and
+    // read pixel by pixel, which on a file is a system call or two a pixel,
+    // for millions of pixels of a cut or hostile file. The file is left
+    // where the decoder stopped.
+    QIODevice* device = m_device;
+    QBuffer inMemory;
+    const qint64 start = m_device->pos();
+    if (qobject_cast<QFileDevice*>(m_device) && m_device->isOpen() && m_device->isReadable()
+        && !m_device->isSequential() && m_device->size() - start <= InMemoryFileLimit) {
+        inMemory.setData(m_device->read(m_device->size() - start));
+        if (!inMemory.open(QIODevice::ReadOnly))
+            return false;
+        device = &inMemory;
+    }
+    struct Reposition
+    {
+        QIODevice* file;
+        const QBuffer& buffer;
+        qint64 start;
+        ~Reposition()
+        {
+            if (buffer.isOpen())
+                file->seek(start + buffer.pos());
+        }
+    } reposition{m_device, inMemory, start};
     FreeImageIO io = makeFreeImageIO();
-    FREE_IMAGE_FORMAT fif = FreeImage_GetFileTypeFromHandle(&io, m_device, 0);
+    FREE_IMAGE_FORMAT fif = FreeImage_GetFileTypeFromHandle(&io, device, 0);
     if (fif == FIF_UNKNOWN) {
         if (m_format.isEmpty())
             return false;
@@ -611,12 +639,12 @@ bool FreeimageSurfaceCodec::read(std::shared_ptr<Surface>& surface, SurfaceCodec
     BitmapPtr dib;
     {
         const auto lock = context->lockForFormat(fif);
-        if ((fif == FIF_EXR && !exrAttributesFitFile(m_device)) || !declaredSizeWithinLimits(fif, m_device))
+        if ((fif == FIF_EXR && !exrAttributesFitFile(device)) || !declaredSizeWithinLimits(fif, device))
             return false;
-        if (!headerWithinLimits(fif, io, m_device))
+        if (!headerWithinLimits(fif, io, device))
             return false;
         resetShortRead();
-        dib.reset(FreeImage_LoadFromHandle(fif, &io, m_device, fif == FIF_JPEG ? JPEG_EXIFROTATE : 0));
+        dib.reset(FreeImage_LoadFromHandle(fif, &io, device, fif == FIF_JPEG ? JPEG_EXIFROTATE : 0));
         // OpenEXR reads exactly what the file announces: running out of bytes
         // means a cut file, whatever the decoder made of it.
         if (fif == FIF_EXR && hadShortRead())

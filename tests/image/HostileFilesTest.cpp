@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -174,6 +175,27 @@ QByteArray fontWithHugeLookupList()
     return font;
 }
 
+// A file that counts how often it is asked for bytes or to move.
+class CountingFile : public QFile
+{
+public:
+    using QFile::QFile;
+    qint64 reads = 0;
+
+    bool seek(qint64 position) override
+    {
+        ++reads;
+        return QFile::seek(position);
+    }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        ++reads;
+        return QFile::readData(data, maxSize);
+    }
+};
+
 } // namespace
 
 TEST(HostileFilesTest, ImageHeadersAreRefusedBeforeTheDecoderAllocates)
@@ -312,4 +334,59 @@ TEST(HostileFilesTest, InstalledFontsStillGiveFaces)
         Ptv::Font::measureText(face, 20.0f, 0, text, 6, x, y, width, height);
         EXPECT_GT(width, 0.0f) << file.toStdString();
     }
+}
+
+TEST(HostileFilesTest, ACutFileIsNotAskedForBytesPixelByPixel)
+{
+    // A run-length encoded greyscale TGA of 65286 x 42 pixels cut after its
+    // first packets: the decoder reads on, a packet at a time, for 2.7
+    // million pixels, seeking before each. Once the bytes ran out the file is
+    // not asked again: no system call a pixel.
+    QByteArray tga = QByteArray::fromHex("00000B000000000000000000") + le16(65286) + le16(42) + QByteArray::fromHex("0808");
+    for (int i = 0; i < 8; ++i)
+        tga.append(QByteArray::fromHex("0501FF"));
+    FreeimageSurfaceCodecFactory factory;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    CountingFile file(folder.filePath(QStringLiteral("cut.tga")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(tga), tga.size());
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    Surface::SPtr out;
+    factory.create(&file, "tga")->read(out, nullptr);
+    EXPECT_LT(file.reads, 1000);
+
+    // From memory the decoder seeks past the end of the buffer, pixel by
+    // pixel; the buffer is not asked to (it would warn each time).
+    static int warnings = 0;
+    warnings = 0;
+    const QtMessageHandler before =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) { ++warnings; });
+    QBuffer buffer;
+    buffer.setData(tga);
+    buffer.open(QIODevice::ReadOnly);
+    factory.create(&buffer, "tga")->read(out, nullptr);
+    qInstallMessageHandler(before);
+    EXPECT_LT(warnings, 100);
+
+    // A sound run-length encoded TGA reads like the same image without
+    // run-length encoding.
+    const auto fill = [](void* bits, int pitch) {
+        auto* bytes = static_cast<std::uint8_t*>(bits);
+        for (int i = 0; i < pitch * 3; ++i)
+            bytes[i] = std::uint8_t(i / 7);
+    };
+    Surface::SPtr decoded[2];
+    for (const int flags : {int(TARGA_SAVE_RLE), 0}) {
+        QBuffer whole;
+        whole.setData(ImageTests::encodeWithFreeImage(FIF_TARGA, FIT_BITMAP, 300, 3, 24, fill, flags));
+        whole.open(QIODevice::ReadOnly);
+        Surface::SPtr& into = decoded[flags ? 0 : 1];
+        ASSERT_TRUE(factory.create(&whole, "tga")->read(into, nullptr));
+        ASSERT_TRUE(into);
+    }
+    ASSERT_EQ(decoded[0]->desc, decoded[1]->desc);
+    for (std::uint32_t y = 0; y < 3; ++y)
+        EXPECT_EQ(std::memcmp(decoded[0]->row(y), decoded[1]->row(y), decoded[0]->rowBytes()), 0) << y;
 }
