@@ -1,6 +1,5 @@
 #include "image/plugins/FreeimageIO.h"
 
-#include <cstring>
 
 #include <QBuffer>
 #include <QIODevice>
@@ -36,12 +35,11 @@ unsigned DLL_CALLCONV readProc(void* buffer, unsigned size, unsigned count, fi_h
     auto* bytes = static_cast<char*>(buffer);
     const qint64 done =
         transferAll(wanted, [&](qint64 offset, qint64 length) { return device->read(bytes + offset, length); });
-    // Bytes past the end read as zeros: some decoders ignore the count of a
-    // short read and would otherwise go on parsing stale buffer contents.
-    if (done < wanted) {
+    // Nothing is written past the bytes that arrived: some plug-ins ask for
+    // more than their buffer holds (a count taken from a damaged header) and
+    // rely on the file being shorter, as with fread.
+    if (done < wanted)
         shortRead = true;
-        std::memset(bytes + done, 0, std::size_t(wanted - done));
-    }
     return unsigned(done / size);
 }
 

@@ -390,3 +390,26 @@ TEST(HostileFilesTest, ACutFileIsNotAskedForBytesPixelByPixel)
     for (std::uint32_t y = 0; y < 3; ++y)
         EXPECT_EQ(std::memcmp(decoded[0]->row(y), decoded[1]->row(y), decoded[0]->rowBytes()), 0) << y;
 }
+
+TEST(HostileFilesTest, AShortReadWritesNothingPastTheBytesThatArrived)
+{
+    // 16 bytes of an icon directory: FreeImage's icon reader then asks the
+    // handle for about 1 GiB into a buffer of 129 KiB, relying on the short
+    // read. The handle must not fill the missing bytes in. (FreeImage then
+    // makes an icon of what its buffer held; a result, if any, must be a
+    // whole surface.)
+    const QByteArray icon = QByteArray::fromHex("0000010000040000000100000421FFFF");
+    FreeimageSurfaceCodecFactory factory;
+    QBuffer buffer;
+    buffer.setData(icon);
+    buffer.open(QIODevice::ReadOnly);
+    auto previous = ImageTests::patternSurface(1, 1, Gray8);
+    Surface::SPtr out = previous;
+    if (factory.create(&buffer, "ico")->read(out, nullptr)) {
+        ASSERT_TRUE(out);
+        EXPECT_NE(out, previous);
+        EXPECT_TRUE(out->pixels && out->desc.width > 0 && out->desc.height > 0);
+    } else {
+        EXPECT_EQ(out, previous);
+    }
+}
