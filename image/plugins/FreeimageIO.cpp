@@ -1,5 +1,6 @@
 #include "image/plugins/FreeimageIO.h"
 
+#include <cstring>
 
 #include <QBuffer>
 #include <QIODevice>
@@ -35,11 +36,18 @@ unsigned DLL_CALLCONV readProc(void* buffer, unsigned size, unsigned count, fi_h
     auto* bytes = static_cast<char*>(buffer);
     const qint64 done =
         transferAll(wanted, [&](qint64 offset, qint64 length) { return device->read(bytes + offset, length); });
-    // Nothing is written past the bytes that arrived: some plug-ins ask for
-    // more than their buffer holds (a count taken from a damaged header) and
-    // rely on the file being shorter, as with fread.
-    if (done < wanted)
+    // Bytes past the end read as zeros: some decoders ignore the count of a
+    // short read and would otherwise go on parsing stale buffer contents (or
+    // loop on a stale length byte). A request larger than the whole file is
+    // not one a sound file can answer: some plug-ins ask for more than their
+    // buffer holds (a count taken from a damaged header) and rely on the
+    // read coming up short, so nothing is written past the bytes that
+    // arrived then.
+    if (done < wanted) {
         shortRead = true;
+        if (wanted <= device->size())
+            std::memset(bytes + done, 0, std::size_t(wanted - done));
+    }
     return unsigned(done / size);
 }
 
