@@ -1,6 +1,8 @@
 #include "archive/CompiledContentPlacement.h"
 
+#include <string>
 #include <type_traits>
+#include <unordered_set>
 
 #include <boost/any.hpp>
 
@@ -71,8 +73,17 @@ void addWithUniqueIdentifier(Ptv::Data::BaseObject& destination, ContentObjectBa
     item->uid.setValueNoHistory(DataTools::generatePackageUid(&destination));
     const std::string own = item->identifier.value();
     std::string candidate = own;
-    for (int n = 1; placementHoldsIdentifier(*items, candidate); ++n)
-        candidate = own + "_" + std::to_string(n);
+    if (placementHoldsIdentifier(*items, candidate)) {
+        // The siblings' identifiers are gathered once: trying the suffixes
+        // one after the other against the list would make a run of items
+        // of one name cost the cube of its length.
+        std::unordered_set<std::string> taken;
+        taken.reserve(items->size());
+        for (const ContentObjectBase* sibling : items->items())
+            taken.insert(sibling->identifier.value());
+        for (int n = 1; taken.count(candidate = own + "_" + std::to_string(n)) != 0; ++n) {
+        }
+    }
     item->identifier.setValueNoHistory(candidate);
     items->pushBackNoHistory(item);
 }

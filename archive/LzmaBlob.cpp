@@ -1,5 +1,6 @@
 #include "archive/LzmaBlob.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -99,6 +100,74 @@ bool decode(void* destination, std::size_t capacity, const unsigned char* proper
                                    &sourceLength, properties, LZMA_PROPS_SIZE, LZMA_FINISH_ANY,
                                    &status, &g_alloc);
     return result == SZ_OK;
+}
+
+// LZMA cannot expand a packed byte to more than about 7,500 bytes (a long
+// repeated match costs a fraction of a bit): a blob announcing more than
+// this ratio allows cannot be sound.
+constexpr std::uint64_t lzmaBlobMaxRatio = 1 << 14;
+constexpr std::uint64_t lzmaBlobSmallStream = 1 << 16;
+// Smallest output buffer worth allocating.
+constexpr std::size_t lzmaBlobSmallestBuffer = 1 << 16;
+
+// Decodes exactly `size` bytes of the stream into `output`. The output
+// grows with the bytes the stream produces, doubling, never beyond `size`;
+// it serves as the decoder's dictionary, so no dictionary of the size the
+// properties announce is allocated. False when the decoder fails, the
+// stream ends (or its input does) before `size` bytes, or `size` is beyond
+// what the stream could hold or memory can take.
+bool decodeGrowing(std::string& output, std::uint64_t size, const unsigned char* properties,
+                   const unsigned char* stream, std::size_t streamSize)
+{
+    const std::uint64_t packed = streamSize;
+    if (packed <= (std::numeric_limits<std::uint64_t>::max() - lzmaBlobSmallStream) / lzmaBlobMaxRatio
+        && size > packed * lzmaBlobMaxRatio + lzmaBlobSmallStream) {
+        return false;
+    }
+    if (size > output.max_size()) {
+        return false;
+    }
+    CLzmaDec decoder;
+    LzmaDec_Construct(&decoder);
+    if (LzmaDec_AllocateProbs(&decoder, properties, LZMA_PROPS_SIZE, &g_alloc) != SZ_OK) {
+        return false;
+    }
+    LzmaDec_Init(&decoder);
+    bool ok = true;
+    std::size_t consumed = 0;
+    for (;;) {
+        if (decoder.dicPos == output.size() && output.size() < size) {
+            const std::uint64_t grown =
+                std::min<std::uint64_t>(size, std::max<std::uint64_t>(2 * std::uint64_t(output.size()),
+                                                                      lzmaBlobSmallestBuffer));
+            try {
+                output.resize(static_cast<std::size_t>(grown));
+            } catch (const std::exception&) {
+                ok = false;
+                break;
+            }
+        }
+        decoder.dic = reinterpret_cast<Byte*>(output.data());
+        decoder.dicBufSize = output.size();
+        SizeT inLength = streamSize - consumed;
+        ELzmaStatus status = LZMA_STATUS_NOT_SPECIFIED;
+        const SRes result = LzmaDec_DecodeToDic(&decoder, output.size(), stream + consumed, &inLength,
+                                                LZMA_FINISH_ANY, &status);
+        consumed += inLength;
+        if (result != SZ_OK || status == LZMA_STATUS_NEEDS_MORE_INPUT) {
+            ok = false;
+            break;
+        }
+        if (decoder.dicPos == size) {
+            break;
+        }
+        if (decoder.dicPos < output.size()) {
+            ok = false; // the stream ends before the announced size
+            break;
+        }
+    }
+    LzmaDec_FreeProbs(&decoder, &g_alloc);
+    return ok;
 }
 
 } // namespace
@@ -271,16 +340,17 @@ bool LzmaBlob::uncompressToString(Kind kind, std::string& output, const void* so
         return false;
     }
     const std::uint64_t size = readLittleEndian(bytes, static_cast<int>(offset));
-    // The size comes from the blob itself: a size no allocation can hold
-    // makes the blob unreadable rather than ending the program.
-    try {
-        output.assign(static_cast<std::size_t>(size), '\0');
-    } catch (const std::exception&) {
+    // The size comes from the blob itself: it is trusted only as far as the
+    // stream really delivers, so that a few bytes announcing gigabytes cost
+    // nothing, and the result is the whole announced run or nothing.
+    std::string decoded;
+    if (!decodeGrowing(decoded, size, bytes + offset, bytes + offset + LZMA_PROPS_SIZE,
+                       sourceSize - offset - LZMA_PROPS_SIZE)) {
         output.clear();
         return false;
     }
-    return decode(output.data(), output.size(), bytes + offset, bytes + offset + LZMA_PROPS_SIZE,
-                  sourceSize - offset - LZMA_PROPS_SIZE);
+    output = std::move(decoded);
+    return true;
 }
 
 } // namespace Ptv::Archive

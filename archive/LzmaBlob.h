@@ -128,7 +128,11 @@ public:
                            std::size_t sourceSize);
 
     /// Decodes a blob that carries its size (`WithSize32`, `WithSize64`)
-    /// into `output`, which is resized to that size.
+    /// into `output`, which then holds exactly that many bytes. The output
+    /// grows with what the stream delivers: a stream that ends before the
+    /// announced size, or a size no stream of that length could produce,
+    /// is a failure (`output` emptied), and costs no more memory than the
+    /// stream really decodes to.
     static bool uncompressToString(Kind kind, std::string& output, const void* source,
                                    std::size_t sourceSize);
 };

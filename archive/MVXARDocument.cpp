@@ -1,7 +1,12 @@
 #include "archive/MVXARDocument.h"
 
+#include <algorithm>
+#include <vector>
+
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 #include "archive/MVXARArchive.h"
 #include "archive/MVXASMDocument.h"
@@ -15,6 +20,11 @@ const QString& mvxasmSuffix()
     static const QString text = QStringLiteral(".mvxasm");
     return text;
 }
+
+// Members of one "metadata.json": a document's metadata names a handful of
+// files and values, each of which becomes an item of the package. A
+// dictionary of more members is refused like one that is not valid JSON.
+constexpr qsizetype mvxarMaxMetadataMembers = 1024;
 
 } // namespace
 
@@ -79,27 +89,62 @@ bool MVXARDocument::readAssemblies(AssemblyList& assemblies, QStringList* failur
         if (failures)
             failures->append(name);
     };
+    // The pairs are gathered first and their entries extracted in the
+    // archive's order, each once: taking them pair by pair would go back
+    // and forth between the folders holding them, unpacking each folder
+    // again at every turn.
+    struct Pair
+    {
+        QString name;
+        quint32 assembly = 0;
+        quint32 description = 0;
+        bool described = false;
+    };
+    std::vector<Pair> pairs;
+    QSet<QString> names;
+    std::vector<quint32> wanted;
     const bool listed = visitEntries([&](quint32 i, const QString& name) {
         if (!name.endsWith(mvxasmSuffix()) || !startsWithPrefix(name))
             return true;
-        const QString sibling = name.chopped(mvxasmSuffix().size()) + QStringLiteral(".xml");
-        quint32 siblingIndex = 0;
-        QByteArray assembly;
-        QByteArray xml;
-        QDomDocument description;
-        if (!reader.findEntry(sibling, siblingIndex) || !reader.readEntry(i, assembly)
-            || !reader.readEntry(siblingIndex, xml) || !description.setContent(xml)) {
-            fail(name);
+        // A later entry of a name met before is hidden behind the first,
+        // as it is from every lookup by name.
+        if (names.contains(name))
             return true;
-        }
-        auto document = std::make_shared<MVXASMDocument>(std::move(assembly), std::move(description));
-        if (!checkAssemblyDescription(*document)) {
-            fail(name);
-            return true;
-        }
-        assemblies.append({name, std::move(document)});
+        names.insert(name);
+        Pair pair{name, i, 0, false};
+        pair.described = reader.findEntry(name.chopped(mvxasmSuffix().size()) + QStringLiteral(".xml"),
+                                          pair.description);
+        wanted.push_back(i);
+        if (pair.described)
+            wanted.push_back(pair.description);
+        pairs.push_back(std::move(pair));
         return true;
     });
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+    QHash<quint32, QByteArray> extracted;
+    for (const quint32 index : wanted) {
+        QByteArray bytes;
+        if (reader.readEntry(index, bytes))
+            extracted.insert(index, bytes);
+    }
+    for (const Pair& pair : pairs) {
+        const auto assembly = extracted.constFind(pair.assembly);
+        const auto xml = pair.described ? extracted.constFind(pair.description) : extracted.constEnd();
+        QDomDocument description;
+        if (assembly == extracted.constEnd() || xml == extracted.constEnd() || !description.setContent(xml.value())) {
+            fail(pair.name);
+            continue;
+        }
+        auto document = std::make_shared<MVXASMDocument>(assembly.value(), std::move(description));
+        extracted.remove(pair.assembly);
+        extracted.remove(pair.description);
+        if (!checkAssemblyDescription(*document)) {
+            fail(pair.name);
+            continue;
+        }
+        assemblies.append({pair.name, std::move(document)});
+    }
     return listed && complete;
 }
 
@@ -121,6 +166,16 @@ bool MVXARDocument::readMetadataDict(MetadataDict& dict) const
             return false;
         }
         const QJsonObject members = json.object();
+        if (members.size() > mvxarMaxMetadataMembers) {
+            valid = false;
+            return false;
+        }
+        // Several members may name one entry: the entries are extracted
+        // once each, in the archive's order, and their bytes shared. All
+        // the members together take at most the reader's memory limit; a
+        // member beyond it counts as an entry that cannot be extracted.
+        std::vector<std::pair<std::shared_ptr<MetadataDictEntry>, qint64>> records;
+        std::vector<quint32> wanted;
         for (auto it = members.constBegin(); it != members.constEnd(); ++it) {
             if (it.key().isEmpty())
                 continue;
@@ -128,10 +183,31 @@ bool MVXARDocument::readMetadataDict(MetadataDict& dict) const
             entry->key = it.key();
             entry->path = it.value().isString() ? it.value().toString() : QString();
             quint32 index = 0;
-            if (reader.findEntry(prefix + entry->path, index)) {
-                entry->found = reader.readEntry(index, entry->data);
-                if (!entry->found)
-                    entry->data.clear();
+            const bool named = reader.findEntry(prefix + entry->path, index);
+            if (named)
+                wanted.push_back(index);
+            records.emplace_back(std::move(entry), named ? qint64(index) : qint64(-1));
+        }
+        std::sort(wanted.begin(), wanted.end());
+        wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+        QHash<quint32, QByteArray> extracted;
+        quint64 held = 0;
+        for (const quint32 index : wanted) {
+            quint64 size = 0;
+            QByteArray data;
+            if (reader.getEntrySize(index, size) && size <= reader.memoryLimit() - held
+                && reader.readEntry(index, data)) {
+                extracted.insert(index, data);
+                held += quint64(data.size());
+            }
+        }
+        quint64 budget = reader.memoryLimit();
+        for (auto& [entry, index] : records) {
+            const auto known = index < 0 ? extracted.constEnd() : extracted.constFind(quint32(index));
+            if (known != extracted.constEnd() && quint64(known.value().size()) <= budget) {
+                entry->found = true;
+                entry->data = known.value();
+                budget -= quint64(known.value().size());
             }
             if (!dict)
                 dict = std::make_shared<std::vector<std::shared_ptr<MetadataDictEntry>>>();

@@ -56,7 +56,11 @@ public:
     /// Reads the document's "metadata.json": one record per member, sorted
     /// by key. The pointer (passed empty) stays empty when no member was
     /// read. False when an entry name cannot be read or the JSON is not
-    /// valid; a "metadata.json" that cannot be extracted counts as absent.
+    /// valid or has more than 1024 members; a "metadata.json" that cannot be
+    /// extracted counts as absent. An entry named by several members is
+    /// extracted once, its bytes shared; all the found bytes together stay
+    /// within the reader's memory limit, a member beyond it counting as an
+    /// entry that cannot be extracted.
     bool readMetadataDict(MetadataDict& dict) const;
     /// The first ".xml" right below the document whose root is
     /// "mvxdescription", as a description-only record; null when none.

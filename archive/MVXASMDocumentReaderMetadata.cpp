@@ -1,6 +1,8 @@
 // Metadata of compiled archive documents into package content.
 #include "archive/MVXASMDocumentReader.h"
 
+#include <QHash>
+
 #include "archive/CompiledContentPlacement.h"
 #include "mvxdata/content/BinEmbedded.h"
 #include "mvxdata/content/ContentFactories.h"
@@ -70,6 +72,8 @@ bool MVXASMDocumentReader::readMetadata(Package* package, const MetadataDict& me
         return false;
     Ptv::MVXData::Content::Group* folder = nullptr;
     Dependency* self = nullptr;
+    // Members naming one entry share its bytes: they are compressed once.
+    QHash<const char*, QByteArray> embedded;
     for (const std::shared_ptr<MVXARDocument::MetadataDictEntry>& record : *metadata) {
         if (!record)
             continue;
@@ -87,8 +91,11 @@ bool MVXASMDocumentReader::readMetadata(Package* package, const MetadataDict& me
             const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
             const std::string format = dot < 0 ? std::string() : name.mid(dot + 1).toStdString();
             auto* resource = Ptv::MVXData::Content::createResourceScene(name, std::string(), format, 0, QString());
+            auto encoded = embedded.constFind(record->data.constData());
+            if (encoded == embedded.constEnd())
+                encoded = embedded.insert(record->data.constData(), DataTools::compress(record->data).toBase64());
             resource->source.setNoHistory(Ptv::MVXData::Content::createBinEmbedded(
-                DataTools::compress(record->data).toBase64(), static_cast<unsigned int>(record->data.size())));
+                encoded.value(), static_cast<unsigned int>(record->data.size())));
             addWithUniqueIdentifier(*folder, resource);
 
             auto* value = new Ptv::MVXData::Content::TreeValueUrl();

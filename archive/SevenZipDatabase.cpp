@@ -44,6 +44,23 @@ constexpr std::uint64_t maxCoderStreams = 64;
 // An encoded header may hold another encoded header; a few levels at most.
 constexpr int maxHeaderLevels = 4;
 
+// Fuzzing builds take the header bytes whatever their CRCs say, so that
+// changed headers reach the parser instead of stopping at the checksum.
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+constexpr bool checkHeaderCrcs = false;
+#else
+constexpr bool checkHeaderCrcs = true;
+#endif
+
+/// Whether a table of `count` records of `recordSize` bytes stays within
+/// the memory limit. A header within the limit may still count more
+/// records than the limit can hold, each record taking many times the
+/// header bytes that announce it.
+bool tableFits(std::uint64_t count, std::size_t recordSize, std::uint64_t memoryLimit)
+{
+    return count <= memoryLimit / recordSize;
+}
+
 /// Bounds-checked reading of header bytes. Every read answers false at the
 /// end of the bytes instead of going past them.
 class HeaderReader
@@ -319,12 +336,14 @@ bool readPackInfo(HeaderReader& reader, StreamsInfo& info)
     return readDigestsUntilEnd(reader, id, count, defined, values);
 }
 
-bool readUnpackInfo(HeaderReader& reader, StreamsInfo& info)
+bool readUnpackInfo(HeaderReader& reader, StreamsInfo& info, std::uint64_t memoryLimit)
 {
     std::uint64_t id = 0;
     std::uint64_t count = 0;
     unsigned char external = 0;
-    if (!reader.number(id) || id != Folder || !reader.count(count) || !reader.byte(external) || external != 0)
+    if (!reader.number(id) || id != Folder || !reader.count(count)
+        || !tableFits(count, sizeof(SevenZipDatabase::Folder), memoryLimit) || !reader.byte(external)
+        || external != 0)
         return false;
     info.folders.resize(count);
     std::uint64_t firstPack = 0;
@@ -412,7 +431,7 @@ bool readSubStreamsInfo(HeaderReader& reader, StreamsInfo& info)
     return true;
 }
 
-bool readStreamsInfo(HeaderReader& reader, StreamsInfo& info)
+bool readStreamsInfo(HeaderReader& reader, StreamsInfo& info, std::uint64_t memoryLimit)
 {
     std::uint64_t id = 0;
     if (!reader.number(id))
@@ -422,7 +441,7 @@ bool readStreamsInfo(HeaderReader& reader, StreamsInfo& info)
             return false;
     }
     if (id == UnPackInfo) {
-        if (!readUnpackInfo(reader, info) || !reader.number(id))
+        if (!readUnpackInfo(reader, info, memoryLimit) || !reader.number(id))
             return false;
     }
     bool hasSubStreams = false;
@@ -466,10 +485,10 @@ bool placePackStreams(const StreamsInfo& info, const SevenZipSource& source, std
     return true;
 }
 
-bool readFilesInfo(HeaderReader& reader, std::vector<SevenZipDatabase::Entry>& entries)
+bool readFilesInfo(HeaderReader& reader, std::vector<SevenZipDatabase::Entry>& entries, std::uint64_t memoryLimit)
 {
     std::uint64_t count = 0;
-    if (!reader.count(count))
+    if (!reader.count(count) || !tableFits(count, sizeof(SevenZipDatabase::Entry), memoryLimit))
         return false;
     entries.assign(count, SevenZipDatabase::Entry());
     std::vector<bool> emptyStream(count, false);
@@ -631,7 +650,7 @@ bool SevenZipDatabase::readFrom(SevenZipSource& source, std::uint64_t memoryLimi
         HeaderReader startReader(start + 8, 24);
         std::uint32_t startCrc = 0;
         startReader.uint32(startCrc);
-        if (Crc32::of(start + 12, 20) != startCrc)
+        if (checkHeaderCrcs && Crc32::of(start + 12, 20) != startCrc)
             return false;
         std::uint64_t nextOffset = 0;
         std::uint64_t nextSize = 0;
@@ -649,7 +668,7 @@ bool SevenZipDatabase::readFrom(SevenZipSource& source, std::uint64_t memoryLimi
             return false;
         QByteArray header(static_cast<qsizetype>(nextSize), Qt::Uninitialized);
         if (!source.read(32 + nextOffset, header.data(), header.size())
-            || Crc32::of(header.constData(), nextSize) != nextCrc)
+            || (checkHeaderCrcs && Crc32::of(header.constData(), nextSize) != nextCrc))
             return false;
 
         for (int level = 0;; ++level) {
@@ -664,7 +683,7 @@ bool SevenZipDatabase::readFrom(SevenZipSource& source, std::uint64_t memoryLimi
                 return false;
             StreamsInfo info;
             std::vector<std::uint64_t> offsets;
-            if (!readStreamsInfo(reader, info) || info.folders.empty() || !placePackStreams(info, source, offsets))
+            if (!readStreamsInfo(reader, info, memoryLimit) || info.folders.empty() || !placePackStreams(info, source, offsets))
                 return false;
             const Folder& folder = info.folders.front();
             if (!isSupported(folder))
@@ -698,16 +717,16 @@ bool SevenZipDatabase::readFrom(SevenZipSource& source, std::uint64_t memoryLimi
         }
         if (id == AdditionalStreamsInfo) {
             StreamsInfo ignored;
-            if (!readStreamsInfo(reader, ignored) || !reader.number(id))
+            if (!readStreamsInfo(reader, ignored, memoryLimit) || !reader.number(id))
                 return false;
         }
         StreamsInfo info;
         if (id == MainStreamsInfo) {
-            if (!readStreamsInfo(reader, info) || !placePackStreams(info, source, packOffsets) || !reader.number(id))
+            if (!readStreamsInfo(reader, info, memoryLimit) || !placePackStreams(info, source, packOffsets) || !reader.number(id))
                 return false;
         }
         if (id == FilesInfo) {
-            if (!readFilesInfo(reader, entries) || !reader.number(id))
+            if (!readFilesInfo(reader, entries, memoryLimit) || !reader.number(id))
                 return false;
         }
         if (id != End || !assignStreams(info, entries))

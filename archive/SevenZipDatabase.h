@@ -70,7 +70,8 @@ public:
 
     /// Reads the signature header and the header it points to (unpacking an
     /// encoded header first) from the source. `memoryLimit` bounds the size
-    /// of the header and of an unpacked header. False, with the database
+    /// of the header, of an unpacked header and of the tables of folders
+    /// and entries built from it. False, with the database
     /// left empty, for anything that is not a sound 7z archive.
     bool read(SevenZipSource& source, std::uint64_t memoryLimit);
 

@@ -65,7 +65,8 @@ public:
     /// Whether the entry is a directory (false when out of range).
     bool isDirectory(quint32 index) const;
 
-    /// Bounds the size of a folder or header the reader unpacks.
+    /// Bounds the size of a folder or header the reader unpacks, and that
+    /// of the tables of folders and entries the header describes.
     void setMemoryLimit(quint64 bytes);
     quint64 memoryLimit() const;
 

@@ -41,6 +41,7 @@ targets=(
   fuzz_package_reader
   fuzz_graph_controllers
   fuzz_presets_file
+  fuzz_archive_reader
   fuzz_image_codecs
 )
 cmake --build "$build" --parallel "${KESTRUNE_JOBS:-$(nproc)}" --target "${targets[@]}" >&2

@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
+
+extern "C" {
+#include <lzma/LzmaEnc.h>
+}
 
 using Ptv::Archive::LzmaBlob;
 
@@ -181,4 +186,73 @@ TEST(LzmaBlobTest, DamagedOrUnsuitableBlobsAreRefused)
         huge[i] = static_cast<char>(0xFF);
     }
     EXPECT_FALSE(LzmaBlob::uncompressToString(LzmaBlob::Kind::WithSize64, out, huge.data(), huge.size()));
+}
+
+namespace {
+
+// A sized blob whose stream ends with an end marker, as other encoders
+// may write it, announcing `announced` bytes.
+std::string endMarkedBlob(const std::string& input, std::uint32_t announced)
+{
+    CLzmaEncProps props;
+    LzmaEncProps_Init(&props);
+    props.dictSize = 1 << 16;
+    props.writeEndMark = 1;
+    std::string stream(input.size() + input.size() / 2 + 1024, '\0');
+    SizeT streamSize = stream.size();
+    unsigned char properties[LZMA_PROPS_SIZE];
+    SizeT propertiesSize = LZMA_PROPS_SIZE;
+    ISzAlloc alloc = {[](void*, size_t size) -> void* { return size == 0 ? nullptr : std::malloc(size); },
+                      [](void*, void* address) { std::free(address); }};
+    EXPECT_EQ(LzmaEncode(reinterpret_cast<Byte*>(stream.data()), &streamSize,
+                         reinterpret_cast<const Byte*>(input.data()), input.size(), &props, properties,
+                         &propertiesSize, 1, nullptr, &alloc, &alloc),
+              SZ_OK);
+    std::string blob;
+    for (int i = 0; i < 4; ++i) {
+        blob += static_cast<char>(announced >> (8 * i));
+    }
+    blob.append(reinterpret_cast<const char*>(properties), LZMA_PROPS_SIZE);
+    blob.append(stream.data(), streamSize);
+    return blob;
+}
+
+} // namespace
+
+TEST(LzmaBlobTest, TheAnnouncedSizeIsTrustedOnlyAsFarAsTheStreamDelivers)
+{
+    const std::string input = bytesOf(ArchiveTestTools::packageXml(30000));
+    const std::string sound = compressed(LzmaBlob::Kind::WithSize32, input);
+    auto announcing = [&](std::uint32_t size) {
+        std::string blob = sound;
+        for (int i = 0; i < 4; ++i) {
+            blob[i] = static_cast<char>(size >> (8 * i));
+        }
+        return blob;
+    };
+    const auto length = static_cast<std::uint32_t>(input.size());
+    struct Case
+    {
+        const char* name;
+        std::string blob;
+        bool reads;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"end marker at the announced size", endMarkedBlob(input, length), true, input},
+        {"end marker before the announced size", endMarkedBlob(input, length + 100), false, ""},
+        {"an announced size the stream cannot hold", announcing(0xFFFFFFF0u), false, ""},
+        {"more announced than the stream delivers", announcing(length + 1), false, ""},
+        {"less announced than the stream holds", announcing(1000), true, input.substr(0, 1000)},
+        {"nothing announced", announcing(0), true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string out = "left over";
+        EXPECT_EQ(LzmaBlob::uncompressToString(LzmaBlob::Kind::WithSize32, out, c.blob.data(), c.blob.size()),
+                  c.reads);
+        if (c.reads) {
+            EXPECT_TRUE(out == c.expected);
+        }
+    }
 }
