@@ -633,7 +633,9 @@ bool FreeimageSurfaceCodec::read(std::shared_ptr<Surface>& surface, SurfaceCodec
         if (fif == FIF_UNKNOWN)
             return false;
     }
-    if (!FreeImage_FIFSupportsReading(fif))
+    // FreeImage's XPM reader overflows a stack buffer on a long colour name
+    // (and leaks on other damaged files): XPM files are not read.
+    if (!FreeImage_FIFSupportsReading(fif) || fif == FIF_XPM)
         return false;
 
     BitmapPtr dib;

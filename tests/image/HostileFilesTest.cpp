@@ -223,6 +223,10 @@ TEST(HostileFilesTest, ImageHeadersAreRefusedBeforeTheDecoderAllocates)
         {"10 sgi 65535 x 65535 x 4 channels", sgiHeader(65535, 65535, 4), "sgi"},
         {"11 wbmp width of five bytes", QByteArray::fromHex("0000" "8F8080808000" "01") + QByteArray(64, '\0'), "wbmp"},
         {"12 png 8000 x 8000 x 64 bits (488 MiB) in a 60-byte file", hugePngOf(8000, 8000), "png"},
+        {"12b xpm colour name of 300 characters: FreeImage's reader overflows its stack",
+         QByteArray("/* XPM */\nstatic char *x[] = {\n\"1 1 1 1\",\n\"X c ") + QByteArray(300, 'A')
+             + QByteArray("\",\n\"X\"};\n"),
+         "xpm"},
     };
     // The refusal comes before FreeImage decodes anything: FreeImage reports
     // nothing, no failed allocation and no damaged data, and no bitmap is
