@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (the package reader, the graph controllers on what
-# it reads, the presets file reader) with clang (libFuzzer and
-# AddressSanitizer) and runs each for a bounded time, seeded with the
-# package corpus and the fuzz seeds. Fails when a fuzzer
+# it reads, the presets file reader, the archive readers, the image and font
+# readers) with clang (libFuzzer and AddressSanitizer) and runs each for a
+# bounded time, seeded with the package corpus and the fuzz seeds (or the
+# target's own seeds in fuzz/seeds/<target>/). Fails when a fuzzer
 # finds a crash or a broken check; skips when clang's libFuzzer is not
 # installed.
 #   KESTRUNE_FUZZ_SECONDS  run time of each target (default 60)
@@ -42,6 +43,7 @@ targets=(
   fuzz_graph_controllers
   fuzz_presets_file
   fuzz_archive_reader
+  fuzz_image_codecs
 )
 cmake --build "$build" --parallel "${KESTRUNE_JOBS:-$(nproc)}" --target "${targets[@]}" >&2
 

@@ -45,6 +45,254 @@ bool fontDirectoryIsSound(const unsigned char* data, qint64 size, qint64 offset)
     return true;
 }
 
+// The table of the face with that tag, as stb_truetype finds it: the first
+// record of the directory with the tag; false when there is none.
+bool fontFindTable(const unsigned char* data, qint64 offset, const char* tag, std::uint64_t& start, std::uint64_t& length)
+{
+    const qint64 tables = fontBe16(data + offset + 4);
+    for (qint64 i = 0; i < tables; ++i) {
+        const unsigned char* record = data + offset + 12 + 16 * i;
+        if (std::memcmp(record, tag, 4) == 0) {
+            start = fontBe32(record + 8);
+            length = fontBe32(record + 12);
+            return start != 0;
+        }
+    }
+    return false;
+}
+
+// The character map subtable that stb_truetype reads: the last Unicode
+// record wins. Every read a look-up can make lies inside the bytes.
+bool fontCharacterMapIsSound(const unsigned char* data, std::uint64_t size, std::uint64_t cmap, std::uint64_t cmapLength)
+{
+    if (cmapLength < 4)
+        return false;
+    const std::uint64_t records = fontBe16(data + cmap + 2);
+    if (4 + 8 * records > cmapLength)
+        return false;
+    std::uint32_t indexMap = 0;
+    for (std::uint64_t i = 0; i < records; ++i) {
+        const unsigned char* record = data + cmap + 4 + 8 * i;
+        const std::uint32_t platform = fontBe16(record);
+        const std::uint32_t encoding = fontBe16(record + 2);
+        if (platform == 0 || (platform == 3 && (encoding == 1 || encoding == 10)))
+            indexMap = std::uint32_t(cmap) + fontBe32(record + 4); // wraps like stb_truetype's sum
+    }
+    if (indexMap == 0)
+        return true; // no usable map: stb_truetype refuses the face itself
+    const std::uint64_t map = indexMap;
+    auto inside = [size, map](std::uint64_t from, std::uint64_t bytes) { return map + from + bytes <= size; };
+    if (!inside(0, 4))
+        return false;
+    switch (fontBe16(data + map)) {
+    case 0:
+        return inside(0, std::max<std::uint64_t>(6, fontBe16(data + map + 2)));
+    case 6:
+        return inside(0, 10) && inside(10, 2 * std::uint64_t(fontBe16(data + map + 8)));
+    case 4: {
+        if (!inside(0, 14))
+            return false;
+        const std::uint64_t segments = fontBe16(data + map + 6) >> 1;
+        // The binary search starts from the header's own search fields; the
+        // segment it can reach is bounded by them, whatever they claim.
+        const std::uint64_t reach = std::max<std::uint64_t>(segments, (fontBe16(data + map + 8) >> 1)
+                                                                          + (fontBe16(data + map + 12) >> 1) + 1);
+        const std::uint64_t ends = 14, starts = 14 + 2 * segments + 2, deltas = 14 + 4 * segments + 2,
+                            ranges = 14 + 6 * segments + 2;
+        if (!inside(ends, 2 * reach) || !inside(starts, 2 * reach) || !inside(deltas, 2 * reach)
+            || !inside(ranges, 2 * reach))
+            return false;
+        for (std::uint64_t item = 0; item < reach; ++item) {
+            const std::uint64_t start = fontBe16(data + map + starts + 2 * item);
+            const std::uint64_t last = fontBe16(data + map + ends + 2 * item);
+            const std::uint64_t rangeOffset = fontBe16(data + map + ranges + 2 * item);
+            if (rangeOffset != 0 && start <= last
+                && !inside(ranges + 2 * item + rangeOffset + 2 * (last - start), 2))
+                return false;
+        }
+        return true;
+    }
+    case 12:
+    case 13:
+        return inside(0, 16) && inside(16, 12 * std::uint64_t(fontBe32(data + map + 12)));
+    default:
+        // stb_truetype stops on a map it does not know in a debug build.
+        return false;
+    }
+}
+
+// Answer of fontCoverageReach for a coverage table whose arrays leave the bytes.
+constexpr qint64 FontUnsoundCoverage = -2;
+
+// The coverage index a coverage table can give at most; -1 when it gives
+// none (no glyph, or a format that is not read).
+qint64 fontCoverageReach(const unsigned char* data, std::uint64_t size, std::uint64_t table)
+{
+    if (table + 2 > size)
+        return FontUnsoundCoverage;
+    const std::uint32_t format = fontBe16(data + table);
+    if (format != 1 && format != 2)
+        return -1;
+    if (table + 4 > size)
+        return FontUnsoundCoverage;
+    const std::uint64_t count = fontBe16(data + table + 2);
+    switch (format) {
+    case 1:
+        return table + 4 + 2 * count <= size ? qint64(count) - 1 : FontUnsoundCoverage;
+    case 2: {
+        if (table + 4 + 6 * count > size)
+            return FontUnsoundCoverage;
+        qint64 reach = -1;
+        for (std::uint64_t i = 0; i < count; ++i) {
+            const unsigned char* range = data + table + 4 + 6 * i;
+            if (fontBe16(range + 2) >= fontBe16(range))
+                reach = std::max<qint64>(reach, qint64(fontBe16(range + 4)) + fontBe16(range + 2) - fontBe16(range));
+        }
+        return reach;
+    }
+    default:
+        return -1;
+    }
+}
+
+bool fontClassDefinitionIsSound(const unsigned char* data, std::uint64_t size, std::uint64_t table)
+{
+    if (table + 6 > size)
+        return false;
+    switch (fontBe16(data + table)) {
+    case 1:
+        return table + 6 + 2 * std::uint64_t(fontBe16(data + table + 4)) <= size;
+    case 2:
+        return table + 4 + 6 * std::uint64_t(fontBe16(data + table + 2)) <= size;
+    default:
+        return true;
+    }
+}
+
+// The pair adjustments of the GPOS table that stb_truetype reads for
+// kerning. The work is bounded too: a look-up walks every lookup and
+// subtable, so a table that would take too long is refused as well.
+bool fontPositioningIsSound(const unsigned char* data, std::uint64_t size, std::uint64_t gpos)
+{
+    if (gpos + 10 > size)
+        return false;
+    if (fontBe16(data + gpos) != 1 || fontBe16(data + gpos + 2) != 0)
+        return true; // stb_truetype reads nothing more
+    // A kerning look-up visits every pair subtable: their number is kept
+    // small; the pair sets checked here are bounded as well.
+    constexpr std::uint64_t MaxSubtables = 1u << 16;
+    constexpr std::uint64_t MaxSteps = 1u << 24;
+    std::uint64_t subtablesSeen = 0, steps = 0;
+    const std::uint64_t list = gpos + fontBe16(data + gpos + 8);
+    if (list + 2 > size)
+        return false;
+    const std::uint64_t lookups = fontBe16(data + list);
+    if (list + 2 + 2 * lookups > size)
+        return false;
+    for (std::uint64_t i = 0; i < lookups; ++i) {
+        const std::uint64_t lookup = list + fontBe16(data + list + 2 + 2 * i);
+        if (lookup + 6 > size)
+            return false;
+        if (fontBe16(data + lookup) != 2)
+            continue;
+        const std::uint64_t subtables = fontBe16(data + lookup + 4);
+        if (lookup + 6 + 2 * subtables > size)
+            return false;
+        for (std::uint64_t j = 0; j < subtables; ++j) {
+            if (++subtablesSeen > MaxSubtables)
+                return false;
+            const std::uint64_t table = lookup + fontBe16(data + lookup + 6 + 2 * j);
+            if (table + 4 > size)
+                return false;
+            const qint64 reach = fontCoverageReach(data, size, table + fontBe16(data + table + 2));
+            if (reach == FontUnsoundCoverage)
+                return false;
+            if (reach < 0)
+                continue;
+            const std::uint32_t format = fontBe16(data + table);
+            if (format != 1 && format != 2)
+                continue;
+            if (table + 8 > size)
+                return false;
+            if (fontBe16(data + table + 4) != 4 || fontBe16(data + table + 6) != 0)
+                continue;
+            if (format == 1) {
+                if (table + 10 + 2 * std::uint64_t(reach + 1) > size)
+                    return false;
+                const std::uint64_t pairSets = fontBe16(data + table + 8);
+                for (std::uint64_t k = 0; k <= std::uint64_t(reach); ++k) {
+                    if (++steps > MaxSteps)
+                        return false;
+                    const std::uint64_t pairs = table + fontBe16(data + table + 10 + 2 * k);
+                    if (pairs + 2 > size || (k < pairSets && pairs + 2 + 4 * std::uint64_t(fontBe16(data + pairs)) > size))
+                        return false;
+                }
+            } else {
+                if (table + 16 > size
+                    || !fontClassDefinitionIsSound(data, size, table + fontBe16(data + table + 8))
+                    || !fontClassDefinitionIsSound(data, size, table + fontBe16(data + table + 10))
+                    || table + 16 + 2 * std::uint64_t(fontBe16(data + table + 12)) * fontBe16(data + table + 14) > size)
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Everything stb_truetype reads to set up a face and to measure text with
+// it lies inside the bytes. Faces with CFF outlines (no glyf table) are
+// refused: stb_truetype reads those without any bound.
+bool fontFaceIsSound(const unsigned char* data, qint64 bytes, qint64 offset)
+{
+    const std::uint64_t size = std::uint64_t(bytes);
+    std::uint64_t cmap = 0, cmapLength = 0, head = 0, headLength = 0, hhea = 0, hheaLength = 0, hmtx = 0,
+                  hmtxLength = 0, loca = 0, locaLength = 0, glyf = 0, glyfLength = 0, maxp = 0, maxpLength = 0,
+                  start = 0, length = 0;
+    if (!fontFindTable(data, offset, "cmap", cmap, cmapLength) || !fontFindTable(data, offset, "head", head, headLength)
+        || !fontFindTable(data, offset, "hhea", hhea, hheaLength) || !fontFindTable(data, offset, "hmtx", hmtx, hmtxLength)
+        || !fontFindTable(data, offset, "loca", loca, locaLength) || !fontFindTable(data, offset, "glyf", glyf, glyfLength))
+        return false;
+    if (headLength < 54 || hheaLength < 36 || !fontCharacterMapIsSound(data, size, cmap, cmapLength))
+        return false;
+    std::uint64_t glyphs = 0xFFFF;
+    if (fontFindTable(data, offset, "maxp", maxp, maxpLength)) {
+        if (maxpLength < 6)
+            return false;
+        glyphs = fontBe16(data + maxp + 4);
+    }
+    // Horizontal metrics: one long record at least, a bearing for each
+    // further glyph.
+    const std::uint64_t longMetrics = fontBe16(data + hhea + 34);
+    if (longMetrics == 0 || 4 * longMetrics + 2 * (glyphs > longMetrics ? glyphs - longMetrics : 0) > hmtxLength)
+        return false;
+    // Glyph locations: each glyph's header (its box) inside the glyf table.
+    const std::uint32_t locaFormat = fontBe16(data + head + 50);
+    if (locaFormat < 2) {
+        const std::uint64_t entry = locaFormat == 0 ? 2 : 4;
+        if ((glyphs + 1) * entry > locaLength)
+            return false;
+        auto location = [&](std::uint64_t glyph) {
+            return locaFormat == 0 ? 2 * std::uint64_t(fontBe16(data + loca + 2 * glyph))
+                                   : std::uint64_t(fontBe32(data + loca + 4 * glyph));
+        };
+        for (std::uint64_t glyph = 0; glyph < glyphs; ++glyph) {
+            const std::uint64_t from = location(glyph), to = location(glyph + 1);
+            if (from > to || (from < to && (to > glyfLength || to - from < 10)))
+                return false;
+        }
+    }
+    if (fontFindTable(data, offset, "kern", start, length)) {
+        // Format 0 pairs of the first subtable, when it is horizontal.
+        if (length < 4 || (fontBe16(data + start + 2) >= 1
+                           && (length < 12 || (fontBe16(data + start + 8) == 1
+                                               && 18 + 6 * std::uint64_t(fontBe16(data + start + 10)) > length))))
+            return false;
+    }
+    if (fontFindTable(data, offset, "GPOS", start, length) && !fontPositioningIsSound(data, size, start))
+        return false;
+    return true;
+}
+
 int fontFaceCount(const QByteArray& bytes)
 {
     if (bytes.size() < 12)
@@ -68,7 +316,7 @@ int fontFaceOffset(const QByteArray& bytes, int index)
 std::unique_ptr<stbtt_fontinfo> fontInitFace(const QByteArray& bytes, int offset)
 {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
-    if (!fontDirectoryIsSound(data, bytes.size(), offset))
+    if (!fontDirectoryIsSound(data, bytes.size(), offset) || !fontFaceIsSound(data, bytes.size(), offset))
         return nullptr;
     auto face = std::make_unique<stbtt_fontinfo>();
     if (!stbtt_InitFont(face.get(), data, offset))
@@ -165,6 +413,17 @@ qint64 fontSizeOf(const stbtt_fontinfo* face)
     if (!face || !face->userdata || !face->data)
         return -1;
     return static_cast<const FontDatabase::FontEntry*>(face->userdata)->faceBytes.size();
+}
+
+// The glyph of a code point, 0 (the missing glyph) for a value that is no
+// code point or a map entry past the face's glyphs: the metrics are read
+// for glyphs of the face only.
+int fontGlyphOf(const stbtt_fontinfo* face, std::uint32_t codePoint)
+{
+    if (codePoint > 0x10FFFF)
+        return 0;
+    const int glyph = stbtt_FindGlyphIndex(face, int(codePoint));
+    return glyph >= 0 && glyph < face->numGlyphs ? glyph : 0;
 }
 
 QString fontTr(const char* text)
@@ -338,7 +597,7 @@ void measureText(const stbtt_fontinfo* face, float pixelHeight, int alignment, c
     int minX = 0, maxWidth = 0, lineWidth = 0, lines = 1;
     for (unsigned i = 0; i < count; ++i) {
         const bool lineFeed = codePoints[i] == 10;
-        const int glyph = stbtt_FindGlyphIndex(face, int(codePoints[i]));
+        const int glyph = fontGlyphOf(face, codePoints[i]);
         if (i == 0 || codePoints[i - 1] == 10) {
             int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
             stbtt_GetGlyphBox(face, glyph, &x0, &y0, &x1, &y1);
@@ -357,7 +616,7 @@ void measureText(const stbtt_fontinfo* face, float pixelHeight, int alignment, c
         } else if (!lineFeed) {
             int advance = 0, bearing = 0;
             stbtt_GetGlyphHMetrics(face, glyph, &advance, &bearing);
-            lineWidth += advance + stbtt_GetGlyphKernAdvance(face, glyph, stbtt_FindGlyphIndex(face, int(codePoints[i + 1])));
+            lineWidth += advance + stbtt_GetGlyphKernAdvance(face, glyph, fontGlyphOf(face, codePoints[i + 1]));
         }
     }
     int ascent = 0, descent = 0, lineGap = 0;

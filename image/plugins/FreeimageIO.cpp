@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include <QBuffer>
 #include <QIODevice>
 
 namespace Ptv::Image::Plugins {
@@ -36,10 +37,16 @@ unsigned DLL_CALLCONV readProc(void* buffer, unsigned size, unsigned count, fi_h
     const qint64 done =
         transferAll(wanted, [&](qint64 offset, qint64 length) { return device->read(bytes + offset, length); });
     // Bytes past the end read as zeros: some decoders ignore the count of a
-    // short read and would otherwise go on parsing stale buffer contents.
+    // short read and would otherwise go on parsing stale buffer contents (or
+    // loop on a stale length byte). A request larger than the whole file is
+    // not one a sound file can answer: some plug-ins ask for more than their
+    // buffer holds (a count taken from a damaged header) and rely on the
+    // read coming up short, so nothing is written past the bytes that
+    // arrived then.
     if (done < wanted) {
         shortRead = true;
-        std::memset(bytes + done, 0, std::size_t(wanted - done));
+        if (wanted <= device->size())
+            std::memset(bytes + done, 0, std::size_t(wanted - done));
     }
     return unsigned(done / size);
 }
@@ -76,6 +83,10 @@ int DLL_CALLCONV seekProc(fi_handle handle, long offset, int origin)
         return 1;
     }
     if (target < 0)
+        return 1;
+    // A buffer read from refuses a position past its end (with a warning
+    // each time, which a decoder seeking pixel by pixel turns into millions).
+    if (!device->isWritable() && qobject_cast<QBuffer*>(device) && target > device->size())
         return 1;
     return device->seek(target) ? 0 : 1;
 }

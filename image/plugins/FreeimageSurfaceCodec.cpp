@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
 
+#include <QBuffer>
 #include <QFileDevice>
 #include <QIODevice>
 #include <QSizeF>
@@ -201,6 +203,20 @@ bool setAsciiTag(FIBITMAP* dib, FREE_IMAGE_MDMODEL model, const char* key, const
 // Decoded images above this size are refused before FreeImage allocates
 // them: a header of a few bytes must not be able to ask for more.
 constexpr std::uint64_t MaxDecodedBytes = std::uint64_t(1) << 32;
+// Files up to this size are decoded from a copy in memory.
+constexpr qint64 InMemoryFileLimit = qint64(64) << 20;
+
+// FreeImage allocates (and clears) the whole bitmap before it reads a
+// pixel, so a header of a few bytes could still ask for gigabytes. Past
+// 64 MiB the bitmap must also be within 4096 times the file's size: more
+// than any of the compressions the formats use gives for real images.
+std::uint64_t bitmapLimitFor(QIODevice* device)
+{
+    constexpr std::uint64_t Floor = std::uint64_t(64) << 20;
+    constexpr std::uint64_t Ratio = 4096;
+    const std::uint64_t fileSize = std::uint64_t(std::max<qint64>(device->size(), 0));
+    return std::min(MaxDecodedBytes, std::max(Floor, std::min(fileSize, MaxDecodedBytes) * Ratio));
+}
 
 // Reads the header alone, where the plug-in can, and checks the size it
 // announces; the device is put back where it was.
@@ -213,9 +229,217 @@ bool headerWithinLimits(FREE_IMAGE_FORMAT fif, FreeImageIO& io, QIODevice* devic
     const bool rewound = device->seek(start);
     if (!header)
         return rewound; // the full load reports the damage
-    const std::uint64_t bytes = std::uint64_t(FreeImage_GetWidth(header.get()))
-                                * FreeImage_GetHeight(header.get()) * std::max(1u, FreeImage_GetBPP(header.get())) / 8;
-    return rewound && bytes <= MaxDecodedBytes;
+    // Compared by division: width x height x depth can pass 64 bits.
+    const std::uint64_t pixels = std::uint64_t(FreeImage_GetWidth(header.get())) * FreeImage_GetHeight(header.get());
+    const std::uint64_t bitsPerPixel = std::max(1u, FreeImage_GetBPP(header.get()));
+    // The surface made of it can be wider per pixel than the file's bitmap
+    // (a bilevel or palette image becomes 32-bit BGRA): both must fit.
+    std::uint64_t surfaceBytesPerPixel = 0;
+    switch (FreeImage_GetImageType(header.get())) {
+    case FIT_BITMAP:
+        surfaceBytesPerPixel = FreeImage_GetColorType(header.get()) == FIC_MINISBLACK ? 1 : 4;
+        break;
+    case FIT_UINT16:
+    case FIT_INT16:
+        surfaceBytesPerPixel = 2;
+        break;
+    case FIT_UINT32:
+    case FIT_INT32:
+    case FIT_FLOAT:
+        surfaceBytesPerPixel = 4;
+        break;
+    case FIT_RGB16:
+    case FIT_RGBA16:
+        surfaceBytesPerPixel = 8;
+        break;
+    case FIT_RGBF:
+    case FIT_RGBAF:
+        surfaceBytesPerPixel = 16;
+        break;
+    default:
+        break;
+    }
+    return rewound && pixels <= bitmapLimitFor(device) * 8 / bitsPerPixel
+           && (surfaceBytesPerPixel == 0 || pixels <= MaxDecodedBytes / surfaceBytesPerPixel);
+}
+
+// The plug-ins that cannot read a header alone allocate the bitmap at the
+// size the header gives. For those whose header is simple the size is read
+// here and held to the same limit, taking the surface as 32-bit BGRA (or
+// wider): the image is refused before any pixel memory is asked for.
+bool declaredSizeWithinLimits(FREE_IMAGE_FORMAT fif, QIODevice* device)
+{
+    const QByteArray head = device->peek(32);
+    const auto* b = reinterpret_cast<const std::uint8_t*>(head.constData());
+    const qsizetype n = head.size();
+    // The surface is taken as 4 bytes a pixel at least; the bitmap at the
+    // depth the plug-in gives it.
+    std::uint64_t width = 0, height = 0, bytesPerPixel = 4, bitmapBits = 32;
+    switch (fif) {
+    case FIF_DDS: // "DDS " then the header size, flags, height and width
+        if (n < 20)
+            return true;
+        height = std::uint64_t(b[12]) | std::uint64_t(b[13]) << 8 | std::uint64_t(b[14]) << 16 | std::uint64_t(b[15]) << 24;
+        width = std::uint64_t(b[16]) | std::uint64_t(b[17]) << 8 | std::uint64_t(b[18]) << 16 | std::uint64_t(b[19]) << 24;
+        break;
+    case FIF_GIF: // the logical screen
+        if (n < 10)
+            return true;
+        width = std::uint64_t(b[6]) | std::uint64_t(b[7]) << 8;
+        height = std::uint64_t(b[8]) | std::uint64_t(b[9]) << 8;
+        bitmapBits = 8;
+        break;
+    case FIF_SGI: // 16-bit sizes, the channel count, 1 or 2 bytes a sample
+        if (n < 12)
+            return true;
+        width = std::uint64_t(b[6]) << 8 | b[7];
+        height = std::uint64_t(b[8]) << 8 | b[9];
+        bytesPerPixel = std::max<std::uint64_t>(4, std::uint64_t(b[11] ? b[11] : 1) * (b[3] == 2 ? 2 : 1));
+        bitmapBits = 8 * bytesPerPixel;
+        break;
+    case FIF_WBMP: { // type, fixed header, then two multi-byte integers
+        qsizetype at = 2;
+        for (std::uint64_t* value : {&width, &height}) {
+            int bytes = 0;
+            while (true) {
+                if (at >= n || ++bytes > 4)
+                    return bytes <= 4; // a cut header is left to the decoder
+                const std::uint8_t c = b[at++];
+                *value = *value << 7 | (c & 0x7F);
+                if (!(c & 0x80))
+                    break;
+            }
+        }
+        bitmapBits = 1;
+        break;
+    }
+    default:
+        return true;
+    }
+    return width * height <= MaxDecodedBytes / bytesPerPixel
+           && width * height <= bitmapLimitFor(device) * 8 / bitmapBits;
+}
+
+// OpenEXR sizes what it allocates for a header from the file: strings and
+// unknown attributes at their declared size, a preview image at its width x
+// height, the table of chunk offsets at the number of chunks the data window
+// needs. It reads the values of known types at their own length (a channel
+// list up to its empty name) whatever size the file declares. The header is
+// walked here the same way, and every size must lie inside the file; the
+// device is put back where it was. A stream cannot be measured and is left
+// to the decoder.
+bool exrAttributesFitFile(QIODevice* device)
+{
+    if (device->isSequential())
+        return true;
+    const qint64 start = device->pos();
+    const std::uint64_t size = std::uint64_t(std::max<qint64>(device->size() - start, 0));
+    // The header is read as far as the walk goes, not the whole file.
+    QByteArray bytes;
+    bool readable = true;
+    // True when the bytes up to `end` are at hand; reads up to the end of
+    // the file towards it.
+    auto ensure = [&](std::uint64_t wanted) {
+        const std::uint64_t end = std::min(wanted, size);
+        while (readable && std::uint64_t(bytes.size()) < end) {
+            const QByteArray more =
+                device->read(qint64(std::max<std::uint64_t>(end - std::uint64_t(bytes.size()), 1u << 16)));
+            readable = !more.isEmpty();
+            bytes.append(more);
+        }
+        return std::uint64_t(bytes.size()) >= wanted;
+    };
+    auto byteAt = [&bytes](std::uint64_t from) { return std::uint8_t(bytes.at(qsizetype(from))); };
+    auto le32 = [&byteAt](std::uint64_t from) {
+        return std::uint32_t(byteAt(from)) | std::uint32_t(byteAt(from + 1)) << 8
+               | std::uint32_t(byteAt(from + 2)) << 16 | std::uint32_t(byteAt(from + 3)) << 24;
+    };
+    std::uint64_t at = 8;
+    auto readName = [&](QByteArray& name) {
+        ensure(at + 256);
+        const qsizetype end = at < std::uint64_t(bytes.size()) ? bytes.indexOf('\0', qsizetype(at)) : -1;
+        if (end < 0 || std::uint64_t(end) - at > 255)
+            return false; // cut, or longer than any name the format allows
+        name = bytes.mid(qsizetype(at), qsizetype(std::uint64_t(end) - at));
+        at = std::uint64_t(end) + 1;
+        return true;
+    };
+    auto take = [&](std::uint64_t count) {
+        if (count > size - at || !ensure(at + count))
+            return false;
+        at += count;
+        return true;
+    };
+    auto finish = [&](bool sound) { return device->seek(start) && sound; };
+    if (!ensure(8))
+        return finish(false); // no room for the magic number and the version
+    static const std::map<QByteArray, std::uint64_t> fixedLengths = {
+        {"box2i", 16}, {"box2f", 16}, {"chromaticities", 32}, {"compression", 1}, {"deepImageState", 1},
+        {"double", 8}, {"envmap", 1}, {"float", 4}, {"int", 4}, {"keycode", 28}, {"lineOrder", 1}, {"m33f", 36},
+        {"m33d", 72}, {"m44f", 64}, {"m44d", 128}, {"rational", 8}, {"tiledesc", 9}, {"timecode", 8},
+        {"v2i", 8}, {"v2f", 8}, {"v2d", 16}, {"v3i", 12}, {"v3f", 12}, {"v3d", 24}};
+    const bool multiPart = (le32(4) & 0x1000) != 0;
+    const bool tiledFile = (le32(4) & 0x200) != 0;
+    std::uint64_t chunks = 0;
+    QByteArray name, type;
+    while (true) {
+        int attributes = 0;
+        std::uint64_t height = 1, width = 1, tileWidth = 0, tileHeight = 0;
+        while (true) {
+            if (!readName(name))
+                return finish(false);
+            if (name.isEmpty())
+                break;
+            ++attributes;
+            if (!readName(type) || !take(4))
+                return finish(false);
+            const std::int32_t declared = std::int32_t(le32(at - 4));
+            if (declared < 0 || std::uint64_t(declared) > size - at)
+                return finish(false);
+            const std::uint64_t valueAt = at;
+            if (type == "chlist") {
+                QByteArray channel;
+                do {
+                    if (!readName(channel) || (!channel.isEmpty() && !take(16)))
+                        return finish(false);
+                } while (!channel.isEmpty());
+            } else if (type == "preview") {
+                if (!take(8))
+                    return finish(false);
+                const std::uint64_t pixels = std::uint64_t(le32(at - 8)) * le32(at - 4);
+                if (pixels > size / 4 || !take(pixels * 4))
+                    return finish(false);
+            } else if (type == "stringvector") {
+                while (at - valueAt < std::uint64_t(declared)) {
+                    if (!take(4) || !take(le32(at - 4)))
+                        return finish(false);
+                }
+            } else if (const auto fixed = fixedLengths.find(type); fixed != fixedLengths.end()) {
+                if (!take(fixed->second))
+                    return finish(false);
+            } else if (!take(std::uint64_t(declared))) {
+                return finish(false);
+            }
+            if (type == "box2i" && name == "dataWindow") {
+                const auto lower = [&](std::uint64_t from) { return std::int64_t(std::int32_t(le32(valueAt + from))); };
+                width = std::uint64_t(std::max<std::int64_t>(0, lower(8) - lower(0) + 1));
+                height = std::uint64_t(std::max<std::int64_t>(0, lower(12) - lower(4) + 1));
+            } else if (type == "tiledesc") {
+                tileWidth = le32(valueAt);
+                tileHeight = le32(valueAt + 4);
+            }
+        }
+        // Each chunk has its 8-byte offset in the file: scan lines come in
+        // blocks of 256 rows at most, tiles at the tile size.
+        if (tiledFile || tileWidth || tileHeight)
+            chunks += ((width + std::max<std::uint64_t>(tileWidth, 1) - 1) / std::max<std::uint64_t>(tileWidth, 1))
+                      * ((height + std::max<std::uint64_t>(tileHeight, 1) - 1) / std::max<std::uint64_t>(tileHeight, 1));
+        else
+            chunks += (height + 255) / 256;
+        if (!multiPart || attributes == 0)
+            break;
+    }
+    return finish(chunks <= size / 8);
 }
 
 } // namespace
@@ -375,8 +599,33 @@ bool FreeimageSurfaceCodec::read(std::shared_ptr<Surface>& surface, SurfaceCodec
     const QSharedPointer<FreeimageContext> context = m_context.toStrongRef();
     if (!context || !m_device)
         return false;
+    // A file of moderate size is decoded from memory: some plug-ins seek and
+    // read pixel by pixel, which on a file is a system call or two a pixel,
+    // for millions of pixels of a cut or hostile file. The file is left
+    // where the decoder stopped.
+    QIODevice* device = m_device;
+    QBuffer inMemory;
+    const qint64 start = m_device->pos();
+    if (qobject_cast<QFileDevice*>(m_device) && m_device->isOpen() && m_device->isReadable()
+        && !m_device->isSequential() && m_device->size() - start <= InMemoryFileLimit) {
+        inMemory.setData(m_device->read(m_device->size() - start));
+        if (!inMemory.open(QIODevice::ReadOnly))
+            return false;
+        device = &inMemory;
+    }
+    struct Reposition
+    {
+        QIODevice* file;
+        const QBuffer& buffer;
+        qint64 start;
+        ~Reposition()
+        {
+            if (buffer.isOpen())
+                file->seek(start + buffer.pos());
+        }
+    } reposition{m_device, inMemory, start};
     FreeImageIO io = makeFreeImageIO();
-    FREE_IMAGE_FORMAT fif = FreeImage_GetFileTypeFromHandle(&io, m_device, 0);
+    FREE_IMAGE_FORMAT fif = FreeImage_GetFileTypeFromHandle(&io, device, 0);
     if (fif == FIF_UNKNOWN) {
         if (m_format.isEmpty())
             return false;
@@ -384,16 +633,20 @@ bool FreeimageSurfaceCodec::read(std::shared_ptr<Surface>& surface, SurfaceCodec
         if (fif == FIF_UNKNOWN)
             return false;
     }
-    if (!FreeImage_FIFSupportsReading(fif))
+    // FreeImage's XPM reader overflows a stack buffer on a long colour name
+    // (and leaks on other damaged files): XPM files are not read.
+    if (!FreeImage_FIFSupportsReading(fif) || fif == FIF_XPM)
         return false;
 
     BitmapPtr dib;
     {
         const auto lock = context->lockForFormat(fif);
-        if (!headerWithinLimits(fif, io, m_device))
+        if ((fif == FIF_EXR && !exrAttributesFitFile(device)) || !declaredSizeWithinLimits(fif, device))
+            return false;
+        if (!headerWithinLimits(fif, io, device))
             return false;
         resetShortRead();
-        dib.reset(FreeImage_LoadFromHandle(fif, &io, m_device, fif == FIF_JPEG ? JPEG_EXIFROTATE : 0));
+        dib.reset(FreeImage_LoadFromHandle(fif, &io, device, fif == FIF_JPEG ? JPEG_EXIFROTATE : 0));
         // OpenEXR reads exactly what the file announces: running out of bytes
         // means a cut file, whatever the decoder made of it.
         if (fif == FIF_EXR && hadShortRead())

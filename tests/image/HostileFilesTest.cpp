@@ -1,0 +1,419 @@
+// Small hostile image and font files, one fault each: every one is refused
+// before a decoder allocates what its header asks for or reads outside the
+// bytes, and sound files of the same kinds still read.
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <stb/stb_truetype.h>
+
+#include "ImageTestSupport.h"
+#include "image/font/FontDatabase.h"
+#include "image/plugins/FreeimageSurfaceCodecFactory.h"
+
+using namespace Ptv::Surfaces;
+
+namespace {
+
+QByteArray le16(std::uint16_t v)
+{
+    QByteArray b(2, '\0');
+    qToLittleEndian(v, b.data());
+    return b;
+}
+
+QByteArray le32(std::uint32_t v)
+{
+    QByteArray b(4, '\0');
+    qToLittleEndian(v, b.data());
+    return b;
+}
+
+QByteArray be16(std::uint16_t v)
+{
+    QByteArray b(2, '\0');
+    qToBigEndian(v, b.data());
+    return b;
+}
+
+// An OpenEXR header with one attribute of an unknown type whose size runs
+// far past the end of the file.
+QByteArray exrWithHugeAttribute()
+{
+    return QByteArray::fromHex("762F3101" "02000000") + QByteArray("comment\0zzzz\0", 13) + le32(0x7FFFFFF0)
+           + QByteArray(16, 'x');
+}
+
+// One OpenEXR attribute: name, type, declared size and value.
+QByteArray exrAttribute(const char* name, const char* type, const QByteArray& value, std::int32_t size = -1)
+{
+    return QByteArray(name) + '\0' + QByteArray(type) + '\0' + le32(std::uint32_t(size < 0 ? value.size() : size))
+           + value;
+}
+
+QByteArray box(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1)
+{
+    return le32(std::uint32_t(x0)) + le32(std::uint32_t(y0)) + le32(std::uint32_t(x1)) + le32(std::uint32_t(y1));
+}
+
+// A scan-line OpenEXR header of one half channel with the data window's
+// rows and an extra attribute; no pixels.
+QByteArray exrHeader(std::int32_t rows, const QByteArray& extra)
+{
+    return QByteArray::fromHex("762F3101" "02000000")
+           + exrAttribute("channels", "chlist", QByteArray("R\0", 2) + le32(1) + le32(0) + le32(1) + le32(1) + QByteArray(1, '\0'))
+           + exrAttribute("compression", "compression", QByteArray(1, '\0'))
+           + exrAttribute("dataWindow", "box2i", box(0, 0, 0, rows - 1))
+           + exrAttribute("displayWindow", "box2i", box(0, 0, 0, 0))
+           + exrAttribute("lineOrder", "lineOrder", QByteArray(1, '\0'))
+           + exrAttribute("pixelAspectRatio", "float", le32(0x3F800000))
+           + exrAttribute("screenWindowCenter", "v2f", le32(0) + le32(0))
+           + exrAttribute("screenWindowWidth", "float", le32(0x3F800000)) + extra + QByteArray(1, '\0') + QByteArray(16, '\0');
+}
+
+// A PNG of 16-bit RGBA whose header announces the size, with an empty
+// image stream.
+QByteArray hugePngOf(std::uint32_t width, std::uint32_t height)
+{
+    auto chunk = [](const QByteArray& type, const QByteArray& body) {
+        std::uint32_t crc = 0xFFFFFFFFu;
+        for (char c : type + body) {
+            crc ^= std::uint8_t(c);
+            for (int k = 0; k < 8; ++k)
+                crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+        QByteArray length(4, '\0'), sum(4, '\0');
+        qToBigEndian(std::uint32_t(body.size()), length.data());
+        qToBigEndian(crc ^ 0xFFFFFFFFu, sum.data());
+        return length + type + body + sum;
+    };
+    QByteArray header(8, '\0');
+    qToBigEndian(width, header.data());
+    qToBigEndian(height, header.data() + 4);
+    return QByteArray::fromHex("89504E470D0A1A0A") + chunk("IHDR", header + QByteArray::fromHex("1006000000"))
+           + chunk("IDAT", QByteArray::fromHex("789C030000000001")) + chunk("IEND", QByteArray());
+}
+
+// A BMP header of the size and depth (blue and red as the palette of 1 bit:
+// a colour image, read as BGRA).
+QByteArray bmpHeader(std::uint32_t width, std::uint32_t height, std::uint16_t bpp)
+{
+    const std::uint32_t palette = bpp == 1 ? 8 : 0;
+    return QByteArray("BM") + le32(54 + palette) + le32(0) + le32(54 + palette) + le32(40) + le32(width)
+           + le32(height) + le16(1) + le16(bpp) + le32(0) + le32(0) + le32(2835) + le32(2835)
+           + le32(bpp == 1 ? 2 : 0) + le32(0) + QByteArray::fromHex("FF000000" "0000FF00").left(int(palette));
+}
+
+QByteArray gifHeader(std::uint16_t width, std::uint16_t height)
+{
+    return QByteArray("GIF89a") + le16(width) + le16(height) + QByteArray::fromHex("800000" "000000FFFFFF")
+           + QByteArray::fromHex("2C00000000") + le16(width) + le16(height) + QByteArray::fromHex("00" "0202" "4C01" "00" "3B");
+}
+
+QByteArray sgiHeader(std::uint16_t width, std::uint16_t height, std::uint16_t channels)
+{
+    QByteArray bytes = be16(474) + QByteArray::fromHex("0001") + be16(3) + be16(width) + be16(height) + be16(channels);
+    return bytes + QByteArray(512 - bytes.size(), '\0') + QByteArray(64, '\0');
+}
+
+// A minimal TrueType font made for these tests: .notdef and one square
+// glyph mapped from 'A' and 'V' (format 4), horizontal metrics, a kerning
+// pair and Macintosh and Windows names ("Fuzz Sans", "Regular").
+QByteArray tinyFont()
+{
+    return QByteArray::fromHex(
+        "000100000009000000000000636D6170000000000000009C00000036676C796600000000000000D40000004468656164"
+        "00000000000001180000003668686561000000000000015000000024686D747800000000000001740000000C6B65726E"
+        "0000000000000180000000186C6F63610000000000000198000000086D61787000000000000001A0000000206E616D65"
+        "00000000000001C00000006600000001000300010000000C0004002A0000000600040001000200410056FFFF00000041"
+        "0056FFFFFFC0000000010000000400000002000000010032000001C202580003000001010101003201900000FE700000"
+        "00000258000000010032000001C202580003000001010101003201900000FE7000000000025800000001000000010000"
+        "000000005F0F3CF5000003E8000000000000000000000000000000000000FF3801F40320000000080002000000000000"
+        "000100000320FF38006401F40000000001C200010000000000000000000000000000000301F4003201F4003201F40032"
+        "00000001000000140001000100000000000000010002FFB0000000000011002200010000000300040001000000000001"
+        "000000000000000000000000000000000000000400360001000000000001000900000001000000000002000700090003"
+        "000104090001001200100003000104090002000E002246757A7A2053616E73526567756C617200460075007A007A0020"
+        "00530061006E00730052006500670075006C006100720000");
+}
+
+// The offset of the font's table with that tag (its directory record at
+// `record` when asked for).
+int fontTable(const QByteArray& font, const char* tag, int* record = nullptr)
+{
+    const int tables = qFromBigEndian<std::uint16_t>(font.constData() + 4);
+    for (int i = 0; i < tables; ++i) {
+        const char* r = font.constData() + 12 + 16 * i;
+        if (std::memcmp(r, tag, 4) == 0) {
+            if (record)
+                *record = 12 + 16 * i;
+            return int(qFromBigEndian<std::uint32_t>(r + 8));
+        }
+    }
+    return -1;
+}
+
+QByteArray patchedFont(const char* tag, int at, const QByteArray& bytes)
+{
+    QByteArray font = tinyFont();
+    font.replace(fontTable(font, tag) + at, bytes.size(), bytes);
+    return font;
+}
+
+// The kern table's bytes read as a GPOS table whose lookup list announces
+// 65535 lookups.
+QByteArray fontWithHugeLookupList()
+{
+    QByteArray font = tinyFont();
+    int record = 0;
+    const int kern = fontTable(font, "kern", &record);
+    font.replace(record, 4, "GPOS");
+    font.replace(kern, 12, QByteArray::fromHex("00010000" "000A0000" "000AFFFF"));
+    return font;
+}
+
+// A file that counts how often it is asked for bytes or to move.
+class CountingFile : public QFile
+{
+public:
+    using QFile::QFile;
+    qint64 reads = 0;
+
+    bool seek(qint64 position) override
+    {
+        ++reads;
+        return QFile::seek(position);
+    }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        ++reads;
+        return QFile::readData(data, maxSize);
+    }
+};
+
+} // namespace
+
+TEST(HostileFilesTest, ImageHeadersAreRefusedBeforeTheDecoderAllocates)
+{
+    ImageTests::registerFreeImage();
+    FreeimageSurfaceCodecFactory factory;
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        QByteArray format;
+    };
+    const Case cases[] = {
+        {"01 exr attribute of 2 GiB in a 50-byte file", exrWithHugeAttribute(), "exr"},
+        {"02 exr string of 1 GiB: read byte by byte past the end",
+         exrHeader(1, exrAttribute("comments", "string", QByteArray("x"), 1 << 30)), "exr"},
+        {"03 exr preview of 65535 x 65535 pixels",
+         exrHeader(1, exrAttribute("preview", "preview", le32(65535) + le32(65535))), "exr"},
+        {"04 exr data window of 2^31 - 1 rows: a table of 2^31 chunk offsets", exrHeader(0x7FFFFFFF, QByteArray()), "exr"},
+        {"05 exr cut after its magic number", QByteArray::fromHex("762F3101"), "exr"},
+        {"06 bmp 2^30 x 2^30 x 32 bits: the byte count wraps 64 bits", bmpHeader(1u << 30, 1u << 30, 32), "bmp"},
+        {"07 bmp 65536 x 32768 x 1 bit: 256 MiB in the file, 8 GiB as BGRA", bmpHeader(65536, 32768, 1), "bmp"},
+        {"08 dds by its name, 0x6E6E6E6E x 0x6E6E6E6E", QByteArray(192, 'n'), "dds"},
+        {"09 gif logical screen 65535 x 65535", gifHeader(65535, 65535), "gif"},
+        {"10 sgi 65535 x 65535 x 4 channels", sgiHeader(65535, 65535, 4), "sgi"},
+        {"11 wbmp width of five bytes", QByteArray::fromHex("0000" "8F8080808000" "01") + QByteArray(64, '\0'), "wbmp"},
+        {"12 png 8000 x 8000 x 64 bits (488 MiB) in a 60-byte file", hugePngOf(8000, 8000), "png"},
+        {"12b xpm colour name of 300 characters: FreeImage's reader overflows its stack",
+         QByteArray("/* XPM */\nstatic char *x[] = {\n\"1 1 1 1\",\n\"X c ") + QByteArray(300, 'A')
+             + QByteArray("\",\n\"X\"};\n"),
+         "xpm"},
+    };
+    // The refusal comes before FreeImage decodes anything: FreeImage reports
+    // nothing, no failed allocation and no damaged data, and no bitmap is
+    // left to mismatch. (Probing the format may seek past the end of the
+    // buffer, which Qt reports.)
+    static QStringList messages;
+    const QtMessageHandler before =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            if (text.contains(QStringLiteral("Freeimage")) || text.contains(QStringLiteral("mismatched")))
+                messages.append(text);
+        });
+    for (const Case& c : cases) {
+        messages.clear();
+        auto previous = ImageTests::patternSurface(1, 1, Gray8);
+        Surface::SPtr out = previous;
+        QBuffer buffer;
+        buffer.setData(c.bytes);
+        buffer.open(QIODevice::ReadOnly);
+        EXPECT_FALSE(factory.create(&buffer, c.format)->read(out, nullptr)) << c.name;
+        EXPECT_EQ(out, previous) << c.name;
+        EXPECT_TRUE(messages.isEmpty()) << c.name << ": " << messages.join(QLatin1Char('|')).toStdString();
+    }
+    qInstallMessageHandler(before);
+
+    // Small sound files of the same kinds still read.
+    for (const auto& [fif, format, bpp] : {std::tuple{FIF_BMP, "bmp", 1}, std::tuple{FIF_GIF, "gif", 8},
+                                           std::tuple{FIF_EXR, "exr", 0}}) {
+        const QByteArray bytes = fif == FIF_EXR
+                                     ? ImageTests::encodeWithFreeImage(fif, FIT_RGBAF, 3, 2, 128, [](void* bits, int pitch) {
+                                           std::memset(bits, 0, std::size_t(pitch) * 2);
+                                       })
+                                     : ImageTests::encodeWithFreeImage(fif, FIT_BITMAP, 3, 2, bpp, [](void* bits, int pitch) {
+                                           std::memset(bits, 0x55, std::size_t(pitch) * 2);
+                                       });
+        ASSERT_FALSE(bytes.isEmpty()) << format;
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        Surface::SPtr out;
+        ASSERT_TRUE(factory.create(&buffer, format)->read(out, nullptr)) << format;
+        EXPECT_EQ(out->desc.width, 3u) << format;
+        EXPECT_EQ(out->desc.height, 2u) << format;
+    }
+}
+
+TEST(HostileFilesTest, FontsThatWouldBeReadOutsideTheirBytesGiveNoFace)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"13 cmap with 255 encoding records in a 54-byte table", patchedFont("cmap", 2, be16(0x00FF))},
+        {"14 format 4 map of 32767 segments", patchedFont("cmap", 12 + 6, be16(0xFFFE))},
+        {"15 format 4 glyph id array offset past the end", patchedFont("cmap", 12 + 36, be16(0xFFF0))},
+        {"16 no long horizontal metric", patchedFont("hhea", 34, be16(0))},
+        {"17 256 glyphs with metrics and locations for 3", patchedFont("maxp", 4, be16(0x0100))},
+        {"18 glyph location past the glyf table", patchedFont("loca", 6, be16(0xFFFF))},
+        {"19 kerning table of 32767 pairs", patchedFont("kern", 10, be16(0x7FFF))},
+        {"20 GPOS lookup list of 65535 lookups", fontWithHugeLookupList()},
+    };
+    for (const Case& c : cases) {
+        Ptv::Font::FontDatabase database;
+        EXPECT_EQ(database.addFontFromData(QStringLiteral("Hostile"), c.bytes), nullptr) << c.name;
+    }
+
+    // The sound font gives a face that measures text.
+    Ptv::Font::FontDatabase database;
+    stbtt_fontinfo* face = database.addFontFromData(QStringLiteral("Tiny"), tinyFont());
+    ASSERT_NE(face, nullptr);
+    QString family, style;
+    EXPECT_TRUE(Ptv::Font::readFamilyAndStyle(face, family, style));
+    EXPECT_EQ(family, QStringLiteral("Fuzz Sans"));
+    EXPECT_EQ(style, QStringLiteral("Regular"));
+    EXPECT_EQ(stbtt_FindGlyphIndex(face, 'V'), 2);
+    EXPECT_EQ(stbtt_GetGlyphKernAdvance(face, 1, 2), -80);
+    const std::uint32_t text[] = {'A', 'V'};
+    float x = 0, y = 0, width = 0, height = 0;
+    Ptv::Font::measureText(face, 10.0f, 0, text, 2, x, y, width, height);
+    // 'A' advances 500 and kerns -80 against 'V', whose box ends at 450;
+    // both boxes start at 50. One unit is 10 / (800 + 200) pixels.
+    EXPECT_FLOAT_EQ(width, float(500 - 80 + 450 - 50) * 0.01f);
+
+    // A code point past Unicode is the missing glyph.
+    const std::uint32_t beyond[] = {0xFFFFFFFFu, 'A'};
+    const std::uint32_t missing[] = {'B', 'A'};
+    float bx = 0, by = 0, bw = 0, bh = 0, mx = 1, my = 1, mw = 1, mh = 1;
+    Ptv::Font::measureText(face, 10.0f, 0, beyond, 2, bx, by, bw, bh);
+    Ptv::Font::measureText(face, 10.0f, 0, missing, 2, mx, my, mw, mh);
+    EXPECT_EQ(bw, mw);
+    EXPECT_EQ(bx, mx);
+}
+
+TEST(HostileFilesTest, InstalledFontsStillGiveFaces)
+{
+    const QDir folder(QStringLiteral("/usr/share/fonts/truetype/dejavu"));
+    const QStringList files = folder.entryList({QStringLiteral("*.ttf")}, QDir::Files);
+    if (files.isEmpty())
+        GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    Ptv::Font::FontDatabase database;
+    for (const QString& file : files) {
+        QFile font(folder.filePath(file));
+        ASSERT_TRUE(font.open(QIODevice::ReadOnly));
+        stbtt_fontinfo* face = database.addFontFromData(file, font.readAll());
+        ASSERT_NE(face, nullptr) << file.toStdString();
+        const std::uint32_t text[] = {'W', 'a', 'v', 'e', 'A', 'V'};
+        float x = 0, y = 0, width = 0, height = 0;
+        Ptv::Font::measureText(face, 20.0f, 0, text, 6, x, y, width, height);
+        EXPECT_GT(width, 0.0f) << file.toStdString();
+    }
+}
+
+TEST(HostileFilesTest, ACutFileIsNotAskedForBytesPixelByPixel)
+{
+    // A run-length encoded greyscale TGA of 65286 x 42 pixels cut after its
+    // first packets: the decoder reads on, a packet at a time, for 2.7
+    // million pixels, seeking before each. Once the bytes ran out the file is
+    // not asked again: no system call a pixel.
+    QByteArray tga = QByteArray::fromHex("00000B000000000000000000") + le16(65286) + le16(42) + QByteArray::fromHex("0808");
+    for (int i = 0; i < 8; ++i)
+        tga.append(QByteArray::fromHex("0501FF"));
+    FreeimageSurfaceCodecFactory factory;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    CountingFile file(folder.filePath(QStringLiteral("cut.tga")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(tga), tga.size());
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    Surface::SPtr out;
+    factory.create(&file, "tga")->read(out, nullptr);
+    EXPECT_LT(file.reads, 1000);
+
+    // From memory the decoder seeks past the end of the buffer, pixel by
+    // pixel; the buffer is not asked to (it would warn each time).
+    static int warnings = 0;
+    warnings = 0;
+    const QtMessageHandler before =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) { ++warnings; });
+    QBuffer buffer;
+    buffer.setData(tga);
+    buffer.open(QIODevice::ReadOnly);
+    factory.create(&buffer, "tga")->read(out, nullptr);
+    qInstallMessageHandler(before);
+    EXPECT_LT(warnings, 100);
+
+    // A sound run-length encoded TGA reads like the same image without
+    // run-length encoding.
+    const auto fill = [](void* bits, int pitch) {
+        auto* bytes = static_cast<std::uint8_t*>(bits);
+        for (int i = 0; i < pitch * 3; ++i)
+            bytes[i] = std::uint8_t(i / 7);
+    };
+    Surface::SPtr decoded[2];
+    for (const int flags : {int(TARGA_SAVE_RLE), 0}) {
+        QBuffer whole;
+        whole.setData(ImageTests::encodeWithFreeImage(FIF_TARGA, FIT_BITMAP, 300, 3, 24, fill, flags));
+        whole.open(QIODevice::ReadOnly);
+        Surface::SPtr& into = decoded[flags ? 0 : 1];
+        ASSERT_TRUE(factory.create(&whole, "tga")->read(into, nullptr));
+        ASSERT_TRUE(into);
+    }
+    ASSERT_EQ(decoded[0]->desc, decoded[1]->desc);
+    for (std::uint32_t y = 0; y < 3; ++y)
+        EXPECT_EQ(std::memcmp(decoded[0]->row(y), decoded[1]->row(y), decoded[0]->rowBytes()), 0) << y;
+}
+
+TEST(HostileFilesTest, AShortReadWritesNothingPastTheBytesThatArrived)
+{
+    // 16 bytes of an icon directory: FreeImage's icon reader then asks the
+    // handle for about 1 GiB into a buffer of 129 KiB, relying on the short
+    // read. The handle must not fill the missing bytes in. (FreeImage then
+    // makes an icon of what its buffer held; a result, if any, must be a
+    // whole surface.)
+    const QByteArray icon = QByteArray::fromHex("0000010000040000000100000421FFFF");
+    FreeimageSurfaceCodecFactory factory;
+    QBuffer buffer;
+    buffer.setData(icon);
+    buffer.open(QIODevice::ReadOnly);
+    auto previous = ImageTests::patternSurface(1, 1, Gray8);
+    Surface::SPtr out = previous;
+    if (factory.create(&buffer, "ico")->read(out, nullptr)) {
+        ASSERT_TRUE(out);
+        EXPECT_NE(out, previous);
+        EXPECT_TRUE(out->pixels && out->desc.width > 0 && out->desc.height > 0);
+    } else {
+        EXPECT_EQ(out, previous);
+    }
+}
