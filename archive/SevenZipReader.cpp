@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QSet>
 
 #include "archive/Crc32.h"
 #include "archive/SevenZipDatabase.h"
@@ -30,6 +31,7 @@ public:
     void forget()
     {
         cache.clear();
+        entriesPerFolder.clear();
         names.clear();
         database.clear();
         unpacked = 0;
@@ -41,21 +43,21 @@ public:
     SevenZipFolderDecoder* cachedDecoder(std::int64_t folder)
     {
         for (std::size_t i = 0; i < cache.size(); ++i) {
-            if (cache[i].first != folder)
+            if (cache[i].folder != folder)
                 continue;
             if (i + 1 != cache.size()) {
                 auto kept = std::move(cache[i]);
                 cache.erase(cache.begin() + static_cast<std::ptrdiff_t>(i));
                 cache.push_back(std::move(kept));
             }
-            return cache.back().second.get();
+            return cache.back().decoder.get();
         }
         return nullptr;
     }
 
     void dropDecoder(std::int64_t folder)
     {
-        cache.erase(std::remove_if(cache.begin(), cache.end(), [folder](const auto& kept) { return kept.first == folder; }),
+        cache.erase(std::remove_if(cache.begin(), cache.end(), [folder](const KeptFolder& kept) { return kept.folder == folder; }),
                     cache.end());
     }
 
@@ -66,7 +68,7 @@ public:
         for (;;) {
             std::uint64_t held = 0;
             for (std::size_t i = 0; i + 1 < cache.size(); ++i)
-                held += cache[i].second->decoded();
+                held += cache[i].decoder->decoded();
             if (cache.size() < 2 || (held <= memoryLimit && wanted <= memoryLimit - held))
                 return;
             cache.erase(cache.begin());
@@ -109,8 +111,18 @@ public:
     SevenZipSource source;
     SevenZipDatabase database;
     QHash<QString, quint32> names;
-    /// The decoders of the folders read lately, least recently used first.
-    std::vector<std::pair<std::int64_t, std::unique_ptr<SevenZipFolderDecoder>>> cache;
+    /// A folder being read: its decoder and the entries taken from it.
+    struct KeptFolder
+    {
+        std::int64_t folder = -1;
+        std::unique_ptr<SevenZipFolderDecoder> decoder;
+        QSet<quint32> taken;
+    };
+    /// The folders read lately, least recently used first; a folder is
+    /// dropped once every entry with bytes in it has been taken.
+    std::vector<KeptFolder> cache;
+    /// The number of entries with bytes in each folder.
+    std::vector<quint32> entriesPerFolder;
     quint64 unpackBudget = 0;
     quint64 unpacked = 0;
     bool budgetExhausted = false;
@@ -154,6 +166,12 @@ bool SevenZipReader::open()
             // lowest index.
             for (quint32 i = count; i-- > 0;)
                 d->names.insert(d->database.entries[i].name, i);
+            d->entriesPerFolder.assign(d->database.folders.size(), 0);
+            for (const Impl::Entry& entry : d->database.entries) {
+                if (entry.hasStream && entry.size != 0 && entry.folder >= 0
+                    && static_cast<std::uint64_t>(entry.folder) < d->entriesPerFolder.size())
+                    ++d->entriesPerFolder[static_cast<std::size_t>(entry.folder)];
+            }
         } catch (const std::bad_alloc&) {
             ok = false;
         }
@@ -242,13 +260,14 @@ bool SevenZipReader::readEntry(quint32 index, QByteArray& bytes)
     if (decoder == nullptr) {
         const std::uint64_t pack = folder.firstPackStream;
         try {
-            d->cache.emplace_back(entry->folder, std::make_unique<SevenZipFolderDecoder>(
-                                                     d->source, folder, d->database.packOffsets[pack],
-                                                     d->database.packSizes[pack], d->memoryLimit));
+            d->cache.push_back({entry->folder,
+                                std::make_unique<SevenZipFolderDecoder>(d->source, folder, d->database.packOffsets[pack],
+                                                                        d->database.packSizes[pack], d->memoryLimit),
+                                {}});
         } catch (const std::bad_alloc&) {
             return false;
         }
-        decoder = d->cache.back().second.get();
+        decoder = d->cache.back().decoder.get();
     }
     const std::uint64_t end = entry->offset + entry->size;
     const bool last = end == decoder->unpackSize();
@@ -277,6 +296,13 @@ bool SevenZipReader::readEntry(quint32 index, QByteArray& bytes)
             d->dropDecoder(entry->folder);
         } else {
             bytes.append(decoder->data() + entry->offset, static_cast<qsizetype>(entry->size));
+            // Once every entry of the folder has been taken, it is unlikely
+            // to be read again: its memory goes back at once.
+            QSet<quint32>& taken = d->cache.back().taken;
+            taken.insert(index);
+            const auto at = static_cast<std::size_t>(entry->folder);
+            if (at < d->entriesPerFolder.size() && quint64(taken.size()) >= d->entriesPerFolder[at])
+                d->dropDecoder(entry->folder);
         }
     } catch (const std::bad_alloc&) {
         return false;
