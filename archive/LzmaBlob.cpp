@@ -102,11 +102,6 @@ bool decode(void* destination, std::size_t capacity, const unsigned char* proper
     return result == SZ_OK;
 }
 
-// LZMA cannot expand a packed byte to more than about 7,500 bytes (a long
-// repeated match costs a fraction of a bit): a blob announcing more than
-// this ratio allows cannot be sound.
-constexpr std::uint64_t lzmaBlobMaxRatio = 1 << 14;
-constexpr std::uint64_t lzmaBlobSmallStream = 1 << 16;
 // Smallest output buffer worth allocating.
 constexpr std::size_t lzmaBlobSmallestBuffer = 1 << 16;
 
@@ -119,9 +114,7 @@ constexpr std::size_t lzmaBlobSmallestBuffer = 1 << 16;
 bool decodeGrowing(std::string& output, std::uint64_t size, const unsigned char* properties,
                    const unsigned char* stream, std::size_t streamSize)
 {
-    const std::uint64_t packed = streamSize;
-    if (packed <= (std::numeric_limits<std::uint64_t>::max() - lzmaBlobSmallStream) / lzmaBlobMaxRatio
-        && size > packed * lzmaBlobMaxRatio + lzmaBlobSmallStream) {
+    if (size > LzmaBlob::largestUnpackedSize(streamSize)) {
         return false;
     }
     if (size > output.max_size()) {
@@ -171,6 +164,16 @@ bool decodeGrowing(std::string& output, std::uint64_t size, const unsigned char*
 }
 
 } // namespace
+
+std::uint64_t LzmaBlob::largestUnpackedSize(std::uint64_t packedSize)
+{
+    // Twice the real bound per byte, and room for small streams.
+    constexpr std::uint64_t ratio = 1 << 14;
+    constexpr std::uint64_t slack = 1 << 16;
+    if (packedSize > (std::numeric_limits<std::uint64_t>::max() - slack) / ratio)
+        return std::numeric_limits<std::uint64_t>::max();
+    return packedSize * ratio + slack;
+}
 
 std::size_t LzmaBlob::StringSink::write(const void* data, std::size_t size)
 {

@@ -113,6 +113,12 @@ public:
     /// For `Raw` the property bytes go to `properties` (5 bytes); for the
     /// other kinds they go to the sink after the optional size prefix and
     /// `properties` may be null.
+    /// The most bytes an LZMA stream of `packedSize` bytes can unpack to:
+    /// a packed byte gives at most about 7,500 bytes (a long repeated match
+    /// costs a fraction of a bit), so a size announced beyond this bound
+    /// cannot be sound. Saturates at the largest 64-bit value.
+    static std::uint64_t largestUnpackedSize(std::uint64_t packedSize);
+
     static bool compress(Kind kind, Sink& sink, unsigned char* properties,
                          const Span* spans, std::size_t count, const Options& options);
 

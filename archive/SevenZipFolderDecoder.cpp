@@ -7,6 +7,7 @@
 #include <new>
 
 #include "archive/Crc32.h"
+#include "archive/LzmaBlob.h"
 #include "archive/SevenZipSource.h"
 
 extern "C" {
@@ -38,17 +39,10 @@ constexpr std::uint64_t inputPiece = 1 << 16;
 constexpr std::uint64_t smallestBuffer = 1 << 16;
 // Largest lc + lp of an LZMA2 stream.
 constexpr unsigned lzma2MaxLcLp = 4;
-// LZMA cannot expand a packed byte to more than about 7,500 bytes (a long
-// repeated match costs a fraction of a bit); a folder declaring more than
-// this ratio allows cannot be sound.
-constexpr std::uint64_t maxLzmaRatio = 1 << 14;
-constexpr std::uint64_t smallLzmaStream = 1 << 16;
-
+// A folder declaring more than its packed bytes can give cannot be sound.
 bool plausibleLzmaSize(std::uint64_t packSize, std::uint64_t unpackSize)
 {
-    return packSize <= (std::numeric_limits<std::uint64_t>::max() - smallLzmaStream) / maxLzmaRatio
-        ? unpackSize <= packSize * maxLzmaRatio + smallLzmaStream
-        : true;
+    return unpackSize <= LzmaBlob::largestUnpackedSize(packSize);
 }
 
 } // namespace SevenZipFolderDecoding

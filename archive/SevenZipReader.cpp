@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include "archive/Crc32.h"
+#include "archive/LzmaBlob.h"
 #include "archive/SevenZipDatabase.h"
 #include "archive/SevenZipFolderDecoder.h"
 #include "archive/SevenZipSource.h"
@@ -80,16 +81,11 @@ public:
     /// highest ratio LZMA reaches; summed, saturated.
     std::uint64_t plausibleSize() const
     {
-        constexpr std::uint64_t ratio = 1 << 14;
-        constexpr std::uint64_t slack = 1 << 16;
         std::uint64_t total = 0;
         for (const auto& folder : database.folders) {
             std::uint64_t size = std::min<std::uint64_t>(folder.unpackSize(), memoryLimit);
-            if (folder.firstPackStream < database.packSizes.size()) {
-                const std::uint64_t packed = database.packSizes[folder.firstPackStream];
-                if (packed <= (UINT64_MAX - slack) / ratio)
-                    size = std::min(size, packed * ratio + slack);
-            }
+            if (folder.firstPackStream < database.packSizes.size())
+                size = std::min(size, LzmaBlob::largestUnpackedSize(database.packSizes[folder.firstPackStream]));
             total = size > UINT64_MAX - total ? UINT64_MAX : total + size;
         }
         return total;
