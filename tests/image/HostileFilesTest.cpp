@@ -1,7 +1,6 @@
 // Small hostile image and font files, one fault each: every one is refused
 // before a decoder allocates what its header asks for or reads outside the
 // bytes, and sound files of the same kinds still read.
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -242,10 +241,7 @@ TEST(HostileFilesTest, ImageHeadersAreRefusedBeforeTheDecoderAllocates)
         messages.clear();
         auto previous = ImageTests::patternSurface(1, 1, Gray8);
         Surface::SPtr out = previous;
-        QBuffer buffer;
-        buffer.setData(c.bytes);
-        buffer.open(QIODevice::ReadOnly);
-        EXPECT_FALSE(factory.create(&buffer, c.format)->read(out, nullptr)) << c.name;
+        EXPECT_FALSE(ImageTests::readWithFreeImage(factory, c.bytes, c.format, out)) << c.name;
         EXPECT_EQ(out, previous) << c.name;
         EXPECT_TRUE(messages.isEmpty()) << c.name << ": " << messages.join(QLatin1Char('|')).toStdString();
     }
@@ -262,11 +258,8 @@ TEST(HostileFilesTest, ImageHeadersAreRefusedBeforeTheDecoderAllocates)
                                            std::memset(bits, 0x55, std::size_t(pitch) * 2);
                                        });
         ASSERT_FALSE(bytes.isEmpty()) << format;
-        QBuffer buffer;
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
         Surface::SPtr out;
-        ASSERT_TRUE(factory.create(&buffer, format)->read(out, nullptr)) << format;
+        ASSERT_TRUE(ImageTests::readWithFreeImage(factory, bytes, format, out)) << format;
         EXPECT_EQ(out->desc.width, 3u) << format;
         EXPECT_EQ(out->desc.height, 2u) << format;
     }
@@ -367,10 +360,7 @@ TEST(HostileFilesTest, ACutFileIsNotAskedForBytesPixelByPixel)
     warnings = 0;
     const QtMessageHandler before =
         qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) { ++warnings; });
-    QBuffer buffer;
-    buffer.setData(tga);
-    buffer.open(QIODevice::ReadOnly);
-    factory.create(&buffer, "tga")->read(out, nullptr);
+    ImageTests::readWithFreeImage(factory, tga, "tga", out);
     qInstallMessageHandler(before);
     EXPECT_LT(warnings, 100);
 
@@ -383,11 +373,9 @@ TEST(HostileFilesTest, ACutFileIsNotAskedForBytesPixelByPixel)
     };
     Surface::SPtr decoded[2];
     for (const int flags : {int(TARGA_SAVE_RLE), 0}) {
-        QBuffer whole;
-        whole.setData(ImageTests::encodeWithFreeImage(FIF_TARGA, FIT_BITMAP, 300, 3, 24, fill, flags));
-        whole.open(QIODevice::ReadOnly);
         Surface::SPtr& into = decoded[flags ? 0 : 1];
-        ASSERT_TRUE(factory.create(&whole, "tga")->read(into, nullptr));
+        ASSERT_TRUE(ImageTests::readWithFreeImage(
+            factory, ImageTests::encodeWithFreeImage(FIF_TARGA, FIT_BITMAP, 300, 3, 24, fill, flags), "tga", into));
         ASSERT_TRUE(into);
     }
     ASSERT_EQ(decoded[0]->desc, decoded[1]->desc);
@@ -404,12 +392,9 @@ TEST(HostileFilesTest, AShortReadWritesNothingPastTheBytesThatArrived)
     // whole surface.)
     const QByteArray icon = QByteArray::fromHex("0000010000040000000100000421FFFF");
     FreeimageSurfaceCodecFactory factory;
-    QBuffer buffer;
-    buffer.setData(icon);
-    buffer.open(QIODevice::ReadOnly);
     auto previous = ImageTests::patternSurface(1, 1, Gray8);
     Surface::SPtr out = previous;
-    if (factory.create(&buffer, "ico")->read(out, nullptr)) {
+    if (ImageTests::readWithFreeImage(factory, icon, "ico", out)) {
         ASSERT_TRUE(out);
         EXPECT_NE(out, previous);
         EXPECT_TRUE(out->pixels && out->desc.width > 0 && out->desc.height > 0);

@@ -179,20 +179,15 @@ TEST(HostileHeaderTest, FreeImageHeadersAskingForTooMuch)
     for (const Case& c : cases) {
         auto previous = ImageTests::patternSurface(1, 1, Gray8);
         Surface::SPtr out = previous;
-        QBuffer buffer;
-        buffer.setData(c.bytes);
-        buffer.open(QIODevice::ReadOnly);
-        EXPECT_FALSE(factory.create(&buffer, c.format)->read(out, nullptr)) << c.name;
+        EXPECT_FALSE(ImageTests::readWithFreeImage(factory, c.bytes, c.format, out)) << c.name;
         EXPECT_EQ(out, previous) << c.name;
     }
     qInstallMessageHandler(before);
     for (const QString& message : messages)
         EXPECT_FALSE(message.contains(QStringLiteral("allocation"), Qt::CaseInsensitive)) << message.toStdString();
     // A small image of the same kinds still reads.
-    QBuffer small;
-    small.setData(ImageTests::encodeWithQt(ImageTests::gradientImage(5, 4, true), "png"));
-    small.open(QIODevice::ReadOnly);
     Surface::SPtr out;
-    ASSERT_TRUE(factory.create(&small, "png")->read(out, nullptr));
+    ASSERT_TRUE(ImageTests::readWithFreeImage(
+        factory, ImageTests::encodeWithQt(ImageTests::gradientImage(5, 4, true), "png"), "png", out));
     EXPECT_EQ(out->desc.width, 5u);
 }

@@ -22,6 +22,15 @@ void registerFreeImage()
     (void)registered;
 }
 
+bool readWithFreeImage(FreeimageSurfaceCodecFactory& factory, const QByteArray& bytes, const QByteArray& format,
+                       Surface::SPtr& out)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return factory.create(&buffer, format)->read(out, nullptr);
+}
+
 Surface::SPtr patternSurface(std::uint32_t width, std::uint32_t height, SurfaceFormat format, std::int64_t stride)
 {
     SurfaceDesc desc(width, height, format);

@@ -11,6 +11,8 @@
 
 #include "image/surfaces/Surface.h"
 
+class FreeimageSurfaceCodecFactory;
+
 namespace ImageTests {
 
 /// Registers one FreeImage factory with the process-wide registry (once).
@@ -34,6 +36,11 @@ QByteArray encodeWithQt(const QImage& image, const char* format);
 
 /// A small RGBA gradient with translucent pixels.
 QImage gradientImage(int width, int height, bool withAlpha);
+
+/// Reads the bytes, named by their format ("png", "tga", ...), through a
+/// codec of the factory into `out`; answers what the codec's read answered.
+bool readWithFreeImage(FreeimageSurfaceCodecFactory& factory, const QByteArray& bytes,
+                       const QByteArray& format, Ptv::Surfaces::Surface::SPtr& out);
 
 /// Bytes of a file written with FreeImage from a bitmap built by the test.
 QByteArray encodeWithFreeImage(int fif, int imageType, int width, int height, int bpp,
