@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   cmake ninja-build ccache g++ 7zip libxml2-utils
   clang libclang-rt-14-dev
-  imagemagick fonts-dejavu-core python3
+  imagemagick fonts-dejavu-core python3 valgrind
 )
 
 missing=()

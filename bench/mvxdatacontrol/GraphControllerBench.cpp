@@ -101,9 +101,12 @@ struct Times
     double removalEdit = 0;
 };
 
+/// The steps of a run whose instructions are counted (under callgrind).
+enum class Counted { Build, Removal, Both };
+
 /// Builds the controller of a generated graph of n nodes, then removes
 /// every tenth node in one edit; answers the seconds of both steps.
-Times buildAndRemove(int n)
+Times buildAndRemove(int n, Counted counted = Counted::Both)
 {
     QTemporaryDir folder;
     Ptv::Bench::PackagesListServices services;
@@ -114,9 +117,9 @@ Times buildAndRemove(int n)
     services.registerPackage(package, folder.filePath(QStringLiteral("generated.mvx")));
 
     Times times;
-    auto start = std::chrono::steady_clock::now();
+    Ptv::Bench::TimedRegion building(counted != Counted::Removal);
     CompGraphController* controller = CompGraphController::fromGraphBox(CompGraphController::GraphBox(graph));
-    times.build = Ptv::Bench::secondsSince(start);
+    times.build = building.seconds();
     const std::size_t links = controller->linkCount();
 
     Ptv::MVXDataControl::ObjectBoxList doomed;
@@ -125,7 +128,7 @@ Times buildAndRemove(int n)
         if (index++ % 10 == 0)
             doomed.emplace_back(node);
     }
-    start = std::chrono::steady_clock::now();
+    Ptv::Bench::TimedRegion removing(counted != Counted::Build);
     Ptv::MVXDataControl::GraphEdits::run(
         [graph, &doomed, &times](Ptv::Data::ModificationContext& context) {
             const auto editStart = std::chrono::steady_clock::now();
@@ -134,7 +137,7 @@ Times buildAndRemove(int n)
             return true;
         },
         QStringLiteral("Remove Nodes"));
-    times.removal = Ptv::Bench::secondsSince(start);
+    times.removal = removing.seconds();
     const int expected = n - (n + 9) / 10;
     if (controller->getNodeControllers().size() != expected || links < std::size_t(n))
         std::fprintf(stderr, "%lld node controllers (expected %d), %zu links\n",
@@ -197,6 +200,11 @@ int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
+    if (Ptv::Bench::runOnceIfAsked(argc, argv,
+                                   {{"build", [](int n) { buildAndRemove(n, Counted::Build); }},
+                                    {"remove", [](int n) { buildAndRemove(n, Counted::Removal); }},
+                                    {"both", [](int n) { buildAndRemove(n, Counted::Both); }}}))
+        return 0;
     Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
     summary();
     Ptv::Bench::MachineBaseline(2000, sizeof(Ptv::MVXData::Content::CompNode)).print();

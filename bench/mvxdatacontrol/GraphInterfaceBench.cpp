@@ -98,7 +98,7 @@ double inputIdentifierAmongTaken(int n)
     services.fillInputs(n);
     const Ptv::Data::DataPointerBox<Ptv::Data::ContainerList<ParamInput>> list(&services.graph->paramInputs);
     const QString expected = QStringLiteral("input_%1").arg(n);
-    const auto start = std::chrono::steady_clock::now();
+    Ptv::Bench::TimedRegion requests;
     for (int i = 0; i < RequestsPerRun; ++i) {
         if (Ptv::MVXDataControl::getUniqueInputIdentifier(QStringLiteral("input"), QStringLiteral("input"), list) !=
             expected) {
@@ -106,7 +106,7 @@ double inputIdentifierAmongTaken(int n)
             break;
         }
     }
-    return Ptv::Bench::secondsSince(start);
+    return requests.seconds();
 }
 
 /// RequestsPerRun requests of "" among n input values; seconds they took.
@@ -121,14 +121,14 @@ double inputValueIdentifierAmongTaken(int n)
     InputValueListController values(
         Ptv::Data::DataPointerBox<InputValueListController::InputValueList>(&services.node->inputValues));
     const std::string expected = "#input_" + std::to_string(n);
-    const auto start = std::chrono::steady_clock::now();
+    Ptv::Bench::TimedRegion requests;
     for (int i = 0; i < RequestsPerRun; ++i) {
         if (values.makeUniqueIdentifier(std::string()) != expected) {
             std::fprintf(stderr, "a request missed %s\n", expected.c_str());
             break;
         }
     }
-    return Ptv::Bench::secondsSince(start);
+    return requests.seconds();
 }
 
 /// Builds the inputs controller of a list of n inputs; seconds it took.
@@ -136,10 +136,10 @@ double mirrorConstruction(int n)
 {
     InterfaceServices services;
     services.fillInputs(n);
-    const auto start = std::chrono::steady_clock::now();
+    Ptv::Bench::TimedRegion building;
     QSharedPointer<InputsController> controller =
         InputsController::getFromGraph(InputsController::InputsBox(&services.graph->paramInputs));
-    const double seconds = Ptv::Bench::secondsSince(start);
+    const double seconds = building.seconds();
     if (controller->getInputCount() + controller->getEntryInputCount() != n)
         std::fprintf(stderr, "the mirror missed inputs\n");
     return seconds;
@@ -155,7 +155,7 @@ double appendInputs(int n, bool followed)
     QSharedPointer<InputsController> controller;
     if (followed)
         controller = InputsController::getFromGraph(InputsController::InputsBox(&services.graph->paramInputs));
-    const auto start = std::chrono::steady_clock::now();
+    Ptv::Bench::TimedRegion appending;
     services.modifier->executeModification(
         [&](Ptv::Data::ModificationContext& context) {
             for (int i = n; i < 2 * n; ++i)
@@ -163,7 +163,7 @@ double appendInputs(int n, bool followed)
             return true;
         },
         QString());
-    const double seconds = Ptv::Bench::secondsSince(start);
+    const double seconds = appending.seconds();
     if (controller && controller->getInputCount() + controller->getEntryInputCount() != 2 * n)
         std::fprintf(stderr, "the mirror missed inputs\n");
     return seconds;
@@ -210,6 +210,13 @@ int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
+    if (Ptv::Bench::runOnceIfAsked(argc, argv,
+                                   {{"input-identifier", inputIdentifierAmongTaken},
+                                    {"input-value-identifier", inputValueIdentifierAmongTaken},
+                                    {"mirror-construction", mirrorConstruction},
+                                    {"mirror-append", mirrorFollowsAppend},
+                                    {"append-unfollowed", appendUnfollowed}}))
+        return 0;
     Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
     interfaceSummary("input identifier", inputIdentifierAmongTaken);
     interfaceSummary("input value identifier", inputValueIdentifierAmongTaken);

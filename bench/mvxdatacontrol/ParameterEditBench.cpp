@@ -138,39 +138,40 @@ double editSeconds(int n, Phase phase)
     auto drive = [&] {
         each([](ParameterController* c) { return c->switchToFunctionFromInput({"amount", 256}); });
     };
-    const auto start = std::chrono::steady_clock::now();
     switch (phase) {
-    case Phase::Create:
+    case Phase::Create: {
+        Ptv::Bench::TimedRegion creating;
         create();
-        break;
+        const double seconds = creating.seconds();
+        if (services.filter->parameters.size() != std::size_t(n))
+            std::fprintf(stderr, "%zu parameter objects for %d parameters\n", services.filter->parameters.size(), n);
+        return seconds;
+    }
     case Phase::Change: {
         create();
-        const auto changeStart = std::chrono::steady_clock::now();
+        Ptv::Bench::TimedRegion changing;
         change();
-        return Ptv::Bench::secondsSince(changeStart);
+        return changing.seconds();
     }
     case Phase::Drive: {
         create();
-        const auto driveStart = std::chrono::steady_clock::now();
+        Ptv::Bench::TimedRegion driving;
         drive();
-        return Ptv::Bench::secondsSince(driveStart);
+        return driving.seconds();
     }
     case Phase::Build: {
         create();
         services.controllers.reset();
-        const auto buildStart = std::chrono::steady_clock::now();
+        Ptv::Bench::TimedRegion building;
         services.buildControllers();
-        const double seconds = Ptv::Bench::secondsSince(buildStart);
+        const double seconds = building.seconds();
         if (services.controllers->getParameterControllers().size() != n ||
             !services.controllers->getParameterControllers().back()->getParameterValueBox())
             std::fprintf(stderr, "the controllers did not find their objects\n");
         return seconds;
     }
     }
-    const double seconds = Ptv::Bench::secondsSince(start);
-    if (services.filter->parameters.size() != std::size_t(n))
-        std::fprintf(stderr, "%zu parameter objects for %d parameters\n", services.filter->parameters.size(), n);
-    return seconds;
+    return 0;
 }
 
 void BM_CreateConstants(benchmark::State& state)
@@ -229,6 +230,12 @@ int main(int argc, char** argv)
     QStandardPaths::setTestModeEnabled(true);
     // The function library, built once before anything is timed.
     Ptv::MVXDataControl::DataDescAccessor::instance();
+    if (Ptv::Bench::runOnceIfAsked(argc, argv,
+                                   {{"set-new-constants", [](int n) { editSeconds(n, Phase::Create); }},
+                                    {"change-constants", [](int n) { editSeconds(n, Phase::Change); }},
+                                    {"drive-by-input", [](int n) { editSeconds(n, Phase::Drive); }},
+                                    {"build-controllers", [](int n) { editSeconds(n, Phase::Build); }}}))
+        return 0;
     Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
     summary("set new constants", Phase::Create);
     summary("change constants", Phase::Change);

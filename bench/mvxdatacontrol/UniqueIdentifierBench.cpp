@@ -86,9 +86,9 @@ double nameWhileAdding(int n)
     const DataTools::ObjectBox parent(services.package);
     double seconds = 0;
     for (int i = 0; i < n; ++i) {
-        const auto start = std::chrono::steady_clock::now();
+        Ptv::Bench::TimedRegion naming;
         const QString name = DataTools::getUniqueIdentifier(parent, QStringLiteral("Graph"));
-        seconds += Ptv::Bench::secondsSince(start);
+        seconds += naming.seconds();
         if (name != expectedName(i)) {
             std::fprintf(stderr, "request %d named %s\n", i, qPrintable(name));
             return seconds;
@@ -110,14 +110,14 @@ double nameAmongTaken(int n)
     }
     const DataTools::ObjectBox parent(services.package);
     const QString next = expectedName(n);
-    const auto start = std::chrono::steady_clock::now();
+    Ptv::Bench::TimedRegion requests;
     for (int i = 0; i < n; ++i) {
         if (DataTools::getUniqueIdentifier(parent, QStringLiteral("Graph")) != next) {
             std::fprintf(stderr, "a request missed %s\n", qPrintable(next));
             break;
         }
     }
-    return Ptv::Bench::secondsSince(start);
+    return requests.seconds();
 }
 
 void BM_NameWhileAdding(benchmark::State& state)
@@ -148,6 +148,9 @@ int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
+    if (Ptv::Bench::runOnceIfAsked(argc, argv,
+                                   {{"name-while-adding", nameWhileAdding}, {"name-among-taken", nameAmongTaken}}))
+        return 0;
     Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
     namingSummary("name while adding", nameWhileAdding);
     namingSummary("name among taken", nameAmongTaken);

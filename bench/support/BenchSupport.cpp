@@ -17,6 +17,12 @@
 #include <limits>
 #include <vector>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -28,6 +34,62 @@ namespace Ptv::Bench {
 double secondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+namespace {
+// Open timed regions: only the outermost toggles the count, so a region
+// timed inside another (one step of an edit) leaves the whole counted.
+int g_openRegions = 0;
+} // namespace
+
+TimedRegion::TimedRegion(bool counted)
+    : m_open(counted)
+{
+    if (counted && g_openRegions++ == 0)
+        CALLGRIND_TOGGLE_COLLECT;
+    m_start = std::chrono::steady_clock::now();
+}
+
+TimedRegion::~TimedRegion()
+{
+    if (m_open)
+        seconds();
+}
+
+double TimedRegion::seconds()
+{
+    const double result = secondsSince(m_start);
+    if (m_open) {
+        m_open = false;
+        if (--g_openRegions == 0)
+            CALLGRIND_TOGGLE_COLLECT;
+    }
+    return result;
+}
+
+bool runOnceIfAsked(int argc, char** argv, const std::vector<std::pair<std::string, std::function<void(int)>>>& cases)
+{
+    const char* const prefix = "--once=";
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], prefix, std::strlen(prefix)) != 0)
+            continue;
+        const std::string value = argv[i] + std::strlen(prefix);
+        const std::size_t colon = value.rfind(':');
+        const std::string name = value.substr(0, colon);
+        const int size = colon == std::string::npos ? 0 : std::atoi(value.c_str() + colon + 1);
+        for (const auto& [caseName, run] : cases) {
+            if (caseName == name && size > 0) {
+                run(size);
+                return true;
+            }
+        }
+        std::fprintf(stderr, "usage: %s --once=CASE:N (N > 0); cases:", argv[0]);
+        for (const auto& entry : cases)
+            std::fprintf(stderr, " %s", entry.first.c_str());
+        std::fprintf(stderr, "\n");
+        std::exit(2);
+    }
+    return false;
 }
 
 double secondsOf(const std::function<void()>& function)

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace benchmark {
@@ -21,6 +23,33 @@ namespace Ptv::Bench {
 
 /// Seconds from start until now.
 double secondsSince(std::chrono::steady_clock::time_point start);
+
+/// A timed region of a benchmark: the clock starts when it is made and
+/// `seconds` reads it. Under callgrind (run with `--collect-atstart=no`) the
+/// instructions are counted from the start of the outermost region to its
+/// `seconds`, so bench/instruction-ratios.sh counts exactly what is timed. A
+/// region made with `counted` false is timed only (one run timing several
+/// steps counts the step asked for).
+class TimedRegion
+{
+public:
+    explicit TimedRegion(bool counted = true);
+    ~TimedRegion();
+    TimedRegion(const TimedRegion&) = delete;
+    TimedRegion& operator=(const TimedRegion&) = delete;
+
+    /// Seconds since the region started; ends the region's count.
+    double seconds();
+
+private:
+    std::chrono::steady_clock::time_point m_start;
+    bool m_open;
+};
+
+/// With `--once=CASE:N` on the command line, runs the named case once at
+/// size N and answers true (the caller then ends); otherwise answers false.
+/// An unknown case or a bad size lists the cases and ends the process.
+bool runOnceIfAsked(int argc, char** argv, const std::vector<std::pair<std::string, std::function<void(int)>>>& cases);
 
 /// Seconds one call of the function takes.
 double secondsOf(const std::function<void()>& function);

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Counts the instructions of each timed case of the linearity benchmarks at N
+# and at 10N under callgrind, and prints their ratio beside the time limit of
+# 12. Instruction counts do not depend on the machine's caches or on its
+# load: a ratio near 10 says the work is linear, whatever the clock says.
+#
+# Usage: bench/instruction-ratios.sh [CASE-PATTERN]
+#   KESTRUNE_BUILD_DIR   the build folder (default: build)
+# The benchmarks must be built (scripts/build.sh builds them); valgrind must
+# be installed (scripts/install-deps.sh installs it).
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${KESTRUNE_BUILD_DIR:-$root/build}"
+pattern="${1:-}"
+
+if ! command -v valgrind >/dev/null; then
+  echo "valgrind is not installed: run scripts/install-deps.sh" >&2
+  exit 1
+fi
+
+# benchmark  case  N
+cases=(
+  "graph_controller build 2000"
+  "graph_controller remove 2000"
+  "graph_controller both 2000"
+  "graph_interface input-identifier 1000"
+  "graph_interface input-value-identifier 1000"
+  "graph_interface mirror-construction 1000"
+  "graph_interface mirror-append 1000"
+  "graph_interface append-unfollowed 1000"
+  "unique_identifier name-while-adding 1000"
+  "unique_identifier name-among-taken 1000"
+  "parameter_edit set-new-constants 1000"
+  "parameter_edit change-constants 1000"
+  "parameter_edit drive-by-input 1000"
+  "parameter_edit build-controllers 1000"
+)
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+# Instructions counted in the timed regions of one run.
+count() {
+  local binary="$1" name="$2" size="$3"
+  valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file="$work/out" \
+    "$binary" "--once=$name:$size" >/dev/null 2>"$work/err" || {
+    cat "$work/err" >&2
+    return 1
+  }
+  sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/err" | tail -1
+}
+
+printf '%-20s %-24s %14s %16s %7s\n' benchmark case "instr. at N" "instr. at 10N" ratio
+for entry in "${cases[@]}"; do
+  read -r bench name size <<<"$entry"
+  [[ -n "$pattern" && "$bench $name" != *$pattern* ]] && continue
+  binary="$build/bench/bench_$bench"
+  if [ ! -x "$binary" ]; then
+    echo "$binary is not built" >&2
+    exit 1
+  fi
+  small="$(count "$binary" "$name" "$size")"
+  large="$(count "$binary" "$name" "$((size * 10))")"
+  ratio="$(awk -v a="$small" -v b="$large" 'BEGIN { if (a > 0) printf "%.2f", b / a; else print "-" }')"
+  printf '%-20s %-24s %14s %16s %7s (time limit 12)\n' "$bench" "$name" "$small" "$large" "$ratio"
+done
