@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include <QBuffer>
+#include <QFileDevice>
 #include <QByteArrayView>
 #include <QIODevice>
 
@@ -72,7 +73,11 @@ bool replaceDeviceContent(QIODevice* device, const QByteArray& content)
         buffer->setData(content);
         written = !content.isEmpty();
     } else if (device->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        written = device->write(content) > 0;
+        // Every byte must go, the last buffered ones included: a short
+        // write is a failure, not a shortened package.
+        written = !content.isEmpty() && device->write(content) == content.size();
+        if (auto* file = qobject_cast<QFileDevice*>(device))
+            written = file->flush() && written;
         device->close();
     }
     if (wasOpen)

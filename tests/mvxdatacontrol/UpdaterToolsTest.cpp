@@ -112,6 +112,30 @@ TEST(UpdaterToolsReplace, ClosedDeviceStaysClosedAndEmptyContentAnswersFalse)
     EXPECT_TRUE(data.isEmpty());
 }
 
+/// A device that takes at most four bytes of each write, as a full disk
+/// would.
+class ShortWriteDevice : public QIODevice
+{
+public:
+    QByteArray written;
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        const qint64 taken = qMin<qint64>(size, 4);
+        written.append(data, taken);
+        return taken;
+    }
+};
+
+TEST(UpdaterToolsReplace, ShortWriteToAnyDeviceAnswersFalse)
+{
+    ShortWriteDevice device;
+    EXPECT_FALSE(UpdaterTools::replaceDeviceContent(&device, "a longer package text"));
+    EXPECT_EQ(device.written, QByteArray("a lo"));
+}
+
 struct SearchCase
 {
     const char* name;
