@@ -111,6 +111,7 @@ BaseObject::BaseObject(Kind kind)
 
 BaseObject::~BaseObject()
 {
+    m_destroying = 1;
     if (!listenerTable())
         return;
     // Owned listeners die first, with the message still recorded (a new

@@ -91,6 +91,10 @@ public:
     void setAnnounced(bool announced) { m_announced = announced ? 1 : 0; }
 
     bool isInitialized() const { return m_initialized != 0; }
+
+    /// True from the start of this class's destructor: the object's own
+    /// members are gone already, and the listeners it owns are dying with it.
+    bool isBeingDestroyed() const { return m_destroying != 0; }
     /// Sets the initialised flag on the object and its whole branch.
     void propagateInitializationFinishedToChildren();
 
@@ -141,6 +145,17 @@ private:
     std::uint32_t m_kind : 3 = 0;
     std::uint32_t m_initialized : 1 = 0;
     std::uint32_t m_announced : 1 = 0;
+    std::uint32_t m_destroying : 1 = 0;
 };
+
+/// The target of a box as a bare data object, without the cast to T: what
+/// the listeners a data object owns may read while they die with it, from
+/// this class's destructor, when it is no longer a T.
+template <typename T>
+BaseObject* baseTarget(const DataPointerBox<T>& box)
+{
+    static_assert(std::is_base_of_v<BaseObject, T>, "a box of data objects");
+    return static_cast<BaseObject*>(box.securedTarget());
+}
 
 } // namespace Ptv::Data

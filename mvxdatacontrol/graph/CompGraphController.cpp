@@ -185,8 +185,9 @@ CompGraphController::~CompGraphController()
     *m_alive = false;
     if (const auto recorder = Ptv::Core::ComponentsTable::getComponent<UVTileUsageRecorder>())
         recorder->releaseTile(recordedTile(m_uvTile));
-    if (Graph* data = m_graph.get())
-        compGraphsUnderConstruction().erase(data);
+    // By its own entry, not through the graph: a controller dies with its
+    // graph too, when the graph is no longer a Graph but a bare data object.
+    std::erase_if(compGraphsUnderConstruction(), [this](const auto& entry) { return entry.second == this; });
     flushPendingDeletions();
     m_options.reset();
     m_parameters.reset();

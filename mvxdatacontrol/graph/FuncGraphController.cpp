@@ -140,8 +140,9 @@ FuncGraphController::FuncGraphController(const FuncGraphBox& graph)
 
 FuncGraphController::~FuncGraphController()
 {
-    if (FuncGraph* data = m_graph.get())
-        funcGraphsUnderConstruction().erase(data);
+    // By its own entry, not through the graph: a controller dies with its
+    // graph too, when the graph is no longer a FuncGraph but a bare data object.
+    std::erase_if(funcGraphsUnderConstruction(), [this](const auto& entry) { return entry.second == this; });
     m_options.reset();
     m_mirror.clear();
 }

@@ -264,8 +264,9 @@ FxMapGraphController::FxMapGraphController(const GraphBox& graph)
 FxMapGraphController::~FxMapGraphController()
 {
     *m_impl->alive = false;
-    if (FxMapGraph* data = m_graph.get())
-        fxMapGraphsUnderConstruction().erase(data);
+    // By its own entry, not through the graph: a controller dies with its
+    // graph too, when the graph is no longer an FxMapGraph but a bare data object.
+    std::erase_if(fxMapGraphsUnderConstruction(), [this](const auto& entry) { return entry.second == this; });
     flushPendingDeletions();
     for (FxMapDataController* controller : m_dataControllers)
         delete controller;

@@ -89,8 +89,12 @@ private:
     {
         const T* found = dynamic_cast<const T*>(object);
         std::uintptr_t answer = notDerived;
+        // In place when the T's own data-object base is the object: then,
+        // and only then, static_cast reaches the T (the test upcasts, which
+        // is always defined, rather than downcasting what may be another
+        // base).
         if (found)
-            answer = found == static_cast<const T*>(object) ? derivedInPlace : derivedElsewhere;
+            answer = static_cast<const Ptv::Data::BaseObject*>(found) == object ? derivedInPlace : derivedElsewhere;
         // The first free slot of the probe run takes the answer; with none
         // free, the first one is overwritten.
         std::size_t slot = first % slotCount;

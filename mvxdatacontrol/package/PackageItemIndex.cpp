@@ -36,7 +36,9 @@ PackageItemIndex::PackageItemIndex(Package* package)
 
 PackageItemIndex::~PackageItemIndex()
 {
-    if (Package* package = m_package.get())
+    // As a data object, not a Package: the index also dies with its package,
+    // from the data object's own destructor.
+    if (BaseObject* package = Ptv::Data::baseTarget(m_package))
         package->removeListener(&m_watcher);
 }
 

@@ -145,9 +145,11 @@ ImageResolver::ImageResolverImpl::ImageResolverImpl(ImageResolver* owner)
 ImageResolver::ImageResolverImpl::~ImageResolverImpl()
 {
     resolverConnection.disconnect();
-    // While the resource lives, the bridge leaves its attributes (a dying
-    // resource must not be touched; its attributes are gone already).
-    if (!resourceGone) {
+    // While the resource lives, the bridge leaves its attributes. A dying
+    // resource, or one being destroyed with this resolver among the
+    // listeners it owns, is not touched: its attributes are gone already.
+    const Ptv::Data::BaseObject* target = Ptv::Data::baseTarget(owner->getResource());
+    if (!resourceGone && target && !target->isBeingDestroyed()) {
         if (Ptv::MVXData::Content::Resource* resource = owner->getResource().get()) {
             resource->colorSpace.removeListener(&listener);
             resource->premultipliedAlpha.removeListener(&listener);

@@ -217,6 +217,46 @@ TEST(ListenerTable, BoxesAreEmptiedWhenTheObjectDiesWhateverItHolds)
     }
 }
 
+TEST(ListenerTable, OwnedListenersDieSeeingTheirObjectBeingDestroyed)
+{
+    // What an owned listener reads of its object while dying with it: the
+    // object as a bare data object, still in its boxes, being destroyed.
+    struct Seen
+    {
+        bool target = false;
+        bool beingDestroyed = false;
+    };
+    class Watcher : public Probe
+    {
+    public:
+        Watcher(Item* item, Seen* seen)
+            : Probe(nullptr, "owned", 1, 0xff, true)
+            , m_item(item)
+            , m_seen(seen)
+        {
+        }
+        ~Watcher() override
+        {
+            const BaseObject* object = baseTarget(m_item);
+            m_seen->target = object != nullptr;
+            m_seen->beingDestroyed = object && object->isBeingDestroyed();
+        }
+
+    private:
+        DataPointerBox<Item> m_item;
+        Seen* m_seen;
+    };
+    TestRoot root;
+    auto* item = new Item(1);
+    root.items.pushBackNoHistory(item);
+    Seen seen;
+    item->addListener(*new Watcher(item, &seen));
+    EXPECT_FALSE(item->isBeingDestroyed());
+    root.items.reset();
+    EXPECT_TRUE(seen.target);
+    EXPECT_TRUE(seen.beingDestroyed);
+}
+
 TEST(ListenerTable, ClearingListenersKeepsTheWaitingMessageAndTheBoxes)
 {
     std::vector<Received> log;
@@ -416,6 +456,7 @@ TEST(DataObjectLayout, HintsAndFlagsShareAWordWithoutTouchingEachOther)
             EXPECT_TRUE(item->uid.isAttribute());
             EXPECT_TRUE(item->isInitialized());
             EXPECT_EQ(item->isAnnounced(), i % 7 == 0 && i % 2 == 0);
+            EXPECT_FALSE(item->isBeingDestroyed());
         }
     }
 }
