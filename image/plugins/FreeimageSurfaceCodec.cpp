@@ -9,6 +9,7 @@
 #include <QFileDevice>
 #include <QIODevice>
 #include <QSizeF>
+#include <QtEndian>
 #include <QtDebug>
 
 #include "image/plugins/FreeimageContext.h"
@@ -279,21 +280,21 @@ bool declaredSizeWithinLimits(FREE_IMAGE_FORMAT fif, QIODevice* device)
     case FIF_DDS: // "DDS " then the header size, flags, height and width
         if (n < 20)
             return true;
-        height = std::uint64_t(b[12]) | std::uint64_t(b[13]) << 8 | std::uint64_t(b[14]) << 16 | std::uint64_t(b[15]) << 24;
-        width = std::uint64_t(b[16]) | std::uint64_t(b[17]) << 8 | std::uint64_t(b[18]) << 16 | std::uint64_t(b[19]) << 24;
+        height = qFromLittleEndian<quint32>(b + 12);
+        width = qFromLittleEndian<quint32>(b + 16);
         break;
     case FIF_GIF: // the logical screen
         if (n < 10)
             return true;
-        width = std::uint64_t(b[6]) | std::uint64_t(b[7]) << 8;
-        height = std::uint64_t(b[8]) | std::uint64_t(b[9]) << 8;
+        width = qFromLittleEndian<quint16>(b + 6);
+        height = qFromLittleEndian<quint16>(b + 8);
         bitmapBits = 8;
         break;
     case FIF_SGI: // 16-bit sizes, the channel count, 1 or 2 bytes a sample
         if (n < 12)
             return true;
-        width = std::uint64_t(b[6]) << 8 | b[7];
-        height = std::uint64_t(b[8]) << 8 | b[9];
+        width = qFromBigEndian<quint16>(b + 6);
+        height = qFromBigEndian<quint16>(b + 8);
         bytesPerPixel = std::max<std::uint64_t>(4, std::uint64_t(b[11] ? b[11] : 1) * (b[3] == 2 ? 2 : 1));
         bitmapBits = 8 * bytesPerPixel;
         break;

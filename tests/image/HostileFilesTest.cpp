@@ -18,19 +18,8 @@ using namespace Ptv::Surfaces;
 
 namespace {
 
-QByteArray le16(std::uint16_t v)
-{
-    QByteArray b(2, '\0');
-    qToLittleEndian(v, b.data());
-    return b;
-}
-
-QByteArray le32(std::uint32_t v)
-{
-    QByteArray b(4, '\0');
-    qToLittleEndian(v, b.data());
-    return b;
-}
+using ImageTests::le16;
+using ImageTests::le32;
 
 QByteArray be16(std::uint16_t v)
 {
@@ -72,39 +61,6 @@ QByteArray exrHeader(std::int32_t rows, const QByteArray& extra)
            + exrAttribute("pixelAspectRatio", "float", le32(0x3F800000))
            + exrAttribute("screenWindowCenter", "v2f", le32(0) + le32(0))
            + exrAttribute("screenWindowWidth", "float", le32(0x3F800000)) + extra + QByteArray(1, '\0') + QByteArray(16, '\0');
-}
-
-// A PNG of 16-bit RGBA whose header announces the size, with an empty
-// image stream.
-QByteArray hugePngOf(std::uint32_t width, std::uint32_t height)
-{
-    auto chunk = [](const QByteArray& type, const QByteArray& body) {
-        std::uint32_t crc = 0xFFFFFFFFu;
-        for (char c : type + body) {
-            crc ^= std::uint8_t(c);
-            for (int k = 0; k < 8; ++k)
-                crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-        }
-        QByteArray length(4, '\0'), sum(4, '\0');
-        qToBigEndian(std::uint32_t(body.size()), length.data());
-        qToBigEndian(crc ^ 0xFFFFFFFFu, sum.data());
-        return length + type + body + sum;
-    };
-    QByteArray header(8, '\0');
-    qToBigEndian(width, header.data());
-    qToBigEndian(height, header.data() + 4);
-    return QByteArray::fromHex("89504E470D0A1A0A") + chunk("IHDR", header + QByteArray::fromHex("1006000000"))
-           + chunk("IDAT", QByteArray::fromHex("789C030000000001")) + chunk("IEND", QByteArray());
-}
-
-// A BMP header of the size and depth (blue and red as the palette of 1 bit:
-// a colour image, read as BGRA).
-QByteArray bmpHeader(std::uint32_t width, std::uint32_t height, std::uint16_t bpp)
-{
-    const std::uint32_t palette = bpp == 1 ? 8 : 0;
-    return QByteArray("BM") + le32(54 + palette) + le32(0) + le32(54 + palette) + le32(40) + le32(width)
-           + le32(height) + le16(1) + le16(bpp) + le32(0) + le32(0) + le32(2835) + le32(2835)
-           + le32(bpp == 1 ? 2 : 0) + le32(0) + QByteArray::fromHex("FF000000" "0000FF00").left(int(palette));
 }
 
 QByteArray gifHeader(std::uint16_t width, std::uint16_t height)
@@ -201,13 +157,7 @@ TEST(HostileFilesTest, ImageHeadersAreRefusedBeforeTheDecoderAllocates)
 {
     ImageTests::registerFreeImage();
     FreeimageSurfaceCodecFactory factory;
-    struct Case
-    {
-        const char* name;
-        QByteArray bytes;
-        QByteArray format;
-    };
-    const Case cases[] = {
+    const std::vector<ImageTests::HostileImage> files = {
         {"01 exr attribute of 2 GiB in a 50-byte file", exrWithHugeAttribute(), "exr"},
         {"02 exr string of 1 GiB: read byte by byte past the end",
          exrHeader(1, exrAttribute("comments", "string", QByteArray("x"), 1 << 30)), "exr"},
@@ -215,13 +165,13 @@ TEST(HostileFilesTest, ImageHeadersAreRefusedBeforeTheDecoderAllocates)
          exrHeader(1, exrAttribute("preview", "preview", le32(65535) + le32(65535))), "exr"},
         {"04 exr data window of 2^31 - 1 rows: a table of 2^31 chunk offsets", exrHeader(0x7FFFFFFF, QByteArray()), "exr"},
         {"05 exr cut after its magic number", QByteArray::fromHex("762F3101"), "exr"},
-        {"06 bmp 2^30 x 2^30 x 32 bits: the byte count wraps 64 bits", bmpHeader(1u << 30, 1u << 30, 32), "bmp"},
-        {"07 bmp 65536 x 32768 x 1 bit: 256 MiB in the file, 8 GiB as BGRA", bmpHeader(65536, 32768, 1), "bmp"},
+        {"06 bmp 2^30 x 2^30 x 32 bits: the byte count wraps 64 bits", ImageTests::bmpHeader(1u << 30, 1u << 30, 32), "bmp"},
+        {"07 bmp 65536 x 32768 x 1 bit: 256 MiB in the file, 8 GiB as BGRA", ImageTests::bmpHeader(65536, 32768, 1), "bmp"},
         {"08 dds by its name, 0x6E6E6E6E x 0x6E6E6E6E", QByteArray(192, 'n'), "dds"},
         {"09 gif logical screen 65535 x 65535", gifHeader(65535, 65535), "gif"},
         {"10 sgi 65535 x 65535 x 4 channels", sgiHeader(65535, 65535, 4), "sgi"},
         {"11 wbmp width of five bytes", QByteArray::fromHex("0000" "8F8080808000" "01") + QByteArray(64, '\0'), "wbmp"},
-        {"12 png 8000 x 8000 x 64 bits (488 MiB) in a 60-byte file", hugePngOf(8000, 8000), "png"},
+        {"12 png 8000 x 8000 x 64 bits (488 MiB) in a 60-byte file", ImageTests::pngOfSize(8000, 8000), "png"},
         {"12b xpm colour name of 300 characters: FreeImage's reader overflows its stack",
          QByteArray("/* XPM */\nstatic char *x[] = {\n\"1 1 1 1\",\n\"X c ") + QByteArray(300, 'A')
              + QByteArray("\",\n\"X\"};\n"),
@@ -231,21 +181,15 @@ TEST(HostileFilesTest, ImageHeadersAreRefusedBeforeTheDecoderAllocates)
     // nothing, no failed allocation and no damaged data, and no bitmap is
     // left to mismatch. (Probing the format may seek past the end of the
     // buffer, which Qt reports.)
-    static QStringList messages;
-    const QtMessageHandler before =
-        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+    const std::vector<QStringList> logged = ImageTests::readRefused(factory, files);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        QStringList reported;
+        for (const QString& text : logged[i]) {
             if (text.contains(QStringLiteral("Freeimage")) || text.contains(QStringLiteral("mismatched")))
-                messages.append(text);
-        });
-    for (const Case& c : cases) {
-        messages.clear();
-        auto previous = ImageTests::patternSurface(1, 1, Gray8);
-        Surface::SPtr out = previous;
-        EXPECT_FALSE(ImageTests::readWithFreeImage(factory, c.bytes, c.format, out)) << c.name;
-        EXPECT_EQ(out, previous) << c.name;
-        EXPECT_TRUE(messages.isEmpty()) << c.name << ": " << messages.join(QLatin1Char('|')).toStdString();
+                reported.append(text);
+        }
+        EXPECT_TRUE(reported.isEmpty()) << files[i].name << ": " << reported.join(QLatin1Char('|')).toStdString();
     }
-    qInstallMessageHandler(before);
 
     // Small sound files of the same kinds still read.
     for (const auto& [fif, format, bpp] : {std::tuple{FIF_BMP, "bmp", 1}, std::tuple{FIF_GIF, "gif", 8},

@@ -57,55 +57,6 @@ QByteArray rawHeader(std::uint32_t format, std::uint32_t height, std::int64_t st
     return bytes;
 }
 
-std::uint32_t crc32Of(const QByteArray& bytes)
-{
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (char c : bytes) {
-        crc ^= std::uint8_t(c);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return crc ^ 0xFFFFFFFFu;
-}
-
-QByteArray pngChunk(const QByteArray& type, const QByteArray& body)
-{
-    QByteArray chunk;
-    const std::uint32_t length = qToBigEndian(std::uint32_t(body.size()));
-    chunk.append(reinterpret_cast<const char*>(&length), 4);
-    chunk.append(type + body);
-    const std::uint32_t crc = qToBigEndian(crc32Of(type + body));
-    chunk.append(reinterpret_cast<const char*>(&crc), 4);
-    return chunk;
-}
-
-// A valid PNG structure whose header announces width x height 16-bit RGBA
-// pixels, with a few bytes of (empty) image data.
-QByteArray hugePng(std::uint32_t width, std::uint32_t height)
-{
-    QByteArray ihdr;
-    const std::uint32_t w = qToBigEndian(width), h = qToBigEndian(height);
-    ihdr.append(reinterpret_cast<const char*>(&w), 4).append(reinterpret_cast<const char*>(&h), 4);
-    ihdr.append(QByteArray::fromHex("1006000000"));
-    return QByteArray::fromHex("89504E470D0A1A0A") + pngChunk("IHDR", ihdr)
-           + pngChunk("IDAT", QByteArray::fromHex("789C030000000001")) + pngChunk("IEND", QByteArray());
-}
-
-QByteArray hugeBmp(std::int32_t width, std::int32_t height)
-{
-    QByteArray bytes(54, '\0');
-    auto le32 = [&bytes](int at, std::uint32_t v) { qToLittleEndian(v, bytes.data() + at); };
-    bytes[0] = 'B', bytes[1] = 'M';
-    le32(2, 54);
-    le32(10, 54);
-    le32(14, 40);
-    le32(18, std::uint32_t(width));
-    le32(22, std::uint32_t(height));
-    qToLittleEndian(std::uint16_t(1), bytes.data() + 26);
-    qToLittleEndian(std::uint16_t(32), bytes.data() + 28);
-    return bytes;
-}
-
 QByteArray hugeTga(std::uint16_t width, std::uint16_t height)
 {
     QByteArray bytes(18, '\0');
@@ -157,34 +108,19 @@ TEST(HostileHeaderTest, RawSurfaceHeadersFromStreamsAndFiles)
 TEST(HostileHeaderTest, FreeImageHeadersAskingForTooMuch)
 {
     FreeimageSurfaceCodecFactory factory;
-    struct Case
-    {
-        const char* name;
-        QByteArray bytes;
-        QByteArray format;
-    };
-    const Case cases[] = {
-        {"png 60000 x 60000 x 64 bits", hugePng(60000, 60000), "png"},
-        {"png 2^31 - 1 wide", hugePng(0x7FFFFFFF, 1), "png"},
-        {"bmp 50000 x 50000 x 32 bits", hugeBmp(50000, 50000), "bmp"},
-        {"bmp top-down 50000 x 50000", hugeBmp(50000, -50000), "bmp"},
+    const std::vector<ImageTests::HostileImage> files = {
+        {"png 60000 x 60000 x 64 bits", ImageTests::pngOfSize(60000, 60000), "png"},
+        {"png 2^31 - 1 wide", ImageTests::pngOfSize(0x7FFFFFFF, 1), "png"},
+        {"bmp 50000 x 50000 x 32 bits", ImageTests::bmpHeader(50000, 50000, 32), "bmp"},
+        {"bmp top-down 50000 x 50000", ImageTests::bmpHeader(50000, std::uint32_t(-50000), 32), "bmp"},
         {"tga 65535 x 65535 x 32 bits", hugeTga(65535, 65535), "tga"},
     };
     // FreeImage reports a failed allocation through its message callback; the
     // size check must come first, so no allocation is ever attempted.
-    static QStringList messages;
-    messages.clear();
-    const QtMessageHandler before = qInstallMessageHandler(
-        [](QtMsgType, const QMessageLogContext&, const QString& text) { messages.append(text); });
-    for (const Case& c : cases) {
-        auto previous = ImageTests::patternSurface(1, 1, Gray8);
-        Surface::SPtr out = previous;
-        EXPECT_FALSE(ImageTests::readWithFreeImage(factory, c.bytes, c.format, out)) << c.name;
-        EXPECT_EQ(out, previous) << c.name;
+    for (const QStringList& messages : ImageTests::readRefused(factory, files)) {
+        for (const QString& message : messages)
+            EXPECT_FALSE(message.contains(QStringLiteral("allocation"), Qt::CaseInsensitive)) << message.toStdString();
     }
-    qInstallMessageHandler(before);
-    for (const QString& message : messages)
-        EXPECT_FALSE(message.contains(QStringLiteral("allocation"), Qt::CaseInsensitive)) << message.toStdString();
     // A small image of the same kinds still reads.
     Surface::SPtr out;
     ASSERT_TRUE(ImageTests::readWithFreeImage(

@@ -1,6 +1,9 @@
 #include "ImageTestSupport.h"
 
 #include <QBuffer>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
 
 #include <FreeImage.h>
 
@@ -29,6 +32,77 @@ bool readWithFreeImage(FreeimageSurfaceCodecFactory& factory, const QByteArray& 
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     return factory.create(&buffer, format)->read(out, nullptr);
+}
+
+QByteArray le16(std::uint16_t v)
+{
+    QByteArray b(2, '\0');
+    qToLittleEndian(v, b.data());
+    return b;
+}
+
+QByteArray le32(std::uint32_t v)
+{
+    QByteArray b(4, '\0');
+    qToLittleEndian(v, b.data());
+    return b;
+}
+
+namespace {
+
+QByteArray pngChunk(const QByteArray& type, const QByteArray& body)
+{
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (char c : type + body) {
+        crc ^= std::uint8_t(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    QByteArray length(4, '\0'), sum(4, '\0');
+    qToBigEndian(std::uint32_t(body.size()), length.data());
+    qToBigEndian(crc ^ 0xFFFFFFFFu, sum.data());
+    return length + type + body + sum;
+}
+
+QStringList* g_messages = nullptr;
+
+} // namespace
+
+QByteArray pngOfSize(std::uint32_t width, std::uint32_t height)
+{
+    QByteArray header(8, '\0');
+    qToBigEndian(width, header.data());
+    qToBigEndian(height, header.data() + 4);
+    return QByteArray::fromHex("89504E470D0A1A0A") + pngChunk("IHDR", header + QByteArray::fromHex("1006000000"))
+           + pngChunk("IDAT", QByteArray::fromHex("789C030000000001")) + pngChunk("IEND", QByteArray());
+}
+
+QByteArray bmpHeader(std::uint32_t width, std::uint32_t height, std::uint16_t bpp)
+{
+    const std::uint32_t palette = bpp == 1 ? 8 : 0;
+    return QByteArray("BM") + le32(54 + palette) + le32(0) + le32(54 + palette) + le32(40) + le32(width)
+           + le32(height) + le16(1) + le16(bpp) + le32(0) + le32(0) + le32(2835) + le32(2835)
+           + le32(bpp == 1 ? 2 : 0) + le32(0) + QByteArray::fromHex("FF000000" "0000FF00").left(int(palette));
+}
+
+std::vector<QStringList> readRefused(FreeimageSurfaceCodecFactory& factory, const std::vector<HostileImage>& files)
+{
+    std::vector<QStringList> logged(files.size());
+    const QtMessageHandler before =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            if (g_messages)
+                g_messages->append(text);
+        });
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        g_messages = &logged[i];
+        auto previous = patternSurface(1, 1, Gray8);
+        Surface::SPtr out = previous;
+        EXPECT_FALSE(readWithFreeImage(factory, files[i].bytes, files[i].format, out)) << files[i].name;
+        EXPECT_EQ(out, previous) << files[i].name;
+    }
+    g_messages = nullptr;
+    qInstallMessageHandler(before);
+    return logged;
 }
 
 Surface::SPtr patternSurface(std::uint32_t width, std::uint32_t height, SurfaceFormat format, std::int64_t stride)

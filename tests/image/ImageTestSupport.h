@@ -4,10 +4,12 @@
 
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include "image/surfaces/Surface.h"
 
@@ -41,6 +43,32 @@ QImage gradientImage(int width, int height, bool withAlpha);
 /// codec of the factory into `out`; answers what the codec's read answered.
 bool readWithFreeImage(FreeimageSurfaceCodecFactory& factory, const QByteArray& bytes,
                        const QByteArray& format, Ptv::Surfaces::Surface::SPtr& out);
+
+/// The value as little-endian bytes.
+QByteArray le16(std::uint16_t v);
+QByteArray le32(std::uint32_t v);
+
+/// A PNG of 16-bit RGBA whose header announces the size, with an empty
+/// image stream.
+QByteArray pngOfSize(std::uint32_t width, std::uint32_t height);
+
+/// A BMP header of the size and depth (blue and red as the palette of 1 bit:
+/// a colour image, read as BGRA); no pixels.
+QByteArray bmpHeader(std::uint32_t width, std::uint32_t height, std::uint16_t bpp);
+
+/// A file an image reader must refuse: its name in a test's table, its
+/// bytes and the format it is read as.
+struct HostileImage
+{
+    const char* name;
+    QByteArray bytes;
+    QByteArray format;
+};
+
+/// Reads each file through a codec of the factory, expecting each to be
+/// refused with the surface given left as it was; answers, per file, the Qt
+/// messages logged while it was read.
+std::vector<QStringList> readRefused(FreeimageSurfaceCodecFactory& factory, const std::vector<HostileImage>& files);
 
 /// Bytes of a file written with FreeImage from a bitmap built by the test.
 QByteArray encodeWithFreeImage(int fif, int imageType, int width, int height, int bpp,
