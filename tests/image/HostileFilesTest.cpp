@@ -1,6 +1,8 @@
 // Small hostile image and font files, one fault each: every one is refused
 // before a decoder allocates what its header asks for or reads outside the
 // bytes, and sound files of the same kinds still read.
+#include <functional>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -18,15 +20,9 @@ using namespace Ptv::Surfaces;
 
 namespace {
 
+using ImageTests::be16;
 using ImageTests::le16;
 using ImageTests::le32;
-
-QByteArray be16(std::uint16_t v)
-{
-    QByteArray b(2, '\0');
-    qToBigEndian(v, b.data());
-    return b;
-}
 
 // An OpenEXR header with one attribute of an unknown type whose size runs
 // far past the end of the file.
@@ -61,6 +57,36 @@ QByteArray exrHeader(std::int32_t rows, const QByteArray& extra)
            + exrAttribute("pixelAspectRatio", "float", le32(0x3F800000))
            + exrAttribute("screenWindowCenter", "v2f", le32(0) + le32(0))
            + exrAttribute("screenWindowWidth", "float", le32(0x3F800000)) + extra + QByteArray(1, '\0') + QByteArray(16, '\0');
+}
+
+// A scan-line OpenEXR file of four half channels, uncompressed, whose data
+// window is `width` x `rows` and whose table of chunk offsets and chunks
+// are made by `chunks` (given the offset the first chunk would have).
+QByteArray exrScanLines(std::int32_t width, std::int32_t rows,
+                        const std::function<QByteArray(std::uint32_t firstChunk)>& chunks)
+{
+    QByteArray channels;
+    for (const char* name : {"A", "B", "G", "R"})
+        channels += QByteArray(name) + '\0' + le32(1) + le32(0) + le32(1) + le32(1);
+    const QByteArray header = QByteArray::fromHex("762F3101" "02000000")
+                              + exrAttribute("channels", "chlist", channels + QByteArray(1, '\0'))
+                              + exrAttribute("compression", "compression", QByteArray(1, '\0'))
+                              + exrAttribute("dataWindow", "box2i", box(0, 0, width - 1, rows - 1))
+                              + exrAttribute("displayWindow", "box2i", box(0, 0, width - 1, rows - 1))
+                              + exrAttribute("lineOrder", "lineOrder", QByteArray(1, '\0'))
+                              + exrAttribute("pixelAspectRatio", "float", le32(0x3F800000))
+                              + exrAttribute("screenWindowCenter", "v2f", le32(0) + le32(0))
+                              + exrAttribute("screenWindowWidth", "float", le32(0x3F800000)) + QByteArray(1, '\0');
+    return header + chunks(std::uint32_t(header.size() + rows * 8));
+}
+
+// Offsets of `count` chunks, the first at `first`, `step` bytes apart.
+QByteArray exrOffsets(std::uint32_t count, std::uint32_t first, std::uint32_t step)
+{
+    QByteArray table;
+    for (std::uint32_t i = 0; i < count; ++i)
+        table += le32(first + i * step) + le32(0);
+    return table;
 }
 
 QByteArray gifHeader(std::uint16_t width, std::uint16_t height)
@@ -172,6 +198,25 @@ TEST(HostileFilesTest, ImageHeadersAreRefusedBeforeTheDecoderAllocates)
         {"10 sgi 65535 x 65535 x 4 channels", sgiHeader(65535, 65535, 4), "sgi"},
         {"11 wbmp width of five bytes", QByteArray::fromHex("0000" "8F8080808000" "01") + QByteArray(64, '\0'), "wbmp"},
         {"12 png 8000 x 8000 x 64 bits (488 MiB) in a 60-byte file", ImageTests::pngOfSize(8000, 8000), "png"},
+        // 2048 x 2048 pixels of four halves, decoded as 64 MiB of floats,
+        // in files of about 20 KiB.
+        {"12c exr whose table of chunk offsets is all zeros",
+         exrScanLines(2048, 2048, [](std::uint32_t) { return QByteArray(2048 * 8 + 4096, '\0'); }), "exr"},
+        {"12d exr whose offsets all name one chunk, that of the first row",
+         exrScanLines(2048, 2048, [](std::uint32_t first) {
+             return exrOffsets(2048, first, 0) + le32(0) + le32(2048 * 8) + QByteArray(2048 * 8, '\x3C');
+         }), "exr"},
+        {"12e exr whose chunks are each one byte long",
+         exrScanLines(2048, 2048, [](std::uint32_t first) {
+             QByteArray chunks;
+             for (std::uint32_t y = 0; y < 2048; ++y)
+                 chunks += le32(y) + le32(1) + QByteArray(1, '\x3C');
+             return exrOffsets(2048, first, 9) + chunks;
+         }), "exr"},
+        {"12f exr whose first chunk claims more than its row unpacks to",
+         exrScanLines(2048, 2048, [](std::uint32_t first) {
+             return exrOffsets(2048, first, 8) + le32(0) + le32(2048 * 8 + 1) + QByteArray(2048 * 8 + 2, '\x3C');
+         }), "exr"},
         {"12b xpm colour name of 300 characters: FreeImage's reader overflows its stack",
          QByteArray("/* XPM */\nstatic char *x[] = {\n\"1 1 1 1\",\n\"X c ") + QByteArray(300, 'A')
              + QByteArray("\",\n\"X\"};\n"),
