@@ -645,7 +645,9 @@ TEST(FreeimageCodecTest, CanExportBpp)
     EXPECT_FALSE(canExportBpp(FIF_PNG, 16));
 }
 
-// Every prefix of a small file of each format decodes or fails; none hangs or crashes.
+// Every prefix of a small file of each format fails, or reads the whole
+// file's image when all that is missing lies past the pixels; none hangs
+// or crashes.
 TEST(FreeimageCodecTest, TruncatedFilesOfEveryWritableKind)
 {
     FreeimageSurfaceCodecFactory factory;
@@ -658,6 +660,8 @@ TEST(FreeimageCodecTest, TruncatedFilesOfEveryWritableKind)
         bool ok = false;
         const QByteArray whole = encode(factory, source, format, nullptr, &ok);
         ASSERT_TRUE(ok);
+        Surface::SPtr reference;
+        ASSERT_TRUE(readWithFreeImage(factory, whole, format, reference));
         const int step = std::max(1, int(whole.size() / 60));
         for (int length = 0; length < whole.size(); length += step) {
             Surface::SPtr out;
@@ -665,8 +669,13 @@ TEST(FreeimageCodecTest, TruncatedFilesOfEveryWritableKind)
             buffer.setData(whole.left(length));
             buffer.open(QIODevice::ReadOnly);
             if (factory.create(&buffer, format)->read(out, nullptr)) {
+                // Only what lies past the pixels (a trailer of the format)
+                // may be missing: the image is the whole file's.
                 ASSERT_TRUE(out);
-                EXPECT_EQ(out->desc.width, 9u);
+                ASSERT_EQ(out->desc, reference->desc) << length << " of " << whole.size();
+                for (std::uint32_t y = 0; y < out->desc.height; ++y)
+                    EXPECT_EQ(std::memcmp(out->row(y), reference->row(y), out->rowBytes()), 0)
+                        << length << " of " << whole.size() << ", row " << y;
             }
         }
     }
