@@ -1,0 +1,36 @@
+#include "module/ValueData.h"
+
+namespace Ptv::Module {
+
+Value::Data::~Data() = default;
+
+const void* Value::Data::getRawData() const
+{
+    return nullptr;
+}
+
+bool Value::Data::equalsType(const Data& other) const
+{
+    if (getKind() != other.getKind() || getModifier() != other.getModifier())
+        return false;
+    if (!getMeta())
+        return !other.getMeta();
+    return other.getMeta() && getMeta()->equals(*other.getMeta());
+}
+
+Value::DataVoid::DataVoid()
+    : Data(Type(Type::KindVoid))
+{
+}
+
+std::unique_ptr<Value::Data> Value::DataVoid::clone() const
+{
+    return std::make_unique<DataVoid>();
+}
+
+bool Value::DataVoid::equals(const Data& other) const
+{
+    return other.getKind() == Type::KindVoid;
+}
+
+} // namespace Ptv::Module
