@@ -295,13 +295,39 @@ T parserZero()
         return T();
 }
 
-Value parserValue(TextView text, const Type& expected, int depth, bool& ok);
+/// How deep the reader is in nested values; once past `maxValueTextDepth`
+/// the whole text fails, skipped struct members and matrix cells included.
+struct ParserNesting
+{
+    int depth = 0;
+    bool exceeded = false;
+};
+
+/// One level deeper for as long as it lives.
+class ParserLevel
+{
+public:
+    explicit ParserLevel(ParserNesting& nesting)
+        : m_nesting(nesting)
+    {
+        if (++m_nesting.depth > maxValueTextDepth)
+            m_nesting.exceeded = true;
+    }
+    ~ParserLevel() { --m_nesting.depth; }
+    ParserLevel(const ParserLevel&) = delete;
+    ParserLevel& operator=(const ParserLevel&) = delete;
+
+private:
+    ParserNesting& m_nesting;
+};
+
+Value parserValue(TextView text, const Type& expected, ParserNesting& nesting, bool& ok);
 
 /// Reads an element that names its own type: the payload of the list's
 /// element kind, read directly when the type text names that kind, else
 /// through the general reader; an element of another record class fails.
 template <typename T>
-bool parserSelfTypedElement(TextView element, ParserTypeCache& types, int depth, T& out)
+bool parserSelfTypedElement(TextView element, ParserTypeCache& types, ParserNesting& nesting, T& out)
 {
     if constexpr (payloadKind<T> != 0) {
         TextView typeText;
@@ -310,7 +336,7 @@ bool parserSelfTypedElement(TextView element, ParserTypeCache& types, int depth,
             return parserPayload(valueText, out);
     }
     bool ok = false;
-    Value value = parserValue(element, Type(), depth + 1, ok);
+    Value value = parserValue(element, Type(), nesting, ok);
     T* payload = ok ? value.get<T>() : nullptr;
     if (!payload)
         return false;
@@ -319,8 +345,8 @@ bool parserSelfTypedElement(TextView element, ParserTypeCache& types, int depth,
 }
 
 template <typename T>
-typename ValuePayloadStorage<std::vector<T>>::type parserList(TextView text, const Type& elementType, int depth,
-                                                             bool& ok)
+typename ValuePayloadStorage<std::vector<T>>::type parserList(TextView text, const Type& elementType,
+                                                             ParserNesting& nesting, bool& ok)
 {
     using List = typename ValuePayloadStorage<std::vector<T>>::type;
     ok = false;
@@ -344,11 +370,11 @@ typename ValuePayloadStorage<std::vector<T>>::type parserList(TextView text, con
             read = parserPayload(elements[i], bit);
             list.set(i, bit);
         } else if constexpr (std::is_same_v<T, Value>) {
-            list[i] = parserValue(elements[i], elementType, depth + 1, read);
+            list[i] = parserValue(elements[i], elementType, nesting, read);
         } else if constexpr (parserScalar<T>) {
             read = parserPayload(elements[i], list[i]);
         } else {
-            read = parserSelfTypedElement(elements[i], types, depth, list[i]);
+            read = parserSelfTypedElement(elements[i], types, nesting, list[i]);
         }
         if (!read)
             return List();
@@ -357,7 +383,7 @@ typename ValuePayloadStorage<std::vector<T>>::type parserList(TextView text, con
     return list;
 }
 
-Enum parserEnum(TextView text, const Type& type, int depth, bool& ok)
+Enum parserEnum(TextView text, const Type& type, ParserNesting& nesting, bool& ok)
 {
     ok = false;
     const std::shared_ptr<EnumDesc> desc = type.getEnumDesc();
@@ -372,7 +398,7 @@ Enum parserEnum(TextView text, const Type& type, int depth, bool& ok)
         itemValue = Value::DataT<int>::create(number);
     } else {
         bool read = false;
-        itemValue = parserValue(text, itemType, depth + 1, read);
+        itemValue = parserValue(text, itemType, nesting, read);
         if (!read)
             return Enum();
     }
@@ -380,7 +406,7 @@ Enum parserEnum(TextView text, const Type& type, int depth, bool& ok)
     return Enum(desc, itemValue);
 }
 
-Struct parserStruct(TextView text, const Type& type, int depth, bool& ok)
+Struct parserStruct(TextView text, const Type& type, ParserNesting& nesting, bool& ok)
 {
     ok = false;
     std::vector<TextView> elements;
@@ -400,7 +426,9 @@ Struct parserStruct(TextView text, const Type& type, int depth, bool& ok)
             continue;
         const TextView name = element.substr(0, equals);
         bool read = false;
-        Value value = parserValue(element.substr(equals + 1), Type(), depth + 1, read);
+        Value value = parserValue(element.substr(equals + 1), Type(), nesting, read);
+        if (nesting.exceeded)
+            return Struct();
         if (!read)
             continue;
         const auto found = members.find(name);
@@ -420,7 +448,7 @@ Struct parserStruct(TextView text, const Type& type, int depth, bool& ok)
     return result;
 }
 
-Matrix parserMatrix(TextView text, const Type& type, int depth, bool& ok)
+Matrix parserMatrix(TextView text, const Type& type, ParserNesting& nesting, bool& ok)
 {
     ok = false;
     const std::shared_ptr<MatrixDesc> desc = type.getMatrixDesc();
@@ -439,14 +467,16 @@ Matrix parserMatrix(TextView text, const Type& type, int depth, bool& ok)
     values.reserve(elements.size());
     for (const TextView element : elements) {
         bool read = false;
-        Value value = parserValue(element, desc->element, depth + 1, read);
+        Value value = parserValue(element, desc->element, nesting, read);
+        if (nesting.exceeded)
+            return Matrix();
         values.push_back(read ? std::move(value) : cell);
     }
     ok = true;
     return Matrix(desc, std::move(values));
 }
 
-Value parserList(TextView text, const Type& listType, const Type& expected, int depth, bool& ok)
+Value parserList(TextView text, const Type& listType, const Type& expected, ParserNesting& nesting, bool& ok)
 {
     const Type elementType = listType.getListElementType();
     if (elementType.getKind() == Type::KindCustom) {
@@ -458,18 +488,19 @@ Value parserList(TextView text, const Type& listType, const Type& expected, int 
     return visitPayloadType(
         elementType.getKind(),
         [&]<typename T>() {
-            auto elements = parserList<T>(text, elementType, depth, ok);
+            auto elements = parserList<T>(text, elementType, nesting, ok);
             return ok ? Value::DataT<std::vector<T>>::create(std::move(elements), listType) : Value();
         },
         Value());
 }
 
-Value parserValue(TextView text, const Type& expected, int depth, bool& ok)
+Value parserValue(TextView text, const Type& expected, ParserNesting& nesting, bool& ok)
 {
     ok = false;
+    const ParserLevel level(nesting);
     TextView typeText;
     TextView valueText;
-    if (depth > maxValueTextDepth || !parserSplitPrefix(text, typeText, valueText))
+    if (nesting.exceeded || !parserSplitPrefix(text, typeText, valueText))
         return Value();
     const Type prefix = typeText.empty() ? Type() : Type::fromString(std::string(typeText));
     Type type = prefix.getKind() != Type::KindEmpty ? prefix : expected;
@@ -483,7 +514,7 @@ Value parserValue(TextView text, const Type& expected, int depth, bool& ok)
         const int kind = Type::kindFromName(std::string(valueText.substr(0, open)));
         if (kind == Type::KindEmpty)
             return Value();
-        return parserValue(valueText, Type(kind), depth + 1, ok);
+        return parserValue(valueText, Type(kind), nesting, ok);
     }
     case Type::KindVoid:
         ok = valueText == "void";
@@ -494,19 +525,19 @@ Value parserValue(TextView text, const Type& expected, int depth, bool& ok)
         ok = true;
         return Value::makePluginValue(nullptr);
     case Type::KindList:
-        return parserList(valueText, type, expected, depth, ok);
+        return parserList(valueText, type, expected, nesting, ok);
     case Type::KindEnum: {
         if (expected.getKind() != Type::KindEmpty && (!type.getEnumDesc() || type.getEnumDesc()->getItemCount() == 0))
             type = expected;
-        Enum value = parserEnum(valueText, type, depth, ok);
+        Enum value = parserEnum(valueText, type, nesting, ok);
         return ok ? Value::fromEnum(std::move(value)) : Value();
     }
     case Type::KindStruct: {
-        Struct value = parserStruct(valueText, type, depth, ok);
+        Struct value = parserStruct(valueText, type, nesting, ok);
         return ok ? Value::DataT<Struct>::create(std::move(value)) : Value();
     }
     case Type::KindMatrix: {
-        Matrix value = parserMatrix(valueText, type, depth, ok);
+        Matrix value = parserMatrix(valueText, type, nesting, ok);
         return ok ? Value::DataT<Matrix>::create(std::move(value)) : Value();
     }
     case Type::KindCustom: {
@@ -535,7 +566,9 @@ Value parserValue(TextView text, const Type& expected, int depth, bool& ok)
 Value parseValue(const std::string& text, const Type& type, bool* ok)
 {
     bool read = false;
-    Value value = parserValue(text, type, 0, read);
+    ParserNesting nesting;
+    Value value = parserValue(text, type, nesting, read);
+    read = read && !nesting.exceeded;
     if (ok)
         *ok = read;
     return read ? std::move(value) : Value();
@@ -624,7 +657,8 @@ float parseColorComponent(const std::string& text, bool* ok)
 Enum parseEnum(const std::string& valueText, const Type& type, bool* ok)
 {
     bool read = false;
-    Enum value = parserEnum(valueText, type, 0, read);
+    ParserNesting nesting;
+    Enum value = parserEnum(valueText, type, nesting, read);
     if (ok)
         *ok = read;
     return value;
@@ -633,7 +667,8 @@ Enum parseEnum(const std::string& valueText, const Type& type, bool* ok)
 Struct parseStruct(const std::string& valueText, const Type& type, bool* ok)
 {
     bool read = false;
-    Struct value = parserStruct(valueText, type, 0, read);
+    ParserNesting nesting;
+    Struct value = parserStruct(valueText, type, nesting, read);
     if (ok)
         *ok = read;
     return value;
@@ -642,7 +677,8 @@ Struct parseStruct(const std::string& valueText, const Type& type, bool* ok)
 Matrix parseMatrix(const std::string& valueText, const Type& type, bool* ok)
 {
     bool read = false;
-    Matrix value = parserMatrix(valueText, type, 0, read);
+    ParserNesting nesting;
+    Matrix value = parserMatrix(valueText, type, nesting, read);
     if (ok)
         *ok = read;
     return value;
@@ -653,7 +689,8 @@ typename ValuePayloadStorage<std::vector<T>>::type parseList(const std::string& 
                                                              bool* ok)
 {
     bool read = false;
-    auto list = parserList<T>(valueText, elementType, 0, read);
+    ParserNesting nesting;
+    auto list = parserList<T>(valueText, elementType, nesting, read);
     if (ok)
         *ok = read;
     return list;

@@ -345,6 +345,12 @@ void writerValue(WriterOutput& out, const Value::Data& data, const WriterPlace& 
             out.refuse();
     };
     switch (kind) {
+    case Type::KindEmpty:
+        // A plug-in value made without an instance has the empty type and
+        // the empty text, which reads back with its type given.
+        if (const auto* plugin = writerPayload<std::shared_ptr<Plugin>>(data); !plugin || *plugin)
+            out.refuse();
+        break;
     case Type::KindVoid:
         out.text += "void";
         break;
