@@ -92,17 +92,18 @@ struct ValueIsList<std::vector<E>> : std::true_type
 };
 
 /// Whether a record of payload type T may carry the kind code (checked by
-/// assertion when a record is built): the payload's fixed kind; 31 for
-/// lists; 32, 33, 34 for enums, structs and matrices; 30 or 0 for plug-ins
-/// (a value made without an instance has the empty type); 35 for the
-/// payloads of custom kinds.
+/// assertion when a record is built): the payload's fixed kind; 32, 33, 34
+/// for enums, structs and matrices; 30 or 0 for plug-ins (a value made
+/// without an instance has the empty type); 35 for the payloads of custom
+/// kinds. A list record carries the type it was made for, normally a list
+/// type (`Value::makeListData` keeps any type it is given).
 template <typename T>
 constexpr bool valueKindFits(int kind)
 {
     if constexpr (payloadKind<T> != 0)
         return kind == payloadKind<T>;
     else if constexpr (ValueIsList<T>::value)
-        return kind == Type::KindList;
+        return true;
     else if constexpr (std::is_same_v<T, Enum>)
         return kind == Type::KindEnum;
     else if constexpr (std::is_same_v<T, Struct>)

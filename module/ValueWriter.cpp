@@ -244,9 +244,11 @@ void writerMatrix(WriterOutput& out, const Matrix& value)
 template <typename E>
 void writerElements(WriterOutput& out, const std::vector<E>& elements, std::string_view wrapType, bool wrap)
 {
+    // About 13 characters per 32-bit number written (sign, nine digits,
+    // point, exponent, separator).
     std::size_t perElement = 8;
     if constexpr (payloadKind<E> != 0 && !std::is_same_v<E, std::string>)
-        perElement = sizeof(E) * 5 / 2 + (wrap ? wrapType.size() + 2 : 0);
+        perElement = (sizeof(E) + 3) / 4 * 13 + (wrap ? wrapType.size() + 2 : 0);
     out.text.reserve(out.text.size() + elements.size() * perElement);
     bool first = true;
     for (const E& element : elements) {
