@@ -1,6 +1,6 @@
 #include "module/EnumDesc.h"
 
-#include "module/ValueData.h"
+#include "module/ValueDataT.h"
 
 namespace Ptv::Module {
 

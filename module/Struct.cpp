@@ -1,7 +1,7 @@
 #include "module/Struct.h"
 
 #include "module/TextConversion.h"
-#include "module/ValueData.h"
+#include "module/ValueDataT.h"
 
 namespace Ptv::Module {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "module/TypeMeta.h"
-#include "module/ValueData.h"
+#include "module/ValueDataT.h"
 
 namespace Ptv::Module {
 

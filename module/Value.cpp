@@ -4,7 +4,7 @@
 
 #include "data/Vec.h"
 #include "module/Plugin.h"
-#include "module/ValueData.h"
+#include "module/ValueDataT.h"
 #include "module/ValueParser.h"
 #include "module/ValueWriter.h"
 

@@ -18,19 +18,4 @@ bool Value::Data::equalsType(const Data& other) const
     return other.getMeta() && getMeta()->equals(*other.getMeta());
 }
 
-Value::DataVoid::DataVoid()
-    : Data(Type(Type::KindVoid))
-{
-}
-
-std::unique_ptr<Value::Data> Value::DataVoid::clone() const
-{
-    return std::make_unique<DataVoid>();
-}
-
-bool Value::DataVoid::equals(const Data& other) const
-{
-    return other.getKind() == Type::KindVoid;
-}
-
 } // namespace Ptv::Module

@@ -1,6 +1,7 @@
 #include "module/Value.h"
 
-#include "module/ValueData.h"
+#include "module/ValueDataT.h"
+#include "module/ValueDataVoid.h"
 
 namespace Ptv::Module {
 

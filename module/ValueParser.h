@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "module/ValueData.h"
+#include "module/ValueDataT.h"
 
 // Reading module values from their text: the self-typed form (a type text,
 // "(", a value text and ")"), bare value texts read with an expected type,

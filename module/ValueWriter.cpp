@@ -5,7 +5,7 @@
 
 #include "module/Plugin.h"
 #include "module/TextConversion.h"
-#include "module/ValueData.h"
+#include "module/ValueDataT.h"
 #include "module/ValueParser.h"
 
 namespace Ptv::Module {

@@ -18,7 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/support/BenchSupport.h"
-#include "module/ValueData.h"
+#include "module/ValueDataT.h"
 #include "module/ValueParser.h"
 #include "module/ValueWriter.h"
 

@@ -5,7 +5,7 @@
 #include "module/Plugin.h"
 #include "module/PluginDesc.h"
 #include "module/StructDesc.h"
-#include "module/ValueData.h"
+#include "module/ValueDataT.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "module/EnumDesc.h"
-#include "module/ValueData.h"
+#include "module/ValueDataT.h"
 
 namespace {
 

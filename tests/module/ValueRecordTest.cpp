@@ -8,7 +8,7 @@
 #include "module/EnumDesc.h"
 #include "module/MatrixDesc.h"
 #include "module/StructDesc.h"
-#include "module/ValueData.h"
+#include "module/ValueDataT.h"
 
 namespace {
 
