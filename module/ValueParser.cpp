@@ -44,6 +44,14 @@ bool parserSplitPrefix(TextView text, TextView& typeText, TextView& valueText)
     return true;
 }
 
+/// The characters that split element texts or shield them.
+constexpr std::array<bool, 256> parserSeparating = [] {
+    std::array<bool, 256> table{};
+    for (const char c : {'"', '(', ')', ','})
+        table[static_cast<unsigned char>(c)] = true;
+    return table;
+}();
+
 /// Hands each trimmed element text to `emit` (which answers whether to go
 /// on); false for the empty text, unbalanced parentheses or a refusal.
 template <typename Emit>
@@ -56,6 +64,8 @@ bool parserForEachElement(TextView text, Emit&& emit)
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
+        if (!parserSeparating[static_cast<unsigned char>(c)])
+            continue;
         if (c == '"') {
             quoted = !quoted;
         } else if (!quoted) {
@@ -355,30 +365,35 @@ typename ValuePayloadStorage<std::vector<T>>::type parserList(TextView text, con
         ok = true;
         return list;
     }
-    std::vector<TextView> elements;
-    if (!parserForEachElement(text, [&](TextView element) {
-            elements.push_back(element);
+    // One pass counts the elements (and checks the parentheses), the second
+    // reads them into the list sized once.
+    std::size_t count = 0;
+    if (!parserForEachElement(text, [&](TextView) {
+            ++count;
             return true;
         }))
         return list;
-    list.resize(elements.size());
+    list.resize(count);
     ParserTypeCache types;
-    for (std::size_t i = 0; i < elements.size(); ++i) {
-        bool read = false;
+    std::size_t i = 0;
+    const bool read = parserForEachElement(text, [&](TextView element) {
+        bool elementRead = false;
         if constexpr (std::is_same_v<T, bool>) {
             bool bit = false;
-            read = parserPayload(elements[i], bit);
+            elementRead = parserPayload(element, bit);
             list.set(i, bit);
         } else if constexpr (std::is_same_v<T, Value>) {
-            list[i] = parserValue(elements[i], elementType, nesting, read);
+            list[i] = parserValue(element, elementType, nesting, elementRead);
         } else if constexpr (parserScalar<T>) {
-            read = parserPayload(elements[i], list[i]);
+            elementRead = parserPayload(element, list[i]);
         } else {
-            read = parserSelfTypedElement(elements[i], types, nesting, list[i]);
+            elementRead = parserSelfTypedElement(element, types, nesting, list[i]);
         }
-        if (!read)
-            return List();
-    }
+        ++i;
+        return elementRead;
+    });
+    if (!read)
+        return List();
     ok = true;
     return list;
 }

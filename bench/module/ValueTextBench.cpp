@@ -1,7 +1,9 @@
 // Typed value text of long lists: writing list<float3>[N] and list<float>[N]
 // as text and reading the text back, N = 100,000 against N = 1,000,000.
-// Both must stay linear: 1,000,000 within 12 times 100,000 (read on the
-// instruction counts of bench/instruction-ratios.sh). The float list is also
+// Both must stay linear: 1,000,000 within 12 times 100,000, read on the
+// instruction counts of bench/instruction-ratios.sh (the times also grow
+// with the buffers outgrowing the caches, as the charconv line and the
+// machine baseline of the summary show). The float list is also
 // measured against formatting and reading the same floats with
 // std::to_chars (general, 9 digits) and std::from_chars into one buffer:
 // within 15 times.
@@ -18,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/support/BenchSupport.h"
+#include "bench/support/MachineBaseline.h"
 #include "module/ValueDataT.h"
 #include "module/ValueParser.h"
 #include "module/ValueWriter.h"
@@ -149,9 +152,13 @@ int main(int argc, char** argv)
     Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
     scalingSummary("float list", floatListText);
     scalingSummary("float3 list", float3ListText);
+    // The same floats through std::to_chars/from_chars alone: how the
+    // machine itself scales from N to 10N on buffers of this size.
+    scalingSummary("charconv", charconvFloats);
     const double ours = Ptv::Bench::leastOf(5, [] { return floatListText(1000000); });
     const double reference = Ptv::Bench::leastOf(5, [] { return charconvFloats(1000000); });
     std::printf("float list of 1000000 against to_chars/from_chars: %.2f ms against %.2f ms, ratio %.1f (limit 15)\n",
                 ours * 1000, reference * 1000, ours / reference);
+    Ptv::Bench::MachineBaseline(100000, 48).print();
     return 0;
 }
