@@ -150,8 +150,21 @@ TEST(ExportFolder, ARolledBackExportLeavesTheFolderAsItFoundIt)
     ASSERT_TRUE(earlier.rollBack(&error)) << error.toStdString();
     EXPECT_EQ(exportFolderContent(folder), before);
 
+    // An export killed after `prepare`: the next one takes back what it
+    // wrote and what it had set aside.
+    ExportFolder killed(folder);
+    ASSERT_TRUE(killed.prepare({"a.mvx"}, &error)) << error.toStdString();
+    writeAll(folder + "/a.mvx", "half");
+    ExportFolder next(folder);
+    ASSERT_TRUE(next.prepare({"b.mvx"}, &error)) << error.toStdString();
+    writeAll(folder + "/b.mvx", "b");
+    ASSERT_TRUE(next.commit(&error)) << error.toStdString();
+    EXPECT_EQ(exportFolderContent(folder).keys(),
+              (QStringList{ExportFolder::markerFileName(), "b.mvx", "notes.txt"}));
+
     // A failure in `prepare` leaves it as it was too: a planned file that
     // no export wrote is refused before anything moves.
+    ASSERT_TRUE(QDir().mkpath(folder + "/dependencies"));
     writeAll(folder + "/dependencies/mine.png", "mine");
     const QMap<QString, QByteArray> withMine = exportFolderContent(folder);
     EXPECT_FALSE(earlier.prepare({"a.mvx", "dependencies/mine.png"}, &error));
