@@ -32,7 +32,7 @@ if [ ${#missing[@]} -ne 0 ]; then
 fi
 
 # Tests read and write numbers under a locale with a decimal comma.
-if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+if ! locale -a 2>/dev/null | grep -ix 'de_DE\.utf-\?8' >/dev/null; then
   echo "Generating the de_DE.UTF-8 locale" >&2
   $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi
