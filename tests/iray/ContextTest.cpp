@@ -5,6 +5,8 @@
 #include "iray/FunctionDefinitionMgr.h"
 #include "iray/ImageMgr.h"
 #include "iray/LightProfileMgr.h"
+#include "iray/MDLStruct.h"
+#include "iray/MDLTypeFloat.h"
 #include "iray/MDLTypeEnumMgr.h"
 #include "iray/MaterialDefinitionMgr.h"
 #include "iray/MaterialInstanceMgr.h"
@@ -133,6 +135,37 @@ TEST_F(ContextTest, HardwareReportAtStart)
                                                "      Is Enabled for 'nitro_cloud': false"};
     ASSERT_GE(static_cast<std::size_t>(texts.end() - report), expected.size() + 1);
     EXPECT_EQ(std::vector<std::string>(report + 1, report + 1 + static_cast<long>(expected.size())), expected);
+}
+
+TEST_F(ContextTest, DataFactoryOfTheContext)
+{
+    /// A kind that makes no value.
+    struct NoValueType final : MDLType
+    {
+        NoValueType() : MDLType(MDLPath("none"), None) {}
+        SPtr cloneWithModifier(const DataFactory&, Modifier) const override { return nullptr; }
+        std::shared_ptr<Data> createDefaultData(const DataFactory&, const SPtr&) const override { return nullptr; }
+    };
+    const DataFactory factory(&context());
+    m_sink->clear();
+    EXPECT_EQ(factory.createData(nullptr), nullptr);
+    EXPECT_TRUE(m_sink->lines().empty());
+    const auto noValue = std::make_shared<NoValueType>();
+    EXPECT_EQ(factory.createData(noValue), nullptr);
+    EXPECT_EQ(m_sink->texts(), std::vector<std::string>{"Fail to create data from type 'mdl::none'"});
+
+    // A member that could not be made stays empty; text, copies and reset
+    // pass over it.
+    const std::vector<MDLTypeStruct::Member> members = {{MDLTypeFloat::create(), "f"}, {noValue, "n"}};
+    const auto type = std::make_shared<MDLTypeStruct>(factory, MDLPath("::m::s"), members, 0, Type::None);
+    const auto value = MDLStruct::create(factory, type);
+    ASSERT_EQ(value->getMembers().size(), 2u);
+    EXPECT_EQ(value->getMembers()[1], nullptr);
+    EXPECT_EQ(value->toString(), "[0][]");
+    EXPECT_EQ(value->clone()->toString(), "[0][]");
+    value->reset();
+    EXPECT_FALSE(value->fromString("[1][x]"));
+    EXPECT_EQ(value->toString(), "[0][]");
 }
 
 TEST(ContextWithoutSdkTest, InitializeMakesALogManager)
