@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <FreeImage.h>
 #include <stb/stb_truetype.h>
 
 #include "ImageTestSupport.h"
