@@ -333,7 +333,9 @@ bool declaredSizeWithinLimits(FREE_IMAGE_FORMAT fif, QIODevice* device)
 // come back for more and find nothing left (libjpeg then makes up an end
 // marker and goes on); the TGA and PCX packets are also checked against
 // the file beforehand. OpenJPEG reads ahead too, and knows the lengths of
-// its code stream and refuses a cut one itself.
+// its code stream and refuses a cut one itself; the camera raw and JPEG XR
+// libraries read through stream layers of their own, whose reads are left
+// to them.
 enum class CutCheck { ShortRead, EmptyRead, Decoder };
 
 CutCheck cutCheckFor(FREE_IMAGE_FORMAT fif, QIODevice* device)
@@ -349,6 +351,8 @@ CutCheck cutCheckFor(FREE_IMAGE_FORMAT fif, QIODevice* device)
     }
     case FIF_J2K:
     case FIF_JP2:
+    case FIF_RAW:
+    case FIF_JXR:
         return CutCheck::Decoder;
     default:
         return CutCheck::ShortRead;
