@@ -76,4 +76,50 @@ std::ostream& operator<<(std::ostream& out, const GfRange3<T>& r)
 using GfRange3f = GfRange3<float>;
 using GfRange3d = GfRange3<double>;
 
+/// A closed interval of numbers (clipping ranges).
+template <class T>
+class GfRange1
+{
+public:
+    GfRange1() = default;
+    GfRange1(T min, T max)
+        : m_min(min)
+        , m_max(max)
+    {
+    }
+    T GetMin() const { return m_min; }
+    T GetMax() const { return m_max; }
+    void SetMin(T min) { m_min = min; }
+    void SetMax(T max) { m_max = max; }
+    bool IsEmpty() const { return m_min > m_max; }
+    friend bool operator==(const GfRange1& a, const GfRange1& b) { return a.m_min == b.m_min && a.m_max == b.m_max; }
+    friend bool operator!=(const GfRange1& a, const GfRange1& b) { return !(a == b); }
+
+private:
+    T m_min = std::numeric_limits<float>::max();
+    T m_max = -std::numeric_limits<float>::max();
+};
+
+using GfRange1f = GfRange1<float>;
+using GfRange1d = GfRange1<double>;
+
+/// A rectangle of the plane (camera windows).
+class GfRange2d
+{
+public:
+    GfRange2d() = default;
+    GfRange2d(const GfVec2d& min, const GfVec2d& max)
+        : m_min(min)
+        , m_max(max)
+    {
+    }
+    const GfVec2d& GetMin() const { return m_min; }
+    const GfVec2d& GetMax() const { return m_max; }
+    friend bool operator==(const GfRange2d& a, const GfRange2d& b) { return a.m_min == b.m_min && a.m_max == b.m_max; }
+
+private:
+    GfVec2d m_min;
+    GfVec2d m_max;
+};
+
 } // namespace Ptv::Usd
