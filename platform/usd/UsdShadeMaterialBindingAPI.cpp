@@ -59,9 +59,7 @@ bool UsdShadeMaterialBindingAPI::Bind(const UsdShadeMaterial& material, const Tf
     const UsdRelationship relationship = m_prim.CreateRelationship(GetDirectBindingRelName(materialPurpose), false);
     if (!relationship || !relationship.SetTargets({material.GetPath()}))
         return false;
-    if (bindingStrength != UsdShadeTokens->fallbackStrength)
-        SetMaterialBindingStrength(relationship, bindingStrength);
-    return true;
+    return SetMaterialBindingStrength(relationship, bindingStrength);
 }
 
 bool UsdShadeMaterialBindingAPI::UnbindDirectBinding(const TfToken& materialPurpose) const
@@ -93,8 +91,15 @@ TfToken UsdShadeMaterialBindingAPI::GetMaterialBindingStrength(const UsdRelation
 bool UsdShadeMaterialBindingAPI::SetMaterialBindingStrength(const UsdRelationship& bindingRel,
                                                             const TfToken& bindingStrength)
 {
-    if (bindingStrength == UsdShadeTokens->fallbackStrength)
-        return bindingRel.ClearMetadata(UsdShadeTokens->bindMaterialAs);
+    if (bindingStrength == UsdShadeTokens->fallbackStrength) {
+        // The fallback strength authors nothing, unless a stronger one is
+        // authored: that one is made weaker.
+        TfToken existing;
+        if (bindingRel.GetMetadata(UsdShadeTokens->bindMaterialAs, &existing)
+            && existing != UsdShadeTokens->weakerThanDescendants)
+            return bindingRel.SetMetadata(UsdShadeTokens->bindMaterialAs, UsdShadeTokens->weakerThanDescendants);
+        return true;
+    }
     return bindingRel.SetMetadata(UsdShadeTokens->bindMaterialAs, bindingStrength);
 }
 

@@ -51,7 +51,7 @@ public:
     static TfToken GetDirectBindingRelName(const TfToken& materialPurpose = UsdShadeTokens->allPurpose);
     UsdRelationship GetDirectBindingRel(const TfToken& materialPurpose = UsdShadeTokens->allPurpose) const;
     /// Binds the material; a strength other than "fallbackStrength" is
-    /// recorded on the relationship.
+    /// recorded on the relationship (the fallback weakens a stronger one).
     bool Bind(const UsdShadeMaterial& material, const TfToken& bindingStrength = UsdShadeTokens->fallbackStrength,
               const TfToken& materialPurpose = UsdShadeTokens->allPurpose) const;
     bool UnbindDirectBinding(const TfToken& materialPurpose = UsdShadeTokens->allPurpose) const;
