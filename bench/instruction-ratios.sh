@@ -35,6 +35,9 @@ cases=(
   "parameter_edit change-constants 1000"
   "parameter_edit drive-by-input 1000"
   "parameter_edit build-controllers 1000"
+  "usd_stage define 2000"
+  "usd_stage walk-bounds 2000"
+  "usd_stage subset-for-face 10000"
 )
 
 work="$(mktemp -d)"

@@ -15,11 +15,24 @@ struct ChangeListenerEntry
     bool active = true;
 };
 
+using ChangeListenerList = std::vector<std::shared_ptr<ChangeListenerEntry>>;
+
 struct ChangeListenerTable
 {
     std::mutex mutex;
     int nextKey = 1;
     std::map<int, std::shared_ptr<ChangeListenerEntry>> listeners;
+    /// The listeners in key order, rebuilt when they change: deliveries
+    /// share it instead of copying the table.
+    std::shared_ptr<const ChangeListenerList> snapshot = std::make_shared<ChangeListenerList>();
+
+    void rebuildSnapshot()
+    {
+        auto list = std::make_shared<ChangeListenerList>();
+        for (const auto& [key, entry] : listeners)
+            list->push_back(entry);
+        snapshot = std::move(list);
+    }
 };
 
 ChangeListenerTable& changeListenerTable()
@@ -40,15 +53,11 @@ ThreadChangeState& threadChangeState()
     return state;
 }
 
-std::vector<std::shared_ptr<ChangeListenerEntry>> changeListenerSnapshot()
+std::shared_ptr<const ChangeListenerList> changeListenerSnapshot()
 {
     ChangeListenerTable& table = changeListenerTable();
     std::lock_guard<std::mutex> lock(table.mutex);
-    std::vector<std::shared_ptr<ChangeListenerEntry>> listeners;
-    listeners.reserve(table.listeners.size());
-    for (const auto& [key, entry] : table.listeners)
-        listeners.push_back(entry);
-    return listeners;
+    return table.snapshot;
 }
 
 } // namespace
@@ -77,6 +86,7 @@ int addLayerChangeListener(LayerChangeListener listener)
     auto entry = std::make_shared<ChangeListenerEntry>();
     entry->listener = std::move(listener);
     table.listeners.emplace(key, std::move(entry));
+    table.rebuildSnapshot();
     return key;
 }
 
@@ -91,13 +101,15 @@ void removeLayerChangeListener(int key)
     // until that delivery lets go of them.
     found->second->active = false;
     table.listeners.erase(found);
+    table.rebuildSnapshot();
 }
 
 void recordLayerChange(const LayerChange& change)
 {
     SdfChangeBlock block;
     threadChangeState().flushNeeded = true;
-    for (const auto& entry : changeListenerSnapshot()) {
+    const std::shared_ptr<const ChangeListenerList> listeners = changeListenerSnapshot();
+    for (const auto& entry : *listeners) {
         if (entry->active && entry->listener.onChange)
             entry->listener.onChange(change);
     }
@@ -116,7 +128,8 @@ SdfChangeBlock::~SdfChangeBlock()
     if (--state.depth > 0 || !state.flushNeeded)
         return;
     state.flushNeeded = false;
-    for (const auto& entry : changeListenerSnapshot()) {
+    const std::shared_ptr<const ChangeListenerList> listeners = changeListenerSnapshot();
+    for (const auto& entry : *listeners) {
         if (entry->active && entry->listener.onFlush)
             entry->listener.onFlush();
     }

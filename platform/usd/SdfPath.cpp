@@ -85,12 +85,20 @@ std::string childText(const PathNode* parent, PathNode::Kind kind, const std::st
     }
 }
 
-const PathNode* internPathNode(const PathNode* parent, PathNode::Kind kind, const TfToken& name)
+/// The interned node of that parent, kind and name; null when it does not
+/// exist yet and `isValidName` refuses the name.
+const PathNode* internPathNode(const PathNode* parent, PathNode::Kind kind, const TfToken& name,
+                               bool (*isValidName)(const std::string&) = nullptr)
 {
     PathNodeTable& table = pathNodeTable();
     std::lock_guard<std::mutex> lock(table.mutex);
     auto& slot = table.nodes[PathNodeKey{parent, kind, name}];
     if (!slot) {
+        // Names are checked once, when their node is made.
+        if (isValidName && !isValidName(name.GetString())) {
+            table.nodes.erase(PathNodeKey{parent, kind, name});
+            return nullptr;
+        }
         slot = std::make_unique<PathNode>();
         slot->parent = parent;
         slot->kind = kind;
@@ -308,17 +316,16 @@ SdfPath SdfPath::GetCommonPrefix(const SdfPath& other) const
 
 SdfPath SdfPath::AppendChild(const TfToken& name) const
 {
-    if (!m_node || m_node->kind == Node::Property || !IsValidIdentifier(name.GetString()))
+    if (!m_node || m_node->kind == Node::Property)
         return SdfPath();
-    return SdfPath(internPathNode(m_node, Node::Prim, name));
+    return SdfPath(internPathNode(m_node, Node::Prim, name, &SdfPath::IsValidIdentifier));
 }
 
 SdfPath SdfPath::AppendProperty(const TfToken& name) const
 {
-    if (!m_node || m_node->kind == Node::Property || m_node->kind == Node::AbsoluteRoot
-        || !IsValidNamespacedIdentifier(name.GetString()))
+    if (!m_node || m_node->kind == Node::Property || m_node->kind == Node::AbsoluteRoot)
         return SdfPath();
-    return SdfPath(internPathNode(m_node, Node::Property, name));
+    return SdfPath(internPathNode(m_node, Node::Property, name, &SdfPath::IsValidNamespacedIdentifier));
 }
 
 SdfPath SdfPath::AppendElementString(const std::string& element) const
