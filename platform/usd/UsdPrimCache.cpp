@@ -276,15 +276,15 @@ const std::vector<TfToken>& PrimCache::childNames(const PrimEntry& constEntry)
     if (entry.childrenValid)
         return entry.childNames;
     entry.childNames.clear();
+    entry.childNameSet.clear();
     if (entry.exists && entry.activeOwn) {
-        std::unordered_set<TfToken, TfToken::HashFunctor> seen;
         for (const PrimNode& node : entry.nodes) {
             for (const SdfLayerRefPtr& layer : node.stack->layers) {
                 const PrimSpecData* data = layer->GetPrimData(node.path);
                 if (!data)
                     continue;
                 for (const TfToken& name : data->children) {
-                    if (seen.insert(name).second)
+                    if (entry.childNameSet.insert(name).second)
                         entry.childNames.push_back(name);
                 }
             }
@@ -292,6 +292,29 @@ const std::vector<TfToken>& PrimCache::childNames(const PrimEntry& constEntry)
     }
     entry.childrenValid = true;
     return entry.childNames;
+}
+
+void PrimCache::updateChildName(PrimEntry& parent, const TfToken& name)
+{
+    if (!parent.childrenValid)
+        return;
+    bool exists = false;
+    if (parent.exists && parent.activeOwn) {
+        for (const PrimNode& node : parent.nodes) {
+            if (node.stack->hasPrimSpec(node.path.AppendChild(name))) {
+                exists = true;
+                break;
+            }
+        }
+    }
+    const bool listed = parent.childNameSet.count(name) > 0;
+    if (exists && !listed) {
+        parent.childNameSet.insert(name);
+        parent.childNames.push_back(name);
+    } else if (!exists && listed) {
+        parent.childNameSet.erase(name);
+        parent.childNames.erase(std::find(parent.childNames.begin(), parent.childNames.end(), name));
+    }
 }
 
 void PrimCache::setUnloaded(const SdfPath& path, bool unloaded)
@@ -331,18 +354,19 @@ void PrimCache::invalidate(const SdfPath& stagePath)
     }
     if (!stagePath.IsAbsolutePath() || !stagePath.IsPrimPath())
         return;
+    const TfToken& name = stagePath.GetNameToken();
     auto found = m_index.find(stagePath);
     if (found != m_index.end()) {
         PrimEntry* entry = found->second;
         PrimEntry* parent = entry->parent;
         forgetIndex(*entry);
-        parent->childrenValid = false;
-        parent->children.erase(stagePath.GetNameToken());
+        parent->children.erase(name);
+        updateChildName(*parent, name);
         return;
     }
     auto parent = m_index.find(stagePath.GetParentPath());
     if (parent != m_index.end())
-        parent->second->childrenValid = false;
+        updateChildName(*parent->second, name);
 }
 
 void PrimCache::invalidateAll()

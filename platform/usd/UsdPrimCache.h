@@ -15,6 +15,7 @@
 #include <memory>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace Ptv::Usd::Detail {
@@ -63,6 +64,7 @@ struct PrimEntry
     TfToken typeName;
     bool childrenValid = false;
     std::vector<TfToken> childNames;
+    std::unordered_set<TfToken, TfToken::HashFunctor> childNameSet;
     std::unordered_map<TfToken, std::unique_ptr<PrimEntry>, TfToken::HashFunctor> children;
 };
 
@@ -123,6 +125,10 @@ private:
     void visitDependencies(const LayerStackPtr& stack, const SdfPath& sourceRoot, const SdfPath& targetRoot,
                            bool viaDefaultPrim, std::vector<std::pair<const SdfLayer*, SdfPath>>& chain);
     void forgetIndex(PrimEntry& entry);
+    /// Brings a parent's child names up to date after the specs of one child
+    /// name changed: the name is appended when a spec of it now exists and
+    /// dropped when none is left.
+    void updateChildName(PrimEntry& parent, const TfToken& name);
     std::unique_ptr<PrimEntry> makeRoot();
 
     SdfLayerRefPtr m_rootLayer;

@@ -40,7 +40,7 @@ NumericView scalarView()
 template <class V>
 NumericView vectorView()
 {
-    constexpr int n = static_cast<int>(V::dimension);
+    static constexpr int n = static_cast<int>(V::dimension);
     return {1, n,
             [](const VtValue& v) {
                 const V& vec = v.UncheckedGet<V>();
@@ -60,7 +60,7 @@ NumericView vectorView()
 template <class M>
 NumericView matrixView()
 {
-    constexpr int n = M::numRows * M::numRows;
+    static constexpr int n = M::numRows * M::numRows;
     return {2, n,
             [](const VtValue& v) {
                 const M& m = v.UncheckedGet<M>();

@@ -7,6 +7,8 @@
 #include "platform/usd/SdfPath.h"
 #include "platform/usd/TfNotice.h"
 #include "platform/usd/UsdGeomMesh.h"
+#include "platform/usd/UsdGeomPrimvarsAPI.h"
+#include "platform/usd/UsdPayloads.h"
 #include "platform/usd/UsdNotice.h"
 #include "platform/usd/UsdReferences.h"
 #include "platform/usd/UsdStage.h"
@@ -153,6 +155,80 @@ TEST(SdfLayerTest, TextHoldsSpecsArcsAndMetadata)
     std::string again;
     stage->GetRootLayer()->ExportToString(&again);
     EXPECT_EQ(text, again);
+}
+
+TEST(UsdStageTest, ChildListsFollowEditsOfEveryLayerTheyComeFrom)
+{
+    UsdStageRefPtr source = UsdStage::CreateInMemory();
+    source->SetDefaultPrim(source->DefinePrim(SdfPath("/root")));
+    source->DefinePrim(SdfPath("/root/A"));
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    const UsdPrim scene = stage->DefinePrim(SdfPath("/scene"));
+    scene.GetReferences().AddReference(source->GetRootLayer()->GetIdentifier());
+    stage->DefinePrim(SdfPath("/scene/Local"));
+    const auto names = [&scene] {
+        std::vector<std::string> result;
+        for (const TfToken& name : scene.GetAllChildrenNames())
+            result.push_back(name.GetString());
+        return result;
+    };
+    EXPECT_EQ(names(), (std::vector<std::string>{"Local", "A"}));
+    source->DefinePrim(SdfPath("/root/B"));
+    stage->GetPrimAtPath(SdfPath("/scene/A")).SetDisplayName("local"); // a local opinion on a listed child
+    EXPECT_EQ(names(), (std::vector<std::string>{"Local", "A", "B"}));
+    source->RemovePrim(SdfPath("/root/A"));
+    EXPECT_EQ(names(), (std::vector<std::string>{"Local", "A", "B"})); // the local spec keeps it
+    stage->RemovePrim(SdfPath("/scene/A"));
+    EXPECT_EQ(names(), (std::vector<std::string>{"Local", "B"}));
+    stage->GetPrimAtPath(SdfPath("/scene/B")).SetActive(false);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Local", "B"}));
+    EXPECT_TRUE(scene.GetChildrenNames() == (TfTokenVector{TfToken("Local")}));
+}
+
+TEST(UsdStageTest, APayloadOfALayerWithSublayersComposesAndFollowsThem)
+{
+    // A root stage whose default prim holds a payload to a layer that only
+    // lists the layers of other stages as its sublayers.
+    UsdStageRefPtr layers = UsdStage::CreateInMemory();
+    layers->SetDefaultPrim(layers->OverridePrim(SdfPath("/root")));
+    UsdStageRefPtr light = UsdStage::CreateInMemory();
+    light->SetDefaultPrim(light->OverridePrim(SdfPath("/root")));
+    layers->GetRootLayer()->GetSubLayerPaths().push_back(light->GetRootLayer()->GetIdentifier());
+    UsdStageRefPtr root = UsdStage::CreateInMemory();
+    const UsdPrim rootPrim = root->DefinePrim(SdfPath("/root"));
+    root->SetDefaultPrim(rootPrim);
+    rootPrim.GetPayloads().AddPayload(layers->GetRootLayer()->GetIdentifier());
+
+    UsdGeomMesh::Define(light, SdfPath("/root/Lamp_0"));
+    EXPECT_TRUE(UsdGeomMesh(root->GetPrimAtPath(SdfPath("/root/Lamp_0"))));
+    EXPECT_EQ(root->GetUsedLayers().size(), 3u);
+    root->Unload(SdfPath("/root"));
+    EXPECT_FALSE(root->GetPrimAtPath(SdfPath("/root/Lamp_0")).IsValid());
+    root->Load(SdfPath("/root"));
+    UsdGeomMesh(light->GetPrimAtPath(SdfPath("/root/Lamp_0"))).MakeInvisible();
+    TfToken visibility;
+    EXPECT_TRUE(UsdGeomMesh(root->GetPrimAtPath(SdfPath("/root/Lamp_0"))).GetVisibilityAttr().Get(&visibility));
+    EXPECT_EQ(visibility, TfToken("invisible"));
+}
+
+TEST(UsdGeomPrimvarTest, FlattenedValuesApplyTheIndices)
+{
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    const UsdGeomMesh mesh = UsdGeomMesh::Define(stage, SdfPath("/M"));
+    const UsdGeomPrimvar primvar = UsdGeomPrimvarsAPI(mesh).CreatePrimvar(
+        TfToken("st"), SdfValueTypeNames->TexCoord2fArray, UsdGeomTokens->faceVarying);
+    primvar.Set(VtArray<GfVec2f>{GfVec2f(0, 0), GfVec2f(1, 1)});
+    VtArray<GfVec2f> values;
+    EXPECT_TRUE(primvar.ComputeFlattened(&values));
+    EXPECT_EQ(values.size(), 2u);
+    primvar.SetIndices(VtArray<int>{1, 0, 1});
+    EXPECT_TRUE(primvar.IsIndexed());
+    EXPECT_TRUE(primvar.ComputeFlattened(&values));
+    EXPECT_EQ(values, (VtArray<GfVec2f>{GfVec2f(1, 1), GfVec2f(0, 0), GfVec2f(1, 1)}));
+    primvar.SetIndices(VtArray<int>{2});
+    EXPECT_FALSE(primvar.ComputeFlattened(&values));
+    EXPECT_EQ(UsdGeomPrimvarsAPI(mesh).GetPrimvars().size(), 3u); // st and the two display primvars
+    EXPECT_EQ(UsdGeomPrimvarsAPI(mesh).GetPrimvarsWithValues().size(), 1u);
 }
 
 /// A listener that destroys another listener's registration while notices
