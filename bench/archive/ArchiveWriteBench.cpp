@@ -1,6 +1,10 @@
 // 7z writing of an export-like folder (package XML files and images) by the
-// program's own writer, against `7z a -mx5` on the same files, in one run.
-// Prints the time and size ratios after the benchmarks.
+// program's own writer, against 7-Zip with the same coder and settings
+// (`7z a -mx5 -m0=LZMA:d=16m:lc=3:lp=0:pb=2:fb=32 -mmt=2`) on the same
+// files, in one run. Prints the time and size ratios after the benchmarks
+// (targets: time within 1.1x, size within 1.005x). For a fair comparison run
+// it on as many processors as 7-Zip uses threads (taskset -c 0,1): the
+// writer encodes on one thread per processor it may use.
 #include "archive/WriteArchiveFromFiles.h"
 #include "bench/support/BenchSupport.h"
 
@@ -157,11 +161,11 @@ int main(int argc, char** argv)
         const double oursBest = best(g_pairs, &PairedTimes::ours);
         const double sevenZipBest = best(g_pairs, &PairedTimes::reference);
         const double sizeRatio = static_cast<double>(g_archiveBytes) / static_cast<double>(g_sevenZipBytes);
-        std::printf("writer:    best %.3f s, %lld bytes\n7z a -mx5: best %.3f s, %lld bytes\n", oursBest,
+        std::printf("writer:    best %.3f s, %lld bytes\n7z (same coder): best %.3f s, %lld bytes\n", oursBest,
                     static_cast<long long>(g_archiveBytes), sevenZipBest, static_cast<long long>(g_sevenZipBytes));
-        std::printf("time ratio: median of paired runs %.2f, best against best %.2f (target <= 1.5): %s\n",
-                    ratio, oursBest / sevenZipBest, ratio <= 1.5 ? "met" : "MISSED");
-        std::printf("size ratio %.3f (target <= 1.05): %s\n", sizeRatio, sizeRatio <= 1.05 ? "met" : "MISSED");
+        std::printf("time ratio: median of paired runs %.3f, best against best %.3f (target <= 1.1): %s\n",
+                    ratio, oursBest / sevenZipBest, ratio <= 1.1 ? "met" : "MISSED");
+        std::printf("size ratio %.4f (target <= 1.005): %s\n", sizeRatio, sizeRatio <= 1.005 ? "met" : "MISSED");
     }
     return 0;
 }

@@ -145,7 +145,7 @@ TEST_F(FilterKindsTest, ValueProcessorsFollowTheTypeOfTheirFunctionsOutputNode)
         return true;
     });
     EXPECT_EQ(comptype(56), 512u);
-    EXPECT_GE(announced, 1);
+    EXPECT_EQ(announced, 1) << "one change of the watched type, one announcement";
     EXPECT_EQ(processor->getOutputType("whatever").typeFlags, 512);
 
     // The graph's root moved to the FLOAT1 node: its type.
