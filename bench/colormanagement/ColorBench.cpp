@@ -72,11 +72,11 @@ std::vector<std::uint8_t> bufferFor(unsigned code)
 
 // The reference: the display formula of the RGBA view with straight alpha
 // and no colour-space transform, written as a plain scalar loop over the
-// pixels: every component unpacked to float, grey spread over R, G and B,
-// alpha 1 where the layout has none; then per lane the sanitising floor,
-// scale, offset and clamp; then the stored components packed back. The
-// compiler is kept from vectorising it: it stands for the scalar form of
-// the kernel.
+// components the layout stores (what the output depends on): each one
+// unpacked to float, then the sanitising floor, scale, offset and clamp of
+// its lane (R for grey, A for alpha), and packed back. This benchmark is
+// compiled without automatic vectorisation (bench/CMakeLists.txt): the loop
+// stands for the scalar form of the kernel.
 float scalarMax(float x, float bound)
 {
     return x > bound ? x : bound;
@@ -115,48 +115,27 @@ void packComponent(std::uint8_t* p, float v, bool half)
 }
 
 template <typename Component>
-#if defined(__GNUC__) && !defined(__clang__)
-__attribute__((optimize("no-tree-vectorize")))
-#endif
 void scalarDisplayLoop(const LayoutInfo& l, bool blueFirst, std::uint8_t* bytes, std::size_t size)
 {
     const float floor[4] = {-std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
                             -std::numeric_limits<float>::max(), 0.0f};
     const float ceiling[4] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
                               std::numeric_limits<float>::max(), 1.0f};
+    // The lane of each stored component.
+    unsigned lanes[4] = {0, 1, 2, 3};
+    if (l.channels == 2)
+        lanes[1] = 3;
+    if (blueFirst)
+        std::swap(lanes[0], lanes[2]);
     const unsigned channels = l.channels;
-    const std::size_t pixelBytes = sizeof(Component) * channels;
-#if defined(__clang__)
-#pragma clang loop vectorize(disable) interleave(disable)
-#endif
-    for (std::uint8_t* p = bytes; p + pixelBytes <= bytes + size; p += pixelBytes) {
-        float c[4];
-        for (unsigned i = 0; i < channels; ++i)
-            c[i] = unpackComponent<Component>(p + i * sizeof(Component), l.half);
-        float lanes[4];
-        if (channels <= 2) {
-            lanes[0] = lanes[1] = lanes[2] = c[0];
-            lanes[3] = channels == 2 ? c[1] : 1.0f;
-        } else {
-            lanes[0] = c[blueFirst ? 2 : 0];
-            lanes[1] = c[1];
-            lanes[2] = c[blueFirst ? 0 : 2];
-            lanes[3] = channels == 4 ? c[3] : 1.0f;
-        }
-        for (int i = 0; i < 4; ++i) {
-            const float v = scalarMax(lanes[i], floor[i]) * Scale[i] + Offset[i];
-            lanes[i] = scalarMax(scalarMin(v, ceiling[i]), 0.0f);
-        }
-        if (channels <= 2) {
-            packComponent<Component>(p, lanes[0], l.half);
-            if (channels == 2)
-                packComponent<Component>(p + sizeof(Component), lanes[3], l.half);
-        } else {
-            packComponent<Component>(p, lanes[blueFirst ? 2 : 0], l.half);
-            packComponent<Component>(p + sizeof(Component), lanes[1], l.half);
-            packComponent<Component>(p + 2 * sizeof(Component), lanes[blueFirst ? 0 : 2], l.half);
-            if (channels == 4)
-                packComponent<Component>(p + 3 * sizeof(Component), lanes[3], l.half);
+    const std::size_t count = size / sizeof(Component);
+    for (std::size_t i = 0; i < count; i += channels) {
+        std::uint8_t* p = bytes + i * sizeof(Component);
+        for (unsigned k = 0; k < channels; ++k) {
+            const unsigned lane = lanes[k];
+            const float v = scalarMax(unpackComponent<Component>(p, l.half), floor[lane]) * Scale[lane] + Offset[lane];
+            packComponent<Component>(p, scalarMax(scalarMin(v, ceiling[lane]), 0.0f), l.half);
+            p += sizeof(Component);
         }
     }
 }

@@ -285,17 +285,20 @@ struct Gray8Layout
         return greyOpaque(bytesToUnit(_mm_cvtsi32_si128(p[0])));
     }
     static void pack(std::uint8_t* p, __m128 v) { p[0] = std::uint8_t(_mm_cvtsi128_si32(unitToBytes(v))); }
-    static void unpack4(const std::uint8_t* p, __m128 pixels[4])
+    // The grey values of four pixels in lanes 0 to 3, and back.
+    static __m128 unpackGrey4(const std::uint8_t* p)
     {
         std::int32_t bytes;
         std::memcpy(&bytes, p, 4);
-        greyPixelsOfLanes(bytesToUnit(_mm_cvtsi32_si128(bytes)), pixels);
+        return bytesToUnit(_mm_cvtsi32_si128(bytes));
     }
-    static void pack4(std::uint8_t* p, const __m128 pixels[4])
+    static void packGrey4(std::uint8_t* p, __m128 greys)
     {
-        const std::int32_t bytes = _mm_cvtsi128_si32(unitToBytes(redLanes(pixels)));
+        const std::int32_t bytes = _mm_cvtsi128_si32(unitToBytes(greys));
         std::memcpy(p, &bytes, 4);
     }
+    static void unpack4(const std::uint8_t* p, __m128 pixels[4]) { greyPixelsOfLanes(unpackGrey4(p), pixels); }
+    static void pack4(std::uint8_t* p, const __m128 pixels[4]) { packGrey4(p, redLanes(pixels)); }
 };
 
 struct GrayAlpha8Layout
@@ -417,11 +420,21 @@ struct WordLayout
     // Groups of four pixels for grey (one conversion of four words) and
     // RGBA (two pixels per 16-byte load and store); the same values as
     // `unpack` and `pack`.
+    static __m128 unpackGrey4(const std::uint8_t* p)
+        requires(Channels == 1)
+    {
+        return Convert::toFloats(loadBytes<8>(p));
+    }
+    static void packGrey4(std::uint8_t* p, __m128 greys)
+        requires(Channels == 1)
+    {
+        storeBytes<8>(p, Convert::fromFloats(greys));
+    }
     static void unpack4(const std::uint8_t* p, __m128 pixels[4])
         requires(Channels == 1 || Channels == 4)
     {
         if constexpr (Channels == 1) {
-            greyPixelsOfLanes(Convert::toFloats(loadBytes<8>(p)), pixels);
+            greyPixelsOfLanes(unpackGrey4(p), pixels);
         } else {
             const __m128i first = loadBytes<16>(p);
             const __m128i second = loadBytes<16>(p + 16);
@@ -435,7 +448,7 @@ struct WordLayout
         requires(Channels == 1 || Channels == 4)
     {
         if constexpr (Channels == 1) {
-            storeBytes<8>(p, Convert::fromFloats(redLanes(pixels)));
+            packGrey4(p, redLanes(pixels));
         } else {
             storeBytes<16>(p, _mm_unpacklo_epi64(Convert::fromFloats(pixels[0]), Convert::fromFloats(pixels[1])));
             storeBytes<16>(p + 16, _mm_unpacklo_epi64(Convert::fromFloats(pixels[2]), Convert::fromFloats(pixels[3])));
@@ -473,15 +486,25 @@ struct FloatLayout
         }
     }
     // Four grey pixels from one 16-byte load, and back in one store.
+    static __m128 unpackGrey4(const std::uint8_t* p)
+        requires(Channels == 1)
+    {
+        return _mm_loadu_ps(reinterpret_cast<const float*>(p));
+    }
+    static void packGrey4(std::uint8_t* p, __m128 greys)
+        requires(Channels == 1)
+    {
+        _mm_storeu_ps(reinterpret_cast<float*>(p), greys);
+    }
     static void unpack4(const std::uint8_t* p, __m128 pixels[4])
         requires(Channels == 1)
     {
-        greyPixelsOfLanes(_mm_loadu_ps(reinterpret_cast<const float*>(p)), pixels);
+        greyPixelsOfLanes(unpackGrey4(p), pixels);
     }
     static void pack4(std::uint8_t* p, const __m128 pixels[4])
         requires(Channels == 1)
     {
-        _mm_storeu_ps(reinterpret_cast<float*>(p), redLanes(pixels));
+        packGrey4(p, redLanes(pixels));
     }
 };
 
@@ -527,6 +550,69 @@ inline __m128 displayPixel(__m128 p, __m128 s, __m128 o, __m128 floor, __m128 ce
     return _mm_max_ps(_mm_min_ps(p, ceiling), _mm_setzero_ps());
 }
 
+// Whether the row operation does anything for the coming row; one that
+// cannot tell always does.
+template <typename RowOperation>
+bool rowOperationRuns(const RowOperation& rowOperation)
+{
+    if constexpr (requires { rowOperation.runs(); })
+        return rowOperation.runs();
+    else
+        return true;
+}
+
+// Grey layouts without alpha store lane R alone, and keep the grey value
+// there in every view but Alpha, where it is the 1.0 of the missing alpha.
+template <typename Layout>
+concept GreyRowLayout = requires(const std::uint8_t* p, std::uint8_t* q, __m128 v) {
+    Layout::unpackGrey4(p);
+    Layout::packGrey4(q, v);
+};
+
+// A row without row operation needs no scratch row: each pixel goes from
+// its unpack straight to its pack, with the same values. A grey row
+// computes lane R alone, the one it stores, four pixels per vector.
+template <typename Layout, ChannelView View, bool Unpremultiply, bool Premultiply>
+void displayRowInPlace(std::uint32_t width, std::uint8_t* row, __m128 s, __m128 o, __m128 floor, __m128 ceiling)
+{
+    const std::uint32_t grouped = width & ~std::uint32_t(3);
+    std::uint8_t* p = row;
+    std::uint32_t x = 0;
+    if constexpr (GreyRowLayout<Layout>) {
+        static_assert(!Unpremultiply && !Premultiply, "a layout without alpha is always straight");
+        const __m128 scaleR = _mm_shuffle_ps(s, s, _MM_SHUFFLE(0, 0, 0, 0));
+        const __m128 offsetR = _mm_shuffle_ps(o, o, _MM_SHUFFLE(0, 0, 0, 0));
+        const __m128 floorR = _mm_shuffle_ps(floor, floor, _MM_SHUFFLE(0, 0, 0, 0));
+        const __m128 ceilingR = _mm_shuffle_ps(ceiling, ceiling, _MM_SHUFFLE(0, 0, 0, 0));
+        for (; x < grouped; x += 4, p += 4 * Layout::Bytes) {
+            __m128 v;
+            if constexpr (View == ChannelView::A)
+                v = _mm_set1_ps(1.0f);
+            else
+                v = _mm_max_ps(Layout::unpackGrey4(p), floorR);
+            v = _mm_add_ps(_mm_mul_ps(v, scaleR), offsetR);
+            Layout::packGrey4(p, _mm_max_ps(_mm_min_ps(v, ceilingR), _mm_setzero_ps()));
+        }
+    } else {
+        for (; x < grouped; x += 4, p += 4 * Layout::Bytes) {
+            __m128 group[4];
+            unpackGroup<Layout>(p, group);
+            for (int i = 0; i < 4; ++i) {
+                group[i] = displayPixel<View, Unpremultiply>(group[i], s, o, floor, ceiling);
+                if constexpr (Premultiply)
+                    group[i] = premultiply(group[i]);
+            }
+            packGroup<Layout>(p, group);
+        }
+    }
+    for (; x < width; ++x, p += Layout::Bytes) {
+        __m128 q = displayPixel<View, Unpremultiply>(Layout::unpack(p), s, o, floor, ceiling);
+        if constexpr (Premultiply)
+            q = premultiply(q);
+        Layout::pack(p, q);
+    }
+}
+
 // Both passes over a row take the pixels in groups of four while four
 // remain, then one by one; every pixel gets the same values either way.
 template <typename Layout, ChannelView View, bool Unpremultiply, bool Premultiply, typename RowOperation>
@@ -542,6 +628,10 @@ void displayRowKernel(RowOperation& rowOperation, std::uint32_t width, std::uint
     const std::uint32_t grouped = width & ~std::uint32_t(3);
     for (std::uint32_t y = 0; y < height; ++y) {
         std::uint8_t* row = pixels + std::int64_t(y) * stride;
+        if (!rowOperationRuns(rowOperation)) {
+            displayRowInPlace<Layout, View, Unpremultiply, Premultiply>(width, row, s, o, floor, ceiling);
+            continue;
+        }
         const std::uint8_t* in = row;
         float* target = scratch;
         std::uint32_t x = 0;
