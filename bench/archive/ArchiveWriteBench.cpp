@@ -16,6 +16,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -101,9 +103,19 @@ void makeExport(const QString& root)
 }
 
 // Each iteration writes the archive with the program's writer, then with
-// `7z a -mx5`, so that both see the same load of the machine; the reported
-// time is the writer's.
+// 7-Zip, so that both see the same load of the machine; the reported time is
+// the writer's. The processor time of both (all threads) is kept beside:
+// on a busy machine it says more than the wall time.
 std::vector<PairedTimes> g_pairs;
+std::vector<PairedTimes> g_processorTimes;
+
+double processorSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
 
 void BM_WriteArchiveAgainstSevenZip(benchmark::State& state)
 {
@@ -116,19 +128,23 @@ void BM_WriteArchiveAgainstSevenZip(benchmark::State& state)
     const QString theirs = g_dir->filePath(QStringLiteral("7z.7z"));
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
+        const double oursProcessor = processorSeconds(RUSAGE_SELF);
         if (!Ptv::Archive::writeArchiveFromFiles(g_folders, ours, nullptr)) {
             state.SkipWithError("writing the archive failed");
             return;
         }
         const double oursSeconds = secondsSince(start);
+        const double oursProcessorSeconds = processorSeconds(RUSAGE_SELF) - oursProcessor;
         state.SetIterationTime(oursSeconds);
         QFile::remove(theirs);
         start = std::chrono::steady_clock::now();
+        const double theirsProcessor = processorSeconds(RUSAGE_CHILDREN);
         if (!runSevenZip(program, theirs, g_folders)) {
             state.SkipWithError("7-Zip failed");
             return;
         }
         g_pairs.push_back({oursSeconds, secondsSince(start)});
+        g_processorTimes.push_back({oursProcessorSeconds, processorSeconds(RUSAGE_CHILDREN) - theirsProcessor});
     }
     g_archiveBytes = QFileInfo(ours).size();
     g_sevenZipBytes = QFileInfo(theirs).size();
@@ -166,6 +182,9 @@ int main(int argc, char** argv)
         std::printf("time ratio: median of paired runs %.3f, best against best %.3f (target <= 1.1): %s\n",
                     ratio, oursBest / sevenZipBest, ratio <= 1.1 ? "met" : "MISSED");
         std::printf("size ratio %.4f (target <= 1.005): %s\n", sizeRatio, sizeRatio <= 1.005 ? "met" : "MISSED");
+        std::printf("processor time (all threads): writer best %.3f s, 7z best %.3f s, median ratio %.3f\n",
+                    best(g_processorTimes, &PairedTimes::ours), best(g_processorTimes, &PairedTimes::reference),
+                    medianRatio(g_processorTimes));
     }
     return 0;
 }
