@@ -15,9 +15,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -168,7 +170,9 @@ int main(int argc, char** argv)
     // --keep-data=FOLDER: write the export folder there and keep it, for
     // comparisons by hand.
     makeExport(keptDataFolder(argc, argv, dir.filePath(QStringLiteral("export"))));
-    std::printf("input: %lld bytes in 2 folders\n", static_cast<long long>(g_inputBytes));
+    std::printf("input: %lld bytes in 2 folders; the writer encodes on %d threads (one per processor\n"
+                "available, at most 8), 7-Zip on 2\n",
+                static_cast<long long>(g_inputBytes), std::min(QThread::idealThreadCount(), 8));
 
     runBenchmarks(argc, argv);
 
