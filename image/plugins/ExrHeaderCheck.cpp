@@ -119,32 +119,63 @@ std::uint64_t littleEndian64(const char* p)
     return std::uint64_t(littleEndian32(p)) | std::uint64_t(littleEndian32(p + 4)) << 32;
 }
 
-// Every chunk of a file of one part lies in the file behind its table of
-// offsets, which starts at `tableAt`; where the layout of the blocks is
-// known (scan lines, or tiles of one level), each begins with the
-// coordinates of its own block and a size no larger than the block
-// unpacked. The chunk headers are read through `readAt`.
-template <typename ReadAt>
-bool chunksFitFile(const PartLayout& part, std::uint64_t chunks, std::uint64_t tableAt, const QByteArray& table,
-                   std::uint64_t size, ReadAt readAt)
+// Whether the chunk layout of the part is known: scan lines of a known
+// compression, or tiles. Every level mode lists the tiles of the full
+// resolution first, row by row.
+bool layoutKnown(const PartLayout& part)
 {
-    const std::uint64_t chunksAt = tableAt + chunks * 8;
+    const bool tiles = part.tiled && part.levelMode <= 2 && part.tileWidth > 0 && part.tileHeight > 0;
+    const bool rowsKnown = !part.tiled && rowsPerChunk(part.compression) > 0;
+    return !part.deep && !part.channels.empty() && (rowsKnown || tiles);
+}
+
+// Whether `chunkCountOf` gives every chunk of the part: all but tiles of
+// several levels.
+bool chunkCountExact(const PartLayout& part)
+{
+    return layoutKnown(part) && (!part.tiled || part.levelMode == 0);
+}
+
+// The chunks of the part: for tiles, those of the full resolution (a lower
+// bound for several levels).
+std::uint64_t chunkCountOf(const PartLayout& part)
+{
+    if (part.tiled) {
+        const std::uint64_t across = std::max<std::uint64_t>(part.tileWidth, 1);
+        const std::uint64_t down = std::max<std::uint64_t>(part.tileHeight, 1);
+        return ((part.width + across - 1) / across) * ((part.height + down - 1) / down);
+    }
+    // Scan lines come in blocks of 256 rows at most.
+    const std::uint64_t rows = rowsPerChunk(part.compression) > 0 ? rowsPerChunk(part.compression) : 256;
+    return (part.height + rows - 1) / rows;
+}
+
+// Every chunk of the first part lies in the file behind the tables of
+// offsets, which end at `chunksAt`; `table` begins the part's own table,
+// with the `chunks` of the full resolution. Where the layout of the blocks
+// is known, each chunk begins with the number of the part (in a file of
+// several parts: 0), the coordinates of its own block and a size no larger
+// than the block unpacked. The chunk headers are read through `readAt`.
+template <typename ReadAt>
+bool chunksFitFile(const PartLayout& part, std::uint64_t chunks, std::uint64_t chunksAt, const QByteArray& table,
+                   bool numbered, std::uint64_t size, ReadAt readAt)
+{
     const std::uint64_t rows = part.tiled ? 0 : rowsPerChunk(part.compression);
-    const bool tilesOfOneLevel = part.tiled && part.levelMode == 0 && part.tileWidth > 0 && part.tileHeight > 0;
-    const std::uint64_t tilesAcross =
-        tilesOfOneLevel ? (part.width + part.tileWidth - 1) / part.tileWidth : 0;
-    const bool known = !part.deep && !part.channels.empty() && (rows > 0 || tilesOfOneLevel);
+    const bool known = layoutKnown(part);
+    const std::uint64_t tilesAcross = known && part.tiled ? (part.width + part.tileWidth - 1) / part.tileWidth : 0;
     const std::uint64_t ratio = largestRatio(part.compression);
-    const std::uint64_t headerBytes = part.tiled ? 20 : 8;
+    const std::uint64_t partBytes = numbered ? 4 : 0;
+    const std::uint64_t headerBytes = (part.tiled ? 20 : 8) + partBytes;
     for (std::uint64_t i = 0; i < chunks; ++i) {
         const std::uint64_t offset = littleEndian64(table.constData() + i * 8);
         if (offset < chunksAt || offset > size || size - offset < headerBytes)
             return false;
         if (!known)
             continue;
-        char header[20];
-        if (!readAt(offset, header, headerBytes))
+        char numberedHeader[24];
+        if (!readAt(offset, numberedHeader, headerBytes) || (numbered && littleEndian32(numberedHeader) != 0))
             return false;
+        const char* header = numberedHeader + partBytes;
         std::uint64_t unpacked = 0;
         const std::int64_t right = part.left + std::int64_t(part.width) - 1;
         const std::int64_t bottom = part.top + std::int64_t(part.height) - 1;
@@ -166,7 +197,7 @@ bool chunksFitFile(const PartLayout& part, std::uint64_t chunks, std::uint64_t t
         }
         // A block is stored packed when that makes it smaller, else as it
         // is; packed, it cannot unpack to more than the compression allows.
-        const std::int32_t data = std::int32_t(littleEndian32(header + headerBytes - 4));
+        const std::int32_t data = std::int32_t(littleEndian32(numberedHeader + headerBytes - 4));
         if (data < 0 || std::uint64_t(data) > size - offset - headerBytes || std::uint64_t(data) > unpacked
             || (ratio != 0 && std::uint64_t(data) * ratio + 64 < unpacked))
             return false;
@@ -227,13 +258,17 @@ bool exrHeaderFitsFile(QIODevice* device)
     const bool multiPart = (le32(4) & 0x1000) != 0;
     const bool tiledFile = (le32(4) & 0x200) != 0;
     const bool deepFile = (le32(4) & 0x800) != 0;
+    // The chunks of every part, and the first part (the one read) with its
+    // own count.
     std::uint64_t chunks = 0;
-    PartLayout part;
+    PartLayout first;
+    std::uint64_t firstChunks = 0;
     QByteArray name, type;
-    while (true) {
+    for (int parts = 0;; ++parts) {
         int attributes = 0;
-        part = PartLayout();
+        PartLayout part;
         part.deep = deepFile;
+        std::int64_t declaredChunks = -1;
         while (true) {
             if (!readName(name))
                 return finish(false);
@@ -286,41 +321,47 @@ bool exrHeaderFitsFile(QIODevice* device)
                 part.levelMode = byteAt(valueAt + 8) & 0x0F;
             } else if (type == "compression" && name == "compression") {
                 part.compression = byteAt(valueAt);
+            } else if (type == "int" && name == "chunkCount") {
+                declaredChunks = std::int32_t(le32(valueAt));
             } else if (type == "string" && name == "type") {
                 part.deep = part.deep || bytes.mid(qsizetype(valueAt), declared).startsWith("deep");
             }
         }
+        if (multiPart && attributes == 0)
+            break; // the empty header that ends the list
         part.tiled = tiledFile || part.tileWidth || part.tileHeight;
-        // Each chunk has its 8-byte offset in the file: scan lines come in
-        // blocks of 256 rows at most, tiles at the tile size.
-        if (part.tiled)
-            chunks += ((part.width + std::max<std::uint64_t>(part.tileWidth, 1) - 1)
-                       / std::max<std::uint64_t>(part.tileWidth, 1))
-                      * ((part.height + std::max<std::uint64_t>(part.tileHeight, 1) - 1)
-                         / std::max<std::uint64_t>(part.tileHeight, 1));
-        else
-            chunks += (part.height + 255) / 256;
-        if (!multiPart || attributes == 0)
+        // Each chunk has its 8-byte offset in the file. A file of several
+        // parts gives each part's count; where the layout is known it must
+        // be the count the part's blocks make.
+        const std::uint64_t fullResolution = chunkCountOf(part);
+        std::uint64_t partChunks = fullResolution;
+        if (multiPart) {
+            if (declaredChunks < 0 || (chunkCountExact(part) && std::uint64_t(declaredChunks) != partChunks)
+                || std::uint64_t(declaredChunks) < partChunks)
+                return finish(false);
+            partChunks = std::uint64_t(declaredChunks);
+        }
+        if (partChunks > size / 8 || chunks > size / 8 - partChunks)
+            return finish(false);
+        chunks += partChunks;
+        if (parts == 0) {
+            first = part;
+            firstChunks = fullResolution;
+        }
+        if (!multiPart)
             break;
     }
-    if (chunks > size / 8)
-        return finish(false);
-    if (multiPart)
-        return finish(true);
 
-    // One part: its table of offsets follows the header, one offset per
-    // block of rows (of the compression's height) or per tile of the first
-    // level.
-    if (!part.tiled && rowsPerChunk(part.compression) > 0)
-        chunks = (part.height + rowsPerChunk(part.compression) - 1) / rowsPerChunk(part.compression);
-    if (chunks > (size - std::min(size, at)) / 8 || !ensure(at + chunks * 8))
+    // The tables of offsets follow the headers, the first part's first (its
+    // full resolution first), then the chunks.
+    if (chunks > (size - std::min(size, at)) / 8 || !ensure(at + firstChunks * 8))
         return finish(false);
-    const QByteArray table = bytes.mid(qsizetype(at), qsizetype(chunks * 8));
+    const QByteArray table = bytes.mid(qsizetype(at), qsizetype(firstChunks * 8));
     bytes.clear();
     auto readAt = [&](std::uint64_t offset, char* into, std::uint64_t count) {
         return device->seek(start + qint64(offset)) && device->read(into, qint64(count)) == qint64(count);
     };
-    return finish(chunksFitFile(part, chunks, at, table, size, readAt));
+    return finish(chunksFitFile(first, firstChunks, at + chunks * 8, table, multiPart, size, readAt));
 }
 
 } // namespace Ptv::Image::Plugins

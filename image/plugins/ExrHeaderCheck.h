@@ -12,10 +12,13 @@ namespace Ptv::Image::Plugins {
 /// height, the table of chunk offsets at the number of chunks the data
 /// window needs; FreeImage then allocates the whole image before it reads a
 /// chunk. The header is walked the way OpenEXR walks it and every size must
-/// lie inside the file. In a file of one part the table of chunk offsets is
-/// read too: every chunk must lie in the file behind the table and, where
+/// lie inside the file; a file of several parts must give each part's
+/// count of chunks, the count its blocks make. The table of chunk offsets
+/// of the first part (the one the decoder reads) is read too: every chunk
+/// of its full resolution must lie in the file behind the tables and, where
 /// the layout of its blocks is known, begin with the header of its own
-/// block (its row or tile) and a size no larger than the block unpacked.
+/// block (its part, row or tile) and a size no larger than the block
+/// unpacked.
 /// So a data window far larger than the chunks the file holds is refused
 /// before anything of its size is allocated.
 ///

@@ -1,7 +1,7 @@
 // Files of every kind the FreeImage codec reads, whole and cut short: the
 // whole file reads, every cut one is refused, however far its decoder gets
 // with the bytes that are there.
-#include <QFile>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -176,56 +176,99 @@ QByteArray ilbm()
     return QByteArray("FORM") + be32(std::uint32_t(form.size())) + form;
 }
 
+// A Kodak Photo CD image: its base resolution of 768 x 512 pixels, two
+// rows of luma and one of chroma at a time, at 0x30000.
+QByteArray photoCd()
+{
+    return QByteArray(0x30000, '\0') + noise(768 * 512 * 3 / 2);
+}
+
+// The CRC-32 of PNG and MNG chunks.
+std::uint32_t chunkCrc(const QByteArray& bytes)
+{
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= std::uint8_t(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray mngChunk(const char* name, const QByteArray& data)
+{
+    const QByteArray body = QByteArray(name) + data;
+    return ImageTests::be32(std::uint32_t(data.size())) + body + ImageTests::be32(chunkCrc(body));
+}
+
+// A MNG stream of one frame: its header, the chunks of a PNG image, its
+// end.
+QByteArray mng()
+{
+    const QByteArray png = written(FIF_PNG, FIT_BITMAP, 24);
+    const QByteArray header = ImageTests::be32(Width) + ImageTests::be32(Height) + ImageTests::be32(1)
+                              + ImageTests::be32(1) + ImageTests::be32(1) + ImageTests::be32(0) + ImageTests::be32(1);
+    return QByteArray::fromHex("8A4D4E470D0A1A0A") + mngChunk("MHDR", header) + png.mid(8) + mngChunk("MEND", {});
+}
+
 } // namespace
 
 TEST(CutFilesTest, EveryReadableKindRefusesACutFile)
 {
     FreeimageSurfaceCodecFactory factory;
-    const std::vector<ImageTests::HostileImage> kinds = {
-        {"bmp", written(FIF_BMP, FIT_BITMAP, 24), "bmp"},
-        {"bmp rle", bmpRle8(), "bmp"},
-        {"ico", written(FIF_ICO, FIT_BITMAP, 32, 0, 48, 48), "ico"},
-        {"jpeg", written(FIF_JPEG, FIT_BITMAP, 24, 100), "jpg"},
-        {"jng", written(FIF_JNG, FIT_BITMAP, 24), "jng"},
-        {"pbm", written(FIF_PBM, FIT_BITMAP, 1), "pbm"},
-        {"pbm raw", written(FIF_PBMRAW, FIT_BITMAP, 1), "pbm"},
-        {"pgm", written(FIF_PGM, FIT_BITMAP, 8), "pgm"},
-        {"pgm raw", written(FIF_PGMRAW, FIT_BITMAP, 8), "pgm"},
-        {"ppm", written(FIF_PPM, FIT_BITMAP, 24), "ppm"},
-        {"ppm raw", written(FIF_PPMRAW, FIT_BITMAP, 24), "ppm"},
-        {"png", written(FIF_PNG, FIT_BITMAP, 24), "png"},
-        {"tga", written(FIF_TARGA, FIT_BITMAP, 24), "tga"},
-        {"tga rle", written(FIF_TARGA, FIT_BITMAP, 24, TARGA_SAVE_RLE), "tga"},
-        {"tiff", written(FIF_TIFF, FIT_BITMAP, 24), "tif"},
-        {"tiff, directory first", tiffDirectoryFirst(), "tif"},
-        {"wbmp", written(FIF_WBMP, FIT_BITMAP, 1), "wbmp"},
-        {"psd", written(FIF_PSD, FIT_BITMAP, 24), "psd"},
-        {"gif", written(FIF_GIF, FIT_BITMAP, 8), "gif"},
-        {"hdr", written(FIF_HDR, FIT_RGBF, 96), "hdr"},
-        {"exr", written(FIF_EXR, FIT_RGBF, 96), "exr"},
-        {"j2k", written(FIF_J2K, FIT_BITMAP, 24), "j2k"},
-        {"jp2", written(FIF_JP2, FIT_BITMAP, 24), "jp2"},
-        {"pfm", written(FIF_PFM, FIT_FLOAT, 32), "pfm"},
-        {"webp", written(FIF_WEBP, FIT_BITMAP, 24, WEBP_LOSSLESS), "webp"},
-        {"dds", dds(), "dds"},
-        {"sgi", sgi(), "sgi"},
-        {"sun raster", sunRaster(), "ras"},
-        {"pcx", pcx(), "pcx"},
-        {"xbm", xbm(), "xbm"},
-        {"koala", koala(), "koa"},
-        {"cut", halo(), "cut"},
-        {"ilbm", ilbm(), "iff"},
+    // Each kind with the format it stands for.
+    const std::vector<std::pair<int, ImageTests::HostileImage>> kinds = {
+        {FIF_BMP, {"bmp", written(FIF_BMP, FIT_BITMAP, 24), "bmp"}},
+        {FIF_BMP, {"bmp rle", bmpRle8(), "bmp"}},
+        {FIF_ICO, {"ico", written(FIF_ICO, FIT_BITMAP, 32, 0, 48, 48), "ico"}},
+        {FIF_JPEG, {"jpeg", written(FIF_JPEG, FIT_BITMAP, 24, 100), "jpg"}},
+        {FIF_JNG, {"jng", written(FIF_JNG, FIT_BITMAP, 24), "jng"}},
+        {FIF_PBM, {"pbm", written(FIF_PBM, FIT_BITMAP, 1), "pbm"}},
+        {FIF_PBMRAW, {"pbm raw", written(FIF_PBMRAW, FIT_BITMAP, 1), "pbm"}},
+        {FIF_PGM, {"pgm", written(FIF_PGM, FIT_BITMAP, 8), "pgm"}},
+        {FIF_PGMRAW, {"pgm raw", written(FIF_PGMRAW, FIT_BITMAP, 8), "pgm"}},
+        {FIF_PPM, {"ppm", written(FIF_PPM, FIT_BITMAP, 24), "ppm"}},
+        {FIF_PPMRAW, {"ppm raw", written(FIF_PPMRAW, FIT_BITMAP, 24), "ppm"}},
+        {FIF_PNG, {"png", written(FIF_PNG, FIT_BITMAP, 24), "png"}},
+        {FIF_TARGA, {"tga", written(FIF_TARGA, FIT_BITMAP, 24), "tga"}},
+        {FIF_TARGA, {"tga rle", written(FIF_TARGA, FIT_BITMAP, 24, TARGA_SAVE_RLE), "tga"}},
+        {FIF_TIFF, {"tiff", written(FIF_TIFF, FIT_BITMAP, 24), "tif"}},
+        {FIF_TIFF, {"tiff, directory first", tiffDirectoryFirst(), "tif"}},
+        {FIF_WBMP, {"wbmp", written(FIF_WBMP, FIT_BITMAP, 1), "wbmp"}},
+        {FIF_PSD, {"psd", written(FIF_PSD, FIT_BITMAP, 24), "psd"}},
+        {FIF_GIF, {"gif", written(FIF_GIF, FIT_BITMAP, 8), "gif"}},
+        {FIF_HDR, {"hdr", written(FIF_HDR, FIT_RGBF, 96), "hdr"}},
+        {FIF_EXR, {"exr", written(FIF_EXR, FIT_RGBF, 96), "exr"}},
+        {FIF_J2K, {"j2k", written(FIF_J2K, FIT_BITMAP, 24), "j2k"}},
+        {FIF_JP2, {"jp2", written(FIF_JP2, FIT_BITMAP, 24), "jp2"}},
+        {FIF_PFM, {"pfm", written(FIF_PFM, FIT_FLOAT, 32), "pfm"}},
+        {FIF_WEBP, {"webp", written(FIF_WEBP, FIT_BITMAP, 24, WEBP_LOSSLESS), "webp"}},
+        {FIF_DDS, {"dds", dds(), "dds"}},
+        {FIF_SGI, {"sgi", sgi(), "sgi"}},
+        {FIF_RAS, {"sun raster", sunRaster(), "ras"}},
+        {FIF_PCX, {"pcx", pcx(), "pcx"}},
+        {FIF_XBM, {"xbm", xbm(), "xbm"}},
+        {FIF_KOALA, {"koala", koala(), "koa"}},
+        {FIF_CUT, {"cut", halo(), "cut"}},
+        {FIF_IFF, {"ilbm", ilbm(), "iff"}},
+        {FIF_PCD, {"photo cd", photoCd(), "pcd"}},
+        {FIF_MNG, {"mng", mng(), "mng"}},
     };
-    std::vector<ImageTests::HostileImage> cut;
-    if (qEnvironmentVariableIsSet("CUT_DUMP")) {
-        for (const ImageTests::HostileImage& kind : kinds) {
-            QFile f(qEnvironmentVariable("CUT_DUMP") + "/" + QString::fromLatin1(kind.name).replace(' ', '_').replace(',', ""));
-            f.open(QIODevice::WriteOnly);
-            f.write(kind.bytes);
+    // Kinds no table entry can stand for: a G3 fax stream declares no size
+    // (its rows run to the end of the data); camera raw files and PICT
+    // drawings are not written here, and FreeImage's JPEG XR writer fails
+    // on every bitmap.
+    const std::set<int> unwritten = {FIF_FAXG3, FIF_RAW, FIF_PICT, FIF_JXR};
+    std::set<int> covered;
+    for (const auto& kind : kinds)
+        covered.insert(kind.first);
+    for (int fif = 0; fif < FreeImage_GetFIFCount(); ++fif) {
+        if (FreeimageSurfaceCodecFactory::isReadable(fif) && !unwritten.count(fif)) {
+            EXPECT_TRUE(covered.count(fif)) << "no cut file of " << FreeImage_GetFormatFromFIF(FREE_IMAGE_FORMAT(fif));
         }
-        return;
     }
-    for (const ImageTests::HostileImage& kind : kinds) {
+    std::vector<ImageTests::HostileImage> cut;
+    for (const auto& [fif, kind] : kinds) {
         SCOPED_TRACE(kind.name);
         EXPECT_GT(kind.bytes.size(), 200);
         Surface::SPtr whole;

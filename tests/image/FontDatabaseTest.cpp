@@ -308,8 +308,9 @@ TEST_F(FontDatabaseTest, FacesOfNoDatabaseAreNotReadAsItsEntries)
     const QByteArray sans = dejaVu("DejaVuSans.ttf");
     stbtt_fontinfo own{};
     ASSERT_NE(stbtt_InitFont(&own, reinterpret_cast<const unsigned char*>(sans.constData()), 0), 0);
-    std::uint64_t callerData[8];
-    std::fill(std::begin(callerData), std::end(callerData), std::uint64_t(1) << 40);
+    // Read as an entry, its every word would give the font's own size.
+    std::uint64_t callerData[32];
+    std::fill(std::begin(callerData), std::end(callerData), std::uint64_t(sans.size()));
     own.userdata = callerData;
     QString family, style;
     EXPECT_FALSE(Ptv::Font::readFamilyAndStyle(&own, family, style));

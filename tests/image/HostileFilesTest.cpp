@@ -60,25 +60,71 @@ QByteArray exrHeader(std::int32_t rows, const QByteArray& extra)
            + exrAttribute("screenWindowWidth", "float", le32(0x3F800000)) + extra + QByteArray(1, '\0') + QByteArray(16, '\0');
 }
 
+// The attributes of an uncompressed OpenEXR part of four half channels
+// whose data window is `width` x `rows`, with `extra` among them; the
+// null byte that ends them.
+QByteArray exrPartAttributes(std::int32_t width, std::int32_t rows, const QByteArray& extra = QByteArray())
+{
+    QByteArray channels;
+    for (const char* name : {"A", "B", "G", "R"})
+        channels += QByteArray(name) + '\0' + le32(1) + le32(0) + le32(1) + le32(1);
+    return exrAttribute("channels", "chlist", channels + QByteArray(1, '\0'))
+           + exrAttribute("compression", "compression", QByteArray(1, '\0'))
+           + exrAttribute("dataWindow", "box2i", box(0, 0, width - 1, rows - 1))
+           + exrAttribute("displayWindow", "box2i", box(0, 0, width - 1, rows - 1))
+           + exrAttribute("lineOrder", "lineOrder", QByteArray(1, '\0'))
+           + exrAttribute("pixelAspectRatio", "float", le32(0x3F800000))
+           + exrAttribute("screenWindowCenter", "v2f", le32(0) + le32(0))
+           + exrAttribute("screenWindowWidth", "float", le32(0x3F800000)) + extra + QByteArray(1, '\0');
+}
+
 // A scan-line OpenEXR file of four half channels, uncompressed, whose data
 // window is `width` x `rows` and whose table of chunk offsets and chunks
 // are made by `chunks` (given the offset the first chunk would have).
 QByteArray exrScanLines(std::int32_t width, std::int32_t rows,
                         const std::function<QByteArray(std::uint32_t firstChunk)>& chunks)
 {
-    QByteArray channels;
-    for (const char* name : {"A", "B", "G", "R"})
-        channels += QByteArray(name) + '\0' + le32(1) + le32(0) + le32(1) + le32(1);
-    const QByteArray header = QByteArray::fromHex("762F3101" "02000000")
-                              + exrAttribute("channels", "chlist", channels + QByteArray(1, '\0'))
-                              + exrAttribute("compression", "compression", QByteArray(1, '\0'))
-                              + exrAttribute("dataWindow", "box2i", box(0, 0, width - 1, rows - 1))
-                              + exrAttribute("displayWindow", "box2i", box(0, 0, width - 1, rows - 1))
-                              + exrAttribute("lineOrder", "lineOrder", QByteArray(1, '\0'))
-                              + exrAttribute("pixelAspectRatio", "float", le32(0x3F800000))
-                              + exrAttribute("screenWindowCenter", "v2f", le32(0) + le32(0))
-                              + exrAttribute("screenWindowWidth", "float", le32(0x3F800000)) + QByteArray(1, '\0');
+    const QByteArray header = QByteArray::fromHex("762F3101" "02000000") + exrPartAttributes(width, rows);
     return header + chunks(std::uint32_t(header.size() + rows * 8));
+}
+
+// An OpenEXR file of `parts` scan-line parts like those of `exrScanLines`,
+// each declaring `declaredChunks` chunks (its rows when negative), whose
+// tables of chunk offsets and chunks are made by `chunks` (given the
+// offset the first chunk would have).
+QByteArray exrParts(int parts, std::int32_t width, std::int32_t rows,
+                    const std::function<QByteArray(std::uint32_t firstChunk)>& chunks, std::int32_t declaredChunks = -1)
+{
+    QByteArray header = QByteArray::fromHex("762F3101" "02100000");
+    const std::int32_t count = declaredChunks < 0 ? rows : declaredChunks;
+    for (int part = 0; part < parts; ++part) {
+        header += exrPartAttributes(width, rows,
+                                    exrAttribute("chunkCount", "int", le32(std::uint32_t(count)))
+                                        + exrAttribute("name", "string", "part" + QByteArray::number(part))
+                                        + exrAttribute("type", "string", "scanlineimage"));
+    }
+    header += QByteArray(1, '\0');
+    return header + chunks(std::uint32_t(header.size() + parts * count * 8));
+}
+
+// A tiled OpenEXR file of one part in mipmap levels (rounded down), of
+// four half channels, uncompressed, `size` x `size` pixels in tiles of
+// `tile` x `tile`: its `offsets` chunk offsets and its chunks are made by
+// `chunks` (given the offset the first chunk would have).
+QByteArray exrMipmapTiles(std::int32_t size, std::uint32_t tile, std::uint32_t offsets,
+                          const std::function<QByteArray(std::uint32_t firstChunk)>& chunks)
+{
+    const QByteArray header =
+        QByteArray::fromHex("762F3101" "02020000")
+        + exrPartAttributes(size, size, exrAttribute("tiles", "tiledesc", le32(tile) + le32(tile) + QByteArray(1, '\1')));
+    return header + chunks(std::uint32_t(header.size()) + offsets * 8);
+}
+
+// The uncompressed data of a block of four half channels, `width` x `rows`
+// pixels: each row, each channel's samples in turn, all of the value.
+QByteArray exrBlock(std::int32_t width, std::int32_t rows, std::uint16_t value = 0x3C00)
+{
+    return le16(value).repeated(qsizetype(width) * rows * 4);
 }
 
 // Offsets of `count` chunks, the first at `first`, `step` bytes apart.
@@ -252,6 +298,72 @@ TEST(HostileFilesTest, ImageHeadersAreRefusedBeforeTheDecoderAllocates)
         ASSERT_TRUE(ImageTests::readWithFreeImage(factory, bytes, format, out)) << format;
         EXPECT_EQ(out->desc.width, 3u) << format;
         EXPECT_EQ(out->desc.height, 2u) << format;
+    }
+}
+
+TEST(HostileFilesTest, OpenExrFilesOfSeveralPartsOrLevelsAreCheckedAlike)
+{
+    FreeimageSurfaceCodecFactory factory;
+    // 2048 x 2048 pixels of four halves, decoded as 64 MiB of floats, in
+    // files of a few KiB: the decoder reads the first part, and the tiles of
+    // the full resolution.
+    const std::vector<ImageTests::HostileImage> files = {
+        {"exr of parts whose first part's offsets all name one chunk, that of its first row",
+         exrParts(1, 2048, 2048, [](std::uint32_t first) {
+             return exrOffsets(2048, first, 0) + le32(0) + le32(0) + le32(2048 * 8) + exrBlock(2048, 1);
+         }), "exr"},
+        {"exr of two parts whose first part's chunks are each one byte long",
+         exrParts(2, 2048, 2048, [](std::uint32_t first) {
+             QByteArray chunks;
+             for (std::uint32_t y = 0; y < 2048; ++y)
+                 chunks += le32(0) + le32(y) + le32(1) + QByteArray(1, '\x3C');
+             return exrOffsets(2048, first, 13) + exrOffsets(2048, first, 13) + chunks;
+         }), "exr"},
+        {"exr of parts declaring one chunk for its 2048 rows",
+         exrParts(1, 2048, 2048, [](std::uint32_t first) {
+             return exrOffsets(1, first, 0) + le32(0) + le32(0) + le32(2048 * 8) + exrBlock(2048, 1);
+         }, 1), "exr"},
+        {"exr of mipmap levels whose full resolution tile is one byte long",
+         exrMipmapTiles(2048, 2048, 12, [](std::uint32_t first) {
+             return exrOffsets(12, first, 0) + le32(0) + le32(0) + le32(0) + le32(0) + le32(1) + QByteArray(1, '\x3C');
+         }), "exr"},
+    };
+    const std::vector<QStringList> logged = ImageTests::readRefused(factory, files);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        EXPECT_TRUE(logged[i].filter(QStringLiteral("Freeimage")).isEmpty())
+            << files[i].name << ": " << logged[i].join(QLatin1Char('|')).toStdString();
+    }
+
+    // Sound files of these layouts still read: two parts of 3 x 2 pixels,
+    // one chunk a row; 4 x 4 pixels in mipmap levels of 4, 2 and 1 pixels.
+    const QByteArray parts = exrParts(2, 3, 2, [](std::uint32_t first) {
+        const std::uint32_t chunkBytes = 12 + 3 * 8;
+        QByteArray table, chunks;
+        for (std::uint32_t part = 0; part < 2; ++part) {
+            for (std::uint32_t y = 0; y < 2; ++y) {
+                table += le32(first + (part * 2 + y) * chunkBytes) + le32(0);
+                chunks += le32(part) + le32(y) + le32(3 * 8) + exrBlock(3, 1);
+            }
+        }
+        return table + chunks;
+    });
+    const QByteArray levels = exrMipmapTiles(4, 4, 3, [](std::uint32_t first) {
+        QByteArray table, chunks;
+        for (std::uint32_t level = 0; level < 3; ++level) {
+            const std::int32_t side = 4 >> level;
+            table += le32(first + std::uint32_t(chunks.size())) + le32(0);
+            chunks += le32(0) + le32(0) + le32(level) + le32(level) + le32(std::uint32_t(side * side * 8))
+                      + exrBlock(side, side);
+        }
+        return table + chunks;
+    });
+    for (const auto& [name, bytes, width, height] :
+         {std::tuple{"two parts", parts, 3u, 2u}, std::tuple{"mipmap levels", levels, 4u, 4u}}) {
+        SCOPED_TRACE(name);
+        Surface::SPtr out;
+        ASSERT_TRUE(ImageTests::readWithFreeImage(factory, bytes, "exr", out));
+        EXPECT_EQ(out->desc.width, width);
+        EXPECT_EQ(out->desc.height, height);
     }
 }
 
