@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -264,4 +265,38 @@ TEST(CffFontTest, CffTablesThatWouldBeReadOutsideTheirBytesGiveNoFace)
     shape.subroutines = multiplyingSubroutines(9, 1);
     Ptv::Font::FontDatabase database;
     EXPECT_NE(database.addFontFromData(QStringLiteral("Deep"), cffFont(shape)), nullptr);
+}
+
+TEST(CffFontTest, EveryByteOfTheCffTableChangedStaysInsideTheBytes)
+{
+    // Each byte of the table set to 0, 0x7F and 0xFF in turn: whatever face
+    // comes out measures text (under the sanitizers, nothing is read
+    // outside the bytes).
+    const QByteArray sound = cffFont();
+    const int tables = qFromBigEndian<std::uint16_t>(sound.constData() + 4);
+    int start = -1, length = 0;
+    for (int i = 0; i < tables; ++i) {
+        const char* record = sound.constData() + 12 + 16 * i;
+        if (std::memcmp(record, "CFF ", 4) == 0) {
+            start = int(qFromBigEndian<std::uint32_t>(record + 8));
+            length = int(qFromBigEndian<std::uint32_t>(record + 12));
+        }
+    }
+    ASSERT_GT(start, 0);
+    int faces = 0;
+    for (int at = start; at < start + length; ++at) {
+        for (const char value : {'\x00', '\x7F', '\xFF'}) {
+            QByteArray bytes = sound;
+            bytes[at] = value;
+            Ptv::Font::FontDatabase database;
+            stbtt_fontinfo* face = database.addFontFromData(QStringLiteral("Changed"), bytes);
+            if (!face)
+                continue;
+            ++faces;
+            const std::uint32_t text[] = {'A', 'V', 'A'};
+            float x = 0, y = 0, width = 0, height = 0;
+            Ptv::Font::measureText(face, 12.0f, 1, text, 3, x, y, width, height);
+        }
+    }
+    EXPECT_GT(faces, 0); // many changes leave a font
 }
