@@ -37,6 +37,9 @@ cases=(
   "parameter_edit build-controllers 1000"
   "value_text float-list 100000"
   "value_text float3-list 100000"
+  "module_desc property-front 10000"
+  "module_desc enum-lookup 10000"
+  "module_desc typelist-add 10000"
 )
 
 work="$(mktemp -d)"

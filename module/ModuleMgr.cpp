@@ -205,7 +205,7 @@ std::string ModuleMgr::getModuleNameForFile(const std::string& absolutePath)
         }
         return makeModuleName(relative);
     }
-    return removeTrailingScope(absolutePath);
+    return removeTrailingScope(path);
 }
 
 void ModuleMgr::unloadAllModules()
