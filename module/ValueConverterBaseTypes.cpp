@@ -236,35 +236,37 @@ template <> struct ConvPayload<Type::KindDouble4> { using type = std::array<doub
 template <> struct ConvPayload<Type::KindColorRGB> { using type = ColorRGB; };
 template <> struct ConvPayload<Type::KindColorRGBA> { using type = ColorRGBA; };
 
-/// Sets the rules of one source kind, targets in ascending kind order.
-template <int Source, int... Targets>
-void convSetRow(ValueConverterBaseTypes::Table& table, std::integer_sequence<int, Targets...>)
+/// Sets the rule of (Source, Target) when the pair has one.
+template <int Source, int Target>
+void convSetRule([[maybe_unused]] ValueConverterBaseTypes::Table& table)
 {
-    (
-        [&table] {
-            constexpr int target = Type::KindBool + Targets;
-            if constexpr (convHasRule(Source, target)) {
-                table.setConversion(Source, target,
-                                    &convBaseRule<typename ConvPayload<Source>::type,
-                                                  typename ConvPayload<target>::type>);
-            }
-        }(),
-        ...);
+    if constexpr (convHasRule(Source, Target)) {
+        table.setConversion(Source, Target,
+                            &convBaseRule<typename ConvPayload<Source>::type, typename ConvPayload<Target>::type>);
+    }
 }
 
 // Kinds 2 "bool" to 23 "ColorRGBA" in order; the uint kinds have no rules.
 using ConvBaseKinds = std::make_integer_sequence<int, Type::KindColorRGBA - Type::KindBool + 1>;
 
+/// Sets the rules of one source kind, targets in ascending kind order.
+template <int Source, int... Targets>
+void convSetRow(ValueConverterBaseTypes::Table& table, std::integer_sequence<int, Targets...>)
+{
+    (convSetRule<Source, Type::KindBool + Targets>(table), ...);
+}
+
+template <int Source>
+void convSetRowOfBaseKind([[maybe_unused]] ValueConverterBaseTypes::Table& table)
+{
+    if constexpr (convIsBaseKind(Source))
+        convSetRow<Source>(table, ConvBaseKinds());
+}
+
 template <int... Sources>
 void convSetRows(ValueConverterBaseTypes::Table& table, std::integer_sequence<int, Sources...>)
 {
-    (
-        [&table] {
-            constexpr int source = Type::KindBool + Sources;
-            if constexpr (convIsBaseKind(source))
-                convSetRow<source>(table, ConvBaseKinds());
-        }(),
-        ...);
+    (convSetRowOfBaseKind<Type::KindBool + Sources>(table), ...);
 }
 
 ValueConverterBaseTypes::Table convBuildTable()
