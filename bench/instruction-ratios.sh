@@ -40,6 +40,10 @@ cases=(
   "module_desc property-front 10000"
   "module_desc enum-lookup 10000"
   "module_desc typelist-add 10000"
+  "mdl_text print-floats 100000"
+  "mdl_text parse-floats 100000"
+  "mdl_text print-float3 100000"
+  "mdl_text parse-float3 100000"
 )
 
 work="$(mktemp -d)"
