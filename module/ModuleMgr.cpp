@@ -10,6 +10,27 @@
 
 namespace Ptv::Module {
 
+namespace {
+
+/// Counts an emission under way for as long as it lives.
+class ModuleMgrEmissionCount
+{
+public:
+    explicit ModuleMgrEmissionCount(int& count)
+        : m_count(count)
+    {
+        ++m_count;
+    }
+    ~ModuleMgrEmissionCount() { --m_count; }
+    ModuleMgrEmissionCount(const ModuleMgrEmissionCount&) = delete;
+    ModuleMgrEmissionCount& operator=(const ModuleMgrEmissionCount&) = delete;
+
+private:
+    int& m_count;
+};
+
+} // namespace
+
 ModuleMgr::ModuleMgr() = default;
 
 ModuleMgr::~ModuleMgr() = default;
@@ -28,17 +49,23 @@ std::string ModuleMgr::absolutePathForm(const std::string& path)
 
 bool ModuleMgr::addModule(const std::shared_ptr<Module>& module)
 {
-    if (!module || module->getName().empty())
+    if (m_announcingAdded != 0 || !module || module->getName().empty())
         return false;
     if (!m_modules.try_emplace(module->getName(), module).second)
         return false;
-    moduleAdded.emit(module);
+    announceAdded(module);
     return true;
+}
+
+void ModuleMgr::announceAdded(const std::shared_ptr<Module>& module)
+{
+    const ModuleMgrEmissionCount counting(m_announcingAdded);
+    moduleAdded.emit(module);
 }
 
 bool ModuleMgr::removeModule(const std::shared_ptr<Module>& module)
 {
-    if (!module)
+    if (m_announcingRemoved != 0 || !module)
         return false;
     const auto it = m_modules.find(module->getName());
     if (it == m_modules.end())
@@ -57,8 +84,11 @@ void ModuleMgr::removeStored(const std::vector<std::shared_ptr<Module>>& modules
             return it != m_modules.end() && it->second == module ? it : m_modules.end();
         };
         if (isStored() == m_modules.end())
-            continue; // a listener removed it already
-        moduleRemoved.emit(module);
+            continue; // gone meanwhile
+        {
+            const ModuleMgrEmissionCount counting(m_announcingRemoved);
+            moduleRemoved.emit(module);
+        }
         const auto it = isStored();
         if (it != m_modules.end())
             m_modules.erase(it);
@@ -134,6 +164,8 @@ bool ModuleMgr::addSearchPaths(const std::vector<std::string>& paths)
 
 bool ModuleMgr::removeSearchPath(const std::string& path)
 {
+    if (m_announcingRemoved != 0)
+        return false;
     const std::string absolute = absolutePathForm(path);
     if (!hasSearchPath(absolute))
         return false;
@@ -167,13 +199,15 @@ std::weak_ptr<Module> ModuleMgr::loadModule(const std::string& path)
         return {};
     if (const auto it = m_modules.find(name); it != m_modules.end())
         return it->second;
+    if (m_announcingAdded != 0)
+        return {};
     std::shared_ptr<Module> module = createModule(name, absolute);
     if (!module)
         return {};
     const auto [it, added] = m_modules.try_emplace(name, module);
     if (!added)
         return it->second; // created meanwhile by a nested load
-    moduleAdded.emit(module);
+    announceAdded(module);
     return module;
 }
 
@@ -210,6 +244,8 @@ std::string ModuleMgr::getModuleNameForFile(const std::string& absolutePath)
 
 void ModuleMgr::unloadAllModules()
 {
+    if (m_announcingRemoved != 0)
+        return;
     onUnloadAll();
     std::vector<std::shared_ptr<Module>> modules;
     modules.reserve(m_modules.size());

@@ -24,7 +24,10 @@ class PluginDesc;
 /// (`cleanPathText`), so "/lib/" and "/lib/x/.." name the same search path
 /// and "/lib/../etc/m.mdl" does not lie under "/lib". Removals announce the
 /// module that leaves the table and walk a copy of the table, so listeners
-/// may change the manager.
+/// may change the manager. A listener runs under its signal's lock: from a
+/// `moduleAdded` listener additions are refused, from a `moduleRemoved`
+/// listener removals are (false, nothing changed, nothing announced)
+/// instead of re-entering the lock.
 class ModuleMgr
 {
 public:
@@ -97,8 +100,14 @@ private:
     /// Announces and erases each of the modules that is still stored.
     void removeStored(const std::vector<std::shared_ptr<Module>>& modules);
 
+    /// Emits `moduleAdded`, counting the emission in `m_announcingAdded`.
+    void announceAdded(const std::shared_ptr<Module>& module);
+
     std::unordered_map<std::string, std::shared_ptr<Module>> m_modules;
     std::vector<std::string> m_searchPaths;
+    /// Emissions of `moduleAdded` and `moduleRemoved` under way.
+    int m_announcingAdded = 0;
+    int m_announcingRemoved = 0;
 };
 
 } // namespace Ptv::Module

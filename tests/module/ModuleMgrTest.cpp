@@ -166,28 +166,45 @@ TEST_F(ModuleMgrTest, ListenersMayChangeTheManagerDuringRemovals)
     mgr.addSearchPath(root + "/lib");
     mgr.addSearchPath(root + "/library");
     ASSERT_EQ(mgr.getModuleCount(), 4u);
-    // Each removal takes another module with it and adds a new one.
+    // A removal listener may add modules (the table is walked from a
+    // copy), while its own removals are refused instead of re-entering
+    // the signal's lock; likewise additions from an addition listener.
     int extra = 0;
-    auto meddler = mgr.moduleRemoved.connect([&](const std::shared_ptr<Module>& m) {
-        if (m->getName() == "::a::b")
-            mgr.removeModule(mgr.findModule("::x.old::c").lock());
+    std::vector<bool> nested;
+    auto remover = mgr.moduleRemoved.connect([&](const std::shared_ptr<Module>&) {
+        nested.push_back(mgr.removeModule(mgr.findModule("::m").lock()));
+        nested.push_back(mgr.removeSearchPath(root + "/library"));
+        mgr.unloadAllModules();
         if (extra < 2)
-            mgr.addModule(std::make_shared<CustomModule>("::late" + std::to_string(extra++), "/late"));
+            EXPECT_TRUE(mgr.addModule(std::make_shared<CustomModule>("::late" + std::to_string(extra++), "/late")));
     });
-    EXPECT_TRUE(mgr.removeSearchPath(root + "/lib"));
+    auto adder = mgr.moduleAdded.connect([&](const std::shared_ptr<Module>& m) {
+        if (m->getName().rfind("::late", 0) != 0)
+            return;
+        nested.push_back(mgr.addModule(std::make_shared<CustomModule>(m->getName() + "::nested", "/n")));
+        nested.push_back(!mgr.loadModule(root + "/other/z.mdl").expired());
+    });
+    EXPECT_NO_THROW(EXPECT_TRUE(mgr.removeSearchPath(root + "/lib")));
     for (const char* gone : {"::a::b", "::x.old::c", "::x.old::d"})
         EXPECT_TRUE(mgr.findModule(gone).expired()) << gone;
+    EXPECT_FALSE(mgr.findModule("::m").expired());
+    EXPECT_EQ(mgr.getSearchPaths(), std::vector<std::string>{root + "/library"});
+    EXPECT_EQ(nested, std::vector<bool>(10, false));
+    EXPECT_EQ(mgr.getModuleCount(), 3u); // ::m, ::late0, ::late1
+    EXPECT_EQ(mgr.unloadHooks, 0);
 
+    remover.reset();
+    adder.reset();
     mgr.unloadAllModules();
     EXPECT_EQ(mgr.unloadHooks, 1);
-    // What was there when the unloading began is gone; each removal was
-    // announced once.
-    EXPECT_TRUE(mgr.findModule("::m").expired());
+    EXPECT_EQ(mgr.getModuleCount(), 0u);
+    // Each removal was announced once.
     std::vector<std::string> removedNames;
     for (const auto& m : removedModules)
         removedNames.push_back(m->getName());
     std::sort(removedNames.begin(), removedNames.end());
-    EXPECT_EQ(std::adjacent_find(removedNames.begin(), removedNames.end()), removedNames.end());
+    EXPECT_EQ(removedNames,
+              (std::vector<std::string>{"::a::b", "::late0", "::late1", "::m", "::x.old::c", "::x.old::d"}));
 }
 
 TEST_F(ModuleMgrTest, GraphDefinitions)
