@@ -93,7 +93,7 @@ public:
     }
     const IType_texture* create_texture(IType_texture::Shape shape) override
     {
-        if (shape < IType_texture::TS_2D || shape > IType_texture::TS_PTEX)
+        if (shape < IType_texture::TS_2D || shape > IType_texture::TS_BSDF_DATA)
             return nullptr;
         return makeTypeViewAs<IType_texture>(textureType(shape));
     }

@@ -929,7 +929,7 @@ private:
         }
         std::error_code error;
         for (const std::string& root : m_transaction.storeRecord()->state()->mdlPathsCopy()) {
-            for (const char* extension : {".mdl", ".mdr"}) {
+            for (const char* extension : {".mdl", ".mdr", ".MDL", ".MDR"}) {
                 const std::filesystem::path candidate = std::filesystem::path(root) / (path + extension);
                 if (!std::filesystem::is_regular_file(candidate, error))
                     continue;

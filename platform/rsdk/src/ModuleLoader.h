@@ -1,8 +1,8 @@
 #pragma once
 
 // The MDL import of the stand-in: finds a module's source (the shipped
-// standard modules, else "<path>.mdl" or "<path>.mdr" below the MDL search
-// paths, in their order), loads its imports first, resolves the parsed text
+// standard modules, else "<path>.mdl" or "<path>.mdr" (either in capitals)
+// below the MDL search paths, in their order), loads its imports first, resolves the parsed text
 // into definitions, types and the elements that defaults need (textures,
 // calls), and stores them in the transaction. The built-ins module is
 // installed when the database is made.
