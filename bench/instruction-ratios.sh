@@ -41,6 +41,7 @@ cases=(
   "mdl_text parse-floats 100000"
   "mdl_text print-float3 100000"
   "mdl_text parse-float3 100000"
+  "mdl_module import-lookup 500"
 )
 
 work="$(mktemp -d)"

@@ -188,9 +188,10 @@ public:
     virtual const char* get_function(std::size_t index) const = 0;
     virtual std::size_t get_material_count() const = 0;
     virtual const char* get_material(std::size_t index) const = 0;
-    /// Database names of the function overloads of a name (an array of
-    /// `IString`, a new reference). A name without signature gives every
-    /// overload in declaration order; a name with signature gives that
+    /// Database names of the overloads of a name (an array of `IString`, a
+    /// new reference); a material definition of the name is listed like a
+    /// function. A name without signature gives every overload in
+    /// declaration order; a name with signature gives that
     /// definition alone. With arguments, only overloads that accept them:
     /// those of the same types first, then those the arguments fit, each in
     /// declaration order. Null for a name of another module.

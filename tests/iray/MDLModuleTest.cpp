@@ -149,6 +149,13 @@ TEST_F(MDLModuleTest, OverloadFiltersKeepTheRenderersOrder)
     };
     for (const Case& c : cases)
         EXPECT_EQ(names(module->getFunctionOverloads("mdl::ov::f", c.filter)), c.expected) << c.title;
+    // A material among the candidates empties the answer.
+    EXPECT_TRUE(module->getFunctionOverloads("mdl::ov::m", returns).empty());
+    EXPECT_TRUE(module->getFunctionOverloads("mdl::ov::m").empty());
+    OverloadFilter materialCount;
+    materialCount.checkParameterCount = true;
+    materialCount.parameterCount = 7;
+    EXPECT_TRUE(module->getFunctionOverloads("mdl::ov::m", materialCount).empty()); // skipped, not mapped
 
     // Overloads of a definition; a material definition gives none.
     const auto definition = module->getFunctionDefinition("mdl::ov::f(int)");

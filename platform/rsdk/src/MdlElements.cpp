@@ -70,11 +70,12 @@ public:
         const std::string prefix = module.mdlName == "::<builtins>" ? std::string("mdl::") : module.name + "::";
         if (key.rfind(prefix, 0) != 0)
             return nullptr;
-        std::vector<std::size_t> candidates;
+        std::vector<const DefinitionDesc*> candidates;
         if (key.find('(') != std::string::npos) {
-            const auto found = module.functionsByName.find(key);
-            if (found != module.functionsByName.end())
-                candidates.push_back(found->second);
+            if (const DefinitionDesc* found = module.findFunction(key))
+                candidates.push_back(found);
+            else if (const DefinitionDesc* material = module.findMaterial(key))
+                candidates.push_back(material);
         } else {
             const auto found = module.overloads.find(key);
             if (found != module.overloads.end())
@@ -82,8 +83,8 @@ public:
         }
         std::vector<std::string> exact;
         std::vector<std::string> fitting;
-        for (const std::size_t index : candidates) {
-            const DefinitionDesc& definition = *module.functions[index];
+        for (const DefinitionDesc* candidate : candidates) {
+            const DefinitionDesc& definition = *candidate;
             const int fit = arguments ? definition.matchArguments(arguments) : 0;
             if (fit == 0)
                 exact.push_back(definition.name);

@@ -155,13 +155,13 @@ void DefinitionDesc::finish()
 
 void ModuleDesc::add(std::shared_ptr<const DefinitionDesc> definition)
 {
+    overloads[withoutSignature(definition->name)].push_back(definition.get());
     if (definition->material) {
         materialsByName.emplace(definition->name, materials.size());
         materials.push_back(std::move(definition));
         return;
     }
     functionsByName.emplace(definition->name, functions.size());
-    overloads[withoutSignature(definition->name)].push_back(functions.size());
     functions.push_back(std::move(definition));
 }
 

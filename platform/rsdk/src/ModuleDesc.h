@@ -86,9 +86,10 @@ struct ModuleDesc
     std::vector<std::string> imports;
     std::vector<std::shared_ptr<const DefinitionDesc>> functions;
     std::vector<std::shared_ptr<const DefinitionDesc>> materials;
-    /// Function indexes by database name without signature, in declaration
-    /// order, and by full database name.
-    std::unordered_map<std::string, std::vector<std::size_t>> overloads;
+    /// The definitions (materials too: a material is a function returning
+    /// the material structure) by database name without signature, in
+    /// declaration order; and the indexes by full database name.
+    std::unordered_map<std::string, std::vector<const DefinitionDesc*>> overloads;
     std::unordered_map<std::string, std::size_t> functionsByName;
     std::unordered_map<std::string, std::size_t> materialsByName;
     /// Struct and enum types declared, and whether each is exported.

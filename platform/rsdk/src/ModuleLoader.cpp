@@ -638,8 +638,7 @@ private:
             const auto overloads = module.overloads.find(functionKey(module, simple));
             if (overloads == module.overloads.end())
                 return;
-            for (const std::size_t index : overloads->second) {
-                const DefinitionDesc* definition = module.functions[index].get();
+            for (const DefinitionDesc* definition : overloads->second) {
                 if (definition->exported || &module == m_module.get())
                     found.push_back(definition);
             }
