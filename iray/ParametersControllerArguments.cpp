@@ -35,7 +35,7 @@ const char* setArgumentText(std::int32_t code)
     }
 }
 
-void logWarning(Context& context, const std::string& text)
+void logArgumentWarning(Context& context, const std::string& text)
 {
     if (context.getLogMgr())
         logError(*context.getLogMgr(), text);
@@ -59,7 +59,7 @@ bool ParametersController::Impl::applyArgument(TransactionGuard& guard, ElementA
     }
     if (result == 0)
         return true;
-    logWarning(*context, setArgumentText(result));
+    logArgumentWarning(*context, setArgumentText(result));
     guard.abort();
     return false;
 }
@@ -159,7 +159,7 @@ bool ParametersController::setArgument(const std::string& name, const Data::SPtr
         break;
     }
     default:
-        logWarning(context, "Provided data produce an invalid expression (neither constant, call nor parameter).");
+        logArgumentWarning(context, "Provided data produce an invalid expression (neither constant, call nor parameter).");
         guard.abort();
         return false;
     }

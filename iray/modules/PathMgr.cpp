@@ -8,7 +8,7 @@ namespace Ptv::IRay {
 
 namespace {
 
-void logWarning(const Context* context, const std::string& text)
+void logPathWarning(const Context* context, const std::string& text)
 {
     if (context && context->getLogMgr())
         logError(*context->getLogMgr(), text);
@@ -25,7 +25,7 @@ rsdk::IMdl_configuration* mdlConfiguration(const Context* context)
 bool PathMgr::addPath(PathKind kind, const std::string& path) const
 {
     if (!dirExists(path))
-        logWarning(m_context, "MDL search dir path not found '" + path + "'");
+        logPathWarning(m_context, "MDL search dir path not found '" + path + "'");
     const auto rendering = m_context ? m_context->getRenderingConfiguration() : rsdk::Handle<rsdk::IRendering_configuration>();
     if (!rendering)
         return false;
@@ -39,7 +39,7 @@ bool PathMgr::addPath(PathKind kind, const std::string& path) const
     const std::int32_t status =
         kind == MDL ? configuration->add_mdl_path(path.c_str()) : configuration->add_resource_path(path.c_str());
     if (status != 0)
-        logWarning(m_context, "Fail to add Path: " + path);
+        logPathWarning(m_context, "Fail to add Path: " + path);
     return status == 0;
 }
 
@@ -58,7 +58,7 @@ bool PathMgr::removePath(PathKind kind, const std::string& path) const
     const std::int32_t status = kind == MDL ? configuration->remove_mdl_path(path.c_str())
                                             : configuration->remove_resource_path(path.c_str());
     if (status != 0)
-        logWarning(m_context, "Fail to remove Resource Path: " + path);
+        logPathWarning(m_context, "Fail to remove Resource Path: " + path);
     return status == 0;
 }
 

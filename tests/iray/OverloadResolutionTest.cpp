@@ -17,7 +17,7 @@ using namespace Ptv::IRay;
 
 namespace {
 
-const char* const OverloadsModule = R"(mdl 1.7;
+const char* const ResolutionModule = R"(mdl 1.7;
 export float h(float a) = a;
 export float h(int a) = 0.0;
 export int k(float a) = 0;
@@ -33,7 +33,7 @@ protected:
     void SetUp() override
     {
         MDLFixture::SetUp();
-        ASSERT_TRUE(importModule("ov.mdl", OverloadsModule));
+        ASSERT_TRUE(importModule("ov.mdl", ResolutionModule));
     }
     FunctionDefinition::SPtr definition(const std::string& name) const
     {
