@@ -7,6 +7,7 @@
 #include "iray/runtime/Context.h"
 #include "iray/runtime/LogMgr.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -24,6 +25,18 @@ MDLModule::SPtr moduleOfName(Context& context, const std::string& name)
         return nullptr;
     const auto modules = context.getMDLModuleMgr().lock();
     return modules ? modules->getModule(moduleName.str()) : nullptr;
+}
+
+/// The values the default of an array of `size` elements of the type
+/// holds, nested sized arrays counted through. An empty array is one value
+/// still: a million empty arrays are a million values.
+std::int64_t nestedValueCount(std::int64_t size, const Type::SPtr& type)
+{
+    std::int64_t count = std::max<std::int64_t>(size, 1);
+    for (auto array = std::dynamic_pointer_cast<MDLTypeArray>(type); array && count <= MaxArrayTypeSize;
+         array = std::dynamic_pointer_cast<MDLTypeArray>(array->getElementType(0)))
+        count *= std::max<std::int64_t>(array->getArraySize(), 1);
+    return count;
 }
 
 } // namespace
@@ -67,6 +80,10 @@ Type::SPtr getArrayType(Context& context, const std::string& name)
     const std::size_t open = name.rfind('[');
     if (open == std::string::npos)
         return nullptr;
+    // Each bracket is one more level of look-up: a name cannot nest
+    // without bound.
+    if (static_cast<std::size_t>(std::count(name.begin(), name.end(), '[')) > MaxArrayTypeNesting)
+        return nullptr;
     const std::size_t close = name.find(']', open);
     const std::string elementName = name.substr(0, open);
     const std::string sizeText = name.substr(open + 1, close - open - 1);
@@ -82,7 +99,8 @@ Type::SPtr getArrayType(Context& context, const std::string& name)
         return MDLTypeArray::create(element);
     // Sizes come from the name as written: what cannot be an array's size
     // is refused rather than allocated.
-    if (errno == ERANGE || size < 0 || size > MaxArrayTypeSize)
+    if (errno == ERANGE || size < 0 || size > MaxArrayTypeSize
+        || nestedValueCount(size, element) > MaxArrayTypeSize)
         return nullptr;
     return MDLTypeArray::create(element, static_cast<std::int32_t>(size));
 }

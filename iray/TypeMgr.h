@@ -37,15 +37,20 @@ private:
     Context* m_context;
 };
 
-/// The largest array size a type name may give.
+/// The largest number of values the default of an array type built from a
+/// name may hold, nested arrays counted through ("mdl::float[1024][1024]"
+/// holds 1024 * 1024 floats, "mdl::float[0][1024]" 1024 empty arrays).
 inline constexpr std::int32_t MaxArrayTypeSize = 1 << 20;
+/// The most brackets an array name may hold.
+inline constexpr std::size_t MaxArrayTypeNesting = 16;
 
 /// The array type an array name denotes ("mdl::float[3]", "mdl::float[]",
 /// "mdl::float[2][3]" three arrays of two): the element by the context's
 /// type manager, a size text read like the standard string-to-long
 /// conversion (a text that does not begin with a number gives a deferred
-/// size). A negative size or one above `MaxArrayTypeSize` is refused:
-/// empty, as for any other name.
+/// size). A negative size, one that makes the array hold more than
+/// `MaxArrayTypeSize` values, or more than `MaxArrayTypeNesting`
+/// brackets are refused: empty, as for any other name.
 Type::SPtr getArrayType(Context& context, const std::string& name);
 /// False for an empty value or text, else the value's `fromString`.
 bool setDataFromString(const Data::SPtr& data, const std::string& text);

@@ -82,6 +82,36 @@ TEST_F(TypeMgrTest, SizesNoArrayCanHaveAreRefused)
         EXPECT_TRUE(m_sink->contains(std::string("Type not found '") + name + "'", 1)) << name;
     }
     EXPECT_EQ(printed(types()->getType("mdl::float[1048576]")), "[auto] array[1048576] of [auto] float");
+
+    // Nested arrays count every value their default holds, empty arrays
+    // included: each level alone may be small while the whole would not fit.
+    struct Case
+    {
+        std::string name;
+        bool built;
+    };
+    std::string deep = "mdl::float";
+    for (int i = 0; i < 100000; ++i)
+        deep += "[1]";
+    const Case nested[] = {
+        {"mdl::float[1024][1024]", true},
+        {"mdl::float[][1048576]", true},
+        {"mdl::float[0][1048576]", true},
+        {"mdl::float[0][1048576][2]", false},
+        {"mdl::float[][1024][1025]", false},
+        {"mdl::float[1024][1025]", false},
+        {"mdl::float[1048576][1048576]", false},
+        {"mdl::float[64][64][64][64]", false},
+        {"mdl::float[1][1][1][1][1][1][1][1][1][1][1][1][1][1][1][1]", true},
+        {"mdl::float[1][1][1][1][1][1][1][1][1][1][1][1][1][1][1][1][1]", false},
+        {deep, false},
+    };
+    for (const Case& c : nested) {
+        m_sink->clear();
+        const Type::SPtr type = types()->getType(c.name);
+        EXPECT_EQ(bool(type), c.built) << c.name.substr(0, 80);
+        EXPECT_EQ(m_sink->contains("Type not found '" + c.name + "'", 1), !c.built) << c.name.substr(0, 80);
+    }
 }
 
 TEST_F(TypeMgrTest, NamesWithoutType)
