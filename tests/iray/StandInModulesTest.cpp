@@ -147,6 +147,46 @@ TEST_F(StandInModulesTest, FoundModulesOverloadsAndFailures)
     EXPECT_EQ(load("fix::m"), -1);
 }
 
+TEST_F(StandInModulesTest, SourcesThatWouldExhaustTheImportAreRefused)
+{
+    // Each size and each level is small enough; together they are not.
+    std::string deep = "mdl 1.7;\nexport float f(float a = ";
+    for (int i = 0; i < 100000; ++i)
+        deep += "(";
+    deep += "1.0";
+    for (int i = 0; i < 100000; ++i)
+        deep += ")";
+    deep += ") = a;\n";
+    struct Case
+    {
+        const char* module;
+        std::string source;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"deep", deep, ":2: expression nested deeper than 256 levels"},
+        {"negated", "mdl 1.7;\nexport float f(float a = " + std::string(300, '-') + "1.0) = a;\n",
+         ":2: expression nested deeper than 256 levels"},
+        {"square", "mdl 1.7;\nexport float f(float[1024][1025] a) = 0.0;\n",
+         ":2: type 'float' holds more than 1048576 values"},
+        {"nested", "mdl 1.7;\nexport struct s { float[1024] a; };\nexport float f(s[1024] b) = 0.0;\n",
+         ":3: type 's' holds more than 1048576 values"},
+    };
+    for (const Case& c : cases)
+        m_folder.write(std::string("big/") + c.module + ".mdl", c.source);
+    ASSERT_EQ(context().getMdlConfiguration()->add_mdl_path(m_folder.path().c_str()), 0);
+    for (const Case& c : cases) {
+        std::vector<std::string> messages;
+        EXPECT_EQ(load((std::string("::big::") + c.module).c_str(), &messages), -2) << c.module;
+        ASSERT_EQ(messages.size(), 1u) << c.module;
+        EXPECT_NE(messages[0].find(c.message), std::string::npos) << messages[0];
+    }
+    // Within the bounds the same forms load.
+    m_folder.write("big/fits.mdl", "mdl 1.7;\nexport struct s { float[100] a; };\n"
+                                   "export float f(s[100] b, float c = " + std::string(200, '-') + "1.0) = c;\n");
+    EXPECT_EQ(load("::big::fits"), 0);
+}
+
 TEST_F(StandInModulesTest, ModulesImportingEachOtherLoadTogether)
 {
     m_folder.write("ring/a.mdl", "mdl 1.7;\nimport ::ring::b::*;\nexport float fa() = 0.0;\n");

@@ -362,6 +362,11 @@ private:
         Expression expression;
         const Token& token = peek();
         expression.line = token.line;
+        // Nesting is bounded: every level is a frame here and in whatever
+        // walks the tree afterwards.
+        if (m_depth >= MaxExpressionDepth)
+            fail(token.line, "expression nested deeper than " + std::to_string(MaxExpressionDepth) + " levels");
+        const DepthLevel level(m_depth);
         if (accept("-")) {
             expression.kind = Expression::Negate;
             expression.operand.push_back(this->expression());
@@ -557,8 +562,19 @@ private:
     }
 
     const std::string& m_text;
+    /// One more level of expression nesting while it lives.
+    struct DepthLevel
+    {
+        explicit DepthLevel(std::size_t& depth) : m_depth(depth) { ++m_depth; }
+        DepthLevel(const DepthLevel&) = delete;
+        DepthLevel& operator=(const DepthLevel&) = delete;
+        ~DepthLevel() { --m_depth; }
+        std::size_t& m_depth;
+    };
+
     std::vector<Token> m_tokens;
     std::size_t m_position = 0;
+    std::size_t m_depth = 0;
 };
 
 } // namespace

@@ -16,6 +16,8 @@ namespace rsdk::impl::mdl {
 
 /// The largest array size a module text may declare.
 inline constexpr std::size_t MaxArraySize = 1u << 20;
+/// The deepest nesting of expressions a module text may hold.
+inline constexpr std::size_t MaxExpressionDepth = 256;
 
 /// A type as written: modifiers, a (qualified) name and array dimensions.
 struct TypeSpec

@@ -42,6 +42,35 @@ struct LoadError
     throw LoadError{line, message};
 }
 
+/// The values a default of the type holds, counted up to just past
+/// `limit`: an array of n elements n times its element (an empty one still
+/// one value), a struct one plus its fields.
+std::size_t defaultValueCount(const TypeRef& type, std::size_t limit)
+{
+    if (!type)
+        return 1;
+    switch (type->kind) {
+    case IType::TK_ALIAS:
+        return defaultValueCount(type->element, limit);
+    case IType::TK_ARRAY: {
+        const std::size_t size = type->immediate ? std::max<std::size_t>(type->size, 1) : 1;
+        const std::size_t element = defaultValueCount(type->element, limit);
+        return element > limit / size ? limit + 1 : size * element;
+    }
+    case IType::TK_STRUCT: {
+        std::size_t count = 1;
+        for (const TypeDesc::Field& field : type->fields) {
+            count += defaultValueCount(field.type, limit);
+            if (count > limit)
+                return limit + 1;
+        }
+        return count;
+    }
+    default:
+        return 1;
+    }
+}
+
 bool isIdentifier(const std::string& text)
 {
     if (text.empty() || !(std::isalpha(static_cast<unsigned char>(text[0])) || text[0] == '_'))
@@ -259,6 +288,11 @@ private:
             refuse(spec.line, "unknown type '" + spec.name + "'");
         for (const mdl::TypeSpec::Dimension& dimension : spec.dimensions)
             type = dimension.deferred ? deferredArrayType(type, dimension.symbol) : arrayType(type, dimension.size);
+        // Each size is bounded by the parser; what they make together is
+        // bounded here, before any default value is made of the type.
+        if (!spec.dimensions.empty() && defaultValueCount(type, mdl::MaxArraySize) > mdl::MaxArraySize)
+            refuse(spec.line,
+                   "type '" + spec.name + "' holds more than " + std::to_string(mdl::MaxArraySize) + " values");
         if (spec.modifiers)
             type = aliasType(type, spec.modifiers, spec.modifiers & MK_UNIFORM ? "uniform" : "varying");
         return type;
