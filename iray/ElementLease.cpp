@@ -30,6 +30,14 @@ ElementLease::~ElementLease()
         database->forgetLease(leaseKey(m_name, m_kind));
     if (!context->getCurrentScope())
         return;
+    // A module that is gone (or never was: a failed load) is left without
+    // a counted transaction, so the time stamp stays; a definition's
+    // removal always counts.
+    if (m_kind == rsdk::ELEMENT_TYPE_MODULE) {
+        const TransactionGuard reading = TransactionGuard::plain(*context);
+        if (ElementReadAccess(reading.get(), m_name, nullptr).getElementType() != m_kind)
+            return;
+    }
     TransactionGuard guard(*context);
     bool present = false;
     {

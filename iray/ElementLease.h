@@ -21,7 +21,8 @@ public:
     ElementLease(Context& context, std::string name, std::int32_t kind);
     ElementLease(const ElementLease&) = delete;
     ElementLease& operator=(const ElementLease&) = delete;
-    /// Removes the element in a counted transaction when it is of the kind.
+    /// Removes the element in a counted transaction when it is of the kind;
+    /// a module element that is not there opens no counted transaction.
     ~ElementLease();
 
     /// The lease of the element held by the wrappers alive now, else a new

@@ -86,9 +86,11 @@ TEST_F(MDLModuleMgrTest, UnknownModulesChangeNothing)
 {
     Announcements spy(*modules());
     const std::size_t count = modules()->getModules().size();
+    const std::uint32_t stamp = context().getTransactionTimeStamp();
     m_sink->clear();
     EXPECT_FALSE(modules()->getModule("mdl::nowhere"));
     EXPECT_EQ(modules()->getModules().size(), count);
+    EXPECT_EQ(context().getTransactionTimeStamp(), stamp);
     EXPECT_EQ(spy.size(), 0u);
     EXPECT_TRUE(m_sink->contains("IRay module 'mdl::nowhere' do not exist", 1));
 
