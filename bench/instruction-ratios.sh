@@ -44,6 +44,7 @@ cases=(
   "mdl_text parse-floats 100000"
   "mdl_text print-float3 100000"
   "mdl_text parse-float3 100000"
+  "mdl_module import-lookup 500"
   "usd_stage define 2000"
   "usd_stage walk-bounds 2000"
   "usd_stage subset-for-face 10000"
