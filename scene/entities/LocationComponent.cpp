@@ -123,27 +123,53 @@ void LocationComponent::forEachChild(const std::function<bool(LocationComponent*
 
 void LocationComponent::invalidateGlobalTransform()
 {
-    std::vector<LocationComponent*> pending{this};
-    while (!pending.empty()) {
-        LocationComponent* location = pending.back();
-        pending.pop_back();
-        if (!location->m_caches[0].valid && !location->m_caches[1].valid && location != this)
-            continue;
+    // Depth first over the subtree through the tree's own links (no stack
+    // to allocate). Below a location whose caches were both invalid
+    // already, every cache is invalid: a location computes its transforms
+    // only after its parent's transforms without geometry, so its
+    // descendants are not walked again.
+    const auto invalidate = [this](LocationComponent* location) {
+        const bool wasValid = location->m_caches[0].valid || location->m_caches[1].valid;
         location->m_caches[0].valid = false;
         location->m_caches[1].valid = false;
-        for (LocationComponent* child = location->m_firstChild; child; child = child->m_nextSibling)
-            pending.push_back(child);
+        return location == this || wasValid;
+    };
+    LocationComponent* location = this;
+    bool descend = invalidate(location);
+    for (;;) {
+        if (descend && location->m_firstChild) {
+            location = location->m_firstChild;
+            descend = invalidate(location);
+            continue;
+        }
+        while (location != this && !location->m_nextSibling)
+            location = location->m_parent;
+        if (location == this)
+            return;
+        location = location->m_nextSibling;
+        descend = invalidate(location);
     }
 }
 
 void LocationComponent::validateTransformsWithoutGeometry() const
 {
-    std::vector<const LocationComponent*> pending;
+    // The locations to compute, from this one up; most chains are short,
+    // so the first ones are kept without allocating.
+    constexpr std::size_t kept = 32;
+    const LocationComponent* near[kept];
+    std::size_t nearCount = 0;
+    std::vector<const LocationComponent*> far;
     for (const LocationComponent* location = this; location && !location->m_caches[1].valid;
-         location = location->m_parent)
-        pending.push_back(location);
-    for (auto it = pending.rbegin(); it != pending.rend(); ++it)
+         location = location->m_parent) {
+        if (nearCount < kept)
+            near[nearCount++] = location;
+        else
+            far.push_back(location);
+    }
+    for (auto it = far.rbegin(); it != far.rend(); ++it)
         (*it)->computeCache(1);
+    while (nearCount > 0)
+        near[--nearCount]->computeCache(1);
 }
 
 void LocationComponent::computeCache(int index) const
