@@ -34,7 +34,7 @@ struct ReferenceBinding
     UsdShadeMaterial material;
 };
 
-std::string rootLayerIdentifier(const UsdStageRefPtr& stage)
+std::string referenceRootLayerIdentifier(const UsdStageRefPtr& stage)
 {
     const SdfLayerHandle layer = stage->GetRootLayer();
     return layer ? layer->GetIdentifier() : std::string();
@@ -78,7 +78,7 @@ void updateUSDMaterialBindingsPath(const UsdStageRefPtr& target, const UsdStageR
 
 bool editPayloadUSDStage(const UsdStageRefPtr& target, const UsdStageRefPtr& source, bool add)
 {
-    const std::string identifier = rootLayerIdentifier(source);
+    const std::string identifier = referenceRootLayerIdentifier(source);
     if (identifier.empty())
         return false;
     UsdPayloads payloads = target->GetDefaultPrim().GetPayloads();
@@ -94,7 +94,7 @@ bool addReferenceUSDStage(const UsdStageRefPtr& target, const SdfPath& path, con
     if (!target || !source)
         return false;
     const UsdPrim prim = target->OverridePrim(path);
-    const std::string identifier = rootLayerIdentifier(source);
+    const std::string identifier = referenceRootLayerIdentifier(source);
     if (identifier.empty())
         return false;
     if (isUSDStageYUpWithDefaultPrim(source))
@@ -125,7 +125,7 @@ bool removeReferenceUSDStage(const UsdStageRefPtr& target, const SdfPath& path, 
     UsdPrim prim = target->GetPrimAtPath(path);
     if (!prim)
         prim = target->OverridePrim(path);
-    const std::string identifier = rootLayerIdentifier(source);
+    const std::string identifier = referenceRootLayerIdentifier(source);
     if (identifier.empty())
         return false;
     if (isUSDStageYUpWithDefaultPrim(source))
@@ -151,7 +151,7 @@ bool replaceReferenceUSDStage(const UsdStageRefPtr& target, const SdfPath& path,
     if (!source)
         return false;
     const UsdPrim prim = target->OverridePrim(path);
-    const std::string identifier = rootLayerIdentifier(source);
+    const std::string identifier = referenceRootLayerIdentifier(source);
     if (identifier.empty())
         return false;
     UsdReferences references = prim.GetReferences();

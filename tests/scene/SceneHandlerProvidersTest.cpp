@@ -59,7 +59,7 @@ public:
 };
 
 /// The prefixes of the listed providers, in order.
-std::vector<std::string> listed(SceneHandlerProviderMgr& manager)
+std::vector<std::string> listedPrefixes(SceneHandlerProviderMgr& manager)
 {
     std::vector<std::string> prefixes;
     manager.forEachProvider([&](const std::shared_ptr<SceneHandlerProvider>& provider) {
@@ -77,17 +77,17 @@ TEST(SceneHandlerProviderMgr, ListEditsKeepOrderAndDuplicates)
     auto a = std::make_shared<PrefixProvider>("a");
     auto b = std::make_shared<PrefixProvider>("b");
     manager.addProvider(nullptr);
-    EXPECT_TRUE(listed(manager).empty());
+    EXPECT_TRUE(listedPrefixes(manager).empty());
     manager.addProvider(a);
     manager.addProvider(b);
     manager.addProvider(a);
-    EXPECT_EQ(listed(manager), (std::vector<std::string>{"a", "b", "a"}));
+    EXPECT_EQ(listedPrefixes(manager), (std::vector<std::string>{"a", "b", "a"}));
 
     manager.removeProvider(a);
-    EXPECT_EQ(listed(manager), (std::vector<std::string>{"b", "a"})) << "only the first entry goes";
+    EXPECT_EQ(listedPrefixes(manager), (std::vector<std::string>{"b", "a"})) << "only the first entry goes";
     manager.removeProvider(nullptr);
     manager.removeProvider(std::make_shared<PrefixProvider>("b"));
-    EXPECT_EQ(listed(manager), (std::vector<std::string>{"b", "a"})) << "another object of the same kind is not listed";
+    EXPECT_EQ(listedPrefixes(manager), (std::vector<std::string>{"b", "a"})) << "another object of the same kind is not listed";
 
     int calls = 0;
     manager.forEachProvider([&](const std::shared_ptr<SceneHandlerProvider>&) {
@@ -129,7 +129,7 @@ TEST(SceneHandlerProviderMgr, ProvidersMayEditTheListFromInsideACall)
     manager.addProvider(editing);
     EXPECT_EQ(manager.createSceneHandler("q:1"), nullptr);
     EXPECT_EQ(late->asked, 0) << "the call walks the list it started with";
-    EXPECT_EQ(listed(manager), std::vector<std::string>{"e:"});
+    EXPECT_EQ(listedPrefixes(manager), std::vector<std::string>{"e:"});
     EXPECT_NE(manager.createSceneHandler("e:1"), nullptr);
     EXPECT_EQ(late->made.size(), 1u);
 }

@@ -53,7 +53,7 @@ private:
     QByteArray& format;
 };
 
-bool runEventsUntil(const std::function<bool()>& condition, int milliseconds)
+bool urlHandlerEventsUntil(const std::function<bool()>& condition, int milliseconds)
 {
     QElapsedTimer timer;
     timer.start();
@@ -200,13 +200,13 @@ TEST_F(UrlSceneHandlerTest, EachRewriteOfTheFileAnnouncesOneNewVersion)
     int versions = 0;
     QObject::connect(handler.get(), &SceneHandler::newVersionAvailable, [&versions] { ++versions; });
     // Let the first status reading settle.
-    runEventsUntil([] { return false; }, 300);
+    urlHandlerEventsUntil([] { return false; }, 300);
     EXPECT_EQ(versions, 0);
 
     for (int rewrite = 1; rewrite <= 2; ++rewrite) {
         ASSERT_TRUE(TestSupport::writeFile(path("watched.usd"), QByteArray(rewrite * 10, 'x')));
-        ASSERT_TRUE(runEventsUntil([&] { return versions >= rewrite; }, 5000)) << "rewrite " << rewrite;
-        runEventsUntil([] { return false; }, 300);
+        ASSERT_TRUE(urlHandlerEventsUntil([&] { return versions >= rewrite; }, 5000)) << "rewrite " << rewrite;
+        urlHandlerEventsUntil([] { return false; }, 300);
         EXPECT_EQ(versions, rewrite);
     }
 }

@@ -40,7 +40,7 @@ protected:
 };
 
 /// A camera of a stage with the metres per unit.
-Ptv::Usd::UsdGeomCamera usdCamera(const Ptv::Usd::UsdStageRefPtr& stage, double metersPerUnit)
+Ptv::Usd::UsdGeomCamera cameraOfStage(const Ptv::Usd::UsdStageRefPtr& stage, double metersPerUnit)
 {
     using namespace Ptv::Usd;
     UsdGeomSetStageMetersPerUnit(stage, metersPerUnit);
@@ -186,7 +186,7 @@ TEST_F(CameraComponentTest, MadeFromUsdCameras)
 {
     using namespace Ptv::Usd;
     UsdStageRefPtr centimetres = UsdStage::CreateInMemory();
-    const UsdGeomCamera far = usdCamera(centimetres, 0.01);
+    const UsdGeomCamera far = cameraOfStage(centimetres, 0.01);
     far.CreateClippingRangeAttr().Set(GfVec2f(2000, 100000));
     far.CreateFocalLengthAttr().Set(50.0f);
     far.CreateHorizontalApertureAttr().Set(36.0f);
@@ -209,7 +209,7 @@ TEST_F(CameraComponentTest, MadeFromUsdCameras)
     EXPECT_EQ(p.lensRadius, 0.0f);
 
     UsdStageRefPtr metres = UsdStage::CreateInMemory();
-    const UsdGeomCamera lens = usdCamera(metres, 1.0);
+    const UsdGeomCamera lens = cameraOfStage(metres, 1.0);
     lens.CreateFocalLengthAttr().Set(5.0f);
     EXPECT_FLOAT_EQ(CameraComponent::create(lens, UsdTimeCode::Default())->getParameters().focalDistance, 500.0f);
     EXPECT_FLOAT_EQ(CameraComponent::create(lens, LengthUnit::Centimeter, UsdTimeCode::Default())

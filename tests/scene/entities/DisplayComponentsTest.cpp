@@ -48,7 +48,7 @@ struct MeshCountingVisitor : SceneVisitor
     int meshes = 0;
 };
 
-TfToken authoredToken(const Ptv::Usd::UsdAttribute& attribute)
+TfToken meshAuthoredToken(const Ptv::Usd::UsdAttribute& attribute)
 {
     TfToken token;
     attribute.Get(&token, UsdTimeCode::Default());
@@ -181,7 +181,7 @@ TEST(MeshSubdivision, ReadAndWrittenOnUsdMeshes)
     EXPECT_EQ(getUSDMeshSubdivisionSchemeToken(UsdGeomMesh()), std::nullopt);
 
     setUSDMeshInterpolateBoundaryMethod(plain, InterpolateBoundaryMethod::EdgeOnly);
-    EXPECT_EQ(authoredToken(plain.GetInterpolateBoundaryAttr()), Ptv::Usd::UsdGeomTokens->edgeOnly);
+    EXPECT_EQ(meshAuthoredToken(plain.GetInterpolateBoundaryAttr()), Ptv::Usd::UsdGeomTokens->edgeOnly);
     EXPECT_TRUE(plain.GetInterpolateBoundaryAttr().IsAuthored());
     setUSDMeshSubdivisionScheme(plain, SubdivisionScheme::None);
     EXPECT_FALSE(isUSDMeshSubdivided(plain));

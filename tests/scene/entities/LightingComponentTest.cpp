@@ -2,6 +2,9 @@
 #include "scene/entities/LightingComponent.h"
 #include "scene/entities/MeshDisplayComponent.h"
 
+#include <QDataStream>
+#include <QMetaType>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -89,4 +92,32 @@ TEST(LightingComponent, Hashes)
     b.setColor(a.getColor());
     b.setLightType(1);
     EXPECT_NE(a.hash(), b.hash());
+}
+
+// Every component's parameter id can travel through queued connections
+// and data streams as a 32-bit integer.
+TEST(ComponentParameterIds, AreQtMetaTypes)
+{
+    // The components register their types when their first object is made.
+    Ptv::SceneGraph::CameraComponent camera;
+    Ptv::SceneGraph::MeshDisplayComponent mesh;
+    for (const char* name : {"Ptv::SceneGraph::LocationComponent::ParameterId",
+                             "Ptv::SceneGraph::DisplayComponent::ParameterId",
+                             "Ptv::SceneGraph::MeshDisplayComponent::ParameterId",
+                             "Ptv::SceneGraph::EnvironmentDisplayComponent::ParameterId",
+                             "Ptv::SceneGraph::LightingComponent::ParameterId",
+                             "Ptv::SceneGraph::CameraComponent::ParameterId", "Ptv::SceneGraph::Entity::ParameterId"}) {
+        const QMetaType type = QMetaType::fromName(name);
+        ASSERT_TRUE(type.isValid()) << name;
+        EXPECT_EQ(type.sizeOf(), 4) << name;
+        EXPECT_TRUE(type.isEqualityComparable()) << name;
+        EXPECT_TRUE(type.isOrdered()) << name;
+        EXPECT_TRUE(type.hasRegisteredDataStreamOperators()) << name;
+    }
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << LightingComponent::LightType;
+    }
+    EXPECT_EQ(bytes, QByteArray("\x00\x00\x00\x02", 4));
 }

@@ -15,7 +15,7 @@ using Ptv::SceneGraph::LocationComponent;
 
 namespace {
 
-Eigen::Matrix4f translation(float x, float y, float z)
+Eigen::Matrix4f locationTranslation(float x, float y, float z)
 {
     Eigen::Matrix4f m = Eigen::Matrix4f::Identity();
     m(0, 3) = x;
@@ -24,14 +24,14 @@ Eigen::Matrix4f translation(float x, float y, float z)
     return m;
 }
 
-Eigen::Matrix4f scaling(float s)
+Eigen::Matrix4f locationScaling(float s)
 {
     Eigen::Matrix4f m = Eigen::Matrix4f::Identity();
     m(0, 0) = m(1, 1) = m(2, 2) = s;
     return m;
 }
 
-Eigen::Vector3f translationOf(const Eigen::Matrix4f& m)
+Eigen::Vector3f locationTranslationOf(const Eigen::Matrix4f& m)
 {
     return m.block<3, 1>(0, 3);
 }
@@ -69,44 +69,44 @@ TEST(LocationComponent, GlobalTransformsComposeParentLocalInstanceAndGeometry)
 {
     LocationComponent parent;
     LocationComponent child;
-    parent.setLocalTransform(translation(1, 0, 0));
-    child.setLocalTransform(translation(0, 1, 0));
+    parent.setLocalTransform(locationTranslation(1, 0, 0));
+    child.setLocalTransform(locationTranslation(0, 1, 0));
     child.setParent(&parent);
-    EXPECT_TRUE(translationOf(child.getGlobalTransform(true)).isApprox(Eigen::Vector3f(1, 1, 0)));
+    EXPECT_TRUE(locationTranslationOf(child.getGlobalTransform(true)).isApprox(Eigen::Vector3f(1, 1, 0)));
 
     // The parent's geometric transform applies to its own content only.
-    parent.setGeometricTransform(scaling(2));
-    EXPECT_TRUE(translationOf(parent.getGlobalTransform(true)).isApprox(Eigen::Vector3f(1, 0, 0)));
+    parent.setGeometricTransform(locationScaling(2));
+    EXPECT_TRUE(locationTranslationOf(parent.getGlobalTransform(true)).isApprox(Eigen::Vector3f(1, 0, 0)));
     EXPECT_FLOAT_EQ(parent.getGlobalTransform(true)(0, 0), 2.0f);
     EXPECT_FLOAT_EQ(child.getGlobalTransform(true)(0, 0), 1.0f);
-    EXPECT_TRUE(translationOf(child.getGlobalTransform(true)).isApprox(Eigen::Vector3f(1, 1, 0)));
-    child.setGeometricTransform(scaling(3));
+    EXPECT_TRUE(locationTranslationOf(child.getGlobalTransform(true)).isApprox(Eigen::Vector3f(1, 1, 0)));
+    child.setGeometricTransform(locationScaling(3));
     EXPECT_FLOAT_EQ(child.getGlobalTransform(true)(1, 1), 3.0f);
     EXPECT_FLOAT_EQ(child.getGlobalTransform(false)(1, 1), 1.0f);
 
     // An ancestor's change reaches every descendant.
     LocationComponent grandchild;
     grandchild.setParent(&child);
-    EXPECT_TRUE(translationOf(grandchild.getGlobalTransform(true)).isApprox(Eigen::Vector3f(1, 1, 0)));
-    parent.setLocalTransform(translation(5, 0, 0));
-    EXPECT_TRUE(translationOf(grandchild.getGlobalTransform(true)).isApprox(Eigen::Vector3f(5, 1, 0)));
-    EXPECT_TRUE(translationOf(child.getGlobalTransform(true)).isApprox(Eigen::Vector3f(5, 1, 0)));
+    EXPECT_TRUE(locationTranslationOf(grandchild.getGlobalTransform(true)).isApprox(Eigen::Vector3f(1, 1, 0)));
+    parent.setLocalTransform(locationTranslation(5, 0, 0));
+    EXPECT_TRUE(locationTranslationOf(grandchild.getGlobalTransform(true)).isApprox(Eigen::Vector3f(5, 1, 0)));
+    EXPECT_TRUE(locationTranslationOf(child.getGlobalTransform(true)).isApprox(Eigen::Vector3f(5, 1, 0)));
 }
 
 TEST(LocationComponent, InstancesMultiplyInstanceMajor)
 {
     LocationComponent parent;
-    parent.setInstanceTransforms({translation(100, 0, 0), translation(200, 0, 0), translation(300, 0, 0)});
+    parent.setInstanceTransforms({locationTranslation(100, 0, 0), locationTranslation(200, 0, 0), locationTranslation(300, 0, 0)});
     ASSERT_EQ(parent.getGlobalTransforms(false).size(), 3u);
     LocationComponent child;
     child.setParent(&parent);
-    child.setInstanceTransforms({translation(0, 10, 0), translation(0, 20, 0)});
+    child.setInstanceTransforms({locationTranslation(0, 10, 0), locationTranslation(0, 20, 0)});
 
     const LocationComponent::Matrices& globals = child.getGlobalTransforms(true);
     ASSERT_EQ(globals.size(), 6u);
     const float expected[6][2] = {{100, 10}, {200, 10}, {300, 10}, {100, 20}, {200, 20}, {300, 20}};
     for (std::size_t i = 0; i < 6; ++i)
-        EXPECT_TRUE(translationOf(globals[i]).isApprox(Eigen::Vector3f(expected[i][0], expected[i][1], 0))) << i;
+        EXPECT_TRUE(locationTranslationOf(globals[i]).isApprox(Eigen::Vector3f(expected[i][0], expected[i][1], 0))) << i;
 
     // Replacing the instances is seen at once.
     child.setInstanceTransforms({});
@@ -122,17 +122,17 @@ TEST(LocationComponent, InvalidationReachesLeavesReadAlone)
     std::vector<std::unique_ptr<LocationComponent>> chain;
     for (int i = 0; i < 4; ++i) {
         chain.push_back(std::make_unique<LocationComponent>());
-        chain.back()->setLocalTransform(translation(1, 0, 0));
+        chain.back()->setLocalTransform(locationTranslation(1, 0, 0));
         if (i > 0)
             chain.back()->setParent(chain[std::size_t(i - 1)].get());
     }
-    EXPECT_TRUE(translationOf(chain[3]->getGlobalTransform(true)).isApprox(Eigen::Vector3f(4, 0, 0)));
-    chain[0]->setLocalTransform(translation(2, 0, 0));
-    EXPECT_TRUE(translationOf(chain[3]->getGlobalTransform(true)).isApprox(Eigen::Vector3f(5, 0, 0)));
-    chain[1]->setLocalTransform(translation(2, 0, 0));
-    chain[0]->setLocalTransform(translation(3, 0, 0));
-    EXPECT_TRUE(translationOf(chain[3]->getGlobalTransform(true)).isApprox(Eigen::Vector3f(7, 0, 0)));
-    EXPECT_TRUE(translationOf(chain[2]->getGlobalTransform(true)).isApprox(Eigen::Vector3f(6, 0, 0)));
+    EXPECT_TRUE(locationTranslationOf(chain[3]->getGlobalTransform(true)).isApprox(Eigen::Vector3f(4, 0, 0)));
+    chain[0]->setLocalTransform(locationTranslation(2, 0, 0));
+    EXPECT_TRUE(locationTranslationOf(chain[3]->getGlobalTransform(true)).isApprox(Eigen::Vector3f(5, 0, 0)));
+    chain[1]->setLocalTransform(locationTranslation(2, 0, 0));
+    chain[0]->setLocalTransform(locationTranslation(3, 0, 0));
+    EXPECT_TRUE(locationTranslationOf(chain[3]->getGlobalTransform(true)).isApprox(Eigen::Vector3f(7, 0, 0)));
+    EXPECT_TRUE(locationTranslationOf(chain[2]->getGlobalTransform(true)).isApprox(Eigen::Vector3f(6, 0, 0)));
 }
 
 TEST(LocationComponent, ReparentingSignalsAndLinks)
@@ -179,8 +179,8 @@ TEST(LocationComponent, CyclesAreRefusedSilently)
     top.setParent(&top);
     EXPECT_EQ(top.getParent(), nullptr);
     EXPECT_TRUE(signalsOfTop.ids.empty());
-    leaf.setLocalTransform(translation(0, 0, 1));
-    EXPECT_TRUE(translationOf(leaf.getGlobalTransform(true)).isApprox(Eigen::Vector3f(0, 0, 1)));
+    leaf.setLocalTransform(locationTranslation(0, 0, 1));
+    EXPECT_TRUE(locationTranslationOf(leaf.getGlobalTransform(true)).isApprox(Eigen::Vector3f(0, 0, 1)));
     // A location without children may go anywhere else.
     leaf.setParent(&top);
     EXPECT_EQ(leaf.getParent(), &top);
@@ -193,12 +193,12 @@ TEST(LocationComponent, DestroyingAParentFreesItsChildren)
     std::vector<int> announced;
     {
         LocationComponent parent;
-        parent.setLocalTransform(translation(3, 0, 0));
+        parent.setLocalTransform(locationTranslation(3, 0, 0));
         first.setParent(&parent);
         second.setParent(&parent);
         QObject::connect(&first, &LocationComponent::parameterChanged, [&](auto id) { announced.push_back(id); });
         QObject::connect(&second, &LocationComponent::parameterChanged, [&](auto id) { announced.push_back(id); });
-        EXPECT_TRUE(translationOf(first.getGlobalTransform(true)).isApprox(Eigen::Vector3f(3, 0, 0)));
+        EXPECT_TRUE(locationTranslationOf(first.getGlobalTransform(true)).isApprox(Eigen::Vector3f(3, 0, 0)));
     }
     EXPECT_EQ(announced, (std::vector<int>{LocationComponent::Parent, LocationComponent::Parent}));
     for (LocationComponent* child : {&first, &second}) {
@@ -221,7 +221,7 @@ TEST(LocationComponent, SettersAnnounceRealChangesOnly)
     location.setLocalTransform(withNaN);
     location.setLocalTransform(withNaN);
     EXPECT_EQ(announced.ids, (std::vector<int>{LocationComponent::LocalTransform, LocationComponent::LocalTransform}));
-    location.setInstanceTransforms({translation(1, 0, 0)});
+    location.setInstanceTransforms({locationTranslation(1, 0, 0)});
     EXPECT_EQ(announced.ids.size(), 2u) << "instance transforms announce nothing";
 }
 
@@ -229,8 +229,8 @@ TEST(LocationComponent, CopiesTransformsNotThePlaceInTheTree)
 {
     LocationComponent parent;
     LocationComponent source;
-    source.setLocalTransform(translation(1, 2, 3));
-    source.setInstanceTransforms({translation(0, 0, 1), translation(0, 0, 2)});
+    source.setLocalTransform(locationTranslation(1, 2, 3));
+    source.setInstanceTransforms({locationTranslation(0, 0, 1), locationTranslation(0, 0, 2)});
     source.setParent(&parent);
     LocationComponent target;
     LocationSignals announced(target);
@@ -277,6 +277,6 @@ TEST(LocationComponent, MadeFromAPrimsWorldTransform)
     child.AddTranslateOp().Set(GfVec3d(1, 2, 3));
     const std::unique_ptr<LocationComponent> location = LocationComponent::create(child, UsdTimeCode::Default());
     EXPECT_EQ(location->getParent(), nullptr);
-    EXPECT_TRUE(translationOf(location->getLocalTransform()).isApprox(Eigen::Vector3f(11, 2, 3)));
+    EXPECT_TRUE(locationTranslationOf(location->getLocalTransform()).isApprox(Eigen::Vector3f(11, 2, 3)));
     EXPECT_TRUE(location->getInstanceTransforms().empty());
 }

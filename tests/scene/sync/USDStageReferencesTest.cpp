@@ -21,14 +21,14 @@ using UsdFixture::path;
 
 namespace {
 
-const Detail::PrimSpecData* rootSpec(const UsdStageRefPtr& stage, const std::string& at)
+const Detail::PrimSpecData* referenceRootSpec(const UsdStageRefPtr& stage, const std::string& at)
 {
     return stage->GetRootLayer()->GetPrimData(SdfPath(at));
 }
 
 /// A Z-up stage: /Geo (an Xform translated by (1, 2, 3) holding /Geo/Mesh
 /// bound to /Looks/Mat) and /Looks (a Scope holding the material Mat).
-UsdStageRefPtr zUpSource()
+UsdStageRefPtr zUpReferenceSource()
 {
     const UsdStageRefPtr source = UsdStage::CreateInMemory();
     UsdGeomSetStageUpAxis(source, UsdGeomTokens->z);
@@ -51,7 +51,7 @@ TEST(USDStageReferences, AYUpStageWithDefaultPrimIsReferencedWhole)
     const UsdStageRefPtr target = createDefaultUSDStage();
 
     ASSERT_TRUE(addReferenceUSDStage(target, path("/root/child"), source));
-    const Detail::PrimSpecData* spec = rootSpec(target, "/root/child");
+    const Detail::PrimSpecData* spec = referenceRootSpec(target, "/root/child");
     ASSERT_NE(spec, nullptr);
     EXPECT_EQ(spec->specifier, SdfSpecifierOver);
     ASSERT_EQ(spec->references.GetAppendedItems().size(), 1u);
@@ -72,12 +72,12 @@ TEST(USDStageReferences, AYUpStageWithDefaultPrimIsReferencedWhole)
 
 TEST(USDStageReferences, AZUpStageIsReferencedPerRootPrimAndTurnedUpright)
 {
-    const UsdStageRefPtr source = zUpSource();
+    const UsdStageRefPtr source = zUpReferenceSource();
     const UsdStageRefPtr target = createDefaultUSDStage();
     ASSERT_TRUE(addReferenceUSDStage(target, path("/root/child"), source));
 
     for (const char* root : {"/Geo", "/Looks"}) {
-        const Detail::PrimSpecData* spec = rootSpec(target, std::string("/root/child") + root);
+        const Detail::PrimSpecData* spec = referenceRootSpec(target, std::string("/root/child") + root);
         ASSERT_NE(spec, nullptr) << root;
         EXPECT_EQ(spec->specifier, SdfSpecifierOver);
         ASSERT_EQ(spec->references.GetAppendedItems().size(), 1u);
@@ -121,7 +121,7 @@ TEST(USDStageReferences, PerRootEdgeCases)
     ASSERT_TRUE(addReferenceUSDStage(target, path("/root/x"), noDefault));
     EXPECT_TRUE(UsdGeomXformable(target->GetPrimAtPath(path("/root/x/A"))).GetOrderedXformOps().size() == 1)
         << "only what the reference brings";
-    EXPECT_EQ(rootSpec(target, "/root/x/A")->references.GetAppendedItems().size(), 1u);
+    EXPECT_EQ(referenceRootSpec(target, "/root/x/A")->references.GetAppendedItems().size(), 1u);
 
     // A root layer without root prims of its own: no reference, still true.
     const UsdStageRefPtr sublayered = UsdStage::CreateInMemory();
@@ -143,10 +143,10 @@ TEST(USDStageReferences, PerRootEdgeCases)
     UsdFixture::bind(mesh.GetPrim(), UsdShadeMaterial(outside->GetPrimAtPath(path("/Mats/X"))));
     ASSERT_TRUE(UsdShadeMaterialBindingAPI(mesh.GetPrim()).ComputeBoundMaterial());
     ASSERT_TRUE(addReferenceUSDStage(target, path("/root/z"), outside));
-    const Detail::PrimSpecData* copy = rootSpec(target, "/root/z/M");
+    const Detail::PrimSpecData* copy = referenceRootSpec(target, "/root/z/M");
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->properties.count(TfToken("material:binding")), 0u);
-    EXPECT_EQ(rootSpec(target, "/root/z/Mats"), nullptr);
+    EXPECT_EQ(referenceRootSpec(target, "/root/z/Mats"), nullptr);
 }
 
 TEST(USDStageReferences, PayloadsAndReplacedReferences)
@@ -154,17 +154,17 @@ TEST(USDStageReferences, PayloadsAndReplacedReferences)
     const UsdStageRefPtr source = createDefaultUSDStage();
     const UsdStageRefPtr target = createDefaultUSDStage();
     ASSERT_TRUE(addPayloadUSDStage(target, source));
-    const Detail::PrimSpecData* spec = rootSpec(target, "/root");
+    const Detail::PrimSpecData* spec = referenceRootSpec(target, "/root");
     ASSERT_EQ(spec->payloads.GetPrependedItems().size(), 1u);
     EXPECT_EQ(spec->payloads.GetPrependedItems().front().GetAssetPath(), source->GetRootLayer()->GetIdentifier());
     EXPECT_TRUE(spec->payloads.GetPrependedItems().front().GetPrimPath().IsEmpty());
     ASSERT_TRUE(removePayloadUSDStage(target, source));
-    EXPECT_TRUE(rootSpec(target, "/root")->payloads.GetPrependedItems().empty());
+    EXPECT_TRUE(referenceRootSpec(target, "/root")->payloads.GetPrependedItems().empty());
 
     const UsdStageRefPtr other = createDefaultUSDStage();
     ASSERT_TRUE(addReferenceUSDStage(target, path("/root/r"), other));
     ASSERT_TRUE(replaceReferenceUSDStage(target, path("/root/r"), source));
-    const Detail::PrimSpecData* replaced = rootSpec(target, "/root/r");
+    const Detail::PrimSpecData* replaced = referenceRootSpec(target, "/root/r");
     EXPECT_TRUE(replaced->references.GetAppendedItems().empty());
     ASSERT_EQ(replaced->references.GetPrependedItems().size(), 1u);
     EXPECT_EQ(replaced->references.GetPrependedItems().front().GetAssetPath(),
@@ -177,7 +177,7 @@ TEST(USDStageReferences, NormalizedStages)
     const UsdStageRefPtr upright = createDefaultUSDStage();
     EXPECT_EQ(getNormalizedUSDStage(upright), upright);
 
-    const UsdStageRefPtr source = zUpSource();
+    const UsdStageRefPtr source = zUpReferenceSource();
     UsdGeomSetStageMetersPerUnit(source, 0.01);
     source->SetStartTimeCode(1);
     source->SetEndTimeCode(10);
@@ -189,5 +189,5 @@ TEST(USDStageReferences, NormalizedStages)
     EXPECT_EQ(normalized->GetEndTimeCode(), 10);
     EXPECT_EQ(getUSDRenderResolution(normalized), GfVec2i(640, 480));
     for (const char* child : {"/root/Geo", "/root/Looks", "/root/Render"})
-        EXPECT_NE(rootSpec(normalized, child), nullptr) << child;
+        EXPECT_NE(referenceRootSpec(normalized, child), nullptr) << child;
 }
