@@ -3,6 +3,7 @@
 #include "scene/entities/MeshDisplayComponent.h"
 
 #include <QDataStream>
+#include <QIODevice>
 #include <QMetaType>
 
 #include <gtest/gtest.h>
