@@ -48,6 +48,7 @@ cases=(
   "usd_stage define 2000"
   "usd_stage walk-bounds 2000"
   "usd_stage subset-for-face 10000"
+  "scene_entities chain 1000"
 )
 
 work="$(mktemp -d)"
