@@ -19,6 +19,19 @@ public:
     /// The held element (null until created).
     T* get() const { return static_cast<T*>(getHandle()); }
 
+    /// Runs `reader` on the element in a reading transaction; false when
+    /// the element is missing.
+    bool readElement(const std::function<bool(const T*)>& reader) const
+    {
+        return readTyped([&](const rsdk::IInterface* element) { return reader(static_cast<const T*>(element)); });
+    }
+    /// Runs `writer` on the editable element in a counted transaction that
+    /// aborts when the element is missing or `writer` fails.
+    bool writeElement(const std::function<bool(T*)>& writer)
+    {
+        return writeTyped([&](rsdk::IInterface* element) { return writer(static_cast<T*>(element)); });
+    }
+
     template<class V>
     bool readAttribute(const char* attribute, V& value) const
     {

@@ -114,20 +114,16 @@ bool SceneElementBase::ensureElement(const std::function<void(const rsdk::IScene
     return false;
 }
 
-bool SceneElementBase::read(const std::function<bool(const rsdk::IScene_element*)>& reader) const
+bool SceneElementBase::readTyped(const std::function<bool(const rsdk::IInterface*)>& reader) const
 {
     if (!m_context)
         return false;
     TransactionGuard reading = TransactionGuard::plain(*m_context);
     const auto element = accessAs(reading.get(), m_name, m_iid);
-    if (!element)
-        return false;
-    const rsdk::Handle<const rsdk::IScene_element> set(
-        static_cast<const rsdk::IScene_element*>(element->get_interface(rsdk::Iid::SceneElement)));
-    return set && reader(set.get());
+    return element && reader(element.get());
 }
 
-bool SceneElementBase::write(const std::function<bool(rsdk::IScene_element*)>& writer)
+bool SceneElementBase::writeTyped(const std::function<bool(rsdk::IInterface*)>& writer)
 {
     if (!m_context)
         return false;
@@ -136,13 +132,29 @@ bool SceneElementBase::write(const std::function<bool(rsdk::IScene_element*)>& w
         return false;
     const rsdk::Handle<rsdk::IInterface> element(guard->edit(m_name.c_str()));
     const rsdk::Handle<rsdk::IInterface> typed(element ? element->get_interface(m_iid) : nullptr);
-    const rsdk::Handle<rsdk::IScene_element> set(
-        typed ? static_cast<rsdk::IScene_element*>(typed->get_interface(rsdk::Iid::SceneElement)) : nullptr);
-    if (!set || !writer(set.get())) {
+    if (!typed || !writer(typed.get())) {
         guard.abort();
         return false;
     }
     return true;
+}
+
+bool SceneElementBase::read(const std::function<bool(const rsdk::IScene_element*)>& reader) const
+{
+    return readTyped([&](const rsdk::IInterface* element) {
+        const rsdk::Handle<const rsdk::IScene_element> set(
+            static_cast<const rsdk::IScene_element*>(element->get_interface(rsdk::Iid::SceneElement)));
+        return set && reader(set.get());
+    });
+}
+
+bool SceneElementBase::write(const std::function<bool(rsdk::IScene_element*)>& writer)
+{
+    return writeTyped([&](rsdk::IInterface* element) {
+        const rsdk::Handle<rsdk::IScene_element> set(
+            static_cast<rsdk::IScene_element*>(element->get_interface(rsdk::Iid::SceneElement)));
+        return set && writer(set.get());
+    });
 }
 
 std::string SceneElementBase::storeErrorText(std::int32_t result)

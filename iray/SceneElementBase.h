@@ -49,6 +49,10 @@ public:
     /// that aborts when the element is missing or `writer` fails.
     bool write(const std::function<bool(rsdk::IScene_element*)>& writer);
 
+    /// The same on the element seen through the record's interface.
+    bool readTyped(const std::function<bool(const rsdk::IInterface*)>& reader) const;
+    bool writeTyped(const std::function<bool(rsdk::IInterface*)>& writer);
+
     /// Logs at level 1 through the context's log.
     void logError(const std::string& text) const;
 
