@@ -28,6 +28,9 @@ public:
     const std::string& getName() const { return m_name; }
     const char* getTypeName() const { return m_typeName; }
     bool isStored() const { return m_stored; }
+    /// The element was never kept (its transaction aborted): nothing to
+    /// remove at the end.
+    void forgetStored() { m_stored = false; }
     rsdk::IInterface* getHandle() const { return m_handle.get(); }
 
     /// Creates a new element of the type; false (logged) when the name is
