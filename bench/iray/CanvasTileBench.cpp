@@ -32,6 +32,9 @@ Canvas::SPtr colourBuffer(int n)
         std::fprintf(stderr, "no buffer of %d x %d\n", n, n);
         std::exit(1);
     }
+    // Touch every page first: the timed loops compare pixel access, not the
+    // first mapping of the memory.
+    std::memset(buffer->getPixels(), 0, buffer->byteSize());
     return buffer;
 }
 
