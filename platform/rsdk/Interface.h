@@ -81,6 +81,8 @@ enum class Iid : std::uint32_t {
     FunctionCall,
     MaterialDefinition,
     MaterialInstance,
+    Module,
+    Texture,
     // MDL factories.
     TypeFactory,
     ValueFactory,
@@ -142,6 +144,7 @@ enum class Iid : std::uint32_t {
     ExpressionList,
     Annotation,
     AnnotationBlock,
+    AnnotationList,
     // Typed data of the general factory.
     Data,
     DataSimple,
@@ -162,6 +165,7 @@ enum class Iid : std::uint32_t {
     Float32,
     Float64,
     String,
+    Array,
 };
 
 /// Root of every interface. Each derived interface names its parent as

@@ -218,10 +218,6 @@ class MdleApi final : public Object<IMdle_api>
 {
 };
 
-class ImpexpApi final : public Object<IMdl_impexp_api>
-{
-};
-
 } // namespace
 
 IInterface* makeLoggingConfiguration(std::shared_ptr<SdkState> state)
@@ -252,11 +248,6 @@ IInterface* makeEvaluator()
 IInterface* makeMdleApi()
 {
     return new MdleApi();
-}
-
-IInterface* makeImpexpApi()
-{
-    return new ImpexpApi();
 }
 
 } // namespace rsdk::impl

@@ -1,6 +1,7 @@
 #include "platform/rsdk/src/Element.h"
 
 #include "platform/rsdk/src/SceneKinds.h"
+#include "platform/rsdk/src/TextureElement.h"
 #include "platform/rsdk/src/Transaction.h"
 
 #include <map>
@@ -48,6 +49,8 @@ std::shared_ptr<ElementData> createElement(const std::string& typeName)
         {"Triangle_mesh", ELEMENT_TYPE_TRIANGLE_MESH},
         {"Light", ELEMENT_TYPE_LIGHT},
     };
+    if (typeName == "Texture")
+        return std::make_shared<TextureElement>();
     const auto found = sceneKinds.find(typeName);
     if (found == sceneKinds.end())
         return nullptr;
