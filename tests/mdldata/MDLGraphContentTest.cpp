@@ -234,7 +234,8 @@ TEST(MDLGraphContent, TheUnionAndTheFactoryMakeTheSameInstanceKind)
     std::unique_ptr<Ptv::Data::BaseObject> fromFactory(
         factory.create(&node.implementation, u"mdl_node_implementation_mvx_instance"));
     ASSERT_NE(fromFactory, nullptr);
-    EXPECT_EQ(typeid(*fromFactory), typeid(*fromUnion));
+    const Ptv::Data::BaseObject& made = *fromFactory;
+    EXPECT_EQ(typeid(made), typeid(*fromUnion));
     EXPECT_NE(dynamic_cast<const MDLGraphNodeImplementationMVXInstance*>(fromUnion), nullptr);
 }
 

@@ -9,6 +9,8 @@
 #include "MDLTestTools.h"
 #include "data/XmlDataReader.h"
 #include "mdldata/content/MDLGraph.h"
+#include "mdldata/content/MDLOperandStruct.h"
+#include "mdldata/content/MDLOperandValue.h"
 #include "mvxdata/content/Package.h"
 #include "support/TestSupport.h"
 
