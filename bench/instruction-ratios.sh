@@ -35,6 +35,12 @@ cases=(
   "parameter_edit change-constants 1000"
   "parameter_edit drive-by-input 1000"
   "parameter_edit build-controllers 1000"
+  "value_text float-list 100000"
+  "value_text float3-list 100000"
+  "mdl_text print-floats 100000"
+  "mdl_text parse-floats 100000"
+  "mdl_text print-float3 100000"
+  "mdl_text parse-float3 100000"
 )
 
 work="$(mktemp -d)"
