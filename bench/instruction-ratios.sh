@@ -41,6 +41,9 @@ cases=(
   "mdl_text parse-floats 100000"
   "mdl_text print-float3 100000"
   "mdl_text parse-float3 100000"
+  "usd_stage define 2000"
+  "usd_stage walk-bounds 2000"
+  "usd_stage subset-for-face 10000"
 )
 
 work="$(mktemp -d)"
