@@ -63,6 +63,23 @@ TEST_F(MDLGraphUpdate, WritesMDLGraphsBackElementForElement)
     }
 }
 
+TEST_F(MDLGraphUpdate, WritesMembersInTheirOrderAndLeavesDefaultsOut)
+{
+    // Members read in any order come out in the writer's; optional members
+    // spelled out at their defaults are left out; "nodes" and
+    // "mdl_node_implementation" are written even when empty of content.
+    for (const QString& file :
+         {QStringLiteral("003-members-in-any-order.mvx"), QStringLiteral("004-defaults-spelled-out.mvx")}) {
+        copy(file);
+        const ProgramRun result = run({"update", file, "--output-path", "out", "--output-name", "{inputName}"});
+        ASSERT_EQ(result.exitCode, 0) << ::testing::PrintToString(result);
+        const QString written = readText(path(QStringLiteral("out/") + file));
+        ASSERT_FALSE(written.isEmpty()) << file.toStdString();
+        EXPECT_EQ(comparable(written), comparable(readText(mdlPackage(QStringLiteral("written/") + file))))
+            << file.toStdString();
+    }
+}
+
 TEST_F(MDLGraphUpdate, AFileTheReaderRefusesIsNotLoaded)
 {
     const struct

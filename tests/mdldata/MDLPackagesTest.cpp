@@ -20,7 +20,10 @@ using Reader = Ptv::Data::XmlDataReader;
 
 namespace {
 
-enum class Rewrite { No, Identical };
+/// What writing the package back gives: not compared, the file itself, or
+/// the file of the same name in written/ (defaults left out, members in the
+/// writer's order).
+enum class Rewrite { No, Identical, AsWritten };
 
 struct PackageCase
 {
@@ -102,7 +105,13 @@ const PackageCase packageCases[] = {
          ASSERT_NE(graphAt(package, 0), nullptr);
          EXPECT_NE(graphAt(package, 0)->implementation.childAs<StructureGraphImplementation>(), nullptr);
      }},
-    {"003-members-in-any-order.mvx", Reader::Success, Rewrite::No, checkShuffled},
+    {"003-members-in-any-order.mvx", Reader::Success, Rewrite::AsWritten, checkShuffled},
+    {"004-defaults-spelled-out.mvx", Reader::Success, Rewrite::AsWritten,
+     [](const Package& package) {
+         ASSERT_EQ(package.content.size(), 1u);
+         ASSERT_NE(graphAt(package, 0), nullptr);
+         EXPECT_EQ(graphAt(package, 0)->nodes.size(), 2u);
+     }},
     {"101-graph-without-nodes.mvx", Reader::MissingMember},
     {"102-node-without-implementation.mvx", Reader::MissingMember},
     {"103-parameter-without-value.mvx", Reader::MissingMember},
@@ -139,10 +148,14 @@ TEST_P(MDLPackages, ReadWithTheExpectedOutcome)
         EXPECT_FALSE(error.isEmpty());
         return;
     }
-    if (entry.rewrite == Rewrite::Identical) {
-        QString original = QString::fromUtf8(bytes);
-        original.remove(0, original.indexOf(QLatin1String("?>")) + 2);
-        EXPECT_EQ(MDLTest::withoutIndentation(MDLTest::writeXml(package)), MDLTest::withoutIndentation(original));
+    if (entry.rewrite != Rewrite::No) {
+        QString expected = entry.rewrite == Rewrite::Identical
+                               ? QString::fromUtf8(bytes)
+                               : QString::fromUtf8(TestSupport::readFile(
+                                     QDir(MDLTest::packagesDir()).filePath(QStringLiteral("written/") + entry.file)));
+        ASSERT_FALSE(expected.isEmpty()) << entry.file;
+        expected.remove(0, expected.indexOf(QLatin1String("?>")) + 2);
+        EXPECT_EQ(MDLTest::withoutIndentation(MDLTest::writeXml(package)), MDLTest::withoutIndentation(expected));
     }
     if (entry.check)
         entry.check(package);
