@@ -59,6 +59,11 @@ QList<Ptv::Core::UVTileCoordinate> findUdimTileFiles(const QString& path)
     QDirIterator it(QFileInfo(path).path(), QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     while (it.hasNext()) {
         it.next();
+        // A tile is a regular file, reached directly or through a link that
+        // ends at one: a dangling or looping link, a folder or a device
+        // holds no tile.
+        if (!it.fileInfo().isFile())
+            continue;
         const QRegularExpressionMatch match = expression.match(it.fileInfo().absoluteFilePath());
         if (!match.hasMatch())
             continue;
