@@ -7,6 +7,7 @@
 #include "data/ChildChangeReplay.h"
 #include "data/DataMessage.h"
 #include "data/DataModifierAsync.h"
+#include "data/ModificationContext.h"
 #include "mdldata/content/MDLGraph.h"
 #include "module/Type.h"
 #include "moduledatacontrol/ControllerCache.h"
@@ -189,7 +190,9 @@ void ModuleGraphController::dropNodeController(std::size_t position, Modificatio
         controller->setIsNodeOfInterest(false);
         Q_EMIT nodesOfInterestChanged();
     }
-    if (context)
+    // Only a removal made by a command takes the node's graph IO with it;
+    // undo and redo restore the IO list themselves.
+    if (context && context->mode() == ModificationContext::CommandMode)
         m_nodesManager->onNodeRemoved(controller, *context);
     // The IO records must not keep a controller that is about to go.
     m_inputsListener.forgetNodeController(controller);

@@ -1,6 +1,8 @@
 #include "moduledatacontrol/ModuleGraphIOListener.h"
 
+#include <algorithm>
 #include <iterator>
+#include <vector>
 
 #include "core/ComponentsTable.h"
 #include "data/ChildChangeReplay.h"
@@ -59,7 +61,7 @@ void ModuleGraphIOListener::attachToInputs(ModuleGraphController* controller)
         return;
     m_graphController = controller;
     for (Ptv::Data::BaseObject* io : graph->inputs)
-        m_records.push_back(makeRecord(io));
+        insertRecord(m_records.size(), makeRecord(io));
     init(controller, graph->inputs);
 }
 
@@ -70,7 +72,7 @@ void ModuleGraphIOListener::attachToOutputs(ModuleGraphController* controller)
         return;
     m_graphController = controller;
     for (Ptv::Data::BaseObject* io : graph->outputs)
-        m_records.push_back(makeRecord(io));
+        insertRecord(m_records.size(), makeRecord(io));
     init(controller, graph->outputs);
 }
 
@@ -99,10 +101,82 @@ ModuleGraphIOListener::GraphIO ModuleGraphIOListener::makeRecord(Ptv::Data::Base
 
 ModuleGraphIOListener::GraphIOs::iterator ModuleGraphIOListener::recordAt(std::size_t position)
 {
+    const std::size_t count = m_records.size();
+    if (position >= count)
+        return m_records.end();
     auto it = m_records.begin();
-    for (std::size_t i = 0; i < position && it != m_records.end(); ++i)
+    std::size_t index = 0;
+    const auto distance = [position](std::size_t from) { return from > position ? from - position : position - from; };
+    if (count - position < distance(index)) {
+        it = m_records.end();
+        index = count;
+    }
+    if (m_cursor != m_records.end() && distance(m_cursorIndex) < distance(index)) {
+        it = m_cursor;
+        index = m_cursorIndex;
+    }
+    for (; index < position; ++index)
         ++it;
+    for (; index > position; --index)
+        --it;
+    m_cursor = it;
+    m_cursorIndex = position;
     return it;
+}
+
+ModuleGraphIOListener::GraphIOs::iterator ModuleGraphIOListener::insertRecord(std::size_t position, GraphIO record)
+{
+    const auto before = position >= m_records.size() ? m_records.end() : recordAt(position);
+    const auto it = m_records.insert(before, std::move(record));
+    m_cursor = it;
+    m_cursorIndex = position;
+    indexRecord(it);
+    return it;
+}
+
+void ModuleGraphIOListener::eraseRecord(std::size_t position, GraphIOs::iterator record)
+{
+    unindexRecord(record);
+    const auto next = m_records.erase(record);
+    m_cursor = next;
+    m_cursorIndex = next == m_records.end() ? 0 : position;
+}
+
+void ModuleGraphIOListener::moveRecord(GraphIOs::iterator record, std::size_t from, std::size_t to)
+{
+    const auto before = to > from ? std::next(recordAt(to)) : recordAt(to);
+    m_records.splice(before, m_records, record);
+    m_cursor = record;
+    m_cursorIndex = to;
+}
+
+void ModuleGraphIOListener::indexRecord(GraphIOs::iterator record)
+{
+    if (record->nodeController) {
+        const std::uint32_t uid = record->nodeController->getNodeUid();
+        m_byNodeUid.emplace(uid, record);
+        m_indexKeys[&*record] = {uid, true};
+    } else if (const MDLIO* io = record->io.get()) {
+        const std::uint32_t uid = io->nodeUid.value();
+        m_orphans.emplace(uid, record);
+        m_indexKeys[&*record] = {uid, false};
+    }
+}
+
+void ModuleGraphIOListener::unindexRecord(GraphIOs::iterator record)
+{
+    const auto key = m_indexKeys.find(&*record);
+    if (key == m_indexKeys.end())
+        return;
+    auto& index = key->second.second ? m_byNodeUid : m_orphans;
+    const auto range = index.equal_range(key->second.first);
+    for (auto entry = range.first; entry != range.second; ++entry) {
+        if (entry->second == record) {
+            index.erase(entry);
+            break;
+        }
+    }
+    m_indexKeys.erase(key);
 }
 
 void ModuleGraphIOListener::moveGraphIO(std::size_t oldPos, std::size_t newPos)
@@ -136,8 +210,18 @@ const ModuleGraphIOListener::GraphIO* ModuleGraphIOListener::findGraphIOByName(c
 
 const ModuleGraphIOListener::GraphIO* ModuleGraphIOListener::findGraphIOByNodeUid(std::uint32_t uid) const
 {
-    for (const GraphIO& record : m_records) {
+    const auto range = m_byNodeUid.equal_range(uid);
+    std::vector<const GraphIO*> candidates;
+    for (auto entry = range.first; entry != range.second; ++entry) {
+        const GraphIO& record = *entry->second;
         if (!record.isDead() && record.nodeController && record.nodeController->getNodeUid() == uid)
+            candidates.push_back(&record);
+    }
+    if (candidates.size() <= 1)
+        return candidates.empty() ? nullptr : candidates.front();
+    // Several IOs of one node: the first in list order.
+    for (const GraphIO& record : m_records) {
+        if (std::find(candidates.begin(), candidates.end(), &record) != candidates.end())
             return &record;
     }
     return nullptr;
@@ -145,9 +229,18 @@ const ModuleGraphIOListener::GraphIO* ModuleGraphIOListener::findGraphIOByNodeUi
 
 void ModuleGraphIOListener::forgetNodeController(const ModuleNodeController* controller)
 {
-    for (GraphIO& record : m_records) {
-        if (record.nodeController == controller)
-            record.nodeController = nullptr;
+    if (!controller)
+        return;
+    std::vector<GraphIOs::iterator> records;
+    const auto range = m_byNodeUid.equal_range(controller->getNodeUid());
+    for (auto entry = range.first; entry != range.second; ++entry) {
+        if (entry->second->nodeController == controller)
+            records.push_back(entry->second);
+    }
+    for (const GraphIOs::iterator& record : records) {
+        unindexRecord(record);
+        record->nodeController = nullptr;
+        indexRecord(record);
     }
 }
 
@@ -156,10 +249,17 @@ void ModuleGraphIOListener::adoptNodeController(ModuleNodeController* controller
     if (!controller)
         return;
     const std::uint32_t uid = controller->getNodeUid();
-    for (GraphIO& record : m_records) {
-        const MDLIO* io = record.io.get();
-        if (!record.nodeController && io && io->nodeUid.value() == uid)
-            record.nodeController = controller;
+    std::vector<GraphIOs::iterator> records;
+    const auto range = m_orphans.equal_range(uid);
+    for (auto entry = range.first; entry != range.second; ++entry) {
+        const MDLIO* io = entry->second->io.get();
+        if (io && io->nodeUid.value() == uid)
+            records.push_back(entry->second);
+    }
+    for (const GraphIOs::iterator& record : records) {
+        unindexRecord(record);
+        record->nodeController = controller;
+        indexRecord(record);
     }
 }
 
@@ -170,7 +270,7 @@ void ModuleGraphIOListener::onMessage(const Ptv::Data::DataMessage& message)
         Ptv::Data::ChildChangeReplay::ChildCursor children(*list);
         Ptv::Data::ChildChangeReplay::Steps steps;
         steps.insert = [this, &children](std::size_t at, std::size_t content) {
-            const auto it = m_records.insert(recordAt(at), makeRecord(children.at(content)));
+            const auto it = insertRecord(at, makeRecord(children.at(content)));
             Q_EMIT graphIOAddedTopPriority(*it, at);
             Q_EMIT graphIOAdded(*it, at);
         };
@@ -178,16 +278,16 @@ void ModuleGraphIOListener::onMessage(const Ptv::Data::DataMessage& message)
             const auto it = recordAt(at);
             if (it == m_records.end())
                 return;
+            unindexRecord(it);
             it->nodeController = nullptr;
             Q_EMIT graphIORemoved(*it, at);
-            m_records.erase(it);
+            eraseRecord(at, it);
         };
         steps.move = [this](std::size_t from, std::size_t to) {
             const auto it = recordAt(from);
             if (it == m_records.end() || from == to)
                 return;
-            const auto before = to > from ? std::next(recordAt(to)) : recordAt(to);
-            m_records.splice(before, m_records, it);
+            moveRecord(it, from, to);
             Q_EMIT graphIOMoved(*it, from, to);
         };
         Ptv::Data::ChildChangeReplay::replay(message.changes, steps);

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <list>
 #include <string>
+#include <unordered_map>
+#include <utility>
 
 #include <QMetaType>
 #include <QObject>
@@ -85,7 +87,14 @@ Q_SIGNALS:
 private:
     void init(ModuleGraphController* controller, const Ptv::Data::ContainerListBase& list);
     GraphIO makeRecord(Ptv::Data::BaseObject* io) const;
+    /// The record at the position, reached from the nearest of the front,
+    /// the back and the last position asked for.
     GraphIOs::iterator recordAt(std::size_t position);
+    GraphIOs::iterator insertRecord(std::size_t position, GraphIO record);
+    void eraseRecord(std::size_t position, GraphIOs::iterator record);
+    void moveRecord(GraphIOs::iterator record, std::size_t from, std::size_t to);
+    void indexRecord(GraphIOs::iterator record);
+    void unindexRecord(GraphIOs::iterator record);
     void onMessage(const Ptv::Data::DataMessage& message);
     void onChangeInside(Ptv::Data::BaseObject* source);
 
@@ -93,6 +102,16 @@ private:
     ModuleGraphController* m_graphController = nullptr;
     Ptv::Data::DataPointerBox<Ptv::Data::ContainerListBase> m_list;
     GraphIOs m_records;
+    /// A known position in the records (end and 0 when none).
+    GraphIOs::iterator m_cursor = m_records.end();
+    std::size_t m_cursorIndex = 0;
+    /// The records that have a node controller, by the node uid it had when
+    /// it was given to them.
+    std::unordered_multimap<std::uint32_t, GraphIOs::iterator> m_byNodeUid;
+    /// The records without node controller, by their IO's node uid.
+    std::unordered_multimap<std::uint32_t, GraphIOs::iterator> m_orphans;
+    /// Where each record is indexed: the uid and whether in `m_byNodeUid`.
+    std::unordered_map<const GraphIO*, std::pair<std::uint32_t, bool>> m_indexKeys;
 };
 
 } // namespace Zel::ModuleDataControl

@@ -203,3 +203,29 @@ TEST_F(ModuleGraphIOListenerTest, FindsRecordsByNameAndNodeUid)
     edit([&](Ptv::Data::ModificationContext& c) { graph->inputs.eraseRange(c, 1, 1); });
     EXPECT_EQ(inputs.findGraphIOByName("B"), nullptr);
 }
+
+TEST_F(ModuleGraphIOListenerTest, RecordsFollowNodeControllersThatComeAndGo)
+{
+    TestGraphController* graphController = controller();
+    const ModuleGraphIOListener& inputs = graphController->getInputsListener();
+    // An input whose node comes later: its record gets the node's controller
+    // when the node arrives, and loses it when the node goes again without
+    // a context (undo).
+    edit([&](Ptv::Data::ModificationContext& c) { graph->inputs.pushBack(c, newInput(5, "late")); });
+    ASSERT_NE(inputs.findGraphIOByName("late"), nullptr);
+    EXPECT_EQ(inputs.findGraphIOByName("late")->nodeController, nullptr);
+    edit([&](Ptv::Data::ModificationContext& c) {
+        auto* node = new MDLGraphNode();
+        node->uid.setValueNoHistory(5);
+        graph->nodes.pushBack(c, node);
+    });
+    ASSERT_NE(inputs.findGraphIOByNodeUid(5), nullptr);
+    EXPECT_EQ(inputs.findGraphIOByNodeUid(5)->currentName(), "late");
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(graphController->findNodeController(5), nullptr);
+    EXPECT_EQ(inputs.findGraphIOByNodeUid(5), nullptr);
+    ASSERT_NE(inputs.findGraphIOByName("late"), nullptr);
+    EXPECT_EQ(inputs.findGraphIOByName("late")->nodeController, nullptr);
+    ASSERT_TRUE(redo());
+    ASSERT_NE(inputs.findGraphIOByNodeUid(5), nullptr);
+}
