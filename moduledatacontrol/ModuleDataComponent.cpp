@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "mdldata/MDLAnnotationNames.h"
 #include "mdldata/content/MDLGraph.h"
+#include "moduledatacontrol/ModuleGraphController.h"
 #include "mvxdata/content/Package.h"
 #include "mvxdatacontrol/data/UrlTools.h"
 #include "mvxdatacontrol/graph/BoxUrlResolver.h"
@@ -161,10 +162,12 @@ QUrl ModuleDataComponent::getQUrlFromBox(const ObjectBox& box)
         warnModuleData(QStringLiteral("Package url is empty !"));
         return {};
     }
-    // Only module graphs are named by file URLs.
-    if (!box.as<MDLGraph>())
+    // Only graphs with a module graph controller are named by file URLs.
+    ModuleGraphController* controller = ModuleGraphController::getController(box);
+    MDLGraph* graph = controller ? controller->getGraph() : nullptr;
+    if (!graph)
         return {};
-    const ObjectBox& graphBox = box;
+    const ObjectBox graphBox(graph);
     auto* dictionary = Ptv::MVXDataControl::PackageUidsDictionary::get(graphBox);
     if (!dictionary)
         return {};

@@ -10,6 +10,7 @@
 #include "mvxdata/content/Group.h"
 #include "mvxdata/content/Package.h"
 #include "moduledatacontrol/ModuleDataComponent.h"
+#include "moduledatacontrol/ModuleGraphController.h"
 #include "mvxdatacontrol/content/MVXDataComponent.h"
 #include "mvxdatacontrol/data/UrlTools.h"
 #include "mvxdatacontrol/package/PackageUidsDictionary.h"
@@ -20,15 +21,29 @@ using ObjectBox = Ptv::MVXDataControl::DataComponent::ObjectBox;
 
 namespace {
 
-/// The module data component of a family that makes no controllers.
-class TestDataComponent : public ModuleDataComponent
+class UrlTestGraphController : public Zel::ModuleDataControl::ModuleGraphController
 {
 public:
-    TestDataComponent()
+    explicit UrlTestGraphController(const GraphBox& graph)
+        : ModuleGraphController(graph, nullptr, nullptr)
+    {
+    }
+};
+
+/// The module data component of a family whose graphs all have a plain
+/// module graph controller.
+class UrlTestDataComponent : public ModuleDataComponent
+{
+public:
+    UrlTestDataComponent()
         : ModuleDataComponent(nullptr)
     {
     }
-    Ptv::MVXDataControl::GraphController* createGraphController(const ObjectBox&) override { return nullptr; }
+    Ptv::MVXDataControl::GraphController* createGraphController(const ObjectBox& box) override
+    {
+        auto* graph = box.as<MDLGraph>();
+        return graph ? new UrlTestGraphController(UrlTestGraphController::GraphBox(graph)) : nullptr;
+    }
 };
 
 template <typename T>
@@ -59,7 +74,7 @@ protected:
     ModuleDataComponentTest()
     {
         services.registration.add(new Ptv::MVXDataControl::MVXDataComponent(services.packages));
-        component = services.registration.add(new TestDataComponent());
+        component = services.registration.add(new UrlTestDataComponent());
         packagePath = QDir(services.folder.path()).filePath(QStringLiteral("lib.mvx"));
         auto* package = PackagesListFixture::Services::newPackage("lib");
         folder = addItem<Ptv::MVXData::Content::Group>(package->content, "lib", 3);
@@ -78,7 +93,7 @@ protected:
     QStringList warnings() const { return services.log->texts(1, QStringLiteral("MDLData")); }
 
     PackagesListFixture::Services services;
-    QSharedPointer<TestDataComponent> component;
+    QSharedPointer<UrlTestDataComponent> component;
     QString packagePath;
     Ptv::MVXData::Content::Group* folder = nullptr;
     MDLGraph* shader = nullptr;
@@ -188,6 +203,15 @@ TEST_F(ModuleDataComponentTest, FileUrlsNameGraphsInsideTheirPackageFile)
     EXPECT_EQ(shaderUrl, QUrl::fromLocalFile(packagePath + QStringLiteral("/42")));
     EXPECT_EQ(component->getBoxFromQUrl(shaderUrl).get(), shader);
     EXPECT_EQ(component->getBoxFromQUrl(QUrl::fromLocalFile(packagePath + QStringLiteral("/44"))).get(), model);
+    // Asking for the URL made the graph's controller and marked it
+    // initialised.
+    const auto* controller =
+        Zel::ModuleDataControl::ModuleGraphController::findController(ObjectBox(shader));
+    ASSERT_NE(controller, nullptr);
+    EXPECT_TRUE(controller->isInitialized());
+    // Objects without module graph controller have none.
+    EXPECT_TRUE(component->getQUrlFromBox(ObjectBox(node42)).isEmpty());
+    EXPECT_TRUE(component->getQUrlFromBox(ObjectBox(folder)).isEmpty());
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(QLatin1Char('\n')).toStdString();
 }
 
@@ -236,7 +260,7 @@ TEST_F(ModuleDataComponentTest, WithoutPackagesListTheGraphHasNoFileUrl)
 
 TEST(ModuleDataComponent, TypeNamesResolveToNothingWithoutGraphDefinition)
 {
-    TestDataComponent component;
+    UrlTestDataComponent component;
     EXPECT_TRUE(component.getTypeFromString("float").isEmpty());
     EXPECT_TRUE(component.getTypeFromString("").isEmpty());
 }
