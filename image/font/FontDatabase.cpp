@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 
 #include <QDir>
 #include <QFile>
@@ -426,12 +428,43 @@ bool fontReadFamilyAndStyle(const unsigned char* data, qint64 size, qint64 offse
     return haveFamily && haveStyle;
 }
 
-// The bytes behind a face of the database: known through its entry.
+// The faces the databases made, with the entry of each: a face is read as
+// an entry only when it is one of these. A face made elsewhere may carry
+// anything in its user data.
+struct FontFaceRegistry
+{
+    std::mutex mutex;
+    std::unordered_map<const stbtt_fontinfo*, const FontDatabase::FontEntry*> entries;
+};
+
+FontFaceRegistry& fontFaces()
+{
+    static FontFaceRegistry registry;
+    return registry;
+}
+
+void fontAdoptFace(const stbtt_fontinfo* face, const FontDatabase::FontEntry* entry)
+{
+    FontFaceRegistry& registry = fontFaces();
+    const std::lock_guard<std::mutex> lock(registry.mutex);
+    if (entry)
+        registry.entries[face] = entry;
+    else
+        registry.entries.erase(face);
+}
+
+// The bytes behind a face of a database, known through its entry; -1 for
+// a face that belongs to no database.
 qint64 fontSizeOf(const stbtt_fontinfo* face)
 {
-    if (!face || !face->userdata || !face->data)
+    if (!face || !face->data)
         return -1;
-    return static_cast<const FontDatabase::FontEntry*>(face->userdata)->faceBytes.size();
+    FontFaceRegistry& registry = fontFaces();
+    const std::lock_guard<std::mutex> lock(registry.mutex);
+    const auto found = registry.entries.find(face);
+    if (found == registry.entries.end() || found->second != face->userdata)
+        return -1;
+    return found->second->faceBytes.size();
 }
 
 // The glyph of a code point, 0 (the missing glyph) for a value that is no
@@ -453,7 +486,12 @@ QString fontTr(const char* text)
 } // namespace
 
 FontDatabase::FontEntry::FontEntry() = default;
-FontDatabase::FontEntry::~FontEntry() = default;
+
+FontDatabase::FontEntry::~FontEntry()
+{
+    if (parsedFace)
+        fontAdoptFace(parsedFace.get(), nullptr);
+}
 
 stbtt_fontinfo* FontDatabase::FontEntry::face(QMap<QString, QByteArray>& fileData)
 {
@@ -468,6 +506,7 @@ stbtt_fontinfo* FontDatabase::FontEntry::face(QMap<QString, QByteArray>& fileDat
     faceBytes = stored.value();
     created->userdata = this;
     parsedFace = std::move(created);
+    fontAdoptFace(parsedFace.get(), this);
     return parsedFace.get();
 }
 
@@ -577,6 +616,7 @@ stbtt_fontinfo* FontDatabase::addFontFromData(const QString& name, const QByteAr
     entry->faceBytes = data;
     face->userdata = entry.get();
     entry->parsedFace = std::move(face);
+    fontAdoptFace(entry->parsedFace.get(), entry.get());
     stbtt_fontinfo* result = entry->parsedFace.get();
     registerEntry(name, std::move(entry));
     return result;
