@@ -6,6 +6,9 @@
 #include "core/Log.h"
 #include "mdldata/MDLAnnotationNames.h"
 #include "mdldata/content/MDLGraph.h"
+#include "module/GraphDefinition.h"
+#include "module/Module.h"
+#include "module/ModuleMgr.h"
 #include "moduledatacontrol/ModuleGraphController.h"
 #include "mvxdata/content/Package.h"
 #include "mvxdatacontrol/data/UrlTools.h"
@@ -179,9 +182,20 @@ BaseObject* ModuleDataComponent::createEmptyObject(const ObjectBox& box)
     return box.as<MDLGraph>() ? new MDLGraph() : nullptr;
 }
 
-Ptv::Module::Type ModuleDataComponent::getTypeFromString(const std::string&) const
+Ptv::Module::Type ModuleDataComponent::getTypeFromString(const std::string& name) const
 {
-    return {};
+    const Ptv::Module::ModuleMgr* moduleMgr = m_graphDefinition ? m_graphDefinition->getModuleMgr().get() : nullptr;
+    if (!moduleMgr)
+        return {};
+    Ptv::Module::Type found;
+    moduleMgr->forAllModules([&](const std::weak_ptr<Ptv::Module::Module>& entry) {
+        const auto module = entry.lock();
+        if (!module)
+            return true;
+        found = module->getTypes().find(name);
+        return found.isEmpty();
+    });
+    return found;
 }
 
 } // namespace Zel::ModuleDataControl

@@ -9,6 +9,11 @@
 #include "data/DataModifierAsync.h"
 #include "data/ModificationContext.h"
 #include "mdldata/content/MDLGraph.h"
+#include "module/GraphDefinition.h"
+#include "module/ModuleMgr.h"
+#include "module/PluginDesc.h"
+#include "module/PropertyDesc.h"
+#include "mvxdatacontrol/graph/OutputConnectorController.h"
 #include "module/Type.h"
 #include "moduledatacontrol/ControllerCache.h"
 #include "moduledatacontrol/ModuleNodeController.h"
@@ -354,6 +359,18 @@ std::string ModuleGraphController::typeToString(const Ptv::Module::Type& type) c
     return type.toString();
 }
 
+std::shared_ptr<Ptv::Module::PluginDesc> ModuleGraphController::getPluginDesc(const std::string& identifier) const
+{
+    // Graph URLs name compositing or module graph descriptions, made by
+    // their own description classes.
+    if (identifier.starts_with("pkg://"))
+        return nullptr;
+    const auto definition = m_graphDefinition.lock();
+    if (!definition || !definition->getModuleMgr())
+        return nullptr;
+    return definition->getModuleMgr()->getPluginDesc(identifier);
+}
+
 ModuleNodeController* ModuleGraphController::addGraphInstanceNode(const ObjectBox&)
 {
     return nullptr;
@@ -399,6 +416,37 @@ void ModuleGraphController::setRootNode(ModuleNodeController* node)
 }
 
 // ---- Graph inputs and outputs ------------------------------------------------
+
+std::string ModuleGraphController::getGraphIOName(const ModuleNodeController* node, int kind) const
+{
+    if (!node)
+        return {};
+    if (kind == 0) {
+        for (const Ptv::MVXDataControl::OutputConnectorController* output : node->getOutputConnectorControllers()) {
+            const auto& links = output->getConnectedNodes();
+            if (links.isEmpty())
+                continue;
+            const std::string& name = links.front()->getIdentifier();
+            if (!name.empty())
+                return name;
+            break;
+        }
+    }
+    return getDefaultGraphIOName(node->getPluginDesc(), kind);
+}
+
+std::string ModuleGraphController::getDefaultGraphIOName(const std::shared_ptr<Ptv::Module::PluginDesc>& desc,
+                                                         int kind) const
+{
+    if (!desc)
+        return {};
+    std::string name;
+    if (kind == 0 && !desc->getOutputs().empty())
+        name = typeToString(desc->getOutputs().getOrdered().front()->getType());
+    else if (kind == 1 && !desc->getInputs().empty())
+        name = typeToString(desc->getInputs().getOrdered().front()->getType());
+    return name.empty() ? desc->getMetadata().getDisplayName() : name;
+}
 
 const ModuleGraphIOListener::GraphIO* ModuleGraphController::getGraphInputEntry(const ModuleNodeController* node) const
 {

@@ -115,6 +115,10 @@ public:
     virtual bool canBeGraphInput(const std::shared_ptr<Ptv::Module::PluginDesc>& desc) const;
     virtual bool canBeGraphOutput(const std::shared_ptr<Ptv::Module::PluginDesc>& desc) const;
     virtual std::string typeToString(const Ptv::Module::Type& type) const;
+    /// The description a node identifier names in the modules of the graph
+    /// definition, or that a "pkg://" graph URL names; null when nothing
+    /// matches or the definition is gone.
+    virtual std::shared_ptr<Ptv::Module::PluginDesc> getPluginDesc(const std::string& identifier) const;
     virtual ModuleNodeController* addGraphInstanceNode(const ObjectBox& graph);
     /// Changes nothing: the root node is set with `setRootNode`.
     virtual bool setAsRootNode(ModuleNodeController* node);
@@ -133,6 +137,12 @@ public:
     ModuleGraphIOListener& getOutputsListener() { return m_outputsListener; }
     const ModuleGraphIOListener::GraphIO* getGraphInputEntry(const ModuleNodeController* node) const;
     const ModuleGraphIOListener::GraphIO* getGraphOutputEntry(const ModuleNodeController* node) const;
+    /// The proposed name of a graph input (kind 0) of the node: the input
+    /// its first linked output feeds; else the default name of its kind.
+    std::string getGraphIOName(const ModuleNodeController* node, int kind) const;
+    /// The type text of the description's first output (kind 0) or first
+    /// input (kind 1); its label when that is empty.
+    std::string getDefaultGraphIOName(const std::shared_ptr<Ptv::Module::PluginDesc>& desc, int kind) const;
     /// The graph's output of the node, or a new detached one named after
     /// `name` (sanitised, made unique among the outputs); null without
     /// graph or node.

@@ -5,6 +5,8 @@
 #include <QDir>
 
 #include "../mvxdatacontrol/PackagesListFixture.h"
+#include "ModuleGraphFixture.h"
+#include "module/EnumDesc.h"
 #include "mdldata/content/MDLGraph.h"
 #include "mvxdata/content/GUIObject.h"
 #include "mvxdata/content/Group.h"
@@ -263,4 +265,53 @@ TEST(ModuleDataComponent, TypeNamesResolveToNothingWithoutGraphDefinition)
     UrlTestDataComponent component;
     EXPECT_TRUE(component.getTypeFromString("float").isEmpty());
     EXPECT_TRUE(component.getTypeFromString("").isEmpty());
+}
+
+TEST(ModuleDataComponent, TypeNamesResolveInTheFirstModuleThatNamesThem)
+{
+    using Ptv::Module::Type;
+    const auto first = std::make_shared<Ptv::Module::Module>("::a", "/a.mdl");
+    const auto second = std::make_shared<Ptv::Module::Module>("::b", "/b.mdl");
+    auto enumDesc = [](const std::string& name, int items) {
+        auto desc = std::make_shared<Ptv::Module::EnumDesc>(name);
+        for (int i = 0; i < items; ++i)
+            desc->addItem("item" + std::to_string(i), i);
+        return desc;
+    };
+    const Type onlyInSecond = Type::makeEnum(enumDesc("::b::mode", 1));
+    second->getTypes().add(onlyInSecond);
+    // Both modules name a "::shared::kind": the manager's first module wins.
+    const Type firstShared = Type::makeEnum(enumDesc("::shared::kind", 2));
+    const Type secondShared = Type::makeEnum(enumDesc("::shared::kind", 3));
+    first->getTypes().add(firstShared);
+    second->getTypes().add(secondShared);
+    ASSERT_EQ(firstShared.toString(), secondShared.toString());
+
+    const auto definition = ModuleGraphFixture::makeDefinition({first, second});
+    ModuleGraphFixture::TestDataComponent component(definition);
+
+    const Type mode = component.getTypeFromString(onlyInSecond.toString());
+    EXPECT_EQ(mode.getKind(), Type::KindEnum);
+    EXPECT_EQ(mode, onlyInSecond);
+
+    std::vector<std::string> order;
+    definition->getModuleMgr()->forAllModules([&](const std::weak_ptr<Ptv::Module::Module>& module) {
+        order.push_back(module.lock()->getName());
+        return true;
+    });
+    ASSERT_EQ(order.size(), 2u);
+    const Type shared = component.getTypeFromString(firstShared.toString());
+    EXPECT_EQ(shared.getMeta(), (order.front() == "::a" ? firstShared : secondShared).getMeta());
+
+    // Exact, case-sensitive names; built-in type names are not module types.
+    std::string upper = onlyInSecond.toString();
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_TRUE(component.getTypeFromString(upper).isEmpty());
+    EXPECT_TRUE(component.getTypeFromString("float").isEmpty());
+    EXPECT_TRUE(component.getTypeFromString("").isEmpty());
+
+    // A definition without module manager resolves nothing.
+    const auto bare = std::make_shared<Ptv::Module::GraphDefinition>("bare");
+    EXPECT_TRUE(ModuleGraphFixture::TestDataComponent(bare).getTypeFromString(mode.toString()).isEmpty());
 }

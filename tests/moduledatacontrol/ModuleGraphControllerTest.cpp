@@ -3,6 +3,9 @@
 // nodes of interest, new graphs and graph output names.
 #include "ModuleGraphFixture.h"
 
+#include "module/CustomModule.h"
+#include "module/PluginDesc.h"
+#include "module/PluginDescMgr.h"
 #include "mvxdata/content/Connection.h"
 #include "mvxdata/content/GUIObject.h"
 #include "mvxdata/content/Group.h"
@@ -320,4 +323,50 @@ TEST_F(ModuleGraphControllerTest, NewGraphOutputsGetUnusedNames)
     // The node's own output is returned as it is.
     EXPECT_EQ(graphController->getOrCreateGraphOutput(graph->nodes.itemAt(0), "x"), graph->outputs.itemAt(0));
     EXPECT_EQ(graphController->getOrCreateGraphOutput(nullptr, "x"), nullptr);
+}
+
+TEST_F(ModuleGraphControllerTest, PluginDescriptionsComeFromTheModulesOfTheGraphDefinition)
+{
+    using Ptv::Module::PluginDesc;
+    auto module = std::make_shared<Ptv::Module::CustomModule>("::lib", "/lib.mdl");
+    auto urlLike = std::make_shared<Ptv::Module::CustomModule>("pkg:/lib", "/pkg.mdl");
+    const auto function = std::make_shared<PluginDesc>("::lib::f(float)", "module_graph_instance");
+    const auto urlLikeFunction = std::make_shared<PluginDesc>("pkg:/lib::g", "module_graph_instance");
+    ASSERT_TRUE(module->getPluginDescMgr()->addPluginDesc(function));
+    ASSERT_TRUE(urlLike->getPluginDescMgr()->addPluginDesc(urlLikeFunction));
+    // A module whose name reads as a graph URL: graph URLs never reach the modules.
+    auto graphUrl = std::make_shared<Ptv::Module::CustomModule>("pkg://lib", "/url.mdl");
+    ASSERT_TRUE(graphUrl->getPluginDescMgr()->addPluginDesc(std::make_shared<PluginDesc>("pkg://lib::g", "x")));
+    ASSERT_NE(makeDefinition({graphUrl})->getPluginDesc("pkg://lib::g"), nullptr);
+    auto definition = makeDefinition({module, urlLike, graphUrl});
+    TestGraphController::definition = definition;
+
+    TestGraphController* graphController = controller();
+    ASSERT_NE(graphController, nullptr);
+    struct Case
+    {
+        std::string text;
+        std::shared_ptr<PluginDesc> expected;
+    };
+    const std::vector<Case> cases = {
+        {"::lib::f(float)", function},
+        {"::lib::F(float)", nullptr},
+        {"::lib::missing", nullptr},
+        {"::other::f(float)", nullptr},
+        {"", nullptr},
+        // One slash: a module identifier, not a graph URL.
+        {"pkg:/lib::g", urlLikeFunction},
+        {"pkg://lib::g", nullptr},
+    };
+    for (const Case& row : cases)
+        EXPECT_EQ(graphController->getPluginDesc(row.text), row.expected) << row.text;
+
+    // Without module manager, and once the definition is gone, nothing resolves.
+    definition->setModuleMgr(nullptr);
+    EXPECT_EQ(graphController->getPluginDesc("::lib::f(float)"), nullptr);
+    definition->setModuleMgr(makeDefinition({module})->getModuleMgr());
+    EXPECT_EQ(graphController->getPluginDesc("::lib::f(float)"), function);
+    TestGraphController::definition.reset();
+    definition.reset();
+    EXPECT_EQ(graphController->getPluginDesc("::lib::f(float)"), nullptr);
 }

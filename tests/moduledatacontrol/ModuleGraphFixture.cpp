@@ -27,13 +27,24 @@ struct TestNodesManager : ModuleGraphController::NodesManager
 
 } // namespace
 
+std::shared_ptr<Ptv::Module::GraphDefinition>
+makeDefinition(const std::vector<std::shared_ptr<Ptv::Module::Module>>& modules)
+{
+    auto moduleMgr = std::make_shared<TestModuleMgr>();
+    for (const auto& module : modules)
+        EXPECT_TRUE(moduleMgr->addModule(module));
+    auto definition = std::make_shared<Ptv::Module::GraphDefinition>("test_graph");
+    definition->setModuleMgr(moduleMgr);
+    return definition;
+}
+
 TestGraphController::TestGraphController(const GraphBox& graph, ManagerLog* log)
-    : ModuleGraphController(graph, nullptr, std::make_unique<TestNodesManager>(log))
+    : ModuleGraphController(graph, definition, std::make_unique<TestNodesManager>(log))
 {
 }
 
-TestDataComponent::TestDataComponent()
-    : ModuleDataComponent(nullptr)
+TestDataComponent::TestDataComponent(std::shared_ptr<const Ptv::Module::GraphDefinition> definition)
+    : ModuleDataComponent(std::move(definition))
 {
 }
 
@@ -47,6 +58,7 @@ ModuleGraphTest::ModuleGraphTest()
 {
     TestGraphController::rootNode = false;
     TestGraphController::graphInput = false;
+    TestGraphController::definition.reset();
     services.registration.add(new Ptv::MVXDataControl::MVXDataComponent(services.packages));
     component = services.registration.add(new TestDataComponent());
     package = PackagesListFixture::Services::newPackage("lib");

@@ -14,6 +14,9 @@
 
 #include "../mvxdatacontrol/PackagesListFixture.h"
 #include "mdldata/content/MDLGraph.h"
+#include "module/GraphDefinition.h"
+#include "module/Module.h"
+#include "module/ModuleMgr.h"
 #include "moduledatacontrol/ModuleDataComponent.h"
 #include "moduledatacontrol/ModuleGraphController.h"
 #include "moduledatacontrol/ModuleNodeController.h"
@@ -24,6 +27,19 @@ using Zel::MDLData::Content::MDLGraph;
 using Zel::MDLData::Content::MDLGraphNode;
 using Zel::ModuleDataControl::ModuleGraphController;
 using Zel::ModuleDataControl::ModuleNodeController;
+
+/// A module manager whose modules the tests add themselves.
+class TestModuleMgr : public Ptv::Module::ModuleMgr
+{
+public:
+    std::shared_ptr<Ptv::Module::Module> createModule(const std::string&, const std::string&) override { return {}; }
+    std::vector<std::string> listModuleFiles(const std::string&) override { return {}; }
+    std::string makeModuleName(const std::string& relativeName) override { return "::" + relativeName; }
+};
+
+/// A graph definition over a `TestModuleMgr` holding the modules.
+std::shared_ptr<Ptv::Module::GraphDefinition>
+makeDefinition(const std::vector<std::shared_ptr<Ptv::Module::Module>>& modules);
 
 /// What the nodes manager of the test controllers was told.
 struct ManagerLog
@@ -45,13 +61,15 @@ public:
 
     static inline bool rootNode = false;
     static inline bool graphInput = false;
+    /// The graph definition the next controllers are made with.
+    static inline std::shared_ptr<const Ptv::Module::GraphDefinition> definition;
 };
 
 /// Makes a `TestGraphController` for every module graph.
 class TestDataComponent : public Zel::ModuleDataControl::ModuleDataComponent
 {
 public:
-    TestDataComponent();
+    explicit TestDataComponent(std::shared_ptr<const Ptv::Module::GraphDefinition> definition = {});
     Ptv::MVXDataControl::GraphController* createGraphController(const ObjectBox& box) override;
 
     ManagerLog log;
