@@ -35,7 +35,7 @@ public:
 
     MaterialInstance(Context* const& context, const std::string& name, std::shared_ptr<Definition> definition);
     MaterialInstance(Context* const& context, const std::string& name, std::shared_ptr<Definition> definition,
-                     const std::vector<Data::SPtr>& arguments);
+                     const std::vector<Ptv::IRay::Data::SPtr>& arguments);
     MaterialInstance(const MaterialInstance&) = delete;
     MaterialInstance& operator=(const MaterialInstance&) = delete;
     ~MaterialInstance();
@@ -55,11 +55,11 @@ public:
     /// Whether an element of the name is visible now.
     bool existsInDatabase() const;
 
-    bool getArgument(const std::string& name, Data::SPtr& value) const;
+    bool getArgument(const std::string& name, Ptv::IRay::Data::SPtr& value) const;
     /// Detaches the parameter's texture and sets the value; a refused value
     /// leaves the argument as it was.
-    bool setArgument(const std::string& name, const Data::SPtr& value);
-    bool setArgumentValue(const std::string& name, const Data::SPtr& value);
+    bool setArgument(const std::string& name, const Ptv::IRay::Data::SPtr& value);
+    bool setArgumentValue(const std::string& name, const Ptv::IRay::Data::SPtr& value);
     bool resetArgument(const std::string& name);
     bool resetArgumentValue(const std::string& name);
     /// Resets every argument; attached textures stay.
