@@ -1,6 +1,7 @@
 #include "iray/MaterialInstanceMgr.h"
 
 #include "iray/Definition.h"
+#include "iray/DefinitionInstance.h"
 #include "iray/MaterialInstance.h"
 #include "iray/MaterialInstanceMgrData.h"
 #include "iray/MaterialInstanceProxy.h"
@@ -107,6 +108,12 @@ std::shared_ptr<MaterialInstanceProxy> MaterialInstanceMgr::setMaterialInstance(
         proxy = std::make_shared<MaterialInstanceProxy>(nullptr);
     proxy->setMaterialInstance(instance);
     return m_data->registerProxy(key, proxy);
+}
+
+std::shared_ptr<MaterialInstanceProxy> MaterialInstanceMgr::setMaterialInstance(
+    const std::string& key, const std::shared_ptr<DefinitionInstance>& instance)
+{
+    return setMaterialInstance(key, instance ? instance->getMaterialInstance() : MaterialInstance::SPtr());
 }
 
 void MaterialInstanceMgr::releaseMaterialInstance(const std::string& key)

@@ -10,6 +10,7 @@ namespace Ptv::IRay {
 
 class Context;
 class Definition;
+class DefinitionInstance;
 class MaterialInstance;
 class MaterialInstanceProxy;
 
@@ -39,6 +40,9 @@ public:
     /// Registers the key's proxy over the given instance (none when empty).
     std::shared_ptr<MaterialInstanceProxy> setMaterialInstance(const std::string& key,
                                                                const std::shared_ptr<MaterialInstance>& instance);
+    /// The same with the material instance of a definition instance.
+    std::shared_ptr<MaterialInstanceProxy> setMaterialInstance(const std::string& key,
+                                                               const std::shared_ptr<DefinitionInstance>& instance);
     /// Points the key's proxy to no instance; the key stays registered.
     void releaseMaterialInstance(const std::string& key);
     /// The key of a registered proxy, empty when it is not.
