@@ -13,6 +13,7 @@
 #include "iray/Parameter.h"
 #include "iray/ParametersController.h"
 #include "iray/SceneElement.h"
+#include "iray/TextureAttachments.h"
 #include "iray/TransactionGuard.h"
 #include "iray/TypeConversion.h"
 #include "iray/TypeMgr.h"
@@ -222,17 +223,24 @@ MaterialInstance::SPtr MaterialInstance::clone(const std::string& name) const
         Parameter::SPtr parameter = m_data->parameters->getParameter(static_cast<std::size_t>(i));
         if (!parameter)
             continue;
-        if (parameter->isTexture() || parameter->getTexture()) {
-            // Textures are taken over through the texture attachments; the
-            // sampler settings follow the first texture parameter.
+        // A texture held by the parameter is copied with its image and
+        // gamma; a texture parameter without one keeps its argument (a
+        // texture made from nothing would drop the instance's own).
+        const Texture::SPtr source = parameter->getTexture();
+        if (source)
+            if (const Texture::SPtr texture = source->clone())
+                copy->setTexture(parameter->getName(), texture, nullptr);
+        if (source || parameter->isTexture()) {
+            // The sampler settings follow the first texture parameter.
             if (copy->getFlipU() != getFlipU())
                 copy->setFlipU(getFlipU());
             if (copy->getFlipV() != getFlipV())
                 copy->setFlipV(getFlipV());
             if (!sameFloat(copy->getTiling(), getTiling()))
                 copy->setTiling(getTiling());
-            continue;
         }
+        if (source)
+            continue;
         Ptv::IRay::Data::SPtr value;
         if (!getArgument(parameter->getName(), value))
             continue;
@@ -345,6 +353,32 @@ Texture::SPtr MaterialInstance::getTexture(const std::string& name) const
 Texture::SPtr MaterialInstance::getTexture(const std::shared_ptr<Parameter>& parameter) const
 {
     return parameter ? parameter->getTexture() : Texture::SPtr();
+}
+
+bool MaterialInstance::setTexture(const std::string& name, const Texture::SPtr& texture,
+                                  const std::shared_ptr<ParameterAttachment>& attachment)
+{
+    return setTexture(m_data->parameters ? m_data->parameters->getParameter(name) : Parameter::SPtr(), texture,
+                      attachment);
+}
+
+bool MaterialInstance::setTexture(const std::shared_ptr<Parameter>& parameter, const Texture::SPtr& texture,
+                                  const std::shared_ptr<ParameterAttachment>& attachment)
+{
+    if (!parameter || !texture || !m_data->context || !m_data->parameters)
+        return false;
+    const std::string& name = parameter->getName();
+    m_data->attachments.erase(name);
+    ParameterAttachmentData::SPtr data;
+    const Ptv::IRay::Data::SPtr value =
+        buildTextureSamplerValue(*m_data->context, data, parameter->getType(), parameter->getGammaType(),
+                                 parameter->getUsage(), texture, attachment);
+    if (data)
+        setAttachmentData(name, data);
+    if (!value || !m_data->parameters->setArgument(name, value))
+        return false;
+    parameter->setTexture(texture);
+    return true;
 }
 
 bool MaterialInstance::detachTexture(const std::string& name)

@@ -67,6 +67,14 @@ public:
 
     Texture::SPtr getTexture(const std::string& name) const;
     Texture::SPtr getTexture(const std::shared_ptr<Parameter>& parameter) const;
+    /// Drives the parameter from the texture (through the attachment, or
+    /// the one its type calls for): the parameter's argument follows the
+    /// texture and its earlier attachment data is dropped. False for an
+    /// empty parameter or texture, or when the argument cannot be set.
+    bool setTexture(const std::string& name, const Texture::SPtr& texture,
+                    const std::shared_ptr<ParameterAttachment>& attachment);
+    bool setTexture(const std::shared_ptr<Parameter>& parameter, const Texture::SPtr& texture,
+                    const std::shared_ptr<ParameterAttachment>& attachment);
     bool detachTexture(const std::string& name);
     /// The attachment data kept for a parameter, empty when none.
     ParameterAttachmentData::SPtr getAttachmentData(const std::string& name) const;
