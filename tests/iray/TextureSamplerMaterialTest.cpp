@@ -88,8 +88,9 @@ TEST_F(TextureSamplerMaterialTest, FloatParameterGetsTheFileTextureGraph)
     int first = 0;
     EXPECT_EQ(withoutNumber(keys[0], first), "texture_sampler_material_mdl::base::file_texture_");
     // Run alone (its own ctest entry) the counter starts at 0.
-    if (qEnvironmentVariableIsSet("KESTRUNE_FRESH_PROCESS"))
+    if (qEnvironmentVariableIsSet("KESTRUNE_FRESH_PROCESS")) {
         EXPECT_EQ(first, 0);
+    }
     const char* const rest[] = {"texture_sampler_material_mdl::base::rotation_translation_scale_",
                                 "texture_sampler_material_mdl::base::transform_coordinate_",
                                 "texture_sampler_material_mdl::base::texture_return.mono_"};
@@ -191,8 +192,9 @@ TEST_F(TextureSamplerMaterialTest, GammaFollowsUsageWhenUnset)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.parameter);
         auto texture = Texture::create(context());
-        if (c.before != 0.0f)
+        if (c.before != 0.0f) {
             ASSERT_TRUE(texture->setGamma(c.before));
+        }
         ASSERT_TRUE(m_material->setTexture(c.parameter, texture, nullptr));
         EXPECT_NEAR(texture->getGamma(), c.after, 1e-6);
     }
