@@ -45,9 +45,11 @@ cases=(
   "mdl_text print-float3 100000"
   "mdl_text parse-float3 100000"
   "mdl_module import-lookup 500"
+  "scene_instances attach-detach 1000"
   "usd_stage define 2000"
   "usd_stage walk-bounds 2000"
   "usd_stage subset-for-face 10000"
+  "scene_entities chain 1000"
 )
 
 work="$(mktemp -d)"

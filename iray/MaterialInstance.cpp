@@ -12,7 +12,7 @@
 #include "iray/MaterialInstanceProxy.h"
 #include "iray/Parameter.h"
 #include "iray/ParametersController.h"
-#include "iray/SceneElement.h"
+#include "iray/SceneElementBase.h"
 #include "iray/TextureAttachments.h"
 #include "iray/TransactionGuard.h"
 #include "iray/TypeConversion.h"
@@ -48,14 +48,14 @@ public:
         : context(context)
         , definition(std::move(definition))
         , metadata(std::make_shared<MetadataDict>())
-        , element(context, name)
+        , element(context, name, rsdk::IScene_element::IID, "Scene_element")
     {
     }
 
     Context* context;
     std::shared_ptr<Definition> definition;
     std::shared_ptr<MetadataDict> metadata;
-    GenericSceneElement element;
+    SceneElementBase element;
     std::shared_ptr<ParametersController> parameters;
     std::shared_ptr<AnnotationsController> annotations;
     std::shared_ptr<AnnotationsController> returnAnnotations;
@@ -102,7 +102,7 @@ void MaterialInstance::construct(const std::vector<Ptv::IRay::Data::SPtr>& argum
     bool present = false;
     {
         TransactionGuard guard = TransactionGuard::plain(*context);
-        present = guard.isValid() && m_data->element.getElement(guard.get());
+        present = guard.isValid() && rsdk::Handle<const rsdk::IInterface>(guard->access(name.c_str()));
     }
     if (!present && m_data->definition)
         present = createElement(m_data->definition, arguments);
@@ -195,7 +195,7 @@ bool MaterialInstance::createElement(const std::shared_ptr<Definition>& definiti
     rsdk::Handle<rsdk::IScene_element> element = access.instantiate(list.get(), error);
     if (error != 0 || !element)
         return fail("Fail to create IRay material instance from definition: " + databaseName);
-    if (!m_data->element.create(guard.get(), element.get()))
+    if (!m_data->element.adopt(guard.get(), element.get()))
         return fail("Fail to create IRay material instance from definition: " + databaseName);
     if (!m_data->element.store(guard.get()))
         return fail("Fail to store IRay material instance " + m_data->element.getName() + " (from definition: "
@@ -301,8 +301,7 @@ bool MaterialInstance::existsInDatabase() const
 {
     if (!m_data->context)
         return false;
-    TransactionGuard guard = TransactionGuard::plain(*m_data->context);
-    return guard.isValid() && m_data->element.getElement(guard.get());
+    return m_data->element.exists();
 }
 
 bool MaterialInstance::getArgument(const std::string& name, Ptv::IRay::Data::SPtr& value) const

@@ -4,11 +4,13 @@
 #include "platform/rsdk/src/Library.h"
 #include "platform/rsdk/src/ModuleLoader.h"
 #include "platform/rsdk/src/Store.h"
+#include "platform/rsdk/src/SceneState.h"
 
 namespace rsdk::impl {
 
 Instance::Instance() : m_state(std::make_shared<SdkState>())
 {
+    m_state->scene = std::make_shared<SceneState>();
     for (const char* mode : {"ogl", "irt", "iray", "blend", "irt_cloud", "iray_cloud", "nitro_cloud"})
         m_state->cpuEnabled[mode] = true;
 }
@@ -81,6 +83,8 @@ IInterface* Instance::get_api_component(Iid id) const
     case Iid::Factory:
         return makeGeneralFactory();
     default:
+        if (IInterface* component = makeSceneComponent(m_state, id))
+            return component;
         break;
     }
     std::shared_ptr<Store> store;
