@@ -72,4 +72,62 @@ rsdk::Handle<const rsdk::IType_list> ElementReadAccess::getParameterTypes() cons
     return {};
 }
 
+std::string ElementReadAccess::getMDLName() const
+{
+    rsdk::Handle<const rsdk::IDefinition_base> definition = m_element.as<const rsdk::IDefinition_base>();
+    const char* name = definition ? definition->get_mdl_name() : nullptr;
+    return name ? std::string(name) : std::string();
+}
+
+rsdk::Handle<rsdk::IScene_element> ElementReadAccess::instantiate(const rsdk::IExpression_list* arguments,
+                                                                  std::int32_t& error) const
+{
+    error = 0;
+    rsdk::Handle<const rsdk::IFunction_definition> function = functionDefinition();
+    rsdk::Handle<const rsdk::IMaterial_definition> material = materialDefinition();
+    if (!function && !material)
+        return {};
+    rsdk::Handle<rsdk::IExpression_list> built;
+    if (!arguments) {
+        if (function) {
+            switch (static_cast<int>(function->get_semantic())) {
+            case 520:
+            case 522:
+            case 555:
+            case 2561:
+            case 2562:
+                error = -4;
+                return {};
+            default:
+                break;
+            }
+        }
+        if (!m_mdlFactory)
+            return {};
+        rsdk::Handle<rsdk::IExpression_factory> expressions(m_mdlFactory->create_expression_factory(m_transaction.get()));
+        rsdk::Handle<rsdk::IValue_factory> values(m_mdlFactory->create_value_factory(m_transaction.get()));
+        if (!expressions || !values)
+            return {};
+        built = rsdk::Handle<rsdk::IExpression_list>(expressions->create_expression_list());
+        rsdk::Handle<const rsdk::IExpression_list> defaults = getDefaults();
+        rsdk::Handle<const rsdk::IType_list> types = getParameterTypes();
+        const std::uint64_t count = getParameterCount();
+        for (std::uint64_t i = 0; i < count && built && types; ++i) {
+            const std::string name = getParameterName(i);
+            if (defaults && rsdk::Handle<const rsdk::IExpression>(defaults->get_expression(name.c_str())))
+                continue;
+            rsdk::Handle<const rsdk::IType> type(types->get_type(static_cast<std::size_t>(i)));
+            rsdk::Handle<rsdk::IValue> value(values->create(type.get()));
+            if (!value)
+                continue;
+            rsdk::Handle<rsdk::IExpression_constant> constant(expressions->create_constant(value.get()));
+            built->add_expression(name.c_str(), constant.get());
+        }
+        arguments = built.get();
+    }
+    if (function)
+        return rsdk::Handle<rsdk::IScene_element>(function->create_function_call(arguments, &error));
+    return rsdk::Handle<rsdk::IScene_element>(material->create_material_instance(arguments, &error));
+}
+
 } // namespace Ptv::IRay

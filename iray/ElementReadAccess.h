@@ -28,6 +28,18 @@ public:
     std::uint64_t getParameterCount() const;
     std::string getParameterName(std::uint64_t index) const;
     rsdk::Handle<const rsdk::IType_list> getParameterTypes() const;
+    /// The definition's MDL name as the renderer reports it; empty for
+    /// other kinds.
+    std::string getMDLName() const;
+
+    /// A new, unstored instance of the definition: a material instance for
+    /// a material definition, a function call for a function definition,
+    /// null for any other kind. Without a list, the parameters without a
+    /// default get their type's default value; a function that cannot do
+    /// without arguments (cast, array index, ternary, array constructor,
+    /// array length) then gives error -4 and no element.
+    rsdk::Handle<rsdk::IScene_element> instantiate(const rsdk::IExpression_list* arguments,
+                                                   std::int32_t& error) const;
 
     /// The element seen as a function or material definition; empty for
     /// another kind.

@@ -64,6 +64,22 @@ bool SceneElementBase::create(rsdk::ITransaction* transaction)
     return true;
 }
 
+bool SceneElementBase::adopt(rsdk::ITransaction* transaction, rsdk::IInterface* element)
+{
+    if (!transaction)
+        return false;
+    if (accessAs(transaction, m_name, m_iid)) {
+        logError("Overwriting the element '" + m_name + "' that already exist in the database. ");
+        return false;
+    }
+    m_handle = rsdk::Handle<rsdk::IInterface>(element ? element->get_interface(m_iid) : nullptr);
+    if (!m_handle) {
+        logError(std::string("Fail to create scene element of type '") + m_typeName + "'");
+        return false;
+    }
+    return true;
+}
+
 bool SceneElementBase::store(rsdk::ITransaction* transaction)
 {
     if (!transaction)

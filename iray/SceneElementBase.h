@@ -36,6 +36,9 @@ public:
     /// Creates a new element of the type; false (logged) when the name is
     /// taken or the SDK makes none.
     bool create(rsdk::ITransaction* transaction);
+    /// Takes an element the caller made (retained), with the same checks
+    /// and messages as `create`.
+    bool adopt(rsdk::ITransaction* transaction, rsdk::IInterface* element);
     /// Stores the held element under the name; a name that became visible
     /// meanwhile counts as stored by someone else (true, not owned).
     bool store(rsdk::ITransaction* transaction);

@@ -25,6 +25,7 @@ public:
     /// Makes the next calls of an operation answer the given codes, one
     /// call per code, in order. Operations: "INeuray::start",
     /// "INeuray::shutdown", "ITransaction::commit",
+    /// "ITransaction::store", "ITransaction::remove",
     /// "IMdl_impexp_api::load_module", "IFunction_call::set_argument",
     /// "IMaterial_instance::set_argument", "IValue_array::set_size" (a code
     /// of 0 lets the call run).

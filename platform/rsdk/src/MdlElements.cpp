@@ -320,9 +320,54 @@ TypeRef InstanceElement::callType() const
     return m_definition->material ? predefinedStruct(4) : m_definition->returnType;
 }
 
+namespace {
+
+// The array constructor takes values named "0", "1", ... of one type; its
+// call gets parameters of those names and returns an array of their number.
+IInterface* instantiateArrayConstructor(const std::shared_ptr<const DefinitionDesc>& definition,
+                                        const IExpression_list* arguments, std::int32_t* errors)
+{
+    auto refuse = [errors](std::int32_t code) -> IInterface* {
+        if (errors)
+            *errors = code;
+        return nullptr;
+    };
+    const std::size_t count = arguments ? arguments->get_size() : 0;
+    if (count == 0)
+        return refuse(-4);
+    auto desc = std::make_shared<DefinitionDesc>(*definition);
+    desc->parameters.clear();
+    Handle<IExpression_list> list(makeExpressionList());
+    TypeRef elementType;
+    for (std::size_t i = 0; i < count; ++i) {
+        const char* name = arguments->get_name(i);
+        if (!name || std::to_string(i) != name)
+            return refuse(-1);
+        Handle<const IExpression> argument(arguments->get_expression(i));
+        Handle<const IType> type(argument ? argument->get_type() : nullptr);
+        const TypeRef each = descOf(type.get());
+        if (!each || (elementType && compareTypes(each, elementType) != 0))
+            return refuse(-2);
+        elementType = each;
+        desc->parameters.push_back(ParameterDesc{name, each, {}, {}});
+        const Handle<IExpression> copy(cloneExpression(argument.get()));
+        list->add_expression(name, copy.get());
+    }
+    desc->returnType = arrayType(elementType, count);
+    desc->finish();
+    if (errors)
+        *errors = 0;
+    auto element = std::make_shared<InstanceElement>(desc, std::move(list));
+    return element->makeView(element, std::string(), true);
+}
+
+} // namespace
+
 IInterface* instantiate(const std::shared_ptr<const DefinitionDesc>& definition, const IExpression_list* arguments,
                         std::int32_t* errors)
 {
+    if (definition->semantic == DS_INTRINSIC_DAG_ARRAY_CONSTRUCTOR)
+        return instantiateArrayConstructor(definition, arguments, errors);
     if (definition->matchArguments(arguments, errors) < 0)
         return nullptr;
     Handle<IExpression_list> list(makeExpressionList());

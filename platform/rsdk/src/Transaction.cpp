@@ -166,6 +166,9 @@ std::int32_t Transaction::store(IInterface* element, const char* name, std::uint
 {
     if (!m_open)
         return -3;
+    int scripted = 0;
+    if (Library::get().takeScript("ITransaction::store", scripted) && scripted != 0)
+        return scripted;
     auto* view = dynamic_cast<ElementViewBase*>(element);
     if (!view || !name || !*name)
         return -2;
@@ -238,6 +241,9 @@ std::int32_t Transaction::remove(const char* name, bool onlyLocalized)
 {
     if (!m_open)
         return -3;
+    int scripted = 0;
+    if (Library::get().takeScript("ITransaction::remove", scripted) && scripted != 0)
+        return scripted;
     if (!name)
         return -1;
     const Found found = lookup(name);
