@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace Ptv::SceneGraph;
 
+namespace Ptv::SceneGraph {
 namespace {
 
 TEST(TextureEncodingValuesTest, NormalMapFormatTexts)
@@ -91,3 +91,4 @@ TEST(TextureEncodingValuesTest, NormalMapFormatValueSpace)
 }
 
 } // namespace
+} // namespace Ptv::SceneGraph

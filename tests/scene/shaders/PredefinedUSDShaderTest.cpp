@@ -15,8 +15,10 @@
 #include <future>
 #include <set>
 
-using namespace Ptv::SceneGraph;
 using UsdFixture::path;
+
+namespace Ptv::SceneGraph {
+
 using Shader = PredefinedUSDShader;
 
 namespace {
@@ -264,3 +266,4 @@ TEST(PredefinedUSDShaderTest, ConcurrentFirstUseBuildsOnce)
 }
 
 } // namespace
+} // namespace Ptv::SceneGraph

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-using namespace Ptv::SceneGraph;
 using UsdFixture::path;
 
+namespace Ptv::SceneGraph {
 namespace {
 
 std::unique_ptr<NdrNode> makeLookupTestNode(const char* id, const char* family, bool isDefault, const char* source)
@@ -117,3 +117,4 @@ TEST(SdrShaderNodeLookupTest, ByShaderPrim)
 }
 
 } // namespace
+} // namespace Ptv::SceneGraph
