@@ -116,7 +116,10 @@ TEST(PluginDescMgrBuilderTest, DescriptionOfANode)
     metadata.get("resolvedDefinitionURI", &found);
     EXPECT_TRUE(found);
 
-    const auto bare = createPluginDescForNdrNode(addBuilderTestNode(builderTestInfo("", "")));
+    // Not registered: an empty identifier in the registry would answer the
+    // lookups of unscoped plug-in identifiers elsewhere.
+    const SdrShaderNode bareNode(builderTestInfo("", ""), {});
+    const auto bare = createPluginDescForNdrNode(&bareNode);
     EXPECT_EQ(bare->getIdentifier(), "usd");
     EXPECT_EQ(bare->getMetadata().get("family", &found), "");
     EXPECT_TRUE(found);
