@@ -44,11 +44,13 @@ cases=(
   "mdl_text parse-floats 100000"
   "mdl_text print-float3 100000"
   "mdl_text parse-float3 100000"
+  "mdl_module import-lookup 500"
   "usd_stage define 2000"
   "usd_stage walk-bounds 2000"
   "usd_stage subset-for-face 10000"
   "shader_plugin_desc nodes 200"
   "shader_plugin_desc wide-node 2000"
+  "scene_entities chain 1000"
 )
 
 work="$(mktemp -d)"

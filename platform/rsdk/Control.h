@@ -24,7 +24,10 @@ public:
 
     /// Makes the next calls of an operation answer the given codes, one
     /// call per code, in order. Operations: "INeuray::start",
-    /// "INeuray::shutdown", "ITransaction::commit".
+    /// "INeuray::shutdown", "ITransaction::commit",
+    /// "IMdl_impexp_api::load_module", "IFunction_call::set_argument",
+    /// "IMaterial_instance::set_argument", "IValue_array::set_size" (a code
+    /// of 0 lets the call run).
     virtual void script_result(const char* operation, std::int32_t code) = 0;
     /// Drops every scripted code.
     virtual void clear_scripts() = 0;

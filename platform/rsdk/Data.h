@@ -4,6 +4,8 @@
 
 #include "platform/rsdk/Interface.h"
 
+#include <cstddef>
+
 namespace rsdk {
 
 class IData : public IInterface
@@ -75,6 +77,19 @@ public:
     static constexpr Iid IID = Iid::String;
     virtual const char* get_c_str() const = 0;
     virtual void set_c_str(const char* value) = 0;
+};
+
+/// An ordered, read-only collection of interfaces (the overload lists of
+/// modules hold `IString` elements).
+class IArray : public IData
+{
+public:
+    using Base = IData;
+    static constexpr Iid IID = Iid::Array;
+
+    virtual std::size_t get_length() const = 0;
+    /// The element (a new reference), null past the end.
+    virtual const IInterface* get_element(std::size_t index) const = 0;
 };
 
 /// The general factory component: typed data by type name.

@@ -41,6 +41,8 @@ enum class Iid : std::uint32_t {
     FunctionCall,
     MaterialDefinition,
     MaterialInstance,
+    Module,
+    Texture,
     // MDL factories.
     TypeFactory,
     ValueFactory,
@@ -102,6 +104,7 @@ enum class Iid : std::uint32_t {
     ExpressionList,
     Annotation,
     AnnotationBlock,
+    AnnotationList,
     // Typed data of the general factory.
     Data,
     DataSimple,
@@ -111,6 +114,7 @@ enum class Iid : std::uint32_t {
     Float32,
     Float64,
     String,
+    Array,
 };
 
 /// Root of every interface. Each derived interface names its parent as

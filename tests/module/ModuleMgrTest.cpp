@@ -175,8 +175,9 @@ TEST_F(ModuleMgrTest, ListenersMayChangeTheManagerDuringRemovals)
         nested.push_back(mgr.removeModule(mgr.findModule("::m").lock()));
         nested.push_back(mgr.removeSearchPath(root + "/library"));
         mgr.unloadAllModules();
-        if (extra < 2)
+        if (extra < 2) {
             EXPECT_TRUE(mgr.addModule(std::make_shared<CustomModule>("::late" + std::to_string(extra++), "/late")));
+        }
     });
     auto adder = mgr.moduleAdded.connect([&](const std::shared_ptr<Module>& m) {
         if (m->getName().rfind("::late", 0) != 0)

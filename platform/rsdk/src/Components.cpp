@@ -320,10 +320,6 @@ class MdleApi final : public Object<IMdle_api>
 {
 };
 
-class ImpexpApi final : public Object<IMdl_impexp_api>
-{
-};
-
 } // namespace
 
 IInterface* makeLoggingConfiguration(std::shared_ptr<SdkState> state)
@@ -359,11 +355,6 @@ IInterface* makeEvaluator()
 IInterface* makeMdleApi()
 {
     return new MdleApi();
-}
-
-IInterface* makeImpexpApi()
-{
-    return new ImpexpApi();
 }
 
 } // namespace rsdk::impl

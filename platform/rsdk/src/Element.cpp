@@ -1,5 +1,7 @@
 #include "platform/rsdk/src/Element.h"
 
+#include "platform/rsdk/src/TextureElement.h"
+
 #include <map>
 
 namespace rsdk::impl {
@@ -30,6 +32,8 @@ std::shared_ptr<ElementData> createElement(const std::string& typeName)
         {"Triangle_mesh", ELEMENT_TYPE_TRIANGLE_MESH},
         {"Light", ELEMENT_TYPE_LIGHT},
     };
+    if (typeName == "Texture")
+        return std::make_shared<TextureElement>();
     const auto found = sceneKinds.find(typeName);
     if (found == sceneKinds.end())
         return nullptr;

@@ -2,6 +2,7 @@
 
 #include "platform/rsdk/src/Factories.h"
 #include "platform/rsdk/src/Library.h"
+#include "platform/rsdk/src/ModuleLoader.h"
 #include "platform/rsdk/src/Store.h"
 
 namespace rsdk::impl {
@@ -37,6 +38,7 @@ std::int32_t Instance::start(bool)
         if (m_state->status == STARTED)
             return 0;
         m_state->store = std::make_shared<Store>(m_state);
+        installBuiltins(*m_state->store);
         m_state->status = STARTED;
     }
     m_state->log(Message_severity::Info, "MAIN", "Started.");

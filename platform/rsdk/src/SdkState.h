@@ -51,6 +51,7 @@ struct SdkState
     /// The same, whatever the log level.
     void deliver(Message_severity severity, const char* category, const std::string& text);
     bool started();
+    std::vector<std::string> mdlPathsCopy();
 };
 
 } // namespace rsdk::impl
