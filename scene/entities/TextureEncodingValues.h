@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scene/entities/MeshSubdivision.h"
 #include "scene/entities/ValueSpaceListDesc.h"
 #include "scene/sync/TextureEncoding.h"
 #include "scene/usdtools/USDNamespace.h"
@@ -20,9 +21,6 @@ namespace Ptv::SceneGraph {
 /// a range other than 0 and 1 gives "undefined".
 const std::string& toString(const NormalMapFormat& format);
 
-/// A value parsed from its text; specialised per type.
-template <typename T>
-std::optional<T> fromString(const std::string& text);
 /// The four format texts (compared exactly); anything else gives nothing.
 template <>
 std::optional<NormalMapFormat> fromString<NormalMapFormat>(const std::string& text);
