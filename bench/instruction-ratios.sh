@@ -49,6 +49,8 @@ cases=(
   "usd_stage define 2000"
   "usd_stage walk-bounds 2000"
   "usd_stage subset-for-face 10000"
+  "shader_plugin_desc nodes 200"
+  "shader_plugin_desc wide-node 2000"
   "scene_entities chain 1000"
 )
 

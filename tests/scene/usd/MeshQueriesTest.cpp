@@ -85,7 +85,7 @@ TEST(MeshQueriesTest, ASubsetWithoutIndicesIsPassedOver)
     try {
         getUSDAttributeValue(broken.GetAttribute(TfToken("indices")), UsdTimeCode::Default());
         ADD_FAILURE() << "no exception";
-    } catch (const NoAttributeValueException& exception) {
+    } catch (const Ptv::SceneGraph::NoAttributeValueException& exception) {
         EXPECT_EQ(exception.name, TfToken("indices"));
     }
     std::optional<UsdPrim> subset;

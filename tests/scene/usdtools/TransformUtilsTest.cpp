@@ -185,7 +185,7 @@ TEST(TransformUtilsTest, TypedReadsThrowTheAttributeName)
     try {
         getUSDAttributeValue<std::string>(mesh.GetFaceVertexCountsAttr(), UsdTimeCode::Default());
         ADD_FAILURE() << "no exception";
-    } catch (const NoAttributeValueException& exception) {
+    } catch (const Ptv::USDTools::NoAttributeValueException& exception) {
         EXPECT_EQ(exception.name, TfToken("faceVertexCounts"));
     }
 }

@@ -1,0 +1,152 @@
+// Plug-in descriptions made from the shader registry at scale:
+//  - nodes: N generated nodes of 40 float and colour inputs each, described
+//    by a `PluginDescMgrBuilder` walk over their family (the walk that
+//    `createUSDShaderPluginDescMgr` makes over every family);
+//  - wide-node: one node of the standard material family with the model's
+//    40 inputs and I generated ones, whose inputs are put in the predefined
+//    order first (the "already listed" test is a set probe).
+// Limits: nodes at N = 2,000 within 12 times N = 200; wide-node at
+// I = 20,000 within 12 times I = 2,000.
+//
+// Run: bench_shader_plugin_desc                 (Google Benchmark runs, then a summary)
+//      bench_shader_plugin_desc --summary-only  (the summary alone)
+//      bench_shader_plugin_desc --once=CASE:N   (one run, for bench/instruction-ratios.sh)
+
+#include "scene/shaders/PluginDescMgrBuilder.h"
+#include "scene/sync/OSMInputTokens.h"
+
+#include "platform/usd/GfVec.h"
+#include "platform/usd/SdrRegistry.h"
+
+#include "bench/support/BenchSupport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace {
+
+using namespace Ptv::Usd;
+
+std::unique_ptr<NdrProperty> benchInput(const std::string& name, bool colour)
+{
+    const SdfValueTypeName type = colour ? SdfValueTypeNames->Color3f : SdfValueTypeNames->Float;
+    const VtValue value = colour ? VtValue(GfVec3f(0.5f, 0.5f, 0.5f)) : VtValue(0.5f);
+    return std::make_unique<SdrShaderProperty>(TfToken(name), TfToken(colour ? "color" : "float"),
+                                               NdrSdfTypeIndicator(type, TfToken(colour ? "color" : "float")), value,
+                                               false, NdrTokenMap{}, std::string{}, TfToken(name));
+}
+
+void addBenchNode(const std::string& id, const std::string& family, std::vector<std::unique_ptr<NdrProperty>> inputs)
+{
+    NdrNodeInfo info;
+    info.identifier = TfToken(id);
+    info.family = TfToken(family);
+    info.name = id;
+    SdrRegistry::GetInstance().AddNode(std::make_unique<SdrShaderNode>(std::move(info), std::move(inputs)));
+}
+
+/// The family holding n generated nodes, made once per n.
+const TfToken& nodesFamily(int n)
+{
+    static std::map<int, TfToken> families;
+    auto found = families.find(n);
+    if (found != families.end())
+        return found->second;
+    const std::string family = "benchNodes" + std::to_string(n);
+    for (int i = 0; i < n; ++i) {
+        std::vector<std::unique_ptr<NdrProperty>> inputs;
+        for (int k = 0; k < 40; ++k)
+            inputs.push_back(benchInput("input" + std::to_string(k), k % 4 == 0));
+        addBenchNode(family + "_" + std::to_string(i), family, std::move(inputs));
+    }
+    return families.emplace(n, TfToken(family)).first->second;
+}
+
+/// The identifier of a standard-family node with the model's inputs and
+/// n generated ones, made once per n.
+const TfToken& wideNode(int n)
+{
+    static std::map<int, TfToken> nodes;
+    auto found = nodes.find(n);
+    if (found != nodes.end())
+        return found->second;
+    std::vector<std::unique_ptr<NdrProperty>> inputs;
+    for (int i = 0; i < n; ++i)
+        inputs.push_back(benchInput("extra" + std::to_string(i), i % 4 == 0));
+    for (const TfToken& name : Ptv::SceneGraph::OSMInputTokens->allTokens)
+        inputs.push_back(benchInput(name.GetString(), false));
+    const std::string id = "OstrelStandardMaterial_wide_" + std::to_string(n);
+    addBenchNode(id, "OstrelStandardMaterial", std::move(inputs));
+    return nodes.emplace(n, TfToken(id)).first->second;
+}
+
+double describeNodes(int n)
+{
+    const TfToken& family = nodesFamily(n);
+    Ptv::Module::PluginDescMgr manager;
+    Ptv::Bench::TimedRegion region;
+    Ptv::SceneGraph::PluginDescMgrBuilder builder(&manager);
+    builder.visit(SdrRegistry::GetInstance(), family, {}, NdrVersionFilterDefaultOnly, {});
+    const double seconds = region.seconds();
+    const auto last = manager.getPluginDesc("usd::" + family.GetString() + "_" + std::to_string(n - 1));
+    if (manager.size() != static_cast<size_t>(n) || !last || last->getInputs().size() != 40) {
+        std::fprintf(stderr, "described %zu nodes\n", manager.size());
+        std::exit(1);
+    }
+    return seconds;
+}
+
+double describeWideNode(int n)
+{
+    const TfToken& id = wideNode(n);
+    Ptv::Module::PluginDescMgr manager;
+    Ptv::Bench::TimedRegion region;
+    Ptv::SceneGraph::PluginDescMgrBuilder builder(&manager);
+    builder.visit(SdrRegistry::GetInstance(), TfToken("OstrelStandardMaterial"), {id}, NdrVersionFilterDefaultOnly,
+                  {});
+    const double seconds = region.seconds();
+    const auto desc = manager.getPluginDesc("usd::" + id.GetString());
+    if (!desc || desc->getInputs().size() != static_cast<size_t>(n) + 40 ||
+        desc->getInputs().getOrdered().front()->getName() != "baseColor") {
+        std::fprintf(stderr, "the wide node is missing or out of order\n");
+        std::exit(1);
+    }
+    return seconds;
+}
+
+void BM_DescribeNodes(benchmark::State& state)
+{
+    Ptv::Bench::runTimedItems(state, describeNodes);
+}
+BENCHMARK(BM_DescribeNodes)->Arg(200)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_DescribeWideNode(benchmark::State& state)
+{
+    Ptv::Bench::runTimedItems(state, describeWideNode);
+}
+BENCHMARK(BM_DescribeWideNode)->Arg(2000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void linearitySummary(const char* name, const std::function<double(int)>& run, int n)
+{
+    const double small = Ptv::Bench::leastOf(5, [&run, n] { return run(n); });
+    const double large = Ptv::Bench::leastOf(5, [&run, n] { return run(10 * n); });
+    std::printf("%-12s N=%-6d %10.3f ms   N=%-6d %10.3f ms   ratio %.1f (limit 12)\n", name, n, small * 1000, 10 * n,
+                large * 1000, large / small);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (Ptv::Bench::runOnceIfAsked(argc, argv, {{"nodes", describeNodes}, {"wide-node", describeWideNode}}))
+        return 0;
+    Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
+    linearitySummary("nodes", describeNodes, 200);
+    linearitySummary("wide-node", describeWideNode, 2000);
+    return 0;
+}

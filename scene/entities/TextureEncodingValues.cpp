@@ -1,0 +1,147 @@
+#include "scene/entities/TextureEncodingValues.h"
+
+#include "scene/sync/USDPrivateTokens.h"
+
+#include "module/ValueDataT.h"
+
+#include <QCoreApplication>
+
+namespace Ptv::SceneGraph {
+
+namespace {
+
+struct NormalMapFormatTexts
+{
+    const std::string zeroToOneYPos{"zero_to_one_ypos"};
+    const std::string zeroToOneYNeg{"zero_to_one_yneg"};
+    const std::string minusOneToOneYPos{"minus_one_to_one_ypos"};
+    const std::string minusOneToOneYNeg{"minus_one_to_one_yneg"};
+    const std::string undefined{"undefined"};
+};
+
+const NormalMapFormatTexts& normalMapFormatTexts()
+{
+    static const NormalMapFormatTexts texts;
+    return texts;
+}
+
+Module::Value makeNormalMapFormatItemValue(int value)
+{
+    return Module::Value(std::make_unique<Module::Value::DataT<int>>(value));
+}
+
+const TfToken& autoColorSpaceToken()
+{
+    static const TfToken token("auto");
+    return token;
+}
+
+} // namespace
+
+const std::string& toString(const NormalMapFormat& format)
+{
+    const NormalMapFormatTexts& texts = normalMapFormatTexts();
+    const bool yNegative = format.orientation != 0;
+    switch (format.range)
+    {
+    case 0: return yNegative ? texts.zeroToOneYNeg : texts.zeroToOneYPos;
+    case 1: return yNegative ? texts.minusOneToOneYNeg : texts.minusOneToOneYPos;
+    default: return texts.undefined;
+    }
+}
+
+template <>
+std::optional<NormalMapFormat> fromString<NormalMapFormat>(const std::string& text)
+{
+    const NormalMapFormatTexts& texts = normalMapFormatTexts();
+    if (text == texts.zeroToOneYPos)
+        return NormalMapFormat{0, 0};
+    if (text == texts.zeroToOneYNeg)
+        return NormalMapFormat{0, 1};
+    if (text == texts.minusOneToOneYPos)
+        return NormalMapFormat{1, 0};
+    if (text == texts.minusOneToOneYNeg)
+        return NormalMapFormat{1, 1};
+    return std::nullopt;
+}
+
+std::optional<std::int32_t> toYNegativeFlag(const NormalMapFormat& format)
+{
+    if (format.range != 0)
+        return std::nullopt;
+    if (format.orientation == 0)
+        return 0;
+    if (format.orientation == 1)
+        return 1;
+    return std::nullopt;
+}
+
+NormalMapFormat fromYNegativeFlag(std::int32_t flag)
+{
+    return NormalMapFormat{0, flag == 1 ? 1 : 0};
+}
+
+bool isYNegativeFlag(std::int32_t flag)
+{
+    return flag == 1;
+}
+
+std::optional<std::int32_t> fromUSDColorSpaceToken(const TfToken& token)
+{
+    if (token == USDPrivateTokens->raw)
+        return 1;
+    if (token == USDPrivateTokens->sRGB)
+        return 2;
+    return std::nullopt;
+}
+
+const TfToken& toUSDColorSpaceToken(std::int32_t colorSpace)
+{
+    switch (colorSpace)
+    {
+    case 1: return USDPrivateTokens->raw;
+    case 2: return USDPrivateTokens->sRGB;
+    default: return autoColorSpaceToken();
+    }
+}
+
+const TfToken& alternateColorSpaceToUSDToken(std::int32_t alternate)
+{
+    switch (alternate)
+    {
+    case 0: return USDPrivateTokens->raw;
+    case 1: return USDPrivateTokens->sRGB;
+    default: return autoColorSpaceToken();
+    }
+}
+
+std::int32_t toAlternateColorSpace(std::int32_t colorSpace)
+{
+    switch (colorSpace)
+    {
+    case 1: return 0;
+    case 2: return 1;
+    default: return 2;
+    }
+}
+
+const std::shared_ptr<ValueSpaceListDesc>& getNormalMapFormatValueSpace()
+{
+    static const std::shared_ptr<ValueSpaceListDesc> valueSpace = [] {
+        auto enumDesc = std::make_shared<Module::EnumDesc>("normal_map_format");
+        const NormalMapFormatTexts& texts = normalMapFormatTexts();
+        enumDesc->addItem(Module::EnumDesc::Item{
+            texts.zeroToOneYNeg, makeNormalMapFormatItemValue(0),
+            QCoreApplication::translate("Ptv::SceneGraph", "DirectX").toStdString(), std::string()});
+        enumDesc->addItem(Module::EnumDesc::Item{
+            texts.zeroToOneYPos, makeNormalMapFormatItemValue(1),
+            QCoreApplication::translate("Ptv::SceneGraph", "OpenGL").toStdString(), std::string()});
+        auto made = std::make_shared<ValueSpaceListDesc>();
+        made->label = QCoreApplication::translate("Ptv::SceneGraph", "Normal map format").toStdString();
+        made->enumDesc = std::move(enumDesc);
+        return made;
+    }();
+    return valueSpace;
+}
+
+} // namespace Ptv::SceneGraph
