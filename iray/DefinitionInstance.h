@@ -52,7 +52,7 @@ public:
     const std::shared_ptr<FunctionCall>& getFunctionCall() const { return m_call; }
 
 private:
-    Context* m_context;
+    [[maybe_unused]] Context* m_context; // kept for the calls still to come on this instance
     std::shared_ptr<MaterialInstanceProxy> m_proxy;
     std::shared_ptr<FunctionCall> m_call;
 };

@@ -6,6 +6,13 @@
 
 #include <gtest/gtest.h>
 
+// FreeImage leaks a few bytes of its own on some damaged files that the image
+// tests read; leaks of blocks FreeImage allocated itself are not reported.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfreeimage.so\n";
+}
+
 int main(int argc, char** argv)
 {
     QStandardPaths::setTestModeEnabled(true);

@@ -104,7 +104,7 @@ TEST(UidGenerator, ZeroStepStillMovesOn)
     std::uint32_t next = UidGenerator::counter();
     UidGenerator::setClock([&next] { return std::int64_t(0x1000 - next++); });
     const std::uint32_t first = std::uint32_t(0x1000);
-    std::uint32_t drawn = UidGenerator::draw([first](std::uint32_t uid) { return uid < first + 3; });
+    std::uint32_t drawn = UidGenerator::draw([](std::uint32_t uid) { return uid < first + 3; });
     UidGenerator::setClock({});
     EXPECT_EQ(drawn, first + 3);
 }

@@ -188,9 +188,10 @@ TEST(LocationComponent, CyclesAreRefusedSilently)
 
 TEST(LocationComponent, DestroyingAParentFreesItsChildren)
 {
+    // Declared first: the children still announce when they go at the end.
+    std::vector<int> announced;
     LocationComponent first;
     LocationComponent second;
-    std::vector<int> announced;
     {
         LocationComponent parent;
         parent.setLocalTransform(locationTranslation(3, 0, 0));

@@ -68,7 +68,7 @@ TEST_F(USDTypeInfoMapTest, ValuesConvertByTheirType)
          [](const Value& v) { return *v.get<std::array<double, 4>>() == std::array<double, 4>{1, 2, 3, 4}; }},
         {"GfMatrix4d", VtValue(matrix), Type::KindMatrix4d,
          [](const Value& v) { return v.get<Ptv::Module::Matrix4d>()->values[3] == 7.0; }},
-        {"unsigned int", VtValue(big), Type::KindUInt, [big](const Value& v) { return *v.get<unsigned int>() == big; }},
+        {"unsigned int", VtValue(big), Type::KindUInt, [](const Value& v) { return *v.get<unsigned int>() == big; }},
         {"bool", VtValue(true), Type::KindBool, [](const Value& v) { return *v.get<bool>(); }},
         {"double", VtValue(2.25), Type::KindDouble, [](const Value& v) { return *v.get<double>() == 2.25; }},
         {"string", VtValue(std::string("x")), Type::KindString,
