@@ -18,12 +18,12 @@ struct LayerChange
 {
     enum Kind
     {
-        /// A prim spec appeared or disappeared, or a field that composition
+        /// A prim record appeared or disappeared, or a field that composition
         /// reads (specifier, type, active, instanceable, arcs) changed.
         PrimResync,
-        /// A property spec appeared, disappeared or changed its value.
+        /// A property record appeared, disappeared or changed its value.
         PropertyChange,
-        /// A metadata field of a prim or property spec changed.
+        /// A metadata field of a prim or property record changed.
         FieldChange,
         /// The sublayer list changed.
         SublayerChange,
@@ -51,7 +51,7 @@ int addLayerChangeListener(LayerChangeListener listener);
 void removeLayerChangeListener(int key);
 
 /// A counter that moves whenever something composition depends on beyond
-/// single specs changes: the arcs authored in a layer, its sublayers, its
+/// changes of single records: the arcs authored in a layer, its sublayers, its
 /// default prim, or the set of live layers.
 uint64_t compositionGeneration();
 void bumpCompositionGeneration();

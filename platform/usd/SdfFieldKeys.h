@@ -4,7 +4,7 @@
 
 namespace Ptv::Usd {
 
-/// Names of the metadata fields of specs and layers.
+/// Names of the metadata fields of records and layers.
 struct SdfFieldKeysType
 {
     TfToken Active{"active"};

@@ -257,7 +257,7 @@ std::vector<SdfLayerOffset> SdfLayer::GetSubLayerOffsets() const
     return std::vector<SdfLayerOffset>(m_subLayers.size());
 }
 
-// Prim specs --------------------------------------------------------------------
+// Prim records --------------------------------------------------------------------
 
 bool SdfLayer::CreatePrimSpec(const SdfPath& path, SdfSpecifier specifier, const TfToken& typeName)
 {
@@ -375,7 +375,7 @@ void SdfLayer::SetPayloadListOp(const SdfPath& path, const SdfListOp<SdfPayload>
     changed(Detail::LayerChange::PrimResync, path, SdfFieldKeys->Payload);
 }
 
-// Property specs ------------------------------------------------------------------
+// Property records ------------------------------------------------------------------
 
 bool SdfLayer::CreatePropertySpec(const SdfPath& propertyPath, bool isRelationship, const SdfValueTypeName& typeName,
                                   bool custom, SdfVariability variability)

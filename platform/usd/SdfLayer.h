@@ -29,14 +29,14 @@ using SdfLayerRefPtr = TfRefPtr<SdfLayer>;
 using SdfLayerHandle = TfWeakPtr<SdfLayer>;
 using SdfLayerHandleVector = std::vector<SdfLayerHandle>;
 
-/// An in-memory layer of scene description: prim specs by path with their
+/// An in-memory layer of scene description: prim records by path with their
 /// properties, metadata and arcs, layer metadata and sublayers. Layers are
 /// found by identifier while alive ("anon:<n>:<tag>"), which is how
 /// sublayers, references and payloads name them; nothing is read from or
 /// written to files. Every edit is reported to the stages that use the
 /// layer.
 ///
-/// Besides the spec handles, the layer offers the spec-level editing
+/// Besides the record handles, the layer offers the record-level editing
 /// functions that the Usd classes author through.
 class SdfLayer : public TfRefBase, public TfWeakBase
 {
@@ -58,13 +58,13 @@ public:
 
     const std::string& GetIdentifier() const { return m_identifier; }
     bool IsAnonymous() const { return true; }
-    /// True when the layer holds no prim spec and no metadata.
+    /// True when the layer holds no prim record and no metadata.
     bool IsEmpty() const;
 
     SdfPrimSpecHandle GetPseudoRoot() const;
     SdfPrimSpecHandleVector GetRootPrims() const;
     SdfPrimSpecHandle GetPrimAtPath(const SdfPath& path) const;
-    /// True when a prim or property spec exists at the path.
+    /// True when a prim or property record exists at the path.
     bool HasSpec(const SdfPath& path) const;
 
     // Layer metadata.
@@ -108,22 +108,22 @@ public:
     /// reader exists).
     bool ExportToString(std::string* result) const;
 
-    // Spec-level editing (used by the Usd classes).
-    /// Creates the prim spec and over specs for missing ancestors; a new
-    /// prim spec gets the specifier. True when the spec exists afterwards.
+    // Record-level editing (used by the Usd classes).
+    /// Creates the prim record and over records for missing ancestors; a new
+    /// prim record gets the specifier. True when the record exists afterwards.
     bool CreatePrimSpec(const SdfPath& path, SdfSpecifier specifier, const TfToken& typeName = TfToken());
     void SetPrimSpecifier(const SdfPath& path, SdfSpecifier specifier);
     void SetPrimTypeName(const SdfPath& path, const TfToken& typeName);
-    /// Removes the prim spec and everything below it; false when there was
+    /// Removes the prim record and everything below it; false when there was
     /// none.
     bool RemovePrimSpec(const SdfPath& path);
     /// Sets (or, with an empty value, erases) a metadata field of a prim or
-    /// property spec that exists.
+    /// property record that exists.
     void SetSpecField(const SdfPath& path, const TfToken& key, const VtValue& value);
     void SetReferenceListOp(const SdfPath& path, const SdfListOp<SdfReference>& listOp);
     void SetPayloadListOp(const SdfPath& path, const SdfListOp<SdfPayload>& listOp);
-    /// Creates an attribute (or relationship) spec on an existing prim spec,
-    /// keeping a spec already there; answers whether the spec exists.
+    /// Creates an attribute (or relationship) record on an existing prim record,
+    /// keeping a record already there; answers whether the record exists.
     bool CreatePropertySpec(const SdfPath& propertyPath, bool isRelationship, const SdfValueTypeName& typeName,
                             bool custom, SdfVariability variability);
     bool RemovePropertySpec(const SdfPath& propertyPath);
@@ -133,11 +133,11 @@ public:
     void SetPropertyPaths(const SdfPath& propertyPath, const SdfPathVector& paths, bool authored = true);
     void SetPropertyCustom(const SdfPath& propertyPath, bool custom);
 
-    /// The stored prim spec at a path, or null (library internal).
+    /// The stored prim record at a path, or null (library internal).
     const Detail::PrimSpecData* GetPrimData(const SdfPath& path) const;
-    /// The stored property spec at a property path, or null (library internal).
+    /// The stored property record at a property path, or null (library internal).
     const Detail::PropertySpecData* GetPropertyData(const SdfPath& propertyPath) const;
-    /// Prim paths whose specs author references or payloads, in path order.
+    /// Prim paths whose records author references or payloads, in path order.
     const std::set<SdfPath>& GetArcSites() const { return m_arcSites; }
 
 private:

@@ -13,7 +13,7 @@ class SdfLayer;
 class SdfPrimSpecHandle;
 using SdfPrimSpecHandleVector = std::vector<SdfPrimSpecHandle>;
 
-/// A view of one prim spec of a layer (or of the layer's pseudo-root).
+/// A view of one prim record of a layer (or of the layer's pseudo-root).
 class SdfPrimSpec
 {
 public:
@@ -34,7 +34,7 @@ private:
     SdfPath m_path;
 };
 
-/// A handle to a prim spec: null when the spec does not exist.
+/// A handle to a prim record: null when the record does not exist.
 class SdfPrimSpecHandle
 {
 public:

@@ -1,6 +1,6 @@
 #pragma once
 
-// The stored form of prim and property specs inside a layer. Library
+// The stored form of prim and property records inside a layer. Library
 // internal: USD objects read it for composition; users go through the Usd
 // and Sdf classes.
 
@@ -21,7 +21,7 @@ namespace Ptv::Usd::Detail {
 
 using FieldMap = std::map<TfToken, VtValue>;
 
-/// One attribute or relationship spec.
+/// One attribute or relationship record.
 struct PropertySpecData
 {
     bool isRelationship = false;
@@ -36,7 +36,7 @@ struct PropertySpecData
     FieldMap fields;
 };
 
-/// One prim spec.
+/// One prim record.
 struct PrimSpecData
 {
     SdfSpecifier specifier = SdfSpecifierOver;

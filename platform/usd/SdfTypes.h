@@ -2,7 +2,7 @@
 
 namespace Ptv::Usd {
 
-/// How a prim spec takes part in composition: it defines the prim, only
+/// How a prim record takes part in composition: it defines the prim, only
 /// overrides opinions, or defines an abstract class.
 enum SdfSpecifier
 {

@@ -12,7 +12,7 @@ namespace Ptv::Usd {
 
 namespace {
 
-/// The value of a spec at a time: the default at the default time; at a
+/// The value of a record at a time: the default at the default time; at a
 /// numeric time the sample at or before it (the first sample before all),
 /// else the default.
 std::optional<VtValue> specValueAt(const Detail::PropertySpecData& spec, UsdTimeCode time)
@@ -28,7 +28,7 @@ std::optional<VtValue> specValueAt(const Detail::PropertySpecData& spec, UsdTime
     return std::prev(after)->second;
 }
 
-/// The strongest attribute spec that holds the root layer's connections, or
+/// The strongest attribute record that holds the root layer's connections, or
 /// null.
 SdfPathVector rootLayerConnections(const SdfLayer& layer, const SdfPath& path)
 {

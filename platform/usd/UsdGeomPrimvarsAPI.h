@@ -24,7 +24,7 @@ public:
     UsdGeomPrimvar GetPrimvar(const TfToken& name) const;
     bool HasPrimvar(const TfToken& name) const;
     bool RemovePrimvar(const TfToken& name) const;
-    /// Primvars of the specs and of the schema, in property order.
+    /// Primvars of the records and of the schema, in property order.
     std::vector<UsdGeomPrimvar> GetPrimvars() const;
     std::vector<UsdGeomPrimvar> GetAuthoredPrimvars() const;
     /// Primvars that have a value (an authored one or a fallback).

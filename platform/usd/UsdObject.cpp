@@ -20,7 +20,7 @@ const Detail::FieldMap& specFields(const Detail::PropertySpecData& spec)
     return spec.fields;
 }
 
-/// Calls `visit(fields)` for the field maps of the object's specs, strongest
+/// Calls `visit(fields)` for the field maps of the object's records, strongest
 /// first, until it answers false.
 template <class Visit>
 void forEachObjectFields(const Detail::PrimEntry& entry, const SdfPath& path, Visit visit)
@@ -95,7 +95,7 @@ bool UsdObject::ensureSpec() const
     if (!m_path.IsPropertyPath() || layer.GetPropertyData(m_path))
         return layer.CreatePrimSpec(primPath, SdfSpecifierOver);
     // The composed definition of the property, read before anything is
-    // authored (authoring drops the composed prim): its strongest spec, else
+    // authored (authoring drops the composed prim): its strongest record, else
     // the schema.
     bool isRelationship = false;
     SdfValueTypeName typeName;

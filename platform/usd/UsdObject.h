@@ -19,7 +19,7 @@ struct PrimEntry;
 
 /// Base of prims and properties: a stage and a path. The handle outlives
 /// what it names; `IsValid` tells whether the stage is alive and the object
-/// exists there (a property exists when a spec or the prim's schema defines
+/// exists there (a property exists when a record or the prim's schema defines
 /// it). Metadata and custom data are read composed and written to the
 /// stage's root layer.
 class UsdObject
@@ -92,7 +92,7 @@ protected:
     UsdStage* liveStage() const { return m_stage.get(); }
     /// The composed prim this object is or belongs to, or null.
     const Detail::PrimEntry* primEntry() const;
-    /// Makes sure the root layer holds a spec for this object (over specs
+    /// Makes sure the root layer holds a record for this object (over records
     /// for a prim, the composed type for a property); false when it cannot.
     bool ensureSpec() const;
 

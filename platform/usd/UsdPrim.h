@@ -80,7 +80,7 @@ public:
     /// The prim's flags (library internal).
     uint32_t flags() const;
 
-    /// Properties of all specs and of the schema, in dictionary order of
+    /// Properties of all records and of the schema, in dictionary order of
     /// their names.
     std::vector<UsdProperty> GetProperties() const;
     std::vector<UsdProperty> GetAuthoredProperties() const;
@@ -94,7 +94,7 @@ public:
     std::vector<UsdAttribute> GetAuthoredAttributes() const;
     UsdAttribute GetAttribute(const TfToken& name) const;
     bool HasAttribute(const TfToken& name) const;
-    /// The attribute, authored in the root layer with the type when no spec
+    /// The attribute, authored in the root layer with the type when no record
     /// of it is there yet.
     UsdAttribute CreateAttribute(const TfToken& name, const SdfValueTypeName& typeName, bool custom = true,
                                  SdfVariability variability = SdfVariabilityVarying) const;
@@ -117,7 +117,7 @@ public:
     bool HasVariantSets() const;
 
 private:
-    /// Names of the properties of the specs and, unless `authoredOnly`, of
+    /// Names of the properties of the records and, unless `authoredOnly`, of
     /// the schema; relationships, attributes or both.
     TfTokenVector propertyNames(bool authoredOnly, int kind) const;
 };

@@ -125,8 +125,8 @@ private:
     void visitDependencies(const LayerStackPtr& stack, const SdfPath& sourceRoot, const SdfPath& targetRoot,
                            bool viaDefaultPrim, std::vector<std::pair<const SdfLayer*, SdfPath>>& chain);
     void forgetIndex(PrimEntry& entry);
-    /// Brings a parent's child names up to date after the specs of one child
-    /// name changed: the name is appended when a spec of it now exists and
+    /// Brings a parent's child names up to date after the records of one child
+    /// name changed: the name is appended when a record of it now exists and
     /// dropped when none is left.
     void updateChildName(PrimEntry& parent, const TfToken& name);
     std::unique_ptr<PrimEntry> makeRoot();

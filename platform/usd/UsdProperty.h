@@ -18,9 +18,9 @@ public:
     /// The namespace of the name ("primvars" of "primvars:st"), or empty.
     TfToken GetNamespace() const;
     std::vector<std::string> SplitName() const;
-    /// True when a spec in some layer defines the property.
+    /// True when a record in some layer defines the property.
     bool IsAuthored() const;
-    /// True when a spec or the prim's schema defines the property.
+    /// True when a record or the prim's schema defines the property.
     bool IsDefined() const;
     bool IsCustom() const;
     bool SetCustom(bool custom) const;

@@ -1,6 +1,6 @@
 #pragma once
 
-// Walks over the specs of a composed prim (library internal).
+// Walks over the records of a composed prim (library internal).
 
 #include "platform/usd/SdfLayer.h"
 #include "platform/usd/UsdPrimCache.h"
@@ -8,7 +8,7 @@
 
 namespace Ptv::Usd::Detail {
 
-/// Calls `visit(node, layer, spec)` for each prim spec of the prim,
+/// Calls `visit(node, layer, record)` for each prim record of the prim,
 /// strongest first, until it answers false.
 template <class Visit>
 void forEachPrimSpec(const PrimEntry& entry, Visit visit)
@@ -23,7 +23,7 @@ void forEachPrimSpec(const PrimEntry& entry, Visit visit)
     }
 }
 
-/// Calls `visit(node, layer, spec)` for each spec of the named property of
+/// Calls `visit(node, layer, record)` for each record of the named property of
 /// the prim, strongest first, until it answers false.
 template <class Visit>
 void forEachPropertySpec(const PrimEntry& entry, const TfToken& name, Visit visit)

@@ -76,14 +76,14 @@ public:
     bool HasDefaultPrim() const;
     void ClearDefaultPrim();
 
-    /// Makes the prim defined: a def spec (with the type, when given) at the
-    /// path and def specs for ancestors that are missing or not defined.
+    /// Makes the prim defined: a def record (with the type, when given) at the
+    /// path and def records for ancestors that are missing or not defined.
     UsdPrim DefinePrim(const SdfPath& path, const TfToken& typeName = TfToken());
-    /// The prim at the path, or over specs authored for it and its missing
+    /// The prim at the path, or over records authored for it and its missing
     /// ancestors.
     UsdPrim OverridePrim(const SdfPath& path);
     UsdPrim CreateClassPrim(const SdfPath& path);
-    /// Removes the root layer's spec at the path and below; false when the
+    /// Removes the root layer's record at the path and below; false when the
     /// root layer had none.
     bool RemovePrim(const SdfPath& path);
 

@@ -27,7 +27,7 @@ UsdPrim overrideRebasedUSDPrim(const TfRefPtr<UsdStage>& stage, const SdfPath& b
 bool removeRebasedUSDPrim(const TfRefPtr<UsdStage>& stage, const SdfPath& base, const SdfPath& path);
 /// Removes the prim, then each ancestor left without valid children, up to
 /// (not including) the default prim and the root; false when the path is
-/// empty, the root, the default prim or had no spec to remove.
+/// empty, the root, the default prim or had no record to remove.
 bool removeUSDPrimAndEmptyParents(UsdStage& stage, const SdfPath& path);
 /// The path with the other path's last element appended.
 SdfPath appendUSDPathName(const SdfPath& path, const SdfPath& named);

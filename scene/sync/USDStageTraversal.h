@@ -44,7 +44,7 @@ void forAllUSDLuxDomeLightPrims(UsdStage& stage, const USDPrimPredicate& predica
 /// Schema walks (see `forAllUSDPrimsOfSchema`) of gprims and meshes.
 void forAllUSDGeomGprims(UsdStage& stage, const USDPrimPredicate& predicate);
 void forAllUSDGeomMeshPrims(UsdStage& stage, const USDPrimPredicate& predicate);
-/// The root prim specs of the stage's root layer, each looked up on the
+/// The root prim records of the stage's root layer, each looked up on the
 /// stage (prims only sublayers define are not met).
 void forAllRootUSDPrims(UsdStage& stage, const std::function<void(const UsdPrim&, const SdfPath&)>& callback);
 

@@ -311,7 +311,7 @@ const std::vector<Fact>& facts()
              TfNotice::Key key = TfNotice::Register(TfWeakPtr<NoticeCounter>(&counter),
                                                     &NoticeCounter::onObjectsChanged, UsdStageWeakPtr(stage));
              mesh.CreateVisibilityAttr().Set(TfToken("invisible"));
-             EXPECT_EQ(counter.objectsChanged, 2); // the attribute spec, then its value
+             EXPECT_EQ(counter.objectsChanged, 2); // the attribute record, then its value
              mesh.MakeVisible();
              EXPECT_EQ(counter.objectsChanged, 3);
              TfNotice::Revoke(key);

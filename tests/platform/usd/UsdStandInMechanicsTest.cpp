@@ -177,7 +177,7 @@ TEST(UsdStageTest, ChildListsFollowEditsOfEveryLayerTheyComeFrom)
     stage->GetPrimAtPath(SdfPath("/scene/A")).SetDisplayName("local"); // a local opinion on a listed child
     EXPECT_EQ(names(), (std::vector<std::string>{"Local", "A", "B"}));
     source->RemovePrim(SdfPath("/root/A"));
-    EXPECT_EQ(names(), (std::vector<std::string>{"Local", "A", "B"})); // the local spec keeps it
+    EXPECT_EQ(names(), (std::vector<std::string>{"Local", "A", "B"})); // the local record keeps it
     stage->RemovePrim(SdfPath("/scene/A"));
     EXPECT_EQ(names(), (std::vector<std::string>{"Local", "B"}));
     stage->GetPrimAtPath(SdfPath("/scene/B")).SetActive(false);
