@@ -935,13 +935,14 @@ OutputController* CompGraphController::getOutputControllerByIdentifier(const QSt
 
 PresetController* CompGraphController::findPresetByLabel(const QString& label) const
 {
-    PresetController* found = nullptr;
+    // The last of that label: searched from the end, where a preset just
+    // added stands.
     const std::string wanted = label.toStdString();
-    for (PresetController* preset : m_presetControllers) {
-        if (preset->getLabel() == wanted)
-            found = preset;
+    for (auto preset = m_presetControllers.rbegin(); preset != m_presetControllers.rend(); ++preset) {
+        if ((*preset)->getLabel() == wanted)
+            return *preset;
     }
-    return found;
+    return nullptr;
 }
 
 CompOutputNodeController* CompGraphController::findOutputNodeController(const QString& identifier) const

@@ -136,9 +136,12 @@ bool ExportFolder::prepare(const QStringList& plannedFiles, QString* error)
     // there later.
     if (!listed.isEmpty()) {
         QStringList both = listed;
+        QSet<QString> inBoth(listed.cbegin(), listed.cend());
         for (const QString& file : plannedFiles) {
-            if (!both.contains(file))
+            if (!inBoth.contains(file)) {
+                inBoth.insert(file);
                 both.append(file);
+            }
         }
         if (!writeMarker(both, error))
             return false;
@@ -240,10 +243,13 @@ bool ExportFolder::readMarker(QStringList& listed) const
     const QList<QByteArray> lines = file.readAll().split('\n');
     if (lines.isEmpty() || lines.first() != exportMarkerSignature())
         return false;
+    QSet<QString> seen(listed.cbegin(), listed.cend());
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QString relative = QString::fromUtf8(lines.at(i));
-        if (isPlainRelativePath(relative) && !listed.contains(relative))
+        if (isPlainRelativePath(relative) && !seen.contains(relative)) {
+            seen.insert(relative);
             listed.append(relative);
+        }
     }
     return true;
 }
@@ -270,6 +276,7 @@ bool ExportFolder::writeMarker(const QStringList& files, QString* error) const
 bool ExportFolder::removeListed(const QStringList& listed, QString* error) const
 {
     QStringList folders;
+    QSet<QString> folderSet;
     for (const QString& relative : listed) {
         const QString file = m_path + QLatin1Char('/') + relative;
         // A file reached through a link in its folders lies elsewhere: it is
@@ -289,8 +296,10 @@ bool ExportFolder::removeListed(const QStringList& listed, QString* error) const
         }
         for (QString folder = QFileInfo(file).path(); folder != m_path && contains(m_path, folder);
              folder = QFileInfo(folder).path()) {
-            if (!folders.contains(folder))
+            if (!folderSet.contains(folder)) {
+                folderSet.insert(folder);
                 folders.append(folder);
+            }
         }
     }
     // Deepest first; a folder that still holds something stays.

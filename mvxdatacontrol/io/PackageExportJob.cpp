@@ -72,6 +72,8 @@ bool PackageExportJob::exportToFolder(const QString& packagePath, const QString&
     m_entries.clear();
     m_takenFiles.clear();
     m_problems.clear();
+    m_problemSet.clear();
+    m_listings = UdimFolderListings();
     m_collected.clear();
 
     m_packageName = QFileInfo(packagePath).fileName();
@@ -148,11 +150,11 @@ bool PackageExportJob::exportToFolder(const QString& packagePath, const QString&
     if (exportFolder)
         *exportFolder = root->destinationFolder();
     // The exported package itself must be there.
-    return !m_problems.contains(root->sourceFilePath());
+    return !m_problemSet.contains(root->sourceFilePath());
 }
 
 QStringList PackageExportJob::plannedFiles(const QList<ExportEntry::SPtr>& ordered, const ExportEntry::SPtr& root,
-                                           const QStringList& preservedAliases, const QString& folder) const
+                                           const QStringList& preservedAliases, const QString& folder)
 {
     const QDir base(folder);
     QStringList files;
@@ -290,7 +292,7 @@ void PackageExportJob::assignDestination(ExportEntry* entry, const QString& targ
         m_takenFiles.insert(file, sourcePath);
 }
 
-bool PackageExportJob::findDestinationClash(const QString& source, const QString& candidate) const
+bool PackageExportJob::findDestinationClash(const QString& source, const QString& candidate)
 {
     const QString sourcePath = ExportEntry::absoluteCleaned(source);
     for (const QString& file : destinationFiles(source, candidate)) {
@@ -305,7 +307,7 @@ QStringList PackageExportJob::destinationFiles(const QString& source, const QStr
 {
     QStringList files;
     if (source.contains(udimVariable)) {
-        for (const Ptv::Core::UVTileCoordinate& tile : findUdimTileFiles(source))
+        for (const Ptv::Core::UVTileCoordinate& tile : findUdimTileFiles(source, m_listings))
             files.append(ExportEntry::absoluteCleaned(Ptv::Core::UVTileCoordinate::expandUdimPattern(tile, destination)));
     } else if (QFileInfo::exists(source)) {
         files.append(ExportEntry::absoluteCleaned(destination));
@@ -374,7 +376,7 @@ bool PackageExportJob::copyEntry(const ExportEntry& entry, const QStringList& pr
         return written;
     }
 
-    const QList<Ptv::Core::UVTileCoordinate> tiles = findUdimTileFiles(sourcePath);
+    const QList<Ptv::Core::UVTileCoordinate> tiles = findUdimTileFiles(sourcePath, m_listings);
     if (tiles.isEmpty()) {
         // The package refers to a file that is not there: the export cannot
         // hold it, which the caller must hear of.
@@ -451,8 +453,10 @@ bool PackageExportJob::isUnderPreservedAlias(const QString& path, const QStringL
 
 void PackageExportJob::addProblem(const QString& text)
 {
-    if (!m_problems.contains(text))
+    if (!m_problemSet.contains(text)) {
+        m_problemSet.insert(text);
         m_problems.append(text);
+    }
 }
 
 void PackageExportJob::setProgressMessage(const QString& text)

@@ -412,6 +412,50 @@ TweakInputController* InputsController::findInputByIdentifierText(const QString&
     return i < m_tweaks.size() ? tweakAt(i) : nullptr;
 }
 
+InputsController::TweakIndex::TweakIndex(const InputsController& inputs)
+    : m_inputs(inputs)
+{
+    const std::vector<Slot>& slots = inputs.m_tweaks;
+    m_byUid.reserve(slots.size());
+    m_byIdentifier.reserve(slots.size());
+    m_byText.reserve(qsizetype(slots.size()));
+    // Read as the finds read each input; a gone one as uid 0 and an empty
+    // identifier. The first input of each key is kept.
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        const ParamInput* input = inputs.dataOf(slots[i]);
+        const std::string identifier = input ? input->identifier.value() : std::string();
+        m_byUid.emplace(input ? input->uid.value() : 0u, i);
+        m_byIdentifier.emplace(identifier, i);
+        const QString text = QString::fromStdString(identifier);
+        if (!m_byText.contains(text))
+            m_byText.insert(text, i);
+    }
+}
+
+TweakInputController* InputsController::TweakIndex::tweakOrNull(const InputsController& inputs, std::size_t index)
+{
+    // A list that shrank since the index was made has no input there.
+    return index < inputs.m_tweaks.size() ? inputs.tweakAt(index) : nullptr;
+}
+
+TweakInputController* InputsController::TweakIndex::findByUid(std::uint32_t uid) const
+{
+    const auto found = m_byUid.find(uid);
+    return found == m_byUid.end() ? nullptr : tweakOrNull(m_inputs, found->second);
+}
+
+TweakInputController* InputsController::TweakIndex::findByIdentifier(const std::string& identifier) const
+{
+    const auto found = m_byIdentifier.find(identifier);
+    return found == m_byIdentifier.end() ? nullptr : tweakOrNull(m_inputs, found->second);
+}
+
+TweakInputController* InputsController::TweakIndex::findByIdentifierText(const QString& identifier) const
+{
+    const auto found = m_byText.constFind(identifier);
+    return found == m_byText.constEnd() ? nullptr : tweakOrNull(m_inputs, found.value());
+}
+
 EntryInputController* InputsController::findEntryInputByUid(std::uint32_t uid) const
 {
     const std::size_t i = findSlot(Kind::Entry, [uid](const ParamInput* input) { return mirroredInputHasUid(input, uid); });
