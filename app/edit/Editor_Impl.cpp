@@ -14,6 +14,7 @@
 #include "mvxdata/content/PackagesList.h"
 #include "mvxdatacontrol/data/UrlTools.h"
 #include "mvxdatacontrol/graph/CompGraphController.h"
+#include "mvxdatacontrol/graph/InvalidationBatch.h"
 #include "mvxdatacontrol/graph/CompInstanceNodeController.h"
 #include "mvxdatacontrol/graph/CompOutputNodeController.h"
 #include "mvxdatacontrol/package/PackageController.h"
@@ -140,6 +141,10 @@ ProcessedPackage Editor_Impl::processSelectedGraph(const QString& inputPath, con
                 QStringLiteral("Could not create graph \"%1\" in the output package.").arg(graphName));
 
         processOutputGraphAttribute(inputGraphBox);
+        // The new graph is built in one bulk edit: each exposed parameter
+        // would otherwise invalidate the instance and every output node
+        // behind it again.
+        const Ptv::MVXDataControl::InvalidationBatch building;
         const Ptv::MVXDataControl::CompInstanceNodeController* instance = m_outputGraph->addInstanceNode(inputGraphBox);
         if (!instance)
             throw KestruneSingleProcessingError(

@@ -41,6 +41,7 @@
 #include "mvxdatacontrol/graph/CompFilterValueProcessorNodeController.h"
 #include "mvxdatacontrol/graph/CompInputNodeController.h"
 #include "mvxdatacontrol/graph/CompInstanceNodeController.h"
+#include "mvxdatacontrol/graph/InvalidationBatch.h"
 #include "mvxdatacontrol/graph/CompNodeBuilder.h"
 #include "mvxdatacontrol/graph/CompOutputNodeController.h"
 #include "mvxdatacontrol/graph/FuncGraphController.h"
@@ -568,6 +569,11 @@ Ptv::Data::BaseObject* CompGraphController::graphParameters() const
 
 bool CompGraphController::parametersUseVariable(const std::string& name) const
 {
+    return parametersUseAnyVariable(VariableNames(name));
+}
+
+bool CompGraphController::parametersUseAnyVariable(const VariableNames& names) const
+{
     Graph* data = m_graph.get();
     if (!data)
         return false;
@@ -577,7 +583,7 @@ bool CompGraphController::parametersUseVariable(const std::string& name) const
         auto* function = parameter->paramValue.childAs<Ptv::MVXData::Content::FuncGraph>();
         FuncGraphController* graph =
             function ? FuncGraphController::fromGraphBox(FuncGraphController::FuncGraphBox(function)) : nullptr;
-        if (graph && graph->usesVariable(name, memo))
+        if (graph && graph->usesAnyVariable(names, memo))
             return true;
     }
     return false;
@@ -802,17 +808,27 @@ void CompGraphController::onInputValueChanged(std::uint32_t uid)
     if (!input)
         return;
     const std::string name = input->getIdentifierStdString();
-    if (parametersUseVariable(name)) {
+    // In a batch, the nodes reading it are found with those of the other
+    // inputs changed meanwhile, once.
+    if (!InvalidationBatch::holdVariable(*this, m_alive, name))
+        invalidateVariableReaders({name});
+    inputValueChanged(input);
+}
+
+void CompGraphController::invalidateVariableReaders(const std::unordered_set<std::string>& names)
+{
+    const VariableNames wanted(names);
+    if (parametersUseAnyVariable(wanted)) {
+        // Every node, which includes every reader.
         invalidateAllNodes();
     } else if (Graph* data = m_graph.get(); data && data->isAttachedToRoot()) {
         InvalidationContext pass;
         VariableMemo memo;
-        invalidateQualifyingNodes(pass, [&memo, &name](NodeController* node) {
+        invalidateQualifyingNodes(pass, [&memo, &wanted](NodeController* node) {
             auto* comp = dynamic_cast<CompNodeController*>(node);
-            return comp && comp->parameterFunctionsContain(name, memo);
+            return comp && comp->parameterFunctionsContainAny(wanted, memo);
         });
     }
-    inputValueChanged(input);
 }
 
 Ptv::Core::UVTileCoordinate CompGraphController::getUVTile() const

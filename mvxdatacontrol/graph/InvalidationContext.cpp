@@ -1,5 +1,9 @@
 #include "mvxdatacontrol/graph/InvalidationContext.h"
 
+#include <optional>
+
+#include "mvxdatacontrol/graph/InvalidationBatch.h"
+
 #include "data/FindParent.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/CompNode.h"
@@ -11,6 +15,9 @@ namespace Ptv::MVXDataControl {
 
 std::uint64_t InvalidationContext::nextId()
 {
+    // The passes of a bulk edit share one id, as those of one modification.
+    if (const std::optional<std::uint64_t> batch = InvalidationBatch::passId())
+        return *batch;
     const auto [id, running] = Ptv::Data::ModificationContext::currentModificationId();
     return running ? id : Ptv::Data::ModificationContext::drawModificationNumber();
 }

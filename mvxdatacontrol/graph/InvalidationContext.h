@@ -10,8 +10,8 @@ namespace Ptv::MVXDataControl {
 
 /// One invalidation pass over node controllers. Its id is the running
 /// modification's id, or a new number of the same counter outside any
-/// modification, so ids only grow. Lives on the stack of the code that
-/// opens the pass.
+/// modification, so ids only grow; during an invalidation batch, the
+/// batch's id. Lives on the stack of the code that opens the pass.
 class InvalidationContext
 {
 public:
