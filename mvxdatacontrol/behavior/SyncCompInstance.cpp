@@ -1,5 +1,8 @@
 #include "mvxdatacontrol/behavior/SyncCompInstance.h"
 
+#include <string>
+#include <unordered_map>
+
 #include <QString>
 
 #include "data/DataMessage.h"
@@ -284,8 +287,14 @@ void SyncCompInstance::resynchronize()
     m_inputsWatcher = std::make_unique<Ptv::Data::ListenerBridge<1, 153>>();
     m_inputsWatcher->connect(this, &SyncCompInstance::onParamInputsChanged);
     graph->paramInputs.addListener(*m_inputsWatcher);
+    // The instance's bridgings by identifier, the first of each (nothing
+    // changes them here): an instance of a graph of thousands of outputs
+    // finds each at once.
+    std::unordered_map<std::string, const OutputBridging*> bridgings;
+    for (const OutputBridging* bridging : instance->outputBridgings.items())
+        bridgings.emplace(bridging->identifier.value(), bridging);
     for (GraphOutput* output : graph->graphOutputs.items())
-        m_outputs.push_back(createSyncGraphOutput(output, nullptr));
+        m_outputs.push_back(createSyncGraphOutput(output, nullptr, &bridgings));
     for (ParamInput* input : graph->paramInputs.items())
         m_inputs.push_back(createSyncParamInput(input));
 }
@@ -308,14 +317,22 @@ void SyncCompInstance::onPathChanged(const DataMessage&)
     resynchronize();
 }
 
-std::unique_ptr<SyncCompInstance::SyncGraphOutput> SyncCompInstance::createSyncGraphOutput(GraphOutput* output,
-                                                                                          ModificationContext* context)
+std::unique_ptr<SyncCompInstance::SyncGraphOutput> SyncCompInstance::createSyncGraphOutput(
+    GraphOutput* output, ModificationContext* context,
+    const std::unordered_map<std::string, const OutputBridging*>* bridgings)
 {
     auto entry = std::make_unique<SyncGraphOutput>(this, output);
     CompInstance* instance = m_instance.get();
     if (!instance)
         return entry;
-    if (const OutputBridging* bridging = syncBridgingNamed(*instance, entry->identifier)) {
+    const OutputBridging* bridging = nullptr;
+    if (bridgings) {
+        const auto found = bridgings->find(entry->identifier);
+        bridging = found == bridgings->end() ? nullptr : found->second;
+    } else {
+        bridging = syncBridgingNamed(*instance, entry->identifier);
+    }
+    if (bridging) {
         entry->bridgingUid = bridging->uid.value();
         return entry;
     }

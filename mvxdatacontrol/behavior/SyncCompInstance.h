@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "data/DataPointerBox.h"
@@ -22,6 +23,7 @@ class CompInstance;
 class CompNode;
 class Graph;
 class GraphOutput;
+class OutputBridging;
 class ParamInput;
 } // namespace Ptv::MVXData::Content
 
@@ -79,8 +81,12 @@ private:
     void onGraphOutputsChanged(const Ptv::Data::DataMessage& message);
     void onParamInputsChanged(const Ptv::Data::DataMessage& message);
 
-    std::unique_ptr<SyncGraphOutput> createSyncGraphOutput(Ptv::MVXData::Content::GraphOutput* output,
-                                                           Ptv::Data::ModificationContext* context);
+    /// The follower of the output, with the uid of the instance's bridging
+    /// of its identifier (looked up in `bridgings` when given, the first
+    /// bridging of each identifier).
+    std::unique_ptr<SyncGraphOutput> createSyncGraphOutput(
+        Ptv::MVXData::Content::GraphOutput* output, Ptv::Data::ModificationContext* context,
+        const std::unordered_map<std::string, const Ptv::MVXData::Content::OutputBridging*>* bridgings = nullptr);
     std::unique_ptr<SyncParamInput> createSyncParamInput(Ptv::MVXData::Content::ParamInput* input);
     std::uint32_t addInstanceOutput(Ptv::Data::ModificationContext& context, const std::string& identifier,
                                     std::uint32_t compType, std::size_t position);

@@ -34,6 +34,7 @@
 #include "mvxdatacontrol/content/ParamInputStruct.h"
 #include "mvxdatacontrol/data/DataController.h"
 #include "mvxdatacontrol/data/DataTools.h"
+#include "mvxdatacontrol/data/ListKeyIndex.h"
 #include "mvxdatacontrol/data/UrlTools.h"
 #include "mvxdatacontrol/graph/AttributesController.h"
 #include "mvxdatacontrol/graph/CompFilterNodeController.h"
@@ -933,6 +934,16 @@ OutputController* CompGraphController::getOutputController(int position) const
 
 OutputController* CompGraphController::getOutputControllerByUid(std::uint32_t uid) const
 {
+    // The output that alone holds the uid, found through the list's key
+    // index, has its controller at its place in the mirror (checked): an
+    // output node asks for its output each time it is linked.
+    if (Graph* data = m_graph.get(); data && m_outputControllers.size() == data->graphOutputs.size()) {
+        ListKeyIndex* index = ListKeyIndex::of(data->graphOutputs);
+        Ptv::Data::BaseObject* sole = index && index->isCurrent() ? index->soleItemWithNumber(uid) : nullptr;
+        const std::int64_t position = ListKeyIndex::knownPosition(data->graphOutputs, sole);
+        if (position >= 0 && m_outputControllers[std::size_t(position)]->getGraphOutput().get() == sole)
+            return m_outputControllers[std::size_t(position)];
+    }
     for (OutputController* output : m_outputControllers) {
         if (output->getUid() == uid)
             return output;

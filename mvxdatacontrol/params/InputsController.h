@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -213,6 +214,10 @@ private:
 
     /// Inputs of the kind before the list position.
     std::size_t countBefore(Kind kind, std::size_t position) const;
+    /// The tweak index of the input that alone holds the uid in the list,
+    /// when the list's key index knows it; none otherwise (the finds then
+    /// search).
+    std::optional<std::size_t> soleTweakWithUid(std::uint32_t uid) const;
     /// List position of the input at `index` of the kind's typed list.
     std::size_t positionOf(Kind kind, std::size_t index) const;
     std::vector<Slot>& slotsOf(Kind kind) const { return kind == Kind::Tweak ? m_tweaks : m_entries; }
