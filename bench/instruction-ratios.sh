@@ -35,6 +35,11 @@ cases=(
   "parameter_edit change-constants 1000"
   "parameter_edit drive-by-input 1000"
   "parameter_edit build-controllers 1000"
+  "bulk_commands instantiate 400"
+  "bulk_commands load-instances 4000"
+  "bulk_commands export-udim 100"
+  "bulk_commands insert-presets 4000"
+  "bulk_commands insert-preset-inputs 4000"
 )
 
 work="$(mktemp -d)"
