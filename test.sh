@@ -1,14 +1,36 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test.
+# Installs what is missing, builds everything and runs every test, then
+# fuzzes the readers of outside files for a bounded time.
+#
+# Where clang and its libFuzzer runtime are installed (scripts/install-deps.sh
+# installs them) this is one build, in build-check/: every source, product,
+# tests, benchmarks and fuzz targets alike, is compiled once by clang with
+# AddressSanitizer and libFuzzer's coverage instrumentation, so the tests run
+# under AddressSanitizer and LeakSanitizer and the fuzz targets link the very
+# objects the tests ran on (scripts/fuzz.sh, which fails on a crash). Without
+# them it is the plain build of scripts/build.sh in build/, without fuzzing.
+#
+#   KESTRUNE_CHECK_BUILD_DIR  the one build (default build-check)
+#   KESTRUNE_FUZZ_SECONDS     run time of each fuzz target (default 60, 0 skips)
+#   KESTRUNE_JOBS             parallel jobs (default: all processors)
+# Arguments go to ctest.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-build="${KESTRUNE_BUILD_DIR:-$root/build}"
+jobs="${KESTRUNE_JOBS:-$(nproc)}"
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh"
-# Bounded fuzzing of the package reader, the graph controllers, the presets
-# file reader, the archive readers and the image and font readers
-# (KESTRUNE_FUZZ_SECONDS per target, 0 skips it);
-# skipped when clang's libFuzzer is missing, fails on a crash.
-"$root/scripts/fuzz.sh"
-cd "$build"
-ctest --output-on-failure --parallel "${KESTRUNE_JOBS:-$(nproc)}" "$@"
+
+if "$root/scripts/fuzz.sh" --probe; then
+  build="${KESTRUNE_CHECK_BUILD_DIR:-$root/build-check}"
+  KESTRUNE_FUZZ_BUILD_DIR="$build" "$root/scripts/fuzz.sh" --configure-all
+  . "$root/scripts/ccache-env.sh"
+  cmake --build "$build" --parallel "$jobs" >&2
+  # Every leak and memory error fails the test it comes from.
+  export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+  (cd "$build" && ctest --output-on-failure --parallel "$jobs" "$@")
+  KESTRUNE_FUZZ_BUILD_DIR="$build" "$root/scripts/fuzz.sh"
+else
+  build="${KESTRUNE_BUILD_DIR:-$root/build}"
+  "$root/scripts/build.sh"
+  echo "fuzz: skipped (clang's libFuzzer is not installed); tests without sanitizers"
+  (cd "$build" && ctest --output-on-failure --parallel "$jobs" "$@")
+fi

@@ -67,7 +67,9 @@ public:
         {
             PackageExporter exporter(aliases(), packagesList, nullptr, task.get());
             logInfo(QStringLiteral("Exporting to \"%1\" ...").arg(destination));
-            code = exporter.exportPackages(package, PackageExporter::Destination{destination, buildArchive},
+            // An export that is not complete is a failure, and a failed
+            // export leaves nothing behind.
+            code = exporter.exportPackages(package, PackageExporter::Destination{destination, buildArchive, false},
                                            preservedAliases, &result);
         }
         if (handler)
@@ -76,20 +78,16 @@ public:
 
         switch (code) {
         case PackageExporter::Exported:
-        case PackageExporter::ExportIncomplete:
             if (buildArchive)
                 logInfo(QStringLiteral("Generated archive \"%1\".").arg(result.archive));
             else
                 logInfo(QStringLiteral("Generated directory \"%1\".").arg(result.directory));
-            if (code == PackageExporter::ExportIncomplete) {
-                // The export is there but not self-contained: a failure the
-                // exit code must show.
-                throw KestruneSingleProcessingError(
-                    QStringLiteral("Export incomplete, files missing from it: %1")
-                        .arg(result.missingFiles.join(QStringLiteral(", "))));
-            }
             logInfo(QStringLiteral("Done."));
             break;
+        case PackageExporter::ExportIncomplete:
+            throw KestruneSingleProcessingError(
+                QStringLiteral("Export incomplete, files missing from it: %1; nothing of it is kept.")
+                    .arg(result.missingFiles.join(QStringLiteral(", "))));
         case PackageExporter::NoPackagesList:
             throw KestruneSingleProcessingError("Unknown error.");
         case PackageExporter::ExportFailed:

@@ -1,19 +1,16 @@
 #include "archive/SevenZipWriter.h"
 
-#include "archive/Lzma2BlockEncoder.h"
 #include "archive/LzmaBlob.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <deque>
+#include <atomic>
 #include <exception>
-#include <functional>
-#include <mutex>
 #include <thread>
 
 #include <QDateTime>
 #include <QIODevice>
 #include <QSaveFile>
+#include <QThread>
 
 #include <zlib.h>
 
@@ -88,24 +85,13 @@ void appendUInt64(std::string& out, std::uint64_t value)
 // (bytes 01 00) rather than as an empty identifier: some readers
 // (libarchive) cannot read a coder of identifier size 0 in an encoded
 // header, and 7-Zip reads both. Kept so on purpose.
-// An entry split into blocks has the LZMA2 coder (21) with its one
-// dictionary property byte.
-enum class Coder { Copy, Lzma, Lzma2 };
-
-void appendCoder(std::string& out, Coder coder, const unsigned char* properties)
+void appendCoder(std::string& out, bool compressed, const unsigned char* properties)
 {
-    switch (coder) {
-    case Coder::Lzma:
+    if (compressed) {
         out.append("\x23\x03\x01\x01\x05", 5);
         out.append(reinterpret_cast<const char*>(properties), LzmaBlob::PropertiesSize);
-        break;
-    case Coder::Lzma2:
-        out.append("\x21\x21\x01", 3);
-        out.append(reinterpret_cast<const char*>(properties), 1);
-        break;
-    case Coder::Copy:
+    } else {
         out.append("\x01\x00", 2);
-        break;
     }
 }
 
@@ -154,11 +140,6 @@ struct Record
     std::string compressedBytes;
     unsigned char properties[LzmaBlob::PropertiesSize] = {};
     bool compressed = false;
-    Coder coder = Coder::Copy;
-    // An entry of several LZMA2 blocks: the encoding of each, and whether
-    // every one of them succeeded.
-    std::vector<std::string> blocks;
-    std::atomic<bool> blocksFailed{false};
 };
 
 // Largest compressed size an entry may have and still be kept compressed:
@@ -168,68 +149,14 @@ std::uint64_t compressionLimit(std::uint32_t threshold, std::uint64_t size)
     return (size / 100) * threshold + (size % 100) * threshold / 100;
 }
 
-// Counts what the encoder writes and keeps none of it.
-class CountingSink : public LzmaBlob::Sink
-{
-public:
-    std::size_t write(const void*, std::size_t size) override
-    {
-        m_count += size;
-        return size;
-    }
-    std::uint64_t count() const { return m_count; }
-
-private:
-    std::uint64_t m_count = 0;
-};
-
-// Whether evenly spread samples of a large entry gain next to nothing from
-// LZMA (already compressed images, archives, noise): such an entry would be
-// encoded whole only to be stored after all, which takes most of the
-// encoding time of a typical export. An entry whose samples do compress,
-// or that is too small to sample, is encoded as usual.
-bool looksIncompressible(const SevenZipWriter::Entry& entry)
-{
-    constexpr std::uint64_t kSample = 64 * 1024;
-    constexpr int kSamples = 6;
-    if (entry.size < 8 * kSample) {
-        return false;
-    }
-    // LZMA grows random input by a percent or two, far less than this: once
-    // the samples so far leave the whole under the bound whatever the others
-    // give, the entry compresses and the other samples are not encoded (a
-    // compressible entry usually shows it in its first sample). Were a
-    // sample ever to grow more, the entry would only be encoded whole, as
-    // one without samples is.
-    constexpr std::uint64_t kLargestSampleOutput = kSample + kSample / 16 + 1024;
-    const auto* bytes = static_cast<const unsigned char*>(entry.data);
-    CountingSink sink;
-    unsigned char properties[LzmaBlob::PropertiesSize] = {};
-    for (int i = 0; i < kSamples; ++i) {
-        const std::uint64_t offset = (entry.size - kSample) / (kSamples - 1) * static_cast<std::uint64_t>(i);
-        if (!LzmaBlob::compressBuffer(LzmaBlob::Kind::Raw, sink, properties, bytes + offset, kSample, lzmaOptions())) {
-            return false;
-        }
-        const std::uint64_t rest = static_cast<std::uint64_t>(kSamples - 1 - i) * kLargestSampleOutput;
-        if ((sink.count() + rest) * 100 <= kSample * kSamples * 97) {
-            return false;
-        }
-    }
-    // Less than 3 percent saved on every sample together.
-    return sink.count() * 100 > kSample * kSamples * 97;
-}
-
 // Compresses one entry and decides whether it keeps the LZMA form. A failed
-// encoding leaves the entry stored.
+// encoding (the encoder's own failure, or no memory for it) leaves the entry
+// stored; so does an encoding that outgrows the limit, which stops there.
 void compressRecord(Record& record, std::uint32_t threshold)
 {
     const SevenZipWriter::Entry& entry = *record.entry;
     record.packedSize = entry.size;
     record.compressed = false;
-    // A threshold of 97 percent or more asks for every gain, however small.
-    if (threshold < 97 && looksIncompressible(entry)) {
-        return;
-    }
     const std::uint64_t limit = compressionLimit(threshold, entry.size);
     try {
         std::string scratch;
@@ -241,187 +168,57 @@ void compressRecord(Record& record, std::uint32_t threshold)
             record.compressedBytes = std::move(scratch);
             record.packedSize = record.compressedBytes.size();
             record.compressed = true;
-            record.coder = Coder::Lzma;
         }
     } catch (const std::exception&) {
-        // Out of memory for this entry: it is stored instead.
         record.compressedBytes.clear();
     }
 }
 
-// Encodes one block of an entry split into LZMA2 blocks.
-void compressBlock(Record& record, std::uint64_t count, std::uint64_t index)
+// Threads that encode entries at the same time: as asked, or the processors
+// this process may run on, at most 8 (each encoder holds a match finder of up
+// to about 200 MB); never more than there are entries.
+std::size_t encodingThreads(std::uint32_t asked, std::size_t entries)
 {
-    const SevenZipWriter::Entry& entry = *record.entry;
-    if (record.blocksFailed) {
-        return;
-    }
-    const std::uint64_t start = Lzma2BlockEncoder::blockStart(entry.size, count, index);
-    const std::uint64_t end = Lzma2BlockEncoder::blockStart(entry.size, count, index + 1);
-    if (!Lzma2BlockEncoder::encodeBlock(static_cast<const unsigned char*>(entry.data) + start, end - start,
-                                        Lzma2BlockEncoder::dictionarySize(entry.size, count),
-                                        record.blocks[static_cast<std::size_t>(index)])) {
-        record.blocksFailed = true;
-    }
+    constexpr int kMaxThreads = 8;
+    const std::size_t threads = asked != 0 ? asked
+                                           : static_cast<std::size_t>(std::clamp(QThread::idealThreadCount(), 1, kMaxThreads));
+    return std::max<std::size_t>(1, std::min(threads, entries));
 }
 
-// Joins the blocks of an entry into its LZMA2 stream and decides whether
-// the entry keeps it.
-void finishBlocks(Record& record, std::uint32_t threshold)
+// Every entry is an LZMA stream of its own, encoded on one thread: the
+// entries are shared out among a few threads, the largest first so that the
+// longest encodings do not start last. Each entry's stream depends on its
+// bytes alone, so the archive is the same whatever the number of threads
+// and whichever finishes first.
+void compressRecords(std::vector<Record>& records, std::uint32_t threshold, std::uint32_t threads)
 {
-    const SevenZipWriter::Entry& entry = *record.entry;
-    if (record.blocksFailed) {
-        record.blocks.clear();
-        return;
-    }
-    std::uint64_t total = 1; // the end marker
-    for (const std::string& block : record.blocks) {
-        total += block.size();
-    }
-    if (total > compressionLimit(threshold, entry.size)) {
-        record.blocks.clear();
-        return;
-    }
-    try {
-        record.compressedBytes.reserve(static_cast<std::size_t>(total));
-        for (std::string& block : record.blocks) {
-            record.compressedBytes += block;
-            std::string().swap(block);
-        }
-        record.compressedBytes.push_back(static_cast<char>(Lzma2BlockEncoder::EndMarker));
-    } catch (const std::exception&) {
-        record.compressedBytes.clear();
-        record.blocks.clear();
-        return;
-    }
-    record.blocks.clear();
-    record.packedSize = record.compressedBytes.size();
-    record.properties[0] = Lzma2BlockEncoder::dictionaryProperty(
-        Lzma2BlockEncoder::dictionarySize(entry.size, Lzma2BlockEncoder::blockCount(entry.size)));
-    record.compressed = true;
-    record.coder = Coder::Lzma2;
-}
-
-// Work shared by the encoding threads: a task may add further tasks (the
-// blocks of an entry once its samples show it compresses). The queue runs
-// until it is empty and no task is running.
-class WorkQueue
-{
-public:
-    using Task = std::function<void(WorkQueue&)>;
-
-    void pushBack(Task task)
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        m_tasks.push_back(std::move(task));
-        m_ready.notify_one();
-    }
-
-    void pushFront(Task task)
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        m_tasks.push_front(std::move(task));
-        m_ready.notify_one();
-    }
-
-    void work()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        for (;;) {
-            m_ready.wait(lock, [this] { return !m_tasks.empty() || m_running == 0; });
-            if (m_tasks.empty()) {
-                m_ready.notify_all();
-                return;
-            }
-            Task task = std::move(m_tasks.front());
-            m_tasks.pop_front();
-            ++m_running;
-            lock.unlock();
-            task(*this);
-            lock.lock();
-            --m_running;
-            if (m_running == 0 && m_tasks.empty()) {
-                m_ready.notify_all();
-            }
-        }
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_ready;
-    std::deque<Task> m_tasks;
-    std::size_t m_running = 0;
-};
-
-// The LZMA encoders in use work on one thread per stream. Entries are
-// independent streams, and an entry longer than one and a half LZMA2 blocks
-// is cut into blocks that are independent too, so that one large entry does
-// not keep a single thread busy while the others wait. The result does not
-// depend on the number of threads.
-void compressRecords(std::vector<Record>& records, std::uint32_t threshold)
-{
-    std::vector<std::size_t> pending;
-    for (std::size_t i = 0; i < records.size(); ++i) {
+    std::vector<Record*> pending;
+    for (Record& record : records) {
         // An empty entry never compresses to at most 0 bytes.
-        if (records[i].entry->size > 0) {
-            pending.push_back(i);
+        if (record.entry->size > 0) {
+            pending.push_back(&record);
         }
     }
-    // Largest first, so that the longest encodings do not start last.
-    std::stable_sort(pending.begin(), pending.end(), [&](std::size_t a, std::size_t b) {
-        return records[a].entry->size > records[b].entry->size;
-    });
-    WorkQueue queue;
-    std::vector<std::size_t> split;
-    std::uint64_t tasks = 0;
-    for (const std::size_t i : pending) {
-        Record& record = records[i];
-        const std::uint64_t count = Lzma2BlockEncoder::blockCount(record.entry->size);
-        tasks += count;
-        if (count == 1) {
-            queue.pushBack([&record, threshold](WorkQueue&) { compressRecord(record, threshold); });
-            continue;
+    std::stable_sort(pending.begin(), pending.end(),
+                     [](const Record* a, const Record* b) { return a->entry->size > b->entry->size; });
+    std::atomic<std::size_t> next{0};
+    const auto work = [&pending, &next, threshold] {
+        for (std::size_t i = next++; i < pending.size(); i = next++) {
+            compressRecord(*pending[i], threshold);
         }
-        split.push_back(i);
-        record.packedSize = record.entry->size;
-        record.blocks.resize(static_cast<std::size_t>(count));
-        // First the samples, then (unless the entry looks incompressible)
-        // its blocks, ahead of the smaller entries.
-        queue.pushBack([&record, threshold, count](WorkQueue& work) {
-            // A threshold of 97 percent or more asks for every gain,
-            // however small.
-            if (threshold < 97 && looksIncompressible(*record.entry)) {
-                record.blocksFailed = true;
-                return;
-            }
-            try {
-                for (std::uint64_t k = count; k-- > 0;) {
-                    work.pushFront([&record, count, k](WorkQueue&) { compressBlock(record, count, k); });
-                }
-            } catch (const std::exception&) {
-                record.blocksFailed = true; // out of memory: the entry is stored
-            }
-        });
-    }
-    // Each encoder holds a match finder of up to about 200 MB: at most 8 run
-    // at once.
-    constexpr unsigned kMaxWorkers = 8;
-    const unsigned hardware = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxWorkers);
-    const std::uint64_t workers = std::min<std::uint64_t>(hardware, tasks);
-    std::vector<std::thread> threads;
-    for (std::uint64_t i = 1; i < workers; ++i) {
+    };
+    std::vector<std::thread> helpers;
+    const std::size_t count = encodingThreads(threads, pending.size());
+    for (std::size_t i = 1; i < count; ++i) {
         try {
-            threads.emplace_back([&queue] { queue.work(); });
+            helpers.emplace_back(work);
         } catch (const std::exception&) {
             break; // fewer threads; the calling thread does the rest
         }
     }
-    queue.work();
-    for (std::thread& thread : threads) {
+    work();
+    for (std::thread& thread : helpers) {
         thread.join();
-    }
-    for (const std::size_t i : split) {
-        finishBlocks(records[i], threshold);
     }
 }
 
@@ -476,7 +273,7 @@ bool SevenZipWriter::buildArchive(const Options& options, std::string& output,
         records[i].packedSize = entries[i].size;
     }
     if (options.compressionThreshold != 0) {
-        compressRecords(records, options.compressionThreshold);
+        compressRecords(records, options.compressionThreshold, options.threads);
     }
     for (std::size_t i = 0; i < count; ++i) {
         totalPacked += records[i].packedSize;
@@ -519,7 +316,7 @@ bool SevenZipWriter::buildArchive(const Options& options, std::string& output,
         appendByte(header, 0x00); // not external
         for (const Record* record : streams) {
             appendByte(header, 0x01); // one coder
-            appendCoder(header, record->compressed ? record->coder : Coder::Copy, record->properties);
+            appendCoder(header, record->compressed, record->properties);
         }
         appendByte(header, kCodersUnPackSize);
         for (const Record* record : streams) {
@@ -617,7 +414,7 @@ bool SevenZipWriter::buildArchive(const Options& options, std::string& output,
     appendByte(block, 0x01); // one folder
     appendByte(block, 0x00); // not external
     appendByte(block, 0x01); // one coder
-    appendCoder(block, headerCompressed ? Coder::Lzma : Coder::Copy, headerProperties);
+    appendCoder(block, headerCompressed, headerProperties);
     appendByte(block, kCodersUnPackSize);
     writeNumber(block, header.size());
     appendByte(block, kCRC);

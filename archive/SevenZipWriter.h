@@ -12,11 +12,11 @@ class QIODevice;
 
 namespace Ptv::Archive {
 
-/// Writes 7z archives: every entry is a folder of its own, compressed when
-/// that saves enough and stored otherwise, followed by an encoded header.
-/// An entry up to one and a half LZMA2 blocks long is one LZMA stream; a
-/// longer one is LZMA2 of independent blocks encoded in parallel. The whole
-/// archive is built in memory.
+/// Writes 7z archives: every entry is a folder of its own, an LZMA stream
+/// when that saves enough and stored otherwise, followed by an encoded
+/// header. Entries are encoded in parallel, each on one thread; the archive
+/// does not depend on the number of threads. The whole archive is built in
+/// memory.
 class SevenZipWriter
 {
 public:
@@ -31,12 +31,13 @@ public:
     struct Options
     {
         /// 0: nothing is compressed. Otherwise an entry keeps its LZMA form
-        /// when that is at most this percentage of its size. Below 97, a
-        /// large entry whose evenly spread samples do not compress (an
-        /// encoded image, say) is stored without being encoded whole.
+        /// when that is at most this percentage of its size.
         std::uint32_t compressionThreshold = 0;
         /// Give every entry the moment of writing as its modification time.
         bool writeModificationTimes = false;
+        /// Threads encoding entries at the same time; 0 takes one per
+        /// processor this process may run on, at most 8.
+        std::uint32_t threads = 0;
     };
 
     /// One file of the archive held as Qt values.

@@ -40,6 +40,15 @@ cases=(
   "bulk_commands export-udim 100"
   "bulk_commands insert-presets 4000"
   "bulk_commands insert-preset-inputs 4000"
+  "value_text float-list 100000"
+  "value_text float3-list 100000"
+  "mdl_text print-floats 100000"
+  "mdl_text parse-floats 100000"
+  "mdl_text print-float3 100000"
+  "mdl_text parse-float3 100000"
+  "usd_stage define 2000"
+  "usd_stage walk-bounds 2000"
+  "usd_stage subset-for-face 10000"
 )
 
 work="$(mktemp -d)"

@@ -4,9 +4,10 @@
 // (assemblies, descriptions, metadata, source packages), as an LZMA blob of
 // every layout and as an assembly description. Anything may be refused;
 // nothing may crash, hang or allocate beyond the readers' limits, and what
-// the readers answer must agree with itself. In these builds the 7z reader
-// takes its header bytes whatever their checksums, so that changed headers
-// reach its parser.
+// the readers answer must agree with itself. The checksums of a 7z input's
+// start header and next header are set right before it is read (the reader
+// is the program's own, checks included), so that changed headers reach the
+// parser instead of stopping at the checksum.
 
 #include <algorithm>
 #include <cstddef>
@@ -24,6 +25,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include "archive/Crc32.h"
 #include "archive/LzmaBlob.h"
 #include "archive/MVXARArchive.h"
 #include "archive/MVXARDocument.h"
@@ -177,13 +179,46 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     return 0;
 }
 
+namespace {
+
+// The input with the two checksums of its 7z signature header made right:
+// that of the next header when the header lies within the input, then that
+// of the signature header's own fields.
+QByteArray withSevenZipChecksums(const std::uint8_t* data, std::size_t size)
+{
+    QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    static const unsigned char signature[6] = {0x37, 0x7A, 0xBC, 0xAF, 0x27, 0x1C};
+    if (size < 32 || !std::equal(signature, signature + 6, data))
+        return bytes;
+    auto* start = reinterpret_cast<unsigned char*>(bytes.data());
+    const auto field = [start](int offset, int length) {
+        std::uint64_t value = 0;
+        for (int i = length - 1; i >= 0; --i)
+            value = value << 8 | start[offset + i];
+        return value;
+    };
+    const auto store = [start](int offset, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            start[offset + i] = static_cast<unsigned char>(value >> (8 * i));
+    };
+    const std::uint64_t nextOffset = field(12, 8);
+    const std::uint64_t nextSize = field(20, 8);
+    if (nextOffset <= size - 32 && nextSize <= size - 32 - nextOffset)
+        store(28, Ptv::Archive::Crc32::of(start + 32 + nextOffset, nextSize));
+    store(8, Ptv::Archive::Crc32::of(start + 12, 20));
+    return bytes;
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     {
         QFile file(archiveFuzzContext->input);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             std::abort();
-        if (file.write(reinterpret_cast<const char*>(data), qint64(size)) != qint64(size) || !file.flush())
+        const QByteArray bytes = withSevenZipChecksums(data, size);
+        if (file.write(bytes) != bytes.size() || !file.flush())
             std::abort();
     }
     readContainer(archiveFuzzContext->input);

@@ -6,8 +6,10 @@
 
 namespace Ptv::Module {
 
-/// Metadata of a custom kind known only by its name; equal to another
-/// opaque metadata of the same name.
+/// Metadata of a custom kind known only by its name: its values stay
+/// opaque, each stored as the text it was read from (`OpaqueCustomValue`)
+/// and written back unchanged. Equal to another opaque metadata of the same
+/// name.
 class OpaqueMetaCustom : public Type::Meta
 {
 public:
@@ -18,6 +20,13 @@ public:
     std::string getElementTypeName() const override;
     std::uint64_t getDimensionCount() const override;
     std::uint64_t getDimension(std::uint64_t index) const override;
+    /// A record of `type` holding the empty text.
+    std::unique_ptr<Value::Data> createDefault(const Type& type) const override;
+    /// A list record of `listType` holding `Type::getListSize` empty texts.
+    std::unique_ptr<Value::Data> createDefaultList(const Type& listType) const override;
+    std::string valueToString(const void* payload) const override;
+    /// Stores the text as it is; never refuses.
+    bool valueFromString(void* payload, const std::string& text) const override;
 
 private:
     std::string m_name;

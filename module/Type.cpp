@@ -7,9 +7,8 @@
 
 #include "module/EnumDesc.h"
 #include "module/MatrixDesc.h"
-#include "module/MetaProvider.h"
+#include "module/MetaProviderRegistry.h"
 #include "module/OpaqueMetaCustom.h"
-#include "module/OpaqueMetaProvider.h"
 #include "module/PluginDesc.h"
 #include "module/StructDesc.h"
 #include "module/TypeMetaEnum.h"
@@ -221,6 +220,13 @@ std::string Type::toString() const
 
 Type Type::fromString(const std::string& text)
 {
+    return fromString(text, 0);
+}
+
+Type Type::fromString(const std::string& text, int depth)
+{
+    if (depth > maxTextDepth)
+        return Type();
     constexpr std::size_t none = std::string::npos;
     const std::size_t blank = text.find(' ');
     const std::size_t brace = text.find('{');
@@ -256,8 +262,10 @@ Type Type::fromString(const std::string& text)
     std::shared_ptr<const Meta> meta;
     switch (bracket != none ? kind : int(KindEmpty)) {
     case KindList: {
-        const Type element = anglePart.empty() ? Type() : fromString(anglePart);
-        if ((anglePart.empty() || element.getKind() != KindEmpty) && sizes.size() == 1)
+        if (sizes.size() != 1)
+            break;
+        const Type element = anglePart.empty() ? Type() : fromString(anglePart, depth + 1);
+        if (anglePart.empty() || element.getKind() != KindEmpty)
             meta = std::make_shared<const TypeMetaList>(element, sizes[0]);
         break;
     }
@@ -268,18 +276,16 @@ Type Type::fromString(const std::string& text)
         meta = std::make_shared<const TypeMetaStruct>(std::make_shared<StructDesc>(bracePart));
         break;
     case KindMatrix: {
-        const Type element = fromString(anglePart);
-        if (element.getKind() != KindEmpty && sizes.size() == 2)
+        if (sizes.size() != 2)
+            break;
+        const Type element = fromString(anglePart, depth + 1);
+        if (element.getKind() != KindEmpty)
             meta = std::make_shared<const TypeMetaMatrix>(std::make_shared<MatrixDesc>(element, sizes[0], sizes[1]));
         break;
     }
-    case KindCustom: {
-        const auto& providers = customMetaProviders();
-        const auto found = providers.find(bracePart);
-        if (found != providers.end() && found->second)
-            meta = found->second->createMeta();
+    case KindCustom:
+        meta = customMetaProviders().createMeta(bracePart);
         break;
-    }
     default:
         break;
     }
@@ -294,27 +300,15 @@ Type Type::fromString(const std::string& text)
 
 namespace Ptv::Module {
 
-std::map<std::string, std::unique_ptr<MetaProvider>>& Type::customMetaProviders()
+MetaProviderRegistry& Type::customMetaProviders()
 {
-    static std::map<std::string, std::unique_ptr<MetaProvider>> providers;
-    return providers;
-}
-
-void Type::registerOpaqueCustom(const std::string& name)
-{
-    auto& providers = customMetaProviders();
-    if (providers.find(name) == providers.end())
-        providers.emplace(name, std::make_unique<OpaqueMetaProvider>(name));
+    return MetaProviderRegistry::instance();
 }
 
 Type Type::makeCustom(const std::string& name, int modifier)
 {
-    const auto& providers = customMetaProviders();
-    const auto found = providers.find(name);
-    std::shared_ptr<const Meta> meta;
-    if (found != providers.end() && found->second)
-        meta = found->second->createMeta();
-    else
+    std::shared_ptr<const Meta> meta = customMetaProviders().createMeta(name);
+    if (!meta)
         meta = std::make_shared<const OpaqueMetaCustom>(name);
     return Type(KindCustom, modifier, std::move(meta));
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -12,7 +11,7 @@ class CompoundDesc;
 class EnumDesc;
 class StructDesc;
 class MatrixDesc;
-class MetaProvider;
+class MetaProviderRegistry;
 
 /// The type of every property, struct member and list element of the module
 /// layer: a kind code, a modifier ("uniform", "varying") and, for compound
@@ -69,6 +68,8 @@ public:
     class TypeMetaStruct;
     class TypeMetaMatrix;
     class TypeMetaPlugin;
+    template <typename T>
+    class TypeMetaCustom;
 
     Type() = default;
     explicit Type(int kind, int modifier = ModifierNone, std::shared_ptr<const Meta> meta = {});
@@ -110,8 +111,10 @@ public:
     /// identifier alone.
     std::string toString() const;
     /// Reads the text form back; kind 0 for a text that names no kind. Enum
-    /// and struct types get a description that holds only the name.
+    /// and struct types get a description that holds only the name. Types
+    /// nested deeper than `maxTextDepth` read as the empty type.
     static Type fromString(const std::string& text);
+    static constexpr int maxTextDepth = 32;
 
     /// Name of a kind code; "" outside 1 to 35.
     static std::string kindName(int kind);
@@ -120,18 +123,17 @@ public:
     /// "uniform" for 1, "varying" for 2, "" otherwise.
     static std::string modifierToString(int modifier);
 
-    /// The process-wide makers of custom-kind metadata by kind name, used
-    /// when reading "custom{Name}"; created on first use, empty until
-    /// something registers a provider.
-    static std::map<std::string, std::unique_ptr<MetaProvider>>& customMetaProviders();
-    /// Registers a provider of opaque text metadata under `name` unless one
-    /// is registered there already.
-    static void registerOpaqueCustom(const std::string& name);
+    /// The process-wide makers of custom-kind metadata by custom type name,
+    /// used when reading "custom{Name}" (`MetaProviderRegistry::instance`).
+    static MetaProviderRegistry& customMetaProviders();
     /// Custom type of `name`: metadata from the registered provider, or
-    /// opaque metadata carrying the name when there is none.
+    /// opaque metadata carrying the name when there is none (or it gives
+    /// none).
     static Type makeCustom(const std::string& name, int modifier = ModifierNone);
 
 private:
+    static Type fromString(const std::string& text, int depth);
+
     int m_kind = KindEmpty;
     int m_modifier = ModifierNone;
     std::shared_ptr<const Meta> m_meta;

@@ -6,12 +6,61 @@
 # target's own seeds in fuzz/seeds/<target>/). Fails when a fuzzer
 # finds a crash or a broken check; skips when clang's libFuzzer is not
 # installed.
+#
+# The build compiles every source it needs with coverage instrumentation
+# and AddressSanitizer (KESTRUNE_FUZZ=ON): a build folder of its own holds
+# only the libraries the fuzz targets link; test.sh makes one build of
+# everything, tests included, and fuzzes with the same objects.
 #   KESTRUNE_FUZZ_SECONDS  run time of each target (default 60)
 #   KESTRUNE_FUZZ_BUILD_DIR  build folder (default build-fuzz beside build)
+# Usage: scripts/fuzz.sh [--probe | --configure-all]
+#   --probe          exit 0 when clang's libFuzzer can build, 1 otherwise
+#   --configure-all  configure the build folder (when it is not yet) for
+#                    everything (tests and benchmarks too), build nothing
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${KESTRUNE_FUZZ_BUILD_DIR:-${KESTRUNE_BUILD_DIR:-$root/build}-fuzz}"
 seconds="${KESTRUNE_FUZZ_SECONDS:-60}"
+mode="${1:-run}"
+
+fuzz_toolchain() {
+  command -v clang++ >/dev/null 2>&1 || return 1
+  local probe
+  probe="$(mktemp -d)"
+  printf 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }\n' >"$probe/probe.cpp"
+  local result=0
+  clang++ -fsanitize=fuzzer,address "$probe/probe.cpp" -o "$probe/probe" >/dev/null 2>&1 || result=1
+  rm -rf "$probe"
+  return $result
+}
+
+# -O1 with line tables only: readable sanitizer reports at a fraction of the
+# compile time of full debug information.
+configure() {
+  local everything="$1"
+  [ -f "$build/build.ninja" ] && return 0
+  . "$root/scripts/ccache-env.sh"
+  CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
+    -DKESTRUNE_FUZZ=ON -DKESTRUNE_BUILD_TESTS="$everything" -DKESTRUNE_BUILD_BENCH="$everything" >&2
+}
+
+case "$mode" in
+  --probe)
+    fuzz_toolchain
+    exit $?
+    ;;
+  --configure-all)
+    configure ON
+    exit 0
+    ;;
+  run) ;;
+  *)
+    echo "usage: $0 [--probe | --configure-all]" >&2
+    exit 2
+    ;;
+esac
 
 if [ "$seconds" = "0" ]; then
   echo "fuzz: skipped (KESTRUNE_FUZZ_SECONDS=0)"
@@ -21,23 +70,13 @@ if ! command -v clang++ >/dev/null 2>&1; then
   echo "fuzz: skipped (clang++ is not installed)"
   exit 0
 fi
-probe="$(mktemp -d)"
-trap 'rm -rf "$probe"' EXIT
-printf 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }\n' >"$probe/probe.cpp"
-if ! clang++ -fsanitize=fuzzer,address "$probe/probe.cpp" -o "$probe/probe" >/dev/null 2>&1; then
+if ! fuzz_toolchain; then
   echo "fuzz: skipped (clang's libFuzzer runtime is not installed)"
   exit 0
 fi
 
 . "$root/scripts/ccache-env.sh"
-if [ ! -f "$build/build.ninja" ]; then
-  # -O1 with line tables only: readable sanitizer reports at a fraction of
-  # the compile time of full debug information.
-  CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
-    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
-    -DKESTRUNE_FUZZ=ON -DKESTRUNE_BUILD_TESTS=OFF -DKESTRUNE_BUILD_BENCH=OFF >&2
-fi
+configure OFF
 targets=(
   fuzz_package_reader
   fuzz_graph_controllers

@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   cmake ninja-build ccache g++ 7zip libxml2-utils
   clang libclang-rt-14-dev
-  imagemagick fonts-dejavu-core python3 valgrind
+  imagemagick fonts-dejavu-core python3 valgrind locales
 )
 
 missing=()
@@ -21,11 +21,18 @@ for p in "${packages[@]}"; do
   fi
 done
 
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-echo "Installing: ${missing[*]}" >&2
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -q
-$sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+
+if [ ${#missing[@]} -ne 0 ]; then
+  echo "Installing: ${missing[*]}" >&2
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -q
+  $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# Tests read and write numbers under a locale with a decimal comma.
+if ! locale -a 2>/dev/null | grep -ix 'de_DE\.utf-\?8' >/dev/null; then
+  echo "Generating the de_DE.UTF-8 locale" >&2
+  $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8
+fi

@@ -66,10 +66,4 @@ void EditJournal::rollBack()
         std::rethrow_exception(failure);
 }
 
-void EditJournal::release()
-{
-    stop();
-    m_commands.clear();
-}
-
 } // namespace ProgramCommand

@@ -13,10 +13,10 @@ class ICommandManager;
 namespace ProgramCommand {
 
 /// The undoable commands run through the command manager while one input
-/// of the edit family is processed, so that a failed input can be undone
-/// as a whole: its edits, the packages it registered (a new output package,
-/// a merge target with its dependencies) and everything the controllers'
-/// listeners changed with them.
+/// of the edit family is processed, so that the input can be undone as a
+/// whole once it is saved or has failed: its edits, the packages it
+/// registered (a new output package, a merge target with its dependencies)
+/// and everything the controllers' listeners changed with them.
 class EditJournal
 {
 public:
@@ -30,8 +30,6 @@ public:
     /// that throws does not stop the others; the first failure is rethrown
     /// once all ran.
     void rollBack();
-    /// Stops recording and forgets the commands: what they did stays.
-    void release();
     /// The number of commands that an undo would revert.
     int size() const { return int(m_commands.size()); }
 

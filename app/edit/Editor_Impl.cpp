@@ -17,10 +17,13 @@
 #include "mvxdatacontrol/graph/InvalidationBatch.h"
 #include "mvxdatacontrol/graph/CompInstanceNodeController.h"
 #include "mvxdatacontrol/graph/CompOutputNodeController.h"
+#include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/package/PackageController.h"
 #include "mvxdatacontrol/package/PackagesListManager.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QSet>
 
 using Ptv::MVXData::Content::Graph;
 using Ptv::MVXDataControl::CompGraphController;
@@ -64,6 +67,7 @@ QString Editor_Impl::textOption(const char* name) const
 
 void Editor_Impl::reset()
 {
+    m_rollBackFailed = false;
     AbstractKestruneCommand_Impl::reset();
     m_outputGraph = nullptr;
 }
@@ -71,11 +75,12 @@ void Editor_Impl::reset()
 void Editor_Impl::resetInput()
 {
     AbstractKestruneCommand_Impl::resetInput();
-    // A journal left from the previous input (saved or not) is done with.
-    if (m_journal)
-        m_journal->release();
-    m_journal.reset();
-    m_outputGraph = nullptr;
+    // A journal left from the previous input (one that handed nothing to
+    // save) is undone like any other.
+    rollBackInput();
+    if (m_rollBackFailed)
+        throw KestruneProcessingError("The edits of an earlier input could not be undone; the remaining inputs are "
+                                      "not processed.");
     m_outputCursor = firstOutputNodePosition;
     m_inputCursor = firstInputNodePosition;
     m_imageInputName.clear();
@@ -90,14 +95,51 @@ void Editor_Impl::rollBackInput()
     try {
         journal->rollBack();
     } catch (const std::exception& error) {
-        logKestruneWarning(
-            QStringLiteral("Undoing the edits of the failed input failed: %1").arg(QString::fromUtf8(error.what())));
+        // What is left of the input's edits could reach the next inputs:
+        // the command stops before the next one (see `resetInput`).
+        m_rollBackFailed = true;
+        logKestruneError(
+            QStringLiteral("Undoing the edits of input %1 failed: %2").arg(m_currentInputPath,
+                                                                           QString::fromUtf8(error.what())));
+    }
+}
+
+void Editor_Impl::afterOptions()
+{
+    AbstractKestruneCommand_Impl::afterOptions();
+    if (given("output-graph-name") && textOption("output-graph-name").isEmpty())
+        throw KestruneProcessingError(
+            QStringLiteral("Option --%1 was given an empty name: a graph needs an identifier.")
+                .arg(QStringLiteral("output-graph-name")));
+
+    // In place `connect-input` is ignored (with a warning). When instantiating,
+    // an instance input takes one link: a second one would leave the nodes
+    // made for the first unconnected.
+    if (!flag(QStringLiteral("instantiate")) || !given("connect-input"))
+        return;
+    QSet<QString> connected;
+    for (const QString& name : listOption("connect-input")) {
+        if (connected.contains(name))
+            throw KestruneProcessingError(
+                QStringLiteral("Option --%1 names input \"%2\" more than once: an input is connected once.")
+                    .arg(QStringLiteral("connect-input"), name));
+        connected.insert(name);
+    }
+    if (!given("connect-image"))
+        return;
+    const ImageRequests images = parseConnectImageRequests(listOption("connect-image"));
+    for (auto image = images.cbegin(); image != images.cend(); ++image) {
+        if (connected.contains(image.key()))
+            throw KestruneProcessingError(
+                QStringLiteral("Input \"%1\" is named by both --%2 and --%3: an input is connected once.")
+                    .arg(image.key(), QStringLiteral("connect-input"), QStringLiteral("connect-image")));
     }
 }
 
 ProcessedPackage Editor_Impl::processInput(const QString& inputPath, const QString& outputPath,
                                            const PackageBox& package)
 {
+    m_currentInputPath = inputPath;
     m_journal = std::make_unique<EditJournal>(Ptv::Core::ComponentsTable::getComponent<Ptv::Core::ICommandManager>());
     try {
         return processSelectedGraph(inputPath, outputPath, package);
@@ -115,8 +157,10 @@ void Editor_Impl::savePackage(const ProcessedPackage& package, const QString& ou
         rollBackInput();
         throw;
     }
-    if (m_journal)
-        m_journal->release();
+    // The input's result is on disk; in memory its edits would leak into
+    // the inputs still to come (a package that depends on the edited one
+    // follows its edits): they are undone as after a failure.
+    rollBackInput();
 }
 
 ProcessedPackage Editor_Impl::processSelectedGraph(const QString& inputPath, const QString& outputPath,
@@ -130,6 +174,9 @@ ProcessedPackage Editor_Impl::processSelectedGraph(const QString& inputPath, con
     if (!inputGraph)
         throw KestruneSingleProcessingError("No graph found in the input file");
     const QString graphName = outputGraphName(inputGraph);
+    if (graphName.isEmpty())
+        throw KestruneSingleProcessingError(
+            QStringLiteral("The graph made of \"%1\" would have an empty identifier.").arg(inputGraph->getGraphUrl()));
 
     PackageBox result;
     if (flag(QStringLiteral("instantiate"))) {
@@ -160,7 +207,9 @@ ProcessedPackage Editor_Impl::processSelectedGraph(const QString& inputPath, con
                                                     .arg(inputGraph->getGraphUrl(), inputPath));
         result = package;
         m_outputGraph = inputGraph;
+        const QString oldUrl = m_outputGraph->getGraphUrl();
         m_outputGraph->setIdentifier(graphName);
+        followGraphRename(package, oldUrl, m_outputGraph->getGraphUrl());
         processOutputGraphAttribute(GraphBox());
         removeOutputNodes();
         processImageConnectionsInPlace(processImageConnections(result));
@@ -245,6 +294,25 @@ Editor_Impl::PackageBox Editor_Impl::prepareOutputPackage(const PackageBox&, con
 }
 
 // ---- In place -------------------------------------------------------------------
+
+void Editor_Impl::followGraphRename(const PackageBox& package, const QString& oldUrl, const QString& newUrl)
+{
+    if (oldUrl.isEmpty() || newUrl.isEmpty() || oldUrl == newUrl)
+        return;
+    // Only the input package is saved: references from other packages are
+    // theirs to follow when they are edited themselves.
+    const QSharedPointer<Ptv::MVXDataControl::PackagesListManager> packagesList = services()->packagesList();
+    const QStringList affected = packagesList->getAffectedPaths(oldUrl);
+    if (affected.isEmpty())
+        return;
+    const PackageBox target = package;
+    Ptv::MVXDataControl::GraphEdits::run(
+        [packagesList, target, affected, oldUrl, newUrl](Ptv::Data::ModificationContext& context) {
+            return target
+                && packagesList->replaceOldIdentifierInPath(context, target.get(), affected, newUrl, oldUrl);
+        },
+        QCoreApplication::translate("QObject", "Rename graph references"));
+}
 
 void Editor_Impl::removeOutputNodes()
 {

@@ -56,8 +56,9 @@ struct ImageConnectionNodes
 /// graph, names the produced graph, edits it in place or builds a new graph
 /// around an instance of it, then applies the attribute, output, preset,
 /// parameter, bit-depth and image options. Whatever an input changed is
-/// undone when the input fails, so a later input, a dependency or a merge
-/// target never sees half of an edit, and nothing is saved for it.
+/// undone once it is saved, or when it fails (and then nothing is saved
+/// for it), so a later input, a dependency or a merge target never sees
+/// another input's edits.
 class Editor_Impl : public AbstractKestruneCommand_Impl
 {
 public:
@@ -69,9 +70,14 @@ public:
     explicit Editor_Impl(Services* services);
     ~Editor_Impl() override;
 
+    /// Stops the command on option values that no input could take: an
+    /// empty `output-graph-name`, an instance input named twice by
+    /// `connect-input` or by both `connect-input` and `connect-image`.
+    void afterOptions() override;
     ProcessedPackage processInput(const QString& inputPath, const QString& outputPath,
                                   const PackageBox& package) override;
-    /// Saves the processed package; a failed save undoes the input's edits.
+    /// Saves the processed package, then undoes the input's edits (saved or
+    /// not), so that no later input sees them.
     void savePackage(const ProcessedPackage& package, const QString& outputPath) override;
     void reset() override;
     void resetInput() override;
@@ -99,6 +105,9 @@ public:
     void copyInstancePresets(Ptv::MVXDataControl::CompGraphController* inputGraph);
 
     // ---- In place -------------------------------------------------------------------
+    /// Rewrites the references inside the package to the renamed graph (or
+    /// to anything below it) from its old URL to its new one.
+    void followGraphRename(const PackageBox& package, const QString& oldUrl, const QString& newUrl);
     void removeOutputNodes();
     void warnIgnoredConnectInputOption() const;
     void warnIgnoredHideParameterOptions() const;
@@ -110,8 +119,10 @@ public:
     void processSwitchToConstant();
     /// Removes the value input and replaces every function node that read
     /// it by a constant node of the value text (the input's default value
-    /// when the text is empty).
-    void switchInputToConstant(const QString& identifier, const QString& valueText);
+    /// when the text is empty). `argument` is the option argument as given,
+    /// for messages (by default the identifier and the text joined by "@").
+    void switchInputToConstant(const QString& identifier, const QString& valueText,
+                               const QString& argument = QString());
     void processSetBitDepth();
 
     // ---- Images ----------------------------------------------------------------------
@@ -153,11 +164,15 @@ private:
     QString textOption(const char* name) const;
     bool given(const char* name) const;
 
-    /// Undoes the input's edits when the input fails (an empty journal
-    /// when nothing is recorded).
+    /// Undoes the input's edits once it is saved or has failed (an empty
+    /// journal when nothing is recorded).
     void rollBackInput();
 
     std::unique_ptr<EditJournal> m_journal;
+    QString m_currentInputPath;
+    /// Set when undoing an input's edits failed: no further input is
+    /// processed in this run.
+    bool m_rollBackFailed = false;
     Ptv::MVXDataControl::CompGraphController* m_outputGraph = nullptr;
     QPointF m_inputCursor;
     QPointF m_outputCursor;

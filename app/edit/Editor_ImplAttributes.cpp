@@ -11,6 +11,7 @@
 #include "mvxdatacontrol/resources/IconController.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QImage>
 
 namespace ProgramCommand {
@@ -43,6 +44,13 @@ void Editor_Impl::processOutputGraphAttribute(const GraphBox& source)
     if (!given("output-graph-icon"))
         return;
     const QString path = textOption("output-graph-icon");
+    // Reading a FIFO or a device would block or never end.
+    const QFileInfo file(path);
+    if (file.exists() && !file.isFile()) {
+        logKestruneWarning(
+            QStringLiteral("Output icon \"%1\" is not a regular file; the icon is left unchanged.").arg(path));
+        return;
+    }
     const QImage image(path);
     Ptv::MVXData::Content::Graph* graph = output.get();
     if (image.isNull() || !graph) {

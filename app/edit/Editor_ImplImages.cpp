@@ -192,6 +192,11 @@ ResourceListener* Editor_Impl::importImageResource(const PackageBox& package, co
     };
     if (!file.exists())
         throw loadingFailed();
+    // A FIFO or a device would block the image reading or never end.
+    if (!file.isFile())
+        throw KestruneConnectImageProcessingError(
+            QStringLiteral("--%1 cannot connect to image input \"%2\" because \"%3\" is not a regular file")
+                .arg(connectImageOption, m_imageInputName, request.path));
     ResourceListener* listener = Ptv::MVXDataControl::PackageController::addLinkedResource(
         Ptv::MVXDataControl::PackageController::ObjectBox(package.get()), "bitmap", file.suffix().toUpper(),
         file.baseName(), file.absoluteFilePath(), Ptv::MVXDataControl::PackageController::AppendPosition);

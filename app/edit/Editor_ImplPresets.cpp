@@ -6,6 +6,7 @@
 #include "app/KestruneProcessingError.h"
 #include "app/KestruneSingleProcessingError.h"
 #include "mvxdata/desc/FunctionsEnum.h"
+#include "mvxdata/desc/Type.h"
 #include "mvxdatacontrol/graph/CompGraphController.h"
 #include "mvxdatacontrol/graph/FuncGraphController.h"
 #include "mvxdatacontrol/graph/FuncNodeController.h"
@@ -21,6 +22,8 @@
 #include "mvxdatacontrol/params/PresetsFile.h"
 #include "mvxdatacontrol/params/TweakInputController.h"
 
+#include <QFileInfo>
+
 #include <limits>
 #include <optional>
 
@@ -30,18 +33,56 @@ namespace ProgramCommand {
 
 namespace {
 
+namespace ValueTypeNames = Ptv::MVXData::Desc::Type;
+
 const QChar presetArgumentSeparator = QLatin1Char('@');
 
-// The option text as a value of the input's type. The type is the input's,
-// which differs from package to package: a text that does not fit it fails
-// this input only.
-boost::any valueForInputOfPackage(const QString& text, unsigned int type)
+// The value text of an option argument as a value of the input's type; a
+// text that does not convert, or gives nan or an infinity, stops the
+// command.
+boost::any optionValueForInput(const char* option, const QString& argument, const QString& text, unsigned int type)
 {
-    try {
-        return convertStringToValue(text, type);
-    } catch (const KestruneProcessingError& error) {
-        throw KestruneSingleProcessingError(QString::fromUtf8(error.what()));
-    }
+    const boost::any value = convertStringToValue(text, type);
+    if (!isFiniteOptionValue(value))
+        throw KestruneProcessingError(
+            QStringLiteral("Option --%1 was given argument \"%2\" but its value \"%3\" is not a finite number.")
+                .arg(QString::fromLatin1(option), argument, text));
+    return value;
+}
+
+// The value of a preset input of a presets file, of the type the file
+// gives it, which must be the type of the graph input or parameter it is
+// for (as far as the file's type indices tell them apart). A value that
+// names an unknown type, has another type, does not convert or is nan or
+// infinite fails the input: no preset input is stored without its value.
+boost::any presetFileValue(const Ptv::MVXDataControl::PresetInputInfo& input, int type, unsigned int targetType,
+                           const QString& label, const QString& path)
+{
+    using Ptv::MVXDataControl::PresetValue;
+    const auto refuse = [&](const QString& reason) {
+        return KestruneSingleProcessingError(
+            QStringLiteral("Value \"%1\" of input \"%2\" of preset \"%3\" of presets file \"%4\" %5")
+                .arg(input.value, input.identifier, label, path, reason));
+    };
+    if (type == 0)
+        throw refuse(QStringLiteral("has the unknown type %1.").arg(input.type));
+    const unsigned int expected = PresetValue::indexFromTypeFlags(int(targetType));
+    if (expected != PresetValue::NoTypeIndex && expected != input.type)
+        throw refuse(QStringLiteral("is of type %1, but graph input or parameter \"%2\" is of type %3.")
+                         .arg(ValueTypeNames::toString(type), input.identifier,
+                              ValueTypeNames::toString(int(targetType))));
+    const boost::any value = PresetValue::fromString(input, type).toAny();
+    if (value.empty())
+        throw refuse(QStringLiteral("cannot be converted to a value of type %1.").arg(ValueTypeNames::toString(type)));
+    bool finite = isFiniteOptionValue(value);
+    if (const auto* rgb = boost::any_cast<PresetValue::Color3>(&value))
+        finite = isFiniteOptionValue(boost::any(rgb->value));
+    else if (const auto* rgba = boost::any_cast<PresetValue::Color4>(&value))
+        finite = isFiniteOptionValue(boost::any(rgba->value));
+    if (!finite)
+        throw refuse(QStringLiteral("is not a finite number: --%1 refuses nan and inf.")
+                         .arg(QStringLiteral("insert-mvxprs")));
+    return value;
 }
 
 } // namespace
@@ -74,7 +115,9 @@ void Editor_Impl::insertPresetsFiles()
         inputs ? std::make_optional<Ptv::MVXDataControl::InputsController::TweakIndex>(*inputs) : std::nullopt;
     for (const QString& path : listOption("insert-mvxprs")) {
         Ptv::MVXDataControl::PresetsFile file;
-        if (!file.readFromFile(path))
+        // Reading a FIFO or a device would block or never end.
+        const QFileInfo info(path);
+        if (!info.isFile() || !file.readFromFile(path))
             throw KestruneSingleProcessingError(QStringLiteral("Could not load presets file \"%1\"").arg(path));
 
         for (const std::shared_ptr<Ptv::MVXDataControl::PresetInfo>& preset : file.presets) {
@@ -85,13 +128,18 @@ void Editor_Impl::insertPresetsFiles()
             for (const std::shared_ptr<Ptv::MVXDataControl::PresetInputInfo>& input : preset->inputs) {
                 const int type = Ptv::MVXDataControl::PresetValue::typeFlagsFromIndex(input->type);
                 std::uint32_t uid = input->uid;
+                // The type of the graph parameter or graph input the value is for.
+                unsigned int targetType = 0;
                 if (input->identifier.startsWith(QLatin1Char('$'))) {
                     const std::string parameter = input->identifier.mid(1).toStdString();
-                    if (!parameters || !parameters->getParameterController(parameter))
+                    Ptv::MVXDataControl::ParameterController* target =
+                        parameters ? parameters->getParameterController(parameter) : nullptr;
+                    if (!target)
                         throw KestruneSingleProcessingError(
                             QStringLiteral("Could not find graph parameter with identifier \"%2\" to match preset "
                                            "input \"%2\" of preset \"%3\" of presets file \"%4\".")
                                 .arg(input->identifier, preset->label, path));
+                    targetType = target->getType();
                     uid = std::numeric_limits<std::uint32_t>::max();
                 } else {
                     TweakInputController* byUid = inputIndex ? inputIndex->findByUid(uid) : nullptr;
@@ -109,9 +157,12 @@ void Editor_Impl::insertPresetsFiles()
                                            "graph input \"%2\" has UID \"%5\"")
                                 .arg(QString::number(input->uid), input->identifier, preset->label, path,
                                      QString::number(uid)));
+                        targetType = byIdentifier->getType();
+                    } else {
+                        targetType = byUid->getType();
                     }
                 }
-                const boost::any value = Ptv::MVXDataControl::PresetValue::fromString(*input, type).toAny();
+                const boost::any value = presetFileValue(*input, type, targetType, preset->label, path);
                 created->addPresetInput(uid, input->identifier.toStdString(), value, unsigned(type));
             }
         }
@@ -135,7 +186,7 @@ void Editor_Impl::processSetDefaultValues()
         if (!input)
             throw KestruneSingleProcessingError(
                 QStringLiteral("Cannot find input parameter with identifier \"%1\".").arg(parts.at(0)));
-        if (!input->setDefaultValue(valueForInputOfPackage(parts.at(1), input->getType())))
+        if (!input->setDefaultValue(optionValueForInput("set-default-value", argument, parts.at(1), input->getType())))
             throw KestruneSingleProcessingError(
                 QStringLiteral("Cannot set the default value of input parameter \"%1\" to \"%2\".")
                     .arg(parts.at(0), parts.at(1)));
@@ -184,7 +235,7 @@ void Editor_Impl::processSwitchToConstant()
                                "not %4.")
                     .arg(QStringLiteral("switch-to-constant"), argument, QString(presetArgumentSeparator),
                          QString::number(parts.size() - 1)));
-        switchInputToConstant(parts.at(0), parts.size() == 2 ? parts.at(1) : QString());
+        switchInputToConstant(parts.at(0), parts.size() == 2 ? parts.at(1) : QString(), argument);
     }
 }
 
@@ -209,15 +260,17 @@ int constantKindOfReader(int readerKind)
 
 } // namespace
 
-void Editor_Impl::switchInputToConstant(const QString& identifier, const QString& valueText)
+void Editor_Impl::switchInputToConstant(const QString& identifier, const QString& valueText, const QString& argument)
 {
     Ptv::MVXDataControl::InputsController* inputs = m_outputGraph->getInputsController();
     TweakInputController* input = inputs ? inputs->findInputByIdentifierText(identifier) : nullptr;
     if (!input)
         throw KestruneSingleProcessingError(
             QStringLiteral("Cannot find input parameter with identifier \"%1\"").arg(identifier));
-    const boost::any constant =
-        valueText.isEmpty() ? input->getDefaultValue() : valueForInputOfPackage(valueText, input->getType());
+    const QString argumentText = argument.isNull() ? identifier + presetArgumentSeparator + valueText : argument;
+    const boost::any constant = valueText.isEmpty()
+        ? input->getDefaultValue()
+        : optionValueForInput("switch-to-constant", argumentText, valueText, input->getType());
 
     const QList<Ptv::MVXDataControl::FuncNodeController*> readers =
         m_outputGraph->getNodesUsingVariable(identifier.toStdString());

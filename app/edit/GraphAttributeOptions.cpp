@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+#include <cmath>
 #include <string>
 
 namespace ProgramCommand::GraphAttributeOptions {
@@ -63,7 +64,9 @@ Ptv::Data::Vec<float, 3> parsePhysicalSize(const QString& text, bool& ok)
     bool y = false;
     bool z = false;
     const Ptv::Data::Vec<float, 3> size(parts.at(0).toFloat(&x), parts.at(1).toFloat(&y), parts.at(2).toFloat(&z));
-    ok = x && y && z && parts.size() == 3;
+    // nan and the infinities read as floats but are no size.
+    ok = x && y && z && parts.size() == 3 && std::isfinite(size[0]) && std::isfinite(size[1])
+        && std::isfinite(size[2]);
     return size;
 }
 

@@ -33,7 +33,7 @@ bool applyOutputGraphAttributeOptions(Ptv::MVXData::Content::Attributes& destina
                                       const QHash<QString, QVariant>& options);
 
 /// "x,y,z": three floats separated by commas; `ok` false for any other
-/// count of parts or a part that is no number.
+/// count of parts or a part that is no finite number.
 Ptv::Data::Vec<float, 3> parsePhysicalSize(const QString& text, bool& ok);
 
 } // namespace ProgramCommand::GraphAttributeOptions

@@ -7,7 +7,9 @@
 #include <QSet>
 #include <QStringList>
 
+#include <cmath>
 #include <string>
+#include <type_traits>
 
 namespace ProgramCommand {
 
@@ -94,9 +96,6 @@ boost::any convertStringToValue(const QString& text, unsigned int type)
     case ValueType::FLOAT2: value = vectorFromOptionText<float, 2>(text, floatOfOptionText); break;
     case ValueType::FLOAT3: value = vectorFromOptionText<float, 3>(text, floatOfOptionText); break;
     case ValueType::FLOAT4: value = vectorFromOptionText<float, 4>(text, floatOfOptionText); break;
-    // A text value is the text itself (string inputs and constant string
-    // function nodes).
-    case ValueType::STRING: value = text.toStdString(); break;
     default: break;
     }
     if (!value.empty())
@@ -108,6 +107,23 @@ boost::any convertStringToValue(const QString& text, unsigned int type)
             QStringLiteral("String \"%1\" of cannot be converted to a value of type %2").arg(text, name));
     throw KestruneProcessingError(
         QStringLiteral("Trying to convert string \"%1\" to unknown type %2").arg(text).arg(type));
+}
+
+bool isFiniteOptionValue(const boost::any& value)
+{
+    const auto finite = [](const auto* vector) {
+        if (!vector)
+            return true;
+        for (int i = 0; i < std::decay_t<decltype(*vector)>::Size; ++i) {
+            if (!std::isfinite((*vector)[i]))
+                return false;
+        }
+        return true;
+    };
+    return finite(boost::any_cast<Ptv::Data::Vec<float, 1>>(&value))
+        && finite(boost::any_cast<Ptv::Data::Vec<float, 2>>(&value))
+        && finite(boost::any_cast<Ptv::Data::Vec<float, 3>>(&value))
+        && finite(boost::any_cast<Ptv::Data::Vec<float, 4>>(&value));
 }
 
 bool stringToBool(const QString& text, bool* ok)

@@ -15,10 +15,14 @@ using BitDepth = std::optional<int>;
 
 /// The text of an edit option turned into a value of the package value type
 /// `type`: `bool` for BOOLEAN, `Vec<int, N>` for INTEGERN, `Vec<float, N>`
-/// for FLOATN (components separated by ","), `std::string` for STRING.
-/// Throws `KestruneProcessingError` naming the text and the type when the
-/// text does not convert or the type has no conversion.
+/// for FLOATN (components separated by ","). Throws
+/// `KestruneProcessingError` naming the text and the type when the text
+/// does not convert or the type has no conversion (colours, texts).
 boost::any convertStringToValue(const QString& text, unsigned int type);
+
+/// False when the value holds a float that is nan or infinite (texts such
+/// as "nan" or "inf" convert to such floats); true for every other value.
+bool isFiniteOptionValue(const boost::any& value);
 
 /// "true", "yes", "1", "on", "enabled", "activate" and "false", "no", "0",
 /// "off", "disabled", "deactivate", compared without case. Any other text

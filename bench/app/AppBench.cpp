@@ -1,10 +1,12 @@
 // The kestrune program on generated data, in one run each:
 // - `kestrune update` of a large package (about 50 MB) against a bare XML
-//   stream copy of the same file (target: within 2x), with the program's
-//   peak resident memory against the file size (target: within 6x);
+//   stream copy of the same file (target: within 1.3x), with the program's
+//   peak resident memory against the file size (target: within 4x);
 // - `kestrune export --build-archive` of a package with its dependencies and
-//   images against `7z a -mx5` on the same files (targets: time within
-//   1.25x, size within 1.05x);
+//   images against 7-Zip with the same coder and settings
+//   (`7z a -mx5 -m0=LZMA:d=16m:lc=3:lp=0:pb=2:fb=32 -mmt=2`) on the same
+//   files (targets: time within 1.1x, size within 1.005x; run it on two
+//   processors, taskset -c 0,1, for the same means as 7-Zip's two threads);
 // - loading densely linked packages: `kestrune update` of one of them with
 //   all the others as its direct and indirect dependencies. Each depending
 //   on the next 20: 300 packages against 30 (target: within 15x; the
@@ -342,12 +344,12 @@ int main(int argc, char** argv)
     if (!g_update.empty()) {
         const double ratio = medianRatio(g_update);
         std::printf("update: best %.3f s, bare stream copy best %.3f s; ratio (median of paired runs) %.2f "
-                    "(target <= 2): %s\n",
+                    "(target <= 1.3): %s\n",
                     best(g_update, &PairedTimes::ours), best(g_update, &PairedTimes::reference), ratio,
-                    ratio <= 2 ? "met" : "MISSED");
+                    ratio <= 1.3 ? "met" : "MISSED");
         const double memory = static_cast<double>(g_updatePeakBytes) / static_cast<double>(g_bigPackageBytes);
-        std::printf("update: peak resident memory %lld bytes, %.2f times the file (target <= 6): %s\n",
-                    static_cast<long long>(g_updatePeakBytes), memory, memory <= 6 ? "met" : "MISSED");
+        std::printf("update: peak resident memory %lld bytes, %.2f times the file (target <= 4): %s\n",
+                    static_cast<long long>(g_updatePeakBytes), memory, memory <= 4 ? "met" : "MISSED");
     }
     const auto least = [](const std::vector<double>& values) {
         return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
@@ -368,12 +370,12 @@ int main(int argc, char** argv)
     if (!g_export.empty() && g_archiveBytes > 0 && g_sevenZipBytes > 0) {
         const double ratio = medianRatio(g_export);
         const double size = static_cast<double>(g_archiveBytes) / static_cast<double>(g_sevenZipBytes);
-        std::printf("export --build-archive: best %.3f s, %lld bytes; 7z a -mx5: best %.3f s, %lld bytes\n",
+        std::printf("export --build-archive: best %.3f s, %lld bytes; 7z (same coder): best %.3f s, %lld bytes\n",
                     best(g_export, &PairedTimes::ours), static_cast<long long>(g_archiveBytes),
                     best(g_export, &PairedTimes::reference), static_cast<long long>(g_sevenZipBytes));
-        std::printf("time ratio (median of paired runs) %.2f (target <= 1.25): %s\n", ratio,
-                    ratio <= 1.25 ? "met" : "MISSED");
-        std::printf("size ratio %.3f (target <= 1.05): %s\n", size, size <= 1.05 ? "met" : "MISSED");
+        std::printf("time ratio (median of paired runs) %.3f (target <= 1.1): %s\n", ratio,
+                    ratio <= 1.1 ? "met" : "MISSED");
+        std::printf("size ratio %.4f (target <= 1.005): %s\n", size, size <= 1.005 ? "met" : "MISSED");
     }
     return 0;
 }

@@ -1,6 +1,10 @@
 // 7z writing of an export-like folder (package XML files and images) by the
-// program's own writer, against `7z a -mx5` on the same files, in one run.
-// Prints the time and size ratios after the benchmarks.
+// program's own writer, against 7-Zip with the same coder and settings
+// (`7z a -mx5 -m0=LZMA:d=16m:lc=3:lp=0:pb=2:fb=32 -mmt=2`) on the same
+// files, in one run. Prints the time and size ratios after the benchmarks
+// (targets: time within 1.1x, size within 1.005x). For a fair comparison run
+// it on as many processors as 7-Zip uses threads (taskset -c 0,1): the
+// writer encodes on one thread per processor it may use.
 #include "archive/WriteArchiveFromFiles.h"
 #include "bench/support/BenchSupport.h"
 
@@ -11,7 +15,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -97,9 +105,19 @@ void makeExport(const QString& root)
 }
 
 // Each iteration writes the archive with the program's writer, then with
-// `7z a -mx5`, so that both see the same load of the machine; the reported
-// time is the writer's.
+// 7-Zip, so that both see the same load of the machine; the reported time is
+// the writer's. The processor time of both (all threads) is kept beside:
+// on a busy machine it says more than the wall time.
 std::vector<PairedTimes> g_pairs;
+std::vector<PairedTimes> g_processorTimes;
+
+double processorSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
 
 void BM_WriteArchiveAgainstSevenZip(benchmark::State& state)
 {
@@ -112,19 +130,23 @@ void BM_WriteArchiveAgainstSevenZip(benchmark::State& state)
     const QString theirs = g_dir->filePath(QStringLiteral("7z.7z"));
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
+        const double oursProcessor = processorSeconds(RUSAGE_SELF);
         if (!Ptv::Archive::writeArchiveFromFiles(g_folders, ours, nullptr)) {
             state.SkipWithError("writing the archive failed");
             return;
         }
         const double oursSeconds = secondsSince(start);
+        const double oursProcessorSeconds = processorSeconds(RUSAGE_SELF) - oursProcessor;
         state.SetIterationTime(oursSeconds);
         QFile::remove(theirs);
         start = std::chrono::steady_clock::now();
+        const double theirsProcessor = processorSeconds(RUSAGE_CHILDREN);
         if (!runSevenZip(program, theirs, g_folders)) {
             state.SkipWithError("7-Zip failed");
             return;
         }
         g_pairs.push_back({oursSeconds, secondsSince(start)});
+        g_processorTimes.push_back({oursProcessorSeconds, processorSeconds(RUSAGE_CHILDREN) - theirsProcessor});
     }
     g_archiveBytes = QFileInfo(ours).size();
     g_sevenZipBytes = QFileInfo(theirs).size();
@@ -148,7 +170,9 @@ int main(int argc, char** argv)
     // --keep-data=FOLDER: write the export folder there and keep it, for
     // comparisons by hand.
     makeExport(keptDataFolder(argc, argv, dir.filePath(QStringLiteral("export"))));
-    std::printf("input: %lld bytes in 2 folders\n", static_cast<long long>(g_inputBytes));
+    std::printf("input: %lld bytes in 2 folders; the writer encodes on %d threads (one per processor\n"
+                "available, at most 8), 7-Zip on 2\n",
+                static_cast<long long>(g_inputBytes), std::min(QThread::idealThreadCount(), 8));
 
     runBenchmarks(argc, argv);
 
@@ -157,11 +181,14 @@ int main(int argc, char** argv)
         const double oursBest = best(g_pairs, &PairedTimes::ours);
         const double sevenZipBest = best(g_pairs, &PairedTimes::reference);
         const double sizeRatio = static_cast<double>(g_archiveBytes) / static_cast<double>(g_sevenZipBytes);
-        std::printf("writer:    best %.3f s, %lld bytes\n7z a -mx5: best %.3f s, %lld bytes\n", oursBest,
+        std::printf("writer:    best %.3f s, %lld bytes\n7z (same coder): best %.3f s, %lld bytes\n", oursBest,
                     static_cast<long long>(g_archiveBytes), sevenZipBest, static_cast<long long>(g_sevenZipBytes));
-        std::printf("time ratio: median of paired runs %.2f, best against best %.2f (target <= 1.5): %s\n",
-                    ratio, oursBest / sevenZipBest, ratio <= 1.5 ? "met" : "MISSED");
-        std::printf("size ratio %.3f (target <= 1.05): %s\n", sizeRatio, sizeRatio <= 1.05 ? "met" : "MISSED");
+        std::printf("time ratio: median of paired runs %.3f, best against best %.3f (target <= 1.1): %s\n",
+                    ratio, oursBest / sevenZipBest, ratio <= 1.1 ? "met" : "MISSED");
+        std::printf("size ratio %.4f (target <= 1.005): %s\n", sizeRatio, sizeRatio <= 1.005 ? "met" : "MISSED");
+        std::printf("processor time (all threads): writer best %.3f s, 7z best %.3f s, median ratio %.3f\n",
+                    best(g_processorTimes, &PairedTimes::ours), best(g_processorTimes, &PairedTimes::reference),
+                    medianRatio(g_processorTimes));
     }
     return 0;
 }

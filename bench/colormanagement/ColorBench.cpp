@@ -1,5 +1,6 @@
 // Display kernels on a 4096 x 4096 buffer of every pixel layout against a
-// plain scalar copy-and-scale loop over the same bytes; pixel format
+// plain scalar loop of the same formula over the same bytes and a memcpy of
+// them (target: the grey and RGBA kernels at least twice the scalar speed); pixel format
 // conversion, dithering and the parallel colour transform of a 4096 x 4096
 // surface. Prints MB/s per layout and per conversion after the benchmarks.
 #include "bench/support/BenchSupport.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -68,36 +70,104 @@ std::vector<std::uint8_t> bufferFor(unsigned code)
     return bytes;
 }
 
-// The reference: every component read, taken to float, scaled, clamped where
-// the layout stores integers, and written back, in one plain loop.
-void scalarCopyAndScale(unsigned code, std::uint8_t* bytes, std::size_t size)
+// The reference: the display formula of the RGBA view with straight alpha
+// and no colour-space transform, written as a plain scalar loop over the
+// components the layout stores (what the output depends on): each one
+// unpacked to float, then the sanitising floor, scale, offset and clamp of
+// its lane (R for grey, A for alpha), and packed back. This benchmark is
+// compiled without automatic vectorisation (bench/CMakeLists.txt): the loop
+// stands for the scalar form of the kernel.
+float scalarMax(float x, float bound)
 {
-    const LayoutInfo& l = Layouts[code];
-    const std::size_t components = size / l.componentBytes;
+    return x > bound ? x : bound;
+}
+
+float scalarMin(float x, float bound)
+{
+    return x < bound ? x : bound;
+}
+
+template <typename Component>
+float unpackComponent(const std::uint8_t* p, bool half)
+{
+    Component c;
+    std::memcpy(&c, p, sizeof c);
+    if constexpr (sizeof(Component) == 1)
+        return float(c) * Ptv::Surfaces::SampleRules::InvByte;
+    else if constexpr (sizeof(Component) == 2)
+        return half ? Ptv::Surfaces::halfToFloat(c) : float(c) * Ptv::Surfaces::SampleRules::InvWord;
+    else
+        return c;
+}
+
+template <typename Component>
+void packComponent(std::uint8_t* p, float v, bool half)
+{
+    Component c;
+    if constexpr (sizeof(Component) == 1)
+        c = Component(std::int32_t(scalarMax(scalarMin(v, 1.0f), 0.0f) * 255.0f));
+    else if constexpr (sizeof(Component) == 2)
+        c = half ? Ptv::Surfaces::floatToHalf(v)
+                 : Component(std::int32_t(scalarMax(scalarMin(v, 1.0f), 0.0f) * 65535.0f));
+    else
+        c = v;
+    std::memcpy(p, &c, sizeof c);
+}
+
+template <typename Component>
+void scalarDisplayLoop(const LayoutInfo& l, bool blueFirst, std::uint8_t* bytes, std::size_t size)
+{
+    const float floor[4] = {-std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
+                            -std::numeric_limits<float>::max(), 0.0f};
+    const float ceiling[4] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+                              std::numeric_limits<float>::max(), 1.0f};
+    // The lane of each stored component.
+    unsigned lanes[4] = {0, 1, 2, 3};
+    if (l.channels == 2)
+        lanes[1] = 3;
+    if (blueFirst)
+        std::swap(lanes[0], lanes[2]);
     const unsigned channels = l.channels;
-    if (l.componentBytes == 1) {
-        for (std::size_t i = 0; i < components; ++i) {
-            const float v = float(bytes[i]) * (1.0f / 255.0f) * Scale[i % channels];
-            bytes[i] = std::uint8_t(std::min(std::max(v, 0.0f), 1.0f) * 255.0f);
+    const std::size_t count = size / sizeof(Component);
+    for (std::size_t i = 0; i < count; i += channels) {
+        std::uint8_t* p = bytes + i * sizeof(Component);
+        for (unsigned k = 0; k < channels; ++k) {
+            const unsigned lane = lanes[k];
+            const float v = scalarMax(unpackComponent<Component>(p, l.half), floor[lane]) * Scale[lane] + Offset[lane];
+            packComponent<Component>(p, scalarMax(scalarMin(v, ceiling[lane]), 0.0f), l.half);
+            p += sizeof(Component);
         }
-    } else if (l.half) {
-        auto* h = reinterpret_cast<std::uint16_t*>(bytes);
-        for (std::size_t i = 0; i < components; ++i)
-            h[i] = Ptv::Surfaces::floatToHalf(Ptv::Surfaces::halfToFloat(h[i]) * Scale[i % channels]);
-    } else if (l.componentBytes == 2) {
-        auto* w = reinterpret_cast<std::uint16_t*>(bytes);
-        for (std::size_t i = 0; i < components; ++i) {
-            const float v = float(w[i]) * (1.0f / 65535.0f) * Scale[i % channels];
-            w[i] = std::uint16_t(std::min(std::max(v, 0.0f), 1.0f) * 65535.0f);
-        }
-    } else {
-        auto* f = reinterpret_cast<float*>(bytes);
-        for (std::size_t i = 0; i < components; ++i)
-            f[i] = f[i] * Scale[i % channels];
     }
 }
 
-std::map<unsigned, std::vector<PairedTimes>> g_display;
+void scalarDisplayFormula(unsigned code, std::uint8_t* bytes, std::size_t size)
+{
+    const LayoutInfo& l = Layouts[code];
+    const bool blueFirst = code == 3 || code == 5 || code == 6;
+    if (l.componentBytes == 1)
+        scalarDisplayLoop<std::uint8_t>(l, blueFirst, bytes, size);
+    else if (l.componentBytes == 2)
+        scalarDisplayLoop<std::uint16_t>(l, blueFirst, bytes, size);
+    else
+        scalarDisplayLoop<float>(l, blueFirst, bytes, size);
+}
+
+// The grey and RGBA layouts, whose kernels are held to twice the speed of the
+// scalar loop.
+bool isGreyOrRgba(unsigned code)
+{
+    return code == 0 || code == 4 || code == 5 || code == 6 || code == 7 || code == 10 || code == 11 || code == 14
+           || code == 15 || code == 18;
+}
+
+struct DisplayTimes
+{
+    double kernel = 1e9;
+    double scalar = 1e9;
+    double copy = 1e9;
+};
+
+std::map<unsigned, DisplayTimes> g_display;
 std::map<unsigned, std::size_t> g_displayBytes;
 
 void BM_DisplayKernelAgainstScalarLoop(benchmark::State& state)
@@ -105,23 +175,27 @@ void BM_DisplayKernelAgainstScalarLoop(benchmark::State& state)
     const unsigned code = unsigned(state.range(0));
     std::vector<std::uint8_t> ours = bufferFor(code);
     std::vector<std::uint8_t> reference = ours;
+    std::vector<std::uint8_t> copy(ours.size());
     const std::int64_t stride = std::int64_t(ours.size() / Side);
+    DisplayTimes& times = g_display[code];
     for (auto _ : state) {
         const double oursSeconds = secondsOf([&] {
             displayPixelRowsRGBA(nullptr, Side, Side, PixelFormat(code), AlphaMode::Straight, AlphaMode::Straight,
                                  Scale, Offset, stride, ours.data());
         });
         state.SetIterationTime(oursSeconds);
-        const double referenceSeconds = secondsOf([&] { scalarCopyAndScale(code, reference.data(), reference.size()); });
+        times.kernel = std::min(times.kernel, oursSeconds);
+        times.scalar = std::min(times.scalar, secondsOf([&] { scalarDisplayFormula(code, reference.data(), reference.size()); }));
         benchmark::DoNotOptimize(reference.data());
-        g_display[code].push_back({oursSeconds, referenceSeconds});
+        times.copy = std::min(times.copy, secondsOf([&] { std::memcpy(copy.data(), reference.data(), copy.size()); }));
+        benchmark::DoNotOptimize(copy.data());
     }
     g_displayBytes[code] = ours.size();
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(ours.size()));
     state.SetLabel(Layouts[code].name);
 }
 
-BENCHMARK(BM_DisplayKernelAgainstScalarLoop)->DenseRange(0, 18)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_DisplayKernelAgainstScalarLoop)->DenseRange(0, 18)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 using namespace Ptv::Surfaces;
 
@@ -276,15 +350,18 @@ int main(int argc, char** argv)
     runBenchmarks(argc, argv);
 
     if (!g_display.empty()) {
-        std::printf("\nDisplay kernels, RGBA view, 4096 x 4096, in place (MB/s of the buffer):\n");
-        std::printf("%-4s %-15s %10s %10s %7s  %s\n", "code", "layout", "kernel", "scalar", "ratio", "target <= 2");
-        for (const auto& [code, pairs] : g_display) {
-            const double ours = best(pairs, &PairedTimes::ours);
-            const double reference = best(pairs, &PairedTimes::reference);
-            const double ratio = medianRatio(pairs);
-            std::printf("%-4u %-15s %10.0f %10.0f %7.2f  %s\n", code, Layouts[code].name,
-                        megabytesPerSecond(g_displayBytes[code], ours),
-                        megabytesPerSecond(g_displayBytes[code], reference), ratio, ratio <= 2.0 ? "met" : "MISSED");
+        std::printf("\nDisplay kernels, RGBA view, straight alpha, 4096 x 4096, in place (MB/s of the buffer, best of\n"
+                    "the runs); speed-up over the scalar loop of the same formula; the kernel's rate as a share of a\n"
+                    "memcpy of the same bytes:\n");
+        std::printf("%-4s %-15s %10s %10s %10s %8s %7s  %s\n", "code", "layout", "kernel", "scalar", "memcpy",
+                    "speed-up", "memcpy", "target >= 2 (grey, RGBA)");
+        for (const auto& [code, times] : g_display) {
+            const std::size_t bytes = g_displayBytes[code];
+            const double speedUp = times.scalar / times.kernel;
+            std::printf("%-4u %-15s %10.0f %10.0f %10.0f %8.2f %6.0f%%  %s\n", code, Layouts[code].name,
+                        megabytesPerSecond(bytes, times.kernel), megabytesPerSecond(bytes, times.scalar),
+                        megabytesPerSecond(bytes, times.copy), speedUp, 100.0 * times.copy / times.kernel,
+                        !isGreyOrRgba(code) ? "" : speedUp >= 2.0 ? "met" : "MISSED");
         }
     }
     const double sourceBytes[] = {4.0, 16.0, 16.0, 8.0, 16.0, 4.0, 8.0, 3.0};

@@ -316,7 +316,10 @@ bool runProgramMeasured(const QString& program, const QStringList& arguments, co
 
 bool runSevenZip(const QString& program, const QString& archive, const QStringList& inputs)
 {
-    return runProgram(program, QStringList{QStringLiteral("a"), QStringLiteral("-mx5"), archive} + inputs);
+    return runProgram(program, QStringList{QStringLiteral("a"), QStringLiteral("-mx5"),
+                                           QStringLiteral("-m0=LZMA:d=16m:lc=3:lp=0:pb=2:fb=32"),
+                                           QStringLiteral("-mmt=2"), archive}
+                                   + inputs);
 }
 
 QString keptDataFolder(int argc, char** argv, const QString& fallback)

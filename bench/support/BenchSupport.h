@@ -125,7 +125,9 @@ bool runProgram(const QString& program, const QStringList& arguments,
 bool runProgramMeasured(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
                         qint64* peakResidentBytes);
 
-/// `7z a -mx5 ARCHIVE INPUTS...` with the given 7-Zip program.
+/// `7z a -mx5 -m0=LZMA:d=16m:lc=3:lp=0:pb=2:fb=32 -mmt=2 ARCHIVE INPUTS...`
+/// with the given 7-Zip program: the coder and settings of the program's
+/// own 7z writer (LZMA, level 5, 16 MiB dictionary, 2 threads).
 bool runSevenZip(const QString& program, const QString& archive, const QStringList& inputs);
 
 /// The folder of a `--keep-data=FOLDER` argument, or the fallback.

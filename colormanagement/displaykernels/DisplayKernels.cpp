@@ -14,21 +14,30 @@ struct DisplayColourRow
 {
     const DisplayRowTransform* record;
 
-    void operator()(float* scratch) const
+    const ColorSpaceTransform* transform() const
     {
         if (!record || !record->displayTransform)
-            return;
-        const ColorSpaceTransform* transform = record->displayTransform->colorSpaceTransformPointer();
-        if (!transform)
+            return nullptr;
+        return record->displayTransform->colorSpaceTransformPointer();
+    }
+
+    // Without a colour-space transform the row needs no scratch row.
+    bool runs() const { return transform() != nullptr; }
+
+    void operator()(float* scratch) const
+    {
+        const ColorSpaceTransform* found = transform();
+        if (!found)
             return;
         const std::uint32_t width = record->width ? *record->width : 0;
-        transform->apply(width, 1, std::int64_t(width) * 16, scratch);
+        found->apply(width, 1, std::int64_t(width) * 16, scratch);
     }
 };
 
 // The Alpha view never runs the colour-space transform.
 struct DisplayAlphaRow
 {
+    bool runs() const { return false; }
     void operator()(float*) const {}
 };
 

@@ -106,6 +106,32 @@ inline __m128 colourOpaque(__m128 p)
                      floatsOf(0u, 0u, 0u, 0x3F800000u));
 }
 
+// (v, v, v, 1) of lane K of `p`: the grey pixel of that lane.
+template <int K>
+inline __m128 greyOpaqueOfLane(__m128 p)
+{
+    const __m128 grey = _mm_shuffle_ps(p, p, _MM_SHUFFLE(K, K, K, K));
+    return _mm_or_ps(_mm_and_ps(grey, floatsOf(0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0u)),
+                     floatsOf(0u, 0u, 0u, 0x3F800000u));
+}
+
+// The grey pixels of lanes 0 to 3, one after the other.
+inline void greyPixelsOfLanes(__m128 p, __m128 pixels[4])
+{
+    pixels[0] = greyOpaqueOfLane<0>(p);
+    pixels[1] = greyOpaqueOfLane<1>(p);
+    pixels[2] = greyOpaqueOfLane<2>(p);
+    pixels[3] = greyOpaqueOfLane<3>(p);
+}
+
+// Lane R of each of four pixels, in lanes 0 to 3.
+inline __m128 redLanes(const __m128 pixels[4])
+{
+    const __m128 low = _mm_unpacklo_ps(pixels[0], pixels[1]);
+    const __m128 high = _mm_unpacklo_ps(pixels[2], pixels[3]);
+    return _mm_movelh_ps(low, high);
+}
+
 // Unaligned loads and stores of 2, 4, 6, 8, 12 or 16 bytes, never touching a
 // byte outside [p, p + n). Built from scalar moves so that no wide load reads
 // what narrow stores have just written.
@@ -259,6 +285,20 @@ struct Gray8Layout
         return greyOpaque(bytesToUnit(_mm_cvtsi32_si128(p[0])));
     }
     static void pack(std::uint8_t* p, __m128 v) { p[0] = std::uint8_t(_mm_cvtsi128_si32(unitToBytes(v))); }
+    // The grey values of four pixels in lanes 0 to 3, and back.
+    static __m128 unpackGrey4(const std::uint8_t* p)
+    {
+        std::int32_t bytes;
+        std::memcpy(&bytes, p, 4);
+        return bytesToUnit(_mm_cvtsi32_si128(bytes));
+    }
+    static void packGrey4(std::uint8_t* p, __m128 greys)
+    {
+        const std::int32_t bytes = _mm_cvtsi128_si32(unitToBytes(greys));
+        std::memcpy(p, &bytes, 4);
+    }
+    static void unpack4(const std::uint8_t* p, __m128 pixels[4]) { greyPixelsOfLanes(unpackGrey4(p), pixels); }
+    static void pack4(std::uint8_t* p, const __m128 pixels[4]) { packGrey4(p, redLanes(pixels)); }
 };
 
 struct GrayAlpha8Layout
@@ -310,6 +350,34 @@ struct RGBA8Layout
         const std::int32_t bytes = _mm_cvtsi128_si32(unitToBytes(BlueFirst ? swapRedBlue(v) : v));
         std::memcpy(p, &bytes, 4);
     }
+    // Four pixels from one 16-byte load; the same products as `unpack`.
+    static void unpack4(const std::uint8_t* p, __m128 pixels[4])
+    {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i low = _mm_unpacklo_epi8(bytes, zero);
+        const __m128i high = _mm_unpackhi_epi8(bytes, zero);
+        const __m128i ints[4] = {_mm_unpacklo_epi16(low, zero), _mm_unpackhi_epi16(low, zero),
+                                 _mm_unpacklo_epi16(high, zero), _mm_unpackhi_epi16(high, zero)};
+        const __m128 k = _mm_castsi128_ps(_mm_set1_epi32(0x3B808081));
+        for (int i = 0; i < 4; ++i) {
+            const __m128 v = _mm_mul_ps(_mm_cvtepi32_ps(ints[i]), k);
+            pixels[i] = BlueFirst ? swapRedBlue(v) : v;
+        }
+    }
+    // Four pixels in one 16-byte store; the same bytes as `pack`.
+    static void pack4(std::uint8_t* p, const __m128 pixels[4])
+    {
+        __m128i ints[4];
+        for (int i = 0; i < 4; ++i) {
+            const __m128 v = BlueFirst ? swapRedBlue(pixels[i]) : pixels[i];
+            const __m128 clamped = _mm_max_ps(_mm_min_ps(v, _mm_set1_ps(1.0f)), _mm_setzero_ps());
+            ints[i] = _mm_cvttps_epi32(_mm_mul_ps(clamped, _mm_castsi128_ps(_mm_set1_epi32(0x437F0000))));
+        }
+        const __m128i words = _mm_packs_epi32(ints[0], ints[1]);
+        const __m128i more = _mm_packs_epi32(ints[2], ints[3]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(words, more));
+    }
 };
 
 // Sixteen-bit and half layouts share their shape: `Channels` words per pixel
@@ -349,6 +417,43 @@ struct WordLayout
             v = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 0)); // grey, alpha
         storeBytes<Bytes>(p, Convert::fromFloats(v));
     }
+    // Groups of four pixels for grey (one conversion of four words) and
+    // RGBA (two pixels per 16-byte load and store); the same values as
+    // `unpack` and `pack`.
+    static __m128 unpackGrey4(const std::uint8_t* p)
+        requires(Channels == 1)
+    {
+        return Convert::toFloats(loadBytes<8>(p));
+    }
+    static void packGrey4(std::uint8_t* p, __m128 greys)
+        requires(Channels == 1)
+    {
+        storeBytes<8>(p, Convert::fromFloats(greys));
+    }
+    static void unpack4(const std::uint8_t* p, __m128 pixels[4])
+        requires(Channels == 1 || Channels == 4)
+    {
+        if constexpr (Channels == 1) {
+            greyPixelsOfLanes(unpackGrey4(p), pixels);
+        } else {
+            const __m128i first = loadBytes<16>(p);
+            const __m128i second = loadBytes<16>(p + 16);
+            pixels[0] = Convert::toFloats(first);
+            pixels[1] = Convert::toFloats(_mm_srli_si128(first, 8));
+            pixels[2] = Convert::toFloats(second);
+            pixels[3] = Convert::toFloats(_mm_srli_si128(second, 8));
+        }
+    }
+    static void pack4(std::uint8_t* p, const __m128 pixels[4])
+        requires(Channels == 1 || Channels == 4)
+    {
+        if constexpr (Channels == 1) {
+            packGrey4(p, redLanes(pixels));
+        } else {
+            storeBytes<16>(p, _mm_unpacklo_epi64(Convert::fromFloats(pixels[0]), Convert::fromFloats(pixels[1])));
+            storeBytes<16>(p + 16, _mm_unpacklo_epi64(Convert::fromFloats(pixels[2]), Convert::fromFloats(pixels[3])));
+        }
+    }
 };
 
 template <unsigned Channels>
@@ -380,13 +485,136 @@ struct FloatLayout
             storeBytes<Bytes>(p, _mm_castps_si128(v));
         }
     }
+    // Four grey pixels from one 16-byte load, and back in one store.
+    static __m128 unpackGrey4(const std::uint8_t* p)
+        requires(Channels == 1)
+    {
+        return _mm_loadu_ps(reinterpret_cast<const float*>(p));
+    }
+    static void packGrey4(std::uint8_t* p, __m128 greys)
+        requires(Channels == 1)
+    {
+        _mm_storeu_ps(reinterpret_cast<float*>(p), greys);
+    }
+    static void unpack4(const std::uint8_t* p, __m128 pixels[4])
+        requires(Channels == 1)
+    {
+        greyPixelsOfLanes(unpackGrey4(p), pixels);
+    }
+    static void pack4(std::uint8_t* p, const __m128 pixels[4])
+        requires(Channels == 1)
+    {
+        packGrey4(p, redLanes(pixels));
+    }
 };
+
+// A group of four pixels: the layout's own group operations where it has
+// them, else one pixel after the other.
+template <typename Layout>
+inline void unpackGroup(const std::uint8_t* p, __m128 pixels[4])
+{
+    if constexpr (requires { Layout::unpack4(p, pixels); }) {
+        Layout::unpack4(p, pixels);
+    } else {
+        for (unsigned i = 0; i < 4; ++i)
+            pixels[i] = Layout::unpack(p + i * Layout::Bytes);
+    }
+}
+
+template <typename Layout>
+inline void packGroup(std::uint8_t* p, const __m128 pixels[4])
+{
+    if constexpr (requires { Layout::pack4(p, pixels); }) {
+        Layout::pack4(p, pixels);
+    } else {
+        for (unsigned i = 0; i < 4; ++i)
+            Layout::pack(p + i * Layout::Bytes, pixels[i]);
+    }
+}
 
 // ---------------------------------------------------------------------------
 // The pipeline over `height` rows. `rowOperation` is called once per row on
 // the scratch row (also for a width of 0). A row is unpacked completely before
 // the operation runs and before any of its bytes is written.
 
+// Steps 2 to 6 on one unpacked pixel: sanitise, unpremultiply, swizzle,
+// scale and offset, clamp.
+template <ChannelView View, bool Unpremultiply>
+inline __m128 displayPixel(__m128 p, __m128 s, __m128 o, __m128 floor, __m128 ceiling)
+{
+    p = _mm_max_ps(p, floor);
+    if constexpr (Unpremultiply)
+        p = unpremultiply(p);
+    p = swizzle<View>(p);
+    p = _mm_add_ps(_mm_mul_ps(p, s), o);
+    return _mm_max_ps(_mm_min_ps(p, ceiling), _mm_setzero_ps());
+}
+
+// Whether the row operation does anything for the coming row; one that
+// cannot tell always does.
+template <typename RowOperation>
+bool rowOperationRuns(const RowOperation& rowOperation)
+{
+    if constexpr (requires { rowOperation.runs(); })
+        return rowOperation.runs();
+    else
+        return true;
+}
+
+// Grey layouts without alpha store lane R alone, and keep the grey value
+// there in every view but Alpha, where it is the 1.0 of the missing alpha.
+template <typename Layout>
+concept GreyRowLayout = requires(const std::uint8_t* p, std::uint8_t* q, __m128 v) {
+    Layout::unpackGrey4(p);
+    Layout::packGrey4(q, v);
+};
+
+// A row without row operation needs no scratch row: each pixel goes from
+// its unpack straight to its pack, with the same values. A grey row
+// computes lane R alone, the one it stores, four pixels per vector.
+template <typename Layout, ChannelView View, bool Unpremultiply, bool Premultiply>
+void displayRowInPlace(std::uint32_t width, std::uint8_t* row, __m128 s, __m128 o, __m128 floor, __m128 ceiling)
+{
+    const std::uint32_t grouped = width & ~std::uint32_t(3);
+    std::uint8_t* p = row;
+    std::uint32_t x = 0;
+    if constexpr (GreyRowLayout<Layout>) {
+        static_assert(!Unpremultiply && !Premultiply, "a layout without alpha is always straight");
+        const __m128 scaleR = _mm_shuffle_ps(s, s, _MM_SHUFFLE(0, 0, 0, 0));
+        const __m128 offsetR = _mm_shuffle_ps(o, o, _MM_SHUFFLE(0, 0, 0, 0));
+        const __m128 floorR = _mm_shuffle_ps(floor, floor, _MM_SHUFFLE(0, 0, 0, 0));
+        const __m128 ceilingR = _mm_shuffle_ps(ceiling, ceiling, _MM_SHUFFLE(0, 0, 0, 0));
+        for (; x < grouped; x += 4, p += 4 * Layout::Bytes) {
+            __m128 v;
+            if constexpr (View == ChannelView::A)
+                v = _mm_set1_ps(1.0f);
+            else
+                v = _mm_max_ps(Layout::unpackGrey4(p), floorR);
+            v = _mm_add_ps(_mm_mul_ps(v, scaleR), offsetR);
+            Layout::packGrey4(p, _mm_max_ps(_mm_min_ps(v, ceilingR), _mm_setzero_ps()));
+        }
+    } else {
+        for (; x < grouped; x += 4, p += 4 * Layout::Bytes) {
+            __m128 group[4];
+            unpackGroup<Layout>(p, group);
+            for (int i = 0; i < 4; ++i) {
+                group[i] = displayPixel<View, Unpremultiply>(group[i], s, o, floor, ceiling);
+                if constexpr (Premultiply)
+                    group[i] = premultiply(group[i]);
+            }
+            packGroup<Layout>(p, group);
+        }
+    }
+    for (; x < width; ++x, p += Layout::Bytes) {
+        __m128 q = displayPixel<View, Unpremultiply>(Layout::unpack(p), s, o, floor, ceiling);
+        if constexpr (Premultiply)
+            q = premultiply(q);
+        Layout::pack(p, q);
+    }
+}
+
+// Both passes over a row take the pixels in groups of four while four
+// remain, then one by one; every pixel gets the same values either way.
 template <typename Layout, ChannelView View, bool Unpremultiply, bool Premultiply, typename RowOperation>
 void displayRowKernel(RowOperation& rowOperation, std::uint32_t width, std::uint32_t height, const float* scale,
              const float* offset, std::int64_t stride, std::uint8_t* pixels, float* scratch)
@@ -397,23 +625,39 @@ void displayRowKernel(RowOperation& rowOperation, std::uint32_t width, std::uint
     const __m128 o = _mm_loadu_ps(offset);
     const __m128 floor = sanitisingFloor();
     const __m128 ceiling = clampCeiling();
-    const __m128 zero = _mm_setzero_ps();
+    const std::uint32_t grouped = width & ~std::uint32_t(3);
     for (std::uint32_t y = 0; y < height; ++y) {
         std::uint8_t* row = pixels + std::int64_t(y) * stride;
-        const std::uint8_t* in = row;
-        for (std::uint32_t x = 0; x < width; ++x, in += Layout::Bytes) {
-            __m128 p = _mm_max_ps(Layout::unpack(in), floor);
-            if constexpr (Unpremultiply)
-                p = unpremultiply(p);
-            p = swizzle<View>(p);
-            p = _mm_add_ps(_mm_mul_ps(p, s), o);
-            p = _mm_max_ps(_mm_min_ps(p, ceiling), zero);
-            _mm_store_ps(scratch + 4 * std::size_t(x), p);
+        if (!rowOperationRuns(rowOperation)) {
+            displayRowInPlace<Layout, View, Unpremultiply, Premultiply>(width, row, s, o, floor, ceiling);
+            continue;
         }
+        const std::uint8_t* in = row;
+        float* target = scratch;
+        std::uint32_t x = 0;
+        for (; x < grouped; x += 4, in += 4 * Layout::Bytes, target += 16) {
+            __m128 group[4];
+            unpackGroup<Layout>(in, group);
+            for (int i = 0; i < 4; ++i)
+                _mm_store_ps(target + 4 * i, displayPixel<View, Unpremultiply>(group[i], s, o, floor, ceiling));
+        }
+        for (; x < width; ++x, in += Layout::Bytes, target += 4)
+            _mm_store_ps(target, displayPixel<View, Unpremultiply>(Layout::unpack(in), s, o, floor, ceiling));
         rowOperation(scratch);
         std::uint8_t* out = row;
-        for (std::uint32_t x = 0; x < width; ++x, out += Layout::Bytes) {
-            __m128 q = _mm_load_ps(scratch + 4 * std::size_t(x));
+        const float* source = scratch;
+        x = 0;
+        for (; x < grouped; x += 4, out += 4 * Layout::Bytes, source += 16) {
+            __m128 group[4];
+            for (int i = 0; i < 4; ++i) {
+                group[i] = _mm_load_ps(source + 4 * i);
+                if constexpr (Premultiply)
+                    group[i] = premultiply(group[i]);
+            }
+            packGroup<Layout>(out, group);
+        }
+        for (; x < width; ++x, out += Layout::Bytes, source += 4) {
+            __m128 q = _mm_load_ps(source);
             if constexpr (Premultiply)
                 q = premultiply(q);
             Layout::pack(out, q);

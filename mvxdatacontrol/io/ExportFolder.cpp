@@ -83,6 +83,36 @@ QString ExportFolder::markerFileName()
     return QStringLiteral(".kestrune-export");
 }
 
+QString ExportFolder::earlierExportFolderName()
+{
+    return QStringLiteral(".kestrune-export-earlier");
+}
+
+QString ExportFolder::setAsidePath(const QString& relative)
+{
+    return earlierExportFolderName() + QLatin1Char('/') + relative;
+}
+
+QStringList ExportFolder::missingFolders(const QString& path)
+{
+    QStringList missing;
+    for (QString folder = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+         !QFileInfo::exists(folder) && !QFileInfo(folder).isSymLink(); folder = QFileInfo(folder).path()) {
+        missing.append(folder);
+        if (QFileInfo(folder).path() == folder)
+            break;
+    }
+    return missing;
+}
+
+void ExportFolder::removeEmptyFolders(const QStringList& folders)
+{
+    for (const QString& folder : folders) {
+        if (QFileInfo(folder).isSymLink() || !QDir().rmdir(folder))
+            return;
+    }
+}
+
 ExportFolder::ExportFolder(const QString& path)
     : m_path(QDir::cleanPath(path))
 {
@@ -95,6 +125,19 @@ bool ExportFolder::prepare(const QStringList& plannedFiles, QString* error)
             *error = text;
         return false;
     };
+    m_earlier.clear();
+    m_hadMarker = false;
+    m_prepared = false;
+    m_setAside.clear();
+    m_planned = plannedFiles;
+    m_createdFolders.clear();
+
+    const QString setAsidePrefix = earlierExportFolderName() + QLatin1Char('/');
+    for (const QString& file : plannedFiles) {
+        if (file == earlierExportFolderName() || file.startsWith(setAsidePrefix))
+            return fail(QStringLiteral("Export folder %1 cannot receive %2: that name is kept for an earlier export")
+                            .arg(m_path, file));
+    }
 
     const QFileInfo info(m_path);
     if (info.isSymLink())
@@ -104,7 +147,8 @@ bool ExportFolder::prepare(const QStringList& plannedFiles, QString* error)
     if (info.exists()) {
         if (!info.isDir())
             return fail(QStringLiteral("Export folder %1 exists and is not a folder").arg(m_path));
-        if (!readMarker(listed)) {
+        m_hadMarker = readMarker(listed);
+        if (!m_hadMarker) {
             const QDir dir(m_path);
             if (!dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty())
                 return fail(QStringLiteral("Export folder %1 already exists and was not written by an export; it is "
@@ -122,33 +166,122 @@ bool ExportFolder::prepare(const QStringList& plannedFiles, QString* error)
                                            "left untouched")
                                 .arg(m_path, file));
         }
-    } else if (!QDir().mkpath(m_path)) {
-        return fail(QStringLiteral("Fail to create directory %1").arg(m_path));
+    } else {
+        m_createdFolders = missingFolders(m_path);
+        if (!QDir().mkpath(m_path)) {
+            removeEmptyFolders(m_createdFolders);
+            m_createdFolders.clear();
+            return fail(QStringLiteral("Fail to create directory %1").arg(m_path));
+        }
     }
-    if (QFileInfo(m_path).canonicalFilePath() != m_path)
+    if (QFileInfo(m_path).canonicalFilePath() != m_path) {
+        removeEmptyFolders(m_createdFolders);
+        m_createdFolders.clear();
         return fail(QStringLiteral("Export folder %1 is reached through a symbolic link; it is left untouched")
                         .arg(m_path));
+    }
 
-    // The marker comes first and names both what is to be removed and what
-    // is to be written: an export killed at any point leaves nothing that a
-    // later export would not take back. Once the earlier files are gone it
-    // names only the new ones, so that it never claims a file a user puts
-    // there later.
+    // What an interrupted export had set aside is a leftover: the files it
+    // left in place are the folder's content now.
+    QStringList leftovers;
+    for (const QString& file : std::as_const(listed))
+        (file.startsWith(setAsidePrefix) ? leftovers : m_earlier).append(file);
+
+    // The marker comes first and names what is to be set aside, where it
+    // goes, and what is to be written: an export killed at any point leaves
+    // nothing that a later export would not take back.
     if (!listed.isEmpty()) {
-        QStringList both = listed;
-        QSet<QString> inBoth(listed.cbegin(), listed.cend());
+        QStringList all = listed;
+        for (const QString& file : std::as_const(m_earlier))
+            all.append(setAsidePath(file));
+        QSet<QString> inAll(all.cbegin(), all.cend());
         for (const QString& file : plannedFiles) {
-            if (!inBoth.contains(file)) {
-                inBoth.insert(file);
-                both.append(file);
+            if (!inAll.contains(file)) {
+                inAll.insert(file);
+                all.append(file);
             }
         }
-        if (!writeMarker(both, error))
+        if (!writeMarker(all, error))
             return false;
-        if (!removeListed(listed, error))
+        if (!removeListed(leftovers, error))
             return false;
+        for (const QString& file : std::as_const(m_earlier)) {
+            bool moved = false;
+            if (!moveListed(file, setAsidePath(file), &moved, error)) {
+                rollBack(nullptr);
+                return false;
+            }
+            if (moved)
+                m_setAside.append(file);
+        }
+        removeEmptyFoldersOf(m_earlier);
     }
-    return writeMarker(plannedFiles, error);
+    QStringList marked;
+    for (const QString& file : std::as_const(m_setAside))
+        marked.append(setAsidePath(file));
+    marked.append(plannedFiles);
+    if (!writeMarker(marked, error)) {
+        rollBack(nullptr);
+        return false;
+    }
+    m_prepared = true;
+    return true;
+}
+
+bool ExportFolder::commit(QString* error)
+{
+    QStringList setAside;
+    for (const QString& file : std::as_const(m_setAside))
+        setAside.append(setAsidePath(file));
+    QString reason;
+    removeListed(setAside, &reason);
+    m_setAside.clear();
+    m_earlier.clear();
+    m_createdFolders.clear();
+    m_prepared = false;
+    return writeMarker(m_planned, error);
+}
+
+bool ExportFolder::rollBack(QString* error)
+{
+    bool complete = true;
+    QString reason;
+    const auto failed = [&](const QString& text) {
+        if (complete && error)
+            *error = text;
+        complete = false;
+    };
+    // What this export wrote: once prepared, no planned file was there
+    // before it (an earlier export's was set aside, a user's refused).
+    if (m_prepared && !removeListed(m_planned, &reason))
+        failed(reason);
+    m_prepared = false;
+
+    QStringList marked = m_earlier;
+    for (const QString& file : std::as_const(m_setAside)) {
+        bool moved = false;
+        if (!moveListed(setAsidePath(file), file, &moved, &reason) || !moved) {
+            failed(reason.isEmpty() ? QStringLiteral("Fail to put %1 of an earlier export back").arg(file) : reason);
+            marked.append(setAsidePath(file));
+        }
+    }
+    QStringList setAside;
+    for (const QString& file : std::as_const(m_setAside))
+        setAside.append(setAsidePath(file));
+    removeEmptyFoldersOf(setAside);
+    m_setAside.clear();
+
+    const QString marker = m_path + QLatin1Char('/') + markerFileName();
+    if (m_hadMarker || !complete) {
+        if (!writeMarker(marked, &reason))
+            failed(reason);
+    } else if (!QFile::remove(marker) && QFileInfo(marker).isFile()) {
+        failed(QStringLiteral("Fail to remove %1").arg(marker));
+    }
+    removeEmptyFolders(m_createdFolders);
+    m_createdFolders.clear();
+    m_earlier.clear();
+    return complete;
 }
 
 bool ExportFolder::isSafeTarget(const QString& filePath) const
@@ -275,8 +408,6 @@ bool ExportFolder::writeMarker(const QStringList& files, QString* error) const
 
 bool ExportFolder::removeListed(const QStringList& listed, QString* error) const
 {
-    QStringList folders;
-    QSet<QString> folderSet;
     for (const QString& relative : listed) {
         const QString file = m_path + QLatin1Char('/') + relative;
         // A file reached through a link in its folders lies elsewhere: it is
@@ -291,15 +422,50 @@ bool ExportFolder::removeListed(const QStringList& listed, QString* error) const
         // A link is removed itself, never what it points to.
         if (!QFile::remove(file) && (QFileInfo::exists(file) || QFileInfo(file).isSymLink())) {
             if (error)
-                *error = QStringLiteral("Fail to remove %1 of an earlier export").arg(file);
+                *error = QStringLiteral("Fail to remove %1 of an export").arg(file);
             return false;
         }
+    }
+    removeEmptyFoldersOf(listed);
+    return true;
+}
+
+bool ExportFolder::moveListed(const QString& from, const QString& to, bool* moved, QString* error) const
+{
+    *moved = false;
+    const QString source = m_path + QLatin1Char('/') + from;
+    if (!isSafeTarget(source))
+        return true;
+    const QFileInfo info(source);
+    if ((!info.exists() && !info.isSymLink()) || (info.isDir() && !info.isSymLink()))
+        return true;
+    const QString target = m_path + QLatin1Char('/') + to;
+    const QString folder = QFileInfo(target).path();
+    const QFileInfo taken(target);
+    // A rename moves a link itself, never what it points to, and replaces
+    // nothing: the place must be free.
+    if (!QDir().mkpath(folder) || !isSafeTarget(target) || taken.exists() || taken.isSymLink()
+        || !QDir().rename(source, target)) {
+        if (error)
+            *error = QStringLiteral("Fail to move %1 of an export to %2").arg(source, target);
+        return false;
+    }
+    *moved = true;
+    return true;
+}
+
+void ExportFolder::removeEmptyFoldersOf(const QStringList& listed) const
+{
+    QStringList folders;
+    QSet<QString> seen;
+    for (const QString& relative : listed) {
+        const QString file = m_path + QLatin1Char('/') + relative;
         for (QString folder = QFileInfo(file).path(); folder != m_path && contains(m_path, folder);
              folder = QFileInfo(folder).path()) {
-            if (!folderSet.contains(folder)) {
-                folderSet.insert(folder);
-                folders.append(folder);
-            }
+            if (seen.contains(folder))
+                break; // and so are the folders above it
+            seen.insert(folder);
+            folders.append(folder);
         }
     }
     // Deepest first; a folder that still holds something stays.
@@ -309,7 +475,6 @@ bool ExportFolder::removeListed(const QStringList& listed, QString* error) const
         if (!QFileInfo(folder).isSymLink())
             QDir().rmdir(folder);
     }
-    return true;
 }
 
 bool ExportFolder::isPlainRelativePath(const QString& relative)

@@ -10,10 +10,15 @@ namespace Ptv::MVXDataControl {
 /// relative path a line, every file the export writes there; it is written
 /// before the first of them, so that a later export can take back what an
 /// interrupted one left. An existing folder is reused only when it is empty
-/// or carries a marker, and then only the files listed are removed; files
+/// or carries a marker, and then only the files listed are replaced; files
 /// of the user's are never removed or overwritten. Links are never
 /// followed: the folder itself must not be a link, and nothing is written
 /// or removed through a link inside it.
+///
+/// An export either completes or leaves the folder as it found it: the files
+/// of an earlier export are set aside (into a hidden folder inside) while
+/// the new ones are written; `commit` then drops them, `rollBack` removes
+/// what the new export wrote and puts them back.
 class ExportFolder
 {
 public:
@@ -25,6 +30,15 @@ public:
     static bool contains(const QString& folder, const QString& path);
     /// Name of the marker file at the top of an export folder.
     static QString markerFileName();
+    /// Name of the folder, at the top of an export folder, that holds the
+    /// earlier export while a new one is written.
+    static QString earlierExportFolderName();
+    /// The folders of the path that do not exist yet, deepest first (empty
+    /// when it exists).
+    static QStringList missingFolders(const QString& path);
+    /// Removes the folders in the order given, each only when empty; stops
+    /// at the first that stays.
+    static void removeEmptyFolders(const QStringList& folders);
 
     /// `path` is used as given: pass it in resolved form.
     explicit ExportFolder(const QString& path);
@@ -34,11 +48,22 @@ public:
     /// Makes the folder ready to receive the planned files (paths relative
     /// to the folder): refuses a link, a file, a non-empty folder without a
     /// marker and a planned file that exists but is not listed by the
-    /// marker; otherwise writes the marker, removes the files the marker
-    /// listed and the folders they leave empty, and creates the folder when
-    /// missing. False with `error` set when it refuses or fails; nothing of
-    /// the user's has been touched then.
+    /// marker; otherwise writes the marker, sets the files the marker
+    /// listed aside (what an interrupted export had set aside is removed),
+    /// removes the folders they leave empty, and creates the folder when
+    /// missing. False with `error` set when it refuses or fails; the folder
+    /// is then as it was.
     bool prepare(const QStringList& plannedFiles, QString* error);
+    /// The export is complete: the earlier export set aside is removed and
+    /// the marker names the planned files alone. False when the marker
+    /// cannot be written (it then still names every file of the folder's
+    /// exports).
+    bool commit(QString* error);
+    /// The export failed: removes the planned files written since
+    /// `prepare`, puts the earlier export back with its marker (or removes
+    /// the marker and the folders `prepare` created). False with `error` set
+    /// when something could not be put back; the marker then names it.
+    bool rollBack(QString* error);
 
     /// Whether a file may be written at the absolute path: it lies below the
     /// folder and the folders on its way are no links. Call it once the
@@ -66,11 +91,30 @@ private:
     /// Removes the listed files that are safely inside the folder, then the
     /// folders left empty; false when a file stays.
     bool removeListed(const QStringList& listed, QString* error) const;
+    /// Moves a listed file from `from` to `to` (both relative); true when
+    /// there was nothing to move, false when the move failed. Files reached
+    /// through a link are left alone.
+    bool moveListed(const QString& from, const QString& to, bool* moved, QString* error) const;
+    /// Removes the folders of the listed paths that are left empty, deepest
+    /// first, never the folder itself.
+    void removeEmptyFoldersOf(const QStringList& listed) const;
+    /// The relative path of a file set aside.
+    static QString setAsidePath(const QString& relative);
     /// Whether the relative path stays inside the folder as text (no
     /// absolute path, no "..").
     static bool isPlainRelativePath(const QString& relative);
 
     QString m_path;
+    // What `prepare` found and did, for `commit` and `rollBack`: the files
+    // the earlier marker listed (still to be put back), whether there was
+    // one, whether the planned files may be written, the files set aside,
+    // the planned files and the folders created.
+    QStringList m_earlier;
+    bool m_hadMarker = false;
+    bool m_prepared = false;
+    QStringList m_setAside;
+    QStringList m_planned;
+    QStringList m_createdFolders;
 };
 
 } // namespace Ptv::MVXDataControl

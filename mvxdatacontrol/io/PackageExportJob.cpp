@@ -75,6 +75,7 @@ bool PackageExportJob::exportToFolder(const QString& packagePath, const QString&
     m_problemSet.clear();
     m_listings = UdimFolderListings();
     m_collected.clear();
+    m_undoneAsIncomplete = false;
 
     m_packageName = QFileInfo(packagePath).fileName();
     const ExportEntry::SPtr root = std::make_shared<ExportEntry>(packagePath);
@@ -108,6 +109,16 @@ bool PackageExportJob::exportToFolder(const QString& packagePath, const QString&
         if (entry != root && !isUnderPreservedAlias(entry->sourceFilePath(), preservedAliases)
             && sourceInside(entry->sourceFilePath()))
             return false;
+        // Tiles are found by file name in one folder: a copy would lose the
+        // variable of a folder name, and the copied package would name one
+        // file where it named a set.
+        if (!isUnderPreservedAlias(entry->sourceFilePath(), preservedAliases)
+            && QFileInfo(entry->sourceFilePath()).path().contains(udimVariable)) {
+            Ptv::Core::Log::error(exporterCategory,
+                                  QStringLiteral("Cannot export %1: \"%2\" in a folder name is not supported")
+                                      .arg(entry->sourceFilePath(), udimVariable));
+            return false;
+        }
     }
 
     assignDestination(root.get(), folder);
@@ -147,10 +158,25 @@ bool PackageExportJob::exportToFolder(const QString& packagePath, const QString&
     }
 
     m_collected.clear();
+    // The exported package itself must be there; without the files it refers
+    // to the export is kept only when the caller asks so. What a failed
+    // export wrote goes, and the earlier export it replaced comes back.
+    m_undoneAsIncomplete = !m_problems.isEmpty() && !m_keepIncomplete && !m_problemSet.contains(root->sourceFilePath());
+    if (m_problemSet.contains(root->sourceFilePath()) || m_undoneAsIncomplete) {
+        QString reason;
+        if (!target.rollBack(&reason))
+            Ptv::Core::Log::error(exporterCategory, reason);
+        Ptv::Core::Log::error(exporterCategory,
+                              QStringLiteral("Export of %1 failed; what it wrote into %2 is removed")
+                                  .arg(root->sourceFilePath(), folder));
+        return false;
+    }
+    QString reason;
+    if (!target.commit(&reason))
+        Ptv::Core::Log::warning(exporterCategory, reason);
     if (exportFolder)
         *exportFolder = root->destinationFolder();
-    // The exported package itself must be there.
-    return !m_problemSet.contains(root->sourceFilePath());
+    return true;
 }
 
 QStringList PackageExportJob::plannedFiles(const QList<ExportEntry::SPtr>& ordered, const ExportEntry::SPtr& root,

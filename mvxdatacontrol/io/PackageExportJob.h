@@ -57,16 +57,26 @@ public:
 
     /// Exports the package file, as it is on disk, into the target folder;
     /// the export folder goes to `exportFolder` when given. False when
-    /// nothing usable could be exported. An existing export folder is taken
-    /// over only when it is empty or holds an earlier export, and then only
-    /// what that export wrote is replaced (see `ExportFolder`); a folder
-    /// that is a link, and sources inside the export folder, are refused.
+    /// nothing usable could be exported, or when files are missing from the
+    /// export and incomplete exports are not kept: what the export wrote is
+    /// then removed, and an earlier export it was replacing is put back. An
+    /// existing export folder is taken over only when it is empty or holds
+    /// an earlier export, and then only what that export wrote is replaced
+    /// (see `ExportFolder`); a folder that is a link, sources inside the
+    /// export folder and tiled files whose folder name holds "$(udim)" are
+    /// refused before anything is written.
     bool exportToFolder(const QString& packagePath, const QString& targetFolder,
                         const QStringList& preservedAliases, QString* exportFolder = nullptr);
 
     /// The referenced files that are missing from a finished export (missing
     /// sources, unreadable packages, failed copies), one text each.
     const QStringList& problems() const { return m_problems; }
+
+    /// Whether an export with files missing is kept (the default).
+    void setKeepIncomplete(bool keep) { m_keepIncomplete = keep; }
+    /// Whether the last export was complete but for `problems` and was
+    /// removed for that reason alone.
+    bool undoneAsIncomplete() const { return m_undoneAsIncomplete; }
 
 private:
     using Cache = QHash<QString, QStringList>;
@@ -104,6 +114,8 @@ private:
     QString m_savedMessage;
     Ptv::Core::ProgressTask* m_progressTask;
     QString m_packageName;
+    bool m_keepIncomplete = true;
+    bool m_undoneAsIncomplete = false;
 
     // Working data of one export: every entry by source file path, and the
     // destination files already taken, each with the source it copies.

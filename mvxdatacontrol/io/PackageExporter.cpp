@@ -44,7 +44,10 @@ int PackageExporter::exportPackages(const PackageBox& package, const Destination
     return inWorkingFolder(destination, [&](const QString& workingFolder) {
         Result outcome;
         int code = ExportFailed;
-        if (exportPackage(package, workingFolder, preservedAliases, outcome)) {
+        if (!exportPackage(package, workingFolder, preservedAliases, destination.keepIncomplete, outcome)) {
+            if (!outcome.missingFiles.isEmpty())
+                code = ExportIncomplete;
+        } else {
             code = outcome.missingFiles.isEmpty() ? Exported : ExportIncomplete;
             if (destination.buildArchive) {
                 QString archive;
@@ -67,7 +70,7 @@ int PackageExporter::exportPackageList(const QList<PackageBox>& packages, const 
         QList<Result> outcomes;
         for (const PackageBox& package : packages) {
             Result outcome;
-            exportPackage(package, workingFolder, preservedAliases, outcome);
+            exportPackage(package, workingFolder, preservedAliases, destination.keepIncomplete, outcome);
             outcomes.append(outcome);
         }
 
@@ -88,7 +91,7 @@ int PackageExporter::exportPackageList(const QList<PackageBox>& packages, const 
 }
 
 bool PackageExporter::exportPackage(const PackageBox& package, const QString& workingFolder,
-                                    const QStringList& preservedAliases, Result& result)
+                                    const QStringList& preservedAliases, bool keepIncomplete, Result& result)
 {
     result = Result();
     if (!m_packagesList)
@@ -107,11 +110,14 @@ bool PackageExporter::exportPackage(const PackageBox& package, const QString& wo
         // The job reads every package from its file: the copies are the
         // packages as they are on disk, not as loading left them in memory.
         PackageExportJob job(m_aliases, m_filePathMgr, m_progressTask);
+        job.setKeepIncomplete(keepIncomplete);
         QString exportFolder;
         exported = job.exportToFolder(filePath, workingFolder, preservedAliases, &exportFolder);
         if (exported) {
             result.exported = true;
             result.directory = exportFolder;
+            result.missingFiles = job.problems();
+        } else if (job.undoneAsIncomplete()) {
             result.missingFiles = job.problems();
         }
     }
@@ -154,9 +160,12 @@ bool PackageExporter::buildArchive(const QString& workingFolder, const QList<Res
         Ptv::Core::System::removeDirectoryRecursively(folder);
 
     const QDir destinationDir(QDir(destination).absolutePath());
+    // A failure leaves nothing of this export, not even the folders it made.
+    const QStringList created = ExportFolder::missingFolders(destinationDir.path());
     if (!destinationDir.exists() && !QDir().mkpath(destinationDir.path())) {
         Ptv::Core::Log::error(kPackageExporterCategory,
                               QStringLiteral("Fail to create directory %1").arg(destinationDir.path()));
+        ExportFolder::removeEmptyFolders(created);
         return false;
     }
     // Never over an existing file; a copy appears only once complete.
@@ -165,6 +174,7 @@ bool PackageExporter::buildArchive(const QString& workingFolder, const QList<Res
     if (!ExportFolder::moveFile(workingArchive, target, &reason)) {
         Ptv::Core::Log::error(kPackageExporterCategory,
                               QStringLiteral("Fail to copy file %1 to %2: %3").arg(workingArchive, target, reason));
+        ExportFolder::removeEmptyFolders(created);
         return false;
     }
     archivePath = target;

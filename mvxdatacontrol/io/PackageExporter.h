@@ -40,8 +40,10 @@ public:
         NoPackagesList = 1,
         ExportFailed = 2,
         ArchiveFailed = 3,
-        /// Exported (and archived when asked), but referenced files are
-        /// missing from the export; `Result::missingFiles` names them.
+        /// Referenced files are missing from the export;
+        /// `Result::missingFiles` names them. The export is there (and
+        /// archived when asked) unless `Destination::keepIncomplete` is
+        /// false: then nothing of it is (`Result::exported` is false).
         ExportIncomplete = 4,
     };
 
@@ -49,6 +51,9 @@ public:
     {
         QString directory;
         bool buildArchive = false;
+        /// Whether an export with missing files is kept; when not, what it
+        /// wrote is removed and an earlier export it replaced comes back.
+        bool keepIncomplete = true;
     };
 
     struct Result
@@ -74,7 +79,9 @@ public:
 
     /// Exports one package; one of the codes above. With an archive the
     /// export goes through a temporary folder that is removed afterwards,
-    /// and the destination folder receives only the archive.
+    /// and the destination folder receives only the archive. A failed
+    /// export leaves nothing in the destination folder (an earlier export
+    /// of the same folder stays as it was).
     int exportPackages(const PackageBox& package, const Destination& destination,
                        const QStringList& preservedAliases, Result* result);
     /// Exports every package into the same destination, one result each;
@@ -84,8 +91,11 @@ public:
                           const QStringList& preservedAliases, QList<Result>* results);
 
 private:
+    /// One package into the working folder; with `keepIncomplete` false an
+    /// export with missing files is removed again (false, with
+    /// `missingFiles` set).
     bool exportPackage(const PackageBox& package, const QString& workingFolder,
-                       const QStringList& preservedAliases, Result& result);
+                       const QStringList& preservedAliases, bool keepIncomplete, Result& result);
     bool buildArchive(const QString& workingFolder, const QList<Result>& results, const QString& destination,
                       QString& archivePath);
     /// Runs `work` in the folder the export writes to: the destination

@@ -560,6 +560,18 @@ PackageToLoadList PackagesListManager::repairDependencies(const PackageToLoad& r
     const QString ownFile = canonicalPackageFilePath(record.path);
     QSet<QString> listedFiles;
     QList<Dependency*> removals;
+    // A dependency naming the package's own file stands for the package
+    // itself, as "?himself" does: the package's URLs naming its uid must keep
+    // naming the package. It becomes the package's "?himself" dependency, or
+    // when there is one already, goes and its uid is renamed to that one's.
+    Dependency* ownDependency = nullptr;
+    for (Dependency* dependency : package->dependencies.items()) {
+        if (dependency->filename.value() == himself()) {
+            ownDependency = dependency;
+            break;
+        }
+    }
+    std::unordered_map<std::uint32_t, std::uint32_t> renamedUids;
 
     for (Dependency* dependency : package->dependencies.items()) {
         const std::string& file = dependency->filename.value();
@@ -577,7 +589,21 @@ PackageToLoadList PackagesListManager::repairDependencies(const PackageToLoad& r
         if (!file.empty()) {
             const QString canonical = canonicalPackageFilePath(path);
             if (!ownFile.isEmpty() && canonical == ownFile) {
+                if (!ownDependency) {
+                    Ptv::Core::Log::warning(
+                        logCategory(),
+                        QStringLiteral("Replaced bad himself dependency %1 by \"?himself\"").arg(path));
+                    dependency->filename.setValueNoHistory(himself());
+                    ownDependency = dependency;
+                    found.uid = dependency->uid.value();
+                    found.path = record.path;
+                    found.package = record.package;
+                    result.append(found);
+                    continue;
+                }
                 Ptv::Core::Log::warning(logCategory(), QStringLiteral("Removed bad himself dependency %1").arg(path));
+                if (dependency->uid.value() != ownDependency->uid.value())
+                    renamedUids[dependency->uid.value()] = ownDependency->uid.value();
                 removals.append(dependency);
                 continue;
             }
@@ -607,6 +633,24 @@ PackageToLoadList PackagesListManager::repairDependencies(const PackageToLoad& r
     }
     for (Dependency* dependency : removals)
         removeDependency(package, dependency);
+    if (!renamedUids.empty()) {
+        UpdaterTools::Data::recForAllChildren(
+            package,
+            [&renamedUids](Ptv::Data::BaseObject* object) {
+                auto* attribute = object->isAttribute() ? dynamic_cast<Ptv::Data::Attribute<std::string>*>(object)
+                                                        : nullptr;
+                if (!attribute)
+                    return true;
+                QString text = textOf(attribute->value());
+                if (!UrlTools::isValidUrl(text))
+                    return true;
+                const auto renamed = renamedUids.find(UrlTools::getDependencyUid(text));
+                if (renamed != renamedUids.end() && UrlTools::setDependencyUid(text, renamed->second))
+                    attribute->setValueNoHistory(text.toStdString());
+                return true;
+            },
+            UpdaterTools::Data::AfterChildren);
+    }
     return result;
 }
 

@@ -149,7 +149,7 @@ QString kestruneProgram()
 namespace {
 
 ProgramRun runProgram(const QStringList& arguments, const QString& workingFolder, const QString& program,
-                      const std::function<void()>& childSetUp)
+                      const std::function<void()>& childSetUp, int seconds = 300)
 {
     ProgramRun run;
     // The program's settings and temporary folders stay out of the real home.
@@ -167,7 +167,7 @@ ProgramRun runProgram(const QStringList& arguments, const QString& workingFolder
     if (childSetUp)
         process.setChildProcessModifier(childSetUp);
     process.start(program, arguments);
-    if (!process.waitForFinished(300000)) {
+    if (!process.waitForFinished(seconds * 1000)) {
         process.kill();
         process.waitForFinished();
         run.err = QStringLiteral("kestrune did not finish");
@@ -184,6 +184,11 @@ ProgramRun runProgram(const QStringList& arguments, const QString& workingFolder
 ProgramRun runKestrune(const QStringList& arguments, const QString& workingFolder, const QString& program)
 {
     return runProgram(arguments, workingFolder, program, {});
+}
+
+ProgramRun runKestruneWithin(const QStringList& arguments, const QString& workingFolder, int seconds)
+{
+    return runProgram(arguments, workingFolder, kestruneProgram(), {}, seconds);
 }
 
 ProgramRun runKestruneWithFileSizeLimit(const QStringList& arguments, const QString& workingFolder,

@@ -64,6 +64,9 @@ struct ProgramRun
 ProgramRun runKestrune(const QStringList& arguments, const QString& workingFolder,
                        const QString& program = kestruneProgram());
 
+// The same, given up after the seconds (the run then has no exit code).
+ProgramRun runKestruneWithin(const QStringList& arguments, const QString& workingFolder, int seconds);
+
 // The same under a file-size limit (RLIMIT_FSIZE, in bytes) with SIGXFSZ
 // ignored: a write that would make a file larger fails as on a full disk.
 ProgramRun runKestruneWithFileSizeLimit(const QStringList& arguments, const QString& workingFolder,

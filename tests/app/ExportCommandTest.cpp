@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -179,17 +180,77 @@ TEST_F(ExportCommand, ASourceInsideTheExportFolderIsRefused)
     EXPECT_EQ(filesBelow(path("out/material")), QStringList{"material.mvx"});
 }
 
-TEST_F(ExportCommand, MissingFilesMakeTheExportFail)
+TEST_F(ExportCommand, MissingFilesMakeTheExportFailLeavingNothing)
 {
     ASSERT_TRUE(QFile::remove(path("in/textures/planks.png")));
     const ProgramRun result = run({"export", "in/material.mvx", "--output-path", "out"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(result.err.contains(QStringLiteral("Referenced file not found: ") + path("in/textures/planks.png")))
         << ::testing::PrintToString(result);
-    EXPECT_TRUE(result.err.contains(QStringLiteral("Export incomplete")));
-    // Everything else is exported all the same.
-    EXPECT_TRUE(QFileInfo::exists(path("out/material/dependencies/noise.mvx")));
-    EXPECT_FALSE(QFileInfo::exists(path("out/material/dependencies/planks.png")));
+    EXPECT_TRUE(result.err.contains(QStringLiteral("Export incomplete, files missing from it: %1; nothing of it is kept.")
+                                        .arg(path("in/textures/planks.png"))))
+        << ::testing::PrintToString(result);
+    // Not even the folders the export made.
+    EXPECT_FALSE(QFileInfo::exists(path("out"))) << filesBelow(path("out")).join(", ").toStdString();
+
+    // Nor an archive.
+    const ProgramRun archived = run({"export", "in/material.mvx", "--output-path", "out", "--build-archive"});
+    EXPECT_EQ(archived.exitCode, 1);
+    EXPECT_TRUE(archived.err.contains(QStringLiteral("Export incomplete"))) << ::testing::PrintToString(archived);
+    EXPECT_FALSE(QFileInfo::exists(path("out")));
+}
+
+TEST_F(ExportCommand, AFailedExportPutsTheEarlierExportBack)
+{
+    ASSERT_EQ(run({"export", "in/material.mvx", "--output-path", "out"}).exitCode, 0);
+    write("out/material/notes.txt", "mine");
+    QMap<QString, QByteArray> before;
+    for (const QString& file : filesBelow(path("out/material")))
+        before.insert(file, TestSupport::readFile(path("out/material/" + file)));
+
+    // The package changed since (a texture more), and a texture it names is
+    // gone: the new export fails.
+    write("in/textures/knots.png", "knots");
+    write("in/material.mvx", packageXml("material", {{"lib/noise.mvx", 31}},
+                                        {{"planks", "textures/planks.png", ""},
+                                         {"knots", "textures/knots.png", ""},
+                                         {"bark", "textures/bark_$(udim).png", ""},
+                                         {"grain", "material.resources/grain.png", "material.resources/grain.png"},
+                                         {"other", "textures/grain.png", ""}}));
+    ASSERT_TRUE(QFile::remove(path("in/textures/planks.png")));
+    const ProgramRun failed = run({"export", "in/material.mvx", "--output-path", "out"});
+    EXPECT_EQ(failed.exitCode, 1) << ::testing::PrintToString(failed);
+
+    QMap<QString, QByteArray> after;
+    for (const QString& file : filesBelow(path("out/material")))
+        after.insert(file, TestSupport::readFile(path("out/material/" + file)));
+    EXPECT_EQ(after.keys(), before.keys());
+    EXPECT_TRUE(after == before);
+    EXPECT_EQ(markerList(path("out/material")), expectedLayout);
+
+    // Once complete again, the new export replaces the earlier one.
+    write("in/textures/planks.png", "planks");
+    ASSERT_EQ(run({"export", "in/material.mvx", "--output-path", "out"}).exitCode, 0);
+    QStringList layout = expectedLayout;
+    layout.append("dependencies/knots.png");
+    layout.sort();
+    EXPECT_EQ(markerList(path("out/material")), layout);
+    layout.append("notes.txt");
+    EXPECT_EQ(filesBelow(path("out/material")), folderLayout(layout));
+}
+
+TEST_F(ExportCommand, TilesWithTheVariableInAFolderNameFailBeforeAnythingIsWritten)
+{
+    write("in/tiles_1001/wood.png", "1001");
+    write("in/tiles_1002/wood.png", "1002");
+    write("in/folders.mvx", packageXml("folders", {}, {{"wood", "tiles_$(udim)/wood.png", ""}}));
+    const ProgramRun result = run({"export", "in/folders.mvx", "--output-path", "out"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.err.contains(QStringLiteral("Cannot export %1: \"$(udim)\" in a folder name is not supported")
+                                        .arg(path("in/tiles_$(udim)/wood.png"))))
+        << ::testing::PrintToString(result);
+    EXPECT_TRUE(result.err.contains(QStringLiteral("Failed to export package."))) << ::testing::PrintToString(result);
+    EXPECT_FALSE(QFileInfo::exists(path("out")));
 }
 
 TEST_F(ExportCommand, BuildsA7zArchiveThat7ZipAndLibarchiveRead)
@@ -369,5 +430,5 @@ TEST_F(ExportCommand, FilesThatAreNotRegularFilesAreRefused)
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(result.err.contains(QStringLiteral("%1 is not a regular file").arg(path("in/textures/pipe.png"))))
         << ::testing::PrintToString(result);
-    EXPECT_FALSE(QFileInfo::exists(path("out/piped/dependencies/pipe.png")));
+    EXPECT_FALSE(QFileInfo::exists(path("out")));
 }

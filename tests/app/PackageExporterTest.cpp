@@ -89,4 +89,17 @@ TEST_F(PackageExporterTest, ResultCodes)
     EXPECT_EQ(exporter.exportPackages(package, {path("out"), false}, {}, &result), PackageExporter::ExportIncomplete);
     EXPECT_TRUE(result.exported);
     EXPECT_EQ(result.missingFiles, QStringList{path("in/t.png")});
+
+    // Unless incomplete exports are not kept: then the earlier export, the
+    // one just made, comes back as it was.
+    const QStringList earlier = AppTest::filesBelow(path("out"));
+    ASSERT_FALSE(earlier.isEmpty());
+    EXPECT_EQ(exporter.exportPackages(package, {path("out"), false, false}, {}, &result),
+              PackageExporter::ExportIncomplete);
+    EXPECT_FALSE(result.exported);
+    EXPECT_EQ(result.missingFiles, QStringList{path("in/t.png")});
+    EXPECT_EQ(AppTest::filesBelow(path("out")), earlier);
+    EXPECT_EQ(exporter.exportPackages(package, {path("fresh"), true, false}, {}, &result),
+              PackageExporter::ExportIncomplete);
+    EXPECT_FALSE(QFileInfo::exists(path("fresh")));
 }

@@ -239,3 +239,51 @@ TEST_F(UpdateCommand, ADependencyThatIsNoRegularFileFailsTheLoading)
     EXPECT_TRUE(result.err.contains(QStringLiteral("not a regular file"))) << ::testing::PrintToString(result);
     EXPECT_TRUE(result.err.contains(QStringLiteral("Cannot load dependency: ") + path("in/lib.mvx")));
 }
+
+TEST_F(UpdateCommand, APackageNamingItselfAsADependencyKeepsNamingItself)
+{
+    // "user" instances "base" of the same package through a dependency on
+    // the package's own file (uid 9), once alone and once beside a
+    // "?himself" dependency (uid 4).
+    const QString graphs =
+        QStringLiteral("<graph><identifier v=\"base\"/><uid v=\"100\"/><graphOutputs><graphoutput><identifier "
+                       "v=\"output\"/><uid v=\"101\"/></graphoutput></graphOutputs><compNodes/><baseParameters/>"
+                       "<root/></graph><graph><identifier v=\"user\"/><uid v=\"110\"/><graphOutputs/><compNodes>"
+                       "<compNode><uid v=\"200\"/><compOutputs><compOutput><uid v=\"201\"/></compOutput>"
+                       "</compOutputs><compImplementation><compInstance><path v=\"pkg:///base?dependency=9\"/>"
+                       "<parameters/></compInstance></compImplementation></compNode></compNodes><baseParameters/>"
+                       "<root/></graph>");
+    const auto package = [&](const QString& dependencies) {
+        return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<package><identifier v=\"self\"/>"
+                              "<formatVersion v=\"%1\"/><updaterVersion v=\"%1\"/><fileUID "
+                              "v=\"{00000000-0000-4000-8000-000000000009}\"/><versionUID v=\"0\"/><dependencies>")
+                   .arg(currentVersion()) +
+               dependencies + QStringLiteral("</dependencies><content>") + graphs +
+               QStringLiteral("</content></package>\n");
+    };
+    const auto dependency = [](const QString& file, unsigned uid) {
+        return QStringLiteral("<dependency><filename v=\"%1\"/><uid v=\"%2\"/><type v=\"package\"/><fileUID v=\"0\"/>"
+                              "<versionUID v=\"0\"/></dependency>")
+            .arg(file)
+            .arg(uid);
+    };
+    const QStringList cases{dependency(QStringLiteral("self.mvx"), 9),
+                            dependency(QStringLiteral("?himself"), 4) + dependency(QStringLiteral("self.mvx"), 9)};
+    for (const QString& dependencies : cases) {
+        SCOPED_TRACE(dependencies.toStdString());
+        write("self.mvx", package(dependencies));
+        // Updated, then updated again by a fresh process reading it back.
+        ASSERT_EQ(run({"update", "self.mvx"}).exitCode, 0);
+        const ProgramRun again = run({"update", "self_updated.mvx", "--output-name", "again"});
+        ASSERT_EQ(again.exitCode, 0) << ::testing::PrintToString(again);
+        for (const char* file : {"self_updated.mvx", "again.mvx"}) {
+            const QString text = readText(path(QString::fromLatin1(file)));
+            // One dependency, on the package itself; the instance names it.
+            EXPECT_EQ(values(text, "filename"), QStringList{QStringLiteral("?himself")}) << file;
+            const QStringList uids = values(text, "uid");
+            const QString instance = firstValue(text, "path");
+            ASSERT_FALSE(uids.isEmpty());
+            EXPECT_EQ(instance, QStringLiteral("pkg:///base?dependency=") + uids.first()) << file;
+        }
+    }
+}

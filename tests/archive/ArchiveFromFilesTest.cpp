@@ -126,8 +126,8 @@ TEST_F(ArchiveFromFilesTest, PacksFoldersIntoASevenZipFile)
         return QString();
     };
     EXPECT_EQ(method(QStringLiteral("pkg/a.mvx")), QStringLiteral("LZMA:24"));
-    // 3 MiB: three LZMA2 blocks of 1 MiB, hence a 2 MiB dictionary.
-    EXPECT_EQ(method(QStringLiteral("pkg/a.resources/gradient.pgm")), QStringLiteral("LZMA2:21"));
+    // However large, an entry is one LZMA stream.
+    EXPECT_EQ(method(QStringLiteral("pkg/a.resources/gradient.pgm")), QStringLiteral("LZMA:24"));
     EXPECT_EQ(method(QStringLiteral("pkg/a.resources/noise.png")), QStringLiteral("Copy"));
     EXPECT_EQ(method(QStringLiteral("pkg/empty.txt")), QString()); // no stream at all
 

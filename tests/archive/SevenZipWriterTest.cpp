@@ -1,4 +1,3 @@
-#include "archive/Lzma2BlockEncoder.h"
 #include "archive/LzmaBlob.h"
 #include "archive/SevenZipReader.h"
 #include "archive/SevenZipWriter.h"
@@ -14,7 +13,6 @@
 
 #include <zlib.h>
 
-using Ptv::Archive::Lzma2BlockEncoder;
 using Ptv::Archive::LzmaBlob;
 using Ptv::Archive::SevenZipWriter;
 using namespace ArchiveTestTools;
@@ -431,8 +429,8 @@ TEST(SevenZipWriterTest, EntryAtTheLimitStaysCompressed)
     }
 }
 
-// A large entry that does not compress anywhere is stored without being
-// encoded whole; one that compresses in parts keeps its LZMA form.
+// A large entry that does not compress is stored; one that compresses in
+// parts keeps its LZMA form.
 TEST(SevenZipWriterTest, LargeIncompressibleEntriesAreStored)
 {
     const QByteArray random = noise(1 << 20, 5);
@@ -459,39 +457,10 @@ TEST(SevenZipWriterTest, LargeIncompressibleEntriesAreStored)
     expectReadersAgree(path, files, true);
 }
 
-TEST(SevenZipWriterTest, BlocksCoverARunWithoutGapsAndSetTheDictionary)
-{
-    struct Case
-    {
-        std::uint64_t size;
-        std::uint64_t blocks;
-        std::uint32_t dictionary;
-        unsigned char property;
-    };
-    const std::uint64_t block = Lzma2BlockEncoder::BlockSize;
-    for (const Case& c : {Case{1, 1, 4096, 0}, Case{block + block / 2 - 1, 1, 2u << 20, 18},
-                          Case{block + block / 2, 2, 1u << 20, 16}, Case{3 * block + 18, 3, 2u << 20, 18},
-                          Case{40 * block + 7, 40, 2u << 20, 18}}) {
-        SCOPED_TRACE(c.size);
-        const std::uint64_t count = Lzma2BlockEncoder::blockCount(c.size);
-        EXPECT_EQ(count, c.blocks);
-        EXPECT_EQ(Lzma2BlockEncoder::blockStart(c.size, count, 0), 0u);
-        EXPECT_EQ(Lzma2BlockEncoder::blockStart(c.size, count, count), c.size);
-        for (std::uint64_t i = 0; i < count; ++i) {
-            const std::uint64_t length = Lzma2BlockEncoder::blockStart(c.size, count, i + 1)
-                                         - Lzma2BlockEncoder::blockStart(c.size, count, i);
-            EXPECT_GE(length, c.size / count);
-            EXPECT_LE(length, c.dictionary);
-        }
-        EXPECT_EQ(Lzma2BlockEncoder::dictionarySize(c.size, count), c.dictionary);
-        EXPECT_EQ(Lzma2BlockEncoder::dictionaryProperty(c.dictionary), c.property);
-    }
-}
-
-// An entry longer than one and a half blocks is LZMA2 of independent
-// blocks: 7-Zip, libarchive and our reader read it back, beside a small
-// entry that stays LZMA and a large incompressible one that is stored.
-TEST(SevenZipWriterTest, LargeEntriesAreLzma2BlocksEveryReaderReads)
+// However large, an entry is one folder of one LZMA stream: 7-Zip,
+// libarchive and our reader read it back, beside a small entry that is LZMA
+// too and a large incompressible one that is stored.
+TEST(SevenZipWriterTest, LargeEntriesAreOneLzmaStreamEveryReaderReads)
 {
     // Text, then a part that only compresses a little, then text again:
     // the blocks differ in what they hold.
@@ -515,8 +484,7 @@ TEST(SevenZipWriterTest, LargeEntriesAreLzma2BlocksEveryReaderReads)
     QString error;
     ASSERT_TRUE(listWithSevenZip(path, listed, &error)) << error.toStdString();
     ASSERT_EQ(listed.size(), 3);
-    // 4 MB: four blocks of at most 1 MiB, hence a 1 MiB dictionary.
-    EXPECT_EQ(listed[0].method, QStringLiteral("LZMA2:20"));
+    EXPECT_EQ(listed[0].method, QStringLiteral("LZMA:24"));
     EXPECT_EQ(listed[0].crc, crcText(large));
     EXPECT_LE(listed[0].packedSize, large.size() * 8 / 10);
     EXPECT_EQ(listed[1].method, QStringLiteral("LZMA:24"));
@@ -587,7 +555,7 @@ TEST(SevenZipWriterTest, WriteFileReplacesOnlyOnSuccess)
 TEST(SevenZipWriterTest, ManyEntriesGiveTheSameArchiveEveryTime)
 {
     // Entries are encoded on several threads; the result must not depend on
-    // which finishes first.
+    // their number or on which finishes first.
     std::vector<QByteArray> contents;
     for (int i = 0; i < 40; ++i) {
         contents.push_back(i % 3 == 0 ? noise(3000 + 500 * i, static_cast<std::uint32_t>(i))
@@ -598,9 +566,10 @@ TEST(SevenZipWriterTest, ManyEntriesGiveTheSameArchiveEveryTime)
         entries.push_back({u"f" + std::u16string(1, static_cast<char16_t>(u'A' + i)), contents[i].constData(),
                            static_cast<std::uint64_t>(contents[i].size())});
     }
-    const std::string first = build({80, false}, entries);
-    for (int run = 0; run < 3; ++run) {
-        EXPECT_TRUE(build({80, false}, entries) == first);
+    const std::string first = build({80, false, 1}, entries);
+    for (const std::uint32_t threads : {0u, 2u, 3u, 8u, 64u}) {
+        SCOPED_TRACE(threads);
+        EXPECT_TRUE(build({80, false, threads}, entries) == first);
     }
     checkSignatureHeader(first);
 }

@@ -2,6 +2,7 @@
 // every layout, view and output alpha mode, and the worked facts of each
 // layout.
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <stdexcept>
@@ -11,7 +12,6 @@
 #include "ColorTestSupport.h"
 #include "colormanagement/DisplayTransform.h"
 #include "colormanagement/displaykernels/DisplayKernels.h"
-#include "image/surfaces/HalfFloat.h"
 
 using namespace Ptv::ColorManagement;
 using namespace ColorTests;
@@ -52,6 +52,46 @@ const float K8 = floatOf(0x3B808081u);
 const float K16 = floatOf(0x37800080u);
 const float FloatMax = std::numeric_limits<float>::max();
 
+// The model's own half conversions, written from the IEEE 754 definition in
+// double arithmetic, sharing nothing with the program's: the exact value of
+// every half, and the nearest half of a float with ties away from zero.
+float modelHalfToFloat(std::uint16_t h)
+{
+    const bool negative = (h & 0x8000) != 0;
+    const int exponent = (h >> 10) & 0x1F;
+    const int mantissa = h & 0x3FF;
+    if (exponent == 31) {
+        // Infinity, or a NaN whose payload moves up into the float's.
+        return floatOf((negative ? 0x80000000u : 0u) | 0x7F800000u | std::uint32_t(mantissa) << 13);
+    }
+    const double magnitude = exponent == 0 ? std::ldexp(double(mantissa), -24)
+                                           : std::ldexp(double(1024 + mantissa), exponent - 25);
+    return float(negative ? -magnitude : magnitude);
+}
+
+std::uint16_t modelFloatToHalf(float v)
+{
+    const std::uint16_t sign = std::signbit(v) ? 0x8000 : 0;
+    if (std::isnan(v))
+        return sign | 0x7E00;
+    const double magnitude = std::fabs(double(v));
+    if (magnitude >= 65520.0)
+        return sign | 0x7C00;
+    if (magnitude < std::ldexp(1.0, -14)) {
+        // Multiples of 2^-24; 1024 of them is the smallest normal half.
+        return std::uint16_t(sign | std::uint16_t(std::floor(magnitude * 16777216.0 + 0.5)));
+    }
+    int exponent = 0;
+    std::frexp(magnitude, &exponent); // magnitude = f * 2^exponent, f in [0.5, 1)
+    int unbiased = exponent - 1;
+    double steps = std::floor(std::ldexp(magnitude, 10 - unbiased) + 0.5); // in [1024, 2048]
+    if (steps == 2048.0) {
+        steps = 1024.0;
+        ++unbiased;
+    }
+    return std::uint16_t(sign | (unbiased + 15) << 10 | (int(steps) - 1024));
+}
+
 float maxOf(float x, float bound)
 {
     return x > bound ? x : bound; // the bound on NaN and on equality
@@ -70,7 +110,7 @@ float readComponent(const Layout& l, const std::uint8_t* p)
     case 2:
         return float(get<std::uint16_t>(p)) * K16;
     case 3:
-        return Ptv::Surfaces::halfToFloat(get<std::uint16_t>(p));
+        return modelHalfToFloat(get<std::uint16_t>(p));
     default:
         return get<float>(p);
     }
@@ -86,7 +126,7 @@ void writeComponent(const Layout& l, std::uint8_t* p, float v)
         put<std::uint16_t>(p, std::uint16_t(std::int32_t(maxOf(minOf(v, 1.0f), 0.0f) * 65535.0f)));
         break;
     case 3:
-        put<std::uint16_t>(p, Ptv::Surfaces::floatToHalf(v));
+        put<std::uint16_t>(p, modelFloatToHalf(v));
         break;
     default:
         put<float>(p, v);
@@ -424,6 +464,41 @@ TEST(DisplayKernelTest, SixteenBitFacts)
     for (int i = 0; i < 3; ++i)
         EXPECT_GE(white[i], 65511);
     EXPECT_EQ(white[3], 65535);
+}
+
+TEST(DisplayKernelTest, TheModelsHalfConversionsKeepTheirFacts)
+{
+    // Every half to float and back: itself, NaNs as the quiet NaN of their
+    // sign.
+    for (int h = 0; h < 65536; ++h) {
+        const float f = modelHalfToFloat(std::uint16_t(h));
+        const bool nan = (h & 0x7C00) == 0x7C00 && (h & 0x3FF) != 0;
+        ASSERT_EQ(modelFloatToHalf(f), nan ? std::uint16_t((h & 0x8000) | 0x7E00) : std::uint16_t(h)) << std::hex << h;
+    }
+    struct Case
+    {
+        std::uint32_t floatBits;
+        std::uint16_t half;
+    };
+    const Case cases[] = {
+        {0x477FE000u, 0x7BFF}, // 65504
+        {0x477FE800u, 0x7BFF}, // 65512
+        {0x477FF000u, 0x7C00}, // 65520
+        {0x7F7FFFFFu, 0x7C00}, // the largest float
+        {0xC788B800u, 0xFC00}, // -70000
+        {0x80000000u, 0x8000}, // -0
+        {0x33000000u, 0x0001}, // 2^-25
+        {0x32800000u, 0x0000}, // 2^-26
+        {0x3F801000u, 0x3C01}, // 1 + 2^-11
+        {0x34200000u, 0x0003}, // 2.5 x 2^-24
+        {0x7FC00001u, 0x7E00}, // a NaN
+        {0xFF800001u, 0xFE00}, // a negative NaN
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(modelFloatToHalf(floatOf(c.floatBits)), c.half) << std::hex << c.floatBits;
+    EXPECT_EQ(bitsOf(modelHalfToFloat(0x0001)), 0x33800000u);
+    EXPECT_EQ(bitsOf(modelHalfToFloat(0x7C01)), 0x7F802000u);
+    EXPECT_EQ(bitsOf(modelHalfToFloat(0xFC00)), 0xFF800000u);
 }
 
 TEST(DisplayKernelTest, HalfFacts)

@@ -170,11 +170,16 @@ QString imageMagick(const QString& tool)
     return QString();
 }
 
+// A missing ImageMagick fails the comparison: scripts/install-deps.sh
+// installs it, and a comparison that is not made would pass unseen.
 QByteArray runImageMagick(const QString& tool, const QStringList& arguments)
 {
     const QString program = imageMagick(tool);
-    if (program.isEmpty())
+    if (program.isEmpty()) {
+        ADD_FAILURE() << "ImageMagick's " << tool.toStdString()
+                      << " is not installed (scripts/install-deps.sh installs it)";
         return QByteArray();
+    }
     QProcess process;
     process.start(program, arguments);
     if (!process.waitForFinished(60000) || process.exitCode() != 0) {
@@ -256,10 +261,8 @@ TEST_F(IndependentReadBackTest, PngPixelsHeadersAndMetadata)
         EXPECT_EQ(QByteArray::fromHex(png["pixels"].toString().toLatin1()), c.pixels);
         const QByteArray identify =
             runImageMagick(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%w %h %z"), path});
-        if (!identify.isEmpty()) {
-            EXPECT_EQ(identify, QByteArray::number(c.surface->desc.width) + " " +
-                                    QByteArray::number(c.surface->desc.height) + " " + QByteArray::number(c.depth));
-        }
+        EXPECT_EQ(identify, QByteArray::number(c.surface->desc.width) + " " +
+                                QByteArray::number(c.surface->desc.height) + " " + QByteArray::number(c.depth));
     }
 
     // Options: the XMP packet with its resolution, the pixels-per-metre
@@ -306,18 +309,14 @@ TEST_F(IndependentReadBackTest, TgaFilesOfBothWriters)
         EXPECT_EQ(QByteArray::fromHex(tga["pixels"].toString().toLatin1()), packedRows(*grey));
         const QByteArray magick = runImageMagick(QStringLiteral("convert"), {path, QStringLiteral("-auto-orient"), QStringLiteral("-depth"),
                                                                              QStringLiteral("8"), QStringLiteral("gray:-")});
-        if (!magick.isEmpty()) {
-            EXPECT_EQ(magick, packedRows(*grey));
-        }
+        EXPECT_EQ(magick, packedRows(*grey));
     }
     // Colour goes through FreeImage's own writer.
     auto rgb = patternSurface(6, 4, RGB8);
     const QString path = save(rgb, QStringLiteral("colour.tga"));
     const QByteArray magick = runImageMagick(QStringLiteral("convert"), {path, QStringLiteral("-auto-orient"), QStringLiteral("-depth"),
                                                                          QStringLiteral("8"), QStringLiteral("rgb:-")});
-    if (!magick.isEmpty()) {
-        EXPECT_EQ(magick, packedRows(*rgb));
-    }
+    EXPECT_EQ(magick, packedRows(*rgb));
 }
 
 TEST_F(IndependentReadBackTest, OtherFreeImageFormats)
@@ -331,25 +330,19 @@ TEST_F(IndependentReadBackTest, OtherFreeImageFormats)
         const QString path = save(rgba, QStringLiteral("image.") + QString::fromLatin1(suffix), &options);
         const QByteArray magick = runImageMagick(QStringLiteral("convert"), {path, QStringLiteral("-auto-orient"), QStringLiteral("-depth"),
                                                                              QStringLiteral("8"), QStringLiteral("rgba:-")});
-        if (!magick.isEmpty()) {
-            EXPECT_EQ(magick, packedRows(*rgba));
-        }
+        EXPECT_EQ(magick, packedRows(*rgba));
     }
     // JPEG: size and depth; the alpha is gone.
     const QString jpg = save(patternSurface(33, 17, RGBAFloat), QStringLiteral("image.jpg"));
     const QByteArray identify = runImageMagick(
         QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%w %h %z %[channels] %m"), jpg});
-    if (!identify.isEmpty()) {
-        EXPECT_EQ(identify, QByteArray("33 17 8 srgb JPEG"));
-    }
+    EXPECT_EQ(identify, QByteArray("33 17 8 srgb JPEG"));
 
     // Radiance HDR: size and format.
     const QString hdr = save(patternSurface(12, 5, RGBAFloat), QStringLiteral("image.hdr"));
     const QByteArray hdrInfo =
         runImageMagick(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%w %h %m"), hdr});
-    if (!hdrInfo.isEmpty()) {
-        EXPECT_EQ(hdrInfo, QByteArray("12 5 HDR"));
-    }
+    EXPECT_EQ(hdrInfo, QByteArray("12 5 HDR"));
 
     // OpenEXR: the header read by Python (ImageMagick has no reader here).
     auto floats = patternSurface(6, 3, RGBAFloat);

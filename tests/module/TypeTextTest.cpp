@@ -2,7 +2,8 @@
 
 #include "module/EnumDesc.h"
 #include "module/MatrixDesc.h"
-#include "module/MetaProvider.h"
+#include "module/MetaProviderRegistry.h"
+#include "module/OpaqueMetaCustom.h"
 #include "module/PluginDesc.h"
 #include "module/StructDesc.h"
 #include "module/Type.h"
@@ -112,18 +113,24 @@ TEST(ModuleTypeTextTest, ReadingCompoundTypes)
 
 TEST(ModuleTypeTextTest, CustomKinds)
 {
+    // A name no other test registers: the registry lives for the process.
     EXPECT_EQ(Type::fromString("custom{TextureRef}").getMeta(), nullptr);
     const Type made = Type::makeCustom("TextureRef");
     EXPECT_EQ(made.getKind(), Type::KindCustom);
     ASSERT_NE(made.getMeta(), nullptr);
     EXPECT_EQ(made.toString(), "custom{TextureRef}");
 
-    Type::registerOpaqueCustom("TextureRef");
-    Type::registerOpaqueCustom("TextureRef"); // the first registration stays
-    EXPECT_EQ(Type::customMetaProviders().count("TextureRef"), 1u);
+    Ptv::Module::registerOpaqueCustomType("TextureRef");
+    Ptv::Module::registerOpaqueCustomType("TextureRef"); // the first registration stays
+    EXPECT_TRUE(Type::customMetaProviders().hasProvider("TextureRef"));
     const Type read = Type::fromString("custom{TextureRef}");
     ASSERT_NE(read.getMeta(), nullptr);
+    EXPECT_NE(dynamic_cast<const Ptv::Module::OpaqueMetaCustom*>(read.getMeta().get()), nullptr);
     EXPECT_EQ(read, made);
+    EXPECT_EQ(read.toString(), "custom{TextureRef}");
     EXPECT_NE(read, Type::makeCustom("Other"));
-    Type::customMetaProviders().erase("TextureRef");
+    // A qualifier in front of a braced kind is read into the kind name.
+    const Type uniform = Type::fromString("uniform custom{TextureRef}");
+    EXPECT_EQ(uniform.getKind(), 0);
+    EXPECT_EQ(uniform.getModifier(), 1);
 }

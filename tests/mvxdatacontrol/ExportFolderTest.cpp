@@ -1,11 +1,13 @@
 // The guarded folder of an export: copies and moves that never replace a
-// file, refusal of files that are not regular, and the resolved form of
-// paths through links.
+// file, refusal of files that are not regular, the resolved form of paths
+// through links, and exports that complete or leave the folder as it was.
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -85,5 +87,86 @@ TEST(ExportFolder, ResolvedPathsFollowLinksAndKeepMissingParts)
     ASSERT_TRUE(exportFolder.prepare({"new.mvx"}, &error)) << error.toStdString();
     EXPECT_EQ(readAll(real + "/outside.txt"), "mine");
     EXPECT_FALSE(QFileInfo::exists(folder + "/old.mvx"));
+    ASSERT_TRUE(exportFolder.commit(&error)) << error.toStdString();
+    EXPECT_EQ(readAll(real + "/outside.txt"), "mine");
     EXPECT_EQ(readAll(folder + "/" + ExportFolder::markerFileName()), "kestrune export 1\nnew.mvx\n");
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{ExportFolder::markerFileName()});
+}
+
+namespace {
+
+// What a folder holds: every file below it, relative, with its bytes.
+QMap<QString, QByteArray> exportFolderContent(const QString& folder)
+{
+    QMap<QString, QByteArray> content;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        content.insert(QDir(folder).relativeFilePath(file), readAll(file));
+    }
+    return content;
+}
+
+} // namespace
+
+TEST(ExportFolder, ARolledBackExportLeavesTheFolderAsItFoundIt)
+{
+    QTemporaryDir dir;
+    const QString real = QFileInfo(dir.path()).canonicalFilePath();
+
+    // A folder that was not there goes again, with the folders made for it.
+    const QString created = real + "/made/for/export";
+    ExportFolder fresh(created);
+    QString error;
+    ASSERT_TRUE(fresh.prepare({"a.mvx", "dependencies/t.png"}, &error)) << error.toStdString();
+    ASSERT_TRUE(QDir().mkpath(created + "/dependencies"));
+    writeAll(created + "/a.mvx", "new");
+    writeAll(created + "/dependencies/t.png", "new");
+    ASSERT_TRUE(fresh.rollBack(&error)) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(real + "/made"));
+
+    // An earlier export comes back, with its marker, beside the user's file.
+    const QString folder = real + "/export";
+    ASSERT_TRUE(QDir().mkpath(folder + "/dependencies"));
+    writeAll(folder + "/" + ExportFolder::markerFileName(), "kestrune export 1\na.mvx\ndependencies/t.png\n");
+    writeAll(folder + "/a.mvx", "old a");
+    writeAll(folder + "/dependencies/t.png", "old t");
+    writeAll(folder + "/notes.txt", "mine");
+    const QMap<QString, QByteArray> before = exportFolderContent(folder);
+
+    ExportFolder earlier(folder);
+    ASSERT_TRUE(earlier.prepare({"a.mvx", "dependencies/u.png"}, &error)) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder + "/a.mvx"));
+    EXPECT_FALSE(QFileInfo::exists(folder + "/dependencies/t.png"));
+    // Killed now, a later export would take back all of it.
+    const QByteArray marker = readAll(folder + "/" + ExportFolder::markerFileName());
+    for (const char* listed : {"a.mvx", "dependencies/u.png", ".kestrune-export-earlier/a.mvx",
+                               ".kestrune-export-earlier/dependencies/t.png"})
+        EXPECT_TRUE(marker.contains(QByteArray(listed) + '\n')) << listed << "\n" << marker.constData();
+    ASSERT_TRUE(QDir().mkpath(folder + "/dependencies"));
+    writeAll(folder + "/a.mvx", "new a");
+    writeAll(folder + "/dependencies/u.png", "new u");
+    ASSERT_TRUE(earlier.rollBack(&error)) << error.toStdString();
+    EXPECT_EQ(exportFolderContent(folder), before);
+
+    // An export killed after `prepare`: the next one takes back what it
+    // wrote and what it had set aside.
+    ExportFolder killed(folder);
+    ASSERT_TRUE(killed.prepare({"a.mvx"}, &error)) << error.toStdString();
+    writeAll(folder + "/a.mvx", "half");
+    ExportFolder next(folder);
+    ASSERT_TRUE(next.prepare({"b.mvx"}, &error)) << error.toStdString();
+    writeAll(folder + "/b.mvx", "b");
+    ASSERT_TRUE(next.commit(&error)) << error.toStdString();
+    EXPECT_EQ(exportFolderContent(folder).keys(),
+              (QStringList{ExportFolder::markerFileName(), "b.mvx", "notes.txt"}));
+
+    // A failure in `prepare` leaves it as it was too: a planned file that
+    // no export wrote is refused before anything moves.
+    ASSERT_TRUE(QDir().mkpath(folder + "/dependencies"));
+    writeAll(folder + "/dependencies/mine.png", "mine");
+    const QMap<QString, QByteArray> withMine = exportFolderContent(folder);
+    EXPECT_FALSE(earlier.prepare({"a.mvx", "dependencies/mine.png"}, &error));
+    EXPECT_EQ(exportFolderContent(folder), withMine);
 }

@@ -348,7 +348,7 @@ TEST_F(EditRun, PresetsFilesAreInsertedMatchingGraphInputsAndParameters)
             "<mvxpreset pkgurl=\"pkg:///noise\" label=\"Imported\">"
             "<presetinput identifier=\"roughness\" uid=\"99\" type=\"0\" value=\"0.3\"/>"
             "<presetinput identifier=\"count\" uid=\"21\" type=\"4\" value=\"5\"/>"
-            "<presetinput identifier=\"$outputsize\" uid=\"7\" type=\"9\" value=\"8,8\"/></mvxpreset>"
+            "<presetinput identifier=\"$outputsize\" uid=\"7\" type=\"8\" value=\"8,8\"/></mvxpreset>"
             "<mvxpreset pkgurl=\"pkg:///noise\" label=\"Soft\">"
             "<presetinput identifier=\"count\" uid=\"21\" type=\"4\" value=\"1\"/></mvxpreset>"))));
     QDomElement graph = editNoise({QStringLiteral("--insert-mvxprs"), QStringLiteral("good.mvxprs")});
@@ -418,21 +418,18 @@ TEST_F(EditRun, DefaultValuesAreSetFromTextOfTheInputType)
     const QDomElement graph = editNoise(
         {QStringLiteral("--set-default-value"), QStringLiteral("roughness@0.75"), QStringLiteral("--set-default-value"),
          QStringLiteral("count@-9"), QStringLiteral("--set-default-value"), QStringLiteral("tint@1,2,3"),
-         QStringLiteral("--set-default-value"), QStringLiteral("name@a b,c"), QStringLiteral("--set-default-value"),
-         QStringLiteral("flag@Yes")});
+         QStringLiteral("--set-default-value"), QStringLiteral("flag@Yes")});
     EXPECT_EQ(valueAt(graphInput(graph, QStringLiteral("roughness")), QStringLiteral("defaultValue/constantValueFloat1")),
               QStringLiteral("0.75"));
     EXPECT_EQ(valueAt(graphInput(graph, QStringLiteral("count")), QStringLiteral("defaultValue/constantValueInt1")),
               QStringLiteral("-9"));
     EXPECT_EQ(valueAt(graphInput(graph, QStringLiteral("tint")), QStringLiteral("defaultValue/constantValueFloat3")),
               QStringLiteral("1 2 3"));
-    EXPECT_EQ(valueAt(graphInput(graph, QStringLiteral("name")), QStringLiteral("defaultValue/constantValueString")),
-              QStringLiteral("a b,c"));
     EXPECT_EQ(valueAt(graphInput(graph, QStringLiteral("flag")), QStringLiteral("defaultValue/constantValueBool")),
               QStringLiteral("1"));
 }
 
-TEST_F(EditRun, DefaultValueArgumentsThatDoNotFitStopTheCommandOrSkipTheInput)
+TEST_F(EditRun, DefaultValuesThatDoNotFitStopTheCommandAndUnknownInputsSkipIt)
 {
     struct Case
     {
@@ -449,7 +446,9 @@ TEST_F(EditRun, DefaultValueArgumentsThatDoNotFitStopTheCommandOrSkipTheInput)
          true},
         {"zzz@1", "Cannot find input parameter with identifier \"zzz\".", false},
         {"img@1", "Cannot find input parameter with identifier \"img\".", false},
-        {"roughness@abc", "String \"abc\" of cannot be converted to a value of type FLOAT1", false},
+        {"roughness@abc", "String \"abc\" of cannot be converted to a value of type FLOAT1", true},
+        // Texts and colours have no conversion from option text.
+        {"name@a b,c", "Trying to convert string \"a b,c\" to unknown type 16384", true},
     };
     for (const Case& c : cases) {
         run = folder.run({QStringLiteral("edit"), QStringLiteral("noise.mvx"), QStringLiteral("--set-default-value"),
@@ -463,23 +462,31 @@ TEST_F(EditRun, DefaultValueArgumentsThatDoNotFitStopTheCommandOrSkipTheInput)
     }
 }
 
-TEST_F(EditRun, AValueThatDoesNotFitOnePackageSkipsThatPackageOnly)
+TEST_F(EditRun, AValueThatDoesNotFitItsInputStopsTheCommand)
 {
-    // "roughness" is a text input in the second package: the text fits there.
+    // "roughness" is a text input in the second package: no option text
+    // converts to a text. The first input is saved, the command stops at the
+    // second and the third is not processed.
     Graph other = noiseGraph();
     other.inputs = inputXml(QStringLiteral("roughness"), 20, 16384, false,
                             QStringLiteral("<constantValueString v=\"x\"/>"));
     other.presets.clear();
     ASSERT_TRUE(folder.write(QStringLiteral("text.mvx"), packageXml(QStringLiteral("text"), graphXml(other))));
+    ASSERT_TRUE(folder.write(QStringLiteral("last.mvx"), packageXml(QStringLiteral("last"), graphXml(noiseGraph()))));
     run = folder.run({QStringLiteral("edit"), QStringLiteral("noise.mvx"), QStringLiteral("text.mvx"),
-                      QStringLiteral("--set-default-value"), QStringLiteral("roughness@smooth")});
+                      QStringLiteral("last.mvx"), QStringLiteral("--set-default-value"),
+                      QStringLiteral("roughness@0.125")});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.err.contains(errorLine(QStringLiteral("Skipping noise.mvx...\n"))));
-    EXPECT_FALSE(folder.exists(QStringLiteral("noise_edited.mvx")));
-    const QDomElement graph = graphElement(readDocument(folder.path(QStringLiteral("text_edited.mvx"))),
+    EXPECT_TRUE(run.err.contains(
+        errorLine(QStringLiteral("Trying to convert string \"0.125\" to unknown type 16384\n")) +
+        errorLine(QStringLiteral("Terminating...\n"))))
+        << run.err.toStdString();
+    EXPECT_FALSE(folder.exists(QStringLiteral("text_edited.mvx")));
+    EXPECT_FALSE(folder.exists(QStringLiteral("last_edited.mvx")));
+    const QDomElement graph = graphElement(readDocument(folder.path(QStringLiteral("noise_edited.mvx"))),
                                            QStringLiteral("noise"));
-    EXPECT_EQ(valueAt(graphInput(graph, QStringLiteral("roughness")), QStringLiteral("defaultValue/constantValueString")),
-              QStringLiteral("smooth"));
+    EXPECT_EQ(valueAt(graphInput(graph, QStringLiteral("roughness")), QStringLiteral("defaultValue/constantValueFloat1")),
+              QStringLiteral("0.125"));
 }
 
 TEST_F(EditRun, BitDepthTextsThatAreFalseDoNothingAndUnknownNamesStopTheCommand)
@@ -612,8 +619,8 @@ TEST_F(EditRun, AFailedInputLeavesNothingOfItsEditsForTheNextInput)
         QStringLiteral("user.mvx"),
         packageXml(QStringLiteral("user"),
                    graphXml(Graph{QStringLiteral("user"), 80, {},
-                                  inputXml(QStringLiteral("roughness"), 83, 16384, false,
-                                           QStringLiteral("<constantValueString v=\"x\"/>")),
+                                  inputXml(QStringLiteral("level"), 83, 16, false,
+                                           QStringLiteral("<constantValueInt1 v=\"1\"/>")),
                                   0, {},
                                   QStringLiteral("<compNode><uid v=\"81\"/><compOutputs><compOutput><uid v=\"82\"/>"
                                                  "</compOutput></compOutputs><compImplementation><compInstance>"
@@ -624,7 +631,7 @@ TEST_F(EditRun, AFailedInputLeavesNothingOfItsEditsForTheNextInput)
                                   "<fileUID v=\"0\"/><versionUID v=\"0\"/></dependency>"))));
     run = folder.run({QStringLiteral("edit"), QStringLiteral("noise.mvx"), QStringLiteral("user.mvx"),
                       QStringLiteral("--output-graph-name"), QStringLiteral("{inputGraph}_v2"),
-                      QStringLiteral("--set-default-value"), QStringLiteral("roughness@abc")});
+                      QStringLiteral("--set-default-value"), QStringLiteral("level@3")});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains(errorLine(QStringLiteral("Skipping noise.mvx...\n")))) << run.err.toStdString();
     EXPECT_FALSE(folder.exists(QStringLiteral("noise_edited.mvx")));

@@ -164,14 +164,14 @@ TEST_F(ImageConnection, InstantiatedTheImagesFeedTheInstanceInAColumnByName)
     second.fill(Qt::green);
     ASSERT_TRUE(second.save(folder.path(QStringLiteral("second.png"))));
     Graph three = noiseGraph();
-    three.inputs += inputXml(QStringLiteral("base"), 12, 1, true);
+    three.inputs += inputXml(QStringLiteral("base"), 12, 1, true) + inputXml(QStringLiteral("detail"), 13, 1, true);
     ASSERT_TRUE(folder.write(QStringLiteral("noise.mvx"), packageXml(QStringLiteral("noise"), graphXml(three))));
 
     const QDomElement graph = runOn(
         {QStringLiteral("instantiate"), QStringLiteral("noise.mvx"), QStringLiteral("--hide-parameters"),
          QStringLiteral("--connect-image"), QStringLiteral("mask@path@deep.png@bit-depth@32f"),
          QStringLiteral("--connect-image"), QStringLiteral("img@path@colour.tex.png"), QStringLiteral("--connect-image"),
-         QStringLiteral("base@path@second.png"), QStringLiteral("--connect-input"), QStringLiteral("img")});
+         QStringLiteral("base@path@second.png"), QStringLiteral("--connect-input"), QStringLiteral("detail")});
     const QDomElement instance = nodesOfKind(graph, QStringLiteral("compInstance")).value(0);
     const QList<QDomElement> bitmaps = filterNodes(graph, QStringLiteral("bitmap"));
     const QList<QDomElement> transformations = filterNodes(graph, QStringLiteral("transformation"));
@@ -183,8 +183,8 @@ TEST_F(ImageConnection, InstantiatedTheImagesFeedTheInstanceInAColumnByName)
         EXPECT_EQ(nodePosition(transformations.at(i)), QPointF(-156, 128 * i));
         EXPECT_EQ(nodePosition(bitmaps.at(i)), QPointF(-284, 128 * i));
     }
-    EXPECT_EQ(connRef(instance, QStringLiteral("base")), valueAt(transformations.at(0), QStringLiteral("uid")));
-    EXPECT_EQ(connRef(instance, QStringLiteral("mask")), valueAt(transformations.at(2), QStringLiteral("uid")));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(connRef(instance, names.at(i)), valueAt(transformations.at(i), QStringLiteral("uid")));
     EXPECT_EQ(valueAt(nodeParameter(bitmaps.at(2), QStringLiteral("format")),
                       QStringLiteral("paramValue/constantValueInt32")),
               QStringLiteral("3"));
@@ -196,6 +196,7 @@ TEST_F(ImageConnection, InstantiatedTheImagesFeedTheInstanceInAColumnByName)
     const QList<QDomElement> inputNodes = nodesOfKind(graph, QStringLiteral("compInputBridge"));
     ASSERT_EQ(inputNodes.size(), 1);
     EXPECT_EQ(nodePosition(inputNodes.first()), QPointF(-156, 384));
+    EXPECT_EQ(connRef(instance, QStringLiteral("detail")), valueAt(inputNodes.first(), QStringLiteral("uid")));
 }
 
 TEST_F(ImageConnection, AFailedImageLeavesNothingOfItsOwnAndTheOthersGoOn)

@@ -51,8 +51,18 @@ TEST(EditOptionValues, TextsConvertToTheValueOfEachPackageType)
     EXPECT_EQ(valueAs<Ptv::Data::Vec2f>(QStringLiteral("0.5,1e2"), 512), (Vec<float, 2>(0.5f, 100.f)));
     EXPECT_EQ(valueAs<Ptv::Data::Vec3f>(QStringLiteral("1,2,3"), 1024), (Vec<float, 3>(1.f, 2.f, 3.f)));
     EXPECT_EQ(valueAs<Ptv::Data::Vec4f>(QStringLiteral("1,2,3,4"), 2048), (Vec<float, 4>(1.f, 2.f, 3.f, 4.f)));
-    // A text value is the text itself, as written.
-    EXPECT_EQ(valueAs<std::string>(QStringLiteral(" a,b@c "), 16384), std::string(" a,b@c "));
+}
+
+TEST(EditOptionValues, OnlyFloatsThatAreNotNanOrInfiniteAreFinite)
+{
+    for (const char* text : {"nan", "inf", "-inf"}) {
+        EXPECT_FALSE(isFiniteOptionValue(convertStringToValue(QString::fromLatin1(text), 256))) << text;
+        EXPECT_FALSE(isFiniteOptionValue(convertStringToValue(QStringLiteral("1,2,") + QString::fromLatin1(text), 1024)))
+            << text;
+    }
+    EXPECT_TRUE(isFiniteOptionValue(convertStringToValue(QStringLiteral("1,-2.5,3e30,0"), 2048)));
+    EXPECT_TRUE(isFiniteOptionValue(convertStringToValue(QStringLiteral("7"), 16)));
+    EXPECT_TRUE(isFiniteOptionValue(convertStringToValue(QStringLiteral("on"), 4)));
 }
 
 TEST(EditOptionValues, TextsThatDoNotFitTheirTypeNameTextAndType)
@@ -72,6 +82,7 @@ TEST(EditOptionValues, TextsThatDoNotFitTheirTypeNameTextAndType)
         {"maybe", 4, "String \"maybe\" of cannot be converted to a value of type BOOLEAN"},
         {"", 256, "String \"\" of cannot be converted to a value of type FLOAT1"},
         {"1,0,0", 1, "Trying to convert string \"1,0,0\" to unknown type 1"},
+        {" a,b@c ", 16384, "Trying to convert string \" a,b@c \" to unknown type 16384"},
         {"x", 2, "Trying to convert string \"x\" to unknown type 2"},
         {"x", 0x80000000u, "Trying to convert string \"x\" to unknown type 2147483648"},
     };
@@ -122,7 +133,7 @@ TEST(EditOptionValues, PhysicalSizeIsExactlyThreeNumbers)
     EXPECT_EQ(GraphAttributeOptions::parsePhysicalSize(QStringLiteral("10.5,10.5,8"), ok),
               (Vec<float, 3>(10.5f, 10.5f, 8.f)));
     EXPECT_TRUE(ok);
-    for (const char* text : {"10.5,10.5", "1,2,3,4", "1,x,3", "", "1,,3"}) {
+    for (const char* text : {"10.5,10.5", "1,2,3,4", "1,x,3", "", "1,,3", "nan,1,1", "1,inf,1", "1,1,-inf"}) {
         GraphAttributeOptions::parsePhysicalSize(QString::fromLatin1(text), ok);
         EXPECT_FALSE(ok) << text;
     }

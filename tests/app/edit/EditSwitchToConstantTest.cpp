@@ -167,11 +167,11 @@ TEST_F(SwitchToConstant, WithoutAValueTheInputsDefaultValueIsTheConstant)
                   QStringLiteral("4"));
     }
     // An input nobody reads just goes.
-    const QDomElement graph = edit({QStringLiteral("--switch-to-constant"), QStringLiteral("label@x y")});
+    const QDomElement graph = edit({QStringLiteral("--switch-to-constant"), QStringLiteral("label")});
     EXPECT_TRUE(graphInput(graph, QStringLiteral("label")).isNull());
 }
 
-TEST_F(SwitchToConstant, BadArgumentsStopTheCommandAndUnknownInputsSkipIt)
+TEST_F(SwitchToConstant, BadArgumentsAndValuesStopTheCommandAndUnknownInputsSkipIt)
 {
     struct Case
     {
@@ -184,7 +184,8 @@ TEST_F(SwitchToConstant, BadArgumentsStopTheCommandAndUnknownInputsSkipIt)
                           "one separator @, not 2.",
          true},
         {"zzz", "Cannot find input parameter with identifier \"zzz\"", false},
-        {"roughness@high", "String \"high\" of cannot be converted to a value of type FLOAT1", false},
+        {"roughness@high", "String \"high\" of cannot be converted to a value of type FLOAT1", true},
+        {"label@x y", "Trying to convert string \"x y\" to unknown type 16384", true},
     };
     for (const Case& c : cases) {
         run = folder.run({QStringLiteral("edit"), QStringLiteral("sw.mvx"), QStringLiteral("--switch-to-constant"),

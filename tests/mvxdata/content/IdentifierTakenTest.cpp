@@ -7,11 +7,11 @@ using namespace Ptv::MVXData;
 
 TEST(IdentifierTaken, ExactMatchOverOneListOfTheGraph)
 {
-    Content::Graph graph;
-    auto* output = new Content::GraphOutput();
+    Ptv::MVXData::Content::Graph graph;
+    auto* output = new Ptv::MVXData::Content::GraphOutput();
     output->identifier.setValueNoHistory("basecolor");
     graph.graphOutputs.pushBackNoHistory(output);
-    auto* input = new Content::ParamInput();
+    auto* input = new Ptv::MVXData::Content::ParamInput();
     input->identifier.setValueNoHistory("r\xc3\xa9glage");
     graph.paramInputs.pushBackNoHistory(input);
 
@@ -24,6 +24,6 @@ TEST(IdentifierTaken, ExactMatchOverOneListOfTheGraph)
     EXPECT_TRUE(inputTaken(QStringLiteral("r\u00e9glage")));
     EXPECT_FALSE(inputTaken(QStringLiteral("basecolor")));
 
-    Content::Graph empty;
+    Ptv::MVXData::Content::Graph empty;
     EXPECT_FALSE(GraphOutputIdentifierTaken(empty.graphOutputs)(QString()));
 }

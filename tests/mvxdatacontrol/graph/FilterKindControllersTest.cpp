@@ -145,7 +145,9 @@ TEST_F(FilterKindsTest, ValueProcessorsFollowTheTypeOfTheirFunctionsOutputNode)
         return true;
     });
     EXPECT_EQ(comptype(56), 512u);
-    EXPECT_GE(announced, 1);
+    // Once by the node's own watcher on the output's comptype, once by the
+    // value processor after it set it.
+    EXPECT_EQ(announced, 2);
     EXPECT_EQ(processor->getOutputType("whatever").typeFlags, 512);
 
     // The graph's root moved to the FLOAT1 node: its type.

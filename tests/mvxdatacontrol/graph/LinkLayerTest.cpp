@@ -1,3 +1,6 @@
+#include <cstddef>
+#include <new>
+
 #include <gtest/gtest.h>
 
 #include "GraphControllerFixture.h"
@@ -303,32 +306,28 @@ TEST_F(LinkLayerTest, AReachedPassOfADeadOriginDoesNotCountForAnObjectAtItsAddre
 {
     controller();
     auto* blend = dynamic_cast<BaseNodeController*>(nodeController(50));
-    auto* first = new Connection;
-    const void* address = first;
+    // Both origins live in the same storage, one after the other: the second
+    // has the first one's address whatever the allocator does. Both passes
+    // are parts of one pass, so they share its id.
+    const InvalidationContext pass;
+    alignas(Connection) std::byte storage[sizeof(Connection)];
+    auto* first = new (storage) Connection;
     {
-        InvalidationContext context{InvalidationContext::ObjectBox(first)};
+        const InvalidationContext context{pass, InvalidationContext::ObjectBox(first)};
         blend->propagateInvalidation(context);
         EXPECT_TRUE(blend->isReachedInPass(context));
+        const InvalidationContext again{pass, InvalidationContext::ObjectBox(first)};
+        EXPECT_TRUE(blend->isReachedInPass(again)) << "the same live origin in the same pass";
     }
-    const std::uint64_t id = InvalidationContext::nextId();
-    delete first;
-    Connection* second = nullptr;
-    std::vector<Connection*> tries;
-    for (int i = 0; i < 64 && !second; ++i) {
-        auto* candidate = new Connection;
-        if (candidate == address)
-            second = candidate;
-        else
-            tries.push_back(candidate);
+    first->~Connection();
+    auto* second = new (storage) Connection;
+    ASSERT_EQ(static_cast<void*>(second), static_cast<void*>(storage));
+    {
+        const InvalidationContext context{pass, InvalidationContext::ObjectBox(second)};
+        ASSERT_EQ(context.getId(), pass.getId());
+        EXPECT_FALSE(blend->isReachedInPass(context));
     }
-    for (Connection* unused : tries)
-        delete unused;
-    if (!second)
-        GTEST_SKIP() << "the allocator gave no object the old address";
-    InvalidationContext context{InvalidationContext::ObjectBox(second)};
-    EXPECT_GT(context.getId(), id - 1);
-    EXPECT_FALSE(blend->isReachedInPass(context));
-    delete second;
+    second->~Connection();
 }
 
 TEST_F(LinkLayerTest, AChangedSourceRelinksTheConnectors)

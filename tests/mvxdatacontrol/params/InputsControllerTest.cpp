@@ -345,17 +345,49 @@ TEST_F(InputsControllerTest, RemovalAndReleaseDeleteTheControllers)
     EXPECT_EQ(tweakIdentifiers(), std::vector<std::string>{"amount"});
 
     // A list whose last holder lets go gets a fresh controller, rebuilt in
-    // list order.
+    // list order: tweaks and entries interleaved, identifiers out of
+    // alphabetical order.
     Graph other;
+    const auto append = [&other](const char* identifier, std::uint32_t uid, unsigned type, bool connectable) {
+        auto* added = new ParamInput;
+        added->identifier.setValueNoHistory(identifier);
+        added->uid.setValueNoHistory(uid);
+        added->type.setValueNoHistory(type);
+        added->isConnectable.setValueNoHistory(connectable);
+        other.paramInputs.pushBackNoHistory(added);
+    };
+    append("zeta", 71, 256, false);
+    append("picture", 72, 1, true);
+    append("alpha", 73, 4, false);
+    append("mask", 74, 2, true);
+    append("middle", 75, 256, false);
+    const auto listed = [](const InputsController& controller) {
+        std::vector<std::string> names;
+        for (TweakInputController* tweak : controller.getInputs())
+            names.push_back(tweak->getIdentifierStdString());
+        for (EntryInputController* entry : controller.getEntryInputs())
+            names.push_back("entry " + std::to_string(entry->getUid()));
+        return names;
+    };
+    const std::vector<std::string> inListOrder{"zeta", "alpha", "middle", "entry 72", "entry 74"};
     QSharedPointer<InputsController> held =
         InputsController::getFromGraph(InputsController::InputsBox(&other.paramInputs));
+    ASSERT_NE(held, nullptr);
     EXPECT_EQ(InputsController::getFromGraph(InputsController::InputsBox(&other.paramInputs)), held);
-    const InputsController* first = held.data();
+    EXPECT_EQ(listed(*held), inListOrder);
+    // Inputs added while nobody holds a controller are in the rebuilt one,
+    // in their places.
     held.reset();
+    append("beta", 76, 256, false);
+    append("image", 77, 1, true);
     held = InputsController::getFromGraph(InputsController::InputsBox(&other.paramInputs));
-    EXPECT_NE(held, nullptr);
-    EXPECT_EQ(held->getInputCount(), 0);
-    (void)first;
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->getInputCount(), 4);
+    EXPECT_EQ(held->getEntryInputCount(), 3);
+    EXPECT_EQ(listed(*held),
+              (std::vector<std::string>{"zeta", "alpha", "middle", "beta", "entry 72", "entry 74", "entry 77"}));
+    EXPECT_EQ(held->findInputByUid(75), held->getInput(2));
+    EXPECT_EQ(held->findEntryInputByUid(74), held->getEntryInput(1));
 }
 
 TEST_F(InputsControllerTest, TweakShapesFromDescriptionsAndRecords)

@@ -1,0 +1,171 @@
+// The USD stand-in and the stage utilities at scale:
+//  - define: N meshes (one quad each) defined under /root of a stage whose
+//    root layer is referenced into a second stage, so that every authoring
+//    call is followed by the referencing stage too;
+//  - walk-bounds: on the referencing stage, the instance-proxy walk of its
+//    meshes and `computeUSDStageBBox`;
+//  - subset-for-face: one `findUSDGeomSubsetForFace` call for a face of the
+//    last of 100 subsets of a mesh of F faces.
+// Limits: define and walk-bounds at N = 20,000 within 12 times N = 2,000;
+// subset-for-face at F = 100,000 within 12 times F = 10,000.
+//
+// Run: bench_usd_stage                 (Google Benchmark runs, then a summary)
+//      bench_usd_stage --summary-only  (the summary alone)
+//      bench_usd_stage --once=CASE:N   (one run, for bench/instruction-ratios.sh)
+
+#include "scene/sync/USDStageTraversal.h"
+#include "scene/usd/MeshQueries.h"
+
+#include "platform/usd/UsdGeomMesh.h"
+#include "platform/usd/UsdGeomSubset.h"
+#include "platform/usd/UsdGeomXform.h"
+#include "platform/usd/UsdReferences.h"
+#include "platform/usd/UsdStage.h"
+
+#include "bench/support/BenchSupport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+namespace {
+
+using namespace Ptv::Usd;
+
+/// A source stage with /root as default prim, referenced at /scene of a
+/// second stage.
+struct ReferencedStages
+{
+    UsdStageRefPtr source = UsdStage::CreateInMemory();
+    UsdStageRefPtr referencing = UsdStage::CreateInMemory();
+
+    ReferencedStages()
+    {
+        source->SetDefaultPrim(UsdGeomXform::Define(source, SdfPath("/root")).GetPrim());
+        referencing->DefinePrim(SdfPath("/scene"))
+            .GetReferences()
+            .AddReference(source->GetRootLayer()->GetIdentifier());
+    }
+
+    /// Defines n one-quad meshes in a row along x under /root.
+    void defineMeshes(int n) const
+    {
+        const SdfPath root("/root");
+        for (int i = 0; i < n; ++i) {
+            const UsdGeomMesh mesh = UsdGeomMesh::Define(source, root.AppendChild(TfToken("Mesh_" + std::to_string(i))));
+            const auto x = static_cast<float>(i);
+            mesh.CreatePointsAttr().Set(VtArray<GfVec3f>{GfVec3f(x, 0, 0), GfVec3f(x + 1, 0, 0), GfVec3f(x + 1, 1, 0),
+                                                         GfVec3f(x, 1, 0)});
+            mesh.CreateFaceVertexCountsAttr().Set(VtArray<int>{4});
+            mesh.CreateFaceVertexIndicesAttr().Set(VtArray<int>{0, 1, 2, 3});
+        }
+    }
+};
+
+/// Seconds the definitions of n meshes take.
+double defineReferenced(int n)
+{
+    ReferencedStages stages;
+    Ptv::Bench::TimedRegion region;
+    stages.defineMeshes(n);
+    const double seconds = region.seconds();
+    if (!stages.referencing->GetPrimAtPath(SdfPath("/scene/Mesh_" + std::to_string(n - 1)))) {
+        std::fprintf(stderr, "the referencing stage misses the last mesh\n");
+        std::exit(1);
+    }
+    return seconds;
+}
+
+/// Seconds the mesh walk and the stage box of the referencing stage take.
+double walkAndBounds(int n)
+{
+    ReferencedStages stages;
+    stages.defineMeshes(n);
+    int meshes = 0;
+    Ptv::Bench::TimedRegion region;
+    Ptv::SceneGraph::forAllUSDGeomMeshPrims(*stages.referencing, [&meshes](const UsdPrim&) {
+        ++meshes;
+        return true;
+    });
+    const auto cache = Ptv::SceneGraph::createUSDGeomBBoxCache(*stages.referencing, UsdTimeCode::Default());
+    const Ptv::Maths::BBox box = Ptv::SceneGraph::computeUSDStageBBox(*stages.referencing, *cache);
+    const double seconds = region.seconds();
+    if (meshes != n || box.max[0] != static_cast<float>(n)) {
+        std::fprintf(stderr, "walked %d meshes, box to x = %g\n", meshes, box.max[0]);
+        std::exit(1);
+    }
+    return seconds;
+}
+
+/// Seconds one subset lookup of a face of the last of 100 subsets takes.
+double subsetForFace(int faces)
+{
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    const UsdGeomMesh mesh = UsdGeomMesh::Define(stage, SdfPath("/Mesh"));
+    mesh.CreateFaceVertexCountsAttr().Set(VtArray<int>(static_cast<size_t>(faces), 3));
+    const int perSubset = faces / 100;
+    for (int s = 0; s < 100; ++s) {
+        VtArray<int> indices(static_cast<size_t>(perSubset));
+        for (int i = 0; i < perSubset; ++i)
+            indices[static_cast<size_t>(i)] = s * perSubset + i;
+        UsdGeomSubset::CreateGeomSubset(mesh, TfToken("Subset_" + std::to_string(s)), UsdGeomTokens->face, indices,
+                                        TfToken("materialBind"));
+    }
+    const int face = faces - 1;
+    Ptv::Bench::TimedRegion region;
+    const std::optional<UsdPrim> found =
+        Ptv::SceneGraph::findUSDGeomSubsetForFace(mesh.GetPrim(), face, UsdTimeCode::Default());
+    const double seconds = region.seconds();
+    if (!found || found->GetName() != TfToken("Subset_99")) {
+        std::fprintf(stderr, "face %d found in no subset or the wrong one\n", face);
+        std::exit(1);
+    }
+    return seconds;
+}
+
+void BM_DefineReferenced(benchmark::State& state)
+{
+    Ptv::Bench::runTimedItems(state, defineReferenced);
+}
+BENCHMARK(BM_DefineReferenced)->Arg(2000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_WalkAndBounds(benchmark::State& state)
+{
+    Ptv::Bench::runTimedItems(state, walkAndBounds);
+}
+BENCHMARK(BM_WalkAndBounds)->Arg(2000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SubsetForFace(benchmark::State& state)
+{
+    Ptv::Bench::runTimedItems(state, subsetForFace);
+}
+BENCHMARK(BM_SubsetForFace)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(5);
+
+/// Best of five runs at both sizes (the machine may be shared), and their
+/// ratio.
+void linearitySummary(const char* name, const std::function<double(int)>& run, int n)
+{
+    const double small = Ptv::Bench::leastOf(5, [&run, n] { return run(n); });
+    const double large = Ptv::Bench::leastOf(5, [&run, n] { return run(10 * n); });
+    std::printf("%-18s N=%-6d %10.3f ms   N=%-6d %10.3f ms   ratio %.1f (limit 12)\n", name, n, small * 1000, 10 * n,
+                large * 1000, large / small);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (Ptv::Bench::runOnceIfAsked(argc, argv,
+                                   {{"define", defineReferenced},
+                                    {"walk-bounds", walkAndBounds},
+                                    {"subset-for-face", subsetForFace}}))
+        return 0;
+    Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
+    linearitySummary("define", defineReferenced, 2000);
+    linearitySummary("walk-bounds", walkAndBounds, 2000);
+    linearitySummary("subset-for-face", subsetForFace, 10000);
+    return 0;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/rsdk/Mdl.h"
+
+#include <cstdint>
+#include <string>
+
+namespace Ptv::IRay {
+
+/// Read-only access to a named element of the renderer database inside one
+/// transaction (definitions, modules and any other element); the queries of
+/// definitions answer for function definitions (kind 30) and material
+/// definitions (kind 32) only. A name no element has gives kind 0.
+class ElementReadAccess
+{
+public:
+    ElementReadAccess(rsdk::ITransaction* transaction, const std::string& name, rsdk::IMdl_factory* mdlFactory);
+    ElementReadAccess(const ElementReadAccess&) = delete;
+    ElementReadAccess& operator=(const ElementReadAccess&) = delete;
+    ~ElementReadAccess();
+
+    std::int32_t getElementType() const { return m_elementType; }
+    const rsdk::IScene_element* getElement() const { return m_element.get(); }
+    const std::string& getName() const { return m_name; }
+    rsdk::IMdl_factory* getMdlFactory() const { return m_mdlFactory.get(); }
+
+    rsdk::Handle<const rsdk::IExpression_list> getDefaults() const;
+    std::uint64_t getParameterCount() const;
+    std::string getParameterName(std::uint64_t index) const;
+    rsdk::Handle<const rsdk::IType_list> getParameterTypes() const;
+
+private:
+    rsdk::Handle<const rsdk::IFunction_definition> function() const;
+    rsdk::Handle<const rsdk::IMaterial_definition> material() const;
+
+    rsdk::Handle<rsdk::ITransaction> m_transaction;
+    rsdk::Handle<const rsdk::IScene_element> m_element;
+    rsdk::Handle<rsdk::IMdl_factory> m_mdlFactory;
+    std::int32_t m_elementType = 0;
+    std::string m_name;
+};
+
+} // namespace Ptv::IRay

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "iray/Data.h"
+
+#include <string>
+
+namespace Ptv::IRay {
+
+/// A value standing for a function-call element of the renderer database,
+/// by the element's name; the name is its text form.
+class MDLCall final : public Data
+{
+public:
+    MDLCall(Type::SPtr type, std::string name = std::string());
+
+    /// A call value of the type with an empty element name.
+    static std::shared_ptr<MDLCall> create(Type::SPtr type);
+    static std::shared_ptr<MDLCall> create(Type::SPtr type, const std::string& name);
+
+    /// A copy of the element name.
+    std::string getName() const { return m_name; }
+    void setName(const std::string& name) { m_name = name; }
+
+    void reset() override;
+    std::string toString() const override;
+    bool fromString(const std::string& text) override;
+    SPtr cloneWithModifier(DataFactory factory, Type::Modifier modifier) const override;
+    SPtr clone() const override;
+
+private:
+    std::string m_name;
+};
+
+} // namespace Ptv::IRay

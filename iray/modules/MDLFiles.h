@@ -1,0 +1,48 @@
+#pragma once
+
+// File-system functions of the renderer and MDL code: std::string paths in,
+// Qt's QDir, QFile and QFileInfo underneath. Each function that takes a path
+// answers false (output untouched) for an empty required path unless said
+// otherwise.
+
+#include <string>
+#include <vector>
+
+namespace Ptv::IRay {
+
+bool fileExists(const std::string& path);
+bool dirExists(const std::string& path);
+/// Fails when the target exists.
+bool copyFile(const std::string& source, const std::string& target);
+/// A folder is copied entry by entry (an empty one creates nothing), a file
+/// over the target; false at the first failure or for a missing source.
+bool copyRecursively(const std::string& source, const std::string& target);
+bool removeRecursively(const std::string& folder);
+bool removeFile(const std::string& path);
+bool getAbsoluteFilePath(const std::string& path, std::string& absolutePath);
+bool getAbsoluteFilePath(const std::string& folder, const std::string& fileName, std::string& absolutePath);
+std::string getCurrentPath();
+bool setCurrentPath(const std::string& path);
+/// Appends the absolute paths of the folder's files whose suffix is one of
+/// the extensions (any case; every file for no extension), hidden ones
+/// included, unsorted; with `recursive` every subfolder after, depth first.
+/// False for an empty or missing folder.
+bool listFiles(const std::string& folder, const std::vector<std::string>& extensions, bool recursive,
+               std::vector<std::string>& files);
+bool getBaseName(const std::string& path, std::string& baseName);
+bool getAbsoluteDirPath(const std::string& path, std::string& directory);
+bool getFileName(const std::string& path, std::string& fileName);
+bool getParentDirPath(const std::string& folder, std::string& parent);
+bool makePath(const std::string& folder);
+/// Appends the file's lines (split at line feeds; a final line feed gives
+/// a last empty line, an empty file one empty line).
+bool readLines(const std::string& path, std::vector<std::string>& lines);
+/// Writes the lines joined by line feeds; false when the file cannot be
+/// opened or not every byte was written.
+bool writeLines(const std::string& path, const std::vector<std::string>& lines);
+bool toNativeSeparators(const std::string& path, std::string& nativePath);
+/// The text after the last '.' of the path (also across '/'), empty
+/// without one.
+std::string getFileExtension(const std::string& path);
+
+} // namespace Ptv::IRay

@@ -1,0 +1,218 @@
+#include "iray/runtime/LogMgr.h"
+
+#include "iray/runtime/IRayContext.h"
+#include "platform/rsdk/Logging.h"
+#include "platform/rsdk/Mdl.h"
+#include "platform/rsdk/Neuray.h"
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+namespace Ptv::IRay {
+
+namespace {
+
+constexpr const char* SdkCategory = "IRay SDK";
+
+/// Level of an SDK message; -1 drops it.
+int sdkMessageLevel(rsdk::Message_severity severity)
+{
+    switch (severity) {
+    case rsdk::Message_severity::Fatal:
+        return 2;
+    case rsdk::Message_severity::Error:
+    case rsdk::Message_severity::Warning:
+        return 1;
+    case rsdk::Message_severity::Debug:
+        return -1;
+    default:
+        return 0;
+    }
+}
+
+const char* messageKindCategory(std::int32_t kind)
+{
+    static const char* const categories[] = {"SDK/COMPILER/CORE",
+                                             "SDK/COMPILER/BACKEND",
+                                             "SDK/COMPILER/DAG",
+                                             "SDK/COMPILER/COMPILER/ARCHIVE TOOL",
+                                             "SDK/IMPORT-EXPORT",
+                                             "INTEGRATION",
+                                             "UNCATEGORIZED"};
+    return kind >= 0 && kind < 7 ? categories[kind] : nullptr;
+}
+
+} // namespace
+
+/// The record the SDK holds as its receiving logger; reference counted, the
+/// log manager holding the first reference.
+class LogMgr::Data final : public rsdk::ILogger
+{
+public:
+    explicit Data(LogMgr* owner) : m_owner(owner) {}
+
+    std::uint32_t retain() const override { return m_references.fetch_add(1) + 1; }
+    std::uint32_t release() const override
+    {
+        const std::uint32_t left = m_references.fetch_sub(1) - 1;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    const rsdk::IInterface* get_interface(rsdk::Iid id) const override
+    {
+        if (id != rsdk::Iid::Logger && id != rsdk::Iid::Interface)
+            return nullptr;
+        retain();
+        return this;
+    }
+    rsdk::IInterface* get_interface(rsdk::Iid id) override
+    {
+        return const_cast<rsdk::IInterface*>(std::as_const(*this).get_interface(id));
+    }
+    rsdk::Iid get_iid() const override { return rsdk::Iid::Logger; }
+
+    void message(rsdk::Message_severity level, const char*, const rsdk::Message_details&,
+                 const char* text) override
+    {
+        const int ours = sdkMessageLevel(level);
+        if (ours < 0)
+            return;
+        const std::string line = std::string(" ") + (text ? text : "");
+        deliver(line.c_str(), SdkCategory, ours);
+    }
+    void message(rsdk::Message_severity level, const char* moduleCategory, const char* text) override
+    {
+        message(level, moduleCategory, rsdk::Message_details(), text);
+    }
+
+    void deliver(const char* text, const char* category, int level)
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto& sink : m_sinks)
+            sink->message(text, category, level);
+    }
+
+    LogMgr* m_owner;
+    IRayContext* m_context = nullptr;
+    std::vector<std::shared_ptr<LogSink>> m_sinks;
+    std::mutex m_mutex;
+
+private:
+    ~Data() override = default;
+    mutable std::atomic<std::uint32_t> m_references{1};
+};
+
+LogMgr::LogMgr() : m_data(new Data(this))
+{
+}
+
+LogMgr::~LogMgr()
+{
+    m_data->m_owner = nullptr;
+    m_data->release();
+}
+
+void LogMgr::addSink(std::shared_ptr<LogSink> sink)
+{
+    if (!sink)
+        return;
+    std::lock_guard lock(m_data->m_mutex);
+    m_data->m_sinks.push_back(std::move(sink));
+}
+
+int LogMgr::removeSink(LogSink* sink)
+{
+    std::lock_guard lock(m_data->m_mutex);
+    auto& sinks = m_data->m_sinks;
+    for (auto it = sinks.begin(); it != sinks.end(); ++it) {
+        if (it->get() == sink) {
+            sinks.erase(it);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+void LogMgr::log(const char* text, const char* category, int level)
+{
+    m_data->deliver(text ? text : "", category, level);
+}
+
+void LogMgr::log(const std::string& text, const char* category)
+{
+    log(text.c_str(), category, 2);
+}
+
+bool LogMgr::attach(Context& context)
+{
+    auto* iray = dynamic_cast<IRayContext*>(&context);
+    m_data->m_context = iray;
+    if (!iray || !iray->getNeuray())
+        return false;
+    const auto neuray = rsdk::Handle<rsdk::INeuray>::retained(iray->getNeuray());
+    rsdk::Handle<rsdk::ILogging_configuration> logging(static_cast<rsdk::ILogging_configuration*>(
+        neuray->get_api_component(rsdk::Iid::LoggingConfiguration)));
+    if (!logging)
+        return false;
+    logging->set_log_level(rsdk::Message_severity::Warning);
+    logging->set_receiving_logger(m_data);
+    return true;
+}
+
+void LogMgr::detach()
+{
+    IRayContext* context = m_data->m_context;
+    if (!context || !context->getNeuray())
+        return;
+    rsdk::Handle<rsdk::ILogging_configuration> logging(static_cast<rsdk::ILogging_configuration*>(
+        context->getNeuray()->get_api_component(rsdk::Iid::LoggingConfiguration)));
+    if (logging)
+        logging->set_receiving_logger(nullptr);
+    m_data->m_context = nullptr;
+}
+
+void LogMgr::logMessages(const rsdk::IMdl_execution_context* context)
+{
+    if (!context)
+        return;
+    for (std::size_t i = 0; i < context->get_messages_count(); ++i) {
+        const rsdk::Handle<const rsdk::IMessage> message(context->get_message(i));
+        if (!message)
+            continue;
+        int level = 0;
+        switch (message->get_severity()) {
+        case rsdk::Message_severity::Fatal:
+        case rsdk::Message_severity::Error:
+            level = 2;
+            break;
+        case rsdk::Message_severity::Warning:
+            level = 1;
+            break;
+        case rsdk::Message_severity::Info:
+            level = 0;
+            break;
+        default:
+            continue; // verbose and debug messages are not shown
+        }
+        log(message->get_string(), messageKindCategory(message->get_kind()), level);
+    }
+}
+
+void logInfo(LogMgr& logMgr, const std::string& text, const char* category)
+{
+    logMgr.log(text.c_str(), category, 0);
+}
+
+void logError(LogMgr& logMgr, const std::string& text, const char* category)
+{
+    logMgr.log(text.c_str(), category, 1);
+}
+
+void logFatal(LogMgr& logMgr, const std::string& text, const char* category)
+{
+    logMgr.log(text.c_str(), category, 2);
+}
+
+} // namespace Ptv::IRay

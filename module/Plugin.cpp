@@ -1,0 +1,7 @@
+#include "module/Plugin.h"
+
+namespace Ptv::Module {
+
+Plugin::~Plugin() = default;
+
+} // namespace Ptv::Module

@@ -1,0 +1,369 @@
+// The configuration components, the general factory and the MDL APIs that
+// hold no state of their own.
+
+#include "platform/rsdk/Configuration.h"
+#include "platform/rsdk/Data.h"
+#include "platform/rsdk/Mdl.h"
+#include "platform/rsdk/src/Instance.h"
+#include "platform/rsdk/src/Values.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace rsdk::impl {
+
+namespace {
+
+/// Base names of the plug-in libraries the SDK knows.
+bool isPluginName(const std::string& name)
+{
+    static const char* const names[] = {"nv_freeimage",  "dds",          "axf_importer",      "blend_render",
+                                        "cb_importer",   "ct",           "ffmpeg_video_decoder", "iray_bridge_client",
+                                        "iray_bridge_server", "libiray", "libirt",            "libogl",
+                                        "mi_exporter",   "mi_importer",  "nvcuvid_video_decoder", "screen_video"};
+    return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
+class LoggingConfiguration final : public Object<ILogging_configuration>
+{
+public:
+    explicit LoggingConfiguration(std::shared_ptr<SdkState> state) : m_state(std::move(state)) {}
+    void set_receiving_logger(ILogger* logger) override
+    {
+        Handle<ILogger> previous;
+        std::lock_guard lock(m_state->mutex);
+        previous = std::move(m_state->logger); // released after the lock
+        m_state->logger = Handle<ILogger>::retained(logger);
+    }
+    ILogger* get_receiving_logger() const override
+    {
+        std::lock_guard lock(m_state->mutex);
+        return retained(m_state->logger.get());
+    }
+    std::int32_t set_log_level(Message_severity level) override
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->logLevel = level;
+        return 0;
+    }
+    Message_severity get_log_level() const override
+    {
+        std::lock_guard lock(m_state->mutex);
+        return m_state->logLevel;
+    }
+
+private:
+    std::shared_ptr<SdkState> m_state;
+};
+
+class PluginConfiguration final : public Object<IPlugin_configuration>
+{
+public:
+    explicit PluginConfiguration(std::shared_ptr<SdkState> state) : m_state(std::move(state)) {}
+    std::int32_t load_plugin_library(const char* path) override
+    {
+        if (!path || m_state->started())
+            return -1;
+        const std::filesystem::path file(path);
+        std::error_code error;
+        const std::string name = file.filename().string();
+        if (!std::filesystem::is_regular_file(file, error) || !isPluginName(name.substr(0, name.find('.')))) {
+            m_state->log(Message_severity::Error, "PLUGIN", std::string("Not a plug-in library: ") + path);
+            return -1;
+        }
+        std::lock_guard lock(m_state->mutex);
+        m_state->plugins.emplace_back(path);
+        return 0;
+    }
+    std::size_t get_plugin_length() const override
+    {
+        std::lock_guard lock(m_state->mutex);
+        return m_state->plugins.size();
+    }
+    const char* get_plugin_path(std::size_t index) const override
+    {
+        std::lock_guard lock(m_state->mutex);
+        return index < m_state->plugins.size() ? m_state->plugins[index].c_str() : nullptr;
+    }
+
+private:
+    std::shared_ptr<SdkState> m_state;
+};
+
+/// Adds or removes a folder of a path list: 0, or -2 for a path that is not
+/// an existing folder (adding) or not in the list (removing).
+std::int32_t addPath(std::vector<std::string>& paths, const char* path)
+{
+    std::error_code error;
+    if (!path || !std::filesystem::is_directory(path, error))
+        return -2;
+    if (std::find(paths.begin(), paths.end(), path) == paths.end())
+        paths.emplace_back(path);
+    return 0;
+}
+
+std::int32_t removePath(std::vector<std::string>& paths, const char* path)
+{
+    const auto found = path ? std::find(paths.begin(), paths.end(), path) : paths.end();
+    if (found == paths.end())
+        return -2;
+    paths.erase(found);
+    return 0;
+}
+
+class MdlConfiguration final : public Object<IMdl_configuration>
+{
+public:
+    explicit MdlConfiguration(std::shared_ptr<SdkState> state) : m_state(std::move(state)) {}
+    std::int32_t add_mdl_path(const char* path) override { return change(&addPath, m_state->mdlPaths, path); }
+    std::int32_t remove_mdl_path(const char* path) override
+    {
+        return change(&removePath, m_state->mdlPaths, path);
+    }
+    std::size_t get_mdl_paths_length() const override { return length(m_state->mdlPaths); }
+    const char* get_mdl_path(std::size_t index) const override { return at(m_state->mdlPaths, index); }
+    std::int32_t add_resource_path(const char* path) override
+    {
+        return change(&addPath, m_state->resourcePaths, path);
+    }
+    std::int32_t remove_resource_path(const char* path) override
+    {
+        return change(&removePath, m_state->resourcePaths, path);
+    }
+    std::size_t get_resource_paths_length() const override { return length(m_state->resourcePaths); }
+    const char* get_resource_path(std::size_t index) const override { return at(m_state->resourcePaths, index); }
+    std::int32_t set_lenient_casts(bool value) override
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->lenientCasts = value;
+        return 0;
+    }
+    bool get_lenient_casts() const override
+    {
+        std::lock_guard lock(m_state->mutex);
+        return m_state->lenientCasts;
+    }
+    std::int32_t set_ior_frequency(std::int32_t value) override
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->iorFrequency = value;
+        return 0;
+    }
+    std::int32_t get_ior_frequency() const override
+    {
+        std::lock_guard lock(m_state->mutex);
+        return m_state->iorFrequency;
+    }
+
+private:
+    std::int32_t change(std::int32_t (*operation)(std::vector<std::string>&, const char*),
+                        std::vector<std::string>& paths, const char* path)
+    {
+        std::lock_guard lock(m_state->mutex);
+        return operation(paths, path);
+    }
+    std::size_t length(const std::vector<std::string>& paths) const
+    {
+        std::lock_guard lock(m_state->mutex);
+        return paths.size();
+    }
+    const char* at(const std::vector<std::string>& paths, std::size_t index) const
+    {
+        std::lock_guard lock(m_state->mutex);
+        return index < paths.size() ? paths[index].c_str() : nullptr;
+    }
+
+    std::shared_ptr<SdkState> m_state;
+};
+
+class RenderingConfiguration final : public Object<IRendering_configuration>
+{
+public:
+    static constexpr std::uint32_t CpuId = 4294967295u;
+
+    explicit RenderingConfiguration(std::shared_ptr<SdkState> state) : m_state(std::move(state)) {}
+    std::int32_t add_mdl_path(const char* path) override { return change(&addPath, m_state->renderingMdlPaths, path); }
+    std::int32_t remove_mdl_path(const char* path) override
+    {
+        return change(&removePath, m_state->renderingMdlPaths, path);
+    }
+    std::int32_t add_resource_path(const char* path) override
+    {
+        return change(&addPath, m_state->renderingResourcePaths, path);
+    }
+    std::int32_t remove_resource_path(const char* path) override
+    {
+        return change(&removePath, m_state->renderingResourcePaths, path);
+    }
+    std::uint32_t get_gpu_count(std::uint32_t) const override { return 0; }
+    const IGpu_description* get_gpu_description(std::uint32_t, std::uint32_t) const override { return nullptr; }
+    std::int32_t is_resource_enabled(std::uint32_t id, std::uint32_t host, const char* renderMode,
+                                     bool& enabled) const override
+    {
+        std::lock_guard lock(m_state->mutex);
+        const auto check = checkResource(id, host, renderMode);
+        if (check != 0)
+            return check;
+        enabled = m_state->cpuEnabled[renderMode];
+        return 0;
+    }
+    std::int32_t set_resource_enabled(std::uint32_t id, std::uint32_t host, const char* renderMode,
+                                      bool enabled) override
+    {
+        std::lock_guard lock(m_state->mutex);
+        const auto check = checkResource(id, host, renderMode);
+        if (check != 0)
+            return check;
+        m_state->cpuEnabled[renderMode] = enabled;
+        return 0;
+    }
+
+private:
+    std::int32_t checkResource(std::uint32_t id, std::uint32_t host, const char* renderMode) const
+    {
+        if (host != 0)
+            return -2;
+        if (id != CpuId)
+            return -1;
+        if (!renderMode || m_state->cpuEnabled.find(renderMode) == m_state->cpuEnabled.end())
+            return -3;
+        return 0;
+    }
+    std::int32_t change(std::int32_t (*operation)(std::vector<std::string>&, const char*),
+                        std::vector<std::string>& paths, const char* path)
+    {
+        std::lock_guard lock(m_state->mutex);
+        return operation(paths, path);
+    }
+
+    std::shared_ptr<SdkState> m_state;
+};
+
+template<class I, class T>
+class SimpleData final : public Object<I>
+{
+public:
+    explicit SimpleData(const char* typeName) : m_typeName(typeName) {}
+    const char* get_type_name() const override { return m_typeName; }
+    T get_value() const override { return m_value; }
+    void set_value(T value) override { m_value = value; }
+
+private:
+    const char* m_typeName;
+    T m_value{};
+};
+
+class StringData final : public Object<IString>
+{
+public:
+    const char* get_type_name() const override { return "String"; }
+    const char* get_c_str() const override { return m_value.c_str(); }
+    void set_c_str(const char* value) override { m_value = value ? value : ""; }
+
+private:
+    std::string m_value;
+};
+
+class GeneralFactory final : public Object<IFactory>
+{
+public:
+    IInterface* create(const char* typeName) override
+    {
+        if (!typeName)
+            return nullptr;
+        const std::string name(typeName);
+        if (name == "Boolean")
+            return new SimpleData<IBoolean, bool>("Boolean");
+        if (name == "Sint32")
+            return new SimpleData<ISint32, std::int32_t>("Sint32");
+        if (name == "Uint32")
+            return new SimpleData<IUint32, std::uint32_t>("Uint32");
+        if (name == "Float32")
+            return new SimpleData<IFloat32, float>("Float32");
+        if (name == "Float64")
+            return new SimpleData<IFloat64, double>("Float64");
+        if (name == "String")
+            return new StringData();
+        return nullptr;
+    }
+};
+
+class Evaluator final : public Object<IMdl_evaluator_api>
+{
+public:
+    const IValue_bool* is_material_parameter_enabled(ITransaction*, IValue_factory*, const IMaterial_instance* instance,
+                                                     std::size_t, std::int32_t* errors) const override
+    {
+        return answer(instance != nullptr, errors);
+    }
+    const IValue_bool* is_function_parameter_enabled(ITransaction*, IValue_factory*, const IFunction_call* call,
+                                                     std::size_t, std::int32_t* errors) const override
+    {
+        return answer(call != nullptr, errors);
+    }
+
+private:
+    static const IValue_bool* answer(bool valid, std::int32_t* errors)
+    {
+        if (errors)
+            *errors = valid ? 0 : -1;
+        if (!valid)
+            return nullptr;
+        Handle<IValue> value(makeBool(true));
+        return static_cast<const IValue_bool*>(value->get_interface(Iid::ValueBool));
+    }
+};
+
+class MdleApi final : public Object<IMdle_api>
+{
+};
+
+class ImpexpApi final : public Object<IMdl_impexp_api>
+{
+};
+
+} // namespace
+
+IInterface* makeLoggingConfiguration(std::shared_ptr<SdkState> state)
+{
+    return new LoggingConfiguration(std::move(state));
+}
+
+IInterface* makePluginConfiguration(std::shared_ptr<SdkState> state)
+{
+    return new PluginConfiguration(std::move(state));
+}
+
+IInterface* makeMdlConfiguration(std::shared_ptr<SdkState> state)
+{
+    return new MdlConfiguration(std::move(state));
+}
+
+IInterface* makeRenderingConfiguration(std::shared_ptr<SdkState> state)
+{
+    return new RenderingConfiguration(std::move(state));
+}
+
+IInterface* makeGeneralFactory()
+{
+    return new GeneralFactory();
+}
+
+IInterface* makeEvaluator()
+{
+    return new Evaluator();
+}
+
+IInterface* makeMdleApi()
+{
+    return new MdleApi();
+}
+
+IInterface* makeImpexpApi()
+{
+    return new ImpexpApi();
+}
+
+} // namespace rsdk::impl

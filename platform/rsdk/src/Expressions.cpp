@@ -1,0 +1,196 @@
+#include "platform/rsdk/src/Expressions.h"
+
+#include "platform/rsdk/src/Object.h"
+#include "platform/rsdk/src/TypeViews.h"
+#include "platform/rsdk/src/Values.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace rsdk::impl {
+
+namespace {
+
+class ConstantExpression final : public Object<IExpression_constant>
+{
+public:
+    explicit ConstantExpression(IValue* value) : m_value(Handle<IValue>::retained(value)) {}
+    Kind get_kind() const override { return EK_CONSTANT; }
+    const IType* get_type() const override { return m_value->get_type(); }
+    const IValue* get_value() const override { return retained(m_value.get()); }
+    IValue* get_value() override { return retained(m_value.get()); }
+    std::int32_t set_value(IValue* value) override
+    {
+        if (!value)
+            return -1;
+        m_value = Handle<IValue>::retained(value);
+        return 0;
+    }
+
+private:
+    Handle<IValue> m_value;
+};
+
+class CallExpression final : public Object<IExpression_call>
+{
+public:
+    CallExpression(std::string name, TypeRef type) : m_name(std::move(name)), m_type(std::move(type)) {}
+    Kind get_kind() const override { return EK_CALL; }
+    const IType* get_type() const override { return makeTypeView(m_type); }
+    const char* get_call() const override { return m_name.c_str(); }
+    const std::string& name() const { return m_name; }
+    const TypeRef& type() const { return m_type; }
+
+private:
+    std::string m_name;
+    TypeRef m_type;
+};
+
+class ParameterExpression final : public Object<IExpression_parameter>
+{
+public:
+    ParameterExpression(TypeRef type, std::size_t index) : m_type(std::move(type)), m_index(index) {}
+    Kind get_kind() const override { return EK_PARAMETER; }
+    const IType* get_type() const override { return makeTypeView(m_type); }
+    std::size_t get_index() const override { return m_index; }
+    const TypeRef& type() const { return m_type; }
+
+private:
+    TypeRef m_type;
+    std::size_t m_index;
+};
+
+class ExpressionList final : public Object<IExpression_list>
+{
+public:
+    std::size_t get_size() const override { return m_entries.size(); }
+    std::int64_t get_index(const char* name) const override
+    {
+        for (std::size_t i = 0; name && i < m_entries.size(); ++i) {
+            if (m_entries[i].first == name)
+                return static_cast<std::int64_t>(i);
+        }
+        return -1;
+    }
+    const char* get_name(std::size_t index) const override
+    {
+        return index < m_entries.size() ? m_entries[index].first.c_str() : nullptr;
+    }
+    const IExpression* get_expression(std::size_t index) const override
+    {
+        return index < m_entries.size() ? retained(m_entries[index].second.get()) : nullptr;
+    }
+    const IExpression* get_expression(const char* name) const override
+    {
+        const std::int64_t index = get_index(name);
+        return index < 0 ? nullptr : get_expression(static_cast<std::size_t>(index));
+    }
+    std::int32_t set_expression(const char* name, const IExpression* expression) override
+    {
+        if (!expression)
+            return -1;
+        const std::int64_t index = get_index(name);
+        if (index < 0)
+            return -2;
+        m_entries[static_cast<std::size_t>(index)].second = Handle<const IExpression>::retained(expression);
+        return 0;
+    }
+    std::int32_t add_expression(const char* name, const IExpression* expression) override
+    {
+        if (!name || !expression)
+            return -1;
+        if (get_index(name) >= 0)
+            return -2;
+        m_entries.emplace_back(name, Handle<const IExpression>::retained(expression));
+        return 0;
+    }
+
+private:
+    std::vector<std::pair<std::string, Handle<const IExpression>>> m_entries;
+};
+
+class Annotation final : public Object<IAnnotation>
+{
+public:
+    Annotation(std::string name, const IExpression_list* arguments)
+        : m_name(std::move(name)),
+          m_arguments(arguments ? Handle<const IExpression_list>::retained(arguments)
+                                : Handle<const IExpression_list>(makeExpressionList()))
+    {
+    }
+    const char* get_name() const override { return m_name.c_str(); }
+    const IExpression_list* get_arguments() const override { return retained(m_arguments.get()); }
+
+private:
+    std::string m_name;
+    Handle<const IExpression_list> m_arguments;
+};
+
+class AnnotationBlock final : public Object<IAnnotation_block>
+{
+public:
+    std::size_t get_size() const override { return m_annotations.size(); }
+    const IAnnotation* get_annotation(std::size_t index) const override
+    {
+        return index < m_annotations.size() ? retained(m_annotations[index].get()) : nullptr;
+    }
+    std::int32_t add_annotation(const IAnnotation* annotation) override
+    {
+        if (!annotation)
+            return -1;
+        m_annotations.push_back(Handle<const IAnnotation>::retained(annotation));
+        return 0;
+    }
+
+private:
+    std::vector<Handle<const IAnnotation>> m_annotations;
+};
+
+} // namespace
+
+IExpression_constant* makeConstant(IValue* value)
+{
+    return value ? new ConstantExpression(value) : nullptr;
+}
+
+IExpression_call* makeCall(std::string name, TypeRef type)
+{
+    return new CallExpression(std::move(name), std::move(type));
+}
+
+IExpression_parameter* makeParameter(TypeRef type, std::size_t index)
+{
+    return new ParameterExpression(std::move(type), index);
+}
+
+IExpression_list* makeExpressionList()
+{
+    return new ExpressionList();
+}
+
+IAnnotation* makeAnnotation(std::string name, const IExpression_list* arguments)
+{
+    return new Annotation(std::move(name), arguments);
+}
+
+IAnnotation_block* makeAnnotationBlock()
+{
+    return new AnnotationBlock();
+}
+
+IExpression* cloneExpression(const IExpression* expression)
+{
+    if (const auto* constant = dynamic_cast<const ConstantExpression*>(expression)) {
+        Handle<const IValue> value(constant->get_value());
+        Handle<IValue> copy(valueOf(value.get())->cloneValue());
+        return makeConstant(copy.get());
+    }
+    if (const auto* call = dynamic_cast<const CallExpression*>(expression))
+        return makeCall(call->name(), call->type());
+    if (const auto* parameter = dynamic_cast<const ParameterExpression*>(expression))
+        return makeParameter(parameter->type(), parameter->get_index());
+    return nullptr;
+}
+
+} // namespace rsdk::impl

@@ -1,0 +1,19 @@
+#pragma once
+
+// Expression, expression-list and annotation objects.
+
+#include "platform/rsdk/Expressions.h"
+#include "platform/rsdk/src/TypeDesc.h"
+
+namespace rsdk::impl {
+
+IExpression_constant* makeConstant(IValue* value);
+IExpression_call* makeCall(std::string name, TypeRef type);
+IExpression_parameter* makeParameter(TypeRef type, std::size_t index);
+IExpression_list* makeExpressionList();
+IAnnotation* makeAnnotation(std::string name, const IExpression_list* arguments);
+IAnnotation_block* makeAnnotationBlock();
+/// A deep copy of an expression of the library; null for anything else.
+IExpression* cloneExpression(const IExpression* expression);
+
+} // namespace rsdk::impl

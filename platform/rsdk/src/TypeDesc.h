@@ -1,0 +1,81 @@
+#pragma once
+
+// Immutable description of an MDL type, shared by the type objects that
+// show it and by the values of the type.
+
+#include "platform/rsdk/Types.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace rsdk::impl {
+
+struct TypeDesc;
+using TypeRef = std::shared_ptr<const TypeDesc>;
+
+struct TypeDesc
+{
+    struct Field
+    {
+        std::string name;
+        TypeRef type;
+    };
+    struct EnumValue
+    {
+        std::string name;
+        std::int32_t code = 0;
+    };
+
+    IType::Kind kind = IType::TK_BOOL;
+    /// Alias: modifier bits, symbol (when `hasSymbol`) and aliased type.
+    std::uint32_t modifiers = 0;
+    bool hasSymbol = false;
+    /// Alias, enum and struct symbol ("::tex::gamma_mode").
+    std::string symbol;
+    /// Aliased type, vector element, matrix column, array element.
+    TypeRef element;
+    /// Vector size, matrix column count, immediate array size.
+    std::size_t size = 0;
+    /// Array: immediate size or deferred size symbol.
+    bool immediate = true;
+    std::string sizeSymbol;
+    std::vector<Field> fields;
+    std::vector<EnumValue> values;
+    std::int32_t predefined = -1;
+    std::int32_t shape = 0;
+};
+
+/// A type of a kind without contents (bool to string, colour, resources,
+/// distribution functions).
+TypeRef simpleType(IType::Kind kind);
+TypeRef aliasType(TypeRef type, std::uint32_t modifiers, const char* symbol);
+TypeRef vectorType(TypeRef element, std::size_t size);
+TypeRef matrixType(TypeRef column, std::size_t columns);
+TypeRef arrayType(TypeRef element, std::size_t size);
+TypeRef deferredArrayType(TypeRef element, std::string sizeSymbol);
+TypeRef textureType(std::int32_t shape);
+TypeRef enumType(std::string symbol, std::vector<TypeDesc::EnumValue> values, std::int32_t predefined = -1);
+TypeRef structType(std::string symbol, std::vector<TypeDesc::Field> fields, std::int32_t predefined = -1);
+
+/// The predefined structs (ids 0 to 4) and enums (ids 0 and 1); null for
+/// other ids.
+TypeRef predefinedStruct(std::int32_t id);
+TypeRef predefinedEnum(std::int32_t id);
+/// A predefined struct or enum by symbol, null when none.
+TypeRef predefinedBySymbol(const std::string& symbol);
+
+TypeRef stripAliases(TypeRef type);
+std::uint32_t allModifiers(const TypeRef& type);
+/// Total order; 0 for the same type.
+int compareTypes(const TypeRef& lhs, const TypeRef& rhs);
+/// The rule of `IType_factory::is_compatible`.
+int compatibility(const TypeRef& source, const TypeRef& target);
+
+/// Type of the component at the index of a compound type, null past the
+/// end.
+TypeRef componentType(const TypeRef& type, std::size_t index);
+/// Number of components of a compound type (deferred arrays: size_t(-1)).
+std::size_t componentCount(const TypeRef& type);
+
+} // namespace rsdk::impl

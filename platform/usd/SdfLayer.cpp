@@ -1,0 +1,466 @@
+#include "platform/usd/SdfLayer.h"
+
+#include "platform/usd/SdfChangeBlock.h"
+#include "platform/usd/SdfFieldKeys.h"
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <sstream>
+
+namespace Ptv::Usd {
+
+namespace {
+
+struct LayerRegistry
+{
+    std::mutex mutex;
+    std::unordered_map<std::string, SdfLayer*> layers;
+    std::atomic<unsigned long long> counter{0};
+};
+
+LayerRegistry& layerRegistry()
+{
+    static auto* registry = new LayerRegistry(); // kept until exit
+    return *registry;
+}
+
+bool isCompositionField(const TfToken& key)
+{
+    return key == SdfFieldKeys->Active || key == SdfFieldKeys->Instanceable;
+}
+
+} // namespace
+
+SdfLayer::SdfLayer(Token, const std::string& tag)
+{
+    LayerRegistry& registry = layerRegistry();
+    std::ostringstream identifier;
+    identifier << "anon:" << std::hex << ++registry.counter << ':' << tag;
+    m_identifier = identifier.str();
+    m_prims[SdfPath::AbsoluteRootPath()].specifier = SdfSpecifierDef;
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    registry.layers[m_identifier] = this;
+}
+
+SdfLayer::~SdfLayer()
+{
+    LayerRegistry& registry = layerRegistry();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    auto found = registry.layers.find(m_identifier);
+    if (found != registry.layers.end() && found->second == this)
+        registry.layers.erase(found);
+}
+
+SdfLayerRefPtr SdfLayer::CreateAnonymous(const std::string& tag)
+{
+    return TfCreateRefPtr<SdfLayer>(Token{}, tag);
+}
+
+SdfLayerHandle SdfLayer::Find(const std::string& identifier)
+{
+    return SdfLayerHandle(FindOrOpen(identifier).get());
+}
+
+SdfLayerRefPtr SdfLayer::FindOrOpen(const std::string& identifier)
+{
+    LayerRegistry& registry = layerRegistry();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    auto found = registry.layers.find(identifier);
+    if (found == registry.layers.end())
+        return SdfLayerRefPtr();
+    // A layer whose last reference is going away is no longer found.
+    std::shared_ptr<TfRefBase> shared = found->second->weak_from_this().lock();
+    return SdfLayerRefPtr(std::static_pointer_cast<SdfLayer>(shared));
+}
+
+bool SdfLayer::IsEmpty() const
+{
+    const Detail::PrimSpecData& root = m_prims.at(SdfPath::AbsoluteRootPath());
+    return m_prims.size() == 1 && root.fields.empty() && m_subLayers.empty();
+}
+
+SdfPrimSpecHandle SdfLayer::GetPseudoRoot() const
+{
+    return SdfPrimSpecHandle(SdfPrimSpec(this, SdfPath::AbsoluteRootPath()));
+}
+
+SdfPrimSpecHandleVector SdfLayer::GetRootPrims() const
+{
+    return GetPseudoRoot()->GetNameChildren();
+}
+
+SdfPrimSpecHandle SdfLayer::GetPrimAtPath(const SdfPath& path) const
+{
+    if (!GetPrimData(path))
+        return SdfPrimSpecHandle();
+    return SdfPrimSpecHandle(SdfPrimSpec(this, path));
+}
+
+bool SdfLayer::HasSpec(const SdfPath& path) const
+{
+    return path.IsPropertyPath() ? GetPropertyData(path) != nullptr : GetPrimData(path) != nullptr;
+}
+
+const Detail::PrimSpecData* SdfLayer::GetPrimData(const SdfPath& path) const
+{
+    auto found = m_prims.find(path);
+    return found == m_prims.end() ? nullptr : &found->second;
+}
+
+const Detail::PropertySpecData* SdfLayer::GetPropertyData(const SdfPath& propertyPath) const
+{
+    if (!propertyPath.IsPropertyPath())
+        return nullptr;
+    const Detail::PrimSpecData* prim = GetPrimData(propertyPath.GetPrimPath());
+    if (!prim)
+        return nullptr;
+    auto found = prim->properties.find(propertyPath.GetNameToken());
+    return found == prim->properties.end() ? nullptr : &found->second;
+}
+
+Detail::PrimSpecData* SdfLayer::primData(const SdfPath& path)
+{
+    auto found = m_prims.find(path);
+    return found == m_prims.end() ? nullptr : &found->second;
+}
+
+Detail::PropertySpecData* SdfLayer::propertyData(const SdfPath& propertyPath)
+{
+    return const_cast<Detail::PropertySpecData*>(GetPropertyData(propertyPath));
+}
+
+void SdfLayer::changed(int kind, const SdfPath& path, const TfToken& field) const
+{
+    Detail::LayerChange change;
+    change.layer = this;
+    change.kind = static_cast<Detail::LayerChange::Kind>(kind);
+    change.path = path;
+    change.field = field;
+    Detail::recordLayerChange(change);
+}
+
+// Layer metadata --------------------------------------------------------------
+
+VtValue SdfLayer::GetLayerField(const TfToken& key) const
+{
+    const VtValue* value = m_prims.at(SdfPath::AbsoluteRootPath()).field(key);
+    return value ? *value : VtValue();
+}
+
+bool SdfLayer::HasLayerField(const TfToken& key) const
+{
+    return m_prims.at(SdfPath::AbsoluteRootPath()).field(key) != nullptr;
+}
+
+void SdfLayer::SetLayerField(const TfToken& key, const VtValue& value)
+{
+    if (value.IsEmpty()) {
+        EraseLayerField(key);
+        return;
+    }
+    m_prims[SdfPath::AbsoluteRootPath()].fields[key] = value;
+    if (key == SdfFieldKeys->DefaultPrim)
+        Detail::bumpCompositionGeneration();
+    changed(Detail::LayerChange::LayerMetadataChange, SdfPath::AbsoluteRootPath(), key);
+}
+
+void SdfLayer::EraseLayerField(const TfToken& key)
+{
+    if (m_prims[SdfPath::AbsoluteRootPath()].fields.erase(key) == 0)
+        return;
+    if (key == SdfFieldKeys->DefaultPrim)
+        Detail::bumpCompositionGeneration();
+    changed(Detail::LayerChange::LayerMetadataChange, SdfPath::AbsoluteRootPath(), key);
+}
+
+double SdfLayer::layerDouble(const TfToken& key, double fallback) const
+{
+    const VtValue value = VtValue::Cast<double>(GetLayerField(key));
+    return value.IsHolding<double>() ? value.UncheckedGet<double>() : fallback;
+}
+
+TfToken SdfLayer::GetDefaultPrim() const
+{
+    return GetLayerField(SdfFieldKeys->DefaultPrim).GetWithDefault<TfToken>();
+}
+
+void SdfLayer::SetDefaultPrim(const TfToken& name)
+{
+    SetLayerField(SdfFieldKeys->DefaultPrim, name.IsEmpty() ? VtValue() : VtValue(name));
+}
+
+bool SdfLayer::HasDefaultPrim() const
+{
+    return !GetDefaultPrim().IsEmpty();
+}
+
+void SdfLayer::ClearDefaultPrim()
+{
+    EraseLayerField(SdfFieldKeys->DefaultPrim);
+}
+
+double SdfLayer::GetStartTimeCode() const { return layerDouble(SdfFieldKeys->StartTimeCode, 0.0); }
+void SdfLayer::SetStartTimeCode(double time) { SetLayerField(SdfFieldKeys->StartTimeCode, VtValue(time)); }
+bool SdfLayer::HasStartTimeCode() const { return HasLayerField(SdfFieldKeys->StartTimeCode); }
+void SdfLayer::ClearStartTimeCode() { EraseLayerField(SdfFieldKeys->StartTimeCode); }
+double SdfLayer::GetEndTimeCode() const { return layerDouble(SdfFieldKeys->EndTimeCode, 0.0); }
+void SdfLayer::SetEndTimeCode(double time) { SetLayerField(SdfFieldKeys->EndTimeCode, VtValue(time)); }
+bool SdfLayer::HasEndTimeCode() const { return HasLayerField(SdfFieldKeys->EndTimeCode); }
+void SdfLayer::ClearEndTimeCode() { EraseLayerField(SdfFieldKeys->EndTimeCode); }
+double SdfLayer::GetFramesPerSecond() const { return layerDouble(SdfFieldKeys->FramesPerSecond, 24.0); }
+void SdfLayer::SetFramesPerSecond(double fps) { SetLayerField(SdfFieldKeys->FramesPerSecond, VtValue(fps)); }
+bool SdfLayer::HasFramesPerSecond() const { return HasLayerField(SdfFieldKeys->FramesPerSecond); }
+void SdfLayer::ClearFramesPerSecond() { EraseLayerField(SdfFieldKeys->FramesPerSecond); }
+double SdfLayer::GetTimeCodesPerSecond() const { return layerDouble(SdfFieldKeys->TimeCodesPerSecond, 24.0); }
+void SdfLayer::SetTimeCodesPerSecond(double tcps) { SetLayerField(SdfFieldKeys->TimeCodesPerSecond, VtValue(tcps)); }
+bool SdfLayer::HasTimeCodesPerSecond() const { return HasLayerField(SdfFieldKeys->TimeCodesPerSecond); }
+void SdfLayer::ClearTimeCodesPerSecond() { EraseLayerField(SdfFieldKeys->TimeCodesPerSecond); }
+
+// Sublayers -------------------------------------------------------------------
+
+SdfSubLayerProxy SdfLayer::GetSubLayerPaths()
+{
+    return SdfSubLayerProxy(this);
+}
+
+void SdfLayer::SetSubLayerPaths(const std::vector<std::string>& paths)
+{
+    if (paths == m_subLayers)
+        return;
+    m_subLayers = paths;
+    Detail::bumpCompositionGeneration();
+    changed(Detail::LayerChange::SublayerChange, SdfPath::AbsoluteRootPath(), SdfFieldKeys->SubLayers);
+}
+
+void SdfLayer::InsertSubLayerPath(const std::string& path, int index)
+{
+    std::vector<std::string> paths = m_subLayers;
+    if (index < 0 || static_cast<size_t>(index) >= paths.size())
+        paths.push_back(path);
+    else
+        paths.insert(paths.begin() + index, path);
+    SetSubLayerPaths(paths);
+}
+
+void SdfLayer::RemoveSubLayerPath(int index)
+{
+    if (index < 0 || static_cast<size_t>(index) >= m_subLayers.size())
+        return;
+    std::vector<std::string> paths = m_subLayers;
+    paths.erase(paths.begin() + index);
+    SetSubLayerPaths(paths);
+}
+
+std::vector<SdfLayerOffset> SdfLayer::GetSubLayerOffsets() const
+{
+    return std::vector<SdfLayerOffset>(m_subLayers.size());
+}
+
+// Prim specs --------------------------------------------------------------------
+
+bool SdfLayer::CreatePrimSpec(const SdfPath& path, SdfSpecifier specifier, const TfToken& typeName)
+{
+    if (!path.IsAbsolutePath() || !path.IsPrimPath())
+        return false;
+    if (m_prims.count(path))
+        return true;
+    SdfChangeBlock block;
+    const SdfPath parent = path.GetParentPath();
+    if (!parent.IsAbsoluteRootPath() && !CreatePrimSpec(parent, SdfSpecifierOver))
+        return false;
+    Detail::PrimSpecData data;
+    data.specifier = specifier;
+    data.typeName = typeName;
+    m_prims.emplace(path, std::move(data));
+    m_prims[parent].children.push_back(path.GetNameToken());
+    changed(Detail::LayerChange::PrimResync, path);
+    return true;
+}
+
+void SdfLayer::SetPrimSpecifier(const SdfPath& path, SdfSpecifier specifier)
+{
+    Detail::PrimSpecData* data = primData(path);
+    if (!data || data->specifier == specifier || path.IsAbsoluteRootPath())
+        return;
+    data->specifier = specifier;
+    changed(Detail::LayerChange::PrimResync, path, SdfFieldKeys->Specifier);
+}
+
+void SdfLayer::SetPrimTypeName(const SdfPath& path, const TfToken& typeName)
+{
+    Detail::PrimSpecData* data = primData(path);
+    if (!data || data->typeName == typeName || path.IsAbsoluteRootPath())
+        return;
+    data->typeName = typeName;
+    changed(Detail::LayerChange::PrimResync, path, SdfFieldKeys->TypeName);
+}
+
+void SdfLayer::removeSubtree(const SdfPath& path)
+{
+    auto found = m_prims.find(path);
+    if (found == m_prims.end())
+        return;
+    const std::vector<TfToken> children = found->second.children;
+    for (const TfToken& child : children)
+        removeSubtree(path.AppendChild(child));
+    m_prims.erase(path);
+    if (m_arcSites.erase(path) > 0)
+        Detail::bumpCompositionGeneration();
+}
+
+bool SdfLayer::RemovePrimSpec(const SdfPath& path)
+{
+    if (path.IsAbsoluteRootPath() || !m_prims.count(path))
+        return false;
+    removeSubtree(path);
+    std::vector<TfToken>& siblings = m_prims[path.GetParentPath()].children;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), path.GetNameToken()), siblings.end());
+    changed(Detail::LayerChange::PrimResync, path);
+    return true;
+}
+
+void SdfLayer::SetSpecField(const SdfPath& path, const TfToken& key, const VtValue& value)
+{
+    Detail::FieldMap* fields = nullptr;
+    if (path.IsPropertyPath()) {
+        Detail::PropertySpecData* property = propertyData(path);
+        fields = property ? &property->fields : nullptr;
+    } else if (!path.IsAbsoluteRootPath()) {
+        Detail::PrimSpecData* prim = primData(path);
+        fields = prim ? &prim->fields : nullptr;
+    }
+    if (!fields)
+        return;
+    if (value.IsEmpty()) {
+        if (fields->erase(key) == 0)
+            return;
+    } else {
+        auto found = fields->find(key);
+        if (found != fields->end() && found->second == value)
+            return;
+        (*fields)[key] = value;
+    }
+    const bool resync = !path.IsPropertyPath() && isCompositionField(key);
+    changed(resync ? Detail::LayerChange::PrimResync : Detail::LayerChange::FieldChange, path, key);
+}
+
+void SdfLayer::updateArcSite(const SdfPath& path, const Detail::PrimSpecData& data)
+{
+    // Any edit of a list op can change what composition reaches.
+    if (data.references.HasKeys() || data.payloads.HasKeys())
+        m_arcSites.insert(path);
+    else
+        m_arcSites.erase(path);
+    Detail::bumpCompositionGeneration();
+}
+
+void SdfLayer::SetReferenceListOp(const SdfPath& path, const SdfListOp<SdfReference>& listOp)
+{
+    Detail::PrimSpecData* data = primData(path);
+    if (!data || path.IsAbsoluteRootPath() || data->references == listOp)
+        return;
+    data->references = listOp;
+    updateArcSite(path, *data);
+    changed(Detail::LayerChange::PrimResync, path, SdfFieldKeys->References);
+}
+
+void SdfLayer::SetPayloadListOp(const SdfPath& path, const SdfListOp<SdfPayload>& listOp)
+{
+    Detail::PrimSpecData* data = primData(path);
+    if (!data || path.IsAbsoluteRootPath() || data->payloads == listOp)
+        return;
+    data->payloads = listOp;
+    updateArcSite(path, *data);
+    changed(Detail::LayerChange::PrimResync, path, SdfFieldKeys->Payload);
+}
+
+// Property specs ------------------------------------------------------------------
+
+bool SdfLayer::CreatePropertySpec(const SdfPath& propertyPath, bool isRelationship, const SdfValueTypeName& typeName,
+                                  bool custom, SdfVariability variability)
+{
+    if (!propertyPath.IsPropertyPath())
+        return false;
+    Detail::PrimSpecData* prim = primData(propertyPath.GetPrimPath());
+    if (!prim)
+        return false;
+    const TfToken& name = propertyPath.GetNameToken();
+    if (prim->properties.count(name))
+        return true;
+    Detail::PropertySpecData data;
+    data.isRelationship = isRelationship;
+    data.typeName = typeName;
+    data.custom = custom;
+    data.variability = variability;
+    prim->properties.emplace(name, std::move(data));
+    prim->propertyOrder.push_back(name);
+    changed(Detail::LayerChange::PropertyChange, propertyPath, SdfFieldKeys->TypeName);
+    return true;
+}
+
+bool SdfLayer::RemovePropertySpec(const SdfPath& propertyPath)
+{
+    if (!propertyPath.IsPropertyPath())
+        return false;
+    Detail::PrimSpecData* prim = primData(propertyPath.GetPrimPath());
+    const TfToken& name = propertyPath.GetNameToken();
+    if (!prim || prim->properties.erase(name) == 0)
+        return false;
+    prim->propertyOrder.erase(std::remove(prim->propertyOrder.begin(), prim->propertyOrder.end(), name),
+                              prim->propertyOrder.end());
+    changed(Detail::LayerChange::PropertyChange, propertyPath);
+    return true;
+}
+
+void SdfLayer::SetPropertyDefault(const SdfPath& propertyPath, const VtValue& value)
+{
+    Detail::PropertySpecData* data = propertyData(propertyPath);
+    if (!data)
+        return;
+    data->defaultValue = value;
+    changed(Detail::LayerChange::PropertyChange, propertyPath, SdfFieldKeys->Default);
+}
+
+void SdfLayer::SetPropertyTimeSample(const SdfPath& propertyPath, double time, const VtValue& value)
+{
+    Detail::PropertySpecData* data = propertyData(propertyPath);
+    if (!data)
+        return;
+    if (value.IsEmpty())
+        data->timeSamples.erase(time);
+    else
+        data->timeSamples[time] = value;
+    changed(Detail::LayerChange::PropertyChange, propertyPath, SdfFieldKeys->TimeSamples);
+}
+
+void SdfLayer::ClearPropertyTimeSamples(const SdfPath& propertyPath)
+{
+    Detail::PropertySpecData* data = propertyData(propertyPath);
+    if (!data || data->timeSamples.empty())
+        return;
+    data->timeSamples.clear();
+    changed(Detail::LayerChange::PropertyChange, propertyPath, SdfFieldKeys->TimeSamples);
+}
+
+void SdfLayer::SetPropertyPaths(const SdfPath& propertyPath, const SdfPathVector& paths, bool authored)
+{
+    Detail::PropertySpecData* data = propertyData(propertyPath);
+    if (!data)
+        return;
+    data->paths = authored ? paths : SdfPathVector();
+    data->hasPaths = authored;
+    changed(Detail::LayerChange::PropertyChange, propertyPath,
+            data->isRelationship ? SdfFieldKeys->TargetPaths : SdfFieldKeys->ConnectionPaths);
+}
+
+void SdfLayer::SetPropertyCustom(const SdfPath& propertyPath, bool custom)
+{
+    Detail::PropertySpecData* data = propertyData(propertyPath);
+    if (!data || data->custom == custom)
+        return;
+    data->custom = custom;
+    changed(Detail::LayerChange::FieldChange, propertyPath, SdfFieldKeys->Custom);
+}
+
+} // namespace Ptv::Usd

@@ -1,0 +1,157 @@
+#pragma once
+
+#include "platform/usd/SdfLayerOffset.h"
+#include "platform/usd/SdfListOp.h"
+#include "platform/usd/SdfPath.h"
+#include "platform/usd/SdfPayload.h"
+#include "platform/usd/SdfPrimSpec.h"
+#include "platform/usd/SdfReference.h"
+#include "platform/usd/SdfSpecData.h"
+#include "platform/usd/SdfSubLayerProxy.h"
+#include "platform/usd/SdfTypes.h"
+#include "platform/usd/SdfValueTypeName.h"
+#include "platform/usd/TfRefPtr.h"
+#include "platform/usd/TfToken.h"
+#include "platform/usd/TfWeakPtr.h"
+#include "platform/usd/VtValue.h"
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace Ptv::Usd {
+
+class SdfLayer;
+using SdfLayerRefPtr = TfRefPtr<SdfLayer>;
+using SdfLayerHandle = TfWeakPtr<SdfLayer>;
+using SdfLayerHandleVector = std::vector<SdfLayerHandle>;
+
+/// An in-memory layer of scene description: prim specs by path with their
+/// properties, metadata and arcs, layer metadata and sublayers. Layers are
+/// found by identifier while alive ("anon:<n>:<tag>"), which is how
+/// sublayers, references and payloads name them; nothing is read from or
+/// written to files. Every edit is reported to the stages that use the
+/// layer.
+///
+/// Besides the spec handles, the layer offers the spec-level editing
+/// functions that the Usd classes author through.
+class SdfLayer : public TfRefBase, public TfWeakBase
+{
+public:
+    struct Token
+    {
+    };
+    explicit SdfLayer(Token, const std::string& tag);
+    ~SdfLayer() override;
+    SdfLayer(const SdfLayer&) = delete;
+    SdfLayer& operator=(const SdfLayer&) = delete;
+
+    static SdfLayerRefPtr CreateAnonymous(const std::string& tag = std::string());
+    /// The live layer of that identifier, or null.
+    static SdfLayerHandle Find(const std::string& identifier);
+    /// The live layer of that identifier as a counted reference, or null
+    /// (there is no file to open).
+    static SdfLayerRefPtr FindOrOpen(const std::string& identifier);
+
+    const std::string& GetIdentifier() const { return m_identifier; }
+    bool IsAnonymous() const { return true; }
+    /// True when the layer holds no prim spec and no metadata.
+    bool IsEmpty() const;
+
+    SdfPrimSpecHandle GetPseudoRoot() const;
+    SdfPrimSpecHandleVector GetRootPrims() const;
+    SdfPrimSpecHandle GetPrimAtPath(const SdfPath& path) const;
+    /// True when a prim or property spec exists at the path.
+    bool HasSpec(const SdfPath& path) const;
+
+    // Layer metadata.
+    TfToken GetDefaultPrim() const;
+    void SetDefaultPrim(const TfToken& name);
+    bool HasDefaultPrim() const;
+    void ClearDefaultPrim();
+    double GetStartTimeCode() const;
+    void SetStartTimeCode(double time);
+    bool HasStartTimeCode() const;
+    void ClearStartTimeCode();
+    double GetEndTimeCode() const;
+    void SetEndTimeCode(double time);
+    bool HasEndTimeCode() const;
+    void ClearEndTimeCode();
+    double GetFramesPerSecond() const;
+    void SetFramesPerSecond(double fps);
+    bool HasFramesPerSecond() const;
+    void ClearFramesPerSecond();
+    double GetTimeCodesPerSecond() const;
+    void SetTimeCodesPerSecond(double tcps);
+    bool HasTimeCodesPerSecond() const;
+    void ClearTimeCodesPerSecond();
+    /// Any layer metadata field by name (stage settings such as
+    /// "metersPerUnit" live here).
+    VtValue GetLayerField(const TfToken& key) const;
+    bool HasLayerField(const TfToken& key) const;
+    void SetLayerField(const TfToken& key, const VtValue& value);
+    void EraseLayerField(const TfToken& key);
+
+    // Sublayers, strongest first.
+    SdfSubLayerProxy GetSubLayerPaths();
+    std::vector<std::string> GetSubLayerPathList() const { return m_subLayers; }
+    void SetSubLayerPaths(const std::vector<std::string>& paths);
+    size_t GetNumSubLayerPaths() const { return m_subLayers.size(); }
+    void InsertSubLayerPath(const std::string& path, int index = -1);
+    void RemoveSubLayerPath(int index);
+    std::vector<SdfLayerOffset> GetSubLayerOffsets() const;
+
+    /// The layer as text of this library's own format (deterministic; no
+    /// reader exists).
+    bool ExportToString(std::string* result) const;
+
+    // Spec-level editing (used by the Usd classes).
+    /// Creates the prim spec and over specs for missing ancestors; a new
+    /// prim spec gets the specifier. True when the spec exists afterwards.
+    bool CreatePrimSpec(const SdfPath& path, SdfSpecifier specifier, const TfToken& typeName = TfToken());
+    void SetPrimSpecifier(const SdfPath& path, SdfSpecifier specifier);
+    void SetPrimTypeName(const SdfPath& path, const TfToken& typeName);
+    /// Removes the prim spec and everything below it; false when there was
+    /// none.
+    bool RemovePrimSpec(const SdfPath& path);
+    /// Sets (or, with an empty value, erases) a metadata field of a prim or
+    /// property spec that exists.
+    void SetSpecField(const SdfPath& path, const TfToken& key, const VtValue& value);
+    void SetReferenceListOp(const SdfPath& path, const SdfListOp<SdfReference>& listOp);
+    void SetPayloadListOp(const SdfPath& path, const SdfListOp<SdfPayload>& listOp);
+    /// Creates an attribute (or relationship) spec on an existing prim spec,
+    /// keeping a spec already there; answers whether the spec exists.
+    bool CreatePropertySpec(const SdfPath& propertyPath, bool isRelationship, const SdfValueTypeName& typeName,
+                            bool custom, SdfVariability variability);
+    bool RemovePropertySpec(const SdfPath& propertyPath);
+    void SetPropertyDefault(const SdfPath& propertyPath, const VtValue& value);
+    void SetPropertyTimeSample(const SdfPath& propertyPath, double time, const VtValue& value);
+    void ClearPropertyTimeSamples(const SdfPath& propertyPath);
+    void SetPropertyPaths(const SdfPath& propertyPath, const SdfPathVector& paths, bool authored = true);
+    void SetPropertyCustom(const SdfPath& propertyPath, bool custom);
+
+    /// The stored prim spec at a path, or null (library internal).
+    const Detail::PrimSpecData* GetPrimData(const SdfPath& path) const;
+    /// The stored property spec at a property path, or null (library internal).
+    const Detail::PropertySpecData* GetPropertyData(const SdfPath& propertyPath) const;
+    /// Prim paths whose specs author references or payloads, in path order.
+    const std::set<SdfPath>& GetArcSites() const { return m_arcSites; }
+
+private:
+    Detail::PrimSpecData* primData(const SdfPath& path);
+    Detail::PropertySpecData* propertyData(const SdfPath& propertyPath);
+    void updateArcSite(const SdfPath& path, const Detail::PrimSpecData& data);
+    void removeSubtree(const SdfPath& path);
+    void changed(int kind, const SdfPath& path, const TfToken& field = TfToken()) const;
+    double layerDouble(const TfToken& key, double fallback) const;
+
+    std::string m_identifier;
+    std::unordered_map<SdfPath, Detail::PrimSpecData, SdfPath::Hash> m_prims;
+    std::vector<std::string> m_subLayers;
+    std::set<SdfPath> m_arcSites;
+};
+
+} // namespace Ptv::Usd

@@ -1,0 +1,33 @@
+#pragma once
+
+namespace Ptv::Usd {
+
+/// Time offset and scale of a sublayer, reference or payload. Recorded on
+/// arcs; composition does not apply it.
+class SdfLayerOffset
+{
+public:
+    explicit SdfLayerOffset(double offset = 0.0, double scale = 1.0)
+        : m_offset(offset)
+        , m_scale(scale)
+    {
+    }
+
+    double GetOffset() const { return m_offset; }
+    double GetScale() const { return m_scale; }
+    void SetOffset(double offset) { m_offset = offset; }
+    void SetScale(double scale) { m_scale = scale; }
+    bool IsIdentity() const { return m_offset == 0.0 && m_scale == 1.0; }
+
+    friend bool operator==(const SdfLayerOffset& a, const SdfLayerOffset& b)
+    {
+        return a.m_offset == b.m_offset && a.m_scale == b.m_scale;
+    }
+    friend bool operator!=(const SdfLayerOffset& a, const SdfLayerOffset& b) { return !(a == b); }
+
+private:
+    double m_offset;
+    double m_scale;
+};
+
+} // namespace Ptv::Usd

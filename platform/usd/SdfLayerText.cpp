@@ -1,0 +1,236 @@
+// The text form of a layer (SdfLayer::ExportToString).
+
+#include "platform/usd/SdfAssetPath.h"
+#include "platform/usd/SdfFieldKeys.h"
+#include "platform/usd/SdfLayer.h"
+#include "platform/usd/VtArray.h"
+#include "platform/usd/VtDictionary.h"
+
+#include <algorithm>
+#include <sstream>
+
+namespace Ptv::Usd {
+
+namespace {
+
+void writeLayerTextValue(std::ostream& out, const VtValue& value)
+{
+    if (value.IsHolding<TfToken>()) {
+        out << '"' << value.UncheckedGet<TfToken>().GetString() << '"';
+    } else if (value.IsHolding<SdfAssetPath>()) {
+        out << '@' << value.UncheckedGet<SdfAssetPath>().GetAssetPath() << '@';
+    } else if (value.IsHolding<SdfPath>()) {
+        out << '<' << value.UncheckedGet<SdfPath>().GetString() << '>';
+    } else if (value.IsHolding<VtArray<TfToken>>()) {
+        out << '[';
+        bool first = true;
+        for (const TfToken& token : value.UncheckedGet<VtArray<TfToken>>()) {
+            out << (first ? "" : ", ") << '"' << token.GetString() << '"';
+            first = false;
+        }
+        out << ']';
+    } else if (value.IsHolding<VtArray<SdfAssetPath>>()) {
+        out << '[';
+        bool first = true;
+        for (const SdfAssetPath& asset : value.UncheckedGet<VtArray<SdfAssetPath>>()) {
+            out << (first ? "" : ", ") << '@' << asset.GetAssetPath() << '@';
+            first = false;
+        }
+        out << ']';
+    } else if (value.IsHolding<VtDictionary>()) {
+        out << '{';
+        bool first = true;
+        for (const auto& [key, entry] : value.UncheckedGet<VtDictionary>()) {
+            out << (first ? "" : ", ") << entry.GetTypeName() << " \"" << key << "\" = ";
+            writeLayerTextValue(out, entry);
+            first = false;
+        }
+        out << '}';
+    } else {
+        value.Print(out);
+    }
+}
+
+std::string indentOf(int depth)
+{
+    return std::string(static_cast<size_t>(depth) * 4, ' ');
+}
+
+void writeFields(std::ostream& out, const Detail::FieldMap& fields, int depth)
+{
+    for (const auto& [key, value] : fields) {
+        out << indentOf(depth) << key.GetString() << " = ";
+        writeLayerTextValue(out, value);
+        out << '\n';
+    }
+}
+
+std::string referenceText(const SdfReference& reference)
+{
+    std::string text = "@" + reference.GetAssetPath() + "@";
+    if (!reference.GetPrimPath().IsEmpty())
+        text += "<" + reference.GetPrimPath().GetString() + ">";
+    const SdfLayerOffset& offset = reference.GetLayerOffset();
+    if (!offset.IsIdentity()) {
+        std::ostringstream o;
+        o << " (offset = " << offset.GetOffset() << "; scale = " << offset.GetScale() << ")";
+        text += o.str();
+    }
+    return text;
+}
+
+std::string referenceText(const SdfPayload& payload)
+{
+    return referenceText(SdfReference(payload.GetAssetPath(), payload.GetPrimPath(), payload.GetLayerOffset()));
+}
+
+template <class T>
+void writeListOp(std::ostream& out, const SdfListOp<T>& listOp, const char* name, int depth)
+{
+    const auto writeItems = [&](const char* operation, const std::vector<T>& items) {
+        out << indentOf(depth) << operation << name << " = [";
+        bool first = true;
+        for (const T& item : items) {
+            out << (first ? "" : ", ") << referenceText(item);
+            first = false;
+        }
+        out << "]\n";
+    };
+    if (listOp.IsExplicit()) {
+        writeItems("", listOp.GetExplicitItems());
+        return;
+    }
+    if (!listOp.GetDeletedItems().empty())
+        writeItems("delete ", listOp.GetDeletedItems());
+    if (!listOp.GetPrependedItems().empty())
+        writeItems("prepend ", listOp.GetPrependedItems());
+    if (!listOp.GetAppendedItems().empty())
+        writeItems("append ", listOp.GetAppendedItems());
+}
+
+void writePaths(std::ostream& out, const SdfPathVector& paths)
+{
+    if (paths.size() == 1) {
+        out << '<' << paths.front().GetString() << '>';
+        return;
+    }
+    out << '[';
+    for (size_t i = 0; i < paths.size(); ++i)
+        out << (i ? ", " : "") << '<' << paths[i].GetString() << '>';
+    out << ']';
+}
+
+void writeProperty(std::ostream& out, const TfToken& name, const Detail::PropertySpecData& property, int depth)
+{
+    const std::string indent = indentOf(depth);
+    std::string head = property.custom ? "custom " : "";
+    if (property.variability == SdfVariabilityUniform)
+        head += "uniform ";
+    if (property.isRelationship) {
+        out << indent << head << "rel " << name.GetString();
+        if (property.hasPaths) {
+            out << " = ";
+            writePaths(out, property.paths);
+        }
+    } else {
+        head += property.typeName.GetAsToken().GetString() + " " + name.GetString();
+        out << indent << head;
+        if (!property.defaultValue.IsEmpty()) {
+            out << " = ";
+            writeLayerTextValue(out, property.defaultValue);
+        }
+    }
+    if (!property.fields.empty()) {
+        out << " (\n";
+        writeFields(out, property.fields, depth + 1);
+        out << indent << ')';
+    }
+    out << '\n';
+    if (!property.isRelationship && !property.timeSamples.empty()) {
+        out << indent << head << ".timeSamples = {\n";
+        for (const auto& [time, value] : property.timeSamples) {
+            out << indentOf(depth + 1) << time << ": ";
+            writeLayerTextValue(out, value);
+            out << ",\n";
+        }
+        out << indent << "}\n";
+    }
+    if (!property.isRelationship && property.hasPaths) {
+        out << indent << head << ".connect = ";
+        writePaths(out, property.paths);
+        out << '\n';
+    }
+}
+
+const char* specifierText(SdfSpecifier specifier)
+{
+    switch (specifier) {
+    case SdfSpecifierDef:
+        return "def";
+    case SdfSpecifierClass:
+        return "class";
+    default:
+        return "over";
+    }
+}
+
+void writePrim(std::ostream& out, const SdfLayer& layer, const SdfPath& path, int depth)
+{
+    const Detail::PrimSpecData* prim = layer.GetPrimData(path);
+    if (!prim)
+        return;
+    const std::string indent = indentOf(depth);
+    out << indent << specifierText(prim->specifier) << ' ';
+    if (!prim->typeName.IsEmpty())
+        out << prim->typeName.GetString() << ' ';
+    out << '"' << path.GetName() << '"';
+    if (!prim->fields.empty() || prim->references.HasKeys() || prim->payloads.HasKeys()) {
+        out << " (\n";
+        writeFields(out, prim->fields, depth + 1);
+        writeListOp(out, prim->references, "references", depth + 1);
+        writeListOp(out, prim->payloads, "payload", depth + 1);
+        out << indent << ')';
+    }
+    out << '\n' << indent << "{\n";
+    std::vector<TfToken> names = prim->propertyOrder;
+    std::sort(names.begin(), names.end(),
+              [](const TfToken& a, const TfToken& b) { return TfDictionaryLessThan(a.GetString(), b.GetString()); });
+    for (const TfToken& name : names)
+        writeProperty(out, name, prim->properties.at(name), depth + 1);
+    for (size_t i = 0; i < prim->children.size(); ++i) {
+        if (i > 0 || !names.empty())
+            out << '\n';
+        writePrim(out, layer, path.AppendChild(prim->children[i]), depth + 1);
+    }
+    out << indent << "}\n";
+}
+
+} // namespace
+
+bool SdfLayer::ExportToString(std::string* result) const
+{
+    if (!result)
+        return false;
+    std::ostringstream out;
+    out << "#kestrune-layer 1.0\n";
+    const Detail::PrimSpecData& root = m_prims.at(SdfPath::AbsoluteRootPath());
+    if (!root.fields.empty() || !m_subLayers.empty()) {
+        out << "(\n";
+        writeFields(out, root.fields, 1);
+        if (!m_subLayers.empty()) {
+            out << "    subLayers = [\n";
+            for (size_t i = 0; i < m_subLayers.size(); ++i)
+                out << "        @" << m_subLayers[i] << '@' << (i + 1 < m_subLayers.size() ? "," : "") << '\n';
+            out << "    ]\n";
+        }
+        out << ")\n";
+    }
+    for (const TfToken& name : root.children) {
+        out << '\n';
+        writePrim(out, *this, SdfPath::AbsoluteRootPath().AppendChild(name), 0);
+    }
+    *result = out.str();
+    return true;
+}
+
+} // namespace Ptv::Usd

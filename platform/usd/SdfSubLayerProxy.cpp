@@ -1,0 +1,76 @@
+#include "platform/usd/SdfSubLayerProxy.h"
+
+#include "platform/usd/SdfLayer.h"
+
+#include <algorithm>
+
+namespace Ptv::Usd {
+
+SdfSubLayerProxy::SdfSubLayerProxy(SdfLayer* layer)
+    : m_layer(layer)
+{
+    refresh();
+}
+
+void SdfSubLayerProxy::refresh()
+{
+    m_snapshot = m_layer ? m_layer->GetSubLayerPathList() : std::vector<std::string>();
+}
+
+size_t SdfSubLayerProxy::size() const
+{
+    return m_layer ? m_layer->GetNumSubLayerPaths() : 0;
+}
+
+std::string SdfSubLayerProxy::operator[](size_t index) const
+{
+    const std::vector<std::string> list = GetList();
+    return index < list.size() ? list[index] : std::string();
+}
+
+std::vector<std::string> SdfSubLayerProxy::GetList() const
+{
+    return m_layer ? m_layer->GetSubLayerPathList() : std::vector<std::string>();
+}
+
+void SdfSubLayerProxy::push_back(const std::string& identifier)
+{
+    Insert(-1, identifier);
+}
+
+void SdfSubLayerProxy::Insert(int index, const std::string& identifier)
+{
+    if (m_layer)
+        m_layer->InsertSubLayerPath(identifier, index);
+    refresh();
+}
+
+void SdfSubLayerProxy::Remove(const std::string& identifier)
+{
+    const int index = Find(identifier);
+    if (index >= 0)
+        Erase(static_cast<size_t>(index));
+}
+
+void SdfSubLayerProxy::Erase(size_t index)
+{
+    if (m_layer)
+        m_layer->RemoveSubLayerPath(static_cast<int>(index));
+    refresh();
+}
+
+void SdfSubLayerProxy::clear()
+{
+    if (m_layer)
+        m_layer->SetSubLayerPaths({});
+    refresh();
+}
+
+int SdfSubLayerProxy::Find(const std::string& identifier) const
+{
+    const std::vector<std::string> list = GetList();
+    const auto found = std::find(list.begin(), list.end(), identifier);
+    return found == list.end() ? -1 : static_cast<int>(found - list.begin());
+}
+
+} // namespace Ptv::Usd

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace Ptv::Usd {
+
+class SdfLayer;
+
+/// The editable list of a layer's sublayer identifiers, strongest first.
+class SdfSubLayerProxy
+{
+public:
+    explicit SdfSubLayerProxy(SdfLayer* layer);
+
+    size_t size() const;
+    bool empty() const { return size() == 0; }
+    std::string operator[](size_t index) const;
+    std::vector<std::string> GetList() const;
+    operator std::vector<std::string>() const { return GetList(); }
+    /// Iteration walks the list as it was when the proxy was made or last
+    /// edited through it.
+    std::vector<std::string>::const_iterator begin() const { return m_snapshot.begin(); }
+    std::vector<std::string>::const_iterator end() const { return m_snapshot.end(); }
+    void push_back(const std::string& identifier);
+    void Insert(int index, const std::string& identifier);
+    /// Removes the first entry of that identifier.
+    void Remove(const std::string& identifier);
+    void Erase(size_t index);
+    void clear();
+    /// Position of the identifier, or -1.
+    int Find(const std::string& identifier) const;
+    size_t Count(const std::string& identifier) const { return Find(identifier) < 0 ? 0 : 1; }
+
+private:
+    void refresh();
+
+    SdfLayer* m_layer;
+    std::vector<std::string> m_snapshot;
+};
+
+} // namespace Ptv::Usd

@@ -1,0 +1,97 @@
+#include "platform/usd/TfNotice.h"
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+
+namespace Ptv::Usd {
+
+namespace {
+
+using RegistrationList = std::map<uint64_t, std::shared_ptr<Detail::NoticeRegistration>>;
+
+struct NoticeRegistry
+{
+    std::mutex mutex;
+    uint64_t nextSequence = 1;
+    std::map<std::pair<std::type_index, const void*>, RegistrationList> lists;
+};
+
+NoticeRegistry& noticeRegistry()
+{
+    static auto* registry = new NoticeRegistry(); // kept until exit
+    return *registry;
+}
+
+} // namespace
+
+TfNotice::Key TfNotice::add(std::shared_ptr<Detail::NoticeRegistration> registration)
+{
+    NoticeRegistry& registry = noticeRegistry();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    registration->sequence = registry.nextSequence++;
+    std::weak_ptr<Detail::NoticeRegistration> weak = registration;
+    registry.lists[{registration->noticeType, registration->sender}].emplace(registration->sequence,
+                                                                              std::move(registration));
+    return Key(std::move(weak));
+}
+
+bool TfNotice::Revoke(Key& key)
+{
+    std::shared_ptr<Detail::NoticeRegistration> registration = key.m_registration.lock();
+    key.m_registration.reset();
+    if (!registration || !registration->active)
+        return false;
+    registration->active = false;
+    NoticeRegistry& registry = noticeRegistry();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    auto list = registry.lists.find({registration->noticeType, registration->sender});
+    if (list != registry.lists.end()) {
+        list->second.erase(registration->sequence);
+        if (list->second.empty())
+            registry.lists.erase(list);
+    }
+    return true;
+}
+
+void TfNotice::Revoke(Keys* keys)
+{
+    if (!keys)
+        return;
+    for (Key& key : *keys)
+        Revoke(key);
+    keys->clear();
+}
+
+size_t TfNotice::deliver(const std::type_info& noticeType, const void* sender, const void* senderAddress,
+                         const std::type_info& senderType) const
+{
+    std::vector<std::shared_ptr<Detail::NoticeRegistration>> matching;
+    {
+        NoticeRegistry& registry = noticeRegistry();
+        std::lock_guard<std::mutex> lock(registry.mutex);
+        const auto collect = [&](const void* key) {
+            auto list = registry.lists.find({std::type_index(noticeType), key});
+            if (list == registry.lists.end())
+                return;
+            for (const auto& [sequence, registration] : list->second)
+                matching.push_back(registration);
+        };
+        collect(nullptr);
+        if (sender)
+            collect(sender);
+    }
+    std::sort(matching.begin(), matching.end(),
+              [](const auto& a, const auto& b) { return a->sequence < b->sequence; });
+    size_t delivered = 0;
+    for (const auto& registration : matching) {
+        // Revoked or dead listeners met during the delivery are passed over.
+        if (!registration->active || !registration->listenerAlive())
+            continue;
+        registration->deliver(this, senderAddress, senderType);
+        ++delivered;
+    }
+    return delivered;
+}
+
+} // namespace Ptv::Usd

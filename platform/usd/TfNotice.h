@@ -1,0 +1,135 @@
+#pragma once
+
+#include "platform/usd/TfWeakPtr.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <typeindex>
+#include <typeinfo>
+#include <vector>
+
+namespace Ptv::Usd {
+
+namespace Detail {
+
+/// One listener registration: a delivery function, a liveness test of the
+/// listener, and the sender it listens to (null for any sender).
+struct NoticeRegistration
+{
+    std::type_index noticeType = typeid(void);
+    const void* sender = nullptr;
+    uint64_t sequence = 0;
+    bool active = true;
+    std::function<bool()> listenerAlive;
+    /// Takes the notice and the address of the typed sender (may be null).
+    std::function<void(const void* notice, const void* sender, const std::type_info& senderType)> deliver;
+};
+
+} // namespace Detail
+
+/// Base of notices. Listeners register a member function for one notice
+/// type, through a weak pointer to themselves and optionally for one sender;
+/// a notice sent runs the functions of the live listeners that match, on
+/// the sending thread, in registration order. A listener that died is
+/// skipped.
+class TfNotice
+{
+public:
+    virtual ~TfNotice() = default;
+
+    /// A registration; revoking it stops deliveries.
+    class Key
+    {
+    public:
+        Key() = default;
+        explicit Key(std::weak_ptr<Detail::NoticeRegistration> registration)
+            : m_registration(std::move(registration))
+        {
+        }
+        bool IsValid() const
+        {
+            auto registration = m_registration.lock();
+            return registration && registration->active;
+        }
+        explicit operator bool() const { return IsValid(); }
+
+    private:
+        friend class TfNotice;
+        std::weak_ptr<Detail::NoticeRegistration> m_registration;
+    };
+    using Keys = std::vector<Key>;
+
+    /// Registers `method` of the listener (`void (L::*)(const N&, const S&)`)
+    /// for notices of type N sent by `sender`.
+    template <class L, class N, class S, class SenderPtr>
+    static Key Register(const TfWeakPtr<L>& listener, void (L::*method)(const N&, const S&), const SenderPtr& sender)
+    {
+        return registerWith<L, N, S>(listener, method, senderIdentity(sender));
+    }
+    /// Registers `method` for notices of type N from any sender.
+    template <class L, class N, class S>
+    static Key Register(const TfWeakPtr<L>& listener, void (L::*method)(const N&, const S&))
+    {
+        return registerWith<L, N, S>(listener, method, nullptr);
+    }
+    template <class L, class N>
+    static Key Register(const TfWeakPtr<L>& listener, void (L::*method)(const N&))
+    {
+        auto registration = std::make_shared<Detail::NoticeRegistration>();
+        registration->noticeType = typeid(N);
+        registration->listenerAlive = [listener] { return !listener.IsExpired(); };
+        registration->deliver = [listener, method](const void* notice, const void*, const std::type_info&) {
+            if (L* object = listener.get())
+                (object->*method)(*static_cast<const N*>(notice));
+        };
+        return add(std::move(registration));
+    }
+
+    static bool Revoke(Key& key);
+    static void Revoke(Keys* keys);
+
+    /// Delivers the notice to the listeners of its type registered for this
+    /// sender or for any sender; answers how many received it.
+    template <class SenderPtr>
+    size_t Send(const SenderPtr& sender) const
+    {
+        return deliver(typeid(*this), senderIdentity(sender), &sender, typeid(SenderPtr));
+    }
+    size_t Send() const { return deliver(typeid(*this), nullptr, nullptr, typeid(void)); }
+
+private:
+    template <class SenderPtr>
+    static const void* senderIdentity(const SenderPtr& sender)
+    {
+        return sender.GetUniqueIdentifier();
+    }
+
+    template <class L, class N, class S>
+    static Key registerWith(const TfWeakPtr<L>& listener, void (L::*method)(const N&, const S&), const void* sender)
+    {
+        auto registration = std::make_shared<Detail::NoticeRegistration>();
+        registration->noticeType = typeid(N);
+        registration->sender = sender;
+        registration->listenerAlive = [listener] { return !listener.IsExpired(); };
+        registration->deliver = [listener, method](const void* notice, const void* senderAddress,
+                                                   const std::type_info& senderType) {
+            L* object = listener.get();
+            if (!object)
+                return;
+            if (senderAddress && senderType == typeid(S)) {
+                (object->*method)(*static_cast<const N*>(notice), *static_cast<const S*>(senderAddress));
+            } else {
+                static const S none{};
+                (object->*method)(*static_cast<const N*>(notice), none);
+            }
+        };
+        return add(std::move(registration));
+    }
+
+    static Key add(std::shared_ptr<Detail::NoticeRegistration> registration);
+    size_t deliver(const std::type_info& noticeType, const void* sender, const void* senderAddress,
+                   const std::type_info& senderType) const;
+};
+
+} // namespace Ptv::Usd

@@ -1,0 +1,478 @@
+#include "platform/usd/UsdPrimCache.h"
+
+#include "platform/usd/SdfFieldKeys.h"
+#include "platform/usd/UsdPrimFlags.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace Ptv::Usd::Detail {
+
+namespace {
+
+/// Arcs deeper than this are taken for a cycle the chain test missed.
+constexpr size_t maxArcDepth = 64;
+
+template <class T>
+std::vector<T> composedListOp(const LayerStack& stack, const SdfPath& path, SdfListOp<T> PrimSpecData::*member)
+{
+    std::vector<T> items;
+    for (auto layer = stack.layers.rbegin(); layer != stack.layers.rend(); ++layer) {
+        if (const PrimSpecData* data = (*layer)->GetPrimData(path))
+            (data->*member).ApplyOperations(&items);
+    }
+    return items;
+}
+
+bool sameNode(const PrimNode& node, const LayerStackPtr& stack, const SdfPath& path)
+{
+    return node.stack->root() == stack->root() && node.path == path;
+}
+
+} // namespace
+
+bool LayerStack::hasPrimSpec(const SdfPath& path) const
+{
+    for (const SdfLayerRefPtr& layer : layers) {
+        if (layer->GetPrimData(path))
+            return true;
+    }
+    return false;
+}
+
+PrimCache::PrimCache(SdfLayerRefPtr rootLayer)
+    : m_rootLayer(std::move(rootLayer))
+{
+}
+
+PrimCache::~PrimCache() = default;
+
+LayerStackPtr PrimCache::layerStackFor(const SdfLayer* layer)
+{
+    if (!layer)
+        return nullptr;
+    if (m_stacksGeneration != compositionGeneration()) {
+        m_stacks.clear();
+        m_stacksGeneration = compositionGeneration();
+    }
+    auto found = m_stacks.find(layer);
+    if (found != m_stacks.end())
+        return found->second;
+    auto stack = std::make_shared<LayerStack>();
+    std::unordered_set<const SdfLayer*> visited;
+    const auto add = [&](const auto& self, SdfLayerRefPtr current) -> void {
+        if (!current || !visited.insert(current.get()).second)
+            return;
+        stack->layers.push_back(current);
+        for (const std::string& identifier : current->GetSubLayerPathList())
+            self(self, SdfLayer::FindOrOpen(identifier));
+    };
+    if (layer == m_rootLayer.get())
+        add(add, m_rootLayer);
+    else
+        add(add, SdfLayer::FindOrOpen(layer->GetIdentifier()));
+    m_stacks[layer] = stack;
+    return stack;
+}
+
+LayerStackPtr PrimCache::rootStack()
+{
+    return layerStackFor(m_rootLayer.get());
+}
+
+std::unique_ptr<PrimEntry> PrimCache::makeRoot()
+{
+    auto root = std::make_unique<PrimEntry>();
+    root->path = SdfPath::AbsoluteRootPath();
+    root->exists = true;
+    root->specifier = SdfSpecifierDef;
+    root->flags = Usd_PrimActiveFlag | Usd_PrimLoadedFlag | Usd_PrimDefinedFlag | Usd_PrimHasDefiningSpecifierFlag;
+    root->nodes.push_back(
+        PrimNode{rootStack(), SdfPath::AbsoluteRootPath(), SdfPath::AbsoluteRootPath(), SdfPath::AbsoluteRootPath()});
+    return root;
+}
+
+const PrimEntry& PrimCache::root()
+{
+    if (!m_root) {
+        m_root = makeRoot();
+        m_index[m_root->path] = m_root.get();
+    }
+    return *m_root;
+}
+
+PrimEntry* PrimCache::entry(const SdfPath& path)
+{
+    if (path.IsAbsoluteRootPath())
+        return const_cast<PrimEntry*>(&root());
+    if (!path.IsAbsolutePath() || !path.IsAbsoluteRootOrPrimPath())
+        return nullptr;
+    auto found = m_index.find(path);
+    if (found != m_index.end())
+        return found->second;
+    PrimEntry* parent = entry(path.GetParentPath());
+    if (!parent || !parent->exists)
+        return nullptr;
+    return childEntry(*parent, path.GetNameToken());
+}
+
+const PrimEntry* PrimCache::find(const SdfPath& path)
+{
+    const PrimEntry* found = entry(path);
+    return found && found->exists ? found : nullptr;
+}
+
+const PrimEntry* PrimCache::findChild(const PrimEntry& parent, const TfToken& name)
+{
+    if (!parent.exists)
+        return nullptr;
+    const PrimEntry* child = childEntry(const_cast<PrimEntry&>(parent), name);
+    return child->exists ? child : nullptr;
+}
+
+PrimEntry* PrimCache::childEntry(PrimEntry& parent, const TfToken& name)
+{
+    auto found = parent.children.find(name);
+    if (found != parent.children.end())
+        return found->second.get();
+    auto child = std::make_unique<PrimEntry>();
+    child->path = parent.path.AppendChild(name);
+    child->parent = &parent;
+    compose(*child, parent);
+    PrimEntry* raw = child.get();
+    parent.children.emplace(name, std::move(child));
+    m_index[raw->path] = raw;
+    return raw;
+}
+
+bool PrimCache::resolveArc(const std::string& assetPath, const SdfPath& primPath, const LayerStackPtr& current,
+                           LayerStackPtr* stack, SdfPath* target, bool* viaDefaultPrim)
+{
+    if (assetPath.empty()) {
+        *stack = current;
+    } else {
+        SdfLayerRefPtr layer = SdfLayer::FindOrOpen(assetPath);
+        *stack = layer ? layerStackFor(layer.get()) : nullptr;
+    }
+    if (!*stack || !(*stack)->root())
+        return false;
+    *viaDefaultPrim = primPath.IsEmpty();
+    if (primPath.IsEmpty()) {
+        const TfToken defaultPrim = (*stack)->root()->GetDefaultPrim();
+        *target = SdfPath::AbsoluteRootPath().AppendChild(defaultPrim);
+    } else {
+        *target = primPath;
+    }
+    return target->IsAbsolutePath() && target->IsPrimPath() && !target->IsAbsoluteRootPath();
+}
+
+bool PrimCache::expandArcs(const PrimNode& node, PrimEntry& entry, bool* hasPayload)
+{
+    bool added = false;
+    const auto addArc = [&](const std::string& assetPath, const SdfPath& primPath) {
+        LayerStackPtr stack;
+        SdfPath target;
+        bool viaDefaultPrim = false;
+        if (!resolveArc(assetPath, primPath, node.stack, &stack, &target, &viaDefaultPrim))
+            return;
+        if (entry.nodes.size() >= maxArcDepth || !stack->hasPrimSpec(target))
+            return;
+        for (const PrimNode& existing : entry.nodes) {
+            if (sameNode(existing, stack, target))
+                return; // a cycle, or the same arc reached twice
+        }
+        entry.nodes.push_back(PrimNode{stack, target, target, entry.path});
+        added = true;
+        const PrimNode arcNode = entry.nodes.back();
+        expandArcs(arcNode, entry, hasPayload);
+    };
+    for (const SdfReference& reference : composedListOp(*node.stack, node.path, &PrimSpecData::references))
+        addArc(reference.GetAssetPath(), reference.GetPrimPath());
+    const std::vector<SdfPayload> payloads = composedListOp(*node.stack, node.path, &PrimSpecData::payloads);
+    if (!payloads.empty()) {
+        *hasPayload = true;
+        if (isIncluded(entry.path)) {
+            for (const SdfPayload& payload : payloads)
+                addArc(payload.GetAssetPath(), payload.GetPrimPath());
+        }
+    }
+    return added;
+}
+
+void PrimCache::compose(PrimEntry& child, const PrimEntry& parent)
+{
+    if (!parent.exists || !parent.activeOwn)
+        return;
+    const TfToken& name = child.path.GetNameToken();
+    bool directArcs = false;
+    bool hasPayload = false;
+    for (const PrimNode& parentNode : parent.nodes) {
+        PrimNode node{parentNode.stack, parentNode.path.AppendChild(name), parentNode.sourceRoot, parentNode.targetRoot};
+        if (!node.stack->hasPrimSpec(node.path))
+            continue;
+        child.nodes.push_back(node);
+        if (expandArcs(node, child, &hasPayload))
+            directArcs = true;
+    }
+    child.exists = !child.nodes.empty();
+    if (!child.exists)
+        return;
+
+    bool specifierFound = false;
+    bool activeFound = false;
+    bool instanceableFound = false;
+    bool instanceable = false;
+    for (const PrimNode& node : child.nodes) {
+        for (const SdfLayerRefPtr& layer : node.stack->layers) {
+            const PrimSpecData* data = layer->GetPrimData(node.path);
+            if (!data)
+                continue;
+            if (!specifierFound && data->specifier != SdfSpecifierOver) {
+                child.specifier = data->specifier;
+                specifierFound = true;
+            }
+            if (child.typeName.IsEmpty() && !data->typeName.IsEmpty())
+                child.typeName = data->typeName;
+            if (!activeFound) {
+                if (const VtValue* active = data->field(SdfFieldKeys->Active); active && active->IsHolding<bool>()) {
+                    child.activeOwn = active->UncheckedGet<bool>();
+                    activeFound = true;
+                }
+            }
+            if (!instanceableFound) {
+                if (const VtValue* value = data->field(SdfFieldKeys->Instanceable); value && value->IsHolding<bool>()) {
+                    instanceable = value->UncheckedGet<bool>();
+                    instanceableFound = true;
+                }
+            }
+        }
+    }
+
+    uint32_t flags = 0;
+    if (child.activeOwn && (parent.flags & Usd_PrimActiveFlag))
+        flags |= Usd_PrimActiveFlag;
+    const bool loadedOwn = !hasPayload || isIncluded(child.path);
+    if (loadedOwn && (parent.flags & Usd_PrimLoadedFlag))
+        flags |= Usd_PrimLoadedFlag;
+    if (child.specifier != SdfSpecifierOver) {
+        flags |= Usd_PrimHasDefiningSpecifierFlag;
+        if (parent.flags & Usd_PrimDefinedFlag)
+            flags |= Usd_PrimDefinedFlag;
+    }
+    if (child.specifier == SdfSpecifierClass || (parent.flags & Usd_PrimAbstractFlag))
+        flags |= Usd_PrimAbstractFlag;
+    if (instanceable && directArcs)
+        flags |= Usd_PrimInstanceFlag;
+    if (hasPayload)
+        flags |= Usd_PrimHasPayloadFlag;
+    if (parent.flags & (Usd_PrimInstanceFlag | Usd_PrimInstanceProxyFlag))
+        flags |= Usd_PrimInstanceProxyFlag;
+    child.flags = flags;
+}
+
+const std::vector<TfToken>& PrimCache::childNames(const PrimEntry& constEntry)
+{
+    PrimEntry& entry = const_cast<PrimEntry&>(constEntry);
+    if (entry.childrenValid)
+        return entry.childNames;
+    entry.childNames.clear();
+    entry.childNameSet.clear();
+    if (entry.exists && entry.activeOwn) {
+        for (const PrimNode& node : entry.nodes) {
+            for (const SdfLayerRefPtr& layer : node.stack->layers) {
+                const PrimSpecData* data = layer->GetPrimData(node.path);
+                if (!data)
+                    continue;
+                for (const TfToken& name : data->children) {
+                    if (entry.childNameSet.insert(name).second)
+                        entry.childNames.push_back(name);
+                }
+            }
+        }
+    }
+    entry.childrenValid = true;
+    return entry.childNames;
+}
+
+void PrimCache::updateChildName(PrimEntry& parent, const TfToken& name)
+{
+    if (!parent.childrenValid)
+        return;
+    bool exists = false;
+    if (parent.exists && parent.activeOwn) {
+        for (const PrimNode& node : parent.nodes) {
+            if (node.stack->hasPrimSpec(node.path.AppendChild(name))) {
+                exists = true;
+                break;
+            }
+        }
+    }
+    const bool listed = parent.childNameSet.count(name) > 0;
+    if (exists && !listed) {
+        parent.childNameSet.insert(name);
+        parent.childNames.push_back(name);
+    } else if (!exists && listed) {
+        parent.childNameSet.erase(name);
+        parent.childNames.erase(std::find(parent.childNames.begin(), parent.childNames.end(), name));
+    }
+}
+
+void PrimCache::setUnloaded(const SdfPath& path, bool unloaded)
+{
+    for (auto it = m_unloaded.begin(); it != m_unloaded.end();) {
+        if (it->HasPrefix(path) || (!unloaded && path.HasPrefix(*it)))
+            it = m_unloaded.erase(it);
+        else
+            ++it;
+    }
+    if (unloaded)
+        m_unloaded.insert(path);
+    ++m_loadVersion;
+}
+
+bool PrimCache::isIncluded(const SdfPath& stagePath) const
+{
+    for (const SdfPath& unloaded : m_unloaded) {
+        if (stagePath.HasPrefix(unloaded))
+            return false;
+    }
+    return true;
+}
+
+void PrimCache::forgetIndex(PrimEntry& entry)
+{
+    m_index.erase(entry.path);
+    for (auto& [name, child] : entry.children)
+        forgetIndex(*child);
+}
+
+void PrimCache::invalidate(const SdfPath& stagePath)
+{
+    if (stagePath.IsAbsoluteRootPath()) {
+        invalidateAll();
+        return;
+    }
+    if (!stagePath.IsAbsolutePath() || !stagePath.IsPrimPath())
+        return;
+    const TfToken& name = stagePath.GetNameToken();
+    auto found = m_index.find(stagePath);
+    if (found != m_index.end()) {
+        PrimEntry* entry = found->second;
+        PrimEntry* parent = entry->parent;
+        forgetIndex(*entry);
+        parent->children.erase(name);
+        updateChildName(*parent, name);
+        return;
+    }
+    auto parent = m_index.find(stagePath.GetParentPath());
+    if (parent != m_index.end())
+        updateChildName(*parent->second, name);
+}
+
+void PrimCache::invalidateAll()
+{
+    m_index.clear();
+    m_root.reset();
+}
+
+void PrimCache::visitDependencies(const LayerStackPtr& stack, const SdfPath& sourceRoot, const SdfPath& targetRoot,
+                                  bool viaDefaultPrim, std::vector<std::pair<const SdfLayer*, SdfPath>>& chain)
+{
+    for (const SdfLayerRefPtr& layer : stack->layers)
+        m_dependencies[layer.get()].push_back(Mapping{sourceRoot, targetRoot, viaDefaultPrim});
+    if (chain.size() >= maxArcDepth)
+        return;
+    std::set<SdfPath> sites;
+    for (const SdfLayerRefPtr& layer : stack->layers) {
+        const std::set<SdfPath>& layerSites = layer->GetArcSites();
+        for (auto it = layerSites.lower_bound(sourceRoot); it != layerSites.end() && it->HasPrefix(sourceRoot); ++it)
+            sites.insert(*it);
+    }
+    for (const SdfPath& site : sites) {
+        const SdfPath stageSite = site.ReplacePrefix(sourceRoot, targetRoot);
+        const auto follow = [&](const std::string& assetPath, const SdfPath& primPath) {
+            LayerStackPtr targetStack;
+            SdfPath target;
+            bool viaDefault = false;
+            if (!resolveArc(assetPath, primPath, stack, &targetStack, &target, &viaDefault))
+                return;
+            const std::pair<const SdfLayer*, SdfPath> link(targetStack->root(), target);
+            if (std::find(chain.begin(), chain.end(), link) != chain.end())
+                return;
+            chain.push_back(link);
+            visitDependencies(targetStack, target, stageSite, viaDefault, chain);
+            chain.pop_back();
+        };
+        for (const SdfReference& reference : composedListOp(*stack, site, &PrimSpecData::references))
+            follow(reference.GetAssetPath(), reference.GetPrimPath());
+        if (isIncluded(stageSite)) {
+            for (const SdfPayload& payload : composedListOp(*stack, site, &PrimSpecData::payloads))
+                follow(payload.GetAssetPath(), payload.GetPrimPath());
+        }
+    }
+}
+
+void PrimCache::rebuildDependencies()
+{
+    if (m_dependenciesGeneration == compositionGeneration() && m_dependenciesLoadVersion == m_loadVersion)
+        return;
+    m_dependencies.clear();
+    std::vector<std::pair<const SdfLayer*, SdfPath>> chain;
+    visitDependencies(rootStack(), SdfPath::AbsoluteRootPath(), SdfPath::AbsoluteRootPath(), false, chain);
+    m_dependenciesGeneration = compositionGeneration();
+    m_dependenciesLoadVersion = m_loadVersion;
+}
+
+bool PrimCache::usesLayer(const SdfLayer* layer)
+{
+    rebuildDependencies();
+    return m_dependencies.count(layer) > 0;
+}
+
+std::vector<SdfLayerHandle> PrimCache::usedLayers()
+{
+    rebuildDependencies();
+    std::vector<SdfLayerHandle> layers;
+    for (const SdfLayerRefPtr& layer : rootStack()->layers)
+        layers.emplace_back(layer.get());
+    for (const auto& [layer, mappings] : m_dependencies) {
+        SdfLayerHandle handle(const_cast<SdfLayer*>(layer));
+        if (std::find(layers.begin(), layers.end(), handle) == layers.end())
+            layers.push_back(handle);
+    }
+    return layers;
+}
+
+void PrimCache::applyChange(const LayerChange& change, std::vector<MappedChange>* out)
+{
+    rebuildDependencies();
+    auto found = m_dependencies.find(change.layer);
+    if (found == m_dependencies.end())
+        return;
+    if (change.kind == LayerChange::SublayerChange) {
+        invalidateAll();
+        out->push_back(MappedChange{SdfPath::AbsoluteRootPath(), true});
+        return;
+    }
+    const std::vector<Mapping> mappings = found->second;
+    for (const Mapping& mapping : mappings) {
+        if (change.kind == LayerChange::LayerMetadataChange) {
+            if (change.field == SdfFieldKeys->DefaultPrim && mapping.viaDefaultPrim) {
+                invalidate(mapping.targetRoot);
+                out->push_back(MappedChange{mapping.targetRoot, true});
+            } else if (change.layer == m_rootLayer.get() && mapping.sourceRoot.IsAbsoluteRootPath()) {
+                out->push_back(MappedChange{SdfPath::AbsoluteRootPath(), false});
+            }
+            continue;
+        }
+        if (!change.path.HasPrefix(mapping.sourceRoot))
+            continue;
+        const SdfPath stagePath = change.path.ReplacePrefix(mapping.sourceRoot, mapping.targetRoot);
+        const bool resync = change.kind == LayerChange::PrimResync;
+        if (resync)
+            invalidate(stagePath);
+        out->push_back(MappedChange{stagePath, resync});
+    }
+}
+
+} // namespace Ptv::Usd::Detail

@@ -1,0 +1,146 @@
+#pragma once
+
+// The composition of a stage (library internal): prim indexes built on
+// demand from the stage's layer stack and the references and payloads they
+// reach, cached per prim path, and dropped under the paths that layer edits
+// touch.
+
+#include "platform/usd/SdfChangeBlock.h"
+#include "platform/usd/SdfLayer.h"
+#include "platform/usd/SdfPath.h"
+#include "platform/usd/SdfTypes.h"
+#include "platform/usd/TfToken.h"
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace Ptv::Usd::Detail {
+
+/// A layer and its sublayers, depth first, strongest first.
+struct LayerStack
+{
+    std::vector<SdfLayerRefPtr> layers;
+    const SdfLayer* root() const { return layers.empty() ? nullptr : layers.front().get(); }
+    bool hasPrimSpec(const SdfPath& path) const;
+};
+using LayerStackPtr = std::shared_ptr<const LayerStack>;
+
+/// One source of opinions of a prim: a layer stack at a path of its own
+/// namespace, mapped into the stage's namespace by replacing `sourceRoot`
+/// with `targetRoot`.
+struct PrimNode
+{
+    LayerStackPtr stack;
+    SdfPath path;
+    SdfPath sourceRoot;
+    SdfPath targetRoot;
+
+    bool isIdentity() const { return sourceRoot == targetRoot; }
+    /// A path of the node's namespace in the stage's namespace; empty when
+    /// it lies outside the arc.
+    SdfPath mapToStage(const SdfPath& nodePath) const
+    {
+        if (isIdentity())
+            return nodePath;
+        return nodePath.HasPrefix(sourceRoot) ? nodePath.ReplacePrefix(sourceRoot, targetRoot) : SdfPath();
+    }
+};
+
+/// A composed prim, or the record that no prim exists at a path whose
+/// parent does.
+struct PrimEntry
+{
+    SdfPath path;
+    PrimEntry* parent = nullptr;
+    bool exists = false;
+    std::vector<PrimNode> nodes;
+    uint32_t flags = 0;
+    bool activeOwn = true;
+    SdfSpecifier specifier = SdfSpecifierOver;
+    TfToken typeName;
+    bool childrenValid = false;
+    std::vector<TfToken> childNames;
+    std::unordered_set<TfToken, TfToken::HashFunctor> childNameSet;
+    std::unordered_map<TfToken, std::unique_ptr<PrimEntry>, TfToken::HashFunctor> children;
+};
+
+/// A stage path touched by a layer change.
+struct MappedChange
+{
+    SdfPath path;
+    bool resync = false;
+};
+
+class PrimCache
+{
+public:
+    explicit PrimCache(SdfLayerRefPtr rootLayer);
+    ~PrimCache();
+    PrimCache(const PrimCache&) = delete;
+    PrimCache& operator=(const PrimCache&) = delete;
+
+    const SdfLayerRefPtr& rootLayer() const { return m_rootLayer; }
+    const PrimEntry& root();
+    /// The prim at a path, or null when there is none.
+    const PrimEntry* find(const SdfPath& path);
+    const PrimEntry* findChild(const PrimEntry& parent, const TfToken& name);
+    /// Names of the children, strongest opinion's order first; none for an
+    /// inactive prim.
+    const std::vector<TfToken>& childNames(const PrimEntry& entry);
+
+    void setUnloaded(const SdfPath& path, bool unloaded);
+    /// Whether payloads at the stage path are composed.
+    bool isIncluded(const SdfPath& stagePath) const;
+
+    /// The stage paths a layer change touches, with the caches under them
+    /// dropped.
+    void applyChange(const LayerChange& change, std::vector<MappedChange>* out);
+    void invalidate(const SdfPath& stagePath);
+    void invalidateAll();
+    /// The layers the stage's composition reaches.
+    std::vector<SdfLayerHandle> usedLayers();
+    bool usesLayer(const SdfLayer* layer);
+    LayerStackPtr rootStack();
+
+private:
+    struct Mapping
+    {
+        SdfPath sourceRoot;
+        SdfPath targetRoot;
+        bool viaDefaultPrim = false;
+    };
+
+    PrimEntry* entry(const SdfPath& path);
+    PrimEntry* childEntry(PrimEntry& parent, const TfToken& name);
+    void compose(PrimEntry& child, const PrimEntry& parent);
+    bool expandArcs(const PrimNode& node, PrimEntry& entry, bool* hasPayload);
+    LayerStackPtr layerStackFor(const SdfLayer* layer);
+    bool resolveArc(const std::string& assetPath, const SdfPath& primPath, const LayerStackPtr& current,
+                    LayerStackPtr* stack, SdfPath* target, bool* viaDefaultPrim);
+    void rebuildDependencies();
+    void visitDependencies(const LayerStackPtr& stack, const SdfPath& sourceRoot, const SdfPath& targetRoot,
+                           bool viaDefaultPrim, std::vector<std::pair<const SdfLayer*, SdfPath>>& chain);
+    void forgetIndex(PrimEntry& entry);
+    /// Brings a parent's child names up to date after the specs of one child
+    /// name changed: the name is appended when a spec of it now exists and
+    /// dropped when none is left.
+    void updateChildName(PrimEntry& parent, const TfToken& name);
+    std::unique_ptr<PrimEntry> makeRoot();
+
+    SdfLayerRefPtr m_rootLayer;
+    std::unique_ptr<PrimEntry> m_root;
+    std::unordered_map<SdfPath, PrimEntry*, SdfPath::Hash> m_index;
+    std::unordered_map<const SdfLayer*, LayerStackPtr> m_stacks;
+    uint64_t m_stacksGeneration = 0;
+    std::unordered_map<const SdfLayer*, std::vector<Mapping>> m_dependencies;
+    uint64_t m_dependenciesGeneration = 0;
+    uint64_t m_dependenciesLoadVersion = 0;
+    uint64_t m_loadVersion = 1;
+    std::set<SdfPath> m_unloaded;
+};
+
+} // namespace Ptv::Usd::Detail

@@ -1,0 +1,60 @@
+#include "scene/sync/USDPrimNaming.h"
+
+#include "scene/usdtools/CustomData.h"
+#include "scene/usdtools/PathUtils.h"
+#include "scene/usdtools/PrimTests.h"
+
+namespace Ptv::SceneGraph {
+
+SdfPath makeUniqueUSDPrimPath(UsdStage& stage, const SdfPath& parent, const std::string& name)
+{
+    const std::string validName = SdfPath::IsValidIdentifier(name) ? name : USDTools::makeValidIdentifier("_" + name);
+    for (unsigned long long n = 0;; ++n) {
+        const SdfPath candidate = parent.AppendElementString(validName + "_" + std::to_string(n));
+        if (candidate.IsEmpty())
+            return candidate;
+        const UsdPrim prim = stage.GetPrimAtPath(candidate);
+        if (!prim.IsValid() || USDTools::isPredefined(prim))
+            return candidate;
+    }
+}
+
+SdfPath makeUniqueUSDChildPath(UsdStage& stage, const SdfPath& parent, const TfToken& name)
+{
+    const UsdPrim prim = stage.GetPrimAtPath(parent);
+    if (!prim.IsValid())
+        return SdfPath();
+    return USDTools::makeUniqueChildPath(prim, name);
+}
+
+UsdPrim overrideRebasedUSDPrim(const TfRefPtr<UsdStage>& stage, const SdfPath& base, const SdfPath& path)
+{
+    return stage->OverridePrim(USDTools::appendPathBelowRoot(base, path));
+}
+
+bool removeRebasedUSDPrim(const TfRefPtr<UsdStage>& stage, const SdfPath& base, const SdfPath& path)
+{
+    return removeUSDPrimAndEmptyParents(*stage, USDTools::appendPathBelowRoot(base, path));
+}
+
+bool removeUSDPrimAndEmptyParents(UsdStage& stage, const SdfPath& path)
+{
+    if (path.IsEmpty() || path.IsAbsoluteRootPath())
+        return false;
+    const UsdPrim defaultPrim = stage.GetDefaultPrim();
+    if (defaultPrim.IsValid() && path == defaultPrim.GetPath())
+        return false;
+    if (!stage.RemovePrim(path))
+        return false;
+    const SdfPath parent = path.GetParentPath();
+    if (!parent.IsEmpty() && !parent.IsAbsoluteRootPath() && !USDTools::hasValidChildren(stage.GetPrimAtPath(parent)))
+        removeUSDPrimAndEmptyParents(stage, parent);
+    return true;
+}
+
+SdfPath appendUSDPathName(const SdfPath& path, const SdfPath& named)
+{
+    return path.AppendChild(named.GetNameToken());
+}
+
+} // namespace Ptv::SceneGraph

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include "iray/MDLTextureReference.h"
+#include "iray/modules/MDLFiles.h"
+#include "iray/modules/MDLModuleLocation.h"
+
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+using namespace Ptv::IRay;
+
+TEST(MDLFilesTest, ModuleLocations)
+{
+    const struct
+    {
+        const char* path;
+        std::vector<std::string> searchPaths;
+        const char* displayPath;
+        const char* databaseName;
+    } cases[] = {
+        {"${shader}/base.mdl", {}, "${shader}/base.mdl", "mdl::base"},
+        {"C:/mdl/nvidia/core_definitions.mdl", {"C:\\mdl"}, "${shader}/nvidia/core_definitions.mdl",
+         "mdl::nvidia::core_definitions"},
+        {"C:\\mdl\\nvidia\\core_definitions.mdl", {"C:/mdl/"}, "${shader}/nvidia/core_definitions.mdl",
+         "mdl::nvidia::core_definitions"},
+        {"/other/x.mdl", {"/mdl"}, "${shader}//other/x.mdl", "mdl::other::x"},
+        {"/a/b/c.mdl", {"/a", "/a/b"}, "${shader}/b/c.mdl", "mdl::b::c"},
+        {"materials/Car Paint.rev.axf", {}, "${shader}/materials/Car Paint.rev.axf", "mdl::axf::Car_Paint"},
+        {"3d look.AXF", {}, "${shader}/3d look.AXF", "mdl::axf::Xd_look"},
+        {"a/b", {}, "${shader}/a/b", "mdl::a::b"},
+        {"${shader}y.mdr", {}, "${shader}/y.mdr", "mdl::y"},
+    };
+    for (const auto& c : cases) {
+        const MDLModuleLocation location = toModuleLocation(c.path, c.searchPaths);
+        EXPECT_EQ(location.path, c.displayPath) << c.path;
+        EXPECT_EQ(location.databaseName, c.databaseName) << c.path;
+    }
+    EXPECT_EQ(MDLModuleLocation::fromDatabaseName("mdl::x").path, "");
+    EXPECT_EQ(toMDLIdentifier(""), "");
+    EXPECT_EQ(toMDLIdentifier("_a-b9"), "Xa_b9");
+    EXPECT_EQ(getFileExtension("dir.old/file"), "old/file");
+    EXPECT_EQ(getFileExtension("file."), "");
+    EXPECT_EQ(getFileExtension("file"), "");
+    EXPECT_EQ(convertITypeTexture(nullptr)->getType()->getName().str(), "mdl::texture_2d");
+}
+
+TEST(MDLFilesTest, ListingFiles)
+{
+    QTemporaryDir folder;
+    const QString root = folder.path();
+    for (const char* name : {"a.MDL", "b.mdl", "c.txt", "sub/d.mdr", "sub/deeper/e.axf", ".hidden/f.mdl"})
+        ASSERT_TRUE(TestSupport::writeFile(root + "/" + name, "x"));
+    std::vector<std::string> files = {"kept"};
+    ASSERT_TRUE(listFiles(root.toStdString(), {"mdl", "mdr", "axf"}, false, files));
+    std::sort(files.begin() + 1, files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"kept", (root + "/a.MDL").toStdString(),
+                                               (root + "/b.mdl").toStdString()}));
+    files.clear();
+    ASSERT_TRUE(listFiles(root.toStdString(), {"mdl", "mdr", "axf"}, true, files));
+    EXPECT_EQ(files.size(), 5u);
+    files.clear();
+    ASSERT_TRUE(listFiles(root.toStdString(), {}, false, files));
+    EXPECT_EQ(files.size(), 3u);
+    EXPECT_FALSE(listFiles((root + "/missing").toStdString(), {}, true, files));
+    EXPECT_FALSE(listFiles("", {}, true, files));
+}
+
+TEST(MDLFilesTest, LinesAndCopies)
+{
+    QTemporaryDir folder;
+    const std::string root = folder.path().toStdString();
+    const std::string path = root + "/lines.txt";
+    ASSERT_TRUE(TestSupport::writeFile(QString::fromStdString(path), "one\ntwo\n"));
+    std::vector<std::string> lines;
+    ASSERT_TRUE(readLines(path, lines));
+    EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", ""}));
+    ASSERT_TRUE(writeLines(root + "/copy.txt", lines));
+    EXPECT_EQ(TestSupport::readFile(QString::fromStdString(root + "/copy.txt")), QByteArray("one\ntwo\n"));
+    EXPECT_FALSE(readLines(root + "/missing.txt", lines));
+    EXPECT_FALSE(writeLines(root + "/no/folder/x.txt", lines));
+
+    ASSERT_TRUE(makePath(root + "/empty"));
+    EXPECT_TRUE(copyRecursively(root + "/empty", root + "/target"));
+    EXPECT_FALSE(dirExists(root + "/target"));
+    ASSERT_TRUE(TestSupport::writeFile(QString::fromStdString(root + "/tree/sub/x.txt"), "x"));
+    EXPECT_TRUE(copyRecursively(root + "/tree", root + "/copied"));
+    EXPECT_TRUE(fileExists(root + "/copied/sub/x.txt"));
+    EXPECT_FALSE(copyRecursively(root + "/none", root + "/copied"));
+    EXPECT_FALSE(copyFile(path, root + "/copy.txt")); // the target exists
+    std::string parent;
+    ASSERT_TRUE(getParentDirPath(root + "/tree/sub", parent));
+    EXPECT_EQ(parent, root + "/tree");
+    std::string base;
+    ASSERT_TRUE(getBaseName("a/b.c.d", base));
+    EXPECT_EQ(base, "b");
+    EXPECT_FALSE(getBaseName("", base));
+    EXPECT_TRUE(removeRecursively(root + "/copied"));
+    EXPECT_FALSE(dirExists(root + "/copied"));
+}

@@ -1,0 +1,271 @@
+// The building blocks under the USD facts: paths, copy-on-write arrays,
+// dictionaries, list ops, value casts, the layer text and notice
+// registrations.
+
+#include "platform/usd/SdfLayer.h"
+#include "platform/usd/SdfListOp.h"
+#include "platform/usd/SdfPath.h"
+#include "platform/usd/TfNotice.h"
+#include "platform/usd/UsdGeomMesh.h"
+#include "platform/usd/UsdGeomPrimvarsAPI.h"
+#include "platform/usd/UsdPayloads.h"
+#include "platform/usd/UsdNotice.h"
+#include "platform/usd/UsdReferences.h"
+#include "platform/usd/UsdStage.h"
+#include "platform/usd/VtArray.h"
+#include "platform/usd/VtDictionary.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace Ptv::Usd;
+
+namespace {
+
+TEST(SdfPathTest, TextOperations)
+{
+    struct Case
+    {
+        std::string result;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {SdfPath("/A/B.prim:attr").GetPrimPath().GetString(), "/A/B"},
+        {SdfPath("/A/B.prim:attr").GetName(), "prim:attr"},
+        {SdfPath("/A/B").GetParentPath().GetString(), "/A"},
+        {SdfPath("/A").GetParentPath().GetString(), "/"},
+        {SdfPath("/Root/Geom/Mesh").MakeRelativePath(SdfPath("/Root")).GetString(), "Geom/Mesh"},
+        {SdfPath("/Root").MakeRelativePath(SdfPath("/Root")).GetString(), "."},
+        {SdfPath("/X/Y").MakeRelativePath(SdfPath("/A/B")).GetString(), "../../X/Y"},
+        {SdfPath("/Scene").AppendPath(SdfPath("../Other/C")).GetString(), "/Other/C"},
+        {SdfPath("/Scene").AppendPath(SdfPath(".")).GetString(), "/Scene"},
+        {SdfPath("/A/B/C").ReplacePrefix(SdfPath("/A/B"), SdfPath("/X")).GetString(), "/X/C"},
+        {SdfPath("/A.b").ReplacePrefix(SdfPath("/A"), SdfPath("/Z")).GetString(), "/Z.b"},
+        {SdfPath("/A").AppendChild(TfToken("2bad")).GetString(), ""},
+        {SdfPath("/A/").GetString(), ""},
+        {SdfPath("/A//B").GetString(), ""},
+        {SdfPath("/A").AppendElementString(".visibility").GetString(), "/A.visibility"},
+    };
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(cases[i].result, cases[i].expected) << "case " << i;
+    EXPECT_TRUE(SdfPath("/A.attr").HasPrefix(SdfPath("/A")));
+    EXPECT_FALSE(SdfPath("/AB").HasPrefix(SdfPath("/A")));
+    EXPECT_EQ(SdfPath("/A/B"), SdfPath("/A").AppendChild(TfToken("B")));
+}
+
+TEST(VtArrayTest, CopiesShareUntilWritten)
+{
+    VtArray<int> first{1, 2, 3};
+    const VtArray<int> copy = first;
+    EXPECT_TRUE(copy.IsIdentical(first));
+    EXPECT_EQ(copy[1], 2); // const access keeps the sharing
+    EXPECT_TRUE(copy.IsIdentical(first));
+    first[1] = 20;
+    EXPECT_FALSE(copy.IsIdentical(first));
+    EXPECT_EQ(copy, (VtArray<int>{1, 2, 3}));
+    EXPECT_EQ(first, (VtArray<int>{1, 20, 3}));
+}
+
+TEST(VtDictionaryTest, KeyPathsNestDictionaries)
+{
+    VtDictionary dictionary;
+    dictionary.SetValueAtPath("ostrel:runtime:flag", VtValue(std::string("1")));
+    dictionary.SetValueAtPath("ostrel:vf:other", VtValue(3));
+    ASSERT_NE(dictionary.GetValueAtPath("ostrel:runtime:flag"), nullptr);
+    EXPECT_EQ(dictionary.GetValueAtPath("ostrel:runtime:flag")->Get<std::string>(), "1");
+    dictionary.EraseValueAtPath("ostrel:runtime:flag");
+    EXPECT_EQ(dictionary.GetValueAtPath("ostrel:runtime"), nullptr); // emptied dictionaries go
+    EXPECT_NE(dictionary.GetValueAtPath("ostrel:vf:other"), nullptr);
+}
+
+TEST(SdfListOpTest, StrongerOpinionsEditWeakerOnes)
+{
+    SdfListOp<int> weak;
+    weak.SetAppendedItems({1, 2});
+    SdfListOp<int> strong;
+    strong.Add(3, UsdListPositionBackOfPrependList);
+    strong.Add(4, UsdListPositionBackOfAppendList);
+    strong.Remove(1);
+    std::vector<int> items;
+    weak.ApplyOperations(&items);
+    strong.ApplyOperations(&items);
+    EXPECT_EQ(items, (std::vector<int>{3, 2, 4}));
+    SdfListOp<int> explicitOp;
+    explicitOp.SetExplicitItems({9});
+    explicitOp.ApplyOperations(&items);
+    EXPECT_EQ(items, (std::vector<int>{9}));
+}
+
+TEST(VtValueTest, CastsBetweenPrecisionsOnly)
+{
+    EXPECT_EQ(VtValue::Cast<double>(VtValue(2.5f)), VtValue(2.5));
+    EXPECT_EQ(VtValue::Cast<GfVec3d>(VtValue(GfVec3f(1, 2, 3))), VtValue(GfVec3d(1, 2, 3)));
+    EXPECT_TRUE(VtValue::Cast<GfVec2f>(VtValue(GfVec3f(1, 2, 3))).IsEmpty());
+    EXPECT_TRUE(VtValue::Cast<float>(VtValue(TfToken("x"))).IsEmpty());
+    EXPECT_EQ(VtValue(1.0f).Get<double>(), 0.0); // typed reads need the exact type
+}
+
+TEST(UsdStageTest, SetRefusesValuesOfAnotherKind)
+{
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    const UsdGeomMesh mesh = UsdGeomMesh::Define(stage, SdfPath("/M"));
+    EXPECT_FALSE(mesh.CreateSubdivisionSchemeAttr().Set(1.0f));
+    EXPECT_TRUE(mesh.CreateFaceVertexCountsAttr().Set(VtArray<int>{3}));
+    EXPECT_FALSE(mesh.GetFaceVertexCountsAttr().Set(VtArray<float>{3}));
+}
+
+TEST(UsdStageTest, TimeSamplesHoldTheirValueUntilTheNext)
+{
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    const UsdAttribute attribute =
+        stage->DefinePrim(SdfPath("/P")).CreateAttribute(TfToken("value"), SdfValueTypeNames->Float);
+    attribute.Set(1.0f, UsdTimeCode(1));
+    attribute.Set(5.0f, UsdTimeCode(5));
+    float value = 0;
+    for (const auto& [time, expected] : std::vector<std::pair<double, float>>{{0, 1}, {1, 1}, {3, 1}, {5, 5}, {9, 5}}) {
+        EXPECT_TRUE(attribute.Get(&value, UsdTimeCode(time)));
+        EXPECT_EQ(value, expected) << "at " << time;
+    }
+    EXPECT_FALSE(attribute.Get(&value)); // no default value
+    attribute.Set(7.0f);
+    EXPECT_TRUE(attribute.Get(&value, UsdTimeCode(3)));
+    EXPECT_EQ(value, 1.0f); // samples of the same opinion come first
+}
+
+TEST(SdfLayerTest, TextHoldsSpecsArcsAndMetadata)
+{
+    UsdStageRefPtr source = UsdStage::CreateInMemory();
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    UsdGeomMesh::Define(stage, SdfPath("/root/Mesh")).CreateFaceVertexCountsAttr().Set(VtArray<int>{4});
+    stage->GetPrimAtPath(SdfPath("/root")).GetReferences().AddReference(source->GetRootLayer()->GetIdentifier(),
+                                                                         SdfPath("/A"), SdfLayerOffset(),
+                                                                         UsdListPositionBackOfAppendList);
+    stage->SetDefaultPrim(stage->GetPrimAtPath(SdfPath("/root")));
+    std::string text;
+    ASSERT_TRUE(stage->GetRootLayer()->ExportToString(&text));
+    EXPECT_EQ(text.rfind("#kestrune-layer 1.0\n", 0), 0u);
+    const std::vector<std::string> parts = {
+        "defaultPrim = \"root\"", "def \"root\"",
+        "append references = [@" + source->GetRootLayer()->GetIdentifier() + "@</A>]", "def Mesh \"Mesh\"",
+        "int[] faceVertexCounts = [4]"};
+    for (const std::string& part : parts)
+        EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+    std::string again;
+    stage->GetRootLayer()->ExportToString(&again);
+    EXPECT_EQ(text, again);
+}
+
+TEST(UsdStageTest, ChildListsFollowEditsOfEveryLayerTheyComeFrom)
+{
+    UsdStageRefPtr source = UsdStage::CreateInMemory();
+    source->SetDefaultPrim(source->DefinePrim(SdfPath("/root")));
+    source->DefinePrim(SdfPath("/root/A"));
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    const UsdPrim scene = stage->DefinePrim(SdfPath("/scene"));
+    scene.GetReferences().AddReference(source->GetRootLayer()->GetIdentifier());
+    stage->DefinePrim(SdfPath("/scene/Local"));
+    const auto names = [&scene] {
+        std::vector<std::string> result;
+        for (const TfToken& name : scene.GetAllChildrenNames())
+            result.push_back(name.GetString());
+        return result;
+    };
+    EXPECT_EQ(names(), (std::vector<std::string>{"Local", "A"}));
+    source->DefinePrim(SdfPath("/root/B"));
+    stage->GetPrimAtPath(SdfPath("/scene/A")).SetDisplayName("local"); // a local opinion on a listed child
+    EXPECT_EQ(names(), (std::vector<std::string>{"Local", "A", "B"}));
+    source->RemovePrim(SdfPath("/root/A"));
+    EXPECT_EQ(names(), (std::vector<std::string>{"Local", "A", "B"})); // the local spec keeps it
+    stage->RemovePrim(SdfPath("/scene/A"));
+    EXPECT_EQ(names(), (std::vector<std::string>{"Local", "B"}));
+    stage->GetPrimAtPath(SdfPath("/scene/B")).SetActive(false);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Local", "B"}));
+    EXPECT_TRUE(scene.GetChildrenNames() == (TfTokenVector{TfToken("Local")}));
+}
+
+TEST(UsdStageTest, APayloadOfALayerWithSublayersComposesAndFollowsThem)
+{
+    // A root stage whose default prim holds a payload to a layer that only
+    // lists the layers of other stages as its sublayers.
+    UsdStageRefPtr layers = UsdStage::CreateInMemory();
+    layers->SetDefaultPrim(layers->OverridePrim(SdfPath("/root")));
+    UsdStageRefPtr light = UsdStage::CreateInMemory();
+    light->SetDefaultPrim(light->OverridePrim(SdfPath("/root")));
+    layers->GetRootLayer()->GetSubLayerPaths().push_back(light->GetRootLayer()->GetIdentifier());
+    UsdStageRefPtr root = UsdStage::CreateInMemory();
+    const UsdPrim rootPrim = root->DefinePrim(SdfPath("/root"));
+    root->SetDefaultPrim(rootPrim);
+    rootPrim.GetPayloads().AddPayload(layers->GetRootLayer()->GetIdentifier());
+
+    UsdGeomMesh::Define(light, SdfPath("/root/Lamp_0"));
+    EXPECT_TRUE(UsdGeomMesh(root->GetPrimAtPath(SdfPath("/root/Lamp_0"))));
+    EXPECT_EQ(root->GetUsedLayers().size(), 3u);
+    root->Unload(SdfPath("/root"));
+    EXPECT_FALSE(root->GetPrimAtPath(SdfPath("/root/Lamp_0")).IsValid());
+    root->Load(SdfPath("/root"));
+    UsdGeomMesh(light->GetPrimAtPath(SdfPath("/root/Lamp_0"))).MakeInvisible();
+    TfToken visibility;
+    EXPECT_TRUE(UsdGeomMesh(root->GetPrimAtPath(SdfPath("/root/Lamp_0"))).GetVisibilityAttr().Get(&visibility));
+    EXPECT_EQ(visibility, TfToken("invisible"));
+}
+
+TEST(UsdGeomPrimvarTest, FlattenedValuesApplyTheIndices)
+{
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    const UsdGeomMesh mesh = UsdGeomMesh::Define(stage, SdfPath("/M"));
+    const UsdGeomPrimvar primvar = UsdGeomPrimvarsAPI(mesh).CreatePrimvar(
+        TfToken("st"), SdfValueTypeNames->TexCoord2fArray, UsdGeomTokens->faceVarying);
+    primvar.Set(VtArray<GfVec2f>{GfVec2f(0, 0), GfVec2f(1, 1)});
+    VtArray<GfVec2f> values;
+    EXPECT_TRUE(primvar.ComputeFlattened(&values));
+    EXPECT_EQ(values.size(), 2u);
+    primvar.SetIndices(VtArray<int>{1, 0, 1});
+    EXPECT_TRUE(primvar.IsIndexed());
+    EXPECT_TRUE(primvar.ComputeFlattened(&values));
+    EXPECT_EQ(values, (VtArray<GfVec2f>{GfVec2f(1, 1), GfVec2f(0, 0), GfVec2f(1, 1)}));
+    primvar.SetIndices(VtArray<int>{2});
+    EXPECT_FALSE(primvar.ComputeFlattened(&values));
+    EXPECT_EQ(UsdGeomPrimvarsAPI(mesh).GetPrimvars().size(), 3u); // st and the two display primvars
+    EXPECT_EQ(UsdGeomPrimvarsAPI(mesh).GetPrimvarsWithValues().size(), 1u);
+}
+
+/// A listener that destroys another listener's registration while notices
+/// are delivered.
+class RevokingListener : public TfWeakBase
+{
+public:
+    void onChanged(const UsdNotice::StageContentsChanged&, const UsdStageWeakPtr&)
+    {
+        ++calls;
+        if (other)
+            TfNotice::Revoke(*other);
+    }
+    int calls = 0;
+    TfNotice::Key* other = nullptr;
+};
+
+TEST(TfNoticeTest, RevokedAndDeadListenersAreSkipped)
+{
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    RevokingListener first;
+    RevokingListener second;
+    TfNotice::Key firstKey = TfNotice::Register(TfWeakPtr<RevokingListener>(&first), &RevokingListener::onChanged,
+                                                UsdStageWeakPtr(stage));
+    TfNotice::Key secondKey = TfNotice::Register(TfWeakPtr<RevokingListener>(&second),
+                                                 &RevokingListener::onChanged, UsdStageWeakPtr(stage));
+    first.other = &secondKey;
+    stage->DefinePrim(SdfPath("/A"));
+    EXPECT_EQ(first.calls, 1);
+    EXPECT_EQ(second.calls, 0);
+    {
+        RevokingListener dying;
+        TfNotice::Register(TfWeakPtr<RevokingListener>(&dying), &RevokingListener::onChanged, UsdStageWeakPtr(stage));
+    }
+    stage->DefinePrim(SdfPath("/B")); // the dead listener is not called
+    EXPECT_EQ(first.calls, 2);
+    TfNotice::Revoke(firstKey);
+}
+
+} // namespace

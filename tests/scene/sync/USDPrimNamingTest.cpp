@@ -1,0 +1,84 @@
+#include "scene/sync/USDPrimNaming.h"
+#include "scene/usdtools/CustomData.h"
+
+#include "scene/UsdFixtureBuilder.h"
+
+#include "platform/usd/UsdShadeShader.h"
+
+#include <gtest/gtest.h>
+
+using namespace Ptv::SceneGraph;
+using UsdFixture::path;
+
+namespace {
+
+TEST(USDPrimNamingTest, UniquePrimPathsCountFromZeroAndReusePredefinedPrims)
+{
+    UsdStageRefPtr stage = UsdFixture::stage();
+    stage->DefinePrim(path("/root"));
+    EXPECT_EQ(makeUniqueUSDPrimPath(*stage, path("/root"), "Box"), path("/root/Box_0"));
+    stage->DefinePrim(path("/root/Box_0"));
+    EXPECT_EQ(makeUniqueUSDPrimPath(*stage, path("/root"), "Box"), path("/root/Box_1"));
+    Ptv::USDTools::setPredefined(stage->GetPrimAtPath(path("/root/Box_0")));
+    EXPECT_EQ(makeUniqueUSDPrimPath(*stage, path("/root"), "Box"), path("/root/Box_0"));
+    EXPECT_EQ(makeUniqueUSDPrimPath(*stage, path("/root"), "2 box.a"), path("/root/_2_box_a_0"));
+}
+
+TEST(USDPrimNamingTest, UniqueChildPathsAppendTheCounterToTheName)
+{
+    UsdStageRefPtr stage = UsdFixture::stage();
+    const UsdShadeShader shader = UsdShadeShader::Define(stage, path("/Mat/Shader"));
+    const TfToken name("Transform2d");
+    EXPECT_EQ(makeUniqueUSDChildPath(*stage, shader.GetPath(), name), path("/Mat/Shader/Transform2d"));
+    stage->DefinePrim(path("/Mat/Shader/Transform2d"));
+    EXPECT_EQ(makeUniqueUSDChildPath(*stage, shader.GetPath(), name), path("/Mat/Shader/Transform2d0"));
+    EXPECT_TRUE(makeUniqueUSDChildPath(*stage, path("/Missing"), name).IsEmpty());
+    EXPECT_TRUE(makeUniqueUSDChildPath(*stage, shader.GetPath(), TfToken()).IsEmpty());
+}
+
+TEST(USDPrimNamingTest, RemovalTakesTheAncestorsItEmptiesUpToTheDefaultPrim)
+{
+    UsdStageRefPtr stage = UsdFixture::stage();
+    stage->SetDefaultPrim(stage->DefinePrim(path("/root")));
+    stage->DefinePrim(path("/root/a/b/c"));
+    stage->DefinePrim(path("/root/keep"));
+    EXPECT_TRUE(removeUSDPrimAndEmptyParents(*stage, path("/root/a/b/c")));
+    for (const char* removed : {"/root/a/b/c", "/root/a/b", "/root/a"})
+        EXPECT_FALSE(stage->GetPrimAtPath(path(removed)).IsValid()) << removed;
+    EXPECT_TRUE(stage->GetPrimAtPath(path("/root/keep")).IsValid());
+    EXPECT_TRUE(stage->GetPrimAtPath(path("/root")).IsValid());
+
+    stage->RemovePrim(path("/root/keep"));
+    stage->DefinePrim(path("/root/x"));
+    EXPECT_TRUE(removeUSDPrimAndEmptyParents(*stage, path("/root/x")));
+    EXPECT_TRUE(stage->GetPrimAtPath(path("/root")).IsValid()); // the default prim stays though empty
+}
+
+TEST(USDPrimNamingTest, RefusedRemovalsChangeNothing)
+{
+    UsdStageRefPtr stage = UsdFixture::stage();
+    stage->SetDefaultPrim(stage->DefinePrim(path("/root")));
+    std::string before;
+    stage->GetRootLayer()->ExportToString(&before);
+    for (const SdfPath& refused : {path("/root"), SdfPath::AbsoluteRootPath(), SdfPath(), path("/root/none")})
+        EXPECT_FALSE(removeUSDPrimAndEmptyParents(*stage, refused)) << refused.GetString();
+    std::string after;
+    stage->GetRootLayer()->ExportToString(&after);
+    EXPECT_EQ(before, after);
+}
+
+TEST(USDPrimNamingTest, RebasedPathsLoseTheirRootPrim)
+{
+    UsdStageRefPtr stage = UsdFixture::stage();
+    stage->SetDefaultPrim(stage->DefinePrim(path("/root")));
+    stage->DefinePrim(path("/root/Mat"));
+    stage->DefinePrim(path("/root/Other"));
+    EXPECT_TRUE(removeRebasedUSDPrim(stage, path("/root"), path("/Looks/Mat")));
+    EXPECT_FALSE(stage->GetPrimAtPath(path("/root/Mat")).IsValid());
+    const UsdPrim over = overrideRebasedUSDPrim(stage, path("/root"), path("/Looks"));
+    EXPECT_EQ(over.GetPath(), path("/root/Looks"));
+    EXPECT_EQ(stage->GetRootLayer()->GetPrimAtPath(path("/root/Looks"))->GetSpecifier(), SdfSpecifierOver);
+    EXPECT_EQ(appendUSDPathName(path("/root"), path("/A/B/Name")), path("/root/Name"));
+}
+
+} // namespace

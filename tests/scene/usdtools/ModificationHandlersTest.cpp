@@ -1,0 +1,169 @@
+#include "scene/usdtools/USDObjectModificationHandler.h"
+#include "scene/usdtools/USDStageModificationHandler.h"
+
+#include "scene/UsdFixtureBuilder.h"
+
+#include "platform/usd/SdfChangeBlock.h"
+#include "platform/usd/UsdGeomXform.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+using namespace Ptv::USDTools;
+using UsdFixture::path;
+using Change = USDStageModificationHandler::PrimPathChange;
+
+namespace {
+
+/// A stage handler whose callbacks record what they are told.
+struct WatchedStage
+{
+    UsdStageRefPtr stage = UsdFixture::stage();
+    std::unique_ptr<USDStageModificationHandler> handler = std::make_unique<USDStageModificationHandler>(stage);
+    int modifications = 0;
+    std::vector<std::pair<std::string, Change>> changes;
+
+    WatchedStage()
+    {
+        UsdGeomXform::Define(stage, path("/World/A/Child"));
+        handler->setStageModifiedCallback([this] { ++modifications; });
+        handler->setPrimPathCallback([this](const SdfPath& changed, Change change) {
+            changes.emplace_back(changed.GetString(), change);
+        });
+    }
+
+    std::vector<std::string> paths(Change kind) const
+    {
+        std::vector<std::string> result;
+        for (const auto& [changed, change] : changes) {
+            if (change == kind)
+                result.push_back(changed);
+        }
+        std::sort(result.begin(), result.end());
+        return result;
+    }
+};
+
+TEST(USDStageModificationHandlerTest, AValueEditCallsTheStageCallbackOnly)
+{
+    WatchedStage watched;
+    UsdGeomXform(watched.stage->GetPrimAtPath(path("/World/A"))).MakeInvisible();
+    EXPECT_EQ(watched.modifications, 1);
+    EXPECT_TRUE(watched.changes.empty());
+}
+
+TEST(USDStageModificationHandlerTest, ARenameReportsAdditionsBeforeRemovals)
+{
+    WatchedStage watched;
+    {
+        SdfChangeBlock oneChange;
+        watched.stage->DefinePrim(path("/World/B/Child"));
+        watched.stage->RemovePrim(path("/World/A"));
+    }
+    EXPECT_EQ(watched.modifications, 1);
+    EXPECT_EQ(watched.paths(Change::Added), (std::vector<std::string>{"/World/B", "/World/B/Child"}));
+    EXPECT_EQ(watched.paths(Change::Removed), (std::vector<std::string>{"/World/A", "/World/A/Child"}));
+    const auto firstRemoval = std::find_if(watched.changes.begin(), watched.changes.end(),
+                                           [](const auto& entry) { return entry.second == Change::Removed; });
+    EXPECT_TRUE(std::all_of(firstRemoval, watched.changes.end(),
+                            [](const auto& entry) { return entry.second == Change::Removed; }));
+}
+
+TEST(USDStageModificationHandlerTest, DeactivationRemovesTheSubtreeAndReactivationAddsIt)
+{
+    WatchedStage watched;
+    const UsdPrim a = watched.stage->GetPrimAtPath(path("/World/A"));
+    a.SetActive(false);
+    EXPECT_EQ(watched.paths(Change::Removed), (std::vector<std::string>{"/World/A", "/World/A/Child"}));
+    watched.changes.clear();
+    a.SetActive(true);
+    EXPECT_EQ(watched.paths(Change::Added), (std::vector<std::string>{"/World/A", "/World/A/Child"}));
+    EXPECT_TRUE(watched.paths(Change::Removed).empty());
+}
+
+TEST(USDStageModificationHandlerTest, OtherStagesAndSilencedCallbacksCallNothing)
+{
+    WatchedStage watched;
+    UsdStageRefPtr other = UsdFixture::stage();
+    other->DefinePrim(path("/World/New"));
+    EXPECT_EQ(watched.modifications, 0);
+
+    watched.handler->setPrimPathCallback(nullptr);
+    watched.stage->DefinePrim(path("/World/Between"));
+    EXPECT_EQ(watched.modifications, 1);
+    EXPECT_TRUE(watched.changes.empty());
+    // A new callback starts from the stage as it is now.
+    watched.handler->setPrimPathCallback(
+        [&watched](const SdfPath& changed, Change change) { watched.changes.emplace_back(changed.GetString(), change); });
+    watched.stage->DefinePrim(path("/World/After"));
+    EXPECT_EQ(watched.paths(Change::Added), (std::vector<std::string>{"/World/After"}));
+
+    watched.handler.reset();
+    watched.stage->DefinePrim(path("/World/Late"));
+    EXPECT_EQ(watched.modifications, 2);
+}
+
+TEST(USDStageModificationHandlerTest, SnapshotsHoldTheRootAndSkipUndefinedPrims)
+{
+    UsdStageRefPtr stage = UsdFixture::stage();
+    stage->DefinePrim(path("/Defined"));
+    stage->OverridePrim(path("/OverOnly"));
+    const auto paths = USDStageModificationHandler::getAllPrimPaths(stage);
+    EXPECT_EQ(paths, (USDStageModificationHandler::PrimPaths{SdfPath::AbsoluteRootPath(), path("/Defined")}));
+    EXPECT_TRUE(USDStageModificationHandler::getAllPrimPaths(TfWeakPtr<UsdStage>()).empty());
+}
+
+TEST(USDObjectModificationHandlerTest, FiresForTheWatchedPropertyOnly)
+{
+    UsdStageRefPtr stage = UsdFixture::stage();
+    const UsdGeomMesh mesh = UsdFixture::quadRow(stage, "/World/Mesh", 1);
+    int calls = 0;
+    USDObjectModificationHandler handler(stage, makePropertyPath(path("/World/Mesh"), TfToken("visibility")),
+                                         [&calls] { ++calls; });
+    mesh.MakeInvisible();
+    EXPECT_EQ(calls, 1);
+    mesh.GetVisibilityAttr().Set(UsdGeomTokens->inherited, UsdTimeCode(2));
+    EXPECT_EQ(calls, 2);
+    mesh.CreatePurposeAttr().Set(UsdGeomTokens->render);
+    mesh.GetPrim().SetDisplayName("other field of the prim");
+    EXPECT_EQ(calls, 2);
+
+    UsdStageRefPtr other = UsdFixture::stage();
+    UsdFixture::quadRow(other, "/World/Mesh", 1).MakeInvisible();
+    EXPECT_EQ(calls, 2);
+}
+
+TEST(USDObjectModificationHandlerTest, FiresForAnEditInASublayer)
+{
+    UsdStageRefPtr layerStage = UsdFixture::stage();
+    const UsdGeomMesh mesh = UsdFixture::quadRow(layerStage, "/World/Mesh", 1);
+    UsdStageRefPtr stage = UsdFixture::stage();
+    stage->GetRootLayer()->GetSubLayerPaths().push_back(layerStage->GetRootLayer()->GetIdentifier());
+    int calls = 0;
+    USDObjectModificationHandler handler(stage, makePropertyPath(path("/World/Mesh"), TfToken("visibility")),
+                                         [&calls] { ++calls; });
+    mesh.MakeInvisible(); // edits the sublayer, through the other stage
+    EXPECT_EQ(calls, 1);
+    TfToken visibility;
+    EXPECT_TRUE(UsdGeomMesh(stage->GetPrimAtPath(path("/World/Mesh"))).GetVisibilityAttr().Get(&visibility));
+    EXPECT_EQ(visibility, UsdGeomTokens->invisible);
+}
+
+TEST(USDObjectModificationHandlerTest, DestroyedHandlersAndEmptyCallbacksCallNothing)
+{
+    UsdStageRefPtr stage = UsdFixture::stage();
+    const UsdGeomMesh mesh = UsdFixture::quadRow(stage, "/World/Mesh", 1);
+    const SdfPath watchedPath = makePropertyPath(path("/World/Mesh"), TfToken("visibility"));
+    EXPECT_EQ(watchedPath, path("/World/Mesh.visibility"));
+    int calls = 0;
+    auto handler = std::make_unique<USDObjectModificationHandler>(stage, watchedPath, [&calls] { ++calls; });
+    handler.reset();
+    mesh.MakeInvisible();
+    EXPECT_EQ(calls, 0);
+    USDObjectModificationHandler empty(stage, watchedPath, nullptr);
+    EXPECT_NO_THROW(mesh.MakeVisible());
+}
+
+} // namespace
