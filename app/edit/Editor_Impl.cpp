@@ -93,6 +93,9 @@ void Editor_Impl::rollBackInput()
         return;
     const std::unique_ptr<EditJournal> journal = std::move(m_journal);
     try {
+        // Undone as a whole, as it was built: each undo would otherwise
+        // invalidate the instance and every output node behind it again.
+        const Ptv::MVXDataControl::InvalidationBatch undoing;
         journal->rollBack();
     } catch (const std::exception& error) {
         // What is left of the input's edits could reach the next inputs:

@@ -21,6 +21,9 @@ ListKeyIndex::ListKeyIndex(const Ptv::Data::ContainerListBase& list, const char*
 
 ListKeyIndex* ListKeyIndex::of(const Ptv::Data::ContainerListBase& list, const char* numberName)
 {
+    // None for data being built outside the tree (see `isCurrent`).
+    if (!list.isAttachedToRoot())
+        return nullptr;
     auto& object = const_cast<Ptv::Data::ContainerListBase&>(list);
     ListKeyIndex* index = Ptv::Data::findOrAttachListener<ListKeyIndex>(
         &object, [&list, numberName] { return new ListKeyIndex(list, numberName); });
@@ -59,9 +62,12 @@ Ptv::Data::ListenerPriority ListKeyIndex::priority() const
 bool ListKeyIndex::isCurrent()
 {
     const Ptv::Data::ContainerListBase* list = m_list.get();
-    if (!list || list->hasPendingMessage())
+    // Data being built (a reader filling a graph not yet placed in the tree)
+    // is edited without messages: it is read item by item.
+    if (!list || list->hasPendingMessage() || !list->isAttachedToRoot())
         return false;
-    if (m_lost) {
+    // A change made without messages since: the list is read again.
+    if (m_lost || m_entries.size() != list->size()) {
         rebuild();
         m_lost = false;
     }

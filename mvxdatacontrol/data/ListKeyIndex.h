@@ -23,8 +23,10 @@ namespace Ptv::MVXDataControl {
 ///
 /// It answers only while nothing it has not heard of can have changed the
 /// list (`isCurrent`): not while a change of the list waits for delivery,
-/// and not after a modification whose changes it heard was rolled back (it
-/// then reads the list again at the next request). It hears the list before
+/// not for a list outside the tree (data being built, edited without
+/// messages), and not after a modification whose changes it heard was
+/// rolled back or items came or went without messages (it then reads the
+/// list again at the next request). It hears the list before
 /// every other listener, so that listeners asking it during a delivery find
 /// it in step.
 class ListKeyIndex final : public Ptv::Data::ListenerBase
@@ -33,7 +35,8 @@ public:
     using ListBox = Ptv::Data::DataPointerBox<Ptv::Data::ContainerListBase>;
 
     /// The list's index, made, filled and registered when it has none; null
-    /// when the list's index reads another number member.
+    /// when the list's index reads another number member, and for a list
+    /// outside the tree.
     static ListKeyIndex* of(const Ptv::Data::ContainerListBase& list, const char* numberName = "uid");
 
     /// The identifier of an item, or null when it has none.

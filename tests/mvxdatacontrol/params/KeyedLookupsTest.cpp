@@ -11,6 +11,7 @@
 
 #include "../graph/GraphControllerFixture.h"
 #include "data/ModificationContext.h"
+#include "mvxdata/content/Graph.h"
 #include "mvxdata/content/GraphOutput.h"
 #include "mvxdata/content/ParamInput.h"
 #include "mvxdata/content/RootOutput.h"
@@ -272,4 +273,35 @@ TEST_F(KeyedLookupsTest, UniqueIdentifiersFollowEditsUndosAndRollbacks)
     }));
     EXPECT_EQ(newOutputIdentifier("x"), "x_1");
     EXPECT_EQ(newOutputIdentifier("w"), "w");
+}
+
+TEST_F(KeyedLookupsTest, ItemsAddedWithoutMessagesAreSeen)
+{
+    // Readers fill lists item by item without messages, asking for a free
+    // identifier before each: the answer must count every item held, in the
+    // tree (after the index was made) and outside it.
+    const auto addBare = [](Ptv::Data::ContainerList<ParamInput>& list, const char* identifier, std::uint32_t uid) {
+        auto* input = new ParamInput;
+        input->identifier.setValueNoHistory(identifier);
+        input->uid.setValueNoHistory(uid);
+        list.pushBackNoHistory(input);
+    };
+    EXPECT_EQ(newInputIdentifier("e"), "e");
+    addBare(graph->paramInputs, "e", 30);
+    EXPECT_EQ(newInputIdentifier("e"), "e_1");
+    EXPECT_EQ(newInputIdentifier("e"), scannedInputIdentifier("e"));
+
+    // A graph being read, not yet in the tree.
+    Ptv::MVXData::Content::Graph building;
+    Ptv::Data::ContainerList<ParamInput>& loose = building.paramInputs;
+    const auto looseIdentifier = [&loose](const char* text) {
+        return getUniqueInputIdentifier(QString::fromLatin1(text), QStringLiteral("input"),
+                                        Ptv::Data::DataPointerBox<Ptv::Data::ContainerList<ParamInput>>(&loose))
+            .toStdString();
+    };
+    EXPECT_EQ(looseIdentifier("f"), "f");
+    addBare(loose, "f", 1);
+    EXPECT_EQ(looseIdentifier("f"), "f_1");
+    addBare(loose, "f_1", 2);
+    EXPECT_EQ(looseIdentifier("f"), "f_2");
 }
