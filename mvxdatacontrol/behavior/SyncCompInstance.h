@@ -9,6 +9,7 @@
 
 #include "data/DataPointerBox.h"
 #include "data/ListenerBridge.h"
+#include "data/OwnedListenerBridge.h"
 #include "mvxdatacontrol/behavior/ReferenceArrivals.h"
 #include "mvxdatacontrol/io/DataNotifier.h"
 
@@ -97,8 +98,11 @@ private:
     void moveInstanceOutput(Ptv::Data::ModificationContext& context, const std::string& identifier,
                             std::size_t former, std::size_t target);
 
-    std::unique_ptr<Ptv::Data::ListenerBridge<1, 153>> m_outputsWatcher;
-    std::unique_ptr<Ptv::Data::ListenerBridge<1, 153>> m_inputsWatcher;
+    /// Watchers of the followed graph's outputs and inputs, owned by those
+    /// lists (gone once the graph left the tree for good or died).
+    using GraphListWatcher = Ptv::Data::OwnedListenerBridge<1, 153>;
+    Ptv::Data::DataPointerBox<Ptv::Data::ListenerBase> m_outputsWatcher;
+    Ptv::Data::DataPointerBox<Ptv::Data::ListenerBase> m_inputsWatcher;
     Ptv::Data::DataPointerBox<Ptv::MVXData::Content::CompNode> m_node;
     Ptv::Data::DataPointerBox<Ptv::MVXData::Content::CompInstance> m_instance;
     Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Graph> m_graph;

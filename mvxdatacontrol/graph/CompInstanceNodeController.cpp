@@ -284,13 +284,18 @@ void CompInstanceNodeController::watchInstancedGraph()
     m_watchedGraph = graph;
     if (!graph)
         return;
-    if (!graph->paramInputs.hasListener(&m_inputsListener))
+    // A graph newly watched has none of these listeners (they leave the
+    // graph watched before, and die with a graph that dies): its tables,
+    // which hold one entry per instance of it, are searched only when the
+    // same graph is watched again.
+    const bool fresh = previous != graph;
+    if (fresh || !graph->paramInputs.hasListener(&m_inputsListener))
         graph->paramInputs.addListener(m_inputsListener);
-    if (!graph->graphOutputs.hasListener(&m_outputsListener))
+    if (fresh || !graph->graphOutputs.hasListener(&m_outputsListener))
         graph->graphOutputs.addListener(m_outputsListener);
-    if (!graph->hasListener(&m_graphListener))
+    if (fresh || !graph->hasListener(&m_graphListener))
         graph->addListener(m_graphListener);
-    if (!graph->primaryInput.hasListener(&m_primaryInputListener))
+    if (fresh || !graph->primaryInput.hasListener(&m_primaryInputListener))
         graph->primaryInput.addListener(m_primaryInputListener);
     CompGraphController* controller = getInstancedGraphController();
     if (controller && controller != m_subGraphController) {
