@@ -5,6 +5,7 @@
 #include "core/ComponentsTable.h"
 #include "core/UrlAliasesMgr.h"
 #include "data/DataModifierAsync.h"
+#include "mdldata/MDLDataFactory.h"
 #include "mvxdatacontrol/behavior/DependenciesDictionary.h"
 #include "mvxdatacontrol/behavior/DependencyManager.h"
 #include "mvxdatacontrol/behavior/RetrieveCompFilterDependency.h"
@@ -97,6 +98,8 @@ void Services::registerServices()
     ComponentsTable::addComponent(table, new Ptv::MVXDataControl::MVXDataComponent(m_packagesList));
     m_dataNotifier = ComponentsTable::addComponent(table, new Ptv::MVXDataControl::DataNotifier());
     addBehaviourFactories(*m_dataNotifier);
+    // Lets the package reader make the MDL graphs of package content.
+    ComponentsTable::addComponent(table, new Zel::MDLData::MDLDataFactory());
 
     // Data messages of every loaded package reach the notifier's functors.
     m_dataNotifier->setRoot(m_packagesList->getRoot());

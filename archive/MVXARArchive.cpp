@@ -26,6 +26,8 @@ bool MVXARArchive::open()
 {
     if (!m_reader.open())
         return false;
+    m_held = 0;
+    m_holdExhausted = false;
     if (!scanDocuments()) {
         m_documents.clear();
         m_reader.close();
@@ -38,6 +40,27 @@ bool MVXARArchive::close()
 {
     m_documents.clear();
     return m_reader.close();
+}
+
+quint64 MVXARArchive::holdBudget() const
+{
+    return m_holdBudget != 0 ? m_holdBudget : m_reader.memoryLimit();
+}
+
+bool MVXARArchive::canHold(quint64 bytes) const
+{
+    const quint64 budget = holdBudget();
+    return m_held <= budget && bytes <= budget - m_held;
+}
+
+bool MVXARArchive::hold(quint64 bytes)
+{
+    if (!canHold(bytes)) {
+        m_holdExhausted = true;
+        return false;
+    }
+    m_held += bytes;
+    return true;
 }
 
 int MVXARArchive::getDocumentCount() const

@@ -42,12 +42,32 @@ public:
     /// The container reader the documents read through.
     Ptv::Archive::SevenZipReader& reader() { return m_reader; }
 
+    /// Bounds the bytes that the records read from the documents hold
+    /// together (assembly headers, descriptions, metadata entries): one
+    /// budget for everything an import reads, from `open` to `close`. By
+    /// default the reader's memory limit.
+    void setHoldBudget(quint64 bytes) { m_holdBudget = bytes; }
+    quint64 holdBudget() const;
+    /// Whether the bytes fit in what is left of the budget.
+    bool canHold(quint64 bytes) const;
+    /// Takes the bytes from the budget; false, taking nothing and noting
+    /// that the budget ran out, when they do not fit.
+    bool hold(quint64 bytes);
+    /// The bytes taken so far.
+    quint64 heldBytes() const { return m_held; }
+    /// Whether a `hold` was refused since `open`.
+    bool isHoldBudgetExhausted() const { return m_holdExhausted; }
+
 private:
     bool scanDocuments();
 
     Ptv::Archive::SevenZipReader m_reader;
     QFileInfo m_fileInfo;
     std::vector<MVXARDocument> m_documents;
+    /// 0: the reader's memory limit.
+    quint64 m_holdBudget = 0;
+    quint64 m_held = 0;
+    bool m_holdExhausted = false;
 };
 
 } // namespace Ptv::MVXDataControl

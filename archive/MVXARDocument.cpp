@@ -122,10 +122,24 @@ bool MVXARDocument::readAssemblies(AssemblyList& assemblies, QStringList* failur
     });
     std::sort(wanted.begin(), wanted.end());
     wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+    // Of an assembly only its header is read (however large the assembly
+    // unpacks), of a description the whole text; everything kept counts
+    // in the archive's budget of bytes held.
+    QSet<quint32> assemblyEntries;
+    for (const Pair& pair : pairs)
+        assemblyEntries.insert(pair.assembly);
     QHash<quint32, QByteArray> extracted;
     for (const quint32 index : wanted) {
+        const bool assembly = assemblyEntries.contains(index);
+        quint64 size = 0;
+        if (!reader.getEntrySize(index, size))
+            continue;
+        if (assembly)
+            size = std::min<quint64>(size, MVXASMDocument::HeaderSize);
         QByteArray bytes;
-        if (reader.readEntry(index, bytes))
+        if (!m_archive->hold(size))
+            continue;
+        if (assembly ? reader.readEntryHead(index, MVXASMDocument::HeaderSize, bytes) : reader.readEntry(index, bytes))
             extracted.insert(index, bytes);
     }
     for (const Pair& pair : pairs) {
@@ -171,9 +185,9 @@ bool MVXARDocument::readMetadataDict(MetadataDict& dict) const
             return false;
         }
         // Several members may name one entry: the entries are extracted
-        // once each, in the archive's order, and their bytes shared. All
-        // the members together take at most the reader's memory limit; a
-        // member beyond it counts as an entry that cannot be extracted.
+        // once each, in the archive's order, and their bytes shared. The
+        // members take their bytes from the archive's budget of bytes held;
+        // a member beyond it counts as an entry that cannot be extracted.
         std::vector<std::pair<std::shared_ptr<MetadataDictEntry>, qint64>> records;
         std::vector<quint32> wanted;
         for (auto it = members.constBegin(); it != members.constEnd(); ++it) {
@@ -191,23 +205,24 @@ bool MVXARDocument::readMetadataDict(MetadataDict& dict) const
         std::sort(wanted.begin(), wanted.end());
         wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
         QHash<quint32, QByteArray> extracted;
-        quint64 held = 0;
+        quint64 extractedBytes = 0;
         for (const quint32 index : wanted) {
             quint64 size = 0;
             QByteArray data;
-            if (reader.getEntrySize(index, size) && size <= reader.memoryLimit() - held
-                && reader.readEntry(index, data)) {
+            if (reader.getEntrySize(index, size) && size <= UINT64_MAX - extractedBytes
+                && m_archive->canHold(extractedBytes + size) && reader.readEntry(index, data)) {
                 extracted.insert(index, data);
-                held += quint64(data.size());
+                extractedBytes += quint64(data.size());
             }
         }
-        quint64 budget = reader.memoryLimit();
+        // Each record carries its bytes into the package on its own: each
+        // takes its share of the archive's budget.
         for (auto& [entry, index] : records) {
             const auto known = index < 0 ? extracted.constEnd() : extracted.constFind(quint32(index));
-            if (known != extracted.constEnd() && quint64(known.value().size()) <= budget) {
+            if (known != extracted.constEnd() && m_archive->canHold(quint64(known.value().size()))) {
+                m_archive->hold(quint64(known.value().size()));
                 entry->found = true;
                 entry->data = known.value();
-                budget -= quint64(known.value().size());
             }
             if (!dict)
                 dict = std::make_shared<std::vector<std::shared_ptr<MetadataDictEntry>>>();

@@ -48,18 +48,20 @@ public:
     void addSpelling(const QString& spelling);
 
     /// Appends one pair per assembly of the document whose description is
-    /// there, reads, parses and matches the assembly's header. True when
-    /// every assembly was read; otherwise false, with the ".mvxasm" entry
-    /// names of those that could not be read in `failures` (when given) and
-    /// the sound ones still appended.
+    /// there, reads, parses and matches the assembly's header. Only the
+    /// header of an assembly is read; it and the description count in the
+    /// archive's budget of bytes held, an entry beyond it as one that
+    /// cannot be read. True when every assembly was read; otherwise false,
+    /// with the ".mvxasm" entry names of those that could not be read in
+    /// `failures` (when given) and the sound ones still appended.
     bool readAssemblies(AssemblyList& assemblies, QStringList* failures = nullptr) const;
     /// Reads the document's "metadata.json": one record per member, sorted
     /// by key. The pointer (passed empty) stays empty when no member was
     /// read. False when an entry name cannot be read or the JSON is not
     /// valid or has more than 1024 members; a "metadata.json" that cannot be
     /// extracted counts as absent. An entry named by several members is
-    /// extracted once, its bytes shared; all the found bytes together stay
-    /// within the reader's memory limit, a member beyond it counting as an
+    /// extracted once, its bytes shared; each member's bytes count in the
+    /// archive's budget of bytes held, a member beyond it counting as an
     /// entry that cannot be extracted.
     bool readMetadataDict(MetadataDict& dict) const;
     /// The first ".xml" right below the document whose root is

@@ -11,13 +11,19 @@ namespace Ptv::MVXDataControl {
 class MVXASMDocument
 {
 public:
+    /// The bytes of an assembly's header, all that is read of it: the magic
+    /// "MVAM" and, at offset 12, the assembly uid.
+    static constexpr qsizetype HeaderSize = 16;
+
     MVXASMDocument() = default;
     MVXASMDocument(QByteArray assembly, QDomDocument description)
         : assembly(std::move(assembly)), description(std::move(description))
     {
     }
 
-    /// The assembly's bytes (empty in a description-only record).
+    /// The assembly's bytes as far as they are read: its header from an
+    /// archive (nothing past it is used), the whole file of a ".mvxasm" on
+    /// disk; empty in a description-only record.
     QByteArray assembly;
     /// The description; its root element is "mvxdescription".
     QDomDocument description;

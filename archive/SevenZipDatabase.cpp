@@ -617,12 +617,8 @@ void SevenZipDatabase::clear()
 
 bool SevenZipDatabase::isSupported(const Folder& folder)
 {
-    if (folder.coders.size() != 1 || folder.packedStreams.size() != 1)
-        return false;
-    const Coder& coder = folder.coders.front();
-    if (coder.inStreams != 1 || coder.outStreams != 1)
-        return false;
-    return SevenZipFolderDecoder::methodOf(coder) != SevenZipFolderDecoder::Method::Unsupported;
+    std::vector<std::size_t> chain;
+    return SevenZipFolderDecoder::chainOf(folder, chain);
 }
 
 bool SevenZipDatabase::read(SevenZipSource& source, std::uint64_t memoryLimit)

@@ -77,8 +77,8 @@ public:
 
     void clear();
 
-    /// Whether the decoder can unpack the folder (one coder: copy, LZMA or
-    /// LZMA2, fed by one packed stream).
+    /// Whether the decoder can unpack the folder (copy, LZMA or LZMA2 fed by
+    /// one packed stream, then the branch and delta filters).
     static bool isSupported(const Folder& folder);
 
 private:

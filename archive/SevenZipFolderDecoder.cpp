@@ -8,6 +8,7 @@
 
 #include "archive/Crc32.h"
 #include "archive/LzmaBlob.h"
+#include "archive/SevenZipFilter.h"
 #include "archive/SevenZipSource.h"
 
 extern "C" {
@@ -39,6 +40,9 @@ constexpr std::uint64_t inputPiece = 1 << 16;
 constexpr std::uint64_t smallestBuffer = 1 << 16;
 // Largest lc + lp of an LZMA2 stream.
 constexpr unsigned lzma2MaxLcLp = 4;
+// Bytes a filter may hold back until it sees what follows them: an IA-64
+// bundle is 16 bytes.
+constexpr std::uint64_t filterLookahead = 16;
 // A folder declaring more than its packed bytes can give cannot be sound.
 bool plausibleLzmaSize(std::uint64_t packSize, std::uint64_t unpackSize)
 {
@@ -56,11 +60,15 @@ public:
           memoryLimit(memoryLimit), crcDefined(folder.crcDefined), crc(folder.crc)
     {
         LzmaDec_Construct(&lzma);
-        if (folder.coders.size() != 1 || folder.packedStreams.size() != 1) {
+        std::vector<std::size_t> chain;
+        if (!chainOf(folder, chain)) {
             failed = true;
             return;
         }
-        const SevenZipDatabase::Coder& coder = folder.coders.front();
+        // The filters apply from the one next to the packed data outwards.
+        for (std::size_t i = chain.size() - 1; i-- > 0;)
+            filters.emplace_back(folder.coders[chain[i]]);
+        const SevenZipDatabase::Coder& coder = folder.coders[chain.back()];
         method = methodOf(coder);
         failed = !start(coder);
     }
@@ -109,11 +117,14 @@ public:
         const auto capacity = static_cast<std::uint64_t>(output.size());
         if (needed <= capacity)
             return true;
-        if (needed > unpackSize || needed > memoryLimit
+        // Behind filters the folder is held twice: unpacked (the LZMA
+        // dictionary) and filtered.
+        const std::uint64_t limit = filters.empty() ? memoryLimit : memoryLimit / 2;
+        if (needed > unpackSize || needed > limit
             || needed > static_cast<std::uint64_t>(std::numeric_limits<qsizetype>::max()))
             return false;
         std::uint64_t grown = std::max({needed, 2 * capacity, SevenZipFolderDecoding::smallestBuffer});
-        grown = std::min({grown, unpackSize, memoryLimit});
+        grown = std::min({grown, unpackSize, limit});
         try {
             output.resize(static_cast<qsizetype>(grown));
         } catch (const std::bad_alloc&) {
@@ -284,29 +295,70 @@ public:
         return true;
     }
 
+    /// Unpacks the packed stream up to `end`.
+    bool decodeBaseTo(std::uint64_t end)
+    {
+        if (end <= decoded)
+            return true;
+        switch (method) {
+        case Method::Copy:
+            return decodeCopy(end);
+        case Method::Lzma:
+            return decodeLzma(end);
+        case Method::Lzma2:
+            return decodeLzma2(end);
+        case Method::Unsupported:
+            break;
+        }
+        return false;
+    }
+
     bool decodeTo(std::uint64_t end)
     {
         if (failed || end > unpackSize)
             return false;
-        if (end <= decoded)
+        if (end <= ready)
             return true;
-        bool ok = false;
-        switch (method) {
-        case Method::Copy:
-            ok = decodeCopy(end);
-            break;
-        case Method::Lzma:
-            ok = decodeLzma(end);
-            break;
-        case Method::Lzma2:
-            ok = decodeLzma2(end);
-            break;
-        case Method::Unsupported:
-            break;
-        }
+        // The filters lag behind the unpacked bytes by a few bytes each,
+        // until the end of the folder.
+        const std::uint64_t ahead = SevenZipFolderDecoding::filterLookahead * filters.size();
+        bool ok = decodeBaseTo(end > unpackSize - ahead ? unpackSize : end + ahead);
+        if (ok && filters.empty())
+            ready = decoded;
+        else if (ok)
+            ok = filterTo();
+        ok = ok && ready >= end;
         failed = !ok;
         return ok;
     }
+
+    /// Runs the filters over the bytes unpacked so far. They work on a copy:
+    /// the unpacked bytes stay as they are, for the LZMA decoder reads back
+    /// in them; once the whole folder is unpacked and filtered they go.
+    bool filterTo()
+    {
+        try {
+            if (filtered.size() < static_cast<qsizetype>(decoded))
+                filtered.resize(output.size());
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        std::memcpy(filtered.data() + copied, output.constData() + copied, static_cast<std::size_t>(decoded - copied));
+        copied = decoded;
+        std::uint64_t available = decoded;
+        const bool atEnd = decoded == unpackSize;
+        auto* bytes = reinterpret_cast<unsigned char*>(filtered.data());
+        for (SevenZipFilter& filter : filters)
+            available = filter.convert(bytes, available, atEnd);
+        ready = available;
+        if (atEnd)
+            output = QByteArray();
+        return true;
+    }
+
+    /// The folder's bytes: the unpacked ones, or the filtered ones behind
+    /// filters.
+    QByteArray& bytes() { return filters.empty() ? output : filtered; }
 
     bool decodeAll()
     {
@@ -319,7 +371,7 @@ public:
                 if (takeByte(control) && control != 0)
                     failed = true;
             }
-            if (crcDefined && Crc32::of(output.constData(), unpackSize) != crc)
+            if (crcDefined && Crc32::of(bytes().constData(), unpackSize) != crc)
                 failed = true;
             checked = true;
         }
@@ -334,9 +386,18 @@ public:
     const bool crcDefined;
     const std::uint32_t crc;
     Method method = Method::Unsupported;
+    /// The filters over the unpacked bytes, in the order they apply.
+    std::vector<SevenZipFilter> filters;
 
     QByteArray output;
+    /// The bytes unpacked from the packed stream, and how many of them the
+    /// filters have made final.
     std::uint64_t decoded = 0;
+    std::uint64_t ready = 0;
+    /// Behind filters: the filtered bytes, and how many unpacked bytes have
+    /// been copied there.
+    QByteArray filtered;
+    std::uint64_t copied = 0;
     QByteArray input;
     std::uint64_t inputPosition = 0;
     std::uint64_t inputLength = 0;
@@ -367,6 +428,42 @@ SevenZipFolderDecoder::Method SevenZipFolderDecoder::methodOf(const SevenZipData
     return Method::Unsupported;
 }
 
+bool SevenZipFolderDecoder::chainOf(const SevenZipDatabase::Folder& folder, std::vector<std::size_t>& chain)
+{
+    chain.clear();
+    if (folder.packedStreams.size() != 1 || folder.coders.empty())
+        return false;
+    for (const SevenZipDatabase::Coder& coder : folder.coders) {
+        if (coder.inStreams != 1 || coder.outStreams != 1)
+            return false;
+    }
+    // With one stream in and out per coder, coder i reads in stream i and
+    // writes out stream i. From the folder's output, each coder's input is
+    // either bound to the output of the next coder of the chain or is the
+    // packed stream, which ends the chain.
+    std::uint64_t coder = folder.mainOutStream;
+    while (chain.size() < folder.coders.size()) {
+        if (coder >= folder.coders.size())
+            return false;
+        chain.push_back(static_cast<std::size_t>(coder));
+        const auto bound = std::find_if(folder.bindPairs.begin(), folder.bindPairs.end(),
+                                        [coder](const auto& pair) { return pair.first == coder; });
+        if (bound == folder.bindPairs.end())
+            break;
+        // A filter keeps the size of what it filters.
+        if (bound->second >= folder.outSizes.size() || folder.outSizes[bound->second] != folder.outSizes[coder])
+            return false;
+        coder = bound->second;
+    }
+    if (chain.size() != folder.coders.size() || folder.packedStreams.front() != chain.back())
+        return false;
+    for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
+        if (SevenZipFilter::kindOf(folder.coders[chain[i]]) == SevenZipFilter::Kind::None)
+            return false;
+    }
+    return methodOf(folder.coders[chain.back()]) != Method::Unsupported;
+}
+
 SevenZipFolderDecoder::SevenZipFolderDecoder(SevenZipSource& source, const SevenZipDatabase::Folder& folder,
                                              std::uint64_t packOffset, std::uint64_t packSize,
                                              std::uint64_t memoryLimit)
@@ -388,12 +485,12 @@ bool SevenZipFolderDecoder::decodeAll()
 
 const char* SevenZipFolderDecoder::data() const
 {
-    return d->output.constData();
+    return d->bytes().constData();
 }
 
 std::uint64_t SevenZipFolderDecoder::decoded() const
 {
-    return d->decoded;
+    return d->ready;
 }
 
 std::uint64_t SevenZipFolderDecoder::unpackSize() const
@@ -403,10 +500,11 @@ std::uint64_t SevenZipFolderDecoder::unpackSize() const
 
 QByteArray SevenZipFolderDecoder::takeAll()
 {
-    QByteArray result = std::move(d->output);
-    result.resize(static_cast<qsizetype>(d->decoded));
+    QByteArray result = std::move(d->bytes());
+    result.resize(static_cast<qsizetype>(d->ready));
     d->output = QByteArray();
-    d->decoded = 0;
+    d->filtered = QByteArray();
+    d->decoded = d->ready = d->copied = 0;
     d->failed = true;
     return result;
 }

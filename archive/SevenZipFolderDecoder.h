@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <QByteArray>
 
@@ -12,7 +13,8 @@ namespace Ptv::Archive {
 class SevenZipSource;
 
 /// Unpacks one folder of a 7z archive (copy, LZMA or LZMA2 over one packed
-/// stream) into memory, as far as it is asked to and no further: what has
+/// stream, followed by any of the branch and delta filters, see
+/// `SevenZipFilter`) into memory, as far as it is asked to and no further: what has
 /// been unpacked stays available, so that the entries of a solid folder are
 /// read with one pass over it. The buffer grows with the bytes the data
 /// really produces, never beyond the folder's declared size nor the memory
@@ -26,6 +28,12 @@ public:
 
     /// The method of a coder, from its id and properties.
     static Method methodOf(const SevenZipDatabase::Coder& coder);
+    /// The folder's coders from the one that writes the folder's bytes to
+    /// the one that reads the packed stream, when they make a chain the
+    /// decoder unpacks: one packed stream read by a copy, LZMA or LZMA2
+    /// coder, and filters over its output, each keeping the size. False
+    /// for any other folder.
+    static bool chainOf(const SevenZipDatabase::Folder& folder, std::vector<std::size_t>& chain);
 
     SevenZipFolderDecoder(SevenZipSource& source, const SevenZipDatabase::Folder& folder, std::uint64_t packOffset,
                           std::uint64_t packSize, std::uint64_t memoryLimit);

@@ -1,6 +1,7 @@
 #include "archive/SevenZipReader.h"
 
 #include <algorithm>
+#include <limits>
 #include <new>
 #include <utility>
 #include <vector>
@@ -241,11 +242,19 @@ bool SevenZipReader::isDirectory(quint32 index) const
 
 bool SevenZipReader::readEntry(quint32 index, QByteArray& bytes)
 {
+    return readEntryHead(index, std::numeric_limits<quint64>::max(), bytes);
+}
+
+bool SevenZipReader::readEntryHead(quint32 index, quint64 length, QByteArray& bytes)
+{
     const Impl::Entry* entry = d->entryAt(index);
     if (entry == nullptr)
         return false;
-    if (!entry->hasStream || entry->size == 0)
+    if (!entry->hasStream || entry->size == 0 || length == 0)
         return true;
+    // The whole entry is read and checked against its CRC; a head alone is
+    // unpacked as far as it reaches and no further.
+    const bool whole = length >= entry->size;
     if (entry->folder < 0 || static_cast<std::uint64_t>(entry->folder) >= d->database.folders.size())
         return false;
     const SevenZipDatabase::Folder& folder = d->database.folders[static_cast<std::size_t>(entry->folder)];
@@ -265,8 +274,8 @@ bool SevenZipReader::readEntry(quint32 index, QByteArray& bytes)
         }
         decoder = d->cache.back().decoder.get();
     }
-    const std::uint64_t end = entry->offset + entry->size;
-    const bool last = end == decoder->unpackSize();
+    const std::uint64_t end = entry->offset + (whole ? entry->size : length);
+    const bool last = whole && end == decoder->unpackSize();
     const std::uint64_t before = decoder->decoded();
     if (end > before) {
         // Bytes still to unpack for this entry: refused at once when they
@@ -281,19 +290,21 @@ bool SevenZipReader::readEntry(quint32 index, QByteArray& bytes)
     }
     const bool decodedOk = last ? decoder->decodeAll() : decoder->decodeTo(end);
     d->unpacked += decoder->decoded() > before ? decoder->decoded() - before : 0;
-    if (!decodedOk || (entry->crcDefined && Crc32::of(decoder->data() + entry->offset, entry->size) != entry->crc)) {
+    if (!decodedOk
+        || (whole && entry->crcDefined && Crc32::of(decoder->data() + entry->offset, entry->size) != entry->crc)) {
         d->dropDecoder(entry->folder);
         return false;
     }
     try {
-        if (folder.streamCount == 1 && bytes.isEmpty()) {
+        if (whole && folder.streamCount == 1 && bytes.isEmpty()) {
             // The folder holds this entry alone: hand its buffer over.
             bytes = decoder->takeAll();
             d->dropDecoder(entry->folder);
         } else {
-            bytes.append(decoder->data() + entry->offset, static_cast<qsizetype>(entry->size));
-            // Once every entry of the folder has been taken, it is unlikely
-            // to be read again: its memory goes back at once.
+            bytes.append(decoder->data() + entry->offset, static_cast<qsizetype>(end - entry->offset));
+            // Once every entry of the folder has been taken (in whole or as
+            // far as it was wanted), it is unlikely to be read again: its
+            // memory goes back at once.
             QSet<quint32>& taken = d->cache.back().taken;
             taken.insert(index);
             const auto at = static_cast<std::size_t>(entry->folder);

@@ -12,8 +12,9 @@ namespace Ptv::Archive {
 /// Reads 7z archives through a Qt device: lists the entries, finds one by
 /// name and extracts its bytes. Entries are addressed by their index in
 /// the archive, 0 to count - 1; directories and empty files are entries
-/// too. LZMA, LZMA2 and stored folders are read; an entry of another
-/// method fails to extract.
+/// too. LZMA, LZMA2 and stored folders are read, also behind the branch
+/// converters (x86, PowerPC, IA-64, ARM, ARM Thumb, SPARC) and the delta
+/// filter; an entry of another method fails to extract.
 ///
 /// The reader keeps the folders it unpacked lately, as many as fit together
 /// within the memory limit (the least recently used go first), so the
@@ -61,6 +62,10 @@ public:
     /// an empty file); false when not open, out of range, or when the bytes
     /// cannot be extracted or fail their CRC.
     bool readEntry(quint32 index, QByteArray& bytes);
+    /// Appends the first `length` bytes of the entry (all of it when it is
+    /// shorter), unpacking its folder only as far as they reach; the CRC is
+    /// checked only when the whole entry is read. False as `readEntry`.
+    bool readEntryHead(quint32 index, quint64 length, QByteArray& bytes);
 
     /// The entry's size in bytes; false when not open or out of range.
     bool getEntrySize(quint32 index, quint64& size) const;

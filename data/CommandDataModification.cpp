@@ -45,9 +45,26 @@ bool CommandDataModification::execute()
     // delivers nothing, a committed one delivers and finalises the history.
     const std::exception_ptr failure = context.finish();
     scope.release();
-    if (failure)
+    if (failure) {
+        // The caller hears of a failure and never of a success: whoever
+        // undoes the commands that succeeded would not undo this one, so
+        // nothing of it may stay.
+        if (m_undoHistory)
+            takeBackKeptEdit();
         std::rethrow_exception(failure);
+    }
     return result;
+}
+
+void CommandDataModification::takeBackKeptEdit()
+{
+    const std::shared_ptr<HistoryScratch> kept = std::move(m_undoHistory);
+    // Listeners hear the restoring changes, and what they change in
+    // reaction is kept; one that fails again goes to the log when the
+    // context ends.
+    ModificationContext context(std::make_shared<HistoryScratch>(), ModificationContext::HistoryMode);
+    CurrentModificationScope scope(&context);
+    kept->apply(context);
 }
 
 void CommandDataModification::replay(std::shared_ptr<HistoryScratch>& from, std::shared_ptr<HistoryScratch>& into)

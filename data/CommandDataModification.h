@@ -19,9 +19,13 @@ class ModificationContext;
 ///
 /// Listeners that edit while the messages of `execute`, `undo` or `redo` are
 /// delivered join the same modification, so their changes are undone and
-/// redone with the command. A listener that throws leaves the edit (or the
-/// undo, or the redo) done and its history in place; the first such
-/// exception is rethrown to the caller once the modification has ended.
+/// redone with the command. A listener that throws while `execute` delivers
+/// makes the command fail as a whole: the edit, with what the other
+/// listeners changed in reaction, is taken back before the first such
+/// exception is rethrown, and the command keeps no history; a command
+/// whose execution throws never stays done. A listener that throws during
+/// `undo` or `redo` leaves the undo or redo done and its history in place;
+/// the first exception is rethrown once it has ended.
 class CommandDataModification : public Ptv::Core::UndoableCommand
 {
 public:
@@ -44,6 +48,8 @@ public:
 private:
     CommandDataModification* mergeCandidate(const Ptv::Core::ICommand::SPtr& other) const;
     static void replay(std::shared_ptr<HistoryScratch>& from, std::shared_ptr<HistoryScratch>& into);
+    /// Takes back the edit kept by `execute` and drops its history.
+    void takeBackKeptEdit();
 
     std::shared_ptr<HistoryScratch> m_undoHistory;
     std::shared_ptr<HistoryScratch> m_redoHistory;

@@ -1,7 +1,6 @@
 #include "data/ContainerListBase.h"
 
 #include <iterator>
-#include <limits>
 #include <memory>
 
 #include "data/ChildChangeList.h"
@@ -44,6 +43,11 @@ private:
 
 } // namespace
 
+// Most lists of a tree are empty: a list takes the base object (its count
+// in the base's last word), the anchor of its links and the positions
+// record's pointer.
+static_assert(sizeof(void*) != 8 || sizeof(ContainerListBase) == 56, "a list takes seven words");
+
 ContainerListBase::~ContainerListBase()
 {
     reset();
@@ -79,7 +83,7 @@ std::int64_t ContainerListBase::indexOf(const BaseObject* child) const
         return -1;
     if (m_children.back() == child)
         return std::int64_t(m_count - 1);
-    if (m_count >= kRecordedPositionsFrom && m_count <= std::numeric_limits<std::uint32_t>::max()) {
+    if (m_count >= kRecordedPositionsFrom) {
         const Positions& positions = recordedPositions();
         const std::uint32_t hint = positionHint(child);
         if (hint < positions.children.size() && positions.children[hint] == child)
@@ -211,7 +215,7 @@ ContainerListBase::iterator ContainerListBase::removeRange(ModificationContext& 
     for (BaseObject* child : removed)
         setParentLink(child, nullptr);
     const iterator next = m_children.erase(first, last);
-    m_count -= removed.size();
+    m_count -= std::uint32_t(removed.size());
     if (next == m_children.end())
         positionsRemovedAtEnd(removed.size());
     else

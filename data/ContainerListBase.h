@@ -2,13 +2,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <list>
 #include <memory>
 #include <vector>
 
 #include <QStringView>
 
 #include "data/BaseObject.h"
+#include "data/ChildLinks.h"
 
 namespace Ptv::Data {
 
@@ -19,7 +19,7 @@ namespace Ptv::Data {
 class ContainerListBase : public BaseObject
 {
 public:
-    using Children = std::list<BaseObject*>;
+    using Children = ChildLinks;
     using iterator = Children::iterator;
     using const_iterator = Children::const_iterator;
 
@@ -136,8 +136,9 @@ private:
     void positionsRemovedAtEnd(std::size_t count);
     void positionsChanged();
 
+    // The count fills the last word of the base object.
+    std::uint32_t m_count = 0;
     Children m_children;
-    std::size_t m_count = 0;
     mutable std::unique_ptr<Positions> m_positions;
 };
 

@@ -1,6 +1,8 @@
 #include "data/XmlDataWriter.h"
 
 #include <exception>
+#include <string>
+#include <utility>
 
 #include <QCoreApplication>
 
@@ -17,7 +19,7 @@ const QString& valueAttributeName()
     return name;
 }
 
-// Characters of body text gathered before they go to the device.
+// Bytes of body text gathered before they go to the device.
 constexpr qsizetype kXmlBodyBlock = 1 << 19;
 
 } // namespace
@@ -57,31 +59,27 @@ bool XmlDataWriter::writeDocument(const BaseObject* root)
         return false;
     }
     bool written = false;
-    QString bodyText;
-    QXmlStreamWriter body(&bodyText);
+    std::string bodyBytes;
     try {
         writeStartDocument();
         if (device() && !autoFormatting()) {
-            // Element by element the stream writer would encode and hand to
-            // the device a few bytes at a time; the body is written as text
-            // instead and reaches the device in large UTF-8 blocks. The
+            // Element by element the stream writer would build text, encode
+            // it and hand it to the device a few bytes at a time; the body is
+            // written here straight as UTF-8 instead, escaped as the stream
+            // writer escapes, and reaches the device in large blocks. The
             // bytes are the same.
-            bodyText.reserve(kXmlBodyBlock + kXmlBodyBlock / 8);
-            m_body = &body;
-            m_bodyText = &bodyText;
-            written = write(root);
-            // An empty element stays open until the next write: close it.
-            body.writeCharacters(QString());
+            bodyBytes.reserve(std::size_t(kXmlBodyBlock + kXmlBodyBlock / 8));
+            m_bodyBytes = &bodyBytes;
+            m_startTagOpen = false;
+            written = writeBytes(root);
             written = written && passBodyOn();
-            m_body = nullptr;
-            m_bodyText = nullptr;
+            m_bodyBytes = nullptr;
         } else {
             written = write(root);
         }
         writeEndDocument();
     } catch (const std::exception& error) {
-        m_body = nullptr;
-        m_bodyText = nullptr;
+        m_bodyBytes = nullptr;
         m_errorString = QCoreApplication::translate("QObject", "Writing Xml Error: %1").arg(QString::fromUtf8(error.what()));
         return false;
     }
@@ -95,12 +93,13 @@ bool XmlDataWriter::writeDocument(const BaseObject* root)
 
 bool XmlDataWriter::passBodyOn()
 {
-    if (!m_bodyText || m_bodyText->isEmpty())
+    if (!m_bodyBytes || m_bodyBytes->empty())
         return true;
-    const QByteArray bytes = m_bodyText->toUtf8();
-    // Keeps the text's room for the next block.
-    m_bodyText->resize(0);
-    if (device()->write(bytes) != bytes.size()) {
+    const qint64 size = qint64(m_bodyBytes->size());
+    const bool taken = device()->write(m_bodyBytes->data(), size) == size;
+    // Keeps the room for the next block.
+    m_bodyBytes->clear();
+    if (!taken) {
         m_errorString = QCoreApplication::translate("QObject", "Writing Xml Error: the output could not be written");
         return false;
     }
@@ -109,7 +108,6 @@ bool XmlDataWriter::passBodyOn()
 
 bool XmlDataWriter::write(const BaseObject* object)
 {
-    QXmlStreamWriter& stream = out();
     const XmlName& record = object->xmlName();
     if (object->isAttribute()) {
         const std::string value = static_cast<const AttributeBase*>(object)->toString();
@@ -118,14 +116,12 @@ bool XmlDataWriter::write(const BaseObject* object)
             if ((mask & record.converterMask) == mask)
                 text = converter(text);
         }
-        stream.writeEmptyElement(record.name);
-        stream.writeAttribute(valueAttributeName(), text);
-        if (m_bodyText && m_bodyText->size() >= kXmlBodyBlock && !passBodyOn())
-            return false;
-        return !stream.hasError();
+        writeEmptyElement(record.name);
+        writeAttribute(valueAttributeName(), text);
+        return !hasError();
     }
 
-    stream.writeStartElement(record.name);
+    writeStartElement(record.name);
     // The closure holds one pointer: it fits in the function object without
     // a heap allocation for every element written.
     struct
@@ -143,8 +139,168 @@ bool XmlDataWriter::write(const BaseObject* object)
         return !state.written;
     });
     const bool written = state.written;
-    stream.writeEndElement();
-    return written && !stream.hasError();
+    writeEndElement();
+    return written && !hasError();
+}
+
+namespace {
+
+/// Appends an element name as UTF-8 (names are ASCII but for rare cases).
+void appendXmlName(std::string& out, const QString& name)
+{
+    const qsizetype size = name.size();
+    const char16_t* units = reinterpret_cast<const char16_t*>(name.utf16());
+    for (qsizetype i = 0; i < size; ++i) {
+        if (units[i] >= 0x80) {
+            const QByteArray bytes = name.toUtf8();
+            out.append(bytes.constData(), std::size_t(bytes.size()));
+            return;
+        }
+    }
+    for (qsizetype i = 0; i < size; ++i)
+        out.push_back(char(units[i]));
+}
+
+void appendText(std::string& out, const char* text)
+{
+    out.append(text);
+}
+void appendText(QString& out, const char* text)
+{
+    out.append(QLatin1StringView(text));
+}
+void appendUnit(std::string& out, char16_t unit)
+{
+    out.push_back(char(unit));
+}
+void appendUnit(QString& out, char16_t unit)
+{
+    out.append(QChar(unit));
+}
+
+/// Appends one character of an attribute value as the stream writer writes
+/// it: markup characters and the white space it keeps as references, every
+/// other character as it is. False for characters XML cannot hold (control
+/// characters, U+FFFE and U+FFFF), which the stream writer refuses.
+template <typename Out>
+bool appendEscapedUnit(Out& out, char16_t unit)
+{
+    switch (unit) {
+    case u'<':
+        appendText(out, "&lt;");
+        return true;
+    case u'>':
+        appendText(out, "&gt;");
+        return true;
+    case u'&':
+        appendText(out, "&amp;");
+        return true;
+    case u'"':
+        appendText(out, "&quot;");
+        return true;
+    case u'\t':
+        appendText(out, "&#9;");
+        return true;
+    case u'\n':
+        appendText(out, "&#10;");
+        return true;
+    case u'\r':
+        appendText(out, "&#13;");
+        return true;
+    default:
+        if (unit < 0x20 || unit >= 0xFFFE)
+            return false;
+        appendUnit(out, unit);
+        return true;
+    }
+}
+
+} // namespace
+
+void XmlDataWriter::closeOpenStartTag()
+{
+    if (m_startTagOpen) {
+        m_bodyBytes->push_back('>');
+        m_startTagOpen = false;
+    }
+}
+
+bool XmlDataWriter::appendValue(const BaseObject* object, const XmlName& record)
+{
+    const std::string value = static_cast<const AttributeBase*>(object)->toString();
+    std::string& out = *m_bodyBytes;
+    bool converted = false;
+    for (const auto& [mask, converter] : m_converters)
+        converted = converted || (mask & record.converterMask) == mask;
+    bool ascii = true;
+    for (const char byte : value)
+        ascii = ascii && static_cast<unsigned char>(byte) < 0x80;
+    if (ascii && !converted) {
+        // Nearly every value: ASCII text that no converter changes, escaped
+        // byte by byte.
+        for (const char byte : value) {
+            if (!appendEscapedUnit(out, char16_t(byte)))
+                return false;
+        }
+        return true;
+    }
+    QString text = QString::fromUtf8(value.data(), qsizetype(value.size()));
+    for (const auto& [mask, converter] : m_converters) {
+        if ((mask & record.converterMask) == mask)
+            text = converter(text);
+    }
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar unit : std::as_const(text)) {
+        if (!appendEscapedUnit(escaped, unit.unicode()))
+            return false;
+    }
+    const QByteArray bytes = escaped.toUtf8();
+    out.append(bytes.constData(), std::size_t(bytes.size()));
+    return true;
+}
+
+bool XmlDataWriter::writeBytes(const BaseObject* object)
+{
+    std::string& out = *m_bodyBytes;
+    const XmlName& record = object->xmlName();
+    closeOpenStartTag();
+    out.push_back('<');
+    appendXmlName(out, record.name);
+    if (object->isAttribute()) {
+        out.append(" v=\"");
+        if (!appendValue(object, record))
+            return false;
+        out.append("\"/>");
+        return qsizetype(out.size()) < kXmlBodyBlock || passBodyOn();
+    }
+
+    // An element without children closes as an empty one.
+    m_startTagOpen = true;
+    struct
+    {
+        XmlDataWriter* writer;
+        bool structure;
+        bool written;
+    } state{this, object->isStruct(), true};
+    object->forEachChild([&state](BaseObject* child) {
+        if (state.structure && child->xmlName().optional && !child->isDefined())
+            return false;
+        if (!state.writer->writeBytes(child))
+            state.written = false;
+        return !state.written;
+    });
+    if (!state.written)
+        return false;
+    if (m_startTagOpen) {
+        out.append("/>");
+        m_startTagOpen = false;
+    } else {
+        out.append("</");
+        appendXmlName(out, record.name);
+        out.push_back('>');
+    }
+    return qsizetype(out.size()) < kXmlBodyBlock || passBodyOn();
 }
 
 } // namespace Ptv::Data

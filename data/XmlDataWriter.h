@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,7 @@ class QIODevice;
 namespace Ptv::Data {
 
 class BaseObject;
+struct XmlName;
 
 /// Writes a data-object tree in the generic XML form: one element per
 /// object named by its element-name record; attributes as empty elements
@@ -49,17 +51,24 @@ protected:
     bool write(const BaseObject* object);
 
 private:
-    /// Where the elements go: this writer, or while a document is written
-    /// to a device the text writer of its body (see `writeDocument`).
-    QXmlStreamWriter& out() { return m_body ? *m_body : *this; }
-    /// Hands the body text written so far to the device as UTF-8; false
-    /// when the device does not take all of it.
+    /// Writes the object and everything below it as UTF-8 into the body
+    /// bytes, handing them to the device in large blocks; false on a device
+    /// error or a value that XML cannot hold.
+    bool writeBytes(const BaseObject* object);
+    /// Appends the value text of an attribute, escaped as the stream writer
+    /// escapes attribute values; false when it holds a character that XML
+    /// cannot hold.
+    bool appendValue(const BaseObject* object, const XmlName& record);
+    /// Closes the start tag left open by the last element, if any.
+    void closeOpenStartTag();
+    /// Hands the body bytes written so far to the device; false when the
+    /// device does not take all of them.
     bool passBodyOn();
 
     std::vector<std::pair<int, Converter>> m_converters;
     QString m_errorString;
-    QXmlStreamWriter* m_body = nullptr;
-    QString* m_bodyText = nullptr;
+    std::string* m_bodyBytes = nullptr;
+    bool m_startTagOpen = false;
 };
 
 } // namespace Ptv::Data

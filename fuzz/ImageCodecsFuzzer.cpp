@@ -55,8 +55,9 @@ enum ImageFuzzReader : std::uint8_t
 
 // The suffixes a loaded file gets: the raw surface, formats FreeImage
 // recognises by content and formats it only knows by name.
-const char* const imageFuzzSuffixes[] = {"surface", "png", "tga", "bmp", "jpg", "tif", "exr",
-                                         "gif", "psd", "hdr", "pfm", "ico", "dds", "webp"};
+const char* const imageFuzzSuffixes[] = {"surface", "png", "tga", "bmp", "jpg", "tif", "exr", "gif",
+                                         "psd",     "hdr", "pfm", "ico", "dds", "webp", "pcx", "xbm",
+                                         "sgi",     "ras", "koa", "cut", "iff"};
 
 void imageFuzzDropMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
 

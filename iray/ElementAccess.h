@@ -40,9 +40,12 @@ public:
     rsdk::IValue_factory* getValueFactory() const { return m_valueFactory.get(); }
     rsdk::IExpression_factory* getExpressionFactory() const { return m_expressionFactory.get(); }
 
-private:
+    /// The current view as a function call or material instance; empty for
+    /// another kind.
     rsdk::Handle<rsdk::IFunction_call> call() const;
     rsdk::Handle<rsdk::IMaterial_instance> instance() const;
+
+private:
 
     rsdk::Handle<rsdk::ITransaction> m_transaction;
     rsdk::Handle<rsdk::IMdl_factory> m_mdlFactory;

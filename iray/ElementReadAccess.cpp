@@ -21,14 +21,14 @@ ElementReadAccess::~ElementReadAccess()
     m_transaction.reset();
 }
 
-rsdk::Handle<const rsdk::IFunction_definition> ElementReadAccess::function() const
+rsdk::Handle<const rsdk::IFunction_definition> ElementReadAccess::functionDefinition() const
 {
     if (m_elementType != rsdk::ELEMENT_TYPE_FUNCTION_DEFINITION)
         return {};
     return m_element.as<const rsdk::IFunction_definition>();
 }
 
-rsdk::Handle<const rsdk::IMaterial_definition> ElementReadAccess::material() const
+rsdk::Handle<const rsdk::IMaterial_definition> ElementReadAccess::materialDefinition() const
 {
     if (m_elementType != rsdk::ELEMENT_TYPE_MATERIAL_DEFINITION)
         return {};
@@ -37,18 +37,18 @@ rsdk::Handle<const rsdk::IMaterial_definition> ElementReadAccess::material() con
 
 rsdk::Handle<const rsdk::IExpression_list> ElementReadAccess::getDefaults() const
 {
-    if (const auto f = function())
+    if (const auto f = functionDefinition())
         return rsdk::Handle<const rsdk::IExpression_list>(f->get_defaults());
-    if (const auto m = material())
+    if (const auto m = materialDefinition())
         return rsdk::Handle<const rsdk::IExpression_list>(m->get_defaults());
     return {};
 }
 
 std::uint64_t ElementReadAccess::getParameterCount() const
 {
-    if (const auto f = function())
+    if (const auto f = functionDefinition())
         return f->get_parameter_count();
-    if (const auto m = material())
+    if (const auto m = materialDefinition())
         return m->get_parameter_count();
     return 0;
 }
@@ -56,18 +56,18 @@ std::uint64_t ElementReadAccess::getParameterCount() const
 std::string ElementReadAccess::getParameterName(std::uint64_t index) const
 {
     const char* name = nullptr;
-    if (const auto f = function())
+    if (const auto f = functionDefinition())
         name = f->get_parameter_name(static_cast<std::size_t>(index));
-    else if (const auto m = material())
+    else if (const auto m = materialDefinition())
         name = m->get_parameter_name(static_cast<std::size_t>(index));
     return name ? std::string(name) : std::string();
 }
 
 rsdk::Handle<const rsdk::IType_list> ElementReadAccess::getParameterTypes() const
 {
-    if (const auto f = function())
+    if (const auto f = functionDefinition())
         return rsdk::Handle<const rsdk::IType_list>(f->get_parameter_types());
-    if (const auto m = material())
+    if (const auto m = materialDefinition())
         return rsdk::Handle<const rsdk::IType_list>(m->get_parameter_types());
     return {};
 }

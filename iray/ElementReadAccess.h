@@ -29,9 +29,12 @@ public:
     std::string getParameterName(std::uint64_t index) const;
     rsdk::Handle<const rsdk::IType_list> getParameterTypes() const;
 
+    /// The element seen as a function or material definition; empty for
+    /// another kind.
+    rsdk::Handle<const rsdk::IFunction_definition> functionDefinition() const;
+    rsdk::Handle<const rsdk::IMaterial_definition> materialDefinition() const;
+
 private:
-    rsdk::Handle<const rsdk::IFunction_definition> function() const;
-    rsdk::Handle<const rsdk::IMaterial_definition> material() const;
 
     rsdk::Handle<rsdk::ITransaction> m_transaction;
     rsdk::Handle<const rsdk::IScene_element> m_element;

@@ -1,5 +1,12 @@
 #include "iray/MDLCall.h"
 
+#include "iray/ElementAccess.h"
+#include "iray/FunctionDefinitionMgr.h"
+#include "iray/MDLNames.h"
+#include "iray/MDLTypeCall.h"
+#include "iray/TransactionGuard.h"
+#include "iray/runtime/Context.h"
+
 namespace Ptv::IRay {
 
 MDLCall::MDLCall(Type::SPtr type, std::string name) : Data(std::move(type)), m_name(std::move(name))
@@ -14,6 +21,31 @@ std::shared_ptr<MDLCall> MDLCall::create(Type::SPtr type)
 std::shared_ptr<MDLCall> MDLCall::create(Type::SPtr type, const std::string& name)
 {
     return std::make_shared<MDLCall>(std::move(type), name);
+}
+
+std::shared_ptr<MDLCall> MDLCall::create(const std::string& name)
+{
+    return create(MDLTypeCall::create(), name);
+}
+
+std::shared_ptr<MDLCall> MDLCall::create()
+{
+    return create(MDLTypeCall::create(), std::string());
+}
+
+std::shared_ptr<FunctionDefinition> MDLCall::getFunctionDefinition(Context& context) const
+{
+    if (m_name.empty())
+        return nullptr;
+    std::string definition;
+    {
+        const TransactionGuard guard = TransactionGuard::plain(context);
+        const ElementAccess access(guard.get(), m_name, nullptr, false);
+        if (access.getElementType() == rsdk::ELEMENT_TYPE_FUNCTION_CALL)
+            definition = toMDLDatabaseName(access.getDefinitionName());
+    }
+    const auto definitions = context.getFunctionDefinitionMgr().lock();
+    return definitions && !definition.empty() ? definitions->getFunctionDefinitions(definition) : nullptr;
 }
 
 void MDLCall::reset()

@@ -1,5 +1,9 @@
 #include "iray/MDLEnum.h"
 
+#include "iray/TypeMgr.h"
+#include "iray/runtime/Context.h"
+#include "iray/runtime/LogMgr.h"
+
 #include <sstream>
 
 namespace Ptv::IRay {
@@ -21,6 +25,25 @@ MDLEnum::MDLEnum(std::shared_ptr<MDLTypeEnum> type, std::int32_t value)
 std::shared_ptr<MDLEnum> MDLEnum::create(const std::shared_ptr<MDLTypeEnum>& type)
 {
     return type ? std::make_shared<MDLEnum>(type, firstCode(*type)) : nullptr;
+}
+
+std::shared_ptr<MDLEnum> MDLEnum::create(Context& context, const std::string& typeName)
+{
+    const auto types = context.getTypeMgr().lock();
+    const Type::SPtr type = types ? types->getType(typeName) : nullptr;
+    const auto& log = context.getLogMgr();
+    if (!type) {
+        if (log)
+            logError(*log, "Enum type not found '" + typeName + "'");
+        return nullptr;
+    }
+    auto enumType = std::dynamic_pointer_cast<MDLTypeEnum>(type);
+    if (!enumType) {
+        if (log)
+            logError(*log, "Type '" + typeName + "' is not an enum");
+        return nullptr;
+    }
+    return create(enumType);
 }
 
 bool MDLEnum::setValue(std::int32_t code)

@@ -5,6 +5,8 @@
 
 namespace Ptv::IRay {
 
+class Context;
+
 /// An enum value: the code of one enumerator of its type (0 for a type
 /// without enumerators). Its text form is the code.
 class MDLEnum final : public Data
@@ -14,6 +16,10 @@ public:
 
     /// A value holding the first enumerator's code; empty for no type.
     static std::shared_ptr<MDLEnum> create(const std::shared_ptr<MDLTypeEnum>& type);
+    /// A value of the enum type of that name, found by the context's type
+    /// manager; empty, with "Enum type not found '<name>'" or "Type
+    /// '<name>' is not an enum" logged, when there is none.
+    static std::shared_ptr<MDLEnum> create(Context& context, const std::string& typeName);
 
     std::int32_t getValue() const { return m_value; }
     /// Each false, leaving the value, when the type has no such enumerator.

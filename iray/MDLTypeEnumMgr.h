@@ -1,10 +1,16 @@
 #pragma once
 
+#include "iray/MDLTypeEnum.h"
+
+#include <memory>
+#include <string>
+
 namespace Ptv::IRay {
 
 class Context;
 
-/// The context's registry of enum types and their display names; created at start. This build holds the context only.
+/// The context's access to enum types by name: the type manager's answer
+/// when it is an enum type. Keeps no table; created at start.
 class MDLTypeEnumMgr
 {
 public:
@@ -12,6 +18,9 @@ public:
     MDLTypeEnumMgr(const MDLTypeEnumMgr&) = delete;
     MDLTypeEnumMgr& operator=(const MDLTypeEnumMgr&) = delete;
     virtual ~MDLTypeEnumMgr() = default;
+
+    /// Empty for a name without type or of another kind.
+    std::shared_ptr<MDLTypeEnum> getEnumType(const std::string& name) const;
 
     Context* getContext() const { return m_context; }
 

@@ -1,10 +1,17 @@
 #pragma once
 
+#include "iray/MaterialDefinition.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace Ptv::IRay {
 
 class Context;
 
-/// The context's finder of material definitions by name; created at start. This build holds the context only; the lookups come with the module layer.
+/// The context's finder of material definitions in the loaded modules.
+/// Holds nothing but the context; created at start.
 class MaterialDefinitionMgr
 {
 public:
@@ -12,6 +19,13 @@ public:
     MaterialDefinitionMgr(const MaterialDefinitionMgr&) = delete;
     MaterialDefinitionMgr& operator=(const MaterialDefinitionMgr&) = delete;
     virtual ~MaterialDefinitionMgr() = default;
+
+    /// Empty for an empty name or a name whose module is not loaded.
+    MaterialDefinition::SPtr getMaterialDefinition(const std::string& name) const;
+    /// Every material definition of that simple name in the loaded modules,
+    /// those marked hidden only when asked for.
+    std::vector<MaterialDefinition::SPtr> getMaterialDefinitions(const std::string& simpleName,
+                                                                 bool includeHidden) const;
 
     Context* getContext() const { return m_context; }
 

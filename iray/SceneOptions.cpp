@@ -1,21 +1,205 @@
 #include "iray/SceneOptions.h"
 
+#include "iray/SceneElement.h"
 #include "iray/TransactionGuard.h"
 #include "iray/runtime/Context.h"
+#include "platform/rsdk/SceneElements.h"
+#include "platform/rsdk/TypedData.h"
+
+#include <cstring>
 
 namespace Ptv::IRay {
 
-SceneOptions::SceneOptions(Context* context, const std::string& name) : m_context(context), m_name(name)
+class SceneOptions::Data
 {
-    TransactionGuard guard(*m_context);
+public:
+    Data(Context* context, const std::string& name) : element(context, name, "Options") {}
+
+    SceneElement<rsdk::IOptions> element;
+};
+
+namespace {
+
+const char* const sectionPlanesName = "section_planes";
+
+template<class I>
+rsdk::Handle<I> memberOf(rsdk::IStructure* structure, const char* key)
+{
+    const rsdk::Handle<rsdk::IInterface> member(structure->get_value(key));
+    return rsdk::Handle<I>(member ? static_cast<I*>(member->get_interface(I::IID)) : nullptr);
+}
+
+template<class I>
+rsdk::Handle<const I> memberOf(const rsdk::IStructure* structure, const char* key)
+{
+    const rsdk::Handle<const rsdk::IInterface> member(structure->get_value(key));
+    return rsdk::Handle<const I>(member ? static_cast<const I*>(member->get_interface(I::IID)) : nullptr);
+}
+
+} // namespace
+
+SceneOptions::SceneOptions(Context* context, const std::string& name) : m_data(new Data(context, name))
+{
+    m_data->element.ensureElement();
+    if (!m_data->element.isStored())
+        return; // an existing element keeps the settings it was given
+    setProgressiveRenderingMinSamples(1);
+    setProgressiveRenderingMaxSamples(500);
+    setProgressiveRenderingMaxTime(60);
+    setProgressiveRenderingQualityEnabled(true);
+    setProgressiveRenderingQuality(0.98f);
+    setProgressiveRenderingConvergedPixelRatio(0.95f);
+    setCausticSampler(false);
+    setFireflyFilter(true);
+    setMetersPerSceneUnit(1.0f);
+    setPostDenoiserAvailable(false);
+    setPostDenoiserEnabled(false);
+    setPostDenoiserStartIteration(0);
+}
+
+SceneOptions::~SceneOptions()
+{
+    delete m_data;
+}
+
+const std::string& SceneOptions::getName() const
+{
+    return m_data->element.getName();
+}
+
+bool SceneOptions::ownsElement() const
+{
+    return m_data->element.isStored();
+}
+
+template<class V>
+bool SceneOptions::getOption(const char* name, V& value) const
+{
+    return m_data->element.readAttribute(name, value);
+}
+
+template<class V>
+bool SceneOptions::setOption(const char* name, const V& value, const char* typeName)
+{
+    V current{};
+    if (getOption(name, current) && current == value)
+        return true;
+    return m_data->element.writeAttribute(name, value, typeName);
+}
+
+template bool SceneOptions::getOption<bool>(const char*, bool&) const;
+template bool SceneOptions::getOption<std::int32_t>(const char*, std::int32_t&) const;
+template bool SceneOptions::getOption<float>(const char*, float&) const;
+template bool SceneOptions::getOption<std::string>(const char*, std::string&) const;
+template bool SceneOptions::setOption<bool>(const char*, const bool&, const char*);
+template bool SceneOptions::setOption<std::int32_t>(const char*, const std::int32_t&, const char*);
+template bool SceneOptions::setOption<float>(const char*, const float&, const char*);
+template bool SceneOptions::setOption<std::string>(const char*, const std::string&, const char*);
+
+#define KESTRUNE_SCENE_OPTION(Getter, Setter, Type, Name, TypeName)                                                  \
+    bool SceneOptions::Getter(Type& value) const { return getOption(Name, value); }                                  \
+    bool SceneOptions::Setter(Type value) { return setOption(Name, value, TypeName); }
+
+KESTRUNE_SCENE_OPTION(getProgressiveRenderingMinSamples, setProgressiveRenderingMinSamples, std::int32_t,
+                      "progressive_rendering_min_samples", "Sint32")
+KESTRUNE_SCENE_OPTION(getProgressiveRenderingMaxSamples, setProgressiveRenderingMaxSamples, std::int32_t,
+                      "progressive_rendering_max_samples", "Sint32")
+KESTRUNE_SCENE_OPTION(getProgressiveRenderingMaxTime, setProgressiveRenderingMaxTime, std::int32_t,
+                      "progressive_rendering_max_time", "Sint32")
+KESTRUNE_SCENE_OPTION(getProgressiveRenderingQualityEnabled, setProgressiveRenderingQualityEnabled, bool,
+                      "progressive_rendering_quality_enabled", "Boolean")
+KESTRUNE_SCENE_OPTION(getProgressiveRenderingQuality, setProgressiveRenderingQuality, float,
+                      "progressive_rendering_quality", "Float32")
+KESTRUNE_SCENE_OPTION(getProgressiveRenderingConvergedPixelRatio, setProgressiveRenderingConvergedPixelRatio, float,
+                      "progressive_rendering_converged_pixel_ratio", "Float32")
+KESTRUNE_SCENE_OPTION(getCausticSampler, setCausticSampler, bool, "iray_caustic_sampler", "Boolean")
+KESTRUNE_SCENE_OPTION(getFireflyFilter, setFireflyFilter, bool, "iray_firefly_filter", "Boolean")
+KESTRUNE_SCENE_OPTION(getMetersPerSceneUnit, setMetersPerSceneUnit, float, "mdl_meters_per_scene_unit", "Float32")
+KESTRUNE_SCENE_OPTION(getPostDenoiserAvailable, setPostDenoiserAvailable, bool, "post_denoiser_available", "Boolean")
+KESTRUNE_SCENE_OPTION(getPostDenoiserEnabled, setPostDenoiserEnabled, bool, "post_denoiser_enabled", "Boolean")
+KESTRUNE_SCENE_OPTION(getPostDenoiserStartIteration, setPostDenoiserStartIteration, std::int32_t,
+                      "post_denoiser_start_iteration", "Sint32")
+
+#undef KESTRUNE_SCENE_OPTION
+
+std::vector<SectionPlane> SceneOptions::getSectionPlanes() const
+{
+    std::vector<SectionPlane> planes;
+    m_data->element.read([&](const rsdk::IScene_element* set) {
+        const rsdk::Handle<const rsdk::IInterface> attribute(set->access_attribute(sectionPlanesName));
+        const rsdk::Handle<const rsdk::IDynamic_array> array(
+            attribute ? static_cast<const rsdk::IDynamic_array*>(attribute->get_interface(rsdk::Iid::DynamicArray))
+                      : nullptr);
+        if (!array)
+            return true;
+        for (std::size_t i = 0; i < array->get_length(); ++i) {
+            const rsdk::Handle<const rsdk::IInterface> item(array->get_element(i));
+            const rsdk::Handle<const rsdk::IStructure> structure(
+                item ? static_cast<const rsdk::IStructure*>(item->get_interface(rsdk::Iid::Structure)) : nullptr);
+            const char* typeName = structure ? structure->get_type_name() : nullptr;
+            if (!typeName || std::strcmp(typeName, "Section_plane") != 0)
+                continue;
+            SectionPlane plane;
+            if (const auto origin = memberOf<rsdk::IFloat32_3>(structure.get(), "origin"))
+                origin->get_value(plane.origin.data());
+            if (const auto normal = memberOf<rsdk::IFloat32_3>(structure.get(), "normal"))
+                normal->get_value(plane.normal.data());
+            if (const auto clip = memberOf<rsdk::IBoolean>(structure.get(), "clip_light"))
+                plane.clipLight = clip->get_value();
+            if (const auto disabled = memberOf<rsdk::IBoolean>(structure.get(), "disabled"))
+                plane.disabled = disabled->get_value();
+            planes.push_back(plane);
+        }
+        return true;
+    });
+    return planes;
+}
+
+bool SceneOptions::setSectionPlanes(const std::vector<SectionPlane>& planes)
+{
+    Context* context = m_data->element.getContext();
+    if (!context)
+        return false;
+    TransactionGuard guard(*context);
     if (!guard.isValid())
-        return;
-    rsdk::Handle<const rsdk::IInterface> existing(guard->access(m_name.c_str()));
-    if (existing)
-        return;
-    rsdk::Handle<rsdk::IInterface> options(guard->create("Options"));
-    if (!options || guard->store(options.get(), m_name.c_str()) != 0)
+        return false;
+    const rsdk::Handle<rsdk::IInterface> element(guard->edit(getName().c_str()));
+    const rsdk::Handle<rsdk::IScene_element> set(
+        element ? static_cast<rsdk::IScene_element*>(element->get_interface(rsdk::Iid::SceneElement)) : nullptr);
+    if (!set)
+        return false;
+    if (planes.empty())
+        return SceneAttributes::remove(set.get(), sectionPlanesName);
+    // An attribute of another type is replaced by the array.
+    const char* typeName = set->get_attribute_type_name(sectionPlanesName);
+    if (typeName && std::strcmp(typeName, "Section_plane[]") != 0)
+        set->destroy_attribute(sectionPlanesName);
+    const rsdk::Handle<rsdk::IInterface> attribute =
+        SceneAttributes::editOrCreate(set.get(), sectionPlanesName, "Section_plane[]");
+    const rsdk::Handle<rsdk::IDynamic_array> array(
+        attribute ? static_cast<rsdk::IDynamic_array*>(attribute->get_interface(rsdk::Iid::DynamicArray)) : nullptr);
+    if (!array) {
         guard.abort();
+        return false;
+    }
+    array->clear();
+    for (const SectionPlane& plane : planes) {
+        const rsdk::Handle<rsdk::IInterface> value(guard->create("Section_plane"));
+        const rsdk::Handle<rsdk::IStructure> structure(
+            value ? static_cast<rsdk::IStructure*>(value->get_interface(rsdk::Iid::Structure)) : nullptr);
+        if (!structure)
+            continue;
+        if (const auto origin = memberOf<rsdk::IFloat32_3>(structure.get(), "origin"))
+            origin->set_value(plane.origin.data());
+        if (const auto normal = memberOf<rsdk::IFloat32_3>(structure.get(), "normal"))
+            normal->set_value(plane.normal.data());
+        if (const auto clip = memberOf<rsdk::IBoolean>(structure.get(), "clip_light"))
+            clip->set_value(plane.clipLight);
+        if (const auto disabled = memberOf<rsdk::IBoolean>(structure.get(), "disabled"))
+            disabled->set_value(plane.disabled);
+        array->push_back(structure.get());
+    }
+    return true;
 }
 
 } // namespace Ptv::IRay

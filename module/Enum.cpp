@@ -89,4 +89,15 @@ bool operator==(const Enum& a, const Enum& b)
     return valueA->equals(*valueB);
 }
 
+Enum enumFromInt(int value, const std::shared_ptr<EnumDesc>& desc)
+{
+    if (!desc)
+        return Enum();
+    if (desc->hasValue(value))
+        return Enum(desc, value);
+    if (const std::optional<int> first = desc->getFirstIntValue())
+        return Enum(desc, *first);
+    return Enum();
+}
+
 } // namespace Ptv::Module

@@ -61,4 +61,10 @@ private:
     std::uint64_t m_index = noItem;
 };
 
+/// The enum of `desc` at the first item holding the number `value`; at the
+/// description's first item when no item holds it and the first holds a
+/// number; without description and item otherwise (also for a missing
+/// description).
+Enum enumFromInt(int value, const std::shared_ptr<EnumDesc>& desc);
+
 } // namespace Ptv::Module

@@ -2,17 +2,19 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
-#include <vector>
 
 namespace Ptv::Module {
 
 /// The ordered, name-indexed table of the property descriptions of a
 /// plug-in description (its inputs or its outputs). Names are unique within
 /// one table. The table emits nothing; its owner announces the change.
+/// The order is kept in a deque, so descriptions added at the front cost no
+/// more than those appended.
 template <typename T>
 class PropertyDescMapT
 {
@@ -52,13 +54,13 @@ public:
         return it != m_index.end() ? it->second : nullptr;
     }
 
-    const std::vector<std::shared_ptr<T>>& getOrdered() const { return m_ordered; }
+    const std::deque<std::shared_ptr<T>>& getOrdered() const { return m_ordered; }
     std::size_t size() const { return m_ordered.size(); }
     bool empty() const { return m_ordered.empty(); }
 
 private:
     std::unordered_map<std::string, std::shared_ptr<T>> m_index;
-    std::vector<std::shared_ptr<T>> m_ordered;
+    std::deque<std::shared_ptr<T>> m_ordered;
 };
 
 } // namespace Ptv::Module

@@ -15,7 +15,7 @@ namespace Ptv::Module {
 /// dropping the handle disconnects. Emissions call the live slots in order
 /// of connection on the emitting thread, with the signal's lock held: a
 /// slot must not connect to or emit the signal that calls it (that raises
-/// a resource-deadlock error instead of hanging).
+/// a resource-deadlock error, `std::system_error`, instead of hanging).
 template <typename... Args>
 class Signal
 {
@@ -27,7 +27,7 @@ public:
             : slot(std::move(slot))
         {
         }
-        std::function<void(Args...)> slot;
+        const std::function<void(Args...)> slot;
     };
 
     Signal() = default;
@@ -41,8 +41,12 @@ public:
         m_connections.clear();
     }
 
+    /// The handle of a new connection calling `slot`; an empty callable is
+    /// refused with an empty handle (it could only fail every emission).
     std::shared_ptr<Connection> connect(const std::function<void(Args...)>& slot)
     {
+        if (!slot)
+            return nullptr;
         const Lock lock(*this);
         auto connection = std::make_shared<Connection>(slot);
         m_connections.push_back(connection);

@@ -99,6 +99,19 @@ public:
     /// for any other value.
     bool setEnumValue(int value);
 
+    // Limits of the numeric kinds, 6 "int" to 21 "double4" (`ValueLimits`):
+    // a new record of the type's kind alone (modifier 0, no metadata); the
+    // empty value for every other kind.
+
+    static Value makeLowest(const Type& type);
+    static Value makeHighest(const Type& type);
+    /// The smallest positive normal number of a floating kind; the lowest
+    /// value of an integer kind.
+    static Value makeNumericMin(const Type& type);
+    static Value makeZero(const Type& type);
+    /// 10 for the integer kinds, 1 for the floating kinds.
+    static Value makeDefaultRangeMax(const Type& type);
+
     // Ordering (numeric and colour kinds only).
 
     /// Both non-empty and of equal types.

@@ -60,6 +60,9 @@ bool CachedSurfaceMgr::unregisterSurface(const std::shared_ptr<CacheItem>& item)
     }
     m_stats.totalMemory -= item->size;
     m_stats.surfaceCount -= 1;
+    // The queue may still hold the item (it expires with its last holder):
+    // a later walk must find no owner to unload, whose handle may be gone.
+    item->owner = nullptr;
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +13,7 @@
 #include <stb/stb_truetype.h>
 
 #include "core/Log.h"
+#include "image/font/CffOutlines.h"
 
 namespace Ptv::Font {
 
@@ -240,17 +243,19 @@ bool fontPositioningIsSound(const unsigned char* data, std::uint64_t size, std::
 }
 
 // Everything stb_truetype reads to set up a face and to measure text with
-// it lies inside the bytes. Faces with CFF outlines (no glyf table) are
-// refused: stb_truetype reads those without any bound.
-bool fontFaceIsSound(const unsigned char* data, qint64 bytes, qint64 offset)
+// it lies inside the bytes. A face without glyf table has CFF outlines: their
+// table is checked as stb_truetype reads it, and `cff` tells where it lies.
+bool fontFaceIsSound(const unsigned char* data, qint64 bytes, qint64 offset, CffTable& cff)
 {
     const std::uint64_t size = std::uint64_t(bytes);
     std::uint64_t cmap = 0, cmapLength = 0, head = 0, headLength = 0, hhea = 0, hheaLength = 0, hmtx = 0,
                   hmtxLength = 0, loca = 0, locaLength = 0, glyf = 0, glyfLength = 0, maxp = 0, maxpLength = 0,
                   start = 0, length = 0;
     if (!fontFindTable(data, offset, "cmap", cmap, cmapLength) || !fontFindTable(data, offset, "head", head, headLength)
-        || !fontFindTable(data, offset, "hhea", hhea, hheaLength) || !fontFindTable(data, offset, "hmtx", hmtx, hmtxLength)
-        || !fontFindTable(data, offset, "loca", loca, locaLength) || !fontFindTable(data, offset, "glyf", glyf, glyfLength))
+        || !fontFindTable(data, offset, "hhea", hhea, hheaLength) || !fontFindTable(data, offset, "hmtx", hmtx, hmtxLength))
+        return false;
+    const bool cffOutlines = !fontFindTable(data, offset, "glyf", glyf, glyfLength);
+    if (!cffOutlines && !fontFindTable(data, offset, "loca", loca, locaLength))
         return false;
     if (headLength < 54 || hheaLength < 36 || !fontCharacterMapIsSound(data, size, cmap, cmapLength))
         return false;
@@ -259,15 +264,23 @@ bool fontFaceIsSound(const unsigned char* data, qint64 bytes, qint64 offset)
         if (maxpLength < 6)
             return false;
         glyphs = fontBe16(data + maxp + 4);
+    } else if (cffOutlines) {
+        return false; // the glyphs are counted by maxp, and must all have an outline program
     }
     // Horizontal metrics: one long record at least, a bearing for each
     // further glyph.
     const std::uint64_t longMetrics = fontBe16(data + hhea + 34);
     if (longMetrics == 0 || 4 * longMetrics + 2 * (glyphs > longMetrics ? glyphs - longMetrics : 0) > hmtxLength)
         return false;
+    if (cffOutlines) {
+        // stb_truetype reads the first table of that tag.
+        if (!fontFindTable(data, offset, "CFF ", start, length) || !cffTableIsSound(data, size, start, length, cff)
+            || glyphs > cff.glyphs)
+            return false;
+    }
     // Glyph locations: each glyph's header (its box) inside the glyf table.
     const std::uint32_t locaFormat = fontBe16(data + head + 50);
-    if (locaFormat < 2) {
+    if (!cffOutlines && locaFormat < 2) {
         const std::uint64_t entry = locaFormat == 0 ? 2 : 4;
         if ((glyphs + 1) * entry > locaLength)
             return false;
@@ -312,15 +325,23 @@ int fontFaceOffset(const QByteArray& bytes, int index)
     return stbtt_GetFontOffsetForIndex(data, index);
 }
 
-// A face over the bytes at the offset, or null when they hold none.
-std::unique_ptr<stbtt_fontinfo> fontInitFace(const QByteArray& bytes, int offset)
+// A face over the bytes at the offset, or null when they hold none. With
+// `outlines`, the CFF glyph programs of the face (when it has them) are run
+// once, counted, so that no glyph of a face handed out takes unbounded work.
+std::unique_ptr<stbtt_fontinfo> fontInitFace(const QByteArray& bytes, int offset, bool outlines)
 {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
-    if (!fontDirectoryIsSound(data, bytes.size(), offset) || !fontFaceIsSound(data, bytes.size(), offset))
+    CffTable cff;
+    if (!fontDirectoryIsSound(data, bytes.size(), offset) || !fontFaceIsSound(data, bytes.size(), offset, cff))
         return nullptr;
     auto face = std::make_unique<stbtt_fontinfo>();
     if (!stbtt_InitFont(face.get(), data, offset))
         return nullptr;
+    if (face->cff.size) {
+        boundCffReads(*face, cff);
+        if (outlines && !cffGlyphProgramsAreBounded(*face, face->numGlyphs, cff))
+            return nullptr;
+    }
     return face;
 }
 
@@ -407,12 +428,43 @@ bool fontReadFamilyAndStyle(const unsigned char* data, qint64 size, qint64 offse
     return haveFamily && haveStyle;
 }
 
-// The bytes behind a face of the database: known through its entry.
+// The faces the databases made, with the entry of each: a face is read as
+// an entry only when it is one of these. A face made elsewhere may carry
+// anything in its user data.
+struct FontFaceRegistry
+{
+    std::mutex mutex;
+    std::unordered_map<const stbtt_fontinfo*, const FontDatabase::FontEntry*> entries;
+};
+
+FontFaceRegistry& fontFaces()
+{
+    static FontFaceRegistry registry;
+    return registry;
+}
+
+void fontAdoptFace(const stbtt_fontinfo* face, const FontDatabase::FontEntry* entry)
+{
+    FontFaceRegistry& registry = fontFaces();
+    const std::lock_guard<std::mutex> lock(registry.mutex);
+    if (entry)
+        registry.entries[face] = entry;
+    else
+        registry.entries.erase(face);
+}
+
+// The bytes behind a face of a database, known through its entry; -1 for
+// a face that belongs to no database.
 qint64 fontSizeOf(const stbtt_fontinfo* face)
 {
-    if (!face || !face->userdata || !face->data)
+    if (!face || !face->data)
         return -1;
-    return static_cast<const FontDatabase::FontEntry*>(face->userdata)->faceBytes.size();
+    FontFaceRegistry& registry = fontFaces();
+    const std::lock_guard<std::mutex> lock(registry.mutex);
+    const auto found = registry.entries.find(face);
+    if (found == registry.entries.end() || found->second != face->userdata)
+        return -1;
+    return found->second->faceBytes.size();
 }
 
 // The glyph of a code point, 0 (the missing glyph) for a value that is no
@@ -434,7 +486,12 @@ QString fontTr(const char* text)
 } // namespace
 
 FontDatabase::FontEntry::FontEntry() = default;
-FontDatabase::FontEntry::~FontEntry() = default;
+
+FontDatabase::FontEntry::~FontEntry()
+{
+    if (parsedFace)
+        fontAdoptFace(parsedFace.get(), nullptr);
+}
 
 stbtt_fontinfo* FontDatabase::FontEntry::face(QMap<QString, QByteArray>& fileData)
 {
@@ -443,12 +500,13 @@ stbtt_fontinfo* FontDatabase::FontEntry::face(QMap<QString, QByteArray>& fileDat
     auto stored = fileData.find(path);
     if (stored == fileData.end())
         stored = fileData.insert(path, readFileBytes(path));
-    std::unique_ptr<stbtt_fontinfo> created = fontInitFace(stored.value(), offset);
+    std::unique_ptr<stbtt_fontinfo> created = fontInitFace(stored.value(), offset, true);
     if (!created)
         return nullptr;
     faceBytes = stored.value();
     created->userdata = this;
     parsedFace = std::move(created);
+    fontAdoptFace(parsedFace.get(), this);
     return parsedFace.get();
 }
 
@@ -493,7 +551,7 @@ void FontDatabase::scanFontFolders()
                 const int offset = fontFaceOffset(bytes, index);
                 if (offset < 0)
                     break;
-                if (!fontInitFace(bytes, offset))
+                if (!fontInitFace(bytes, offset, false))
                     continue;
                 QString family, style;
                 if (!fontReadFamilyAndStyle(reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size(),
@@ -550,7 +608,7 @@ stbtt_fontinfo* FontDatabase::addFontFromData(const QString& name, const QByteAr
     if (m_fonts.empty())
         scanFontFolders();
     m_fileData.insert(name, data);
-    std::unique_ptr<stbtt_fontinfo> face = fontInitFace(data, 0);
+    std::unique_ptr<stbtt_fontinfo> face = fontInitFace(data, 0, true);
     if (!face)
         return nullptr;
     auto entry = std::make_unique<FontEntry>();
@@ -558,6 +616,7 @@ stbtt_fontinfo* FontDatabase::addFontFromData(const QString& name, const QByteAr
     entry->faceBytes = data;
     face->userdata = entry.get();
     entry->parsedFace = std::move(face);
+    fontAdoptFace(entry->parsedFace.get(), entry.get());
     stbtt_fontinfo* result = entry->parsedFace.get();
     registerEntry(name, std::move(entry));
     return result;

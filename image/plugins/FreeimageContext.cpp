@@ -5,6 +5,8 @@
 #include <FreeImage.h>
 #include <QtDebug>
 
+#include "image/plugins/LibtiffMessages.h"
+
 namespace Ptv::Image::Plugins {
 
 using namespace Ptv::Surfaces;
@@ -12,6 +14,7 @@ using namespace Ptv::Surfaces;
 FreeimageContext::FreeimageContext()
 {
     FreeImage_Initialise(FALSE);
+    routeLibtiffMessages();
     m_priorityMap = {
         {Gray8, {Gray16, GrayFloat, BGRA8, RGBA16, RGBAFloat}},
         {RGB8, {BGR8, RGB16, RGBFloat, Gray8, Gray16, GrayFloat}},

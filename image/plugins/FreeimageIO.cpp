@@ -9,7 +9,9 @@ namespace Ptv::Image::Plugins {
 
 namespace {
 
+// What the reads of the calling thread met since the last reset.
 thread_local bool shortRead = false;
+thread_local bool emptyRead = false;
 
 // Moves the `wanted` bytes in as many calls of `step` (given the offset and
 // the count still to move, answering the count it moved) as it takes;
@@ -45,6 +47,7 @@ unsigned DLL_CALLCONV readProc(void* buffer, unsigned size, unsigned count, fi_h
     // arrived then.
     if (done < wanted) {
         shortRead = true;
+        emptyRead = emptyRead || done <= 0;
         if (wanted <= device->size())
             std::memset(bytes + done, 0, std::size_t(wanted - done));
     }
@@ -102,11 +105,17 @@ long DLL_CALLCONV tellProc(fi_handle handle)
 void resetShortRead()
 {
     shortRead = false;
+    emptyRead = false;
 }
 
 bool hadShortRead()
 {
     return shortRead;
+}
+
+bool hadEmptyRead()
+{
+    return emptyRead;
 }
 
 FreeImageIO makeFreeImageIO()

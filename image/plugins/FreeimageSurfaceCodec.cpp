@@ -12,8 +12,11 @@
 #include <QtEndian>
 #include <QtDebug>
 
+#include "image/plugins/DeclaredDataCheck.h"
+#include "image/plugins/ExrHeaderCheck.h"
 #include "image/plugins/FreeimageContext.h"
 #include "image/plugins/FreeimageIO.h"
+#include "image/plugins/FreeimageSurfaceCodecFactory.h"
 #include "image/plugins/TGAGrayscaleCodec.h"
 
 namespace Ptv::Image::Plugins {
@@ -321,126 +324,52 @@ bool declaredSizeWithinLimits(FREE_IMAGE_FORMAT fif, QIODevice* device)
            && width * height <= bitmapLimitFor(device) * 8 / bitmapBits;
 }
 
-// OpenEXR sizes what it allocates for a header from the file: strings and
-// unknown attributes at their declared size, a preview image at its width x
-// height, the table of chunk offsets at the number of chunks the data window
-// needs. It reads the values of known types at their own length (a channel
-// list up to its empty name) whatever size the file declares. The header is
-// walked here the same way, and every size must lie inside the file; the
-// device is put back where it was. A stream cannot be measured and is left
-// to the decoder.
-bool exrAttributesFitFile(QIODevice* device)
+// How a decoder's reads tell a cut file. Most plug-ins read what the
+// file's structure says is there, so a read that comes up short is a cut
+// (or lying) file, however far the decoder got with the zeros it was
+// handed in place of the missing bytes. A few read ahead in pieces of
+// their own, whose last piece comes up short in a sound file too: libjpeg
+// (4 KiB) and the run-length decoders of TGA and PCX, which in a cut file
+// come back for more and find nothing left (libjpeg then makes up an end
+// marker and goes on); the TGA and PCX packets are also checked against
+// the file beforehand. OpenJPEG reads ahead too, and knows the lengths of
+// its code stream and refuses a cut one itself; the camera raw and JPEG XR
+// libraries read through stream layers of their own, whose reads are left
+// to them.
+enum class CutCheck { ShortRead, EmptyRead, Decoder };
+
+CutCheck cutCheckFor(FREE_IMAGE_FORMAT fif, QIODevice* device)
 {
-    if (device->isSequential())
-        return true;
-    const qint64 start = device->pos();
-    const std::uint64_t size = std::uint64_t(std::max<qint64>(device->size() - start, 0));
-    // The header is read as far as the walk goes, not the whole file.
-    QByteArray bytes;
-    bool readable = true;
-    // True when the bytes up to `end` are at hand; reads up to the end of
-    // the file towards it.
-    auto ensure = [&](std::uint64_t wanted) {
-        const std::uint64_t end = std::min(wanted, size);
-        while (readable && std::uint64_t(bytes.size()) < end) {
-            const QByteArray more =
-                device->read(qint64(std::max<std::uint64_t>(end - std::uint64_t(bytes.size()), 1u << 16)));
-            readable = !more.isEmpty();
-            bytes.append(more);
-        }
-        return std::uint64_t(bytes.size()) >= wanted;
-    };
-    auto byteAt = [&bytes](std::uint64_t from) { return std::uint8_t(bytes.at(qsizetype(from))); };
-    auto le32 = [&byteAt](std::uint64_t from) {
-        return std::uint32_t(byteAt(from)) | std::uint32_t(byteAt(from + 1)) << 8
-               | std::uint32_t(byteAt(from + 2)) << 16 | std::uint32_t(byteAt(from + 3)) << 24;
-    };
-    std::uint64_t at = 8;
-    auto readName = [&](QByteArray& name) {
-        ensure(at + 256);
-        const qsizetype end = at < std::uint64_t(bytes.size()) ? bytes.indexOf('\0', qsizetype(at)) : -1;
-        if (end < 0 || std::uint64_t(end) - at > 255)
-            return false; // cut, or longer than any name the format allows
-        name = bytes.mid(qsizetype(at), qsizetype(std::uint64_t(end) - at));
-        at = std::uint64_t(end) + 1;
-        return true;
-    };
-    auto take = [&](std::uint64_t count) {
-        if (count > size - at || !ensure(at + count))
-            return false;
-        at += count;
-        return true;
-    };
-    auto finish = [&](bool sound) { return device->seek(start) && sound; };
-    if (!ensure(8))
-        return finish(false); // no room for the magic number and the version
-    static const std::map<QByteArray, std::uint64_t> fixedLengths = {
-        {"box2i", 16}, {"box2f", 16}, {"chromaticities", 32}, {"compression", 1}, {"deepImageState", 1},
-        {"double", 8}, {"envmap", 1}, {"float", 4}, {"int", 4}, {"keycode", 28}, {"lineOrder", 1}, {"m33f", 36},
-        {"m33d", 72}, {"m44f", 64}, {"m44d", 128}, {"rational", 8}, {"tiledesc", 9}, {"timecode", 8},
-        {"v2i", 8}, {"v2f", 8}, {"v2d", 16}, {"v3i", 12}, {"v3f", 12}, {"v3d", 24}};
-    const bool multiPart = (le32(4) & 0x1000) != 0;
-    const bool tiledFile = (le32(4) & 0x200) != 0;
-    std::uint64_t chunks = 0;
-    QByteArray name, type;
-    while (true) {
-        int attributes = 0;
-        std::uint64_t height = 1, width = 1, tileWidth = 0, tileHeight = 0;
-        while (true) {
-            if (!readName(name))
-                return finish(false);
-            if (name.isEmpty())
-                break;
-            ++attributes;
-            if (!readName(type) || !take(4))
-                return finish(false);
-            const std::int32_t declared = std::int32_t(le32(at - 4));
-            if (declared < 0 || std::uint64_t(declared) > size - at)
-                return finish(false);
-            const std::uint64_t valueAt = at;
-            if (type == "chlist") {
-                QByteArray channel;
-                do {
-                    if (!readName(channel) || (!channel.isEmpty() && !take(16)))
-                        return finish(false);
-                } while (!channel.isEmpty());
-            } else if (type == "preview") {
-                if (!take(8))
-                    return finish(false);
-                const std::uint64_t pixels = std::uint64_t(le32(at - 8)) * le32(at - 4);
-                if (pixels > size / 4 || !take(pixels * 4))
-                    return finish(false);
-            } else if (type == "stringvector") {
-                while (at - valueAt < std::uint64_t(declared)) {
-                    if (!take(4) || !take(le32(at - 4)))
-                        return finish(false);
-                }
-            } else if (const auto fixed = fixedLengths.find(type); fixed != fixedLengths.end()) {
-                if (!take(fixed->second))
-                    return finish(false);
-            } else if (!take(std::uint64_t(declared))) {
-                return finish(false);
-            }
-            if (type == "box2i" && name == "dataWindow") {
-                const auto lower = [&](std::uint64_t from) { return std::int64_t(std::int32_t(le32(valueAt + from))); };
-                width = std::uint64_t(std::max<std::int64_t>(0, lower(8) - lower(0) + 1));
-                height = std::uint64_t(std::max<std::int64_t>(0, lower(12) - lower(4) + 1));
-            } else if (type == "tiledesc") {
-                tileWidth = le32(valueAt);
-                tileHeight = le32(valueAt + 4);
-            }
-        }
-        // Each chunk has its 8-byte offset in the file: scan lines come in
-        // blocks of 256 rows at most, tiles at the tile size.
-        if (tiledFile || tileWidth || tileHeight)
-            chunks += ((width + std::max<std::uint64_t>(tileWidth, 1) - 1) / std::max<std::uint64_t>(tileWidth, 1))
-                      * ((height + std::max<std::uint64_t>(tileHeight, 1) - 1) / std::max<std::uint64_t>(tileHeight, 1));
-        else
-            chunks += (height + 255) / 256;
-        if (!multiPart || attributes == 0)
-            break;
+    switch (fif) {
+    case FIF_JPEG:
+    case FIF_PCX:
+        return CutCheck::EmptyRead;
+    case FIF_TARGA: {
+        const QByteArray head = device->peek(3);
+        const int type = head.size() == 3 ? std::uint8_t(head.at(2)) : 0;
+        return type >= 9 && type <= 11 ? CutCheck::EmptyRead : CutCheck::ShortRead;
     }
-    return finish(chunks <= size / 8);
+    case FIF_J2K:
+    case FIF_JP2:
+    case FIF_RAW:
+    case FIF_JXR:
+        return CutCheck::Decoder;
+    default:
+        return CutCheck::ShortRead;
+    }
+}
+
+bool readsWereSound(CutCheck check)
+{
+    switch (check) {
+    case CutCheck::ShortRead:
+        return !hadShortRead();
+    case CutCheck::EmptyRead:
+        return !hadEmptyRead();
+    case CutCheck::Decoder:
+        break;
+    }
+    return true;
 }
 
 } // namespace
@@ -634,23 +563,21 @@ bool FreeimageSurfaceCodec::read(std::shared_ptr<Surface>& surface, SurfaceCodec
         if (fif == FIF_UNKNOWN)
             return false;
     }
-    // FreeImage's XPM reader overflows a stack buffer on a long colour name
-    // (and leaks on other damaged files): XPM files are not read.
-    if (!FreeImage_FIFSupportsReading(fif) || fif == FIF_XPM)
+    if (!FreeimageSurfaceCodecFactory::isReadable(fif))
         return false;
 
     BitmapPtr dib;
     {
         const auto lock = context->lockForFormat(fif);
-        if ((fif == FIF_EXR && !exrAttributesFitFile(device)) || !declaredSizeWithinLimits(fif, device))
+        if ((fif == FIF_EXR && !exrHeaderFitsFile(device)) || !declaredSizeWithinLimits(fif, device)
+            || !fileHoldsDeclaredData(fif, device))
             return false;
         if (!headerWithinLimits(fif, io, device))
             return false;
+        const CutCheck cutCheck = cutCheckFor(fif, device);
         resetShortRead();
         dib.reset(FreeImage_LoadFromHandle(fif, &io, device, fif == FIF_JPEG ? JPEG_EXIFROTATE : 0));
-        // OpenEXR reads exactly what the file announces: running out of bytes
-        // means a cut file, whatever the decoder made of it.
-        if (fif == FIF_EXR && hadShortRead())
+        if (!readsWereSound(cutCheck))
             dib.reset();
     }
     if (!dib)

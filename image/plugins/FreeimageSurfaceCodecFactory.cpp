@@ -206,7 +206,10 @@ void FreeimageSurfaceCodecFactory::registerSaveOptions(const std::map<QString, Q
 
 bool FreeimageSurfaceCodecFactory::isReadable(int fif)
 {
-    return fif >= 0 && FreeImage_FIFSupportsReading(FREE_IMAGE_FORMAT(fif));
+    // FreeImage's XPM reader overflows a stack buffer on a long colour name
+    // (and leaks on other damaged files): XPM files are not read, nor
+    // offered as readable.
+    return fif >= 0 && fif != FIF_XPM && FreeImage_FIFSupportsReading(FREE_IMAGE_FORMAT(fif));
 }
 
 bool FreeimageSurfaceCodecFactory::isWritable(int fif)

@@ -41,5 +41,10 @@ std::string toMDLIdentifier(const std::string& text);
 /// An empty texture reference of the renderer type's shape (1, 2 and 3
 /// kept, anything else 2D), modifier none.
 std::shared_ptr<MDLTextureReference> convertITypeTexture(const rsdk::IType_texture* type);
+/// The same under the name the value conversion uses.
+inline std::shared_ptr<MDLTextureReference> createEmptyTextureReference(const rsdk::IType_texture* type)
+{
+    return convertITypeTexture(type);
+}
 
 } // namespace Ptv::IRay

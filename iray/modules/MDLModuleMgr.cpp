@@ -1,31 +1,221 @@
 #include "iray/modules/MDLModuleMgr.h"
 
+#include "iray/MDLNames.h"
+#include "iray/TransactionGuard.h"
+#include "iray/modules/MDLFiles.h"
+#include "iray/modules/MDLModuleMgrData.h"
+#include "iray/modules/PathMgr.h"
+#include "iray/runtime/IRayContext.h"
+#include "iray/runtime/LogMgr.h"
+
 #include <algorithm>
 
 namespace Ptv::IRay {
 
-MDLModuleMgr::MDLModuleMgr(Context* context) : m_context(context)
+MDLModuleMgr::Data::Data(Context* owner) : context(owner)
 {
 }
 
-MDLModuleMgr::~MDLModuleMgr() = default;
-
-bool MDLModuleMgr::importStandardModules()
+MDLModule::SPtr MDLModuleMgr::Data::getModule(const std::string& databaseName, bool announce)
 {
+    if (databaseName == "mdl") {
+        const auto builtins = modules.find(getBuiltinsModuleDatabaseName());
+        return builtins == modules.end() ? nullptr : builtins->second->module;
+    }
+    const auto found = modules.find(databaseName);
+    if (found != modules.end())
+        return found->second->module;
+    if (!context)
+        return nullptr;
+    // Registered before loading, so that the module's own imports find it.
+    auto info = std::make_shared<MDLModuleInfo>();
+    info->module = std::make_shared<MDLModule>(*context, databaseName);
+    modules.emplace(databaseName, info);
+    order.push_back(databaseName);
+    const MDLModule::SPtr module = info->module;
+    if (!module->load()) {
+        removeModule(module);
+        return nullptr;
+    }
+    if (announce)
+        Q_EMIT signalMDLModuleAdded(module);
+    return module;
+}
+
+MDLModule::SPtr MDLModuleMgr::Data::importModule(const MDLModuleLocation& location)
+{
+    if (!context)
+        return nullptr;
+    if (const auto& log = context->getLogMgr())
+        logInfo(*log, "Importing MDL Module '" + location.path + "'...");
+    auto* iray = dynamic_cast<IRayContext*>(context.data());
+    rsdk::IMdl_factory* factory = context->getMdlFactory();
+    rsdk::IMdl_impexp_api* impexp = iray ? iray->getMdlImpexpApi() : nullptr;
+    std::int32_t result = -1;
+    {
+        // Opened on the scope directly: an import leaves the time stamp.
+        const TransactionGuard guard = TransactionGuard::plain(*context);
+        if (!factory || !impexp)
+            return nullptr;
+        const rsdk::Handle<rsdk::IMdl_execution_context> execution(factory->create_execution_context());
+        result = impexp->load_module(guard.get(), toMDLName(location.databaseName).c_str(), execution.get());
+        if (result != 0 && result != 1) {
+            if (const auto& log = context->getLogMgr())
+                log->logMessages(execution.get());
+        }
+    }
+    if (result != 0 && result != 1)
+        return nullptr;
+    return getModule(location.databaseName, true);
+}
+
+void MDLModuleMgr::Data::scanSearchPath(const std::string& folder)
+{
+    std::vector<std::string> files;
+    listFiles(folder, {"mdl", "mdr", "axf"}, true, files);
+    auto* manager = qobject_cast<MDLModuleMgr*>(parent());
+    for (const std::string& file : files)
+        manager->importModuleFile(file);
+}
+
+bool MDLModuleMgr::Data::hasSearchPath(const std::string& path) const
+{
+    return std::find(searchPaths.begin(), searchPaths.end(), path) != searchPaths.end();
+}
+
+std::vector<MDLModule::SPtr> MDLModuleMgr::Data::getModules() const
+{
+    std::vector<MDLModule::SPtr> list;
+    list.reserve(order.size());
+    for (const std::string& name : order)
+        list.push_back(modules.at(name)->module);
+    return list;
+}
+
+bool MDLModuleMgr::Data::removeModule(const MDLModule::SPtr& module)
+{
+    for (auto entry = modules.begin(); entry != modules.end(); ++entry) {
+        if (entry->second->module == module) {
+            order.erase(std::find(order.begin(), order.end(), entry->first));
+            modules.erase(entry);
+            return true;
+        }
+    }
     return false;
 }
 
-void MDLModuleMgr::clearModules()
+bool MDLModuleMgr::Data::registerPath(const std::string& path) const
 {
+    const auto paths = context ? context->getPathMgr().lock() : nullptr;
+    return paths && paths->addPath(PathMgr::MDL, path);
+}
+
+MDLModuleMgr::MDLModuleMgr(Context* context) : d(new Data(context))
+{
+    qRegisterMetaType<MDLModule::SPtr>("Ptv::IRay::MDLModule::SPtr");
+    d->setParent(this);
+    connect(d, &Data::signalMDLModuleAdded, this, &MDLModuleMgr::signalMDLModuleAdded);
+}
+
+MDLModuleMgr::~MDLModuleMgr()
+{
+    // The modules go before the private part that lists them.
+    clearModules();
+}
+
+MDLModule::SPtr MDLModuleMgr::getModule(const std::string& databaseName)
+{
+    return d->getModule(databaseName, true);
+}
+
+MDLModule::SPtr MDLModuleMgr::getBuiltinsModule()
+{
+    return d->getModule(getBuiltinsModuleDatabaseName(), true);
+}
+
+std::vector<MDLModule::SPtr> MDLModuleMgr::getModules() const
+{
+    return d->getModules();
+}
+
+MDLModule::SPtr MDLModuleMgr::takeModule(const std::string& databaseName)
+{
+    MDLModule::SPtr module = d->getModule(databaseName, false);
+    if (module)
+        d->removeModule(module);
+    return module;
+}
+
+MDLModule::SPtr MDLModuleMgr::importModule(const std::string& path)
+{
+    return d->importModule(toModuleLocation(path, d->searchPaths));
+}
+
+MDLModule::SPtr MDLModuleMgr::importModuleFile(const std::string& path)
+{
+    std::string imported = path;
+    if (getFileExtension(path) == "mdr")
+        imported.replace(imported.size() - 3, 3, "mdl");
+    return importModule(imported);
+}
+
+void MDLModuleMgr::importStandardModules()
+{
+    for (const char* name : {"base", "std", "limits", "anno", "state", "math", "tex", "df"})
+        d->importModule(toModuleLocation(std::string("${shader}/") + name + ".mdl", {}));
+}
+
+bool MDLModuleMgr::addSearchPath(const std::string& path)
+{
+    if (d->hasSearchPath(path))
+        return true;
+    if (!d->registerPath(path))
+        return false;
+    d->searchPaths.push_back(path);
+    d->scanSearchPath(path);
+    return true;
 }
 
 bool MDLModuleMgr::addSearchPaths(const std::vector<std::string>& paths)
 {
+    std::vector<std::string> registered;
     for (const std::string& path : paths) {
-        if (std::find(m_searchPaths.begin(), m_searchPaths.end(), path) == m_searchPaths.end())
-            m_searchPaths.push_back(path);
+        if (d->hasSearchPath(path) || !d->registerPath(path))
+            continue;
+        d->searchPaths.push_back(path);
+        registered.push_back(path);
     }
+    for (const std::string& path : registered)
+        d->scanSearchPath(path);
     return true;
+}
+
+bool MDLModuleMgr::removeSearchPath(const std::string& path)
+{
+    const auto paths = d->context ? d->context->getPathMgr().lock() : nullptr;
+    if (!paths || !paths->removePath(PathMgr::MDL, path))
+        return false;
+    d->searchPaths.erase(std::remove(d->searchPaths.begin(), d->searchPaths.end(), path), d->searchPaths.end());
+    return true;
+}
+
+void MDLModuleMgr::clearModules()
+{
+    // Moved out first: the modules' destructors run on an empty table.
+    auto modules = std::move(d->modules);
+    d->modules.clear();
+    d->order.clear();
+    modules.clear();
+}
+
+const std::vector<std::string>& MDLModuleMgr::getSearchPaths() const
+{
+    return d->searchPaths;
+}
+
+Context* MDLModuleMgr::getContext() const
+{
+    return d->context.data();
 }
 
 } // namespace Ptv::IRay

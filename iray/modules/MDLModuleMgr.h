@@ -1,5 +1,9 @@
 #pragma once
 
+#include "iray/modules/MDLModule.h"
+
+#include <QObject>
+
 #include <string>
 #include <vector>
 
@@ -7,29 +11,59 @@ namespace Ptv::IRay {
 
 class Context;
 
-/// The context's table of loaded MDL modules and its MDL search paths;
-/// created at initialisation. This build keeps the search paths it is
-/// given; importing modules comes with the module layer.
-class MDLModuleMgr
+/// The context's registry of the MDL modules loaded in the renderer
+/// database: imports modules through the renderer's MDL import, creates one
+/// `MDLModule` per module the database holds, answers lookups by database
+/// name and announces each newly registered module (imports before their
+/// importer). It also keeps the MDL search paths it registered with the
+/// context's path manager and imports the module files found below them.
+/// Created at the context's initialisation.
+class MDLModuleMgr : public QObject
 {
+    Q_OBJECT
+
 public:
     explicit MDLModuleMgr(Context* context);
-    MDLModuleMgr(const MDLModuleMgr&) = delete;
-    MDLModuleMgr& operator=(const MDLModuleMgr&) = delete;
-    virtual ~MDLModuleMgr();
+    ~MDLModuleMgr() override;
 
-    /// Imports the standard modules; false while no import exists.
-    bool importStandardModules();
+    /// The registered module, else a new one registered and loaded with its
+    /// imports and announced; empty (nothing registered) when the database
+    /// lacks it. "mdl" stands for the built-ins module once registered.
+    MDLModule::SPtr getModule(const std::string& databaseName);
+    MDLModule::SPtr getBuiltinsModule();
+    /// Every registered module, in registration order.
+    std::vector<MDLModule::SPtr> getModules() const;
+    /// As `getModule` without announcement; the entry then leaves the table
+    /// and the caller holds the only reference the manager handed out.
+    MDLModule::SPtr takeModule(const std::string& databaseName);
+    /// Imports the module of a file path (or a path beginning "${shader}")
+    /// named after its place below the search paths.
+    MDLModule::SPtr importModule(const std::string& path);
+    /// As `importModule`, a ".mdr" file imported as the ".mdl" of its name.
+    MDLModule::SPtr importModuleFile(const std::string& path);
+    /// base, std, limits, anno, state, math, tex and df, in this order.
+    void importStandardModules();
+    /// Registers, records and scans one search path; true when it is
+    /// recorded already.
+    bool addSearchPath(const std::string& path);
+    /// Registers each new path of the list (once), then scans them; always
+    /// true.
+    bool addSearchPaths(const std::vector<std::string>& paths);
+    bool removeSearchPath(const std::string& path);
     /// Empties the module table; the search paths stay.
     void clearModules();
-    /// Adds the paths not known yet, in order.
-    bool addSearchPaths(const std::vector<std::string>& paths);
-    const std::vector<std::string>& getSearchPaths() const { return m_searchPaths; }
-    Context* getContext() const { return m_context; }
+
+    const std::vector<std::string>& getSearchPaths() const;
+    Context* getContext() const;
+
+    class Data;
+
+Q_SIGNALS:
+    /// A module was registered (and loaded).
+    void signalMDLModuleAdded(Ptv::IRay::MDLModule::SPtr module);
 
 private:
-    Context* m_context;
-    std::vector<std::string> m_searchPaths;
+    Data* d;
 };
 
 } // namespace Ptv::IRay

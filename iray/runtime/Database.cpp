@@ -36,4 +36,22 @@ std::string Database::makeUniqueElementName(rsdk::ITransaction* transaction, con
     }
 }
 
+std::shared_ptr<ElementLease> Database::findLease(const std::string& key) const
+{
+    const auto found = m_leases.find(key);
+    return found == m_leases.end() ? nullptr : found->second.lock();
+}
+
+void Database::keepLease(const std::string& key, const std::weak_ptr<ElementLease>& lease)
+{
+    m_leases[key] = lease;
+}
+
+void Database::forgetLease(const std::string& key)
+{
+    const auto found = m_leases.find(key);
+    if (found != m_leases.end() && found->second.expired())
+        m_leases.erase(found);
+}
+
 } // namespace Ptv::IRay

@@ -3,11 +3,14 @@
 #include "platform/rsdk/Database.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <unordered_map>
 
 namespace Ptv::IRay {
 
 class Context;
+class ElementLease;
 
 /// The context's database service: makes element names no element uses.
 class Database
@@ -26,9 +29,16 @@ public:
 
     std::uint64_t getCounter() const { return m_counter; }
 
+    /// The register of the element leases alive (see `ElementLease`), by a
+    /// key of kind and name.
+    std::shared_ptr<ElementLease> findLease(const std::string& key) const;
+    void keepLease(const std::string& key, const std::weak_ptr<ElementLease>& lease);
+    void forgetLease(const std::string& key);
+
 private:
     Context* m_context;
     std::uint64_t m_counter = 0;
+    std::unordered_map<std::string, std::weak_ptr<ElementLease>> m_leases;
 };
 
 } // namespace Ptv::IRay

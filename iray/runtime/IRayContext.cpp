@@ -66,6 +66,7 @@ bool IRayContext::stop()
         popScope();
     const bool result = Context::stop();
     m_mdle.reset();
+    m_impexp.reset();
     m_evaluator.reset();
     m_database.reset();
     m_mdlFactory.reset();

@@ -57,7 +57,9 @@ int IRayMgr::initialize(const InitParameters& parameters)
         return 4;
     rsdk::INeuray* neuray = d->library->getNeuray();
     logInfo(*logMgr, "neuray header  API interface version = " + std::to_string(rsdk::INTERFACE_VERSION));
-    logInfo(*logMgr, std::string("neuray header  API version           = ") + rsdk::API_VERSION);
+    std::string apiVersion = "neuray header  API version           = ";
+    apiVersion.append(rsdk::API_VERSION);
+    logInfo(*logMgr, apiVersion);
     logInfo(*logMgr, "neuray library API interface version = " + std::to_string(neuray->get_interface_version()));
     const char* version = neuray->get_version();
     logInfo(*logMgr, std::string("neuray library build version string  = ") + (version ? version : ""));

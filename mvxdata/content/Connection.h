@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/DataPointerBox.h"
 #include "mvxdata/content/ContentTypes.h"
 
 namespace Ptv::MVXData::Content {
@@ -23,6 +24,9 @@ public:
     PTV_DATA_XML_NAME("connection", false)
     void forEachChild(const ChildFunction& function) const override;
 };
+
+/// A tracked pointer to a connection (empty once it is destroyed).
+using ConnectionBox = Ptv::Data::DataPointerBox<Connection>;
 
 /// The connections of one node.
 class ConnectionList : public ContainerList<Connection>

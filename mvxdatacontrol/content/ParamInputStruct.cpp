@@ -281,19 +281,11 @@ ParamInputStruct paramInputStructOfNodeParameter(const std::string& identifier,
     }
     if (!fromGraph)
         record = ParamInputStruct(*description);
-    // One value type: a single one is kept; a choice follows the node's
-    // output (colour: FLOAT4, greyscale: FLOAT1); nothing gives FLOAT1.
+    // One value type: a single one is kept; a choice takes the type the
+    // node's output selects (colour: FLOAT4, greyscale: FLOAT1, a value
+    // output its own type); nothing gives FLOAT1.
     namespace Type = Ptv::MVXData::Desc::Type;
-    int type = int(record.type());
-    if (!Type::isSingleValueType(type)) {
-        const int output = controller->getNodeType().maskedFlags(0x3);
-        if (output == Type::COLOR && (type & Type::FLOAT4))
-            type = Type::FLOAT4;
-        else if (output == Type::GRAYSCALE && (type & Type::FLOAT1))
-            type = Type::FLOAT1;
-        else
-            type = 0;
-    }
+    int type = int(resolveValueType(record.type(), data));
     if (type == 0)
         type = Type::FLOAT1;
     record.setType(unsigned(type));

@@ -89,9 +89,9 @@ QString temporaryResourcesFolder()
 
 /// "base_number": the base as it stands (a "%" in it is kept as it is),
 /// then an underscore and the decimal number.
-QString dataToolsNumberedIdentifier(const QString& base, int number)
+QString dataToolsNumberedIdentifier(const QString& base, std::int64_t number)
 {
-    char digits[16];
+    char digits[24];
     const std::to_chars_result written = std::to_chars(digits, digits + sizeof(digits), number);
     const auto count = qsizetype(written.ptr - digits);
     QString result(base.size() + 1 + count, Qt::Uninitialized);
@@ -143,7 +143,9 @@ QString getUniqueIdentifier(const ObjectBox& parent, const QString& request, con
     int number = 1;
     if (!splitNumberedIdentifier(candidate, base, &number))
         base = candidate;
-    const std::optional<int> free =
+    // Counted in 64 bits: a name numbered with the largest 32-bit number
+    // is followed by the next number, not by a wrapped one.
+    const std::optional<std::int64_t> free =
         PackageItemIndex::get(package)->numberIfTaken(*list, candidate, base, number, ignore.get());
     return free ? dataToolsNumberedIdentifier(base, *free) : candidate;
 }
@@ -186,9 +188,10 @@ QString getValidIdentifier(const ObjectBox& object, const QString& request)
         if (!held.count(candidate.toStdString()))
             return candidate;
         QString base = candidate;
-        int number = 1;
-        if (!splitNumberedIdentifier(candidate, base, &number))
+        int first = 1;
+        if (!splitNumberedIdentifier(candidate, base, &first))
             base = candidate;
+        std::int64_t number = first;
         QString numbered;
         do {
             numbered = dataToolsNumberedIdentifier(base, number++);
@@ -463,7 +466,9 @@ QString getUniqueOutputIdentifier(const QString& request, const QString& fallbac
     if (!taken(identifier.toStdString()))
         return identifier;
     QString base = identifier;
-    unsigned int number = 1;
+    // Counted in 64 bits: past the largest 32-bit number the numbering goes
+    // on instead of wrapping to 0.
+    quint64 number = 1;
     const qsizetype separator = identifier.lastIndexOf(u'_');
     if (separator >= 0) {
         bool isNumber = false;

@@ -24,6 +24,7 @@
 #include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/graph/InputConnectorController.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
+#include "mvxdatacontrol/graph/VisibleConnectionsController.h"
 #include "mvxdatacontrol/io/DataDescAccessor.h"
 #include "mvxdatacontrol/params/ParametersController.h"
 
@@ -85,8 +86,11 @@ CompFilterNodeController::CompFilterNodeController(const CompNodeBox& node, Grap
     }
     if (GraphController* fxMap = getFxMapGraphController())
         m_fxMapConnection = fxMap->graphChanged.connect([this] { invalidate(); });
-    if (getFilterKind() == Ptv::MVXData::Desc::FILTER_CURVE)
-        inputConnectionAdded.connect([this](ConnectionController*) { onCurveConnectionsChanged(); });
+    if (getFilterKind() == Ptv::MVXData::Desc::FILTER_CURVE && data) {
+        m_visibleConnections = std::make_unique<VisibleConnectionsController>(data);
+        QObject::connect(m_visibleConnections.get(), &VisibleConnectionsController::connectionsChangedSignal, this,
+                         [this] { onCurveConnectionsChanged(); });
+    }
     if (m_filter && getParametersController()) {
         // The common set first, then the filter's own parameters; the second
         // relative mode when the description holds parameters.
@@ -300,12 +304,12 @@ void CompFilterNodeController::onCurveConnectionsChanged()
     const Ptv::Data::ModificationContext* running = Ptv::Data::ModificationContext::current();
     if (running && running->mode() == Ptv::Data::ModificationContext::HistoryMode)
         return;
-    bool linked = false;
-    for (InputConnectorController* input : getInputConnectorControllers())
-        linked = linked || !findConnectedControllers(input).isEmpty();
+    // What the user sees decides: a link drawn to a disabled node counts.
+    if (!m_visibleConnections || m_visibleConnections->getVisibleConnections().empty())
+        return;
     CompNode* data = getCompNodeData();
     auto* filter = data ? data->compImplementation.childAs<CompFilter>() : nullptr;
-    if (!linked || !filter)
+    if (!filter)
         return;
     for (Ptv::Data::BaseObject* child : filter->parameters) {
         auto* parameter = static_cast<Ptv::MVXData::Content::Parameter*>(child);

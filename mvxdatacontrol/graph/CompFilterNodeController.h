@@ -14,6 +14,8 @@ class FuncGraph;
 
 namespace Ptv::MVXDataControl {
 
+class VisibleConnectionsController;
+
 /// Controller of an atomic (filter) node: its connectors from the node
 /// library's description of the filter (repeatable inputs as variadic
 /// families), its type rules, and adoption of the type arriving at its
@@ -53,6 +55,10 @@ public:
     int getFilterKind() const;
     /// The controller of the FX-map graph of an FX-map filter, or null.
     GraphController* getFxMapGraphController() const;
+    /// The follower of the node's visible connections: a curve filter's,
+    /// whose "exposecurve" switch goes off once the node is visibly linked;
+    /// null for other filters.
+    VisibleConnectionsController* getVisibleConnectionsController() const { return m_visibleConnections.get(); }
 
     /// The controller of the node whose implementation it is, or null.
     static CompFilterNodeController* fromImplementation(
@@ -79,6 +85,7 @@ private:
     Ptv::Data::ListenerBridge<5, 25> m_parametersListener;
     Ptv::Data::ListenerBridge<4, 25> m_paramsArraysListener;
     boost::signals2::scoped_connection m_fxMapConnection;
+    std::unique_ptr<VisibleConnectionsController> m_visibleConnections;
 };
 
 } // namespace Ptv::MVXDataControl

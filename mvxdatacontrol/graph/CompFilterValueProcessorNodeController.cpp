@@ -7,7 +7,11 @@
 #include "mvxdata/content/CompOutput.h"
 #include "mvxdata/content/FuncGraph.h"
 #include "mvxdata/content/FuncNode.h"
+#include "mvxdata/content/Function.h"
 #include "mvxdata/content/Parameter.h"
+#include "mvxdatacontrol/graph/FuncGraphController.h"
+#include "mvxdatacontrol/graph/FuncNodeController.h"
+#include "mvxdatacontrol/graph/FunctionController.h"
 
 namespace Ptv::MVXDataControl {
 
@@ -33,8 +37,10 @@ public:
             watched->removeListener(&m_typeWatcher);
     }
 
-    /// The output node's type attribute of the graph in the first
-    /// "function" parameter; null when there is none.
+    /// The type the value processor follows: that of the package function
+    /// the output node of the graph in the first "function" parameter
+    /// calls, else the output node's own; null without an output node or
+    /// its controller.
     Ptv::Data::BaseObject* findTarget() const
     {
         auto* parameters = m_parameters.get();
@@ -50,8 +56,19 @@ public:
                 return nullptr;
             for (Ptv::Data::BaseObject* node : graph->paramNodes) {
                 auto* output = static_cast<FuncNode*>(node);
-                if (output->uid.value() == graph->rootNode.value())
-                    return &output->type;
+                if (output->uid.value() != graph->rootNode.value())
+                    continue;
+                FuncNodeController* controller =
+                    FuncGraphController::getRootNodeController(FuncNodeController::FuncNodeBox(output));
+                if (!controller)
+                    return nullptr;
+                if (controller->isInstance()) {
+                    const QSharedPointer<FunctionController> function = controller->getInstancedFunctionController();
+                    Ptv::MVXData::Content::Function* called = function ? function->getFunction().get() : nullptr;
+                    if (called)
+                        return &called->type;
+                }
+                return &output->type;
             }
             return nullptr;
         }

@@ -1,5 +1,7 @@
 #include "mvxdatacontrol/graph/CompGraphController.h"
 
+#include <algorithm>
+
 #include <functional>
 #include <unordered_map>
 #include <vector>
@@ -62,6 +64,10 @@
 #include "mvxdatacontrol/params/PresetController.h"
 #include "mvxdatacontrol/params/TweakInputController.h"
 #include "mvxdatacontrol/resources/GraphProfilingData.h"
+#include "mvxdatacontrol/resources/RootOutputController.h"
+#include "mvxdatacontrol/data/PlacementTarget.h"
+#include "mvxdatacontrol/graph/UVTileProvider.h"
+#include "mvxdata/content/UVSetMaterialMap.h"
 
 namespace Ptv::MVXDataControl {
 
@@ -199,7 +205,9 @@ CompGraphController::~CompGraphController()
     for (OutputController* output : m_outputControllers)
         delete output;
     m_outputControllers.clear();
-    m_rootOutputs.clear();
+    for (RootOutputController* rootOutput : m_rootOutputControllers)
+        delete rootOutput;
+    m_rootOutputControllers.clear();
     m_attributes.reset();
     m_inputs.reset();
 }
@@ -428,11 +436,13 @@ void CompGraphController::replayRootOutputs(const Ptv::Data::ChildChangeList* ch
     Graph* data = m_graph.get();
     if (!data)
         return;
-    CompGraphMirrorSteps<Ptv::Data::DataPointerBox<RootOutput>> hooks;
+    // Root outputs are not announced: their controllers only follow them.
+    CompGraphMirrorSteps<RootOutputController*> hooks;
     hooks.make = [](Ptv::Data::BaseObject* child) {
-        return Ptv::Data::DataPointerBox<RootOutput>(static_cast<RootOutput*>(child));
+        return new RootOutputController(RootOutputController::RootOutputBox(static_cast<RootOutput*>(child)));
     };
-    compGraphReplayMirror(m_rootOutputs, data->root.rootOutputs, changes, hooks);
+    hooks.release = [](RootOutputController*& controller) { delete controller; };
+    compGraphReplayMirror(m_rootOutputControllers, data->root.rootOutputs, changes, hooks);
 }
 
 void CompGraphController::onOutputsChanged(const Ptv::Data::DataMessage& message)
@@ -797,6 +807,62 @@ QSize CompGraphController::getObjectDefaultParentSize(const Ptv::Data::BaseObjec
     return controller ? controller->getDefaultParentSize() : QSize();
 }
 
+namespace {
+
+/// The graph that is or holds the target's object, or null.
+Graph* compGraphOfTarget(const PlacementTarget& target)
+{
+    Ptv::Data::BaseObject* object = target.targetObject();
+    auto* graph = dynamic_cast<Graph*>(object);
+    if (!graph && object)
+        graph = Ptv::Data::findParent<Graph>(object);
+    return graph;
+}
+
+CompGraphController* compGraphControllerOfTarget(const PlacementTarget& target)
+{
+    Graph* graph = compGraphOfTarget(target);
+    return graph ? CompGraphController::fromGraphBox(CompGraphController::GraphBox(graph)) : nullptr;
+}
+
+} // namespace
+
+QSize CompGraphController::getTargetDefaultParentSize(const PlacementTarget& target)
+{
+    CompGraphController* controller = compGraphControllerOfTarget(target);
+    return controller ? controller->getDefaultParentSize() : QSize();
+}
+
+void CompGraphController::setTargetDefaultParentSize(const PlacementTarget& target, const QSize& size)
+{
+    if (CompGraphController* controller = compGraphControllerOfTarget(target))
+        controller->setDefaultParentSize(size);
+}
+
+void CompGraphController::setTargetUVTile(const PlacementTarget& target, const Ptv::Core::UVTileCoordinate& tile)
+{
+    if (CompGraphController* controller = compGraphControllerOfTarget(target))
+        controller->setUVTile(tile);
+}
+
+Ptv::Core::UVTileCoordinate CompGraphController::chooseUVTile(const PlacementTarget& target,
+                                                              const Ptv::Core::UVTileCoordinate& fallback)
+{
+    Graph* graph = compGraphOfTarget(target);
+    if (!graph)
+        return fallback;
+    const UVTileProvider::MapBox map(dynamic_cast<Ptv::MVXData::Content::UVSetMaterialMap*>(target.materialMap.get()));
+    const std::vector<Ptv::Core::UVTileCoordinate> tiles =
+        UVTileProvider::getTiles(map, UrlTools::getObjectUrl(graph).toStdString());
+    if (tiles.empty())
+        return fallback;
+    const CompGraphController* controller = fromGraphBox(GraphBox(graph));
+    if (!controller)
+        return fallback;
+    const Ptv::Core::UVTileCoordinate current = controller->getUVTile();
+    return std::find(tiles.begin(), tiles.end(), current) != tiles.end() ? current : tiles.front();
+}
+
 void CompGraphController::watchInput(std::uint32_t position)
 {
     if (m_inputs)
@@ -930,6 +996,32 @@ OutputController* CompGraphController::getOutputController(int position) const
 {
     return position >= 0 && position < int(m_outputControllers.size()) ? m_outputControllers[std::size_t(position)]
                                                                         : nullptr;
+}
+
+std::vector<Ptv::Data::DataPointerBox<RootOutput>> CompGraphController::getRootOutputs() const
+{
+    std::vector<Ptv::Data::DataPointerBox<RootOutput>> boxes;
+    boxes.reserve(m_rootOutputControllers.size());
+    for (const RootOutputController* controller : m_rootOutputControllers)
+        boxes.push_back(controller->getRootOutput());
+    return boxes;
+}
+
+RootOutputController* CompGraphController::getRootOutputController(std::size_t position) const
+{
+    return position < m_rootOutputControllers.size() ? m_rootOutputControllers[position] : nullptr;
+}
+
+RootOutputController* CompGraphController::getRootOutputControllerForOutput(const OutputController* output) const
+{
+    if (!output)
+        return nullptr;
+    const std::uint32_t uid = output->getUid();
+    for (RootOutputController* controller : m_rootOutputControllers) {
+        if (controller->getRootOutput() && controller->getOutputUid() == uid)
+            return controller;
+    }
+    return nullptr;
 }
 
 OutputController* CompGraphController::getOutputControllerByUid(std::uint32_t uid) const

@@ -56,6 +56,8 @@ class OptionsController;
 class OutputController;
 class ParametersController;
 class PresetController;
+struct PlacementTarget;
+class RootOutputController;
 class TweakInputController;
 
 /// Controller of one compositing graph: node controllers (one per node, of
@@ -211,6 +213,22 @@ public:
     /// The default parent size of the graph that is or holds the object.
     static QSize getObjectDefaultParentSize(const Ptv::Data::BaseObject* object);
 
+    // Placement-target forms: the graph that is or holds the target's
+    // object (the first of its objects, else its parent), through that
+    // graph's compositing controller.
+    /// Its default parent size; invalid without graph or controller.
+    static QSize getTargetDefaultParentSize(const PlacementTarget& target);
+    /// Stores its default parent size; nothing without graph or controller.
+    static void setTargetDefaultParentSize(const PlacementTarget& target, const QSize& size);
+    /// Stores its UV tile; nothing without graph or controller.
+    static void setTargetUVTile(const PlacementTarget& target, const Ptv::Core::UVTileCoordinate& tile);
+    /// The tile to work in for the target: among the tiles the target's
+    /// UV-set material map gives the graph, its current tile when listed,
+    /// else the first listed; the fallback without graph, controller or
+    /// listed tile.
+    static Ptv::Core::UVTileCoordinate chooseUVTile(const PlacementTarget& target,
+                                                    const Ptv::Core::UVTileCoordinate& fallback);
+
     // ---- Queries ------------------------------------------------------------------
     const GraphBox& getGraph() const { return m_graph; }
     using GraphController::findNodeController;
@@ -260,10 +278,15 @@ public:
         return position < m_presetControllers.size() ? m_presetControllers[position] : nullptr;
     }
     PresetController* findPresetByLabel(const QString& label) const;
-    const std::vector<Ptv::Data::DataPointerBox<Ptv::MVXData::Content::RootOutput>>& getRootOutputs() const
-    {
-        return m_rootOutputs;
-    }
+    /// The tracked root outputs, in graph order.
+    std::vector<Ptv::Data::DataPointerBox<Ptv::MVXData::Content::RootOutput>> getRootOutputs() const;
+    /// The controllers of the root outputs, in graph order.
+    const std::vector<RootOutputController*>& getRootOutputControllers() const { return m_rootOutputControllers; }
+    /// The root output controller at the position; null past the count.
+    RootOutputController* getRootOutputController(std::size_t position) const;
+    /// The controller of the root output that serves the output (same
+    /// output uid), or null.
+    RootOutputController* getRootOutputControllerForOutput(const OutputController* output) const;
     CompOutputNodeController* findOutputNodeController(const QString& identifier) const;
     CompOutputNodeController* findOutputNodeController(const std::string& identifier) const;
     CompOutputNodeController* findOutputNodeController(const char* identifier) const
@@ -360,7 +383,8 @@ private:
     mutable std::uint64_t m_variableReadersVersion = ~std::uint64_t(0);
     std::vector<PresetController*> m_presetControllers;
     std::vector<OutputController*> m_outputControllers;
-    std::vector<Ptv::Data::DataPointerBox<Ptv::MVXData::Content::RootOutput>> m_rootOutputs;
+    /// One controller per root output (each tracking its root output).
+    std::vector<RootOutputController*> m_rootOutputControllers;
     QSharedPointer<InputsController> m_inputs;
     std::unique_ptr<OptionsController> m_options;
     std::unique_ptr<ParametersController> m_parameters;

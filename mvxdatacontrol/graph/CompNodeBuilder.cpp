@@ -23,6 +23,7 @@
 #include "mvxdatacontrol/graph/CompGraphController.h"
 #include "mvxdatacontrol/graph/CompInputNodeController.h"
 #include "mvxdatacontrol/graph/CompOutputNodeController.h"
+#include "mvxdatacontrol/data/PlacementTarget.h"
 #include "mvxdatacontrol/graph/GraphUvTile.h"
 #include "mvxdatacontrol/package/PackagesListManager.h"
 #include "mvxdatacontrol/params/ParameterController.h"
@@ -130,8 +131,9 @@ void CompNodeBuilder::setupBitmap(NodeController* node, const QString& path) con
         if (!images->hasPathVariables()) {
             image.take(*images, Ptv::Core::UVTileCoordinate::invalid());
         } else {
-            const Ptv::Core::UVTileCoordinate tile = getGraphUvTile(GraphInstanceContext(m_context),
-                                                                    Ptv::Core::UVTileCoordinate::invalid());
+            // The graph's tile in the material map, or no tile.
+            const Ptv::Core::UVTileCoordinate tile = CompGraphController::chooseUVTile(
+                placementTargetOf(m_context), Ptv::Core::UVTileCoordinate::invalid());
             if (tile.isValid() && !tile.isAllTiles())
                 image.take(*images, tile);
             if (!image.exists()) {

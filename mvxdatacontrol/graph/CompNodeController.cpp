@@ -18,8 +18,6 @@
 #include "mvxdata/desc/FiltersEnum.h"
 #include "mvxdata/desc/Parameter.h"
 #include "mvxdata/desc/ParametersSet.h"
-#include "mvxdata/desc/filters/ResourceParameters.h"
-#include "mvxdatacontrol/data/UrlTools.h"
 #include "mvxdatacontrol/graph/CompFilterNodeController.h"
 #include "mvxdatacontrol/graph/CompGraphController.h"
 #include "mvxdatacontrol/graph/CompInputNodeController.h"
@@ -35,6 +33,8 @@
 #include "mvxdatacontrol/graph/OptionsController.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
 #include "mvxdatacontrol/graph/SettingsComponent.h"
+#include "mvxdatacontrol/resources/ImageListener.h"
+#include "mvxdatacontrol/resources/NodeResourceReferences.h"
 #include "mvxdatacontrol/resources/ResourceListener.h"
 #include "mvxdatacontrol/params/ParameterController.h"
 #include "mvxdatacontrol/params/ParametersController.h"
@@ -85,6 +85,13 @@ CompNodeController::CompNodeController(const CompNodeBox& node, GraphController*
         ParametersController::ParameterListBox(
             dynamic_cast<Ptv::Data::ContainerList<Ptv::MVXData::Content::Parameter>*>(implementationParameters())),
         ParametersController::Sets(), false);
+
+    // Only a node kind with a resource-path parameter can read a resource.
+    if (!getResourcePathParameter(*data).empty()) {
+        if (CompGraphController* graph = getCompGraphController())
+            m_uvTileConnection = graph->uvTileChanged.connect([this] { onUvTileChanged(); });
+        updateResourceWatch();
+    }
 }
 
 ParameterController* CompNodeController::getParameterController(const std::string& identifier) const
@@ -92,7 +99,10 @@ ParameterController* CompNodeController::getParameterController(const std::strin
     return m_parameters ? m_parameters->getParameterController(identifier) : nullptr;
 }
 
-CompNodeController::~CompNodeController() = default;
+CompNodeController::~CompNodeController()
+{
+    stopResourceWatch();
+}
 
 void CompNodeController::onInputValueInserted(std::uint64_t at)
 {
@@ -213,6 +223,9 @@ void CompNodeController::onParametersMessage(const Ptv::Data::DataMessage& messa
 {
     if (!isNodeAlive())
         return;
+    // The watch follows the resource path even when the node was already
+    // invalidated in this pass.
+    updateResourceWatch();
     InvalidationContext context;
     if (isInvalidatedIn(context))
         return;
@@ -409,25 +422,70 @@ bool CompNodeController::hasParameterFunctions() const
 
 bool CompNodeController::usesResourcePathVariables() const
 {
+    const ResourceListener* listener = getResourceListener();
+    return listener && listener->hasPathVariables();
+}
+
+CompNodeController::ResourceBox CompNodeController::getReferencedResource() const
+{
     CompNode* data = getCompNodeData();
-    auto* filter = data ? data->compImplementation.childAs<Ptv::MVXData::Content::CompFilter>() : nullptr;
-    const char* pathParameter = filter ? Ptv::MVXData::Desc::resourcePathParameter(filter->filter.value()) : nullptr;
-    if (!pathParameter || !data->isAttachedToRoot())
+    if (!data || !data->isAttachedToRoot())
+        return {};
+    const Ptv::Data::DataPointerBox<Ptv::Data::BaseObject> node(data);
+    return getResourceBox(Ptv::Data::DataPointerBox<Ptv::Data::BaseObject>(data->topmostAncestor()), node);
+}
+
+ResourceListener* CompNodeController::getResourceListener() const
+{
+    return ResourceListener::getOrCreate(getReferencedResource());
+}
+
+bool CompNodeController::updateResourceWatch()
+{
+    const ResourceBox resource = getReferencedResource();
+    if (!resource)
         return false;
-    for (Ptv::Data::BaseObject* child : filter->parameters) {
-        auto* parameter = static_cast<Ptv::MVXData::Content::Parameter*>(child);
-        if (parameter->name.value() != pathParameter)
-            continue;
-        auto* url = parameter->paramValue.childAs<Ptv::MVXData::Content::ConstantValueString>();
-        if (!url || url->value().empty())
-            return false;
-        const auto found = UrlTools::getBoxesFromUrl(data->topmostAncestor(), QString::fromStdString(url->value()));
-        auto* resource = dynamic_cast<Ptv::MVXData::Content::Resource*>(found.get());
-        ResourceListener* listener =
-            resource ? ResourceListener::getOrCreate(ResourceListener::ResourceBox(resource)) : nullptr;
+    if (resource.get() == m_watchedResource.get()) {
+        const ResourceListener* listener = ResourceListener::getOrCreate(resource);
         return listener && listener->hasPathVariables();
     }
-    return false;
+    stopResourceWatch();
+    m_watchedResource = resource;
+    ResourceListener* listener = ResourceListener::getOrCreate(resource);
+    if (!listener)
+        return true;
+    const auto invalidateNode = [this] { invalidate(); };
+    const ImageListener::ObjectBox object(resource.get());
+    if (ImageListener::isBitmap(object)) {
+        if (ImageListener* images = ImageListener::getOrCreate(object))
+            m_resourceConnections.push_back(
+                QObject::connect(images, &ImageListener::imageChanged, this, invalidateNode));
+    } else {
+        m_resourceConnections.push_back(
+            QObject::connect(listener, &ResourceListener::contentChanged, this, invalidateNode));
+    }
+    m_resourceConnections.push_back(
+        QObject::connect(listener, &ResourceListener::cookingAttributeChanged, this, invalidateNode));
+    return true;
+}
+
+void CompNodeController::stopResourceWatch()
+{
+    for (const QMetaObject::Connection& connection : m_resourceConnections)
+        QObject::disconnect(connection);
+    m_resourceConnections.clear();
+}
+
+void CompNodeController::onUvTileChanged()
+{
+    if (!updateResourceWatch())
+        return;
+    // The graph's own pass for the new tile reaches the nodes that read a
+    // tiled file first; a node it reached is not invalidated twice.
+    const auto [running, inModification] = Ptv::Data::ModificationContext::currentModificationId();
+    if (inModification && getLastInvalidationId() >= running)
+        return;
+    invalidate();
 }
 
 QVariant CompNodeController::getOption(const QString& name, const QVariant& defaultValue) const

@@ -3,9 +3,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <boost/signals2/connection.hpp>
 
 #include <boost/any.hpp>
 
+#include <QMetaObject>
 #include <QString>
 #include <QVariant>
 
@@ -24,6 +28,7 @@ class CompNode;
 class CompOutput;
 class FuncGraph;
 class Parameter;
+class Resource;
 } // namespace Ptv::MVXData::Content
 
 namespace Ptv::MVXDataControl {
@@ -33,6 +38,7 @@ class InputValueListController;
 class ParameterController;
 class ParametersController;
 class OptionsController;
+class ResourceListener;
 
 /// Base of the controllers of compositing nodes: the node's options, one
 /// input connector per input value (after the inputs of the node's
@@ -88,6 +94,24 @@ public:
     /// ("$(").
     bool usesResourcePathVariables() const;
 
+    // ---- The resource the node reads ---------------------------------------------
+    using ResourceBox = Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Resource>;
+    /// The package resource the node's resource-path parameter designates
+    /// (its value read as an object URL among the loaded packages); empty
+    /// when the node is gone or detached, or designates none.
+    ResourceBox getReferencedResource() const;
+    /// The resource listener of that resource, or null.
+    ResourceListener* getResourceListener() const;
+    /// Makes the node follow the resource it designates now: its image
+    /// changes for a bitmap, its content changes otherwise, and its cooking
+    /// settings invalidate the node. Designating nothing keeps the resource
+    /// followed before. True when the node should be evaluated again for
+    /// its resource: it follows another resource now, or the one it follows
+    /// has a path with variables (its file depends on the UV tile).
+    bool updateResourceWatch();
+    /// The resource the node follows (empty before it designated one).
+    const ResourceBox& getWatchedResource() const { return m_watchedResource; }
+
     CompNodeBox getCompNode() const;
     /// The node itself (null once it is gone), without a new tracked
     /// pointer.
@@ -137,6 +161,10 @@ protected:
 
 private:
     void onParametersMessage(const Ptv::Data::DataMessage& message);
+    /// The graph's UV tile changed: a node whose resource's file depends on
+    /// it is invalidated (once per pass).
+    void onUvTileChanged();
+    void stopResourceWatch();
     void onUidChanged(const Ptv::Data::DataMessage& message);
     void onOutputTypeMessage(const Ptv::Data::DataMessage& message);
     void syncInputValueIdentifiers();
@@ -169,6 +197,10 @@ private:
     Ptv::Data::ListenerBridge<6, 31> m_connectionsBridge;
     Ptv::Data::ListenerBridge<6, 31> m_optionsBridge;
     Ptv::Data::ListenerBridge<6, 29> m_parametersBridge;
+    ResourceBox m_watchedResource;
+    /// The connections from the followed resource's listeners.
+    std::vector<QMetaObject::Connection> m_resourceConnections;
+    boost::signals2::scoped_connection m_uvTileConnection;
 };
 
 } // namespace Ptv::MVXDataControl

@@ -5,11 +5,18 @@
 namespace Ptv::MVXDataControl {
 
 struct GraphInstanceContext;
+struct PlacementTarget;
 
-/// The UV tile a compositing graph shows in a context: the tile its "uvTile"
-/// option names when the context's material map gives the graph that tile,
-/// else the first tile the map gives it; the default when the map gives it
-/// none or the context holds no compositing graph.
+/// The placement target of what is placed in a context: the context's
+/// object as parent, its instance path as the objects (the first one, when
+/// there is one, decides the graph) and its material map.
+PlacementTarget placementTargetOf(const GraphInstanceContext& context);
+
+/// The UV tile a compositing graph shows in a context
+/// (`CompGraphController::chooseUVTile` of the context's placement target):
+/// the tile its "uvTile" option names when the context's material map gives
+/// the graph that tile, else the first tile the map gives it; the default
+/// when the map gives it none or the context holds no compositing graph.
 Ptv::Core::UVTileCoordinate getGraphUvTile(const GraphInstanceContext& context,
                                            const Ptv::Core::UVTileCoordinate& defaultTile);
 

@@ -2,13 +2,14 @@
 
 #include <optional>
 
-#include "mvxdatacontrol/graph/InvalidationBatch.h"
-
+#include "core/ComponentsTable.h"
+#include "core/Profiler.h"
 #include "data/FindParent.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/CompNode.h"
 #include "mvxdata/content/Graph.h"
 #include "mvxdatacontrol/graph/GraphSettings.h"
+#include "mvxdatacontrol/graph/InvalidationBatch.h"
 #include "mvxdatacontrol/graph/SettingsComponent.h"
 
 namespace Ptv::MVXDataControl {
@@ -31,6 +32,7 @@ InvalidationContext::InvalidationContext()
     : m_id(nextId())
     , m_inContextEdition(readInContextEdition())
 {
+    startMeasure();
 }
 
 InvalidationContext::InvalidationContext(const ObjectBox& origin)
@@ -38,6 +40,7 @@ InvalidationContext::InvalidationContext(const ObjectBox& origin)
     , m_origin(origin)
     , m_inContextEdition(readInContextEdition())
 {
+    startMeasure();
 }
 
 InvalidationContext::InvalidationContext(const InvalidationContext& other, const ObjectBox& origin)
@@ -48,7 +51,25 @@ InvalidationContext::InvalidationContext(const InvalidationContext& other, const
 {
 }
 
-InvalidationContext::~InvalidationContext() = default;
+InvalidationContext::~InvalidationContext()
+{
+    if (m_profiler)
+        m_profiler->end(getProfilingLabel());
+}
+
+void InvalidationContext::startMeasure()
+{
+    if (!m_profiled)
+        return;
+    m_profiler = Ptv::Core::ComponentsTable::getComponent<Ptv::Core::Profiler>();
+    if (m_profiler)
+        m_profiler->begin(getProfilingLabel());
+}
+
+std::string InvalidationContext::getProfilingLabel() const
+{
+    return "Invalidation (" + std::to_string(m_id) + ")";
+}
 
 bool InvalidationContext::concerns(const ObjectBox& object, const std::vector<ObjectBox>& nodes) const
 {

@@ -1,17 +1,26 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
+
+#include <QSharedPointer>
 
 #include "data/BaseObject.h"
 #include "data/DataPointerBox.h"
+
+namespace Ptv::Core {
+class Profiler;
+}
 
 namespace Ptv::MVXDataControl {
 
 /// One invalidation pass over node controllers. Its id is the running
 /// modification's id, or a new number of the same counter outside any
 /// modification, so ids only grow; during an invalidation batch, the
-/// batch's id. Lives on the stack of the code that opens the pass.
+/// batch's id. Lives on the stack of the code that opens the pass. A pass
+/// opened anew (not derived from another one) is timed by the registered
+/// profiler, if any, under its profiling label.
 class InvalidationContext
 {
 public:
@@ -22,6 +31,7 @@ public:
     /// A pass derived from another one (same id) on behalf of an origin.
     InvalidationContext(const InvalidationContext& other, const ObjectBox& origin);
     ~InvalidationContext();
+    InvalidationContext(const InvalidationContext&) = delete;
     InvalidationContext& operator=(const InvalidationContext&) = delete;
 
     std::uint64_t getId() const { return m_id; }
@@ -39,16 +49,25 @@ public:
     /// origin, when it is one of the nodes.
     bool concerns(const ObjectBox& object, const std::vector<ObjectBox>& nodes) const;
 
+    /// The name of the pass's profiler measurement: "Invalidation (", the
+    /// id in decimal, ")".
+    std::string getProfilingLabel() const;
+
     /// A pass id: the running modification's id or a new counter value.
     static std::uint64_t nextId();
 
 private:
     static bool readInContextEdition();
+    /// Starts the measurement of a profiled pass when a profiler is
+    /// registered.
+    void startMeasure();
 
     std::uint64_t m_id;
     ObjectBox m_origin;
     bool m_inContextEdition = false;
     bool m_profiled = true;
+    /// The profiler timing the pass (null when none is).
+    QSharedPointer<Ptv::Core::Profiler> m_profiler;
 };
 
 } // namespace Ptv::MVXDataControl

@@ -7,7 +7,6 @@
 #include <QFileInfo>
 
 #include "core/ComponentsTable.h"
-#include "core/MurmurHash3.h"
 #include "core/UVTileCoordinate.h"
 #include "data/DataMessage.h"
 #include "data/ListenerBridge.h"
@@ -18,6 +17,7 @@
 #include "scene/SceneGraph/ISceneGenerator.h"
 #include "scene/SceneGraph/PredefinedSceneGenerator.h"
 #include "scene/SceneGraph/Scene.h"
+#include "scene/SceneLoad/SceneContentHash.h"
 #include "scene/SceneLoad/SceneLoaderMgr.h"
 #include "scene/SceneLoad/SceneMgr.h"
 
@@ -33,11 +33,6 @@ const std::vector<Ptv::SceneGraph::PredefinedSceneGenerator>& sceneResourceGener
     static const std::vector<Ptv::SceneGraph::PredefinedSceneGenerator> generators =
         Ptv::SceneGraph::getPredefinedSceneGenerators();
     return generators;
-}
-
-std::uint32_t hashSceneBytes(const QByteArray& bytes)
-{
-    return Ptv::Core::murmurHash3x86_32(bytes.constData(), std::size_t(bytes.size()), 0);
 }
 
 } // namespace
@@ -145,11 +140,9 @@ std::uint64_t ResourceSceneHandler::computeContentHash() const
 {
     const SceneSource source = getSource();
     if (source.hasSource)
-        return hashSceneBytes(source.content);
-    QFile file(source.filePath);
-    if (source.filePath.isEmpty() || !file.exists() || !file.open(QIODevice::ReadOnly))
-        return 0;
-    return hashSceneBytes(file.readAll());
+        return Ptv::SceneLoad::computeSceneContentHash(source.content);
+    // A linked file is hashed as it is read, never held whole.
+    return Ptv::SceneLoad::computeSceneFileContentHash(source.filePath);
 }
 
 bool ResourceSceneHandler::isValid()

@@ -50,17 +50,26 @@ quint64 compiledArchiveUnpackBudget(const Ptv::Archive::SevenZipReader& reader)
     return plausible * compiledArchiveUnpackFactor + compiledArchiveUnpackSlack;
 }
 
-// True (with the failure reported) when the reader ran out of unpack budget.
-bool compiledArchiveOverBudget(const Ptv::Archive::SevenZipReader& reader,
-                               const QSharedPointer<Ptv::Core::Msg>& report)
+// True (with the failure reported) when the reader ran out of unpack budget
+// or the records read ran out of the budget of bytes they may hold.
+bool compiledArchiveOverBudget(MVXARArchive& archive, const QSharedPointer<Ptv::Core::Msg>& report)
 {
-    if (!reader.isUnpackBudgetExhausted())
-        return false;
-    reportCompiledArchiveFailure(report, QCoreApplication::translate("Zel::Core::MVXARImporter",
-                                                                     "Reading the archive would unpack more than "
-                                                                     "%1 bytes")
-                                             .arg(reader.unpackBudget()));
-    return true;
+    const Ptv::Archive::SevenZipReader& reader = archive.reader();
+    if (reader.isUnpackBudgetExhausted()) {
+        reportCompiledArchiveFailure(report, QCoreApplication::translate("Zel::Core::MVXARImporter",
+                                                                         "Reading the archive would unpack more than "
+                                                                         "%1 bytes")
+                                                 .arg(reader.unpackBudget()));
+        return true;
+    }
+    if (archive.isHoldBudgetExhausted()) {
+        reportCompiledArchiveFailure(report, QCoreApplication::translate("Zel::Core::MVXARImporter",
+                                                                         "Reading the archive would hold more than "
+                                                                         "%1 bytes")
+                                                 .arg(archive.holdBudget()));
+        return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -105,7 +114,7 @@ Ptv::MVXData::Content::Package* MVXARImporter::importPackage(QIODevice* device,
         MVXARDocument::AssemblyList assemblies;
         QStringList failures;
         const bool readAll = document.readAssemblies(assemblies, &failures);
-        if (compiledArchiveOverBudget(archive.reader(), report))
+        if (compiledArchiveOverBudget(archive, report))
             return nullptr;
         if (!readAll) {
             // A graph the archive holds but that cannot be read would vanish
@@ -127,7 +136,7 @@ Ptv::MVXData::Content::Package* MVXARImporter::importPackage(QIODevice* device,
         }
         MVXARDocument::MetadataDict metadata;
         const bool metadataRead = document.readMetadataDict(metadata);
-        if (compiledArchiveOverBudget(archive.reader(), report))
+        if (compiledArchiveOverBudget(archive, report))
             return nullptr;
         if (!metadataRead) {
             // The graphs are still imported, without this document's

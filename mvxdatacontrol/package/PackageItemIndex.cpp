@@ -73,9 +73,9 @@ void PackageItemIndex::assignUtf8(std::string& text, QStringView identifier)
     }
 }
 
-void PackageItemIndex::appendNumber(std::string& text, int number)
+void PackageItemIndex::appendNumber(std::string& text, std::int64_t number)
 {
-    char digits[16];
+    char digits[24];
     const std::to_chars_result written = std::to_chars(digits, digits + sizeof(digits), number);
     text.append(digits, written.ptr);
 }
@@ -232,27 +232,27 @@ void PackageItemIndex::NumberScan::note(const ContentObjectBase* item, const std
         return;
     const char* digits = identifier.data() + size;
     const char* end = identifier.data() + identifier.size();
-    int number = 0;
+    std::int64_t number = 0;
     const std::from_chars_result read = std::from_chars(digits, end, number);
     if (read.ec != std::errc() || read.ptr != end || number < start)
         return;
     // Only the text the numbering itself writes names the number ("_07" or
     // "_+7" do not).
-    char written[16];
+    char written[24];
     const std::to_chars_result form = std::to_chars(written, written + sizeof(written), number);
     if (form.ptr - written != end - digits || !std::equal(written, form.ptr, digits))
         return;
-    const auto offset = std::uint64_t(std::int64_t(number) - std::int64_t(start));
+    const auto offset = std::uint64_t(number - start);
     if (offset < taken.size())
         taken[std::size_t(offset)] = true;
 }
 
-int PackageItemIndex::NumberScan::firstFree() const
+std::int64_t PackageItemIndex::NumberScan::firstFree() const
 {
     std::size_t offset = 0;
     while (offset < taken.size() && taken[offset])
         ++offset;
-    return start + int(offset);
+    return start + std::int64_t(offset);
 }
 
 PackageItemIndex::ListIndex* PackageItemIndex::listIndex(const Content& list, bool* built, NumberScan* scan)
@@ -382,8 +382,9 @@ bool PackageItemIndex::isIdentifierTaken(const Content& list, QStringView identi
     return isIdentifierTaken(list, m_key, ignore);
 }
 
-std::optional<int> PackageItemIndex::numberIfTaken(const Content& list, QStringView identifier, const QString& base,
-                                                   int start, const BaseObject* ignore)
+std::optional<std::int64_t> PackageItemIndex::numberIfTaken(const Content& list, QStringView identifier,
+                                                            const QString& base, std::int64_t start,
+                                                            const BaseObject* ignore)
 {
     if (!isQuiet()) {
         if (!isIdentifierTaken(list, identifier, ignore))
@@ -399,7 +400,7 @@ std::optional<int> PackageItemIndex::numberIfTaken(const Content& list, QStringV
     scan.ignore = ignore;
     scan.filled = false;
     // The numbers a list can hold from `start` on must stay within range.
-    const bool scanned = std::int64_t(start) + std::int64_t(list.size()) < std::numeric_limits<int>::max();
+    const bool scanned = start < std::numeric_limits<std::int64_t>::max() - std::int64_t(list.size());
     bool fresh = false;
     ListIndex& index = *listIndex(list, &fresh, scanned ? &scan : nullptr);
     assignUtf8(m_key, identifier);
@@ -408,7 +409,8 @@ std::optional<int> PackageItemIndex::numberIfTaken(const Content& list, QStringV
     return freeNumberIn(index, fresh, list, base, start, ignore, fresh && scan.filled ? &scan : nullptr);
 }
 
-int PackageItemIndex::firstFreeNumber(const Content& list, const QString& base, int start, const BaseObject* ignore)
+std::int64_t PackageItemIndex::firstFreeNumber(const Content& list, const QString& base, std::int64_t start,
+                                               const BaseObject* ignore)
 {
     if (!isQuiet()) {
         std::unordered_map<std::string, int> held;
@@ -419,7 +421,7 @@ int PackageItemIndex::firstFreeNumber(const Content& list, const QString& base, 
         assignUtf8(m_key, base);
         m_key += '_';
         const std::size_t prefix = m_key.size();
-        int number = start;
+        std::int64_t number = start;
         for (;; ++number) {
             m_key.resize(prefix);
             appendNumber(m_key, number);
@@ -432,15 +434,15 @@ int PackageItemIndex::firstFreeNumber(const Content& list, const QString& base, 
     return freeNumberIn(index, fresh, list, base, start, ignore);
 }
 
-int PackageItemIndex::freeNumberIn(ListIndex& index, bool fresh, const Content& list, const QString& base, int start,
-                                   const BaseObject* ignore, const NumberScan* scan)
+std::int64_t PackageItemIndex::freeNumberIn(ListIndex& index, bool fresh, const Content& list, const QString& base,
+                                            std::int64_t start, const BaseObject* ignore, const NumberScan* scan)
 {
     // The candidates "base_n" are written behind the UTF-8 prefix "base_".
     std::string& candidate = m_key;
     assignUtf8(candidate, base);
     candidate += '_';
     const std::size_t prefix = candidate.size();
-    auto numbered = [&candidate, prefix](int number) -> const std::string& {
+    auto numbered = [&candidate, prefix](std::int64_t number) -> const std::string& {
         candidate.resize(prefix);
         appendNumber(candidate, number);
         return candidate;
@@ -456,16 +458,16 @@ int PackageItemIndex::freeNumberIn(ListIndex& index, bool fresh, const Content& 
     const IdentifierEntry* baseEntry = index.byIdentifier.find(baseKey, baseHash);
     const EntryExtra* baseRun = baseEntry ? extraOf(index, *baseEntry) : nullptr;
     const bool haveRun = baseRun && baseRun->runEpoch == index.runEpoch;
-    const int runFrom = haveRun ? baseRun->runFrom : 0;
-    const int runTo = haveRun ? baseRun->runTo : 0;
-    int number = start;
+    const std::int64_t runFrom = haveRun ? baseRun->runFrom : 0;
+    const std::int64_t runTo = haveRun ? baseRun->runTo : 0;
+    std::int64_t number = start;
     if (haveRun && runFrom <= number && number < runTo) {
         if (auto* own = dynamic_cast<const ContentObjectBase*>(ignore); own && own->parent() == &list) {
             const std::string& ownIdentifier = own->identifier.value();
             const QString text = QString::fromStdString(ownIdentifier);
             const qsizetype separator = text.lastIndexOf(u'_');
             bool isNumber = false;
-            const int ownNumber = separator >= 0 ? text.mid(separator + 1).toInt(&isNumber) : 0;
+            const std::int64_t ownNumber = separator >= 0 ? text.mid(separator + 1).toLongLong(&isNumber) : 0;
             if (isNumber && number <= ownNumber && ownNumber < runTo && ownIdentifier == numbered(ownNumber)
                 && !takenBy(index, ownIdentifier, ignore, &list, fresh))
                 return ownNumber;

@@ -65,12 +65,15 @@ public:
                            const Ptv::Data::BaseObject* ignore);
     /// The first number n from `start` on for which base + "_" + n is not
     /// the identifier of a direct item of the list other than `ignore`.
-    int firstFreeNumber(const Ptv::MVXData::Content::Content& list, const QString& base, int start,
-                        const Ptv::Data::BaseObject* ignore);
+    /// Numbers are 64 bits wide: a run of names reaching the largest 32-bit
+    /// number goes on past it.
+    std::int64_t firstFreeNumber(const Ptv::MVXData::Content::Content& list, const QString& base, std::int64_t start,
+                                 const Ptv::Data::BaseObject* ignore);
     /// Both in one: none when the identifier is not taken (as
     /// `isIdentifierTaken` tells), else `firstFreeNumber` of the base.
-    std::optional<int> numberIfTaken(const Ptv::MVXData::Content::Content& list, QStringView identifier,
-                                     const QString& base, int start, const Ptv::Data::BaseObject* ignore);
+    std::optional<std::int64_t> numberIfTaken(const Ptv::MVXData::Content::Content& list, QStringView identifier,
+                                              const QString& base, std::int64_t start,
+                                              const Ptv::Data::BaseObject* ignore);
 
     /// The uid that the registered data components give the item (the
     /// package content model's component is registered when missing).
@@ -83,7 +86,7 @@ public:
     /// when the text has room).
     static void assignUtf8(std::string& text, QStringView identifier);
     /// Appends the decimal number to the text.
-    static void appendNumber(std::string& text, int number);
+    static void appendNumber(std::string& text, std::int64_t number);
 
 private:
     explicit PackageItemIndex(Ptv::MVXData::Content::Package* package);
@@ -111,8 +114,8 @@ private:
     {
         std::vector<ItemBox> items;
         std::uint32_t runEpoch = 0;
-        int runFrom = 0;
-        int runTo = 0;
+        std::int64_t runFrom = 0;
+        std::int64_t runTo = 0;
     };
 
     using IdentifierTable = Ptv::Core::IdentifierTable<IdentifierEntry>;
@@ -142,7 +145,7 @@ private:
         const QString* base = nullptr;
         /// UTF-8 form of base + "_", written when the scan begins.
         std::string prefix;
-        int start = 0;
+        std::int64_t start = 0;
         const Ptv::Data::BaseObject* ignore = nullptr;
         /// Whether it was filled by the making of the index.
         bool filled = false;
@@ -152,7 +155,7 @@ private:
 
         void begin(std::size_t count);
         void note(const Ptv::MVXData::Content::ContentObjectBase* item, const std::string& identifier);
-        int firstFree() const;
+        std::int64_t firstFree() const;
     };
 
     bool isQuiet() const;
@@ -179,8 +182,9 @@ private:
     /// `fresh`: the index was made from the list in the running call, so
     /// that its hits need no check against the live tree; `scan`: the
     /// numbers noted meanwhile for this very request, or null.
-    int freeNumberIn(ListIndex& index, bool fresh, const Ptv::MVXData::Content::Content& list, const QString& base,
-                     int start, const Ptv::Data::BaseObject* ignore, const NumberScan* scan = nullptr);
+    std::int64_t freeNumberIn(ListIndex& index, bool fresh, const Ptv::MVXData::Content::Content& list,
+                              const QString& base, std::int64_t start, const Ptv::Data::BaseObject* ignore,
+                              const NumberScan* scan = nullptr);
     bool takenBy(ListIndex& index, const std::string& identifier, const Ptv::Data::BaseObject* ignore,
                  const Ptv::Data::BaseObject* list, bool fresh = false) const;
     Ptv::Data::BaseObject* walkForUid(std::uint32_t uid) const;

@@ -39,6 +39,8 @@ public:
         return resources && resources->hasPathVariables();
     }
     ImageListener::ResolverHandle getImageResolver(const Ptv::Core::UVTileCoordinate& tile);
+    /// Puts the tiles in use into use, once the listener is attached.
+    void followTilesInUse();
     void onTileUsed(const Ptv::Core::UVTileCoordinate& tile);
     void onTileUnused(const Ptv::Core::UVTileCoordinate& tile);
     /// Strong references to the handles whose resolver is alive.
@@ -55,12 +57,19 @@ ImageListenerImpl::ImageListenerImpl(ImageListener* owner, Ptv::MVXData::Content
     , owner(owner)
     , resource(resource)
 {
-    // Tiles of a path with variables are in use as a recorder reports them.
-    // The one resolver of a path without variables is in use while someone
-    // holds it (see `getImageResolver`): the listener does not keep it, so
-    // that an image read once does not stay decoded for the rest of the run.
-    if (!hasPathVariables())
+}
+
+void ImageListenerImpl::followTilesInUse()
+{
+    // The one resolver of a path without variables is in use for the
+    // listener's whole life, so that `imageChanged` follows every new image
+    // of the resource whoever else reads it.
+    if (!hasPathVariables()) {
+        onTileUsed(Ptv::Core::UVTileCoordinate::invalid());
         return;
+    }
+    // Tiles of a path with variables are in use as a recorder reports them;
+    // without one their resolvers live only while their callers hold them.
     const QSharedPointer<UVTileUsageRecorder> recorder =
         Ptv::Core::ComponentsTable::getComponent<UVTileUsageRecorder>();
     if (!recorder)
@@ -85,11 +94,6 @@ ImageListener::ResolverHandle ImageListenerImpl::getImageResolver(const Ptv::Cor
     auto handle = std::make_shared<std::unique_ptr<Resolver>>(
         std::make_unique<ImageResolver>(ImageResolver::ResourceBox(resource.get()), key));
     resolvers.insert(key, handle);
-    if (!variables) {
-        // In use while it lives; the connection ends with the resolver.
-        ImageListener* listener = owner;
-        (*handle)->changed.connect([listener] { Q_EMIT listener->imageChanged(); });
-    }
     return handle;
 }
 
@@ -165,8 +169,16 @@ ImageListener* ImageListener::findOrAttach(Ptv::Data::BaseObject* object)
     auto* resource = dynamic_cast<Ptv::MVXData::Content::Resource*>(object);
     if (!resource)
         return nullptr;
-    return Ptv::Data::findOrAttachListener<ImageListener>(resource,
-                                                           [resource] { return new ImageListener(resource); });
+    ImageListener* created = nullptr;
+    ImageListener* listener = Ptv::Data::findOrAttachListener<ImageListener>(resource, [resource, &created] {
+        created = new ImageListener(resource);
+        return created;
+    });
+    // Tiles come into use once the listener is the resource's: whoever
+    // looks for it while the images are resolved finds this one.
+    if (created)
+        created->m_impl->followTilesInUse();
+    return listener;
 }
 
 ImageListener* ImageListener::find(const Ptv::Data::BaseObject* object)

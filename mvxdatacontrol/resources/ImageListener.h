@@ -26,9 +26,10 @@ class ImageListenerImpl;
 /// resolvers in use into one signal, `imageChanged`. Attached to a bitmap
 /// resource on demand and owned by it.
 ///
-/// A resolver lives while someone holds its handle (or while a registered
-/// `UVTileUsageRecorder` reports its tile in use): an image decoded only to
-/// read its size and pixel format is released with the caller's handle.
+/// A resolver lives while someone holds its handle or while its tile is in
+/// use: the listener holds the one resolver of a path without variables
+/// for its whole life, and for a path with variables the tiles a registered
+/// `UVTileUsageRecorder` reports in use.
 class ImageListener : public QObject, public Ptv::Data::ListenerDeaf
 {
     Q_OBJECT

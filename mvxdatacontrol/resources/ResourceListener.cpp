@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include <boost/signals2/connection.hpp>
+
 #include <QFileInfo>
 #include <QHash>
 
@@ -40,10 +42,22 @@ struct ResourceListener::Impl
     Ptv::Data::ListenerBridge<7, Ptv::Data::MessageKind::ValueChanged> cookingBridge;
     TreeController tree;
     AttributesController attributes;
+    /// A tile in use: the handle the listener holds for it and the
+    /// connection that turns its resolver's notifications into
+    /// `contentChanged` (it ends when the tile leaves the list).
+    struct TileInUse
+    {
+        ResolverHandle handle;
+        boost::signals2::scoped_connection connection;
+    };
+
     /// Weak references to the handles given out, per tile.
     QHash<Ptv::Core::UVTileCoordinate, std::weak_ptr<std::unique_ptr<Resolver>>> resolvers;
-    /// The handles of the tiles a recorder reports in use, in that order.
-    std::vector<ResolverHandle> tilesInUse;
+    /// The tiles in use, in the order they came into use: the one resolver
+    /// of a path without variables, or the tiles a recorder reports.
+    std::vector<std::unique_ptr<TileInUse>> tilesInUse;
+    /// Whether the one resolver of a path without variables is in use.
+    bool holdsNoTile = false;
 
     /// Strong references to the handles whose resolver is alive.
     std::vector<ResolverHandle> liveHandles() const
@@ -71,11 +85,19 @@ ResourceListener::ResourceListener(Ptv::MVXData::Content::Resource* resource)
     resource->source.addListener(m_impl->sourceBridge);
     resource->cookedFormat.addListener(m_impl->cookingBridge);
     resource->cookedQuality.addListener(m_impl->cookingBridge);
+}
 
-    // Tiles of a path with variables are in use as a recorder reports them;
-    // without one (the tool registers none) the listener holds no resolver.
-    if (!hasPathVariables())
+void ResourceListener::followTilesInUse()
+{
+    // The one resolver of a path without variables is in use for the
+    // listener's whole life: its changes are the resource's content changes.
+    if (!hasPathVariables()) {
+        holdNoTileResolver(true);
         return;
+    }
+    // Tiles of a path with variables are in use as a recorder reports them;
+    // without one (the tool registers none) their resolvers live only while
+    // their callers hold them.
     const QSharedPointer<UVTileUsageRecorder> recorder =
         Ptv::Core::ComponentsTable::getComponent<UVTileUsageRecorder>();
     if (!recorder)
@@ -84,6 +106,19 @@ ResourceListener::ResourceListener(Ptv::MVXData::Content::Resource* resource)
     connect(recorder.get(), &UVTileUsageRecorder::signalUnuseTile, this, &ResourceListener::onTileUnused);
     for (const Ptv::Core::UVTileCoordinate& tile : recorder->getUsedTiles())
         onTileUsed(tile);
+}
+
+void ResourceListener::holdNoTileResolver(bool hold)
+{
+    if (hold == m_impl->holdsNoTile)
+        return;
+    if (hold) {
+        onTileUsed(Ptv::Core::UVTileCoordinate::invalid());
+        m_impl->holdsNoTile = true;
+        return;
+    }
+    m_impl->holdsNoTile = false;
+    onTileUnused(Ptv::Core::UVTileCoordinate::invalid());
 }
 
 ResourceListener::~ResourceListener()
@@ -104,7 +139,16 @@ ResourceListener* ResourceListener::getOrCreate(const ResourceBox& resource)
     Ptv::MVXData::Content::Resource* object = resource.get();
     if (!object || !object->isAttachedToRoot())
         return nullptr;
-    return Ptv::Data::findOrAttachListener<ResourceListener>(object, [object] { return new ResourceListener(object); });
+    ResourceListener* created = nullptr;
+    ResourceListener* listener = Ptv::Data::findOrAttachListener<ResourceListener>(object, [object, &created] {
+        created = new ResourceListener(object);
+        return created;
+    });
+    // Tiles come into use once the listener is the resource's: whoever
+    // looks for it while its resolvers are made finds this one.
+    if (created)
+        created->followTilesInUse();
+    return listener;
 }
 
 ResourceListener::SourceKind ResourceListener::getSourceKindFromBox(const ResourceBox& resource)
@@ -217,11 +261,6 @@ ResourceListener::ResolverHandle ResourceListener::getResolver(const Ptv::Core::
     }
     auto handle = std::make_shared<std::unique_ptr<Resolver>>(std::make_unique<ResourceResolver>(m_resource, key));
     m_impl->resolvers.insert(key, handle);
-    // The one resolver of a path without variables is in use while it lives:
-    // its changes are the resource's content changes. It ends with its last
-    // holder, so the bytes it read are not kept when nobody needs them.
-    if (!variables)
-        (*handle)->changed.connect([this] { Q_EMIT contentChanged(); });
     return handle;
 }
 
@@ -246,6 +285,10 @@ bool ResourceListener::reloadResolvers()
 
 void ResourceListener::onSourceChanged()
 {
+    // A path that lost its variables has its one resolver in use from now
+    // on; one that got variables leaves it to the tiles' users. The
+    // resolvers in use then hear of the change below.
+    holdNoTileResolver(!hasPathVariables());
     for (const ResolverHandle& handle : m_impl->liveHandles()) {
         auto* resolver = dynamic_cast<ResourceResolver*>(handle->get());
         if (!resolver)
@@ -264,12 +307,14 @@ void ResourceListener::onTileUsed(const Ptv::Core::UVTileCoordinate& tile)
     if (!m_resource || !m_resource->isAttachedToRoot())
         return;
     ResolverHandle handle = getResolver(tile);
-    for (const ResolverHandle& used : m_impl->tilesInUse) {
-        if (used->get() == handle->get())
+    for (const auto& used : m_impl->tilesInUse) {
+        if (used->handle->get() == handle->get())
             return;
     }
-    (*handle)->changed.connect([this] { Q_EMIT contentChanged(); });
-    m_impl->tilesInUse.push_back(std::move(handle));
+    auto entry = std::make_unique<Impl::TileInUse>();
+    entry->connection = (*handle)->changed.connect([this] { Q_EMIT contentChanged(); });
+    entry->handle = std::move(handle);
+    m_impl->tilesInUse.push_back(std::move(entry));
 }
 
 void ResourceListener::onTileUnused(const Ptv::Core::UVTileCoordinate& tile)
@@ -277,10 +322,10 @@ void ResourceListener::onTileUnused(const Ptv::Core::UVTileCoordinate& tile)
     if (!m_resource || !m_resource->isAttachedToRoot())
         return;
     const ResolverHandle handle = getResolver(tile);
-    std::vector<ResolverHandle> released;
+    std::vector<std::unique_ptr<Impl::TileInUse>> released;
     auto& used = m_impl->tilesInUse;
     for (auto it = used.begin(); it != used.end();) {
-        if (it->get() == handle.get() || (*it)->get() == handle->get()) {
+        if ((*it)->handle.get() == handle.get() || (*it)->handle->get() == handle->get()) {
             released.push_back(std::move(*it));
             it = used.erase(it);
         } else {

@@ -32,10 +32,11 @@ class TreeController;
 /// undoable edits of the settings, and the signals that tell users when the
 /// resource's content or cooking settings changed. One per resource.
 ///
-/// Resolvers live while someone holds their handle; the listener itself
-/// holds only those of the tiles a registered `UVTileUsageRecorder` reports
-/// in use, so that a resource read once (to learn an image's size, say)
-/// does not keep its bytes for the rest of the run.
+/// Resolvers live while someone holds their handle. The listener itself
+/// holds the tiles in use: the one resolver of a path without variables for
+/// as long as the path has none, and for a path with variables the tiles a
+/// registered `UVTileUsageRecorder` reports in use. So `contentChanged`
+/// follows every resource without variables, whoever else reads it.
 class ResourceListener : public QObject, public Ptv::Data::ListenerDeaf
 {
     Q_OBJECT
@@ -129,8 +130,8 @@ public:
 
 Q_SIGNALS:
     /// The resolved content of a tile in use changed: of the one resolver
-    /// of a path without variables while it lives, of the tiles a recorder
-    /// reports in use otherwise.
+    /// of a path without variables, of the tiles a recorder reports in use
+    /// otherwise.
     void contentChanged();
     /// The cooked format or the cooked quality changed.
     void cookingAttributeChanged();
@@ -139,6 +140,10 @@ private:
     struct Impl;
 
     explicit ResourceListener(Ptv::MVXData::Content::Resource* resource);
+    /// Puts the tiles in use into use, once the listener is attached.
+    void followTilesInUse();
+    /// Takes the one resolver of a path without variables into use, or out.
+    void holdNoTileResolver(bool hold);
     /// The file path, the linked file name or the source changed: every live
     /// resolver drops its bytes, tells its users and watches anew.
     void onSourceChanged();

@@ -42,6 +42,11 @@ RootOutputController::RootOutputController(RootOutput* rootOutput)
 {
 }
 
+RootOutputController::RootOutputController(const RootOutputBox& rootOutput)
+    : m_rootOutput(rootOutput)
+{
+}
+
 std::uint32_t RootOutputController::getOutputUid() const
 {
     return m_rootOutput ? m_rootOutput->output.value() : 0;

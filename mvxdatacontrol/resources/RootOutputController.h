@@ -16,7 +16,13 @@ namespace Ptv::MVXDataControl {
 class RootOutputController
 {
 public:
+    using RootOutputBox = Ptv::Data::DataPointerBox<Ptv::MVXData::Content::RootOutput>;
+
     explicit RootOutputController(Ptv::MVXData::Content::RootOutput* rootOutput);
+    explicit RootOutputController(const RootOutputBox& rootOutput);
+
+    /// The tracked root output (empty once it is gone).
+    const RootOutputBox& getRootOutput() const { return m_rootOutput; }
 
     /// The uid of the graph output served; 0 once the root output is gone.
     std::uint32_t getOutputUid() const;
@@ -31,7 +37,7 @@ public:
     void setMipmaps(std::uint32_t mipmaps);
 
 private:
-    Ptv::Data::DataPointerBox<Ptv::MVXData::Content::RootOutput> m_rootOutput;
+    RootOutputBox m_rootOutput;
 };
 
 } // namespace Ptv::MVXDataControl

@@ -93,6 +93,11 @@ QList<Ptv::Core::UVTileCoordinate> findUdimTileFiles(const QString& path)
     QDirIterator it(QFileInfo(path).path(), udimListedFiles);
     while (it.hasNext()) {
         it.next();
+        // A tile is a regular file, reached directly or through a link that
+        // ends at one: a dangling or looping link, a folder or a device
+        // holds no tile.
+        if (!it.fileInfo().isFile())
+            continue;
         found.add(expression, it.fileInfo().absoluteFilePath());
     }
     return found.tiles();
@@ -107,7 +112,9 @@ const QStringList& UdimFolderListings::sortedFiles(const QString& folder)
     QDirIterator it(folder, udimListedFiles);
     while (it.hasNext()) {
         it.next();
-        files.append(it.fileInfo().absoluteFilePath());
+        // Regular files only, as a fresh listing takes them.
+        if (it.fileInfo().isFile())
+            files.append(it.fileInfo().absoluteFilePath());
     }
     files.sort();
     return *m_listings.insert(folder, files);

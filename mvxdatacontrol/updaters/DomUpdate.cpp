@@ -95,6 +95,15 @@ bool runDomUpdate(QIODevice* device, const QSharedPointer<Ptv::Core::Msg>& repor
         } else {
             document = &local.emplace();
         }
+        if (settings.replaceUnitSeparators && device && !replaceUnitSeparators(device)) {
+            delete shared;
+            if (report) {
+                report->addChild(translateFrameText(settings.writeErrorContext, "Failed to set device content",
+                                                    settings.writeErrorDisambiguation),
+                                 Ptv::Core::Msg::Error);
+            }
+            return false;
+        }
         UpdaterDocument::ParseError error;
         if (!device || !document->setContent(device, &error)) {
             delete shared;
@@ -112,6 +121,17 @@ bool runDomUpdate(QIODevice* device, const QSharedPointer<Ptv::Core::Msg>& repor
                         + QStringLiteral(" :\n") + error.message;
                 }
                 report->addChild(text, Ptv::Core::Msg::Error);
+            }
+            return false;
+        }
+        if (document->parsedDepth() > MaximumElementDepth) {
+            delete shared;
+            if (report) {
+                report->addChild(QCoreApplication::translate("Ptv::MVXDataControl::UpdaterTools",
+                                                             "Elements are nested deeper than %1 levels, "
+                                                             "which no package does")
+                                     .arg(MaximumElementDepth),
+                                 Ptv::Core::Msg::Error);
             }
             return false;
         }
@@ -159,6 +179,27 @@ bool runDomUpdate(QIODevice* device, const QSharedPointer<Ptv::Core::Msg>& repor
 void releaseSharedDocument(QIODevice* device)
 {
     delete SharedUpdaterDocument::of(device);
+}
+
+bool replaceUnitSeparators(QIODevice* device)
+{
+    constexpr char unitSeparator = '\x1f';
+    if (!device)
+        return false;
+    QByteArray bytes;
+    if (QBuffer* buffer = plainBuffer(device)) {
+        if (!buffer->data().contains(unitSeparator))
+            return buffer->seek(0);
+        bytes = buffer->data();
+    } else {
+        if (!device->isOpen() || !device->seek(0))
+            return false;
+        bytes = device->readAll();
+        if (!bytes.contains(unitSeparator))
+            return device->seek(0);
+    }
+    bytes.replace(unitSeparator, '|');
+    return replaceDeviceContent(device, bytes) && device->seek(0);
 }
 
 bool isPackageFileImporter(const Ptv::Core::Extensions::IDataImporter* importer)

@@ -53,17 +53,28 @@ struct DomUpdateSettings
     /// A progress value reported right after the work step; none when
     /// negative.
     float progressAfterWork = -1.0f;
+    /// Replace every byte 0x1F (unit separator) of the text by "|" before
+    /// parsing it, as 1.1.0.20104 does: the updaters older than it run
+    /// first, on text that XML does not allow until then.
+    bool replaceUnitSeparators = false;
 };
 
 /// The updater's own rewrite: works on the parsed document, may report
 /// under the report (null allowed) and answers whether it changed anything.
 using DomWorkStep = std::function<bool(UpdaterDocument& document, const QSharedPointer<Ptv::Core::Msg>& report)>;
 
+/// Elements nested deeper than this are refused by the frame: packages stay
+/// within a few dozen levels, and the text written back indents each line
+/// by its depth, which would cost time and memory with the square of the
+/// depth.
+constexpr int MaximumElementDepth = 1024;
+
 /// The frame around every document-based format updater: parse the whole
 /// device into a document (progress 0 and 0.2), run the work step, write the
 /// document back with one-space indentation through `replaceDeviceContent`
-/// as the variant says, report progress 1.0. False on an XML error (device
-/// left as it was) or a failed write.
+/// as the variant says, report progress 1.0. False on an XML error or
+/// elements nested deeper than `MaximumElementDepth` (device left as it
+/// was) or a failed write.
 ///
 /// On an in-memory buffer the parsed document is kept with the buffer as
 /// long as the buffer holds exactly the bytes it was read from or written
@@ -74,6 +85,11 @@ bool runDomUpdate(QIODevice* device, const QSharedPointer<Ptv::Core::Msg>& repor
 /// Drops the document that `runDomUpdate` keeps with the device, if any;
 /// the device's bytes stay as they are.
 void releaseSharedDocument(QIODevice* device);
+
+/// Replaces every byte 0x1F of the device's whole text by "|" (0x7C),
+/// writing only when there is one; the device is left open as it was, at
+/// position 0. False when the text could not be read or written.
+bool replaceUnitSeparators(QIODevice* device);
 
 /// Whether the importer is the package file importer, the only importer
 /// whose files the format updaters rewrite.

@@ -40,6 +40,13 @@ UpdaterTools::DomUpdateSettings MVXFormatUpdater::legacyFrame(UpdaterTools::DomU
     return settings;
 }
 
+UpdaterTools::DomUpdateSettings MVXFormatUpdater::legacyFrameOfVersion(UpdaterTools::DomUpdateVariant variant) const
+{
+    UpdaterTools::DomUpdateSettings settings = legacyFrame(variant);
+    settings.replaceUnitSeparators = version() < Ptv::Core::Extensions::DataVersion(1, 1, 0, 20104);
+    return settings;
+}
+
 UpdaterTools::DomUpdateSettings MVXFormatUpdater::ownContextFrame(const char* context, bool disambiguated)
 {
     UpdaterTools::DomUpdateSettings settings;

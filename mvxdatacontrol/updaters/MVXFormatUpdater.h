@@ -34,6 +34,10 @@ public:
     /// Frame settings of the updaters up to 1.1.0.201803: XML error text in
     /// the context "Xml", write failure in "Zel::Core".
     static UpdaterTools::DomUpdateSettings legacyFrame(UpdaterTools::DomUpdateVariant variant);
+    /// `legacyFrame` for this updater: one older than 1.1.0.20104 runs on
+    /// text that may still hold the byte 0x1F, which the frame then
+    /// replaces before it parses.
+    UpdaterTools::DomUpdateSettings legacyFrameOfVersion(UpdaterTools::DomUpdateVariant variant) const;
     /// Frame settings of the later updaters: variant C with both texts in
     /// the class's context, with the disambiguations "Xml" and "Zel::Core"
     /// or none.

@@ -40,7 +40,7 @@ MVXFormatUpdater11000::Tables MVXFormatUpdater11000::shippedTables()
 bool MVXFormatUpdater11000::update(QIODevice* device, const QSharedPointer<Ptv::Core::Msg>& report,
                                    Ptv::Core::ProgressCB* progress) const
 {
-    return UpdaterTools::runDomUpdate(device, report, progress, legacyFrame(UpdaterTools::DomUpdateVariant::A),
+    return UpdaterTools::runDomUpdate(device, report, progress, legacyFrameOfVersion(UpdaterTools::DomUpdateVariant::A),
                                       [this](UpdaterDocument& document, const QSharedPointer<Ptv::Core::Msg>& msg) {
                                           return splitLibraryDependencies(document, msg);
                                       });

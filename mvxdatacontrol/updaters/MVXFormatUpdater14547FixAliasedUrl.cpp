@@ -19,7 +19,7 @@ MVXFormatUpdater14547FixAliasedUrl::MVXFormatUpdater14547FixAliasedUrl(
 bool MVXFormatUpdater14547FixAliasedUrl::update(QIODevice* device, const QSharedPointer<Ptv::Core::Msg>& report,
                                                 Ptv::Core::ProgressCB* progress) const
 {
-    return UpdaterTools::runDomUpdate(device, report, progress, legacyFrame(UpdaterTools::DomUpdateVariant::B),
+    return UpdaterTools::runDomUpdate(device, report, progress, legacyFrameOfVersion(UpdaterTools::DomUpdateVariant::B),
                                       &MVXFormatUpdater14547FixAliasedUrl::fixAliasedUrls);
 }
 

@@ -25,7 +25,7 @@ bool MVXFormatUpdater15284ChangeUrls::update(QIODevice* device, const QSharedPoi
                                              Ptv::Core::ProgressCB* progress) const
 {
     return UpdaterTools::runDomUpdate(
-        device, report, progress, legacyFrame(UpdaterTools::DomUpdateVariant::B),
+        device, report, progress, legacyFrameOfVersion(UpdaterTools::DomUpdateVariant::B),
         [this](UpdaterDocument& document, const QSharedPointer<Ptv::Core::Msg>&) { return changeUrls(document); });
 }
 

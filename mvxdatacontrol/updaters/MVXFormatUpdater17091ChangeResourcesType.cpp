@@ -26,7 +26,7 @@ MVXFormatUpdater17091ChangeResourcesType::MVXFormatUpdater17091ChangeResourcesTy
 bool MVXFormatUpdater17091ChangeResourcesType::update(QIODevice* device, const QSharedPointer<Ptv::Core::Msg>& report,
                                                       Ptv::Core::ProgressCB* progress) const
 {
-    UpdaterTools::DomUpdateSettings settings = legacyFrame(UpdaterTools::DomUpdateVariant::B);
+    UpdaterTools::DomUpdateSettings settings = legacyFrameOfVersion(UpdaterTools::DomUpdateVariant::B);
     settings.progressAfterWork = 0.75f;
     return UpdaterTools::runDomUpdate(device, report, progress, settings,
                                       &MVXFormatUpdater17091ChangeResourcesType::changeResourceTypes);

@@ -47,7 +47,7 @@ MVXFormatUpdater17134fixpkgurls::MVXFormatUpdater17134fixpkgurls(const Ptv::Core
 bool MVXFormatUpdater17134fixpkgurls::update(QIODevice* device, const QSharedPointer<Ptv::Core::Msg>& report,
                                              Ptv::Core::ProgressCB* progress) const
 {
-    UpdaterTools::DomUpdateSettings settings = legacyFrame(UpdaterTools::DomUpdateVariant::B);
+    UpdaterTools::DomUpdateSettings settings = legacyFrameOfVersion(UpdaterTools::DomUpdateVariant::B);
     settings.progressAfterWork = 0.75f;
     return UpdaterTools::runDomUpdate(device, report, progress, settings,
                                       &MVXFormatUpdater17134fixpkgurls::fixPackageUrls);

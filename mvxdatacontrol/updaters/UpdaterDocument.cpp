@@ -302,6 +302,7 @@ void UpdaterDocument::Impl::clear()
     documentTypeName.clear();
     documentTypePublicId.clear();
     documentTypeSystemId.clear();
+    deepest = 0;
     const qint32 document = nodes.append();
     nodes[document].kind = DocumentNode;
     ++revision;
@@ -491,6 +492,7 @@ bool UpdaterDocument::Impl::parse(QXmlStreamReader& reader, ParseError* error)
 {
     reader.setNamespaceProcessing(false);
     qint32 current = 0;
+    int depth = 0;
     auto appendText = [this, &current](Kind kind, quint32 name, QStringView text) {
         const qint32 node = createNode(kind, name);
         qint32 size = 0;
@@ -517,6 +519,7 @@ bool UpdaterDocument::Impl::parse(QXmlStreamReader& reader, ParseError* error)
             documentTypeSystemId = reader.dtdSystemId().toString();
             break;
         case QXmlStreamReader::StartElement: {
+            deepest = std::max(deepest, ++depth);
             const qint32 element = createNode(ElementNode, intern(reader.qualifiedName()));
             const QXmlStreamAttributes list = reader.attributes();
             for (const QXmlStreamAttribute& attribute : list)
@@ -527,6 +530,7 @@ bool UpdaterDocument::Impl::parse(QXmlStreamReader& reader, ParseError* error)
         }
         case QXmlStreamReader::EndElement:
             current = nodes[current].parent;
+            --depth;
             break;
         case QXmlStreamReader::Characters:
             // Blank text between elements is dropped, as the DOM drops it.
@@ -664,6 +668,11 @@ int UpdaterDocument::rewriteAttributeValues(const UpdaterElement& root, const At
 quint64 UpdaterDocument::revision() const
 {
     return d->revision;
+}
+
+int UpdaterDocument::parsedDepth() const
+{
+    return d->deepest;
 }
 
 } // namespace Ptv::MVXDataControl

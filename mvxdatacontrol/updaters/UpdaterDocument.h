@@ -73,6 +73,10 @@ public:
     /// revisions mean that nothing was changed in between.
     quint64 revision() const;
 
+    /// How deep the elements of the last parsed text were nested (1 for a
+    /// lone root element, 0 when nothing was parsed).
+    int parsedDepth() const;
+
     /// The storage, defined in UpdaterDocumentImpl.h for the element
     /// handles.
     class Impl;

@@ -129,6 +129,8 @@ public:
     QString documentTypePublicId;
     QString documentTypeSystemId;
     quint64 revision = 0;
+    /// The deepest nesting of elements met by the last parse.
+    int deepest = 0;
 };
 
 } // namespace Ptv::MVXDataControl

@@ -9,6 +9,8 @@
 
 namespace rsdk {
 
+class ICanvas_parameters;
+
 /// Plug-in libraries, accepted before the start only.
 class IPlugin_configuration : public IInterface
 {
@@ -72,8 +74,9 @@ public:
     virtual bool is_attached_to_display() const = 0;
 };
 
-/// Rendering resources and the paths of the renderer. The stand-in has no
-/// GPU: the CPU (resource id 4294967295) is its only resource.
+/// Rendering resources and the paths of the renderer. The CPU (resource id
+/// 4294967295) is always there; GPUs (ids from 1) only as many as the
+/// control sets (`IControl::set_gpu_count`).
 class IRendering_configuration : public IInterface
 {
 public:
@@ -94,6 +97,9 @@ public:
                                              bool& enabled) const = 0;
     virtual std::int32_t set_resource_enabled(std::uint32_t id, std::uint32_t host, const char* renderMode,
                                               bool enabled) = 0;
+    /// What a canvas of that name is (a new reference), null for a name
+    /// renders do not know (see Render.h).
+    virtual const ICanvas_parameters* get_canvas_parameters(const char* canvasName) const = 0;
 };
 
 } // namespace rsdk

@@ -24,7 +24,10 @@ public:
 
     /// Makes the next calls of an operation answer the given codes, one
     /// call per code, in order. Operations: "INeuray::start",
-    /// "INeuray::shutdown", "ITransaction::commit".
+    /// "INeuray::shutdown", "ITransaction::commit",
+    /// "IMdl_impexp_api::load_module", "IFunction_call::set_argument",
+    /// "IMaterial_instance::set_argument", "IValue_array::set_size" (a code
+    /// of 0 lets the call run).
     virtual void script_result(const char* operation, std::int32_t code) = 0;
     /// Drops every scripted code.
     virtual void clear_scripts() = 0;
@@ -45,6 +48,37 @@ public:
     /// Adds a message to an execution context of the library.
     virtual bool add_context_message(IMdl_execution_context* context, std::int32_t kind,
                                      Message_severity severity, const char* text) = 0;
+
+    // Scenes, rendering and remote rendering of the live instance (each
+    // false, or nothing, without an instance).
+
+    /// GPUs of the rendering configuration: ids 1 to `count`, named
+    /// "rsdk GPU <id>", with <id> GiB of memory, CUDA device <id> - 1,
+    /// capability 8.6, clock rate 1500000000 + <id> Hz, 40 + <id>
+    /// multiprocessors, PCI bus <id>, device 0, a display on GPU 1; each
+    /// enabled in every render mode until set otherwise. A code scripted as
+    /// "IRendering_configuration::get_gpu_description" withholds the next
+    /// description.
+    virtual bool set_gpu_count(std::uint32_t count) = 0;
+    /// The simulated cluster manager answers at this address and accepts
+    /// this user with this password (further calls add users; the last
+    /// address holds).
+    virtual bool configure_cluster_manager(const char* address, const char* user, const char* password) = 0;
+    /// Adds a node of the manager ("host" or "host:port"); a holder makes it
+    /// held by that user's cluster (which is not otherwise known).
+    virtual bool add_cluster_node(const char* name, const char* address, const char* holder) = 0;
+    /// Adds a software package that clusters can be reserved for.
+    virtual bool add_software_package(const char* name) = 0;
+    /// Whether bridge sessions with a cluster's token connect (true when
+    /// the instance is made).
+    virtual bool set_bridge_reachable(bool reachable) = 0;
+    /// Tells the notification callbacks of every open cluster connection
+    /// one notification: 5 application disconnected, 6 cluster changed, 7
+    /// cluster reserved, 8 cluster ready with the flag.
+    virtual bool send_cluster_notification(std::int32_t slot, bool flag) = 0;
+    /// Waits until the stand-in's threads have run everything queued
+    /// (notifications, session callbacks, asynchronous renders).
+    virtual bool wait_for_threads() = 0;
 };
 
 } // namespace rsdk

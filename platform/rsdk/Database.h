@@ -30,7 +30,8 @@ inline constexpr Element_type ELEMENT_TYPE_LIGHT = 50;          // "Light"
 /// Privacy level meaning "the transaction's own scope".
 inline constexpr std::uint8_t LOCAL_SCOPE = 255;
 
-/// Any element of the database seen through its kind.
+/// Any element of the database seen through its kind, with its attribute
+/// set: named typed data (TypedData.h) that every element carries.
 class IScene_element : public IInterface
 {
 public:
@@ -38,6 +39,20 @@ public:
     static constexpr Iid IID = Iid::SceneElement;
 
     virtual Element_type get_element_type() const = 0;
+
+    /// The attribute (a new reference), null when absent.
+    virtual const IInterface* access_attribute(const char* name) const = 0;
+    /// The attribute for writing (a new reference); null when absent or the
+    /// element is a read view.
+    virtual IInterface* edit_attribute(const char* name) = 0;
+    /// A new attribute of that type name with its default value (a new
+    /// reference); null when the name is taken, the type unknown or the
+    /// element a read view.
+    virtual IInterface* create_attribute(const char* name, const char* typeName) = 0;
+    /// True when the attribute was there and is gone.
+    virtual bool destroy_attribute(const char* name) = 0;
+    /// Null when absent.
+    virtual const char* get_attribute_type_name(const char* name) const = 0;
 };
 
 class ITransaction;
@@ -92,8 +107,10 @@ public:
     virtual bool is_open() const = 0;
     virtual IScope* get_scope() const = 0;
 
-    /// A new element of that type name, not stored (a new reference); null
-    /// for an unknown type name or a closed transaction.
+    /// A new element of that type name, not stored, or new typed data of
+    /// that type name (TypedData.h) whose references resolve in this
+    /// transaction (a new reference); null for an unknown type name or a
+    /// closed transaction.
     virtual IInterface* create(const char* typeName) = 0;
     /// 0 stored; -2 null element or empty name, -3 closed, -5 invalid
     /// privacy level, -6 element stored before, -7 element of another

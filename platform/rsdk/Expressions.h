@@ -88,6 +88,21 @@ public:
     virtual std::int32_t add_annotation(const IAnnotation* annotation) = 0;
 };
 
+/// The annotation blocks of the parameters of a definition, by parameter
+/// name; parameters without annotations have no entry.
+class IAnnotation_list : public IInterface
+{
+public:
+    using Base = IInterface;
+    static constexpr Iid IID = Iid::AnnotationList;
+
+    virtual std::size_t get_size() const = 0;
+    virtual const char* get_name(std::size_t index) const = 0;
+    /// The block (a new reference), null when none.
+    virtual const IAnnotation_block* get_annotation_block(std::size_t index) const = 0;
+    virtual const IAnnotation_block* get_annotation_block(const char* name) const = 0;
+};
+
 /// Makes expressions; bound to a transaction.
 class IExpression_factory : public IInterface
 {

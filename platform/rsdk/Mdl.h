@@ -53,63 +53,150 @@ public:
     virtual IMdl_execution_context* create_execution_context() = 0;
 };
 
-/// A function definition element (kind 30).
-class IFunction_definition : public IScene_element
+/// Semantics of function definitions that callers tell apart; every other
+/// definition answers `DS_UNKNOWN`.
+enum Definition_semantic : std::int32_t {
+    DS_UNKNOWN = 0,
+    DS_CONV_CONSTRUCTOR = 1,
+    DS_ELEM_CONSTRUCTOR = 2,
+    DS_CAST = 520,
+    DS_ARRAY_INDEX = 522,
+    DS_TERNARY = 555,
+    DS_INTRINSIC_DAG_FIELD_ACCESS = 2560,
+    DS_INTRINSIC_DAG_ARRAY_CONSTRUCTOR = 2561,
+    DS_INTRINSIC_DAG_ARRAY_LENGTH = 2562
+};
+
+class IArray;
+class IFunction_call;
+class IMaterial_instance;
+
+/// What function and material definitions share. Parameter types are null
+/// for the generic parameters of the built-in operators.
+class IDefinition_base : public IScene_element
 {
 public:
     using Base = IScene_element;
-    static constexpr Iid IID = Iid::FunctionDefinition;
 
+    /// Database name of the module ("mdl::base").
+    virtual const char* get_module() const = 0;
+    /// MDL name with signature ("::base::file_texture(texture_2d,...)").
+    virtual const char* get_mdl_name() const = 0;
+    /// Simple name without signature ("file_texture").
+    virtual const char* get_mdl_simple_name() const = 0;
+    virtual bool is_exported() const = 0;
     virtual std::size_t get_parameter_count() const = 0;
     virtual const char* get_parameter_name(std::size_t index) const = 0;
     virtual std::int64_t get_parameter_index(const char* name) const = 0;
     virtual const IType_list* get_parameter_types() const = 0;
     virtual const IExpression_list* get_defaults() const = 0;
+    /// Annotations of the definition (new references), null when none.
+    virtual const IAnnotation_block* get_annotations() const = 0;
+    virtual const IAnnotation_list* get_parameter_annotations() const = 0;
+};
+
+/// A function definition element (kind 30).
+class IFunction_definition : public IDefinition_base
+{
+public:
+    using Base = IDefinition_base;
+    static constexpr Iid IID = Iid::FunctionDefinition;
+
+    virtual Definition_semantic get_semantic() const = 0;
+    /// Null for the generic return of a built-in operator.
+    virtual const IType* get_return_type() const = 0;
+    virtual const IAnnotation_block* get_return_annotations() const = 0;
+    /// A new, unstored call (a new reference). Arguments are matched by
+    /// name; missing ones take the default. `errors`: 0; -1 an argument
+    /// names no parameter; -2 an argument of another type; -3 a parameter
+    /// without argument or default; -4 a varying argument of a uniform
+    /// parameter.
+    virtual IFunction_call* create_function_call(const IExpression_list* arguments,
+                                                 std::int32_t* errors = nullptr) const = 0;
 };
 
 /// A material definition element (kind 32).
-class IMaterial_definition : public IScene_element
+class IMaterial_definition : public IDefinition_base
+{
+public:
+    using Base = IDefinition_base;
+    static constexpr Iid IID = Iid::MaterialDefinition;
+
+    /// As `IFunction_definition::create_function_call`.
+    virtual IMaterial_instance* create_material_instance(const IExpression_list* arguments,
+                                                         std::int32_t* errors = nullptr) const = 0;
+};
+
+/// What function calls and material instances share.
+class IInstance_base : public IScene_element
 {
 public:
     using Base = IScene_element;
-    static constexpr Iid IID = Iid::MaterialDefinition;
 
     virtual std::size_t get_parameter_count() const = 0;
     virtual const char* get_parameter_name(std::size_t index) const = 0;
     virtual std::int64_t get_parameter_index(const char* name) const = 0;
     virtual const IType_list* get_parameter_types() const = 0;
-    virtual const IExpression_list* get_defaults() const = 0;
+    virtual const IExpression_list* get_arguments() const = 0;
+    /// 0 set; -1 null name or expression; -2 no parameter of that name; -3
+    /// an argument of another type; -4 an immutable instance; -5 a varying
+    /// argument of a uniform parameter; -6 neither a constant nor a call;
+    /// -7 a call of a more private scope. -4 and -7 only when scripted.
+    virtual std::int32_t set_argument(const char* name, const IExpression* expression) = 0;
 };
 
 /// A function call element (kind 31).
-class IFunction_call : public IScene_element
+class IFunction_call : public IInstance_base
 {
 public:
-    using Base = IScene_element;
+    using Base = IInstance_base;
     static constexpr Iid IID = Iid::FunctionCall;
 
     /// Database name of the definition it instantiates.
     virtual const char* get_function_definition() const = 0;
-    virtual std::size_t get_parameter_count() const = 0;
-    virtual const char* get_parameter_name(std::size_t index) const = 0;
-    virtual std::int64_t get_parameter_index(const char* name) const = 0;
-    virtual const IType_list* get_parameter_types() const = 0;
-    virtual const IExpression_list* get_arguments() const = 0;
+    virtual const IType* get_return_type() const = 0;
 };
 
 /// A material instance element (kind 33).
-class IMaterial_instance : public IScene_element
+class IMaterial_instance : public IInstance_base
 {
 public:
-    using Base = IScene_element;
+    using Base = IInstance_base;
     static constexpr Iid IID = Iid::MaterialInstance;
 
     virtual const char* get_material_definition() const = 0;
-    virtual std::size_t get_parameter_count() const = 0;
-    virtual const char* get_parameter_name(std::size_t index) const = 0;
-    virtual std::int64_t get_parameter_index(const char* name) const = 0;
-    virtual const IType_list* get_parameter_types() const = 0;
-    virtual const IExpression_list* get_arguments() const = 0;
+};
+
+/// A module element (kind 29), stored by the MDL import under its database
+/// name ("mdl::base").
+class IModule : public IScene_element
+{
+public:
+    using Base = IScene_element;
+    static constexpr Iid IID = Iid::Module;
+
+    /// MDL name ("::base").
+    virtual const char* get_mdl_name() const = 0;
+    /// Absolute path of the source file, null for modules without one.
+    virtual const char* get_filename() const = 0;
+    virtual bool is_standard_module() const = 0;
+    /// MDL names of the imported modules, "::<builtins>" first.
+    virtual std::size_t get_import_count() const = 0;
+    virtual const char* get_import(std::size_t index) const = 0;
+    /// Database names of the definitions, in declaration order.
+    virtual std::size_t get_function_count() const = 0;
+    virtual const char* get_function(std::size_t index) const = 0;
+    virtual std::size_t get_material_count() const = 0;
+    virtual const char* get_material(std::size_t index) const = 0;
+    /// Database names of the overloads of a name (an array of `IString`, a
+    /// new reference); a material definition of the name is listed like a
+    /// function. A name without signature gives every overload in
+    /// declaration order; a name with signature gives that
+    /// definition alone. With arguments, only overloads that accept them:
+    /// those of the same types first, then those the arguments fit, each in
+    /// declaration order. Null for a name of another module.
+    virtual const IArray* get_function_overloads(const char* name,
+                                                 const IExpression_list* arguments = nullptr) const = 0;
 };
 
 /// Answers whether a parameter of a call or instance is enabled; "enabled"
@@ -136,12 +223,19 @@ public:
     static constexpr Iid IID = Iid::MdleApi;
 };
 
-/// MDL module import and export (grows with the module manager).
+/// MDL module import and export.
 class IMdl_impexp_api : public IInterface
 {
 public:
     using Base = IInterface;
     static constexpr Iid IID = Iid::MdlImpexpApi;
+
+    /// Loads the module of an MDL name ("::base") with the modules it
+    /// imports into the transaction's scope. 0 loaded; 1 already loaded; -1
+    /// an invalid name; -2 not found, or a source the import cannot read
+    /// (with messages in the context).
+    virtual std::int32_t load_module(ITransaction* transaction, const char* moduleName,
+                                     IMdl_execution_context* context = nullptr) = 0;
 };
 
 } // namespace rsdk

@@ -216,7 +216,7 @@ public:
     using Base = IType_resource;
     static constexpr Iid IID = Iid::TypeTexture;
 
-    enum Shape : std::int32_t { TS_2D = 0, TS_3D = 1, TS_CUBE = 2, TS_PTEX = 3 };
+    enum Shape : std::int32_t { TS_2D = 0, TS_3D = 1, TS_CUBE = 2, TS_PTEX = 3, TS_BSDF_DATA = 4 };
     virtual Shape get_shape() const = 0;
 };
 
@@ -315,7 +315,7 @@ public:
     virtual const IType_array* create_deferred_sized_array(const IType* element, const char* size) = 0;
     /// The struct type of that symbol ("::material"), null when unknown.
     virtual const IType_struct* create_struct(const char* symbol) = 0;
-    /// Null for a shape outside 0 to 3.
+    /// Null for a shape outside 0 to 4.
     virtual const IType_texture* create_texture(IType_texture::Shape shape) = 0;
     virtual const IType_light_profile* create_light_profile() = 0;
     virtual const IType_bsdf_measurement* create_bsdf_measurement() = 0;

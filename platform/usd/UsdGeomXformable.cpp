@@ -45,7 +45,8 @@ TfTokenVector UsdGeomXformable::opOrder() const
 UsdGeomXformOp UsdGeomXformable::AddXformOp(UsdGeomXformOp::Type type, UsdGeomXformOp::Precision precision,
                                             const TfToken& suffix, bool isInverseOp) const
 {
-    if (!*this || type == UsdGeomXformOp::TypeInvalid)
+    // As in USD, any valid prim takes ops (an untyped over, for instance).
+    if (!m_prim.IsValid() || type == UsdGeomXformOp::TypeInvalid)
         return UsdGeomXformOp();
     const TfToken attributeName = UsdGeomXformOp::GetOpName(type, suffix, false);
     const TfToken orderName = UsdGeomXformOp::GetOpName(type, suffix, isInverseOp);
@@ -99,7 +100,7 @@ std::vector<UsdGeomXformOp> UsdGeomXformable::GetOrderedXformOps(bool* resetsXfo
 
 bool UsdGeomXformable::SetXformOpOrder(const std::vector<UsdGeomXformOp>& ops, bool resetXformStack) const
 {
-    if (!*this)
+    if (!m_prim.IsValid())
         return false;
     VtArray<TfToken> order;
     if (resetXformStack)

@@ -5,6 +5,8 @@
 
 #include <QObject>
 
+#include <string>
+
 namespace Ptv::SceneGraph {
 
 /// The scene graph object that scene readers produce and scene holders share
@@ -16,6 +18,23 @@ class Scene : public QObject
     Q_OBJECT
 
 public:
+    /// The layers of a root scene, each a scene of its own; 7 names none.
+    enum LayerID : int
+    {
+        LayersLayer = 0,
+        GeoLayer = 1,
+        MaterialLayer = 2,
+        LightLayer = 3,
+        CameraLayer = 4,
+        RenderLayer = 5,
+        AssemblyLayer = 6,
+        UndefinedLayer = 7
+    };
+
+    /// "layers", "geo", "material", "light", "camera", "render", "assembly",
+    /// then "undefined" (also for any value outside 0 to 7).
+    static const std::string& getLayerName(LayerID id);
+
     explicit Scene(const Options& options = Options());
     ~Scene() override;
 

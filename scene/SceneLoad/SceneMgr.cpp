@@ -7,7 +7,10 @@
 #include "core/AbstractProgressManager.h"
 #include "scene/SceneGraph/Scene.h"
 #include "scene/SceneLoad/SceneHandler.h"
+#include "scene/SceneLoad/SceneHandlerProvider.h"
+#include "scene/SceneLoad/SceneHandlerProviderMgr.h"
 #include "scene/SceneLoad/SceneLoaderMgr.h"
+#include "scene/SceneLoad/UrlSceneHandlerProvider.h"
 
 namespace Ptv::SceneLoad {
 
@@ -33,29 +36,48 @@ SceneRegistrationToken::SceneRegistrationToken(SceneMgr* sceneMgr, SceneId scene
 SceneRegistrationToken::~SceneRegistrationToken()
 {
     if (m_sceneMgr)
-        m_sceneMgr->unregisterScene(m_sceneId);
+        m_sceneMgr->releaseToken(*this);
 }
 
 void SceneRegistrationToken::unregister()
 {
     if (!m_sceneMgr)
         return;
-    m_sceneMgr->unregisterScene(m_sceneId);
+    m_sceneMgr->releaseToken(*this);
     m_sceneMgr = nullptr;
+}
+
+// ---- Scoped options ------------------------------------------------------------------
+
+SceneMgr::ScopedOptions::ScopedOptions(const QSharedPointer<SceneMgr>& registry)
+    : m_registry(registry)
+    , m_saved(registry ? registry->getOptions() : Ptv::SceneGraph::Options())
+{
+}
+
+SceneMgr::ScopedOptions::~ScopedOptions()
+{
+    if (m_registry)
+        m_registry->setOptions(m_saved);
 }
 
 // ---- Registry -----------------------------------------------------------------------
 
 SceneMgr::SceneMgr(const QSharedPointer<SceneLoaderMgr>& loaderMgr, const QSharedPointer<QObject>& keepAlive)
     : QObject(nullptr)
+    , m_loadingThreads(8)
+    , m_providerMgr(std::make_shared<SceneHandlerProviderMgr>(loaderMgr))
     , m_loaderMgr(loaderMgr)
     , m_keepAlive(keepAlive)
 {
+    m_loadingThreads.max_load_factor(1.0f);
     static bool registered = false;
     if (!registered) {
         registered = true;
-        qRegisterMetaType<std::string>("Ptv::SceneLoad::SceneId");
+        if (qstrcmp(QMetaType::fromType<std::string>().name(), "Ptv::SceneLoad::SceneId") != 0)
+            qRegisterMetaType<std::string>("Ptv::SceneLoad::SceneId");
     }
+    m_providerMgr->addProvider(std::make_shared<UrlSceneHandlerProvider>());
 }
 
 SceneMgr::~SceneMgr() = default;
@@ -69,12 +91,12 @@ std::shared_ptr<SceneRegistrationToken> SceneMgr::registerScene(SceneId sceneId,
     }
     const auto known = m_tokens.find(sceneId);
     if (known != m_tokens.end()) {
-        if (std::shared_ptr<SceneRegistrationToken> token = known->lock())
+        if (std::shared_ptr<SceneRegistrationToken> token = known->token.lock())
             return token;
         m_tokens.erase(known);
     }
     auto token = std::make_shared<SceneRegistrationToken>(this, sceneId, handler);
-    m_tokens.insert(sceneId, token);
+    m_tokens.insert(sceneId, TokenSlot{token, token.get()});
     addSceneHandler(sceneId, handler);
     return token;
 }
@@ -123,9 +145,23 @@ std::shared_ptr<Ptv::SceneGraph::Scene> SceneMgr::currentScene(const SceneEntry&
     return entry.scene.lock();
 }
 
+void SceneMgr::releaseToken(const SceneRegistrationToken& token)
+{
+    QMutexLocker lock(&m_mutex);
+    const auto slot = m_tokens.constFind(token.m_sceneId);
+    // The registration ended already (the id was unregistered, perhaps
+    // registered again with another token): nothing of it is left to drop.
+    if (slot == m_tokens.constEnd() || slot->address != &token)
+        return;
+    unregisterScene(token.m_sceneId);
+}
+
 void SceneMgr::unregisterScene(const SceneId& sceneId)
 {
     QMutexLocker lock(&m_mutex);
+    // The registration ends with its handler: a live token must not keep
+    // the id from being registered again.
+    m_tokens.remove(sceneId);
     const auto handler = m_handlers.find(sceneId);
     if (handler != m_handlers.end()) {
         if (*handler)
@@ -171,9 +207,12 @@ std::shared_ptr<Ptv::SceneGraph::Scene> SceneMgr::getOrLoadScene(
         loading = true;
     }
     std::shared_ptr<Ptv::SceneGraph::Scene> scene = handler->loadScene(options, m_loaderMgr, progress);
-    setSceneEntry(sceneId, scene, revision);
     {
         QMutexLocker lock(&m_mutex);
+        // An id unregistered (or given another handler) while its scene
+        // loaded gets no entry back from this load.
+        if (m_handlers.value(sceneId) == handler)
+            setSceneEntry(sceneId, scene, revision);
         m_loadingThreads[thread] = false;
     }
     return scene;
@@ -232,6 +271,27 @@ bool SceneMgr::isSceneHandlerValid(const SceneId& sceneId)
     QMutexLocker lock(&m_mutex);
     const std::shared_ptr<SceneHandler> handler = m_handlers.value(sceneId);
     return handler && handler->isValid();
+}
+
+std::shared_ptr<SceneHandler> SceneMgr::createSceneHandler(const std::string& url)
+{
+    return m_providerMgr->createSceneHandler(url);
+}
+
+void SceneMgr::addSceneHandlerProvider(std::shared_ptr<SceneHandlerProvider> provider)
+{
+    m_providerMgr->addProvider(std::move(provider));
+}
+
+void SceneMgr::removeSceneHandlerProvider(const std::shared_ptr<SceneHandlerProvider>& provider)
+{
+    m_providerMgr->removeProvider(provider);
+}
+
+void SceneMgr::forEachSceneHandlerProvider(
+    const std::function<bool(const std::shared_ptr<SceneHandlerProvider>&)>& fn)
+{
+    m_providerMgr->forEachProvider(fn);
 }
 
 Ptv::SceneGraph::Options SceneMgr::getOptions()

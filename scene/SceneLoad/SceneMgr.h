@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +28,8 @@ class Scene;
 namespace Ptv::SceneLoad {
 
 class SceneHandler;
+class SceneHandlerProvider;
+class SceneHandlerProviderMgr;
 class SceneLoaderMgr;
 class SceneMgr;
 
@@ -40,7 +43,9 @@ class SceneRegistrationToken
 {
 public:
     SceneRegistrationToken(SceneMgr* sceneMgr, SceneId sceneId, std::shared_ptr<SceneHandler> handler);
-    /// Ends the registration unless it ended before.
+    /// Ends the registration unless it ended before (a registration the
+    /// registry dropped through `unregisterScene` stays ended: a later
+    /// registration of the same id is not touched).
     ~SceneRegistrationToken();
     SceneRegistrationToken(const SceneRegistrationToken&) = delete;
     SceneRegistrationToken& operator=(const SceneRegistrationToken&) = delete;
@@ -52,6 +57,8 @@ public:
     const std::shared_ptr<SceneHandler>& getHandler() const { return m_handler; }
 
 private:
+    friend class SceneMgr;
+
     QPointer<SceneMgr> m_sceneMgr;
     SceneId m_sceneId;
     std::shared_ptr<SceneHandler> m_handler;
@@ -62,11 +69,27 @@ private:
 /// the handler on request, keeps a weak reference to it, hands the same
 /// scene out while it is current and marks it stale when the handler
 /// announces a new version of its source. One recursive mutex guards it;
-/// loads run without it.
+/// loads run without it. It also owns the providers that turn scene URLs
+/// into handlers, starting with the one for local "file:" URLs.
 class SceneMgr : public QObject
 {
     Q_OBJECT
 public:
+    /// Saves the registry's options and writes them back when it ends; the
+    /// registry stays alive meanwhile.
+    class ScopedOptions
+    {
+    public:
+        explicit ScopedOptions(const QSharedPointer<SceneMgr>& registry);
+        ~ScopedOptions();
+        ScopedOptions(const ScopedOptions&) = delete;
+        ScopedOptions& operator=(const ScopedOptions&) = delete;
+
+    private:
+        QSharedPointer<SceneMgr> m_registry;
+        Ptv::SceneGraph::Options m_saved;
+    };
+
     /// The loader manager (may be null) is handed to every load; `keepAlive`
     /// is only held for the registry's life.
     explicit SceneMgr(const QSharedPointer<SceneLoaderMgr>& loaderMgr = {},
@@ -77,14 +100,16 @@ public:
     /// of a live registration of the same id is returned instead (the new
     /// handler is dropped). Null for an empty id (with a debug message).
     std::shared_ptr<SceneRegistrationToken> registerScene(SceneId sceneId, std::shared_ptr<SceneHandler> handler);
-    /// Drops the id's handler and entry.
+    /// Drops the id's handler, entry and registration: the id can be
+    /// registered anew at once.
     void unregisterScene(const SceneId& sceneId);
     /// Unregisters every id that has an entry.
     void unregisterAllScenes();
 
     /// The current scene of the id, loaded through its handler when needed;
     /// null when the id has no handler, the load fails or a load runs on
-    /// this thread already.
+    /// this thread already. A scene loaded by a handler that was replaced or
+    /// unregistered while it loaded is returned but not recorded.
     std::shared_ptr<Ptv::SceneGraph::Scene> getOrLoadScene(
         const SceneId& sceneId, const QSharedPointer<Ptv::Core::AbstractProgressManager>& progress = {});
     /// The current scene of the id without loading; null when there is none.
@@ -101,6 +126,12 @@ public:
     std::uint64_t getSceneContentHash(const SceneId& sceneId);
     bool isSceneHandlerValid(const SceneId& sceneId);
 
+    /// The first handler a provider makes for the URL, or null.
+    std::shared_ptr<SceneHandler> createSceneHandler(const std::string& url);
+    void addSceneHandlerProvider(std::shared_ptr<SceneHandlerProvider> provider);
+    void removeSceneHandlerProvider(const std::shared_ptr<SceneHandlerProvider>& provider);
+    void forEachSceneHandlerProvider(const std::function<bool(const std::shared_ptr<SceneHandlerProvider>&)>& fn);
+
     Ptv::SceneGraph::Options getOptions();
     /// Options of the loads made afterwards.
     void setOptions(const Ptv::SceneGraph::Options& options);
@@ -115,6 +146,8 @@ private Q_SLOTS:
     void onNewSceneVersionAvailable();
 
 private:
+    friend class SceneRegistrationToken;
+
     struct SceneEntry
     {
         std::weak_ptr<Ptv::SceneGraph::Scene> scene;
@@ -126,6 +159,16 @@ private:
     void setSceneEntry(const SceneId& sceneId, const std::shared_ptr<Ptv::SceneGraph::Scene>& scene,
                        std::optional<std::uint64_t> revision);
     std::shared_ptr<Ptv::SceneGraph::Scene> currentScene(const SceneEntry& entry) const;
+    /// Ends the token's registration when it is still the id's live one.
+    void releaseToken(const SceneRegistrationToken& token);
+
+    /// The live token of an id: the weak pointer, and the token's address to
+    /// recognise it while it is being destroyed.
+    struct TokenSlot
+    {
+        std::weak_ptr<SceneRegistrationToken> token;
+        const SceneRegistrationToken* address = nullptr;
+    };
 
     QMap<SceneId, std::shared_ptr<SceneHandler>> m_handlers;
     QMap<SceneId, SceneEntry> m_entries;
@@ -133,9 +176,10 @@ private:
     Ptv::SceneGraph::Options m_options;
     QRecursiveMutex m_mutex;
     std::unordered_map<QThread*, bool> m_loadingThreads;
+    std::shared_ptr<SceneHandlerProviderMgr> m_providerMgr;
     QSharedPointer<SceneLoaderMgr> m_loaderMgr;
     QSharedPointer<QObject> m_keepAlive;
-    QMap<SceneId, std::weak_ptr<SceneRegistrationToken>> m_tokens;
+    QMap<SceneId, TokenSlot> m_tokens;
 };
 
 } // namespace Ptv::SceneLoad

@@ -6,6 +6,7 @@
 #include "core/ComponentsTable.h"
 #include "core/UrlAliasesMgr.h"
 #include "data/DataModifierAsync.h"
+#include "mdldata/MDLDataFactory.h"
 #include "mvxdatacontrol/behavior/DependenciesDictionary.h"
 #include "mvxdatacontrol/content/MVXDataComponent.h"
 #include "mvxdatacontrol/io/DataNotifier.h"
@@ -37,9 +38,18 @@ TEST(Services, RegistersTheServicesAndReleasesThemAtExit)
     EXPECT_EQ(ComponentsTable::getComponent<Ptv::MVXDataControl::DataNotifier>(), services->dataNotifier());
     EXPECT_TRUE(services->aliases().isEmpty());
 
+    // The MDL data factory comes after the data notifier.
+    const auto registered = ComponentsTable::getComponents<QObject>();
+    const auto factory = ComponentsTable::getComponent<Zel::MDLData::MDLDataFactory>();
+    ASSERT_TRUE(factory);
+    EXPECT_GT(registered.indexOf(factory), registered.indexOf(services->dataNotifier()));
+    EXPECT_EQ(ComponentsTable::getComponents<Ptv::Data::DataFactory>(),
+              QList<QSharedPointer<Ptv::Data::DataFactory>>{factory});
+
     services.reset();
     EXPECT_FALSE(ComponentsTable::getComponent<Ptv::Core::UrlAliasesMgr>());
     EXPECT_FALSE(ComponentsTable::getComponent<Ptv::MVXDataControl::PackagesListManager>());
     EXPECT_FALSE(ComponentsTable::getComponent<Ptv::SceneLoad::SceneLoaderMgr>());
+    EXPECT_FALSE(ComponentsTable::getComponent<Zel::MDLData::MDLDataFactory>());
     EXPECT_FALSE(Ptv::Core::ApplicationSettings::instance().delegate());
 }

@@ -3,6 +3,7 @@
 // the reader's memory limit and end with a refusal or a bounded result.
 #include "archive/MVXARArchive.h"
 #include "archive/MVXARDocument.h"
+#include "archive/MVXASMDocument.h"
 #include "archive/MVXASMDocumentReader.h"
 #include "archive/SevenZipReader.h"
 
@@ -141,7 +142,8 @@ TEST(HostileArchiveTest, RepeatedAssemblyNamesAreReadOnce)
         // see it; the others are hidden behind it.
         ASSERT_EQ(assemblies.size(), 1);
         EXPECT_EQ(assemblies.front().first, root + "a.mvxasm");
-        EXPECT_TRUE(assemblies.front().second->assembly == assemblyBytes(7));
+        EXPECT_TRUE(assemblies.front().second->assembly
+                    == assemblyBytes(7).left(Ptv::MVXDataControl::MVXASMDocument::HeaderSize));
     }
 }
 
@@ -188,7 +190,9 @@ TEST(HostileArchiveTest, DocumentsReadInTurnFromTwoFoldersUnpackThemOnceOrWithin
     Entries descriptions = {{QStringLiteral("padding/b.bin"), QByteArray(256 * 1024, 'b')}};
     for (int i = 0; i < documents; ++i) {
         const QString root = QStringLiteral("assemblies/content/%1/").arg(i);
-        assemblies.append({root + "g.mvxasm", assemblyBytes(quint32(i + 1))});
+        // Assemblies of their header alone: they are read to their end.
+        assemblies.append(
+            {root + "g.mvxasm", assemblyBytes(quint32(i + 1)).left(Ptv::MVXDataControl::MVXASMDocument::HeaderSize)});
         descriptions.append({root + "g.xml", descriptionXml(quint32(i + 1), QString())});
     }
     QByteArray bytes = solidSevenZip({assemblies, descriptions});
@@ -237,4 +241,78 @@ TEST(HostileArchiveTest, DocumentsReadInTurnFromTwoFoldersUnpackThemOnceOrWithin
             EXPECT_EQ(reader.unpackedBytes(), plausible); // every folder once
         }
     }
+}
+
+TEST(HostileArchiveTest, AssembliesAreReadNoFurtherThanTheirHeaders)
+{
+    // Three documents whose assemblies unpack to 32 MiB each from a few KiB:
+    // only their headers are unpacked and held.
+    const qsizetype assemblySize = qsizetype(32) << 20;
+    Entries entries;
+    for (int i = 0; i < 3; ++i) {
+        const QString root = QStringLiteral("assemblies/content/%1/").arg(i);
+        QByteArray assembly = assemblyBytes(quint32(i + 1));
+        assembly.resize(assemblySize, '\0');
+        entries.append({root + "g.mvxasm", assembly});
+        entries.append({root + "g.xml", descriptionXml(quint32(i + 1), QString())});
+    }
+    QByteArray bytes = sevenZip(entries);
+    ASSERT_LT(bytes.size(), 200000);
+    entries.clear();
+    QBuffer device(&bytes);
+    MVXARArchive archive(&device);
+    ASSERT_TRUE(archive.open());
+    ASSERT_EQ(archive.getDocumentCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        MVXARDocument::AssemblyList assemblies;
+        ASSERT_TRUE(archive.getDocument(unsigned(i)).readAssemblies(assemblies));
+        ASSERT_EQ(assemblies.size(), 1);
+        EXPECT_EQ(assemblies.front().second->assembly.size(), Ptv::MVXDataControl::MVXASMDocument::HeaderSize);
+    }
+    EXPECT_LT(archive.reader().unpackedBytes(), quint64(8) << 20);
+    EXPECT_LT(archive.heldBytes(), quint64(64) << 10);
+    EXPECT_FALSE(archive.isHoldBudgetExhausted());
+}
+
+TEST(HostileArchiveTest, OneBudgetBoundsTheBytesAnImportHolds)
+{
+    // Four documents, each with a description of 1 MiB: with a budget of
+    // 2.5 MiB the first two are read, the others are refused as unreadable
+    // and the budget is known to have run out. The metadata of a document
+    // read after that takes from the same budget.
+    Entries entries;
+    for (int i = 0; i < 4; ++i) {
+        const QString root = QStringLiteral("assemblies/content/%1/").arg(i);
+        entries.append({root + "g.mvxasm", assemblyBytes(quint32(i + 1))});
+        entries.append({root + "g.xml", descriptionXml(quint32(i + 1), QString()) + QByteArray(1 << 20, ' ')});
+    }
+    entries.append({QStringLiteral("assemblies/content/4/metadata.json"), membersNaming(2, "big.bin")});
+    entries.append({QStringLiteral("assemblies/content/4/big.bin"), QByteArray(300 * 1024, 'x')});
+    QByteArray bytes = sevenZip(entries);
+    QBuffer device(&bytes);
+    MVXARArchive archive(&device);
+    ASSERT_TRUE(archive.open());
+    ASSERT_EQ(archive.getDocumentCount(), 5);
+    const quint64 budget = (quint64(5) << 20) / 2;
+    archive.setHoldBudget(budget);
+    int read = 0;
+    for (unsigned i = 0; i < 4; ++i) {
+        MVXARDocument::AssemblyList assemblies;
+        QStringList failures;
+        if (archive.getDocument(i).readAssemblies(assemblies, &failures))
+            ++read;
+        else
+            EXPECT_EQ(failures, QStringList{QStringLiteral("assemblies/content/%1/g.mvxasm").arg(i)});
+    }
+    EXPECT_EQ(read, 2);
+    EXPECT_TRUE(archive.isHoldBudgetExhausted());
+    EXPECT_LE(archive.heldBytes(), budget);
+    MVXARDocument::MetadataDict dict;
+    ASSERT_TRUE(archive.getDocument(4).readMetadataDict(dict));
+    ASSERT_TRUE(dict);
+    int found = 0;
+    for (const auto& record : *dict)
+        found += record->found ? 1 : 0;
+    EXPECT_EQ(found, 1);
+    EXPECT_LE(archive.heldBytes(), budget);
 }

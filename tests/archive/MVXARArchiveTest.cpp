@@ -127,7 +127,8 @@ TEST(MVXARArchiveTest, AssembliesArePairedWithTheirDescriptions)
               (QStringList{"assemblies/content/01/a.mvxasm", "assemblies/content/1/b.mvxasm",
                            "assemblies/content/01/sub/g.mvxasm"}));
     ASSERT_EQ(assemblies.size(), 3);
-    EXPECT_EQ(assemblies[0].second->assembly, assemblyBytes(11));
+    // Of an assembly its header is read, nothing more.
+    EXPECT_EQ(assemblies[0].second->assembly, assemblyBytes(11).left(Ptv::MVXDataControl::MVXASMDocument::HeaderSize));
     EXPECT_EQ(assemblies[0].second->description.documentElement().attribute("asmuid"), "11");
 }
 

@@ -470,3 +470,94 @@ TEST_F(SevenZipReaderTest, ASolidFolderIsUnpackedOnceWhateverTheReadingOrder)
         EXPECT_LT(device.delivered, archive.size() + 65536) << (reverse ? "reverse" : "forward");
     }
 }
+
+namespace {
+
+// Bytes rich in what the branch converters and the delta filter act on:
+// call and jump opcodes of every architecture the 7z filters know, with
+// operands that reach nearby code, mixed with noise.
+QByteArray codeLike(qsizetype size, std::uint32_t seed)
+{
+    static const unsigned char common[] = {0x00, 0xFF, 0xE8, 0xE9, 0xEB, 0x48, 0x49, 0x4B, 0x40, 0x7F,
+                                           0xC0, 0xF0, 0xF7, 0xF8, 0xFF, 0x05, 0x10, 0x11, 0x16, 0x1C};
+    QByteArray bytes(size, '\0');
+    for (qsizetype i = 0; i < size; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const unsigned pick = (seed >> 16) & 0x7FFF;
+        bytes[i] = static_cast<char>(pick % 3 == 0 ? (pick >> 2) & 0xFF : common[(pick >> 2) % sizeof common]);
+    }
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(SevenZipReaderTest, FoldersBehindTheFiltersOfTheLzmaSdkReadBack)
+{
+    // One solid folder per archive: entries of odd sizes (some shorter than
+    // an IA-64 bundle) read in order, so that the filters are asked for
+    // bytes a little at a time, and in reverse.
+    const QList<ReadEntry> entries = {
+        {QStringLiteral("code/a.bin"), codeLike(100003, 1), false},
+        {QStringLiteral("code/b.bin"), codeLike(7, 2), false},
+        {QStringLiteral("code/c.bin"), codeLike(65537, 3), false},
+        {QStringLiteral("code/d.bin"), codeLike(1, 4), false},
+        {QStringLiteral("code/e.bin"), codeLike(300001, 5), false},
+    };
+    putFiles(entries);
+    const QStringList filters = {QStringLiteral("BCJ"), QStringLiteral("ARM"),   QStringLiteral("ARMT"),
+                                 QStringLiteral("PPC"), QStringLiteral("SPARC"), QStringLiteral("IA64"),
+                                 QStringLiteral("Delta:4"), QStringLiteral("Delta:1")};
+    const QList<QStringList> bases = {{}, {QStringLiteral("-m0=lzma")}};
+    int made = 0;
+    for (const QStringList& base : bases) {
+        for (const QString& filter : filters) {
+            SCOPED_TRACE((filter + QLatin1Char(' ') + base.join(QLatin1Char(' '))).toStdString());
+            const QString target = path(QStringLiteral("filtered-%1.7z").arg(made++));
+            const ToolRun run = runSevenZip(QStringList{QStringLiteral("a"), QStringLiteral("-t7z"),
+                                                        QStringLiteral("-mf=") + filter, QStringLiteral("-mhc=off"),
+                                                        target, QStringLiteral("code")}
+                                                + base,
+                                            m_dir.path());
+            ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+            const QByteArray archive = readFile(target);
+            QList<ListedEntry> listed;
+            QString error;
+            ASSERT_TRUE(listWithSevenZip(target, listed, &error)) << error.toStdString();
+            const auto file = std::find_if(listed.begin(), listed.end(),
+                                           [](const ListedEntry& e) { return !e.method.isEmpty(); });
+            ASSERT_NE(file, listed.end());
+            EXPECT_TRUE(file->method.contains(filter.section(QLatin1Char(':'), 0, 0))) << file->method.toStdString();
+            for (const bool reverse : {false, true}) {
+                QByteArray bytes = archive;
+                QBuffer device(&bytes);
+                SevenZipReader reader(&device);
+                ASSERT_TRUE(reader.open());
+                for (qsizetype k = 0; k < entries.size(); ++k) {
+                    const ReadEntry& entry = entries[reverse ? entries.size() - 1 - k : k];
+                    quint32 index = 0;
+                    ASSERT_TRUE(reader.findEntry(entry.path, index)) << entry.path.toStdString();
+                    QByteArray read;
+                    ASSERT_TRUE(reader.readEntry(index, read)) << entry.path.toStdString();
+                    EXPECT_TRUE(read == entry.bytes) << entry.path.toStdString();
+                }
+            }
+        }
+    }
+
+    // A filter the decoder does not know (ARM64) fails to read, cleanly.
+    const QString target = path(QStringLiteral("arm64.7z"));
+    ASSERT_EQ(runSevenZip({QStringLiteral("a"), QStringLiteral("-t7z"), QStringLiteral("-mf=ARM64"), target,
+                           QStringLiteral("code")},
+                          m_dir.path())
+                  .exitCode,
+              0);
+    QByteArray bytes = readFile(target);
+    QBuffer device(&bytes);
+    SevenZipReader reader(&device);
+    ASSERT_TRUE(reader.open());
+    quint32 index = 0;
+    ASSERT_TRUE(reader.findEntry(entries.front().path, index));
+    QByteArray read;
+    EXPECT_FALSE(reader.readEntry(index, read));
+    EXPECT_TRUE(read.isEmpty());
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "core/MurmurHash3.h"
@@ -34,4 +35,26 @@ TEST(MurmurHash3Test, PublishedVectors)
     };
     for (const auto& c : cases)
         EXPECT_EQ(murmurHash3x86_32(c.data.data(), c.data.size(), c.seed), c.hash) << c.data << " seed " << c.seed;
+}
+
+// Fed in pieces of any sizes, the hash equals the one-shot hash.
+TEST(MurmurHash3Test, PiecesHashLikeTheWhole)
+{
+    std::string data;
+    for (int i = 0; i < 1000; ++i)
+        data.push_back(static_cast<char>((i * 131 + 7) % 251));
+    const std::uint32_t whole = murmurHash3x86_32(data.data(), data.size(), 0x9747b28c);
+    for (const std::size_t piece : {std::size_t(1), std::size_t(2), std::size_t(3), std::size_t(5), std::size_t(64),
+                                    std::size_t(999), std::size_t(1000)}) {
+        Ptv::Core::MurmurHash3x86_32 hash(0x9747b28c);
+        for (std::size_t at = 0; at < data.size(); at += piece)
+            hash.add(data.data() + at, std::min(piece, data.size() - at));
+        EXPECT_EQ(hash.result(), whole) << "pieces of " << piece;
+    }
+    Ptv::Core::MurmurHash3x86_32 fox(0x9747b28c);
+    const std::string text = "The quick brown fox jumps over the lazy dog";
+    fox.add(text.data(), 10);
+    fox.add(nullptr, 0);
+    fox.add(text.data() + 10, text.size() - 10);
+    EXPECT_EQ(fox.result(), 0x2FA826CDu);
 }

@@ -8,6 +8,7 @@
 
 #include "TestClasses.h"
 #include "core/CommandManager.h"
+#include "core/IUndoableCommand.h"
 #include "core/Log.h"
 #include "data/HistoryScratch.h"
 #include "data/CommandDataModification.h"
@@ -327,14 +328,15 @@ TEST_F(ReactingFixture, ListenerInsertingDuringUndoIsRedoneAway)
     EXPECT_EQ(root.extras.size(), 1u);
 }
 
-// The rule for a listener that throws: the edit stays done and undoable,
-// the other listeners still hear it, and the exception reaches the caller
-// once the modification has ended.
-TEST_F(ReactingFixture, ThrowingListenerLeavesTheEditDoneAndUndoable)
+// The rule for a listener that throws while an edit is delivered: the
+// command fails as a whole. The edit and what the other listeners changed
+// in reaction are taken back (the listeners hear that too), the command
+// keeps no history, the manager reports no success, and the exception
+// reaches the caller once the modification has ended.
+TEST_F(ReactingFixture, ThrowingListenerTakesTheEditBack)
 {
-    bool throwing = true;
     reactor.hook = [&](const DataMessage&) {
-        if (throwing)
+        if (root.count.value() == 7)
             throw std::runtime_error("listener broke");
     };
     int succeeded = 0;
@@ -343,35 +345,78 @@ TEST_F(ReactingFixture, ThrowingListenerLeavesTheEditDoneAndUndoable)
 
     auto command = make([&](ModificationContext& context) {
         root.count.setValue(context, 7u);
+        root.items.clear(context);
         return true;
     });
     EXPECT_THROW(manager->execute(command), std::runtime_error);
-    EXPECT_EQ(root.count.value(), 7u);
-    EXPECT_EQ(log.size(), 1u); // the probe behind the throwing listener heard it
-    EXPECT_TRUE(command->hasUndoHistory());
-    EXPECT_EQ(ModificationContext::current(), nullptr);
-    EXPECT_EQ(succeeded, 0); // the manager leaves the verdict to the caller
-
-    // Undo puts the old value back, even though the listener throws again.
-    EXPECT_THROW(command->undo(), std::runtime_error);
     EXPECT_EQ(root.count.value(), 0u);
-    EXPECT_TRUE(command->hasRedoHistory());
+    EXPECT_EQ(root.items.size(), 1u);
+    EXPECT_EQ(log.size(), 2u); // the probe behind the throwing listener heard the edit and its taking back
     EXPECT_FALSE(command->hasUndoHistory());
-    EXPECT_EQ(log.size(), 2u);
-
-    throwing = false;
-    EXPECT_TRUE(command->redo());
-    EXPECT_EQ(root.count.value(), 7u);
-    EXPECT_TRUE(command->undo());
-    EXPECT_EQ(root.count.value(), 0u);
+    EXPECT_FALSE(command->hasRedoHistory());
     EXPECT_EQ(ModificationContext::current(), nullptr);
+    EXPECT_EQ(succeeded, 0);
+    EXPECT_TRUE(command->undo()); // nothing to undo
+    EXPECT_EQ(root.count.value(), 0u);
 }
 
-TEST_F(ReactingFixture, ThrowingListenerDuringANestedEditReachesTheOuterCaller)
+TEST_F(ReactingFixture, ListenerThatFailsAgainWhileTheEditIsTakenBackGoesToTheLog)
+{
+    auto capture = DataLogCapture::install();
+    reactor.hook = [](const DataMessage&) { throw std::runtime_error("always"); };
+    auto command = make([&](ModificationContext& context) {
+        root.count.setValue(context, 5u);
+        return true;
+    });
+    EXPECT_THROW(command->execute(), std::runtime_error);
+    EXPECT_EQ(root.count.value(), 0u);
+    EXPECT_FALSE(command->hasUndoHistory());
+    ASSERT_EQ(capture->texts.size(), 1);
+    EXPECT_EQ(capture->texts[0], "A data listener failed while a modification was delivered: always");
+    Ptv::Core::Log::removeDelegate(capture);
+}
+
+TEST_F(ReactingFixture, ReactionsOfOtherListenersAreTakenBackWithTheEdit)
+{
+    // The reactor edits in reaction (joining the modification); a listener
+    // behind it throws. Both the edit and the reaction go.
+    reactor.hook = [&](const DataMessage&) {
+        if (root.count.value() == 0)
+            return;
+        modifier.executeModification(
+            [&](ModificationContext& context) {
+                root.label.setValue(context, "reacted");
+                root.extras.pushBack(context, new Item(5));
+                return true;
+            },
+            QStringLiteral("React"));
+    };
+    Recorder<2, MessageKind::ValueChanged> thrower{&reactions, "thrower"};
+    thrower.hook = [&](const DataMessage&) {
+        if (root.count.value() != 0)
+            throw std::runtime_error("behind the reaction");
+    };
+    root.count.addListener(thrower);
+    auto command = make([&](ModificationContext& context) {
+        root.count.setValue(context, 2u);
+        return true;
+    });
+    EXPECT_THROW(command->execute(), std::runtime_error);
+    EXPECT_EQ(root.count.value(), 0u);
+    EXPECT_EQ(root.label.value(), "");
+    EXPECT_TRUE(root.extras.empty());
+    EXPECT_FALSE(command->hasUndoHistory());
+    root.count.removeListener(&thrower);
+}
+
+TEST_F(ReactingFixture, ThrowingListenerDuringANestedEditTakesBackTheOuterEdit)
 {
     // The throwing listener sits on `label`, which only a nested edit sets.
     Recorder<1, MessageKind::ValueChanged> thrower{&reactions, "thrower"};
-    thrower.hook = [](const DataMessage&) { throw std::runtime_error("nested listener broke"); };
+    thrower.hook = [&](const DataMessage&) {
+        if (!root.label.value().empty())
+            throw std::runtime_error("nested listener broke");
+    };
     root.label.addListener(thrower);
     bool outerContinued = false;
     auto command = make([&](ModificationContext& outer) {
@@ -387,20 +432,84 @@ TEST_F(ReactingFixture, ThrowingListenerDuringANestedEditReachesTheOuterCaller)
     });
     EXPECT_THROW(command->execute(), std::runtime_error);
     EXPECT_TRUE(outerContinued);
-    EXPECT_EQ(root.label.value(), "inner");
-    EXPECT_EQ(root.count.value(), 4u);
-    root.label.removeListener(&thrower);
-    command->undo();
     EXPECT_EQ(root.label.value(), "");
     EXPECT_EQ(root.count.value(), 0u);
+    EXPECT_FALSE(command->hasUndoHistory());
+    root.label.removeListener(&thrower);
+}
+
+TEST_F(ReactingFixture, UndoingTheSucceededCommandsRestoresEverything)
+{
+    // What a per-input rollback does: record the commands the manager
+    // reports as succeeded, then undo them, last first. A command whose
+    // listener threw is among none of them, and leaves nothing behind.
+    QList<Ptv::Core::ICommand::SPtr> succeeded;
+    QObject::connect(manager.data(), &Ptv::Core::ICommandManager::commandSucceedSignal, manager.data(),
+                     [&succeeded](const Ptv::Core::ICommand::SPtr& command) { succeeded.append(command); });
+    reactor.hook = [&](const DataMessage&) {
+        if (root.count.value() == 9)
+            throw std::runtime_error("listener broke");
+    };
+    manager->execute(make([&](ModificationContext& context) {
+        root.count.setValue(context, 3u);
+        return true;
+    }));
+    EXPECT_THROW(manager->execute(make([&](ModificationContext& context) {
+                     root.label.setValue(context, "second");
+                     root.extras.pushBack(context, new Item(2));
+                     root.count.setValue(context, 9u);
+                     return true;
+                 })),
+                 std::runtime_error);
+    ASSERT_EQ(succeeded.size(), 1);
+    for (qsizetype i = succeeded.size() - 1; i >= 0; --i)
+        static_cast<Ptv::Core::IUndoableCommand*>(succeeded.at(i).data())->undo();
+    EXPECT_EQ(root.count.value(), 0u);
+    EXPECT_EQ(root.label.value(), "");
+    EXPECT_TRUE(root.extras.empty());
+}
+
+TEST_F(ReactingFixture, ThrowingListenerDuringUndoLeavesTheUndoDone)
+{
+    bool throwing = false;
+    reactor.hook = [&](const DataMessage&) {
+        if (throwing)
+            throw std::runtime_error("listener broke");
+    };
+    auto command = run([&](ModificationContext& context) {
+        root.count.setValue(context, 7u);
+        return true;
+    });
+    ASSERT_TRUE(command->hasUndoHistory());
+    throwing = true;
+    // Undo puts the old value back, even though the listener throws.
+    EXPECT_THROW(command->undo(), std::runtime_error);
+    EXPECT_EQ(root.count.value(), 0u);
+    EXPECT_TRUE(command->hasRedoHistory());
+    EXPECT_FALSE(command->hasUndoHistory());
+
+    throwing = false;
+    EXPECT_TRUE(command->redo());
+    EXPECT_EQ(root.count.value(), 7u);
+    EXPECT_TRUE(command->undo());
+    EXPECT_EQ(root.count.value(), 0u);
+    EXPECT_EQ(ModificationContext::current(), nullptr);
 }
 
 TEST_F(ReactingFixture, ListenerFailuresNobodyTakesGoToTheLog)
 {
     auto capture = DataLogCapture::install();
-    reactor.hook = [](const DataMessage&) { throw std::runtime_error("first"); };
+    // Both fail on a count other than 0 (not when a failed edit is taken
+    // back).
+    reactor.hook = [this](const DataMessage&) {
+        if (root.count.value() != 0)
+            throw std::runtime_error("first");
+    };
     Recorder<2, MessageKind::ValueChanged> second{&reactions, "second"};
-    second.hook = [](const DataMessage&) { throw 42; };
+    second.hook = [this](const DataMessage&) {
+        if (root.count.value() != 0)
+            throw 42;
+    };
     root.count.addListener(second);
 
     // A command rethrows the first failure and logs the others.

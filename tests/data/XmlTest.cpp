@@ -166,6 +166,62 @@ TEST(XmlDataWriter, FailuresReachTheCaller)
     EXPECT_TRUE(throwing.errorString().contains("no converter"));
 }
 
+// Documents written to a device take the writer's own UTF-8 path; documents
+// written to a string go through the stream writer element by element. Both
+// give the same text for every kind of value, and refuse the same values.
+TEST(XmlDataWriter, DeviceBodyMatchesTheStreamWriter)
+{
+    struct Case
+    {
+        const char* label;
+        std::string value;
+    };
+    const Case cases[] = {
+        {"plain", "opacitymult"},
+        {"empty", ""},
+        {"markup", "a<b>c&d\"e'f"},
+        {"kept white space", "tab\tline\nreturn\r end"},
+        {"two-byte UTF-8", "caf\xc3\xa9"},
+        {"four-byte UTF-8", "\xf0\x9f\x98\x80 & <"},
+        {"invalid UTF-8", "bad \xff\xfe byte \xc3"},
+        {"control character", std::string("a\x01b")},
+        {"NUL", std::string("a\0b", 3)},
+        {"U+FFFE", "x\xef\xbf\xbe"},
+        {"U+FFFD", "x\xef\xbf\xbd"},
+        {"long", std::string(300000, 'z') + "&"},
+    };
+    const auto converted = [](const QString& text) { return text + QChar(0x2603) + "\t<"; };
+    for (const Case& c : cases) {
+        for (const bool withConverter : {false, true}) {
+            SCOPED_TRACE(std::string(c.label) + (withConverter ? ", converted" : ""));
+            TestRoot root;
+            fillEverything(root);
+            root.label.setValueNoHistory(c.value);
+            root.filename.setValueNoHistory(c.value);
+            root.sub.b.setValueNoHistory(c.value);
+
+            QByteArray bytes;
+            XmlDataWriter onDevice(&bytes);
+            QString text;
+            XmlDataWriter onString(&text);
+            if (withConverter) {
+                onDevice.addValueConverter(1, converted);
+                onString.addValueConverter(1, converted);
+            }
+            const bool deviceWritten = onDevice.writeDocument(&root);
+            const bool stringWritten = onString.writeDocument(&root);
+            EXPECT_EQ(deviceWritten, stringWritten);
+            if (!deviceWritten || !stringWritten)
+                continue;
+            const QString declaration = QStringLiteral("<?xml version=\"1.0\"?>");
+            ASSERT_TRUE(text.startsWith(declaration));
+            const QByteArray expected =
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + text.mid(declaration.size()).toUtf8();
+            EXPECT_EQ(bytes, expected);
+        }
+    }
+}
+
 TEST(XmlDataReader, RoundTripIsByteIdentical)
 {
     TestRoot original;

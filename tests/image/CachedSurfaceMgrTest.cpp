@@ -203,3 +203,28 @@ TEST(CachedSurfaceMgrTest, ThreadsLoadingWhileTheLimitMoves)
     EXPECT_EQ(manager->getStats().totalMemory, 0u);
     EXPECT_EQ(store->size(), 0u);
 }
+
+TEST(CachedSurfaceMgrTest, AnUnregisteredItemIsNeverUnloaded)
+{
+    // An item unregistered while someone still holds it stays in the queue
+    // until it expires: the walk that frees memory meets it, and must
+    // neither unload its former owner (whose handle may be gone) nor
+    // account for it a second time.
+    auto store = std::make_shared<MemoryStore>();
+    auto manager = std::make_shared<CachedSurfaceMgr>(store);
+    CachedSurface owner(nullptr, ImageTests::patternSurface(100, 1, Gray8));
+    const std::shared_ptr<CachedSurfaceMgr::CacheItem> item = manager->registerSurface(&owner);
+    ASSERT_EQ(item->owner, &owner);
+    EXPECT_EQ(manager->getStats().usedMemory, 100u);
+    ASSERT_TRUE(manager->unregisterSurface(item));
+    EXPECT_EQ(item->owner, nullptr);
+
+    manager->setMaxMemory(0);
+    const auto stats = manager->getStats();
+    EXPECT_EQ(stats.usedMemory, 0u);
+    EXPECT_EQ(stats.swappedMemory, 0u);
+    EXPECT_EQ(stats.inMemoryCount, 0u);
+    EXPECT_EQ(store->size(), 0u);
+    EXPECT_TRUE(item->key.isEmpty());
+    EXPECT_NE(owner.getSurface(false, false), nullptr);
+}

@@ -80,6 +80,14 @@ TEST_F(FileTextureLoaderTest, LoadFailures)
     EXPECT_EQ(FileTextureLoader::load(path("notes.xyz")), nullptr);
     EXPECT_FALSE(FileTextureLoader::canLoad(path("notes.xyz")));
 
+    // A sound XPM file: XPM files are never read, and not said to be.
+    QFile pixmap(path("icon.xpm"));
+    ASSERT_TRUE(pixmap.open(QIODevice::WriteOnly));
+    pixmap.write("/* XPM */\nstatic char *icon[] = {\n\"2 1 1 1\",\n\"X c #FF0000\",\n\"XX\"};\n");
+    pixmap.close();
+    EXPECT_FALSE(FileTextureLoader::canLoad(path("icon.xpm")));
+    EXPECT_EQ(FileTextureLoader::load(path("icon.xpm")), nullptr);
+
     // A damaged file whose suffix a codec accepts: probing says yes, loading fails.
     QFile damaged(path("damaged.png"));
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));

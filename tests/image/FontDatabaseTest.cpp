@@ -300,3 +300,26 @@ TEST_F(FontDatabaseTest, NameRecordsAndTextBoxes)
     Ptv::Font::measureText(nullptr, 32.0f, 0, text, 4, a, b, c, d);
     EXPECT_EQ(a + b + c + d, 20.0f);
 }
+
+TEST_F(FontDatabaseTest, FacesOfNoDatabaseAreNotReadAsItsEntries)
+{
+    // A face the caller made itself, whose user data holds something of its
+    // own: the name readers give nothing rather than read it as an entry.
+    const QByteArray sans = dejaVu("DejaVuSans.ttf");
+    stbtt_fontinfo own{};
+    ASSERT_NE(stbtt_InitFont(&own, reinterpret_cast<const unsigned char*>(sans.constData()), 0), 0);
+    // Read as an entry, its every word would give the font's own size.
+    std::uint64_t callerData[32];
+    std::fill(std::begin(callerData), std::end(callerData), std::uint64_t(sans.size()));
+    own.userdata = callerData;
+    QString family, style;
+    EXPECT_FALSE(Ptv::Font::readFamilyAndStyle(&own, family, style));
+    EXPECT_TRUE(Ptv::Font::readNameRecords(&own).isEmpty());
+
+    // The same bytes as a face of a database read.
+    FontDatabase database;
+    stbtt_fontinfo* face = database.addFontFromData(QStringLiteral("Sans"), sans);
+    ASSERT_NE(face, nullptr);
+    EXPECT_TRUE(Ptv::Font::readFamilyAndStyle(face, family, style));
+    EXPECT_EQ(family, QStringLiteral("DejaVu Sans"));
+}

@@ -1,8 +1,12 @@
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+
+#include <unistd.h>
 
 #include <QBuffer>
 #include <QImage>
+#include <QTemporaryFile>
 
 #include <FreeImage.h>
 #include <gtest/gtest.h>
@@ -91,10 +95,13 @@ TEST(FreeimageFactoryTest, FormatNamesAndLists)
     auto lists = [](const FormatList& list, const char* suffix) {
         return std::any_of(list.begin(), list.end(), [suffix](const auto& pair) { return pair.first == suffix; });
     };
-    for (const char* readOnly : {"gif", "ico", "j2k", "jp2", "jxr", "pbm", "pgm", "ppm", "pfm", "xbm", "xpm", "jng"}) {
+    for (const char* readOnly : {"gif", "ico", "j2k", "jp2", "jxr", "pbm", "pgm", "ppm", "pfm", "xbm", "jng"}) {
         EXPECT_TRUE(lists(readable, readOnly)) << readOnly;
         EXPECT_FALSE(lists(writable, readOnly)) << readOnly;
     }
+    // XPM files are never read: they are offered neither way.
+    EXPECT_FALSE(lists(readable, "xpm"));
+    EXPECT_FALSE(lists(writable, "xpm"));
     for (const char* both : {"png", "jpg", "jpeg", "bmp", "tga", "tif", "exr", "hdr"}) {
         EXPECT_TRUE(lists(readable, both)) << both;
         EXPECT_TRUE(lists(writable, both)) << both;
@@ -108,6 +115,7 @@ TEST(FreeimageFactoryTest, Capabilities)
     EXPECT_EQ(factory.capabilities(&closed, "png"), 3);
     EXPECT_EQ(factory.capabilities(&closed, "gif"), 1);
     EXPECT_EQ(factory.capabilities(&closed, "ico"), 1);
+    EXPECT_EQ(factory.capabilities(&closed, "xpm"), 0);
     EXPECT_EQ(factory.capabilities(&closed, ""), 0);
     EXPECT_EQ(factory.capabilities(&closed, "xyz"), 0);
 
@@ -637,7 +645,9 @@ TEST(FreeimageCodecTest, CanExportBpp)
     EXPECT_FALSE(canExportBpp(FIF_PNG, 16));
 }
 
-// Every prefix of a small file of each format decodes or fails; none hangs or crashes.
+// Every prefix of a small file of each format fails, or reads the whole
+// file's image when all that is missing lies past the pixels; none hangs
+// or crashes.
 TEST(FreeimageCodecTest, TruncatedFilesOfEveryWritableKind)
 {
     FreeimageSurfaceCodecFactory factory;
@@ -650,6 +660,8 @@ TEST(FreeimageCodecTest, TruncatedFilesOfEveryWritableKind)
         bool ok = false;
         const QByteArray whole = encode(factory, source, format, nullptr, &ok);
         ASSERT_TRUE(ok);
+        Surface::SPtr reference;
+        ASSERT_TRUE(readWithFreeImage(factory, whole, format, reference));
         const int step = std::max(1, int(whole.size() / 60));
         for (int length = 0; length < whole.size(); length += step) {
             Surface::SPtr out;
@@ -657,8 +669,13 @@ TEST(FreeimageCodecTest, TruncatedFilesOfEveryWritableKind)
             buffer.setData(whole.left(length));
             buffer.open(QIODevice::ReadOnly);
             if (factory.create(&buffer, format)->read(out, nullptr)) {
+                // Only what lies past the pixels (a trailer of the format)
+                // may be missing: the image is the whole file's.
                 ASSERT_TRUE(out);
-                EXPECT_EQ(out->desc.width, 9u);
+                ASSERT_EQ(out->desc, reference->desc) << length << " of " << whole.size();
+                for (std::uint32_t y = 0; y < out->desc.height; ++y)
+                    EXPECT_EQ(std::memcmp(out->row(y), reference->row(y), out->rowBytes()), 0)
+                        << length << " of " << whole.size() << ", row " << y;
             }
         }
     }
@@ -677,4 +694,43 @@ TEST(FreeimageCodecTest, OutOfRangeResolutionsAreHarmless)
     const Decoded back = decode(factory, bytes, "png");
     ASSERT_TRUE(back.ok);
     EXPECT_EQ(back.metadata.pixelsPerMeter(), QSizeF(2147483647, 2147483647));
+}
+
+namespace {
+
+QStringList* g_codecMessages = nullptr;
+
+} // namespace
+
+TEST(FreeimageCodecTest, LibtiffMessagesGoThroughQtNotToStandardError)
+{
+    FreeimageSurfaceCodecFactory factory;
+    bool ok = false;
+    const QByteArray tiff = encode(factory, patternSurface(8, 4, BGRA8), "tif", nullptr, &ok);
+    ASSERT_TRUE(ok);
+
+    // libtiff complains while FreeImage looks for the tags it knows of: each
+    // complaint is a Qt message, and nothing reaches standard error.
+    QTemporaryFile errors;
+    ASSERT_TRUE(errors.open());
+    std::fflush(stderr);
+    const int savedError = dup(fileno(stderr));
+    ASSERT_GE(savedError, 0);
+    ASSERT_GE(dup2(errors.handle(), fileno(stderr)), 0);
+    QStringList messages;
+    g_codecMessages = &messages;
+    const QtMessageHandler before = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        if (g_codecMessages)
+            g_codecMessages->append(text);
+    });
+    Surface::SPtr out;
+    const bool read = readWithFreeImage(factory, tiff, "tif", out);
+    qInstallMessageHandler(before);
+    g_codecMessages = nullptr;
+    std::fflush(stderr);
+    dup2(savedError, fileno(stderr));
+    close(savedError);
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(errors.readAll().isEmpty());
+    EXPECT_FALSE(messages.filter(QStringLiteral("libtiff")).isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
 }

@@ -1,6 +1,8 @@
 // Small hostile image and font files, one fault each: every one is refused
 // before a decoder allocates what its header asks for or reads outside the
 // bytes, and sound files of the same kinds still read.
+#include <functional>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <FreeImage.h>
 #include <stb/stb_truetype.h>
 
 #include "ImageTestSupport.h"
@@ -18,15 +21,9 @@ using namespace Ptv::Surfaces;
 
 namespace {
 
+using ImageTests::be16;
 using ImageTests::le16;
 using ImageTests::le32;
-
-QByteArray be16(std::uint16_t v)
-{
-    QByteArray b(2, '\0');
-    qToBigEndian(v, b.data());
-    return b;
-}
 
 // An OpenEXR header with one attribute of an unknown type whose size runs
 // far past the end of the file.
@@ -61,6 +58,82 @@ QByteArray exrHeader(std::int32_t rows, const QByteArray& extra)
            + exrAttribute("pixelAspectRatio", "float", le32(0x3F800000))
            + exrAttribute("screenWindowCenter", "v2f", le32(0) + le32(0))
            + exrAttribute("screenWindowWidth", "float", le32(0x3F800000)) + extra + QByteArray(1, '\0') + QByteArray(16, '\0');
+}
+
+// The attributes of an uncompressed OpenEXR part of four half channels
+// whose data window is `width` x `rows`, with `extra` among them; the
+// null byte that ends them.
+QByteArray exrPartAttributes(std::int32_t width, std::int32_t rows, const QByteArray& extra = QByteArray())
+{
+    QByteArray channels;
+    for (const char* name : {"A", "B", "G", "R"})
+        channels += QByteArray(name) + '\0' + le32(1) + le32(0) + le32(1) + le32(1);
+    return exrAttribute("channels", "chlist", channels + QByteArray(1, '\0'))
+           + exrAttribute("compression", "compression", QByteArray(1, '\0'))
+           + exrAttribute("dataWindow", "box2i", box(0, 0, width - 1, rows - 1))
+           + exrAttribute("displayWindow", "box2i", box(0, 0, width - 1, rows - 1))
+           + exrAttribute("lineOrder", "lineOrder", QByteArray(1, '\0'))
+           + exrAttribute("pixelAspectRatio", "float", le32(0x3F800000))
+           + exrAttribute("screenWindowCenter", "v2f", le32(0) + le32(0))
+           + exrAttribute("screenWindowWidth", "float", le32(0x3F800000)) + extra + QByteArray(1, '\0');
+}
+
+// A scan-line OpenEXR file of four half channels, uncompressed, whose data
+// window is `width` x `rows` and whose table of chunk offsets and chunks
+// are made by `chunks` (given the offset the first chunk would have).
+QByteArray exrScanLines(std::int32_t width, std::int32_t rows,
+                        const std::function<QByteArray(std::uint32_t firstChunk)>& chunks)
+{
+    const QByteArray header = QByteArray::fromHex("762F3101" "02000000") + exrPartAttributes(width, rows);
+    return header + chunks(std::uint32_t(header.size() + rows * 8));
+}
+
+// An OpenEXR file of `parts` scan-line parts like those of `exrScanLines`,
+// each declaring `declaredChunks` chunks (its rows when negative), whose
+// tables of chunk offsets and chunks are made by `chunks` (given the
+// offset the first chunk would have).
+QByteArray exrParts(int parts, std::int32_t width, std::int32_t rows,
+                    const std::function<QByteArray(std::uint32_t firstChunk)>& chunks, std::int32_t declaredChunks = -1)
+{
+    QByteArray header = QByteArray::fromHex("762F3101" "02100000");
+    const std::int32_t count = declaredChunks < 0 ? rows : declaredChunks;
+    for (int part = 0; part < parts; ++part) {
+        header += exrPartAttributes(width, rows,
+                                    exrAttribute("chunkCount", "int", le32(std::uint32_t(count)))
+                                        + exrAttribute("name", "string", "part" + QByteArray::number(part))
+                                        + exrAttribute("type", "string", "scanlineimage"));
+    }
+    header += QByteArray(1, '\0');
+    return header + chunks(std::uint32_t(header.size() + parts * count * 8));
+}
+
+// A tiled OpenEXR file of one part in mipmap levels (rounded down), of
+// four half channels, uncompressed, `size` x `size` pixels in tiles of
+// `tile` x `tile`: its `offsets` chunk offsets and its chunks are made by
+// `chunks` (given the offset the first chunk would have).
+QByteArray exrMipmapTiles(std::int32_t size, std::uint32_t tile, std::uint32_t offsets,
+                          const std::function<QByteArray(std::uint32_t firstChunk)>& chunks)
+{
+    const QByteArray header =
+        QByteArray::fromHex("762F3101" "02020000")
+        + exrPartAttributes(size, size, exrAttribute("tiles", "tiledesc", le32(tile) + le32(tile) + QByteArray(1, '\1')));
+    return header + chunks(std::uint32_t(header.size()) + offsets * 8);
+}
+
+// The uncompressed data of a block of four half channels, `width` x `rows`
+// pixels: each row, each channel's samples in turn, all of the value.
+QByteArray exrBlock(std::int32_t width, std::int32_t rows, std::uint16_t value = 0x3C00)
+{
+    return le16(value).repeated(qsizetype(width) * rows * 4);
+}
+
+// Offsets of `count` chunks, the first at `first`, `step` bytes apart.
+QByteArray exrOffsets(std::uint32_t count, std::uint32_t first, std::uint32_t step)
+{
+    QByteArray table;
+    for (std::uint32_t i = 0; i < count; ++i)
+        table += le32(first + i * step) + le32(0);
+    return table;
 }
 
 QByteArray gifHeader(std::uint16_t width, std::uint16_t height)
@@ -172,6 +245,25 @@ TEST(HostileFilesTest, ImageHeadersAreRefusedBeforeTheDecoderAllocates)
         {"10 sgi 65535 x 65535 x 4 channels", sgiHeader(65535, 65535, 4), "sgi"},
         {"11 wbmp width of five bytes", QByteArray::fromHex("0000" "8F8080808000" "01") + QByteArray(64, '\0'), "wbmp"},
         {"12 png 8000 x 8000 x 64 bits (488 MiB) in a 60-byte file", ImageTests::pngOfSize(8000, 8000), "png"},
+        // 2048 x 2048 pixels of four halves, decoded as 64 MiB of floats,
+        // in files of about 20 KiB.
+        {"12c exr whose table of chunk offsets is all zeros",
+         exrScanLines(2048, 2048, [](std::uint32_t) { return QByteArray(2048 * 8 + 4096, '\0'); }), "exr"},
+        {"12d exr whose offsets all name one chunk, that of the first row",
+         exrScanLines(2048, 2048, [](std::uint32_t first) {
+             return exrOffsets(2048, first, 0) + le32(0) + le32(2048 * 8) + QByteArray(2048 * 8, '\x3C');
+         }), "exr"},
+        {"12e exr whose chunks are each one byte long",
+         exrScanLines(2048, 2048, [](std::uint32_t first) {
+             QByteArray chunks;
+             for (std::uint32_t y = 0; y < 2048; ++y)
+                 chunks += le32(y) + le32(1) + QByteArray(1, '\x3C');
+             return exrOffsets(2048, first, 9) + chunks;
+         }), "exr"},
+        {"12f exr whose first chunk claims more than its row unpacks to",
+         exrScanLines(2048, 2048, [](std::uint32_t first) {
+             return exrOffsets(2048, first, 8) + le32(0) + le32(2048 * 8 + 1) + QByteArray(2048 * 8 + 2, '\x3C');
+         }), "exr"},
         {"12b xpm colour name of 300 characters: FreeImage's reader overflows its stack",
          QByteArray("/* XPM */\nstatic char *x[] = {\n\"1 1 1 1\",\n\"X c ") + QByteArray(300, 'A')
              + QByteArray("\",\n\"X\"};\n"),
@@ -206,6 +298,72 @@ TEST(HostileFilesTest, ImageHeadersAreRefusedBeforeTheDecoderAllocates)
         ASSERT_TRUE(ImageTests::readWithFreeImage(factory, bytes, format, out)) << format;
         EXPECT_EQ(out->desc.width, 3u) << format;
         EXPECT_EQ(out->desc.height, 2u) << format;
+    }
+}
+
+TEST(HostileFilesTest, OpenExrFilesOfSeveralPartsOrLevelsAreCheckedAlike)
+{
+    FreeimageSurfaceCodecFactory factory;
+    // 2048 x 2048 pixels of four halves, decoded as 64 MiB of floats, in
+    // files of a few KiB: the decoder reads the first part, and the tiles of
+    // the full resolution.
+    const std::vector<ImageTests::HostileImage> files = {
+        {"exr of parts whose first part's offsets all name one chunk, that of its first row",
+         exrParts(1, 2048, 2048, [](std::uint32_t first) {
+             return exrOffsets(2048, first, 0) + le32(0) + le32(0) + le32(2048 * 8) + exrBlock(2048, 1);
+         }), "exr"},
+        {"exr of two parts whose first part's chunks are each one byte long",
+         exrParts(2, 2048, 2048, [](std::uint32_t first) {
+             QByteArray chunks;
+             for (std::uint32_t y = 0; y < 2048; ++y)
+                 chunks += le32(0) + le32(y) + le32(1) + QByteArray(1, '\x3C');
+             return exrOffsets(2048, first, 13) + exrOffsets(2048, first, 13) + chunks;
+         }), "exr"},
+        {"exr of parts declaring one chunk for its 2048 rows",
+         exrParts(1, 2048, 2048, [](std::uint32_t first) {
+             return exrOffsets(1, first, 0) + le32(0) + le32(0) + le32(2048 * 8) + exrBlock(2048, 1);
+         }, 1), "exr"},
+        {"exr of mipmap levels whose full resolution tile is one byte long",
+         exrMipmapTiles(2048, 2048, 12, [](std::uint32_t first) {
+             return exrOffsets(12, first, 0) + le32(0) + le32(0) + le32(0) + le32(0) + le32(1) + QByteArray(1, '\x3C');
+         }), "exr"},
+    };
+    const std::vector<QStringList> logged = ImageTests::readRefused(factory, files);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        EXPECT_TRUE(logged[i].filter(QStringLiteral("Freeimage")).isEmpty())
+            << files[i].name << ": " << logged[i].join(QLatin1Char('|')).toStdString();
+    }
+
+    // Sound files of these layouts still read: two parts of 3 x 2 pixels,
+    // one chunk a row; 4 x 4 pixels in mipmap levels of 4, 2 and 1 pixels.
+    const QByteArray parts = exrParts(2, 3, 2, [](std::uint32_t first) {
+        const std::uint32_t chunkBytes = 12 + 3 * 8;
+        QByteArray table, chunks;
+        for (std::uint32_t part = 0; part < 2; ++part) {
+            for (std::uint32_t y = 0; y < 2; ++y) {
+                table += le32(first + (part * 2 + y) * chunkBytes) + le32(0);
+                chunks += le32(part) + le32(y) + le32(3 * 8) + exrBlock(3, 1);
+            }
+        }
+        return table + chunks;
+    });
+    const QByteArray levels = exrMipmapTiles(4, 4, 3, [](std::uint32_t first) {
+        QByteArray table, chunks;
+        for (std::uint32_t level = 0; level < 3; ++level) {
+            const std::int32_t side = 4 >> level;
+            table += le32(first + std::uint32_t(chunks.size())) + le32(0);
+            chunks += le32(0) + le32(0) + le32(level) + le32(level) + le32(std::uint32_t(side * side * 8))
+                      + exrBlock(side, side);
+        }
+        return table + chunks;
+    });
+    for (const auto& [name, bytes, width, height] :
+         {std::tuple{"two parts", parts, 3u, 2u}, std::tuple{"mipmap levels", levels, 4u, 4u}}) {
+        SCOPED_TRACE(name);
+        Surface::SPtr out;
+        ASSERT_TRUE(ImageTests::readWithFreeImage(factory, bytes, "exr", out));
+        EXPECT_EQ(out->desc.width, width);
+        EXPECT_EQ(out->desc.height, height);
     }
 }
 

@@ -48,6 +48,20 @@ QByteArray le32(std::uint32_t v)
     return b;
 }
 
+QByteArray be16(std::uint16_t v)
+{
+    QByteArray b(2, '\0');
+    qToBigEndian(v, b.data());
+    return b;
+}
+
+QByteArray be32(std::uint32_t v)
+{
+    QByteArray b(4, '\0');
+    qToBigEndian(v, b.data());
+    return b;
+}
+
 namespace {
 
 QByteArray pngChunk(const QByteArray& type, const QByteArray& body)

@@ -47,6 +47,9 @@ bool readWithFreeImage(FreeimageSurfaceCodecFactory& factory, const QByteArray& 
 /// The value as little-endian bytes.
 QByteArray le16(std::uint16_t v);
 QByteArray le32(std::uint32_t v);
+/// The value as big-endian bytes.
+QByteArray be16(std::uint16_t v);
+QByteArray be32(std::uint32_t v);
 
 /// A PNG of 16-bit RGBA whose header announces the size, with an empty
 /// image stream.

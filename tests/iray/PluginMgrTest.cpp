@@ -1,8 +1,10 @@
 #include "RendererTestSupport.h"
 
+#include "iray/runtime/ClusterMgr.h"
 #include "iray/runtime/PluginMgr.h"
 #include "iray/runtime/RenderingConfigurationMgr.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -138,4 +140,36 @@ TEST_F(PluginMgrTest, WholeDirectoryLoadsByExactSuffix)
     ASSERT_EQ(configuration->get_plugin_length(), 1u);
     EXPECT_EQ(std::string(configuration->get_plugin_path(0)), directory() + "/libiray.so");
     EXPECT_TRUE(m_manager->getContext()->getRenderingConfigurationMgr().lock()->getAvailableRenderModes().empty());
+}
+
+TEST_F(PluginMgrTest, ReservedNodesOfferTheCloudModes)
+{
+    addFiles({"libiray.so", "libirt.so"});
+    ASSERT_TRUE(m_manager->configure({{}, {9, 10}}));
+    ASSERT_TRUE(m_manager->start());
+    rsdk::IControl* control = m_library->control();
+    ASSERT_TRUE(control->configure_cluster_manager("manager7", "bob", "pw"));
+    ASSERT_TRUE(control->add_software_package("render-package"));
+    for (const char* name : {"n1", "n2", "n3"})
+        ASSERT_TRUE(control->add_cluster_node(name, "node7:8080", nullptr));
+    const auto rendering = m_manager->getContext()->getRenderingConfigurationMgr().lock();
+    const auto cluster = m_manager->getContext()->getClusterMgr().lock();
+    ASSERT_TRUE(rendering && cluster);
+    cluster->setServerAddress("manager7");
+    cluster->setCredentials("bob", "pw");
+    ASSERT_EQ(cluster->connect(), 0);
+    ASSERT_EQ(cluster->reserveCluster(3, nullptr), 0);
+    EXPECT_EQ(rendering->getAvailableRenderModes(), (std::vector<std::int32_t>{2, 1, 5, 6, 4}));
+
+    rendering->setRenderMode(6);
+    int announced = 0;
+    QObject receiver;
+    QObject::connect(rendering.get(), &RenderingConfigurationMgr::signalParameterChanged, &receiver,
+                     [&] { ++announced; });
+    ASSERT_EQ(cluster->releaseCluster(), 0);
+    EXPECT_EQ(rendering->getRenderMode(), 2);
+    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(rendering->getAvailableRenderModes(), (std::vector<std::int32_t>{2, 1}));
+    control->wait_for_threads();
+    QCoreApplication::sendPostedEvents();
 }

@@ -118,5 +118,6 @@ TEST_F(RendererTypesTest, Assignability)
     EXPECT_FALSE(isTypeEquivalent(context(), floats, float3));
     EXPECT_FALSE(isTypeEquivalent(context(), MDLTypeInteger::create(), MDLTypeFloat::create()));
     // Plain guards: reading types counts no transaction.
-    EXPECT_EQ(context().getTransactionTimeStamp(), 1u); // the scene options' own
+    // The scene options' own: one to make the element, one per default.
+    EXPECT_EQ(context().getTransactionTimeStamp(), 13u);
 }

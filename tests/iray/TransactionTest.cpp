@@ -41,7 +41,10 @@ TEST_F(TransactionTest, CountedGuardsRaiseTheTimeStampBeforeTheTransaction)
     const std::uint32_t start = context().getTransactionTimeStamp();
     const std::size_t created = control()->transactions_created();
     std::vector<std::pair<std::uint32_t, std::size_t>> announced;
-    QObject::connect(&context(), &Context::signalTransactionTimeStampChanged, [&] {
+    // Connected for this test only: stopping the renderer takes counted
+    // transactions too.
+    QObject receiver;
+    QObject::connect(&context(), &Context::signalTransactionTimeStampChanged, &receiver, [&] {
         announced.emplace_back(context().getTransactionTimeStamp(), control()->transactions_created());
     });
     for (int i = 0; i < 3; ++i)

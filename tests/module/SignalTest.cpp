@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <system_error>
 #include <vector>
 
@@ -65,14 +68,44 @@ TEST(ModuleSignalTest, ReentryAndEmptySlotsAreReported)
     EXPECT_THROW(signal.emit(), std::system_error);
     reentrant.reset();
 
+    signal.emit(); // the lock was released on the way out
+
+    // An empty callable is refused: it would throw in every emission and
+    // keep the later slots from being called.
     int after = 0;
     auto empty = signal.connect(std::function<void()>());
+    EXPECT_EQ(empty, nullptr);
     auto later = signal.connect([&after] { ++after; });
-    EXPECT_THROW(signal.emit(), std::bad_function_call);
-    EXPECT_EQ(after, 0);
-    empty.reset();
-    signal.emit(); // the lock was released on the way out
+    signal.emit();
     EXPECT_EQ(after, 1);
+    EXPECT_EQ(signal.entryCount(), 1u);
+
+    // A throwing slot leaves `emit` with the lock released; the later slots
+    // of that emission are not called.
+    auto throwing = signal.connect([] { throw std::runtime_error("slot"); });
+    auto last = signal.connect([&after] { ++after; });
+    EXPECT_THROW(signal.emit(), std::runtime_error);
+    EXPECT_EQ(after, 2);
+    throwing.reset();
+    signal.emit();
+    EXPECT_EQ(after, 4);
+}
+
+TEST(ModuleSignalTest, ConnectFromOwnSlotIsRefusedNotHung)
+{
+    Signal<int> signal;
+    std::shared_ptr<Signal<int>::Connection> inner;
+    auto outer = signal.connect([&](int) { inner = signal.connect([](int) {}); });
+    EXPECT_THROW(signal.emit(1), std::system_error);
+    EXPECT_EQ(inner, nullptr);
+    // Another thread waits for the lock instead of being refused.
+    outer.reset();
+    std::atomic<int> calls{0};
+    auto counted = signal.connect([&calls](int n) { calls += n; });
+    std::thread other([&signal] { signal.emit(2); });
+    signal.emit(1);
+    other.join();
+    EXPECT_EQ(calls.load(), 3);
 }
 
 TEST(ModuleSignalTest, TrackerDisconnectsEverything)

@@ -168,9 +168,10 @@ QString dataToolsUniqueByWalk(const Content& list, const QString& request)
     if (!held.count(request.toStdString()))
         return request;
     QString base = request;
-    int number = 1;
-    if (!DataTools::splitNumberedIdentifier(request, base, &number))
+    int first = 1;
+    if (!DataTools::splitNumberedIdentifier(request, base, &first))
         base = request;
+    qint64 number = first;
     while (held.count((base + QLatin1Char('_') + QString::number(number)).toStdString()))
         ++number;
     return base + QLatin1Char('_') + QString::number(number);
@@ -243,6 +244,9 @@ TEST_F(DataToolsIdentifierTest, FirstRequestOnAListAnswersAsTheNextOnes)
         {"every number the list can hold", {"Graph_1", "Graph_2", "Graph_3", "Graph_4", "Graph_5"}, "Graph_1", -1,
          "Graph_6"},
         {"numbers far beyond the list", {"Graph", "Graph_2147483647", "Graph_1000"}, "Graph", -1, "Graph_1"},
+        {"a run past the largest 32-bit number", {"Graph_2147483646", "Graph_2147483647", "Graph_2147483648"},
+         "Graph_2147483646", -1, "Graph_2147483649"},
+        {"the largest 32-bit number taken", {"Graph_2147483647"}, "Graph_2147483647", -1, "Graph_2147483648"},
         {"a numbered base", {"a_1", "a_1_1", "a_2_1"}, "a_1", -1, "a_2"},
         {"a base that is another's prefix", {"Graph", "Graphs_1", "Graph_1x", "Graph_1"}, "Graph", -1, "Graph_2"},
         {"a text that is not ASCII", {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9_1"}, QString::fromUtf8("\xC3\xA9t\xC3\xA9"), -1,
@@ -382,6 +386,21 @@ TEST(DataToolsOutputIdentifier, NumbersWithinTheList)
     EXPECT_EQ(getUniqueOutputIdentifier("a_b", "fallback", list), QStringLiteral("a_b_1"));
     EXPECT_EQ(getUniqueOutputIdentifier("", "my fallback", list), QStringLiteral("my_fallback"));
     EXPECT_EQ(getUniqueOutputIdentifier("", "", list), QString());
+}
+
+TEST(DataToolsOutputIdentifier, NumbersGoOnPastTheLargest32BitNumbers)
+{
+    GraphOutputsList outputs;
+    for (const char* name : {"u_4294967295", "s_2147483647", "s_2147483648", "other"}) {
+        auto* output = new GraphOutput();
+        output->identifier.setValueNoHistory(name);
+        outputs.pushBackNoHistory(output);
+    }
+    // The list's own numbering and that of the siblings of an element.
+    EXPECT_EQ(getUniqueOutputIdentifier("u_4294967295", "fallback", ObjectBox(&outputs)),
+              QStringLiteral("u_4294967296"));
+    EXPECT_EQ(DataTools::getValidIdentifier(ObjectBox(outputs.itemAt(3)), "s_2147483647"),
+              QStringLiteral("s_2147483649"));
 }
 
 TEST(DataToolsOutputIdentifier, PercentSignsStayInTheBase)

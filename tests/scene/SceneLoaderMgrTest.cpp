@@ -82,6 +82,15 @@ private:
     bool producesScene;
 };
 
+/// Accepts every format and hands out no reader.
+class ReaderlessLoader : public SceneLoader
+{
+public:
+    bool canLoad(const QByteArray&, const Options&) override { return true; }
+    SceneReader* createReader(QIODevice*, const QByteArray&) override { return nullptr; }
+    std::vector<SceneFormat> getSupportedFormats() override { return {}; }
+};
+
 SceneFormat format(const QString& name, const QString& extension)
 {
     return SceneFormat(name, {extension});
@@ -137,6 +146,15 @@ TEST(SceneLoaderMgr, OnlyTheFirstAcceptingLoaderReads)
         EXPECT_EQ(journal.deletedReaders, 2);
     }
     EXPECT_EQ(journal.deletedLoaders, 2);
+}
+
+TEST(SceneLoaderMgr, ALoaderWithoutReaderLoadsNothing)
+{
+    Journal journal;
+    SceneLoaderMgr manager({new ReaderlessLoader, new TestLoader(journal, "B", {format("B", "obj")})});
+    QBuffer buffer;
+    EXPECT_EQ(manager.loadScene(&buffer, "obj", Options(), {}), nullptr);
+    EXPECT_TRUE(journal.readBy.isEmpty()) << "the first accepting loader answers alone";
 }
 
 TEST(SceneLoaderMgr, HandsItsFormatsToTheResourceFormatRegistry)

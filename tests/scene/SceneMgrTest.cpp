@@ -2,7 +2,14 @@
 #include "scene/SceneLoad/SceneHandler.h"
 #include "scene/SceneLoad/SceneMgr.h"
 
+#include <QCoreApplication>
+#include <QMetaType>
 #include <QPointer>
+#include <QTemporaryDir>
+
+#include "scene/SceneLoad/SceneHandlerProvider.h"
+#include "scene/SceneLoad/UrlSceneHandler.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -161,6 +168,141 @@ TEST_F(SceneMgrTest, ALoadInsideALoadOnTheSameThreadIsRefused)
     EXPECT_EQ(nested, nullptr);
     EXPECT_EQ(inner->loads, 0);
     EXPECT_NE(registry.getOrLoadScene("inner"), nullptr) << "after the load, loads run again";
+}
+
+namespace {
+
+QStringList g_sceneMgrDebugLines;
+
+void recordSceneMgrDebugLine(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtDebugMsg)
+        g_sceneMgrDebugLines.append(text);
+}
+
+} // namespace
+
+TEST_F(SceneMgrTest, AnEmptyIdIsRefusedOnQtsDebugStream)
+{
+    g_sceneMgrDebugLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordSceneMgrDebugLine);
+    const auto token = registry.registerScene("", std::make_shared<CountingSceneHandler>());
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(token, nullptr);
+    EXPECT_EQ(g_sceneMgrDebugLines, QStringList{"Can't register a scene with an id null or empty !"});
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(SceneMgrTest, SceneIdsTravelThroughQueuedConnections)
+{
+    EXPECT_EQ(QMetaType::fromName("Ptv::SceneLoad::SceneId"), QMetaType::fromType<std::string>());
+    QObject receiver;
+    std::vector<std::string> queued;
+    QObject::connect(
+        &registry, &SceneMgr::sceneInvalidated, &receiver, [&queued](const SceneId& id) { queued.push_back(id); },
+        Qt::QueuedConnection);
+    auto token = registry.registerScene("a", std::make_shared<CountingSceneHandler>());
+    registry.invalidateScene("a");
+    EXPECT_TRUE(queued.empty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(queued, std::vector<std::string>{"a"});
+}
+
+// Unregistering an id ends its registration: the id can be registered anew
+// and loads again, and the old token's end leaves the new registration alone.
+TEST_F(SceneMgrTest, AnUnregisteredIdCanBeRegisteredAgain)
+{
+    auto first = std::make_shared<CountingSceneHandler>();
+    auto second = std::make_shared<CountingSceneHandler>();
+    auto oldToken = registry.registerScene("a", first);
+    registry.unregisterScene("a");
+    auto newToken = registry.registerScene("a", second);
+    ASSERT_NE(newToken, nullptr);
+    EXPECT_NE(newToken, oldToken);
+    EXPECT_EQ(registry.getSceneHandler("a"), second);
+    EXPECT_NE(registry.getOrLoadScene("a"), nullptr);
+    EXPECT_EQ(second->loads, 1);
+
+    events.clear();
+    oldToken.reset();
+    EXPECT_EQ(registry.getSceneHandler("a"), second);
+    EXPECT_TRUE(registry.isSceneLoaded("a"));
+    EXPECT_TRUE(events.empty());
+
+    // Unregistered through its token, then registered again.
+    newToken->unregister();
+    EXPECT_EQ(registry.getSceneHandler("a"), nullptr);
+    auto third = registry.registerScene("a", first);
+    EXPECT_EQ(registry.getSceneHandler("a"), first);
+    newToken.reset();
+    EXPECT_EQ(registry.getSceneHandler("a"), first);
+}
+
+TEST_F(SceneMgrTest, ALoadEndingAfterItsIdWasUnregisteredLeavesNoEntry)
+{
+    auto handler = std::make_shared<CountingSceneHandler>();
+    auto token = registry.registerScene("a", handler);
+    handler->duringLoad = [this] { registry.unregisterScene("a"); };
+    events.clear();
+    const std::shared_ptr<Scene> scene = registry.getOrLoadScene("a");
+    EXPECT_NE(scene, nullptr) << "the caller still gets what was loaded";
+    EXPECT_FALSE(registry.isSceneLoaded("a"));
+    EXPECT_EQ(registry.getScene("a"), nullptr);
+    EXPECT_EQ(events, std::vector<std::string>{"gone a"});
+
+    // Replaced while loading: the new handler's entry is not overwritten.
+    auto replacement = std::make_shared<CountingSceneHandler>();
+    token = registry.registerScene("a", handler);
+    handler->duringLoad = [&] {
+        registry.unregisterScene("a");
+        token = registry.registerScene("a", replacement);
+    };
+    EXPECT_NE(registry.getOrLoadScene("a"), nullptr);
+    EXPECT_EQ(registry.getScene("a"), nullptr);
+    EXPECT_NE(registry.getOrLoadScene("a"), nullptr);
+    EXPECT_EQ(replacement->loads, 1);
+}
+
+TEST_F(SceneMgrTest, ScopedOptionsRestoreTheRegistrysOptions)
+{
+    QSharedPointer<SceneMgr> shared(new SceneMgr());
+    Ptv::SceneGraph::Options forced;
+    forced.forceMeshPreparation = true;
+    {
+        SceneMgr::ScopedOptions scope(shared);
+        shared->setOptions(forced);
+        EXPECT_TRUE(shared->getOptions().forceMeshPreparation);
+    }
+    EXPECT_FALSE(shared->getOptions().forceMeshPreparation);
+}
+
+TEST_F(SceneMgrTest, FileUrlsGetHandlersAndProvidersCanBeAdded)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("scene.usd");
+    ASSERT_TRUE(TestSupport::writeFile(file, "#usda"));
+    const std::shared_ptr<SceneHandler> handler = registry.createSceneHandler("file:" + file.toStdString());
+    ASSERT_NE(std::dynamic_pointer_cast<Ptv::SceneLoad::UrlSceneHandler>(handler), nullptr);
+    EXPECT_EQ(registry.createSceneHandler("mem:1"), nullptr);
+
+    struct MemoryProvider : Ptv::SceneLoad::SceneHandlerProvider
+    {
+        std::shared_ptr<SceneHandler> createSceneHandler(const std::string& url) override
+        {
+            return url.rfind("mem:", 0) == 0 ? std::make_shared<CountingSceneHandler>() : nullptr;
+        }
+    };
+    auto memory = std::make_shared<MemoryProvider>();
+    registry.addSceneHandlerProvider(memory);
+    EXPECT_NE(registry.createSceneHandler("mem:1"), nullptr);
+    int providers = 0;
+    registry.forEachSceneHandlerProvider([&providers](const auto&) {
+        ++providers;
+        return true;
+    });
+    EXPECT_EQ(providers, 2);
+    registry.removeSceneHandlerProvider(memory);
+    EXPECT_EQ(registry.createSceneHandler("mem:1"), nullptr);
 }
 
 TEST_F(SceneMgrTest, UnregisterAllScenesKeepsReleasedOnes)

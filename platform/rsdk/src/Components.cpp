@@ -5,6 +5,7 @@
 #include "platform/rsdk/Data.h"
 #include "platform/rsdk/Mdl.h"
 #include "platform/rsdk/src/Instance.h"
+#include "platform/rsdk/src/TypedData.h"
 #include "platform/rsdk/src/Values.h"
 
 #include <algorithm>
@@ -178,115 +179,12 @@ private:
     std::shared_ptr<SdkState> m_state;
 };
 
-class RenderingConfiguration final : public Object<IRendering_configuration>
-{
-public:
-    static constexpr std::uint32_t CpuId = 4294967295u;
-
-    explicit RenderingConfiguration(std::shared_ptr<SdkState> state) : m_state(std::move(state)) {}
-    std::int32_t add_mdl_path(const char* path) override { return change(&addPath, m_state->renderingMdlPaths, path); }
-    std::int32_t remove_mdl_path(const char* path) override
-    {
-        return change(&removePath, m_state->renderingMdlPaths, path);
-    }
-    std::int32_t add_resource_path(const char* path) override
-    {
-        return change(&addPath, m_state->renderingResourcePaths, path);
-    }
-    std::int32_t remove_resource_path(const char* path) override
-    {
-        return change(&removePath, m_state->renderingResourcePaths, path);
-    }
-    std::uint32_t get_gpu_count(std::uint32_t) const override { return 0; }
-    const IGpu_description* get_gpu_description(std::uint32_t, std::uint32_t) const override { return nullptr; }
-    std::int32_t is_resource_enabled(std::uint32_t id, std::uint32_t host, const char* renderMode,
-                                     bool& enabled) const override
-    {
-        std::lock_guard lock(m_state->mutex);
-        const auto check = checkResource(id, host, renderMode);
-        if (check != 0)
-            return check;
-        enabled = m_state->cpuEnabled[renderMode];
-        return 0;
-    }
-    std::int32_t set_resource_enabled(std::uint32_t id, std::uint32_t host, const char* renderMode,
-                                      bool enabled) override
-    {
-        std::lock_guard lock(m_state->mutex);
-        const auto check = checkResource(id, host, renderMode);
-        if (check != 0)
-            return check;
-        m_state->cpuEnabled[renderMode] = enabled;
-        return 0;
-    }
-
-private:
-    std::int32_t checkResource(std::uint32_t id, std::uint32_t host, const char* renderMode) const
-    {
-        if (host != 0)
-            return -2;
-        if (id != CpuId)
-            return -1;
-        if (!renderMode || m_state->cpuEnabled.find(renderMode) == m_state->cpuEnabled.end())
-            return -3;
-        return 0;
-    }
-    std::int32_t change(std::int32_t (*operation)(std::vector<std::string>&, const char*),
-                        std::vector<std::string>& paths, const char* path)
-    {
-        std::lock_guard lock(m_state->mutex);
-        return operation(paths, path);
-    }
-
-    std::shared_ptr<SdkState> m_state;
-};
-
-template<class I, class T>
-class SimpleData final : public Object<I>
-{
-public:
-    explicit SimpleData(const char* typeName) : m_typeName(typeName) {}
-    const char* get_type_name() const override { return m_typeName; }
-    T get_value() const override { return m_value; }
-    void set_value(T value) override { m_value = value; }
-
-private:
-    const char* m_typeName;
-    T m_value{};
-};
-
-class StringData final : public Object<IString>
-{
-public:
-    const char* get_type_name() const override { return "String"; }
-    const char* get_c_str() const override { return m_value.c_str(); }
-    void set_c_str(const char* value) override { m_value = value ? value : ""; }
-
-private:
-    std::string m_value;
-};
-
 class GeneralFactory final : public Object<IFactory>
 {
 public:
     IInterface* create(const char* typeName) override
     {
-        if (!typeName)
-            return nullptr;
-        const std::string name(typeName);
-        if (name == "Boolean")
-            return new SimpleData<IBoolean, bool>("Boolean");
-        if (name == "Sint32")
-            return new SimpleData<ISint32, std::int32_t>("Sint32");
-        if (name == "Uint32")
-            return new SimpleData<IUint32, std::uint32_t>("Uint32");
-        if (name == "Float32")
-            return new SimpleData<IFloat32, float>("Float32");
-        if (name == "Float64")
-            return new SimpleData<IFloat64, double>("Float64");
-        if (name == "String")
-            return new StringData();
-        return nullptr;
+        return typeName ? makeDataView(makeDataNode(typeName), nullptr) : nullptr;
     }
 };
 
@@ -320,10 +218,6 @@ class MdleApi final : public Object<IMdle_api>
 {
 };
 
-class ImpexpApi final : public Object<IMdl_impexp_api>
-{
-};
-
 } // namespace
 
 IInterface* makeLoggingConfiguration(std::shared_ptr<SdkState> state)
@@ -341,11 +235,6 @@ IInterface* makeMdlConfiguration(std::shared_ptr<SdkState> state)
     return new MdlConfiguration(std::move(state));
 }
 
-IInterface* makeRenderingConfiguration(std::shared_ptr<SdkState> state)
-{
-    return new RenderingConfiguration(std::move(state));
-}
-
 IInterface* makeGeneralFactory()
 {
     return new GeneralFactory();
@@ -359,11 +248,6 @@ IInterface* makeEvaluator()
 IInterface* makeMdleApi()
 {
     return new MdleApi();
-}
-
-IInterface* makeImpexpApi()
-{
-    return new ImpexpApi();
 }
 
 } // namespace rsdk::impl

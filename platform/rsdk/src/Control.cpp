@@ -3,6 +3,7 @@
 #include "platform/rsdk/src/Factories.h"
 #include "platform/rsdk/src/Instance.h"
 #include "platform/rsdk/src/Library.h"
+#include "platform/rsdk/src/SceneState.h"
 
 #include <thread>
 
@@ -52,11 +53,76 @@ public:
         return addContextMessage(context, kind, severity, text);
     }
 
+    bool set_gpu_count(std::uint32_t count) override
+    {
+        return withScene([count](SceneState& scene) {
+            std::lock_guard lock(scene.mutex);
+            scene.gpuCount = count;
+        });
+    }
+    bool configure_cluster_manager(const char* address, const char* user, const char* password) override
+    {
+        if (!address || !user || !password)
+            return false;
+        return withScene([&](SceneState& scene) {
+            std::lock_guard lock(scene.mutex);
+            scene.managerAddress = address;
+            scene.accounts[user] = password;
+        });
+    }
+    bool add_cluster_node(const char* name, const char* address, const char* holder) override
+    {
+        if (!name || !address)
+            return false;
+        return withScene([&](SceneState& scene) {
+            std::lock_guard lock(scene.mutex);
+            scene.nodes.push_back({name, address, holder ? holder : ""});
+        });
+    }
+    bool add_software_package(const char* name) override
+    {
+        if (!name)
+            return false;
+        return withScene([&](SceneState& scene) {
+            std::lock_guard lock(scene.mutex);
+            scene.packages.emplace_back(name);
+        });
+    }
+    bool set_bridge_reachable(bool reachable) override
+    {
+        return withScene([reachable](SceneState& scene) {
+            std::lock_guard lock(scene.mutex);
+            scene.bridgeReachable = reachable;
+        });
+    }
+    bool send_cluster_notification(std::int32_t slot, bool flag) override
+    {
+        const auto scene = liveSceneState();
+        return scene && sendClusterNotification(*scene, slot, flag);
+    }
+    bool wait_for_threads() override
+    {
+        return withScene([](SceneState& scene) {
+            scene.notifications.drain();
+            scene.sessions.drain();
+            scene.renders.drain();
+        });
+    }
+
     // The control lives as long as the library; references do not count.
     std::uint32_t retain() const override { return 1; }
     std::uint32_t release() const override { return 1; }
 
 private:
+    template<class F>
+    static bool withScene(F&& change)
+    {
+        const auto scene = liveSceneState();
+        if (!scene)
+            return false;
+        change(*scene);
+        return true;
+    }
     static std::size_t read(std::atomic<std::size_t> Counters::*counter)
     {
         Instance* instance = Library::get().currentInstance();

@@ -1,6 +1,7 @@
 #include "platform/rsdk/src/Factories.h"
 
 #include "platform/rsdk/src/Expressions.h"
+#include "platform/rsdk/src/Lists.h"
 #include "platform/rsdk/src/Transaction.h"
 #include "platform/rsdk/src/TypeViews.h"
 #include "platform/rsdk/src/Values.h"
@@ -11,51 +12,6 @@
 namespace rsdk::impl {
 
 namespace {
-
-class TypeList final : public Object<IType_list>
-{
-public:
-    std::size_t get_size() const override { return m_entries.size(); }
-    std::int64_t get_index(const char* name) const override
-    {
-        for (std::size_t i = 0; name && i < m_entries.size(); ++i) {
-            if (m_entries[i].name == name)
-                return static_cast<std::int64_t>(i);
-        }
-        return -1;
-    }
-    const char* get_name(std::size_t index) const override
-    {
-        return index < m_entries.size() ? m_entries[index].name.c_str() : nullptr;
-    }
-    const IType* get_type(std::size_t index) const override
-    {
-        return index < m_entries.size() ? makeTypeView(m_entries[index].type) : nullptr;
-    }
-    const IType* get_type(const char* name) const override
-    {
-        const std::int64_t index = get_index(name);
-        return index < 0 ? nullptr : get_type(static_cast<std::size_t>(index));
-    }
-    std::int32_t add_type(const char* name, const IType* type) override
-    {
-        TypeRef desc = descOf(type);
-        if (!name || !desc)
-            return -1;
-        if (get_index(name) >= 0)
-            return -2;
-        m_entries.push_back({name, std::move(desc)});
-        return 0;
-    }
-
-private:
-    struct Entry
-    {
-        std::string name;
-        TypeRef type;
-    };
-    std::vector<Entry> m_entries;
-};
 
 /// What the three factories share: the transaction they are bound to.
 class Bound
@@ -137,7 +93,7 @@ public:
     }
     const IType_texture* create_texture(IType_texture::Shape shape) override
     {
-        if (shape < IType_texture::TS_2D || shape > IType_texture::TS_PTEX)
+        if (shape < IType_texture::TS_2D || shape > IType_texture::TS_BSDF_DATA)
             return nullptr;
         return makeTypeViewAs<IType_texture>(textureType(shape));
     }
@@ -156,7 +112,7 @@ public:
     }
     const IType_edf* create_edf() override { return makeTypeViewAs<IType_edf>(simpleType(IType::TK_EDF)); }
     const IType_vdf* create_vdf() override { return makeTypeViewAs<IType_vdf>(simpleType(IType::TK_VDF)); }
-    IType_list* create_type_list() override { return new TypeList(); }
+    IType_list* create_type_list() override { return makeTypeList(); }
     const IType_enum* get_predefined_enum(std::int32_t id) override
     {
         return makeTypeViewAs<IType_enum>(predefinedEnum(id));

@@ -2,12 +2,15 @@
 
 #include "platform/rsdk/src/Factories.h"
 #include "platform/rsdk/src/Library.h"
+#include "platform/rsdk/src/ModuleLoader.h"
 #include "platform/rsdk/src/Store.h"
+#include "platform/rsdk/src/SceneState.h"
 
 namespace rsdk::impl {
 
 Instance::Instance() : m_state(std::make_shared<SdkState>())
 {
+    m_state->scene = std::make_shared<SceneState>();
     for (const char* mode : {"ogl", "irt", "iray", "blend", "irt_cloud", "iray_cloud", "nitro_cloud"})
         m_state->cpuEnabled[mode] = true;
 }
@@ -37,6 +40,7 @@ std::int32_t Instance::start(bool)
         if (m_state->status == STARTED)
             return 0;
         m_state->store = std::make_shared<Store>(m_state);
+        installBuiltins(*m_state->store);
         m_state->status = STARTED;
     }
     m_state->log(Message_severity::Info, "MAIN", "Started.");
@@ -79,6 +83,8 @@ IInterface* Instance::get_api_component(Iid id) const
     case Iid::Factory:
         return makeGeneralFactory();
     default:
+        if (IInterface* component = makeSceneComponent(m_state, id))
+            return component;
         break;
     }
     std::shared_ptr<Store> store;

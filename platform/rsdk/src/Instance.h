@@ -38,5 +38,9 @@ IInterface* makeGeneralFactory();
 IInterface* makeEvaluator();
 IInterface* makeMdleApi();
 IInterface* makeImpexpApi();
+/// The scene, rendering and remote components (SceneComponents.cpp): the
+/// image, import and export APIs, the bridge client and sessions, the
+/// cluster manager and the proxy; null for another id.
+IInterface* makeSceneComponent(const std::shared_ptr<SdkState>& state, Iid id);
 
 } // namespace rsdk::impl

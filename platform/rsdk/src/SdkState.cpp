@@ -26,6 +26,12 @@ void SdkState::deliver(Message_severity severity, const char* category, const st
         logger->message(severity, category, text.c_str());
 }
 
+std::vector<std::string> SdkState::mdlPathsCopy()
+{
+    std::lock_guard lock(mutex);
+    return mdlPaths;
+}
+
 bool SdkState::started()
 {
     std::lock_guard lock(mutex);

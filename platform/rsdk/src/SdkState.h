@@ -15,6 +15,7 @@
 namespace rsdk::impl {
 
 class Store;
+struct SceneState;
 
 /// Counters the control component reads.
 struct Counters
@@ -41,6 +42,8 @@ struct SdkState
     std::int32_t iorFrequency = -1;
     /// Per render mode name: whether the CPU renders in it.
     std::map<std::string, bool> cpuEnabled;
+    /// Scene, rendering and remote components (SceneState.h).
+    std::shared_ptr<SceneState> scene;
     /// The database; made at start, dropped at shutdown.
     std::shared_ptr<Store> store;
     std::shared_ptr<Counters> counters = std::make_shared<Counters>();
@@ -51,6 +54,7 @@ struct SdkState
     /// The same, whatever the log level.
     void deliver(Message_severity severity, const char* category, const std::string& text);
     bool started();
+    std::vector<std::string> mdlPathsCopy();
 };
 
 } // namespace rsdk::impl

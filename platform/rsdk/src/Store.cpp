@@ -73,6 +73,13 @@ void Store::registerType(const TypeRef& type)
     m_types.emplace(type->symbol, type);
 }
 
+void Store::install(const std::string& name, std::shared_ptr<ElementData> data)
+{
+    std::lock_guard lock(m_mutex);
+    data->stored = true;
+    m_global->elements[name] = std::move(data);
+}
+
 namespace {
 
 class ScopeView final : public Object<IScope>

@@ -44,6 +44,9 @@ public:
     /// registered by module imports.
     TypeRef findType(const std::string& symbol);
     void registerType(const TypeRef& type);
+    /// Puts an element into the committed state of the global scope (what
+    /// the database holds from its start).
+    void install(const std::string& name, std::shared_ptr<ElementData> data);
 
 private:
     std::mutex m_mutex;

@@ -63,6 +63,11 @@ std::int32_t Transaction::commit()
                 scope->elements.erase(key.second);
         }
     }
+    // The committed payloads may now fold in what they kept apart.
+    for (auto& [key, data] : m_overlay) {
+        if (data && !key.first->removed)
+            data->committed();
+    }
     close(true);
     return 0;
 }
@@ -100,6 +105,34 @@ std::shared_ptr<ElementData> Transaction::find(const std::string& name) const
     return m_open ? lookup(name).data : nullptr;
 }
 
+bool Transaction::privacyOf(const std::string& name, std::uint8_t& privacy) const
+{
+    if (!m_open)
+        return false;
+    const Found found = lookup(name);
+    if (!found.data)
+        return false;
+    privacy = found.scope->privacy;
+    return true;
+}
+
+void Transaction::storeOwn(const std::string& name, std::shared_ptr<ElementData> data)
+{
+    if (!m_open || !data)
+        return;
+    data->stored = true;
+    data->creator = nullptr;
+    m_overlay[Key(m_scope.get(), name)] = std::move(data);
+    m_store->counters().elementsStored.fetch_add(1);
+}
+
+IInterface* Transaction::placed(IInterface* view, const ScopeRecord* scope)
+{
+    if (auto* element = dynamic_cast<ElementViewBase*>(view))
+        element->setPlace(this, scope->privacy);
+    return view;
+}
+
 ScopeRecord* Transaction::targetScope(std::uint8_t privacy) const
 {
     if (privacy == LOCAL_SCOPE)
@@ -118,10 +151,15 @@ IInterface* Transaction::create(const char* typeName)
     if (!m_open || !typeName)
         return nullptr;
     std::shared_ptr<ElementData> data = createElement(typeName);
-    if (!data)
-        return nullptr;
+    if (!data) {
+        // Typed data of the transaction's scope.
+        auto place = std::make_shared<DataPlace>();
+        place->transaction = Handle<ITransaction>::retained(this);
+        place->privacy = m_scope->privacy;
+        return makeDataView(makeDataNode(typeName), std::move(place));
+    }
     data->creator = this;
-    return data->makeView(data, std::string(), true);
+    return placed(data->makeView(data, std::string(), true), m_scope.get());
 }
 
 std::int32_t Transaction::store(IInterface* element, const char* name, std::uint8_t privacy)
@@ -145,6 +183,7 @@ std::int32_t Transaction::store(IInterface* element, const char* name, std::uint
     data->stored = true;
     data->creator = nullptr;
     view->setName(name);
+    view->setPlace(this, target->privacy);
     m_store->counters().elementsStored.fetch_add(1);
     return 0;
 }
@@ -156,7 +195,7 @@ const IInterface* Transaction::access(const char* name)
     Found found = lookup(name);
     if (!found.data)
         return nullptr;
-    return found.data->makeView(found.data, name, false);
+    return placed(found.data->makeView(found.data, name, false), found.scope);
 }
 
 IInterface* Transaction::edit(const char* name)
@@ -171,7 +210,7 @@ IInterface* Transaction::edit(const char* name)
         found.data->stored = true;
         m_overlay[Key(found.scope, name)] = found.data;
     }
-    return found.data->makeView(found.data, name, true);
+    return placed(found.data->makeView(found.data, name, true), found.scope);
 }
 
 std::int32_t Transaction::copy(const char* source, const char* target, std::uint8_t privacy)

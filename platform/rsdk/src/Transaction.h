@@ -32,6 +32,13 @@ public:
     /// The payload visible under the name, null when none (also once
     /// closed).
     std::shared_ptr<ElementData> find(const std::string& name) const;
+    /// The privacy level of the scope whose element of that name is
+    /// visible; false when none is.
+    bool privacyOf(const std::string& name, std::uint8_t& privacy) const;
+    /// Stores an element made by the stand-in itself (an import) in the
+    /// transaction's own scope, replacing what the scope holds under the
+    /// name.
+    void storeOwn(const std::string& name, std::shared_ptr<ElementData> data);
 
 private:
     struct Found
@@ -44,6 +51,8 @@ private:
     /// The scope a store of that privacy level goes to, null when invalid.
     ScopeRecord* targetScope(std::uint8_t privacy) const;
     void close(bool committed);
+    /// Gives a view made here its place.
+    IInterface* placed(IInterface* view, const ScopeRecord* scope);
 
     using Key = std::pair<ScopeRecord*, std::string>;
     std::shared_ptr<Store> m_store;

@@ -102,9 +102,9 @@ TypeRef structType(std::string symbol, std::vector<TypeDesc::Field> fields, std:
 TypeRef predefinedEnum(std::int32_t id)
 {
     static const TypeRef gammaMode =
-        enumType("::tex::gamma_mode", {{"gamma_default", 0}, {"gamma_linear", 1}, {"gamma_srgb", 2}}, 0);
+        enumType("::tex::gamma_mode", {{"gamma_default", 0, {}}, {"gamma_linear", 1, {}}, {"gamma_srgb", 2, {}}}, 0);
     static const TypeRef intensityMode =
-        enumType("::intensity_mode", {{"intensity_radiant_exitance", 0}, {"intensity_power", 1}}, 1);
+        enumType("::intensity_mode", {{"intensity_radiant_exitance", 0, {}}, {"intensity_power", 1, {}}}, 1);
     switch (id) {
     case 0:
         return gammaMode;
@@ -262,6 +262,27 @@ int compatibility(const TypeRef& sourceIn, const TypeRef& targetIn)
     default:
         return -1;
     }
+}
+
+int argumentFit(const TypeRef& sourceIn, const TypeRef& targetIn)
+{
+    if (!targetIn)
+        return 0;
+    if (!sourceIn)
+        return -1;
+    if ((allModifiers(targetIn) & MK_UNIFORM) && (allModifiers(sourceIn) & MK_VARYING))
+        return -1;
+    const TypeRef source = stripAliases(sourceIn);
+    const TypeRef target = stripAliases(targetIn);
+    if (compareTypes(source, target) == 0)
+        return 0;
+    if (source->kind == IType::TK_ARRAY && target->kind == IType::TK_ARRAY && !target->immediate)
+        return compareTypes(stripAliases(source->element), stripAliases(target->element)) == 0 ? 1 : -1;
+    if (source->kind == IType::TK_INT && (target->kind == IType::TK_FLOAT || target->kind == IType::TK_DOUBLE))
+        return 1;
+    if (source->kind == IType::TK_FLOAT && target->kind == IType::TK_DOUBLE)
+        return 1;
+    return compatibility(source, target) >= 0 ? 1 : -1;
 }
 
 TypeRef componentType(const TypeRef& typeIn, std::size_t index)

@@ -3,7 +3,7 @@
 // Immutable description of an MDL type, shared by the type objects that
 // show it and by the values of the type.
 
-#include "platform/rsdk/Types.h"
+#include "platform/rsdk/Expressions.h"
 
 #include <memory>
 #include <string>
@@ -25,6 +25,8 @@ struct TypeDesc
     {
         std::string name;
         std::int32_t code = 0;
+        /// The value's annotations, null when none.
+        Handle<const IAnnotation_block> annotations;
     };
 
     IType::Kind kind = IType::TK_BOOL;
@@ -71,6 +73,15 @@ std::uint32_t allModifiers(const TypeRef& type);
 int compareTypes(const TypeRef& lhs, const TypeRef& rhs);
 /// The rule of `IType_factory::is_compatible`.
 int compatibility(const TypeRef& source, const TypeRef& target);
+
+/// How an argument of the source type fits a parameter of the target type,
+/// the rule of overload matching and instantiation: -1 not at all (also a
+/// varying argument of a uniform parameter); 0 the same type once aliases
+/// are stripped; 1 it fits: a sized or deferred array of the same element
+/// for a deferred-size array, int for float or double, float for double, or
+/// what `compatibility` accepts. A null target (a generic parameter) takes
+/// anything.
+int argumentFit(const TypeRef& source, const TypeRef& target);
 
 /// Type of the component at the index of a compound type, null past the
 /// end.

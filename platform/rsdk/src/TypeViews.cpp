@@ -61,7 +61,10 @@ public:
     }
     std::int32_t get_predefined_id() const override { return desc()->predefined; }
     const IAnnotation_block* get_annotations() const override { return nullptr; }
-    const IAnnotation_block* get_value_annotations(std::size_t) const override { return nullptr; }
+    const IAnnotation_block* get_value_annotations(std::size_t index) const override
+    {
+        return index < desc()->values.size() ? retained(desc()->values[index].annotations.get()) : nullptr;
+    }
 };
 
 template<class I>

@@ -1,5 +1,6 @@
 #include "platform/rsdk/src/Values.h"
 
+#include "platform/rsdk/src/Library.h"
 #include "platform/rsdk/src/TypeViews.h"
 
 #include <string>
@@ -171,6 +172,9 @@ public:
     using CompoundValue::CompoundValue;
     std::int32_t set_size(std::size_t size) override
     {
+        int scripted = 0;
+        if (Library::get().takeScript("IValue_array::set_size", scripted) && scripted != 0)
+            return scripted;
         if (typeDesc()->immediate)
             return -1;
         if (size < m_items.size())

@@ -3,7 +3,9 @@
 // graph input node or feeding the instance.
 #include "EditTestSupport.h"
 
+#include <QFile>
 #include <QImage>
+#include <QtEndian>
 
 using namespace EditTest;
 
@@ -55,6 +57,63 @@ QList<QDomElement> resources(const QDomDocument& document)
 {
     return children(document.documentElement().firstChildElement(QStringLiteral("content")),
                     QStringLiteral("resource"));
+}
+
+QByteArray littleEndian32(std::uint32_t value)
+{
+    QByteArray bytes(4, '\0');
+    qToLittleEndian(value, bytes.data());
+    return bytes;
+}
+
+QByteArray littleEndian16(std::uint16_t value)
+{
+    QByteArray bytes(2, '\0');
+    qToLittleEndian(value, bytes.data());
+    return bytes;
+}
+
+// Pixels of varied grey levels, `count` bytes.
+QByteArray imagePixels(int count)
+{
+    QByteArray bytes(count, '\0');
+    for (int i = 0; i < count; ++i)
+        bytes[i] = char(i * 37 % 251);
+    return bytes;
+}
+
+// An uncompressed 32-bit DirectDraw surface of 16 x 8 pixels.
+QByteArray directDrawSurface()
+{
+    QByteArray bytes = QByteArray("DDS ") + littleEndian32(124) + littleEndian32(0x100F) + littleEndian32(8)
+                       + littleEndian32(16) + littleEndian32(16 * 4) + littleEndian32(0) + littleEndian32(0)
+                       + QByteArray(44, '\0');
+    bytes += littleEndian32(32) + littleEndian32(0x41) + littleEndian32(0) + littleEndian32(32)
+             + littleEndian32(0x00FF0000) + littleEndian32(0x0000FF00) + littleEndian32(0x000000FF)
+             + littleEndian32(0xFF000000);
+    bytes += littleEndian32(0x1000) + QByteArray(16, '\0');
+    return bytes + imagePixels(16 * 8 * 4);
+}
+
+// An uncompressed RGB TIFF of 16 x 8 pixels in one strip behind its
+// directory.
+QByteArray stripTiff()
+{
+    const std::uint32_t entries = 9;
+    const std::uint32_t bitsAt = 8 + 2 + entries * 12 + 4;
+    const std::uint32_t pixelsAt = bitsAt + 6;
+    const std::uint32_t pixelBytes = 16 * 8 * 3;
+    auto entry = [](std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::uint32_t value) {
+        const QByteArray field = littleEndian16(tag) + littleEndian16(type) + littleEndian32(count);
+        return field + (type == 3 && count == 1 ? littleEndian16(std::uint16_t(value)) + littleEndian16(0)
+                                                : littleEndian32(value));
+    };
+    QByteArray bytes = QByteArray("II") + littleEndian16(42) + littleEndian32(8) + littleEndian16(entries);
+    bytes += entry(256, 3, 1, 16) + entry(257, 3, 1, 8) + entry(258, 3, 3, bitsAt) + entry(259, 3, 1, 1)
+             + entry(262, 3, 1, 2) + entry(273, 4, 1, pixelsAt) + entry(277, 3, 1, 3) + entry(278, 3, 1, 8)
+             + entry(279, 4, 1, pixelBytes);
+    bytes += littleEndian32(0) + littleEndian16(8) + littleEndian16(8) + littleEndian16(8);
+    return bytes + imagePixels(int(pixelBytes));
 }
 
 class ImageConnection : public ::testing::Test
@@ -272,4 +331,34 @@ TEST_F(ImageConnection, MalformedValuesStopTheCommand)
                                      QStringLiteral("--connect-image"), QStringLiteral("img")});
     EXPECT_FALSE(graphInput(graph, QStringLiteral("img")).isNull());
     EXPECT_TRUE(resources(document).isEmpty());
+}
+
+TEST_F(ImageConnection, CutImageFilesAreNotConnected)
+{
+    // Whole, each file is connected; cut inside its pixels, it is refused as
+    // a file that does not decode, not connected with the missing pixels
+    // made up.
+    for (const auto& [name, bytes] :
+         {std::pair{QStringLiteral("surface.dds"), directDrawSurface()}, std::pair{QStringLiteral("strip.tif"), stripTiff()}}) {
+        SCOPED_TRACE(name.toStdString());
+        for (const bool whole : {true, false}) {
+            QFile file(folder.path(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(file.write(whole ? bytes : bytes.left(bytes.size() * 3 / 4)), whole ? bytes.size() : bytes.size() * 3 / 4);
+            file.close();
+            const QDomElement graph = runOn({QStringLiteral("edit"), QStringLiteral("noise.mvx"),
+                                             QStringLiteral("--connect-image"), QStringLiteral("mask@path@") + name});
+            EXPECT_EQ(resources(document).size(), whole ? 1 : 0) << run.err.toStdString();
+            EXPECT_EQ(graphInput(graph, QStringLiteral("mask")).isNull(), whole);
+            if (!whole) {
+                // Beside the decoders' own messages (libtiff's, under
+                // "Default").
+                EXPECT_EQ(errorLines(run, QStringLiteral("[WARNING][Kestrune]"))
+                              .filter(name + QStringLiteral("\"resulted in an invalid or empty resource."))
+                              .size(),
+                          1)
+                    << run.err.toStdString();
+            }
+        }
+    }
 }

@@ -9,6 +9,7 @@
 
 #include "ContentTestTools.h"
 #include "data/XmlDataReader.h"
+#include "data/XmlDataWriter.h"
 #include "mvxdata/content/EmbeddedData.h"
 #include "mvxdata/content/Package.h"
 #include "mvxdata/content/Resource.h"
@@ -125,6 +126,20 @@ TEST_P(Corpus, ReadsWithTheExpectedOutcome)
     if (code != Reader::Success) {
         EXPECT_FALSE(error.isEmpty());
         return;
+    }
+    {
+        // Every package that reads is written the same whichever way the
+        // writer goes: straight as UTF-8 onto a device, or element by
+        // element through the stream writer onto a string.
+        QByteArray onDevice;
+        Ptv::Data::XmlDataWriter deviceWriter(&onDevice);
+        QString onString;
+        Ptv::Data::XmlDataWriter stringWriter(&onString);
+        ASSERT_TRUE(deviceWriter.writeDocument(&package));
+        ASSERT_TRUE(stringWriter.writeDocument(&package));
+        const QString declaration = QStringLiteral("<?xml version=\"1.0\"?>");
+        ASSERT_TRUE(onString.startsWith(declaration));
+        EXPECT_EQ(onDevice, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + onString.mid(declaration.size()).toUtf8());
     }
     if (entry.rewrite == Rewrite::Identical) {
         EXPECT_EQ(ContentTest::withoutIndentation(QString::fromUtf8(ContentTest::writeDocument(package))),

@@ -17,6 +17,8 @@
 #include "mvxdatacontrol/params/InputsController.h"
 #include "mvxdatacontrol/params/OutputController.h"
 #include "mvxdatacontrol/params/PresetController.h"
+#include "mvxdatacontrol/resources/RootOutputController.h"
+#include "mvxdata/content/RootOutput.h"
 #include "core/ApplicationSettings.h"
 #include "core/ISettings.h"
 #include "data/ModificationContext.h"
@@ -363,4 +365,55 @@ TEST_F(CompGraphControllerTest, TheGraphTileIsRecordedAndFollowsTheUvTileOption)
     EXPECT_EQ(tileSignals, 1) << "the same tile changes nothing";
     rebuild();
     EXPECT_EQ(recorder->getUsedTiles(), (Tiles{{1, 2}})) << "the old controller let its use go";
+}
+
+TEST_F(CompGraphControllerTest, RootOutputControllersFollowTheRootOutputs)
+{
+    CompGraphController* graphController = controller();
+    auto uids = [graphController] {
+        std::vector<std::uint32_t> result;
+        for (const RootOutputController* root : graphController->getRootOutputControllers())
+            result.push_back(root->getOutputUid());
+        return result;
+    };
+    EXPECT_EQ(uids(), (std::vector<std::uint32_t>{40, 41}));
+    EXPECT_EQ(graphController->getRootOutputController(1), graphController->getRootOutputControllers()[1]);
+    EXPECT_EQ(graphController->getRootOutputController(2), nullptr);
+    EXPECT_EQ(graphController->getRootOutputControllerForOutput(nullptr), nullptr);
+    for (OutputController* output : graphController->getOutputControllers()) {
+        RootOutputController* root = graphController->getRootOutputControllerForOutput(output);
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(root->getOutputUid(), output->getUid());
+    }
+
+    // A new output brings its root output; the controller edits it.
+    auto* added = graphController->addOutputNode("extra", 2, {});
+    ASSERT_NE(added, nullptr);
+    OutputController* output = graphController->getOutputControllerByUid(added->getGraphOutput()->uid.value());
+    ASSERT_NE(output, nullptr);
+    RootOutputController* root = graphController->getRootOutputControllerForOutput(output);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root, graphController->getRootOutputControllers().back());
+    root->setFormat(7);
+    EXPECT_EQ(root->getRootOutput()->format.value(), 7u);
+
+    // A move keeps each controller with its root output.
+    RootOutputController* first = graphController->getRootOutputController(0);
+    Ptv::MVXDataControl::GraphEdits::run(
+        [this](Ptv::Data::ModificationContext& context) {
+            graph->root.rootOutputs.move(context, 0, 2);
+            return true;
+        },
+        QStringLiteral("Move Root Output"));
+    EXPECT_EQ(graphController->getRootOutputControllers().back(), first);
+    EXPECT_EQ(uids(), (std::vector<std::uint32_t>{41, output->getUid(), 40}));
+
+    // Removing the output node takes its root output and its controller.
+    graphController->removeNode(added, false);
+    EXPECT_EQ(uids(), (std::vector<std::uint32_t>{41, 40}));
+    EXPECT_EQ(graphController->getRootOutputControllers().size(), graph->root.rootOutputs.size());
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(graphController->getRootOutputControllers().size(), 3u);
+    EXPECT_EQ(graphController->getRootOutputController(1)->getFormat(), 7u);
+    expectInStepWithData();
 }

@@ -16,6 +16,7 @@
 #include "mvxdata/content/ResourceScene.h"
 #include "mvxdata/desc/FiltersEnum.h"
 #include "mvxdata/desc/Parameter.h"
+#include "mvxdatacontrol/data/PlacementTarget.h"
 #include "mvxdatacontrol/data/UrlTools.h"
 #include "mvxdatacontrol/graph/CommandGroupBlock.h"
 #include "mvxdatacontrol/graph/CompFilterNodeController.h"
@@ -371,4 +372,46 @@ TEST_F(CompNodeBuilderTest, UdimPathsTakeTheGraphTileOfTheMaterialMap)
     // Without the map the graph's tile is the default.
     const GraphInstanceContext bare(GraphInstanceContext::Box(graph), {}, {});
     EXPECT_EQ(getGraphUvTile(bare, UVTileCoordinate(7, 7)), UVTileCoordinate(7, 7));
+}
+
+TEST_F(CompNodeBuilderTest, PlacementTargetsReachTheGraphOfTheirObject)
+{
+    using Box = PlacementTarget::Box;
+    const QString mesh = pkg.path(QStringLiteral("mesh.usd"));
+    ASSERT_TRUE(TestSupport::writeFile(mesh, "mesh"));
+    ResourceScene* scene = pkg.addSceneResource("usd", QByteArray());
+    scene->source.setNoHistory(nullptr);
+    scene->filepath.setValueNoHistory(mesh.toStdString());
+    scene->isUdim.setValueNoHistory(true);
+    GraphServicesFixture::Package::storeSceneSummary(scene, mesh, "wood", "0x0 1x0 0x1");
+    UVSetMaterialMap* map = GraphServicesFixture::Package::addMaterialMap(scene, "wood");
+    GraphServicesFixture::Package::addEntry(map, UrlTools::getObjectUrl(graph).toStdString(), "1x0 0x1");
+    NodeController* node = controller->addFilterNode(Ptv::MVXData::Desc::FILTER_BLEND);
+    ASSERT_NE(node, nullptr);
+
+    // The graph itself as parent, or one of its nodes as first object.
+    const PlacementTarget onGraph(Box(graph), {}, Box(map));
+    const PlacementTarget onNode(Box(pkg.package), {Box(node->getNodeData())}, Box(map));
+    const PlacementTarget elsewhere(Box(pkg.package), {}, Box(map));
+    const UVTileCoordinate fallback(7, 7);
+
+    CompGraphController::setTargetDefaultParentSize(onNode, QSize(256, 512));
+    EXPECT_EQ(controller->getDefaultParentSize(), QSize(256, 512));
+    EXPECT_EQ(CompGraphController::getTargetDefaultParentSize(onGraph), QSize(256, 512));
+    CompGraphController::setTargetDefaultParentSize(elsewhere, QSize(64, 64));
+    EXPECT_FALSE(CompGraphController::getTargetDefaultParentSize(elsewhere).isValid());
+    EXPECT_EQ(controller->getDefaultParentSize(), QSize(256, 512));
+
+    // The current tile when the map gives it to the graph, else the first
+    // tile it gives; the fallback without a graph or without tiles.
+    CompGraphController::setTargetUVTile(onGraph, UVTileCoordinate(0, 1));
+    EXPECT_EQ(controller->getUVTile(), UVTileCoordinate(0, 1));
+    EXPECT_EQ(CompGraphController::chooseUVTile(onNode, fallback), UVTileCoordinate(0, 1));
+    CompGraphController::setTargetUVTile(onNode, UVTileCoordinate(0, 0));
+    EXPECT_EQ(controller->getUVTile(), UVTileCoordinate(0, 0));
+    EXPECT_EQ(CompGraphController::chooseUVTile(onGraph, fallback), UVTileCoordinate(1, 0));
+    EXPECT_EQ(CompGraphController::chooseUVTile(elsewhere, fallback), fallback);
+    EXPECT_EQ(CompGraphController::chooseUVTile(PlacementTarget(Box(graph), {}, {}), fallback), fallback);
+    CompGraphController::setTargetUVTile(elsewhere, UVTileCoordinate(1, 0));
+    EXPECT_EQ(controller->getUVTile(), UVTileCoordinate(0, 0));
 }

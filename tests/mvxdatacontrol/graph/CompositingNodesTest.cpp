@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "CompositingNodesFixture.h"
+#include "core/ComponentsTable.h"
+#include "core/Profiler.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/ConstantValues.h"
 #include "mvxdata/content/FxMapGraph.h"
@@ -23,6 +25,7 @@
 #include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/graph/InputConnectorController.h"
 #include "mvxdatacontrol/graph/InstanceDescription.h"
+#include "mvxdatacontrol/graph/InvalidationContext.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
 #include "mvxdatacontrol/graph/SubGraphListener.h"
 #include "mvxdatacontrol/params/OutputController.h"
@@ -463,3 +466,82 @@ TEST_F(CompositingFixture, NodeParameterRecords)
     EXPECT_TRUE(paramInputStructOfNodeParameter("mode", Ptv::Data::DataPointerBox<CompNode>()).identifier().isEmpty());
 }
 
+TEST_F(CompositingFixture, NodeParameterRecordsOfAValueNodeTakeItsValueType)
+{
+    // The "function" of a value processor may take any value type: the one
+    // the node's output carries is the record's, whatever it is.
+    auto* processor = controller()->addFilterNode(Ptv::MVXData::Desc::FILTER_VALUEPROCESSOR);
+    ASSERT_NE(processor, nullptr);
+    auto* output = processor->getCompOutput(0);
+    ASSERT_NE(output, nullptr);
+    const Ptv::Data::DataPointerBox<CompNode> box(processor->getCompNodeData());
+    for (const unsigned int type : {512u, 1024u, 2048u, 256u, 16u, 64u, 4u}) {
+        ASSERT_TRUE(runEdit([&](Ptv::Data::ModificationContext& context) { output->compType.setValue(context, type); }));
+        EXPECT_EQ(paramInputStructOfNodeParameter("function", box).type(), type) << type;
+    }
+    // An output type the word does not hold leaves FLOAT1.
+    ASSERT_TRUE(runEdit([&](Ptv::Data::ModificationContext& context) { output->compType.setValue(context, 0x4000u); }));
+    EXPECT_EQ(paramInputStructOfNodeParameter("function", box).type(), 256u);
+}
+
+
+// ---- Profiled invalidation passes -------------------------------------------------------------
+
+namespace {
+
+/// Keeps the names of the measurements it receives.
+class PassProfiler : public QObject, public Ptv::Core::Profiler
+{
+public:
+    void report(const std::string& name, const std::chrono::steady_clock::duration&) override
+    {
+        names.push_back(name);
+    }
+    std::vector<std::string> names;
+};
+
+} // namespace
+
+TEST_F(CompositingFixture, ProfiledPassesAreMeasuredUnderTheirLabel)
+{
+    // Without a profiler a pass measures nothing and keeps nothing.
+    auto* distance = dynamic_cast<BaseNodeController*>(node(2));
+    ASSERT_NE(distance, nullptr);
+    distance->invalidate();
+
+    const auto profiler = Ptv::Core::ComponentsTable::addComponent(new PassProfiler());
+    distance->invalidate();
+    ASSERT_EQ(profiler->names.size(), 1u);
+    const std::string label = "Invalidation (" + std::to_string(distance->getLastInvalidationId()) + ")";
+    EXPECT_EQ(profiler->names.front(), label);
+
+    // A pass carried on behalf of another object under the same id is no new
+    // pass: only the pass that opened is measured, when it closes.
+    {
+        InvalidationContext opened;
+        EXPECT_EQ(opened.getProfilingLabel(), "Invalidation (" + std::to_string(opened.getId()) + ")");
+        {
+            const InvalidationContext carried(opened, InvalidationContext::ObjectBox(nodeData(4)));
+            EXPECT_FALSE(carried.isProfiled());
+        }
+        EXPECT_EQ(profiler->names.size(), 1u);
+    }
+    ASSERT_EQ(profiler->names.size(), 2u);
+
+    // Passes opened inside one modification share its id; each is measured
+    // as it closes, and one opened while another runs adds nothing.
+    std::uint64_t modification = 0;
+    ASSERT_TRUE(runEdit([&](Ptv::Data::ModificationContext& context) {
+        modification = context.id();
+        { const InvalidationContext first; }
+        {
+            const InvalidationContext second;
+            const InvalidationContext inner;
+        }
+    }));
+    ASSERT_EQ(profiler->names.size(), 4u);
+    EXPECT_EQ(profiler->names[2], "Invalidation (" + std::to_string(modification) + ")");
+    EXPECT_EQ(profiler->names[3], profiler->names[2]);
+    Ptv::Core::ComponentsTable::removeComponent(Ptv::Core::ComponentsTable::instance(),
+                                                profiler.staticCast<QObject>());
+}

@@ -7,7 +7,12 @@
 #include "mvxdata/content/CompFilter.h"
 #include "mvxdata/content/CompOutput.h"
 #include "mvxdata/content/FuncGraph.h"
+#include "mvxdata/content/ConstantValues.h"
+#include "mvxdata/content/FuncData.h"
 #include "mvxdata/content/FuncNode.h"
+#include "mvxdata/content/Function.h"
+#include "mvxdata/content/Package.h"
+#include "mvxdatacontrol/data/UrlTools.h"
 #include "mvxdata/content/Parameter.h"
 #include "mvxdata/desc/InputInfo.h"
 #include "mvxdata/desc/Parameter.h"
@@ -171,6 +176,89 @@ TEST_F(FilterKindsTest, ValueProcessorsFollowTheTypeOfTheirFunctionsOutputNode)
     EXPECT_EQ(processor->getWatchedType(), &static_cast<FuncNode*>(
                                               functionParameter()->paramValue.childAs<FuncGraph>()->paramNodes.at(0))
                                               ->type);
+}
+
+namespace {
+
+/// A value processor 56 whose function graph's output node 7 calls a
+/// package function (at first one that does not exist), and the package
+/// function "fn" of type FLOAT3.
+const char* const callingContent = R"(
+<graph>
+  <identifier v="Calls"/>
+  <uid v="20"/>
+  <paraminputs/>
+  <graphOutputs/>
+  <compNodes>
+    <compNode>
+      <uid v="56"/>
+      <compOutputs><compOutput><uid v="66"/><comptype v="256"/></compOutput></compOutputs>
+      <compImplementation><compFilter><filter v="valueprocessor"/><parameters>
+        <parameter><name v="function"/><paramValue><dynamicValue><rootnode v="7"/><paramNodes>
+          <paramNode><uid v="7"/><function v="instance"/><type v="512"/><funcDatas><funcData><name v="instance"/><constantValue><constantValueString v="pkg:///nowhere"/></constantValue></funcData></funcDatas></paramNode>
+        </paramNodes></dynamicValue></paramValue></parameter>
+      </parameters></compFilter></compImplementation>
+    </compNode>
+  </compNodes>
+  <baseParameters/>
+  <root/>
+</graph>
+<function>
+  <identifier v="fn"/>
+  <uid v="10"/>
+  <paraminputs/>
+  <type v="1024"/>
+  <paramValue><dynamicValue><rootnode v="1"/><paramNodes><paramNode><uid v="1"/><function v="const_float3"/><type v="1024"/></paramNode></paramNodes></dynamicValue></paramValue>
+</function>
+)";
+
+class CallingProcessorTest : public FilterKindsTest
+{
+protected:
+    void SetUp() override { load(packageAround("calls", callingContent)); }
+};
+
+} // namespace
+
+TEST_F(CallingProcessorTest, ValueProcessorsFollowTheTypeOfTheFunctionTheirOutputNodeCalls)
+{
+    auto* processor = dynamic_cast<CompFilterValueProcessorNodeController*>(nodeController(56));
+    ASSERT_NE(processor, nullptr);
+    auto* filter = node(56)->compImplementation.childAs<Ptv::MVXData::Content::CompFilter>();
+    auto* graphValue = static_cast<Ptv::MVXData::Content::Parameter*>(filter->parameters.front())
+                           ->paramValue.childAs<FuncGraph>();
+    auto* output = static_cast<FuncNode*>(graphValue->paramNodes.front());
+    Ptv::MVXData::Content::Function* function = nullptr;
+    for (Ptv::Data::BaseObject* child : package->content) {
+        if (auto* candidate = dynamic_cast<Ptv::MVXData::Content::Function*>(child))
+            function = candidate;
+    }
+    ASSERT_NE(function, nullptr);
+
+    // The called function cannot be found: the output node's own type.
+    EXPECT_EQ(processor->getWatchedType(), &output->type);
+    EXPECT_EQ(comptype(56), 256u);
+
+    // Calling "fn": its type, set in the edit that points the node at it.
+    auto* url = static_cast<Ptv::MVXData::Content::FuncData*>(output->funcDatas.front())
+                    ->constantValue.childAs<Ptv::MVXData::Content::ConstantValueString>();
+    ASSERT_NE(url, nullptr);
+    ASSERT_TRUE(edit([&](Ptv::Data::ModificationContext& context) {
+        url->setValue(context, UrlTools::getObjectUrl(function).toStdString());
+        return true;
+    }));
+    EXPECT_EQ(processor->getWatchedType(), &function->type);
+    EXPECT_EQ(comptype(56), 1024u);
+
+    // The function's type changes: the value processor follows.
+    ASSERT_TRUE(edit([&](Ptv::Data::ModificationContext& context) {
+        function->type.setValue(context, 2048u);
+        return true;
+    }));
+    EXPECT_EQ(comptype(56), 2048u);
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(comptype(56), 1024u);
+    EXPECT_EQ(function->type.value(), 1024u);
 }
 
 // ---- Parameter controllers ------------------------------------------------------------

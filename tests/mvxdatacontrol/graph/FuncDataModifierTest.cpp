@@ -121,8 +121,9 @@ TEST_F(FuncDataModifierTest, ANewListenerAtAnOldAddressIsFollowed)
 
 TEST_F(FuncDataModifierTest, DeletionOfTheObjectIsNoChange)
 {
-    FuncDataListener listener{DataPointerBox<BaseObject>(second)};
+    // Declared first: the listener tells its own end through the slot.
     int changes = 0;
+    FuncDataListener listener{DataPointerBox<BaseObject>(second)};
     listener.dataChanged.connect([&] { ++changes; });
     {
         Ptv::Data::ModificationContext context(std::make_shared<Ptv::Data::HistoryScratch>());

@@ -118,14 +118,20 @@ TEST_F(ResourceResolverTest, TilesHaveTheirOwnFilesAndResolvers)
     EXPECT_EQ(a->get(), b->get());
     EXPECT_EQ(resolver(a)->getTile(), UVTileCoordinate::invalid());
 
-    // Once nobody holds it, the next request makes a new resolver.
+    // The resource's listener holds that one resolver: nobody else needs to.
     const Resolver* old = a->get();
     std::weak_ptr<std::unique_ptr<Resolver>> weak = a;
     const_cast<ResourceListener::ResolverHandle&>(a).reset();
     const_cast<ResourceListener::ResolverHandle&>(b).reset();
-    EXPECT_TRUE(weak.expired());
-    EXPECT_NE(ResourceListener::getOrCreate(plain)->getResolver({0, 0}), nullptr);
-    Q_UNUSED(old)
+    EXPECT_FALSE(weak.expired());
+    EXPECT_EQ(ResourceListener::getOrCreate(plain)->getResolver({0, 0})->get(), old);
+
+    // A tile's resolver lives while someone holds it (no recorder is
+    // registered): once nobody does, the next request makes a new one.
+    std::weak_ptr<std::unique_ptr<Resolver>> tile = far;
+    const_cast<ResourceListener::ResolverHandle&>(far).reset();
+    EXPECT_TRUE(tile.expired());
+    EXPECT_NE(ResourceListener::getOrCreate(tiled)->getResolver({0, 6554}), nullptr);
 }
 
 TEST_F(ResourceResolverTest, UnreachableBytesWarnOnEveryRequest)
@@ -314,10 +320,11 @@ TEST_F(ResourceResolverTest, EmbeddedBytesLoadAndCommitAsOneUndoableEdit)
     EXPECT_EQ(r->getContent(), replacement);
     EXPECT_TRUE(r->commit()); // nothing left to write
 
-    // A fresh resolver reads the committed bytes.
+    // The listener keeps the resolver, which serves the committed bytes
+    // to the next one who asks.
     std::weak_ptr<std::unique_ptr<Resolver>> weak = handle;
     const_cast<ResourceListener::ResolverHandle&>(handle).reset();
-    ASSERT_TRUE(weak.expired());
+    ASSERT_FALSE(weak.expired());
     const auto fresh = take(resource);
     EXPECT_EQ(resolver(fresh)->getContent(), replacement);
 

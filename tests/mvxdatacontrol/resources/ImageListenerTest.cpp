@@ -68,25 +68,30 @@ TEST_F(ImageListenerTest, OnlyLoadedBitmapsHaveOne)
     EXPECT_TRUE(guard.isNull());
 }
 
-TEST_F(ImageListenerTest, AnImageReadOnceIsReleasedWithItsLastHolder)
+TEST_F(ImageListenerTest, TheImageOfAPathWithoutVariablesIsHeldAndFollowed)
 {
     Resource* resource = addResource("wood", "bitmap", Source::None, path("wood.png"));
     ImageListener* listener = ImageListener::getOrCreate(box(resource));
     EXPECT_FALSE(listener->hasPathVariables());
+    int changes = 0;
+    QObject::connect(listener, &ImageListener::imageChanged, [&] { ++changes; });
 
-    std::weak_ptr<std::unique_ptr<Resolver>> released;
+    std::weak_ptr<std::unique_ptr<Resolver>> held;
     {
         // Without path variables every tile has the one resolver.
         const auto first = listener->getImageResolver(UVTileCoordinate(0, 0));
         const auto second = listener->getImageResolver(UVTileCoordinate(3, 1));
         EXPECT_EQ(first, second);
         EXPECT_EQ(sizeOf(first), QSize(4, 2));
-        released = first;
+        held = first;
     }
-    // Nothing keeps the decoded image once the callers let go.
-    EXPECT_TRUE(released.expired());
-    const auto again = listener->getImageResolver(UVTileCoordinate(0, 0));
-    EXPECT_EQ(sizeOf(again), QSize(4, 2));
+    // The listener holds it when the callers let go, and announces its new
+    // images: nobody needs to hold it for the resource to be followed.
+    EXPECT_FALSE(held.expired());
+    ResourceListener::getOrCreate(ResourceListener::ResourceBox(resource))->relocate(path("tile_1002.png"));
+    EXPECT_GT(changes, 0);
+    EXPECT_EQ(sizeOf(listener->getImageResolver(UVTileCoordinate(0, 0))), QSize(16, 8));
+    EXPECT_EQ(listener->getImageResolver(UVTileCoordinate(0, 0)), held.lock());
 }
 
 TEST_F(ImageListenerTest, ImageChangesOfTheHeldResolverAreAnnounced)

@@ -278,12 +278,46 @@ TEST_F(ResourceListenerTest, OneResolverForAPathWithoutVariables)
         EXPECT_EQ(content, 3); // reloaded
         released = first;
     }
-    // The listener keeps no resolver (nor bytes) nobody holds, and has no
-    // content of its own to announce.
-    EXPECT_TRUE(released.expired());
-    EXPECT_TRUE(listener->reloadResolvers()); // none left
+    // The listener holds that resolver itself: the resource's content
+    // changes are announced whoever else reads it.
+    EXPECT_FALSE(released.expired());
+    EXPECT_TRUE(listener->reloadResolvers());
+    EXPECT_EQ(content, 4);
     listener->relocate(path("wood.png"));
-    EXPECT_EQ(content, 3);
+    EXPECT_EQ(content, 6);
+    EXPECT_EQ(dynamic_cast<ResourceResolver*>(listener->getResolver({})->get())->getContent(),
+              QByteArray("wood bytes"));
+}
+
+TEST_F(ResourceListenerTest, ThePathDecidesWhichResolversTheListenerHolds)
+{
+    writeFile("wood.png", "wood bytes");
+    writeFile("t_1001.png", "tile one");
+    Resource* resource = addResource("wood", "bitmap", Source::None, path("wood.png"));
+    ResourceListener* listener = listenerOf(resource);
+    int content = 0;
+    QObject::connect(listener, &ResourceListener::contentChanged, [&] { ++content; });
+    std::weak_ptr<std::unique_ptr<Resolver>> plain = listener->getResolver({});
+    EXPECT_FALSE(plain.expired());
+
+    // A path with variables: no tile is in use without a recorder, and the
+    // one resolver of the plain path goes.
+    listener->relocate(path("t_$(udim).png"));
+    EXPECT_TRUE(plain.expired());
+    const int before = content;
+    EXPECT_TRUE(listener->reloadResolvers());
+    EXPECT_EQ(content, before);
+
+    // Back to a plain path: its resolver is held and announced again.
+    listener->relocate(path("wood.png"));
+    std::weak_ptr<std::unique_ptr<Resolver>> again = listener->getResolver({});
+    EXPECT_FALSE(again.expired());
+    const int plainAgain = content;
+    EXPECT_TRUE(listener->reloadResolvers());
+    EXPECT_EQ(content, plainAgain + 1);
+    // Undo of the relocation is a change like any other.
+    ASSERT_TRUE(s.undoLast());
+    EXPECT_TRUE(again.expired());
 }
 
 TEST_F(ResourceListenerTest, ANewSourceRefreshesTheCachedBytes)

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 
 using Ptv::Core::UVTileCoordinate;
 using Ptv::MVXDataControl::findUdimTileFiles;
@@ -109,6 +111,29 @@ TEST_F(UdimTileFilesTest, PlainPathsAndMisses)
     ASSERT_TRUE(QDir::setCurrent(dir.path()));
     EXPECT_TRUE(findUdimTileFiles(QStringLiteral("rel_$(udim).png")).isEmpty());
     QDir::setCurrent(current);
+}
+
+TEST_F(UdimTileFilesTest, OnlyRegularFilesAreTiles)
+{
+    // A link to a tile file is that tile; a dangling or looping link, a
+    // folder and a pipe named like tiles are none.
+    touch("wood_1001.png");
+    touch("elsewhere.png");
+    ASSERT_EQ(::symlink(path("elsewhere.png").toLocal8Bit().constData(), path("wood_1002.png").toLocal8Bit().constData()), 0);
+    ASSERT_EQ(::symlink(path("gone.png").toLocal8Bit().constData(), path("wood_1003.png").toLocal8Bit().constData()), 0);
+    ASSERT_EQ(::symlink(path("wood_1004.png").toLocal8Bit().constData(), path("wood_1004.png").toLocal8Bit().constData()), 0);
+    ASSERT_EQ(::symlink(path("wood_1006.png").toLocal8Bit().constData(), path("wood_1005.png").toLocal8Bit().constData()), 0);
+    ASSERT_EQ(::symlink(path("wood_1005.png").toLocal8Bit().constData(), path("wood_1006.png").toLocal8Bit().constData()), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("wood_1007.png")));
+    ASSERT_EQ(::mkfifo(path("wood_1008.png").toLocal8Bit().constData(), 0600), 0);
+
+    const std::vector<std::pair<int, int>> expected{{0, 0}, {1, 0}};
+    EXPECT_EQ(pairs(findUdimTileFiles(path("wood_$(udim).png"))), expected);
+    EXPECT_EQ(listUdimTileFilePaths(path("wood_$(udim).png")),
+              (QStringList{path("wood_1001.png"), path("wood_1002.png")}));
+    // Without variables the file itself must be there too.
+    EXPECT_TRUE(findUdimTileFiles(path("wood_1003.png")).isEmpty());
+    EXPECT_TRUE(findUdimTileFiles(path("wood_1005.png")).isEmpty());
 }
 
 TEST_F(UdimTileFilesTest, ExpandsTheTileNumber)

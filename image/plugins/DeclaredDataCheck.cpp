@@ -1,0 +1,295 @@
+#include "image/plugins/DeclaredDataCheck.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+
+#include <FreeImage.h>
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QIODevice>
+#include <QList>
+
+namespace Ptv::Image::Plugins {
+
+namespace DeclaredData {
+
+/// The bytes of a file from the device's position, read through a window
+/// (an in-memory buffer is read in place); the device is put back where it
+/// was at the end.
+class FileBytes
+{
+public:
+    explicit FileBytes(QIODevice* device)
+        : m_device(device), m_start(device->pos()), m_size(std::uint64_t(std::max<qint64>(device->size() - m_start, 0)))
+    {
+        if (auto* buffer = qobject_cast<QBuffer*>(device))
+            m_whole = &buffer->data();
+    }
+    ~FileBytes()
+    {
+        if (!m_whole)
+            m_device->seek(m_start);
+    }
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+
+    std::uint64_t size() const { return m_size; }
+
+    /// The byte at the offset, -1 past the end (or when the device fails).
+    int at(std::uint64_t offset)
+    {
+        if (offset >= m_size)
+            return -1;
+        if (m_whole) {
+            const std::uint64_t index = std::uint64_t(m_start) + offset;
+            return index < std::uint64_t(m_whole->size()) ? std::uint8_t(m_whole->at(qsizetype(index))) : -1;
+        }
+        if (offset < m_windowAt || offset >= m_windowAt + std::uint64_t(m_window.size())) {
+            m_windowAt = offset;
+            m_window = m_device->seek(m_start + qint64(offset)) ? m_device->read(1 << 16) : QByteArray();
+            if (m_window.isEmpty())
+                return -1;
+        }
+        return std::uint8_t(m_window.at(qsizetype(offset - m_windowAt)));
+    }
+
+    /// `count` bytes at the offset as an unsigned number, big-endian or
+    /// little-endian; false past the end.
+    bool number(std::uint64_t offset, int count, bool bigEndian, std::uint64_t& value)
+    {
+        value = 0;
+        for (int i = 0; i < count; ++i) {
+            const int b = at(offset + std::uint64_t(i));
+            if (b < 0)
+                return false;
+            value |= std::uint64_t(b) << (8 * (bigEndian ? count - 1 - i : i));
+        }
+        return true;
+    }
+
+private:
+    QIODevice* m_device;
+    qint64 m_start;
+    std::uint64_t m_size;
+    const QByteArray* m_whole = nullptr;
+    QByteArray m_window;
+    std::uint64_t m_windowAt = 0;
+};
+
+// A PackBits row from `at`, `packed` bytes long, unpacks to exactly
+// `length` bytes.
+bool packBitsRowIsSound(FileBytes& bytes, std::uint64_t at, std::uint64_t packed, std::uint64_t length)
+{
+    const std::uint64_t end = at + packed;
+    std::uint64_t produced = 0;
+    while (at < end) {
+        const int header = bytes.at(at++);
+        if (header < 0)
+            return false;
+        if (header < 128) { // header + 1 bytes as they are
+            produced += std::uint64_t(header) + 1;
+            at += std::uint64_t(header) + 1;
+        } else if (header > 128) { // one byte repeated 257 - header times
+            produced += 257 - std::uint64_t(header);
+            at += 1;
+        }
+        if (produced > length)
+            return false;
+    }
+    return at == end && produced == length;
+}
+
+bool photoshopHoldsItsImage(FileBytes& bytes)
+{
+    std::uint64_t signature = 0, version = 0, channels = 0, height = 0, width = 0, depth = 0;
+    if (!bytes.number(0, 4, true, signature) || signature != 0x38425053 || !bytes.number(4, 2, true, version)
+        || (version != 1 && version != 2) || !bytes.number(12, 2, true, channels) || !bytes.number(14, 4, true, height)
+        || !bytes.number(18, 4, true, width) || !bytes.number(22, 2, true, depth))
+        return false;
+    const bool large = version == 2;
+    const std::uint64_t size = bytes.size();
+    // Colour mode data, image resources, layers and masks: each a length
+    // and that many bytes.
+    std::uint64_t at = 26;
+    for (const int lengthBytes : {4, 4, large ? 8 : 4}) {
+        std::uint64_t length = 0;
+        if (!bytes.number(at, lengthBytes, true, length) || length > size - at - std::uint64_t(lengthBytes))
+            return false;
+        at += std::uint64_t(lengthBytes) + length;
+    }
+    std::uint64_t compression = 0;
+    if (!bytes.number(at, 2, true, compression))
+        return false;
+    at += 2;
+    const std::uint64_t rowBytes = (width * depth + 7) / 8;
+    const std::uint64_t rows = channels * height;
+    const std::uint64_t left = size - at;
+    if (compression == 0)
+        return rowBytes == 0 || rows <= left / rowBytes;
+    if (compression != 1)
+        return true; // not read by FreeImage's reader, which refuses it
+    // The packed length of every row, then the rows.
+    const int countBytes = large ? 4 : 2;
+    if (rows > left / std::uint64_t(countBytes))
+        return false;
+    std::uint64_t row = at + rows * std::uint64_t(countBytes);
+    for (std::uint64_t i = 0; i < rows; ++i) {
+        std::uint64_t packed = 0;
+        if (!bytes.number(at + i * std::uint64_t(countBytes), countBytes, true, packed) || packed > size - row
+            || !packBitsRowIsSound(bytes, row, packed, rowBytes))
+            return false;
+        row += packed;
+    }
+    return true;
+}
+
+bool targaHoldsItsPackets(FileBytes& bytes)
+{
+    std::uint64_t idLength = 0, mapType = 0, imageType = 0, mapLength = 0, mapBits = 0, width = 0, height = 0,
+                  depth = 0;
+    if (!bytes.number(0, 1, false, idLength) || !bytes.number(1, 1, false, mapType)
+        || !bytes.number(2, 1, false, imageType) || !bytes.number(5, 2, false, mapLength)
+        || !bytes.number(7, 1, false, mapBits) || !bytes.number(12, 2, false, width)
+        || !bytes.number(14, 2, false, height) || !bytes.number(16, 1, false, depth))
+        return false;
+    if (imageType != 9 && imageType != 10 && imageType != 11)
+        return true; // uncompressed: the reads tell
+    const std::uint64_t size = bytes.size();
+    std::uint64_t at = 18 + idLength + (mapType ? mapLength * ((mapBits + 7) / 8) : 0);
+    // The pixels end before the TGA 2.0 footer and the areas it names.
+    std::uint64_t end = size;
+    static const char footer[] = "TRUEVISION-XFILE.";
+    bool hasFooter = size >= 26;
+    for (std::uint64_t i = 0; hasFooter && i < sizeof footer; ++i)
+        hasFooter = bytes.at(size - 18 + i) == std::uint8_t(footer[i]);
+    if (hasFooter) {
+        end = size - 26;
+        for (const std::uint64_t field : {size - 26, size - 22}) {
+            std::uint64_t offset = 0;
+            if (bytes.number(field, 4, false, offset) && offset > at && offset < end)
+                end = offset;
+        }
+    }
+    const std::uint64_t pixelBytes = (depth + 7) / 8;
+    std::uint64_t pixels = width * height;
+    while (pixels > 0) {
+        const int header = bytes.at(at);
+        if (header < 0 || at >= end)
+            return false;
+        const std::uint64_t count = std::uint64_t(header & 0x7F) + 1;
+        at += 1 + ((header & 0x80) ? pixelBytes : count * pixelBytes);
+        if (at > end)
+            return false;
+        pixels -= std::min(pixels, count);
+    }
+    return true;
+}
+
+bool pcxHoldsItsPackets(FileBytes& bytes)
+{
+    std::uint64_t manufacturer = 0, encoding = 0, bits = 0, xMin = 0, yMin = 0, xMax = 0, yMax = 0, planes = 0,
+                  lineBytes = 0;
+    if (!bytes.number(0, 1, false, manufacturer) || manufacturer != 10 || !bytes.number(2, 1, false, encoding)
+        || !bytes.number(3, 1, false, bits) || !bytes.number(4, 2, false, xMin) || !bytes.number(6, 2, false, yMin)
+        || !bytes.number(8, 2, false, xMax) || !bytes.number(10, 2, false, yMax) || !bytes.number(65, 1, false, planes)
+        || !bytes.number(66, 2, false, lineBytes) || xMax < xMin || yMax < yMin)
+        return false;
+    const std::uint64_t size = bytes.size();
+    std::uint64_t end = size;
+    // An 8-bit image of one plane may end with its palette: a marker and
+    // 256 colours.
+    if (bits == 8 && planes == 1 && size >= 128 + 769 && bytes.at(size - 769) == 0x0C)
+        end = size - 769;
+    const std::uint64_t needed = planes * lineBytes * (yMax - yMin + 1);
+    if (encoding != 1)
+        return end >= 128 && needed <= end - 128;
+    std::uint64_t at = 128;
+    std::uint64_t produced = 0;
+    while (produced < needed) {
+        if (at >= end)
+            return false;
+        const int b = bytes.at(at++);
+        if (b < 0)
+            return false;
+        if ((b & 0xC0) == 0xC0) { // a run: its length, then the byte
+            if (at >= end)
+                return false;
+            ++at;
+            produced += std::uint64_t(b & 0x3F);
+        } else {
+            ++produced;
+        }
+    }
+    return true;
+}
+
+// The value of the first "#define <name>_<what> <number>" of an X bitmap's
+// text; -1 when there is none.
+qint64 xbmDefine(const QByteArray& text, const char* what)
+{
+    const QByteArray suffix = QByteArray("_") + what;
+    for (qsizetype at = text.indexOf("#define"); at >= 0; at = text.indexOf("#define", at + 1)) {
+        const QList<QByteArray> words = text.mid(at, text.indexOf('\n', at) - at).simplified().split(' ');
+        bool ok = false;
+        const qint64 value = words.size() == 3 && words[1].endsWith(suffix) ? words[2].toLongLong(&ok, 0) : -1;
+        if (ok && value >= 0)
+            return value;
+    }
+    return -1;
+}
+
+bool xbmHoldsItsBits(FileBytes& bytes)
+{
+    // A text of a few lines and one number a byte of the bitmap: read whole
+    // (FreeImage reads it whole too, a character at a time, and goes on
+    // looking for the next number at the end of a cut one for ever).
+    QByteArray text;
+    for (std::uint64_t i = 0; i < bytes.size(); ++i) {
+        const int b = bytes.at(i);
+        if (b < 0)
+            return false;
+        text.append(char(b));
+    }
+    const qint64 width = xbmDefine(text, "width");
+    const qint64 height = xbmDefine(text, "height");
+    const qsizetype open = text.indexOf('{');
+    const qsizetype close = open >= 0 ? text.indexOf('}', open) : -1;
+    if (width <= 0 || height <= 0 || close < 0)
+        return false;
+    // The numbers between the braces: bytes, or pairs of them in the old
+    // form of 16-bit words.
+    qint64 values = 0;
+    for (qsizetype at = text.indexOf("0x", open); at >= 0 && at < close; at = text.indexOf("0x", at + 2)) {
+        qsizetype digits = 0;
+        while (at + 2 + digits < close && std::isxdigit(std::uint8_t(text.at(at + 2 + digits))))
+            ++digits;
+        values += digits > 2 ? 2 : 1;
+    }
+    return width < (qint64(1) << 20) && height < (qint64(1) << 20) && values >= (width + 7) / 8 * height;
+}
+
+} // namespace DeclaredData
+
+bool fileHoldsDeclaredData(int fif, QIODevice* device)
+{
+    using namespace DeclaredData;
+    if (!device || device->isSequential())
+        return true;
+    FileBytes bytes(device);
+    switch (fif) {
+    case FIF_PSD:
+        return photoshopHoldsItsImage(bytes);
+    case FIF_TARGA:
+        return targaHoldsItsPackets(bytes);
+    case FIF_PCX:
+        return pcxHoldsItsPackets(bytes);
+    case FIF_XBM:
+        return xbmHoldsItsBits(bytes);
+    default:
+        return true;
+    }
+}
+
+} // namespace Ptv::Image::Plugins

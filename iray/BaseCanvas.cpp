@@ -1,0 +1,69 @@
+#include "iray/BaseCanvas.h"
+
+namespace Ptv::IRay {
+
+BaseCanvas::BaseCanvas(rsdk::ICanvas* canvas) : m_canvas(rsdk::Handle<rsdk::ICanvas>::retained(canvas))
+{
+    if (m_canvas)
+        m_tile = rsdk::Handle<rsdk::ITile>(m_canvas->get_tile(0));
+}
+
+std::uint32_t BaseCanvas::get_resolution_x() const
+{
+    return m_canvas ? m_canvas->get_resolution_x() / static_cast<std::uint32_t>(m_divisor) : 0;
+}
+
+std::uint32_t BaseCanvas::get_resolution_y() const
+{
+    return m_canvas ? m_canvas->get_resolution_y() / static_cast<std::uint32_t>(m_divisor) : 0;
+}
+
+const char* BaseCanvas::get_type() const
+{
+    return m_canvas ? m_canvas->get_type() : "";
+}
+
+void BaseCanvas::set_gamma(float gamma)
+{
+    if (m_canvas)
+        m_canvas->set_gamma(gamma);
+}
+
+const rsdk::ITile* BaseCanvas::get_tile(std::uint32_t) const
+{
+    retain();
+    return this;
+}
+
+rsdk::ITile* BaseCanvas::get_tile(std::uint32_t)
+{
+    retain();
+    return this;
+}
+
+bool BaseCanvas::locate(std::uint32_t x, std::uint32_t y, std::uint32_t& tileX, std::uint32_t& tileY) const
+{
+    if (!m_tile || x >= get_resolution_x() || y >= get_resolution_y())
+        return false;
+    const std::uint64_t sdkWidth = m_tile->get_resolution_x();
+    const std::uint64_t index = std::uint64_t(x) + std::uint64_t(y) * get_resolution_x();
+    tileX = static_cast<std::uint32_t>(index % sdkWidth);
+    tileY = static_cast<std::uint32_t>(index / sdkWidth);
+    return true;
+}
+
+void BaseCanvas::get_pixel(std::uint32_t x, std::uint32_t y, float* floats) const
+{
+    std::uint32_t tileX = 0, tileY = 0;
+    if (locate(x, y, tileX, tileY))
+        m_tile->get_pixel(tileX, tileY, floats);
+}
+
+void BaseCanvas::set_pixel(std::uint32_t x, std::uint32_t y, const float* floats)
+{
+    std::uint32_t tileX = 0, tileY = 0;
+    if (locate(x, y, tileX, tileY))
+        m_tile->set_pixel(tileX, tileY, floats);
+}
+
+} // namespace Ptv::IRay

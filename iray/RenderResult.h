@@ -1,0 +1,25 @@
+#pragma once
+
+#include "iray/Canvas.h"
+#include "iray/RenderParameters.h"
+
+#include <memory>
+#include <vector>
+
+namespace Ptv::IRay {
+
+/// One delivered frame: the parameters it was rendered with, whether the
+/// update succeeded and ended the progressive run, and the render target's
+/// canvases (shared: the next update writes into the same canvases).
+class RenderResult
+{
+public:
+    using SPtr = std::shared_ptr<RenderResult>;
+
+    std::shared_ptr<RenderParameters> parameters;
+    bool success = false;
+    bool isFinal = true;
+    std::vector<Canvas::SPtr> canvases;
+};
+
+} // namespace Ptv::IRay

@@ -1,0 +1,75 @@
+#pragma once
+
+// The private record of `MDLModule`, shared by its two source files.
+
+#include "iray/ElementReadAccess.h"
+#include "iray/TransactionGuard.h"
+#include "iray/modules/MDLModule.h"
+#include "iray/runtime/Context.h"
+
+#include <QPointer>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace Ptv::IRay {
+
+class ElementLease;
+
+class MDLModule::Data
+{
+public:
+    enum TableBit : std::uint8_t { MaterialsBit = 1, FunctionsBit = 2, TypesBit = 4 };
+
+    Data(Context& context, const std::string& databaseName);
+    ~Data();
+
+    /// Runs `read` on the module element in a plain transaction; the
+    /// default answer when the element is missing.
+    template<class Result, class Read>
+    Result readModule(Read read, Result missing) const
+    {
+        if (!context)
+            return missing;
+        const TransactionGuard guard = TransactionGuard::plain(*context);
+        const ElementReadAccess access(guard.get(), databaseName, nullptr);
+        const auto module = rsdk::queryInterface<const rsdk::IModule>(access.getElement());
+        return module ? read(module.get(), guard.get()) : missing;
+    }
+
+    bool existsInDatabase() const;
+    void readImports();
+    void loadMaterialDefinitions();
+    void loadFunctionDefinitions();
+    void loadTypes();
+    void loadBuiltinTypes();
+    bool ownsName(const std::string& name) const;
+    std::string lookupKey(const std::string& name) const;
+    bool hasType(const std::string& name);
+    /// Whether the renderer reports the definition's element as one of this
+    /// module's.
+    bool ownsDefinition(const FunctionDefinition& definition) const;
+    /// The module's name for the renderer's overloads of a definition
+    /// element ("mdl::" + simple name in the built-ins module).
+    static std::string overloadName(const rsdk::IFunction_definition& definition);
+    /// The filtered overload query of 35.102.
+    std::vector<FunctionDefinition::SPtr> filteredOverloads(const std::string& key, const OverloadFilter& filter);
+
+    QPointer<Context> context;
+    std::string databaseName;
+    std::uint8_t loadedTables = 0;
+    bool isBuiltins = false;
+    MaterialTable materials;
+    FunctionTable functions;
+    TypeTable types;
+    std::vector<std::string> imports;
+    std::shared_ptr<ElementLease> lease;
+    /// Definitions with a version suffix under their names without it,
+    /// made on the first versioned lookup.
+    std::optional<FunctionTable::Map> versionless;
+    /// The special definitions, found on first use.
+    std::optional<std::array<FunctionDefinition::SPtr, 5>> specials;
+};
+
+} // namespace Ptv::IRay

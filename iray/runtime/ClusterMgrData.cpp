@@ -1,0 +1,540 @@
+#include "iray/runtime/ClusterMgrData.h"
+
+#include "iray/MDLText.h"
+#include "iray/runtime/BandwithCallback.h"
+#include "iray/runtime/ClientSessionConnectionListener.h"
+#include "iray/runtime/IRayContext.h"
+#include "iray/runtime/LogMgr.h"
+#include "iray/runtime/SessionConnectionListener.h"
+
+#include <chrono>
+#include <limits>
+#include <thread>
+
+namespace Ptv::IRay {
+
+namespace {
+
+// The reservation's time budget and its step, in milliseconds.
+constexpr int reservationBudgetMs = 5000;
+constexpr int reservationStepMs = 100;
+// Polling steps and upper limits of the waits for the SDK's callbacks; a
+// bridge that never answers must not hold the manager (and its mutex) for
+// good.
+constexpr int sessionTestStepMs = 200;
+constexpr int sessionTestLimitMs = 10000;
+constexpr int bandwidthSessionStepMs = 50;
+constexpr int bandwidthSessionLimitMs = 10000;
+constexpr int bandwidthResultStepMs = 500;
+constexpr int bandwidthResultLimitMs = 60000;
+
+std::string clusterText(const char* text)
+{
+    return text ? text : "";
+}
+
+bool startsWith(const std::string& text, const char* prefix)
+{
+    return text.rfind(prefix, 0) == 0;
+}
+
+} // namespace
+
+ClusterMgrData::ClusterMgrData(Context* context)
+    : m_context(dynamic_cast<IRayContext*>(context)), m_plainContext(context)
+{
+    setRemoteConnection(std::make_shared<RemoteConnection>());
+}
+
+ClusterMgrData::~ClusterMgrData() = default;
+
+void ClusterMgrData::shutDown()
+{
+    rsdk::Handle<rsdk::ICluster_connection> remaining;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_remoteConnection && m_remoteConnection->releaseClusterOnExit())
+            releaseCluster();
+        if (m_remoteConnection && m_remoteConnection->disconnectOnExit())
+            disconnect();
+        remaining = std::move(m_connection);
+    }
+}
+
+template<class T>
+rsdk::Handle<T> ClusterMgrData::component() const
+{
+    rsdk::INeuray* neuray = m_context ? m_context->getNeuray() : nullptr;
+    if (!neuray)
+        return {};
+    return rsdk::Handle<T>(static_cast<T*>(neuray->get_api_component(T::IID)));
+}
+
+rsdk::Handle<rsdk::ICluster> ClusterMgrData::currentCluster() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_connection ? rsdk::Handle<rsdk::ICluster>(m_connection->get_cluster()) : rsdk::Handle<rsdk::ICluster>();
+}
+
+void ClusterMgrData::log(const std::string& text, int level) const
+{
+    if (m_plainContext && m_plainContext->getLogMgr())
+        m_plainContext->getLogMgr()->log(text.c_str(), nullptr, level);
+}
+
+template<class Flag>
+bool ClusterMgrData::pollUntil(Flag&& flag, int stepMs, int limitMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (!flag()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(stepMs));
+    }
+    return true;
+}
+
+std::int32_t ClusterMgrData::setServerAddress(const std::string& address)
+{
+    std::lock_guard lock(m_mutex);
+    m_serverAddress = address;
+    return 0;
+}
+
+std::string ClusterMgrData::getServerAddress() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_serverAddress;
+}
+
+std::int32_t ClusterMgrData::setCredentials(const std::string& user, const std::string& password)
+{
+    std::lock_guard lock(m_mutex);
+    m_userName = user;
+    m_password = password;
+    return 0;
+}
+
+std::int32_t ClusterMgrData::getCredentials(std::string& user, std::string& password) const
+{
+    std::lock_guard lock(m_mutex);
+    user = m_userName;
+    password = m_password;
+    return 0;
+}
+
+std::int32_t ClusterMgrData::connect()
+{
+    disconnect();
+    std::unique_lock lock(m_mutex);
+    const auto manager = component<rsdk::ICluster_manager>();
+    if (!manager) {
+        lock.unlock();
+        log("Connection Failed. The renderer offers no cluster manager.", 1);
+        return ClusterMgr::ConnectionFailed;
+    }
+    std::int32_t error = 0;
+    m_connection = rsdk::Handle<rsdk::ICluster_connection>(
+        manager->connect(m_serverAddress.c_str(), m_userName.c_str(), m_password.c_str(), &error));
+    if (error == -2) {
+        m_connection = {};
+        lock.unlock();
+        log("The authentication failed. Please check user name and password.", 1);
+        return ClusterMgr::AuthenticationFailed;
+    }
+    if (error == -1) {
+        m_connection = {};
+        lock.unlock();
+        log("Connection Failed. Please check the server address.", 1);
+        return ClusterMgr::ConnectionFailed;
+    }
+    if (error != 0) {
+        // Any other failure of the SDK is a failed connection too.
+        m_connection = {};
+        lock.unlock();
+        log("Connection Failed (error " + std::to_string(error) + ").", 1);
+        Q_EMIT signalClusterChanged();
+        return ClusterMgr::ConnectionFailed;
+    }
+    if (m_connection) {
+        m_connection->add_notification_callback(this);
+        const rsdk::Handle<rsdk::ICluster> cluster(m_connection->get_cluster());
+        if (cluster)
+            configureBridge(cluster.get());
+    }
+    lock.unlock();
+    Q_EMIT signalConnectionChanged();
+    Q_EMIT signalClusterChanged();
+    return ClusterMgr::Success;
+}
+
+std::int32_t ClusterMgrData::disconnect()
+{
+    bool held = false;
+    {
+        std::lock_guard lock(m_mutex);
+        held = m_connection.isValid();
+        m_connection = {};
+    }
+    if (held)
+        Q_EMIT signalConnectionChanged();
+    return 0;
+}
+
+bool ClusterMgrData::isConnected() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_connection.isValid();
+}
+
+QStringList ClusterMgrData::getPackageNames() const
+{
+    std::lock_guard lock(m_mutex);
+    QStringList names;
+    if (!m_connection)
+        return names;
+    const std::size_t count = m_connection->get_software_packages_length();
+    for (std::size_t i = 0; i < count; ++i) {
+        const rsdk::Handle<const rsdk::ISoftware_package> package(m_connection->get_software_package(i));
+        if (package)
+            names.append(QString::fromUtf8(clusterText(package->get_name())));
+    }
+    return names;
+}
+
+std::int32_t ClusterMgrData::reserveCluster(std::int32_t count, ClusterMgr::ReservationProgress* progress)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_connection)
+            return ClusterMgr::NotConnected;
+        const QStringList packages = getPackageNames();
+        if (packages.isEmpty())
+            return ClusterMgr::ReservationFailed; // nothing to reserve a cluster for
+        const QByteArray package = packages.front().toLatin1();
+        std::int32_t error = -1;
+        const rsdk::Handle<rsdk::ICluster> cluster(
+            m_connection->reserve_cluster(static_cast<std::uint32_t>(count < 0 ? 0 : count), package.constData(),
+                                          &error));
+        if (!cluster) {
+            switch (error) {
+            case -4:
+                log("The selected software package is not available", 1);
+                return ClusterMgr::PackageNotAvailable;
+            case -3:
+                log("The connection to the cluster manager broke down.", 1);
+                return ClusterMgr::ConnectionBroken;
+            case -2:
+                log("There was already running cluster.Release that first.", 1);
+                return ClusterMgr::ClusterAlreadyRunning;
+            case -1:
+                log("No nodes were available.", 1);
+                return ClusterMgr::NoNodes;
+            default:
+                return ClusterMgr::ReservationFailed;
+            }
+        }
+    }
+    bool cancelled = false;
+    for (int spent = 0; spent < reservationBudgetMs; spent += reservationStepMs) {
+        if (testBridgeSession() == 0) {
+            Q_EMIT signalReservedNodesChanged();
+            return ClusterMgr::Success;
+        }
+        if (progress && progress->progress(static_cast<float>(spent) / static_cast<float>(reservationBudgetMs))) {
+            cancelled = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(reservationStepMs));
+    }
+    releaseCluster();
+    return cancelled ? ClusterMgr::ReservationCancelled : ClusterMgr::BridgeUnreachable;
+}
+
+bool ClusterMgrData::waitForBridge(ClusterMgr::ReservationProgress* progress)
+{
+    for (int spent = 0; spent < reservationBudgetMs; spent += reservationStepMs) {
+        if (testBridgeSession() == 0)
+            return true;
+        if (progress && progress->progress(static_cast<float>(spent) / static_cast<float>(reservationBudgetMs)))
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(reservationStepMs));
+    }
+    return false;
+}
+
+std::int32_t ClusterMgrData::testBridgeSession()
+{
+    // The URL and token are read under the mutex; the wait for the session
+    // runs without it, as the SDK's notification handlers take it on the
+    // same thread that answers the session.
+    rsdk::Handle<rsdk::IClient_session> session;
+    {
+        std::lock_guard lock(m_mutex);
+        const auto client = component<rsdk::IBridge_client>();
+        const auto sessions = component<rsdk::IClient_session_factory>();
+        if (!client || !sessions)
+            return -1;
+        session = rsdk::Handle<rsdk::IClient_session>(
+            sessions->open_session(m_applicationUrl.c_str(), clusterText(client->get_security_token()).c_str()));
+    }
+    if (!session)
+        return -1;
+    const rsdk::Handle<SessionConnectionListener> listener(new SessionConnectionListener);
+    if (session->add_session_state_callback(listener.get()) != 0)
+        return -1;
+    pollUntil([&] { return listener->isFinished(); }, sessionTestStepMs, sessionTestLimitMs);
+    session->remove_session_state_callback(listener.get());
+    return listener->isConnected() ? 0 : -1;
+}
+
+std::int32_t ClusterMgrData::releaseCluster()
+{
+    std::unique_lock lock(m_mutex);
+    if (!m_connection)
+        return ClusterMgr::NotConnected;
+    const std::int32_t result = m_connection->release_cluster();
+    if (result == 0) {
+        lock.unlock();
+        Q_EMIT signalReservedNodesChanged();
+        return ClusterMgr::Success;
+    }
+    if (result == -2) {
+        log("No cluster running.", 0);
+        lock.unlock();
+        Q_EMIT signalReservedNodesChanged();
+        return ClusterMgr::Success;
+    }
+    if (result == -1) {
+        log("Cluster can't be released.", 1);
+        return ClusterMgr::ReleaseFailed;
+    }
+    return ClusterMgr::Refused;
+}
+
+bool ClusterMgrData::isClusterReady() const
+{
+    const auto cluster = currentCluster();
+    return cluster && cluster->is_ready();
+}
+
+std::int32_t ClusterMgrData::getNodeCount(std::uint32_t& count) const
+{
+    const auto cluster = currentCluster();
+    const std::size_t nodes = cluster ? cluster->get_number_of_nodes() : 0;
+    count = nodes > std::numeric_limits<std::uint32_t>::max() ? std::numeric_limits<std::uint32_t>::max()
+                                                               : static_cast<std::uint32_t>(nodes);
+    return 0;
+}
+
+bool ClusterMgrData::getNodes(std::vector<ClusterMgr::NodeInfo>& nodes) const
+{
+    const auto cluster = currentCluster();
+    if (!cluster)
+        return false;
+    const std::size_t count = cluster->get_number_of_nodes();
+    for (std::size_t i = 0; i < count; ++i) {
+        const rsdk::Handle<const rsdk::ICluster_node> node(cluster->get_node(i));
+        if (!node)
+            continue;
+        ClusterMgr::NodeInfo info;
+        info.name = clusterText(node->get_name());
+        info.address = clusterText(node->get_address());
+        info.owner = clusterText(node->get_owner());
+        info.property1 = node->get_property1();
+        info.property2 = node->get_property2();
+        info.property3 = node->get_property3();
+        info.property4 = node->get_property4();
+        info.property5 = node->get_property5();
+        info.property6 = node->get_property6();
+        info.property7 = node->get_property7();
+        nodes.push_back(std::move(info));
+    }
+    return true;
+}
+
+std::int32_t ClusterMgrData::getNodeUsage(std::int32_t& own, std::int32_t& free, std::int32_t& total) const
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_connection)
+        return ClusterMgr::NotConnected;
+    const rsdk::Handle<const rsdk::INode_list> list(m_connection->get_node_list());
+    if (!list)
+        return ClusterMgr::Refused;
+    own = 0;
+    free = 0;
+    total = static_cast<std::int32_t>(list->get_length());
+    for (std::size_t i = 0; i < list->get_length(); ++i) {
+        const rsdk::Handle<const rsdk::INode_list_item> item(list->get_item(i));
+        const char* holder = item ? item->get_holder() : nullptr;
+        if (!holder)
+            ++free;
+        else if (m_userName == holder)
+            ++own;
+    }
+    return 0;
+}
+
+bool ClusterMgrData::measureBandwidth(std::int32_t& bitsPerSecond)
+{
+    rsdk::Handle<rsdk::IClient_session> session;
+    {
+        std::lock_guard lock(m_mutex);
+        std::uint32_t nodes = 0;
+        if (!isConnected() || getNodeCount(nodes) != 0 || nodes == 0)
+            return false;
+        const auto client = component<rsdk::IBridge_client>();
+        const auto sessions = component<rsdk::IClient_session_factory>();
+        const auto cluster = currentCluster();
+        if (!client || !sessions || !cluster)
+            return false;
+        const std::string url = clusterText(client->get_application_url());
+        const std::string token = clusterText(cluster->get_security_token());
+        if (token.empty())
+            return false;
+        session = rsdk::Handle<rsdk::IClient_session>(sessions->open_session(url.c_str(), token.c_str()));
+    }
+    if (!session)
+        return false;
+    const rsdk::Handle<ClientSessionConnectionListener> listener(new ClientSessionConnectionListener);
+    if (session->add_session_state_callback(listener.get()) != 0)
+        return false;
+    pollUntil([&] { return listener->isFinished(); }, bandwidthSessionStepMs, bandwidthSessionLimitMs);
+    std::uint64_t bits = 0;
+    if (listener->isConnected()) {
+        const rsdk::Handle<BandwithCallback> callback(new BandwithCallback);
+        callback->arm();
+        if (session->measure_bandwidth(callback.get(), 0, 2048, 100) == 0
+            && pollUntil([&] { return !callback->isMeasuring(); }, bandwidthResultStepMs, bandwidthResultLimitMs))
+            bits = callback->bitsPerSecond();
+    }
+    session->remove_session_state_callback(listener.get());
+    if (bits == 0)
+        return false;
+    bitsPerSecond = bits > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())
+                        ? std::numeric_limits<std::int32_t>::max()
+                        : static_cast<std::int32_t>(bits);
+    return true;
+}
+
+std::string ClusterMgrData::bridgeApplicationUrl(const std::string& serverAddress, const std::string& nodeAddress)
+{
+    // A server reached over TLS ("wss", or "https" for a web address) gets
+    // a bridge over TLS as well: the session token must not go in clear.
+    if (startsWith(serverAddress, "wss") || startsWith(serverAddress, "https"))
+        return "wss://" + splitString(nodeAddress, ':').front() + ":443/bridge";
+    return "ws://" + nodeAddress + "/bridge";
+}
+
+std::int32_t ClusterMgrData::configureBridge(const rsdk::ICluster* cluster)
+{
+    std::lock_guard lock(m_mutex);
+    if (!cluster)
+        return ClusterMgr::NoCluster;
+    if (cluster->get_number_of_nodes() == 0)
+        return ClusterMgr::NoNodes;
+    const rsdk::Handle<const rsdk::ICluster_node> node(cluster->get_node(0));
+    const std::string address = node ? clusterText(node->get_address()) : std::string();
+    if (address.empty())
+        return ClusterMgr::NodeAddressMissing;
+    m_applicationUrl = bridgeApplicationUrl(m_serverAddress, address);
+    const auto client = component<rsdk::IBridge_client>();
+    if (!client || client->set_application_url(m_applicationUrl.c_str()) < 0) {
+        log("Fail to set the application url '" + m_applicationUrl + "'", 1);
+        return ClusterMgr::ApplicationUrlRejected;
+    }
+    const std::string token = clusterText(cluster->get_security_token());
+    if (client->set_security_token(token.c_str()) != 0)
+        log("Fail to set the security token", 1);
+    if (m_remoteConnection) {
+        m_remoteConnection->setBridgeAddress(m_applicationUrl);
+        m_remoteConnection->setSecurityToken(token);
+    }
+    Q_EMIT signalRemoteConnectionChanged();
+    return ClusterMgr::Success;
+}
+
+void ClusterMgrData::setRemoteConnection(const RemoteConnection::SPtr& connection)
+{
+    if (!connection)
+        return;
+    const std::string token = readBridgeSecurityToken();
+    {
+        std::lock_guard lock(m_mutex);
+        m_remoteConnection = connection;
+        m_remoteConnection->setBridgeAddress(m_applicationUrl);
+        m_remoteConnection->setSecurityToken(token);
+        applyProxySettings();
+    }
+    Q_EMIT signalRemoteConnectionChanged();
+}
+
+RemoteConnection::SPtr ClusterMgrData::getRemoteConnection() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_remoteConnection;
+}
+
+bool ClusterMgrData::applyProxySettings()
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_remoteConnection)
+        return false;
+    const auto proxy = component<rsdk::IProxy_configuration>();
+    if (!proxy)
+        return false;
+    const std::string& address = m_remoteConnection->getProxyAddress();
+    if (proxy->set_proxy_address(address.empty() ? nullptr : address.c_str()) != 0 && !address.empty())
+        log("Fail to set Proxy Address '" + address + "'", 1);
+    const std::string& user = m_remoteConnection->getProxyUserName();
+    if (user.empty()) {
+        proxy->set_proxy_authentication(nullptr, nullptr);
+        return true;
+    }
+    if (proxy->set_proxy_authentication(user.c_str(), m_remoteConnection->getProxyPassword().c_str()) != 0) {
+        log("Fail to set Proxy Authentication '" + address + "'", 1);
+        return false;
+    }
+    return true;
+}
+
+std::string ClusterMgrData::readBridgeSecurityToken() const
+{
+    std::lock_guard lock(m_mutex);
+    const auto client = component<rsdk::IBridge_client>();
+    return client ? clusterText(client->get_security_token()) : std::string();
+}
+
+void ClusterMgrData::application_disconnected()
+{
+    log("Application was disconnected.", 1);
+    disconnect();
+    Q_EMIT signalClusterChanged();
+}
+
+void ClusterMgrData::cluster_changed()
+{
+    Q_EMIT signalClusterChanged();
+}
+
+void ClusterMgrData::cluster_reserved()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_connection) {
+            const rsdk::Handle<rsdk::ICluster> cluster(m_connection->get_cluster());
+            if (cluster)
+                configureBridge(cluster.get());
+            else
+                log("No cluster found for the current connection", 1);
+        }
+    }
+    Q_EMIT signalClusterChanged();
+}
+
+void ClusterMgrData::cluster_ready(bool ready)
+{
+    log(ready ? "Cluster is Fully started and connected" : "Cluster is NOT Fully started and connected", 0);
+}
+
+} // namespace Ptv::IRay

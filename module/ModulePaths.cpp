@@ -1,0 +1,326 @@
+#include "module/ModulePaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+#include <QStringList>
+
+#include <string_view>
+
+namespace Ptv::Module {
+
+namespace {
+
+QString pathsQ(const std::string& path)
+{
+    return QString::fromStdString(path);
+}
+
+/// Marks a directory as visited by its canonical path; false when it was
+/// visited already (a link back into the tree).
+bool pathsFirstVisit(const QString& directory, QSet<QString>& visited)
+{
+    const QString canonical = QFileInfo(directory).canonicalFilePath();
+    if (canonical.isEmpty())
+        return true;
+    if (visited.contains(canonical))
+        return false;
+    visited.insert(canonical);
+    return true;
+}
+
+/// Copies a file to `destination` through a temporary file that replaces
+/// the destination only once every byte is written.
+bool pathsCopyFileReplacing(const QString& source, const QString& destination)
+{
+    QFile input(source);
+    if (!input.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile output(destination);
+    if (!output.open(QIODevice::WriteOnly))
+        return false;
+    char buffer[1 << 16];
+    for (;;) {
+        const qint64 count = input.read(buffer, sizeof(buffer));
+        if (count < 0)
+            return false; // the temporary file is discarded
+        if (count == 0)
+            break;
+        if (output.write(buffer, count) != count)
+            return false;
+    }
+    if (input.error() != QFileDevice::NoError || !output.flush() || !output.commit())
+        return false;
+    QFile::setPermissions(destination, input.permissions());
+    return true;
+}
+
+bool pathsCopyTree(const QString& source, const QString& destination, QSet<QString>& visited)
+{
+    if (!QFileInfo(source).isDir())
+        return pathsCopyFileReplacing(source, destination);
+    if (!pathsFirstVisit(source, visited))
+        return true;
+    const QDir sourceDir(source);
+    const QStringList entries = sourceDir.entryList(
+        QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+    if (entries.isEmpty())
+        return true;
+    const QDir destinationDir(destination);
+    if (!destinationDir.exists() && !QDir::root().mkpath(destinationDir.absolutePath()))
+        return false;
+    for (const QString& entry : entries) {
+        if (!pathsCopyTree(sourceDir.absoluteFilePath(entry), destinationDir.absoluteFilePath(entry), visited))
+            return false;
+    }
+    return true;
+}
+
+void pathsCollectFiles(const QString& directory, const QStringList& nameFilters, bool recursive,
+                       QStringList& collected, QSet<QString>& visited)
+{
+    if (!pathsFirstVisit(directory, visited))
+        return;
+    const QDir dir(directory);
+    const QDir::Filters fileFilters = QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot;
+    const QStringList files = nameFilters.isEmpty() ? dir.entryList(fileFilters, QDir::NoSort)
+                                                    : dir.entryList(nameFilters, fileFilters, QDir::NoSort);
+    for (const QString& file : files)
+        collected.append(dir.absoluteFilePath(file));
+    if (!recursive)
+        return;
+    const QStringList subdirectories = dir.entryList(QStringList{QStringLiteral("*.*")},
+                                                     QDir::AllDirs | QDir::Hidden | QDir::NoDotAndDotDot,
+                                                     QDir::NoSort);
+    for (const QString& subdirectory : subdirectories)
+        pathsCollectFiles(dir.absoluteFilePath(subdirectory), nameFilters, recursive, collected, visited);
+}
+
+} // namespace
+
+bool fileExists(const std::string& path)
+{
+    return !path.empty() && QFile::exists(pathsQ(path));
+}
+
+bool dirExists(const std::string& path)
+{
+    return !path.empty() && QDir(pathsQ(path)).exists();
+}
+
+bool absoluteFilePath(std::string& output, const std::string& path)
+{
+    if (path.empty())
+        return false;
+    output = QFileInfo(pathsQ(path)).absoluteFilePath().toStdString();
+    return true;
+}
+
+bool absoluteFilePathInDir(std::string& output, const std::string& directory, const std::string& fileName)
+{
+    if (directory.empty() || fileName.empty())
+        return false;
+    output = QDir(pathsQ(directory)).absoluteFilePath(pathsQ(fileName)).toStdString();
+    return true;
+}
+
+bool absoluteDirPath(std::string& output, const std::string& path)
+{
+    if (path.empty())
+        return false;
+    output = QFileInfo(pathsQ(path)).absoluteDir().absolutePath().toStdString();
+    return true;
+}
+
+bool parentDirPath(std::string& output, const std::string& path)
+{
+    if (path.empty())
+        return false;
+    QDir dir(pathsQ(path));
+    dir.cdUp();
+    output = dir.absolutePath().toStdString();
+    return true;
+}
+
+bool fileName(std::string& output, const std::string& path)
+{
+    if (path.empty())
+        return false;
+    output = QFileInfo(pathsQ(path)).fileName().toStdString();
+    return true;
+}
+
+bool baseName(std::string& output, const std::string& path)
+{
+    if (path.empty())
+        return false;
+    output = QFileInfo(pathsQ(path)).baseName().toStdString();
+    return true;
+}
+
+std::string fileSuffix(const std::string& path)
+{
+    const std::size_t dot = path.rfind('.');
+    return dot == std::string::npos ? std::string() : path.substr(dot + 1);
+}
+
+bool toNativeSeparators(std::string& output, const std::string& path)
+{
+    if (path.empty())
+        return false;
+    output = QDir::toNativeSeparators(pathsQ(path)).toStdString();
+    return true;
+}
+
+std::string cleanPathText(const std::string& path)
+{
+    const bool absolute = !path.empty() && path.front() == '/';
+    std::vector<std::string_view> segments;
+    const std::string_view text(path);
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('/', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string_view segment = text.substr(start, end - start);
+        start = end + 1;
+        if (segment.empty() || segment == ".")
+            continue;
+        if (segment == "..") {
+            // Above a root ("/" or a drive such as "C:") stays at the root.
+            const bool driveOnly = !absolute && segments.size() == 1 && segments.front().size() == 2
+                && segments.front()[1] == ':';
+            if (!segments.empty() && segments.back() != ".." && !driveOnly)
+                segments.pop_back();
+            else if (!(segments.empty() && absolute) && !driveOnly)
+                segments.push_back(segment);
+            continue;
+        }
+        segments.push_back(segment);
+    }
+    std::string result = absolute ? "/" : "";
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        if (i != 0)
+            result += '/';
+        result += segments[i];
+    }
+    if (result.empty() && !path.empty() && !absolute)
+        result = ".";
+    return result;
+}
+
+bool isPathInside(const std::string& path, const std::string& directory)
+{
+    const std::string cleanPath = cleanPathText(path);
+    std::string prefix = cleanPathText(directory);
+    if (cleanPath == prefix)
+        return true;
+    if (prefix.empty() || prefix.back() != '/')
+        prefix += '/';
+    return cleanPath.size() >= prefix.size() && cleanPath.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::string currentPath()
+{
+    return QDir::currentPath().toStdString();
+}
+
+bool setCurrentPath(const std::string& path)
+{
+    return QDir::setCurrent(pathsQ(path));
+}
+
+bool makePath(const std::string& path)
+{
+    return !path.empty() && QDir::root().mkpath(QDir(pathsQ(path)).absolutePath());
+}
+
+bool copyFile(const std::string& source, const std::string& destination)
+{
+    return !source.empty() && !destination.empty() && QFile::copy(pathsQ(source), pathsQ(destination));
+}
+
+bool copyRecursively(const std::string& source, const std::string& destination)
+{
+    const QString from = pathsQ(source);
+    const QString to = pathsQ(destination);
+    const QFileInfo sourceInfo(from);
+    if (sourceInfo.isDir()) {
+        // A copy into the source's own tree would list its own copies.
+        const std::string destinationPath = QFileInfo(to).absoluteFilePath().toStdString();
+        const std::string canonicalDestination = QFileInfo(to).canonicalFilePath().toStdString();
+        for (const QString& root : {sourceInfo.absoluteFilePath(), sourceInfo.canonicalFilePath()}) {
+            if (root.isEmpty())
+                continue;
+            if (isPathInside(destinationPath, root.toStdString())
+                || (!canonicalDestination.empty() && isPathInside(canonicalDestination, root.toStdString())))
+                return false;
+        }
+    }
+    QSet<QString> visited;
+    return pathsCopyTree(from, to, visited);
+}
+
+bool removeFile(const std::string& path)
+{
+    return QFile::remove(pathsQ(path));
+}
+
+bool removeDirRecursively(const std::string& path)
+{
+    return !path.empty() && QDir(pathsQ(path)).removeRecursively();
+}
+
+bool listFiles(std::vector<std::string>& output, const std::string& directory,
+               const std::vector<std::string>& extensions, bool recursive)
+{
+    if (directory.empty() || !QDir(pathsQ(directory)).exists())
+        return false;
+    QStringList nameFilters;
+    for (const std::string& extension : extensions)
+        nameFilters.append(QStringLiteral("*.") + pathsQ(extension));
+    QStringList collected;
+    QSet<QString> visited;
+    pathsCollectFiles(pathsQ(directory), nameFilters, recursive, collected, visited);
+    output.reserve(output.size() + std::size_t(collected.size()));
+    for (const QString& path : collected)
+        output.push_back(path.toStdString());
+    return true;
+}
+
+bool readLines(std::list<std::string>& output, const std::string& path)
+{
+    if (path.empty())
+        return false;
+    QFile file(pathsQ(path));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    const QByteArray content = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    for (const QByteArray& line : content.split('\n'))
+        output.push_back(line.toStdString());
+    return true;
+}
+
+bool writeLines(const std::string& path, const std::list<std::string>& lines)
+{
+    if (path.empty())
+        return false;
+    QByteArray content;
+    for (auto it = lines.begin(); it != lines.end(); ++it) {
+        if (it != lines.begin())
+            content.append('\n');
+        content.append(it->data(), qsizetype(it->size()));
+    }
+    QSaveFile file(pathsQ(path));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    if (file.write(content) != content.size() || !file.flush())
+        return false;
+    return file.commit();
+}
+
+} // namespace Ptv::Module

@@ -1,0 +1,70 @@
+#include "module/PluginDescMgr.h"
+
+#include "module/PluginDesc.h"
+
+namespace Ptv::Module {
+
+class PluginDescMgr::BusyGuard
+{
+public:
+    explicit BusyGuard(const PluginDescMgr& mgr)
+        : m_mgr(mgr)
+    {
+        ++m_mgr.m_busy;
+    }
+    ~BusyGuard() { --m_mgr.m_busy; }
+    BusyGuard(const BusyGuard&) = delete;
+    BusyGuard& operator=(const BusyGuard&) = delete;
+
+private:
+    const PluginDescMgr& m_mgr;
+};
+
+PluginDescMgr::PluginDescMgr() = default;
+
+PluginDescMgr::~PluginDescMgr() = default;
+
+bool PluginDescMgr::addPluginDesc(const std::shared_ptr<PluginDesc>& desc)
+{
+    if (m_busy != 0 || !desc || desc->getIdentifier().empty())
+        return false;
+    if (!m_pluginDescs.try_emplace(desc->getIdentifier(), desc).second)
+        return false;
+    const BusyGuard busy(*this);
+    signalPluginDescAdded.emit(desc);
+    return true;
+}
+
+std::shared_ptr<PluginDesc> PluginDescMgr::getPluginDesc(const std::string& identifier) const
+{
+    const auto it = m_pluginDescs.find(identifier);
+    return it != m_pluginDescs.end() ? it->second : nullptr;
+}
+
+bool PluginDescMgr::removePluginDesc(const std::string& identifier)
+{
+    if (m_busy != 0 || identifier.empty())
+        return false;
+    const auto it = m_pluginDescs.find(identifier);
+    if (it == m_pluginDescs.end())
+        return false;
+    const std::shared_ptr<PluginDesc> removed = it->second;
+    m_pluginDescs.erase(it);
+    const BusyGuard busy(*this);
+    signalPluginDescRemoved.emit(removed);
+    return true;
+}
+
+void PluginDescMgr::forAllPluginDescs(
+    const std::function<bool(const std::shared_ptr<PluginDesc>&)>& function) const
+{
+    if (!function)
+        return;
+    const BusyGuard busy(*this);
+    for (const auto& [identifier, desc] : m_pluginDescs) {
+        if (!function(desc))
+            return;
+    }
+}
+
+} // namespace Ptv::Module

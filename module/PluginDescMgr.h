@@ -1,0 +1,58 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "module/Signal.h"
+
+namespace Ptv::Module {
+
+class PluginDesc;
+
+/// The plug-in descriptions one module offers, each registered once under
+/// its identifier, with signals for additions and removals.
+///
+/// Listeners run while the registry announces a change, and a walk calls
+/// its function over the live table: changes to the same registry from
+/// there are refused (false, nothing changed, nothing emitted) instead of
+/// re-entering the signal's lock or invalidating the walk.
+class PluginDescMgr
+{
+public:
+    using PluginDescSignal = Signal<const std::shared_ptr<PluginDesc>&>;
+
+    PluginDescMgr();
+    ~PluginDescMgr();
+    PluginDescMgr(const PluginDescMgr&) = delete;
+    PluginDescMgr& operator=(const PluginDescMgr&) = delete;
+
+    /// Emitted after a description was registered.
+    PluginDescSignal signalPluginDescAdded;
+    /// Emitted after a description was unregistered; the description is
+    /// kept alive for the emission.
+    PluginDescSignal signalPluginDescRemoved;
+
+    /// Registers the description under its identifier and announces it;
+    /// false for a null pointer, an empty identifier or a taken one.
+    bool addPluginDesc(const std::shared_ptr<PluginDesc>& desc);
+    /// The description registered under exactly `identifier`; null when none.
+    std::shared_ptr<PluginDesc> getPluginDesc(const std::string& identifier) const;
+    /// Unregisters the description and announces it; false for an empty or
+    /// unknown identifier.
+    bool removePluginDesc(const std::string& identifier);
+    /// Calls `function` for every description (in the table's own order)
+    /// until it returns false.
+    void forAllPluginDescs(const std::function<bool(const std::shared_ptr<PluginDesc>&)>& function) const;
+    std::size_t size() const { return m_pluginDescs.size(); }
+
+private:
+    /// Marks the registry busy for the life of the guard.
+    class BusyGuard;
+
+    std::unordered_map<std::string, std::shared_ptr<PluginDesc>> m_pluginDescs;
+    mutable int m_busy = 0;
+};
+
+} // namespace Ptv::Module

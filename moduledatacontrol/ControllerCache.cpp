@@ -1,0 +1,73 @@
+#include "moduledatacontrol/ControllerCache.h"
+
+#include "core/ComponentsTable.h"
+#include "data/AttachedListener.h"
+#include "data/BaseObject.h"
+#include "data/ListenerDeaf.h"
+#include "mvxdatacontrol/content/DataComponent.h"
+#include "mvxdatacontrol/graph/GraphController.h"
+
+namespace Zel::ModuleDataControl {
+
+namespace {
+
+/// Keeps the controller made for the object it is registered on and
+/// deletes it with the object. Registered before the controller is made, so
+/// that a controller whose construction asks for itself finds the cache
+/// (empty) instead of making a second one.
+class ModuleControllerCache : public Ptv::Data::ListenerDeaf
+{
+public:
+    ~ModuleControllerCache() override { delete m_controller; }
+
+    Ptv::MVXDataControl::GraphController* object() const { return m_controller; }
+    void set(Ptv::MVXDataControl::GraphController* controller) { m_controller = controller; }
+
+private:
+    Ptv::MVXDataControl::GraphController* m_controller = nullptr;
+};
+
+} // namespace
+
+Ptv::MVXDataControl::GraphController* findComponentController(const ControllerObjectBox& object)
+{
+    if (!object)
+        return nullptr;
+    const auto components = Ptv::Core::ComponentsTable::getComponents<Ptv::MVXDataControl::DataComponent>();
+    for (const auto& component : components) {
+        if (!component)
+            continue;
+        if (Ptv::MVXDataControl::GraphController* controller = component->createGraphController(object))
+            return controller;
+    }
+    return nullptr;
+}
+
+Ptv::MVXDataControl::GraphController* findCachedController(const ControllerObjectBox& object)
+{
+    if (!object)
+        return nullptr;
+    auto* cache = Ptv::Data::findAttachedListener<ModuleControllerCache>(object.get());
+    return cache ? cache->object() : nullptr;
+}
+
+Ptv::MVXDataControl::GraphController* getCachedController(const ControllerObjectBox& object)
+{
+    if (!object)
+        return nullptr;
+    if (auto* cache = Ptv::Data::findAttachedListener<ModuleControllerCache>(object.get()))
+        return cache->object();
+    auto* cache = new ModuleControllerCache();
+    object->addListener(*cache);
+    const Ptv::Data::DataPointerBox<Ptv::Data::ListenerBase> alive(cache);
+    Ptv::MVXDataControl::GraphController* controller = findComponentController(object);
+    if (!alive || !object) {
+        // The object died while its controller was made.
+        delete controller;
+        return nullptr;
+    }
+    cache->set(controller);
+    return controller;
+}
+
+} // namespace Zel::ModuleDataControl

@@ -1,0 +1,596 @@
+#include "moduledatacontrol/ModuleGraphController.h"
+
+#include <memory>
+
+#include "core/CommandGroups.h"
+#include "core/ComponentsTable.h"
+#include "data/ChildChangeReplay.h"
+#include "data/DataMessage.h"
+#include "data/DataModifierAsync.h"
+#include "data/ModificationContext.h"
+#include "mdldata/content/MDLGraph.h"
+#include "module/GraphDefinition.h"
+#include "module/ModuleMgr.h"
+#include "module/PluginDesc.h"
+#include "module/PropertyDesc.h"
+#include "mvxdatacontrol/graph/OutputConnectorController.h"
+#include "module/Type.h"
+#include "moduledatacontrol/ControllerCache.h"
+#include "moduledatacontrol/ModuleNodeController.h"
+#include "mvxdata/content/Group.h"
+#include "mvxdata/content/Package.h"
+#include "mvxdata/content/SanitizeIdentifier.h"
+#include "mvxdata/content/UidGenerator.h"
+#include "mvxdatacontrol/data/DataTools.h"
+#include "mvxdatacontrol/data/Dictionary.h"
+#include "mvxdatacontrol/graph/AttributesController.h"
+#include "mvxdatacontrol/graph/Connections.h"
+#include "mvxdatacontrol/graph/NodeRemoval.h"
+
+namespace Zel::ModuleDataControl {
+
+using Ptv::Data::BaseObject;
+using Ptv::Data::ModificationContext;
+using Zel::MDLData::Content::MDLGraph;
+using Zel::MDLData::Content::MDLGraphNode;
+using Zel::MDLData::Content::MDLGraphNodeList;
+using Zel::MDLData::Content::MDLInput;
+using Zel::MDLData::Content::MDLOutput;
+
+namespace {
+
+/// Runs the edit as one undoable modification; false when no data modifier
+/// is registered.
+bool runModuleGraphEdit(const Ptv::Data::DataModifierAsync::Function& function, const QString& undoText)
+{
+    const auto modifier = Ptv::Core::ComponentsTable::getComponent<Ptv::Data::DataModifierAsync>();
+    if (!modifier)
+        return false;
+    modifier->executeModification(function, undoText);
+    return true;
+}
+
+bool isModuleGraphNode(const Ptv::MVXData::Content::Node& node)
+{
+    return dynamic_cast<const MDLGraphNode*>(&node) != nullptr;
+}
+
+/// Erases the first IO of the list whose node uid is the uid.
+template <typename List>
+void eraseModuleGraphIO(List& list, std::uint32_t uid, ModificationContext& context)
+{
+    for (auto* io : list.items()) {
+        if (io->nodeUid.value() == uid) {
+            list.eraseObject(context, io);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+// ---- Nodes manager -----------------------------------------------------------
+
+ModuleNodeController* ModuleGraphController::NodesManager::createNodeController(MDLGraphNode* node)
+{
+    return ModuleNodeController::create(ModuleNodeController::MDLNodeBox(node), graphController);
+}
+
+void ModuleGraphController::NodesManager::onNodeRemoved(ModuleNodeController* controller,
+                                                        ModificationContext& context)
+{
+    MDLGraph* graph = graphController ? graphController->getGraph() : nullptr;
+    if (!graph || !controller)
+        return;
+    const std::uint32_t uid = controller->getNodeUid();
+    eraseModuleGraphIO(graph->outputs, uid, context);
+    eraseModuleGraphIO(graph->inputs, uid, context);
+}
+
+void ModuleGraphController::NodesManager::onNodeControllersAdded(
+    const QList<Ptv::MVXDataControl::NodeController*>&)
+{
+}
+
+// ---- Construction ------------------------------------------------------------
+
+ModuleGraphController::ModuleGraphController(const GraphBox& graph,
+                                             std::shared_ptr<const Ptv::Module::GraphDefinition> graphDefinition,
+                                             std::unique_ptr<NodesManager> nodesManager)
+    : m_graph(graph)
+    , m_nodesManager(nodesManager ? std::move(nodesManager) : std::make_unique<NodesManager>())
+    , m_graphDefinition(graphDefinition)
+{
+    MDLGraph* data = m_graph.get();
+    if (data) {
+        m_tree = Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Tree>(&data->tree);
+        m_attributes = std::make_unique<Ptv::MVXDataControl::AttributesController>(
+            Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Attributes>(&data->attributes));
+        m_nodesBridge.connect(this, &ModuleGraphController::onNodesChanged);
+        data->nodes.addListener(m_nodesBridge);
+    }
+    m_nodesManager->graphController = this;
+    syncNodeControllers(nullptr, nullptr);
+    if (data) {
+        m_identifierBridge.connect([this](const Ptv::Data::DataMessage&) { identifierChanged(); });
+        data->identifier.addListener(m_identifierBridge);
+    }
+    GraphController::clearAddedNodeControllers();
+    m_inputsListener.attachToInputs(this);
+    m_outputsListener.attachToOutputs(this);
+}
+
+ModuleGraphController::~ModuleGraphController()
+{
+    m_graphDefinition.reset();
+    m_attributes.reset();
+    m_nodesManager.reset();
+    m_mirror.clear();
+}
+
+ModuleGraphController* ModuleGraphController::findController(const ObjectBox& graph)
+{
+    return dynamic_cast<ModuleGraphController*>(getCachedController(graph));
+}
+
+ModuleGraphController* ModuleGraphController::getController(const ObjectBox& graph)
+{
+    ModuleGraphController* controller = findController(graph);
+    if (controller)
+        controller->m_initialized = true;
+    return controller;
+}
+
+void ModuleGraphController::setInitialized()
+{
+    m_initialized = true;
+    m_nodesManager->onNodeControllersAdded(getNodeControllers());
+}
+
+// ---- Node list mirror --------------------------------------------------------
+
+void ModuleGraphController::syncNodeControllers(ModificationContext* context,
+                                                const Ptv::Data::ChildChangeList* changes)
+{
+    MDLGraph* data = m_graph.get();
+    if (!data)
+        return;
+    std::vector<MDLGraphNode*> created;
+    Ptv::Data::ChildChangeReplay::ChildCursor nodes(data->nodes);
+    Ptv::Data::ChildChangeReplay::Steps steps;
+    steps.insert = [this, &nodes, &created](std::size_t at, std::size_t content) {
+        auto* node = dynamic_cast<MDLGraphNode*>(nodes.at(content));
+        ModuleNodeController* controller = node ? m_nodesManager->createNodeController(node) : nullptr;
+        if (controller) {
+            insertNodeController(controller, -1);
+            m_inputsListener.adoptNodeController(controller);
+            m_outputsListener.adoptNodeController(controller);
+            created.push_back(node);
+        }
+        m_mirror.insert(m_mirror.begin() + std::ptrdiff_t(at), controller);
+    };
+    steps.remove = [this, context](std::size_t at) { dropNodeController(at, context); };
+    steps.move = [this](std::size_t from, std::size_t to) {
+        ModuleNodeController* controller = m_mirror[from];
+        m_mirror.erase(m_mirror.begin() + std::ptrdiff_t(from));
+        m_mirror.insert(m_mirror.begin() + std::ptrdiff_t(to), controller);
+    };
+    if (changes)
+        Ptv::Data::ChildChangeReplay::replay(*changes, steps);
+    else
+        Ptv::Data::ChildChangeReplay::insertAll(data->nodes.size(), steps);
+    for (MDLGraphNode* node : created)
+        addConnections(context, node->connections, node->uid.value());
+}
+
+void ModuleGraphController::dropNodeController(std::size_t position, ModificationContext* context)
+{
+    if (position >= m_mirror.size())
+        return;
+    ModuleNodeController* controller = m_mirror[position];
+    m_mirror.erase(m_mirror.begin() + std::ptrdiff_t(position));
+    if (!controller)
+        return;
+    if (controller->isNodeOfInterest()) {
+        controller->setIsNodeOfInterest(false);
+        Q_EMIT nodesOfInterestChanged();
+    }
+    // Only a removal made by a command takes the node's graph IO with it;
+    // undo and redo restore the IO list themselves.
+    if (context && context->mode() == ModificationContext::CommandMode)
+        m_nodesManager->onNodeRemoved(controller, *context);
+    // The IO records must not keep a controller that is about to go.
+    m_inputsListener.forgetNodeController(controller);
+    m_outputsListener.forgetNodeController(controller);
+    removeNodeController(controller, int(position));
+    delete controller;
+}
+
+void ModuleGraphController::onNodesChanged(const Ptv::Data::DataMessage& message)
+{
+    syncNodeControllers(message.context, &message.changes);
+    clearAddedNodeControllers();
+}
+
+void ModuleGraphController::clearAddedNodeControllers()
+{
+    const QList<Ptv::MVXDataControl::NodeController*> added = getAddedNodeControllers();
+    GraphController::clearAddedNodeControllers();
+    if (m_initialized && !added.isEmpty())
+        m_nodesManager->onNodeControllersAdded(added);
+}
+
+// ---- Graph -------------------------------------------------------------------
+
+QString ModuleGraphController::getIdentifier() const
+{
+    const MDLGraph* data = m_graph.get();
+    return data ? QString::fromStdString(data->identifier.value()) : QString();
+}
+
+void ModuleGraphController::setIdentifier(const QString& identifier)
+{
+    MDLGraph* data = m_graph.get();
+    if (!data)
+        return;
+    const std::string valid = Ptv::MVXDataControl::DataTools::getValidIdentifier(ObjectBox(data), identifier).toStdString();
+    const GraphBox graph = m_graph;
+    runModuleGraphEdit(
+        [graph, valid](ModificationContext& context) {
+            MDLGraph* target = graph.get();
+            if (!target)
+                return false;
+            target->identifier.setValue(context, valid);
+            return true;
+        },
+        tr("Set Graph Identifier"));
+}
+
+Ptv::MVXDataControl::AttributesController* ModuleGraphController::getAttributesController() const
+{
+    return m_attributes.get();
+}
+
+// ---- Nodes -------------------------------------------------------------------
+
+ModuleNodeController* ModuleGraphController::addNode(BaseObject* implementation, Initializer initializer,
+                                                     const QString& undoText)
+{
+    if (!implementation)
+        return nullptr;
+    // The implementation belongs to the new node once it is made; until then
+    // (and when the edit never runs) to this holder.
+    auto pending = std::make_shared<std::unique_ptr<BaseObject>>(implementation);
+    auto uid = std::make_shared<std::uint32_t>(0);
+    const GraphBox graph = m_graph;
+    runModuleGraphEdit(
+        [graph, pending, uid, initializer = std::move(initializer)](ModificationContext& context) {
+            MDLGraph* target = graph.get();
+            if (!target || !*pending)
+                return false;
+            auto* dictionary = Ptv::MVXData::Dictionary<MDLGraphNodeList>::getOrCreate(target->nodes);
+            const std::uint32_t drawn = Ptv::MVXData::UidGenerator::draw(
+                [dictionary](std::uint32_t candidate) { return dictionary->isTaken(candidate); });
+            auto* node = new MDLGraphNode();
+            node->uid.setValueNoHistory(drawn);
+            node->implementation.setNoHistory(pending->release());
+            target->nodes.pushBack(context, node);
+            *uid = drawn;
+            if (initializer)
+                initializer(context, node);
+            return true;
+        },
+        undoText.isEmpty() ? tr("Add Module Node") : undoText);
+    if (*uid == 0)
+        return nullptr;
+    return dynamic_cast<ModuleNodeController*>(GraphController::findNodeController(*uid));
+}
+
+Ptv::MVXDataControl::NodeController* ModuleGraphController::findNodeController(const ObjectBox& node) const
+{
+    const BaseObject* object = node.get();
+    if (!object)
+        return nullptr;
+    for (Ptv::MVXDataControl::NodeController* controller : getNodeControllers()) {
+        if (controller && controller->getNodeData() == object)
+            return controller;
+    }
+    return nullptr;
+}
+
+void ModuleGraphController::removeNode(Ptv::MVXDataControl::NodeController* nodeController, bool reconnect)
+{
+    auto* controller = dynamic_cast<ModuleNodeController*>(nodeController);
+    MDLGraphNode* node = controller ? controller->getMDLNode() : nullptr;
+    if (!node || !node->isAttachedToRoot())
+        return;
+    const GraphBox graph = m_graph;
+    const Ptv::Data::DataPointerBox<MDLGraphNode> removed(node);
+    runModuleGraphEdit(
+        [this, graph, removed, reconnect](ModificationContext& context) {
+            MDLGraph* target = graph.get();
+            MDLGraphNode* gone = removed.get();
+            if (!target || !gone || !gone->isAttachedToRoot())
+                return false;
+            if (reconnect)
+                Ptv::MVXDataControl::reconnectAroundControlledNodes(context, *this, {ObjectBox(gone)},
+                                                                   &isModuleGraphNode);
+            const std::uint32_t uid = gone->uid.value();
+            for (MDLGraphNode* other : target->nodes.items()) {
+                for (Ptv::MVXData::Content::Connection* connection : Ptv::MVXDataControl::collectNodeConnections(*other)) {
+                    if (connection->connRef.value() == uid)
+                        Ptv::MVXDataControl::removeConnection(context, *connection);
+                }
+            }
+            for (auto* object : target->guiObjects.items()) {
+                if (!object->dependency.isDefined())
+                    continue;
+                const QStringList parts = QString::fromStdString(object->dependency.value()).split(QLatin1Char('?'));
+                bool ok = false;
+                if (parts.size() == 2 && parts[1].toUInt(&ok) == uid && ok) {
+                    target->guiObjects.eraseObject(context, object);
+                    break;
+                }
+            }
+            target->nodes.eraseObject(context, gone);
+            return true;
+        },
+        tr("Remove Node"));
+}
+
+std::shared_ptr<ModuleGraphController::NodeGenerator>
+ModuleGraphController::getNodeGenerator(ModuleNodeController*, int, ModuleNodeController*, const std::string&)
+{
+    return nullptr;
+}
+
+bool ModuleGraphController::canBeGraphInput(const std::shared_ptr<Ptv::Module::PluginDesc>&) const
+{
+    return false;
+}
+
+bool ModuleGraphController::canBeGraphOutput(const std::shared_ptr<Ptv::Module::PluginDesc>&) const
+{
+    return false;
+}
+
+std::string ModuleGraphController::typeToString(const Ptv::Module::Type& type) const
+{
+    return type.toString();
+}
+
+std::shared_ptr<Ptv::Module::PluginDesc> ModuleGraphController::getPluginDesc(const std::string& identifier) const
+{
+    // Graph URLs name compositing or module graph descriptions, made by
+    // their own description classes.
+    if (identifier.starts_with("pkg://"))
+        return nullptr;
+    const auto definition = m_graphDefinition.lock();
+    if (!definition || !definition->getModuleMgr())
+        return nullptr;
+    return definition->getModuleMgr()->getPluginDesc(identifier);
+}
+
+ModuleNodeController* ModuleGraphController::addGraphInstanceNode(const ObjectBox&)
+{
+    return nullptr;
+}
+
+bool ModuleGraphController::setAsRootNode(ModuleNodeController*)
+{
+    supportsRootNode();
+    return false;
+}
+
+// ---- Root node -----------------------------------------------------------------
+
+Ptv::MVXDataControl::NodeController* ModuleGraphController::getRootNodeController() const
+{
+    const MDLGraph* data = m_graph.get();
+    if (!supportsRootNode() || !data || data->outputs.empty())
+        return nullptr;
+    return GraphController::findNodeController(data->outputs.itemAt(0)->nodeUid.value());
+}
+
+void ModuleGraphController::setRootNode(ModuleNodeController* node)
+{
+    if (!supportsRootNode() || getRootNodeController() == node)
+        return;
+    const GraphBox graph = m_graph;
+    const bool hasNode = node != nullptr;
+    const std::uint32_t uid = node ? node->getNodeUid() : 0;
+    runModuleGraphEdit(
+        [graph, hasNode, uid](ModificationContext& context) {
+            MDLGraph* target = graph.get();
+            if (!target)
+                return false;
+            target->outputs.clear(context);
+            if (hasNode) {
+                auto* output = new MDLOutput();
+                output->nodeUid.setValueNoHistory(uid);
+                target->outputs.pushBack(context, output);
+            }
+            return true;
+        },
+        QStringLiteral("Debug: Setting root node"));
+}
+
+// ---- Graph inputs and outputs ------------------------------------------------
+
+std::string ModuleGraphController::getGraphIOName(const ModuleNodeController* node, int kind) const
+{
+    if (!node)
+        return {};
+    if (kind == 0) {
+        for (const Ptv::MVXDataControl::OutputConnectorController* output : node->getOutputConnectorControllers()) {
+            const auto& links = output->getConnectedNodes();
+            if (links.isEmpty())
+                continue;
+            const std::string& name = links.front()->getIdentifier();
+            if (!name.empty())
+                return name;
+            break;
+        }
+    }
+    return getDefaultGraphIOName(node->getPluginDesc(), kind);
+}
+
+std::string ModuleGraphController::getDefaultGraphIOName(const std::shared_ptr<Ptv::Module::PluginDesc>& desc,
+                                                         int kind) const
+{
+    if (!desc)
+        return {};
+    std::string name;
+    if (kind == 0 && !desc->getOutputs().empty())
+        name = typeToString(desc->getOutputs().getOrdered().front()->getType());
+    else if (kind == 1 && !desc->getInputs().empty())
+        name = typeToString(desc->getInputs().getOrdered().front()->getType());
+    return name.empty() ? desc->getMetadata().getDisplayName() : name;
+}
+
+const ModuleGraphIOListener::GraphIO* ModuleGraphController::getGraphInputEntry(const ModuleNodeController* node) const
+{
+    return node ? m_inputsListener.findGraphIOByNodeUid(node->getNodeUid()) : nullptr;
+}
+
+const ModuleGraphIOListener::GraphIO* ModuleGraphController::getGraphOutputEntry(const ModuleNodeController* node) const
+{
+    return node ? m_outputsListener.findGraphIOByNodeUid(node->getNodeUid()) : nullptr;
+}
+
+MDLOutput* ModuleGraphController::getOrCreateGraphOutput(MDLGraphNode* node, const std::string& name) const
+{
+    const MDLGraph* data = m_graph.get();
+    if (!data || !data->isAttachedToRoot() || !node)
+        return nullptr;
+    const std::uint32_t uid = node->uid.value();
+    auto taken = [data](const std::string& identifier) {
+        for (const MDLOutput* output : data->outputs.items()) {
+            if (output->identifier.value() == identifier)
+                return true;
+        }
+        return false;
+    };
+    for (MDLOutput* output : data->outputs.items()) {
+        if (output->nodeUid.value() == uid)
+            return output;
+    }
+    std::string identifier =
+        Ptv::MVXData::sanitizeIdentifierOrDefault(QString::fromStdString(name), QStringLiteral("output")).toStdString();
+    if (taken(identifier)) {
+        std::string base = identifier;
+        std::uint64_t count = 1;
+        const std::size_t underscore = identifier.rfind('_');
+        if (underscore != std::string::npos) {
+            const QString suffix = QString::fromStdString(identifier.substr(underscore + 1));
+            bool ok = false;
+            const quint32 number = suffix.toUInt(&ok);
+            if (ok && !suffix.isEmpty() && !suffix.startsWith(QLatin1Char('+'))) {
+                base = identifier.substr(0, underscore);
+                count = number;
+            }
+        }
+        do {
+            identifier = base + "_" + std::to_string(count++);
+        } while (taken(identifier));
+    }
+    auto* output = new MDLOutput();
+    output->nodeUid.setValueNoHistory(uid);
+    output->identifier.setValueNoHistory(identifier);
+    return output;
+}
+
+// ---- Nodes of interest -------------------------------------------------------
+
+QList<ModuleNodeController*> ModuleGraphController::getNodesOfInterest() const
+{
+    QList<ModuleNodeController*> result;
+    for (Ptv::MVXDataControl::NodeController* controller : getNodeControllers()) {
+        auto* node = dynamic_cast<ModuleNodeController*>(controller);
+        if (node && node->isNodeOfInterest())
+            result.append(node);
+    }
+    return result;
+}
+
+void ModuleGraphController::setNodesOfInterest(const QList<ModuleNodeController*>& nodes)
+{
+    bool changed = false;
+    for (ModuleNodeController* current : getNodesOfInterest()) {
+        bool kept = false;
+        for (const ModuleNodeController* wanted : nodes)
+            kept = kept || (wanted && wanted->getNodeUid() == current->getNodeUid());
+        if (!kept) {
+            current->setIsNodeOfInterest(false);
+            changed = true;
+        }
+    }
+    for (ModuleNodeController* wanted : nodes) {
+        if (wanted && !wanted->isNodeOfInterest()) {
+            wanted->setIsNodeOfInterest(true);
+            changed = true;
+        }
+    }
+    if (changed)
+        Q_EMIT nodesOfInterestChanged();
+}
+
+void ModuleGraphController::toggleNodesOfInterest(const QList<ModuleNodeController*>& nodes)
+{
+    bool any = false;
+    for (ModuleNodeController* node : nodes) {
+        if (!node)
+            continue;
+        node->setIsNodeOfInterest(!node->isNodeOfInterest());
+        any = true;
+    }
+    if (any)
+        Q_EMIT nodesOfInterestChanged();
+}
+
+void ModuleGraphController::removeNodeOfInterest(ModuleNodeController* node)
+{
+    if (!node || !node->isNodeOfInterest())
+        return;
+    node->setIsNodeOfInterest(false);
+    Q_EMIT nodesOfInterestChanged();
+}
+
+// ---- New graphs ----------------------------------------------------------------
+
+ModuleGraphController* ModuleGraphController::sCreate(const ObjectBox& parent, const QString& identifier,
+                                                      BaseObject* implementation)
+{
+    auto pending = std::make_shared<std::unique_ptr<BaseObject>>(implementation);
+    auto made = std::make_shared<GraphBox>();
+    const std::string requested = identifier.toStdString();
+    runModuleGraphEdit(
+        [parent, pending, made, requested](ModificationContext& context) {
+            BaseObject* container = parent.get();
+            Ptv::MVXData::Content::Content* content = nullptr;
+            if (auto* package = dynamic_cast<Ptv::MVXData::Content::Package*>(container))
+                content = &package->content;
+            else if (auto* group = dynamic_cast<Ptv::MVXData::Content::Group*>(container))
+                content = &group->content;
+            if (!content)
+                return false;
+            auto graph = std::make_unique<MDLGraph>();
+            graph->identifier.setValueNoHistory(requested);
+            if (*pending)
+                graph->implementation.setNoHistory(pending->release());
+            graph->uid.setValueNoHistory(Ptv::MVXDataControl::DataTools::generatePackageUid(container));
+            graph->identifier.setValueNoHistory(
+                Ptv::MVXDataControl::DataTools::getUniqueIdentifier(parent, QString::fromStdString(requested))
+                    .toStdString());
+            MDLGraph* inserted = graph.release();
+            content->insert(context, content->size(), inserted);
+            *made = GraphBox(inserted);
+            return bool(*made);
+        },
+        tr("New Module Graph"));
+    if (!*made)
+        return nullptr;
+    return getController(ObjectBox(made->get()));
+}
+
+} // namespace Zel::ModuleDataControl

@@ -1,0 +1,192 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QList>
+#include <QString>
+
+#include "data/DataPointerBox.h"
+#include "data/ListenerBridge.h"
+#include "mdldata/content/MDLGraph.h"
+#include "moduledatacontrol/ModuleGraphIOListener.h"
+#include "mvxdatacontrol/graph/GraphController.h"
+
+namespace Ptv::Data {
+class ModificationContext;
+}
+
+namespace Ptv::Module {
+class GraphDefinition;
+class PluginDesc;
+class Type;
+} // namespace Ptv::Module
+
+namespace Ptv::MVXData::Content {
+class Tree;
+}
+
+namespace Zel::ModuleDataControl {
+
+class ModuleNodeController;
+
+/// The controller of one module graph (an `MDLGraph` whose nodes are
+/// described by module plug-in descriptions): one node controller per node,
+/// in node-list order, made by a replaceable nodes manager; the undoable
+/// edits of the graph (add and remove nodes, identifier, root node, new
+/// graphs); the nodes of interest; the two listeners of the graph's inputs
+/// and outputs. Made only as a subclass, by the graph's data component, and
+/// kept on the graph (`getController`).
+class ModuleGraphController : public Ptv::MVXDataControl::GraphController
+{
+    Q_OBJECT
+
+public:
+    using GraphBox = Ptv::Data::DataPointerBox<Zel::MDLData::Content::MDLGraph>;
+    using ObjectBox = Ptv::Data::DataPointerBox<Ptv::Data::BaseObject>;
+    using Initializer = std::function<void(Ptv::Data::ModificationContext&, Zel::MDLData::Content::MDLGraphNode*)>;
+
+    /// Makes and drops the node controllers of a graph controller.
+    struct NodesManager
+    {
+        virtual ~NodesManager() = default;
+        /// The controller of a node of the graph; null when the node is not
+        /// attached to the live data tree.
+        virtual ModuleNodeController* createNodeController(Zel::MDLData::Content::MDLGraphNode* node);
+        /// Within the context of the removal: erases the graph output, then
+        /// the graph input, of the node.
+        virtual void onNodeRemoved(ModuleNodeController* controller, Ptv::Data::ModificationContext& context);
+        /// Node controllers made since the last flush of an initialised
+        /// graph controller.
+        virtual void onNodeControllersAdded(const QList<Ptv::MVXDataControl::NodeController*>& controllers);
+
+        ModuleGraphController* graphController = nullptr;
+    };
+
+    /// One conversion between mismatched connectors, carried out on demand.
+    class NodeGenerator
+    {
+    public:
+        virtual ~NodeGenerator() = default;
+        virtual std::vector<ModuleNodeController*> generate() = 0;
+    };
+
+    ~ModuleGraphController() override;
+
+    // ---- Finding controllers -----------------------------------------------
+    /// The controller kept on the graph (made on first request), marked
+    /// initialised; null when no data component makes one.
+    static ModuleGraphController* getController(const ObjectBox& graph);
+    /// The same without marking it initialised.
+    static ModuleGraphController* findController(const ObjectBox& graph);
+
+    // ---- Graph -------------------------------------------------------------
+    Zel::MDLData::Content::MDLGraph* getGraph() const { return m_graph.get(); }
+    const GraphBox& getGraphBox() const { return m_graph; }
+    QString getIdentifier() const override;
+    /// "Set Graph Identifier": the identifier made valid and unique among
+    /// the graph's siblings.
+    void setIdentifier(const QString& identifier) override;
+    Ptv::MVXDataControl::AttributesController* getAttributesController() const override;
+    bool isInitialized() const { return m_initialized; }
+
+    // ---- Nodes -------------------------------------------------------------
+    /// "Remove Node" (with its links, the GUI object pinned to it and, in the
+    /// same step, its graph input and output); with `reconnect`, the inputs
+    /// it fed are linked to what fed it.
+    void removeNode(Ptv::MVXDataControl::NodeController* node, bool reconnect) override;
+    void clearAddedNodeControllers() override;
+    /// Adds a node holding the implementation (owned by the node from now
+    /// on) and runs the initializer in the same step. Undo text "Add Module
+    /// Node" unless one is given. The new node's controller, or null.
+    ModuleNodeController* addNode(Ptv::Data::BaseObject* implementation, Initializer initializer = {},
+                                  const QString& undoText = QString());
+    /// The controller of the node, or null.
+    Ptv::MVXDataControl::NodeController* findNodeController(const ObjectBox& node) const;
+    using GraphController::findNodeController;
+
+    virtual bool supportsRootNode() const { return false; }
+    virtual std::shared_ptr<NodeGenerator> getNodeGenerator(ModuleNodeController* source, int outputIndex,
+                                                            ModuleNodeController* target,
+                                                            const std::string& inputIdentifier);
+    virtual bool canBeGraphInput(const std::shared_ptr<Ptv::Module::PluginDesc>& desc) const;
+    virtual bool canBeGraphOutput(const std::shared_ptr<Ptv::Module::PluginDesc>& desc) const;
+    virtual std::string typeToString(const Ptv::Module::Type& type) const;
+    /// The description a node identifier names in the modules of the graph
+    /// definition, or that a "pkg://" graph URL names; null when nothing
+    /// matches or the definition is gone.
+    virtual std::shared_ptr<Ptv::Module::PluginDesc> getPluginDesc(const std::string& identifier) const;
+    virtual ModuleNodeController* addGraphInstanceNode(const ObjectBox& graph);
+    /// Changes nothing: the root node is set with `setRootNode`.
+    virtual bool setAsRootNode(ModuleNodeController* node);
+
+    // ---- Root node -----------------------------------------------------------
+    /// The node of the graph's first output; null when the graph has none or
+    /// has no root node.
+    Ptv::MVXDataControl::NodeController* getRootNodeController() const;
+    /// "Debug: Setting root node": the outputs become one output of the node
+    /// (none for null). Nothing when the graph has no root node or the node
+    /// already is the root.
+    void setRootNode(ModuleNodeController* node);
+
+    // ---- Graph inputs and outputs ------------------------------------------
+    ModuleGraphIOListener& getInputsListener() { return m_inputsListener; }
+    ModuleGraphIOListener& getOutputsListener() { return m_outputsListener; }
+    const ModuleGraphIOListener::GraphIO* getGraphInputEntry(const ModuleNodeController* node) const;
+    const ModuleGraphIOListener::GraphIO* getGraphOutputEntry(const ModuleNodeController* node) const;
+    /// The proposed name of a graph input (kind 0) of the node: the input
+    /// its first linked output feeds; else the default name of its kind.
+    std::string getGraphIOName(const ModuleNodeController* node, int kind) const;
+    /// The type text of the description's first output (kind 0) or first
+    /// input (kind 1); its label when that is empty.
+    std::string getDefaultGraphIOName(const std::shared_ptr<Ptv::Module::PluginDesc>& desc, int kind) const;
+    /// The graph's output of the node, or a new detached one named after
+    /// `name` (sanitised, made unique among the outputs); null without
+    /// graph or node.
+    Zel::MDLData::Content::MDLOutput* getOrCreateGraphOutput(Zel::MDLData::Content::MDLGraphNode* node,
+                                                            const std::string& name) const;
+
+    // ---- Nodes of interest -------------------------------------------------
+    QList<ModuleNodeController*> getNodesOfInterest() const;
+    void setNodesOfInterest(const QList<ModuleNodeController*>& nodes);
+    void toggleNodesOfInterest(const QList<ModuleNodeController*>& nodes);
+    void removeNodeOfInterest(ModuleNodeController* node);
+
+Q_SIGNALS:
+    void nodesOfInterestChanged();
+
+protected:
+    ModuleGraphController(const GraphBox& graph, std::shared_ptr<const Ptv::Module::GraphDefinition> graphDefinition,
+                          std::unique_ptr<NodesManager> nodesManager);
+
+    /// "New Module Graph" under a package or folder; the new graph's
+    /// controller, initialised, or null.
+    static ModuleGraphController* sCreate(const ObjectBox& parent, const QString& identifier,
+                                          Ptv::Data::BaseObject* implementation = nullptr);
+    void setInitialized();
+    NodesManager& nodesManager() const { return *m_nodesManager; }
+
+private:
+    void onNodesChanged(const Ptv::Data::DataMessage& message);
+    void syncNodeControllers(Ptv::Data::ModificationContext* context, const Ptv::Data::ChildChangeList* changes);
+    void dropNodeController(std::size_t position, Ptv::Data::ModificationContext* context);
+
+    Ptv::Data::ListenerBridge<3, 24> m_nodesBridge;
+    Ptv::Data::ListenerBridge<5, 2> m_identifierBridge;
+    ModuleGraphIOListener m_inputsListener;
+    ModuleGraphIOListener m_outputsListener;
+    GraphBox m_graph;
+    /// One entry per node of the node list, in its order (null when the
+    /// nodes manager made no controller).
+    std::vector<ModuleNodeController*> m_mirror;
+    Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Tree> m_tree;
+    std::unique_ptr<NodesManager> m_nodesManager;
+    bool m_initialized = false;
+    std::unique_ptr<Ptv::MVXDataControl::AttributesController> m_attributes;
+    std::weak_ptr<const Ptv::Module::GraphDefinition> m_graphDefinition;
+};
+
+} // namespace Zel::ModuleDataControl

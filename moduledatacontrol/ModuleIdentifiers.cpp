@@ -1,0 +1,47 @@
+#include "moduledatacontrol/ModuleIdentifiers.h"
+
+#include <limits>
+
+#include "moduledatacontrol/ModuleGraphController.h"
+#include "mvxdata/content/SanitizeIdentifier.h"
+
+namespace Zel::ModuleDataControl {
+
+bool identifierExists(const IdentifierLookup& lookup, const QString& identifier)
+{
+    return lookup && lookup(identifier.toStdString());
+}
+
+QString makeUniqueIdentifier(const QString& wanted, const QString& fallback, const IdentifierLookup& lookup)
+{
+    QString id = Ptv::MVXData::sanitizeIdentifierOrDefault(wanted.isEmpty() ? fallback : wanted, fallback);
+    if (!identifierExists(lookup, id))
+        return id;
+    QString base = id;
+    // 64 bits: counting on from the largest 32-bit suffix must not wrap.
+    quint64 number = 1;
+    const qsizetype underscore = id.lastIndexOf(QLatin1Char('_'));
+    if (underscore >= 0) {
+        bool ok = false;
+        const qulonglong suffix = id.mid(underscore + 1).toULongLong(&ok, 10);
+        if (ok && suffix <= std::numeric_limits<quint32>::max()) {
+            number = suffix;
+            base = id.left(underscore);
+        }
+    }
+    base += QLatin1Char('_');
+    do {
+        id = base + QString::number(number++);
+    } while (identifierExists(lookup, id));
+    return id;
+}
+
+QString makeUniqueGraphInputIdentifier(ModuleGraphController* graphController, const QString& wanted)
+{
+    const IdentifierLookup lookup = [graphController](const std::string& identifier) {
+        return graphController && graphController->getInputsListener().findGraphIOByName(identifier) != nullptr;
+    };
+    return makeUniqueIdentifier(wanted.isEmpty() ? QStringLiteral("constant") : wanted, QString(), lookup);
+}
+
+} // namespace Zel::ModuleDataControl

@@ -1,0 +1,496 @@
+#include "moduledatacontrol/ModuleNodeController.h"
+
+#include <QCoreApplication>
+
+#include "core/ComponentsTable.h"
+#include "data/ChildChangeReplay.h"
+#include "data/DataMessage.h"
+#include "data/DataModifierAsync.h"
+#include "data/ModificationContext.h"
+#include "mdldata/content/MDLGraph.h"
+#include "module/PluginConnectionRules.h"
+#include "module/PluginDesc.h"
+#include "module/PropertyDesc.h"
+#include "module/QualifiedName.h"
+#include "moduledatacontrol/ModuleGraphController.h"
+#include "moduledatacontrol/ModuleIdentifiers.h"
+#include "mvxdata/content/Connection.h"
+#include "mvxdatacontrol/graph/InputConnectorController.h"
+#include "mvxdatacontrol/graph/OutputConnectorController.h"
+
+namespace Zel::ModuleDataControl {
+
+using Ptv::MVXDataControl::ConnectorTypeRecord;
+using Ptv::MVXDataControl::InputConnectorController;
+using Ptv::MVXDataControl::OutputConnectorController;
+using Zel::MDLData::Content::MDLGraph;
+using Zel::MDLData::Content::MDLGraphNode;
+using Zel::MDLData::Content::MDLGraphNodeImplementationMDLGraphInstance;
+using Zel::MDLData::Content::MDLGraphNodeImplementationMDLInstance;
+using Zel::MDLData::Content::MDLInput;
+
+namespace {
+
+/// The graph input record of the node, else its graph output record.
+const ModuleGraphIOListener::GraphIO* exposedRecordOf(const ModuleNodeController& node)
+{
+    ModuleGraphController* graph = node.getModuleGraphController();
+    if (!graph)
+        return nullptr;
+    const ModuleGraphIOListener::GraphIO* record = graph->getGraphInputEntry(&node);
+    return record ? record : graph->getGraphOutputEntry(&node);
+}
+
+/// The graph that holds the node, or null.
+MDLGraph* graphOfNode(const MDLGraphNode* node)
+{
+    for (Ptv::Data::BaseObject* parent = node ? node->parent() : nullptr; parent; parent = parent->parent()) {
+        if (auto* graph = dynamic_cast<MDLGraph*>(parent))
+            return graph;
+    }
+    return nullptr;
+}
+
+ConnectorTypeRecord namedType(std::string text)
+{
+    return {ConnectorTypeRecord::Named, 0, std::move(text)};
+}
+
+} // namespace
+
+ModuleNodeController::ModuleNodeController(const MDLNodeBox& node, ModuleGraphController* graphController)
+    : BaseNodeController(graphController, NodeBox(node.get()))
+    , m_moduleGraphController(graphController)
+{
+    MDLGraphNode* data = node.get();
+    if (!data)
+        return;
+    m_connectionsListener.connect(this, &ModuleNodeController::handleConnectionsMessage);
+    data->connections.addListener(m_connectionsListener);
+    for (const auto* connection : data->connections.items())
+        m_connectedSourceUids.push_back(connection->connRef.value());
+
+    // The description of an instance node is the one its path names.
+    std::string path;
+    if (const auto* instance = data->implementation.childAs<MDLGraphNodeImplementationMDLInstance>())
+        path = instance->mdlPath.value();
+    else if (const auto* graphInstance = data->implementation.childAs<MDLGraphNodeImplementationMDLGraphInstance>())
+        path = graphInstance->path.value();
+    if (!path.empty() && graphController)
+        m_pluginDesc = graphController->getPluginDesc(Ptv::Module::removeTrailingScope(path));
+    if (!m_pluginDesc)
+        return;
+
+    for (const auto& output : m_pluginDesc->getOutputs().getOrdered()) {
+        if (!output->getMetadata().isVisible())
+            continue;
+        auto* connector = new OutputConnectorController(this, outputBridgingUid(output->getName()));
+        connector->setIdentifier(output->getName());
+        insertOutputConnectorController(connector, int(getOutputConnectorControllers().size()));
+    }
+    for (const auto& input : m_pluginDesc->getInputs().getOrdered()) {
+        if (input->getMetadata().isVisible())
+            insertInputConnectorController(new InputConnectorController(this, input->getName()),
+                                           int(getInputConnectorControllers().size()));
+    }
+    track(m_pluginDesc->inputsChanged.connect([this] { syncInputConnectors(); }));
+    track(m_pluginDesc->outputsChanged.connect([this] { syncOutputConnectors(); }));
+    track(m_pluginDesc->inputRenamed.connect(
+        [this](const std::string& oldName, const std::string& newName) { renameInput(oldName, newName); }));
+    track(m_pluginDesc->outputRenamed.connect(
+        [this](const std::string& oldName, const std::string& newName) { renameOutput(oldName, newName); }));
+}
+
+ModuleNodeController::~ModuleNodeController()
+{
+    // Description subscriptions end before the connectors they update.
+    SignalTracker::clear();
+}
+
+ModuleNodeController* ModuleNodeController::create(const MDLNodeBox& node, ModuleGraphController* graphController)
+{
+    if (!node || !node->isAttachedToRoot())
+        return nullptr;
+    return new ModuleNodeController(node, graphController);
+}
+
+ModuleNodeController* ModuleNodeController::findController(const MDLNodeBox& node)
+{
+    if (!node || !node->isAttachedToRoot())
+        return nullptr;
+    MDLGraph* graph = graphOfNode(node.get());
+    ModuleGraphController* graphController =
+        graph ? ModuleGraphController::getController(ModuleGraphController::ObjectBox(graph)) : nullptr;
+    if (!graphController)
+        return nullptr;
+    return dynamic_cast<ModuleNodeController*>(
+        graphController->findNodeController(ModuleGraphController::ObjectBox(node.get())));
+}
+
+MDLGraphNode* ModuleNodeController::getMDLNode() const
+{
+    return static_cast<MDLGraphNode*>(getNodeData());
+}
+
+ModuleNodeController::MDLNodeBox ModuleNodeController::getNodeBox() const
+{
+    return MDLNodeBox(getMDLNode());
+}
+
+std::string ModuleNodeController::getPluginIdentifier() const
+{
+    return m_pluginDesc ? m_pluginDesc->getIdentifier() : std::string();
+}
+
+std::uint32_t ModuleNodeController::outputBridgingUid(const std::string& name) const
+{
+    const MDLGraphNode* node = getMDLNode();
+    if (!node)
+        return 0;
+    const Ptv::MVXData::Content::OutputBridgings* bridgings = nullptr;
+    if (const auto* instance = node->implementation.childAs<MDLGraphNodeImplementationMDLInstance>())
+        bridgings = &instance->outputBridgings;
+    else if (const auto* graphInstance = node->implementation.childAs<MDLGraphNodeImplementationMDLGraphInstance>())
+        bridgings = &graphInstance->outputBridgings;
+    if (!bridgings)
+        return 0;
+    for (const auto* bridging : bridgings->items()) {
+        if (bridging->identifier.value() == name)
+            return bridging->uid.value();
+    }
+    return 0;
+}
+
+// ---- Node-controller questions -------------------------------------------
+
+std::shared_ptr<Ptv::Module::PropertyDesc> ModuleNodeController::getInputPropertyDesc(const std::string& name) const
+{
+    return m_pluginDesc ? m_pluginDesc->getInputs().get(name) : nullptr;
+}
+
+std::shared_ptr<Ptv::Module::PropertyDesc> ModuleNodeController::getOutputPropertyDesc(const std::string& name) const
+{
+    return m_pluginDesc ? m_pluginDesc->getOutputs().get(name) : nullptr;
+}
+
+ConnectorTypeRecord ModuleNodeController::getInputType(const std::string& inputName) const
+{
+    const auto property = getInputPropertyDesc(inputName);
+    if (!property || property->getType().isEmpty())
+        return namedType({});
+    return namedType(property->getType().toString());
+}
+
+ConnectorTypeRecord ModuleNodeController::getOutputType(const std::string& outputName) const
+{
+    const auto property = getOutputPropertyDesc(outputName);
+    if (!property || property->getType().isEmpty())
+        return namedType("*");
+    return namedType(property->getType().toString());
+}
+
+bool ModuleNodeController::canConnect(Ptv::MVXDataControl::NodeController* target,
+                                      const std::string& inputIdentifier, std::uint32_t outputUid) const
+{
+    auto* moduleTarget = dynamic_cast<ModuleNodeController*>(target);
+    const OutputConnectorController* output = getOutputConnectorControllerByUid(outputUid);
+    if (!moduleTarget || !output)
+        return false;
+    return canConnect(output->getIdentifier(), inputIdentifier, moduleTarget);
+}
+
+bool ModuleNodeController::canConnect(const std::string& outputName, const std::string& inputName,
+                                      ModuleNodeController* target) const
+{
+    if (!target)
+        return false;
+    InputConnectorController* input = target->getInputConnectorController(inputName);
+    if (!input)
+        return false;
+    if (target->m_pluginDesc && m_pluginDesc
+        && target->m_pluginDesc->getConnectionRules().acceptsConnection(inputName, *m_pluginDesc, outputName))
+        return true;
+    for (const Ptv::MVXDataControl::ConnectorController* peer : input->getConnectedNodes()) {
+        if (peer->getNodeController() == this && peer->getIdentifier() == outputName)
+            return false;
+    }
+    if (!m_moduleGraphController)
+        return false;
+    return m_moduleGraphController->getNodeGenerator(const_cast<ModuleNodeController*>(this),
+                                                     getOutputConnectorIndex(outputName), target, inputName)
+        != nullptr;
+}
+
+QString ModuleNodeController::getIdentifier() const
+{
+    if (!m_pluginDesc)
+        return {};
+    if (const auto* record = exposedRecordOf(*this))
+        return QString::fromStdString(record->currentName());
+    return QString::fromStdString(Ptv::Module::getSimpleNameWithoutSignature(m_pluginDesc->getIdentifier()));
+}
+
+QString ModuleNodeController::getLabel() const
+{
+    if (const auto* record = exposedRecordOf(*this))
+        return QString::fromStdString(record->currentName());
+    if (!m_pluginDesc)
+        return {};
+    return QCoreApplication::translate("QObject", m_pluginDesc->getMetadata().getDisplayName().c_str());
+}
+
+QString ModuleNodeController::getDescription() const
+{
+    if (exposedRecordOf(*this) || !m_pluginDesc)
+        return {};
+    return QString::fromStdString(m_pluginDesc->getMetadata().getDescription());
+}
+
+void ModuleNodeController::getInputLabelAndDescription(const std::string& name, QString& label,
+                                                       QString& description) const
+{
+    const auto property = getInputPropertyDesc(name);
+    if (!property)
+        return;
+    const std::string displayName = property->getMetadata().getDisplayName();
+    label = QString::fromStdString(displayName.empty() ? name : displayName);
+    description = QString::fromStdString(property->getMetadata().getDescription());
+}
+
+void ModuleNodeController::getOutputLabelAndDescription(const std::string& name, QString& label,
+                                                        QString& description) const
+{
+    const auto property = getOutputPropertyDesc(name);
+    if (!property)
+        return;
+    const std::string displayName = property->getMetadata().getDisplayName();
+    label = QString::fromStdString(displayName.empty() ? name : displayName);
+    description = QString::fromStdString(property->getMetadata().getDescription());
+}
+
+bool ModuleNodeController::setParameterStringValue(const std::string&, const std::string&)
+{
+    return false;
+}
+
+void ModuleNodeController::isParameterVisible(const std::string& name, bool& visible) const
+{
+    const auto property = getInputPropertyDesc(name);
+    if (!property)
+        return;
+    visible = property->getMetadata().isVisible() && property->getMetadata().get("gui::properties_hidden").empty();
+}
+
+void ModuleNodeController::onDownstreamConnectionChanged(const Ptv::Data::DataMessage&)
+{
+}
+
+void ModuleNodeController::onNodeMessage(const Ptv::Data::DataMessage&)
+{
+}
+
+// ---- Root node and exposure ----------------------------------------------
+
+bool ModuleNodeController::isRootNode() const
+{
+    return m_moduleGraphController && m_moduleGraphController->supportsRootNode()
+        && m_moduleGraphController->getRootNodeController() == this;
+}
+
+bool ModuleNodeController::setAsRootNode()
+{
+    return m_moduleGraphController && m_moduleGraphController->setAsRootNode(this);
+}
+
+bool ModuleNodeController::canBeGraphInput() const
+{
+    return m_pluginDesc && m_moduleGraphController && m_moduleGraphController->canBeGraphInput(m_pluginDesc);
+}
+
+bool ModuleNodeController::canBeGraphOutput() const
+{
+    return m_pluginDesc && m_moduleGraphController && m_moduleGraphController->canBeGraphOutput(m_pluginDesc);
+}
+
+bool ModuleNodeController::isGraphInput() const
+{
+    return m_moduleGraphController && m_moduleGraphController->getGraphInputEntry(this);
+}
+
+void ModuleNodeController::setIsGraphInput(bool expose)
+{
+    if (expose == isGraphInput() || !canBeGraphInput())
+        return;
+    const QString undoText = expose ? QCoreApplication::translate("QObject", "Expose Node")
+                                    : QCoreApplication::translate("QObject", "Don't expose Node");
+    const auto modifier = Ptv::Core::ComponentsTable::getComponent<Ptv::Data::DataModifierAsync>();
+    if (modifier) {
+        modifier->executeModification(
+            [this, expose](Ptv::Data::ModificationContext& context) {
+                MDLGraph* graph = m_moduleGraphController->getGraph();
+                const std::uint32_t uid = getNodeUid();
+                if (!graph)
+                    return true;
+                if (expose) {
+                    const QString name = makeUniqueGraphInputIdentifier(
+                        m_moduleGraphController,
+                        QString::fromStdString(m_moduleGraphController->getGraphIOName(this, 0)));
+                    auto* input = new MDLInput();
+                    input->nodeUid.setValueNoHistory(uid);
+                    input->identifier.setValueNoHistory(name.toStdString());
+                    graph->inputs.pushBack(context, input);
+                } else {
+                    for (MDLInput* input : graph->inputs.items()) {
+                        if (input->nodeUid.value() == uid) {
+                            graph->inputs.eraseObject(context, input);
+                            break;
+                        }
+                    }
+                }
+                return true;
+            },
+            undoText);
+    }
+    Q_EMIT guiInfosChanged();
+}
+
+// ---- Connectors ----------------------------------------------------------
+
+void ModuleNodeController::syncInputConnectors()
+{
+    const auto isStale = [this](const InputConnectorController* connector) {
+        return !m_pluginDesc || !m_pluginDesc->getInputs().get(connector->getIdentifier());
+    };
+    for (const QList<InputConnectorController*> inputs = getInputConnectorControllers();
+         InputConnectorController* connector : inputs) {
+        if (isStale(connector)) {
+            removeInputConnectorController(connector);
+            delete connector;
+        }
+    }
+    if (!m_pluginDesc)
+        return;
+    int position = 0;
+    for (const auto& property : m_pluginDesc->getInputs().getOrdered()) {
+        if (!property->getMetadata().isVisible())
+            continue;
+        const QList<InputConnectorController*>& inputs = getInputConnectorControllers();
+        const std::string& name = property->getName();
+        if (position < inputs.size() && inputs[position]->getIdentifier() == name) {
+        } else if (InputConnectorController* existing = getInputConnectorController(name)) {
+            moveInputConnectorController(existing, std::min<int>(position, int(inputs.size()) - 1));
+        } else {
+            insertInputConnectorController(new InputConnectorController(this, name),
+                                           std::min<int>(position, int(inputs.size())));
+        }
+        ++position;
+    }
+}
+
+void ModuleNodeController::syncOutputConnectors()
+{
+    for (const QList<OutputConnectorController*> outputs = getOutputConnectorControllers();
+         OutputConnectorController* connector : outputs) {
+        if (!m_pluginDesc || !m_pluginDesc->getOutputs().get(connector->getIdentifier())) {
+            removeOutputConnectorController(connector);
+            delete connector;
+        }
+    }
+    if (!m_pluginDesc)
+        return;
+    int position = 0;
+    for (const auto& property : m_pluginDesc->getOutputs().getOrdered()) {
+        if (!property->getMetadata().isVisible())
+            continue;
+        const QList<OutputConnectorController*>& outputs = getOutputConnectorControllers();
+        const std::string& name = property->getName();
+        if (position < outputs.size() && outputs[position]->getIdentifier() == name) {
+        } else if (OutputConnectorController* existing = getOutputConnectorController(name)) {
+            moveOutputConnectorController(existing, std::min<int>(position, int(outputs.size()) - 1));
+        } else {
+            auto* connector = new OutputConnectorController(this, outputBridgingUid(name));
+            connector->setIdentifier(name);
+            insertOutputConnectorController(connector, std::min<int>(position, int(outputs.size())));
+        }
+        ++position;
+    }
+}
+
+void ModuleNodeController::renameInput(const std::string& oldName, const std::string& newName)
+{
+    InputConnectorController* connector = getInputConnectorController(oldName);
+    if (!connector)
+        return;
+    connector->setIdentifier(newName);
+    Q_EMIT inputTypeChanged();
+}
+
+void ModuleNodeController::renameOutput(const std::string& oldName, const std::string& newName)
+{
+    OutputConnectorController* connector = getOutputConnectorController(oldName);
+    if (!connector)
+        return;
+    connector->setIdentifier(newName);
+    Q_EMIT outputTypeChanged();
+}
+
+// ---- Connections ---------------------------------------------------------
+
+void ModuleNodeController::handleConnectionsMessage(const Ptv::Data::DataMessage& message)
+{
+    MDLGraphNode* node = getMDLNode();
+    if (node && message.object.get() == &node->connections) {
+        std::vector<std::uint32_t> touched;
+        Ptv::Data::ChildChangeReplay::ChildCursor connections(node->connections);
+        Ptv::Data::ChildChangeReplay::Steps steps;
+        steps.insert = [&](std::size_t at, std::size_t content) {
+            const auto* connection = dynamic_cast<const Ptv::MVXData::Content::Connection*>(connections.at(content));
+            const std::uint32_t uid = connection ? connection->connRef.value() : 0;
+            m_connectedSourceUids.insert(m_connectedSourceUids.begin() + std::ptrdiff_t(at), uid);
+            touched.push_back(uid);
+        };
+        steps.remove = [&](std::size_t at) {
+            touched.push_back(m_connectedSourceUids[at]);
+            m_connectedSourceUids.erase(m_connectedSourceUids.begin() + std::ptrdiff_t(at));
+        };
+        steps.move = [&](std::size_t from, std::size_t to) {
+            const std::uint32_t uid = m_connectedSourceUids[from];
+            m_connectedSourceUids.erase(m_connectedSourceUids.begin() + std::ptrdiff_t(from));
+            m_connectedSourceUids.insert(m_connectedSourceUids.begin() + std::ptrdiff_t(to), uid);
+        };
+        Ptv::Data::ChildChangeReplay::replay(message.changes, steps);
+        for (const std::uint32_t uid : touched) {
+            auto* source = m_moduleGraphController
+                ? dynamic_cast<ModuleNodeController*>(m_moduleGraphController->findNodeController(uid))
+                : nullptr;
+            if (source) {
+                const Ptv::Data::DataMessage downstream(&node->connections, message.context);
+                source->onDownstreamConnectionChanged(downstream);
+            }
+        }
+    }
+    onNodeMessage(message);
+}
+
+void ModuleNodeController::notifyTypeChanged(const Ptv::Data::DataMessage& message)
+{
+    const QList<OutputConnectorController*>& outputs = getOutputConnectorControllers();
+    if (!outputs.isEmpty()) {
+        for (const QList<Ptv::MVXDataControl::ConnectorController*> peers = outputs.front()->getConnectedNodes();
+             Ptv::MVXDataControl::ConnectorController* peer : peers) {
+            if (auto* target = dynamic_cast<ModuleNodeController*>(peer->getNodeController()))
+                target->handleConnectionsMessage(message);
+        }
+    }
+    Q_EMIT outputTypeChanged();
+}
+
+void ModuleNodeController::setIsNodeOfInterest(bool nodeOfInterest)
+{
+    if (m_nodeOfInterest == nodeOfInterest)
+        return;
+    m_nodeOfInterest = nodeOfInterest;
+    Q_EMIT isNodeOfInterestChanged();
+}
+
+} // namespace Zel::ModuleDataControl

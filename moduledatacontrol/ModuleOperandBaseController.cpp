@@ -1,0 +1,207 @@
+#include "moduledatacontrol/ModuleOperandBaseController.h"
+
+#include <QCoreApplication>
+
+#include "core/CommandGroups.h"
+#include "core/ComponentsTable.h"
+#include "data/DataMessage.h"
+#include "data/DataModifierAsync.h"
+#include "data/ModificationContext.h"
+#include "mdldata/content/MDLGraphNode.h"
+#include "mdldata/content/MDLOperandArray.h"
+#include "mdldata/content/MDLOperandList.h"
+#include "mdldata/content/MDLOperandStruct.h"
+#include "mdldata/content/MDLOperandValue.h"
+#include "moduledatacontrol/ModuleNodeController.h"
+#include "mvxdatacontrol/graph/InputConnectorController.h"
+
+namespace Zel::ModuleDataControl {
+
+using Zel::MDLData::Content::MDLOperandArray;
+using Zel::MDLData::Content::MDLOperandBase;
+using Zel::MDLData::Content::MDLOperandList;
+using Zel::MDLData::Content::MDLOperandMetaData;
+using Zel::MDLData::Content::MDLOperandStruct;
+using Zel::MDLData::Content::MDLOperandValue;
+
+namespace {
+
+/// The member list of a structure or the item list of an array; null else.
+const MDLOperandList* operandChildren(const MDLOperandBase* operand)
+{
+    if (const auto* structure = dynamic_cast<const MDLOperandStruct*>(operand))
+        return &structure->members;
+    if (const auto* array = dynamic_cast<const MDLOperandArray*>(operand))
+        return &array->items;
+    return nullptr;
+}
+
+bool runOperandEdit(const Ptv::Data::DataModifierAsync::Function& function, const QString& undoText)
+{
+    const auto modifier = Ptv::Core::ComponentsTable::getComponent<Ptv::Data::DataModifierAsync>();
+    if (!modifier)
+        return false;
+    modifier->executeModification(function, undoText);
+    return true;
+}
+
+} // namespace
+
+ModuleOperandBaseController::ModuleOperandBaseController(const OperandBox& operand)
+    : m_operand(operand)
+{
+    m_valueListener.connect([this](const Ptv::Data::DataMessage&) { Q_EMIT signalValueChanged(); });
+    m_nameListener.connect([this](const Ptv::Data::DataMessage&) { Q_EMIT signalNameChanged(); });
+    m_typeListener.connect([this](const Ptv::Data::DataMessage&) { Q_EMIT signalTypeChanged(); });
+    m_acceptConnectionListener.connect(
+        [this](const Ptv::Data::DataMessage&) { Q_EMIT signalAcceptConnectionChanged(); });
+    m_isDefaultValueListener.connect([this](const Ptv::Data::DataMessage& message) {
+        const auto* flag = dynamic_cast<const Ptv::Data::Attribute<bool>*>(message.object.get());
+        Q_EMIT signalIsDefaultValueChanged(flag ? flag->value() : getIsDefaultValue());
+    });
+    MDLOperandBase* data = m_operand.get();
+    if (!data)
+        return;
+    data->name.addListener(m_nameListener);
+    data->type.addListener(m_typeListener);
+    data->metaData.acceptConnection.addListener(m_acceptConnectionListener);
+    if (auto* value = dynamic_cast<MDLOperandValue*>(data))
+        value->value.addListener(m_valueListener);
+    else if (auto* structure = dynamic_cast<MDLOperandStruct*>(data))
+        structure->members.addListener(m_valueListener);
+    else if (auto* array = dynamic_cast<MDLOperandArray*>(data))
+        array->items.addListener(m_valueListener);
+    data->metaData.isDefaultValue.addListener(m_isDefaultValueListener);
+}
+
+ModuleOperandBaseController::~ModuleOperandBaseController() = default;
+
+const std::string& ModuleOperandBaseController::getName() const
+{
+    return m_operand->name.value();
+}
+
+bool ModuleOperandBaseController::getAcceptConnection() const
+{
+    return m_operand->metaData.acceptConnection.value();
+}
+
+bool ModuleOperandBaseController::getIsDefaultValue() const
+{
+    return m_operand->metaData.isDefaultValue.value();
+}
+
+std::size_t ModuleOperandBaseController::getItemCount() const
+{
+    const MDLOperandList* children = operandChildren(m_operand.get());
+    return children ? children->size() : 0;
+}
+
+ModuleOperandBaseController::OperandBox ModuleOperandBaseController::getItem(std::size_t index) const
+{
+    const MDLOperandList* children = operandChildren(m_operand.get());
+    if (!children || index >= children->size())
+        return {};
+    std::size_t position = 0;
+    for (MDLOperandBase* child : children->items()) {
+        if (position++ == index)
+            return OperandBox(child);
+    }
+    return {};
+}
+
+std::vector<ModuleOperandBaseController::OperandBox> ModuleOperandBaseController::getItems() const
+{
+    std::vector<OperandBox> items;
+    if (const MDLOperandList* children = operandChildren(m_operand.get())) {
+        items.reserve(children->size());
+        for (MDLOperandBase* child : children->items())
+            items.emplace_back(child);
+    }
+    return items;
+}
+
+ModuleOperandBaseController::OperandBox ModuleOperandBaseController::getParentOperand() const
+{
+    const MDLOperandBase* operand = m_operand.get();
+    auto* list = operand ? dynamic_cast<MDLOperandList*>(operand->parent()) : nullptr;
+    Ptv::Data::BaseObject* holder = list ? list->parent() : nullptr;
+    return OperandBox(dynamic_cast<MDLOperandBase*>(holder));
+}
+
+ModuleNodeController* ModuleOperandBaseController::getNodeController() const
+{
+    Ptv::Data::BaseObject* object = m_operand.get();
+    while (object && !dynamic_cast<Zel::MDLData::Content::MDLGraphNode*>(object))
+        object = object->parent();
+    auto* node = static_cast<Zel::MDLData::Content::MDLGraphNode*>(object);
+    return node ? ModuleNodeController::findController(ModuleNodeController::MDLNodeBox(node)) : nullptr;
+}
+
+MDLOperandMetaData* ModuleOperandBaseController::getOperandMetaData(const OperandBox& operand)
+{
+    return operand ? &operand->metaData : nullptr;
+}
+
+void ModuleOperandBaseController::setName(const std::string& name)
+{
+    OperandBox operand = m_operand;
+    runOperandEdit(
+        [operand, name](Ptv::Data::ModificationContext& context) {
+            if (MDLOperandBase* data = operand.get())
+                data->name.setValue(context, name);
+            return true;
+        },
+        QCoreApplication::translate("QObject", "Set Constant Node Name"));
+}
+
+bool ModuleOperandBaseController::beginFlagEdit(bool acceptConnection, bool value, const QString& text)
+{
+    MDLOperandBase* data = m_operand.get();
+    if (!data)
+        return false;
+    auto& flag = acceptConnection ? static_cast<Ptv::Data::Attribute<bool>&>(data->metaData.acceptConnection)
+                                  : static_cast<Ptv::Data::Attribute<bool>&>(data->metaData.isDefaultValue);
+    if (flag.value() == value || !flag.isAttachedToRoot())
+        return false;
+    Ptv::Core::beginUndoableCommandGroup(text);
+    OperandBox operand = m_operand;
+    runOperandEdit(
+        [operand, acceptConnection, value](Ptv::Data::ModificationContext& context) {
+            MDLOperandBase* target = operand.get();
+            if (!target)
+                return true;
+            if (acceptConnection)
+                target->metaData.acceptConnection.setValue(context, value);
+            else
+                target->metaData.isDefaultValue.setValue(context, value);
+            return true;
+        },
+        text);
+    return true;
+}
+
+void ModuleOperandBaseController::setAcceptConnection(bool accept)
+{
+    const QString text = accept ? QCoreApplication::translate("QObject", "Set Accept Connection")
+                                : QCoreApplication::translate("QObject", "Reset Accept Connection");
+    if (!beginFlagEdit(true, accept, text))
+        return;
+    if (m_operand && !getAcceptConnection()) {
+        if (ModuleNodeController* node = getNodeController()) {
+            if (auto* input = node->getInputConnectorController(getName()))
+                input->disconnect();
+        }
+    }
+    Ptv::Core::endCommandGroup();
+}
+
+void ModuleOperandBaseController::setIsDefaultValue(bool isDefault)
+{
+    const QString text = isDefault ? QCoreApplication::translate("QObject", "Set Is Default Value")
+                                   : QCoreApplication::translate("QObject", "Reset Is Default Value");
+    if (beginFlagEdit(false, isDefault, text))
+        Ptv::Core::endCommandGroup();
+}
+
+} // namespace Zel::ModuleDataControl

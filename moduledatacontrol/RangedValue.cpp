@@ -1,0 +1,167 @@
+#include "moduledatacontrol/RangedValue.h"
+
+#include <utility>
+
+#include "module/ValueConverterBaseTypes.h"
+
+namespace Zel::ModuleDataControl {
+
+using Ptv::Module::Type;
+using Ptv::Module::Value;
+
+namespace {
+
+void rangedSet(RangeCheckFlags* flags, RangeCheckFlags::Flag flag)
+{
+    if (flags)
+        flags->set(flag);
+}
+
+/// Whether two handles differ: exactly one empty, or unequal records.
+bool rangedDiffers(const Value& a, const Value& b)
+{
+    return !(a == b);
+}
+
+} // namespace
+
+RangedValue::RangedValue(ValueRange hardRange, Value value, ValueRange softRange)
+    : hardRange(std::move(hardRange))
+    , value(std::move(value))
+    , softRange(std::move(softRange))
+{
+}
+
+void convertRangeToType(ValueRange& range, const Type& type, bool softRange, RangeCheckFlags* flags)
+{
+    if (type.isEmpty() || range.min.getType() == type)
+        return;
+    const Ptv::Module::ValueConverterBaseTypes converter;
+    range = ValueRange(converter.convert(range.min, type), converter.convert(range.max, type));
+    rangedSet(flags, softRange ? RangeCheckFlags::softRangeConverted : RangeCheckFlags::hardRangeConverted);
+}
+
+Value clampValue(const Value& value, const ValueRange& hardRange)
+{
+    if (Value::lessThan(value, hardRange.min))
+        return hardRange.min;
+    if (Value::greaterThan(value, hardRange.max))
+        return hardRange.max;
+    return value;
+}
+
+ValueRange clampRange(const ValueRange& hardRange, const ValueRange& range)
+{
+    const auto clampBound = [&hardRange](const Value& bound) {
+        const Value& low = Value::lessThan(bound, hardRange.min) ? hardRange.min : bound;
+        return Value::lessThan(hardRange.max, low) ? hardRange.max : low;
+    };
+    Value max = clampBound(range.max);
+    Value min = clampBound(range.min);
+    return ValueRange(std::move(min), std::move(max));
+}
+
+bool rangeContains(const ValueRange& range, const Value& value)
+{
+    return Value::greaterOrEqual(value, range.min) && Value::lessOrEqual(value, range.max);
+}
+
+Value maxOf(const Value& a, const Value& b)
+{
+    return Value::lessThan(a, b) ? b : a;
+}
+
+Value minOf(const Value& a, const Value& b)
+{
+    return Value::lessThan(b, a) ? b : a;
+}
+
+ValueRange makeFullRange(const Type& type)
+{
+    if (type.isEmpty())
+        return ValueRange();
+    return ValueRange(Value::makeLowest(type), Value::makeHighest(type));
+}
+
+ValueRange makeDefaultRange(const Type& type)
+{
+    if (type.isEmpty())
+        return ValueRange();
+    return ValueRange(Value::makeZero(type), Value::makeDefaultRangeMax(type));
+}
+
+bool RangedValue::normalize(RangeCheckFlags* flags)
+{
+    // 1. A missing hard range: the limits of the value's type, else of the
+    // soft range's.
+    if (!hardRange.isComplete()) {
+        rangedSet(flags, RangeCheckFlags::hardRangeMissing);
+        rangedSet(flags, RangeCheckFlags::hardRangeConverted);
+        hardRange = makeFullRange(value.getType());
+        if (!hardRange.isComplete())
+            hardRange = makeFullRange(softRange.min.getType());
+        if (!hardRange.isComplete())
+            return false;
+        rangedSet(flags, RangeCheckFlags::hardRangeDefaulted);
+    }
+
+    // 2. The hard range in the value's type.
+    const Type type = value.getType();
+    convertRangeToType(hardRange, type, false, flags);
+
+    // 3. to 5. The value inside the hard range; the soft range tested on
+    // the value as it was.
+    Value clamped = clampValue(value, hardRange);
+    if (rangedDiffers(clamped, value)) {
+        rangedSet(flags, RangeCheckFlags::valueOutOfHardRange);
+        rangedSet(flags, RangeCheckFlags::valueClamped);
+    }
+    if (softRange.isComplete() && !value.isEmpty() && softRange.min.getType() == type
+        && !rangeContains(softRange, value))
+        rangedSet(flags, RangeCheckFlags::valueOutOfSoftRange);
+    value = std::move(clamped);
+
+    // 6. A missing soft range: the default range of the hard range's type.
+    if (!softRange.isComplete()) {
+        softRange = makeDefaultRange(hardRange.min.getType());
+        rangedSet(flags, RangeCheckFlags::softRangeMissing);
+        rangedSet(flags, RangeCheckFlags::softRangeChanged);
+    }
+
+    // 7. The soft range in the value's type and inside the hard range; one
+    // shrunk to a point becomes the hard range.
+    if (softRange.isComplete()) {
+        convertRangeToType(softRange, type, true, flags);
+        ValueRange clampedSoft = clampRange(hardRange, softRange);
+        if (ValueRange::differs(clampedSoft, softRange)) {
+            softRange = std::move(clampedSoft);
+            rangedSet(flags, RangeCheckFlags::softRangeOutOfHardRange);
+            rangedSet(flags, RangeCheckFlags::softRangeChanged);
+        }
+        if (softRange.min == softRange.max && ValueRange::differs(softRange, hardRange)) {
+            softRange = hardRange;
+            rangedSet(flags, RangeCheckFlags::softRangeChanged);
+        }
+    }
+
+    // 8. The soft range widened to hold the value.
+    if (softRange.isComplete() && !value.isEmpty()) {
+        const ValueRange previous = softRange;
+        softRange = clampRange(hardRange,
+                               ValueRange(Value::min(value, softRange.min), Value::max(value, softRange.max)));
+        if (ValueRange::differs(softRange, previous)) {
+            rangedSet(flags, RangeCheckFlags::valueOutOfSoftRange);
+            rangedSet(flags, RangeCheckFlags::softRangeChanged);
+        }
+    }
+    return true;
+}
+
+RangedValue RangedValue::normalized(RangeCheckFlags* flags) const
+{
+    RangedValue copy(*this);
+    copy.normalize(flags);
+    return copy;
+}
+
+} // namespace Zel::ModuleDataControl

@@ -1,0 +1,138 @@
+#pragma once
+
+// The MDL source subset the stand-in's import reads, as a syntax tree: the
+// version line, imports, and struct, enum, annotation, function and
+// material declarations with typed parameters, defaults and annotations.
+// Bodies are kept as text. Nothing here knows other modules; the loader
+// resolves names.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rsdk::impl::mdl {
+
+/// The largest array size a module text may declare.
+inline constexpr std::size_t MaxArraySize = 1u << 20;
+/// The deepest nesting of expressions a module text may hold.
+inline constexpr std::size_t MaxExpressionDepth = 256;
+
+/// A type as written: modifiers, a (qualified) name and array dimensions.
+struct TypeSpec
+{
+    struct Dimension
+    {
+        bool deferred = false;
+        /// Size symbol of a deferred dimension written with one ("N").
+        std::string symbol;
+        std::size_t size = 0;
+    };
+
+    /// Modifier bits: 2 uniform, 4 varying.
+    std::uint32_t modifiers = 0;
+    std::string name;
+    std::vector<Dimension> dimensions;
+    int line = 0;
+};
+
+struct Argument;
+
+/// A default or annotation argument expression.
+struct Expression
+{
+    enum Kind { Literal, Name, Call, ArrayConstructor, Negate };
+    enum LiteralKind { Integer, Float, Double, String, Boolean };
+
+    Kind kind = Literal;
+    LiteralKind literal = Integer;
+    /// Literal text (strings unescaped), or the (qualified) name.
+    std::string text;
+    std::vector<Argument> arguments;
+    /// Element type and size of an array constructor.
+    TypeSpec arrayType;
+    /// The operand of a negation.
+    std::vector<Expression> operand;
+    int line = 0;
+};
+
+/// An argument of a call or annotation; the name is empty for a positional
+/// one.
+struct Argument
+{
+    std::string name;
+    Expression value;
+};
+
+struct Annotation
+{
+    std::string name;
+    std::vector<Argument> arguments;
+    int line = 0;
+};
+
+struct Parameter
+{
+    TypeSpec type;
+    std::string name;
+    std::optional<Expression> defaultValue;
+    std::vector<Annotation> annotations;
+    int line = 0;
+};
+
+struct EnumValue
+{
+    std::string name;
+    std::optional<Expression> code;
+    std::vector<Annotation> annotations;
+    int line = 0;
+};
+
+struct Declaration
+{
+    enum Kind { Struct, Enum, Function, Material, AnnotationDeclaration };
+
+    Kind kind = Function;
+    bool exported = false;
+    std::string name;
+    /// Functions: the return type and its annotations.
+    TypeSpec returnType;
+    std::vector<Annotation> returnAnnotations;
+    /// Parameters, or the fields of a struct.
+    std::vector<Parameter> parameters;
+    std::vector<EnumValue> values;
+    std::vector<Annotation> annotations;
+    /// Function and material bodies as written ("= expr" or "{ ... }").
+    std::string body;
+    int line = 0;
+};
+
+/// `import ::a::b::*;` (name "*"), `import ::a::b::c;` (name "c") or
+/// `using ::a::b import c;`.
+struct Import
+{
+    std::string module;
+    std::string name;
+    bool usingForm = false;
+    int line = 0;
+};
+
+struct ParsedModule
+{
+    std::string version;
+    std::vector<Import> imports;
+    std::vector<Declaration> declarations;
+};
+
+/// Why a text is not in the subset.
+struct ParseError
+{
+    int line = 0;
+    std::string message;
+};
+
+/// The syntax tree of a module text; throws `ParseError`.
+ParsedModule parseModule(const std::string& text);
+
+} // namespace rsdk::impl::mdl

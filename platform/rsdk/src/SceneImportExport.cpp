@@ -1,0 +1,279 @@
+// The import and export APIs: scenes in the stand-in's own text format (see
+// ImportExport.h).
+
+#include "platform/rsdk/ImportExport.h"
+#include "platform/rsdk/TypedData.h"
+#include "platform/rsdk/src/Object.h"
+#include "platform/rsdk/src/SceneComponents.h"
+#include "platform/rsdk/src/SceneKinds.h"
+#include "platform/rsdk/src/Transaction.h"
+
+#include <deque>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <sstream>
+
+namespace rsdk::impl {
+
+namespace {
+
+class StringValue final : public Object<IString>
+{
+public:
+    explicit StringValue(std::string value) : m_value(std::move(value)) {}
+    const char* get_type_name() const override { return "String"; }
+    const char* get_c_str() const override { return m_value.c_str(); }
+    void set_c_str(const char* value) override { m_value = value ? value : ""; }
+
+private:
+    std::string m_value;
+};
+
+/// Error number and messages of an import or export.
+struct Outcome
+{
+    std::uint32_t error = 0;
+    std::vector<std::string> messages;
+    void fail(std::uint32_t number, std::string message)
+    {
+        error = number;
+        messages.push_back(std::move(message));
+    }
+};
+
+class ImportResult final : public Object<IImport_result>
+{
+public:
+    Outcome outcome;
+    std::optional<std::string> rootgroup;
+    std::optional<std::string> options;
+    std::optional<std::string> cameraInstance;
+    std::vector<std::string> elements;
+
+    std::uint32_t get_error_number() const override { return outcome.error; }
+    std::size_t get_messages_length() const override { return outcome.messages.size(); }
+    const char* get_message(std::size_t index) const override
+    {
+        return index < outcome.messages.size() ? outcome.messages[index].c_str() : nullptr;
+    }
+    const char* get_rootgroup() const override { return text(rootgroup); }
+    const char* get_options() const override { return text(options); }
+    const char* get_camera_inst() const override { return text(cameraInstance); }
+    std::size_t get_elements_length() const override { return elements.size(); }
+    const char* get_element(std::size_t index) const override
+    {
+        return index < elements.size() ? elements[index].c_str() : nullptr;
+    }
+
+private:
+    static const char* text(const std::optional<std::string>& value)
+    {
+        return value && !value->empty() ? value->c_str() : nullptr;
+    }
+};
+
+class ExportResult final : public Object<IExport_result>
+{
+public:
+    Outcome outcome;
+    std::uint32_t get_error_number() const override { return outcome.error; }
+    std::size_t get_messages_length() const override { return outcome.messages.size(); }
+    const char* get_message(std::size_t index) const override
+    {
+        return index < outcome.messages.size() ? outcome.messages[index].c_str() : nullptr;
+    }
+};
+
+/// One element read from a scene file.
+struct ReadElement
+{
+    std::string name;
+    std::shared_ptr<ElementData> data;
+};
+
+/// Reads the scene text; false with a message in the result for the first
+/// line that does not fit.
+bool readScene(std::istream& in, ImportResult& result, std::vector<ReadElement>& elements)
+{
+    std::string line;
+    std::size_t number = 0;
+    const auto fail = [&](const std::string& reason) {
+        result.outcome.fail(6, "line " + std::to_string(number) + ": " + reason);
+        return false;
+    };
+    if (!std::getline(in, line) || (++number, line != "rsdk-scene 1"))
+        return fail("not a scene file of this renderer");
+    ReadElement* open = nullptr;
+    while (std::getline(in, line)) {
+        ++number;
+        SceneTokens tokens;
+        std::string keyword;
+        if (!tokens.parse(line))
+            return fail("unterminated text");
+        if (!tokens.next(keyword))
+            continue;
+        if (!open) {
+            if (keyword == "scene") {
+                std::string rootgroup, options, camera;
+                if (!tokens.next(rootgroup) || !tokens.next(options) || !tokens.next(camera) || !tokens.atEnd())
+                    return fail("a scene line names a root group, options and a camera instance");
+                result.rootgroup = rootgroup;
+                result.options = options;
+                result.cameraInstance = camera;
+                continue;
+            }
+            std::string name, type;
+            if (keyword != "element" || !tokens.next(name) || !tokens.next(type) || name.empty() || !tokens.atEnd())
+                return fail("an element line was expected");
+            auto data = createSceneKindElement(type);
+            if (!data)
+                return fail("unknown element type '" + type + "'");
+            elements.push_back({name, std::move(data)});
+            open = &elements.back();
+            continue;
+        }
+        if (keyword == "end") {
+            if (!tokens.atEnd())
+                return fail("text after 'end'");
+            open = nullptr;
+            continue;
+        }
+        if (keyword == "attr") {
+            std::string name, type;
+            if (!tokens.next(name) || !tokens.next(type))
+                return fail("an attribute line names the attribute and its type");
+            auto value = makeDataNode(type);
+            if (!value)
+                return fail("unknown attribute type '" + type + "'");
+            if (!readSceneValue(tokens, *value) || !tokens.atEnd())
+                return fail("a value that does not fit the type '" + type + "'");
+            open->data->attributes.put(name, std::move(value));
+            continue;
+        }
+        if (!static_cast<SceneKindElement&>(*open->data).readLine(keyword, tokens))
+            return fail("a line the element kind does not know");
+    }
+    if (open)
+        return fail("the file ends inside an element");
+    return true;
+}
+
+bool listsElements(const IMap* options)
+{
+    const auto node = dataNodeOf(options);
+    const auto flag = node ? node->entry("list_elements") : nullptr;
+    return flag && flag->kind == DataNode::Kind::Boolean && flag->number != 0.0;
+}
+
+class ImportApi final : public Object<IImport_api>
+{
+public:
+    const IString* convert_filename_to_uri(const char* filename) const override
+    {
+        return filename ? new StringValue(uriOfPath(filename)) : nullptr;
+    }
+    const IImport_result* import_elements(ITransaction* transaction, const char* uri, const IMap* options,
+                                          const IInterface*) const override
+    {
+        auto* result = new ImportResult();
+        Transaction* own = transactionOf(transaction);
+        std::string path;
+        if (!own || !own->is_open() || !uri || !pathOfUri(uri, path)) {
+            result->outcome.fail(4, "cannot read '" + std::string(uri ? uri : "") + "'");
+            return result;
+        }
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            result->outcome.fail(4, "cannot read file '" + path + "'");
+            return result;
+        }
+        std::vector<ReadElement> elements;
+        if (!readScene(in, *result, elements))
+            return result;
+        const bool list = listsElements(options);
+        for (ReadElement& element : elements) {
+            if (list)
+                result->elements.push_back(element.name);
+            own->storeOwn(element.name, std::move(element.data));
+        }
+        return result;
+    }
+};
+
+void writeElement(std::ostream& out, const std::string& name, const SceneKindElement& element)
+{
+    out << "element " << quoteSceneText(name) << " " << element.typeName() << "\n";
+    for (const auto& [attribute, value] : element.attributes.all()) {
+        out << "attr " << quoteSceneText(attribute) << " " << value->typeName << " ";
+        writeSceneValue(out, *value);
+        out << "\n";
+    }
+    element.writeLines(out);
+    out << "end\n";
+}
+
+class ExportApi final : public Object<IExport_api>
+{
+public:
+    const IExport_result* export_scene(ITransaction* transaction, const char* uri, const char* rootgroup,
+                                       const char* cameraInstance, const char* options,
+                                       const IMap*) const override
+    {
+        Transaction* own = transactionOf(transaction);
+        if (!own || !uri)
+            return nullptr;
+        auto* result = new ExportResult();
+        std::string path;
+        if (!pathOfUri(uri, path)) {
+            result->outcome.fail(4, "cannot write '" + std::string(uri) + "'");
+            return result;
+        }
+        const std::string root = rootgroup ? rootgroup : "";
+        const auto group = own->find(root);
+        if (!group || group->elementType() != ELEMENT_TYPE_GROUP) {
+            result->outcome.fail(5, "there is no group named '" + root + "'");
+            return result;
+        }
+        std::ostringstream text;
+        text << "rsdk-scene 1\n";
+        text << "scene " << quoteSceneText(root) << " " << quoteSceneText(options ? options : "") << " "
+             << quoteSceneText(cameraInstance ? cameraInstance : "") << "\n";
+        std::set<std::string> written;
+        std::deque<std::string> pending = {options ? options : "", root, cameraInstance ? cameraInstance : ""};
+        while (!pending.empty()) {
+            const std::string name = pending.front();
+            pending.pop_front();
+            if (name.empty() || !written.insert(name).second)
+                continue;
+            const auto element = std::dynamic_pointer_cast<SceneKindElement>(own->find(name));
+            if (!element)
+                continue;
+            writeElement(text, name, *element);
+            for (const std::string& reference : element->references())
+                pending.push_back(reference);
+        }
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << text.str();
+        out.flush();
+        if (!out) {
+            result->outcome.fail(4, "cannot write file '" + path + "'");
+            return result;
+        }
+        return result;
+    }
+};
+
+} // namespace
+
+IInterface* makeImportApi()
+{
+    return new ImportApi();
+}
+
+IInterface* makeExportApi()
+{
+    return new ExportApi();
+}
+
+} // namespace rsdk::impl

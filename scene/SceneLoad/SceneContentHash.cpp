@@ -1,0 +1,43 @@
+#include "scene/SceneLoad/SceneContentHash.h"
+
+#include <vector>
+
+#include <QFile>
+
+#include "core/MurmurHash3.h"
+
+namespace Ptv::SceneLoad {
+
+namespace {
+
+/// Bytes read from a scene file per step.
+constexpr qint64 sceneHashPieceSize = qint64(1) << 20;
+
+} // namespace
+
+std::uint64_t computeSceneContentHash(const QByteArray& bytes)
+{
+    return Ptv::Core::murmurHash3x86_32(bytes.constData(), std::size_t(bytes.size()), 0);
+}
+
+std::uint64_t computeSceneFileContentHash(const QString& filePath)
+{
+    if (filePath.isEmpty())
+        return 0;
+    QFile file(filePath);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return 0;
+    Ptv::Core::MurmurHash3x86_32 hash(0);
+    std::vector<char> piece(static_cast<std::size_t>(sceneHashPieceSize));
+    for (;;) {
+        const qint64 read = file.read(piece.data(), sceneHashPieceSize);
+        if (read < 0)
+            return 0;
+        if (read == 0)
+            break;
+        hash.add(piece.data(), std::size_t(read));
+    }
+    return hash.result();
+}
+
+} // namespace Ptv::SceneLoad

@@ -1,0 +1,53 @@
+#include "scene/SceneLoad/UrlSceneHandler.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "core/AbstractProgressManager.h"
+#include "core/FileStatusWatcher.h"
+#include "scene/SceneGraph/Scene.h"
+#include "scene/SceneLoad/SceneContentHash.h"
+#include "scene/SceneLoad/SceneLoaderMgr.h"
+
+namespace Ptv::SceneLoad {
+
+UrlSceneHandler::UrlSceneHandler(const QUrl& url)
+    : m_url(url)
+    , m_watcher(new Ptv::Core::FileStatusWatcher(url.toLocalFile(), this))
+{
+    connect(m_watcher, &Ptv::Core::FileStatusWatcher::fileContentChanged, this,
+            &UrlSceneHandler::onFileContentChanged);
+}
+
+UrlSceneHandler::~UrlSceneHandler() = default;
+
+void UrlSceneHandler::onFileContentChanged()
+{
+    Q_EMIT newVersionAvailable();
+}
+
+std::uint64_t UrlSceneHandler::computeContentHash() const
+{
+    return computeSceneFileContentHash(QFileInfo(m_url.toLocalFile()).absoluteFilePath());
+}
+
+bool UrlSceneHandler::isValid()
+{
+    return true;
+}
+
+std::shared_ptr<Ptv::SceneGraph::Scene> UrlSceneHandler::loadScene(
+    const Ptv::SceneGraph::Options& options, const QSharedPointer<SceneLoaderMgr>& loaderMgr,
+    const QSharedPointer<Ptv::Core::AbstractProgressManager>& progress)
+{
+    if (!loaderMgr)
+        return {};
+    const QFileInfo info(m_url.toLocalFile());
+    const QByteArray format = info.suffix().toLatin1();
+    QFile file(info.absoluteFilePath());
+    if (!file.exists())
+        return {};
+    return loaderMgr->loadScene(&file, format, options, progress);
+}
+
+} // namespace Ptv::SceneLoad

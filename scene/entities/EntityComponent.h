@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+
+#include <QObject>
+
+namespace Ptv::SceneGraph {
+
+class Entity;
+
+/// Base of the components an entity carries (location, display, lighting,
+/// camera). Each component class numbers its parameters in its own
+/// `ParameterId`, names them with `getParameterName` and announces every
+/// real change once through its own `parameterChanged` signal, after the
+/// new value is stored; it copies from another component of its class and
+/// hashes its parameters. A component never has a Qt parent: its entity
+/// owns it.
+class EntityComponent : public QObject
+{
+    Q_OBJECT
+public:
+    EntityComponent();
+    ~EntityComponent() override;
+
+    /// The owning entity; null until an entity takes the component.
+    Entity* getEntity() const { return m_entity; }
+
+    /// Takes the parameters of another component of the same class, each
+    /// with its setter's compare-store-announce step; null or another class
+    /// changes nothing.
+    virtual void copyFrom(const EntityComponent* other) = 0;
+    /// A 64-bit value folded from the parameters (see ComponentHash.h).
+    virtual std::uint64_t hash() const = 0;
+
+private:
+    friend class Entity;
+
+    Entity* m_entity = nullptr;
+};
+
+} // namespace Ptv::SceneGraph

@@ -1,0 +1,179 @@
+#include "scene/sync/USDStageReferences.h"
+
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "scene/sync/USDStageSettings.h"
+#include "scene/sync/USDStageTraversal.h"
+#include "scene/usdtools/TransformUtils.h"
+
+#include "platform/usd/SdfLayer.h"
+#include "platform/usd/SdfLayerOffset.h"
+#include "platform/usd/SdfPayload.h"
+#include "platform/usd/SdfReference.h"
+#include "platform/usd/UsdGeomXformable.h"
+#include "platform/usd/UsdPayloads.h"
+#include "platform/usd/UsdReferences.h"
+#include "platform/usd/UsdShadeMaterial.h"
+#include "platform/usd/UsdShadeMaterialBindingAPI.h"
+#include "platform/usd/UsdShadeTokens.h"
+
+namespace Ptv::SceneGraph {
+
+namespace {
+
+using ReferencePathPairs = std::vector<std::pair<SdfPath, SdfPath>>;
+
+/// A source prim with a bound material, and where its copy lives.
+struct ReferenceBinding
+{
+    SdfPath source;
+    SdfPath target;
+    UsdShadeMaterial material;
+};
+
+std::string referenceRootLayerIdentifier(const UsdStageRefPtr& stage)
+{
+    const SdfLayerHandle layer = stage->GetRootLayer();
+    return layer ? layer->GetIdentifier() : std::string();
+}
+
+/// Aims the bindings of the referenced copies at the referenced copies of
+/// their materials.
+void updateUSDMaterialBindingsPath(const UsdStageRefPtr& target, const UsdStageRefPtr& source,
+                                   const ReferencePathPairs& pairs)
+{
+    std::vector<ReferenceBinding> bindings;
+    std::unordered_map<std::string, SdfPath> materials;
+    const auto visit = [&](const SdfPath& sourcePath, const SdfPath& targetPath) {
+        const UsdPrim prim = source->GetPrimAtPath(sourcePath);
+        const UsdShadeMaterial material =
+            UsdShadeMaterialBindingAPI(prim).ComputeBoundMaterial(UsdShadeTokens->allPurpose, nullptr, true);
+        if (material)
+            bindings.push_back({sourcePath, targetPath, material});
+        if (prim.IsA<UsdShadeMaterial>())
+            materials[sourcePath.GetString()] = targetPath;
+    };
+    for (const auto& [sourceRoot, targetRoot] : pairs) {
+        const UsdPrim root = source->GetPrimAtPath(sourceRoot);
+        if (!root)
+            continue;
+        visit(sourceRoot, targetRoot);
+        for (const UsdPrim& descendant : root.GetAllDescendants())
+            visit(descendant.GetPath(), targetRoot.AppendPath(descendant.GetPath().MakeRelativePath(sourceRoot)));
+    }
+    for (const ReferenceBinding& binding : bindings) {
+        const auto found = materials.find(binding.material.GetPrim().GetPath().GetString());
+        if (found == materials.end())
+            continue;
+        const UsdShadeMaterial copy(target->GetPrimAtPath(found->second));
+        if (!copy)
+            continue;
+        const UsdPrim over = target->OverridePrim(binding.target);
+        UsdShadeMaterialBindingAPI(over).Bind(copy, UsdShadeTokens->fallbackStrength, UsdShadeTokens->allPurpose);
+    }
+}
+
+bool editPayloadUSDStage(const UsdStageRefPtr& target, const UsdStageRefPtr& source, bool add)
+{
+    const std::string identifier = referenceRootLayerIdentifier(source);
+    if (identifier.empty())
+        return false;
+    UsdPayloads payloads = target->GetDefaultPrim().GetPayloads();
+    if (add)
+        return payloads.AddPayload(identifier, SdfLayerOffset(), UsdListPositionBackOfPrependList);
+    return payloads.RemovePayload(SdfPayload(identifier, SdfPath(), SdfLayerOffset()));
+}
+
+} // namespace
+
+bool addReferenceUSDStage(const UsdStageRefPtr& target, const SdfPath& path, const UsdStageRefPtr& source)
+{
+    if (!target || !source)
+        return false;
+    const UsdPrim prim = target->OverridePrim(path);
+    const std::string identifier = referenceRootLayerIdentifier(source);
+    if (identifier.empty())
+        return false;
+    if (isUSDStageYUpWithDefaultPrim(source))
+        return prim.GetReferences().AddReference(identifier, SdfLayerOffset(), UsdListPositionBackOfAppendList);
+
+    const bool zUp = isUSDStageZUp(source);
+    ReferencePathPairs pairs;
+    forAllRootUSDPrims(*source, [&](const UsdPrim& root, const SdfPath& rootPath) {
+        const SdfPath targetPath = path.AppendChild(root.GetName());
+        const UsdPrim over = target->OverridePrim(targetPath);
+        const UsdGeomXformable sourceXformable(root);
+        if (zUp && sourceXformable) {
+            const UsdGeomXformable targetXformable(over);
+            Ptv::USDTools::copyXformOps(sourceXformable, targetXformable);
+            Ptv::USDTools::addYUpRotateXOp(targetXformable);
+        }
+        if (over.GetReferences().AddReference(identifier, rootPath, SdfLayerOffset(), UsdListPositionBackOfAppendList))
+            pairs.emplace_back(rootPath, targetPath);
+    });
+    updateUSDMaterialBindingsPath(target, source, pairs);
+    return true;
+}
+
+bool removeReferenceUSDStage(const UsdStageRefPtr& target, const SdfPath& path, const UsdStageRefPtr& source)
+{
+    if (!target || !source)
+        return false;
+    UsdPrim prim = target->GetPrimAtPath(path);
+    if (!prim)
+        prim = target->OverridePrim(path);
+    const std::string identifier = referenceRootLayerIdentifier(source);
+    if (identifier.empty())
+        return false;
+    if (isUSDStageYUpWithDefaultPrim(source))
+        return prim.GetReferences().RemoveReference(SdfReference(identifier, SdfPath(), SdfLayerOffset()));
+    forAllRootUSDPrims(*source, [&](const UsdPrim& root, const SdfPath&) {
+        target->RemovePrim(path.AppendChild(root.GetName()));
+    });
+    return true;
+}
+
+bool addPayloadUSDStage(const UsdStageRefPtr& target, const UsdStageRefPtr& source)
+{
+    return editPayloadUSDStage(target, source, true);
+}
+
+bool removePayloadUSDStage(const UsdStageRefPtr& target, const UsdStageRefPtr& source)
+{
+    return editPayloadUSDStage(target, source, false);
+}
+
+bool replaceReferenceUSDStage(const UsdStageRefPtr& target, const SdfPath& path, const UsdStageRefPtr& source)
+{
+    if (!source)
+        return false;
+    const UsdPrim prim = target->OverridePrim(path);
+    const std::string identifier = referenceRootLayerIdentifier(source);
+    if (identifier.empty())
+        return false;
+    UsdReferences references = prim.GetReferences();
+    references.ClearReferences();
+    return references.AddReference(identifier, SdfLayerOffset(), UsdListPositionBackOfPrependList);
+}
+
+UsdStageRefPtr createReferencingUSDStage(const UsdStageRefPtr& source)
+{
+    UsdStageRefPtr stage = createUSDStage(getUSDStageDefaultMetersPerUnit(), true);
+    addReferenceUSDStage(stage, stage->GetDefaultPrim().GetPath(), source);
+    copyUSDStageMetadata(source, stage);
+    if (const std::optional<GfVec2i> resolution = getUSDRenderResolution(source))
+        setUSDRenderResolution(stage, *resolution);
+    return stage;
+}
+
+UsdStageRefPtr getNormalizedUSDStage(const UsdStageRefPtr& source)
+{
+    if (isUSDStageYUpWithDefaultPrim(source))
+        return source;
+    return createReferencingUSDStage(source);
+}
+
+} // namespace Ptv::SceneGraph

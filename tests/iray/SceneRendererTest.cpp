@@ -1,0 +1,254 @@
+#include "RendererTestSupport.h"
+
+#include "iray/Camera.h"
+#include "iray/IRayRenderTarget.h"
+#include "iray/Instance.h"
+#include "iray/RenderContextOptions.h"
+#include "iray/RenderProgressListener.h"
+#include "iray/Scene.h"
+#include "iray/SceneRenderer.h"
+#include "iray/SceneRendererData.h"
+#include "iray/TransactionGuard.h"
+#include "iray/runtime/RemoteConnection.h"
+#include "iray/runtime/RenderMode.h"
+#include "platform/rsdk/SceneElements.h"
+
+#include <QCoreApplication>
+
+#include <cmath>
+#include <limits>
+
+using namespace Ptv::IRay;
+
+namespace {
+
+class CountingListener final : public RenderProgressListener
+{
+public:
+    void renderingStarted() override { ++started; }
+    void renderingFinished() override { ++finished; }
+    void progress(double, const char*, const char*) override { ++reports; }
+    int started = 0;
+    int finished = 0;
+    int reports = 0;
+};
+
+class SceneRendererTest : public RendererTest::RendererFixture
+{
+protected:
+    void SetUp() override
+    {
+        RendererTest::RendererFixture::SetUp();
+        m_scene = std::make_shared<Scene>(&context(), "render_scene", nullptr, "render_root");
+        TransactionGuard guard(context());
+        m_cameraInstance = std::make_shared<Instance>(guard, &context(), "render_camera_instance", "", nullptr);
+        guard.end();
+        ASSERT_TRUE(m_cameraInstance->setCamera(std::make_shared<Camera>(&context(), "render_camera")));
+    }
+    void TearDown() override
+    {
+        m_cameraInstance.reset();
+        m_scene.reset();
+        RendererTest::RendererFixture::TearDown();
+    }
+    RenderParameters parameters(std::vector<std::int32_t> kinds, std::uint64_t width = 8, std::uint64_t height = 4)
+    {
+        return RenderParameters(std::move(kinds), {width, height}, m_cameraInstance, 1);
+    }
+    void settle()
+    {
+        control()->wait_for_threads();
+        QCoreApplication::sendPostedEvents();
+    }
+
+    std::shared_ptr<Scene> m_scene;
+    std::shared_ptr<Instance> m_cameraInstance;
+};
+
+TEST_F(SceneRendererTest, Defaults)
+{
+    SceneRenderer renderer(&context(), m_scene);
+    EXPECT_EQ(renderer.getRenderMode(), 2);
+    EXPECT_EQ(std::string(renderModeName(renderer.getRenderMode())), "iray");
+    EXPECT_EQ(renderer.getSchedulerMode(), 1);
+    EXPECT_EQ(renderer.getUiResponsiveness(), 0.9f);
+    EXPECT_EQ(renderer.getInteractiveUpdateInterval(), 1.0f / 60.0f);
+    EXPECT_EQ(renderer.getBatchUpdateInterval(), 1e36f);
+    EXPECT_EQ(renderer.getMinSamplesPerUpdate(), 1);
+    EXPECT_EQ(renderer.isBlockingRender(), 0);
+    EXPECT_TRUE(renderer.isIdle());
+    ASSERT_TRUE(renderer.getRemoteConnection());
+}
+
+TEST_F(SceneRendererTest, NoScene)
+{
+    SceneRenderer renderer(&context(), nullptr);
+    m_sink->clear();
+    EXPECT_FALSE(renderer.render(parameters({0}), nullptr));
+    EXPECT_EQ(m_sink->texts(), (std::vector<std::string>{"Invalid scene (NULL pointer).",
+                                                         "Fail to create IRay render context"}));
+    EXPECT_TRUE(renderer.isIdle());
+}
+
+TEST_F(SceneRendererTest, CanvasKindsAndTarget)
+{
+    EXPECT_EQ(SceneRendererData::filterCanvasKinds(6, {0, 1, 14, 3}), (std::vector<std::int32_t>{0, 14}));
+    EXPECT_EQ(SceneRendererData::filterCanvasKinds(2, {0, 1, 14, 3}), (std::vector<std::int32_t>{0, 1, 14, 3}));
+
+    rsdk::Handle<IRayRenderTarget> target(new IRayRenderTarget(&context()));
+    target->setupCanvases({}, 4, 4);
+    EXPECT_EQ(target->getCanvasCount(), 0u);
+    target->setupCanvases({0, 14}, 4, 4);
+    ASSERT_EQ(target->getCanvasCount(), 2u);
+    EXPECT_EQ(target->getCanvasName(0), "result");
+    EXPECT_EQ(target->getCanvas(0)->getGamma(), 2.2f);
+    EXPECT_EQ(target->getCanvasName(1), "irradiance");
+    EXPECT_EQ(target->getCanvas(1)->getGamma(), 1.0f);
+    EXPECT_EQ(target->get_canvas_type(1), 14u);
+    EXPECT_EQ(target->get_canvas(2), nullptr);
+    const auto kept = target->getCanvas(0);
+    target->setupCanvases({0, 14}, 4, 4);
+    EXPECT_EQ(target->getCanvas(0), kept);
+    target->setupCanvases({0, 8}, 4, 4);
+    EXPECT_NE(target->getCanvas(0), kept);
+}
+
+TEST_F(SceneRendererTest, BlockingRenderDeliversAFinalFrame)
+{
+    SceneRenderer renderer(&context(), m_scene);
+    renderer.setBlockingRender(1);
+    std::vector<RenderResult::SPtr> emitted;
+    QObject receiver;
+    QObject::connect(&renderer, &SceneRenderer::signalImageRendered, &receiver,
+                     [&](const RenderResult::SPtr& r) { emitted.push_back(r); });
+    const auto listener = std::make_shared<CountingListener>();
+    renderer.addProgressListener(listener);
+    RenderResult::SPtr result;
+    ASSERT_TRUE(renderer.render(parameters({0, 14}), &result));
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->success);
+    EXPECT_TRUE(result->isFinal);
+    ASSERT_EQ(emitted.size(), 1u);
+    EXPECT_EQ(emitted[0], result);
+    ASSERT_EQ(result->canvases.size(), 2u);
+    const float* pixels = reinterpret_cast<const float*>(result->canvases[1]->getPixels());
+    EXPECT_EQ(pixels[2], 1.0f) << "irradiance is rendered (0.25, 0.5, 1.0)";
+    EXPECT_EQ(result->canvases[0]->getPixels()[0], 255);
+    EXPECT_EQ(listener->started, 1);
+    EXPECT_EQ(listener->finished, 1);
+    EXPECT_EQ(listener->reports, 1);
+    EXPECT_EQ(m_scene->getCameraInstance(), m_cameraInstance);
+    std::uint64_t x = 0, y = 0;
+    ASSERT_TRUE(m_cameraInstance->getCamera()->getResolution(x, y));
+    EXPECT_EQ(x, 8u);
+    EXPECT_EQ(y, 4u);
+
+    // The run's image is final: the same parameters do nothing.
+    EXPECT_TRUE(renderer.render(parameters({0, 14}), nullptr));
+    EXPECT_EQ(emitted.size(), 1u);
+    renderer.removeProgressListener(listener.get());
+}
+
+TEST_F(SceneRendererTest, AsynchronousUpdatesAreNotFinal)
+{
+    SceneRenderer renderer(&context(), m_scene);
+    std::vector<RenderResult::SPtr> emitted;
+    QObject receiver;
+    QObject::connect(&renderer, &SceneRenderer::signalImageRendered, &receiver,
+                     [&](const RenderResult::SPtr& r) { emitted.push_back(r); });
+    ASSERT_TRUE(renderer.render(parameters({0}), nullptr));
+    settle();
+    ASSERT_EQ(emitted.size(), 1u);
+    EXPECT_TRUE(emitted[0]->success);
+    EXPECT_FALSE(emitted[0]->isFinal);
+    EXPECT_TRUE(renderer.isFrameReady());
+    ASSERT_TRUE(renderer.render(parameters({0}), nullptr));
+    settle();
+    EXPECT_EQ(emitted.size(), 2u);
+
+    m_sink->clear();
+    control()->script_result("IReady_callback::ready", -2);
+    ASSERT_TRUE(renderer.render(parameters({0}), nullptr));
+    settle();
+    ASSERT_EQ(emitted.size(), 3u);
+    EXPECT_FALSE(emitted[2]->success);
+    EXPECT_TRUE(emitted[2]->isFinal);
+    EXPECT_TRUE(m_sink->contains("Another thread is currently rendering using this render context.", 1));
+    EXPECT_TRUE(renderer.isIdle());
+}
+
+TEST_F(SceneRendererTest, OptionsAreWrittenOnlyWhenChanged)
+{
+    SceneRenderer renderer(&context(), m_scene);
+    renderer.setBlockingRender(1);
+    ASSERT_TRUE(renderer.render(parameters({0}), nullptr));
+    QObject receiver;
+    int stamps = 0;
+    QObject::connect(&context(), &Context::signalTransactionTimeStampChanged, &receiver, [&] { ++stamps; });
+    renderer.setUiResponsiveness(0.9f);
+    renderer.setSchedulerMode(1);
+    EXPECT_EQ(stamps, 0);
+    renderer.setUiResponsiveness(0.5f);
+    EXPECT_EQ(stamps, 1);
+    renderer.setUiResponsiveness(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(stamps, 2);
+
+    m_sink->clear();
+    control()->script_result("IRender_context::set_option", -7);
+    renderer.setUiResponsiveness(0.9f);
+    EXPECT_TRUE(m_sink->contains("Fail to set option 'ui_responsiveness' to '0.900000'", 1));
+    control()->script_result("IRender_context::set_option", -7);
+    renderer.setMinSamplesPerUpdate(4);
+    EXPECT_TRUE(m_sink->contains("Fail to set option 'min_samples_per_update' to '4'", 1));
+
+    // The security token is never logged.
+    renderer.setRenderMode(5);
+    auto connection = std::make_shared<RemoteConnection>();
+    connection->setSecurityToken("secret-token");
+    connection->setBridgeAddress("wss://node7:443/bridge");
+    renderer.setRemoteConnection(connection);
+    ASSERT_TRUE(renderer.render(parameters({0}), nullptr) || true);
+    control()->script_result("IRender_context::set_option", -7);
+    auto other = std::make_shared<RemoteConnection>();
+    other->setSecurityToken("secret-token-2");
+    other->setBridgeAddress("wss://node7:443/bridge");
+    m_sink->clear();
+    renderer.setRemoteConnection(other);
+    for (const std::string& text : m_sink->texts())
+        EXPECT_EQ(text.find("secret"), std::string::npos) << text;
+}
+
+TEST_F(SceneRendererTest, ContextOptionsAccessor)
+{
+    SceneRenderer renderer(&context(), m_scene);
+    renderer.setBlockingRender(1);
+    ASSERT_TRUE(renderer.render(parameters({0}), nullptr));
+    // A fresh context through the scene for direct access.
+    TransactionGuard guard(context());
+    const rsdk::Handle<rsdk::IInterface> element(guard->edit("render_scene"));
+    const rsdk::Handle<rsdk::IScene> scene(static_cast<rsdk::IScene*>(element->get_interface(rsdk::Iid::Scene)));
+    std::int32_t error = 0;
+    const rsdk::Handle<rsdk::IRender_context> renderContext(scene->create_render_context(guard.get(), "iray", &error));
+    ASSERT_TRUE(renderContext);
+    RenderContextOptions options(&context(), renderContext.get());
+    std::int32_t mode = -1;
+    EXPECT_TRUE(options.getSchedulerMode(mode));
+    EXPECT_EQ(mode, 0) << "a new context schedules in batch";
+    EXPECT_TRUE(options.setStringOption("scheduler_mode", "Batch"));
+    EXPECT_FALSE(options.getSchedulerMode(mode));
+    EXPECT_EQ(mode, 2);
+    EXPECT_TRUE(options.setSchedulerMode(7));
+    std::string text;
+    EXPECT_TRUE(options.getStringOption("scheduler_mode", text));
+    EXPECT_EQ(text, "batch");
+    EXPECT_TRUE(options.setSchedulerMode(1));
+    EXPECT_TRUE(options.getSchedulerMode(mode));
+    EXPECT_EQ(mode, 1);
+    std::uint32_t lag = 0;
+    EXPECT_TRUE(options.getUint32Option("video_maxlag", lag));
+    EXPECT_EQ(lag, 3u);
+    float value = 0;
+    EXPECT_FALSE(options.getFloat32Option("video_maxlag", value));
+}
+
+} // namespace

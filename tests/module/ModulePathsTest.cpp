@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "module/ModulePaths.h"
+
+namespace {
+
+using namespace Ptv::Module;
+
+std::string pathsTestWrite(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    return path.toStdString();
+}
+
+QByteArray pathsTestRead(const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+TEST(ModulePathsTest, PathTexts)
+{
+    const struct
+    {
+        const char* path;
+        const char* directory;
+        bool inside;
+    } cases[] = {
+        {"C:/lib/mod.mdl", "C:/lib", true},
+        {"C:/lib/mod.mdl", "C:/lib/", true},
+        {"C:/lib", "C:/lib", true},
+        {"C:/library/x", "C:/lib", false},
+        {"c:/lib/x", "C:/lib", false},
+        {"C:\\lib\\x", "C:\\lib", false},
+        {"", "", true},
+        {"/x", "", true},
+        {"x", "", false},
+        {"/lib/../etc/x", "/lib", false},
+        {"/lib/./a/../b", "/lib", true},
+        {"/lib/a/../../lib/b", "/lib", true},
+        {"/lib/..", "/lib", false},
+        {"/x", "/lib/..", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isPathInside(c.path, c.directory), c.inside) << c.path << " in " << c.directory;
+
+    EXPECT_EQ(cleanPathText("/a/./b//c/../d/"), "/a/b/d");
+    EXPECT_EQ(cleanPathText("/../x"), "/x");
+    EXPECT_EQ(cleanPathText("../x/./y"), "../x/y");
+    EXPECT_EQ(cleanPathText("C:/../x"), "C:/x");
+    EXPECT_EQ(cleanPathText("a/.."), ".");
+
+    EXPECT_EQ(fileSuffix("x.tar.gz"), "gz");
+    EXPECT_EQ(fileSuffix("x"), "");
+    EXPECT_EQ(fileSuffix("x."), "");
+    EXPECT_EQ(fileSuffix("dir.old/file"), "old/file");
+    std::string out = "kept";
+    EXPECT_FALSE(absoluteFilePath(out, ""));
+    EXPECT_FALSE(fileName(out, ""));
+    EXPECT_FALSE(absoluteFilePathInDir(out, "", "x"));
+    EXPECT_EQ(out, "kept");
+    EXPECT_TRUE(absoluteFilePath(out, "a/b.mdl"));
+    EXPECT_EQ(out, currentPath() + "/a/b.mdl");
+    EXPECT_TRUE(baseName(out, "C:/dir/x.tar.gz"));
+    EXPECT_EQ(out, "x");
+    EXPECT_TRUE(fileName(out, "C:/dir/x.tar.gz"));
+    EXPECT_EQ(out, "x.tar.gz");
+    EXPECT_TRUE(absoluteFilePathInDir(out, "/lib", "m.mdl"));
+    EXPECT_EQ(out, "/lib/m.mdl");
+    EXPECT_TRUE(absoluteDirPath(out, "/lib/sub/m.mdl"));
+    EXPECT_EQ(out, "/lib/sub");
+    const QTemporaryDir temp;
+    const std::string missingParent = temp.path().toStdString() + "/missing/child";
+    EXPECT_TRUE(parentDirPath(out, missingParent));
+    EXPECT_EQ(out, missingParent);
+    EXPECT_TRUE(parentDirPath(out, temp.path().toStdString() + "/."));
+    EXPECT_EQ(out, QFileInfo(temp.path()).absolutePath().toStdString());
+}
+
+TEST(ModulePathsTest, LinesAndCopies)
+{
+    const QTemporaryDir temp;
+    const QString root = temp.path();
+    const std::string ab = pathsTestWrite(root + "/ab.txt", "a\nb\n");
+    std::list<std::string> lines{"before"};
+    EXPECT_TRUE(readLines(lines, ab));
+    EXPECT_EQ(lines, (std::list<std::string>{"before", "a", "b", ""}));
+    std::list<std::string> none;
+    EXPECT_FALSE(readLines(none, (root + "/missing").toStdString()));
+    EXPECT_FALSE(readLines(none, ""));
+    EXPECT_TRUE(none.empty());
+
+    const std::string written = (root + "/written.txt").toStdString();
+    EXPECT_TRUE(writeLines(written, {"a", "b"}));
+    EXPECT_EQ(pathsTestRead(written), "a\nb");
+    EXPECT_TRUE(writeLines(written, {}));
+    EXPECT_EQ(pathsTestRead(written), "");
+    EXPECT_FALSE(writeLines("", {"a"}));
+    // A file that cannot be written keeps its old content.
+    EXPECT_TRUE(writeLines(written, {"old"}));
+    EXPECT_FALSE(writeLines((root + "/no/such/dir/f.txt").toStdString(), {"x"}));
+    EXPECT_EQ(pathsTestRead(written), "old");
+
+    // Files: copyFile refuses an existing destination, copyRecursively
+    // replaces it.
+    const std::string target = pathsTestWrite(root + "/target.txt", "target");
+    EXPECT_FALSE(copyFile(ab, target));
+    EXPECT_EQ(pathsTestRead(target), "target");
+    EXPECT_TRUE(copyRecursively(ab, target));
+    EXPECT_EQ(pathsTestRead(target), "a\nb\n");
+    // A source that cannot be read leaves the destination as it was.
+    EXPECT_FALSE(copyRecursively((root + "/missing.txt").toStdString(), target));
+    EXPECT_EQ(pathsTestRead(target), "a\nb\n");
+
+    // Trees; an empty source directory creates nothing.
+    QDir(root).mkpath("empty");
+    EXPECT_TRUE(copyRecursively((root + "/empty").toStdString(), (root + "/emptyCopy").toStdString()));
+    EXPECT_FALSE(dirExists((root + "/emptyCopy").toStdString()));
+    pathsTestWrite(root + "/tree/a.mdl", "A");
+    pathsTestWrite(root + "/tree/sub/.hidden.mdl", "H");
+    EXPECT_TRUE(copyRecursively((root + "/tree").toStdString(), (root + "/copy").toStdString()));
+    EXPECT_EQ(pathsTestRead((root + "/copy/a.mdl").toStdString()), "A");
+    EXPECT_EQ(pathsTestRead((root + "/copy/sub/.hidden.mdl").toStdString()), "H");
+    // Into its own tree: refused, nothing created.
+    EXPECT_FALSE(copyRecursively((root + "/tree").toStdString(), (root + "/tree/sub/again").toStdString()));
+    EXPECT_FALSE(dirExists((root + "/tree/sub/again").toStdString()));
+    EXPECT_FALSE(copyRecursively((root + "/tree").toStdString(), (root + "/tree/../tree").toStdString()));
+
+    EXPECT_TRUE(makePath((root + "/made/deep").toStdString()));
+    EXPECT_TRUE(dirExists((root + "/made/deep").toStdString()));
+    EXPECT_TRUE(removeDirRecursively((root + "/made").toStdString()));
+    EXPECT_FALSE(dirExists((root + "/made").toStdString()));
+    EXPECT_TRUE(removeFile(target));
+    EXPECT_FALSE(fileExists(target));
+    EXPECT_FALSE(fileExists(""));
+}
+
+TEST(ModulePathsTest, Listings)
+{
+    const QTemporaryDir temp;
+    const QString root = temp.path();
+    pathsTestWrite(root + "/a.mdl", "");
+    pathsTestWrite(root + "/B.MDL", "");
+    pathsTestWrite(root + "/notes.txt", "");
+    pathsTestWrite(root + "/sub/c.mdl", "");
+    pathsTestWrite(root + "/.hidden/d.mdl", "");
+    pathsTestWrite(root + "/nodot/e.mdl", "");
+    std::vector<std::string> files{"kept"};
+    EXPECT_FALSE(listFiles(files, (root + "/missing").toStdString(), {}, true));
+    EXPECT_FALSE(listFiles(files, "", {}, true));
+    EXPECT_EQ(files, std::vector<std::string>{"kept"});
+
+    files.clear();
+    EXPECT_TRUE(listFiles(files, root.toStdString(), {}, false));
+    EXPECT_EQ(files.size(), 3u);
+    files.clear();
+    EXPECT_TRUE(listFiles(files, root.toStdString(), {"mdl"}, true));
+    std::sort(files.begin(), files.end());
+    const std::string r = root.toStdString();
+    EXPECT_EQ(files, (std::vector<std::string>{r + "/.hidden/d.mdl", r + "/B.MDL", r + "/a.mdl",
+                                               r + "/nodot/e.mdl", r + "/sub/c.mdl"}));
+
+    // A link back to an ancestor is followed once, not forever.
+    std::error_code error;
+    std::filesystem::create_directory_symlink(r, r + "/sub/loop", error);
+    ASSERT_FALSE(error) << error.message();
+    files.clear();
+    EXPECT_TRUE(listFiles(files, r, {"mdl"}, true));
+    EXPECT_EQ(files.size(), 5u);
+    EXPECT_TRUE(copyRecursively(r + "/sub", r + "/../" + QFileInfo(root).fileName().toStdString() + "-copy"));
+    removeDirRecursively(r + "-copy");
+}
+
+} // namespace

@@ -1,0 +1,157 @@
+#include "ModuleGraphFixture.h"
+
+#include <QDir>
+
+#include "core/IUndoableCommand.h"
+#include "mvxdata/content/Package.h"
+#include "mvxdatacontrol/content/MVXDataComponent.h"
+
+namespace ModuleGraphFixture {
+
+namespace {
+
+struct TestNodesManager : ModuleGraphController::NodesManager
+{
+    explicit TestNodesManager(ManagerLog* log)
+        : log(log)
+    {
+    }
+    void onNodeControllersAdded(const QList<Ptv::MVXDataControl::NodeController*>& controllers) override
+    {
+        ++log->addedCalls;
+        for (const Ptv::MVXDataControl::NodeController* controller : controllers)
+            log->added.append(controller->getNodeUid());
+    }
+    ManagerLog* log;
+};
+
+} // namespace
+
+std::shared_ptr<Ptv::Module::GraphDefinition>
+makeDefinition(const std::vector<std::shared_ptr<Ptv::Module::Module>>& modules)
+{
+    auto moduleMgr = std::make_shared<TestModuleMgr>();
+    for (const auto& module : modules)
+        EXPECT_TRUE(moduleMgr->addModule(module));
+    auto definition = std::make_shared<Ptv::Module::GraphDefinition>("test_graph");
+    definition->setModuleMgr(moduleMgr);
+    return definition;
+}
+
+TestGraphController::TestGraphController(const GraphBox& graph, ManagerLog* log)
+    : ModuleGraphController(graph, definition, std::make_unique<TestNodesManager>(log))
+{
+}
+
+TestDataComponent::TestDataComponent(std::shared_ptr<const Ptv::Module::GraphDefinition> definition)
+    : ModuleDataComponent(std::move(definition))
+{
+}
+
+Ptv::MVXDataControl::GraphController* TestDataComponent::createGraphController(const ObjectBox& box)
+{
+    auto* graph = box.as<MDLGraph>();
+    return graph ? new TestGraphController(ModuleGraphController::GraphBox(graph), &log) : nullptr;
+}
+
+ModuleGraphTest::ModuleGraphTest()
+{
+    TestGraphController::rootNode = false;
+    TestGraphController::graphInput = false;
+    TestGraphController::definition.reset();
+    services.registration.add(new Ptv::MVXDataControl::MVXDataComponent(services.packages));
+    component = services.registration.add(new TestDataComponent());
+    package = PackagesListFixture::Services::newPackage("lib");
+    graph = new MDLGraph();
+    graph->identifier.setValueNoHistory("shader");
+    graph->uid.setValueNoHistory(100);
+    package->content.pushBackNoHistory(graph);
+    services.packages->registerPackages({PackagesListFixture::Services::record(
+        package, 0, QDir(services.folder.path()).filePath(QStringLiteral("lib.mvx")))});
+    services.executed.clear();
+}
+
+ModuleGraphTest::~ModuleGraphTest() = default;
+
+void ModuleGraphTest::addNodes(const std::vector<std::uint32_t>& uids)
+{
+    for (const std::uint32_t uid : uids) {
+        auto* node = new MDLGraphNode();
+        node->uid.setValueNoHistory(uid);
+        graph->nodes.pushBackNoHistory(node);
+    }
+}
+
+void ModuleGraphTest::addInput(std::uint32_t uid, const std::string& identifier)
+{
+    auto* input = new Zel::MDLData::Content::MDLInput();
+    input->nodeUid.setValueNoHistory(uid);
+    input->identifier.setValueNoHistory(identifier);
+    graph->inputs.pushBackNoHistory(input);
+}
+
+void ModuleGraphTest::addOutput(std::uint32_t uid, const std::string& identifier)
+{
+    auto* output = new Zel::MDLData::Content::MDLOutput();
+    output->nodeUid.setValueNoHistory(uid);
+    output->identifier.setValueNoHistory(identifier);
+    graph->outputs.pushBackNoHistory(output);
+}
+
+TestGraphController* ModuleGraphTest::controller()
+{
+    return dynamic_cast<TestGraphController*>(
+        ModuleGraphController::findController(ModuleGraphController::ObjectBox(graph)));
+}
+
+QList<std::uint32_t> ModuleGraphTest::controllerUids()
+{
+    QList<std::uint32_t> uids;
+    for (const Ptv::MVXDataControl::NodeController* node : controller()->getNodeControllers())
+        uids.append(node->getNodeUid());
+    return uids;
+}
+
+QStringList ModuleGraphTest::commandNames() const
+{
+    QStringList names;
+    for (const auto& command : services.executed)
+        names.append(command->name());
+    return names;
+}
+
+bool ModuleGraphTest::undo()
+{
+    if (services.executed.isEmpty())
+        return false;
+    const Ptv::Core::ICommand::SPtr command = services.executed.takeLast();
+    const auto undoable = command.dynamicCast<Ptv::Core::IUndoableCommand>();
+    if (!undoable || !undoable->undo())
+        return false;
+    m_undone.append(command);
+    return true;
+}
+
+bool ModuleGraphTest::redo()
+{
+    if (m_undone.isEmpty())
+        return false;
+    const Ptv::Core::ICommand::SPtr command = m_undone.takeLast();
+    const auto undoable = command.dynamicCast<Ptv::Core::IUndoableCommand>();
+    if (!undoable || !undoable->redo())
+        return false;
+    services.executed.append(command);
+    return true;
+}
+
+void ModuleGraphTest::edit(const std::function<void(Ptv::Data::ModificationContext&)>& function)
+{
+    services.modifier->executeModification(
+        [function](Ptv::Data::ModificationContext& context) {
+            function(context);
+            return true;
+        },
+        QStringLiteral("edit"));
+}
+
+} // namespace ModuleGraphFixture
