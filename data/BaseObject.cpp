@@ -46,6 +46,22 @@ void ListenerEntries::erase(ListenerEntry* position)
     --m_size;
 }
 
+void ListenerEntries::eraseDead()
+{
+    ListenerEntry* first = data();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < m_size; ++i) {
+        if (!first[i].listener.get())
+            continue;
+        if (kept != i)
+            first[kept] = std::move(first[i]);
+        ++kept;
+    }
+    for (std::size_t i = kept; i < m_size; ++i)
+        first[i].~ListenerEntry();
+    m_size = std::uint32_t(kept);
+}
+
 void ListenerEntries::insert(std::size_t index, ListenerEntry&& entry)
 {
     ListenerEntry* first = data();
@@ -75,7 +91,19 @@ std::unique_ptr<ListenerTable> ListenerTable::make(std::size_t capacity)
     void* block = ::operator new(sizeof(ListenerTable) + capacity * sizeof(ListenerEntry));
     std::unique_ptr<ListenerTable> table(new (block) ListenerTable());
     table->entries.m_capacity = std::uint32_t(capacity);
+    table->deathsWhenSwept = ListenerBase::deathCount();
     return table;
+}
+
+void ListenerTable::sweepDeadEntries()
+{
+    // A table of thousands of entries (every instance of a graph listens
+    // to it) is searched only when some listener has died meanwhile.
+    const std::uint64_t deaths = ListenerBase::deathCount();
+    if (deaths == deathsWhenSwept)
+        return;
+    entries.eraseDead();
+    deathsWhenSwept = deaths;
 }
 
 std::unique_ptr<ListenerTable> ListenerTable::moved(ListenerTable& table, std::size_t capacity)
@@ -87,6 +115,7 @@ std::unique_ptr<ListenerTable> ListenerTable::moved(ListenerTable& table, std::s
         larger->entries.m_size = std::uint32_t(i + 1);
     }
     larger->pending = std::move(table.pending);
+    larger->deathsWhenSwept = table.deathsWhenSwept;
     return larger;
 }
 
@@ -198,23 +227,25 @@ void BaseObject::addListener(ListenerBase& listener)
 {
     const ListenerPriority priority = listener.priority();
     // Entries of listeners that died go first.
-    if (ListenerTable* table = listenerTable()) {
-        ListenerEntries& entries = table->entries;
-        for (std::size_t i = 0; i < entries.size();) {
-            if (!entries[i].listener.get())
-                entries.erase(entries.begin() + std::ptrdiff_t(i));
-            else
-                ++i;
-        }
-    }
+    if (ListenerTable* table = listenerTable())
+        table->sweepDeadEntries();
     ListenerTable* table = listenerTableWithRoom();
     ListenerEntries& entries = table->entries;
+    // After every entry of lower or equal priority. The table is in
+    // ascending priority order, so the search is by halves, and most
+    // registrations (equal priorities) end at the back at once.
     std::size_t insertAt = entries.size();
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (entries[i].listener->priority() > priority) {
-            insertAt = i;
-            break;
+    if (insertAt > 0 && entries[insertAt - 1].listener->priority() > priority) {
+        std::size_t low = 0;
+        std::size_t high = insertAt - 1;
+        while (low < high) {
+            const std::size_t middle = low + (high - low) / 2;
+            if (entries[middle].listener->priority() > priority)
+                high = middle;
+            else
+                low = middle + 1;
         }
+        insertAt = low;
     }
     ListenerEntry entry;
     entry.priority = priority;

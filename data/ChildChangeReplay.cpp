@@ -43,8 +43,15 @@ void ChildChangeReplay::replay(const ChildChangeList& changes, const Steps& step
         const ReplayRun& run = runs[r];
         const std::size_t length = run.length > 0 ? std::size_t(run.length) : 0;
         switch (run.type) {
-        case ChildChangeList::Kept:
         case ChildChangeList::Modified:
+            if (steps.modify) {
+                for (std::size_t k = 0; k < length; ++k)
+                    steps.modify(mirror + k, content + k);
+            }
+            mirror += length;
+            content += length;
+            break;
+        case ChildChangeList::Kept:
             mirror += length;
             content += length;
             break;

@@ -28,6 +28,10 @@ public:
         /// Take the entry at `from` out and put it back so that it stands at
         /// `to` afterwards.
         std::function<void(std::size_t from, std::size_t to)> move;
+        /// The list's child at `contentIndex`, whose entry is at
+        /// `mirrorIndex`, changed inside (optional: most mirrors hold only
+        /// what a child is).
+        std::function<void(std::size_t mirrorIndex, std::size_t contentIndex)> modify;
     };
 
     /// Reads the children of a list by index: from the list's array of

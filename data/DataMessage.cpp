@@ -151,15 +151,11 @@ void clearPendingState(BaseObject& object)
         return;
     table->pending.reset();
     ListenerEntries& entries = table->entries;
-    for (std::size_t i = 0; i < entries.size();) {
-        ListenerEntry& entry = entries[i];
-        if (!entry.listener) {
-            entries.erase(entries.begin() + std::ptrdiff_t(i));
-            continue;
-        }
+    entries.eraseDead();
+    table->deathsWhenSwept = ListenerBase::deathCount();
+    for (ListenerEntry& entry : entries) {
         entry.ownAccumulated.reset();
         entry.interested = false;
-        ++i;
     }
     // A table made only to keep the message when the listeners were cleared
     // (it has no room for an entry) goes with the message.

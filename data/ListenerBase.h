@@ -15,7 +15,7 @@ class DataMessage;
 class ListenerBase : public SecuredObject
 {
 public:
-    ~ListenerBase() override = default;
+    ~ListenerBase() override;
     /// When true, the object it is registered on deletes it when the object
     /// dies or clears its listeners.
     virtual bool isOwnedByObject() const = 0;
@@ -23,6 +23,11 @@ public:
     /// Message kinds the listener wants (bits of `MessageKind`).
     virtual std::int32_t interest() const = 0;
     virtual void notify(const DataMessage& message) = 0;
+
+    /// How many listeners have died so far in the process. A listener table
+    /// that held no dead entry when the count was N holds none while the
+    /// count stays N, so registering needs no search for dead entries.
+    static std::uint64_t deathCount();
 };
 
 } // namespace Ptv::Data

@@ -164,6 +164,9 @@ public:
 
     /// Removes the entry; the later ones move up by one.
     void erase(ListenerEntry* position);
+    /// Removes the entries of listeners that died, in one pass; the others
+    /// keep their order.
+    void eraseDead();
     /// Inserts before the index; the table must have room.
     void insert(std::size_t index, ListenerEntry&& entry);
     /// Destroys every entry and leaves no room for another: the table then
@@ -192,6 +195,13 @@ struct ListenerTable
     /// The message waiting for delivery in the running modification.
     PendingSlot pending;
     ListenerEntries entries;
+    /// The listeners' death count (`ListenerBase::deathCount`) when the
+    /// entries were last known to hold no dead one.
+    std::uint64_t deathsWhenSwept = 0;
+
+    /// Removes the dead entries unless no listener died since the last
+    /// sweep.
+    void sweepDeadEntries();
 
     /// An empty table with room for `capacity` entries.
     static std::unique_ptr<ListenerTable> make(std::size_t capacity);

@@ -14,6 +14,7 @@
 #include "mvxdata/content/PackagesList.h"
 #include "mvxdatacontrol/data/UrlTools.h"
 #include "mvxdatacontrol/graph/CompGraphController.h"
+#include "mvxdatacontrol/graph/InvalidationBatch.h"
 #include "mvxdatacontrol/graph/CompInstanceNodeController.h"
 #include "mvxdatacontrol/graph/CompOutputNodeController.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
@@ -92,6 +93,9 @@ void Editor_Impl::rollBackInput()
         return;
     const std::unique_ptr<EditJournal> journal = std::move(m_journal);
     try {
+        // Undone as a whole, as it was built: each undo would otherwise
+        // invalidate the instance and every output node behind it again.
+        const Ptv::MVXDataControl::InvalidationBatch undoing;
         journal->rollBack();
     } catch (const std::exception& error) {
         // What is left of the input's edits could reach the next inputs:
@@ -187,6 +191,10 @@ ProcessedPackage Editor_Impl::processSelectedGraph(const QString& inputPath, con
                 QStringLiteral("Could not create graph \"%1\" in the output package.").arg(graphName));
 
         processOutputGraphAttribute(inputGraphBox);
+        // The new graph is built in one bulk edit: each exposed parameter
+        // would otherwise invalidate the instance and every output node
+        // behind it again.
+        const Ptv::MVXDataControl::InvalidationBatch building;
         const Ptv::MVXDataControl::CompInstanceNodeController* instance = m_outputGraph->addInstanceNode(inputGraphBox);
         if (!instance)
             throw KestruneSingleProcessingError(

@@ -30,7 +30,9 @@
 #include "mvxdatacontrol/resources/RootOutputController.h"
 
 #include <QCoreApplication>
+#include <QHash>
 
+#include <optional>
 #include <vector>
 
 using Ptv::MVXDataControl::CompGraphController;
@@ -84,9 +86,17 @@ void Editor_Impl::processInstanceOutputs(CompGraphController* inputGraph, const 
     // Connectors are read before anything is added: the list is the
     // instance's, which the new nodes do not change.
     const QList<Ptv::MVXDataControl::OutputConnectorController*> connectors = instance->getOutputConnectorControllers();
+    // The input graph's outputs by identifier (the first of each, as the
+    // graph's own search answers): they stay as they are meanwhile.
+    QHash<QString, Ptv::MVXDataControl::OutputController*> sources;
+    for (Ptv::MVXDataControl::OutputController* output : inputGraph->getOutputControllers()) {
+        const QString identifier = output->getIdentifier();
+        if (!sources.contains(identifier))
+            sources.insert(identifier, output);
+    }
     for (Ptv::MVXDataControl::OutputConnectorController* connector : connectors) {
         const QString connectorIdentifier = QString::fromStdString(connector->getIdentifier());
-        Ptv::MVXDataControl::OutputController* source = inputGraph->getOutputControllerByIdentifier(connectorIdentifier);
+        Ptv::MVXDataControl::OutputController* source = sources.value(connectorIdentifier);
         if (!source)
             throw KestruneSingleProcessingError(
                 QStringLiteral("Output \"%1\" of the instance has no output in graph \"%2\".")
@@ -175,6 +185,9 @@ void Editor_Impl::processAndExposeInstanceParameters(InputsController* inputs,
         return;
 
     InputsController* created = m_outputGraph->getInputsController();
+    // The input graph's inputs stay as they are while the new graph grows.
+    const std::optional<InputsController::TweakIndex> sources =
+        inputs ? std::make_optional<InputsController::TweakIndex>(*inputs) : std::nullopt;
     for (const Ptv::MVXData::Desc::Parameter* parameter : main->parameters) {
         if (!parameter || parameter->isConnectable)
             continue;
@@ -190,7 +203,7 @@ void Editor_Impl::processAndExposeInstanceParameters(InputsController* inputs,
         input->setTweakFromParameterDesc(*parameter);
 
         if (Ptv::MVXDataControl::TweakInputController* source =
-                inputs ? inputs->findInputByIdentifier(parameter->identifier) : nullptr)
+                sources ? sources->findByIdentifier(parameter->identifier) : nullptr)
             copyInterfaceAttributes(source->getInput(), input->getInput(), "Copy tweak attributes");
 
         Ptv::MVXDataControl::ParameterController* driven = instance->getParameterController(parameter->identifier);
@@ -211,6 +224,9 @@ void Editor_Impl::copyInstancePresets(CompGraphController* inputGraph)
     const QStringList removed = listOption("remove-preset");
     const QStringList hidden = listOption("hide-parameter");
     InputsController* inputs = m_outputGraph->getInputsController();
+    // Only presets are added here: the new graph's inputs stay as they are.
+    const std::optional<InputsController::TweakIndex> inputIndex =
+        inputs ? std::make_optional<InputsController::TweakIndex>(*inputs) : std::nullopt;
 
     const std::vector<Ptv::MVXDataControl::PresetController*> presets = inputGraph->getPresetControllers();
     for (const Ptv::MVXDataControl::PresetController* preset : presets) {
@@ -234,7 +250,7 @@ void Editor_Impl::copyInstancePresets(CompGraphController* inputGraph)
                 break;
             }
             Ptv::MVXDataControl::TweakInputController* input =
-                inputs ? inputs->findInputByIdentifier(value->getIdentifier()) : nullptr;
+                inputIndex ? inputIndex->findByIdentifier(value->getIdentifier()) : nullptr;
             if (!input)
                 continue;
             copy->addPresetInput(input->getUid(), value->getIdentifier(), value->getValue(), value->getType());

@@ -25,6 +25,7 @@
 #include <QFileInfo>
 
 #include <limits>
+#include <optional>
 
 using Ptv::MVXDataControl::TweakInputController;
 
@@ -109,6 +110,9 @@ void Editor_Impl::insertPresetsFiles()
         return;
     Ptv::MVXDataControl::InputsController* inputs = m_outputGraph->getInputsController();
     Ptv::MVXDataControl::ParametersController* parameters = m_outputGraph->getParametersController();
+    // Only presets are added here: the graph's inputs stay as they are.
+    const std::optional<Ptv::MVXDataControl::InputsController::TweakIndex> inputIndex =
+        inputs ? std::make_optional<Ptv::MVXDataControl::InputsController::TweakIndex>(*inputs) : std::nullopt;
     for (const QString& path : listOption("insert-mvxprs")) {
         Ptv::MVXDataControl::PresetsFile file;
         // Reading a FIFO or a device would block or never end.
@@ -138,10 +142,10 @@ void Editor_Impl::insertPresetsFiles()
                     targetType = target->getType();
                     uid = std::numeric_limits<std::uint32_t>::max();
                 } else {
-                    TweakInputController* byUid = inputs ? inputs->findInputByUid(uid) : nullptr;
+                    TweakInputController* byUid = inputIndex ? inputIndex->findByUid(uid) : nullptr;
                     if (!byUid || byUid->getIdentifier() != input->identifier) {
                         TweakInputController* byIdentifier =
-                            inputs ? inputs->findInputByIdentifierText(input->identifier) : nullptr;
+                            inputIndex ? inputIndex->findByIdentifierText(input->identifier) : nullptr;
                         if (!byIdentifier)
                             throw KestruneSingleProcessingError(
                                 QStringLiteral("Could not find graph input with UID %1 or label \"%2\" to match "

@@ -1,5 +1,7 @@
 #include "mvxdata/desc/ParametersSet.h"
 
+#include <algorithm>
+
 #include <memory>
 
 #include "mvxdata/desc/DescFlags.h"
@@ -42,7 +44,10 @@ ParametersSet& ParametersSet::addParameter(Parameter* parameter)
         return *this;
     // Owned from here on, also when the index or the list cannot grow.
     std::unique_ptr<Parameter> owned(parameter);
-    parameters.reserve(parameters.size() + 1);
+    // Room grows geometrically: a set of thousands of parameters (an
+    // instance of a large graph) is built in linear time.
+    if (parameters.size() == parameters.capacity())
+        parameters.reserve(std::max<std::size_t>(8, 2 * parameters.size()));
     byIdentifier.try_emplace(parameter->identifier, parameter);
     parameters.push_back(owned.release());
     if ((parameter->type & Type::IMAGE_TYPES) != 0 && (parameter->flags & MAIN_INPUT) != 0)

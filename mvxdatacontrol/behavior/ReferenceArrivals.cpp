@@ -31,8 +31,10 @@ void ReferenceArrivals::subscribe(Subscriber* subscriber, const QString& key)
     unsubscribe(subscriber);
     if (!subscriber || key.isEmpty())
         return;
-    m_subscribers[key].push_back(subscriber);
-    m_keys.insert(subscriber, key);
+    Bucket& bucket = m_subscribers[key];
+    m_keys.insert(subscriber, Filing{key, bucket.slots.size()});
+    bucket.slots.push_back(subscriber);
+    ++bucket.filed;
 }
 
 void ReferenceArrivals::unsubscribe(Subscriber* subscriber)
@@ -40,13 +42,31 @@ void ReferenceArrivals::unsubscribe(Subscriber* subscriber)
     const auto filed = m_keys.find(subscriber);
     if (filed == m_keys.end())
         return;
-    const auto bucket = m_subscribers.find(filed.value());
-    if (bucket != m_subscribers.end()) {
-        std::erase(bucket.value(), subscriber);
-        if (bucket.value().empty())
-            m_subscribers.erase(bucket);
-    }
+    const std::size_t position = filed->slot;
+    const auto bucket = m_subscribers.find(filed->key);
     m_keys.erase(filed);
+    if (bucket == m_subscribers.end())
+        return;
+    Bucket& held = bucket.value();
+    if (position >= held.slots.size() || held.slots[position] != subscriber)
+        return;
+    held.slots[position] = nullptr;
+    if (--held.filed == 0) {
+        m_subscribers.erase(bucket);
+        return;
+    }
+    // Packed once most slots are empty: the cost is shared by the leavings
+    // that emptied them.
+    if (held.slots.size() > 2 * held.filed + 8) {
+        std::size_t kept = 0;
+        for (Subscriber* remaining : held.slots) {
+            if (!remaining)
+                continue;
+            m_keys[remaining].slot = kept;
+            held.slots[kept++] = remaining;
+        }
+        held.slots.resize(kept);
+    }
 }
 
 void ReferenceArrivals::arrived(Ptv::Data::BaseObject* object)
@@ -57,7 +77,12 @@ void ReferenceArrivals::arrived(Ptv::Data::BaseObject* object)
     if (bucket == m_subscribers.constEnd())
         return;
     // A subscriber may file itself elsewhere or go while it is told.
-    const std::vector<Subscriber*> told = bucket.value();
+    std::vector<Subscriber*> told;
+    told.reserve(bucket->filed);
+    for (Subscriber* subscriber : bucket->slots) {
+        if (subscriber)
+            told.push_back(subscriber);
+    }
     for (Subscriber* subscriber : told) {
         if (m_keys.contains(subscriber))
             subscriber->referenceArrived(object);

@@ -48,8 +48,23 @@ public:
     std::size_t size() const { return std::size_t(m_keys.size()); }
 
 private:
-    QHash<QString, std::vector<Subscriber*>> m_subscribers;
-    QHash<Subscriber*, QString> m_keys;
+    /// The subscribers of one key in filing order; those that left are
+    /// null until the bucket is packed, so that leaving reads no other
+    /// subscriber (thousands of instances of one graph leave one by one).
+    struct Bucket
+    {
+        std::vector<Subscriber*> slots;
+        std::size_t filed = 0;
+    };
+    /// Where a subscriber is filed.
+    struct Filing
+    {
+        QString key;
+        std::size_t slot = 0;
+    };
+
+    QHash<QString, Bucket> m_subscribers;
+    QHash<Subscriber*, Filing> m_keys;
 };
 
 } // namespace Ptv::MVXDataControl::Behavior

@@ -1,5 +1,8 @@
 #include "mvxdatacontrol/behavior/SyncCompInstance.h"
 
+#include <string>
+#include <unordered_map>
+
 #include <QString>
 
 #include "data/DataMessage.h"
@@ -254,6 +257,9 @@ std::vector<std::string> SyncCompInstance::inputIdentifiers() const
 
 void SyncCompInstance::clearFollowing()
 {
+    // Deleted where they listen: their entries are dropped as dead ones.
+    delete m_outputsWatcher.get();
+    delete m_inputsWatcher.get();
     m_outputsWatcher.reset();
     m_inputsWatcher.reset();
     m_outputs.clear();
@@ -278,14 +284,22 @@ void SyncCompInstance::resynchronize()
     if (!graph || !graph->isAttachedToRoot())
         return;
     m_graph.reset(graph);
-    m_outputsWatcher = std::make_unique<Ptv::Data::ListenerBridge<1, 153>>();
-    m_outputsWatcher->connect(this, &SyncCompInstance::onGraphOutputsChanged);
-    graph->graphOutputs.addListener(*m_outputsWatcher);
-    m_inputsWatcher = std::make_unique<Ptv::Data::ListenerBridge<1, 153>>();
-    m_inputsWatcher->connect(this, &SyncCompInstance::onParamInputsChanged);
-    graph->paramInputs.addListener(*m_inputsWatcher);
+    auto* outputsWatcher = new GraphListWatcher;
+    outputsWatcher->connect(this, &SyncCompInstance::onGraphOutputsChanged);
+    m_outputsWatcher.reset(outputsWatcher);
+    graph->graphOutputs.addListener(*outputsWatcher);
+    auto* inputsWatcher = new GraphListWatcher;
+    inputsWatcher->connect(this, &SyncCompInstance::onParamInputsChanged);
+    m_inputsWatcher.reset(inputsWatcher);
+    graph->paramInputs.addListener(*inputsWatcher);
+    // The instance's bridgings by identifier, the first of each (nothing
+    // changes them here): an instance of a graph of thousands of outputs
+    // finds each at once.
+    std::unordered_map<std::string, const OutputBridging*> bridgings;
+    for (const OutputBridging* bridging : instance->outputBridgings.items())
+        bridgings.emplace(bridging->identifier.value(), bridging);
     for (GraphOutput* output : graph->graphOutputs.items())
-        m_outputs.push_back(createSyncGraphOutput(output, nullptr));
+        m_outputs.push_back(createSyncGraphOutput(output, nullptr, &bridgings));
     for (ParamInput* input : graph->paramInputs.items())
         m_inputs.push_back(createSyncParamInput(input));
 }
@@ -297,8 +311,9 @@ void SyncCompInstance::referenceArrived(BaseObject* object)
     if (!instance || !instance->isAttachedToRoot() || !graph)
         return;
     // Already following it (it arrived with the package that holds both):
-    // nothing to take up. A graph that left the tree lost the watchers.
-    if (graph == m_graph.get() && m_outputsWatcher && graph->graphOutputs.hasListener(m_outputsWatcher.get()))
+    // nothing to take up. A graph that left the tree lost the watchers,
+    // which it owned.
+    if (graph == m_graph.get() && m_outputsWatcher)
         return;
     resynchronize();
 }
@@ -308,14 +323,22 @@ void SyncCompInstance::onPathChanged(const DataMessage&)
     resynchronize();
 }
 
-std::unique_ptr<SyncCompInstance::SyncGraphOutput> SyncCompInstance::createSyncGraphOutput(GraphOutput* output,
-                                                                                          ModificationContext* context)
+std::unique_ptr<SyncCompInstance::SyncGraphOutput> SyncCompInstance::createSyncGraphOutput(
+    GraphOutput* output, ModificationContext* context,
+    const std::unordered_map<std::string, const OutputBridging*>* bridgings)
 {
     auto entry = std::make_unique<SyncGraphOutput>(this, output);
     CompInstance* instance = m_instance.get();
     if (!instance)
         return entry;
-    if (const OutputBridging* bridging = syncBridgingNamed(*instance, entry->identifier)) {
+    const OutputBridging* bridging = nullptr;
+    if (bridgings) {
+        const auto found = bridgings->find(entry->identifier);
+        bridging = found == bridgings->end() ? nullptr : found->second;
+    } else {
+        bridging = syncBridgingNamed(*instance, entry->identifier);
+    }
+    if (bridging) {
         entry->bridgingUid = bridging->uid.value();
         return entry;
     }

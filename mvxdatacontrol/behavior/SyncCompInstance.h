@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "data/DataPointerBox.h"
 #include "data/ListenerBridge.h"
+#include "data/OwnedListenerBridge.h"
 #include "mvxdatacontrol/behavior/ReferenceArrivals.h"
 #include "mvxdatacontrol/io/DataNotifier.h"
 
@@ -22,6 +24,7 @@ class CompInstance;
 class CompNode;
 class Graph;
 class GraphOutput;
+class OutputBridging;
 class ParamInput;
 } // namespace Ptv::MVXData::Content
 
@@ -79,8 +82,12 @@ private:
     void onGraphOutputsChanged(const Ptv::Data::DataMessage& message);
     void onParamInputsChanged(const Ptv::Data::DataMessage& message);
 
-    std::unique_ptr<SyncGraphOutput> createSyncGraphOutput(Ptv::MVXData::Content::GraphOutput* output,
-                                                           Ptv::Data::ModificationContext* context);
+    /// The follower of the output, with the uid of the instance's bridging
+    /// of its identifier (looked up in `bridgings` when given, the first
+    /// bridging of each identifier).
+    std::unique_ptr<SyncGraphOutput> createSyncGraphOutput(
+        Ptv::MVXData::Content::GraphOutput* output, Ptv::Data::ModificationContext* context,
+        const std::unordered_map<std::string, const Ptv::MVXData::Content::OutputBridging*>* bridgings = nullptr);
     std::unique_ptr<SyncParamInput> createSyncParamInput(Ptv::MVXData::Content::ParamInput* input);
     std::uint32_t addInstanceOutput(Ptv::Data::ModificationContext& context, const std::string& identifier,
                                     std::uint32_t compType, std::size_t position);
@@ -91,8 +98,11 @@ private:
     void moveInstanceOutput(Ptv::Data::ModificationContext& context, const std::string& identifier,
                             std::size_t former, std::size_t target);
 
-    std::unique_ptr<Ptv::Data::ListenerBridge<1, 153>> m_outputsWatcher;
-    std::unique_ptr<Ptv::Data::ListenerBridge<1, 153>> m_inputsWatcher;
+    /// Watchers of the followed graph's outputs and inputs, owned by those
+    /// lists (gone once the graph left the tree for good or died).
+    using GraphListWatcher = Ptv::Data::OwnedListenerBridge<1, 153>;
+    Ptv::Data::DataPointerBox<Ptv::Data::ListenerBase> m_outputsWatcher;
+    Ptv::Data::DataPointerBox<Ptv::Data::ListenerBase> m_inputsWatcher;
     Ptv::Data::DataPointerBox<Ptv::MVXData::Content::CompNode> m_node;
     Ptv::Data::DataPointerBox<Ptv::MVXData::Content::CompInstance> m_instance;
     Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Graph> m_graph;

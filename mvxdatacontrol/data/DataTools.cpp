@@ -25,6 +25,7 @@
 #include "mvxdata/content/Package.h"
 #include "mvxdata/content/SanitizeIdentifier.h"
 #include "mvxdata/content/UidGenerator.h"
+#include "mvxdatacontrol/data/ListKeyIndex.h"
 #include "mvxdatacontrol/package/PackageController.h"
 #include "mvxdatacontrol/package/PackageEntry.h"
 #include "mvxdatacontrol/package/PackageEntryTableListener.h"
@@ -446,18 +447,23 @@ QString getUniqueOutputIdentifier(const QString& request, const QString& fallbac
 {
     const QString identifier = Ptv::MVXData::sanitizeIdentifierOrDefault(request, fallback);
     std::unordered_set<std::string> held;
+    // The list's identifier index answers without reading every element (a
+    // graph gaining thousands of outputs asks once for each).
+    ListKeyIndex* index = nullptr;
     if (auto* container = dynamic_cast<const Ptv::Data::ContainerListBase*>(list.get())) {
-        for (const Ptv::Data::BaseObject* element : *container) {
-            element->forEachChild([&held](Ptv::Data::BaseObject* member) {
-                if (member->xmlName().name != QLatin1String("identifier"))
-                    return false;
-                if (auto* text = dynamic_cast<const Ptv::Data::Attribute<std::string>*>(member))
-                    held.insert(text->value());
-                return true;
-            });
+        index = ListKeyIndex::of(*container);
+        if (!index || !index->isCurrent()) {
+            index = nullptr;
+            for (const Ptv::Data::BaseObject* element : *container) {
+                if (const std::string* text = ListKeyIndex::identifierOf(element))
+                    held.insert(*text);
+            }
         }
     }
-    if (held.count(identifier.toStdString()) == 0)
+    const auto taken = [&held, index](const std::string& candidate) {
+        return index ? index->count(candidate) != 0 : held.count(candidate) != 0;
+    };
+    if (!taken(identifier.toStdString()))
         return identifier;
     QString base = identifier;
     // Counted in 64 bits: past the largest 32-bit number the numbering goes
@@ -476,7 +482,7 @@ QString getUniqueOutputIdentifier(const QString& request, const QString& fallbac
     QString candidate;
     do {
         candidate = base + QString::number(number++);
-    } while (held.count(candidate.toStdString()) != 0);
+    } while (taken(candidate.toStdString()));
     return candidate;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "data/ChildChangeReplay.h"
 #include "data/DataMessage.h"
 #include "data/ModificationContext.h"
 
@@ -140,11 +141,25 @@ void DictionaryBase::applyRuns(const DataMessage& message)
         return;
     }
 
-    auto advance = [this](UidIterator& it, std::int64_t count) {
-        for (; count > 0 && it != m_uidList.end(); --count)
-            ++it;
-        for (; count < 0 && it != m_uidList.begin(); ++count)
-            --it;
+    // A place in the uid list with its index. A long kept run (an edit that
+    // appends to a long list) is passed from whichever of the place and the
+    // end of the list is nearer, not element by element.
+    struct UidPlace
+    {
+        UidIterator at;
+        std::int64_t index = 0;
+    };
+    auto advance = [this](UidPlace& place, std::int64_t count) {
+        const std::int64_t size = static_cast<std::int64_t>(m_uidList.size());
+        const std::int64_t target = std::clamp<std::int64_t>(place.index + count, 0, size);
+        if (target > place.index && size - target < target - place.index) {
+            place.at = m_uidList.end();
+            place.index = size;
+        }
+        for (; place.index < target; ++place.index)
+            ++place.at;
+        for (; place.index > target; --place.index)
+            --place.at;
     };
 
     // Pass 1: erase the removed uids from the map. A uid that another
@@ -152,7 +167,7 @@ void DictionaryBase::applyRuns(const DataMessage& message)
     // current again.
     std::vector<std::uint32_t> erased;
     {
-        UidIterator cursor = m_uidList.begin();
+        UidPlace cursor{m_uidList.begin(), 0};
         for (const ChildChangeList::Run& run : runs) {
             switch (run.type) {
             case ChildChangeList::Kept:
@@ -160,9 +175,9 @@ void DictionaryBase::applyRuns(const DataMessage& message)
                 advance(cursor, run.length);
                 break;
             case ChildChangeList::Removed:
-                for (std::int32_t i = 0; i < run.length && cursor != m_uidList.end(); ++i, ++cursor) {
-                    m_uids.erase(*cursor);
-                    erased.push_back(*cursor);
+                for (std::int32_t i = 0; i < run.length && cursor.at != m_uidList.end(); ++i, ++cursor.at, ++cursor.index) {
+                    m_uids.erase(*cursor.at);
+                    erased.push_back(*cursor.at);
                 }
                 break;
             case ChildChangeList::MovedAway:
@@ -174,7 +189,9 @@ void DictionaryBase::applyRuns(const DataMessage& message)
         }
     }
 
-    // Pass 2: edit the uid list and take the inserted elements in.
+    // Pass 2: edit the uid list and take the inserted elements in. The
+    // elements are read by index (from the list's array of children when it
+    // keeps one), so that a long kept run costs nothing there either.
     struct MoveRecord
     {
         std::size_t partner;
@@ -182,14 +199,10 @@ void DictionaryBase::applyRuns(const DataMessage& message)
     };
     std::vector<MoveRecord> movedAway;
     std::vector<MoveRecord> movedHere;
-    UidIterator cursor = m_uidList.begin();
-    ContainerListBase::iterator element = container->begin();
-    auto advanceElement = [container, &element](std::int64_t count) {
-        for (; count > 0 && element != container->end(); --count)
-            ++element;
-        for (; count < 0 && element != container->begin(); ++count)
-            --element;
-    };
+    UidPlace cursor{m_uidList.begin(), 0};
+    Ptv::Data::ChildChangeReplay::ChildCursor elements(*container);
+    std::size_t element = 0;
+    const std::size_t elementCount = container->size();
     for (std::size_t index = 0; index < runs.size(); ++index) {
         const ChildChangeList::Run& run = runs[index];
         const std::size_t partner = static_cast<std::size_t>(static_cast<std::int64_t>(index) + run.partner);
@@ -197,26 +210,28 @@ void DictionaryBase::applyRuns(const DataMessage& message)
         case ChildChangeList::Kept:
         case ChildChangeList::Modified:
             advance(cursor, run.length);
-            advanceElement(run.length);
+            element = std::min(element + std::size_t(std::max(run.length, 0)), elementCount);
             break;
         case ChildChangeList::Removed:
-            for (std::int32_t i = 0; i < run.length && cursor != m_uidList.end(); ++i)
-                cursor = eraseEntry(cursor);
+            for (std::int32_t i = 0; i < run.length && cursor.at != m_uidList.end(); ++i)
+                cursor.at = eraseEntry(cursor.at);
             break;
         case ChildChangeList::Inserted:
-            for (std::int32_t i = 0; i < run.length && element != container->end(); ++i, ++element)
-                takeIn(*element, cursor);
+            for (std::int32_t i = 0; i < run.length && element < elementCount; ++i, ++element) {
+                takeIn(elements.at(element), cursor.at);
+                ++cursor.index;
+            }
             break;
         case ChildChangeList::MovedAway: {
             auto here = std::find_if(movedHere.begin(), movedHere.end(),
                                      [index](const MoveRecord& record) { return record.partner == index; });
-            if (here != movedHere.end() && cursor != m_uidList.end()) {
-                *here->entry = *cursor;
-                ++m_entryCounts[*cursor];
-                cursor = eraseEntry(cursor);
+            if (here != movedHere.end() && cursor.at != m_uidList.end()) {
+                *here->entry = *cursor.at;
+                ++m_entryCounts[*cursor.at];
+                cursor.at = eraseEntry(cursor.at);
                 movedHere.erase(here);
             } else {
-                movedAway.push_back({partner, cursor});
+                movedAway.push_back({partner, cursor.at});
                 advance(cursor, 1);
             }
             break;
@@ -225,15 +240,17 @@ void DictionaryBase::applyRuns(const DataMessage& message)
             auto away = std::find_if(movedAway.begin(), movedAway.end(),
                                      [index](const MoveRecord& record) { return record.partner == index; });
             if (away != movedAway.end() && away->entry != m_uidList.end()) {
-                m_uidList.insert(cursor, *away->entry);
+                // The entry comes from before the place: one in, one out.
+                m_uidList.insert(cursor.at, *away->entry);
                 m_uidList.erase(away->entry);
                 movedAway.erase(away);
             } else {
                 // A place holder at the new position, filled when the old
                 // position comes; no later run can remove it.
-                movedHere.push_back({partner, m_uidList.insert(cursor, 0)});
+                movedHere.push_back({partner, m_uidList.insert(cursor.at, 0)});
+                ++cursor.index;
             }
-            advanceElement(1);
+            element = std::min(element + 1, elementCount);
             break;
         }
         default:

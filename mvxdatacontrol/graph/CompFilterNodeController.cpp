@@ -350,13 +350,13 @@ std::vector<Ptv::MVXData::Content::FuncGraph*> CompFilterNodeController::getFxMa
     return functions;
 }
 
-bool CompFilterNodeController::parameterFunctionsContain(const std::string& name, VariableMemo& memo) const
+bool CompFilterNodeController::parameterFunctionsContainAny(const VariableNames& names, VariableMemo& memo) const
 {
-    if (CompNodeController::parameterFunctionsContain(name, memo))
+    if (CompNodeController::parameterFunctionsContainAny(names, memo))
         return true;
     for (Ptv::MVXData::Content::FuncGraph* function : getFxMapParameterFunctions()) {
         FuncGraphController* graph = FuncGraphController::fromGraphBox(FuncGraphController::FuncGraphBox(function));
-        if (graph && graph->usesVariable(name, memo))
+        if (graph && graph->usesAnyVariable(names, memo))
             return true;
     }
     return false;

@@ -46,8 +46,7 @@ public:
 
     /// The node's own parameter functions, and for an FX-map filter those of
     /// the parameters of its FX-map graph's nodes.
-    bool parameterFunctionsContain(const std::string& name, VariableMemo& memo) const override;
-    using CompNodeController::parameterFunctionsContain;
+    bool parameterFunctionsContainAny(const VariableNames& names, VariableMemo& memo) const override;
     bool hasParameterFunctions() const override;
     /// The function graphs driving parameters of the FX-map graph's nodes.
     std::vector<Ptv::MVXData::Content::FuncGraph*> getFxMapParameterFunctions() const;

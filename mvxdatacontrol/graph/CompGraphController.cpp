@@ -36,6 +36,7 @@
 #include "mvxdatacontrol/content/ParamInputStruct.h"
 #include "mvxdatacontrol/data/DataController.h"
 #include "mvxdatacontrol/data/DataTools.h"
+#include "mvxdatacontrol/data/ListKeyIndex.h"
 #include "mvxdatacontrol/data/UrlTools.h"
 #include "mvxdatacontrol/graph/AttributesController.h"
 #include "mvxdatacontrol/graph/CompFilterNodeController.h"
@@ -43,6 +44,7 @@
 #include "mvxdatacontrol/graph/CompFilterValueProcessorNodeController.h"
 #include "mvxdatacontrol/graph/CompInputNodeController.h"
 #include "mvxdatacontrol/graph/CompInstanceNodeController.h"
+#include "mvxdatacontrol/graph/InvalidationBatch.h"
 #include "mvxdatacontrol/graph/CompNodeBuilder.h"
 #include "mvxdatacontrol/graph/CompOutputNodeController.h"
 #include "mvxdatacontrol/graph/FuncGraphController.h"
@@ -578,6 +580,11 @@ Ptv::Data::BaseObject* CompGraphController::graphParameters() const
 
 bool CompGraphController::parametersUseVariable(const std::string& name) const
 {
+    return parametersUseAnyVariable(VariableNames(name));
+}
+
+bool CompGraphController::parametersUseAnyVariable(const VariableNames& names) const
+{
     Graph* data = m_graph.get();
     if (!data)
         return false;
@@ -587,7 +594,7 @@ bool CompGraphController::parametersUseVariable(const std::string& name) const
         auto* function = parameter->paramValue.childAs<Ptv::MVXData::Content::FuncGraph>();
         FuncGraphController* graph =
             function ? FuncGraphController::fromGraphBox(FuncGraphController::FuncGraphBox(function)) : nullptr;
-        if (graph && graph->usesVariable(name, memo))
+        if (graph && graph->usesAnyVariable(names, memo))
             return true;
     }
     return false;
@@ -868,17 +875,27 @@ void CompGraphController::onInputValueChanged(std::uint32_t uid)
     if (!input)
         return;
     const std::string name = input->getIdentifierStdString();
-    if (parametersUseVariable(name)) {
+    // In a batch, the nodes reading it are found with those of the other
+    // inputs changed meanwhile, once.
+    if (!InvalidationBatch::holdVariable(*this, m_alive, name))
+        invalidateVariableReaders({name});
+    inputValueChanged(input);
+}
+
+void CompGraphController::invalidateVariableReaders(const std::unordered_set<std::string>& names)
+{
+    const VariableNames wanted(names);
+    if (parametersUseAnyVariable(wanted)) {
+        // Every node, which includes every reader.
         invalidateAllNodes();
     } else if (Graph* data = m_graph.get(); data && data->isAttachedToRoot()) {
         InvalidationContext pass;
         VariableMemo memo;
-        invalidateQualifyingNodes(pass, [&memo, &name](NodeController* node) {
+        invalidateQualifyingNodes(pass, [&memo, &wanted](NodeController* node) {
             auto* comp = dynamic_cast<CompNodeController*>(node);
-            return comp && comp->parameterFunctionsContain(name, memo);
+            return comp && comp->parameterFunctionsContainAny(wanted, memo);
         });
     }
-    inputValueChanged(input);
 }
 
 Ptv::Core::UVTileCoordinate CompGraphController::getUVTile() const
@@ -1009,6 +1026,16 @@ RootOutputController* CompGraphController::getRootOutputControllerForOutput(cons
 
 OutputController* CompGraphController::getOutputControllerByUid(std::uint32_t uid) const
 {
+    // The output that alone holds the uid, found through the list's key
+    // index, has its controller at its place in the mirror (checked): an
+    // output node asks for its output each time it is linked.
+    if (Graph* data = m_graph.get(); data && m_outputControllers.size() == data->graphOutputs.size()) {
+        ListKeyIndex* index = ListKeyIndex::of(data->graphOutputs);
+        Ptv::Data::BaseObject* sole = index && index->isCurrent() ? index->soleItemWithNumber(uid) : nullptr;
+        const std::int64_t position = ListKeyIndex::knownPosition(data->graphOutputs, sole);
+        if (position >= 0 && m_outputControllers[std::size_t(position)]->getGraphOutput().get() == sole)
+            return m_outputControllers[std::size_t(position)];
+    }
     for (OutputController* output : m_outputControllers) {
         if (output->getUid() == uid)
             return output;
@@ -1027,13 +1054,14 @@ OutputController* CompGraphController::getOutputControllerByIdentifier(const QSt
 
 PresetController* CompGraphController::findPresetByLabel(const QString& label) const
 {
-    PresetController* found = nullptr;
+    // The last of that label: searched from the end, where a preset just
+    // added stands.
     const std::string wanted = label.toStdString();
-    for (PresetController* preset : m_presetControllers) {
-        if (preset->getLabel() == wanted)
-            found = preset;
+    for (auto preset = m_presetControllers.rbegin(); preset != m_presetControllers.rend(); ++preset) {
+        if ((*preset)->getLabel() == wanted)
+            return *preset;
     }
-    return found;
+    return nullptr;
 }
 
 CompOutputNodeController* CompGraphController::findOutputNodeController(const QString& identifier) const

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include <boost/any.hpp>
@@ -21,6 +22,7 @@
 #include "data/ListenerBridge.h"
 #include "mvxdatacontrol/graph/GraphController.h"
 #include "mvxdatacontrol/graph/ModificationStamp.h"
+#include "mvxdatacontrol/graph/VariableNames.h"
 
 namespace Ptv::Data {
 class ChildChangeList;
@@ -158,9 +160,15 @@ public:
     void setLastInvalidationId(const InvalidationContext& context);
     /// Invalidates, in one new pass, the nodes that read the variable.
     void invalidateNodesUsingVariable(const std::string& name);
+    /// What a change of the value of each of the graph inputs does (every
+    /// node when the graph's parameters read one, else the nodes whose
+    /// parameters read one), for all of them in one pass: the end of an
+    /// invalidation batch runs it for the inputs it held back.
+    void invalidateVariableReaders(const std::unordered_set<std::string>& names);
     /// Whether a function graph driving one of the graph's own parameters
     /// reads the variable.
     bool parametersUseVariable(const std::string& name) const;
+    bool parametersUseAnyVariable(const VariableNames& names) const;
     /// Whether the node reads the variable through its parameters or, for an
     /// instance, through a node of the instanced graph at any depth (each
     /// graph looked at once; a graph instancing itself adds nothing).

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QSet>
 
 #include "core/ComponentsTable.h"
 #include "data/DataMessage.h"
@@ -283,13 +284,18 @@ void CompInstanceNodeController::watchInstancedGraph()
     m_watchedGraph = graph;
     if (!graph)
         return;
-    if (!graph->paramInputs.hasListener(&m_inputsListener))
+    // A graph newly watched has none of these listeners (they leave the
+    // graph watched before, and die with a graph that dies): its tables,
+    // which hold one entry per instance of it, are searched only when the
+    // same graph is watched again.
+    const bool fresh = previous != graph;
+    if (fresh || !graph->paramInputs.hasListener(&m_inputsListener))
         graph->paramInputs.addListener(m_inputsListener);
-    if (!graph->graphOutputs.hasListener(&m_outputsListener))
+    if (fresh || !graph->graphOutputs.hasListener(&m_outputsListener))
         graph->graphOutputs.addListener(m_outputsListener);
-    if (!graph->hasListener(&m_graphListener))
+    if (fresh || !graph->hasListener(&m_graphListener))
         graph->addListener(m_graphListener);
-    if (!graph->primaryInput.hasListener(&m_primaryInputListener))
+    if (fresh || !graph->primaryInput.hasListener(&m_primaryInputListener))
         graph->primaryInput.addListener(m_primaryInputListener);
     CompGraphController* controller = getInstancedGraphController();
     if (controller && controller != m_subGraphController) {
@@ -366,15 +372,35 @@ void CompInstanceNodeController::updateConnectors()
                 input->setProperty(QStringLiteral("isPrimaryInput"), unsigned(parameter->flags & InstancePrimaryInput));
         }
     }
-    QList<OutputConnectorController*> remaining = getOutputConnectorControllers();
+    const QList<OutputConnectorController*> remaining = getOutputConnectorControllers();
+    // With outputs of distinct uids, the connector of an output is the first
+    // of the connectors there at the start with its uid (the connectors
+    // placed meanwhile carry other uids, and placing keeps the order of the
+    // others): found by uid at once. Repeated uids are searched as they
+    // stand.
+    std::unordered_map<std::uint32_t, OutputConnectorController*> existing;
+    bool distinct = true;
+    {
+        std::unordered_map<std::uint32_t, int> described;
+        for (const Filter::Output& output : m_description->outputs)
+            distinct = distinct && ++described[std::uint32_t(output.uid)] == 1;
+        for (OutputConnectorController* connector : remaining)
+            existing.emplace(connector->getOutputUid(), connector);
+    }
+    QSet<OutputConnectorController*> placed;
     int position = 0;
     for (const Filter::Output& output : m_description->outputs) {
         const std::uint32_t uid = std::uint32_t(output.uid);
         OutputConnectorController* connector = nullptr;
-        for (OutputConnectorController* candidate : getOutputConnectorControllers()) {
-            if (candidate->getOutputUid() == uid) {
-                connector = candidate;
-                break;
+        if (distinct) {
+            const auto found = existing.find(uid);
+            connector = found == existing.end() ? nullptr : found->second;
+        } else {
+            for (OutputConnectorController* candidate : getOutputConnectorControllers()) {
+                if (candidate->getOutputUid() == uid) {
+                    connector = candidate;
+                    break;
+                }
             }
         }
         if (connector) {
@@ -387,10 +413,12 @@ void CompInstanceNodeController::updateConnectors()
         connector->setIdentifier(output.identifier);
         connector->setLabel(QString::fromStdString(output.label.empty() ? output.identifier : output.label));
         connector->setDescription(QString::fromStdString(output.description));
-        remaining.removeOne(connector);
+        placed.insert(connector);
         ++position;
     }
     for (OutputConnectorController* gone : remaining) {
+        if (placed.contains(gone))
+            continue;
         removeOutputConnectorController(gone);
         delete gone;
     }
@@ -523,14 +551,39 @@ ConnectorTypeRecord CompInstanceNodeController::getInputType(const std::string& 
     return CompNodeController::getInputType(identifier);
 }
 
+void CompInstanceNodeController::indexDescribedOutputs() const
+{
+    if (m_indexedDescription == m_description)
+        return;
+    m_indexedDescription = m_description;
+    m_outputsByIdentifier.clear();
+    m_outputsByUid.clear();
+    if (!m_description)
+        return;
+    for (const Filter::Output& output : m_description->outputs) {
+        m_outputsByIdentifier.emplace(output.identifier, &output);
+        m_outputsByUid.emplace(std::uint32_t(output.uid), &output);
+    }
+}
+
+const Filter::Output* CompInstanceNodeController::describedOutput(const std::string& identifier) const
+{
+    indexDescribedOutputs();
+    const auto found = m_outputsByIdentifier.find(identifier);
+    return found == m_outputsByIdentifier.end() ? nullptr : found->second;
+}
+
+const Filter::Output* CompInstanceNodeController::describedOutput(std::uint32_t uid) const
+{
+    indexDescribedOutputs();
+    const auto found = m_outputsByUid.find(uid);
+    return found == m_outputsByUid.end() ? nullptr : found->second;
+}
+
 ConnectorTypeRecord CompInstanceNodeController::getOutputType(const std::string& identifier) const
 {
-    if (m_description) {
-        for (const Filter::Output& output : m_description->outputs) {
-            if (output.identifier == identifier)
-                return ConnectorTypeRecord::fromFlags(output.type);
-        }
-    }
+    if (const Filter::Output* output = describedOutput(identifier))
+        return ConnectorTypeRecord::fromFlags(output->type);
     return ConnectorTypeRecord::fromFlags(0);
 }
 
@@ -550,10 +603,8 @@ bool CompInstanceNodeController::hasVariableType(const std::string& identifier) 
 {
     if (!m_description)
         return false;
-    for (const Filter::Output& output : m_description->outputs) {
-        if (output.identifier == identifier)
-            return output.type == 3;
-    }
+    if (const Filter::Output* output = describedOutput(identifier))
+        return output->type == 3;
     if (const auto main = m_description->getMainParametersSet()) {
         for (const Ptv::MVXData::Desc::Parameter* parameter : main->parameters) {
             if ((parameter->type & 3) == 0)
@@ -567,12 +618,8 @@ bool CompInstanceNodeController::hasVariableType(const std::string& identifier) 
 
 std::string CompInstanceNodeController::getOutputIdentifier(std::uint32_t outputUid) const
 {
-    if (m_description) {
-        for (const Filter::Output& output : m_description->outputs) {
-            if (std::uint32_t(output.uid) == outputUid)
-                return output.identifier;
-        }
-    }
+    if (const Filter::Output* output = describedOutput(outputUid))
+        return output->identifier;
     return uniqueFilterOutputIdentifier();
 }
 

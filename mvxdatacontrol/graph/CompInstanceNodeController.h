@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <boost/signals2/connection.hpp>
@@ -9,6 +11,7 @@
 #include <QPointer>
 #include <QSharedPointer>
 
+#include "mvxdata/desc/Filter.h"
 #include "mvxdatacontrol/graph/CompNodeController.h"
 #include "mvxdatacontrol/graph/ModificationStamp.h"
 
@@ -106,8 +109,21 @@ private:
     void onSubGraphInvalidated(const InvalidationContext& context);
     void onPathChanged(const Ptv::Data::DataMessage& message);
     Ptv::MVXData::Content::CompInstance* instance() const;
+    /// The first output of the description with the identifier, or with the
+    /// uid; null when none (or without description).
+    const Ptv::MVXData::Desc::Filter::Output* describedOutput(const std::string& identifier) const;
+    const Ptv::MVXData::Desc::Filter::Output* describedOutput(std::uint32_t uid) const;
+    /// Indexes the description's outputs when it is not the one indexed.
+    void indexDescribedOutputs() const;
 
     std::shared_ptr<Ptv::MVXData::Desc::Filter> m_description;
+    /// The outputs of a description (read-only once built) by identifier
+    /// and by uid, the first of each: an instance of a graph of thousands of
+    /// outputs answers type questions about each at once. The description
+    /// is held, so that the index never outlives it.
+    mutable std::shared_ptr<const Ptv::MVXData::Desc::Filter> m_indexedDescription;
+    mutable std::unordered_map<std::string, const Ptv::MVXData::Desc::Filter::Output*> m_outputsByIdentifier;
+    mutable std::unordered_map<std::uint32_t, const Ptv::MVXData::Desc::Filter::Output*> m_outputsByUid;
     bool m_ghost = true;
     Ptv::Data::ListenerBridge<2, 157> m_inputsListener;
     Ptv::Data::ListenerBridge<3, 7> m_graphListener;

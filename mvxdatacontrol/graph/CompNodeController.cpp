@@ -398,13 +398,18 @@ bool CompNodeController::scanParameterFunctions(
 
 bool CompNodeController::parameterFunctionsContain(const std::string& name, VariableMemo& memo) const
 {
+    return parameterFunctionsContainAny(VariableNames(name), memo);
+}
+
+bool CompNodeController::parameterFunctionsContainAny(const VariableNames& names, VariableMemo& memo) const
+{
     // Most nodes have no function-driven parameter: while nothing changed,
     // they answer without reading their parameters again.
     if (m_parameterFunctionsStamp.isCurrent() && !m_hasParameterFunctions)
         return false;
-    return scanParameterFunctions([&name, &memo](Ptv::MVXData::Content::FuncGraph& function) {
+    return scanParameterFunctions([&names, &memo](Ptv::MVXData::Content::FuncGraph& function) {
         FuncGraphController* graph = FuncGraphController::fromGraphBox(FuncGraphController::FuncGraphBox(&function));
-        return graph && graph->usesVariable(name, memo);
+        return graph && graph->usesAnyVariable(names, memo);
     });
 }
 

@@ -16,6 +16,7 @@
 #include "mvxdatacontrol/graph/BaseNodeController.h"
 #include "mvxdatacontrol/graph/ModificationStamp.h"
 #include "mvxdatacontrol/graph/VariableMemo.h"
+#include "mvxdatacontrol/graph/VariableNames.h"
 
 namespace Ptv::MVXData::Desc {
 struct Filter;
@@ -82,7 +83,10 @@ public:
     /// Whether a function graph driving one of the node's parameters reads
     /// the variable.
     bool parameterFunctionsContain(const std::string& name) const;
-    virtual bool parameterFunctionsContain(const std::string& name, VariableMemo& memo) const;
+    bool parameterFunctionsContain(const std::string& name, VariableMemo& memo) const;
+    /// Whether a function graph driving one of the node's parameters reads
+    /// any of the variables.
+    virtual bool parameterFunctionsContainAny(const VariableNames& names, VariableMemo& memo) const;
     /// Whether a function graph drives one of the node's parameters, i.e.
     /// whether parameterFunctionsContain can answer true for some variable.
     virtual bool hasParameterFunctions() const;

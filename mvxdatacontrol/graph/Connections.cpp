@@ -1,5 +1,6 @@
 #include "mvxdatacontrol/graph/Connections.h"
 
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -79,6 +80,25 @@ public:
     std::vector<LinkNodeRecord> records;
     std::unordered_map<std::uint32_t, std::size_t> byUid;
 };
+
+/// The record of the first sibling of the node (itself included) with the
+/// uid, in list order, as `LinkSiblings` finds it, without the records of
+/// the others: a link between enabled nodes needs no more.
+std::optional<LinkNodeRecord> linkFindSibling(Node& node, std::uint32_t uid)
+{
+    auto* list = dynamic_cast<Ptv::Data::ContainerListBase*>(node.parent());
+    if (!list) {
+        if (node.uid.value() == uid)
+            return linkRecordOf(node);
+        return std::nullopt;
+    }
+    for (Ptv::Data::BaseObject* child : *list) {
+        auto* sibling = dynamic_cast<Node*>(child);
+        if (sibling && sibling->uid.value() == uid)
+            return linkRecordOf(*sibling);
+    }
+    return std::nullopt;
+}
 
 Connection* linkFindIn(Ptv::Data::ContainerList<Connection>* list, const std::string& identifier)
 {
@@ -274,8 +294,7 @@ bool createConnection(Ptv::Data::ModificationContext& context, Node& node, const
                       std::uint32_t sourceUid, std::uint32_t sourceOutputUid)
 {
     const LinkNodeRecord target = linkRecordOf(node);
-    const LinkSiblings siblings(node);
-    const LinkNodeRecord* source = siblings.find(sourceUid);
+    const std::optional<LinkNodeRecord> source = linkFindSibling(node, sourceUid);
     // Without a source nothing changes: the input keeps its current link.
     if (!source)
         return false;
@@ -301,7 +320,7 @@ bool createConnection(Ptv::Data::ModificationContext& context, Node& node, const
         const Connection* linked = effectiveMade ? effectiveMade : guiMade;
         if (linked) {
             if (const auto forwarded = linkForwardedOfLinkInto(target, *linked))
-                linkRepointSeers(context, siblings, target, *forwarded, true);
+                linkRepointSeers(context, LinkSiblings(node), target, *forwarded, true);
         }
     }
     return made;

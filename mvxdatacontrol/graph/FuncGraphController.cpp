@@ -265,13 +265,18 @@ bool FuncGraphController::usesVariable(const std::string& name) const
 
 bool FuncGraphController::usesVariable(const std::string& name, VariableMemo& memo) const
 {
+    return usesAnyVariable(VariableNames(name), memo);
+}
+
+bool FuncGraphController::usesAnyVariable(const VariableNames& names, VariableMemo& memo) const
+{
     // A graph under way reached again through its own instances adds
     // nothing new.
     bool uses = false;
     if (!memo.begin(this, uses))
         return uses;
     if (FuncNodeController* output = getOutputNodeController()) {
-        uses = nodeUsesVariable(output, name, memo);
+        uses = nodeUsesAnyVariable(output, names, memo);
         if (!uses) {
             std::unordered_set<const NodeController*> visited;
             std::vector<NodeController*> stack;
@@ -289,7 +294,7 @@ bool FuncGraphController::usesVariable(const std::string& name, VariableMemo& me
                 if (!node || !visited.insert(node).second)
                     continue;
                 auto* function = dynamic_cast<FuncNodeController*>(node);
-                if (function && nodeUsesVariable(function, name, memo))
+                if (function && nodeUsesAnyVariable(function, names, memo))
                     uses = true;
                 else
                     pushSources(node);
@@ -300,14 +305,14 @@ bool FuncGraphController::usesVariable(const std::string& name, VariableMemo& me
     return uses;
 }
 
-bool FuncGraphController::nodeUsesVariable(FuncNodeController* node, const std::string& name,
-                                           VariableMemo& memo) const
+bool FuncGraphController::nodeUsesAnyVariable(FuncNodeController* node, const VariableNames& names,
+                                              VariableMemo& memo) const
 {
-    if (node->readsVariable(name))
+    if (node->readsAnyVariable(names))
         return true;
     const QSharedPointer<FunctionController> function = node->getInstancedFunctionController();
     FuncGraphController* graph = function ? function->getGraphController() : nullptr;
-    return graph && graph->usesVariable(name, memo);
+    return graph && graph->usesAnyVariable(names, memo);
 }
 
 unsigned FuncGraphController::getExpectedOutputTypes() const

@@ -13,6 +13,7 @@
 #include "data/DataPointerBox.h"
 #include "data/ListenerBridge.h"
 #include "mvxdatacontrol/graph/GraphController.h"
+#include "mvxdatacontrol/graph/VariableNames.h"
 
 namespace Ptv::Data {
 class ChildChangeList;
@@ -112,12 +113,15 @@ public:
     /// `usesVariable` sharing answers (and the graphs under way) with the
     /// caller's other checks.
     bool usesVariable(const std::string& name, VariableMemo& memo) const;
+    /// Whether the graph's value reads any of the variables, as
+    /// `usesVariable` tells for one.
+    bool usesAnyVariable(const VariableNames& names, VariableMemo& memo) const;
 
 private:
     void onNodesChanged(const Ptv::Data::DataMessage& message);
     void syncNodeControllers(Ptv::Data::ModificationContext* context, const Ptv::Data::ChildChangeList* changes);
     void watchOwner();
-    bool nodeUsesVariable(FuncNodeController* node, const std::string& name, VariableMemo& memo) const;
+    bool nodeUsesAnyVariable(FuncNodeController* node, const VariableNames& names, VariableMemo& memo) const;
 
     Ptv::Data::ListenerBridge<3, 24> m_nodesListener;
     Ptv::Data::ListenerBridge<3, 2> m_outputNodeListener;

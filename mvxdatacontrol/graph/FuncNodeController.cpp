@@ -293,12 +293,17 @@ bool FuncNodeController::setConstantValue(const boost::any& value)
 
 bool FuncNodeController::readsVariable(const std::string& name) const
 {
+    return readsAnyVariable(VariableNames(name));
+}
+
+bool FuncNodeController::readsAnyVariable(const VariableNames& names) const
+{
     const int kind = getFunctionKind();
     if (kind < Ptv::MVXData::Desc::FUNCTION_GET_BOOL || kind > Ptv::MVXData::Desc::FUNCTION_GET_STRING)
         return false;
     const boost::any value = getConstantValue();
     const auto* held = boost::any_cast<std::string>(&value);
-    return held && *held == name;
+    return held && names.contains(*held);
 }
 
 // ---- Function questions ------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <QSharedPointer>
 
 #include "mvxdatacontrol/graph/BaseNodeController.h"
+#include "mvxdatacontrol/graph/VariableNames.h"
 
 namespace Ptv::MVXData::Content {
 class FuncNode;
@@ -100,6 +101,8 @@ public:
     bool setConstantValue(const boost::any& value);
     /// Whether the node reads the variable (a "get_*" node holding its name).
     bool readsVariable(const std::string& name) const;
+    /// Whether the node reads one of the variables.
+    bool readsAnyVariable(const VariableNames& names) const;
 
     // ---- Output ------------------------------------------------------------------
     /// Whether the node's (resolved) output type fits what its graph must

@@ -1,5 +1,7 @@
 #include "mvxdatacontrol/graph/InstanceDescription.h"
 
+#include <unordered_map>
+
 #include <QCoreApplication>
 #include <QStringList>
 
@@ -131,19 +133,20 @@ std::shared_ptr<Filter> buildInstanceDescription(const Ptv::MVXData::Content::Gr
         }
         description->addParametersSet(main);
         if (instance) {
+            // The graph's outputs by identifier, the first of each: an
+            // instance of a graph of thousands of outputs finds each at once.
+            std::unordered_map<std::string, const GraphOutput*> outputsByIdentifier;
+            for (const Ptv::Data::BaseObject* candidate : graph->graphOutputs) {
+                const auto* graphOutput = static_cast<const GraphOutput*>(candidate);
+                outputsByIdentifier.emplace(graphOutput->identifier.value(), graphOutput);
+            }
             for (const Ptv::Data::BaseObject* child : instance->outputBridgings) {
                 const auto* bridging = static_cast<const OutputBridging*>(child);
                 Filter::Output output;
                 output.uid = int(bridging->uid.value());
                 output.identifier = bridging->identifier.value();
-                const GraphOutput* found = nullptr;
-                for (const Ptv::Data::BaseObject* candidate : graph->graphOutputs) {
-                    const auto* graphOutput = static_cast<const GraphOutput*>(candidate);
-                    if (graphOutput->identifier.value() == bridging->identifier.value()) {
-                        found = graphOutput;
-                        break;
-                    }
-                }
+                const auto held = outputsByIdentifier.find(bridging->identifier.value());
+                const GraphOutput* found = held == outputsByIdentifier.end() ? nullptr : held->second;
                 if (found) {
                     const Ptv::MVXData::Content::Attributes& attributes = found->attributes;
                     output.category = attributes.category.value();

@@ -1,5 +1,7 @@
 #include "mvxdatacontrol/graph/InvalidationContext.h"
 
+#include <optional>
+
 #include "core/ComponentsTable.h"
 #include "core/Profiler.h"
 #include "data/FindParent.h"
@@ -7,12 +9,16 @@
 #include "mvxdata/content/CompNode.h"
 #include "mvxdata/content/Graph.h"
 #include "mvxdatacontrol/graph/GraphSettings.h"
+#include "mvxdatacontrol/graph/InvalidationBatch.h"
 #include "mvxdatacontrol/graph/SettingsComponent.h"
 
 namespace Ptv::MVXDataControl {
 
 std::uint64_t InvalidationContext::nextId()
 {
+    // The passes of a bulk edit share one id, as those of one modification.
+    if (const std::optional<std::uint64_t> batch = InvalidationBatch::passId())
+        return *batch;
     const auto [id, running] = Ptv::Data::ModificationContext::currentModificationId();
     return running ? id : Ptv::Data::ModificationContext::drawModificationNumber();
 }

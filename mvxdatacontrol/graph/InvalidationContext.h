@@ -17,9 +17,10 @@ namespace Ptv::MVXDataControl {
 
 /// One invalidation pass over node controllers. Its id is the running
 /// modification's id, or a new number of the same counter outside any
-/// modification, so ids only grow. Lives on the stack of the code that
-/// opens the pass. A pass opened anew (not derived from another one) is
-/// timed by the registered profiler, if any, under its profiling label.
+/// modification, so ids only grow; during an invalidation batch, the
+/// batch's id. Lives on the stack of the code that opens the pass. A pass
+/// opened anew (not derived from another one) is timed by the registered
+/// profiler, if any, under its profiling label.
 class InvalidationContext
 {
 public:

@@ -55,6 +55,7 @@ NodeController::~NodeController()
     m_inputs.clear();
     qDeleteAll(m_outputs);
     m_outputs.clear();
+    m_outputIndexKept = false;
 }
 
 ConnectorTypeRecord NodeController::getInputType(const std::string&) const
@@ -288,11 +289,18 @@ int NodeController::getOutputConnectorIndexByUid(std::uint32_t uid) const
 {
     if (uid == 0 && m_outputs.size() == 1)
         return 0;
-    for (int i = 0; i < int(m_outputs.size()); ++i) {
-        if (m_outputs.at(i)->getOutputUid() == uid)
-            return i;
+    // A connector's uid never changes: the first position of each uid is
+    // kept until the list changes (an instance of a graph of thousands of
+    // outputs is asked for each when it is linked).
+    if (!m_outputIndexKept) {
+        m_outputIndexByUid.clear();
+        m_outputIndexByUid.reserve(std::size_t(m_outputs.size()));
+        for (int i = 0; i < int(m_outputs.size()); ++i)
+            m_outputIndexByUid.emplace(m_outputs.at(i)->getOutputUid(), i);
+        m_outputIndexKept = true;
     }
-    return -1;
+    const auto found = m_outputIndexByUid.find(uid);
+    return found == m_outputIndexByUid.end() ? -1 : found->second;
 }
 
 void NodeController::insertInputConnectorController(InputConnectorController* connector, int position)
@@ -306,6 +314,7 @@ void NodeController::insertOutputConnectorController(OutputConnectorController* 
 {
     const int index = (position < 0 || position > int(m_outputs.size())) ? int(m_outputs.size()) : position;
     m_outputs.insert(index, connector);
+    m_outputIndexKept = false;
     outputConnectorInserted(Index(index));
 }
 
@@ -368,6 +377,7 @@ void NodeController::moveOutputConnectorController(OutputConnectorController* co
     if (current < 0 || index < 0 || index >= int(m_outputs.size()) || index == current)
         return;
     m_outputs.move(current, index);
+    m_outputIndexKept = false;
     outputConnectorMoved(Index(current), Index(index));
 }
 
@@ -388,6 +398,7 @@ void NodeController::removeOutputConnectorController(OutputConnectorController* 
         return;
     outputConnectorAboutToBeRemoved(Index(index));
     m_outputs.removeAt(index);
+    m_outputIndexKept = false;
     outputConnectorRemoved(Index(index));
 }
 
@@ -410,6 +421,7 @@ void NodeController::clearOutputConnectorControllers()
         OutputConnectorController* connector = m_outputs.front();
         outputConnectorAboutToBeRemoved(0);
         m_outputs.removeFirst();
+        m_outputIndexKept = false;
         outputConnectorRemoved(0);
         delete connector;
     }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/LazySignal.h"
@@ -183,6 +184,9 @@ private:
     NodeBox m_node;
     QList<InputConnectorController*> m_inputs;
     QList<OutputConnectorController*> m_outputs;
+    /// The first position of each output connector uid, while kept.
+    mutable std::unordered_map<std::uint32_t, int> m_outputIndexByUid;
+    mutable bool m_outputIndexKept = false;
     GraphController* m_graphController;
     Ptv::Data::ListenerBridge<6, 2> m_userIdListener;
     /// The links waiting for connector events of this node; an entry whose

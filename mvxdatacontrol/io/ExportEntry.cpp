@@ -21,8 +21,9 @@ ExportEntry::ExportEntry(const QString& path)
 
 bool ExportEntry::addChild(const SPtr& child)
 {
-    if (!child || findChild(children, child->sourceFilePath()))
+    if (!child || m_childPaths.contains(child->sourceFilePath()))
         return false;
+    m_childPaths.insert(child->sourceFilePath());
     children.append(child);
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -23,7 +24,7 @@ public:
     static QString absoluteCleaned(const QString& path);
 
     /// Appends the child unless a child with the same source file path is
-    /// there; true when it appended.
+    /// there; true when it appended. Children are added only through here.
     bool addChild(const SPtr& child);
     /// The entry of the list whose source file path is the path; null when
     /// none.
@@ -49,6 +50,9 @@ public:
 
 private:
     QString m_sourceFilePath;
+    /// The source file paths of the children (a package may refer to
+    /// thousands of files).
+    QSet<QString> m_childPaths;
 };
 
 } // namespace Ptv::MVXDataControl

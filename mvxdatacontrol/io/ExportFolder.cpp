@@ -194,9 +194,12 @@ bool ExportFolder::prepare(const QStringList& plannedFiles, QString* error)
         QStringList all = listed;
         for (const QString& file : std::as_const(m_earlier))
             all.append(setAsidePath(file));
+        QSet<QString> inAll(all.cbegin(), all.cend());
         for (const QString& file : plannedFiles) {
-            if (!all.contains(file))
+            if (!inAll.contains(file)) {
+                inAll.insert(file);
                 all.append(file);
+            }
         }
         if (!writeMarker(all, error))
             return false;
@@ -373,10 +376,13 @@ bool ExportFolder::readMarker(QStringList& listed) const
     const QList<QByteArray> lines = file.readAll().split('\n');
     if (lines.isEmpty() || lines.first() != exportMarkerSignature())
         return false;
+    QSet<QString> seen(listed.cbegin(), listed.cend());
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QString relative = QString::fromUtf8(lines.at(i));
-        if (isPlainRelativePath(relative) && !listed.contains(relative))
+        if (isPlainRelativePath(relative) && !seen.contains(relative)) {
+            seen.insert(relative);
             listed.append(relative);
+        }
     }
     return true;
 }

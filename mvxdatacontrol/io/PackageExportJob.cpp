@@ -72,6 +72,8 @@ bool PackageExportJob::exportToFolder(const QString& packagePath, const QString&
     m_entries.clear();
     m_takenFiles.clear();
     m_problems.clear();
+    m_problemSet.clear();
+    m_listings = UdimFolderListings();
     m_collected.clear();
     m_undoneAsIncomplete = false;
 
@@ -159,8 +161,8 @@ bool PackageExportJob::exportToFolder(const QString& packagePath, const QString&
     // The exported package itself must be there; without the files it refers
     // to the export is kept only when the caller asks so. What a failed
     // export wrote goes, and the earlier export it replaced comes back.
-    m_undoneAsIncomplete = !m_problems.isEmpty() && !m_keepIncomplete && !m_problems.contains(root->sourceFilePath());
-    if (m_problems.contains(root->sourceFilePath()) || m_undoneAsIncomplete) {
+    m_undoneAsIncomplete = !m_problems.isEmpty() && !m_keepIncomplete && !m_problemSet.contains(root->sourceFilePath());
+    if (m_problemSet.contains(root->sourceFilePath()) || m_undoneAsIncomplete) {
         QString reason;
         if (!target.rollBack(&reason))
             Ptv::Core::Log::error(exporterCategory, reason);
@@ -178,7 +180,7 @@ bool PackageExportJob::exportToFolder(const QString& packagePath, const QString&
 }
 
 QStringList PackageExportJob::plannedFiles(const QList<ExportEntry::SPtr>& ordered, const ExportEntry::SPtr& root,
-                                           const QStringList& preservedAliases, const QString& folder) const
+                                           const QStringList& preservedAliases, const QString& folder)
 {
     const QDir base(folder);
     QStringList files;
@@ -316,7 +318,7 @@ void PackageExportJob::assignDestination(ExportEntry* entry, const QString& targ
         m_takenFiles.insert(file, sourcePath);
 }
 
-bool PackageExportJob::findDestinationClash(const QString& source, const QString& candidate) const
+bool PackageExportJob::findDestinationClash(const QString& source, const QString& candidate)
 {
     const QString sourcePath = ExportEntry::absoluteCleaned(source);
     for (const QString& file : destinationFiles(source, candidate)) {
@@ -331,7 +333,7 @@ QStringList PackageExportJob::destinationFiles(const QString& source, const QStr
 {
     QStringList files;
     if (source.contains(udimVariable)) {
-        for (const Ptv::Core::UVTileCoordinate& tile : findUdimTileFiles(source))
+        for (const Ptv::Core::UVTileCoordinate& tile : findUdimTileFiles(source, m_listings))
             files.append(ExportEntry::absoluteCleaned(Ptv::Core::UVTileCoordinate::expandUdimPattern(tile, destination)));
     } else if (QFileInfo::exists(source)) {
         files.append(ExportEntry::absoluteCleaned(destination));
@@ -400,7 +402,7 @@ bool PackageExportJob::copyEntry(const ExportEntry& entry, const QStringList& pr
         return written;
     }
 
-    const QList<Ptv::Core::UVTileCoordinate> tiles = findUdimTileFiles(sourcePath);
+    const QList<Ptv::Core::UVTileCoordinate> tiles = findUdimTileFiles(sourcePath, m_listings);
     if (tiles.isEmpty()) {
         // The package refers to a file that is not there: the export cannot
         // hold it, which the caller must hear of.
@@ -477,8 +479,10 @@ bool PackageExportJob::isUnderPreservedAlias(const QString& path, const QStringL
 
 void PackageExportJob::addProblem(const QString& text)
 {
-    if (!m_problems.contains(text))
+    if (!m_problemSet.contains(text)) {
+        m_problemSet.insert(text);
         m_problems.append(text);
+    }
 }
 
 void PackageExportJob::setProgressMessage(const QString& text)

@@ -2,6 +2,7 @@
 
 #include "core/UrlAliases.h"
 #include "mvxdatacontrol/io/ExportEntry.h"
+#include "mvxdatacontrol/resources/UdimTileFiles.h"
 
 #include <QHash>
 #include <QList>
@@ -85,13 +86,13 @@ private:
     void orderEntries(const ExportEntry::SPtr& entry, QList<ExportEntry::SPtr>& list, QSet<QString>& listed,
                       QSet<QString>& stack) const;
     void assignDestination(ExportEntry* entry, const QString& targetFolder);
-    bool findDestinationClash(const QString& source, const QString& candidate) const;
-    static QStringList destinationFiles(const QString& source, const QString& destination);
+    bool findDestinationClash(const QString& source, const QString& candidate);
+    QStringList destinationFiles(const QString& source, const QString& destination);
     bool copyEntry(const ExportEntry& entry, const QStringList& preservedAliases, const ExportFolder& folder);
     /// The files the copy of each entry creates, relative to the export
     /// folder.
     QStringList plannedFiles(const QList<ExportEntry::SPtr>& ordered, const ExportEntry::SPtr& root,
-                             const QStringList& preservedAliases, const QString& folder) const;
+                             const QStringList& preservedAliases, const QString& folder);
     /// Reads the package from its file; a failure is logged with the
     /// reader's report.
     Ptv::MVXData::Content::Package* readPackage(const QString& path) const;
@@ -121,6 +122,10 @@ private:
     QHash<QString, ExportEntry::SPtr> m_entries;
     QHash<QString, QString> m_takenFiles;
     QStringList m_problems;
+    QSet<QString> m_problemSet;
+    // The source folders of tiled files, each listed once per export (the
+    // sources are not written to).
+    UdimFolderListings m_listings;
     // Packages read while collecting, kept for their copy so that each is
     // read once.
     std::unordered_map<QString, std::unique_ptr<Ptv::MVXData::Content::Package>> m_collected;

@@ -5,6 +5,7 @@
 
 #include "mvxdata/content/ParamInput.h"
 #include "mvxdata/content/SanitizeIdentifier.h"
+#include "mvxdatacontrol/data/ListKeyIndex.h"
 
 namespace Ptv::MVXDataControl {
 
@@ -27,12 +28,29 @@ QString getUniqueInputIdentifier(
     }
     const std::string wanted = identifier.toStdString();
     const std::string head = (stem + u'_').toStdString();
+    const auto* inputs = list.get();
+    const std::size_t count = inputs ? inputs->size() : 0;
+
+    // The list's identifier index answers without reading every input (a
+    // graph gaining thousands of inputs asks once for each).
+    if (ListKeyIndex* index = inputs ? ListKeyIndex::of(*inputs) : nullptr; index && index->isCurrent()) {
+        const std::string* own = self && self->parent() == inputs ? &self->identifier.value() : nullptr;
+        const auto taken = [index, own](const std::string& candidate) {
+            return index->count(candidate) > (own && *own == candidate ? 1u : 0u);
+        };
+        if (!taken(wanted))
+            return identifier;
+        for (std::size_t free = 0; free < count; ++free) {
+            const std::string candidate = head + std::to_string(std::uint64_t(start) + free);
+            if (!taken(candidate))
+                return QString::fromStdString(candidate);
+        }
+        return QString::fromStdString(head + std::to_string(std::uint64_t(start) + count));
+    }
 
     // One pass over the list: whether the identifier is taken, and which of
     // the candidates stem_start ... stem_(start + count) are (no more can be
     // needed).
-    const auto* inputs = list.get();
-    const std::size_t count = inputs ? inputs->size() : 0;
     std::vector<bool> takenCandidates(count + 1, false);
     bool identifierTaken = false;
     if (inputs) {

@@ -12,6 +12,7 @@
 #include "data/ModificationContext.h"
 #include "mvxdata/content/ParamInput.h"
 #include "mvxdatacontrol/data/DataController.h"
+#include "mvxdatacontrol/data/ListKeyIndex.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/params/EntryInputController.h"
 #include "mvxdatacontrol/params/TweakInputController.h"
@@ -394,8 +395,29 @@ bool mirroredInputHasIdentifierText(const ParamInput* input, const QString& iden
 
 TweakInputController* InputsController::findInputByUid(std::uint32_t uid) const
 {
+    // The input that alone holds the uid, found through the list's key
+    // index, is the tweak at its place in the mirror (checked): a graph's
+    // controller asks for the input whose value changed each time.
+    if (const std::optional<std::size_t> tweak = soleTweakWithUid(uid))
+        return tweakAt(*tweak);
     const std::size_t i = findSlot(Kind::Tweak, [uid](const ParamInput* input) { return mirroredInputHasUid(input, uid); });
     return i < m_tweaks.size() ? tweakAt(i) : nullptr;
+}
+
+std::optional<std::size_t> InputsController::soleTweakWithUid(std::uint32_t uid) const
+{
+    InputList* list = m_list.get();
+    if (!list || m_kinds.size() != list->size())
+        return std::nullopt;
+    ListKeyIndex* index = ListKeyIndex::of(*list);
+    Ptv::Data::BaseObject* sole = index && index->isCurrent() ? index->soleItemWithNumber(uid) : nullptr;
+    const std::int64_t position = ListKeyIndex::knownPosition(*list, sole);
+    if (position < 0 || m_kinds[std::size_t(position)] != Kind::Tweak)
+        return std::nullopt;
+    const std::size_t tweak = countBefore(Kind::Tweak, std::size_t(position));
+    if (tweak >= m_tweaks.size() || dataOf(m_tweaks[tweak]) != sole)
+        return std::nullopt;
+    return tweak;
 }
 
 TweakInputController* InputsController::findInputByIdentifier(const std::string& identifier) const
@@ -410,6 +432,50 @@ TweakInputController* InputsController::findInputByIdentifierText(const QString&
     const std::size_t i = findSlot(
         Kind::Tweak, [&identifier](const ParamInput* input) { return mirroredInputHasIdentifierText(input, identifier); });
     return i < m_tweaks.size() ? tweakAt(i) : nullptr;
+}
+
+InputsController::TweakIndex::TweakIndex(const InputsController& inputs)
+    : m_inputs(inputs)
+{
+    const std::vector<Slot>& slots = inputs.m_tweaks;
+    m_byUid.reserve(slots.size());
+    m_byIdentifier.reserve(slots.size());
+    m_byText.reserve(qsizetype(slots.size()));
+    // Read as the finds read each input; a gone one as uid 0 and an empty
+    // identifier. The first input of each key is kept.
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        const ParamInput* input = inputs.dataOf(slots[i]);
+        const std::string identifier = input ? input->identifier.value() : std::string();
+        m_byUid.emplace(input ? input->uid.value() : 0u, i);
+        m_byIdentifier.emplace(identifier, i);
+        const QString text = QString::fromStdString(identifier);
+        if (!m_byText.contains(text))
+            m_byText.insert(text, i);
+    }
+}
+
+TweakInputController* InputsController::TweakIndex::tweakOrNull(const InputsController& inputs, std::size_t index)
+{
+    // A list that shrank since the index was made has no input there.
+    return index < inputs.m_tweaks.size() ? inputs.tweakAt(index) : nullptr;
+}
+
+TweakInputController* InputsController::TweakIndex::findByUid(std::uint32_t uid) const
+{
+    const auto found = m_byUid.find(uid);
+    return found == m_byUid.end() ? nullptr : tweakOrNull(m_inputs, found->second);
+}
+
+TweakInputController* InputsController::TweakIndex::findByIdentifier(const std::string& identifier) const
+{
+    const auto found = m_byIdentifier.find(identifier);
+    return found == m_byIdentifier.end() ? nullptr : tweakOrNull(m_inputs, found->second);
+}
+
+TweakInputController* InputsController::TweakIndex::findByIdentifierText(const QString& identifier) const
+{
+    const auto found = m_byText.constFind(identifier);
+    return found == m_byText.constEnd() ? nullptr : tweakOrNull(m_inputs, found.value());
 }
 
 EntryInputController* InputsController::findEntryInputByUid(std::uint32_t uid) const
@@ -514,8 +580,9 @@ TweakInputController* InputsController::addTweakInput(unsigned int type, const Q
     const QString requested =
         identifier.isEmpty() ? QCoreApplication::translate("Ptv::MVXData::Desc::Filters", "input") : identifier;
     std::uint32_t uid = 0;
+    Ptv::Data::DataPointerBox<ParamInput> made;
     const bool added = GraphEdits::run(
-        [list, type, requested, &uid](Ptv::Data::ModificationContext& context) {
+        [list, type, requested, &uid, &made](Ptv::Data::ModificationContext& context) {
             InputList* inputs = list.get();
             ParamInput* input = inputs ? DataController::createParamInput(context, *inputs, type, false, requested, 0,
                                                                           DataController::AppendIndex)
@@ -523,10 +590,18 @@ TweakInputController* InputsController::addTweakInput(unsigned int type, const Q
             if (!input)
                 return false;
             uid = input->uid.value();
+            made = input;
             return true;
         },
         inputsUndoText("Add Input Tweak"));
-    return added ? findInputByUid(uid) : nullptr;
+    if (!added)
+        return nullptr;
+    // The new input went last with a uid drawn free in the list: standing
+    // last still, it is the first tweak with that uid, found without a
+    // search through the others.
+    if (!m_tweaks.empty() && made && made->uid.value() == uid && dataOf(m_tweaks.back()) == made.get())
+        return tweakAt(m_tweaks.size() - 1);
+    return findInputByUid(uid);
 }
 
 void InputsController::removeTweakInput(TweakInputController* input)

@@ -2,11 +2,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/LazySignal.h"
 
+#include <QHash>
 #include <QSharedPointer>
 #include <QString>
 
@@ -63,6 +66,29 @@ public:
     /// Every controller of the list, in list order (all of them are made).
     std::vector<TweakInputController*> getInputs() const;
     std::vector<EntryInputController*> getEntryInputs() const;
+
+    /// The tweak inputs by uid and by identifier as the list stands when
+    /// the index is made: for a caller that looks many inputs up while it
+    /// changes neither the list nor the inputs' uids and identifiers (it
+    /// answers as the find operations would). Controllers are made only for
+    /// the inputs found.
+    class TweakIndex
+    {
+    public:
+        explicit TweakIndex(const InputsController& inputs);
+        TweakInputController* findByUid(std::uint32_t uid) const;
+        TweakInputController* findByIdentifier(const std::string& identifier) const;
+        TweakInputController* findByIdentifierText(const QString& identifier) const;
+
+    private:
+        static TweakInputController* tweakOrNull(const InputsController& inputs, std::size_t index);
+
+        const InputsController& m_inputs;
+        /// Positions in the tweak list, the first of each key.
+        std::unordered_map<std::uint32_t, std::size_t> m_byUid;
+        std::unordered_map<std::string, std::size_t> m_byIdentifier;
+        QHash<QString, std::size_t> m_byText;
+    };
 
     TweakInputController* findInputByUid(std::uint32_t uid) const;
     TweakInputController* findInputByIdentifier(const std::string& identifier) const;
@@ -188,6 +214,10 @@ private:
 
     /// Inputs of the kind before the list position.
     std::size_t countBefore(Kind kind, std::size_t position) const;
+    /// The tweak index of the input that alone holds the uid in the list,
+    /// when the list's key index knows it; none otherwise (the finds then
+    /// search).
+    std::optional<std::size_t> soleTweakWithUid(std::uint32_t uid) const;
     /// List position of the input at `index` of the kind's typed list.
     std::size_t positionOf(Kind kind, std::size_t index) const;
     std::vector<Slot>& slotsOf(Kind kind) const { return kind == Kind::Tweak ? m_tweaks : m_entries; }

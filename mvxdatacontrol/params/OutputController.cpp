@@ -10,6 +10,7 @@
 #include "mvxdata/content/GraphOutput.h"
 #include "mvxdata/content/RootOutput.h"
 #include "mvxdatacontrol/data/DataTools.h"
+#include "mvxdatacontrol/data/ListKeyIndex.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/graph/UsagesController.h"
 
@@ -137,6 +138,14 @@ OutputController::RootOutputBox OutputController::findRootOutput() const
     if (!graph)
         return {};
     const std::uint32_t uid = data->uid.value();
+    // The root outputs by the uid of their output, through the list's key
+    // index: none or the only one is known at once.
+    if (ListKeyIndex* index = ListKeyIndex::of(graph->root.rootOutputs, "output"); index && index->isCurrent()) {
+        if (index->numberCount(uid) == 0)
+            return {};
+        if (auto* sole = static_cast<RootOutput*>(index->soleItemWithNumber(uid)))
+            return RootOutputBox(sole);
+    }
     for (Ptv::Data::BaseObject* child : graph->root.rootOutputs) {
         auto* root = static_cast<RootOutput*>(child);
         if (root->output.value() == uid)

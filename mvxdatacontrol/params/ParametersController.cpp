@@ -105,6 +105,7 @@ ParametersController::ParametersController(const ParameterListBox& parameters, c
 
 ParametersController::~ParametersController()
 {
+    m_indexed = false;
     for (ParameterController* controller : m_controllers)
         delete controller;
     m_controllers.clear();
@@ -167,6 +168,7 @@ void ParametersController::createParameterControllers(const Sets& sets, bool use
                 controller->m_ownerIdentifier = description->identifier;
             }
             m_controllers.append(controller);
+            m_indexed = false;
             parameterControllerAdded(added++);
         }
     }
@@ -176,6 +178,7 @@ void ParametersController::rebuildParameterControllers(const Sets& sets, bool us
 {
     while (!m_controllers.isEmpty()) {
         parameterControllerAboutToBeRemoved(0);
+        m_indexed = false;
         delete m_controllers.takeFirst();
     }
     // The descriptions of the removed controllers may go now (the owner may
@@ -196,11 +199,20 @@ void ParametersController::holdSet(const std::shared_ptr<Ptv::MVXData::Desc::Par
 
 ParameterController* ParametersController::getParameterController(const std::string& identifier) const
 {
-    for (ParameterController* controller : m_controllers) {
-        if (controller->getParameterDesc() && controller->getParameterDesc()->identifier == identifier)
-            return controller;
+    // The controllers' descriptions never change: the first controller of
+    // each identifier is indexed until the list changes (an instance of a
+    // graph of thousands of inputs is asked for each of its parameters).
+    if (!m_indexed) {
+        m_byIdentifier.clear();
+        m_byIdentifier.reserve(std::size_t(m_controllers.size()));
+        for (ParameterController* controller : m_controllers) {
+            if (controller->getParameterDesc())
+                m_byIdentifier.emplace(controller->getParameterDesc()->identifier, controller);
+        }
+        m_indexed = true;
     }
-    return nullptr;
+    const auto found = m_byIdentifier.find(identifier);
+    return found == m_byIdentifier.end() ? nullptr : found->second;
 }
 
 ParameterController* ParametersController::getParameterController(const std::string& identifier, int kind) const

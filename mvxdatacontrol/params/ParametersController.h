@@ -3,6 +3,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/LazySignal.h"
@@ -73,6 +74,9 @@ private:
     void holdSet(const std::shared_ptr<Ptv::MVXData::Desc::ParametersSet>& set);
 
     QList<ParameterController*> m_controllers;
+    /// The first controller of each parameter identifier, while `m_indexed`.
+    mutable std::unordered_map<std::string, ParameterController*> m_byIdentifier;
+    mutable bool m_indexed = false;
     /// The sets the descriptions of `m_controllers` belong to.
     std::vector<std::shared_ptr<Ptv::MVXData::Desc::ParametersSet>> m_heldSets;
     ParameterListBox m_parameters;

@@ -69,12 +69,13 @@ PresetInputController* PresetController::getPresetInputController(std::uint32_t 
 
 PresetInputController* PresetController::getPresetInputControllerByUid(std::uint32_t uid) const
 {
-    PresetInputController* found = nullptr;
-    for (PresetInputController* input : m_inputs) {
-        if (input->getUid() == uid)
-            found = input;
+    // The last of that uid: searched from the end, where an input just
+    // added stands.
+    for (auto input = m_inputs.rbegin(); input != m_inputs.rend(); ++input) {
+        if ((*input)->getUid() == uid)
+            return *input;
     }
-    return found;
+    return nullptr;
 }
 
 PresetInputController* PresetController::addPresetInput(std::uint32_t uid, const std::string& identifier,

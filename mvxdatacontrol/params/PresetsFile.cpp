@@ -1,6 +1,10 @@
 #include "mvxdatacontrol/params/PresetsFile.h"
 
 #include <algorithm>
+#include <type_traits>
+#include <utility>
+
+#include <QHash>
 
 #include <QDomDocument>
 #include <QDomElement>
@@ -35,6 +39,102 @@ bool readPresetsFileUnsigned(const QDomElement& element, const QString& name, st
         return false;
     result = value;
     return true;
+}
+
+/// The key of a preset within a file.
+using PresetKey = std::pair<QString, QString>;
+
+PresetKey presetKeyOf(const PresetInfo& preset)
+{
+    return {preset.pkgUrl, preset.label};
+}
+
+/// Positions of the items of one key in a list, oldest first, with how many
+/// of the oldest have gone: the front is the first item of that key still
+/// held.
+struct KeyedPositions
+{
+    std::vector<std::size_t> positions;
+    std::size_t gone = 0;
+
+    bool hasFront() const { return gone < positions.size(); }
+    std::size_t front() const { return positions[gone]; }
+};
+
+/// The items of the list without those marked gone, in order.
+template <typename Item>
+void dropGone(std::vector<Item>& list, const std::vector<bool>& gone)
+{
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (!gone[i])
+            list[kept++] = std::move(list[i]);
+    }
+    list.resize(kept);
+}
+
+/// Appends the items to the list as adding them one after the other would,
+/// each first removing the earliest held item of its key: a later duplicate
+/// wins and takes the last place. Linear in the list and the items (a read
+/// adds thousands at once). Null items are ignored.
+template <typename Item, typename KeyOf>
+void appendReplacingSameKey(std::vector<Item>& list, std::vector<Item>&& added, const KeyOf& keyOf)
+{
+    using Key = std::decay_t<decltype(keyOf(*added.front()))>;
+    QHash<Key, KeyedPositions> held;
+    for (const Item& item : added) {
+        if (item)
+            held[keyOf(*item)];
+    }
+    if (held.isEmpty())
+        return;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (!list[i])
+            continue;
+        const auto found = held.find(keyOf(*list[i]));
+        if (found != held.end())
+            found->positions.push_back(i);
+    }
+    std::vector<bool> gone(list.size() + added.size(), false);
+    for (Item& item : added) {
+        if (!item)
+            continue;
+        KeyedPositions& same = held[keyOf(*item)];
+        if (same.hasFront())
+            gone[same.positions[same.gone++]] = true;
+        same.positions.push_back(list.size());
+        list.push_back(std::move(item));
+    }
+    gone.resize(list.size());
+    dropGone(list, gone);
+}
+
+/// For each item of `removed` in order: the earliest item of the list with
+/// its key, handed to `take` with the removed item; when `take` says the
+/// list's item is done, it leaves the list, and a later removed item of the
+/// same key finds the next one. Linear in both lists.
+template <typename Item, typename KeyOf, typename Take>
+void subtractSameKey(std::vector<Item>& list, const std::vector<Item>& removed, const KeyOf& keyOf, const Take& take)
+{
+    using Key = std::decay_t<decltype(keyOf(*removed.front()))>;
+    QHash<Key, KeyedPositions> held;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i])
+            held[keyOf(*list[i])].positions.push_back(i);
+    }
+    std::vector<bool> gone(list.size(), false);
+    // Items leave only after the loop: a list subtracted from itself is read
+    // whole.
+    for (const Item& item : removed) {
+        if (!item)
+            continue;
+        const auto found = held.find(keyOf(*item));
+        if (found == held.end() || !found->hasFront())
+            continue;
+        if (take(*list[found->front()], *item))
+            gone[found->positions[found->gone++]] = true;
+    }
+    dropGone(list, gone);
 }
 
 } // namespace
@@ -111,13 +211,8 @@ std::shared_ptr<PresetInputInfo> PresetInfo::findInput(const QString& identifier
 
 void PresetInfo::addInput(const std::shared_ptr<PresetInputInfo>& input)
 {
-    if (!input)
-        return;
-    const auto held = std::find_if(inputs.begin(), inputs.end(),
-                                   [&input](const auto& other) { return other->identifier == input->identifier; });
-    if (held != inputs.end())
-        inputs.erase(held);
-    inputs.push_back(input);
+    std::vector<std::shared_ptr<PresetInputInfo>> added{input};
+    appendReplacingSameKey(inputs, std::move(added), [](const PresetInputInfo& held) { return held.identifier; });
 }
 
 void PresetInfo::addInputFromController(const PresetInputController& controller)
@@ -127,13 +222,11 @@ void PresetInfo::addInputFromController(const PresetInputController& controller)
 
 void PresetInfo::subtract(const PresetInfo& other)
 {
-    for (const auto& removed : other.inputs) {
-        const auto held = std::find_if(inputs.begin(), inputs.end(), [&removed](const auto& input) {
-            return input->identifier == removed->identifier;
+    subtractSameKey(
+        inputs, other.inputs, [](const PresetInputInfo& held) { return held.identifier; },
+        [](const PresetInputInfo& held, const PresetInputInfo& removed) {
+            return held.uid == removed.uid && held.value == removed.value;
         });
-        if (held != inputs.end() && (*held)->uid == removed->uid && (*held)->value == removed->value)
-            inputs.erase(held);
-    }
 }
 
 std::shared_ptr<PresetInfo> PresetInfo::fromController(const PresetController& controller)
@@ -159,6 +252,7 @@ bool PresetsFile::read(const QDomNode& node)
     const QDomElement root = node.firstChildElement(QStringLiteral("mvxpresets"));
     if (root.isNull())
         return false;
+    std::vector<std::shared_ptr<PresetInfo>> read;
     for (QDomElement element = root.firstChildElement(QStringLiteral("mvxpreset")); !element.isNull();
          element = element.nextSiblingElement(QStringLiteral("mvxpreset"))) {
         const QString pkgUrl = element.attribute(QStringLiteral("pkgurl"));
@@ -166,6 +260,7 @@ bool PresetsFile::read(const QDomNode& node)
             continue;
         auto preset = std::make_shared<PresetInfo>(pkgUrl, element.attribute(QStringLiteral("label")),
                                                    element.attribute(QStringLiteral("usertags")));
+        std::vector<std::shared_ptr<PresetInputInfo>> inputs;
         for (QDomElement item = element.firstChildElement(QStringLiteral("presetinput")); !item.isNull();
              item = item.nextSiblingElement(QStringLiteral("presetinput"))) {
             const QString identifier = item.attribute(QStringLiteral("identifier"));
@@ -180,11 +275,15 @@ bool PresetsFile::read(const QDomNode& node)
             const QString spotColor = item.attribute(QStringLiteral("spotcolorinfo"));
             if (!spotColor.isEmpty())
                 value += QLatin1Char('|') + spotColor;
-            preset->addInput(std::make_shared<PresetInputInfo>(identifier, type, value, uid));
+            inputs.push_back(std::make_shared<PresetInputInfo>(identifier, type, value, uid));
         }
+        // Duplicates resolve as adding each in turn would, in one pass.
+        appendReplacingSameKey(preset->inputs, std::move(inputs),
+                               [](const PresetInputInfo& held) { return held.identifier; });
         if (!preset->inputs.empty())
-            addPreset(preset);
+            read.push_back(std::move(preset));
     }
+    appendReplacingSameKey(presets, std::move(read), presetKeyOf);
     return true;
 }
 
@@ -290,28 +389,16 @@ std::shared_ptr<PresetInfo> PresetsFile::findPresetByLabel(const QString& label)
 
 void PresetsFile::addPreset(const std::shared_ptr<PresetInfo>& preset)
 {
-    if (!preset)
-        return;
-    const auto held = std::find_if(presets.begin(), presets.end(), [&preset](const auto& other) {
-        return other->pkgUrl == preset->pkgUrl && other->label == preset->label;
-    });
-    if (held != presets.end())
-        presets.erase(held);
-    presets.push_back(preset);
+    std::vector<std::shared_ptr<PresetInfo>> added{preset};
+    appendReplacingSameKey(presets, std::move(added), presetKeyOf);
 }
 
 void PresetsFile::subtract(const PresetsFile& other)
 {
-    for (const auto& removed : other.presets) {
-        const auto held = std::find_if(presets.begin(), presets.end(), [&removed](const auto& preset) {
-            return preset->pkgUrl == removed->pkgUrl && preset->label == removed->label;
-        });
-        if (held == presets.end())
-            continue;
-        (*held)->subtract(*removed);
-        if ((*held)->inputs.empty())
-            presets.erase(held);
-    }
+    subtractSameKey(presets, other.presets, presetKeyOf, [](PresetInfo& held, const PresetInfo& removed) {
+        held.subtract(removed);
+        return held.inputs.empty();
+    });
 }
 
 std::shared_ptr<PresetsFile> PresetsFile::fromGraphController(const CompGraphController& controller)

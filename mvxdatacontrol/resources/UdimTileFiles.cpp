@@ -1,5 +1,7 @@
 #include "mvxdatacontrol/resources/UdimTileFiles.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -38,6 +40,40 @@ QRegularExpression udimTilePathExpression(const QString& cleaned)
     return QRegularExpression(pattern);
 }
 
+/// What a folder listing for tiles holds.
+constexpr QDir::Filters udimListedFiles = QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
+
+/// The tiles of the files that match a path's expression, by number (v,
+/// then u), whatever order the files came in, so that everything built from
+/// a listing is the same on every run.
+class UdimTilesFound
+{
+public:
+    void add(const QRegularExpression& expression, const QString& file)
+    {
+        const QRegularExpressionMatch match = expression.match(file);
+        if (!match.hasMatch())
+            return;
+        const Ptv::Core::UdimNumber number = udimNumberOfFileText(match.captured(QStringLiteral("udim")));
+        if (number.isValid()) {
+            const int value = number.value();
+            m_found.insert(number.value(), Ptv::Core::UVTileCoordinate((value - 1) % 10, (value - 1001) / 10));
+        }
+    }
+
+    QList<Ptv::Core::UVTileCoordinate> tiles() const
+    {
+        QList<Ptv::Core::UVTileCoordinate> result;
+        result.reserve(m_found.size());
+        for (const Ptv::Core::UVTileCoordinate& tile : m_found)
+            result.append(tile);
+        return result;
+    }
+
+private:
+    QMap<quint16, Ptv::Core::UVTileCoordinate> m_found;
+};
+
 } // namespace
 
 QList<Ptv::Core::UVTileCoordinate> findUdimTileFiles(const QString& path)
@@ -53,10 +89,8 @@ QList<Ptv::Core::UVTileCoordinate> findUdimTileFiles(const QString& path)
     if (!expression.isValid())
         return tiles;
 
-    // Tiles by number (v, then u), whatever order the folder lists them in,
-    // so that everything built from the listing is the same on every run.
-    QMap<quint16, Ptv::Core::UVTileCoordinate> found;
-    QDirIterator it(QFileInfo(path).path(), QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    UdimTilesFound found;
+    QDirIterator it(QFileInfo(path).path(), udimListedFiles);
     while (it.hasNext()) {
         it.next();
         // A tile is a regular file, reached directly or through a link that
@@ -64,19 +98,44 @@ QList<Ptv::Core::UVTileCoordinate> findUdimTileFiles(const QString& path)
         // holds no tile.
         if (!it.fileInfo().isFile())
             continue;
-        const QRegularExpressionMatch match = expression.match(it.fileInfo().absoluteFilePath());
-        if (!match.hasMatch())
-            continue;
-        const Ptv::Core::UdimNumber number = udimNumberOfFileText(match.captured(QStringLiteral("udim")));
-        if (number.isValid()) {
-            const int value = number.value();
-            found.insert(number.value(), Ptv::Core::UVTileCoordinate((value - 1) % 10, (value - 1001) / 10));
-        }
+        found.add(expression, it.fileInfo().absoluteFilePath());
     }
-    tiles.reserve(found.size());
-    for (const Ptv::Core::UVTileCoordinate& tile : std::as_const(found))
-        tiles.append(tile);
-    return tiles;
+    return found.tiles();
+}
+
+const QStringList& UdimFolderListings::sortedFiles(const QString& folder)
+{
+    const auto kept = m_listings.constFind(folder);
+    if (kept != m_listings.constEnd())
+        return *kept;
+    QStringList files;
+    QDirIterator it(folder, udimListedFiles);
+    while (it.hasNext()) {
+        it.next();
+        // Regular files only, as a fresh listing takes them.
+        if (it.fileInfo().isFile())
+            files.append(it.fileInfo().absoluteFilePath());
+    }
+    files.sort();
+    return *m_listings.insert(folder, files);
+}
+
+QList<Ptv::Core::UVTileCoordinate> findUdimTileFiles(const QString& path, UdimFolderListings& listings)
+{
+    const QString cleaned = QDir::cleanPath(path);
+    const QRegularExpression expression = udimTilePathExpression(cleaned);
+    if (expression.captureCount() == 0 || !expression.isValid())
+        return findUdimTileFiles(path);
+
+    // A matching file begins with the text before the first variable: in
+    // the sorted listing those files stand together.
+    const QString prefix = cleaned.left(cleaned.indexOf(QStringLiteral("$(udim)")));
+    const QStringList& files = listings.sortedFiles(QFileInfo(path).path());
+    UdimTilesFound found;
+    for (auto file = std::lower_bound(files.begin(), files.end(), prefix);
+         file != files.end() && file->startsWith(prefix); ++file)
+        found.add(expression, *file);
+    return found.tiles();
 }
 
 QStringList listUdimTileFilePaths(const QString& path)

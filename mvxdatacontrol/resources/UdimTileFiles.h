@@ -2,6 +2,7 @@
 
 #include "core/UVTileCoordinate.h"
 
+#include <QHash>
 #include <QList>
 #include <QRegularExpression>
 #include <QString>
@@ -16,6 +17,25 @@ namespace Ptv::MVXDataControl {
 /// u = (n - 1) mod 10, v = (n - 1001) div 10), sorted by number; for a path
 /// without it, the no-tile value when the file exists. Empty otherwise.
 QList<Ptv::Core::UVTileCoordinate> findUdimTileFiles(const QString& path);
+
+/// The files of folders, each listed the first time it is asked for and
+/// then kept: for work that asks for the tiles of many paths of the same
+/// folders while the folders stay as they are (an export lists each texture
+/// folder once, however many tiled files it holds).
+class UdimFolderListings
+{
+public:
+    /// The absolute paths of the files in the folder, sorted.
+    const QStringList& sortedFiles(const QString& folder);
+
+private:
+    QHash<QString, QStringList> m_listings;
+};
+
+/// The same tiles as `findUdimTileFiles`, read from the kept listing of the
+/// path's folder: only the files that begin with the path's text before
+/// "$(udim)" are matched.
+QList<Ptv::Core::UVTileCoordinate> findUdimTileFiles(const QString& path, UdimFolderListings& listings);
 
 /// The file path of every tile `findUdimTileFiles` finds, in the same
 /// order: the path with "$(udim)" expanded for that tile.

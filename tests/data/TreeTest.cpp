@@ -113,6 +113,33 @@ TEST(BaseObject, DeadListenersArePurgedAtTheNextRegistration)
     EXPECT_EQ(item.listenerAt(0), &stays);
 }
 
+TEST(BaseObject, EachTablePurgesItsOwnDeadEntriesAtItsNextRegistration)
+{
+    // One listener dies while registered on two objects, another dies
+    // registered nowhere: each table loses the dead entry at its own next
+    // registration, whatever registrations on other objects came between.
+    Item first;
+    Item second;
+    auto* gone = new Probe(nullptr, "gone", 3, 1);
+    Probe low(nullptr, "low", 1, 1);
+    Probe high(nullptr, "high", 9, 1);
+    first.addListener(*gone);
+    second.addListener(*gone);
+    second.addListener(high);
+    delete gone;
+    delete new Probe(nullptr, "unrelated", 3, 1);
+    first.addListener(high);
+    ASSERT_EQ(first.listenerCount(), 1u);
+    EXPECT_EQ(first.listenerAt(0), &high);
+    ASSERT_EQ(second.listenerCount(), 2u);
+    EXPECT_EQ(second.listenerAt(0), nullptr);
+    // Placed by priority in front of the live entry, after the purge.
+    second.addListener(low);
+    ASSERT_EQ(second.listenerCount(), 2u);
+    EXPECT_EQ(second.listenerAt(0), &low);
+    EXPECT_EQ(second.listenerAt(1), &high);
+}
+
 TEST(BaseObject, ManyListenersStayInOrderWhileTheTableGrowsAndShrinks)
 {
     // Registrations, removals and deaths mixed: the table holds exactly the

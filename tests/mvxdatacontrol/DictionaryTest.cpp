@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <list>
 #include <memory>
 
@@ -212,6 +213,49 @@ TEST(Dictionary, MovesKeepTheListInStep)
     for (std::uint32_t uid : expected)
         EXPECT_TRUE(dictionary->contains(uid)) << uid;
     EXPECT_EQ(dictionary->size(), expected.size());
+}
+
+TEST(Dictionary, EditsAtBothEndsOfALongListKeepItInStep)
+{
+    // Kept runs are passed from whichever end of the uid list is nearer:
+    // edits near the back, near the front and at both in one modification,
+    // with moves across the middle, on a list long enough for either way.
+    Outputs outputs;
+    for (unsigned uid = 1; uid <= 60; ++uid)
+        outputs.pushBackNoHistory(output(uid));
+    auto* dictionary = OutputsDictionary::getOrCreate(outputs);
+    const auto expectInStep = [&](const char* step) {
+        SCOPED_TRACE(step);
+        std::list<std::uint32_t> expected;
+        for (GraphOutput* element : outputs.items()) {
+            expected.push_back(element->uid.value());
+            EXPECT_EQ(dictionary->find(element->uid.value()), element);
+        }
+        EXPECT_EQ(dictionary->uidList(), expected);
+    };
+    Edits edits;
+    unsigned next = 100;
+    edits.run([&](ModificationContext& context) { outputs.pushBack(context, output(next++)); });
+    expectInStep("appended");
+    edits.run([&](ModificationContext& context) {
+        outputs.erase(context, 57, std::next(outputs.begin(), 57), std::next(outputs.begin(), 59));
+        outputs.insert(context, 55, output(next++));
+    });
+    expectInStep("near the back");
+    edits.run([&](ModificationContext& context) {
+        outputs.insert(context, 2, output(next++));
+        outputs.pushBack(context, output(next++));
+        outputs.erase(context, 0, outputs.begin(), std::next(outputs.begin(), 1));
+    });
+    expectInStep("at both ends");
+    edits.run([&](ModificationContext& context) {
+        outputs.move(context, 50, -45);
+        outputs.move(context, 3, 52);
+        outputs.insert(context, 30, output(next++));
+    });
+    expectInStep("moved across the middle");
+    edits.undoLast();
+    expectInStep("undone");
 }
 
 TEST(Dictionary, NodesOfAGraph)

@@ -1,5 +1,9 @@
 // Graph-instance nodes follow the outputs and inputs of the graph they
 // instance, inside the undo step of the edit that changed that graph.
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "data/ModificationContext.h"
@@ -329,6 +333,59 @@ TEST(InstanceLoadOrder, GraphLoadedAfterTheInstanceIsFollowed)
     services.edit([&](ModificationContext& context) { gb->graphOutputs.eraseRange(context, 1, 1); });
     EXPECT_TRUE(instance->outputBridgings.empty());
     EXPECT_TRUE(node->compOutputs.empty());
+}
+
+TEST(InstanceLoadOrder, InstancesLeftWaitingForAGraphAreFollowedWhenItArrives)
+{
+    // Thirty instances wait for B's graph; most of them go before it is
+    // loaded (their places among the waiting ones are given up): those left
+    // follow it when it arrives, those gone are not told.
+    BehaviorTest::Services services;
+    Package* a = BehaviorTest::newPackage("a");
+    Graph* ga = BehaviorTest::addGraph(*a, "ga", 3, {});
+    std::vector<CompInstance*> instances;
+    for (std::uint32_t i = 0; i < 30; ++i) {
+        auto* node = new CompNode();
+        node->uid.setValueNoHistory(500 + i);
+        auto* instance = new CompInstance();
+        instance->path.setValueNoHistory("pkg:///gb?dependency=22");
+        node->compImplementation.setNoHistory(instance);
+        ga->compNodes.pushBackNoHistory(node);
+        instances.push_back(instance);
+    }
+    services.addPackage(a, 11, QStringLiteral("/tmp/order/a.mvx"));
+    std::vector<SyncCompInstance*> behaviours;
+    for (CompInstance* instance : instances) {
+        behaviours.push_back(services.compInstances->behaviourOf(instance));
+        ASSERT_NE(behaviours.back(), nullptr);
+        EXPECT_EQ(behaviours.back()->graph(), nullptr);
+    }
+    // Every node but the 3rd, 10th, 21st, 27th and 30th leaves.
+    const std::vector<std::size_t> kept{2, 9, 20, 26, 29};
+    services.edit([&](ModificationContext& context) {
+        for (std::size_t i = 30; i-- > 0;) {
+            if (std::find(kept.begin(), kept.end(), i) == kept.end())
+                ga->compNodes.erase(context, i, std::next(ga->compNodes.begin(), std::ptrdiff_t(i)),
+                                    std::next(ga->compNodes.begin(), std::ptrdiff_t(i) + 1));
+        }
+    });
+    ASSERT_EQ(ga->compNodes.size(), kept.size());
+
+    Package* b = BehaviorTest::newPackage("b");
+    Graph* gb = BehaviorTest::addGraph(*b, "gb", 1, {{"o1", 10, 1}});
+    services.addPackage(b, 22, QStringLiteral("/tmp/order/b.mvx"));
+    for (std::size_t i : kept) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(services.compInstances->behaviourOf(instances[i]), behaviours[i]);
+        EXPECT_EQ(behaviours[i]->graph(), gb);
+    }
+    services.edit([&](ModificationContext& context) {
+        DataController::createGraphOutput(context, *gb, QStringLiteral("o2"), 11, DataController::AppendIndex);
+    });
+    for (std::size_t i : kept) {
+        ASSERT_EQ(instances[i]->outputBridgings.size(), 1u);
+        EXPECT_EQ(instances[i]->outputBridgings.itemAt(0)->identifier.value(), "o2");
+    }
 }
 
 } // namespace SyncCompInstanceTest

@@ -27,6 +27,7 @@
 #include "mvxdatacontrol/graph/FuncNodeController.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/graph/GraphInterfaceEntries.h"
+#include "mvxdatacontrol/graph/InvalidationBatch.h"
 #include "mvxdatacontrol/graph/InvalidationContext.h"
 #include "mvxdatacontrol/params/InputsController.h"
 #include "mvxdatacontrol/params/TweakInputController.h"
@@ -239,6 +240,66 @@ TEST_F(CompositingFixture, InputValuesInvalidateTheirReadersOnly)
     ASSERT_EQ(c->getNodesUsingVariable("amount").size(), 1);
     EXPECT_EQ(c->getNodesUsingVariable("amount").front()->getNodeUid(), 801u);
     EXPECT_TRUE(c->getNodesUsingVariable("nothing").isEmpty());
+}
+
+TEST_F(CompositingFixture, AnInvalidationBatchAnnouncesEachNodeOnceAndTheReadersOfChangedInputsAtItsEnd)
+{
+    // With "later" loaded, node 5's input "img" is linked to node 1.
+    loadLater();
+    CompGraphController* c = controller();
+    InvalidationCounter counter(*c);
+    TweakInputController* amount = c->getInputsController()->findInputByIdentifier("amount");
+    ASSERT_NE(amount, nullptr);
+    auto* uniform = dynamic_cast<BaseNodeController*>(node(1));
+    ASSERT_NE(uniform, nullptr);
+    int changes = 0;
+    const boost::signals2::scoped_connection inputCount =
+        c->inputValueChanged.connect([&changes](TweakInputController*) { ++changes; });
+    const auto setAmount = [amount](float value) { return amount->setDefaultValue(Ptv::Data::Vec<float, 1>(value)); };
+
+    // Without a batch every edit opens a pass of its own: node 5, fed by
+    // node 1, and node 8, which reads "amount", are announced each time.
+    uniform->invalidate();
+    uniform->invalidate();
+    ASSERT_TRUE(setAmount(0.75f));
+    ASSERT_TRUE(setAmount(0.25f));
+    EXPECT_EQ(counter.count(1), 2);
+    EXPECT_EQ(counter.count(5), 2);
+    EXPECT_EQ(counter.count(8), 2);
+    EXPECT_EQ(changes, 2);
+    EXPECT_FALSE(InvalidationBatch::passId());
+
+    counter.clear();
+    {
+        const InvalidationBatch batch;
+        ASSERT_TRUE(InvalidationBatch::passId());
+        EXPECT_EQ(*InvalidationBatch::passId(), InvalidationContext().getId());
+        {
+            // An inner batch joins the running one.
+            const InvalidationBatch inner;
+            EXPECT_EQ(*InvalidationBatch::passId(), InvalidationContext().getId());
+            uniform->invalidate();
+        }
+        uniform->invalidate();
+        ASSERT_TRUE(setAmount(0.5f));
+        ASSERT_TRUE(setAmount(0.125f));
+        // Value changes are announced at once; their readers wait for the
+        // end of the batch, and each node is announced once in it.
+        EXPECT_EQ(changes, 4);
+        EXPECT_EQ(counter.count(1), 1);
+        EXPECT_EQ(counter.count(5), 1);
+        EXPECT_EQ(counter.count(8), 0);
+    }
+    EXPECT_FALSE(InvalidationBatch::passId());
+    EXPECT_EQ(counter.count(8), 1);
+    EXPECT_EQ(counter.count(1), 1);
+    EXPECT_EQ(counter.count(7), 0);
+    EXPECT_EQ(counter.count(9), 0);
+
+    // After the batch, passes are opened one by one again.
+    uniform->invalidate();
+    EXPECT_EQ(counter.count(1), 2);
+    EXPECT_EQ(counter.count(5), 2);
 }
 
 // Default values edited on the data alone, no tweak controller ever asked

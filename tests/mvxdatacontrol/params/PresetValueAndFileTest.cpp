@@ -296,3 +296,166 @@ TEST(PresetsFileTest, SubtractingRemovesEqualInputsAndEmptiedPresets)
     ASSERT_EQ(file.presets[0]->inputs.size(), 1u);
     EXPECT_EQ(file.presets[0]->inputs[0]->identifier, QStringLiteral("b"));
 }
+
+namespace {
+
+/// The label and first input value of each preset, in order.
+QStringList presetSummary(const PresetsFile& file)
+{
+    QStringList summary;
+    for (const auto& preset : file.presets) {
+        QString line = preset->pkgUrl + QLatin1Char(' ') + preset->label + QLatin1Char(':');
+        for (const auto& input : preset->inputs)
+            line += QLatin1Char(' ') + input->identifier + QLatin1Char('=') + input->value;
+        summary.append(line);
+    }
+    return summary;
+}
+
+QString presetElement(const QString& url, const QString& label, const QList<std::pair<QString, QString>>& inputs)
+{
+    QString xml = QStringLiteral("<mvxpreset pkgurl=\"%1\" label=\"%2\">").arg(url, label);
+    for (const auto& [identifier, value] : inputs)
+        xml += QStringLiteral("<presetinput identifier=\"%1\" uid=\"1\" type=\"0\" value=\"%2\"/>").arg(identifier, value);
+    return xml + QStringLiteral("</mvxpreset>");
+}
+
+} // namespace
+
+TEST(PresetsFileTest, ALaterDuplicateWinsInTheLastPlaceAmongManyEntries)
+{
+    // Keys repeat at varied distances, in presets and in the inputs of one
+    // preset; the expected lists come from replacing one entry at a time,
+    // as the file format defines it.
+    struct Entry
+    {
+        QString url;
+        QString label;
+        QString value;
+    };
+    std::vector<Entry> entries;
+    for (int i = 0; i < 300; ++i)
+        entries.push_back({QStringLiteral("pkg:///g%1").arg(i % 2), QStringLiteral("L%1").arg((i * 7) % 23),
+                           QString::number(i)});
+    QString text = QStringLiteral("<mvxpresets formatversion=\"1\">");
+    QList<std::pair<QString, QString>> inputs;
+    for (int i = 0; i < 300; ++i)
+        inputs.append({QStringLiteral("in%1").arg((i * 5) % 17), QString::number(i)});
+    for (const Entry& entry : entries)
+        text += presetElement(entry.url, entry.label, {{QStringLiteral("v"), entry.value}});
+    text += presetElement(QStringLiteral("pkg:///g0"), QStringLiteral("many"), inputs);
+    text += QStringLiteral("</mvxpresets>");
+
+    QStringList expected;
+    QStringList keys;
+    const auto replace = [&](const QString& key, const QString& line) {
+        const qsizetype at = keys.indexOf(key);
+        if (at >= 0) {
+            keys.removeAt(at);
+            expected.removeAt(at);
+        }
+        keys.append(key);
+        expected.append(line);
+    };
+    for (const Entry& entry : entries)
+        replace(entry.url + QLatin1Char('\n') + entry.label,
+                entry.url + QLatin1Char(' ') + entry.label + QStringLiteral(": v=") + entry.value);
+    QStringList inputKeys;
+    QStringList inputValues;
+    for (const auto& [identifier, value] : inputs) {
+        const qsizetype at = inputKeys.indexOf(identifier);
+        if (at >= 0) {
+            inputKeys.removeAt(at);
+            inputValues.removeAt(at);
+        }
+        inputKeys.append(identifier);
+        inputValues.append(identifier + QLatin1Char('=') + value);
+    }
+    replace(QStringLiteral("pkg:///g0\nmany"), QStringLiteral("pkg:///g0 many: ") + inputValues.join(QLatin1Char(' ')));
+
+    PresetsFile file;
+    ASSERT_TRUE(file.readFromText(text));
+    EXPECT_EQ(presetSummary(file), expected);
+    // Read again into the same file, every preset replaces its own copy.
+    ASSERT_TRUE(file.readFromText(text));
+    EXPECT_EQ(presetSummary(file), expected);
+}
+
+TEST(PresetsFileTest, AReadReplacesHeldDuplicatesEarliestFirst)
+{
+    // Captured presets may hold one key twice; each preset read replaces
+    // the earliest of them still held.
+    PresetsFile file;
+    file.presets.push_back(presetWith(QStringLiteral("u"), QStringLiteral("P"), {{"a", "first"}}));
+    file.presets.push_back(presetWith(QStringLiteral("u"), QStringLiteral("Q"), {{"a", "q"}}));
+    file.presets.push_back(presetWith(QStringLiteral("u"), QStringLiteral("P"), {{"a", "second"}}));
+    struct Case
+    {
+        QStringList read;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("new")}, {QStringLiteral("u Q: a=q"), QStringLiteral("u P: a=second"), QStringLiteral("u P: a=new")}},
+        {{QStringLiteral("new"), QStringLiteral("newer")},
+         {QStringLiteral("u Q: a=q"), QStringLiteral("u P: a=new"), QStringLiteral("u P: a=newer")}},
+        {{QStringLiteral("new"), QStringLiteral("newer"), QStringLiteral("newest")},
+         {QStringLiteral("u Q: a=q"), QStringLiteral("u P: a=newer"), QStringLiteral("u P: a=newest")}},
+    };
+    for (const Case& c : cases) {
+        PresetsFile copy;
+        copy.presets = file.presets;
+        QString text = QStringLiteral("<mvxpresets>");
+        for (const QString& value : c.read)
+            text += presetElement(QStringLiteral("u"), QStringLiteral("P"), {{QStringLiteral("a"), value}});
+        ASSERT_TRUE(copy.readFromText(text + QStringLiteral("</mvxpresets>")));
+        EXPECT_EQ(presetSummary(copy), c.expected) << c.read.join(QLatin1Char(',')).toStdString();
+    }
+
+    // The same for one input added to a preset that holds an identifier
+    // twice.
+    PresetInfo preset(QStringLiteral("u"), QStringLiteral("P"), QString());
+    for (const auto& [identifier, value] : {std::pair{"a", "1"}, std::pair{"b", "2"}, std::pair{"a", "3"}})
+        preset.inputs.push_back(std::make_shared<PresetInputInfo>(QString::fromLatin1(identifier), 0,
+                                                                  QString::fromLatin1(value), 1));
+    preset.addInput(std::make_shared<PresetInputInfo>(QStringLiteral("a"), 0, QStringLiteral("4"), 1));
+    QStringList values;
+    for (const auto& input : preset.inputs)
+        values.append(input->identifier + input->value);
+    EXPECT_EQ(values, (QStringList{QStringLiteral("b2"), QStringLiteral("a3"), QStringLiteral("a4")}));
+}
+
+TEST(PresetsFileTest, SubtractingDuplicatesTakesTheEarliestHeldFirst)
+{
+    // The held file has P twice; subtracting P's inputs twice empties the
+    // first, then works on the second. A subtraction that leaves inputs
+    // keeps working on the same preset.
+    PresetsFile file;
+    file.presets.push_back(presetWith(QStringLiteral("u"), QStringLiteral("P"), {{"a", "1"}}));
+    file.presets.push_back(presetWith(QStringLiteral("u"), QStringLiteral("P"), {{"a", "1"}, {"b", "2"}}));
+    PresetsFile other;
+    other.presets.push_back(presetWith(QStringLiteral("u"), QStringLiteral("P"), {{"a", "1"}}));
+    other.presets.push_back(presetWith(QStringLiteral("u"), QStringLiteral("P"), {{"a", "1"}}));
+    other.presets.push_back(presetWith(QStringLiteral("u"), QStringLiteral("P"), {{"c", "1"}}));
+    file.subtract(other);
+    EXPECT_EQ(presetSummary(file), QStringList{QStringLiteral("u P: b=2")});
+
+    // Within a preset the same: the earliest input of an identifier is
+    // compared, and only an equal one goes.
+    PresetInfo held(QStringLiteral("u"), QStringLiteral("P"), QString());
+    for (const char* value : {"1", "2", "1"})
+        held.inputs.push_back(std::make_shared<PresetInputInfo>(QStringLiteral("a"), 0, QString::fromLatin1(value), 1));
+    PresetInfo removed(QStringLiteral("u"), QStringLiteral("P"), QString());
+    for (const char* value : {"1", "1", "1"})
+        removed.inputs.push_back(std::make_shared<PresetInputInfo>(QStringLiteral("a"), 0, QString::fromLatin1(value), 1));
+    held.subtract(removed);
+    ASSERT_EQ(held.inputs.size(), 2u);
+    EXPECT_EQ(held.inputs[0]->value, QStringLiteral("2"));
+    EXPECT_EQ(held.inputs[1]->value, QStringLiteral("1"));
+
+    // A file subtracted from itself is emptied.
+    PresetsFile self;
+    self.addPreset(presetWith(QStringLiteral("u"), QStringLiteral("P"), {{"a", "1"}, {"b", "2"}}));
+    self.addPreset(presetWith(QStringLiteral("u"), QStringLiteral("Q"), {{"a", "1"}}));
+    self.subtract(self);
+    EXPECT_TRUE(self.presets.empty());
+}

@@ -159,3 +159,34 @@ TEST(PathVariableRegex, CapturesTheVariableName)
     named.replace(expression, QStringLiteral("[\\1]"));
     EXPECT_EQ(named, QStringLiteral("wood_[udim]"));
 }
+
+TEST_F(UdimTileFilesTest, KeptListingsGiveTheTilesOfAFreshListing)
+{
+    // Names that share beginnings (t5_ and t50_, a pattern whose text ends
+    // with the folder), several patterns of one folder, the variable twice,
+    // a plain path and misses: the kept listing answers each as listing the
+    // folder again would, also for a file that sorts before the pattern's
+    // text.
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("sub")));
+    for (const char* name : {"t5_1001.png", "t5_1002.png", "t50_1001.png", "t5_x.png", "t_1001_1001.png",
+                             "1001.png", "t5_1003.jpg", "sub/t5_1001.png", "a.png"})
+        touch(QString::fromLatin1(name));
+    Ptv::MVXDataControl::UdimFolderListings listings;
+    for (const char* pattern : {"t5_$(udim).png", "t50_$(udim).png", "t_$(udim)_$(udim).png", "$(udim).png",
+                                "t5_$(udim).jpg", "sub/t5_$(udim).png", "t6_$(udim).png", "a.png", "b.png",
+                                "none/t_$(udim).png"}) {
+        SCOPED_TRACE(pattern);
+        const QString file = path(QString::fromLatin1(pattern));
+        const QList<UVTileCoordinate> fresh = findUdimTileFiles(file);
+        EXPECT_EQ(pairs(findUdimTileFiles(file, listings)), pairs(fresh));
+        EXPECT_EQ(pairs(findUdimTileFiles(file, listings)), pairs(fresh)) << "asked again";
+    }
+    EXPECT_EQ(pairs(findUdimTileFiles(path("t5_$(udim).png"), listings)),
+              (std::vector<std::pair<int, int>>{{0, 0}, {1, 0}}));
+    // A file added later is not seen through the kept listing: the folder is
+    // listed once.
+    touch("t5_1004.png");
+    EXPECT_EQ(pairs(findUdimTileFiles(path("t5_$(udim).png"), listings)),
+              (std::vector<std::pair<int, int>>{{0, 0}, {1, 0}}));
+    EXPECT_EQ(findUdimTileFiles(path("t5_$(udim).png")).size(), 3);
+}

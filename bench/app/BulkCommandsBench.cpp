@@ -1,0 +1,278 @@
+// Commands of the kestrune program on bulk inputs, run inside this process
+// through the program's own application object, so that the instructions
+// of the timed run can be counted:
+//  - instantiate: `instantiate` of a graph with N outputs (each with a root
+//    output) and N value inputs, which become N output nodes and N exposed
+//    parameters of the new graph;
+//  - load-instances: `update` of a package whose graph holds N instances of
+//    one graph of a dependency (every instance follows that graph);
+//  - export-udim: `export` of a package with N tiled resources whose tiles
+//    (two each) lie side by side in one folder;
+//  - insert-presets: `edit --insert-mvxprs` of a presets file of N presets
+//    (four inputs each) into a graph with four value inputs;
+//  - insert-preset-inputs: the same with one preset of N inputs into a graph
+//    with N value inputs.
+// Each must stay linear: the time for 10N within 12 times the time for N.
+// The timed region is the command's run (loading, the command's work and
+// saving); writing the inputs and building the application are outside.
+// A command runs once per process, so each time comes from a run of this
+// program with `--once=CASE:N`, which prints the seconds of its run.
+//
+// Run: bench_bulk_commands                 (the summary: best of three runs at N and 10N)
+//      bench_bulk_commands --once=CASE:N   (one run, for bench/instruction-ratios.sh)
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include "app/Exporter.h"
+#include "app/Informer.h"
+#include "app/KestruneApplication.h"
+#include "app/Updater.h"
+#include "app/edit/Editor.h"
+#include "app/edit/GraphParametersEditor.h"
+#include "app/edit/Instantiator.h"
+#include "app/edit/Specializator.h"
+
+#include "bench/support/BenchSupport.h"
+
+namespace {
+
+int g_argc = 0;
+char** g_argv = nullptr;
+
+const QByteArray currentVersion = "1.1.0.202501";
+
+QByteArray number(qint64 value)
+{
+    return QByteArray::number(value);
+}
+
+QByteArray packageXml(const QByteArray& identifier, const QByteArray& dependencies, const QByteArray& content)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<package><identifier v=\"" + identifier +
+           "\"/><formatVersion v=\"" + currentVersion + "\"/><updaterVersion v=\"" + currentVersion +
+           "\"/><fileUID v=\"{00000000-0000-4000-8000-000000000033}\"/><versionUID v=\"0\"/><dependencies>" +
+           dependencies + "</dependencies><content>" + content + "</content></package>\n";
+}
+
+QByteArray valueInputXml(const QByteArray& identifier, std::uint32_t uid)
+{
+    return "<paraminput><identifier v=\"" + identifier + "\"/><uid v=\"" + number(uid) +
+           "\"/><type v=\"256\"/><defaultValue><constantValueFloat1 v=\"0.5\"/></defaultValue>"
+           "<defaultWidget><name v=\"\"/><options/></defaultWidget></paraminput>";
+}
+
+/// Runs the program's command line (without the program name) in this
+/// process; false when it did not exit with 0. Prints the seconds of the
+/// run.
+bool runCommand(const QString& folder, const QStringList& arguments)
+{
+    // The program's settings and temporary files stay in the folder.
+    qputenv("HOME", QDir(folder).filePath(QStringLiteral("home")).toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", QDir(folder).filePath(QStringLiteral("home/.config")).toLocal8Bit());
+    qputenv("TMPDIR", QDir(folder).filePath(QStringLiteral("tmp")).toLocal8Bit());
+    QDir().mkpath(QDir(folder).filePath(QStringLiteral("tmp")));
+    QDir::setCurrent(folder);
+
+    int code = 1;
+    double seconds = 0;
+    {
+        KestruneApplication application(g_argc, g_argv);
+        application.addCommand<ProgramCommand::Editor>();
+        application.addCommand<ProgramCommand::Exporter>();
+        application.addCommand<ProgramCommand::GraphParametersEditor>();
+        application.addCommand<ProgramCommand::Informer>();
+        application.addCommand<ProgramCommand::Instantiator>();
+        application.addCommand<ProgramCommand::Specializator>();
+        application.addCommand<ProgramCommand::Updater>();
+        const QStringList line = QStringList{QStringLiteral("kestrune"), QStringLiteral("--quiet")} + arguments;
+        Ptv::Bench::TimedRegion run;
+        code = application.programOptions().run(line);
+        seconds = run.seconds();
+    }
+    std::printf("%.6f\n", seconds);
+    std::fflush(stdout);
+    if (code != 0)
+        std::fprintf(stderr, "kestrune %s exited with %d\n", qPrintable(arguments.join(QLatin1Char(' '))), code);
+    return code == 0;
+}
+
+/// A graph of n outputs (with root outputs) and n value inputs, instantiated.
+void instantiate(int n)
+{
+    QTemporaryDir folder;
+    QByteArray inputs;
+    QByteArray outputs;
+    QByteArray roots;
+    for (int i = 0; i < n; ++i) {
+        inputs += valueInputXml("value" + number(i), std::uint32_t(1000 + i));
+        const QByteArray uid = number(1000 + n + i);
+        outputs += "<graphoutput><identifier v=\"output" + number(i) + "\"/><uid v=\"" + uid + "\"/></graphoutput>";
+        roots += "<rootOutput><output v=\"" + uid + "\"/><format v=\"" + number(i % 3) +
+                 "\"/><usertag v=\"\"/></rootOutput>";
+    }
+    const QByteArray graph = "<graph><identifier v=\"big\"/><uid v=\"100\"/><paraminputs>" + inputs +
+                             "</paraminputs><graphOutputs>" + outputs +
+                             "</graphOutputs><compNodes/><baseParameters/><root><rootOutputs>" + roots +
+                             "</rootOutputs></root></graph>";
+    Ptv::Bench::writeFile(folder.filePath(QStringLiteral("big.mvx")), packageXml("big", {}, graph));
+    if (!runCommand(folder.path(), {QStringLiteral("instantiate"), QStringLiteral("big.mvx")}))
+        std::exit(1);
+}
+
+/// A graph holding n instances of one graph of a dependency, updated.
+void loadInstances(int n)
+{
+    QTemporaryDir folder;
+    const QByteArray library =
+        "<graph><identifier v=\"g\"/><uid v=\"100\"/><paraminputs>" + valueInputXml("amount", 101) +
+        "<paraminput><identifier v=\"img\"/><uid v=\"102\"/><isConnectable v=\"1\"/><type v=\"1\"/>"
+        "<defaultWidget><name v=\"\"/><options/></defaultWidget></paraminput></paraminputs><graphOutputs>"
+        "<graphoutput><identifier v=\"out\"/><uid v=\"103\"/></graphoutput></graphOutputs><compNodes/>"
+        "<baseParameters/><root/></graph>";
+    Ptv::Bench::writeFile(folder.filePath(QStringLiteral("lib.mvx")), packageXml("lib", {}, library));
+
+    QByteArray nodes;
+    for (int i = 0; i < n; ++i) {
+        const std::uint32_t uid = std::uint32_t(1000 + 2 * i);
+        nodes += "<compNode><uid v=\"" + number(uid) + "\"/><GUILayout><gpos v=\"" + number(i % 100 * 150) + " " +
+                 number(i / 100 * 150) + " 0\"/></GUILayout><compOutputs><compOutput><uid v=\"" + number(uid + 1) +
+                 "\"/></compOutput></compOutputs><compImplementation><compInstance><path v=\"pkg:///g?dependency=7"
+                 "\"/><parameters/><outputBridgings><outputBridging><uid v=\"" +
+                 number(uid + 1) + "\"/><identifier v=\"out\"/></outputBridging></outputBridgings></compInstance>"
+                 "</compImplementation></compNode>";
+    }
+    const QByteArray user = "<graph><identifier v=\"user\"/><uid v=\"200\"/><graphOutputs/><compNodes>" + nodes +
+                            "</compNodes><baseParameters/><root/></graph>";
+    const QByteArray dependency = "<dependency><filename v=\"lib.mvx\"/><uid v=\"7\"/><type v=\"package\"/>"
+                                  "<fileUID v=\"0\"/><versionUID v=\"0\"/></dependency>";
+    Ptv::Bench::writeFile(folder.filePath(QStringLiteral("user.mvx")), packageXml("user", dependency, user));
+    if (!runCommand(folder.path(), {QStringLiteral("update"), QStringLiteral("user.mvx"),
+                                    QStringLiteral("--output-path"), QStringLiteral("out")}))
+        std::exit(1);
+}
+
+/// n tiled resources, two tiles each, in one folder, exported.
+void exportUdim(int n)
+{
+    QTemporaryDir folder;
+    QByteArray resources;
+    for (int i = 0; i < n; ++i) {
+        const QByteArray name = "tile" + number(i);
+        for (int tile : {1001, 1002})
+            Ptv::Bench::writeFile(folder.filePath(QStringLiteral("textures/%1_%2.png").arg(QString::fromLatin1(name)).arg(tile)),
+                                  name + "_" + number(tile));
+        resources += "<resource><identifier v=\"" + name + "\"/><uid v=\"" + number(1000 + i) +
+                     "\"/><type v=\"bitmap\"/><format v=\"png\"/><filepath v=\"textures/" + name +
+                     "_$(udim).png\"/></resource>";
+    }
+    const QByteArray graph = "<graph><identifier v=\"material\"/><uid v=\"100\"/><graphOutputs/><compNodes/>"
+                             "<baseParameters/><root/></graph>";
+    Ptv::Bench::writeFile(folder.filePath(QStringLiteral("material.mvx")), packageXml("material", {}, graph + resources));
+    if (!runCommand(folder.path(), {QStringLiteral("export"), QStringLiteral("material.mvx"),
+                                    QStringLiteral("--output-path"), QStringLiteral("out")}))
+        std::exit(1);
+}
+
+/// A presets file of `presets` presets of `inputs` inputs each inserted into
+/// a graph of `inputs` value inputs.
+void insertPresets(int presets, int inputs)
+{
+    QTemporaryDir folder;
+    QByteArray graphInputs;
+    for (int i = 0; i < inputs; ++i)
+        graphInputs += valueInputXml("value" + number(i), std::uint32_t(1000 + i));
+    const QByteArray graph = "<graph><identifier v=\"noise\"/><uid v=\"100\"/><paraminputs>" + graphInputs +
+                             "</paraminputs><graphOutputs/><compNodes/><baseParameters/><root/></graph>";
+    Ptv::Bench::writeFile(folder.filePath(QStringLiteral("noise.mvx")), packageXml("noise", {}, graph));
+
+    QByteArray file = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<mvxpresets formatversion=\"1\" count=\"" +
+                      number(presets) + "\">\n";
+    for (int p = 0; p < presets; ++p) {
+        file += " <mvxpreset pkgurl=\"pkg:///noise\" label=\"preset" + number(p) + "\" usertags=\"\">\n";
+        for (int i = 0; i < inputs; ++i)
+            file += "  <presetinput identifier=\"value" + number(i) + "\" uid=\"" + number(1000 + i) +
+                    "\" type=\"0\" value=\"0." + number((p + i) % 10) + "\"/>\n";
+        file += " </mvxpreset>\n";
+    }
+    file += "</mvxpresets>\n";
+    Ptv::Bench::writeFile(folder.filePath(QStringLiteral("noise.mvxprs")), file);
+    if (!runCommand(folder.path(), {QStringLiteral("edit"), QStringLiteral("noise.mvx"),
+                                    QStringLiteral("--insert-mvxprs"), QStringLiteral("noise.mvxprs")}))
+        std::exit(1);
+}
+
+const std::vector<std::pair<std::string, std::function<void(int)>>> bulkCases{
+    {"instantiate", instantiate},
+    {"load-instances", loadInstances},
+    {"export-udim", exportUdim},
+    {"insert-presets", [](int n) { insertPresets(n, 4); }},
+    {"insert-preset-inputs", [](int n) { insertPresets(1, n); }},
+};
+
+/// Seconds of one run of the case in a process of its own (negative when
+/// it failed).
+double runOnceInChild(const std::string& name, int n)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--once=%1:%2").arg(QString::fromStdString(name)).arg(n)});
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return -1;
+    const QList<QByteArray> lines = child.readAllStandardOutput().trimmed().split('\n');
+    bool ok = false;
+    const double seconds = lines.isEmpty() ? 0 : lines.last().toDouble(&ok);
+    return ok ? seconds : -1;
+}
+
+/// Best of three runs at both sizes, and their ratio.
+void bulkSummary(const std::string& name, int n)
+{
+    double small = -1;
+    double large = -1;
+    for (int run = 0; run < 3; ++run) {
+        const double s = runOnceInChild(name, n);
+        const double l = runOnceInChild(name, 10 * n);
+        if (s < 0 || l < 0) {
+            std::printf("%-22s FAILED\n", name.c_str());
+            return;
+        }
+        small = small < 0 ? s : std::min(small, s);
+        large = large < 0 ? l : std::min(large, l);
+    }
+    std::printf("%-22s N=%-6d %9.3f s   N=%-6d %9.3f s   ratio %5.1f (limit 12): %s\n", name.c_str(), n, small,
+                10 * n, large, large / small, large / small <= 12 ? "met" : "MISSED");
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    g_argc = argc;
+    g_argv = argv;
+    // A run of one case builds the program's own application object.
+    if (Ptv::Bench::runOnceIfAsked(argc, argv, bulkCases))
+        return 0;
+
+    QCoreApplication application(argc, argv);
+    bulkSummary("instantiate", 400);
+    bulkSummary("load-instances", 4000);
+    bulkSummary("export-udim", 100);
+    bulkSummary("insert-presets", 4000);
+    bulkSummary("insert-preset-inputs", 4000);
+    return 0;
+}
