@@ -20,6 +20,18 @@ void Metadata::remove(const std::string& key)
     m_values.erase(key);
 }
 
+void Metadata::setHardRange(Value min, Value max)
+{
+    m_hardRangeMin = std::move(min);
+    m_hardRangeMax = std::move(max);
+}
+
+void Metadata::setSoftRange(Value min, Value max)
+{
+    m_softRangeMin = std::move(min);
+    m_softRangeMax = std::move(max);
+}
+
 void Metadata::setOrRemove(const char* key, std::string text)
 {
     if (text.empty())

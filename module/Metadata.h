@@ -3,12 +3,15 @@
 #include <string>
 #include <unordered_map>
 
+#include "module/Value.h"
+
 namespace Ptv::Module {
 
 /// Descriptive texts of a property, plug-in description or graph
 /// definition: a table from text keys to text values, with typed accessors
 /// for the keys the rest of the system understands (display name,
-/// description, group, usage, colour space, visibility, read-only).
+/// description, group, usage, colour space, visibility, read-only), and
+/// the hard and soft value ranges of a property (each bound may be empty).
 class Metadata
 {
 public:
@@ -50,11 +53,23 @@ public:
     bool isReadOnly() const;
     void setReadOnly(bool readOnly);
 
+    /// Replaces both bounds of the range; empty values clear them.
+    void setHardRange(Value min, Value max);
+    void setSoftRange(Value min, Value max);
+    const Value& getHardRangeMin() const { return m_hardRangeMin; }
+    const Value& getHardRangeMax() const { return m_hardRangeMax; }
+    const Value& getSoftRangeMin() const { return m_softRangeMin; }
+    const Value& getSoftRangeMax() const { return m_softRangeMax; }
+
 private:
     void setOrRemove(const char* key, std::string text);
     bool has(const char* key) const;
 
     std::unordered_map<std::string, std::string> m_values;
+    Value m_hardRangeMin;
+    Value m_hardRangeMax;
+    Value m_softRangeMin;
+    Value m_softRangeMax;
 };
 
 } // namespace Ptv::Module

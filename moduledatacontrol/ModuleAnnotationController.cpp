@@ -1,0 +1,292 @@
+#include "moduledatacontrol/ModuleAnnotationController.h"
+
+#include <memory>
+#include <vector>
+
+#include <QCoreApplication>
+
+#include "core/CommandGroups.h"
+#include "core/ComponentsTable.h"
+#include "data/DataMessage.h"
+#include "data/DataModifierAsync.h"
+#include "data/ModificationContext.h"
+#include "mdldata/MDLAnnotationNames.h"
+#include "mdldata/content/MDLOperandValue.h"
+#include "moduledatacontrol/ModuleAnnotationParamController.h"
+#include "moduledatacontrol/ModuleRangeAnnotationController.h"
+#include "moduledatacontrol/ValueOperand.h"
+
+namespace Zel::ModuleDataControl {
+
+using Ptv::Module::Value;
+using Zel::MDLData::MDLAnnotationNames;
+using Zel::MDLData::Content::MDLAnnotation;
+using Zel::MDLData::Content::MDLOperandBase;
+using Zel::MDLData::Content::MDLOperandValue;
+
+namespace {
+
+QString annotationText(const char* text)
+{
+    return QCoreApplication::translate("Zel::ModuleDataControl::ModuleAnnotationController", text);
+}
+
+/// The last value argument of the name (the one a reader of the range takes).
+MDLOperandValue* namedArgument(const MDLAnnotation& annotation, const std::string& name)
+{
+    MDLOperandValue* found = nullptr;
+    for (MDLOperandBase* operand : annotation.arguments.items()) {
+        auto* value = dynamic_cast<MDLOperandValue*>(operand);
+        if (value && value->name.value() == name)
+            found = value;
+    }
+    return found;
+}
+
+bool runAnnotationEdit(const Ptv::Data::DataModifierAsync::Function& function, const QString& undoText)
+{
+    const auto modifier = Ptv::Core::ComponentsTable::getComponent<Ptv::Data::DataModifierAsync>();
+    if (!modifier)
+        return false;
+    modifier->executeModification(function, undoText);
+    return true;
+}
+
+} // namespace
+
+ModuleAnnotationController::ModuleAnnotationController(const AnnotationListBox& annotationList, AnnotationInfo info)
+    : ModuleAnnotationController(annotationList, std::move(info), false)
+{
+}
+
+ModuleAnnotationController::ModuleAnnotationController(const AnnotationListBox& annotationList, AnnotationInfo info,
+                                                       bool isRange)
+    : m_annotationList(annotationList)
+    , m_info(std::move(info))
+    , m_isRange(isRange)
+{
+    start();
+}
+
+ModuleAnnotationController::~ModuleAnnotationController()
+{
+    unbind();
+    if (auto* list = m_annotationList.get())
+        list->removeListener(&m_listListener);
+}
+
+void ModuleAnnotationController::start()
+{
+    refresh();
+    if (auto* list = m_annotationList.get())
+        list->addListener(m_listListener);
+    m_operandListener.connect([this](const Ptv::Data::DataMessage&) { Q_EMIT signalValueChanged(); });
+    m_listListener.connect([this](const Ptv::Data::DataMessage&) { refresh(); });
+}
+
+bool ModuleAnnotationController::isStoredUnder(const std::string& storedName, const std::string& name)
+{
+    if (storedName == name)
+        return true;
+    const std::string& key = MDLAnnotationNames::keyOf(storedName);
+    return !key.empty() && key == name;
+}
+
+Value ModuleAnnotationController::getValue() const
+{
+    if (!m_paramController)
+        return Value::createDefault(m_info.type);
+    if (!m_isRange)
+        return m_paramController->getValue();
+    const Value min = m_paramController->getValue();
+    const Value max = m_maxController ? m_maxController->getValue() : Value();
+    return ModuleRangeAnnotationController::makeRange(m_info.type, min, max);
+}
+
+bool ModuleAnnotationController::isValid() const
+{
+    const auto* list = m_annotationList.get();
+    return list && list->isAttachedToRoot();
+}
+
+std::pair<std::size_t, bool> ModuleAnnotationController::findAnnotation() const
+{
+    std::size_t position = 0;
+    const bool found = lookUp(true, &position) != nullptr;
+    return {found ? position : 0, found};
+}
+
+MDLAnnotation* ModuleAnnotationController::lookUp(bool live, std::size_t* position) const
+{
+    const auto* list = m_annotationList.get();
+    if (!list || (live && !list->isAttachedToRoot()))
+        return nullptr;
+    std::size_t index = 0;
+    for (MDLAnnotation* annotation : list->items()) {
+        if (isStoredUnder(annotation->mdlPath.value(), m_info.name)) {
+            if (position)
+                *position = index;
+            return annotation;
+        }
+        ++index;
+    }
+    return nullptr;
+}
+
+void ModuleAnnotationController::refresh()
+{
+    MDLAnnotation* annotation = lookUp(true);
+    if (annotation) {
+        if (m_paramController || !bind(*annotation))
+            return;
+        Q_EMIT signalValueChanged();
+        return;
+    }
+    if (!m_paramController)
+        return;
+    unbind();
+    Q_EMIT signalValueChanged();
+}
+
+bool ModuleAnnotationController::bind(MDLAnnotation& annotation)
+{
+    unbind();
+    MDLOperandBase* first = nullptr;
+    MDLOperandBase* max = nullptr;
+    if (m_isRange) {
+        first = namedArgument(annotation, "min");
+        max = namedArgument(annotation, "max");
+        if (!first || !max)
+            return false;
+    } else {
+        if (annotation.arguments.size() == 0)
+            return false;
+        first = annotation.arguments.itemAt(0);
+    }
+    m_paramController = ModuleAnnotationParamController::create(ModuleOperandBaseController::OperandBox(first));
+    first->addListener(m_operandListener);
+    if (max) {
+        m_maxController = ModuleAnnotationParamController::create(ModuleOperandBaseController::OperandBox(max));
+        max->addListener(m_operandListener);
+    }
+    return true;
+}
+
+void ModuleAnnotationController::unbind()
+{
+    // An annotation kept for undo may come back: it must not hear twice.
+    for (const auto* controller : {m_paramController.get(), m_maxController.get()}) {
+        if (controller && controller->getOperand())
+            controller->getOperand()->removeListener(&m_operandListener);
+    }
+    m_paramController.reset();
+    m_maxController.reset();
+}
+
+std::string ModuleAnnotationController::storedName() const
+{
+    const std::string& database = MDLAnnotationNames::databaseName(m_info.name);
+    if (database.empty())
+        return m_info.name;
+    if (!m_isRange)
+        return database;
+    // A range is stored under the overload of its component type.
+    const std::string component = ModuleRangeAnnotationController::componentTypeOf(m_info.type).toString();
+    return database + "(" + component + "," + component + ")";
+}
+
+MDLAnnotation* ModuleAnnotationController::buildAnnotation(const Value& value) const
+{
+    std::vector<MDLOperandValue*> arguments;
+    if (m_isRange) {
+        if (value.getType() != m_info.type)
+            return nullptr;
+        const auto [min, max] = ModuleRangeAnnotationController::splitRange(value);
+        if (min.isEmpty() || max.isEmpty())
+            return nullptr;
+        arguments = {createValueOperand("min", min, false, false), createValueOperand("max", max, false, false)};
+    } else {
+        arguments = {createValueOperand(std::string(), value, false, false)};
+    }
+    auto* annotation = new MDLAnnotation();
+    annotation->mdlPath.setValueNoHistory(storedName());
+    for (MDLOperandValue* argument : arguments)
+        annotation->arguments.pushBackNoHistory(argument);
+    return annotation;
+}
+
+bool ModuleAnnotationController::writeValue(const Value& value)
+{
+    if (!m_paramController)
+        return false;
+    if (!m_isRange)
+        return m_paramController->setValue(value, false);
+    if (value.getType() != m_info.type || !m_maxController)
+        return false;
+    const auto [min, max] = ModuleRangeAnnotationController::splitRange(value);
+    if (min.isEmpty() || max.isEmpty())
+        return false;
+    const bool minWritten = m_paramController->setValue(min, false);
+    const bool maxWritten = m_maxController->setValue(max, false);
+    return minWritten && maxWritten;
+}
+
+bool ModuleAnnotationController::setValue(const Value& value)
+{
+    if (value == getValue())
+        return true;
+    if (value == Value::createDefault(m_info.type)) {
+        if (m_paramController && runRemoval())
+            Q_EMIT signalValueChanged();
+        return true;
+    }
+
+    Ptv::Core::beginUndoableCommandGroup(annotationText("Edit Module annotation"));
+    bool outcome = false;
+    if (lookUp(true)) {
+        outcome = writeValue(value);
+    } else if (m_annotationList && !value.isEmpty()) {
+        const AnnotationListBox list = m_annotationList;
+        runAnnotationEdit(
+            [this, list, value](Ptv::Data::ModificationContext& context) {
+                auto* target = list.get();
+                MDLAnnotation* annotation = target ? buildAnnotation(value) : nullptr;
+                if (!annotation)
+                    return false;
+                bind(*annotation);
+                target->pushBack(context, annotation);
+                return true;
+            },
+            QStringLiteral("Create new anno"));
+        outcome = m_paramController != nullptr;
+    }
+    if (outcome)
+        Q_EMIT signalValueChanged();
+    Ptv::Core::endCommandGroup();
+    return outcome;
+}
+
+void ModuleAnnotationController::clear()
+{
+    if (runRemoval())
+        Q_EMIT signalValueChanged();
+}
+
+bool ModuleAnnotationController::runRemoval()
+{
+    const auto removed = std::make_shared<bool>(false);
+    runAnnotationEdit(
+        [this, removed](Ptv::Data::ModificationContext& context) {
+            auto* list = m_annotationList.get();
+            MDLAnnotation* annotation = lookUp(false);
+            if (!list || !annotation)
+                return false;
+            unbind();
+            *removed = list->eraseObject(context, annotation);
+            return *removed;
+        },
+        annotationText("Remove Module annotation"));
+    return *removed;
+}
+
+} // namespace Zel::ModuleDataControl
