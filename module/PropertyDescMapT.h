@@ -47,6 +47,23 @@ public:
         return true;
     }
 
+    /// Puts `desc` in the place of the description named `oldName` and
+    /// indexes it under its own name; false and nothing changes when
+    /// `oldName` is absent, `desc` is null or its name is another entry's.
+    bool replace(const std::string& oldName, std::shared_ptr<T> desc)
+    {
+        const auto it = m_index.find(oldName);
+        if (it == m_index.end() || !desc)
+            return false;
+        if (desc->getName() != oldName && m_index.find(desc->getName()) != m_index.end())
+            return false;
+        const auto place = std::find(m_ordered.begin(), m_ordered.end(), it->second);
+        m_index.erase(it);
+        *place = desc;
+        m_index.emplace(desc->getName(), std::move(desc));
+        return true;
+    }
+
     /// The description named `name`; empty when none.
     std::shared_ptr<T> get(const std::string& name) const
     {

@@ -16,6 +16,7 @@
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
 #include "module/Type.h"
 #include "moduledatacontrol/ControllerCache.h"
+#include "moduledatacontrol/ModuleGraphPluginDesc.h"
 #include "moduledatacontrol/ModuleNodeController.h"
 #include "mvxdata/content/Group.h"
 #include "mvxdata/content/Package.h"
@@ -364,7 +365,7 @@ std::shared_ptr<Ptv::Module::PluginDesc> ModuleGraphController::getPluginDesc(co
     // Graph URLs name compositing or module graph descriptions, made by
     // their own description classes.
     if (identifier.starts_with("pkg://"))
-        return nullptr;
+        return ModuleGraphPluginDesc::create(identifier);
     const auto definition = m_graphDefinition.lock();
     if (!definition || !definition->getModuleMgr())
         return nullptr;

@@ -10,6 +10,7 @@
 #include "data/DataModifierAsync.h"
 #include "mdldata/content/MDLGraph.h"
 #include "mdldata/content/MDLIO.h"
+#include "moduledatacontrol/ModuleAnnotationListController.h"
 #include "moduledatacontrol/ModuleGraphController.h"
 #include "moduledatacontrol/ModuleNodeController.h"
 
@@ -94,6 +95,8 @@ ModuleGraphIOListener::GraphIO ModuleGraphIOListener::makeRecord(Ptv::Data::Base
     if (m_graphController)
         record.nodeController =
             dynamic_cast<ModuleNodeController*>(m_graphController->findNodeController(io->nodeUid.value()));
+    record.annotationListController = ModuleAnnotationListController::create(
+        ModuleAnnotationListController::AnnotationListBox(&io->annotations));
     record.io = Ptv::Data::DataPointerBox<MDLIO>(io);
     record.name = io->identifier.value();
     return record;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -13,13 +14,19 @@
 #include "data/ContainerListBase.h"
 #include "data/DataPointerBox.h"
 #include "data/ListenerBridge.h"
+#include "module/IOType.h"
 
 namespace Zel::MDLData::Content {
 class MDLIO;
 }
 
+namespace Ptv::Module {
+class PropertyDesc;
+}
+
 namespace Zel::ModuleDataControl {
 
+class ModuleAnnotationListController;
 class ModuleGraphController;
 class ModuleNodeController;
 
@@ -38,6 +45,8 @@ public:
         /// Controller of the node the IO exposes, found by the IO's node uid;
         /// null when the node has no controller (or it was deleted).
         ModuleNodeController* nodeController = nullptr;
+        /// The controller of the IO's annotations, made with the record.
+        std::shared_ptr<ModuleAnnotationListController> annotationListController;
         Ptv::Data::DataPointerBox<Zel::MDLData::Content::MDLIO> io;
         /// The IO's identifier as last seen.
         std::string name;
@@ -66,6 +75,16 @@ public:
     /// The first live record whose node controller's node has the uid.
     const GraphIO* findGraphIOByNodeUid(std::uint32_t uid) const;
     const GraphIOs& graphIOs() const { return m_records; }
+
+    /// The property description of a graph input (`IOTypeInput`) or output
+    /// (`IOTypeOutput`): its current name, the type of the exposed node's
+    /// first parameter and the metadata of its annotations. Null for a dead
+    /// record, an untyped node, an empty name or another kind.
+    static std::shared_ptr<Ptv::Module::PropertyDesc> createPropertyDesc(Ptv::Module::IOType kind,
+                                                                         const GraphIO& graphIO);
+    /// The record's current name for an input or an output; empty for
+    /// another kind.
+    static std::string propertyName(Ptv::Module::IOType kind, const GraphIO& graphIO);
 
     /// Records of a node controller that is about to be deleted lose it.
     void forgetNodeController(const ModuleNodeController* controller);
