@@ -6,6 +6,7 @@
 #include "core/UrlAliasesMgr.h"
 #include "data/DataModifierAsync.h"
 #include "mdldata/MDLDataFactory.h"
+#include "moduledatacontrol/MDLGraphIsAliveChangeNotifier.h"
 #include "mvxdatacontrol/behavior/DependenciesDictionary.h"
 #include "mvxdatacontrol/behavior/DependencyManager.h"
 #include "mvxdatacontrol/behavior/RetrieveCompFilterDependency.h"
@@ -98,6 +99,9 @@ void Services::registerServices()
     ComponentsTable::addComponent(table, new Ptv::MVXDataControl::MVXDataComponent(m_packagesList));
     m_dataNotifier = ComponentsTable::addComponent(table, new Ptv::MVXDataControl::DataNotifier());
     addBehaviourFactories(*m_dataNotifier);
+    // Followers of module graphs named by URL learn when such a graph
+    // (re)appears.
+    Zel::ModuleDataControl::MDLGraphIsAliveChangeNotifier::announceGraphs(*m_dataNotifier);
     // Lets the package reader make the MDL graphs of package content.
     ComponentsTable::addComponent(table, new Zel::MDLData::MDLDataFactory());
 

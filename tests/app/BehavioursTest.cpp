@@ -8,6 +8,7 @@
 #include "core/UrlAliases.h"
 #include "data/DataModifierAsync.h"
 #include "data/ModificationContext.h"
+#include "moduledatacontrol/MDLGraphIsAliveChangeNotifier.h"
 #include "mvxdata/content/CompInstance.h"
 #include "mvxdata/content/CompNode.h"
 #include "mvxdata/content/Graph.h"
@@ -51,12 +52,12 @@ using namespace Ptv::MVXDataControl;
 using namespace Ptv::MVXDataControl::Behavior;
 using Ptv::Core::ComponentsTable;
 
-TEST(ServicesBehaviours, TheHubRegistersTheManagerAndTheNineFactoriesInOrder)
+TEST(ServicesBehaviours, TheHubRegistersTheManagerTheNineFactoriesInOrderAndTheGraphAnnouncer)
 {
     auto services = std::make_unique<Services>();
     EXPECT_EQ(ComponentsTable::getComponent<DependencyManager>(), services->dependencyManager());
     const QSharedPointer<DataNotifier> notifier = services->dataNotifier();
-    ASSERT_EQ(notifier->functorCount(), 9u);
+    ASSERT_EQ(notifier->functorCount(), 10u);
     EXPECT_TRUE(dynamic_cast<DataDynamicFactory<SyncCompInstance>*>(notifier->functorAt(0)));
     EXPECT_TRUE(dynamic_cast<DataDynamicFactory<SyncFunctionInstance>*>(notifier->functorAt(1)));
     EXPECT_TRUE(dynamic_cast<DataStaticFactory<SyncGraphRootOutput>*>(notifier->functorAt(2)));
@@ -66,6 +67,8 @@ TEST(ServicesBehaviours, TheHubRegistersTheManagerAndTheNineFactoriesInOrder)
     EXPECT_TRUE(dynamic_cast<DataDynamicFactory<RetrieveCompInputBridgeDependency>*>(notifier->functorAt(6)));
     EXPECT_TRUE(dynamic_cast<DataDynamicFactory<RetrieveCompInstanceDependency>*>(notifier->functorAt(7)));
     EXPECT_TRUE(dynamic_cast<DataDynamicFactory<RetrieveFunctionInstanceDependency>*>(notifier->functorAt(8)));
+    EXPECT_TRUE(dynamic_cast<Zel::ModuleDataControl::MDLGraphIsAliveChangeNotifier::GraphAnnouncer*>(
+        notifier->functorAt(9)));
     services.reset();
     EXPECT_FALSE(ComponentsTable::getComponent<DependencyManager>());
 }
