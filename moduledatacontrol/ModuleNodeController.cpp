@@ -14,6 +14,7 @@
 #include "module/QualifiedName.h"
 #include "moduledatacontrol/ModuleGraphController.h"
 #include "moduledatacontrol/ModuleIdentifiers.h"
+#include "moduledatacontrol/ModuleReferencedGraphConnection.h"
 #include "mvxdata/content/Connection.h"
 #include "mvxdatacontrol/graph/InputConnectorController.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
@@ -78,6 +79,12 @@ ModuleNodeController::ModuleNodeController(const MDLNodeBox& node, ModuleGraphCo
         path = graphInstance->path.value();
     if (!path.empty() && graphController)
         m_pluginDesc = graphController->getPluginDesc(Ptv::Module::removeTrailingScope(path));
+    // A graph instance follows its graph, with a ghost description while
+    // the graph is missing.
+    if (data->implementation.childAs<MDLGraphNodeImplementationMDLGraphInstance>()) {
+        m_referencedGraph = std::make_unique<ModuleReferencedGraphConnection>(*this, m_pluginDesc);
+        m_referencedGraph->start();
+    }
     if (!m_pluginDesc)
         return;
 
@@ -105,6 +112,11 @@ ModuleNodeController::~ModuleNodeController()
 {
     // Description subscriptions end before the connectors they update.
     SignalTracker::clear();
+}
+
+Ptv::MVXDataControl::GraphController* ModuleNodeController::getReferencedGraphController() const
+{
+    return m_referencedGraph ? m_referencedGraph->getReferencedGraphController() : nullptr;
 }
 
 ModuleNodeController* ModuleNodeController::create(const MDLNodeBox& node, ModuleGraphController* graphController)

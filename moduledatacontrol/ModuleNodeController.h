@@ -18,6 +18,7 @@ class PropertyDesc;
 namespace Zel::ModuleDataControl {
 
 class ModuleGraphController;
+class ModuleReferencedGraphConnection;
 
 /// The controller of one node of a module graph, made by the graph
 /// controller's nodes manager. It resolves the node's plug-in description
@@ -52,6 +53,12 @@ public:
     std::string getPluginIdentifier() const;
     /// Source node uids of the node's connections, in list order.
     const std::vector<std::uint32_t>& getConnectedSourceUids() const { return m_connectedSourceUids; }
+
+    /// What a graph-instance node keeps of the graph it instances; null for
+    /// other nodes.
+    ModuleReferencedGraphConnection* getReferencedGraphConnection() const { return m_referencedGraph.get(); }
+    /// The controller of the live graph a graph-instance node instances.
+    Ptv::MVXDataControl::GraphController* getReferencedGraphController() const override;
 
     // ---- Node-controller questions ------------------------------------------
     /// (named, text of the input's type); an empty text without such input
@@ -133,6 +140,7 @@ private:
     Ptv::Data::ListenerBridge<8, 24> m_connectionsListener;
     std::vector<std::uint32_t> m_connectedSourceUids;
     bool m_nodeOfInterest = false;
+    std::unique_ptr<ModuleReferencedGraphConnection> m_referencedGraph;
 };
 
 } // namespace Zel::ModuleDataControl

@@ -1,0 +1,213 @@
+#include "moduledatacontrol/ModuleReferencedGraphConnection.h"
+
+#include <QCoreApplication>
+
+#include "data/FindParent.h"
+#include "mdldata/content/MDLGraphNode.h"
+#include "mdldata/content/MDLGraphNodeImplementationMDLGraphInstance.h"
+#include "module/PluginDesc.h"
+#include "module/PropertyDesc.h"
+#include "module/QualifiedName.h"
+#include "moduledatacontrol/MDLGraphIsAliveChangeNotifier.h"
+#include "moduledatacontrol/ModuleGraphController.h"
+#include "moduledatacontrol/ModuleGraphIOListener.h"
+#include "moduledatacontrol/ModuleGraphPluginDescUpdater.h"
+#include "moduledatacontrol/ModuleNodeController.h"
+#include "moduledatacontrol/ModuleOperandController.h"
+#include "mvxdata/content/Connection.h"
+
+namespace Zel::ModuleDataControl {
+
+using Ptv::Module::PluginDesc;
+using Ptv::Module::PropertyDesc;
+using Zel::MDLData::Content::MDLGraph;
+using Zel::MDLData::Content::MDLGraphNode;
+using Zel::MDLData::Content::MDLGraphNodeImplementationMDLGraphInstance;
+
+namespace {
+
+QString ghostText(const char* text, const std::string& name)
+{
+    return QCoreApplication::translate("Zel::ModuleDataControl::ModuleNodeController", text)
+        .arg(QString::fromStdString(name));
+}
+
+/// Whether the node has a connection on the input.
+bool hasInputConnection(const MDLGraphNode& node, const std::string& input)
+{
+    for (const auto* connection : node.connections.items()) {
+        if (connection->identifier.value() == input)
+            return true;
+    }
+    return false;
+}
+
+/// Whether a node of the node's graph is fed by the node's output of the uid.
+bool hasOutputConnection(const MDLGraphNode& node, std::uint32_t outputUid)
+{
+    const auto* graph = Ptv::Data::findParent<MDLGraph>(&node);
+    if (!graph)
+        return false;
+    const std::uint32_t uid = node.uid.value();
+    for (const MDLGraphNode* other : graph->nodes.items()) {
+        for (const auto* connection : other->connections.items()) {
+            if (connection->connRef.value() == uid && connection->connRefOutput.value() == outputUid)
+                return true;
+        }
+    }
+    return false;
+}
+
+MDLGraphNodeImplementationMDLGraphInstance* graphInstanceOf(const MDLGraphNode* node)
+{
+    return node ? node->implementation.childAs<MDLGraphNodeImplementationMDLGraphInstance>() : nullptr;
+}
+
+} // namespace
+
+ModuleReferencedGraphConnection::ModuleReferencedGraphConnection(ModuleNodeController& node,
+                                                                 std::shared_ptr<PluginDesc>& pluginDesc)
+    : m_node(node)
+    , m_pluginDesc(pluginDesc)
+{
+}
+
+ModuleReferencedGraphConnection::~ModuleReferencedGraphConnection()
+{
+    m_graphConnections.clear();
+    m_aliveConnection.disconnect();
+    m_updater.reset();
+    m_notifier.reset();
+}
+
+std::string ModuleReferencedGraphConnection::getReferencedGraphUrl(const MDLGraphNode* node)
+{
+    const auto* instance = graphInstanceOf(node);
+    return instance ? instance->path.value() : std::string();
+}
+
+void ModuleReferencedGraphConnection::start()
+{
+    if (auto* instance = graphInstanceOf(m_node.getMDLNode())) {
+        m_instanceListener.connect([this](const Ptv::Data::DataMessage&) {
+            setReferenceGraphPath(getReferencedGraphUrl(m_node.getMDLNode()));
+        });
+        instance->path.addListener(m_instanceListener);
+    }
+    setReferenceGraphPath(getReferencedGraphUrl(m_node.getMDLNode()));
+}
+
+void ModuleReferencedGraphConnection::setReferenceGraphPath(const std::string& url)
+{
+    disconnectFromReferenceGraph();
+    if (!m_notifier || m_notifier->getUrl().toStdString() != url) {
+        m_aliveConnection.disconnect();
+        m_notifier = std::make_unique<MDLGraphIsAliveChangeNotifier>(QString::fromStdString(url));
+        m_aliveConnection = m_notifier->isAliveChanged.connect(
+            [this](bool alive, Ptv::Data::ModificationContext*) { onAliveChanged(alive); });
+    }
+    connectToReferenceGraph();
+}
+
+void ModuleReferencedGraphConnection::onAliveChanged(bool alive)
+{
+    if (alive)
+        connectToReferenceGraph();
+    else
+        disconnectFromReferenceGraph();
+}
+
+void ModuleReferencedGraphConnection::connectToReferenceGraph()
+{
+    if (ModuleGraphController* graphController = getReferencedGraphController()) {
+        m_updater = std::make_unique<ModuleGraphPluginDescUpdater>(graphController, m_pluginDesc);
+        // One set of relays at a time: a reconnection must not repeat them.
+        m_graphConnections.clear();
+        const auto relay = [this] { Q_EMIT m_node.guiInfosChanged(); };
+        m_graphConnections.emplace_back(graphController->identifierChanged.connect(relay));
+        m_graphConnections.emplace_back(graphController->labelChanged.connect(relay));
+        m_graphConnections.emplace_back(graphController->descriptionChanged.connect(relay));
+        if (m_pluginDesc)
+            rebuildPluginDescFromGraph(m_pluginDesc, *graphController);
+        Q_EMIT m_node.guiInfosChanged();
+    }
+    MDLGraphNode* node = m_node.getMDLNode();
+    if (auto* instance = graphInstanceOf(node))
+        applyGhostGraph(m_pluginDesc, *instance);
+}
+
+void ModuleReferencedGraphConnection::disconnectFromReferenceGraph()
+{
+    m_updater.reset();
+    const MDLGraphNode* node = m_node.getMDLNode();
+    if (node && node->isAttachedToRoot())
+        Q_EMIT m_node.guiInfosChanged();
+}
+
+ModuleReferencedGraphConnection::GraphBox ModuleReferencedGraphConnection::getReferencedGraph() const
+{
+    return m_notifier ? m_notifier->getWatcher().graph : GraphBox();
+}
+
+ModuleGraphController* ModuleReferencedGraphConnection::getReferencedGraphController() const
+{
+    const GraphBox graph = getReferencedGraph();
+    if (!graph || !graph->isAttachedToRoot())
+        return nullptr;
+    return ModuleGraphController::getController(ModuleGraphController::ObjectBox(graph.get()));
+}
+
+void ModuleReferencedGraphConnection::rebuildPluginDescFromGraph(std::shared_ptr<PluginDesc>& desc,
+                                                                 ModuleGraphController& graphController)
+{
+    if (!desc)
+        return;
+    const auto rebuild = [&desc](Ptv::Module::IOType type, const ModuleGraphIOListener& listener) {
+        auto& table = desc->getProperties(type);
+        while (!table.empty())
+            table.remove(table.getOrdered().front()->getName());
+        auto& renamed = type == Ptv::Module::IOTypeInput ? desc->inputRenamed : desc->outputRenamed;
+        for (const auto& record : listener.graphIOs()) {
+            const auto property = ModuleGraphIOListener::createPropertyDesc(type, record);
+            if (property && table.add(property))
+                renamed.emit(property->getName(), property->getName());
+        }
+        (type == Ptv::Module::IOTypeInput ? desc->inputsChanged : desc->outputsChanged).emit();
+    };
+    rebuild(Ptv::Module::IOTypeInput, graphController.getInputsListener());
+    rebuild(Ptv::Module::IOTypeOutput, graphController.getOutputsListener());
+}
+
+void ModuleReferencedGraphConnection::applyGhostGraph(std::shared_ptr<PluginDesc>& desc,
+                                                      MDLGraphNodeImplementationMDLGraphInstance& implementation)
+{
+    const auto* node = Ptv::Data::findParent<MDLGraphNode>(&implementation);
+    if (!desc) {
+        desc = std::make_shared<PluginDesc>(Ptv::Module::removeTrailingScope(implementation.path.value()),
+                                            "module_graph_instance");
+        desc->getMetadata().setDisplayName("Ghost Graph");
+        desc->getMetadata().setDescription("Represents a graph which cannot be located in any of the loaded Packages");
+    }
+    if (!node)
+        return;
+    for (auto* operand : implementation.operands.items()) {
+        const std::string& name = operand->name.value();
+        if (desc->getInputs().get(name) || !hasInputConnection(*node, name))
+            continue;
+        const Ptv::Module::Type type =
+            ModuleOperandController(ModuleOperandController::OperandBox(operand)).getType();
+        auto ghost = std::make_shared<PropertyDesc>(name, type);
+        ghost->getMetadata().setDisplayName(ghostText("Ghost input: %1", name).toStdString());
+        desc->addInput(std::move(ghost));
+    }
+    for (const auto* bridging : implementation.outputBridgings.items()) {
+        const std::string& name = bridging->identifier.value();
+        if (desc->getOutputs().get(name) || !hasOutputConnection(*node, bridging->uid.value()))
+            continue;
+        auto ghost = std::make_shared<PropertyDesc>(name, Ptv::Module::Type(Ptv::Module::Type::KindVoid));
+        ghost->getMetadata().setDisplayName(ghostText("Ghost output: %1", name).toStdString());
+        desc->addOutput(std::move(ghost));
+    }
+}
+
+} // namespace Zel::ModuleDataControl

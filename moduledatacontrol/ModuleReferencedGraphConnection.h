@@ -1,0 +1,85 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/signals2/connection.hpp>
+
+#include "data/DataPointerBox.h"
+#include "data/ListenerBridge.h"
+#include "mdldata/content/MDLGraph.h"
+
+namespace Ptv::Module {
+class PluginDesc;
+}
+
+namespace Zel::MDLData::Content {
+class MDLGraphNode;
+class MDLGraphNodeImplementationMDLGraphInstance;
+} // namespace Zel::MDLData::Content
+
+namespace Zel::ModuleDataControl {
+
+class MDLGraphIsAliveChangeNotifier;
+class ModuleGraphController;
+class ModuleGraphPluginDescUpdater;
+class ModuleNodeController;
+
+/// What a node that instances another module graph keeps of that graph: it
+/// follows whether a graph of the node's path URL is alive (and edits of
+/// the path), keeps the node's description in step with the live graph,
+/// relays the graph's identifier, label and description changes as the
+/// node's `guiInfosChanged`, and gives the node a ghost description of
+/// its connected inputs and outputs while the graph is missing. Owned by
+/// the node controller; the description is the node controller's member.
+class ModuleReferencedGraphConnection
+{
+public:
+    using GraphBox = Ptv::Data::DataPointerBox<Zel::MDLData::Content::MDLGraph>;
+
+    ModuleReferencedGraphConnection(ModuleNodeController& node, std::shared_ptr<Ptv::Module::PluginDesc>& pluginDesc);
+    ~ModuleReferencedGraphConnection();
+    ModuleReferencedGraphConnection(const ModuleReferencedGraphConnection&) = delete;
+    ModuleReferencedGraphConnection& operator=(const ModuleReferencedGraphConnection&) = delete;
+
+    /// The path of the node's graph-instance implementation; empty for other
+    /// nodes.
+    static std::string getReferencedGraphUrl(const Zel::MDLData::Content::MDLGraphNode* node);
+
+    /// Follows the node's path from now on and connects to its graph.
+    void start();
+    /// (Re)starts following the graph of the URL; the notifier is kept when
+    /// the URL is the one it follows.
+    void setReferenceGraphPath(const std::string& url);
+    void disconnectFromReferenceGraph();
+    /// The graph the notifier follows; empty without notifier.
+    GraphBox getReferencedGraph() const;
+    /// The live referenced graph's controller; null otherwise.
+    ModuleGraphController* getReferencedGraphController() const;
+    const MDLGraphIsAliveChangeNotifier* getNotifier() const { return m_notifier.get(); }
+    const ModuleGraphPluginDescUpdater* getUpdater() const { return m_updater.get(); }
+
+    /// Replaces the inputs, then the outputs, of the description by those of
+    /// the graph's IO records.
+    static void rebuildPluginDescFromGraph(std::shared_ptr<Ptv::Module::PluginDesc>& desc,
+                                           ModuleGraphController& graphController);
+    /// Makes the ghost description when there is none, and adds a ghost for
+    /// every connected operand and output bridging it lacks.
+    static void applyGhostGraph(std::shared_ptr<Ptv::Module::PluginDesc>& desc,
+                                Zel::MDLData::Content::MDLGraphNodeImplementationMDLGraphInstance& implementation);
+
+private:
+    void connectToReferenceGraph();
+    void onAliveChanged(bool alive);
+
+    ModuleNodeController& m_node;
+    std::shared_ptr<Ptv::Module::PluginDesc>& m_pluginDesc;
+    std::unique_ptr<MDLGraphIsAliveChangeNotifier> m_notifier;
+    std::unique_ptr<ModuleGraphPluginDescUpdater> m_updater;
+    boost::signals2::scoped_connection m_aliveConnection;
+    std::vector<boost::signals2::scoped_connection> m_graphConnections;
+    Ptv::Data::ListenerBridge<8, 2> m_instanceListener;
+};
+
+} // namespace Zel::ModuleDataControl
