@@ -16,6 +16,7 @@
 #include "moduledatacontrol/ValueOperand.h"
 #include "mvxdata/content/Connection.h"
 #include "mvxdata/content/Package.h"
+#include "mvxdata/content/PackagesList.h"
 #include "mvxdatacontrol/data/UrlTools.h"
 #include "mvxdatacontrol/io/DataNotifier.h"
 
