@@ -6,6 +6,7 @@
 
 #include "mdldata/content/MDLGraphNodeImplementationMDLGraphInstance.h"
 #include "mdldata/content/MDLGraphNodeImplementationMDLInstance.h"
+#include "mdldata/content/MDLOperandValue.h"
 #include "module/CustomModule.h"
 #include "module/PluginDesc.h"
 #include "module/PluginDescMgr.h"
