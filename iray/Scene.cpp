@@ -388,7 +388,7 @@ Scene::SPtr Scene::importScene(Context* context, const std::string& name, const 
             if (!member)
                 continue;
             const rsdk::Handle<const rsdk::IInterface> element(reading->access(member));
-            if (element && rsdk::Handle<const rsdk::IInterface>(element->get_interface(rsdk::Iid::Instance)))
+            if (element.as<const rsdk::IInstance>())
                 members.emplace_back(member);
         }
         return true;
