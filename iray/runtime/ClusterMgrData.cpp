@@ -41,7 +41,7 @@ bool startsWith(const std::string& text, const char* prefix)
 } // namespace
 
 ClusterMgrData::ClusterMgrData(Context* context)
-    : m_context(dynamic_cast<IRayContext*>(context)), m_plainContext(context)
+    : m_context(context)
 {
     setRemoteConnection(std::make_shared<RemoteConnection>());
 }
@@ -61,15 +61,6 @@ void ClusterMgrData::shutDown()
     }
 }
 
-template<class T>
-rsdk::Handle<T> ClusterMgrData::component() const
-{
-    rsdk::INeuray* neuray = m_context ? m_context->getNeuray() : nullptr;
-    if (!neuray)
-        return {};
-    return rsdk::Handle<T>(static_cast<T*>(neuray->get_api_component(T::IID)));
-}
-
 rsdk::Handle<rsdk::ICluster> ClusterMgrData::currentCluster() const
 {
     std::lock_guard lock(m_mutex);
@@ -78,8 +69,8 @@ rsdk::Handle<rsdk::ICluster> ClusterMgrData::currentCluster() const
 
 void ClusterMgrData::log(const std::string& text, int level) const
 {
-    if (m_plainContext && m_plainContext->getLogMgr())
-        m_plainContext->getLogMgr()->log(text.c_str(), nullptr, level);
+    if (m_context && m_context->getLogMgr())
+        m_context->getLogMgr()->log(text.c_str(), nullptr, level);
 }
 
 template<class Flag>
@@ -127,7 +118,7 @@ std::int32_t ClusterMgrData::connect()
 {
     disconnect();
     std::unique_lock lock(m_mutex);
-    const auto manager = component<rsdk::ICluster_manager>();
+    const auto manager = apiComponent<rsdk::ICluster_manager>(m_context);
     if (!manager) {
         lock.unlock();
         log("Connection Failed. The renderer offers no cluster manager.", 1);
@@ -271,8 +262,8 @@ std::int32_t ClusterMgrData::testBridgeSession()
     rsdk::Handle<rsdk::IClient_session> session;
     {
         std::lock_guard lock(m_mutex);
-        const auto client = component<rsdk::IBridge_client>();
-        const auto sessions = component<rsdk::IClient_session_factory>();
+        const auto client = apiComponent<rsdk::IBridge_client>(m_context);
+        const auto sessions = apiComponent<rsdk::IClient_session_factory>(m_context);
         if (!client || !sessions)
             return -1;
         session = rsdk::Handle<rsdk::IClient_session>(
@@ -383,8 +374,8 @@ bool ClusterMgrData::measureBandwidth(std::int32_t& bitsPerSecond)
         std::uint32_t nodes = 0;
         if (!isConnected() || getNodeCount(nodes) != 0 || nodes == 0)
             return false;
-        const auto client = component<rsdk::IBridge_client>();
-        const auto sessions = component<rsdk::IClient_session_factory>();
+        const auto client = apiComponent<rsdk::IBridge_client>(m_context);
+        const auto sessions = apiComponent<rsdk::IClient_session_factory>(m_context);
         const auto cluster = currentCluster();
         if (!client || !sessions || !cluster)
             return false;
@@ -438,7 +429,7 @@ std::int32_t ClusterMgrData::configureBridge(const rsdk::ICluster* cluster)
     if (address.empty())
         return ClusterMgr::NodeAddressMissing;
     m_applicationUrl = bridgeApplicationUrl(m_serverAddress, address);
-    const auto client = component<rsdk::IBridge_client>();
+    const auto client = apiComponent<rsdk::IBridge_client>(m_context);
     if (!client || client->set_application_url(m_applicationUrl.c_str()) < 0) {
         log("Fail to set the application url '" + m_applicationUrl + "'", 1);
         return ClusterMgr::ApplicationUrlRejected;
@@ -480,7 +471,7 @@ bool ClusterMgrData::applyProxySettings()
     std::lock_guard lock(m_mutex);
     if (!m_remoteConnection)
         return false;
-    const auto proxy = component<rsdk::IProxy_configuration>();
+    const auto proxy = apiComponent<rsdk::IProxy_configuration>(m_context);
     if (!proxy)
         return false;
     const std::string& address = m_remoteConnection->getProxyAddress();
@@ -501,7 +492,7 @@ bool ClusterMgrData::applyProxySettings()
 std::string ClusterMgrData::readBridgeSecurityToken() const
 {
     std::lock_guard lock(m_mutex);
-    const auto client = component<rsdk::IBridge_client>();
+    const auto client = apiComponent<rsdk::IBridge_client>(m_context);
     return client ? clusterText(client->get_security_token()) : std::string();
 }
 

@@ -149,11 +149,7 @@ bool LogMgr::attach(Context& context)
 {
     auto* iray = dynamic_cast<IRayContext*>(&context);
     m_data->m_context = iray;
-    if (!iray || !iray->getNeuray())
-        return false;
-    const auto neuray = rsdk::Handle<rsdk::INeuray>::retained(iray->getNeuray());
-    rsdk::Handle<rsdk::ILogging_configuration> logging(static_cast<rsdk::ILogging_configuration*>(
-        neuray->get_api_component(rsdk::Iid::LoggingConfiguration)));
+    const auto logging = apiComponent<rsdk::ILogging_configuration>(iray);
     if (!logging)
         return false;
     logging->set_log_level(rsdk::Message_severity::Warning);
@@ -166,9 +162,7 @@ void LogMgr::detach()
     IRayContext* context = m_data->m_context;
     if (!context || !context->getNeuray())
         return;
-    rsdk::Handle<rsdk::ILogging_configuration> logging(static_cast<rsdk::ILogging_configuration*>(
-        context->getNeuray()->get_api_component(rsdk::Iid::LoggingConfiguration)));
-    if (logging)
+    if (const auto logging = apiComponent<rsdk::ILogging_configuration>(context))
         logging->set_receiving_logger(nullptr);
     m_data->m_context = nullptr;
 }
