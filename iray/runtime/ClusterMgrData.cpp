@@ -2,7 +2,6 @@
 
 #include "iray/MDLText.h"
 #include "iray/runtime/BandwithCallback.h"
-#include "iray/runtime/ClientSessionConnectionListener.h"
 #include "iray/runtime/IRayContext.h"
 #include "iray/runtime/LogMgr.h"
 #include "iray/runtime/SessionConnectionListener.h"
@@ -10,6 +9,7 @@
 #include <chrono>
 #include <limits>
 #include <thread>
+#include <utility>
 
 namespace Ptv::IRay {
 
@@ -83,6 +83,19 @@ bool ClusterMgrData::pollUntil(Flag&& flag, int stepMs, int limitMs)
         std::this_thread::sleep_for(std::chrono::milliseconds(stepMs));
     }
     return true;
+}
+
+template<class WhileListening>
+rsdk::Handle<SessionConnectionListener> ClusterMgrData::listenToSession(rsdk::IClient_session& session, int stepMs,
+                                                                        int limitMs, WhileListening&& whileListening)
+{
+    rsdk::Handle<SessionConnectionListener> listener(new SessionConnectionListener);
+    if (session.add_session_state_callback(listener.get()) != 0)
+        return {};
+    pollUntil([&] { return listener->isFinished(); }, stepMs, limitMs);
+    whileListening(std::as_const(*listener));
+    session.remove_session_state_callback(listener.get());
+    return listener;
 }
 
 std::int32_t ClusterMgrData::setServerAddress(const std::string& address)
@@ -271,12 +284,9 @@ std::int32_t ClusterMgrData::testBridgeSession()
     }
     if (!session)
         return -1;
-    const rsdk::Handle<SessionConnectionListener> listener(new SessionConnectionListener);
-    if (session->add_session_state_callback(listener.get()) != 0)
-        return -1;
-    pollUntil([&] { return listener->isFinished(); }, sessionTestStepMs, sessionTestLimitMs);
-    session->remove_session_state_callback(listener.get());
-    return listener->isConnected() ? 0 : -1;
+    const auto listener =
+        listenToSession(*session, sessionTestStepMs, sessionTestLimitMs, [](const SessionConnectionListener&) {});
+    return listener && listener->isConnected() ? 0 : -1;
 }
 
 std::int32_t ClusterMgrData::releaseCluster()
@@ -387,19 +397,18 @@ bool ClusterMgrData::measureBandwidth(std::int32_t& bitsPerSecond)
     }
     if (!session)
         return false;
-    const rsdk::Handle<ClientSessionConnectionListener> listener(new ClientSessionConnectionListener);
-    if (session->add_session_state_callback(listener.get()) != 0)
-        return false;
-    pollUntil([&] { return listener->isFinished(); }, bandwidthSessionStepMs, bandwidthSessionLimitMs);
     std::uint64_t bits = 0;
-    if (listener->isConnected()) {
-        const rsdk::Handle<BandwithCallback> callback(new BandwithCallback);
-        callback->arm();
-        if (session->measure_bandwidth(callback.get(), 0, 2048, 100) == 0
-            && pollUntil([&] { return !callback->isMeasuring(); }, bandwidthResultStepMs, bandwidthResultLimitMs))
-            bits = callback->bitsPerSecond();
-    }
-    session->remove_session_state_callback(listener.get());
+    listenToSession(*session, bandwidthSessionStepMs, bandwidthSessionLimitMs,
+                    [&](const SessionConnectionListener& listener) {
+                        if (!listener.isConnected())
+                            return;
+                        const rsdk::Handle<BandwithCallback> callback(new BandwithCallback);
+                        callback->arm();
+                        if (session->measure_bandwidth(callback.get(), 0, 2048, 100) == 0
+                            && pollUntil([&] { return !callback->isMeasuring(); }, bandwidthResultStepMs,
+                                         bandwidthResultLimitMs))
+                            bits = callback->bitsPerSecond();
+                    });
     if (bits == 0)
         return false;
     bitsPerSecond = bits > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())
