@@ -33,11 +33,6 @@ std::string clusterText(const char* text)
     return text ? text : "";
 }
 
-bool startsWith(const std::string& text, const char* prefix)
-{
-    return text.rfind(prefix, 0) == 0;
-}
-
 } // namespace
 
 ClusterMgrData::ClusterMgrData(Context* context)
@@ -421,7 +416,7 @@ std::string ClusterMgrData::bridgeApplicationUrl(const std::string& serverAddres
 {
     // A server reached over TLS ("wss", or "https" for a web address) gets
     // a bridge over TLS as well: the session token must not go in clear.
-    if (startsWith(serverAddress, "wss") || startsWith(serverAddress, "https"))
+    if (serverAddress.starts_with("wss") || serverAddress.starts_with("https"))
         return "wss://" + splitString(nodeAddress, ':').front() + ":443/bridge";
     return "ws://" + nodeAddress + "/bridge";
 }
