@@ -2,10 +2,8 @@
 
 #include <QCoreApplication>
 
-#include "core/ComponentsTable.h"
 #include "data/ChildChangeReplay.h"
 #include "data/DataMessage.h"
-#include "data/DataModifierAsync.h"
 #include "data/ModificationContext.h"
 #include "mdldata/content/MDLGraph.h"
 #include "module/PluginConnectionRules.h"
@@ -15,6 +13,7 @@
 #include "moduledatacontrol/ModuleGraphController.h"
 #include "moduledatacontrol/ModuleIdentifiers.h"
 #include "mvxdata/content/Connection.h"
+#include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/graph/InputConnectorController.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
 
@@ -323,34 +322,31 @@ void ModuleNodeController::setIsGraphInput(bool expose)
         return;
     const QString undoText = expose ? QCoreApplication::translate("QObject", "Expose Node")
                                     : QCoreApplication::translate("QObject", "Don't expose Node");
-    const auto modifier = Ptv::Core::ComponentsTable::getComponent<Ptv::Data::DataModifierAsync>();
-    if (modifier) {
-        modifier->executeModification(
-            [this, expose](Ptv::Data::ModificationContext& context) {
-                MDLGraph* graph = m_moduleGraphController->getGraph();
-                const std::uint32_t uid = getNodeUid();
-                if (!graph)
-                    return true;
-                if (expose) {
-                    const QString name = makeUniqueGraphInputIdentifier(
-                        m_moduleGraphController,
-                        QString::fromStdString(m_moduleGraphController->getGraphIOName(this, 0)));
-                    auto* input = new MDLInput();
-                    input->nodeUid.setValueNoHistory(uid);
-                    input->identifier.setValueNoHistory(name.toStdString());
-                    graph->inputs.pushBack(context, input);
-                } else {
-                    for (MDLInput* input : graph->inputs.items()) {
-                        if (input->nodeUid.value() == uid) {
-                            graph->inputs.eraseObject(context, input);
-                            break;
-                        }
+    Ptv::MVXDataControl::GraphEdits::run(
+        [this, expose](Ptv::Data::ModificationContext& context) {
+            MDLGraph* graph = m_moduleGraphController->getGraph();
+            const std::uint32_t uid = getNodeUid();
+            if (!graph)
+                return true;
+            if (expose) {
+                const QString name = makeUniqueGraphInputIdentifier(
+                    m_moduleGraphController,
+                    QString::fromStdString(m_moduleGraphController->getGraphIOName(this, 0)));
+                auto* input = new MDLInput();
+                input->nodeUid.setValueNoHistory(uid);
+                input->identifier.setValueNoHistory(name.toStdString());
+                graph->inputs.pushBack(context, input);
+            } else {
+                for (MDLInput* input : graph->inputs.items()) {
+                    if (input->nodeUid.value() == uid) {
+                        graph->inputs.eraseObject(context, input);
+                        break;
                     }
                 }
-                return true;
-            },
-            undoText);
-    }
+            }
+            return true;
+        },
+        undoText);
     Q_EMIT guiInfosChanged();
 }
 
