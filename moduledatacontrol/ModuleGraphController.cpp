@@ -15,10 +15,10 @@
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
 #include "module/Type.h"
 #include "moduledatacontrol/ControllerCache.h"
+#include "moduledatacontrol/ModuleIdentifiers.h"
 #include "moduledatacontrol/ModuleNodeController.h"
 #include "mvxdata/content/Group.h"
 #include "mvxdata/content/Package.h"
-#include "mvxdata/content/SanitizeIdentifier.h"
 #include "mvxdata/content/UidGenerator.h"
 #include "mvxdatacontrol/data/DataTools.h"
 #include "mvxdatacontrol/data/Dictionary.h"
@@ -463,25 +463,8 @@ MDLOutput* ModuleGraphController::getOrCreateGraphOutput(MDLGraphNode* node, con
         if (output->nodeUid.value() == uid)
             return output;
     }
-    std::string identifier =
-        Ptv::MVXData::sanitizeIdentifierOrDefault(QString::fromStdString(name), QStringLiteral("output")).toStdString();
-    if (taken(identifier)) {
-        std::string base = identifier;
-        std::uint64_t count = 1;
-        const std::size_t underscore = identifier.rfind('_');
-        if (underscore != std::string::npos) {
-            const QString suffix = QString::fromStdString(identifier.substr(underscore + 1));
-            bool ok = false;
-            const quint32 number = suffix.toUInt(&ok);
-            if (ok && !suffix.isEmpty() && !suffix.startsWith(QLatin1Char('+'))) {
-                base = identifier.substr(0, underscore);
-                count = number;
-            }
-        }
-        do {
-            identifier = base + "_" + std::to_string(count++);
-        } while (taken(identifier));
-    }
+    const std::string identifier =
+        makeUniqueIdentifier(QString::fromStdString(name), QStringLiteral("output"), taken).toStdString();
     auto* output = new MDLOutput();
     output->nodeUid.setValueNoHistory(uid);
     output->identifier.setValueNoHistory(identifier);
