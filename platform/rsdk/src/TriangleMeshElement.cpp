@@ -263,6 +263,11 @@ public:
         std::copy_n(mesh().points.begin() + std::ptrdiff_t(index * 3), 3, xyz);
         return true;
     }
+    void clear_points() override
+    {
+        if (editable())
+            mesh().points.clear();
+    }
     void reserve_triangles(std::size_t count) override
     {
         if (editable() && count < (std::size_t(1) << 28))
@@ -280,6 +285,11 @@ public:
             return false;
         std::copy_n(mesh().triangles.begin() + std::ptrdiff_t(index * 3), 3, indices);
         return true;
+    }
+    void clear_triangles() override
+    {
+        if (editable())
+            mesh().triangles.clear();
     }
     float get_displacement_bound() const override { return mesh().displacement; }
     void set_displacement_bound(float bound) override
