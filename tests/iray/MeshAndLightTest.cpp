@@ -1,20 +1,38 @@
 #include "MDLFixtures.h"
 
 #include "iray/FunctionDefinitionMgr.h"
+#include "iray/Instance.h"
 #include "iray/Light.h"
 #include "iray/MaterialInstance.h"
 #include "iray/MaterialInstanceMgr.h"
 #include "iray/MaterialInstanceProxy.h"
+#include "iray/Scene.h"
 #include "iray/SceneElement.h"
 #include "iray/TransactionGuard.h"
 #include "iray/TriangleMesh.h"
 #include "platform/rsdk/SceneElements.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
 #include <array>
+#include <cstdlib>
+#include <fstream>
 
 using namespace Ptv::IRay;
 
 namespace {
+
+/// Caps the process's address space at its current size plus `margin`.
+void limitAddressSpace(std::uint64_t margin)
+{
+    std::uint64_t pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlimit limit{pages * 4096 + margin, pages * 4096 + margin};
+    setrlimit(RLIMIT_AS, &limit);
+}
 
 class MeshAndLightTest : public RendererTest::MDLFixture
 {
@@ -190,6 +208,57 @@ TEST_F(MeshAndLightTest, LightsTakeAMaterialAndFlags)
         EXPECT_FALSE(light.exists());
         EXPECT_TRUE(m_sink->lines().empty());
     }
+}
+
+TEST_F(MeshAndLightTest, MeshesTravelThroughSceneFiles)
+{
+    QTemporaryDir folder;
+    const std::string file = folder.filePath("meshes.mi").toStdString();
+    {
+        Scene scene(&context(), "meshes", nullptr, "meshes_root");
+        const auto mesh = std::make_shared<TriangleMesh>(&context(), "exported_mesh");
+        ASSERT_TRUE(mesh->setPoints(Square, 4));
+        const float normals[] = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
+        ASSERT_TRUE(mesh->setNormals(normals, 4));
+        std::shared_ptr<Instance> instance;
+        {
+            TransactionGuard guard(context());
+            instance = std::make_shared<Instance>(guard, &context(), "mesh_instance", mesh, nullptr);
+        }
+        ASSERT_TRUE(scene.attachInstance(instance));
+        ASSERT_TRUE(scene.exportScene(file));
+    }
+    {
+        const auto imported = Scene::importScene(&context(), "imported", file);
+        ASSERT_TRUE(imported);
+        ASSERT_EQ(imported->getInstances().size(), 1u);
+        const auto mesh = imported->getInstances().front()->getTriangleMesh();
+        ASSERT_TRUE(mesh);
+        readMesh(mesh->getName(), [](const rsdk::ITriangle_mesh* m) { EXPECT_EQ(m->get_points_size(), 4u); });
+        EXPECT_EQ(vectorSize(mesh->getName(), 1), 4u);
+    }
+
+    // A vector line that claims more values than it holds is refused
+    // before room is made for them.
+    QFile text(QString::fromStdString(file));
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    QByteArray content = text.readAll();
+    text.close();
+    const qsizetype at = content.indexOf("vector 1 1 4");
+    ASSERT_GE(at, 0);
+    content.replace(at, 12, "vector 1 1 999999999");
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(text.write(content), content.size());
+    text.close();
+    // With the address space held to what the process uses plus 1 GiB, the
+    // import must end in a refusal, not in an allocation failure.
+    EXPECT_EXIT(
+        {
+            limitAddressSpace(std::uint64_t(1) << 30);
+            const bool refused = !Scene::importScene(&context(), "tampered", file);
+            std::_Exit(refused ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 } // namespace
