@@ -14,6 +14,11 @@
 #include "module/QualifiedName.h"
 #include "moduledatacontrol/ModuleGraphController.h"
 #include "moduledatacontrol/ModuleIdentifiers.h"
+#include "moduledatacontrol/ModuleNodeErrorProviderCheckRanges.h"
+#include "moduledatacontrol/ModuleParameterController.h"
+#include "moduledatacontrol/ModuleParametersController.h"
+#include "moduledatacontrol/ModuleRangedValueController.h"
+#include "mvxdatacontrol/errors/ErrorMgr.h"
 #include "mvxdata/content/Connection.h"
 #include "mvxdatacontrol/graph/InputConnectorController.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
@@ -61,6 +66,7 @@ ConnectorTypeRecord namedType(std::string text)
 ModuleNodeController::ModuleNodeController(const MDLNodeBox& node, ModuleGraphController* graphController)
     : BaseNodeController(graphController, NodeBox(node.get()))
     , m_moduleGraphController(graphController)
+    , m_parametersController(ModuleParametersController::create(node))
 {
     MDLGraphNode* data = node.get();
     if (!data)
@@ -94,17 +100,68 @@ ModuleNodeController::ModuleNodeController(const MDLNodeBox& node, ModuleGraphCo
                                            int(getInputConnectorControllers().size()));
     }
     track(m_pluginDesc->inputsChanged.connect([this] { syncInputConnectors(); }));
+    connect(m_parametersController.get(), &ModuleParametersController::signalItemListChanged, this,
+            &ModuleNodeController::syncInputConnectors);
     track(m_pluginDesc->outputsChanged.connect([this] { syncOutputConnectors(); }));
     track(m_pluginDesc->inputRenamed.connect(
         [this](const std::string& oldName, const std::string& newName) { renameInput(oldName, newName); }));
     track(m_pluginDesc->outputRenamed.connect(
         [this](const std::string& oldName, const std::string& newName) { renameOutput(oldName, newName); }));
+    if (graphController) {
+        connect(&graphController->getInputsListener(), &ModuleGraphIOListener::graphIOAdded, this,
+                [this](const ModuleGraphIOListener::GraphIO& graphIO, std::size_t) {
+                    if (graphIO.nodeController == this)
+                        updateRangeChecking();
+                });
+    }
+    updateRangeChecking();
 }
 
 ModuleNodeController::~ModuleNodeController()
 {
+    m_rangeErrorProvider.reset();
+    m_rangedValueController.reset();
     // Description subscriptions end before the connectors they update.
     SignalTracker::clear();
+}
+
+std::shared_ptr<ModuleParameterController> ModuleNodeController::getParameterController(const std::string& name) const
+{
+    return m_parametersController ? m_parametersController->getParameterController(name) : nullptr;
+}
+
+void ModuleNodeController::resetParameterValue(const std::string& name)
+{
+    const auto parameter = getParameterController(name);
+    const auto property = getInputPropertyDesc(name);
+    if (parameter && property)
+        parameter->setValue(property->getDefaultValue(), true);
+}
+
+void ModuleNodeController::updateRangeChecking()
+{
+    m_rangeErrorProvider.reset();
+    std::shared_ptr<ModuleRangedValueController> rangedValue;
+    const ModuleGraphIOListener::GraphIO* record =
+        m_moduleGraphController ? m_moduleGraphController->getGraphInputEntry(this) : nullptr;
+    const auto parameter = m_parametersController ? m_parametersController->getParameterController(0) : nullptr;
+    Zel::MDLData::Content::MDLIO* io = record ? record->io.get() : nullptr;
+    if (io && parameter) {
+        rangedValue = std::make_shared<ModuleRangedValueController>(
+            parameter, ModuleRangedValueController::AnnotationListBox(&io->annotations));
+        const auto managers = Ptv::Core::ComponentsTable::getComponents<Ptv::MVXDataControl::Errors::ErrorMgr>();
+        if (!managers.isEmpty())
+            m_rangeErrorProvider =
+                std::make_unique<Errors::ModuleNodeErrorProviderCheckRanges>(managers.front(), this, rangedValue);
+    }
+    m_rangedValueController = std::move(rangedValue);
+}
+
+std::shared_ptr<ModuleRangedValueController> ModuleNodeController::getRangedValueController()
+{
+    if (!m_rangedValueController)
+        updateRangeChecking();
+    return m_rangedValueController;
 }
 
 ModuleNodeController* ModuleNodeController::create(const MDLNodeBox& node, ModuleGraphController* graphController)
@@ -203,6 +260,8 @@ bool ModuleNodeController::canConnect(const std::string& outputName, const std::
                                       ModuleNodeController* target) const
 {
     if (!target)
+        return false;
+    if (const auto parameter = target->getParameterController(inputName); parameter && !parameter->getAcceptConnection())
         return false;
     InputConnectorController* input = target->getInputConnectorController(inputName);
     if (!input)
@@ -351,6 +410,7 @@ void ModuleNodeController::setIsGraphInput(bool expose)
             },
             undoText);
     }
+    updateRangeChecking();
     Q_EMIT guiInfosChanged();
 }
 
@@ -359,7 +419,8 @@ void ModuleNodeController::setIsGraphInput(bool expose)
 void ModuleNodeController::syncInputConnectors()
 {
     const auto isStale = [this](const InputConnectorController* connector) {
-        return !m_pluginDesc || !m_pluginDesc->getInputs().get(connector->getIdentifier());
+        return !m_pluginDesc || !m_pluginDesc->getInputs().get(connector->getIdentifier())
+            || !getParameterController(connector->getIdentifier());
     };
     for (const QList<InputConnectorController*> inputs = getInputConnectorControllers();
          InputConnectorController* connector : inputs) {
@@ -379,7 +440,7 @@ void ModuleNodeController::syncInputConnectors()
         if (position < inputs.size() && inputs[position]->getIdentifier() == name) {
         } else if (InputConnectorController* existing = getInputConnectorController(name)) {
             moveInputConnectorController(existing, std::min<int>(position, int(inputs.size()) - 1));
-        } else {
+        } else if (getParameterController(name)) {
             insertInputConnectorController(new InputConnectorController(this, name),
                                            std::min<int>(position, int(inputs.size())));
         }

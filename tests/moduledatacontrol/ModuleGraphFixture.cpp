@@ -144,6 +144,36 @@ bool ModuleGraphTest::redo()
     return true;
 }
 
+void ModuleGraphTest::undoGroup()
+{
+    int depth = 0;
+    int undone = 0;
+    while (!services.executed.isEmpty()) {
+        const QString name = services.executed.last()->name();
+        if (name == "EndGroupCommand") {
+            ++depth;
+            services.executed.removeLast();
+        } else if (name.startsWith("BeginGroupCommand")) {
+            services.executed.removeLast();
+            if (--depth <= 0)
+                break;
+        } else {
+            ASSERT_TRUE(undo()) << name.toStdString();
+            ++undone;
+            if (depth == 0)
+                break;
+        }
+    }
+    m_undoneGroups.append(undone);
+}
+
+void ModuleGraphTest::redoGroup()
+{
+    ASSERT_FALSE(m_undoneGroups.isEmpty());
+    for (int count = m_undoneGroups.takeLast(); count > 0; --count)
+        ASSERT_TRUE(redo());
+}
+
 void ModuleGraphTest::edit(const std::function<void(Ptv::Data::ModificationContext&)>& function)
 {
     services.modifier->executeModification(

@@ -96,6 +96,11 @@ protected:
     /// redo puts the last undone one back.
     bool undo();
     bool redo();
+    /// Undoes the commands back to the last command group that ends the
+    /// list (or the last command when it is no group); redoGroup puts the
+    /// commands of the last undone group back.
+    void undoGroup();
+    void redoGroup();
     /// Runs one edit as an undoable command named "edit".
     void edit(const std::function<void(Ptv::Data::ModificationContext&)>& function);
 
@@ -106,6 +111,7 @@ protected:
 
 private:
     QList<Ptv::Core::ICommand::SPtr> m_undone;
+    QList<int> m_undoneGroups;
 };
 
 } // namespace ModuleGraphFixture

@@ -9,6 +9,7 @@
 #include "module/PluginDescMgr.h"
 #include "module/PropertyDesc.h"
 #include "moduledatacontrol/ModuleIdentifiers.h"
+#include "mdldata/content/MDLOperandValue.h"
 #include "mvxdata/content/Connection.h"
 #include "mvxdatacontrol/graph/InputConnectorController.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
@@ -63,13 +64,23 @@ protected:
     }
 
     /// Appends an instance node of the path (with a trailing "::" as files
-    /// may hold it).
-    void addInstance(std::uint32_t uid, const std::string& path)
+    /// may hold it) with connectable float operands of the names: inputs
+    /// have connectors only while an operand stands for them.
+    void addInstance(std::uint32_t uid, const std::string& path,
+                     const std::vector<std::string>& operands = {"a", "b", "c", "d", "e", "f", "v"})
     {
         auto* node = new MDLGraphNode();
         node->uid.setValueNoHistory(uid);
         auto* instance = new MDLGraphNodeImplementationMDLInstance();
         instance->mdlPath.setValueNoHistory(path);
+        for (const std::string& name : operands) {
+            auto* operand = new Zel::MDLData::Content::MDLOperandValue();
+            operand->name.setValueNoHistory(name);
+            operand->type.setValueNoHistory("float");
+            operand->value.setValueNoHistory("float(0)");
+            operand->metaData.acceptConnection.setValueNoHistory(true);
+            instance->operands.pushBackNoHistory(operand);
+        }
         node->implementation.setNoHistory(instance);
         graph->nodes.pushBackNoHistory(node);
     }
