@@ -128,6 +128,11 @@ ModuleGraphController::ModuleGraphController(const GraphBox& graph,
         data->annotations.addListener(m_annotationsBridge);
     }
     GraphController::clearAddedNodeControllers();
+    connect(&m_inputsListener, &ModuleGraphIOListener::graphIOAdded, this,
+            [](const ModuleGraphIOListener::GraphIO& graphIO, std::size_t) {
+                if (graphIO.nodeController && graphIO.nodeController->getPluginDesc())
+                    graphIO.nodeController->updateRangeChecking();
+            });
     m_inputsListener.attachToInputs(this);
     m_outputsListener.attachToOutputs(this);
 }

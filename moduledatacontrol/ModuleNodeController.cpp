@@ -107,13 +107,9 @@ ModuleNodeController::ModuleNodeController(const MDLNodeBox& node, ModuleGraphCo
         [this](const std::string& oldName, const std::string& newName) { renameInput(oldName, newName); }));
     track(m_pluginDesc->outputRenamed.connect(
         [this](const std::string& oldName, const std::string& newName) { renameOutput(oldName, newName); }));
-    if (graphController) {
-        connect(&graphController->getInputsListener(), &ModuleGraphIOListener::graphIOAdded, this,
-                [this](const ModuleGraphIOListener::GraphIO& graphIO, std::size_t) {
-                    if (graphIO.nodeController == this)
-                        updateRangeChecking();
-                });
-    }
+    // A graph input added for this node rebuilds its range checking: the
+    // graph controller relays the inputs listener's announcement to the
+    // node of the record alone.
     updateRangeChecking();
 }
 
