@@ -13,6 +13,10 @@
 #include "module/PropertyDesc.h"
 #include "module/QualifiedName.h"
 #include "moduledatacontrol/ModuleGraphController.h"
+#include "mdldata/MDLAnnotationNames.h"
+#include "mdldata/content/MDLOperandValue.h"
+#include "module/ValueDataT.h"
+#include "moduledatacontrol/ModuleAnnotationAccess.h"
 #include "moduledatacontrol/ModuleIdentifiers.h"
 #include "moduledatacontrol/ModuleNodeErrorProviderCheckRanges.h"
 #include "moduledatacontrol/ModuleParameterController.h"
@@ -287,8 +291,12 @@ QString ModuleNodeController::getIdentifier() const
 
 QString ModuleNodeController::getLabel() const
 {
-    if (const auto* record = exposedRecordOf(*this))
-        return QString::fromStdString(record->currentName());
+    if (const auto* record = exposedRecordOf(*this)) {
+        const Zel::MDLData::Content::MDLIO* io = record->io.get();
+        const QString displayName =
+            io ? ModuleAnnotationAccess::readText(&io->annotations, "display_name") : QString();
+        return displayName.isEmpty() ? QString::fromStdString(record->currentName()) : displayName;
+    }
     if (!m_pluginDesc)
         return {};
     return QCoreApplication::translate("QObject", m_pluginDesc->getMetadata().getDisplayName().c_str());
@@ -296,7 +304,11 @@ QString ModuleNodeController::getLabel() const
 
 QString ModuleNodeController::getDescription() const
 {
-    if (exposedRecordOf(*this) || !m_pluginDesc)
+    if (const auto* record = exposedRecordOf(*this)) {
+        const Zel::MDLData::Content::MDLIO* io = record->io.get();
+        return io ? ModuleAnnotationAccess::readText(&io->annotations, "description") : QString();
+    }
+    if (!m_pluginDesc)
         return {};
     return QString::fromStdString(m_pluginDesc->getMetadata().getDescription());
 }
@@ -393,6 +405,17 @@ void ModuleNodeController::setIsGraphInput(bool expose)
                     auto* input = new MDLInput();
                     input->nodeUid.setValueNoHistory(uid);
                     input->identifier.setValueNoHistory(name.toStdString());
+                    if (isExposedVisibleByDefault()) {
+                        const Ptv::Module::Value visible = Ptv::Module::Value::DataT<bool>::create(true);
+                        auto* operand = new Zel::MDLData::Content::MDLOperandValue();
+                        operand->type.setValueNoHistory(visible.getType().toString());
+                        operand->value.setValueNoHistory(visible.toTypedString(nullptr, true));
+                        auto* annotation = new Zel::MDLData::Content::MDLAnnotation();
+                        annotation->mdlPath.setValueNoHistory(
+                            Zel::MDLData::MDLAnnotationNames::databaseName("visible_by_default"));
+                        annotation->arguments.pushBackNoHistory(operand);
+                        input->annotations.pushBackNoHistory(annotation);
+                    }
                     graph->inputs.pushBack(context, input);
                 } else {
                     for (MDLInput* input : graph->inputs.items()) {

@@ -10,8 +10,27 @@ namespace ModuleGraphFixture {
 
 namespace {
 
+/// A node controller whose graph inputs are visible by default.
+class VisibleNodeController : public ModuleNodeController
+{
+public:
+    VisibleNodeController(const MDLNodeBox& node, ModuleGraphController* graphController)
+        : ModuleNodeController(node, graphController)
+    {
+    }
+    bool isExposedVisibleByDefault() const override { return true; }
+};
+
 struct TestNodesManager : ModuleGraphController::NodesManager
 {
+    ModuleNodeController* createNodeController(MDLGraphNode* node) override
+    {
+        if (!TestGraphController::visibleByDefault)
+            return NodesManager::createNodeController(node);
+        if (!node || !node->isAttachedToRoot())
+            return nullptr;
+        return new VisibleNodeController(ModuleNodeController::MDLNodeBox(node), graphController);
+    }
     explicit TestNodesManager(ManagerLog* log)
         : log(log)
     {
@@ -58,6 +77,7 @@ ModuleGraphTest::ModuleGraphTest()
 {
     TestGraphController::rootNode = false;
     TestGraphController::graphInput = false;
+    TestGraphController::visibleByDefault = false;
     TestGraphController::definition.reset();
     services.registration.add(new Ptv::MVXDataControl::MVXDataComponent(services.packages));
     component = services.registration.add(new TestDataComponent());

@@ -61,6 +61,9 @@ public:
 
     static inline bool rootNode = false;
     static inline bool graphInput = false;
+    /// Whether the node controllers made next give new graph inputs the
+    /// "visible_by_default" annotation.
+    static inline bool visibleByDefault = false;
     /// The graph definition the next controllers are made with.
     static inline std::shared_ptr<const Ptv::Module::GraphDefinition> definition;
 };
