@@ -5,13 +5,12 @@
 #include <QCoreApplication>
 
 #include "core/CommandGroups.h"
-#include "core/ComponentsTable.h"
-#include "data/DataModifierAsync.h"
 #include "data/ModificationContext.h"
 #include "mdldata/MDLAnnotationNames.h"
 #include "mdldata/content/MDLOperandValue.h"
 #include "module/Type.h"
 #include "module/ValueDataT.h"
+#include "mvxdatacontrol/graph/GraphEdits.h"
 
 namespace Zel::ModuleDataControl::ModuleAnnotationAccess {
 
@@ -23,13 +22,9 @@ using Zel::MDLData::Content::MDLOperandValue;
 
 namespace {
 
-bool runAnnotationEdit(const Ptv::Data::DataModifierAsync::Function& function, const QString& undoText)
+bool runAnnotationEdit(const Ptv::MVXDataControl::GraphEdits::Edit& function, const QString& undoText)
 {
-    const auto modifier = Ptv::Core::ComponentsTable::getComponent<Ptv::Data::DataModifierAsync>();
-    if (!modifier)
-        return false;
-    modifier->executeModification(function, undoText);
-    return true;
+    return Ptv::MVXDataControl::GraphEdits::run(function, undoText);
 }
 
 Ptv::Module::Value operandValue(const MDLOperandValue* operand)

@@ -147,6 +147,7 @@ protected:
     ModuleNodeController(const MDLNodeBox& node, ModuleGraphController* graphController);
 
 private:
+    void syncInputs(bool checkParameters);
     void renameInput(const std::string& oldName, const std::string& newName);
     void renameOutput(const std::string& oldName, const std::string& newName);
     std::uint32_t outputBridgingUid(const std::string& name) const;
