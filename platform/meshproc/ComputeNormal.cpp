@@ -118,13 +118,13 @@ AttributeId compute_normal(SurfaceMesh32f& mesh, float featureAngle, std::span<c
         values[size_t(c) * 3 + 2] = float(n.z());
     }
 
-    if (mesh.has_attribute(options.output_attribute_name))
-        mesh.delete_attribute(options.output_attribute_name);
+    auto output = std::make_unique<IndexedAttribute<float, uint32_t>>(AttributeUsage::Normal, 3);
+    output->values().assign(std::move(values));
     std::vector<uint32_t> indices(corners);
     for (uint32_t c = 0; c < corners; ++c)
         indices[c] = c;
-    const AttributeId id = mesh.create_attribute<float>(options.output_attribute_name, AttributeElement::Indexed,
-                                                        AttributeUsage::Normal, 3, values, indices);
+    output->indices().assign(std::move(indices));
+    const AttributeId id = mesh.set_attribute(options.output_attribute_name, std::move(output));
     weld_indexed_attribute(mesh, id);
     return id;
 }

@@ -41,17 +41,20 @@ Vec3 someOrthogonal(const Vec3& n)
 }
 
 AttributeId writeFrameAttribute(SurfaceMesh32f& mesh, const std::string& name, AttributeUsage usage,
-                                AttributeElement element, size_t channels, const std::vector<float>& values)
+                                AttributeElement element, size_t channels, std::vector<float> values)
 {
-    if (mesh.has_attribute(name))
-        mesh.delete_attribute(name);
-    if (element == AttributeElement::Corner)
-        return mesh.create_attribute<float>(name, element, usage, channels, values);
-    const uint32_t corners = mesh.get_num_corners();
-    std::vector<uint32_t> indices(corners);
-    for (uint32_t c = 0; c < corners; ++c)
+    if (element == AttributeElement::Corner) {
+        auto attribute = std::make_unique<Attribute<float>>(element, usage, channels);
+        attribute->assign(std::move(values));
+        return mesh.set_attribute(name, std::move(attribute));
+    }
+    auto attribute = std::make_unique<IndexedAttribute<float, uint32_t>>(usage, channels);
+    attribute->values().assign(std::move(values));
+    std::vector<uint32_t> indices(mesh.get_num_corners());
+    for (uint32_t c = 0; c < indices.size(); ++c)
         indices[c] = c;
-    const AttributeId id = mesh.create_attribute<float>(name, element, usage, channels, values, indices);
+    attribute->indices().assign(std::move(indices));
+    const AttributeId id = mesh.set_attribute(name, std::move(attribute));
     weld_indexed_attribute(mesh, id);
     return id;
 }
@@ -132,9 +135,9 @@ TangentBitangentResult compute_tangent_bitangent(SurfaceMesh32f& mesh, const Tan
         result.tangent_id = mesh.get_attribute_id(options.tangent_attribute_name);
     else
         result.tangent_id = writeFrameAttribute(mesh, options.tangent_attribute_name, AttributeUsage::Tangent,
-                                                options.output_element_type, channels, tangents);
+                                                options.output_element_type, channels, std::move(tangents));
     result.bitangent_id = writeFrameAttribute(mesh, options.bitangent_attribute_name, AttributeUsage::Bitangent,
-                                              options.output_element_type, channels, bitangents);
+                                              options.output_element_type, channels, std::move(bitangents));
     return result;
 }
 

@@ -56,6 +56,7 @@ struct NormalOptions
 /// normals of the facets around its vertex whose normal is within
 /// `featureAngle` (radians) of its own facet's; corners at cone vertices
 /// keep their facet normal. The output replaces an attribute of its name
+/// (keeping its id)
 /// and is welded. Returns its id.
 AttributeId compute_normal(SurfaceMesh32f& mesh, float featureAngle, std::span<const uint32_t> coneVertices = {},
                            const NormalOptions& options = {});
@@ -85,7 +86,8 @@ struct TangentBitangentResult
 
 /// Per-corner tangents and bitangents of a triangle mesh from its UVs and
 /// positions, made orthogonal to the corner normal (the bitangent also to
-/// the tangent when asked). Outputs replace attributes of their names.
+/// the tangent when asked). Outputs replace attributes of their names,
+/// keeping their ids.
 TangentBitangentResult compute_tangent_bitangent(SurfaceMesh32f& mesh, const TangentBitangentOptions& options = {});
 
 /// A new mesh whose vertices are the distinct combinations of an old vertex

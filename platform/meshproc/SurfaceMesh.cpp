@@ -254,6 +254,18 @@ void SurfaceMesh<Scalar, Index>::replace_attribute(AttributeId id, std::unique_p
 }
 
 template <class Scalar, class Index>
+AttributeId SurfaceMesh<Scalar, Index>::set_attribute(std::string_view name, std::unique_ptr<AttributeBase> attribute)
+{
+    if (!attribute)
+        throw Error("no attribute to store");
+    const AttributeId id = get_attribute_id(name);
+    if (id == invalid_attribute_id)
+        return addAttribute(name, std::move(attribute), AttributeCreatePolicy::ErrorIfReserved);
+    m_attributes[id] = std::move(attribute);
+    return id;
+}
+
+template <class Scalar, class Index>
 size_t SurfaceMesh<Scalar, Index>::element_count(AttributeElement element) const
 {
     switch (element) {

@@ -93,6 +93,10 @@ public:
     /// Replaces the attribute of an id, keeping its name (used by
     /// operations that change an attribute's element in place).
     void replace_attribute(AttributeId id, std::unique_ptr<AttributeBase> attribute);
+    /// Stores an attribute under the name: a new id, or the id of the
+    /// attribute of that name, which it replaces. The attribute must fit
+    /// the mesh's element counts.
+    AttributeId set_attribute(std::string_view name, std::unique_ptr<AttributeBase> attribute);
 
     template <class T>
     const Attribute<T>& get_attribute(AttributeId id) const

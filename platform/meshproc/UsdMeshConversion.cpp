@@ -9,6 +9,7 @@
 #include "platform/usd/VtValue.h"
 
 #include <optional>
+#include <utility>
 
 namespace Ptv::MeshProc::usd {
 
@@ -271,7 +272,7 @@ SurfaceMesh32f usd_to_lagrange(const UsdGeomMesh& source, UsdTimeCode time)
     source.GetPointsAttr().Get(&points, time);
     std::vector<float> coordinates;
     coordinates.reserve(points.size() * 3);
-    for (const GfVec3f& p : points)
+    for (const GfVec3f& p : std::as_const(points))
         coordinates.insert(coordinates.end(), {p[0], p[1], p[2]});
     if (points.size() > size_t(std::numeric_limits<uint32_t>::max()))
         throw Error("too many points");
@@ -284,7 +285,7 @@ SurfaceMesh32f usd_to_lagrange(const UsdGeomMesh& source, UsdTimeCode time)
         size_t total = 0;
         std::vector<uint32_t> sizes;
         sizes.reserve(counts.size());
-        for (int count : counts) {
+        for (int count : std::as_const(counts)) {
             if (count <= 0)
                 throw Error("face vertex count " + std::to_string(count) + " is not positive");
             total += size_t(count);
@@ -297,7 +298,7 @@ SurfaceMesh32f usd_to_lagrange(const UsdGeomMesh& source, UsdTimeCode time)
                         + " face vertex indices");
         std::vector<uint32_t> vertices;
         vertices.reserve(faceIndices.size());
-        for (int index : faceIndices) {
+        for (int index : std::as_const(faceIndices)) {
             if (index < 0 || size_t(index) >= points.size())
                 throw Error("face vertex index " + std::to_string(index) + " out of range");
             vertices.push_back(uint32_t(index));
