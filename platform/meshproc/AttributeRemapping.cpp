@@ -1,31 +1,11 @@
 // map_attribute_in_place and weld_indexed_attribute.
 
 #include "platform/meshproc/MeshOperations.h"
+#include "platform/meshproc/RowWelder.h"
 
-#include <cstring>
-#include <functional>
-#include <unordered_set>
 
 namespace Ptv::MeshProc {
 
-namespace {
-
-// Hash of a row of values; -0.0 and 0.0 hash alike since they compare equal.
-template <class T>
-size_t hashMeshRow(std::span<const T> row)
-{
-    size_t seed = row.size();
-    for (T value : row) {
-        if constexpr (std::is_floating_point_v<T>) {
-            if (value == T(0))
-                value = T(0);
-        }
-        seed ^= std::hash<T>{}(value) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
-    }
-    return seed;
-}
-
-} // namespace
 
 void map_attribute_in_place(SurfaceMesh32f& mesh, std::string_view name, AttributeElement element)
 {
@@ -79,39 +59,19 @@ void weld_indexed_attribute(SurfaceMesh32f& mesh, AttributeId id, const WeldOpti
         auto& attribute = mesh.ref_indexed_attribute<T>(id);
         const Attribute<T>& values = attribute.values();
         std::vector<uint32_t>& indices = attribute.indices().buffer();
-        const size_t channels = values.get_num_channels();
 
         // Old row -> kept row, decided in order of first use by a corner.
         constexpr uint32_t unset = std::numeric_limits<uint32_t>::max();
         std::vector<uint32_t> remap(values.get_num_elements(), unset);
-        std::vector<T> kept;
-        kept.reserve(values.buffer().size());
-        const auto keptRow = [&](uint32_t row) {
-            return std::span<const T>(kept).subspan(size_t(row) * channels, channels);
-        };
-        const auto hash = [&](uint32_t row) { return hashMeshRow(keptRow(row)); };
-        const auto equal = [&](uint32_t a, uint32_t b) {
-            const auto ra = keptRow(a);
-            const auto rb = keptRow(b);
-            return std::equal(ra.begin(), ra.end(), rb.begin());
-        };
-        std::unordered_set<uint32_t, decltype(hash), decltype(equal)> rows(values.get_num_elements(), hash, equal);
+        RowWelder<T> welder(values.get_num_channels(), values.get_num_elements());
         for (uint32_t& index : indices) {
             if (index >= remap.size())
                 throw Error("index out of range in an indexed attribute");
-            if (remap[index] == unset) {
-                const auto row = values.get_row(index);
-                const uint32_t candidate = uint32_t(kept.size() / channels);
-                kept.insert(kept.end(), row.begin(), row.end());
-                const auto [it, inserted] = rows.insert(candidate);
-                if (!inserted)
-                    kept.resize(kept.size() - channels);
-                remap[index] = *it;
-            }
+            if (remap[index] == unset)
+                remap[index] = welder.insert(values.get_row(index));
             index = remap[index];
         }
-        kept.shrink_to_fit();
-        attribute.values().assign(std::move(kept));
+        attribute.values().assign(welder.takeRows());
     });
 }
 

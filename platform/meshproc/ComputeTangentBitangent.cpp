@@ -2,8 +2,10 @@
 
 #include "platform/meshproc/MeshGeometry.h"
 #include "platform/meshproc/MeshOperations.h"
+#include "platform/meshproc/RowWelder.h"
 
 #include <cmath>
+#include <optional>
 
 namespace Ptv::MeshProc {
 
@@ -40,24 +42,49 @@ Vec3 someOrthogonal(const Vec3& n)
     return t.normalized();
 }
 
-AttributeId writeFrameAttribute(SurfaceMesh32f& mesh, const std::string& name, AttributeUsage usage,
-                                AttributeElement element, size_t channels, std::vector<float> values)
+// One output frame attribute: per-corner rows, or welded rows and indices.
+class FrameOutput
 {
-    if (element == AttributeElement::Corner) {
-        auto attribute = std::make_unique<Attribute<float>>(element, usage, channels);
-        attribute->assign(std::move(values));
+public:
+    FrameOutput(AttributeElement element, size_t channels, uint32_t corners)
+        : m_element(element)
+        , m_channels(channels)
+        , m_welder(channels)
+    {
+        if (element == AttributeElement::Corner)
+            m_rows.reserve(size_t(corners) * channels);
+        else
+            m_indices.reserve(corners);
+    }
+
+    void add(std::span<const float> row)
+    {
+        if (m_element == AttributeElement::Corner)
+            m_rows.insert(m_rows.end(), row.begin(), row.end());
+        else
+            m_indices.push_back(m_welder.insert(row));
+    }
+
+    AttributeId store(SurfaceMesh32f& mesh, const std::string& name, AttributeUsage usage)
+    {
+        if (m_element == AttributeElement::Corner) {
+            auto attribute = std::make_unique<Attribute<float>>(m_element, usage, m_channels);
+            attribute->assign(std::move(m_rows));
+            return mesh.set_attribute(name, std::move(attribute));
+        }
+        auto attribute = std::make_unique<IndexedAttribute<float, uint32_t>>(usage, m_channels);
+        attribute->values().assign(m_welder.takeRows());
+        attribute->indices().assign(std::move(m_indices));
         return mesh.set_attribute(name, std::move(attribute));
     }
-    auto attribute = std::make_unique<IndexedAttribute<float, uint32_t>>(usage, channels);
-    attribute->values().assign(std::move(values));
-    std::vector<uint32_t> indices(mesh.get_num_corners());
-    for (uint32_t c = 0; c < indices.size(); ++c)
-        indices[c] = c;
-    attribute->indices().assign(std::move(indices));
-    const AttributeId id = mesh.set_attribute(name, std::move(attribute));
-    weld_indexed_attribute(mesh, id);
-    return id;
-}
+
+private:
+    AttributeElement m_element;
+    size_t m_channels;
+    RowWelder<float> m_welder;
+    std::vector<float> m_rows;
+    std::vector<uint32_t> m_indices;
+};
 
 } // namespace
 
@@ -75,28 +102,26 @@ TangentBitangentResult compute_tangent_bitangent(SurfaceMesh32f& mesh, const Tan
         throw Error("tangent and bitangent need two different names");
 
     const uint32_t corners = mesh.get_num_corners();
-    const std::vector<double> uvs =
-        Geometry::cornerRows(mesh, findFrameInput(mesh, options.uv_attribute_name, AttributeUsage::UV, "UV"), 2);
-    const std::vector<double> normals = Geometry::cornerRows(
-        mesh, findFrameInput(mesh, options.normal_attribute_name, AttributeUsage::Normal, "normal"), 3);
-
-    std::vector<double> existing;
+    const Geometry::CornerReader uvs(mesh, findFrameInput(mesh, options.uv_attribute_name, AttributeUsage::UV, "UV"));
+    const Geometry::CornerReader normals(
+        mesh, findFrameInput(mesh, options.normal_attribute_name, AttributeUsage::Normal, "normal"));
     const bool keepTangent = options.keep_existing_tangent && mesh.has_attribute(options.tangent_attribute_name);
+    std::optional<Geometry::CornerReader> existing;
     if (keepTangent)
-        existing = Geometry::cornerRows(mesh, mesh.get_attribute_id(options.tangent_attribute_name), 3);
+        existing.emplace(mesh, mesh.get_attribute_id(options.tangent_attribute_name));
 
     const size_t channels = options.pad_with_sign ? 4 : 3;
-    std::vector<float> tangents(size_t(corners) * channels);
-    std::vector<float> bitangents(size_t(corners) * channels);
+    FrameOutput tangents(options.output_element_type, channels, keepTangent ? 0 : corners);
+    FrameOutput bitangents(options.output_element_type, channels, corners);
     for (uint32_t f = 0; f < mesh.get_num_facets(); ++f) {
         const uint32_t c0 = mesh.get_facet_corner_begin(f);
         const Vec3 p0 = Geometry::position(mesh, mesh.get_corner_vertex(c0));
         const Vec3 e1 = Geometry::position(mesh, mesh.get_corner_vertex(c0 + 1)) - p0;
         const Vec3 e2 = Geometry::position(mesh, mesh.get_corner_vertex(c0 + 2)) - p0;
-        const double du1 = uvs[2 * (c0 + 1)] - uvs[2 * c0];
-        const double dv1 = uvs[2 * (c0 + 1) + 1] - uvs[2 * c0 + 1];
-        const double du2 = uvs[2 * (c0 + 2)] - uvs[2 * c0];
-        const double dv2 = uvs[2 * (c0 + 2) + 1] - uvs[2 * c0 + 1];
+        const double du1 = uvs.get(c0 + 1, f, 0) - uvs.get(c0, f, 0);
+        const double dv1 = uvs.get(c0 + 1, f, 1) - uvs.get(c0, f, 1);
+        const double du2 = uvs.get(c0 + 2, f, 0) - uvs.get(c0, f, 0);
+        const double dv2 = uvs.get(c0 + 2, f, 1) - uvs.get(c0, f, 1);
         const double det = du1 * dv2 - du2 * dv1;
         Vec3 faceTangent = Vec3::Zero();
         Vec3 faceBitangent = Vec3::Zero();
@@ -105,11 +130,11 @@ TangentBitangentResult compute_tangent_bitangent(SurfaceMesh32f& mesh, const Tan
             faceBitangent = (e2 * du1 - e1 * du2) / det;
         }
         for (uint32_t c = c0; c < c0 + 3; ++c) {
-            Vec3 n(normals[3 * c], normals[3 * c + 1], normals[3 * c + 2]);
+            Vec3 n = normals.get3(c, f);
             n = n.norm() > 0 ? Vec3(n.normalized()) : Vec3::UnitZ();
             Vec3 t;
-            if (keepTangent) {
-                t = Vec3(existing[3 * c], existing[3 * c + 1], existing[3 * c + 2]);
+            if (existing) {
+                t = existing->get3(c, f);
             } else {
                 t = faceTangent - n * n.dot(faceTangent);
                 t = t.norm() > 0 ? Vec3(t.normalized()) : someOrthogonal(n);
@@ -119,25 +144,18 @@ TangentBitangentResult compute_tangent_bitangent(SurfaceMesh32f& mesh, const Tan
                 b -= t.normalized() * t.normalized().dot(b);
             const double sign = n.cross(t).dot(faceBitangent) < 0 ? -1.0 : 1.0;
             b = b.norm() > 0 ? Vec3(b.normalized()) : Vec3(sign * n.cross(t).normalized());
-            for (int i = 0; i < 3; ++i) {
-                tangents[c * channels + size_t(i)] = float(t[i]);
-                bitangents[c * channels + size_t(i)] = float(b[i]);
-            }
-            if (options.pad_with_sign) {
-                tangents[c * channels + 3] = float(sign);
-                bitangents[c * channels + 3] = float(sign);
-            }
+            const float tangentRow[] = {float(t.x()), float(t.y()), float(t.z()), float(sign)};
+            const float bitangentRow[] = {float(b.x()), float(b.y()), float(b.z()), float(sign)};
+            if (!existing)
+                tangents.add(std::span<const float>(tangentRow, channels));
+            bitangents.add(std::span<const float>(bitangentRow, channels));
         }
     }
 
     TangentBitangentResult result;
-    if (keepTangent)
-        result.tangent_id = mesh.get_attribute_id(options.tangent_attribute_name);
-    else
-        result.tangent_id = writeFrameAttribute(mesh, options.tangent_attribute_name, AttributeUsage::Tangent,
-                                                options.output_element_type, channels, std::move(tangents));
-    result.bitangent_id = writeFrameAttribute(mesh, options.bitangent_attribute_name, AttributeUsage::Bitangent,
-                                              options.output_element_type, channels, std::move(bitangents));
+    result.tangent_id = keepTangent ? mesh.get_attribute_id(options.tangent_attribute_name)
+                                    : tangents.store(mesh, options.tangent_attribute_name, AttributeUsage::Tangent);
+    result.bitangent_id = bitangents.store(mesh, options.bitangent_attribute_name, AttributeUsage::Bitangent);
     return result;
 }
 

@@ -39,39 +39,57 @@ inline Vec3 newellNormal(const SurfaceMesh32f& mesh, uint32_t facet)
     return normal;
 }
 
-/// The rows of an attribute at every corner as doubles (`channels` per
-/// corner, missing channels as 0): corner, indexed, vertex and facet
-/// attributes are read through their element.
-inline std::vector<double> cornerRows(const SurfaceMesh32f& mesh, AttributeId id, size_t channels)
+/// Reads an attribute per corner as doubles (missing channels as 0):
+/// indexed, corner, vertex and facet attributes through their element.
+/// Only the attribute's own rows are converted, not one row per corner.
+class CornerReader
 {
-    const AttributeBase& base = mesh.get_attribute_base(id);
-    const size_t corners = mesh.get_num_corners();
-    std::vector<double> rows(corners * channels, 0.0);
-    visitValueType(base.get_value_type(), [&](auto tag) {
-        using T = decltype(tag);
-        for (size_t c = 0; c < corners; ++c) {
-            std::span<const T> row;
-            switch (base.get_element_type()) {
-            case AttributeElement::Indexed:
-                row = mesh.get_indexed_attribute<T>(id).get_corner_row(c);
-                break;
-            case AttributeElement::Corner:
-                row = mesh.get_attribute<T>(id).get_row(c);
-                break;
-            case AttributeElement::Vertex:
-                row = mesh.get_attribute<T>(id).get_row(mesh.get_corner_vertex(uint32_t(c)));
-                break;
-            case AttributeElement::Facet:
-                row = mesh.get_attribute<T>(id).get_row(mesh.get_corner_facet(uint32_t(c)));
-                break;
-            default:
-                throw Error("attribute cannot be read per corner");
+public:
+    CornerReader(const SurfaceMesh32f& mesh, AttributeId id)
+        : m_mesh(mesh)
+    {
+        const AttributeBase& base = mesh.get_attribute_base(id);
+        m_element = base.get_element_type();
+        m_channels = base.get_num_channels();
+        if (m_element != AttributeElement::Indexed && m_element != AttributeElement::Corner
+            && m_element != AttributeElement::Vertex && m_element != AttributeElement::Facet)
+            throw Error("attribute " + mesh.get_attribute_name(id) + " cannot be read per corner");
+        visitValueType(base.get_value_type(), [&](auto tag) {
+            using T = decltype(tag);
+            std::span<const T> rows;
+            if (m_element == AttributeElement::Indexed) {
+                const auto& indexed = mesh.get_indexed_attribute<T>(id);
+                rows = indexed.values().get_all();
+                m_indices = indexed.indices().get_all();
+            } else {
+                rows = mesh.get_attribute<T>(id).get_all();
             }
-            for (size_t i = 0; i < channels && i < row.size(); ++i)
-                rows[c * channels + i] = double(row[i]);
-        }
-    });
-    return rows;
-}
+            m_values.assign(rows.begin(), rows.end());
+        });
+    }
+
+    /// Channel `channel` of corner c, which belongs to facet f.
+    double get(uint32_t c, uint32_t f, size_t channel) const
+    {
+        if (channel >= m_channels)
+            return 0.0;
+        size_t row = c;
+        if (m_element == AttributeElement::Indexed)
+            row = m_indices[c];
+        else if (m_element == AttributeElement::Vertex)
+            row = m_mesh.get_corner_vertex(c);
+        else if (m_element == AttributeElement::Facet)
+            row = f;
+        return m_values[row * m_channels + channel];
+    }
+    Vec3 get3(uint32_t c, uint32_t f) const { return Vec3(get(c, f, 0), get(c, f, 1), get(c, f, 2)); }
+
+private:
+    const SurfaceMesh32f& m_mesh;
+    AttributeElement m_element;
+    size_t m_channels;
+    std::vector<double> m_values;
+    std::span<const uint32_t> m_indices;
+};
 
 } // namespace Ptv::MeshProc::Geometry

@@ -1,9 +1,9 @@
 // unify_index_buffer: one vertex per distinct (vertex, kept value indices).
 
 #include "platform/meshproc/MeshOperations.h"
+#include "platform/meshproc/RowWelder.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace Ptv::MeshProc {
 
@@ -33,40 +33,28 @@ SurfaceMesh32f unify_index_buffer(const SurfaceMesh32f& mesh, std::span<const At
     kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
 
     const uint32_t corners = mesh.get_num_corners();
-    const size_t width = kept.size() + 1;
-    // Key of each corner: its vertex and the value index of each kept attribute.
-    std::vector<uint32_t> keys(size_t(corners) * width);
-    for (uint32_t c = 0; c < corners; ++c)
-        keys[size_t(c) * width] = mesh.get_corner_vertex(c);
-    for (size_t k = 0; k < kept.size(); ++k) {
-        visitValueType(mesh.get_attribute_base(kept[k]).get_value_type(), [&](auto tag) {
-            const auto& indices = mesh.get_indexed_attribute<decltype(tag)>(kept[k]).indices();
-            for (uint32_t c = 0; c < corners; ++c)
-                keys[size_t(c) * width + k + 1] = indices.get(c);
+    // Each corner's key, its vertex and the value index of each kept
+    // attribute, becomes a new vertex the first time it is seen.
+    std::vector<std::span<const uint32_t>> keptIndices;
+    for (AttributeId id : kept)
+        visitValueType(mesh.get_attribute_base(id).get_value_type(), [&](auto tag) {
+            keptIndices.push_back(mesh.get_indexed_attribute<decltype(tag)>(id).indices().get_all());
         });
-    }
-    const auto key = [&](uint32_t c) { return std::span<const uint32_t>(keys).subspan(size_t(c) * width, width); };
-    const auto hash = [&](uint32_t c) {
-        size_t seed = 0;
-        for (uint32_t value : key(c))
-            seed ^= std::hash<uint32_t>{}(value) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
-        return seed;
-    };
-    const auto equal = [&](uint32_t a, uint32_t b) {
-        const auto ka = key(a);
-        const auto kb = key(b);
-        return std::equal(ka.begin(), ka.end(), kb.begin());
-    };
-    std::unordered_map<uint32_t, uint32_t, decltype(hash), decltype(equal)> firstCorner(corners, hash, equal);
+    RowWelder<uint32_t> keys(kept.size() + 1, mesh.get_num_vertices());
+    std::vector<uint32_t> key(kept.size() + 1);
     std::vector<uint32_t> newVertexOfCorner(corners);
     std::vector<uint32_t> representative; // a corner of each new vertex
     representative.reserve(mesh.get_num_vertices());
     for (uint32_t c = 0; c < corners; ++c) {
-        const auto [it, inserted] = firstCorner.emplace(c, uint32_t(representative.size()));
-        if (inserted)
+        key[0] = mesh.get_corner_vertex(c);
+        for (size_t k = 0; k < keptIndices.size(); ++k)
+            key[k + 1] = keptIndices[k][c];
+        const uint32_t vertex = keys.insert(key);
+        if (vertex == representative.size())
             representative.push_back(c);
-        newVertexOfCorner[c] = it->second;
+        newVertexOfCorner[c] = vertex;
     }
+    keys.takeRows();
     // Vertices no corner uses are kept after the others.
     std::vector<char> used(mesh.get_num_vertices(), 0);
     for (uint32_t c = 0; c < corners; ++c)
