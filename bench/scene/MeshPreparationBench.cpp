@@ -128,9 +128,9 @@ int main(int argc, char** argv)
     if (Ptv::Bench::runOnceIfAsked(argc, argv, {{"prepare-for-usd", prepareGrid}}))
         return 0;
     Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
-    const int n = 100000;
-    const double small = Ptv::Bench::leastOf(3, [n] { return prepareGrid(n); });
-    const double large = Ptv::Bench::leastOf(2, [n] { return prepareGrid(10 * n); });
+    constexpr int n = 100000;
+    const double small = Ptv::Bench::leastOf(3, [] { return prepareGrid(n); });
+    const double large = Ptv::Bench::leastOf(2, [] { return prepareGrid(10 * n); });
     std::printf("%-18s N=%-7d %10.1f ms   N=%-7d %10.1f ms   ratio %.1f (limit 12)\n", "prepare-for-usd", n,
                 small * 1000, 10 * n, large * 1000, large / small);
     std::printf("peak resident memory after N=%d: %.1f MB (source arrays %.1f MB)\n", 10 * n,

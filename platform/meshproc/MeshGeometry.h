@@ -6,6 +6,7 @@
 #include "platform/meshproc/SurfaceMesh.h"
 
 #include <Eigen/Core>
+#include <Eigen/Geometry>
 
 #include <vector>
 
