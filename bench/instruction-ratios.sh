@@ -57,6 +57,7 @@ cases=(
   "shader_plugin_desc nodes 200"
   "shader_plugin_desc wide-node 2000"
   "scene_entities chain 1000"
+  "mesh_preparation prepare-for-usd 100000"
 )
 
 work="$(mktemp -d)"
