@@ -140,6 +140,10 @@ public:
     /// Appends a copy of the value: 0; -1 for an array of fixed length or
     /// null; -2 a value of another type.
     virtual std::int32_t push_back(const IInterface* value) = 0;
+    /// Replaces element `index` by a copy of the value: 0; -1 the index is
+    /// out of bounds; -2 null, data the stand-in did not make, or another
+    /// type.
+    virtual std::int32_t set_element(std::size_t index, const IInterface* value) = 0;
 };
 
 /// A map from text keys to typed data.

@@ -2,19 +2,105 @@
 
 #include "iray/modules/saver/AnnotationRecord.h"
 
+#include <array>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace rsdk {
+class IExpression_factory;
+class IAnnotation;
+class IAnnotation_block;
+class IScene_element;
+class ITransaction;
+template<class T>
+class Handle;
+} // namespace rsdk
 
 namespace Ptv::IRay {
 
 class Context;
+class DefinitionInstance;
+class MDLModule;
+struct ExposedParameter;
 
-/// Writes MDL modules back as text. These are its annotation helpers: which
-/// annotations the renderer takes as they are, and the MDL source text of
-/// annotations and values that the saver wraps and restores.
+/// Writes MDL modules of the renderer database back as source text: the
+/// module is exported into a working folder beside the target, the text is
+/// rewritten by two ordered lists of passes and the folder's files replace
+/// the target's. Also the annotation helpers that the wrapping and
+/// restoring of annotations the renderer refuses rely on.
 class MDLModuleSaver
 {
 public:
+    /// One rewrite of the module text: the path of the working copy and its
+    /// lines in, the new lines out. Passes keep no state between runs.
+    class PostProcess
+    {
+    public:
+        virtual ~PostProcess() = default;
+        virtual std::vector<std::string> run(const std::string& modulePath, const std::vector<std::string>& lines) = 0;
+        virtual std::string name() const = 0;
+    };
+    using PassList = std::vector<std::shared_ptr<PostProcess>>;
+
+    /// First list NotExportableAnnotations, CleanAnnotations, MoveTextures;
+    /// second RemoveEmptyAnnotationsBlock, then EmbedImports of the "ptv"
+    /// package when `embedImports`.
+    MDLModuleSaver(Context* context, bool embedImports);
+
+    /// Exports the module into a fresh working folder beside the target,
+    /// runs the passes and moves the result over the target folder. False
+    /// for an empty module, a working folder that cannot be made, a failed
+    /// export, an unreadable, malformed or unwritable working copy, or a
+    /// failed transfer (the previous target then stays as it was).
+    bool save(const std::shared_ptr<MDLModule>& module, const std::string& path);
+    /// Runs both pass lists over the working copy at `workingFile` and
+    /// writes the result back; false when it cannot be read, has a
+    /// malformed version line or cannot be written.
+    bool processWorkingCopy(const std::string& workingFile) const;
+
+    const std::array<PassList, 2>& passes() const { return m_passes; }
+    /// Replaces the pass lists (tests and tools that resolve imports
+    /// themselves).
+    void setPasses(std::array<PassList, 2> passes) { m_passes = std::move(passes); }
+
+    /// The working copy of a target: its file name inside the first of
+    /// ".temp", ".temp_0", ".temp_1", ... that does not exist beside it,
+    /// made on the way; empty on failure.
+    static std::string makeTemporaryFilePath(const std::string& path);
+    /// Copies the working folder's files over the target's folder (each
+    /// written beside its target, flushed and renamed into place), then
+    /// removes the working folder; the copy result.
+    static bool transferTemporaryFolder(const std::string& tempFile, const std::string& target);
+    /// "material" for an empty name; blanks become '_'; "material_" in front
+    /// of a name that does not begin with a letter.
+    static std::string makeMaterialIdentifier(const std::string& name);
+    static std::string spacesToUnderscores(const std::string& text);
+    static void replaceChar(std::string& text, char from, char to);
+    static std::string replaceChar(const std::string& text, char from, char to);
+    /// Every occurrence, scanning on after each inserted text; true when one
+    /// was replaced.
+    static bool replaceAll(std::string& text, const std::string& from, const std::string& to);
+    /// Fixes the names of a list of materials in order: identifiers, then
+    /// "_<n>" suffixes that pile up until no other entry bears the name.
+    /// Each change is logged through the context.
+    void fixMaterialNames(std::vector<std::string>& names) const;
+
+    /// Parameter paths of the exposed parameters of a material instance
+    /// (appended to `out`); false when the instance's element cannot be
+    /// accessed.
+    bool findParameterPaths(rsdk::ITransaction* transaction, const DefinitionInstance& material,
+                            const std::vector<ExposedParameter>& parameters,
+                            std::vector<ExposedParameter>& out) const;
+    /// The recursive step of the search below one element.
+    bool findParameterPath(rsdk::ITransaction* transaction, const rsdk::IScene_element* element,
+                           const ExposedParameter& parameter, const std::string& pathSoFar,
+                           std::vector<ExposedParameter>& out) const;
+
+    /// Annotations that the renderer refuses become "::anno::unused" markers
+    /// carrying their MDL text in Base64; the others stay.
+    static std::vector<AnnotationRecord> wrapNotExportableAnnotations(Context* context,
+                                                                      const std::vector<AnnotationRecord>& records);
     /// False for annotations of the "ptv" package (not reachable in the
     /// database) and for arguments of deferred-size array types.
     static bool isAnnotationAccepted(Context* context, const AnnotationRecord& record);
@@ -26,10 +112,25 @@ public:
     /// The annotation's module, then the modules of its parameter types, in
     /// MDL form, repetitions kept.
     static std::vector<std::string> getAnnotationModules(const std::string& signature);
+    /// 'g' notation with `precision` significant digits, 18 for a negative
+    /// precision.
+    static std::string doubleToText(double value, int precision = -1);
+
+private:
+    void log(const std::string& text, int level) const;
+
+    Context* m_context = nullptr;
+    std::array<PassList, 2> m_passes;
 };
 
 /// 'g' notation with that many significant digits; a negative precision
 /// means 9, or 10 for the largest finite float.
 std::string floatToText(float value, int precision = -1);
+
+/// Exports named database elements (with "recurse") to a file: 0 exported,
+/// 1 no export component, 2 no URI for the file name, 3 a name that does
+/// not go into the element list, 7 the export reported errors (logged).
+int exportElements(Context* context, const std::string& filePath, const std::vector<std::string>& elementNames);
+int exportElement(Context* context, const std::string& filePath, const std::string& elementName);
 
 } // namespace Ptv::IRay

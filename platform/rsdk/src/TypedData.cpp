@@ -366,6 +366,16 @@ public:
         node()->elements.push_back(source->clone());
         return 0;
     }
+    std::int32_t set_element(std::size_t index, const IInterface* value) override
+    {
+        if (index >= node()->elements.size())
+            return -1;
+        const auto source = dataNodeOf(value);
+        if (!source || source->typeName != node()->elementType)
+            return -2;
+        node()->elements[index] = source->clone();
+        return 0;
+    }
 
 private:
     IInterface* element(std::size_t index) const
