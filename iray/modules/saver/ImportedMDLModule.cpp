@@ -53,10 +53,12 @@ std::unordered_set<std::string> rootDefinitionNames(const ImportedMDLModule& roo
     return names;
 }
 
-/// The names of definitions that some definition of another name uses on a
-/// line after its first, with the first-occurrence rule of
-/// `DefinitionDesc::references`. Words are looked up in a hash of names,
-/// so the text is read once.
+/// The names of definitions that some definition of another name uses as a
+/// whole word on a line after its first. Every standalone occurrence
+/// counts, not only the first occurrence of the name's text: a use after
+/// the name's letters inside a longer word ('float' before 'f') still
+/// keeps the definition. Words are looked up in a hash of names, so the
+/// text is read once.
 std::unordered_set<std::string> referencedNames(const MDLModuleParser& parser)
 {
     std::unordered_set<std::string> names;
@@ -79,9 +81,7 @@ std::unordered_set<std::string> referencedNames(const MDLModuleParser& parser)
                     ++end;
                 const std::string word = line.substr(at, end - at);
                 at = end;
-                if (word == user->name || names.count(word) || !plainNames.count(word))
-                    continue;
-                if (MDLModuleParser::findWord(line, word, 0))
+                if (word != user->name && plainNames.count(word))
                     names.insert(word);
             }
         }

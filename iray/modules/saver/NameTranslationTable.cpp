@@ -36,6 +36,15 @@ std::string lastIdentifierRun(const std::string& text)
     return text.substr(begin);
 }
 
+/// No identifier character touches the text at `at` on either side.
+bool standsAlone(const std::string& line, std::size_t at, std::size_t size)
+{
+    if (at > 0 && MDLModuleParser::isIdentifierChar(line[at - 1]))
+        return false;
+    const std::size_t after = at + size;
+    return after >= line.size() || !MDLModuleParser::isIdentifierChar(line[after]);
+}
+
 bool isTranslatedLine(const std::string& line)
 {
     if (line.empty())
@@ -93,10 +102,14 @@ void NameTranslationTable::applyToLine(std::string& line, std::vector<std::size_
         const std::size_t k = *pending.begin();
         pending.erase(pending.begin());
         const Pair& pair = m_pairs[k];
-        std::size_t position = 0;
-        while (const auto at = MDLModuleParser::findWord(line, pair.from, position)) {
-            line.replace(*at, pair.from.size(), pair.to);
-            position = *at + pair.to.size();
+        std::size_t at = 0;
+        while ((at = line.find(pair.from, at)) != std::string::npos) {
+            if (!standsAlone(line, at, pair.from.size())) {
+                ++at;
+                continue;
+            }
+            line.replace(at, pair.from.size(), pair.to);
+            at += pair.to.size();
             // The inserted text can hold words that later pairs look for.
             forEachIdentifierRun(pair.to, [&](const std::string& word) {
                 const auto found = m_byKey.find(word);

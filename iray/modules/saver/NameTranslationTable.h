@@ -25,9 +25,10 @@ public:
     /// A new table with every "from" reduced to its simple name.
     std::shared_ptr<NameTranslationTable> toSimpleNames() const;
     /// Rewrites the lines in place: for each line that is not empty and not
-    /// a comment line, each pair in table order replaces the standalone
-    /// occurrences that `MDLModuleParser::findWord` finds from the line's
-    /// start on. Only the pairs whose last name segment stands as a word in
+    /// a comment line, each pair in table order replaces every standalone
+    /// occurrence of "from" (no identifier character on either side); an
+    /// occurrence inside a longer word is passed over, not an end of the
+    /// search. Only the pairs whose last name segment stands as a word in
     /// the line are tried, found through a hash index.
     void apply(std::vector<std::string>& lines) const;
 

@@ -45,6 +45,45 @@ void replaceEvery(std::string& text, const std::string& from, const std::string&
     }
 }
 
+/// The modules an annotation's MDL text names: its own and those of the
+/// qualified arguments. Arguments are split at the commas of the top level
+/// (outside nested calls and string literals) and each is cut at its own
+/// parenthesis, so that a constructor argument names its type's module.
+std::vector<std::string> annotationTextModules(const std::string& text)
+{
+    const std::size_t open = text.find('(');
+    const std::size_t close = text.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open)
+        return MDLModuleSaver::getAnnotationModules(text);
+    std::vector<std::string> arguments(1);
+    int depth = 0;
+    bool quoted = false;
+    for (std::size_t i = open + 1; i < close; ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                quoted = false;
+            continue;
+        }
+        if (c == '"')
+            quoted = true;
+        else if (c == '(')
+            ++depth;
+        else if (c == ')')
+            --depth;
+        if (c == ',' && depth == 0)
+            arguments.emplace_back();
+        else if (depth == 0 && c != ')')
+            arguments.back() += c;
+    }
+    std::string signature = text.substr(0, open) + "(";
+    for (std::size_t i = 0; i < arguments.size(); ++i)
+        signature += (i > 0 ? "," : "") + arguments[i];
+    return MDLModuleSaver::getAnnotationModules(signature + ")");
+}
+
 /// The text of A before its last "[[" and of B without its first "]]".
 void cutBlockPair(std::string& open, std::string& close)
 {
@@ -84,7 +123,7 @@ public:
                 rewritten += line.substr(position, marker - position);
                 rewritten += decoded;
                 position = close + closingPair.size();
-                for (const std::string& module : MDLModuleSaver::getAnnotationModules(decoded))
+                for (const std::string& module : annotationTextModules(decoded))
                     if (known.insert(module).second)
                         modules.push_back(module);
             }
