@@ -16,7 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include "SaverTestFiles.h"
+
 using namespace Ptv::IRay;
+using SaverTest::readAll;
+using SaverTest::writeFile;
 using Lines = std::vector<std::string>;
 
 namespace {
@@ -26,21 +30,6 @@ std::string marker(const std::string& annotation)
     return "::anno::unused(\"BA_" + toBase64(annotation) + "\")";
 }
 
-std::string readAll(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<unreadable>";
-    return file.readAll().toStdString();
-}
-
-void writeFile(const QString& path, const std::string& content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(content.data(), static_cast<qint64>(content.size())), static_cast<qint64>(content.size()));
-}
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "platform/rsdk/src/Transaction.h"
 
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <set>
@@ -229,6 +230,39 @@ bool readModuleSource(const std::string& fileName, std::string& text)
     return true;
 }
 
+/// Copies the files of the module's relative `texture_2d("...")` paths from
+/// beside its source to beside the exported file, as the export of a module
+/// with "recurse" writes its resources. Paths that climb out of the folder
+/// ("..") or are absolute are left where they are.
+void exportTextures(const std::string& source, const std::string& moduleFile, const std::string& exportFile)
+{
+    namespace fs = std::filesystem;
+    const std::string prefix = "texture_2d(\"";
+    std::size_t at = 0;
+    while ((at = source.find(prefix, at)) != std::string::npos) {
+        at += prefix.size();
+        const std::size_t end = source.find('"', at);
+        if (end == std::string::npos)
+            break;
+        const fs::path relative(source.substr(at, end - at));
+        at = end;
+        if (relative.empty() || relative.is_absolute() || relative.string().front() == '/')
+            continue;
+        bool climbs = false;
+        for (const auto& part : relative)
+            climbs = climbs || part == "..";
+        if (climbs)
+            continue;
+        const fs::path from = fs::path(moduleFile).parent_path() / relative;
+        const fs::path to = fs::path(exportFile).parent_path() / relative;
+        std::error_code error;
+        if (!fs::is_regular_file(from, error))
+            continue;
+        fs::create_directories(to.parent_path(), error);
+        fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
+    }
+}
+
 class ExportApi final : public Object<IExport_api>
 {
 public:
@@ -254,6 +288,7 @@ public:
             return result;
         }
         std::string source;
+        std::string moduleFile;
         for (std::size_t i = 0; i < count; ++i) {
             const Handle<const IInterface> element(elements->get_element(i));
             const auto text = queryInterface<const IString>(element.get());
@@ -272,6 +307,7 @@ public:
                 result->outcome.fail(6, "the module '" + name + "' has no source text");
                 return result;
             }
+            moduleFile = module->desc()->fileName;
         }
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out << source;
@@ -280,6 +316,7 @@ public:
             result->outcome.fail(4, "cannot write file '" + path + "'");
             return result;
         }
+        exportTextures(source, moduleFile, path);
         return result;
     }
     const IExport_result* export_scene(ITransaction* transaction, const char* uri, const char* rootgroup,
