@@ -142,6 +142,11 @@ TEST(CleanAnnotationsPass, DropsEmptyAnnotationsAndTheBlocksTheyEmpty)
         {{"x [[ y ]] z [[", "]]"}, {"x [[ y ]] z [[", "]]"}},
         {{}, {}},
         {{"[["}, {"[["}},
+        // The line that comes to stand at the index after a removal is
+        // passed over.
+        {{"[[", "]]", "[[", "]]"}, {"[[", "]]"}},
+        {{"x [[", "]]", "[[", "]]"}, {"x "}},
+        {{"[[", "]] y", "[[", "]]"}, {" y"}},
         {{"\t::anno::copyright_notice(\"\")", "\t::anno::display_name(\"\")", "\t::anno::in_group(\"\")"}, {}},
     };
     for (const Case& c : cases)

@@ -180,18 +180,50 @@ public:
             }
             out.push_back(line);
         }
-        for (std::size_t i = 0; i + 1 < out.size(); ++i) {
-            if (!opensBlock(out[i]) || !closesBlock(out[i + 1]))
-                continue;
-            cutBlockPair(out[i], out[i + 1]);
-            if (isBlank(out[i + 1]))
-                out.erase(out.begin() + static_cast<std::ptrdiff_t>(i) + 1);
-            if (isBlank(out[i]))
-                out.erase(out.begin() + static_cast<std::ptrdiff_t>(i));
-        }
-        return out;
+        return removeEmptiedBlocks(std::move(out));
     }
     std::string name() const override { return "CleanAnnotations"; }
+
+private:
+    /// With an index i from 0 on, as long as a line follows the i-th: an
+    /// opening line followed by a closing one loses its "[[" and the other
+    /// its "]]"; the closing line, then the opening one, is removed when
+    /// left blank; then i grows by one. The removals are replayed on a read
+    /// position instead of erasing from the list: the line that comes to
+    /// stand at i is final.
+    static std::vector<std::string> removeEmptiedBlocks(std::vector<std::string> lines)
+    {
+        std::vector<std::string> out;
+        out.reserve(lines.size());
+        std::size_t r = 0;
+        while (r + 1 < lines.size()) {
+            std::string& a = lines[r];
+            std::string& b = lines[r + 1];
+            if (!opensBlock(a) || !closesBlock(b)) {
+                out.push_back(std::move(a));
+                ++r;
+                continue;
+            }
+            cutBlockPair(a, b);
+            const bool dropB = isBlank(b);
+            const bool dropA = isBlank(a);
+            if (!dropA) {
+                out.push_back(std::move(a));
+                r += dropB ? 2 : 1;
+            } else if (!dropB) {
+                out.push_back(std::move(b));
+                r += 2;
+            } else if (r + 2 < lines.size()) {
+                out.push_back(std::move(lines[r + 2]));
+                r += 3;
+            } else {
+                r += 2;
+            }
+        }
+        for (; r < lines.size(); ++r)
+            out.push_back(std::move(lines[r]));
+        return out;
+    }
 };
 
 class PostProcessMoveTextures final : public MDLModuleSaver::PostProcess
