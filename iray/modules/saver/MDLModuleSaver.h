@@ -7,15 +7,8 @@
 #include <string>
 #include <vector>
 
-namespace rsdk {
-class IExpression_factory;
-class IAnnotation;
-class IAnnotation_block;
-class IScene_element;
-class ITransaction;
-template<class T>
-class Handle;
-} // namespace rsdk
+#include "platform/rsdk/Database.h"
+#include "platform/rsdk/Expressions.h"
 
 namespace Ptv::IRay {
 
@@ -42,6 +35,26 @@ public:
         virtual std::string name() const = 0;
     };
     using PassList = std::vector<std::shared_ptr<PostProcess>>;
+
+    /// An argument of a call or instance below a material that becomes a
+    /// parameter of the new material.
+    struct ExposedArgument
+    {
+        std::string name;
+        std::shared_ptr<DefinitionInstance> owner;
+        std::string argumentName;
+        std::vector<AnnotationRecord> annotations;
+        bool enforceUniform = false;
+    };
+    /// One material of a new module: an existing material instance, the
+    /// name wanted, the arguments exposed and the material's annotations.
+    struct MaterialSource
+    {
+        std::shared_ptr<DefinitionInstance> instance;
+        std::string name;
+        std::vector<ExposedArgument> exposedArguments;
+        std::vector<AnnotationRecord> annotations;
+    };
 
     /// First list NotExportableAnnotations, CleanAnnotations, MoveTextures;
     /// second RemoveEmptyAnnotationsBlock, then EmbedImports of the "ptv"
@@ -85,6 +98,28 @@ public:
     /// "_<n>" suffixes that pile up until no other entry bears the name.
     /// Each change is logged through the context.
     void fixMaterialNames(std::vector<std::string>& names) const;
+
+    /// Creates a module of copies of the materials with their exposed
+    /// arguments as parameters: 0 done, 4 renderer data not created, 5 the
+    /// parameter paths not found, 6 the module not created.
+    int createMaterialsModule(std::shared_ptr<MDLModule>& module, const std::vector<MaterialSource>& materials);
+    /// The exposed arguments as parameters: each name once, its arguments
+    /// routed through one ternary call whose both branches hold the former
+    /// value; sorted by "::anno::ui_order(int)", records without it first.
+    std::vector<ExposedParameter> collectExposedParameters(const std::vector<ExposedArgument>& arguments) const;
+
+    /// The renderer annotation of a record; empty for a rejected record or
+    /// an argument that does not convert.
+    static rsdk::Handle<rsdk::IAnnotation> createAnnotation(Context* context, rsdk::ITransaction* transaction,
+                                                            const AnnotationRecord& record,
+                                                            rsdk::IExpression_factory* expressionFactory);
+    /// A new block of the records, refused ones wrapped first.
+    static rsdk::Handle<rsdk::IAnnotation_block> createAnnotationBlock(Context* context,
+                                                                       rsdk::ITransaction* transaction,
+                                                                       rsdk::IExpression_factory* expressionFactory,
+                                                                       const std::vector<AnnotationRecord>& records);
+    /// The records of a block (none for null).
+    static std::vector<AnnotationRecord> readAnnotationBlock(Context* context, const rsdk::IAnnotation_block* block);
 
     /// Parameter paths of the exposed parameters of a material instance
     /// (appended to `out`); false when the instance's element cannot be
