@@ -227,12 +227,23 @@ public:
                                                              std::int32_t* errors) const = 0;
 };
 
-/// MDLE export (grows with the module saver).
+class IStructure;
+
+/// MDLE export. The stand-in writes a small text file of its own:
+/// "rsdk-mdle 1", then "prototype " and the prototype's database name, then
+/// "thumbnail " and the thumbnail path when one is given.
 class IMdle_api : public IInterface
 {
 public:
     using Base = IInterface;
     static constexpr Iid IID = Iid::MdleApi;
+
+    /// Writes the "Mdle_data" structure's prototype to the file: 0; -1 no
+    /// transaction, file name or data; -2 the prototype names no definition,
+    /// call or instance; -3 the file cannot be written. Failures add an
+    /// error message to the context when one is given.
+    virtual std::int32_t export_mdle(ITransaction* transaction, const char* fileName, const IStructure* data,
+                                     IMdl_execution_context* context) const = 0;
 };
 
 /// MDL module import and export.

@@ -17,6 +17,11 @@
 #include "iray/TransactionGuard.h"
 #include "iray/modules/saver/ExposedParameter.h"
 #include "iray/modules/saver/MDLModuleSaver.h"
+#include "iray/modules/saver/MaterialPreset.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 using namespace Ptv::IRay;
 
@@ -158,4 +163,55 @@ TEST_F(MaterialsModuleTest, RefusedCreationsGiveTheirCodes)
     module.reset();
     EXPECT_EQ(saver.createMaterialsModule(module, {missing}), 5);
     EXPECT_FALSE(module);
+}
+
+TEST_F(MaterialsModuleTest, VariantsKeepTheirSlotsAndUnderscoredNames)
+{
+    const auto material = newMaterial();
+    ASSERT_TRUE(material && material->setArgument("r", MDLFloat::create(0.75f), -1));
+    MDLModuleSaver saver(ctx(), false);
+    m_sink->clear();
+    const auto presets = saver.createVariantsModule("mdl::presets", {{"warm red", material}, {"", material}, {"x", nullptr}});
+    ASSERT_EQ(presets.size(), 3u);
+    ASSERT_TRUE(presets[0]);
+    EXPECT_FALSE(presets[1]);
+    EXPECT_FALSE(presets[2]);
+    EXPECT_TRUE(m_sink->contains(
+        "Success(module was actually created with the presets as its only material definitions).", 0));
+    EXPECT_EQ(presets[0]->materialDefinition->getName(), "mdl::presets::warm_red(float,float)");
+    EXPECT_EQ(presets[0]->module->getDatabaseName(), "mdl::presets");
+    Data::SPtr r;
+    ASSERT_TRUE(presets[0]->materialDefinition->getParametersController()->getDefaultValue("r", r));
+    EXPECT_FLOAT_EQ(std::dynamic_pointer_cast<MDLFloat>(r)->getValue(), 0.75f);
+
+    // The module exists: creation is skipped, the presets still come.
+    m_sink->clear();
+    const auto again = saver.createVariantsModule("mdl::presets", {{"warm red", material}});
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_TRUE(again[0]);
+    EXPECT_TRUE(m_sink->contains("Success (module exists already, creation was skipped).", 0));
+
+    m_sink->clear();
+    const auto refused = saver.createVariantsModule("mdl::1bad", {{"v", material}});
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_FALSE(refused[0]);
+    EXPECT_TRUE(m_sink->contains("The module name 'module_name' is invalid.", 1));
+}
+
+TEST_F(MaterialsModuleTest, MdleExportWritesTheDefinition)
+{
+    QTemporaryDir folder;
+    const std::string path = QDir(folder.path()).filePath("m.mdle").toStdString();
+    MDLModuleSaver saver(ctx(), false);
+    ASSERT_TRUE(saver.exportMDLE("mdl::gen::mat(float,float)", path));
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toStdString(), "rsdk-mdle 1\nprototype mdl::gen::mat(float,float)\n");
+    const auto material = newMaterial();
+    ASSERT_TRUE(material);
+    EXPECT_TRUE(saver.exportMDLE(*material, path));
+    EXPECT_TRUE(saver.exportMDLE(material->getDefinition(), path));
+    m_sink->clear();
+    EXPECT_FALSE(saver.exportMDLE("mdl::gen::none()", path));
+    EXPECT_TRUE(m_sink->containsPrefix("the prototype 'mdl::gen::none()'"));
 }

@@ -13,8 +13,10 @@
 namespace Ptv::IRay {
 
 class Context;
+class Definition;
 class DefinitionInstance;
 class MDLModule;
+class MaterialPreset;
 struct ExposedParameter;
 
 /// Writes MDL modules of the renderer database back as source text: the
@@ -98,6 +100,26 @@ public:
     /// "_<n>" suffixes that pile up until no other entry bears the name.
     /// Each change is logged through the context.
     void fixMaterialNames(std::vector<std::string>& names) const;
+
+    /// One variant of a new module: its name (blanks become '_') and the
+    /// material instance or function call whose arguments become defaults.
+    struct VariantSource
+    {
+        std::string variantName;
+        std::shared_ptr<DefinitionInstance> instance;
+    };
+
+    /// Writes the definition of that qualified database name as an MDLE
+    /// file; false (the renderer's messages logged) when it fails.
+    bool exportMDLE(const std::string& definitionName, const std::string& filePath);
+    /// The instance's definition.
+    bool exportMDLE(const DefinitionInstance& instance, const std::string& filePath);
+    bool exportMDLE(const std::shared_ptr<Definition>& definition, const std::string& filePath);
+    /// Creates the module (database name) of variants of the sources; one
+    /// slot per source, empty where the module holds no material of the
+    /// variant's name.
+    std::vector<std::shared_ptr<MaterialPreset>> createVariantsModule(const std::string& moduleName,
+                                                                      const std::vector<VariantSource>& sources);
 
     /// Creates a module of copies of the materials with their exposed
     /// arguments as parameters: 0 done, 4 renderer data not created, 5 the

@@ -214,6 +214,9 @@ std::int32_t createVariants(Transaction& transaction, const std::string& moduleN
     auto module = newModule(moduleName);
     for (std::size_t i = 0; i < data->get_length(); ++i) {
         const auto variant = structureAt(*data, i, "Variant_data");
+        // Elements left as they were made add nothing.
+        if (variant && textMember(*variant, "variant_name").empty() && textMember(*variant, "prototype_name").empty())
+            continue;
         Prototype prototype;
         if (!variant || !findPrototype(transaction, textMember(*variant, "prototype_name"), prototype))
             return -5;

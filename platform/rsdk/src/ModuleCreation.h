@@ -24,7 +24,8 @@ std::int32_t createMaterials(Transaction& transaction, const std::string& module
 /// Stores a module whose materials are variants of the prototypes of the
 /// "Variant_data" elements (material instances or definitions, or function
 /// calls and definitions), with the "defaults" given over the prototype's
-/// own. 0 created; 1 the module exists already (nothing done); -1, -5 and
+/// own; elements without variant and prototype name are passed over.
+/// 0 created; 1 the module exists already (nothing done); -1, -5 and
 /// -6 as for `createMaterials`.
 std::int32_t createVariants(Transaction& transaction, const std::string& moduleName, const IDynamic_array* data);
 
