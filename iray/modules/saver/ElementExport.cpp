@@ -35,13 +35,10 @@ int levelOfSeverity(rsdk::Message_severity severity)
 
 int exportElements(Context* context, const std::string& filePath, const std::vector<std::string>& elementNames)
 {
-    auto* iray = dynamic_cast<IRayContext*>(context);
-    if (!iray)
+    if (!context)
         return 1;
     TransactionGuard guard(*context);
-    rsdk::INeuray* neuray = iray->getNeuray();
-    const rsdk::Handle<rsdk::IExport_api> api(
-        neuray ? static_cast<rsdk::IExport_api*>(neuray->get_api_component(rsdk::Iid::ExportApi)) : nullptr);
+    const auto api = apiComponent<rsdk::IExport_api>(context);
     if (!api || !guard.isValid())
         return 1;
     const rsdk::Handle<const rsdk::IString> uri(api->convert_filename_to_uri(filePath.c_str()));

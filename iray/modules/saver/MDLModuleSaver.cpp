@@ -19,7 +19,6 @@
 #include <QSaveFile>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace Ptv::IRay {
 
@@ -283,11 +282,7 @@ std::vector<AnnotationRecord> MDLModuleSaver::wrapNotExportableAnnotations(
 
 std::string MDLModuleSaver::doubleToText(double value, int precision)
 {
-    if (precision < 0)
-        precision = 18;
-    char buffer[64];
-    std::snprintf(buffer, sizeof(buffer), "%.*g", precision, value);
-    return buffer;
+    return formatNumber(value, precision);
 }
 
 } // namespace Ptv::IRay

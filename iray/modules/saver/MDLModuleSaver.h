@@ -180,10 +180,6 @@ private:
     std::array<PassList, 2> m_passes;
 };
 
-/// 'g' notation with that many significant digits; a negative precision
-/// means 9, or 10 for the largest finite float.
-std::string floatToText(float value, int precision = -1);
-
 /// Exports named database elements (with "recurse") to a file: 0 exported,
 /// 1 no export component, 2 no URI for the file name, 3 a name that does
 /// not go into the element list, 7 the export reported errors (logged).

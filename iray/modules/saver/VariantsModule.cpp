@@ -77,10 +77,7 @@ void setTextMember(rsdk::IStructure& structure, const char* key, const std::stri
 
 bool MDLModuleSaver::exportMDLE(const std::string& definitionName, const std::string& filePath)
 {
-    auto* iray = dynamic_cast<IRayContext*>(m_context);
-    rsdk::INeuray* neuray = iray ? iray->getNeuray() : nullptr;
-    const rsdk::Handle<rsdk::IMdle_api> api(
-        neuray ? static_cast<rsdk::IMdle_api*>(neuray->get_api_component(rsdk::Iid::MdleApi)) : nullptr);
+    const auto api = apiComponent<rsdk::IMdle_api>(m_context);
     rsdk::IMdl_factory* factory = m_context ? m_context->getMdlFactory() : nullptr;
     if (!api || !factory)
         return false;
