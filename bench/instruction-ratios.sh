@@ -50,6 +50,7 @@ cases=(
   "mdl_text print-float3 100000"
   "mdl_text parse-float3 100000"
   "mdl_module import-lookup 500"
+  "module_saver save-embedded 200"
   "scene_instances attach-detach 1000"
   "usd_stage define 2000"
   "usd_stage walk-bounds 2000"
@@ -57,6 +58,7 @@ cases=(
   "shader_plugin_desc nodes 200"
   "shader_plugin_desc wide-node 2000"
   "scene_entities chain 1000"
+  "mesh_preparation prepare-for-usd 100000"
 )
 
 work="$(mktemp -d)"

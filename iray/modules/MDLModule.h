@@ -78,6 +78,9 @@ public:
     const std::vector<std::string>& getImports() const;
     bool isStandardModule() const;
     bool getModuleFileName(std::string& fileName) const;
+    /// Has the renderer export the module (with "recurse") to the file;
+    /// false when the export fails.
+    bool save(const std::string& path);
 
     /// The definition under the name's key, empty for a name of another
     /// module.

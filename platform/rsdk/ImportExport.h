@@ -28,12 +28,14 @@
 
 #include "platform/rsdk/Data.h"
 #include "platform/rsdk/Database.h"
+#include "platform/rsdk/Logging.h"
 
 #include <cstddef>
 
 namespace rsdk {
 
 class IMap;
+class IDynamic_array;
 
 /// The messages and error number of an import.
 class IImport_result : public IInterface
@@ -84,6 +86,8 @@ public:
     virtual std::uint32_t get_error_number() const = 0;
     virtual std::size_t get_messages_length() const = 0;
     virtual const char* get_message(std::size_t index) const = 0;
+    /// The severity of a message (error for the stand-in's own failures).
+    virtual Message_severity get_message_severity(std::size_t index) const = 0;
 };
 
 /// The export API component.
@@ -93,6 +97,19 @@ public:
     using Base = IInterface;
     static constexpr Iid IID = Iid::ExportApi;
 
+    /// The "file:" URI of a path (a new reference), null for null.
+    virtual const IString* convert_filename_to_uri(const char* filename) const = 0;
+    /// Writes named elements to the file of a URI (a new reference; null for
+    /// a null transaction or URI). `elements` holds `IString`s; the
+    /// exporter option "recurse" (Boolean) is read and changes nothing for
+    /// modules. A module is written as its MDL source text, one module per
+    /// file, with the files of its relative `texture_2d` paths copied to the
+    /// same paths beside the written file. Error numbers: 4 the file cannot be written, 5 no element of a
+    /// name, 6 an element that is not a module with source text, or more
+    /// than one module, 7 no element name.
+    virtual const IExport_result* export_elements(ITransaction* transaction, const char* uri,
+                                                  const IDynamic_array* elements,
+                                                  const IMap* exporterOptions) const = 0;
     /// Writes the root group with every element it reaches (members,
     /// instance items), the options and the camera instance with its camera
     /// (a new reference; null for a null transaction or URI).

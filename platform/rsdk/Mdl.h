@@ -38,6 +38,8 @@ public:
     virtual const IMessage* get_error_message(std::size_t index) const = 0;
 };
 
+class IDynamic_array;
+
 /// The MDL factory component (present while the SDK runs).
 class IMdl_factory : public IInterface
 {
@@ -51,6 +53,16 @@ public:
     virtual IValue_factory* create_value_factory(ITransaction* transaction) = 0;
     virtual IExpression_factory* create_expression_factory(ITransaction* transaction) = 0;
     virtual IMdl_execution_context* create_execution_context() = 0;
+    /// A module of the MDL name ("::generated") whose materials copy the
+    /// prototypes of a "Material_data" array with chosen parameters: 0; -1
+    /// invalid name; -3 name taken; -5 no data, an empty array or a bad
+    /// element; -6 a parameter path that names no argument.
+    virtual std::int32_t create_materials(ITransaction* transaction, const char* moduleName,
+                                          const IDynamic_array* materialData) = 0;
+    /// A module of variants from a "Variant_data" array: 0; 1 the module
+    /// exists already; -1, -5, -6 as above; -7 a default of another type.
+    virtual std::int32_t create_variants(ITransaction* transaction, const char* moduleName,
+                                         const IDynamic_array* variantData) = 0;
 };
 
 /// Semantics of function definitions that callers tell apart; every other
@@ -215,12 +227,23 @@ public:
                                                              std::int32_t* errors) const = 0;
 };
 
-/// MDLE export (grows with the module saver).
+class IStructure;
+
+/// MDLE export. The stand-in writes a small text file of its own:
+/// "rsdk-mdle 1", then "prototype " and the prototype's database name, then
+/// "thumbnail " and the thumbnail path when one is given.
 class IMdle_api : public IInterface
 {
 public:
     using Base = IInterface;
     static constexpr Iid IID = Iid::MdleApi;
+
+    /// Writes the "Mdle_data" structure's prototype to the file: 0; -1 no
+    /// transaction, file name or data; -2 the prototype names no definition,
+    /// call or instance; -3 the file cannot be written. Failures add an
+    /// error message to the context when one is given.
+    virtual std::int32_t export_mdle(ITransaction* transaction, const char* fileName, const IStructure* data,
+                                     IMdl_execution_context* context) const = 0;
 };
 
 /// MDL module import and export.

@@ -117,6 +117,10 @@ public:
     /// The member (a new reference), null when there is none.
     virtual const IInterface* get_value(const char* key) const = 0;
     virtual IInterface* get_value(const char* key) = 0;
+    /// Sets a member to a copy of the value (an interface member keeps the
+    /// object itself): 0; -1 no member of that key; -2 null, or data of
+    /// another type.
+    virtual std::int32_t set_value(const char* key, const IInterface* value) = 0;
 };
 
 /// An array of typed data of one element type.
@@ -140,6 +144,10 @@ public:
     /// Appends a copy of the value: 0; -1 for an array of fixed length or
     /// null; -2 a value of another type.
     virtual std::int32_t push_back(const IInterface* value) = 0;
+    /// Replaces element `index` by a copy of the value: 0; -1 the index is
+    /// out of bounds; -2 null, data the stand-in did not make, or another
+    /// type.
+    virtual std::int32_t set_element(std::size_t index, const IInterface* value) = 0;
 };
 
 /// A map from text keys to typed data.

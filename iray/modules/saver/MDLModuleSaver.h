@@ -2,19 +2,162 @@
 
 #include "iray/modules/saver/AnnotationRecord.h"
 
+#include <array>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/rsdk/Database.h"
+#include "platform/rsdk/Expressions.h"
 
 namespace Ptv::IRay {
 
 class Context;
+class Definition;
+class DefinitionInstance;
+class MDLModule;
+class MaterialPreset;
+struct ExposedParameter;
 
-/// Writes MDL modules back as text. These are its annotation helpers: which
-/// annotations the renderer takes as they are, and the MDL source text of
-/// annotations and values that the saver wraps and restores.
+/// Writes MDL modules of the renderer database back as source text: the
+/// module is exported into a working folder beside the target, the text is
+/// rewritten by two ordered lists of passes and the folder's files replace
+/// the target's. Also the annotation helpers that the wrapping and
+/// restoring of annotations the renderer refuses rely on.
 class MDLModuleSaver
 {
 public:
+    /// One rewrite of the module text: the path of the working copy and its
+    /// lines in, the new lines out. Passes keep no state between runs.
+    class PostProcess
+    {
+    public:
+        virtual ~PostProcess() = default;
+        virtual std::vector<std::string> run(const std::string& modulePath, const std::vector<std::string>& lines) = 0;
+        virtual std::string name() const = 0;
+    };
+    using PassList = std::vector<std::shared_ptr<PostProcess>>;
+
+    /// An argument of a call or instance below a material that becomes a
+    /// parameter of the new material.
+    struct ExposedArgument
+    {
+        std::string name;
+        std::shared_ptr<DefinitionInstance> owner;
+        std::string argumentName;
+        std::vector<AnnotationRecord> annotations;
+        bool enforceUniform = false;
+    };
+    /// One material of a new module: an existing material instance, the
+    /// name wanted, the arguments exposed and the material's annotations.
+    struct MaterialSource
+    {
+        std::shared_ptr<DefinitionInstance> instance;
+        std::string name;
+        std::vector<ExposedArgument> exposedArguments;
+        std::vector<AnnotationRecord> annotations;
+    };
+
+    /// First list NotExportableAnnotations, CleanAnnotations, MoveTextures;
+    /// second RemoveEmptyAnnotationsBlock, then EmbedImports of the "ptv"
+    /// package when `embedImports`.
+    MDLModuleSaver(Context* context, bool embedImports);
+
+    /// Exports the module into a fresh working folder beside the target,
+    /// runs the passes and moves the result over the target folder. False
+    /// for an empty module, a working folder that cannot be made, a failed
+    /// export, an unreadable, malformed or unwritable working copy, or a
+    /// failed transfer (the previous target then stays as it was).
+    bool save(const std::shared_ptr<MDLModule>& module, const std::string& path);
+    /// Runs both pass lists over the working copy at `workingFile` and
+    /// writes the result back; false when it cannot be read, has a
+    /// malformed version line or cannot be written.
+    bool processWorkingCopy(const std::string& workingFile) const;
+
+    const std::array<PassList, 2>& passes() const { return m_passes; }
+    /// Replaces the pass lists (tests and tools that resolve imports
+    /// themselves).
+    void setPasses(std::array<PassList, 2> passes) { m_passes = std::move(passes); }
+
+    /// The working copy of a target: its file name inside the first of
+    /// ".temp", ".temp_0", ".temp_1", ... that does not exist beside it,
+    /// made on the way; empty on failure.
+    static std::string makeTemporaryFilePath(const std::string& path);
+    /// Copies the working folder's files over the target's folder (each
+    /// written beside its target, flushed and renamed into place), then
+    /// removes the working folder; the copy result.
+    static bool transferTemporaryFolder(const std::string& tempFile, const std::string& target);
+    /// "material" for an empty name; blanks become '_'; "material_" in front
+    /// of a name that does not begin with a letter.
+    static std::string makeMaterialIdentifier(const std::string& name);
+    static std::string spacesToUnderscores(const std::string& text);
+    static void replaceChar(std::string& text, char from, char to);
+    static std::string replaceChar(const std::string& text, char from, char to);
+    /// Every occurrence, scanning on after each inserted text; true when one
+    /// was replaced.
+    static bool replaceAll(std::string& text, const std::string& from, const std::string& to);
+    /// Fixes the names of a list of materials in order: identifiers, then
+    /// "_<n>" suffixes that pile up until no other entry bears the name.
+    /// Each change is logged through the context.
+    void fixMaterialNames(std::vector<std::string>& names) const;
+
+    /// One variant of a new module: its name (blanks become '_') and the
+    /// material instance or function call whose arguments become defaults.
+    struct VariantSource
+    {
+        std::string variantName;
+        std::shared_ptr<DefinitionInstance> instance;
+    };
+
+    /// Writes the definition of that qualified database name as an MDLE
+    /// file; false (the renderer's messages logged) when it fails.
+    bool exportMDLE(const std::string& definitionName, const std::string& filePath);
+    /// The instance's definition.
+    bool exportMDLE(const DefinitionInstance& instance, const std::string& filePath);
+    bool exportMDLE(const std::shared_ptr<Definition>& definition, const std::string& filePath);
+    /// Creates the module (database name) of variants of the sources; one
+    /// slot per source, empty where the module holds no material of the
+    /// variant's name.
+    std::vector<std::shared_ptr<MaterialPreset>> createVariantsModule(const std::string& moduleName,
+                                                                      const std::vector<VariantSource>& sources);
+
+    /// Creates a module of copies of the materials with their exposed
+    /// arguments as parameters: 0 done, 4 renderer data not created, 5 the
+    /// parameter paths not found, 6 the module not created.
+    int createMaterialsModule(std::shared_ptr<MDLModule>& module, const std::vector<MaterialSource>& materials);
+    /// The exposed arguments as parameters: each name once, its arguments
+    /// routed through one ternary call whose both branches hold the former
+    /// value; sorted by "::anno::ui_order(int)", records without it first.
+    std::vector<ExposedParameter> collectExposedParameters(const std::vector<ExposedArgument>& arguments) const;
+
+    /// The renderer annotation of a record; empty for a rejected record or
+    /// an argument that does not convert.
+    static rsdk::Handle<rsdk::IAnnotation> createAnnotation(Context* context, rsdk::ITransaction* transaction,
+                                                            const AnnotationRecord& record,
+                                                            rsdk::IExpression_factory* expressionFactory);
+    /// A new block of the records, refused ones wrapped first.
+    static rsdk::Handle<rsdk::IAnnotation_block> createAnnotationBlock(Context* context,
+                                                                       rsdk::ITransaction* transaction,
+                                                                       rsdk::IExpression_factory* expressionFactory,
+                                                                       const std::vector<AnnotationRecord>& records);
+    /// The records of a block (none for null).
+    static std::vector<AnnotationRecord> readAnnotationBlock(Context* context, const rsdk::IAnnotation_block* block);
+
+    /// Parameter paths of the exposed parameters of a material instance
+    /// (appended to `out`); false when the instance's element cannot be
+    /// accessed.
+    bool findParameterPaths(rsdk::ITransaction* transaction, const DefinitionInstance& material,
+                            const std::vector<ExposedParameter>& parameters,
+                            std::vector<ExposedParameter>& out) const;
+    /// The recursive step of the search below one element.
+    bool findParameterPath(rsdk::ITransaction* transaction, const rsdk::IScene_element* element,
+                           const ExposedParameter& parameter, const std::string& pathSoFar,
+                           std::vector<ExposedParameter>& out) const;
+
+    /// Annotations that the renderer refuses become "::anno::unused" markers
+    /// carrying their MDL text in Base64; the others stay.
+    static std::vector<AnnotationRecord> wrapNotExportableAnnotations(Context* context,
+                                                                      const std::vector<AnnotationRecord>& records);
     /// False for annotations of the "ptv" package (not reachable in the
     /// database) and for arguments of deferred-size array types.
     static bool isAnnotationAccepted(Context* context, const AnnotationRecord& record);
@@ -26,6 +169,21 @@ public:
     /// The annotation's module, then the modules of its parameter types, in
     /// MDL form, repetitions kept.
     static std::vector<std::string> getAnnotationModules(const std::string& signature);
+    /// 'g' notation with `precision` significant digits, 18 for a negative
+    /// precision.
+    static std::string doubleToText(double value, int precision = -1);
+
+private:
+    void log(const std::string& text, int level) const;
+
+    Context* m_context = nullptr;
+    std::array<PassList, 2> m_passes;
 };
+
+/// Exports named database elements (with "recurse") to a file: 0 exported,
+/// 1 no export component, 2 no URI for the file name, 3 a name that does
+/// not go into the element list, 7 the export reported errors (logged).
+int exportElements(Context* context, const std::string& filePath, const std::vector<std::string>& elementNames);
+int exportElement(Context* context, const std::string& filePath, const std::string& elementName);
 
 } // namespace Ptv::IRay

@@ -4,12 +4,15 @@
 #include "platform/rsdk/Configuration.h"
 #include "platform/rsdk/Data.h"
 #include "platform/rsdk/Mdl.h"
+#include "platform/rsdk/src/Factories.h"
 #include "platform/rsdk/src/Instance.h"
+#include "platform/rsdk/src/Transaction.h"
 #include "platform/rsdk/src/TypedData.h"
 #include "platform/rsdk/src/Values.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -189,6 +192,40 @@ private:
 
 class MdleApi final : public Object<IMdle_api>
 {
+public:
+    std::int32_t export_mdle(ITransaction* transaction, const char* fileName, const IStructure* data,
+                             IMdl_execution_context* context) const override
+    {
+        Transaction* own = transactionOf(transaction);
+        if (!own || !fileName || !*fileName || !data) {
+            addContextMessage(context, 0, Message_severity::Error, "invalid parameters");
+            return -1;
+        }
+        const auto member = [&](const char* key) {
+            const Handle<const IInterface> value(data->get_value(key));
+            const auto text = queryInterface<const IString>(value.get());
+            return std::string(text && text->get_c_str() ? text->get_c_str() : "");
+        };
+        const std::string prototype = member("prototype_name");
+        const auto element = own->find(prototype);
+        const Element_type type = element ? element->elementType() : 0;
+        if (type < ELEMENT_TYPE_FUNCTION_DEFINITION || type > ELEMENT_TYPE_MATERIAL_INSTANCE) {
+            addContextMessage(context, 0, Message_severity::Error,
+                              ("the prototype '" + prototype + "' is no definition, call or instance").c_str());
+            return -2;
+        }
+        std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
+        out << "rsdk-mdle 1\nprototype " << prototype << "\n";
+        const std::string thumbnail = member("thumbnail_path");
+        if (!thumbnail.empty())
+            out << "thumbnail " << thumbnail << "\n";
+        out.flush();
+        if (!out) {
+            addContextMessage(context, 0, Message_severity::Error, ("cannot write '" + std::string(fileName) + "'").c_str());
+            return -3;
+        }
+        return 0;
+    }
 };
 
 } // namespace

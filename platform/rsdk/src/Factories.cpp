@@ -1,3 +1,4 @@
+#include "platform/rsdk/src/ModuleCreation.h"
 #include "platform/rsdk/src/Factories.h"
 
 #include "platform/rsdk/src/Expressions.h"
@@ -298,6 +299,18 @@ public:
         return transactionOf(transaction) ? new ExpressionFactory(transaction) : nullptr;
     }
     IMdl_execution_context* create_execution_context() override { return new ExecutionContext(); }
+    std::int32_t create_materials(ITransaction* transaction, const char* moduleName,
+                                  const IDynamic_array* materialData) override
+    {
+        Transaction* own = transactionOf(transaction);
+        return own && moduleName ? createMaterials(*own, moduleName, materialData) : -5;
+    }
+    std::int32_t create_variants(ITransaction* transaction, const char* moduleName,
+                                 const IDynamic_array* variantData) override
+    {
+        Transaction* own = transactionOf(transaction);
+        return own && moduleName ? createVariants(*own, moduleName, variantData) : -5;
+    }
 
 private:
     std::shared_ptr<SdkState> m_state;

@@ -317,7 +317,15 @@ IInterface* InstanceElement::makeView(const std::shared_ptr<ElementData>& self, 
 
 TypeRef InstanceElement::callType() const
 {
-    return m_definition->material ? predefinedStruct(4) : m_definition->returnType;
+    if (m_definition->material)
+        return predefinedStruct(4);
+    // A ternary call has the type of its branches.
+    if (!m_definition->returnType && m_definition->semantic == DS_TERNARY && m_arguments) {
+        const Handle<const IExpression> branch(m_arguments->get_expression("true_exp"));
+        const Handle<const IType> type(branch ? branch->get_type() : nullptr);
+        return type ? descOf(type.get()) : nullptr;
+    }
+    return m_definition->returnType;
 }
 
 namespace {

@@ -3,12 +3,14 @@
 
 #include "platform/rsdk/ImportExport.h"
 #include "platform/rsdk/TypedData.h"
+#include "platform/rsdk/src/MdlElements.h"
 #include "platform/rsdk/src/Object.h"
 #include "platform/rsdk/src/SceneComponents.h"
 #include "platform/rsdk/src/SceneKinds.h"
 #include "platform/rsdk/src/Transaction.h"
 
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <set>
@@ -83,6 +85,7 @@ public:
     {
         return index < outcome.messages.size() ? outcome.messages[index].c_str() : nullptr;
     }
+    Message_severity get_message_severity(std::size_t) const override { return Message_severity::Error; }
 };
 
 /// One element read from a scene file.
@@ -213,9 +216,109 @@ void writeElement(std::ostream& out, const std::string& name, const SceneKindEle
     out << "end\n";
 }
 
+/// The source text of a module file, read whole; false when unreadable.
+bool readModuleSource(const std::string& fileName, std::string& text)
+{
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream content;
+    content << in.rdbuf();
+    if (in.bad())
+        return false;
+    text = content.str();
+    return true;
+}
+
+/// Copies the files of the module's relative `texture_2d("...")` paths from
+/// beside its source to beside the exported file, as the export of a module
+/// with "recurse" writes its resources. Paths that climb out of the folder
+/// ("..") or are absolute are left where they are.
+void exportTextures(const std::string& source, const std::string& moduleFile, const std::string& exportFile)
+{
+    namespace fs = std::filesystem;
+    const std::string prefix = "texture_2d(\"";
+    std::size_t at = 0;
+    while ((at = source.find(prefix, at)) != std::string::npos) {
+        at += prefix.size();
+        const std::size_t end = source.find('"', at);
+        if (end == std::string::npos)
+            break;
+        const fs::path relative(source.substr(at, end - at));
+        at = end;
+        if (relative.empty() || relative.is_absolute() || relative.string().front() == '/')
+            continue;
+        bool climbs = false;
+        for (const auto& part : relative)
+            climbs = climbs || part == "..";
+        if (climbs)
+            continue;
+        const fs::path from = fs::path(moduleFile).parent_path() / relative;
+        const fs::path to = fs::path(exportFile).parent_path() / relative;
+        std::error_code error;
+        if (!fs::is_regular_file(from, error))
+            continue;
+        fs::create_directories(to.parent_path(), error);
+        fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
+    }
+}
+
 class ExportApi final : public Object<IExport_api>
 {
 public:
+    const IString* convert_filename_to_uri(const char* filename) const override
+    {
+        return filename ? new StringValue(uriOfPath(filename)) : nullptr;
+    }
+    const IExport_result* export_elements(ITransaction* transaction, const char* uri, const IDynamic_array* elements,
+                                          const IMap*) const override
+    {
+        Transaction* own = transactionOf(transaction);
+        if (!own || !uri)
+            return nullptr;
+        auto* result = new ExportResult();
+        std::string path;
+        if (!pathOfUri(uri, path)) {
+            result->outcome.fail(4, "cannot write '" + std::string(uri) + "'");
+            return result;
+        }
+        const std::size_t count = elements ? elements->get_length() : 0;
+        if (count == 0) {
+            result->outcome.fail(7, "no element to export");
+            return result;
+        }
+        std::string source;
+        std::string moduleFile;
+        for (std::size_t i = 0; i < count; ++i) {
+            const Handle<const IInterface> element(elements->get_element(i));
+            const auto text = queryInterface<const IString>(element.get());
+            const std::string name = text && text->get_c_str() ? text->get_c_str() : "";
+            const auto data = own->find(name);
+            if (!data) {
+                result->outcome.fail(5, "there is no element named '" + name + "'");
+                return result;
+            }
+            const auto module = std::dynamic_pointer_cast<const ModuleElement>(data);
+            if (!module || !source.empty()) {
+                result->outcome.fail(6, "cannot export '" + name + "': one module per file");
+                return result;
+            }
+            if (module->desc()->fileName.empty() || !readModuleSource(module->desc()->fileName, source)) {
+                result->outcome.fail(6, "the module '" + name + "' has no source text");
+                return result;
+            }
+            moduleFile = module->desc()->fileName;
+        }
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << source;
+        out.flush();
+        if (!out) {
+            result->outcome.fail(4, "cannot write file '" + path + "'");
+            return result;
+        }
+        exportTextures(source, moduleFile, path);
+        return result;
+    }
     const IExport_result* export_scene(ITransaction* transaction, const char* uri, const char* rootgroup,
                                        const char* cameraInstance, const char* options,
                                        const IMap*) const override

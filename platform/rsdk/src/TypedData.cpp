@@ -137,6 +137,34 @@ std::shared_ptr<DataNode> makeDataNode(const std::string& typeName)
         return structNode(typeName, {{"method", "Sint8"}, {"const_u", "Float32"}, {"const_v", "Float32"}});
     if (typeName == "Map<Interface>")
         return simpleNode(Kind::Map, typeName);
+    if (typeName == "Interface")
+        return simpleNode(Kind::Interface, typeName);
+    // The structures of module creation and MDLE export; annotation
+    // blocks, expression lists and nested arrays are interface members.
+    if (typeName == "Material_data") {
+        return structNode(typeName, {{"material_name", "String"},
+                                     {"prototype_name", "String"},
+                                     {"parameters", "Interface"},
+                                     {"annotations", "Interface"}});
+    }
+    if (typeName == "Parameter_data") {
+        return structNode(typeName, {{"path", "String"},
+                                     {"name", "String"},
+                                     {"enforce_uniform", "Boolean"},
+                                     {"annotations", "Interface"}});
+    }
+    if (typeName == "Variant_data") {
+        return structNode(typeName, {{"variant_name", "String"},
+                                     {"prototype_name", "String"},
+                                     {"defaults", "Interface"},
+                                     {"annotations", "Interface"}});
+    }
+    if (typeName == "Mdle_data") {
+        return structNode(typeName, {{"prototype_name", "String"},
+                                     {"defaults", "Interface"},
+                                     {"thumbnail_path", "String"},
+                                     {"user_files", "Interface"}});
+    }
     if (typeName.rfind("Enum<", 0) == 0 && endsWith(typeName, ">")) {
         auto names = enumValueNames(typeName.substr(5, typeName.size() - 6));
         if (!names)
@@ -324,11 +352,30 @@ public:
     }
     const IInterface* get_value(const char* key) const override { return member(key); }
     IInterface* get_value(const char* key) override { return member(key); }
+    std::int32_t set_value(const char* key, const IInterface* value) override
+    {
+        const auto found = key ? node()->entry(key) : nullptr;
+        if (!found)
+            return -1;
+        if (!value)
+            return -2;
+        if (found->kind == Kind::Interface) {
+            found->object = Handle<const IInterface>::retained(value);
+            return 0;
+        }
+        const auto source = dataNodeOf(value);
+        return source && assignData(*found, *source) ? 0 : -2;
+    }
 
 private:
     IInterface* member(const char* key) const
     {
         const auto found = key ? node()->entry(key) : nullptr;
+        if (found && found->kind == Kind::Interface) {
+            if (found->object)
+                found->object->retain();
+            return const_cast<IInterface*>(found->object.get());
+        }
         return found ? makeDataView(found, place()) : nullptr;
     }
 };
@@ -364,6 +411,16 @@ public:
         if (source->typeName != node()->elementType)
             return -2;
         node()->elements.push_back(source->clone());
+        return 0;
+    }
+    std::int32_t set_element(std::size_t index, const IInterface* value) override
+    {
+        if (index >= node()->elements.size())
+            return -1;
+        const auto source = dataNodeOf(value);
+        if (!source || source->typeName != node()->elementType)
+            return -2;
+        node()->elements[index] = source->clone();
         return 0;
     }
 
@@ -437,6 +494,10 @@ IInterface* makeDataView(std::shared_ptr<DataNode> node, std::shared_ptr<const D
         return new ArrayView(std::move(node), std::move(place));
     case Kind::Map:
         return new MapView(std::move(node), std::move(place));
+    case Kind::Interface:
+        if (node->object)
+            node->object->retain();
+        return const_cast<IInterface*>(node->object.get());
     }
     return nullptr;
 }

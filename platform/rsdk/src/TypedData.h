@@ -18,7 +18,7 @@ namespace rsdk::impl {
 /// arrays their elements; the type name says everything about the shape.
 struct DataNode
 {
-    enum class Kind { Boolean, Sint8, Sint32, Uint32, Float32, Float64, String, Ref, Enum, Vector, Struct, Array, Map };
+    enum class Kind { Boolean, Sint8, Sint32, Uint32, Float32, Float64, String, Ref, Enum, Vector, Struct, Array, Map, Interface };
 
     Kind kind = Kind::Boolean;
     std::string typeName;
@@ -33,6 +33,9 @@ struct DataNode
     std::shared_ptr<const std::vector<std::string>> enumNames;
     /// Members of a structure (fixed, in type order) or entries of a map.
     std::vector<std::pair<std::string, std::shared_ptr<DataNode>>> entries;
+    /// An interface member ("Interface"): any object, shared by copies;
+    /// null while unset.
+    Handle<const IInterface> object;
     /// Elements of an array.
     std::string elementType;
     bool fixedLength = false;

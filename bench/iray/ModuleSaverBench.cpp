@@ -1,0 +1,133 @@
+// Saving an MDL module on the renderer SDK stand-in: a generated module of
+// N materials whose root imports a package module of N functions is saved
+// with every pass, the package module embedded, N = 200 against N = 2,000.
+// The embedding translates names through a hash of the words each line
+// holds, finds used definitions from one reading of the text, and the
+// texture pass keeps moved files in a hash: the time for 2,000 should stay
+// within 12 times the time for 200.
+//
+// Run: bench_module_saver                 (Google Benchmark runs, then a summary)
+//      bench_module_saver --summary-only  (the summary alone)
+//      bench_module_saver --once=CASE:N   (one timed run, for bench/instruction-ratios.sh)
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include "bench/support/BenchSupport.h"
+#include "iray/modules/MDLModuleMgr.h"
+#include "iray/modules/saver/MDLModuleSaver.h"
+#include "iray/runtime/Context.h"
+#include "iray/runtime/IRayMgr.h"
+#include "iray/runtime/LogSink.h"
+
+namespace {
+
+using namespace Ptv::IRay;
+
+class SilentSink final : public LogSink
+{
+public:
+    void message(const char*, const char*, int) override {}
+};
+
+void fail(const char* what, int n)
+{
+    std::fprintf(stderr, "%s failed for N = %d\n", what, n);
+    std::exit(1);
+}
+
+/// The package module: N functions.
+std::string packageModule(int n)
+{
+    std::string text = "mdl 1.7;\nimport ::anno::*;\n";
+    for (int i = 0; i < n; ++i) {
+        const std::string index = std::to_string(i);
+        text += "export float f" + index + "(float x)\n= x + " + index + ".0;\n";
+    }
+    return text;
+}
+
+/// The root module: N materials, each using one function of the package,
+/// with an annotation block that the cleaning empties.
+std::string rootModule(int n)
+{
+    std::string text = "mdl 1.7;\nimport ::anno::*;\nimport ::ptv::pkg::*;\n";
+    for (int i = 0; i < n; ++i) {
+        const std::string index = std::to_string(i);
+        text += "export float m" + index + "(float v = 1.0)\n[[\n    ::anno::description(\"\")\n]]\n= ::ptv::pkg::f"
+            + index + "(v);\n";
+    }
+    return text;
+}
+
+void writeText(const QString& path, const std::string& text, int n)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)
+        || file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()))
+        fail("writing a module", n);
+}
+
+/// Seconds of the save of the root module.
+double save(int n)
+{
+    IRayMgr manager;
+    if (manager.initialize({KESTRUNE_RSDK_DIR, {std::make_shared<SilentSink>()}}) != 0 || !manager.start())
+        fail("starting the renderer", n);
+    Context& context = *manager.getContext();
+    const auto modules = context.getMDLModuleMgr().lock();
+    QTemporaryDir folder;
+    QTemporaryDir target;
+    if (!modules || !modules->addSearchPath(folder.path().toStdString()))
+        fail("setting up", n);
+    writeText(QDir(folder.path()).filePath("ptv/pkg.mdl"), packageModule(n), n);
+    writeText(QDir(folder.path()).filePath("root.mdl"), rootModule(n), n);
+    const auto module = modules->importModule(QDir(folder.path()).filePath("root.mdl").toStdString());
+    if (!module)
+        fail("importing", n);
+    const std::string path = QDir(target.path()).filePath("out/root.mdl").toStdString();
+
+    Ptv::Bench::TimedRegion region;
+    MDLModuleSaver saver(&context, true);
+    if (!saver.save(module, path))
+        fail("saving", n);
+    const double seconds = region.seconds();
+
+    QFile saved(QString::fromStdString(path));
+    if (!saved.open(QIODevice::ReadOnly))
+        fail("reading the saved module", n);
+    const QByteArray text = saved.readAll();
+    const QByteArray last = "mdl_ptv_pkg_0_f" + QByteArray::number(n - 1);
+    if (!text.contains(last) || text.contains("import ::ptv::pkg") || text.contains("description(\"\")"))
+        fail("checking the saved module", n);
+    return seconds;
+}
+
+void BM_Save(benchmark::State& state)
+{
+    Ptv::Bench::runTimedItems(state, save);
+}
+BENCHMARK(BM_Save)->Arg(200)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (Ptv::Bench::runOnceIfAsked(argc, argv, {{"save-embedded", [](int n) { save(n); }}}))
+        return 0;
+    Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
+    const double small = Ptv::Bench::leastOf(3, [] { return save(200); });
+    const double large = Ptv::Bench::leastOf(3, [] { return save(2000); });
+    std::printf("save with embedding  N=200: %8.2f ms   N=2000: %8.2f ms   ratio %.1f (limit 12)\n", small * 1000,
+                large * 1000, large / small);
+    return 0;
+}

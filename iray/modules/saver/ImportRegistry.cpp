@@ -1,0 +1,103 @@
+#include "iray/modules/saver/ImportRegistry.h"
+
+#include "iray/FunctionDefinition.h"
+#include "iray/FunctionDefinitionMgr.h"
+#include "iray/MDLNames.h"
+#include "iray/MaterialDefinition.h"
+#include "iray/MaterialDefinitionMgr.h"
+#include "iray/modules/MDLModuleMgr.h"
+#include "iray/runtime/Context.h"
+
+namespace Ptv::IRay {
+
+namespace {
+
+MDLModule::SPtr resolveImportModule(Context* context, const std::string& importModule)
+{
+    if (!context)
+        return {};
+    const auto modules = context->getMDLModuleMgr().lock();
+    if (!modules)
+        return {};
+    const std::string name = toMDLDatabaseName(importModule);
+    if (auto module = modules->getModule(name))
+        return module;
+    if (const auto materials = context->getMaterialDefinitionMgr().lock()) {
+        if (const auto definition = materials->getMaterialDefinition(name))
+            return modules->getModule(toMDLDatabaseName(definition->getModuleName()));
+    }
+    if (const auto functions = context->getFunctionDefinitionMgr().lock()) {
+        std::vector<FunctionDefinition::SPtr> definitions;
+        if (functions->appendFunctionDefinitions(definitions, name) && !definitions.empty() && definitions.front())
+            return modules->getModule(toMDLDatabaseName(definitions.front()->getModuleName()));
+    }
+    return modules->getModule(getModuleDatabaseName(name).str());
+}
+
+} // namespace
+
+ImportRegistry::ImportRegistry(ImportResolver resolver)
+    : m_resolver(std::move(resolver))
+{
+}
+
+ImportResolver ImportRegistry::contextResolver(Context* context)
+{
+    return [context](const std::string& importModule) {
+        ResolvedImport resolved;
+        if (const auto module = resolveImportModule(context, importModule)) {
+            resolved.databaseName = module->getDatabaseName();
+            module->getModuleFileName(resolved.fileName);
+        }
+        return resolved;
+    };
+}
+
+const ResolvedImport& ImportRegistry::resolve(const std::string& importModule)
+{
+    const auto found = m_resolved.find(importModule);
+    if (found != m_resolved.end())
+        return found->second;
+    ResolvedImport resolved = m_resolver ? m_resolver(importModule) : ResolvedImport();
+    return m_resolved.emplace(importModule, std::move(resolved)).first->second;
+}
+
+ImportedMDLModule::SPtr ImportRegistry::buildImportTree(const std::shared_ptr<MDLModuleParser>& parser)
+{
+    m_cache.clear();
+    if (!parser)
+        return {};
+    parser->parse();
+    auto root = std::make_shared<ImportedMDLModule>(std::string());
+    root->setParser(parser);
+    buildChildren(root);
+    return root;
+}
+
+void ImportRegistry::buildChildren(const ImportedMDLModule::SPtr& node)
+{
+    if (!node || !node->parser)
+        return;
+    for (const auto& import : node->parser->imports()) {
+        const ResolvedImport resolved = resolve(import->module);
+        const std::string& key = resolved.databaseName;
+        ImportedMDLModule::SPtr child;
+        const auto cached = m_cache.find(key);
+        if (cached != m_cache.end()) {
+            child = cached->second;
+        } else {
+            child = std::make_shared<ImportedMDLModule>(key);
+            // Cached before the recursion: a cycle of imports ends here.
+            m_cache.emplace(key, child);
+            if (!key.empty() && !resolved.fileName.empty()) {
+                auto parser = std::make_shared<MDLModuleParser>(resolved.fileName);
+                parser->parse();
+                child->setParser(parser);
+                buildChildren(child);
+            }
+        }
+        node->addChild(child);
+    }
+}
+
+} // namespace Ptv::IRay

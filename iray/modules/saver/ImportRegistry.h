@@ -1,0 +1,47 @@
+#pragma once
+
+#include "iray/modules/saver/ImportedMDLModule.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace Ptv::IRay {
+
+class Context;
+
+/// What an import declaration names: the module's database name (empty
+/// when no module was found) and its source file (empty when none).
+struct ResolvedImport
+{
+    std::string databaseName;
+    std::string fileName;
+};
+
+/// Resolves the module text of an import ('::a::b' or '::a::b::f').
+using ImportResolver = std::function<ResolvedImport(const std::string& importModule)>;
+
+/// Builds the import tree of a module text once per embedding: every module
+/// is one node, whatever the number of modules that import it.
+class ImportRegistry
+{
+public:
+    explicit ImportRegistry(ImportResolver resolver);
+
+    /// Resolution through the context's module and definition managers.
+    static ImportResolver contextResolver(Context* context);
+
+    /// Parses the text and builds the tree below its root.
+    ImportedMDLModule::SPtr buildImportTree(const std::shared_ptr<MDLModuleParser>& parser);
+    void buildChildren(const ImportedMDLModule::SPtr& node);
+    /// The resolution of an import's module text, asked once per text.
+    const ResolvedImport& resolve(const std::string& importModule);
+
+private:
+    ImportResolver m_resolver;
+    std::unordered_map<std::string, ImportedMDLModule::SPtr> m_cache;
+    std::unordered_map<std::string, ResolvedImport> m_resolved;
+};
+
+} // namespace Ptv::IRay

@@ -1,0 +1,394 @@
+#include "iray/modules/saver/PostProcessPasses.h"
+
+#include "iray/MDLText.h"
+#include "iray/modules/MDLFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <unordered_map>
+#include <unordered_set>
+
+namespace Ptv::IRay::SaverPasses {
+
+namespace {
+
+const std::string markerText = "::anno::unused(\"BA_";
+const std::string closingPair = "\")";
+const std::string texturePrefix = "texture_2d(\"";
+
+std::string trimmedBlanks(const std::string& text)
+{
+    const std::size_t begin = text.find_first_not_of(" \t");
+    if (begin == std::string::npos)
+        return std::string();
+    const std::size_t end = text.find_last_not_of(" \t");
+    return text.substr(begin, end - begin + 1);
+}
+
+bool isBlank(const std::string& text)
+{
+    return text.find_first_not_of(" \t") == std::string::npos;
+}
+
+bool startsWith(const std::string& text, const std::string& prefix)
+{
+    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
+}
+
+void replaceEvery(std::string& text, const std::string& from, const std::string& to)
+{
+    std::size_t at = 0;
+    while ((at = text.find(from, at)) != std::string::npos) {
+        text.replace(at, from.size(), to);
+        at += to.size();
+    }
+}
+
+/// The modules an annotation's MDL text names: its own and those of the
+/// qualified arguments. Arguments are split at the commas of the top level
+/// (outside nested calls and string literals) and each is cut at its own
+/// parenthesis, so that a constructor argument names its type's module.
+std::vector<std::string> annotationTextModules(const std::string& text)
+{
+    const std::size_t open = text.find('(');
+    const std::size_t close = text.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open)
+        return MDLModuleSaver::getAnnotationModules(text);
+    std::vector<std::string> arguments(1);
+    int depth = 0;
+    bool quoted = false;
+    for (std::size_t i = open + 1; i < close; ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                quoted = false;
+            continue;
+        }
+        if (c == '"')
+            quoted = true;
+        else if (c == '(')
+            ++depth;
+        else if (c == ')')
+            --depth;
+        if (c == ',' && depth == 0)
+            arguments.emplace_back();
+        else if (depth == 0 && c != ')')
+            arguments.back() += c;
+    }
+    std::string signature = text.substr(0, open) + "(";
+    for (std::size_t i = 0; i < arguments.size(); ++i)
+        signature += (i > 0 ? "," : "") + arguments[i];
+    return MDLModuleSaver::getAnnotationModules(signature + ")");
+}
+
+/// The text of A before its last "[[" and of B without its first "]]".
+void cutBlockPair(std::string& open, std::string& close)
+{
+    open = open.substr(0, open.rfind("[["));
+    const std::size_t at = close.find("]]");
+    close = close.substr(0, at) + close.substr(at + 2);
+}
+
+class PostProcessNotExportableAnnotations final : public MDLModuleSaver::PostProcess
+{
+public:
+    std::vector<std::string> run(const std::string&, const std::vector<std::string>& lines) override
+    {
+        std::vector<std::string> out;
+        out.reserve(lines.size());
+        std::vector<std::string> modules;
+        std::unordered_set<std::string> known;
+        for (const std::string& line : lines) {
+            if (line.find(markerText) == std::string::npos) {
+                out.push_back(line);
+                continue;
+            }
+            // Each marker of the line ends at the first closing pair after
+            // it: a Base64 payload holds no quote.
+            std::string rewritten;
+            std::size_t position = 0;
+            bool keep = true;
+            std::size_t marker = 0;
+            while ((marker = line.find(markerText, position)) != std::string::npos) {
+                const std::size_t payload = marker + markerText.size();
+                const std::size_t close = line.find(closingPair, payload);
+                if (close == std::string::npos || close == payload) {
+                    keep = false;
+                    break;
+                }
+                const std::string decoded = fromBase64(line.substr(payload, close - payload));
+                rewritten += line.substr(position, marker - position);
+                rewritten += decoded;
+                position = close + closingPair.size();
+                for (const std::string& module : annotationTextModules(decoded))
+                    if (known.insert(module).second)
+                        modules.push_back(module);
+            }
+            if (!keep)
+                continue;
+            rewritten += line.substr(position);
+            out.push_back(rewritten);
+        }
+        if (modules.empty() || out.empty())
+            return out;
+        // After the version line, which a leading comment may push down;
+        // after the first line when there is none.
+        std::size_t after = 0;
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            if (MDLModuleParser::isVersionLine(out[i])) {
+                after = i;
+                break;
+            }
+        }
+        std::vector<std::string> inserted{std::string()};
+        for (auto module = modules.rbegin(); module != modules.rend(); ++module)
+            inserted.push_back("import " + *module + "::*;");
+        out.insert(out.begin() + static_cast<std::ptrdiff_t>(after) + 1, inserted.begin(), inserted.end());
+        return out;
+    }
+    std::string name() const override { return "NotExportableAnnotations"; }
+};
+
+class PostProcessCleanAnnotations final : public MDLModuleSaver::PostProcess
+{
+public:
+    std::vector<std::string> run(const std::string&, const std::vector<std::string>& lines) override
+    {
+        static const char* const empty[] = {
+            "::anno::in_group(\"\")",        "::anno::in_group(\"\",\"\")", "::anno::in_group(\"\",\"\",\"\")",
+            "::anno::description(\"\")",     "::anno::author(\"\")",        "::anno::display_name(\"\")",
+            "::anno::copyright_notice(\"\")", "::anno::key_words(string[]())"};
+        std::vector<std::string> out;
+        out.reserve(lines.size());
+        for (const std::string& line : lines) {
+            const std::string trimmed = trimmedBlanks(line);
+            bool dropped = false;
+            for (const char* annotation : empty)
+                if (startsWith(trimmed, annotation))
+                    dropped = true;
+            if (dropped)
+                continue;
+            if (startsWith(trimmed, "::anno::in_group(")) {
+                std::string kept = line;
+                replaceEvery(kept, ",\"\",\"\")", ")");
+                replaceEvery(kept, ",\"\")", ")");
+                out.push_back(kept);
+                continue;
+            }
+            out.push_back(line);
+        }
+        return removeEmptiedBlocks(std::move(out));
+    }
+    std::string name() const override { return "CleanAnnotations"; }
+
+private:
+    /// With an index i from 0 on, as long as a line follows the i-th: an
+    /// opening line followed by a closing one loses its "[[" and the other
+    /// its "]]"; the closing line, then the opening one, is removed when
+    /// left blank; then i grows by one. The removals are replayed on a read
+    /// position instead of erasing from the list: the line that comes to
+    /// stand at i is final.
+    static std::vector<std::string> removeEmptiedBlocks(std::vector<std::string> lines)
+    {
+        std::vector<std::string> out;
+        out.reserve(lines.size());
+        std::size_t r = 0;
+        while (r + 1 < lines.size()) {
+            std::string& a = lines[r];
+            std::string& b = lines[r + 1];
+            if (!opensBlock(a) || !closesBlock(b)) {
+                out.push_back(std::move(a));
+                ++r;
+                continue;
+            }
+            cutBlockPair(a, b);
+            const bool dropB = isBlank(b);
+            const bool dropA = isBlank(a);
+            if (!dropA) {
+                out.push_back(std::move(a));
+                r += dropB ? 2 : 1;
+            } else if (!dropB) {
+                out.push_back(std::move(b));
+                r += 2;
+            } else if (r + 2 < lines.size()) {
+                out.push_back(std::move(lines[r + 2]));
+                r += 3;
+            } else {
+                r += 2;
+            }
+        }
+        for (; r < lines.size(); ++r)
+            out.push_back(std::move(lines[r]));
+        return out;
+    }
+};
+
+class PostProcessMoveTextures final : public MDLModuleSaver::PostProcess
+{
+public:
+    std::vector<std::string> run(const std::string& modulePath, const std::vector<std::string>& lines) override
+    {
+        std::string moduleDir;
+        std::string base;
+        std::string textureDir;
+        getAbsoluteDirPath(modulePath, moduleDir);
+        getBaseName(modulePath, base);
+        getAbsoluteFilePath(moduleDir, base, textureDir);
+        makePath(textureDir);
+        const QString workingFolder = QDir::cleanPath(QString::fromStdString(moduleDir));
+        const QString textureFolder = QDir::cleanPath(QString::fromStdString(textureDir));
+
+        // Source path to the file name it got in the texture folder, and the
+        // names taken: distinct files keep distinct names.
+        std::unordered_map<std::string, std::string> moved;
+        std::unordered_set<std::string> taken;
+        std::vector<std::string> out;
+        out.reserve(lines.size());
+        for (const std::string& input : lines) {
+            std::string line = input;
+            std::size_t search = 0;
+            std::size_t found = 0;
+            while ((found = line.find(texturePrefix, search)) != std::string::npos) {
+                search = found + texturePrefix.size();
+                const std::size_t pathStart = search;
+                const std::size_t pathEnd = line.find('"', pathStart + 1);
+                if (pathEnd == std::string::npos)
+                    continue;
+                const std::string path = line.substr(pathStart, pathEnd - pathStart);
+                std::string source;
+                if (!getAbsoluteFilePath(moduleDir, path, source))
+                    continue;
+                source = QDir::cleanPath(QString::fromStdString(source)).toStdString();
+                std::string file;
+                const auto known = moved.find(source);
+                if (known != moved.end()) {
+                    file = known->second;
+                } else {
+                    file = moveTexture(source, textureFolder, workingFolder, taken);
+                    if (file.empty())
+                        continue;
+                    moved.emplace(source, file);
+                }
+                line.replace(pathStart, pathEnd - pathStart, "./" + base + "/" + file);
+            }
+            out.push_back(std::move(line));
+        }
+        return out;
+    }
+    std::string name() const override { return "MoveTextures"; }
+
+private:
+    /// Copies the source into the texture folder under a name not taken
+    /// yet and removes it when it lies in the working folder; the name, or
+    /// empty when nothing was copied.
+    static std::string moveTexture(const std::string& source, const QString& textureFolder,
+                                   const QString& workingFolder, std::unordered_set<std::string>& taken)
+    {
+        const QFileInfo info(QString::fromStdString(source));
+        const QString fileName = info.fileName();
+        if (fileName.isEmpty() || fileName == QLatin1String(".") || fileName == QLatin1String(".."))
+            return std::string();
+        QString candidate = fileName;
+        for (int n = 1; taken.count(candidate.toStdString()); ++n) {
+            const QString suffix = info.completeSuffix();
+            const QString stem = suffix.isEmpty() ? fileName : fileName.left(fileName.size() - suffix.size() - 1);
+            candidate = stem + QLatin1Char('_') + QString::number(n) + (suffix.isEmpty() ? QString() : "." + suffix);
+        }
+        const QString target = QDir(textureFolder).filePath(candidate);
+        // The name is a file name alone: the target stays in the folder.
+        if (QFileInfo(target).absolutePath() != textureFolder)
+            return std::string();
+        const std::string targetPath = target.toStdString();
+        if (targetPath != source) {
+            if (fileExists(targetPath))
+                removeFile(targetPath);
+            if (!copyFile(source, targetPath))
+                return std::string();
+            // Files outside the working folder belong to the user: copied,
+            // never removed.
+            if (QString::fromStdString(source).startsWith(workingFolder + QLatin1Char('/')))
+                removeFile(source);
+        } else if (!fileExists(targetPath)) {
+            return std::string();
+        }
+        taken.insert(candidate.toStdString());
+        return candidate.toStdString();
+    }
+};
+
+class PostProcessRemoveEmptyAnnotationsBlock final : public MDLModuleSaver::PostProcess
+{
+public:
+    std::vector<std::string> run(const std::string&, const std::vector<std::string>& lines) override
+    {
+        std::vector<std::string> out;
+        out.reserve(lines.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (i + 1 < lines.size() && opensBlock(lines[i]) && closesBlock(lines[i + 1])) {
+                std::string open = lines[i];
+                std::string close = lines[i + 1];
+                cutBlockPair(open, close);
+                out.push_back(open);
+                out.push_back(close);
+                ++i;
+                continue;
+            }
+            out.push_back(lines[i]);
+        }
+        return out;
+    }
+    std::string name() const override { return "RemoveEmptyAnnotationsBlock"; }
+};
+
+class PostProcessEmbedImports final : public MDLModuleSaver::PostProcess
+{
+public:
+    PostProcessEmbedImports(ImportResolver resolver, std::string rootPackage)
+        : m_resolver(std::move(resolver)), m_rootPackage(std::move(rootPackage))
+    {
+    }
+    std::vector<std::string> run(const std::string&, const std::vector<std::string>& lines) override
+    {
+        auto parser = std::make_shared<MDLModuleParser>(lines);
+        ImportRegistry registry(m_resolver);
+        const auto root = registry.buildImportTree(parser);
+        if (!root)
+            return lines;
+        std::vector<std::string> out;
+        if (!root->embed(out, registry, m_rootPackage))
+            return lines;
+        return out;
+    }
+    std::string name() const override { return "EmbedImports"; }
+
+private:
+    ImportResolver m_resolver;
+    std::string m_rootPackage;
+};
+
+} // namespace
+
+bool opensBlock(const std::string& line)
+{
+    const std::string trimmed = trimmedBlanks(line);
+    return trimmed.size() >= 2 && trimmed.find("[[") == trimmed.size() - 2;
+}
+
+bool closesBlock(const std::string& line)
+{
+    return startsWith(trimmedBlanks(line), "]]");
+}
+
+PassPtr makeNotExportableAnnotations() { return std::make_shared<PostProcessNotExportableAnnotations>(); }
+PassPtr makeCleanAnnotations() { return std::make_shared<PostProcessCleanAnnotations>(); }
+PassPtr makeMoveTextures() { return std::make_shared<PostProcessMoveTextures>(); }
+PassPtr makeRemoveEmptyAnnotationsBlock() { return std::make_shared<PostProcessRemoveEmptyAnnotationsBlock>(); }
+PassPtr makeEmbedImports(ImportResolver resolver, std::string rootPackage)
+{
+    return std::make_shared<PostProcessEmbedImports>(std::move(resolver), std::move(rootPackage));
+}
+
+} // namespace Ptv::IRay::SaverPasses
