@@ -1,27 +1,34 @@
 #include "moduledatacontrol/ModuleGraphController.h"
 
 #include <memory>
+#include <unordered_set>
 
 #include "core/CommandGroups.h"
-#include "core/ComponentsTable.h"
 #include "data/ChildChangeReplay.h"
 #include "data/DataMessage.h"
-#include "data/DataModifierAsync.h"
 #include "data/ModificationContext.h"
 #include "mdldata/content/MDLGraph.h"
+#include "mdldata/content/MDLGraphNodeImplementationMDLInstance.h"
+#include "mdldata/content/MDLOperandValue.h"
 #include "module/GraphDefinition.h"
+#include "module/Plugin.h"
+#include "module/QualifiedName.h"
 #include "module/ModuleMgr.h"
 #include "module/PluginDesc.h"
 #include "module/PropertyDesc.h"
+#include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
 #include "module/Type.h"
 #include "moduledatacontrol/ControllerCache.h"
+#include "moduledatacontrol/ModuleAnnotationAccess.h"
+#include "moduledatacontrol/ModuleIdentifiers.h"
+#include "moduledatacontrol/ModuleParameterController.h"
 #include "moduledatacontrol/ModuleNodeController.h"
 #include "mvxdata/content/Group.h"
 #include "mvxdata/content/Package.h"
-#include "mvxdata/content/SanitizeIdentifier.h"
 #include "mvxdata/content/UidGenerator.h"
 #include "mvxdatacontrol/data/DataTools.h"
+#include "mvxdatacontrol/data/UrlTools.h"
 #include "mvxdatacontrol/data/Dictionary.h"
 #include "mvxdatacontrol/graph/AttributesController.h"
 #include "mvxdatacontrol/graph/Connections.h"
@@ -38,17 +45,6 @@ using Zel::MDLData::Content::MDLInput;
 using Zel::MDLData::Content::MDLOutput;
 
 namespace {
-
-/// Runs the edit as one undoable modification; false when no data modifier
-/// is registered.
-bool runModuleGraphEdit(const Ptv::Data::DataModifierAsync::Function& function, const QString& undoText)
-{
-    const auto modifier = Ptv::Core::ComponentsTable::getComponent<Ptv::Data::DataModifierAsync>();
-    if (!modifier)
-        return false;
-    modifier->executeModification(function, undoText);
-    return true;
-}
 
 bool isModuleGraphNode(const Ptv::MVXData::Content::Node& node)
 {
@@ -114,8 +110,17 @@ ModuleGraphController::ModuleGraphController(const GraphBox& graph,
     if (data) {
         m_identifierBridge.connect([this](const Ptv::Data::DataMessage&) { identifierChanged(); });
         data->identifier.addListener(m_identifierBridge);
+        m_lastDisplayName = ModuleAnnotationAccess::readText(&data->annotations, "display_name");
+        m_lastDescription = ModuleAnnotationAccess::readText(&data->annotations, "description");
+        m_annotationsBridge.connect([this](const Ptv::Data::DataMessage&) { onAnnotationsChanged(); });
+        data->annotations.addListener(m_annotationsBridge);
     }
     GraphController::clearAddedNodeControllers();
+    connect(&m_inputsListener, &ModuleGraphIOListener::graphIOAdded, this,
+            [](const ModuleGraphIOListener::GraphIO& graphIO, std::size_t) {
+                if (graphIO.nodeController && graphIO.nodeController->getPluginDesc())
+                    graphIO.nodeController->updateRangeChecking();
+            });
     m_inputsListener.attachToInputs(this);
     m_outputsListener.attachToOutputs(this);
 }
@@ -235,7 +240,7 @@ void ModuleGraphController::setIdentifier(const QString& identifier)
         return;
     const std::string valid = Ptv::MVXDataControl::DataTools::getValidIdentifier(ObjectBox(data), identifier).toStdString();
     const GraphBox graph = m_graph;
-    runModuleGraphEdit(
+    Ptv::MVXDataControl::GraphEdits::run(
         [graph, valid](ModificationContext& context) {
             MDLGraph* target = graph.get();
             if (!target)
@@ -244,6 +249,59 @@ void ModuleGraphController::setIdentifier(const QString& identifier)
             return true;
         },
         tr("Set Graph Identifier"));
+}
+
+QString ModuleGraphController::getDisplayName() const
+{
+    const MDLGraph* data = m_graph.get();
+    return data ? ModuleAnnotationAccess::readText(&data->annotations, "display_name") : QString();
+}
+
+QString ModuleGraphController::getDescription() const
+{
+    const MDLGraph* data = m_graph.get();
+    return data ? ModuleAnnotationAccess::readText(&data->annotations, "description") : QString();
+}
+
+QString ModuleGraphController::getLabel() const
+{
+    return getDisplayName();
+}
+
+void ModuleGraphController::setLabel(const QString& label)
+{
+    MDLGraph* data = m_graph.get();
+    if (!data || label == getDisplayName())
+        return;
+    Ptv::Core::beginUndoableCommandGroup(tr("Set Graph Label"));
+    ModuleAnnotationAccess::writeText(ModuleAnnotationAccess::AnnotationListBox(&data->annotations), "display_name",
+                                      label.toStdString());
+    Ptv::Core::endCommandGroup();
+}
+
+void ModuleGraphController::setDescription(const std::string& description)
+{
+    MDLGraph* data = m_graph.get();
+    if (!data)
+        return;
+    Ptv::Core::beginUndoableCommandGroup(tr("Set Graph Description"));
+    ModuleAnnotationAccess::writeText(ModuleAnnotationAccess::AnnotationListBox(&data->annotations), "description",
+                                      description);
+    Ptv::Core::endCommandGroup();
+}
+
+void ModuleGraphController::onAnnotationsChanged()
+{
+    const QString displayName = getDisplayName();
+    const QString description = getDescription();
+    const bool labelMoved = displayName != m_lastDisplayName;
+    const bool descriptionMoved = description != m_lastDescription;
+    m_lastDisplayName = displayName;
+    m_lastDescription = description;
+    if (labelMoved)
+        labelChanged();
+    if (descriptionMoved)
+        descriptionChanged();
 }
 
 Ptv::MVXDataControl::AttributesController* ModuleGraphController::getAttributesController() const
@@ -263,7 +321,7 @@ ModuleNodeController* ModuleGraphController::addNode(BaseObject* implementation,
     auto pending = std::make_shared<std::unique_ptr<BaseObject>>(implementation);
     auto uid = std::make_shared<std::uint32_t>(0);
     const GraphBox graph = m_graph;
-    runModuleGraphEdit(
+    Ptv::MVXDataControl::GraphEdits::run(
         [graph, pending, uid, initializer = std::move(initializer)](ModificationContext& context) {
             MDLGraph* target = graph.get();
             if (!target || !*pending)
@@ -286,6 +344,86 @@ ModuleNodeController* ModuleGraphController::addNode(BaseObject* implementation,
     return dynamic_cast<ModuleNodeController*>(GraphController::findNodeController(*uid));
 }
 
+ModuleNodeController* ModuleGraphController::addNode(const std::shared_ptr<Ptv::Module::PluginDesc>& desc)
+{
+    if (!desc)
+        return nullptr;
+    auto* implementation = new Zel::MDLData::Content::MDLGraphNodeImplementationMDLInstance();
+    implementation->mdlPath.setValueNoHistory(desc->getIdentifier());
+    for (const auto& input : desc->getInputs().getOrdered()) {
+        const Ptv::Module::Value& value = input->getDefaultValue();
+        auto* operand = new Zel::MDLData::Content::MDLOperandValue();
+        operand->name.setValueNoHistory(input->getName());
+        operand->type.setValueNoHistory(value.getType().toString());
+        operand->value.setValueNoHistory(value.toTypedString(nullptr, true));
+        bool pinHidden = false;
+        input->getMetadata().get("gui::pin_hidden", &pinHidden);
+        operand->metaData.acceptConnection.setValueNoHistory(!input->getAcceptedTypes().isEmpty() && !pinHidden);
+        operand->metaData.isDefaultValue.setValueNoHistory(true);
+        implementation->operands.pushBackNoHistory(operand);
+    }
+    auto& bridgings = implementation->outputBridgings;
+    std::unordered_set<std::uint32_t> bridgingUids;
+    for (const auto& output : desc->getOutputs().getOrdered()) {
+        if (!output->getMetadata().isVisible())
+            continue;
+        auto* bridging = new Ptv::MVXData::Content::OutputBridging();
+        const std::uint32_t uid = Ptv::MVXData::UidGenerator::draw(
+            [&bridgingUids](std::uint32_t candidate) { return bridgingUids.count(candidate) != 0; });
+        bridgingUids.insert(uid);
+        bridging->uid.setValueNoHistory(uid);
+        bridging->identifier.setValueNoHistory(output->getName());
+        bridgings.pushBackNoHistory(bridging);
+    }
+    Initializer initializer;
+    if (canBeGraphOutput(desc)) {
+        const std::string name = getDefaultGraphIOName(desc, 1);
+        initializer = [this, name](ModificationContext& context, MDLGraphNode* node) {
+            MDLGraph* target = m_graph.get();
+            MDLOutput* output = getOrCreateGraphOutput(node, name);
+            if (target && output && !output->parent())
+                target->outputs.pushBack(context, output);
+        };
+    }
+    return addNode(implementation, std::move(initializer));
+}
+
+ModuleNodeController* ModuleGraphController::addNodeByIdentifier(const std::string& identifier)
+{
+    return addNode(getPluginDesc(identifier));
+}
+
+ModuleNodeController* ModuleGraphController::addGraphReferenceNode(const ObjectBox& graph)
+{
+    if (!graph)
+        return nullptr;
+    const std::string url = Ptv::MVXDataControl::UrlTools::getObjectUrl(graph.get()).toStdString();
+    return addNode(getPluginDesc(Ptv::Module::removeTrailingScope(url)));
+}
+
+ModuleNodeController* ModuleGraphController::addPluginNode(const Ptv::Module::Plugin& plugin, const QPointF& position)
+{
+    const std::shared_ptr<Ptv::Module::PluginDesc> desc = plugin.getPluginDesc();
+    Ptv::Core::beginUndoableCommandGroup(tr("Add node"));
+    ModuleNodeController* controller = addNode(desc);
+    if (controller) {
+        controller->setPosition(position);
+        const std::vector<Ptv::Module::Value> values = plugin.getInputValues();
+        std::size_t index = 0;
+        for (const auto& input : desc->getInputs().getOrdered()) {
+            if (index >= values.size())
+                break;
+            const Ptv::Module::Value& value = values[index++];
+            if (value.isEmpty())
+                continue;
+            if (const auto parameter = controller->getParameterController(input->getName()))
+                parameter->setValue(value, false);
+        }
+    }
+    Ptv::Core::endCommandGroup();
+    return controller;
+}
+
 Ptv::MVXDataControl::NodeController* ModuleGraphController::findNodeController(const ObjectBox& node) const
 {
     const BaseObject* object = node.get();
@@ -306,7 +444,7 @@ void ModuleGraphController::removeNode(Ptv::MVXDataControl::NodeController* node
         return;
     const GraphBox graph = m_graph;
     const Ptv::Data::DataPointerBox<MDLGraphNode> removed(node);
-    runModuleGraphEdit(
+    Ptv::MVXDataControl::GraphEdits::run(
         [this, graph, removed, reconnect](ModificationContext& context) {
             MDLGraph* target = graph.get();
             MDLGraphNode* gone = removed.get();
@@ -399,7 +537,7 @@ void ModuleGraphController::setRootNode(ModuleNodeController* node)
     const GraphBox graph = m_graph;
     const bool hasNode = node != nullptr;
     const std::uint32_t uid = node ? node->getNodeUid() : 0;
-    runModuleGraphEdit(
+    Ptv::MVXDataControl::GraphEdits::run(
         [graph, hasNode, uid](ModificationContext& context) {
             MDLGraph* target = graph.get();
             if (!target)
@@ -475,25 +613,8 @@ MDLOutput* ModuleGraphController::getOrCreateGraphOutput(MDLGraphNode* node, con
         if (output->nodeUid.value() == uid)
             return output;
     }
-    std::string identifier =
-        Ptv::MVXData::sanitizeIdentifierOrDefault(QString::fromStdString(name), QStringLiteral("output")).toStdString();
-    if (taken(identifier)) {
-        std::string base = identifier;
-        std::uint64_t count = 1;
-        const std::size_t underscore = identifier.rfind('_');
-        if (underscore != std::string::npos) {
-            const QString suffix = QString::fromStdString(identifier.substr(underscore + 1));
-            bool ok = false;
-            const quint32 number = suffix.toUInt(&ok);
-            if (ok && !suffix.isEmpty() && !suffix.startsWith(QLatin1Char('+'))) {
-                base = identifier.substr(0, underscore);
-                count = number;
-            }
-        }
-        do {
-            identifier = base + "_" + std::to_string(count++);
-        } while (taken(identifier));
-    }
+    const std::string identifier =
+        makeUniqueIdentifier(QString::fromStdString(name), QStringLiteral("output"), taken).toStdString();
     auto* output = new MDLOutput();
     output->nodeUid.setValueNoHistory(uid);
     output->identifier.setValueNoHistory(identifier);
@@ -564,7 +685,7 @@ ModuleGraphController* ModuleGraphController::sCreate(const ObjectBox& parent, c
     auto pending = std::make_shared<std::unique_ptr<BaseObject>>(implementation);
     auto made = std::make_shared<GraphBox>();
     const std::string requested = identifier.toStdString();
-    runModuleGraphEdit(
+    Ptv::MVXDataControl::GraphEdits::run(
         [parent, pending, made, requested](ModificationContext& context) {
             BaseObject* container = parent.get();
             Ptv::MVXData::Content::Content* content = nullptr;

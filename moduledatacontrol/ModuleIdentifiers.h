@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <QString>
 
@@ -18,11 +20,19 @@ bool identifierExists(const IdentifierLookup& lookup, const QString& identifier)
 /// The sanitised `wanted` (or `fallback` when `wanted` is empty) when the
 /// lookup does not find it; else the first free "<base>_<n>", counting on
 /// from a number the identifier already ends with ("value_3" tries "value_4"
-/// next) or from 1.
+/// next; a signed "+3" is no such number) or from 1.
 QString makeUniqueIdentifier(const QString& wanted, const QString& fallback, const IdentifierLookup& lookup);
 
 /// The identifier of a new graph input of the controller's graph: unique
 /// among the live inputs, "constant" when nothing is wanted.
 QString makeUniqueGraphInputIdentifier(ModuleGraphController* graphController, const QString& wanted);
+
+/// Whether the uid is not among the used ones.
+bool isUidFree(const std::vector<std::uint32_t>& used, std::uint32_t uid);
+/// A new uid (the process-wide uid rule) that is neither 0 nor used.
+std::uint32_t newUid(const std::vector<std::uint32_t>& used);
+/// "$" and a new uid, the used uids read from the names (first character
+/// dropped; a name that does not parse counts as 0).
+std::string newParameterIdentifier(const std::vector<std::string>& names);
 
 } // namespace Zel::ModuleDataControl

@@ -2,10 +2,9 @@
 
 #include <QCoreApplication>
 
-#include "core/ComponentsTable.h"
 #include "data/ChildChangeReplay.h"
 #include "data/DataMessage.h"
-#include "data/DataModifierAsync.h"
+#include "data/FindParent.h"
 #include "data/ModificationContext.h"
 #include "mdldata/content/MDLGraph.h"
 #include "module/PluginConnectionRules.h"
@@ -13,8 +12,18 @@
 #include "module/PropertyDesc.h"
 #include "module/QualifiedName.h"
 #include "moduledatacontrol/ModuleGraphController.h"
+#include "mdldata/MDLAnnotationNames.h"
+#include "mdldata/content/MDLOperandValue.h"
+#include "module/ValueDataT.h"
+#include "moduledatacontrol/ModuleAnnotationAccess.h"
 #include "moduledatacontrol/ModuleIdentifiers.h"
+#include "moduledatacontrol/ModuleNodeErrorProviderCheckRanges.h"
+#include "moduledatacontrol/ModuleParameterController.h"
+#include "moduledatacontrol/ModuleParametersController.h"
+#include "moduledatacontrol/ModuleRangedValueController.h"
+#include "mvxdatacontrol/errors/ErrorMgr.h"
 #include "mvxdata/content/Connection.h"
+#include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/graph/InputConnectorController.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
 
@@ -41,14 +50,16 @@ const ModuleGraphIOListener::GraphIO* exposedRecordOf(const ModuleNodeController
     return record ? record : graph->getGraphOutputEntry(&node);
 }
 
-/// The graph that holds the node, or null.
-MDLGraph* graphOfNode(const MDLGraphNode* node)
+/// The property's display name (the name when it has none) and description;
+/// both left as they are without a property.
+void readPropertyLabelAndDescription(const Ptv::Module::PropertyDesc* property, const std::string& name,
+                                     QString& label, QString& description)
 {
-    for (Ptv::Data::BaseObject* parent = node ? node->parent() : nullptr; parent; parent = parent->parent()) {
-        if (auto* graph = dynamic_cast<MDLGraph*>(parent))
-            return graph;
-    }
-    return nullptr;
+    if (!property)
+        return;
+    const std::string displayName = property->getMetadata().getDisplayName();
+    label = QString::fromStdString(displayName.empty() ? name : displayName);
+    description = QString::fromStdString(property->getMetadata().getDescription());
 }
 
 ConnectorTypeRecord namedType(std::string text)
@@ -61,6 +72,7 @@ ConnectorTypeRecord namedType(std::string text)
 ModuleNodeController::ModuleNodeController(const MDLNodeBox& node, ModuleGraphController* graphController)
     : BaseNodeController(graphController, NodeBox(node.get()))
     , m_moduleGraphController(graphController)
+    , m_parametersController(ModuleParametersController::create(node))
 {
     MDLGraphNode* data = node.get();
     if (!data)
@@ -81,30 +93,69 @@ ModuleNodeController::ModuleNodeController(const MDLNodeBox& node, ModuleGraphCo
     if (!m_pluginDesc)
         return;
 
-    for (const auto& output : m_pluginDesc->getOutputs().getOrdered()) {
-        if (!output->getMetadata().isVisible())
-            continue;
-        auto* connector = new OutputConnectorController(this, outputBridgingUid(output->getName()));
-        connector->setIdentifier(output->getName());
-        insertOutputConnectorController(connector, int(getOutputConnectorControllers().size()));
-    }
-    for (const auto& input : m_pluginDesc->getInputs().getOrdered()) {
-        if (input->getMetadata().isVisible())
-            insertInputConnectorController(new InputConnectorController(this, input->getName()),
-                                           int(getInputConnectorControllers().size()));
-    }
+    syncOutputConnectors();
+    // The first connectors follow the description alone; from then on an
+    // input also needs its parameter.
+    syncInputs(false);
     track(m_pluginDesc->inputsChanged.connect([this] { syncInputConnectors(); }));
+    connect(m_parametersController.get(), &ModuleParametersController::signalItemListChanged, this,
+            &ModuleNodeController::syncInputConnectors);
     track(m_pluginDesc->outputsChanged.connect([this] { syncOutputConnectors(); }));
     track(m_pluginDesc->inputRenamed.connect(
         [this](const std::string& oldName, const std::string& newName) { renameInput(oldName, newName); }));
     track(m_pluginDesc->outputRenamed.connect(
         [this](const std::string& oldName, const std::string& newName) { renameOutput(oldName, newName); }));
+    // A graph input added for this node rebuilds its range checking: the
+    // graph controller relays the inputs listener's announcement to the
+    // node of the record alone.
+    updateRangeChecking();
 }
 
 ModuleNodeController::~ModuleNodeController()
 {
+    m_rangeErrorProvider.reset();
+    m_rangedValueController.reset();
     // Description subscriptions end before the connectors they update.
     SignalTracker::clear();
+}
+
+std::shared_ptr<ModuleParameterController> ModuleNodeController::getParameterController(const std::string& name) const
+{
+    return m_parametersController ? m_parametersController->getParameterController(name) : nullptr;
+}
+
+void ModuleNodeController::resetParameterValue(const std::string& name)
+{
+    const auto parameter = getParameterController(name);
+    const auto property = getInputPropertyDesc(name);
+    if (parameter && property)
+        parameter->setValue(property->getDefaultValue(), true);
+}
+
+void ModuleNodeController::updateRangeChecking()
+{
+    m_rangeErrorProvider.reset();
+    std::shared_ptr<ModuleRangedValueController> rangedValue;
+    const ModuleGraphIOListener::GraphIO* record =
+        m_moduleGraphController ? m_moduleGraphController->getGraphInputEntry(this) : nullptr;
+    const auto parameter = m_parametersController ? m_parametersController->getParameterController(0) : nullptr;
+    Zel::MDLData::Content::MDLIO* io = record ? record->io.get() : nullptr;
+    if (io && parameter) {
+        rangedValue = std::make_shared<ModuleRangedValueController>(
+            parameter, ModuleRangedValueController::AnnotationListBox(&io->annotations));
+        const auto managers = Ptv::Core::ComponentsTable::getComponents<Ptv::MVXDataControl::Errors::ErrorMgr>();
+        if (!managers.isEmpty())
+            m_rangeErrorProvider =
+                std::make_unique<Errors::ModuleNodeErrorProviderCheckRanges>(managers.front(), this, rangedValue);
+    }
+    m_rangedValueController = std::move(rangedValue);
+}
+
+std::shared_ptr<ModuleRangedValueController> ModuleNodeController::getRangedValueController()
+{
+    if (!m_rangedValueController)
+        updateRangeChecking();
+    return m_rangedValueController;
 }
 
 ModuleNodeController* ModuleNodeController::create(const MDLNodeBox& node, ModuleGraphController* graphController)
@@ -118,7 +169,7 @@ ModuleNodeController* ModuleNodeController::findController(const MDLNodeBox& nod
 {
     if (!node || !node->isAttachedToRoot())
         return nullptr;
-    MDLGraph* graph = graphOfNode(node.get());
+    MDLGraph* graph = Ptv::Data::findParent<MDLGraph>(node.get());
     ModuleGraphController* graphController =
         graph ? ModuleGraphController::getController(ModuleGraphController::ObjectBox(graph)) : nullptr;
     if (!graphController)
@@ -204,6 +255,8 @@ bool ModuleNodeController::canConnect(const std::string& outputName, const std::
 {
     if (!target)
         return false;
+    if (const auto parameter = target->getParameterController(inputName); parameter && !parameter->getAcceptConnection())
+        return false;
     InputConnectorController* input = target->getInputConnectorController(inputName);
     if (!input)
         return false;
@@ -232,8 +285,12 @@ QString ModuleNodeController::getIdentifier() const
 
 QString ModuleNodeController::getLabel() const
 {
-    if (const auto* record = exposedRecordOf(*this))
-        return QString::fromStdString(record->currentName());
+    if (const auto* record = exposedRecordOf(*this)) {
+        const Zel::MDLData::Content::MDLIO* io = record->io.get();
+        const QString displayName =
+            io ? ModuleAnnotationAccess::readText(&io->annotations, "display_name") : QString();
+        return displayName.isEmpty() ? QString::fromStdString(record->currentName()) : displayName;
+    }
     if (!m_pluginDesc)
         return {};
     return QCoreApplication::translate("QObject", m_pluginDesc->getMetadata().getDisplayName().c_str());
@@ -241,7 +298,11 @@ QString ModuleNodeController::getLabel() const
 
 QString ModuleNodeController::getDescription() const
 {
-    if (exposedRecordOf(*this) || !m_pluginDesc)
+    if (const auto* record = exposedRecordOf(*this)) {
+        const Zel::MDLData::Content::MDLIO* io = record->io.get();
+        return io ? ModuleAnnotationAccess::readText(&io->annotations, "description") : QString();
+    }
+    if (!m_pluginDesc)
         return {};
     return QString::fromStdString(m_pluginDesc->getMetadata().getDescription());
 }
@@ -249,23 +310,13 @@ QString ModuleNodeController::getDescription() const
 void ModuleNodeController::getInputLabelAndDescription(const std::string& name, QString& label,
                                                        QString& description) const
 {
-    const auto property = getInputPropertyDesc(name);
-    if (!property)
-        return;
-    const std::string displayName = property->getMetadata().getDisplayName();
-    label = QString::fromStdString(displayName.empty() ? name : displayName);
-    description = QString::fromStdString(property->getMetadata().getDescription());
+    readPropertyLabelAndDescription(getInputPropertyDesc(name).get(), name, label, description);
 }
 
 void ModuleNodeController::getOutputLabelAndDescription(const std::string& name, QString& label,
                                                         QString& description) const
 {
-    const auto property = getOutputPropertyDesc(name);
-    if (!property)
-        return;
-    const std::string displayName = property->getMetadata().getDisplayName();
-    label = QString::fromStdString(displayName.empty() ? name : displayName);
-    description = QString::fromStdString(property->getMetadata().getDescription());
+    readPropertyLabelAndDescription(getOutputPropertyDesc(name).get(), name, label, description);
 }
 
 bool ModuleNodeController::setParameterStringValue(const std::string&, const std::string&)
@@ -323,34 +374,43 @@ void ModuleNodeController::setIsGraphInput(bool expose)
         return;
     const QString undoText = expose ? QCoreApplication::translate("QObject", "Expose Node")
                                     : QCoreApplication::translate("QObject", "Don't expose Node");
-    const auto modifier = Ptv::Core::ComponentsTable::getComponent<Ptv::Data::DataModifierAsync>();
-    if (modifier) {
-        modifier->executeModification(
-            [this, expose](Ptv::Data::ModificationContext& context) {
-                MDLGraph* graph = m_moduleGraphController->getGraph();
-                const std::uint32_t uid = getNodeUid();
-                if (!graph)
-                    return true;
-                if (expose) {
-                    const QString name = makeUniqueGraphInputIdentifier(
-                        m_moduleGraphController,
-                        QString::fromStdString(m_moduleGraphController->getGraphIOName(this, 0)));
-                    auto* input = new MDLInput();
-                    input->nodeUid.setValueNoHistory(uid);
-                    input->identifier.setValueNoHistory(name.toStdString());
-                    graph->inputs.pushBack(context, input);
-                } else {
-                    for (MDLInput* input : graph->inputs.items()) {
-                        if (input->nodeUid.value() == uid) {
-                            graph->inputs.eraseObject(context, input);
-                            break;
-                        }
+    Ptv::MVXDataControl::GraphEdits::run(
+        [this, expose](Ptv::Data::ModificationContext& context) {
+            MDLGraph* graph = m_moduleGraphController->getGraph();
+            const std::uint32_t uid = getNodeUid();
+            if (!graph)
+                return true;
+            if (expose) {
+                const QString name = makeUniqueGraphInputIdentifier(
+                    m_moduleGraphController,
+                    QString::fromStdString(m_moduleGraphController->getGraphIOName(this, 0)));
+                auto* input = new MDLInput();
+                input->nodeUid.setValueNoHistory(uid);
+                input->identifier.setValueNoHistory(name.toStdString());
+                if (isExposedVisibleByDefault()) {
+                    const Ptv::Module::Value visible = Ptv::Module::Value::DataT<bool>::create(true);
+                    auto* operand = new Zel::MDLData::Content::MDLOperandValue();
+                    operand->type.setValueNoHistory(visible.getType().toString());
+                    operand->value.setValueNoHistory(visible.toTypedString(nullptr, true));
+                    auto* annotation = new Zel::MDLData::Content::MDLAnnotation();
+                    annotation->mdlPath.setValueNoHistory(
+                        Zel::MDLData::MDLAnnotationNames::databaseName("visible_by_default"));
+                    annotation->arguments.pushBackNoHistory(operand);
+                    input->annotations.pushBackNoHistory(annotation);
+                }
+                graph->inputs.pushBack(context, input);
+            } else {
+                for (MDLInput* input : graph->inputs.items()) {
+                    if (input->nodeUid.value() == uid) {
+                        graph->inputs.eraseObject(context, input);
+                        break;
                     }
                 }
-                return true;
-            },
-            undoText);
-    }
+            }
+            return true;
+        },
+        undoText);
+    updateRangeChecking();
     Q_EMIT guiInfosChanged();
 }
 
@@ -358,8 +418,14 @@ void ModuleNodeController::setIsGraphInput(bool expose)
 
 void ModuleNodeController::syncInputConnectors()
 {
-    const auto isStale = [this](const InputConnectorController* connector) {
-        return !m_pluginDesc || !m_pluginDesc->getInputs().get(connector->getIdentifier());
+    syncInputs(true);
+}
+
+void ModuleNodeController::syncInputs(bool checkParameters)
+{
+    const auto isStale = [this, checkParameters](const InputConnectorController* connector) {
+        return !m_pluginDesc || !m_pluginDesc->getInputs().get(connector->getIdentifier())
+            || (checkParameters && !getParameterController(connector->getIdentifier()));
     };
     for (const QList<InputConnectorController*> inputs = getInputConnectorControllers();
          InputConnectorController* connector : inputs) {
@@ -379,7 +445,7 @@ void ModuleNodeController::syncInputConnectors()
         if (position < inputs.size() && inputs[position]->getIdentifier() == name) {
         } else if (InputConnectorController* existing = getInputConnectorController(name)) {
             moveInputConnectorController(existing, std::min<int>(position, int(inputs.size()) - 1));
-        } else {
+        } else if (!checkParameters || getParameterController(name)) {
             insertInputConnectorController(new InputConnectorController(this, name),
                                            std::min<int>(position, int(inputs.size())));
         }
