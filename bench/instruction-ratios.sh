@@ -21,6 +21,9 @@ fi
 
 # benchmark  case  N
 cases=(
+  "data many-moves 2000"
+  "data spread-moves 2000"
+  "module_graph all 2000"
   "graph_controller build 2000"
   "graph_controller remove 2000"
   "graph_controller both 2000"

@@ -33,351 +33,561 @@ std::int32_t toLength(std::int64_t value)
     return static_cast<std::int32_t>(value);
 }
 
+/// Counts over the ordinals 0..n-1 with prefix sums in logarithmic time.
+class ChangeListCounts
+{
+public:
+    explicit ChangeListCounts(std::size_t n)
+        : m_tree(n + 1, 0)
+    {
+    }
+    void add(std::size_t index, std::int64_t value)
+    {
+        for (std::size_t i = index + 1; i < m_tree.size(); i += i & (~i + 1))
+            m_tree[i] += value;
+    }
+    /// Sum over the ordinals below `end`.
+    std::int64_t below(std::size_t end) const
+    {
+        std::int64_t sum = 0;
+        for (std::size_t i = end; i > 0; i -= i & (~i + 1))
+            sum += m_tree[i];
+        return sum;
+    }
+
+private:
+    std::vector<std::int64_t> m_tree;
+};
+
 } // namespace
 
-ChildChangeList::Position ChildChangeList::findNew(std::int64_t i, Cursor* cursor) const
+// ---- The tree ---------------------------------------------------------------
+
+void ChildChangeList::clear()
 {
-    std::size_t r = cursor ? cursor->run : 0;
-    std::int64_t start = cursor ? cursor->start : 0;
-    // The last run passed and its start: the next search of a cursor may
-    // begin there.
-    std::size_t passedRun = 0;
-    std::int64_t passedStart = 0;
-    for (; r < m_runs.size(); ++r) {
-        const Run& run = m_runs[r];
-        if (occupiesNew(run.type)) {
-            if (i < start + run.length)
-                break;
-        }
-        passedRun = r;
-        passedStart = start;
-        if (occupiesNew(run.type))
-            start += run.length;
-    }
-    if (cursor) {
-        cursor->nextRun = passedRun;
-        cursor->nextStart = passedStart;
-    }
-    return {r, i - start};
+    m_nodes.clear();
+    m_free.clear();
+    m_root = kNone;
+    m_count = 0;
+    m_moveRuns = 0;
+    m_runs.clear();
+    m_stale = false;
 }
 
-void ChildChangeList::insertRunRaw(std::size_t index, Run run)
+ChildChangeList::NodeId ChildChangeList::first() const
 {
-    if (m_moveRuns != 0) {
-        for (std::size_t j = 0; j < m_runs.size(); ++j) {
-            Run& other = m_runs[j];
-            if (other.partner == 0)
-                continue;
-            const std::int64_t partnerIndex = std::int64_t(j) + other.partner;
-            const std::int64_t newJ = std::int64_t(j) + (j >= index ? 1 : 0);
-            const std::int64_t newPartner = partnerIndex + (partnerIndex >= std::int64_t(index) ? 1 : 0);
-            other.partner = toLength(newPartner - newJ);
-        }
-    }
-    // A change list mostly holds a few runs (kept, changed, kept): one
-    // allocation for them instead of one per growth step.
-    if (m_runs.capacity() == 0)
-        m_runs.reserve(4);
-    m_runs.insert(m_runs.begin() + std::ptrdiff_t(index), run);
+    NodeId node = m_root;
+    if (node == kNone)
+        return kNone;
+    while (m_nodes[std::size_t(node)].left != kNone)
+        node = m_nodes[std::size_t(node)].left;
+    return node;
 }
 
-std::size_t ChildChangeList::insertRun(std::size_t index, Run run)
+ChildChangeList::NodeId ChildChangeList::last() const
 {
-    if (mergeable(run.type)) {
-        if (index > 0 && m_runs[index - 1].type == run.type) {
-            m_runs[index - 1].length += run.length;
-            return index - 1;
-        }
-        if (index < m_runs.size() && m_runs[index].type == run.type) {
-            m_runs[index].length += run.length;
-            return index;
-        }
-    }
-    insertRunRaw(index, run);
-    return index;
+    NodeId node = m_root;
+    if (node == kNone)
+        return kNone;
+    while (m_nodes[std::size_t(node)].right != kNone)
+        node = m_nodes[std::size_t(node)].right;
+    return node;
 }
 
-void ChildChangeList::eraseRunRaw(std::size_t index)
+ChildChangeList::NodeId ChildChangeList::next(NodeId node) const
 {
-    if (m_moveRuns != 0) {
-        for (std::size_t j = 0; j < m_runs.size(); ++j) {
-            Run& other = m_runs[j];
-            if (j == index || other.partner == 0)
-                continue;
-            const std::int64_t partnerIndex = std::int64_t(j) + other.partner;
-            const std::int64_t newJ = std::int64_t(j) - (j > index ? 1 : 0);
-            const std::int64_t newPartner = partnerIndex - (partnerIndex > std::int64_t(index) ? 1 : 0);
-            other.partner = toLength(newPartner - newJ);
-        }
+    const Node& at = m_nodes[std::size_t(node)];
+    if (at.right != kNone) {
+        NodeId down = at.right;
+        while (m_nodes[std::size_t(down)].left != kNone)
+            down = m_nodes[std::size_t(down)].left;
+        return down;
     }
-    m_runs.erase(m_runs.begin() + std::ptrdiff_t(index));
+    NodeId child = node;
+    NodeId up = at.parent;
+    while (up != kNone && m_nodes[std::size_t(up)].right == child) {
+        child = up;
+        up = m_nodes[std::size_t(up)].parent;
+    }
+    return up;
 }
 
-std::size_t ChildChangeList::split(std::int64_t i, std::size_t* tracked, Cursor* cursor)
+ChildChangeList::NodeId ChildChangeList::previous(NodeId node) const
 {
-    const Position position = findNew(i, cursor);
-    if (position.run == m_runs.size()) {
-        if (position.offset > 0) {
-            const std::size_t before = m_runs.size();
-            const std::size_t at = insertRun(before, {Kept, toLength(position.offset), 0});
-            if (at == before && tracked && *tracked >= at)
-                ++*tracked;
+    const Node& at = m_nodes[std::size_t(node)];
+    if (at.left != kNone) {
+        NodeId down = at.left;
+        while (m_nodes[std::size_t(down)].right != kNone)
+            down = m_nodes[std::size_t(down)].right;
+        return down;
+    }
+    NodeId child = node;
+    NodeId up = at.parent;
+    while (up != kNone && m_nodes[std::size_t(up)].left == child) {
+        child = up;
+        up = m_nodes[std::size_t(up)].parent;
+    }
+    return up;
+}
+
+void ChildChangeList::update(NodeId node)
+{
+    Node& at = m_nodes[std::size_t(node)];
+    at.newSpan = (occupiesNew(at.type) ? at.length : 0) + spanOf(at.left) + spanOf(at.right);
+}
+
+void ChildChangeList::updateUp(NodeId node)
+{
+    for (; node != kNone; node = m_nodes[std::size_t(node)].parent)
+        update(node);
+}
+
+void ChildChangeList::rotateUp(NodeId node)
+{
+    Node& x = m_nodes[std::size_t(node)];
+    const NodeId parent = x.parent;
+    Node& p = m_nodes[std::size_t(parent)];
+    const NodeId grand = p.parent;
+    if (p.left == node) {
+        p.left = x.right;
+        if (x.right != kNone)
+            m_nodes[std::size_t(x.right)].parent = parent;
+        x.right = parent;
+    } else {
+        p.right = x.left;
+        if (x.left != kNone)
+            m_nodes[std::size_t(x.left)].parent = parent;
+        x.left = parent;
+    }
+    p.parent = node;
+    x.parent = grand;
+    if (grand == kNone)
+        m_root = node;
+    else if (m_nodes[std::size_t(grand)].left == parent)
+        m_nodes[std::size_t(grand)].left = node;
+    else
+        m_nodes[std::size_t(grand)].right = node;
+    update(parent);
+    update(node);
+}
+
+ChildChangeList::NodeId ChildChangeList::insertNode(NodeId before, std::int32_t type, std::int64_t length)
+{
+    NodeId node;
+    if (!m_free.empty()) {
+        node = m_free.back();
+        m_free.pop_back();
+        m_nodes[std::size_t(node)] = Node();
+    } else {
+        // A change list mostly holds a few runs (kept, changed, kept): one
+        // allocation for them instead of one per growth step.
+        if (m_nodes.capacity() == 0)
+            m_nodes.reserve(4);
+        node = NodeId(m_nodes.size());
+        m_nodes.emplace_back();
+    }
+    // xorshift: a fixed sequence, so that equal edits give equal trees.
+    m_seed ^= m_seed << 13;
+    m_seed ^= m_seed >> 17;
+    m_seed ^= m_seed << 5;
+    {
+        Node& x = m_nodes[std::size_t(node)];
+        x.type = type;
+        x.length = toLength(length);
+        x.priority = m_seed;
+    }
+    // As a leaf: the left child of `before`, or the rightmost node of its
+    // left subtree (of the whole tree at the end).
+    NodeId parent = kNone;
+    bool asLeft = false;
+    if (before == kNone) {
+        parent = last();
+    } else if (m_nodes[std::size_t(before)].left == kNone) {
+        parent = before;
+        asLeft = true;
+    } else {
+        parent = m_nodes[std::size_t(before)].left;
+        while (m_nodes[std::size_t(parent)].right != kNone)
+            parent = m_nodes[std::size_t(parent)].right;
+    }
+    m_nodes[std::size_t(node)].parent = parent;
+    if (parent == kNone)
+        m_root = node;
+    else if (asLeft)
+        m_nodes[std::size_t(parent)].left = node;
+    else
+        m_nodes[std::size_t(parent)].right = node;
+    updateUp(node);
+    while (m_nodes[std::size_t(node)].parent != kNone
+           && m_nodes[std::size_t(m_nodes[std::size_t(node)].parent)].priority < m_nodes[std::size_t(node)].priority)
+        rotateUp(node);
+    ++m_count;
+    m_stale = true;
+    return node;
+}
+
+void ChildChangeList::eraseNode(NodeId node)
+{
+    // Down to a place with at most one child, then out.
+    for (;;) {
+        const Node& x = m_nodes[std::size_t(node)];
+        if (x.left == kNone || x.right == kNone)
+            break;
+        rotateUp(m_nodes[std::size_t(x.left)].priority > m_nodes[std::size_t(x.right)].priority ? x.left : x.right);
+    }
+    Node& x = m_nodes[std::size_t(node)];
+    const NodeId child = x.left != kNone ? x.left : x.right;
+    const NodeId parent = x.parent;
+    if (child != kNone)
+        m_nodes[std::size_t(child)].parent = parent;
+    if (parent == kNone)
+        m_root = child;
+    else if (m_nodes[std::size_t(parent)].left == node)
+        m_nodes[std::size_t(parent)].left = child;
+    else
+        m_nodes[std::size_t(parent)].right = child;
+    updateUp(parent);
+    x = Node();
+    m_free.push_back(node);
+    --m_count;
+    m_stale = true;
+}
+
+void ChildChangeList::setRun(NodeId node, std::int32_t type, std::int64_t length)
+{
+    Node& x = m_nodes[std::size_t(node)];
+    x.type = type;
+    x.length = toLength(length);
+    updateUp(node);
+    m_stale = true;
+}
+
+void ChildChangeList::link(NodeId away, NodeId here)
+{
+    m_nodes[std::size_t(away)].partner = here;
+    m_nodes[std::size_t(here)].partner = away;
+    m_stale = true;
+}
+
+void ChildChangeList::materialize() const
+{
+    m_runs.clear();
+    m_runs.reserve(m_count);
+    std::vector<std::int32_t> rank;
+    if (m_moveRuns != 0)
+        rank.assign(m_nodes.size(), 0);
+    for (NodeId node = first(); node != kNone; node = next(node)) {
+        const Node& x = m_nodes[std::size_t(node)];
+        if (!rank.empty())
+            rank[std::size_t(node)] = std::int32_t(m_runs.size());
+        m_runs.push_back({x.type, x.length, 0});
+    }
+    if (!rank.empty()) {
+        for (std::size_t node = 0; node < m_nodes.size(); ++node) {
+            const Node& x = m_nodes[node];
+            if (x.partner != kNone && x.length > 0)
+                m_runs[std::size_t(rank[node])].partner = rank[std::size_t(x.partner)] - rank[node];
         }
-        return m_runs.size();
+    }
+    m_stale = false;
+}
+
+// ---- Runs ---------------------------------------------------------------------
+
+ChildChangeList::Position ChildChangeList::findNew(std::int64_t i) const
+{
+    NodeId node = m_root;
+    std::int64_t rest = i;
+    while (node != kNone) {
+        const Node& x = m_nodes[std::size_t(node)];
+        const std::int64_t before = spanOf(x.left);
+        if (rest < before) {
+            node = x.left;
+            continue;
+        }
+        rest -= before;
+        const std::int64_t own = occupiesNew(x.type) ? x.length : 0;
+        if (rest < own)
+            return {node, rest};
+        rest -= own;
+        node = x.right;
+    }
+    return {kNone, rest};
+}
+
+ChildChangeList::NodeId ChildChangeList::insertRun(NodeId before, std::int32_t type, std::int64_t length)
+{
+    if (mergeable(type)) {
+        const NodeId previousNode = before == kNone ? last() : previous(before);
+        if (previousNode != kNone && m_nodes[std::size_t(previousNode)].type == type) {
+            setRun(previousNode, type, m_nodes[std::size_t(previousNode)].length + length);
+            return previousNode;
+        }
+        if (before != kNone && m_nodes[std::size_t(before)].type == type) {
+            setRun(before, type, m_nodes[std::size_t(before)].length + length);
+            return before;
+        }
+    }
+    return insertNode(before, type, length);
+}
+
+ChildChangeList::NodeId ChildChangeList::split(std::int64_t i)
+{
+    const Position position = findNew(i);
+    if (position.node == kNone) {
+        if (position.offset > 0)
+            insertRun(kNone, Kept, position.offset);
+        return kNone;
     }
     if (position.offset > 0) {
-        Run& run = m_runs[position.run];
-        const Run tail{run.type, toLength(run.length - position.offset), 0};
-        run.length = toLength(position.offset);
-        insertRunRaw(position.run + 1, tail);
-        if (tracked && *tracked >= position.run + 1)
-            ++*tracked;
-        return position.run + 1;
+        const Node& run = m_nodes[std::size_t(position.node)];
+        const std::int32_t type = run.type;
+        const std::int64_t tail = run.length - position.offset;
+        setRun(position.node, type, position.offset);
+        return insertNode(next(position.node), type, tail);
     }
-    return position.run;
+    return position.node;
 }
 
 void ChildChangeList::markInserted(std::int64_t i, std::int64_t k)
 {
-    resetHint();
-    markInsertedFrom(i, k, nullptr);
+    markInsertedAt(i, k);
 }
 
-void ChildChangeList::markInsertedFrom(std::int64_t i, std::int64_t k, Cursor* cursor)
+void ChildChangeList::markInsertedAt(std::int64_t i, std::int64_t k)
 {
     if (k <= 0)
         return;
-    const Position position = findNew(i, cursor);
-    if (position.run < m_runs.size() && m_runs[position.run].type == Inserted) {
-        m_runs[position.run].length += toLength(k);
+    const Position position = findNew(i);
+    if (position.node != kNone && m_nodes[std::size_t(position.node)].type == Inserted) {
+        setRun(position.node, Inserted, m_nodes[std::size_t(position.node)].length + k);
         return;
     }
-    const std::size_t at = split(i, nullptr, cursor);
-    insertRun(at, {Inserted, toLength(k), 0});
+    insertRun(split(i), Inserted, k);
 }
 
 void ChildChangeList::markRemoved(std::int64_t i, std::int64_t k)
 {
-    resetHint();
-    markRemovedFrom(i, k, nullptr);
+    markRemovedAt(i, k);
 }
 
-void ChildChangeList::markRemovedFrom(std::int64_t i, std::int64_t k, Cursor* cursor)
+void ChildChangeList::markRemovedAt(std::int64_t i, std::int64_t k)
 {
     if (k <= 0)
         return;
-    std::size_t pos = split(i, nullptr, cursor);
+    NodeId pos = split(i);
     std::int64_t remaining = k;
     std::int64_t removed = 0;
-    while (pos < m_runs.size()) {
-        Run& run = m_runs[pos];
-        if (remaining == 0 && run.type != Removed)
+    while (pos != kNone) {
+        const std::int32_t type = m_nodes[std::size_t(pos)].type;
+        const std::int64_t length = m_nodes[std::size_t(pos)].length;
+        if (remaining == 0 && type != Removed)
             break;
-        switch (run.type) {
-        case Removed:
-            removed += run.length;
-            eraseRunRaw(pos);
+        switch (type) {
+        case Removed: {
+            removed += length;
+            const NodeId following = next(pos);
+            eraseNode(pos);
+            pos = following;
             break;
+        }
         case MovedAway:
             // Passed over; the children removed before it are entered before
             // it, so that the runs keep the old order of the children.
             if (removed > 0) {
-                pos = insertRun(pos, {Removed, toLength(removed), 0}) + 1;
+                insertRun(pos, Removed, removed);
                 removed = 0;
             }
-            ++pos;
+            pos = next(pos);
             break;
-        case Inserted: {
-            // Children inserted during this modification vanish without a
-            // trace: they were never in the old sequence.
-            const std::int64_t take = std::min<std::int64_t>(remaining, run.length);
-            run.length -= toLength(take);
-            remaining -= take;
-            if (run.length == 0)
-                eraseRunRaw(pos);
-            break;
-        }
+        case Inserted:
         case Kept:
         case Modified: {
-            const std::int64_t take = std::min<std::int64_t>(remaining, run.length);
-            run.length -= toLength(take);
+            // Children inserted during this modification vanish without a
+            // trace: they were never in the old sequence. Kept and modified
+            // ones become removed.
+            const std::int64_t take = std::min(remaining, length);
             remaining -= take;
-            removed += take;
-            if (run.length == 0)
-                eraseRunRaw(pos);
+            if (type != Inserted)
+                removed += take;
+            if (take == length) {
+                const NodeId following = next(pos);
+                eraseNode(pos);
+                pos = following;
+            } else {
+                setRun(pos, type, length - take);
+            }
             break;
         }
         case MovedHere: {
             // The child was moved here during this modification: it is
             // reported removed at its first place (counted once there).
             --remaining;
-            std::size_t away = std::size_t(std::int64_t(pos) + run.partner);
-            m_runs[away].partner = 0;
-            run.partner = 0;
+            const NodeId away = m_nodes[std::size_t(pos)].partner;
+            NodeId following = next(pos);
             m_moveRuns -= 2;
-            eraseRunRaw(pos);
-            if (away > pos)
-                --away;
-            m_runs[away] = {Removed, 1, 0};
-            if (away + 1 < m_runs.size() && m_runs[away + 1].type == Removed) {
-                m_runs[away].length += m_runs[away + 1].length;
-                eraseRunRaw(away + 1);
-                if (away + 1 < pos)
-                    --pos;
+            eraseNode(pos);
+            m_nodes[std::size_t(away)].partner = kNone;
+            setRun(away, Removed, 1);
+            const NodeId after = next(away);
+            if (after != kNone && m_nodes[std::size_t(after)].type == Removed) {
+                setRun(away, Removed, 1 + m_nodes[std::size_t(after)].length);
+                if (after == following)
+                    following = next(after);
+                eraseNode(after);
             }
-            if (away > 0 && m_runs[away - 1].type == Removed) {
-                m_runs[away - 1].length += m_runs[away].length;
-                eraseRunRaw(away);
-                if (away < pos)
-                    --pos;
+            const NodeId before = previous(away);
+            if (before != kNone && m_nodes[std::size_t(before)].type == Removed) {
+                setRun(before, Removed, m_nodes[std::size_t(before)].length + m_nodes[std::size_t(away)].length);
+                if (away == following)
+                    following = next(away);
+                eraseNode(away);
             }
+            pos = following;
             break;
         }
+        default:
+            pos = next(pos);
+            break;
         }
     }
     // Positions after the described prefix were kept children.
     removed += remaining;
     if (removed > 0)
-        insertRun(pos, {Removed, toLength(removed), 0});
+        insertRun(pos, Removed, removed);
 }
 
 void ChildChangeList::markModified(std::int64_t i, std::int64_t k)
 {
-    resetHint();
-    markModifiedFrom(i, k, nullptr);
+    markModifiedAt(i, k);
 }
 
-void ChildChangeList::markModifiedFrom(std::int64_t i, std::int64_t k, Cursor* cursor)
+void ChildChangeList::markModifiedAt(std::int64_t i, std::int64_t k)
 {
     if (k <= 0)
         return;
     std::int64_t remaining = k;
-    std::size_t pos;
-    const Position position = findNew(i, cursor);
-    if (position.run < m_runs.size() && m_runs[position.run].type != Kept) {
+    NodeId pos;
+    const Position position = findNew(i);
+    if (position.node != kNone && m_nodes[std::size_t(position.node)].type != Kept) {
         // Inserted, modified or moved-here children stay as they are.
-        const Run& run = m_runs[position.run];
-        remaining -= std::min<std::int64_t>(remaining, run.length - position.offset);
-        pos = position.run + 1;
+        remaining -= std::min(remaining, m_nodes[std::size_t(position.node)].length - position.offset);
+        pos = next(position.node);
     } else {
-        pos = split(i, nullptr, cursor);
+        pos = split(i);
     }
-    while (remaining > 0 && pos < m_runs.size()) {
-        Run& run = m_runs[pos];
-        switch (run.type) {
+    while (remaining > 0 && pos != kNone) {
+        const std::int32_t type = m_nodes[std::size_t(pos)].type;
+        const std::int64_t length = m_nodes[std::size_t(pos)].length;
+        switch (type) {
         case Removed:
         case MovedAway:
-            ++pos;
+            pos = next(pos);
             break;
         case Inserted:
         case Modified:
         case MovedHere:
-            remaining -= std::min<std::int64_t>(remaining, run.length);
-            ++pos;
+            remaining -= std::min(remaining, length);
+            pos = next(pos);
             break;
         case Kept: {
-            const std::int64_t take = std::min<std::int64_t>(remaining, run.length);
+            const std::int64_t take = std::min(remaining, length);
             remaining -= take;
-            if (take == run.length) {
-                run.type = Modified;
-                if (pos > 0 && m_runs[pos - 1].type == Modified) {
-                    m_runs[pos - 1].length += run.length;
-                    eraseRunRaw(pos);
+            if (take == length) {
+                const NodeId before = previous(pos);
+                if (before != kNone && m_nodes[std::size_t(before)].type == Modified) {
+                    setRun(before, Modified, m_nodes[std::size_t(before)].length + length);
+                    const NodeId following = next(pos);
+                    eraseNode(pos);
+                    pos = following;
                 } else {
-                    ++pos;
+                    setRun(pos, Modified, length);
+                    pos = next(pos);
                 }
             } else {
-                run.length -= toLength(take);
-                pos = insertRun(pos, {Modified, toLength(take), 0}) + 1;
+                setRun(pos, Kept, length - take);
+                insertRun(pos, Modified, take);
             }
             break;
         }
+        default:
+            pos = next(pos);
+            break;
         }
     }
     if (remaining > 0)
-        insertRun(m_runs.size(), {Modified, toLength(remaining), 0});
+        insertRun(kNone, Modified, remaining);
 }
 
 void ChildChangeList::markMoved(std::int64_t i, std::int64_t d)
 {
-    resetHint();
     if (d == 0)
         return;
     const Position position = findNew(i);
-    std::size_t away;
-    if (position.run < m_runs.size() && m_runs[position.run].type == MovedHere) {
+    const std::int32_t type = position.node == kNone ? Kept : m_nodes[std::size_t(position.node)].type;
+    NodeId away;
+    if (type == MovedHere) {
         // Moved again: its first place stays the moved-away run of this move.
-        Run& here = m_runs[position.run];
-        away = std::size_t(std::int64_t(position.run) + here.partner);
-        m_runs[away].partner = 0;
-        here.partner = 0;
+        away = m_nodes[std::size_t(position.node)].partner;
+        m_nodes[std::size_t(away)].partner = kNone;
         --m_moveRuns;
-        eraseRunRaw(position.run);
-        if (away > position.run)
-            --away;
-    } else if (position.run < m_runs.size() && m_runs[position.run].type == Inserted) {
+        eraseNode(position.node);
+    } else if (type == Inserted) {
         // A child inserted during this modification has no old place: it is
         // simply inserted at its final place.
-        markRemoved(i, 1);
-        markInserted(i + d, 1);
+        markRemovedAt(i, 1);
+        markInsertedAt(i + d, 1);
         return;
     } else {
-        const std::size_t at = split(i);
-        if (at == m_runs.size() || m_runs[at].length > 1) {
-            if (at < m_runs.size())
-                m_runs[at].length -= 1;
-            insertRunRaw(at, {MovedAway, 1, 0});
+        const NodeId at = split(i);
+        if (at == kNone || m_nodes[std::size_t(at)].length > 1) {
+            if (at != kNone)
+                setRun(at, m_nodes[std::size_t(at)].type, m_nodes[std::size_t(at)].length - 1);
+            away = insertNode(at, MovedAway, 1);
         } else {
-            m_runs[at].type = MovedAway;
+            setRun(at, MovedAway, 1);
+            away = at;
         }
-        away = at;
         ++m_moveRuns;
     }
-    const std::size_t here = split(i + d, &away);
-    insertRunRaw(here, {MovedHere, 1, 0});
-    if (away >= here)
-        ++away;
+    const NodeId here = insertNode(split(i + d), MovedHere, 1);
     ++m_moveRuns;
-    m_runs[away].partner = toLength(std::int64_t(here) - std::int64_t(away));
-    m_runs[here].partner = toLength(std::int64_t(away) - std::int64_t(here));
+    link(away, here);
 }
 
 void ChildChangeList::merge(const ChildChangeList& other)
 {
     if (other.isEmpty())
         return;
-    // Taken now and stored back only once the merge is through: a merge cut
-    // short leaves no stale place behind.
-    Cursor carried;
-    carried.run = m_hintRun;
-    carried.start = m_hintStart;
-    resetHint();
 
     // With moves: first take every moved child out to the end of the region
     // the other list describes (in the order of their old places), then
     // replay the other runs, bringing each moved child to its new place. This
     // stays exact when moves cross each other. Without moves the replay alone
     // does it.
+    // Ordinal of each moved-away run of the other list, by node.
     std::vector<std::int64_t> ordinal;
-    std::vector<bool> placed;
+    // Moved children not yet brought to their new place, by ordinal.
+    ChangeListCounts waiting(0);
     // Old children of the region not yet passed by the replay (counted only
     // when there are moves).
     std::int64_t unprocessed = 0;
     if (other.m_moveRuns != 0) {
         std::int64_t regionLength = 0;
-        for (const Run& run : other.m_runs) {
+        for (NodeId node = other.first(); node != kNone; node = other.next(node)) {
+            const Node& run = other.m_nodes[std::size_t(node)];
             if (occupiesOld(run.type))
                 regionLength += run.length;
             if (run.type == Kept || run.type == Removed || run.type == Modified)
                 unprocessed += run.length;
         }
-        ordinal.assign(other.m_runs.size(), -1);
+        ordinal.assign(other.m_nodes.size(), -1);
         std::int64_t taken = 0;
         std::int64_t oldPosition = 0;
-        for (std::size_t r = 0; r < other.m_runs.size(); ++r) {
-            const Run& run = other.m_runs[r];
+        for (NodeId node = other.first(); node != kNone; node = other.next(node)) {
+            const Node& run = other.m_nodes[std::size_t(node)];
             if (run.type == MovedAway) {
-                ordinal[r] = taken;
+                ordinal[std::size_t(node)] = taken;
                 const std::int64_t current = oldPosition - taken;
                 markMoved(current, (regionLength - 1) - current);
                 ++taken;
@@ -385,69 +595,42 @@ void ChildChangeList::merge(const ChildChangeList& other)
             if (occupiesOld(run.type))
                 oldPosition += run.length;
         }
-        placed.assign(std::size_t(taken), false);
+        waiting = ChangeListCounts(std::size_t(taken));
+        for (std::int64_t q = 0; q < taken; ++q)
+            waiting.add(std::size_t(q), 1);
     }
 
-    // Without moves on either side, each edit below leaves alone the runs
-    // before the one before the run it starts at: the searches carry on
-    // from there instead of from the start, as long as the positions do
-    // not go back before it.
-    Cursor* cursor = (m_moveRuns == 0 && other.m_moveRuns == 0) ? &carried : nullptr;
     std::int64_t p = 0;
-    // Before an edit at p: the search starts from the start again when p
-    // lies before the carried place.
-    auto prepare = [cursor, &p, this] {
-        if (!cursor)
-            return;
-        if (p < cursor->start || cursor->run > m_runs.size())
-            *cursor = Cursor();
-        cursor->nextRun = cursor->run;
-        cursor->nextStart = cursor->start;
-    };
-    auto advance = [cursor] {
-        if (cursor) {
-            cursor->run = cursor->nextRun;
-            cursor->start = cursor->nextStart;
-        }
-    };
-    for (std::size_t r = 0; r < other.m_runs.size(); ++r) {
-        const Run& run = other.m_runs[r];
+    for (NodeId node = other.first(); node != kNone; node = other.next(node)) {
+        const Node& run = other.m_nodes[std::size_t(node)];
         switch (run.type) {
         case Kept:
             p += run.length;
             unprocessed -= run.length;
             break;
         case Removed:
-            prepare();
-            markRemovedFrom(p, run.length, cursor);
-            advance();
+            markRemovedAt(p, run.length);
             unprocessed -= run.length;
             break;
         case Inserted:
-            prepare();
-            markInsertedFrom(p, run.length, cursor);
-            advance();
+            markInsertedAt(p, run.length);
             p += run.length;
             break;
         case Modified:
-            prepare();
-            markModifiedFrom(p, run.length, cursor);
-            advance();
+            markModifiedAt(p, run.length);
             p += run.length;
             unprocessed -= run.length;
             break;
         case MovedAway:
             break;
         case MovedHere: {
-            const std::int64_t own = ordinal[std::size_t(std::int64_t(r) + run.partner)];
-            std::int64_t rank = 0;
-            for (std::int64_t q = 0; q < own; ++q) {
-                if (!placed[std::size_t(q)])
-                    ++rank;
-            }
+            // The moved children wait at the end of the region in the order
+            // of their old places; those already placed have left.
+            const std::int64_t own = ordinal[std::size_t(run.partner)];
+            const std::int64_t rank = waiting.below(std::size_t(own));
             const std::int64_t from = p + unprocessed + rank;
             markMoved(from, p - from);
-            placed[std::size_t(own)] = true;
+            waiting.add(std::size_t(own), -1);
             ++p;
             break;
         }
@@ -455,16 +638,14 @@ void ChildChangeList::merge(const ChildChangeList& other)
             break;
         }
     }
-    if (cursor) {
-        m_hintRun = cursor->run;
-        m_hintStart = cursor->start;
-    }
 }
 
 std::int64_t ChildChangeList::oldCount(std::int64_t newCount) const
 {
     std::int64_t count = newCount;
-    for (const Run& run : m_runs) {
+    for (const Node& run : m_nodes) {
+        if (run.length <= 0)
+            continue;
         if (occupiesOld(run.type) && !occupiesNew(run.type))
             count += run.length;
         else if (occupiesNew(run.type) && !occupiesOld(run.type))

@@ -34,18 +34,18 @@ public:
         friend bool operator==(const Run&, const Run&) = default;
     };
 
-    bool isEmpty() const { return m_runs.empty(); }
-    std::size_t size() const { return m_runs.size(); }
-    const std::vector<Run>& runs() const { return m_runs; }
-    std::vector<Run>::const_iterator begin() const { return m_runs.begin(); }
-    std::vector<Run>::const_iterator end() const { return m_runs.end(); }
-    void clear()
+    bool isEmpty() const { return m_count == 0; }
+    std::size_t size() const { return m_count; }
+    /// The runs in order, partners as distances in runs.
+    const std::vector<Run>& runs() const
     {
-        m_runs.clear();
-        m_moveRuns = 0;
-        m_hintRun = 0;
-        m_hintStart = 0;
+        if (m_stale)
+            materialize();
+        return m_runs;
     }
+    std::vector<Run>::const_iterator begin() const { return runs().begin(); }
+    std::vector<Run>::const_iterator end() const { return runs().end(); }
+    void clear();
 
     /// k children were inserted at position i.
     void markInserted(std::int64_t i, std::int64_t k);
@@ -63,51 +63,72 @@ public:
     /// number of children now (for checks and consumers that need both).
     std::int64_t oldCount(std::int64_t newCount) const;
 
-    friend bool operator==(const ChildChangeList& a, const ChildChangeList& b) { return a.m_runs == b.m_runs; }
+    friend bool operator==(const ChildChangeList& a, const ChildChangeList& b) { return a.runs() == b.runs(); }
 
 private:
+    /// Runs are kept in a balanced tree (a treap ordered by position in the
+    /// list of runs), each node knowing how many new positions its subtree
+    /// covers: the run holding a new position is found, and a run inserted
+    /// or erased anywhere, in logarithmic time however many runs a
+    /// modification makes (one pair per move). Move partners name each
+    /// other's node, which stays put while other runs come and go; the run
+    /// vector with partner distances is made when it is read.
+    using NodeId = std::int32_t;
+    static constexpr NodeId kNone = -1;
+
+    struct Node
+    {
+        std::int32_t type = Kept;
+        std::int32_t length = 0;
+        NodeId partner = kNone;
+        NodeId left = kNone;
+        NodeId right = kNone;
+        NodeId parent = kNone;
+        std::uint32_t priority = 0;
+        /// New positions covered by the subtree.
+        std::int64_t newSpan = 0;
+    };
+
+    /// The run holding new position i and the offset of i in it; the node
+    /// is kNone when i lies at or after the end of the described prefix
+    /// (the offset then counts from that end).
     struct Position
     {
-        std::size_t run;
+        NodeId node;
         std::int64_t offset;
     };
-    /// Where a search for a new position may start instead of the first
-    /// run: a run and the new position it starts at. An edit without moves
-    /// at a position never touches the runs before the one before the run
-    /// holding that position, nor moves that one: merges without moves
-    /// carry such a place along, from run to run of the other list and
-    /// from one merge to the next (a modification that edits a long list
-    /// from front to back then does not rescan the runs for each edit).
-    struct Cursor
-    {
-        std::size_t run = 0;
-        std::int64_t start = 0;
-        /// Set by a search: the last run it passed before the one it found.
-        std::size_t nextRun = 0;
-        std::int64_t nextStart = 0;
-    };
 
-    Position findNew(std::int64_t i, Cursor* cursor = nullptr) const;
-    std::size_t split(std::int64_t i, std::size_t* tracked = nullptr, Cursor* cursor = nullptr);
-    void markInsertedFrom(std::int64_t i, std::int64_t k, Cursor* cursor);
-    void markRemovedFrom(std::int64_t i, std::int64_t k, Cursor* cursor);
-    void markModifiedFrom(std::int64_t i, std::int64_t k, Cursor* cursor);
-    void insertRunRaw(std::size_t index, Run run);
-    std::size_t insertRun(std::size_t index, Run run);
-    void eraseRunRaw(std::size_t index);
+    Position findNew(std::int64_t i) const;
+    NodeId split(std::int64_t i);
+    NodeId insertRun(NodeId before, std::int32_t type, std::int64_t length);
+    void markInsertedAt(std::int64_t i, std::int64_t k);
+    void markRemovedAt(std::int64_t i, std::int64_t k);
+    void markModifiedAt(std::int64_t i, std::int64_t k);
 
-    void resetHint()
-    {
-        m_hintRun = 0;
-        m_hintStart = 0;
-    }
+    // The tree.
+    NodeId first() const;
+    NodeId last() const;
+    NodeId next(NodeId node) const;
+    NodeId previous(NodeId node) const;
+    /// A new run just before the given node (kNone: at the end).
+    NodeId insertNode(NodeId before, std::int32_t type, std::int64_t length);
+    void eraseNode(NodeId node);
+    void setRun(NodeId node, std::int32_t type, std::int64_t length);
+    void link(NodeId away, NodeId here);
+    void update(NodeId node);
+    void updateUp(NodeId node);
+    void rotateUp(NodeId node);
+    std::int64_t spanOf(NodeId node) const { return node == kNone ? 0 : m_nodes[std::size_t(node)].newSpan; }
+    void materialize() const;
 
-    std::vector<Run> m_runs;
+    std::vector<Node> m_nodes;
+    std::vector<NodeId> m_free;
+    NodeId m_root = kNone;
+    std::size_t m_count = 0;
     std::size_t m_moveRuns = 0;
-    /// The place the last merge without moves left off (see `Cursor`);
-    /// every other edit forgets it.
-    std::size_t m_hintRun = 0;
-    std::int64_t m_hintStart = 0;
+    std::uint32_t m_seed = 0x9e3779b9u;
+    mutable std::vector<Run> m_runs;
+    mutable bool m_stale = false;
 };
 
 /// One run of a change list, as list mirrors read it.

@@ -1,6 +1,8 @@
 #include "data/ChildChangeReplay.h"
 
-#include <map>
+#include <algorithm>
+#include <cstdint>
+#include <vector>
 
 namespace Ptv::Data {
 
@@ -11,22 +13,42 @@ using ReplayRun = ChildChangeList::Run;
 /// A cursor's index when its place in the list is not known.
 constexpr std::size_t kChildCursorUnknownPlace = std::size_t(-1);
 
-/// Number of mirror entries the run stands for at the moment the walk is at
-/// run `current` (moved-away entries whose move already happened count 0).
-std::size_t replayPresentLength(const std::vector<ReplayRun>& runs, std::size_t index, std::size_t current)
+/// Values by run index with prefix sums in logarithmic time.
+class ReplaySums
 {
-    const ReplayRun& run = runs[index];
-    switch (run.type) {
-    case ChildChangeList::Kept:
-    case ChildChangeList::Modified:
-    case ChildChangeList::Removed:
-        return std::size_t(run.length);
-    case ChildChangeList::MovedAway:
-        return std::int64_t(index) + run.partner > std::int64_t(current) ? 1 : 0;
-    default:
-        return 0;
+public:
+    explicit ReplaySums(std::size_t n)
+        : m_tree(n + 1, 0)
+    {
     }
-}
+    /// Sets every value at once (linear).
+    void assign(const std::vector<std::int64_t>& values)
+    {
+        for (std::size_t i = 0; i < values.size(); ++i)
+            m_tree[i + 1] = values[i];
+        for (std::size_t i = 1; i < m_tree.size(); ++i) {
+            const std::size_t up = i + (i & (~i + 1));
+            if (up < m_tree.size())
+                m_tree[up] += m_tree[i];
+        }
+    }
+    void add(std::size_t index, std::int64_t value)
+    {
+        for (std::size_t i = index + 1; i < m_tree.size(); i += i & (~i + 1))
+            m_tree[i] += value;
+    }
+    /// Sum of the values below `end`.
+    std::int64_t below(std::size_t end) const
+    {
+        std::int64_t sum = 0;
+        for (std::size_t i = end; i > 0; i -= i & (~i + 1))
+            sum += m_tree[i];
+        return sum;
+    }
+
+private:
+    std::vector<std::int64_t> m_tree;
+};
 
 } // namespace
 
@@ -35,9 +57,47 @@ void ChildChangeReplay::replay(const ChildChangeList& changes, const Steps& step
     const std::vector<ReplayRun>& runs = changes.runs();
     std::size_t mirror = 0;
     std::size_t content = 0;
-    // Moved-away entries still standing at their old place, by run index:
-    // their current mirror position.
-    std::map<std::size_t, std::size_t> pendingAway;
+
+    // Mirror entries the runs not yet passed stand for, by run: kept,
+    // modified and removed children, and moved-away entries still at their
+    // old place. A moved entry taken from further down leaves its count.
+    // Needed only when entries come from further down.
+    bool fromBelow = false;
+    bool passed = false;
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        if (runs[r].type == ChildChangeList::MovedHere && runs[r].partner > 0)
+            fromBelow = true;
+        if (runs[r].type == ChildChangeList::MovedAway && runs[r].partner > 0)
+            passed = true;
+    }
+    ReplaySums present(fromBelow ? runs.size() : 0);
+    if (fromBelow) {
+        std::vector<std::int64_t> values(runs.size(), 0);
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            switch (runs[r].type) {
+            case ChildChangeList::Kept:
+            case ChildChangeList::Modified:
+            case ChildChangeList::Removed:
+                values[r] = std::max<std::int64_t>(runs[r].length, 0);
+                break;
+            case ChildChangeList::MovedAway:
+                values[r] = 1;
+                break;
+            default:
+                break;
+            }
+        }
+        present.assign(values);
+    }
+    // Moved-away entries passed at their old place, still standing there:
+    // the mirror position each had when passed, and how many such entries
+    // had been taken out by then. Every entry taken out since from before
+    // one of them moved it up by one.
+    std::vector<std::size_t> passedAt(passed ? runs.size() : 0, 0);
+    std::vector<std::size_t> takenWhenPassed(passed ? runs.size() : 0, 0);
+    std::vector<bool> standing(passed ? runs.size() : 0, false);
+    ReplaySums taken(passed ? runs.size() : 0);
+    std::size_t takenCount = 0;
 
     for (std::size_t r = 0; r < runs.size(); ++r) {
         const ReplayRun& run = runs[r];
@@ -74,7 +134,9 @@ void ChildChangeReplay::replay(const ChildChangeList& changes, const Steps& step
             if (partner > std::int64_t(r)) {
                 // The entry goes further down: it stays here until its new
                 // place is reached.
-                pendingAway[r] = mirror;
+                passedAt[r] = mirror;
+                takenWhenPassed[r] = takenCount;
+                standing[r] = true;
                 ++mirror;
             }
             // Otherwise its move already happened at the partner.
@@ -82,28 +144,26 @@ void ChildChangeReplay::replay(const ChildChangeList& changes, const Steps& step
         }
         case ChildChangeList::MovedHere: {
             const std::int64_t partner = std::int64_t(r) + run.partner;
-            if (partner < 0 || partner >= std::int64_t(runs.size()))
+            if (partner < 0 || partner >= std::int64_t(runs.size()) || partner == std::int64_t(r))
                 break; // malformed pair: nothing to move
+            const std::size_t away = std::size_t(partner);
             if (partner < std::int64_t(r)) {
                 // The entry was passed at its old place: take it from there.
-                const auto found = pendingAway.find(std::size_t(partner));
-                if (found == pendingAway.end())
+                if (!standing[away])
                     break;
-                const std::size_t from = found->second;
-                pendingAway.erase(found);
-                for (auto& pending : pendingAway) {
-                    if (pending.second > from)
-                        --pending.second;
-                }
+                standing[away] = false;
+                const std::size_t takenSince = std::size_t(taken.below(away)) - takenWhenPassed[away];
+                const std::size_t from = passedAt[away] - takenSince;
+                taken.add(away, 1);
+                ++takenCount;
                 const std::size_t to = mirror - 1;
                 if (steps.move && from != to)
                     steps.move(from, to);
                 ++content;
             } else {
                 // The entry comes from further down.
-                std::size_t from = mirror;
-                for (std::size_t k = r + 1; k < std::size_t(partner); ++k)
-                    from += replayPresentLength(runs, k, r);
+                const std::size_t from = mirror + std::size_t(present.below(away) - present.below(r + 1));
+                present.add(away, -1);
                 if (steps.move && from != mirror)
                     steps.move(from, mirror);
                 ++mirror;

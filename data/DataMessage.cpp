@@ -31,6 +31,8 @@ void queueOn(BaseObject* object, ModificationContext& context, DataMessageDescri
     bool noted = false;
     // Some listener reads the message itself (or its own part of it).
     bool read = false;
+    // Some listener reads child change lists.
+    bool readsChanges = false;
     for (ListenerEntry& entry : table->entries) {
         if (deletion) {
             entry.interested = false;
@@ -42,7 +44,16 @@ void queueOn(BaseObject* object, ModificationContext& context, DataMessageDescri
             noted = true;
         if (entry.interested || entry.ownMessage)
             read = true;
+        if (entry.listener && (entry.interest & MessageKind::ChildChanges))
+            readsChanges = true;
     }
+    // A change of the children that no listener wants (a move, for
+    // listeners of insertions and removals) still goes into the record when
+    // a listener reads change lists: a later change of this modification
+    // that it wants reaches it with the record's change list, which must
+    // align the children as they were when the modification began.
+    if (!noted && readsChanges && !description.changes.isEmpty())
+        noted = true;
     if (!noted)
         return;
 

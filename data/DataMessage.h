@@ -23,6 +23,9 @@ enum : std::int32_t {
     ChildMoved = 128,
     /// The bits that describe a change of the object itself.
     OwnChanges = 0x9e,
+    /// The kinds whose messages say through their child change list which
+    /// children changed.
+    ChildChanges = DescendantChanged | ChildrenInserted | ChildrenRemoved | ChildMoved,
 };
 }
 

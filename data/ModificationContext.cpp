@@ -153,6 +153,12 @@ void collectObjectMessages(BaseObject& object, DeliveryQueue& queue)
                 waiting->merge(*source);
             } else if (source->kind == MessageKind::AboutToBeDeleted) {
                 waiting->kind = 0;
+            } else if ((entry.interest & MessageKind::ChildChanges) && !source->changes.isEmpty()) {
+                // Children changed in a way the listener does not ask for
+                // (moved, say) before its waiting message reached it: the
+                // message's change list takes that change too, so that it
+                // still leads from the children it knows to those now there.
+                waiting->merge(*source);
             }
         } else if (entry.interested) {
             // The last reader takes the record's block itself; the object

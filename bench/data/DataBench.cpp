@@ -4,11 +4,15 @@
 // retained heap and the peak memory of the read tree against the file size;
 // appending N children in one modification with message delivery, for
 // N = 10,000 and N = 100,000; and setting one attribute in each of N nodes
-// of a list with a listener for changes below it, N = 5,000 and 20,000.
+// of a list with a listener for changes below it, N = 5,000 and 20,000;
+// N moves in one modification followed by a mirror that replays the change
+// list, N = 2,000 and 20,000.
 //
 // Run: bench_data                 (Google Benchmark runs, then a summary)
 //      bench_data --summary-only  (the summary alone)
-//      bench_data --growth-only   (the two growth figures alone)
+//      bench_data --growth-only   (the growth figures alone)
+//      bench_data --once=CASE:N  (one run of many-moves or spread-moves, for
+//                                 instruction counts)
 
 #include <malloc.h>
 
@@ -32,6 +36,7 @@
 #include <QXmlStreamWriter>
 
 #include "data/Attribute.h"
+#include "data/ChildChangeReplay.h"
 #include "data/ContainerList.h"
 #include "data/ContainerStruct.h"
 #include "data/DataMessage.h"
@@ -403,6 +408,141 @@ double timeSetEach(unsigned n)
     return seconds;
 }
 
+// Many moves in one modification. Each move enters the list's pending
+// change list, which then holds a pair of runs per move, and a mirror
+// replays the list's change list once. Two cases: "many-moves" moves N
+// children of a list of N between places near its two ends (the places a
+// list finds without a walk), with a listener whose mirror follows the
+// message; "spread-moves" merges N single moves between places spread over
+// the whole list into one change list, as the list's pending message does,
+// and replays it. The mirrors only note their steps while timed; the steps
+// are checked against the list afterwards.
+
+/// Mirror steps noted during a replay, applied later to check them.
+struct NotedSteps
+{
+    std::vector<std::pair<std::size_t, std::size_t>> moves;
+
+    ChildChangeReplay::Steps steps()
+    {
+        ChildChangeReplay::Steps steps;
+        steps.move = [this](std::size_t from, std::size_t to) { moves.emplace_back(from, to); };
+        return steps;
+    }
+    /// The order after the noted moves, starting from `order`.
+    std::vector<unsigned> applyTo(std::vector<unsigned> order) const
+    {
+        for (const auto& [from, to] : moves) {
+            if (from >= order.size() || to >= order.size())
+                return {};
+            const unsigned uid = order[from];
+            order.erase(order.begin() + std::ptrdiff_t(from));
+            order.insert(order.begin() + std::ptrdiff_t(to), uid);
+        }
+        return order;
+    }
+};
+
+std::vector<unsigned> identityOrder(unsigned n)
+{
+    std::vector<unsigned> order(n);
+    for (unsigned i = 0; i < n; ++i)
+        order[i] = i;
+    return order;
+}
+
+class ManyMovesScene
+{
+public:
+    explicit ManyMovesScene(unsigned n)
+    {
+        for (unsigned i = 0; i < n; ++i) {
+            auto* node = new Node;
+            node->uid.setValueNoHistory(i);
+            m_root.nodes.pushBackNoHistory(node);
+        }
+        m_onList.connect([this](const DataMessage& message) { ChildChangeReplay::replay(message.changes, m_steps); });
+        m_root.nodes.addListener(m_onList);
+        m_steps = m_noted.steps();
+    }
+
+    /// Makes the moves in one committed modification.
+    void moveMany()
+    {
+        const std::size_t n = m_root.nodes.size();
+        m_history = std::make_shared<HistoryScratch>();
+        ModificationContext context(m_history);
+        for (std::size_t k = 0; k < n && n > 8; ++k) {
+            // From one of the first three places to one of the last five,
+            // or back.
+            const std::size_t front = k % 3;
+            const std::size_t back = n - 1 - k % 5;
+            if (k % 4 == 3)
+                m_root.nodes.move(context, back, std::int32_t(std::int64_t(front) - std::int64_t(back)));
+            else
+                m_root.nodes.move(context, front, std::int32_t(std::int64_t(back) - std::int64_t(front)));
+        }
+    }
+
+    /// True when the mirror's steps lead to the list's order.
+    bool inStep() const
+    {
+        std::vector<unsigned> actual;
+        for (const Node* node : m_root.nodes.items())
+            actual.push_back(node->uid.value());
+        return m_noted.applyTo(identityOrder(unsigned(actual.size()))) == actual;
+    }
+
+private:
+    BenchRoot m_root{true};
+    ListenerBridge<5, MessageKind::ChildMoved> m_onList;
+    std::shared_ptr<HistoryScratch> m_history;
+    NotedSteps m_noted;
+    ChildChangeReplay::Steps m_steps;
+};
+
+/// Seconds of the moves and their delivery (building the list is not
+/// counted); the timed region is what --once counts.
+double timeManyMoves(unsigned n)
+{
+    auto scene = std::make_unique<ManyMovesScene>(n);
+    startCold();
+    Ptv::Bench::TimedRegion timed;
+    scene->moveMany();
+    const double seconds = timed.seconds();
+    if (!scene->inStep())
+        std::fprintf(stderr, "%u moves: the mirror is out of step\n", n);
+    return seconds;
+}
+
+/// Seconds of merging n spread-out single moves into one change list and
+/// replaying it.
+double timeSpreadMoves(unsigned n)
+{
+    std::vector<ChildChangeList> moves(n);
+    std::vector<unsigned> expected = identityOrder(n);
+    for (std::size_t k = 0; k < n && n > 1; ++k) {
+        const std::size_t from = (k * 7919u) % n;
+        const std::size_t to = (k * 104729u + n / 2) % n;
+        moves[k].markMoved(std::int64_t(from), std::int64_t(to) - std::int64_t(from));
+        const unsigned uid = expected[from];
+        expected.erase(expected.begin() + std::ptrdiff_t(from));
+        expected.insert(expected.begin() + std::ptrdiff_t(to), uid);
+    }
+    NotedSteps noted;
+    const ChildChangeReplay::Steps steps = noted.steps();
+    startCold();
+    Ptv::Bench::TimedRegion timed;
+    ChildChangeList total;
+    for (const ChildChangeList& move : moves)
+        total.merge(move);
+    ChildChangeReplay::replay(total, steps);
+    const double seconds = timed.seconds();
+    if (noted.applyTo(identityOrder(n)) != expected)
+        std::fprintf(stderr, "%u spread moves: the mirror is out of step\n", n);
+    return seconds;
+}
+
 /// Best times of a small and a large run, interleaved.
 struct Growth
 {
@@ -430,6 +570,14 @@ void printGrowth()
     std::printf("set one attribute in each node under a listened list: N=5,000 %.2f ms, N=20,000 %.2f ms, "
                 "ratio %.2f (target <= 5)\n",
                 setEach.small * 1e3, setEach.large * 1e3, setEach.ratio());
+    const Growth manyMoves = growthOf(5, 2000, 20000, timeManyMoves);
+    std::printf("moves near the ends of a list in one modification, mirror following: N=2,000 %.2f ms, "
+                "N=20,000 %.2f ms, ratio %.2f (target <= 12)\n",
+                manyMoves.small * 1e3, manyMoves.large * 1e3, manyMoves.ratio());
+    const Growth spreadMoves = growthOf(5, 2000, 20000, timeSpreadMoves);
+    std::printf("spread-out moves merged into one change list and replayed: N=2,000 %.2f ms, N=20,000 %.2f ms, "
+                "ratio %.2f (target <= 12)\n",
+                spreadMoves.small * 1e3, spreadMoves.large * 1e3, spreadMoves.ratio());
 }
 
 // ---------------------------------------------------------------------------
@@ -605,6 +753,9 @@ int main(int argc, char** argv)
         return 0;
     }
     QCoreApplication application(argc, argv);
+    if (Ptv::Bench::runOnceIfAsked(argc, argv, {{"many-moves", [](int n) { timeManyMoves(unsigned(n)); }},
+                                             {"spread-moves", [](int n) { timeSpreadMoves(unsigned(n)); }}}))
+        return 0;
     Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
     printSummary(argv[0]);
     return 0;

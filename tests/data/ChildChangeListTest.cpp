@@ -342,3 +342,52 @@ TEST(ChildChangeList, LongMergesWithoutMovesFollowEveryEdit)
         }
     }
 }
+
+TEST(ChildChangeList, LongListsWithManyMovesAlignAfterEveryKindOfEdit)
+{
+    // Hundreds of runs: each move adds a pair of them, and the runs are
+    // found and changed anywhere in the list. Every edit goes in as its own
+    // list merged into the total, as a list's pending message takes them.
+    for (unsigned seed : {7u, 8u, 9u}) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        std::vector<int> before;
+        for (int i = 0; i < 500; ++i)
+            before.push_back(i);
+        std::vector<int> now = before;
+        int nextId = 100000;
+        CL total;
+        for (int edit = 0; edit < 1500; ++edit) {
+            CL step;
+            const int size = int(now.size());
+            const int what = size == 0 ? 0 : int(random() % 6);
+            if (what == 0) {
+                const int at = int(random() % unsigned(size + 1));
+                now.insert(now.begin() + at, nextId++);
+                step.markInserted(at, 1);
+            } else if (what == 1) {
+                const int at = int(random() % unsigned(size));
+                now.erase(now.begin() + at);
+                step.markRemoved(at, 1);
+            } else if (what == 2) {
+                step.markModified(int(random() % unsigned(size)), 1);
+            } else {
+                const int from = int(random() % unsigned(size));
+                const int to = int(random() % unsigned(size));
+                if (from == to)
+                    continue;
+                const int child = now[std::size_t(from)];
+                now.erase(now.begin() + from);
+                now.insert(now.begin() + to, child);
+                step.markMoved(from, to - from);
+            }
+            total.merge(step);
+            if (edit % 100 == 99) {
+                ASSERT_TRUE(aligns(total, before, now)) << "edit " << edit;
+            }
+        }
+        EXPECT_GT(total.size(), 200u);
+        ASSERT_TRUE(aligns(total, before, now));
+        EXPECT_EQ(total.oldCount(std::int64_t(now.size())), std::int64_t(before.size()));
+    }
+}
