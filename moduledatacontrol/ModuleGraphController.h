@@ -200,7 +200,9 @@ private:
     void dropNodeController(std::size_t position, Ptv::Data::ModificationContext* context);
     void onAnnotationsChanged();
 
-    Ptv::Data::ListenerBridge<3, 24> m_nodesBridge;
+    // Moves too: the mirror removes by position, so it must hear a
+    // modification that only reorders the list.
+    Ptv::Data::ListenerBridge<3, 152> m_nodesBridge;
     Ptv::Data::ListenerBridge<5, 2> m_identifierBridge;
     /// Follows the graph's annotations for label and description changes.
     Ptv::Data::ListenerBridge<5, 153> m_annotationsBridge;

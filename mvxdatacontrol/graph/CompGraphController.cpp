@@ -328,6 +328,7 @@ void CompGraphController::syncNodeControllers(Ptv::Data::ModificationContext* co
             createNodeController(node, int(at), created);
     };
     steps.remove = [this](std::size_t at) { releaseNodeController(int(at)); };
+    steps.move = [this](std::size_t from, std::size_t to) { moveNodeController(int(from), int(to)); };
     if (changes && releaseNodeControllers(removedPositionsOnly(*changes)))
         return;
     if (changes)

@@ -367,7 +367,9 @@ private:
     template <typename T>
     T* findAddedNode(std::uint32_t uid) const;
 
-    Ptv::Data::ListenerBridge<2, 24> m_nodesBridge;
+    // Moves too: the mirror removes by position, so it must hear a
+    // modification that only reorders the list.
+    Ptv::Data::ListenerBridge<2, 152> m_nodesBridge;
     Ptv::Data::ListenerBridge<2, 2> m_primaryInputBridge;
     Ptv::Data::ListenerBridge<2, 152> m_outputsBridge;
     Ptv::Data::ListenerBridge<2, 152> m_rootOutputsBridge;

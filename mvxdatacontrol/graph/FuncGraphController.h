@@ -123,7 +123,9 @@ private:
     void watchOwner();
     bool nodeUsesAnyVariable(FuncNodeController* node, const VariableNames& names, VariableMemo& memo) const;
 
-    Ptv::Data::ListenerBridge<3, 24> m_nodesListener;
+    // Moves too: the mirror removes by position, so it must hear a
+    // modification that only reorders the list.
+    Ptv::Data::ListenerBridge<3, 152> m_nodesListener;
     Ptv::Data::ListenerBridge<3, 2> m_outputNodeListener;
     Ptv::Data::ListenerBridge<5, 3> m_ownerListener;
     FuncGraphBox m_graph;

@@ -202,6 +202,18 @@ void GraphController::removeNodeControllerAt(int index)
         link->onNodeControllerRemoved(controller);
 }
 
+void GraphController::moveNodeController(int from, int to)
+{
+    if (from < 0 || to < 0 || from >= int(m_nodes.size()) || to >= int(m_nodes.size()) || from == to)
+        return;
+    NodeController* controller = m_nodes.at(from);
+    m_nodes.move(from, to);
+    ++m_nodeListVersion;
+    // Nodes sharing a uid are found first in list order.
+    unindexNode(controller);
+    indexNode(controller);
+}
+
 NodeController* GraphController::findNodeController(std::uint32_t uid) const
 {
     const auto* found = m_byUid.find(uid);

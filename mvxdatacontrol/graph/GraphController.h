@@ -72,6 +72,10 @@ public:
     void removeNodeController(NodeController* controller, int likelyIndex = -1);
     /// The same with the controller's known position.
     void removeNodeControllerAt(int index);
+    /// Moves the controller at `from` so that it stands at `to` (positions
+    /// after the move), as a list move of its node does; out of range does
+    /// nothing.
+    void moveNodeController(int from, int to);
     /// Takes out the controllers at the indices (strictly increasing, all
     /// in range) with one pass over the list, then announces each removal
     /// as removeNodeControllerAt would have, one after the other. Answers

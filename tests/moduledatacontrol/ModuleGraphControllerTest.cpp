@@ -95,6 +95,12 @@ TEST_F(ModuleGraphControllerTest, MirrorsTheNodeListAndTellsTheManagerOnceInitia
     checkMirror("insertions redone", {6, 5, 3, 2, 4});
     ASSERT_TRUE(redo());
     checkMirror("move redone", {2, 6, 5, 3, 4});
+
+    // The redone move was a modification of moves only: a removal after it
+    // still drops the removed node's controller and no other.
+    edit([&](Ptv::Data::ModificationContext& context) { graph->nodes.eraseObject(context, graph->nodes.itemAt(0)); });
+    checkMirror("first node removed", {6, 5, 3, 4});
+    EXPECT_EQ(graphController->findNodeController(2), nullptr);
 }
 
 TEST_F(ModuleGraphControllerTest, AddsNodesWithTheirUndoText)

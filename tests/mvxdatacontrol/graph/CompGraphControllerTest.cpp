@@ -320,6 +320,43 @@ TEST_F(CompGraphControllerTest, SeveralRemovalsInOneEditAreAnnouncedInOrder)
     }
 }
 
+TEST_F(CompGraphControllerTest, ARemovalAfterAModificationOfMovesOnlyDropsTheRightController)
+{
+    CompGraphController* graphController = controller();
+    ASSERT_GE(graph->compNodes.size(), 3u);
+    const auto expectMirrorInListOrder = [&](const char* when) {
+        ASSERT_EQ(std::size_t(graphController->getNodeControllers().size()), graph->compNodes.size()) << when;
+        std::size_t index = 0;
+        for (Ptv::Data::BaseObject* child : graph->compNodes) {
+            EXPECT_EQ(graphController->getNodeControllers().at(qsizetype(index++))->getNodeUid(),
+                      static_cast<CompNode*>(child)->uid.value())
+                << when;
+        }
+    };
+    const std::uint32_t last = static_cast<CompNode*>(graph->compNodes.itemAt(graph->compNodes.size() - 1))->uid.value();
+    Ptv::MVXDataControl::GraphEdits::run(
+        [this](Ptv::Data::ModificationContext& context) {
+            graph->compNodes.move(context, graph->compNodes.size() - 1, -std::int32_t(graph->compNodes.size() - 1));
+            return true;
+        },
+        QStringLiteral("Move Node"));
+    expectMirrorInListOrder("after the move");
+    ObjectBoxList doomed;
+    doomed.emplace_back(node(last));
+    Ptv::MVXDataControl::GraphEdits::run(
+        [this, &doomed](Ptv::Data::ModificationContext& context) {
+            removeGraphObjectsChange(context, *graph, doomed, false);
+            return true;
+        },
+        QStringLiteral("Remove Nodes"));
+    EXPECT_EQ(graphController->findNodeController(last), nullptr);
+    expectMirrorInListOrder("after the removal");
+    ASSERT_TRUE(undo());
+    ASSERT_TRUE(undo());
+    expectMirrorInListOrder("both undone");
+    expectInStepWithData();
+}
+
 TEST_F(CompGraphControllerTest, NodesSharingAUidAreFoundFirstInListOrder)
 {
     CompGraphController* graphController = controller();
