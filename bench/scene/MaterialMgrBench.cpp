@@ -1,0 +1,95 @@
+// The USD material manager over a stage of N meshes bound to N/10
+// materials: the manager's stage scan (one pair of binding caches for all
+// meshes) and the tag colour of every mesh.
+// Limit: N = 20,000 within 12 times N = 2,000.
+//
+// Run: bench_material_mgr                 (Google Benchmark runs, then a summary)
+//      bench_material_mgr --summary-only  (the summary alone)
+//      bench_material_mgr --once=CASE:N   (one run, for bench/instruction-ratios.sh)
+
+#include "scene/sync/USDMaterialMgr.h"
+
+#include "platform/usd/UsdGeomMesh.h"
+#include "platform/usd/UsdShadeMaterial.h"
+#include "platform/usd/UsdShadeMaterialBindingAPI.h"
+
+#include "bench/support/BenchSupport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace {
+
+using namespace Ptv::Usd;
+
+/// Meshes /root/Mesh<i> bound to /root/Looks/M<i % (n / 10)>, made once per n.
+const UsdStageRefPtr& boundMeshes(int n)
+{
+    static std::map<int, UsdStageRefPtr> stages;
+    auto found = stages.find(n);
+    if (found != stages.end())
+        return found->second;
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    const int materials = std::max(1, n / 10);
+    std::vector<UsdShadeMaterial> looks;
+    looks.reserve(std::size_t(materials));
+    for (int i = 0; i < materials; ++i)
+        looks.push_back(UsdShadeMaterial::Define(stage, SdfPath("/root/Looks/M" + std::to_string(i))));
+    for (int i = 0; i < n; ++i) {
+        const UsdGeomMesh mesh = UsdGeomMesh::Define(stage, SdfPath("/root/Mesh" + std::to_string(i)));
+        UsdShadeMaterialBindingAPI(mesh.GetPrim()).Bind(looks[std::size_t(i % materials)]);
+    }
+    return stages.emplace(n, std::move(stage)).first->second;
+}
+
+double scanMaterials(int n)
+{
+    const UsdStageRefPtr& stage = boundMeshes(n);
+    std::vector<SdfPath> meshes;
+    meshes.reserve(std::size_t(n));
+    for (int i = 0; i < n; ++i)
+        meshes.emplace_back("/root/Mesh" + std::to_string(i));
+    Ptv::Bench::TimedRegion region;
+    Ptv::SceneGraph::USDMaterialMgr manager(stage);
+    int coloured = 0;
+    for (const SdfPath& mesh : meshes)
+        coloured += manager.getMaterialTagColor(mesh) ? 1 : 0;
+    const double seconds = region.seconds();
+    std::unordered_set<std::string> ids;
+    manager.collectMaterialIDs(ids);
+    if (coloured != n || ids.size() != std::size_t(std::max(1, n / 10))) {
+        std::fprintf(stderr, "%d meshes coloured, %zu materials\n", coloured, ids.size());
+        std::exit(1);
+    }
+    return seconds;
+}
+
+void BM_ScanMaterials(benchmark::State& state)
+{
+    Ptv::Bench::runTimedItems(state, scanMaterials);
+}
+BENCHMARK(BM_ScanMaterials)->Arg(2000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void linearitySummary(const char* name, const std::function<double(int)>& run, int n)
+{
+    const double small = Ptv::Bench::leastOf(5, [&run, n] { return run(n); });
+    const double large = Ptv::Bench::leastOf(5, [&run, n] { return run(10 * n); });
+    std::printf("%-12s N=%-6d %10.3f ms   N=%-6d %10.3f ms   ratio %.1f (limit 12)\n", name, n, small * 1000, 10 * n,
+                large * 1000, large / small);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (Ptv::Bench::runOnceIfAsked(argc, argv, {{"scan", scanMaterials}}))
+        return 0;
+    Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
+    linearitySummary("scan", scanMaterials, 2000);
+    return 0;
+}
