@@ -1,12 +1,17 @@
-// The USD material manager over a stage of N meshes bound to N/10
-// materials: the manager's stage scan (one pair of binding caches for all
-// meshes) and the tag colour of every mesh.
-// Limit: N = 20,000 within 12 times N = 2,000.
+// Materials of a scene at scale:
+//  - scan: the USD material manager over a stage of N meshes bound to N/10
+//    materials: the manager's stage scan (one pair of binding caches for
+//    all meshes) and the tag colour of every mesh;
+//  - instances: M material instances of the standard material added to a
+//    stage, each with 10 textured inputs reading 3 files.
+// Limits: scan at N = 20,000 within 12 times N = 2,000; instances at
+// M = 1,000 within 12 times M = 100.
 //
 // Run: bench_material_mgr                 (Google Benchmark runs, then a summary)
 //      bench_material_mgr --summary-only  (the summary alone)
 //      bench_material_mgr --once=CASE:N   (one run, for bench/instruction-ratios.sh)
 
+#include "scene/sync/USDMaterialInstanceMgr.h"
 #include "scene/sync/USDMaterialMgr.h"
 
 #include "platform/usd/UsdGeomMesh.h"
@@ -69,11 +74,50 @@ double scanMaterials(int n)
     return seconds;
 }
 
+/// A standard material with 10 textured inputs reading 3 files.
+Ptv::SceneGraph::USDMaterialInstance texturedInstance()
+{
+    static const char* const inputs[] = {"baseColor",       "roughness", "metallic",        "normal",  "opacity",
+                                         "ambientOcclusion", "height",    "emissive",        "coatColor", "sheenColor"};
+    Ptv::SceneGraph::USDMaterialInstance instance;
+    int file = 0;
+    for (const char* input : inputs) {
+        Ptv::SceneGraph::ShaderInputValue value;
+        value.texturePath = SdfAssetPath("textures/file" + std::to_string(file++ % 3) + ".png");
+        instance.inputs.addShaderInputValue(input, std::move(value));
+    }
+    return instance;
+}
+
+double addInstances(int m)
+{
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    stage->SetDefaultPrim(stage->DefinePrim(SdfPath("/root")));
+    const Ptv::SceneGraph::USDMaterialInstance instance = texturedInstance();
+    Ptv::SceneGraph::USDMaterialInstanceMgr manager(stage);
+    Ptv::Bench::TimedRegion region;
+    for (int i = 0; i < m; ++i)
+        manager.addUSDMaterialInstance("material" + std::to_string(i), instance);
+    const double seconds = region.seconds();
+    const auto last = manager.findUSDShadeMaterial("material" + std::to_string(m - 1));
+    if (!last || last->GetInputs(true).size() != 3) {
+        std::fprintf(stderr, "the last material is missing or has the wrong file inputs\n");
+        std::exit(1);
+    }
+    return seconds;
+}
+
 void BM_ScanMaterials(benchmark::State& state)
 {
     Ptv::Bench::runTimedItems(state, scanMaterials);
 }
 BENCHMARK(BM_ScanMaterials)->Arg(2000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_AddInstances(benchmark::State& state)
+{
+    Ptv::Bench::runTimedItems(state, addInstances);
+}
+BENCHMARK(BM_AddInstances)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void linearitySummary(const char* name, const std::function<double(int)>& run, int n)
 {
@@ -87,9 +131,10 @@ void linearitySummary(const char* name, const std::function<double(int)>& run, i
 
 int main(int argc, char** argv)
 {
-    if (Ptv::Bench::runOnceIfAsked(argc, argv, {{"scan", scanMaterials}}))
+    if (Ptv::Bench::runOnceIfAsked(argc, argv, {{"scan", scanMaterials}, {"instances", addInstances}}))
         return 0;
     Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
     linearitySummary("scan", scanMaterials, 2000);
+    linearitySummary("instances", addInstances, 100);
     return 0;
 }
