@@ -44,14 +44,6 @@ constexpr std::uint64_t maxCoderStreams = 64;
 // An encoded header may hold another encoded header; a few levels at most.
 constexpr int maxHeaderLevels = 4;
 
-// Fuzzing builds take the header bytes whatever their CRCs say, so that
-// changed headers reach the parser instead of stopping at the checksum.
-#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
-constexpr bool checkHeaderCrcs = false;
-#else
-constexpr bool checkHeaderCrcs = true;
-#endif
-
 /// Whether a table of `count` records of `recordSize` bytes stays within
 /// the memory limit. A header within the limit may still count more
 /// records than the limit can hold, each record taking many times the
@@ -646,7 +638,7 @@ bool SevenZipDatabase::readFrom(SevenZipSource& source, std::uint64_t memoryLimi
         HeaderReader startReader(start + 8, 24);
         std::uint32_t startCrc = 0;
         startReader.uint32(startCrc);
-        if (checkHeaderCrcs && Crc32::of(start + 12, 20) != startCrc)
+        if (Crc32::of(start + 12, 20) != startCrc)
             return false;
         std::uint64_t nextOffset = 0;
         std::uint64_t nextSize = 0;
@@ -664,7 +656,7 @@ bool SevenZipDatabase::readFrom(SevenZipSource& source, std::uint64_t memoryLimi
             return false;
         QByteArray header(static_cast<qsizetype>(nextSize), Qt::Uninitialized);
         if (!source.read(32 + nextOffset, header.data(), header.size())
-            || (checkHeaderCrcs && Crc32::of(header.constData(), nextSize) != nextCrc))
+            || Crc32::of(header.constData(), nextSize) != nextCrc)
             return false;
 
         for (int level = 0;; ++level) {

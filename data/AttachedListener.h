@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <utility>
 
 #include "data/BaseObject.h"
 
@@ -22,9 +23,11 @@ T* findAttachedListener(const BaseObject* object)
 }
 
 /// The object's T listener, or a new one made by `create` and registered on
-/// the object when it has none; null for null.
-template <typename T, typename Create>
-T* findOrAttachListener(BaseObject* object, Create&& create)
+/// the object when it has none, then handed to `attached` (a listener that
+/// starts work once it is the object's: whoever looks for it meanwhile finds
+/// this one); null for null.
+template <typename T, typename Create, typename Attached>
+T* findOrAttachListener(BaseObject* object, Create&& create, Attached&& attached)
 {
     if (!object)
         return nullptr;
@@ -32,7 +35,16 @@ T* findOrAttachListener(BaseObject* object, Create&& create)
         return existing;
     T* listener = create();
     object->addListener(*listener);
+    attached(*listener);
     return listener;
+}
+
+/// The object's T listener, or a new one made by `create` and registered on
+/// the object when it has none; null for null.
+template <typename T, typename Create>
+T* findOrAttachListener(BaseObject* object, Create&& create)
+{
+    return findOrAttachListener<T>(object, std::forward<Create>(create), [](T&) {});
 }
 
 } // namespace Ptv::Data

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "data/ListenerBase.h"
 #include "data/ModificationContext.h"
 #include "data/ObjectAccess.h"
 
@@ -150,9 +149,8 @@ void clearPendingState(BaseObject& object)
     if (!table)
         return;
     table->pending.reset();
+    table->sweepDeadEntries();
     ListenerEntries& entries = table->entries;
-    entries.eraseDead();
-    table->deathsWhenSwept = ListenerBase::deathCount();
     for (ListenerEntry& entry : entries) {
         entry.ownAccumulated.reset();
         entry.interested = false;

@@ -4,6 +4,7 @@
 #include "iray/ExpressionConversion.h"
 #include "iray/MDLArray.h"
 #include "iray/MDLInteger.h"
+#include "iray/MDLNames.h"
 #include "iray/MDLString.h"
 #include "iray/TransactionGuard.h"
 #include "iray/runtime/Context.h"
@@ -14,12 +15,7 @@
 
 namespace Ptv::IRay {
 
-namespace {
-
-const char* const UsageSignature = "::anno::usage(string)";
-const char* const SamplerUsageSignature = "::ptv::base::annotations::sampler_usage(string,string)";
-
-} // namespace
+namespace Signatures = AnnotationSignatures;
 
 class AnnotationsController::Private
 {
@@ -282,7 +278,7 @@ std::vector<std::string> AnnotationsController::getUsages() const
     const auto block = d->targetBlock(guard.get());
     for (std::size_t i = 0; block && i < block->get_size(); ++i) {
         const std::string name = getAnnotationNameAt(block.get(), i);
-        if (name != UsageSignature && name != SamplerUsageSignature)
+        if (name != Signatures::usage && name != Signatures::samplerUsage)
             continue;
         const auto value = getAnnotationArgumentValue(block.get(), i, 0);
         std::string text;
@@ -294,47 +290,47 @@ std::vector<std::string> AnnotationsController::getUsages() const
 
 bool AnnotationsController::getAuthor(std::string& text) const
 {
-    return getStringAnnotation(text, "::anno::author(string)", 0);
+    return getStringAnnotation(text, Signatures::author, 0);
 }
 
 bool AnnotationsController::getContributor(std::string& text) const
 {
-    return getStringAnnotation(text, "::anno::contributor(string)", 0);
+    return getStringAnnotation(text, Signatures::contributor, 0);
 }
 
 bool AnnotationsController::getCopyrightNotice(std::string& text) const
 {
-    return getStringAnnotation(text, "::anno::copyright_notice(string)", 0);
+    return getStringAnnotation(text, Signatures::copyrightNotice, 0);
 }
 
 bool AnnotationsController::getDescription(std::string& text) const
 {
-    return getStringAnnotation(text, "::anno::description(string)", 0);
+    return getStringAnnotation(text, Signatures::description, 0);
 }
 
 bool AnnotationsController::getDisplayName(std::string& text) const
 {
-    return getStringAnnotation(text, "::anno::display_name(string)", 0);
+    return getStringAnnotation(text, Signatures::displayName, 0);
 }
 
 bool AnnotationsController::getEnableIf(std::string& text) const
 {
-    return getStringAnnotation(text, "::anno::enable_if(string)", 0);
+    return getStringAnnotation(text, Signatures::enableIf, 0);
 }
 
 bool AnnotationsController::getThumbnail(std::string& text) const
 {
-    return getStringAnnotation(text, "::anno::thumbnail(string)", 0);
+    return getStringAnnotation(text, Signatures::thumbnail, 0);
 }
 
 bool AnnotationsController::getUiOrder(std::int32_t& order) const
 {
-    return getIntAnnotation(order, "::anno::ui_order(int)", 0);
+    return getIntAnnotation(order, Signatures::uiOrder, 0);
 }
 
 bool AnnotationsController::getKeyWords(std::vector<std::string>& words) const
 {
-    return getStringArrayAnnotation(words, "::anno::key_words(string[])", 0);
+    return getStringArrayAnnotation(words, Signatures::keyWords, 0);
 }
 
 bool AnnotationsController::readStamp(Stamp& stamp, const std::string& signature, bool textRequired) const
@@ -351,17 +347,17 @@ bool AnnotationsController::readStamp(Stamp& stamp, const std::string& signature
 
 bool AnnotationsController::getCreated(Stamp& stamp) const
 {
-    return readStamp(stamp, "::anno::created(int,int,int,string)", true);
+    return readStamp(stamp, Signatures::created, true);
 }
 
 bool AnnotationsController::getModified(Stamp& stamp) const
 {
-    return readStamp(stamp, "::anno::modified(int,int,int,string)", true);
+    return readStamp(stamp, Signatures::modified, true);
 }
 
 bool AnnotationsController::getVersion(Stamp& stamp) const
 {
-    return readStamp(stamp, "::anno::version(int,int,int,string)", false);
+    return readStamp(stamp, Signatures::version, false);
 }
 
 bool AnnotationsController::readRange(Data::SPtr& minimum, Data::SPtr& maximum, const std::string& base) const
@@ -376,17 +372,17 @@ bool AnnotationsController::readRange(Data::SPtr& minimum, Data::SPtr& maximum, 
 
 bool AnnotationsController::getHardRange(Data::SPtr& minimum, Data::SPtr& maximum) const
 {
-    return readRange(minimum, maximum, "::anno::hard_range");
+    return readRange(minimum, maximum, Signatures::hardRange);
 }
 
 bool AnnotationsController::getSoftRange(Data::SPtr& minimum, Data::SPtr& maximum) const
 {
-    return readRange(minimum, maximum, "::anno::soft_range");
+    return readRange(minimum, maximum, Signatures::softRange);
 }
 
 bool AnnotationsController::isHidden(bool& hidden) const
 {
-    if (!hasAnnotation("::anno::hidden()"))
+    if (!hasAnnotation(Signatures::hidden))
         return false;
     hidden = true;
     return true;
@@ -394,7 +390,7 @@ bool AnnotationsController::isHidden(bool& hidden) const
 
 bool AnnotationsController::getInGroup(std::vector<std::string>& groups) const
 {
-    const std::string name = findAnnotationName("::anno::in_group(");
+    const std::string name = findAnnotationName(std::string(Signatures::inGroup) + "(");
     if (name.empty())
         return false;
     const std::uint32_t count = getAnnotationArgumentCount(name);
@@ -413,15 +409,15 @@ bool AnnotationsController::getInGroup(std::vector<std::string>& groups) const
 
 bool AnnotationsController::isUnused(bool& unused, std::string& message) const
 {
-    if (hasAnnotation("::anno::unused()")) {
+    if (hasAnnotation(Signatures::unused)) {
         unused = true;
         message.clear();
         return true;
     }
-    if (hasAnnotation("::anno::unused(string)")) {
+    if (hasAnnotation(Signatures::unusedWithReason)) {
         unused = true;
         message.clear();
-        getStringAnnotation(message, "::anno::unused(string)", 0);
+        getStringAnnotation(message, Signatures::unusedWithReason, 0);
         return true;
     }
     return false;
@@ -429,7 +425,7 @@ bool AnnotationsController::isUnused(bool& unused, std::string& message) const
 
 bool AnnotationsController::getUsage(std::string& text) const
 {
-    return getStringAnnotation(text, UsageSignature, 0) || getStringAnnotation(text, SamplerUsageSignature, 0);
+    return getStringAnnotation(text, Signatures::usage, 0) || getStringAnnotation(text, Signatures::samplerUsage, 0);
 }
 
 } // namespace Ptv::IRay

@@ -150,13 +150,10 @@ Canvas::SPtr Canvas::create(CanvasKind kind, std::uint64_t width, std::uint64_t 
 
 Canvas::SPtr Canvas::create(Context* context, PixelType pixelType, std::uint64_t width, std::uint64_t height)
 {
-    auto* iray = dynamic_cast<IRayContext*>(context);
-    rsdk::INeuray* neuray = iray ? iray->getNeuray() : nullptr;
     const std::uint32_t tileBytes = tileBytesPerPixel(pixelType);
-    if (!neuray || checkedByteSize(width, height, bytesPerPixel(pixelType)) == 0)
+    if (checkedByteSize(width, height, bytesPerPixel(pixelType)) == 0)
         return {};
-    const rsdk::Handle<rsdk::IImage_api> api(
-        static_cast<rsdk::IImage_api*>(neuray->get_api_component(rsdk::Iid::ImageApi)));
+    const auto api = apiComponent<rsdk::IImage_api>(context);
     if (!api)
         return {};
     const rsdk::Handle<rsdk::ICanvas> made(api->create_canvas(canvasTypeName(pixelType).c_str(),

@@ -249,8 +249,7 @@ bool Instance::setApproximation(std::int32_t kind, float constU, float constV)
             return true;
         }
         const rsdk::Handle<rsdk::IInterface> attribute = SceneAttributes::editOrCreate(set, "approx", "Approx");
-        const rsdk::Handle<rsdk::IStructure> structure(
-            attribute ? static_cast<rsdk::IStructure*>(attribute->get_interface(rsdk::Iid::Structure)) : nullptr);
+        const auto structure = attribute.as<rsdk::IStructure>();
         if (!structure)
             return false;
         const rsdk::Handle<rsdk::IInterface> methodValue(structure->get_value("method"));

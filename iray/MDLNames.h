@@ -48,4 +48,29 @@ MDLPath joinQualifiedName(const std::string& moduleName, const std::string& simp
 std::string& appendComponent(std::string& name, const std::string& component);
 bool endsWith(const std::string& text, const std::string& suffix);
 
+/// The signatures of the annotations that are read and written by name. The
+/// ranges and the group are the names before their overloads' "(".
+namespace AnnotationSignatures {
+inline constexpr char author[] = "::anno::author(string)";
+inline constexpr char contributor[] = "::anno::contributor(string)";
+inline constexpr char copyrightNotice[] = "::anno::copyright_notice(string)";
+inline constexpr char created[] = "::anno::created(int,int,int,string)";
+inline constexpr char description[] = "::anno::description(string)";
+inline constexpr char displayName[] = "::anno::display_name(string)";
+inline constexpr char enableIf[] = "::anno::enable_if(string)";
+inline constexpr char hardRange[] = "::anno::hard_range";
+inline constexpr char hidden[] = "::anno::hidden()";
+inline constexpr char inGroup[] = "::anno::in_group";
+inline constexpr char keyWords[] = "::anno::key_words(string[])";
+inline constexpr char modified[] = "::anno::modified(int,int,int,string)";
+inline constexpr char samplerUsage[] = "::ptv::base::annotations::sampler_usage(string,string)";
+inline constexpr char softRange[] = "::anno::soft_range";
+inline constexpr char thumbnail[] = "::anno::thumbnail(string)";
+inline constexpr char uiOrder[] = "::anno::ui_order(int)";
+inline constexpr char unused[] = "::anno::unused()";
+inline constexpr char unusedWithReason[] = "::anno::unused(string)";
+inline constexpr char usage[] = "::anno::usage(string)";
+inline constexpr char version[] = "::anno::version(int,int,int,string)";
+} // namespace AnnotationSignatures
+
 } // namespace Ptv::IRay

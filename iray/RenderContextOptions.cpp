@@ -14,13 +14,9 @@ namespace Ptv::IRay {
 
 namespace {
 
-template<class I>
-rsdk::Handle<const I> optionAs(const rsdk::IRender_context* renderContext, const char* name)
+rsdk::Handle<const rsdk::IInterface> optionValue(const rsdk::IRender_context* renderContext, const char* name)
 {
-    if (!renderContext)
-        return {};
-    const rsdk::Handle<const rsdk::IInterface> option(renderContext->get_option(name));
-    return rsdk::Handle<const I>(option ? static_cast<const I*>(option->get_interface(I::IID)) : nullptr);
+    return rsdk::Handle<const rsdk::IInterface>(renderContext ? renderContext->get_option(name) : nullptr);
 }
 
 std::string floatText(float value)
@@ -44,7 +40,7 @@ RenderContextOptions::RenderContextOptions(Context* context, rsdk::IRender_conte
 
 bool RenderContextOptions::getUint32Option(const char* name, std::uint32_t& value) const
 {
-    const auto option = optionAs<rsdk::IUint32>(m_renderContext.get(), name);
+    const auto option = optionValue(m_renderContext.get(), name).as<const rsdk::IUint32>();
     if (!option)
         return false;
     value = option->get_value();
@@ -53,7 +49,7 @@ bool RenderContextOptions::getUint32Option(const char* name, std::uint32_t& valu
 
 bool RenderContextOptions::getFloat32Option(const char* name, float& value) const
 {
-    const auto option = optionAs<rsdk::IFloat32>(m_renderContext.get(), name);
+    const auto option = optionValue(m_renderContext.get(), name).as<const rsdk::IFloat32>();
     if (!option)
         return false;
     value = option->get_value();
@@ -62,7 +58,7 @@ bool RenderContextOptions::getFloat32Option(const char* name, float& value) cons
 
 bool RenderContextOptions::getStringOption(const char* name, std::string& value) const
 {
-    const auto option = optionAs<rsdk::IString>(m_renderContext.get(), name);
+    const auto option = optionValue(m_renderContext.get(), name).as<const rsdk::IString>();
     if (!option)
         return false;
     const char* text = option->get_c_str();
@@ -95,8 +91,7 @@ bool RenderContextOptions::setOption(const char* name, const char* typeName, con
 bool RenderContextOptions::setUint32Option(const char* name, std::uint32_t value)
 {
     return setOption(name, "Uint32", std::to_string(value), [&](rsdk::IInterface* data) {
-        if (const rsdk::Handle<rsdk::IUint32> number(static_cast<rsdk::IUint32*>(data->get_interface(rsdk::Iid::Uint32)));
-            number)
+        if (const auto number = rsdk::queryInterface<rsdk::IUint32>(data))
             number->set_value(value);
     });
 }
@@ -104,9 +99,7 @@ bool RenderContextOptions::setUint32Option(const char* name, std::uint32_t value
 bool RenderContextOptions::setFloat32Option(const char* name, float value)
 {
     return setOption(name, "Float32", floatText(value), [&](rsdk::IInterface* data) {
-        if (const rsdk::Handle<rsdk::IFloat32> number(
-                static_cast<rsdk::IFloat32*>(data->get_interface(rsdk::Iid::Float32)));
-            number)
+        if (const auto number = rsdk::queryInterface<rsdk::IFloat32>(data))
             number->set_value(value);
     });
 }
@@ -114,8 +107,7 @@ bool RenderContextOptions::setFloat32Option(const char* name, float value)
 bool RenderContextOptions::setStringOption(const char* name, const std::string& value)
 {
     return setOption(name, "String", value, [&](rsdk::IInterface* data) {
-        if (const rsdk::Handle<rsdk::IString> text(static_cast<rsdk::IString*>(data->get_interface(rsdk::Iid::String)));
-            text)
+        if (const auto text = rsdk::queryInterface<rsdk::IString>(data))
             text->set_c_str(value.c_str());
     });
 }

@@ -305,17 +305,12 @@ std::string Scene::fileUri(const std::string& path)
 
 bool Scene::exportScene(const std::string& fileName) const
 {
-    auto* iray = dynamic_cast<IRayContext*>(m_data->context);
-    rsdk::INeuray* neuray = iray ? iray->getNeuray() : nullptr;
-    if (!neuray)
+    const auto api = apiComponent<rsdk::IExport_api>(m_data->context);
+    if (!api)
         return false;
     std::string name = fileName;
     if (name.size() < 3 || name.compare(name.size() - 3, 3, ".mi") != 0)
         name += ".mi";
-    const rsdk::Handle<rsdk::IExport_api> api(
-        static_cast<rsdk::IExport_api*>(neuray->get_api_component(rsdk::Iid::ExportApi)));
-    if (!api)
-        return false;
     TransactionGuard reading = TransactionGuard::plain(*m_data->context);
     const std::string camera = m_data->cameraInstance ? m_data->cameraInstance->getName() : std::string();
     const std::string options = m_data->options ? m_data->options->getName() : std::string();
@@ -336,12 +331,7 @@ bool Scene::exportScene(const std::string& fileName) const
 
 Scene::SPtr Scene::importScene(Context* context, const std::string& name, const std::string& fileName)
 {
-    auto* iray = dynamic_cast<IRayContext*>(context);
-    rsdk::INeuray* neuray = iray ? iray->getNeuray() : nullptr;
-    if (!neuray)
-        return {};
-    const rsdk::Handle<rsdk::IImport_api> api(
-        static_cast<rsdk::IImport_api*>(neuray->get_api_component(rsdk::Iid::ImportApi)));
+    const auto api = apiComponent<rsdk::IImport_api>(context);
     if (!api)
         return {};
     std::string rootGroupName, optionsName, cameraName;
@@ -388,7 +378,7 @@ Scene::SPtr Scene::importScene(Context* context, const std::string& name, const 
             if (!member)
                 continue;
             const rsdk::Handle<const rsdk::IInterface> element(reading->access(member));
-            if (element && rsdk::Handle<const rsdk::IInterface>(element->get_interface(rsdk::Iid::Instance)))
+            if (element.as<const rsdk::IInstance>())
                 members.emplace_back(member);
         }
         return true;

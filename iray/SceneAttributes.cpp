@@ -11,18 +11,6 @@ namespace Ptv::IRay::SceneAttributes {
 
 namespace {
 
-template<class I>
-rsdk::Handle<I> queryAttribute(rsdk::IInterface* value)
-{
-    return rsdk::Handle<I>(value ? static_cast<I*>(value->get_interface(I::IID)) : nullptr);
-}
-
-template<class I>
-rsdk::Handle<const I> queryAttribute(const rsdk::IInterface* value)
-{
-    return rsdk::Handle<const I>(value ? static_cast<const I*>(value->get_interface(I::IID)) : nullptr);
-}
-
 /// The enumeration code of a number: truncated, and refused when it is no
 /// 32-bit integer at all.
 bool enumCode(double number, std::int32_t& code)
@@ -66,17 +54,17 @@ bool readText(const rsdk::IScene_element* set, const char* name, std::string& te
     const rsdk::Handle<const rsdk::IInterface> attribute = access(set, name);
     if (!attribute)
         return false;
-    if (const auto string = queryAttribute<rsdk::IString>(attribute.get())) {
+    if (const auto string = attribute.as<const rsdk::IString>()) {
         const char* value = string->get_c_str();
         text = value ? value : "";
         return true;
     }
-    if (const auto reference = queryAttribute<rsdk::IRef>(attribute.get())) {
+    if (const auto reference = attribute.as<const rsdk::IRef>()) {
         const char* value = reference->get_reference_name();
         text = value ? value : "";
         return true;
     }
-    if (const auto enumeration = queryAttribute<rsdk::IEnum>(attribute.get())) {
+    if (const auto enumeration = attribute.as<const rsdk::IEnum>()) {
         const char* value = enumeration->get_value_by_name();
         text = value ? value : "";
         return true;
@@ -98,7 +86,7 @@ ReferenceResult setReference(rsdk::IScene_element* set, const char* name, const 
             set->destroy_attribute(name);
         attribute = rsdk::Handle<rsdk::IInterface>(set->create_attribute(name, "Ref"));
     }
-    const auto reference = queryAttribute<rsdk::IRef>(attribute.get());
+    const auto reference = attribute.as<rsdk::IRef>();
     if (!reference)
         return result;
     switch (reference->set_reference(elementName.c_str())) {
@@ -118,11 +106,11 @@ ReferenceResult setReference(rsdk::IScene_element* set, const char* name, const 
 
 bool writeNumber(rsdk::IInterface* value, double number)
 {
-    if (const auto numeric = queryAttribute<rsdk::INumber>(value)) {
+    if (const auto numeric = rsdk::queryInterface<rsdk::INumber>(value)) {
         numeric->set_number(number);
         return true;
     }
-    if (const auto enumeration = queryAttribute<rsdk::IEnum>(value)) {
+    if (const auto enumeration = rsdk::queryInterface<rsdk::IEnum>(value)) {
         std::int32_t code = 0;
         return enumCode(number, code) && enumeration->set_value(code) == 0;
     }
@@ -131,11 +119,11 @@ bool writeNumber(rsdk::IInterface* value, double number)
 
 bool readNumber(const rsdk::IInterface* value, double& number)
 {
-    if (const auto numeric = queryAttribute<rsdk::INumber>(value)) {
+    if (const auto numeric = rsdk::queryInterface<const rsdk::INumber>(value)) {
         number = numeric->get_number();
         return true;
     }
-    if (const auto enumeration = queryAttribute<rsdk::IEnum>(value)) {
+    if (const auto enumeration = rsdk::queryInterface<const rsdk::IEnum>(value)) {
         number = enumeration->get_value();
         return true;
     }
@@ -145,11 +133,11 @@ bool readNumber(const rsdk::IInterface* value, double& number)
 bool writeFloats(rsdk::IInterface* value, const float* floats, std::size_t count, bool color)
 {
     if (color) {
-        if (const auto rgba = queryAttribute<rsdk::IColor>(value)) {
+        if (const auto rgba = rsdk::queryInterface<rsdk::IColor>(value)) {
             rgba->set_value(floats);
             return true;
         }
-        if (const auto rgb = queryAttribute<rsdk::IColor3>(value)) {
+        if (const auto rgb = rsdk::queryInterface<rsdk::IColor3>(value)) {
             rgb->set_value(floats);
             return true;
         }
@@ -157,19 +145,19 @@ bool writeFloats(rsdk::IInterface* value, const float* floats, std::size_t count
     }
     switch (count) {
     case 2:
-        if (const auto vector = queryAttribute<rsdk::IFloat32_2>(value)) {
+        if (const auto vector = rsdk::queryInterface<rsdk::IFloat32_2>(value)) {
             vector->set_value(floats);
             return true;
         }
         return false;
     case 3:
-        if (const auto vector = queryAttribute<rsdk::IFloat32_3>(value)) {
+        if (const auto vector = rsdk::queryInterface<rsdk::IFloat32_3>(value)) {
             vector->set_value(floats);
             return true;
         }
         return false;
     case 4:
-        if (const auto vector = queryAttribute<rsdk::IFloat32_4>(value)) {
+        if (const auto vector = rsdk::queryInterface<rsdk::IFloat32_4>(value)) {
             vector->set_value(floats);
             return true;
         }
@@ -182,11 +170,11 @@ bool writeFloats(rsdk::IInterface* value, const float* floats, std::size_t count
 bool readFloats(const rsdk::IInterface* value, float* floats, std::size_t count, bool color)
 {
     if (color) {
-        if (const auto rgba = queryAttribute<rsdk::IColor>(value)) {
+        if (const auto rgba = rsdk::queryInterface<const rsdk::IColor>(value)) {
             rgba->get_value(floats);
             return true;
         }
-        if (const auto rgb = queryAttribute<rsdk::IColor3>(value)) {
+        if (const auto rgb = rsdk::queryInterface<const rsdk::IColor3>(value)) {
             rgb->get_value(floats);
             floats[3] = 1.0f;
             return true;
@@ -195,19 +183,19 @@ bool readFloats(const rsdk::IInterface* value, float* floats, std::size_t count,
     }
     switch (count) {
     case 2:
-        if (const auto vector = queryAttribute<rsdk::IFloat32_2>(value)) {
+        if (const auto vector = rsdk::queryInterface<const rsdk::IFloat32_2>(value)) {
             vector->get_value(floats);
             return true;
         }
         return false;
     case 3:
-        if (const auto vector = queryAttribute<rsdk::IFloat32_3>(value)) {
+        if (const auto vector = rsdk::queryInterface<const rsdk::IFloat32_3>(value)) {
             vector->get_value(floats);
             return true;
         }
         return false;
     case 4:
-        if (const auto vector = queryAttribute<rsdk::IFloat32_4>(value)) {
+        if (const auto vector = rsdk::queryInterface<const rsdk::IFloat32_4>(value)) {
             vector->get_value(floats);
             return true;
         }
@@ -219,13 +207,13 @@ bool readFloats(const rsdk::IInterface* value, float* floats, std::size_t count,
 
 bool writeText(rsdk::IInterface* value, const std::string& text)
 {
-    if (const auto string = queryAttribute<rsdk::IString>(value)) {
+    if (const auto string = rsdk::queryInterface<rsdk::IString>(value)) {
         string->set_c_str(text.c_str());
         return true;
     }
-    if (const auto reference = queryAttribute<rsdk::IRef>(value))
+    if (const auto reference = rsdk::queryInterface<rsdk::IRef>(value))
         return reference->set_reference(text.c_str()) == 0;
-    if (const auto enumeration = queryAttribute<rsdk::IEnum>(value))
+    if (const auto enumeration = rsdk::queryInterface<rsdk::IEnum>(value))
         return enumeration->set_value_by_name(text.c_str()) == 0;
     return false;
 }

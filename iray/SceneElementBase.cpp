@@ -116,9 +116,7 @@ bool SceneElementBase::ensureElement(const std::function<void(const rsdk::IScene
         const auto element = accessAs(reading.get(), m_name, m_iid);
         if (element) {
             if (onAttach) {
-                const rsdk::Handle<const rsdk::IScene_element> set(
-                    static_cast<const rsdk::IScene_element*>(element->get_interface(rsdk::Iid::SceneElement)));
-                onAttach(set.get());
+                onAttach(element.as<const rsdk::IScene_element>().get());
             }
             return true;
         }
@@ -158,8 +156,7 @@ bool SceneElementBase::writeTyped(const std::function<bool(rsdk::IInterface*)>& 
 bool SceneElementBase::read(const std::function<bool(const rsdk::IScene_element*)>& reader) const
 {
     return readTyped([&](const rsdk::IInterface* element) {
-        const rsdk::Handle<const rsdk::IScene_element> set(
-            static_cast<const rsdk::IScene_element*>(element->get_interface(rsdk::Iid::SceneElement)));
+        const auto set = rsdk::queryInterface<const rsdk::IScene_element>(element);
         return set && reader(set.get());
     });
 }
@@ -167,8 +164,7 @@ bool SceneElementBase::read(const std::function<bool(const rsdk::IScene_element*
 bool SceneElementBase::write(const std::function<bool(rsdk::IScene_element*)>& writer)
 {
     return writeTyped([&](rsdk::IInterface* element) {
-        const rsdk::Handle<rsdk::IScene_element> set(
-            static_cast<rsdk::IScene_element*>(element->get_interface(rsdk::Iid::SceneElement)));
+        const auto set = rsdk::queryInterface<rsdk::IScene_element>(element);
         return set && writer(set.get());
     });
 }

@@ -22,20 +22,6 @@ namespace {
 
 const char* const sectionPlanesName = "section_planes";
 
-template<class I>
-rsdk::Handle<I> memberOf(rsdk::IStructure* structure, const char* key)
-{
-    const rsdk::Handle<rsdk::IInterface> member(structure->get_value(key));
-    return rsdk::Handle<I>(member ? static_cast<I*>(member->get_interface(I::IID)) : nullptr);
-}
-
-template<class I>
-rsdk::Handle<const I> memberOf(const rsdk::IStructure* structure, const char* key)
-{
-    const rsdk::Handle<const rsdk::IInterface> member(structure->get_value(key));
-    return rsdk::Handle<const I>(member ? static_cast<const I*>(member->get_interface(I::IID)) : nullptr);
-}
-
 } // namespace
 
 SceneOptions::SceneOptions(Context* context, const std::string& name) : m_data(new Data(context, name))
@@ -127,26 +113,26 @@ std::vector<SectionPlane> SceneOptions::getSectionPlanes() const
     std::vector<SectionPlane> planes;
     m_data->element.read([&](const rsdk::IScene_element* set) {
         const rsdk::Handle<const rsdk::IInterface> attribute(set->access_attribute(sectionPlanesName));
-        const rsdk::Handle<const rsdk::IDynamic_array> array(
-            attribute ? static_cast<const rsdk::IDynamic_array*>(attribute->get_interface(rsdk::Iid::DynamicArray))
-                      : nullptr);
+        const auto array = attribute.as<const rsdk::IDynamic_array>();
         if (!array)
             return true;
         for (std::size_t i = 0; i < array->get_length(); ++i) {
-            const rsdk::Handle<const rsdk::IInterface> item(array->get_element(i));
-            const rsdk::Handle<const rsdk::IStructure> structure(
-                item ? static_cast<const rsdk::IStructure*>(item->get_interface(rsdk::Iid::Structure)) : nullptr);
+            const auto structure =
+                rsdk::Handle<const rsdk::IInterface>(array->get_element(i)).as<const rsdk::IStructure>();
             const char* typeName = structure ? structure->get_type_name() : nullptr;
             if (!typeName || std::strcmp(typeName, "Section_plane") != 0)
                 continue;
+            const auto member = [&](const char* key) {
+                return rsdk::Handle<const rsdk::IInterface>(structure->get_value(key));
+            };
             SectionPlane plane;
-            if (const auto origin = memberOf<rsdk::IFloat32_3>(structure.get(), "origin"))
+            if (const auto origin = member("origin").as<const rsdk::IFloat32_3>())
                 origin->get_value(plane.origin.data());
-            if (const auto normal = memberOf<rsdk::IFloat32_3>(structure.get(), "normal"))
+            if (const auto normal = member("normal").as<const rsdk::IFloat32_3>())
                 normal->get_value(plane.normal.data());
-            if (const auto clip = memberOf<rsdk::IBoolean>(structure.get(), "clip_light"))
+            if (const auto clip = member("clip_light").as<const rsdk::IBoolean>())
                 plane.clipLight = clip->get_value();
-            if (const auto disabled = memberOf<rsdk::IBoolean>(structure.get(), "disabled"))
+            if (const auto disabled = member("disabled").as<const rsdk::IBoolean>())
                 plane.disabled = disabled->get_value();
             planes.push_back(plane);
         }
@@ -163,9 +149,7 @@ bool SceneOptions::setSectionPlanes(const std::vector<SectionPlane>& planes)
     TransactionGuard guard(*context);
     if (!guard.isValid())
         return false;
-    const rsdk::Handle<rsdk::IInterface> element(guard->edit(getName().c_str()));
-    const rsdk::Handle<rsdk::IScene_element> set(
-        element ? static_cast<rsdk::IScene_element*>(element->get_interface(rsdk::Iid::SceneElement)) : nullptr);
+    const auto set = rsdk::Handle<rsdk::IInterface>(guard->edit(getName().c_str())).as<rsdk::IScene_element>();
     if (!set)
         return false;
     if (planes.empty())
@@ -176,26 +160,24 @@ bool SceneOptions::setSectionPlanes(const std::vector<SectionPlane>& planes)
         set->destroy_attribute(sectionPlanesName);
     const rsdk::Handle<rsdk::IInterface> attribute =
         SceneAttributes::editOrCreate(set.get(), sectionPlanesName, "Section_plane[]");
-    const rsdk::Handle<rsdk::IDynamic_array> array(
-        attribute ? static_cast<rsdk::IDynamic_array*>(attribute->get_interface(rsdk::Iid::DynamicArray)) : nullptr);
+    const auto array = attribute.as<rsdk::IDynamic_array>();
     if (!array) {
         guard.abort();
         return false;
     }
     array->clear();
     for (const SectionPlane& plane : planes) {
-        const rsdk::Handle<rsdk::IInterface> value(guard->create("Section_plane"));
-        const rsdk::Handle<rsdk::IStructure> structure(
-            value ? static_cast<rsdk::IStructure*>(value->get_interface(rsdk::Iid::Structure)) : nullptr);
+        const auto structure = rsdk::Handle<rsdk::IInterface>(guard->create("Section_plane")).as<rsdk::IStructure>();
         if (!structure)
             continue;
-        if (const auto origin = memberOf<rsdk::IFloat32_3>(structure.get(), "origin"))
+        const auto member = [&](const char* key) { return rsdk::Handle<rsdk::IInterface>(structure->get_value(key)); };
+        if (const auto origin = member("origin").as<rsdk::IFloat32_3>())
             origin->set_value(plane.origin.data());
-        if (const auto normal = memberOf<rsdk::IFloat32_3>(structure.get(), "normal"))
+        if (const auto normal = member("normal").as<rsdk::IFloat32_3>())
             normal->set_value(plane.normal.data());
-        if (const auto clip = memberOf<rsdk::IBoolean>(structure.get(), "clip_light"))
+        if (const auto clip = member("clip_light").as<rsdk::IBoolean>())
             clip->set_value(plane.clipLight);
-        if (const auto disabled = memberOf<rsdk::IBoolean>(structure.get(), "disabled"))
+        if (const auto disabled = member("disabled").as<rsdk::IBoolean>())
             disabled->set_value(plane.disabled);
         array->push_back(structure.get());
     }

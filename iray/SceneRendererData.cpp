@@ -238,9 +238,8 @@ rsdk::Handle<rsdk::IRender_context> SceneRendererData::createRenderContext(rsdk:
         log("Invalid scene database name.");
         return {};
     }
-    const rsdk::Handle<rsdk::IInterface> element(transaction ? transaction->edit(name.c_str()) : nullptr);
-    const rsdk::Handle<rsdk::IScene> scene(
-        element ? static_cast<rsdk::IScene*>(element->get_interface(rsdk::Iid::Scene)) : nullptr);
+    const auto scene =
+        rsdk::Handle<rsdk::IInterface>(transaction ? transaction->edit(name.c_str()) : nullptr).as<rsdk::IScene>();
     if (!scene) {
         log("Database scene can't be found (database name:'" + name + "').");
         return {};

@@ -32,12 +32,6 @@ namespace {
 
 using TypeHandle = rsdk::Handle<const rsdk::IType>;
 
-template<class T>
-rsdk::Handle<const T> viewAs(const rsdk::IType* type)
-{
-    return rsdk::queryInterface<const T>(type);
-}
-
 std::shared_ptr<MDLTypeEnum> convertEnum(const rsdk::IType_enum& type, Type::Modifier modifier)
 {
     std::vector<MDLTypeEnum::Value> values;
@@ -105,7 +99,7 @@ Type::SPtr createTypeFromIType(Context& context, const rsdk::IType* type)
     const Type::Modifier modifier = toTypeModifier(type->get_all_type_modifiers());
     switch (type->get_kind()) {
     case rsdk::IType::TK_ALIAS: {
-        const auto alias = viewAs<rsdk::IType_alias>(type);
+        const auto alias = rsdk::queryInterface<const rsdk::IType_alias>(type);
         const TypeHandle aliased(alias ? alias->get_aliased_type() : nullptr);
         const Type::SPtr converted = convertIType(context, aliased.get());
         return converted ? converted->cloneWithModifier(DataFactory(&context), modifier) : nullptr;
@@ -115,7 +109,7 @@ Type::SPtr createTypeFromIType(Context& context, const rsdk::IType* type)
     case rsdk::IType::TK_INT:
         return MDLTypeInteger::create(modifier);
     case rsdk::IType::TK_ENUM: {
-        const auto enumeration = viewAs<rsdk::IType_enum>(type);
+        const auto enumeration = rsdk::queryInterface<const rsdk::IType_enum>(type);
         return enumeration ? convertEnum(*enumeration, modifier) : nullptr;
     }
     case rsdk::IType::TK_FLOAT:
@@ -125,13 +119,13 @@ Type::SPtr createTypeFromIType(Context& context, const rsdk::IType* type)
     case rsdk::IType::TK_STRING:
         return MDLTypeString::create(modifier);
     case rsdk::IType::TK_VECTOR: {
-        const auto vector = viewAs<rsdk::IType_vector>(type);
+        const auto vector = rsdk::queryInterface<const rsdk::IType_vector>(type);
         const TypeHandle element(vector ? vector->get_element_type() : nullptr);
         const Type::SPtr converted = convertIType(context, element.get());
         return converted ? MDLTypeVector::create(converted, vector->get_size(), modifier) : nullptr;
     }
     case rsdk::IType::TK_MATRIX: {
-        const auto matrix = viewAs<rsdk::IType_matrix>(type);
+        const auto matrix = rsdk::queryInterface<const rsdk::IType_matrix>(type);
         const rsdk::Handle<const rsdk::IType_vector> column(matrix ? matrix->get_element_type() : nullptr);
         const Type::SPtr converted = convertIType(context, column.get());
         if (!converted)
@@ -141,7 +135,7 @@ Type::SPtr createTypeFromIType(Context& context, const rsdk::IType* type)
     case rsdk::IType::TK_COLOR:
         return MDLTypeColor::create(modifier);
     case rsdk::IType::TK_ARRAY: {
-        const auto array = viewAs<rsdk::IType_array>(type);
+        const auto array = rsdk::queryInterface<const rsdk::IType_array>(type);
         const TypeHandle element(array ? array->get_element_type() : nullptr);
         const Type::SPtr converted = convertIType(context, element.get());
         if (!converted)
@@ -156,11 +150,11 @@ Type::SPtr createTypeFromIType(Context& context, const rsdk::IType* type)
         return std::make_shared<MDLTypeArray>(converted, static_cast<std::int32_t>(array->get_size()), modifier);
     }
     case rsdk::IType::TK_STRUCT: {
-        const auto structure = viewAs<rsdk::IType_struct>(type);
+        const auto structure = rsdk::queryInterface<const rsdk::IType_struct>(type);
         return structure ? convertStruct(context, *structure, modifier) : nullptr;
     }
     case rsdk::IType::TK_TEXTURE: {
-        const auto texture = viewAs<rsdk::IType_texture>(type);
+        const auto texture = rsdk::queryInterface<const rsdk::IType_texture>(type);
         const std::int32_t shape = texture ? texture->get_shape() : -1;
         if (shape < 0 || shape > 3)
             return nullptr;

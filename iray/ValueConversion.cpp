@@ -33,12 +33,6 @@ namespace Ptv::IRay {
 
 namespace {
 
-template<class T>
-rsdk::Handle<const T> valueAs(const rsdk::IValue* value)
-{
-    return rsdk::queryInterface<const T>(value);
-}
-
 std::string textOf(const char* text)
 {
     return text ? text : "";
@@ -119,28 +113,28 @@ Data::SPtr valueToData(Context& context, const rsdk::IValue* value)
         return nullptr;
     switch (value->get_kind()) {
     case rsdk::IValue::VK_BOOL:
-        return MDLBoolean::create(valueAs<rsdk::IValue_bool>(value)->get_value());
+        return MDLBoolean::create(rsdk::queryInterface<const rsdk::IValue_bool>(value)->get_value());
     case rsdk::IValue::VK_INT:
-        return MDLInteger::create(valueAs<rsdk::IValue_int>(value)->get_value());
+        return MDLInteger::create(rsdk::queryInterface<const rsdk::IValue_int>(value)->get_value());
     case rsdk::IValue::VK_ENUM: {
         auto data = std::dynamic_pointer_cast<MDLEnum>(defaultOfValueType(context, *value));
-        if (data)
-            data->setValue(valueAs<rsdk::IValue_enum>(value)->get_value()); // an unknown code keeps the first
+        if (data) // an unknown code keeps the first
+            data->setValue(rsdk::queryInterface<const rsdk::IValue_enum>(value)->get_value());
         return data;
     }
     case rsdk::IValue::VK_FLOAT: {
-        const float number = valueAs<rsdk::IValue_float>(value)->get_value();
+        const float number = rsdk::queryInterface<const rsdk::IValue_float>(value)->get_value();
         return MDLFloat::create(std::isnan(number) ? number : std::clamp(number, -FLT_MAX, FLT_MAX));
     }
     case rsdk::IValue::VK_DOUBLE: {
-        const double number = valueAs<rsdk::IValue_double>(value)->get_value();
+        const double number = rsdk::queryInterface<const rsdk::IValue_double>(value)->get_value();
         return MDLDouble::create(std::isnan(number) ? number : std::clamp(number, -DBL_MAX, DBL_MAX));
     }
     case rsdk::IValue::VK_STRING:
-        return MDLString::create(textOf(valueAs<rsdk::IValue_string>(value)->get_value()));
+        return MDLString::create(textOf(rsdk::queryInterface<const rsdk::IValue_string>(value)->get_value()));
     case rsdk::IValue::VK_VECTOR: {
         auto data = std::dynamic_pointer_cast<MDLVector>(defaultOfValueType(context, *value));
-        const auto vector = valueAs<rsdk::IValue_compound>(value);
+        const auto vector = rsdk::queryInterface<const rsdk::IValue_compound>(value);
         for (std::size_t i = 0; data && i < vector->get_size(); ++i) {
             const rsdk::Handle<const rsdk::IValue> component(vector->get_value(i));
             data->setComponent(i, valueToData(context, component.get())); // refused past the components
@@ -149,7 +143,7 @@ Data::SPtr valueToData(Context& context, const rsdk::IValue* value)
     }
     case rsdk::IValue::VK_MATRIX: {
         auto data = std::dynamic_pointer_cast<MDLMatrix>(defaultOfValueType(context, *value));
-        const auto matrix = valueAs<rsdk::IValue_compound>(value);
+        const auto matrix = rsdk::queryInterface<const rsdk::IValue_compound>(value);
         for (std::size_t column = 0; data && column < matrix->get_size(); ++column) {
             const rsdk::Handle<const rsdk::IValue> renderColumn(matrix->get_value(column));
             const auto converted = std::dynamic_pointer_cast<MDLVector>(valueToData(context, renderColumn.get()));
@@ -166,7 +160,7 @@ Data::SPtr valueToData(Context& context, const rsdk::IValue* value)
         return data;
     }
     case rsdk::IValue::VK_COLOR: {
-        const auto color = valueAs<rsdk::IValue_compound>(value);
+        const auto color = rsdk::queryInterface<const rsdk::IValue_compound>(value);
         std::vector<float> components(color->get_size(), 0.0f);
         for (std::size_t i = 0; i < components.size(); ++i) {
             const rsdk::Handle<const rsdk::IValue> component(color->get_value(i));
@@ -177,7 +171,7 @@ Data::SPtr valueToData(Context& context, const rsdk::IValue* value)
     }
     case rsdk::IValue::VK_ARRAY: {
         auto data = std::dynamic_pointer_cast<MDLArray>(defaultOfValueType(context, *value));
-        const auto array = valueAs<rsdk::IValue_compound>(value);
+        const auto array = rsdk::queryInterface<const rsdk::IValue_compound>(value);
         if (!data)
             return nullptr;
         if (data->getArrayType()->isDeferredSize())
@@ -191,7 +185,7 @@ Data::SPtr valueToData(Context& context, const rsdk::IValue* value)
     }
     case rsdk::IValue::VK_STRUCT: {
         auto data = std::dynamic_pointer_cast<MDLStruct>(defaultOfValueType(context, *value));
-        const auto structure = valueAs<rsdk::IValue_compound>(value);
+        const auto structure = rsdk::queryInterface<const rsdk::IValue_compound>(value);
         for (std::size_t i = 0; data && i < structure->get_size(); ++i) {
             const rsdk::Handle<const rsdk::IValue> member(structure->get_value(i));
             data->setMember(i, valueToData(context, member.get()));
@@ -203,13 +197,15 @@ Data::SPtr valueToData(Context& context, const rsdk::IValue* value)
     case rsdk::IValue::VK_TEXTURE: {
         const rsdk::Handle<const rsdk::IType> type(value->get_type());
         auto data = MDLTextureReference::create(textureShape(type.get()), Type::None);
-        data->setValue(textOf(valueAs<rsdk::IValue_texture>(value)->get_value()));
+        data->setValue(textOf(rsdk::queryInterface<const rsdk::IValue_texture>(value)->get_value()));
         return data;
     }
     case rsdk::IValue::VK_LIGHT_PROFILE:
-        return MDLLightProfileReference::create(textOf(valueAs<rsdk::IValue_light_profile>(value)->get_value()));
+        return MDLLightProfileReference::create(
+            textOf(rsdk::queryInterface<const rsdk::IValue_light_profile>(value)->get_value()));
     case rsdk::IValue::VK_BSDF_MEASUREMENT:
-        return MDLBSDFMeasurementReference::create(textOf(valueAs<rsdk::IValue_bsdf_measurement>(value)->get_value()));
+        return MDLBSDFMeasurementReference::create(
+            textOf(rsdk::queryInterface<const rsdk::IValue_bsdf_measurement>(value)->get_value()));
     }
     return nullptr;
 }

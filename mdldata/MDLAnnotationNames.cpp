@@ -1,7 +1,6 @@
 #include "mdldata/MDLAnnotationNames.h"
 
 #include "iray/MDLNames.h"
-#include "module/QualifiedName.h"
 
 #include <array>
 #include <utility>
@@ -13,11 +12,6 @@ namespace {
 std::string databaseForm(const char* name)
 {
     return Ptv::IRay::toMDLDatabaseName(name);
-}
-
-std::string keyForm(const char* name)
-{
-    return Ptv::Module::removeTrailingScope(name);
 }
 
 bool startsWith(std::string_view text, std::string_view prefix)
@@ -94,30 +88,31 @@ const MDLAnnotationNames::DatabaseNames& MDLAnnotationNames::database()
 const MDLAnnotationNames::Signatures& MDLAnnotationNames::signatures()
 {
     static const Signatures names = [] {
+        namespace Known = Ptv::IRay::AnnotationSignatures;
         Signatures s;
-        s.samplerUsage = "::ptv::base::annotations::sampler_usage(string,string)";
-        s.author = "::anno::author(string)";
-        s.contributor = "::anno::contributor(string)";
-        s.copyrightNotice = "::anno::copyright_notice(string)";
-        s.created = "::anno::created(int,int,int,string)";
-        s.description = "::anno::description(string)";
-        s.displayName = "::anno::display_name(string)";
-        s.enableIf = "::anno::enable_if(string)";
-        s.hardRange = "::anno::hard_range";
+        s.samplerUsage = Known::samplerUsage;
+        s.author = Known::author;
+        s.contributor = Known::contributor;
+        s.copyrightNotice = Known::copyrightNotice;
+        s.created = Known::created;
+        s.description = Known::description;
+        s.displayName = Known::displayName;
+        s.enableIf = Known::enableIf;
+        s.hardRange = Known::hardRange;
         s.hardRangePrefix = s.hardRange + "(";
-        s.hidden = "::anno::hidden()";
-        s.inGroup = "::anno::in_group";
+        s.hidden = Known::hidden;
+        s.inGroup = Known::inGroup;
         s.inGroupPrefix = s.inGroup + "(";
-        s.keyWords = "::anno::key_words(string[])";
-        s.modified = "::anno::modified(int,int,int,string)";
-        s.softRange = "::anno::soft_range";
+        s.keyWords = Known::keyWords;
+        s.modified = Known::modified;
+        s.softRange = Known::softRange;
         s.softRangePrefix = s.softRange + "(";
-        s.thumbnail = "::anno::thumbnail(string)";
-        s.uiOrder = "::anno::ui_order(int)";
-        s.unused = "::anno::unused()";
-        s.unusedWithReason = "::anno::unused(string)";
-        s.usage = "::anno::usage(string)";
-        s.version = "::anno::version(int,int,int,string)";
+        s.thumbnail = Known::thumbnail;
+        s.uiOrder = Known::uiOrder;
+        s.unused = Known::unused;
+        s.unusedWithReason = Known::unusedWithReason;
+        s.usage = Known::usage;
+        s.version = Known::version;
         return s;
     }();
     return names;
@@ -126,10 +121,9 @@ const MDLAnnotationNames::Signatures& MDLAnnotationNames::signatures()
 const MDLAnnotationNames::Keys& MDLAnnotationNames::keys()
 {
     static const Keys names{
-        keyForm("author"),        keyForm("contributor"), keyForm("copyright_notice"), keyForm("description"),
-        keyForm("display_name"),  keyForm("gamma_type"),  keyForm("hard_range"),       keyForm("hidden"),
-        keyForm("in_group"),      keyForm("key_words"),   keyForm("soft_range"),       keyForm("sampler_usage"),
-        keyForm("visible_by_default"), keyForm("visible_if"),
+        "author",       "contributor", "copyright_notice", "description", "display_name",
+        "gamma_type",   "hard_range",  "hidden",           "in_group",    "key_words",
+        "soft_range",   "sampler_usage", "visible_by_default", "visible_if",
     };
     return names;
 }

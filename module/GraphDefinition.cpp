@@ -47,7 +47,8 @@ void GraphDefinition::setModuleMgr(std::shared_ptr<ModuleMgr> moduleMgr)
             [this](const std::shared_ptr<PluginDesc>& desc) { pluginDescAdded.emit(desc); });
         auto removed = pluginDescs->signalPluginDescRemoved.connect(
             [this](const std::shared_ptr<PluginDesc>& desc) { pluginDescRemoved.emit(desc); });
-        m_moduleConnections.emplace_back(std::move(added), std::move(removed));
+        m_moduleConnections.track(std::move(added));
+        m_moduleConnections.track(std::move(removed));
         return true;
     });
 }

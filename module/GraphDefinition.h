@@ -3,11 +3,10 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "module/Metadata.h"
 #include "module/Signal.h"
+#include "module/SignalTracker.h"
 
 namespace Ptv::Module {
 
@@ -71,13 +70,11 @@ public:
     virtual std::shared_ptr<PluginDesc> getPluginDesc(const std::string& identifier) const;
 
 private:
-    using ConnectionHandle = std::shared_ptr<PluginDescSignal::Connection>;
-
     std::shared_ptr<ModuleMgr> m_moduleMgr;
     std::string m_identifier;
     std::unique_ptr<Metadata> m_metadata;
     // Destroyed first: no relay runs into a half-destroyed definition.
-    std::vector<std::pair<ConnectionHandle, ConnectionHandle>> m_moduleConnections;
+    SignalTracker m_moduleConnections;
 };
 
 } // namespace Ptv::Module

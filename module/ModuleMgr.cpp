@@ -7,29 +7,9 @@
 #include "module/PluginDesc.h"
 #include "module/PluginDescMgr.h"
 #include "module/QualifiedName.h"
+#include "module/ScopedCount.h"
 
 namespace Ptv::Module {
-
-namespace {
-
-/// Counts an emission under way for as long as it lives.
-class ModuleMgrEmissionCount
-{
-public:
-    explicit ModuleMgrEmissionCount(int& count)
-        : m_count(count)
-    {
-        ++m_count;
-    }
-    ~ModuleMgrEmissionCount() { --m_count; }
-    ModuleMgrEmissionCount(const ModuleMgrEmissionCount&) = delete;
-    ModuleMgrEmissionCount& operator=(const ModuleMgrEmissionCount&) = delete;
-
-private:
-    int& m_count;
-};
-
-} // namespace
 
 ModuleMgr::ModuleMgr() = default;
 
@@ -59,7 +39,7 @@ bool ModuleMgr::addModule(const std::shared_ptr<Module>& module)
 
 void ModuleMgr::announceAdded(const std::shared_ptr<Module>& module)
 {
-    const ModuleMgrEmissionCount counting(m_announcingAdded);
+    const ScopedCount counting(m_announcingAdded);
     moduleAdded.emit(module);
 }
 
@@ -86,7 +66,7 @@ void ModuleMgr::removeStored(const std::vector<std::shared_ptr<Module>>& modules
         if (isStored() == m_modules.end())
             continue; // gone meanwhile
         {
-            const ModuleMgrEmissionCount counting(m_announcingRemoved);
+            const ScopedCount counting(m_announcingRemoved);
             moduleRemoved.emit(module);
         }
         const auto it = isStored();

@@ -1,24 +1,9 @@
 #include "module/PluginDescMgr.h"
 
 #include "module/PluginDesc.h"
+#include "module/ScopedCount.h"
 
 namespace Ptv::Module {
-
-class PluginDescMgr::BusyGuard
-{
-public:
-    explicit BusyGuard(const PluginDescMgr& mgr)
-        : m_mgr(mgr)
-    {
-        ++m_mgr.m_busy;
-    }
-    ~BusyGuard() { --m_mgr.m_busy; }
-    BusyGuard(const BusyGuard&) = delete;
-    BusyGuard& operator=(const BusyGuard&) = delete;
-
-private:
-    const PluginDescMgr& m_mgr;
-};
 
 PluginDescMgr::PluginDescMgr() = default;
 
@@ -30,7 +15,7 @@ bool PluginDescMgr::addPluginDesc(const std::shared_ptr<PluginDesc>& desc)
         return false;
     if (!m_pluginDescs.try_emplace(desc->getIdentifier(), desc).second)
         return false;
-    const BusyGuard busy(*this);
+    const ScopedCount busy(m_busy);
     signalPluginDescAdded.emit(desc);
     return true;
 }
@@ -50,7 +35,7 @@ bool PluginDescMgr::removePluginDesc(const std::string& identifier)
         return false;
     const std::shared_ptr<PluginDesc> removed = it->second;
     m_pluginDescs.erase(it);
-    const BusyGuard busy(*this);
+    const ScopedCount busy(m_busy);
     signalPluginDescRemoved.emit(removed);
     return true;
 }
@@ -60,7 +45,7 @@ void PluginDescMgr::forAllPluginDescs(
 {
     if (!function)
         return;
-    const BusyGuard busy(*this);
+    const ScopedCount busy(m_busy);
     for (const auto& [identifier, desc] : m_pluginDescs) {
         if (!function(desc))
             return;

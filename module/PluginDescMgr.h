@@ -48,10 +48,8 @@ public:
     std::size_t size() const { return m_pluginDescs.size(); }
 
 private:
-    /// Marks the registry busy for the life of the guard.
-    class BusyGuard;
-
     std::unordered_map<std::string, std::shared_ptr<PluginDesc>> m_pluginDescs;
+    /// Above zero while a signal of the registry is under way.
     mutable int m_busy = 0;
 };
 

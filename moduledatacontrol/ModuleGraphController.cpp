@@ -3,23 +3,22 @@
 #include <memory>
 
 #include "core/CommandGroups.h"
-#include "core/ComponentsTable.h"
 #include "data/ChildChangeReplay.h"
 #include "data/DataMessage.h"
-#include "data/DataModifierAsync.h"
 #include "data/ModificationContext.h"
 #include "mdldata/content/MDLGraph.h"
 #include "module/GraphDefinition.h"
 #include "module/ModuleMgr.h"
 #include "module/PluginDesc.h"
 #include "module/PropertyDesc.h"
+#include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
 #include "module/Type.h"
 #include "moduledatacontrol/ControllerCache.h"
+#include "moduledatacontrol/ModuleIdentifiers.h"
 #include "moduledatacontrol/ModuleNodeController.h"
 #include "mvxdata/content/Group.h"
 #include "mvxdata/content/Package.h"
-#include "mvxdata/content/SanitizeIdentifier.h"
 #include "mvxdata/content/UidGenerator.h"
 #include "mvxdatacontrol/data/DataTools.h"
 #include "mvxdatacontrol/data/Dictionary.h"
@@ -38,17 +37,6 @@ using Zel::MDLData::Content::MDLInput;
 using Zel::MDLData::Content::MDLOutput;
 
 namespace {
-
-/// Runs the edit as one undoable modification; false when no data modifier
-/// is registered.
-bool runModuleGraphEdit(const Ptv::Data::DataModifierAsync::Function& function, const QString& undoText)
-{
-    const auto modifier = Ptv::Core::ComponentsTable::getComponent<Ptv::Data::DataModifierAsync>();
-    if (!modifier)
-        return false;
-    modifier->executeModification(function, undoText);
-    return true;
-}
 
 bool isModuleGraphNode(const Ptv::MVXData::Content::Node& node)
 {
@@ -235,7 +223,7 @@ void ModuleGraphController::setIdentifier(const QString& identifier)
         return;
     const std::string valid = Ptv::MVXDataControl::DataTools::getValidIdentifier(ObjectBox(data), identifier).toStdString();
     const GraphBox graph = m_graph;
-    runModuleGraphEdit(
+    Ptv::MVXDataControl::GraphEdits::run(
         [graph, valid](ModificationContext& context) {
             MDLGraph* target = graph.get();
             if (!target)
@@ -263,7 +251,7 @@ ModuleNodeController* ModuleGraphController::addNode(BaseObject* implementation,
     auto pending = std::make_shared<std::unique_ptr<BaseObject>>(implementation);
     auto uid = std::make_shared<std::uint32_t>(0);
     const GraphBox graph = m_graph;
-    runModuleGraphEdit(
+    Ptv::MVXDataControl::GraphEdits::run(
         [graph, pending, uid, initializer = std::move(initializer)](ModificationContext& context) {
             MDLGraph* target = graph.get();
             if (!target || !*pending)
@@ -306,7 +294,7 @@ void ModuleGraphController::removeNode(Ptv::MVXDataControl::NodeController* node
         return;
     const GraphBox graph = m_graph;
     const Ptv::Data::DataPointerBox<MDLGraphNode> removed(node);
-    runModuleGraphEdit(
+    Ptv::MVXDataControl::GraphEdits::run(
         [this, graph, removed, reconnect](ModificationContext& context) {
             MDLGraph* target = graph.get();
             MDLGraphNode* gone = removed.get();
@@ -399,7 +387,7 @@ void ModuleGraphController::setRootNode(ModuleNodeController* node)
     const GraphBox graph = m_graph;
     const bool hasNode = node != nullptr;
     const std::uint32_t uid = node ? node->getNodeUid() : 0;
-    runModuleGraphEdit(
+    Ptv::MVXDataControl::GraphEdits::run(
         [graph, hasNode, uid](ModificationContext& context) {
             MDLGraph* target = graph.get();
             if (!target)
@@ -475,25 +463,8 @@ MDLOutput* ModuleGraphController::getOrCreateGraphOutput(MDLGraphNode* node, con
         if (output->nodeUid.value() == uid)
             return output;
     }
-    std::string identifier =
-        Ptv::MVXData::sanitizeIdentifierOrDefault(QString::fromStdString(name), QStringLiteral("output")).toStdString();
-    if (taken(identifier)) {
-        std::string base = identifier;
-        std::uint64_t count = 1;
-        const std::size_t underscore = identifier.rfind('_');
-        if (underscore != std::string::npos) {
-            const QString suffix = QString::fromStdString(identifier.substr(underscore + 1));
-            bool ok = false;
-            const quint32 number = suffix.toUInt(&ok);
-            if (ok && !suffix.isEmpty() && !suffix.startsWith(QLatin1Char('+'))) {
-                base = identifier.substr(0, underscore);
-                count = number;
-            }
-        }
-        do {
-            identifier = base + "_" + std::to_string(count++);
-        } while (taken(identifier));
-    }
+    const std::string identifier =
+        makeUniqueIdentifier(QString::fromStdString(name), QStringLiteral("output"), taken).toStdString();
     auto* output = new MDLOutput();
     output->nodeUid.setValueNoHistory(uid);
     output->identifier.setValueNoHistory(identifier);
@@ -564,7 +535,7 @@ ModuleGraphController* ModuleGraphController::sCreate(const ObjectBox& parent, c
     auto pending = std::make_shared<std::unique_ptr<BaseObject>>(implementation);
     auto made = std::make_shared<GraphBox>();
     const std::string requested = identifier.toStdString();
-    runModuleGraphEdit(
+    Ptv::MVXDataControl::GraphEdits::run(
         [parent, pending, made, requested](ModificationContext& context) {
             BaseObject* container = parent.get();
             Ptv::MVXData::Content::Content* content = nullptr;

@@ -4,14 +4,13 @@
 #include <iterator>
 #include <vector>
 
-#include "core/ComponentsTable.h"
 #include "data/ChildChangeReplay.h"
 #include "data/DataMessage.h"
-#include "data/DataModifierAsync.h"
 #include "mdldata/content/MDLGraph.h"
 #include "mdldata/content/MDLIO.h"
 #include "moduledatacontrol/ModuleGraphController.h"
 #include "moduledatacontrol/ModuleNodeController.h"
+#include "mvxdatacontrol/graph/GraphEdits.h"
 
 namespace Zel::ModuleDataControl {
 
@@ -186,11 +185,8 @@ void ModuleGraphIOListener::moveGraphIO(std::size_t oldPos, std::size_t newPos)
     // position past the list must not wrap onto one inside it.
     if (!list || oldPos >= list->size() || newPos >= list->size() || oldPos == newPos)
         return;
-    const auto modifier = Ptv::Core::ComponentsTable::getComponent<Ptv::Data::DataModifierAsync>();
-    if (!modifier)
-        return;
     const Ptv::Data::DataPointerBox<Ptv::Data::ContainerListBase> watched = m_list;
-    modifier->executeModification(
+    Ptv::MVXDataControl::GraphEdits::run(
         [watched, oldPos, newPos](Ptv::Data::ModificationContext& context) {
             if (Ptv::Data::ContainerListBase* target = watched.get())
                 target->move(context, oldPos, std::int32_t(std::int64_t(newPos) - std::int64_t(oldPos)));

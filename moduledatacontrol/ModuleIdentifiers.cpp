@@ -22,9 +22,11 @@ QString makeUniqueIdentifier(const QString& wanted, const QString& fallback, con
     quint64 number = 1;
     const qsizetype underscore = id.lastIndexOf(QLatin1Char('_'));
     if (underscore >= 0) {
+        // A signed suffix ("x_+3") is part of the base, not a number.
+        const QString digits = id.mid(underscore + 1);
         bool ok = false;
-        const qulonglong suffix = id.mid(underscore + 1).toULongLong(&ok, 10);
-        if (ok && suffix <= std::numeric_limits<quint32>::max()) {
+        const qulonglong suffix = digits.toULongLong(&ok, 10);
+        if (ok && !digits.startsWith(QLatin1Char('+')) && suffix <= std::numeric_limits<quint32>::max()) {
             number = suffix;
             base = id.left(underscore);
         }

@@ -2,10 +2,9 @@
 
 #include <QCoreApplication>
 
-#include "core/ComponentsTable.h"
 #include "data/ChildChangeReplay.h"
 #include "data/DataMessage.h"
-#include "data/DataModifierAsync.h"
+#include "data/FindParent.h"
 #include "data/ModificationContext.h"
 #include "mdldata/content/MDLGraph.h"
 #include "module/PluginConnectionRules.h"
@@ -15,6 +14,7 @@
 #include "moduledatacontrol/ModuleGraphController.h"
 #include "moduledatacontrol/ModuleIdentifiers.h"
 #include "mvxdata/content/Connection.h"
+#include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/graph/InputConnectorController.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
 
@@ -41,14 +41,16 @@ const ModuleGraphIOListener::GraphIO* exposedRecordOf(const ModuleNodeController
     return record ? record : graph->getGraphOutputEntry(&node);
 }
 
-/// The graph that holds the node, or null.
-MDLGraph* graphOfNode(const MDLGraphNode* node)
+/// The property's display name (the name when it has none) and description;
+/// both left as they are without a property.
+void readPropertyLabelAndDescription(const Ptv::Module::PropertyDesc* property, const std::string& name,
+                                     QString& label, QString& description)
 {
-    for (Ptv::Data::BaseObject* parent = node ? node->parent() : nullptr; parent; parent = parent->parent()) {
-        if (auto* graph = dynamic_cast<MDLGraph*>(parent))
-            return graph;
-    }
-    return nullptr;
+    if (!property)
+        return;
+    const std::string displayName = property->getMetadata().getDisplayName();
+    label = QString::fromStdString(displayName.empty() ? name : displayName);
+    description = QString::fromStdString(property->getMetadata().getDescription());
 }
 
 ConnectorTypeRecord namedType(std::string text)
@@ -81,18 +83,8 @@ ModuleNodeController::ModuleNodeController(const MDLNodeBox& node, ModuleGraphCo
     if (!m_pluginDesc)
         return;
 
-    for (const auto& output : m_pluginDesc->getOutputs().getOrdered()) {
-        if (!output->getMetadata().isVisible())
-            continue;
-        auto* connector = new OutputConnectorController(this, outputBridgingUid(output->getName()));
-        connector->setIdentifier(output->getName());
-        insertOutputConnectorController(connector, int(getOutputConnectorControllers().size()));
-    }
-    for (const auto& input : m_pluginDesc->getInputs().getOrdered()) {
-        if (input->getMetadata().isVisible())
-            insertInputConnectorController(new InputConnectorController(this, input->getName()),
-                                           int(getInputConnectorControllers().size()));
-    }
+    syncOutputConnectors();
+    syncInputConnectors();
     track(m_pluginDesc->inputsChanged.connect([this] { syncInputConnectors(); }));
     track(m_pluginDesc->outputsChanged.connect([this] { syncOutputConnectors(); }));
     track(m_pluginDesc->inputRenamed.connect(
@@ -118,7 +110,7 @@ ModuleNodeController* ModuleNodeController::findController(const MDLNodeBox& nod
 {
     if (!node || !node->isAttachedToRoot())
         return nullptr;
-    MDLGraph* graph = graphOfNode(node.get());
+    MDLGraph* graph = Ptv::Data::findParent<MDLGraph>(node.get());
     ModuleGraphController* graphController =
         graph ? ModuleGraphController::getController(ModuleGraphController::ObjectBox(graph)) : nullptr;
     if (!graphController)
@@ -249,23 +241,13 @@ QString ModuleNodeController::getDescription() const
 void ModuleNodeController::getInputLabelAndDescription(const std::string& name, QString& label,
                                                        QString& description) const
 {
-    const auto property = getInputPropertyDesc(name);
-    if (!property)
-        return;
-    const std::string displayName = property->getMetadata().getDisplayName();
-    label = QString::fromStdString(displayName.empty() ? name : displayName);
-    description = QString::fromStdString(property->getMetadata().getDescription());
+    readPropertyLabelAndDescription(getInputPropertyDesc(name).get(), name, label, description);
 }
 
 void ModuleNodeController::getOutputLabelAndDescription(const std::string& name, QString& label,
                                                         QString& description) const
 {
-    const auto property = getOutputPropertyDesc(name);
-    if (!property)
-        return;
-    const std::string displayName = property->getMetadata().getDisplayName();
-    label = QString::fromStdString(displayName.empty() ? name : displayName);
-    description = QString::fromStdString(property->getMetadata().getDescription());
+    readPropertyLabelAndDescription(getOutputPropertyDesc(name).get(), name, label, description);
 }
 
 bool ModuleNodeController::setParameterStringValue(const std::string&, const std::string&)
@@ -323,34 +305,31 @@ void ModuleNodeController::setIsGraphInput(bool expose)
         return;
     const QString undoText = expose ? QCoreApplication::translate("QObject", "Expose Node")
                                     : QCoreApplication::translate("QObject", "Don't expose Node");
-    const auto modifier = Ptv::Core::ComponentsTable::getComponent<Ptv::Data::DataModifierAsync>();
-    if (modifier) {
-        modifier->executeModification(
-            [this, expose](Ptv::Data::ModificationContext& context) {
-                MDLGraph* graph = m_moduleGraphController->getGraph();
-                const std::uint32_t uid = getNodeUid();
-                if (!graph)
-                    return true;
-                if (expose) {
-                    const QString name = makeUniqueGraphInputIdentifier(
-                        m_moduleGraphController,
-                        QString::fromStdString(m_moduleGraphController->getGraphIOName(this, 0)));
-                    auto* input = new MDLInput();
-                    input->nodeUid.setValueNoHistory(uid);
-                    input->identifier.setValueNoHistory(name.toStdString());
-                    graph->inputs.pushBack(context, input);
-                } else {
-                    for (MDLInput* input : graph->inputs.items()) {
-                        if (input->nodeUid.value() == uid) {
-                            graph->inputs.eraseObject(context, input);
-                            break;
-                        }
+    Ptv::MVXDataControl::GraphEdits::run(
+        [this, expose](Ptv::Data::ModificationContext& context) {
+            MDLGraph* graph = m_moduleGraphController->getGraph();
+            const std::uint32_t uid = getNodeUid();
+            if (!graph)
+                return true;
+            if (expose) {
+                const QString name = makeUniqueGraphInputIdentifier(
+                    m_moduleGraphController,
+                    QString::fromStdString(m_moduleGraphController->getGraphIOName(this, 0)));
+                auto* input = new MDLInput();
+                input->nodeUid.setValueNoHistory(uid);
+                input->identifier.setValueNoHistory(name.toStdString());
+                graph->inputs.pushBack(context, input);
+            } else {
+                for (MDLInput* input : graph->inputs.items()) {
+                    if (input->nodeUid.value() == uid) {
+                        graph->inputs.eraseObject(context, input);
+                        break;
                     }
                 }
-                return true;
-            },
-            undoText);
-    }
+            }
+            return true;
+        },
+        undoText);
     Q_EMIT guiInfosChanged();
 }
 

@@ -3,9 +3,7 @@
 #include <QCoreApplication>
 
 #include "core/CommandGroups.h"
-#include "core/ComponentsTable.h"
 #include "data/DataMessage.h"
-#include "data/DataModifierAsync.h"
 #include "data/ModificationContext.h"
 #include "mdldata/content/MDLGraphNode.h"
 #include "mdldata/content/MDLOperandArray.h"
@@ -13,6 +11,7 @@
 #include "mdldata/content/MDLOperandStruct.h"
 #include "mdldata/content/MDLOperandValue.h"
 #include "moduledatacontrol/ModuleNodeController.h"
+#include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/graph/InputConnectorController.h"
 
 namespace Zel::ModuleDataControl {
@@ -34,15 +33,6 @@ const MDLOperandList* operandChildren(const MDLOperandBase* operand)
     if (const auto* array = dynamic_cast<const MDLOperandArray*>(operand))
         return &array->items;
     return nullptr;
-}
-
-bool runOperandEdit(const Ptv::Data::DataModifierAsync::Function& function, const QString& undoText)
-{
-    const auto modifier = Ptv::Core::ComponentsTable::getComponent<Ptv::Data::DataModifierAsync>();
-    if (!modifier)
-        return false;
-    modifier->executeModification(function, undoText);
-    return true;
 }
 
 } // namespace
@@ -146,7 +136,7 @@ MDLOperandMetaData* ModuleOperandBaseController::getOperandMetaData(const Operan
 void ModuleOperandBaseController::setName(const std::string& name)
 {
     OperandBox operand = m_operand;
-    runOperandEdit(
+    Ptv::MVXDataControl::GraphEdits::run(
         [operand, name](Ptv::Data::ModificationContext& context) {
             if (MDLOperandBase* data = operand.get())
                 data->name.setValue(context, name);
@@ -166,7 +156,7 @@ bool ModuleOperandBaseController::beginFlagEdit(bool acceptConnection, bool valu
         return false;
     Ptv::Core::beginUndoableCommandGroup(text);
     OperandBox operand = m_operand;
-    runOperandEdit(
+    Ptv::MVXDataControl::GraphEdits::run(
         [operand, acceptConnection, value](Ptv::Data::ModificationContext& context) {
             MDLOperandBase* target = operand.get();
             if (!target)

@@ -4,11 +4,11 @@
 
 #include "core/CommandGroups.h"
 #include "core/ComponentsTable.h"
-#include "data/DataModifierAsync.h"
 #include "data/ModificationContext.h"
 #include "mdldata/content/MDLOperandValue.h"
 #include "moduledatacontrol/ModuleDataComponent.h"
 #include "mvxdatacontrol/content/DataComponent.h"
+#include "mvxdatacontrol/graph/GraphEdits.h"
 
 namespace Zel::ModuleDataControl {
 
@@ -50,16 +50,14 @@ bool ModuleOperandController::setValue(const Ptv::Module::Value& value, bool isD
     auto* operand = dynamic_cast<MDLOperandValue*>(getOperand().get());
     if (written && operand) {
         if (text != operand->value.value()) {
-            const auto modifier = Ptv::Core::ComponentsTable::getComponent<Ptv::Data::DataModifierAsync>();
             const Ptv::Data::DataPointerBox<MDLOperandValue> box(operand);
-            if (modifier)
-                modifier->executeModification(
-                    [box, text](Ptv::Data::ModificationContext& context) {
-                        if (MDLOperandValue* target = box.get())
-                            target->value.setValue(context, text);
-                        return true;
-                    },
-                    QCoreApplication::translate("QObject", "Change Module node value"));
+            Ptv::MVXDataControl::GraphEdits::run(
+                [box, text](Ptv::Data::ModificationContext& context) {
+                    if (MDLOperandValue* target = box.get())
+                        target->value.setValue(context, text);
+                    return true;
+                },
+                QCoreApplication::translate("QObject", "Change Module node value"));
         }
         setIsDefaultValue(isDefaultValue);
     }

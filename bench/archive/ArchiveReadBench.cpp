@@ -10,7 +10,6 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
@@ -113,27 +112,6 @@ bool readEntries(const QString& path, quint32 count, qint64* bytes = nullptr)
     return true;
 }
 
-// Peak resident memory (kB) of the process since the last reset.
-qint64 statusKilobytes(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field)) {
-            return line.mid(static_cast<qsizetype>(qstrlen(field))).trimmed().split(' ').first().toLongLong();
-        }
-    }
-    return -1;
-}
-
-bool resetPeakMemory()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-}
-
 void BM_ReadEntriesInOrder(benchmark::State& state)
 {
     const Archive& archive = g_archives[static_cast<std::size_t>(state.range(0))];
@@ -160,11 +138,11 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const QString argument = QString::fromLocal8Bit(argv[i]);
         if (argument.startsWith(measure)) {
-            const qint64 before = statusKilobytes("VmRSS:");
-            if (!resetPeakMemory() || !readEntries(argument.mid(measure.size()), kEntries)) {
+            const long before = Ptv::Bench::statusKiB("VmRSS:");
+            if (!Ptv::Bench::resetPeak() || !readEntries(argument.mid(measure.size()), kEntries)) {
                 return 1;
             }
-            std::printf("%lld\n", static_cast<long long>(statusKilobytes("VmHWM:") - before));
+            std::printf("%ld\n", Ptv::Bench::statusKiB("VmHWM:") - before);
             return 0;
         }
     }

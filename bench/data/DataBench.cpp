@@ -17,7 +17,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -529,18 +528,6 @@ std::size_t heapInUse()
     return info.uordblks + info.hblkhd;
 }
 
-long statusKiB(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::size_t length = std::strlen(key);
-    while (std::getline(status, line)) {
-        if (line.compare(0, length, key) == 0)
-            return std::stol(line.substr(length + 1));
-    }
-    return -1;
-}
-
 /// Run in a fresh process: reads the file into memory, then the tree, and
 /// prints the peak resident memory added by the tree read (KiB).
 int memoryProbe(const char* path)
@@ -551,9 +538,9 @@ int memoryProbe(const char* path)
     QByteArray document = file.readAll();
     file.close();
     malloc_trim(0);
-    const long before = statusKiB("VmRSS:");
+    const long before = Ptv::Bench::statusKiB("VmRSS:");
     std::unique_ptr<BenchRoot> root = treeRead(document);
-    const long peak = statusKiB("VmHWM:");
+    const long peak = Ptv::Bench::statusKiB("VmHWM:");
     std::printf("%ld\n", peak - before);
     return root->nodes.size() == std::size_t(kNodes) ? 0 : 1;
 }

@@ -184,10 +184,7 @@ BENCHMARK(BM_TypeListAdd)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchm
 
 void scalingSummary(const char* name, double (*run)(int))
 {
-    const double small = Ptv::Bench::leastOf(5, [run] { return run(10000); });
-    const double large = Ptv::Bench::leastOf(3, [run] { return run(100000); });
-    std::printf("%-16s N=10000: %8.2f ms   N=100000: %8.2f ms   ratio %.1f (limit 12)\n", name, small * 1000,
-                large * 1000, large / small);
+    Ptv::Bench::printScaling({.name = name, .nameWidth = 16, .labelled = true, .largeRuns = 3}, 10000, run);
 }
 
 } // namespace

@@ -134,10 +134,7 @@ BENCHMARK(BM_CharconvFloats)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(b
 
 void scalingSummary(const char* name, double (*run)(int))
 {
-    const double small = Ptv::Bench::leastOf(5, [run] { return run(100000); });
-    const double large = Ptv::Bench::leastOf(3, [run] { return run(1000000); });
-    std::printf("%-16s N=100000: %8.2f ms   N=1000000: %8.2f ms   ratio %.1f (limit 12)\n", name, small * 1000,
-                large * 1000, large / small);
+    Ptv::Bench::printScaling({.name = name, .nameWidth = 16, .labelled = true, .largeRuns = 3}, 100000, run);
 }
 
 } // namespace

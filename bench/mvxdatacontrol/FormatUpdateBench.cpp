@@ -189,29 +189,15 @@ qint64 updateFile(const QString& path)
 // ---------------------------------------------------------------------------
 // Memory, in a fresh process
 
-qint64 statusKilobytes(const char* key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray text = status.readAll();
-    const qsizetype at = text.indexOf(key);
-    if (at < 0)
-        return -1;
-    return text.mid(at + qsizetype(std::strlen(key))).trimmed().split(' ').value(0).toLongLong();
-}
-
 /// Peak resident bytes the work adds.
 qint64 peakBytesOf(const std::function<void()>& work)
 {
     malloc_trim(0);
-    const qint64 before = statusKilobytes("VmRSS:");
-    QFile reset(QStringLiteral("/proc/self/clear_refs"));
-    if (!reset.open(QIODevice::WriteOnly) || reset.write("5") != 1)
+    const qint64 before = Ptv::Bench::statusKiB("VmRSS:");
+    if (!Ptv::Bench::resetPeak())
         return -1;
-    reset.close();
     work();
-    return (statusKilobytes("VmHWM:") - before) * 1024;
+    return (Ptv::Bench::statusKiB("VmHWM:") - before) * 1024;
 }
 
 /// Runs this program again for one measurement; answers the number it

@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstring>
 #include <chrono>
-#include <fstream>
 #include <string>
 
 #include <QCoreApplication>
@@ -51,18 +50,6 @@ void registerBenchCodecs()
 {
     Ptv::Image::Codec::SurfaceCodecManager::instance().registerFactory(
         QSharedPointer<FreeimageSurfaceCodecFactory>::create(std::map<QString, QVariant>()));
-}
-
-long statusKiB(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::size_t length = std::strlen(key);
-    while (std::getline(status, line)) {
-        if (line.compare(0, length, key) == 0)
-            return std::stol(line.substr(length + 1));
-    }
-    return -1;
 }
 
 /// Writes an RGBA float EXR image of the side: smooth bands, so that the
@@ -131,7 +118,7 @@ int probe(const QString& kind, int count, const QString& file)
     strdata.shrink_to_fit();
     services.registerPackage(package, QDir::temp().filePath(QStringLiteral("image_resolve_bench.mvx")));
 
-    const long baseline = statusKiB("VmRSS:");
+    const long baseline = Ptv::Bench::statusKiB("VmRSS:");
     const auto start = std::chrono::steady_clock::now();
     std::uint64_t pixels = 0;
     for (auto* resource : resources) {
@@ -147,7 +134,7 @@ int probe(const QString& kind, int count, const QString& file)
         pixels += std::uint64_t(info.width) * info.height;
     }
     const double seconds = Ptv::Bench::secondsSince(start);
-    std::printf("%ld %ld %.3f %llu\n", statusKiB("VmHWM:"), baseline, seconds, (unsigned long long)pixels);
+    std::printf("%ld %ld %.3f %llu\n", Ptv::Bench::statusKiB("VmHWM:"), baseline, seconds, (unsigned long long)pixels);
     return 0;
 }
 

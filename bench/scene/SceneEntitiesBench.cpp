@@ -91,28 +91,14 @@ void BM_ChainPasses(benchmark::State& state)
 }
 BENCHMARK(BM_ChainPasses)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-long statusKiloBytes(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
-
 /// Starts a fresh peak at the current resident size; answers that size.
 long resetPeakMemory()
 {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1) {
+    if (!Ptv::Bench::resetPeak()) {
         std::fprintf(stderr, "cannot reset the peak memory\n");
         std::exit(1);
     }
-    clear.close();
-    return statusKiloBytes("VmRSS:");
+    return Ptv::Bench::statusKiB("VmRSS:");
 }
 
 /// Prints the peak growth (kB) while n locations are made and read.
@@ -127,7 +113,7 @@ void measureLocations(bool parented, int n)
             locations.push_back(std::make_unique<LocationComponent>());
     }
     setAndRead(locations, 1.0f);
-    std::printf("%ld\n", statusKiloBytes("VmHWM:") - before);
+    std::printf("%ld\n", Ptv::Bench::statusKiB("VmHWM:") - before);
 }
 
 /// Prints the peak growth (kB) while the file is fingerprinted.
@@ -136,7 +122,7 @@ void measureHash(const QString& path)
     const Ptv::SceneLoad::UrlSceneHandler handler(QUrl::fromLocalFile(path));
     const long before = resetPeakMemory();
     const std::uint64_t hash = handler.computeContentHash();
-    std::printf("%ld %llu\n", statusKiloBytes("VmHWM:") - before, static_cast<unsigned long long>(hash));
+    std::printf("%ld %llu\n", Ptv::Bench::statusKiB("VmHWM:") - before, static_cast<unsigned long long>(hash));
 }
 
 /// Runs this program with the argument and answers its first output field.
@@ -149,14 +135,6 @@ long childMeasure(const QString& argument)
         std::exit(1);
     }
     return QString::fromLatin1(child.readAllStandardOutput()).split(' ').first().trimmed().toLong();
-}
-
-void linearitySummary(int n)
-{
-    const double small = Ptv::Bench::leastOf(5, [n] { return chainPasses(n); });
-    const double large = Ptv::Bench::leastOf(5, [n] { return chainPasses(10 * n); });
-    std::printf("%-18s N=%-6d %10.3f ms   N=%-6d %10.3f ms   ratio %.1f (limit 12)\n", "chain", n, small * 1000,
-                10 * n, large * 1000, large / small);
 }
 
 void memorySummary()
@@ -210,7 +188,7 @@ int main(int argc, char** argv)
     if (Ptv::Bench::runOnceIfAsked(argc, argv, {{"chain", chainPasses}}))
         return 0;
     Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
-    linearitySummary(1000);
+    Ptv::Bench::printScaling({.name = "chain"}, 1000, chainPasses);
     memorySummary();
     hashSummary();
     return 0;

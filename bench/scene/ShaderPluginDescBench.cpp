@@ -24,7 +24,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <map>
 #include <string>
 
@@ -131,14 +130,6 @@ void BM_DescribeWideNode(benchmark::State& state)
 }
 BENCHMARK(BM_DescribeWideNode)->Arg(2000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void linearitySummary(const char* name, const std::function<double(int)>& run, int n)
-{
-    const double small = Ptv::Bench::leastOf(5, [&run, n] { return run(n); });
-    const double large = Ptv::Bench::leastOf(5, [&run, n] { return run(10 * n); });
-    std::printf("%-12s N=%-6d %10.3f ms   N=%-6d %10.3f ms   ratio %.1f (limit 12)\n", name, n, small * 1000, 10 * n,
-                large * 1000, large / small);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -146,7 +137,7 @@ int main(int argc, char** argv)
     if (Ptv::Bench::runOnceIfAsked(argc, argv, {{"nodes", describeNodes}, {"wide-node", describeWideNode}}))
         return 0;
     Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
-    linearitySummary("nodes", describeNodes, 200);
-    linearitySummary("wide-node", describeWideNode, 2000);
+    Ptv::Bench::printScaling({.name = "nodes", .nameWidth = 12}, 200, describeNodes);
+    Ptv::Bench::printScaling({.name = "wide-node", .nameWidth = 12}, 2000, describeWideNode);
     return 0;
 }

@@ -28,7 +28,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <string>
 
 namespace {
@@ -144,16 +143,6 @@ void BM_SubsetForFace(benchmark::State& state)
 }
 BENCHMARK(BM_SubsetForFace)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(5);
 
-/// Best of five runs at both sizes (the machine may be shared), and their
-/// ratio.
-void linearitySummary(const char* name, const std::function<double(int)>& run, int n)
-{
-    const double small = Ptv::Bench::leastOf(5, [&run, n] { return run(n); });
-    const double large = Ptv::Bench::leastOf(5, [&run, n] { return run(10 * n); });
-    std::printf("%-18s N=%-6d %10.3f ms   N=%-6d %10.3f ms   ratio %.1f (limit 12)\n", name, n, small * 1000, 10 * n,
-                large * 1000, large / small);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -164,8 +153,9 @@ int main(int argc, char** argv)
                                     {"subset-for-face", subsetForFace}}))
         return 0;
     Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
-    linearitySummary("define", defineReferenced, 2000);
-    linearitySummary("walk-bounds", walkAndBounds, 2000);
-    linearitySummary("subset-for-face", subsetForFace, 10000);
+    // Best of five runs at both sizes (the machine may be shared).
+    Ptv::Bench::printScaling({.name = "define"}, 2000, defineReferenced);
+    Ptv::Bench::printScaling({.name = "walk-bounds"}, 2000, walkAndBounds);
+    Ptv::Bench::printScaling({.name = "subset-for-face"}, 10000, subsetForFace);
     return 0;
 }

@@ -341,6 +341,37 @@ void runBenchmarks(int argc, char** argv)
     benchmark::Shutdown();
 }
 
+long statusKiB(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+bool resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && clear.write("5") == 1;
+}
+
+void printScaling(const ScalingLine& line, int n, const std::function<double(int)>& run)
+{
+    const double small = leastOf(5, [&run, n] { return run(n); });
+    const double large = leastOf(line.largeRuns, [&run, n] { return run(10 * n); });
+    if (line.labelled) {
+        std::printf("%-*s N=%d: %8.2f ms   N=%d: %8.2f ms   ratio %.1f (limit 12)\n", line.nameWidth, line.name, n,
+                    small * 1000, 10 * n, large * 1000, large / small);
+    } else {
+        std::printf("%-*s N=%-6d %10.3f ms   N=%-6d %10.3f ms   ratio %.1f (limit 12)\n", line.nameWidth, line.name,
+                    n, small * 1000, 10 * n, large * 1000, large / small);
+    }
+}
+
 bool runBenchmarksUnlessSummaryOnly(int argc, char** argv)
 {
     std::vector<char*> arguments;

@@ -133,6 +133,29 @@ bool runSevenZip(const QString& program, const QString& archive, const QStringLi
 /// The folder of a `--keep-data=FOLDER` argument, or the fallback.
 QString keptDataFolder(int argc, char** argv, const QString& fallback);
 
+/// A field of /proc/self/status in KiB ("VmRSS:", "VmHWM:"); -1 when it
+/// cannot be read.
+long statusKiB(const char* field);
+
+/// Starts a fresh peak resident size (VmHWM) at the current resident size;
+/// false when the kernel refused.
+bool resetPeak();
+
+/// The line `printScaling` prints: the name in a column of `nameWidth`,
+/// then the sizes and times in columns, or each size followed by a colon
+/// when `labelled`. The larger size is timed `largeRuns` times.
+struct ScalingLine
+{
+    const char* name;
+    int nameWidth = 18;
+    bool labelled = false;
+    int largeRuns = 5;
+};
+
+/// Prints the least seconds of `run` (which times itself) at n, of five
+/// runs, and at 10n, with their ratio against the linear limit of 12.
+void printScaling(const ScalingLine& line, int n, const std::function<double(int)>& run);
+
 /// Runs the benchmarks that the command line selects.
 void runBenchmarks(int argc, char** argv);
 

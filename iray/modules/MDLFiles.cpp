@@ -1,8 +1,13 @@
 #include "iray/modules/MDLFiles.h"
 
+#include "module/ModulePaths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <iterator>
+#include <list>
 
 namespace Ptv::IRay {
 
@@ -17,17 +22,17 @@ QString toQString(const std::string& text)
 
 bool fileExists(const std::string& path)
 {
-    return !path.empty() && QFile::exists(toQString(path));
+    return Ptv::Module::fileExists(path);
 }
 
 bool dirExists(const std::string& path)
 {
-    return !path.empty() && QDir(toQString(path)).exists();
+    return Ptv::Module::dirExists(path);
 }
 
 bool copyFile(const std::string& source, const std::string& target)
 {
-    return !source.empty() && !target.empty() && QFile::copy(toQString(source), toQString(target));
+    return Ptv::Module::copyFile(source, target);
 }
 
 bool copyRecursively(const std::string& source, const std::string& target)
@@ -62,38 +67,32 @@ bool copyRecursively(const std::string& source, const std::string& target)
 
 bool removeRecursively(const std::string& folder)
 {
-    return !folder.empty() && QDir(toQString(folder)).removeRecursively();
+    return Ptv::Module::removeDirRecursively(folder);
 }
 
 bool removeFile(const std::string& path)
 {
-    return QFile::remove(toQString(path));
+    return Ptv::Module::removeFile(path);
 }
 
 bool getAbsoluteFilePath(const std::string& path, std::string& absolutePath)
 {
-    if (path.empty())
-        return false;
-    absolutePath = QFileInfo(toQString(path)).absoluteFilePath().toStdString();
-    return true;
+    return Ptv::Module::absoluteFilePath(absolutePath, path);
 }
 
 bool getAbsoluteFilePath(const std::string& folder, const std::string& fileName, std::string& absolutePath)
 {
-    if (folder.empty() || fileName.empty())
-        return false;
-    absolutePath = QDir(toQString(folder)).absoluteFilePath(toQString(fileName)).toStdString();
-    return true;
+    return Ptv::Module::absoluteFilePathInDir(absolutePath, folder, fileName);
 }
 
 std::string getCurrentPath()
 {
-    return QDir::currentPath().toStdString();
+    return Ptv::Module::currentPath();
 }
 
 bool setCurrentPath(const std::string& path)
 {
-    return QDir::setCurrent(toQString(path));
+    return Ptv::Module::setCurrentPath(path);
 }
 
 namespace {
@@ -132,36 +131,22 @@ bool listFiles(const std::string& folder, const std::vector<std::string>& extens
 
 bool getBaseName(const std::string& path, std::string& baseName)
 {
-    if (path.empty())
-        return false;
-    baseName = QFileInfo(toQString(path)).baseName().toStdString();
-    return true;
+    return Ptv::Module::baseName(baseName, path);
 }
 
 bool getAbsoluteDirPath(const std::string& path, std::string& directory)
 {
-    if (path.empty())
-        return false;
-    directory = QFileInfo(toQString(path)).absoluteDir().absolutePath().toStdString();
-    return true;
+    return Ptv::Module::absoluteDirPath(directory, path);
 }
 
 bool getFileName(const std::string& path, std::string& fileName)
 {
-    if (path.empty())
-        return false;
-    fileName = QFileInfo(toQString(path)).fileName().toStdString();
-    return true;
+    return Ptv::Module::fileName(fileName, path);
 }
 
 bool getParentDirPath(const std::string& folder, std::string& parent)
 {
-    if (folder.empty())
-        return false;
-    QDir directory(toQString(folder));
-    directory.cdUp();
-    parent = directory.absolutePath().toStdString();
-    return true;
+    return Ptv::Module::parentDirPath(parent, folder);
 }
 
 bool makePath(const std::string& folder)
@@ -171,16 +156,10 @@ bool makePath(const std::string& folder)
 
 bool readLines(const std::string& path, std::vector<std::string>& lines)
 {
-    if (path.empty())
+    std::list<std::string> read;
+    if (!Ptv::Module::readLines(read, path))
         return false;
-    QFile file(toQString(path));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return false;
-    const QByteArray content = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return false;
-    for (const QByteArray& line : content.split('\n'))
-        lines.push_back(line.toStdString());
+    lines.insert(lines.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
     return true;
 }
 
@@ -202,16 +181,12 @@ bool writeLines(const std::string& path, const std::vector<std::string>& lines)
 
 bool toNativeSeparators(const std::string& path, std::string& nativePath)
 {
-    if (path.empty())
-        return false;
-    nativePath = QDir::toNativeSeparators(toQString(path)).toStdString();
-    return true;
+    return Ptv::Module::toNativeSeparators(nativePath, path);
 }
 
 std::string getFileExtension(const std::string& path)
 {
-    const std::size_t dot = path.rfind('.');
-    return dot == std::string::npos ? std::string() : path.substr(dot + 1);
+    return Ptv::Module::fileSuffix(path);
 }
 
 } // namespace Ptv::IRay

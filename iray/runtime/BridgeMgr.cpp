@@ -9,16 +9,9 @@ namespace Ptv::IRay {
 class BridgeMgr::Data
 {
 public:
-    explicit Data(Context* context) : context(dynamic_cast<IRayContext*>(context)), plainContext(context) {}
+    explicit Data(Context* context) : context(context) {}
 
-    rsdk::Handle<rsdk::IBridge_client> bridgeClient() const
-    {
-        rsdk::INeuray* neuray = context ? context->getNeuray() : nullptr;
-        if (!neuray)
-            return {};
-        return rsdk::Handle<rsdk::IBridge_client>(
-            static_cast<rsdk::IBridge_client*>(neuray->get_api_component(rsdk::Iid::BridgeClient)));
-    }
+    rsdk::Handle<rsdk::IBridge_client> bridgeClient() const { return apiComponent<rsdk::IBridge_client>(context); }
     std::string read(const char* (rsdk::IBridge_client::*getter)() const) const
     {
         const auto client = bridgeClient();
@@ -27,12 +20,11 @@ public:
     }
     void log(const std::string& text, int level) const
     {
-        if (plainContext && plainContext->getLogMgr())
-            plainContext->getLogMgr()->log(text.c_str(), nullptr, level);
+        if (context && context->getLogMgr())
+            context->getLogMgr()->log(text.c_str(), nullptr, level);
     }
 
-    IRayContext* context;
-    Context* plainContext;
+    Context* context;
 };
 
 BridgeMgr::BridgeMgr(Context* context) : m_data(new Data(context))
@@ -87,7 +79,7 @@ bool BridgeMgr::setSecurityToken(const std::string& token)
 
 Context* BridgeMgr::getContext() const
 {
-    return m_data->plainContext;
+    return m_data->context;
 }
 
 } // namespace Ptv::IRay

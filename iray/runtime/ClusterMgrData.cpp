@@ -2,7 +2,6 @@
 
 #include "iray/MDLText.h"
 #include "iray/runtime/BandwithCallback.h"
-#include "iray/runtime/ClientSessionConnectionListener.h"
 #include "iray/runtime/IRayContext.h"
 #include "iray/runtime/LogMgr.h"
 #include "iray/runtime/SessionConnectionListener.h"
@@ -10,6 +9,7 @@
 #include <chrono>
 #include <limits>
 #include <thread>
+#include <utility>
 
 namespace Ptv::IRay {
 
@@ -33,15 +33,10 @@ std::string clusterText(const char* text)
     return text ? text : "";
 }
 
-bool startsWith(const std::string& text, const char* prefix)
-{
-    return text.rfind(prefix, 0) == 0;
-}
-
 } // namespace
 
 ClusterMgrData::ClusterMgrData(Context* context)
-    : m_context(dynamic_cast<IRayContext*>(context)), m_plainContext(context)
+    : m_context(context)
 {
     setRemoteConnection(std::make_shared<RemoteConnection>());
 }
@@ -61,15 +56,6 @@ void ClusterMgrData::shutDown()
     }
 }
 
-template<class T>
-rsdk::Handle<T> ClusterMgrData::component() const
-{
-    rsdk::INeuray* neuray = m_context ? m_context->getNeuray() : nullptr;
-    if (!neuray)
-        return {};
-    return rsdk::Handle<T>(static_cast<T*>(neuray->get_api_component(T::IID)));
-}
-
 rsdk::Handle<rsdk::ICluster> ClusterMgrData::currentCluster() const
 {
     std::lock_guard lock(m_mutex);
@@ -78,8 +64,8 @@ rsdk::Handle<rsdk::ICluster> ClusterMgrData::currentCluster() const
 
 void ClusterMgrData::log(const std::string& text, int level) const
 {
-    if (m_plainContext && m_plainContext->getLogMgr())
-        m_plainContext->getLogMgr()->log(text.c_str(), nullptr, level);
+    if (m_context && m_context->getLogMgr())
+        m_context->getLogMgr()->log(text.c_str(), nullptr, level);
 }
 
 template<class Flag>
@@ -92,6 +78,19 @@ bool ClusterMgrData::pollUntil(Flag&& flag, int stepMs, int limitMs)
         std::this_thread::sleep_for(std::chrono::milliseconds(stepMs));
     }
     return true;
+}
+
+template<class WhileListening>
+rsdk::Handle<SessionConnectionListener> ClusterMgrData::listenToSession(rsdk::IClient_session& session, int stepMs,
+                                                                        int limitMs, WhileListening&& whileListening)
+{
+    rsdk::Handle<SessionConnectionListener> listener(new SessionConnectionListener);
+    if (session.add_session_state_callback(listener.get()) != 0)
+        return {};
+    pollUntil([&] { return listener->isFinished(); }, stepMs, limitMs);
+    whileListening(std::as_const(*listener));
+    session.remove_session_state_callback(listener.get());
+    return listener;
 }
 
 std::int32_t ClusterMgrData::setServerAddress(const std::string& address)
@@ -127,7 +126,7 @@ std::int32_t ClusterMgrData::connect()
 {
     disconnect();
     std::unique_lock lock(m_mutex);
-    const auto manager = component<rsdk::ICluster_manager>();
+    const auto manager = apiComponent<rsdk::ICluster_manager>(m_context);
     if (!manager) {
         lock.unlock();
         log("Connection Failed. The renderer offers no cluster manager.", 1);
@@ -271,8 +270,8 @@ std::int32_t ClusterMgrData::testBridgeSession()
     rsdk::Handle<rsdk::IClient_session> session;
     {
         std::lock_guard lock(m_mutex);
-        const auto client = component<rsdk::IBridge_client>();
-        const auto sessions = component<rsdk::IClient_session_factory>();
+        const auto client = apiComponent<rsdk::IBridge_client>(m_context);
+        const auto sessions = apiComponent<rsdk::IClient_session_factory>(m_context);
         if (!client || !sessions)
             return -1;
         session = rsdk::Handle<rsdk::IClient_session>(
@@ -280,12 +279,9 @@ std::int32_t ClusterMgrData::testBridgeSession()
     }
     if (!session)
         return -1;
-    const rsdk::Handle<SessionConnectionListener> listener(new SessionConnectionListener);
-    if (session->add_session_state_callback(listener.get()) != 0)
-        return -1;
-    pollUntil([&] { return listener->isFinished(); }, sessionTestStepMs, sessionTestLimitMs);
-    session->remove_session_state_callback(listener.get());
-    return listener->isConnected() ? 0 : -1;
+    const auto listener =
+        listenToSession(*session, sessionTestStepMs, sessionTestLimitMs, [](const SessionConnectionListener&) {});
+    return listener && listener->isConnected() ? 0 : -1;
 }
 
 std::int32_t ClusterMgrData::releaseCluster()
@@ -383,8 +379,8 @@ bool ClusterMgrData::measureBandwidth(std::int32_t& bitsPerSecond)
         std::uint32_t nodes = 0;
         if (!isConnected() || getNodeCount(nodes) != 0 || nodes == 0)
             return false;
-        const auto client = component<rsdk::IBridge_client>();
-        const auto sessions = component<rsdk::IClient_session_factory>();
+        const auto client = apiComponent<rsdk::IBridge_client>(m_context);
+        const auto sessions = apiComponent<rsdk::IClient_session_factory>(m_context);
         const auto cluster = currentCluster();
         if (!client || !sessions || !cluster)
             return false;
@@ -396,19 +392,18 @@ bool ClusterMgrData::measureBandwidth(std::int32_t& bitsPerSecond)
     }
     if (!session)
         return false;
-    const rsdk::Handle<ClientSessionConnectionListener> listener(new ClientSessionConnectionListener);
-    if (session->add_session_state_callback(listener.get()) != 0)
-        return false;
-    pollUntil([&] { return listener->isFinished(); }, bandwidthSessionStepMs, bandwidthSessionLimitMs);
     std::uint64_t bits = 0;
-    if (listener->isConnected()) {
-        const rsdk::Handle<BandwithCallback> callback(new BandwithCallback);
-        callback->arm();
-        if (session->measure_bandwidth(callback.get(), 0, 2048, 100) == 0
-            && pollUntil([&] { return !callback->isMeasuring(); }, bandwidthResultStepMs, bandwidthResultLimitMs))
-            bits = callback->bitsPerSecond();
-    }
-    session->remove_session_state_callback(listener.get());
+    listenToSession(*session, bandwidthSessionStepMs, bandwidthSessionLimitMs,
+                    [&](const SessionConnectionListener& listener) {
+                        if (!listener.isConnected())
+                            return;
+                        const rsdk::Handle<BandwithCallback> callback(new BandwithCallback);
+                        callback->arm();
+                        if (session->measure_bandwidth(callback.get(), 0, 2048, 100) == 0
+                            && pollUntil([&] { return !callback->isMeasuring(); }, bandwidthResultStepMs,
+                                         bandwidthResultLimitMs))
+                            bits = callback->bitsPerSecond();
+                    });
     if (bits == 0)
         return false;
     bitsPerSecond = bits > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())
@@ -421,7 +416,7 @@ std::string ClusterMgrData::bridgeApplicationUrl(const std::string& serverAddres
 {
     // A server reached over TLS ("wss", or "https" for a web address) gets
     // a bridge over TLS as well: the session token must not go in clear.
-    if (startsWith(serverAddress, "wss") || startsWith(serverAddress, "https"))
+    if (serverAddress.starts_with("wss") || serverAddress.starts_with("https"))
         return "wss://" + splitString(nodeAddress, ':').front() + ":443/bridge";
     return "ws://" + nodeAddress + "/bridge";
 }
@@ -438,7 +433,7 @@ std::int32_t ClusterMgrData::configureBridge(const rsdk::ICluster* cluster)
     if (address.empty())
         return ClusterMgr::NodeAddressMissing;
     m_applicationUrl = bridgeApplicationUrl(m_serverAddress, address);
-    const auto client = component<rsdk::IBridge_client>();
+    const auto client = apiComponent<rsdk::IBridge_client>(m_context);
     if (!client || client->set_application_url(m_applicationUrl.c_str()) < 0) {
         log("Fail to set the application url '" + m_applicationUrl + "'", 1);
         return ClusterMgr::ApplicationUrlRejected;
@@ -480,7 +475,7 @@ bool ClusterMgrData::applyProxySettings()
     std::lock_guard lock(m_mutex);
     if (!m_remoteConnection)
         return false;
-    const auto proxy = component<rsdk::IProxy_configuration>();
+    const auto proxy = apiComponent<rsdk::IProxy_configuration>(m_context);
     if (!proxy)
         return false;
     const std::string& address = m_remoteConnection->getProxyAddress();
@@ -501,7 +496,7 @@ bool ClusterMgrData::applyProxySettings()
 std::string ClusterMgrData::readBridgeSecurityToken() const
 {
     std::lock_guard lock(m_mutex);
-    const auto client = component<rsdk::IBridge_client>();
+    const auto client = apiComponent<rsdk::IBridge_client>(m_context);
     return client ? clusterText(client->get_security_token()) : std::string();
 }
 

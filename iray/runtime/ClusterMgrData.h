@@ -13,7 +13,7 @@
 namespace Ptv::IRay {
 
 class Context;
-class IRayContext;
+class SessionConnectionListener;
 
 /// The state and work of a `ClusterMgr`: the connection to the cluster
 /// manager, the credentials, the derived application URL and the remote
@@ -78,16 +78,20 @@ protected:
     ~ClusterMgrData() override;
 
 private:
-    template<class T>
-    rsdk::Handle<T> component() const;
     rsdk::Handle<rsdk::ICluster> currentCluster() const;
     void log(const std::string& text, int level) const;
     /// Polls the flag every `stepMs` until it holds or `limitMs` passed.
     template<class Flag>
     static bool pollUntil(Flag&& flag, int stepMs, int limitMs);
+    /// Adds a new listener to the session, polls it every `stepMs` until
+    /// the connection attempt finished or `limitMs` passed, runs
+    /// `whileListening` with it and removes it again; empty when it could
+    /// not be added.
+    template<class WhileListening>
+    static rsdk::Handle<SessionConnectionListener> listenToSession(rsdk::IClient_session& session, int stepMs,
+                                                                   int limitMs, WhileListening&& whileListening);
 
-    IRayContext* m_context;
-    Context* m_plainContext;
+    Context* m_context;
     std::string m_userName;
     std::string m_password;
     std::string m_serverAddress;

@@ -25,17 +25,11 @@ IRayContext::~IRayContext()
     m_neuray.reset();
 }
 
-template<class T>
-void IRayContext::fetch(rsdk::Handle<T>& member)
-{
-    member.reset(m_neuray ? static_cast<T*>(m_neuray->get_api_component(T::IID)) : nullptr);
-}
-
 bool IRayContext::initialize(std::shared_ptr<LogMgr> logMgr)
 {
     if (m_neuray) {
-        fetch(m_factory);
-        fetch(m_mdlConfiguration);
+        m_factory = apiComponent<rsdk::IFactory>(this);
+        m_mdlConfiguration = apiComponent<rsdk::IMdl_configuration>(this);
         if (m_mdlConfiguration) {
             // Made before the SDK starts; the stand-in stores them only.
             m_mdlConfiguration->set_lenient_casts(true);
@@ -50,12 +44,12 @@ bool IRayContext::initialize(std::shared_ptr<LogMgr> logMgr)
 bool IRayContext::start()
 {
     if (m_neuray) {
-        fetch(m_database);
-        fetch(m_mdlFactory);
+        m_database = apiComponent<rsdk::IDatabase>(this);
+        m_mdlFactory = apiComponent<rsdk::IMdl_factory>(this);
         m_globalScope.reset(m_database ? m_database->get_global_scope() : nullptr);
-        fetch(m_mdle);
-        fetch(m_impexp);
-        fetch(m_evaluator);
+        m_mdle = apiComponent<rsdk::IMdle_api>(this);
+        m_impexp = apiComponent<rsdk::IMdl_impexp_api>(this);
+        m_evaluator = apiComponent<rsdk::IMdl_evaluator_api>(this);
     }
     return Context::start();
 }
@@ -126,10 +120,7 @@ rsdk::IScope* IRayContext::currentScope() const
 
 rsdk::Handle<rsdk::IRendering_configuration> IRayContext::renderingConfiguration() const
 {
-    if (!m_neuray)
-        return {};
-    return rsdk::Handle<rsdk::IRendering_configuration>(static_cast<rsdk::IRendering_configuration*>(
-        m_neuray->get_api_component(rsdk::Iid::RenderingConfiguration)));
+    return apiComponent<rsdk::IRendering_configuration>(this);
 }
 
 } // namespace Ptv::IRay

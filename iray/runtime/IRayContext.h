@@ -51,9 +51,6 @@ protected:
     rsdk::Handle<rsdk::IRendering_configuration> renderingConfiguration() const override;
 
 private:
-    template<class T>
-    void fetch(rsdk::Handle<T>& member);
-
     rsdk::Handle<rsdk::INeuray> m_neuray;
     rsdk::Handle<rsdk::IDatabase> m_database;
     rsdk::Handle<rsdk::IFactory> m_factory;
@@ -65,5 +62,16 @@ private:
     rsdk::Handle<rsdk::IMdl_configuration> m_mdlConfiguration;
     rsdk::Handle<rsdk::IMdl_evaluator_api> m_evaluator;
 };
+
+/// The SDK's API component of interface T (a new reference); empty when the
+/// context is no renderer context, has no SDK instance or the SDK lacks the
+/// component.
+template<class T>
+rsdk::Handle<T> apiComponent(const Context* context)
+{
+    const auto* iray = dynamic_cast<const IRayContext*>(context);
+    rsdk::INeuray* neuray = iray ? iray->getNeuray() : nullptr;
+    return rsdk::Handle<T>(neuray ? static_cast<T*>(neuray->get_api_component(T::IID)) : nullptr);
+}
 
 } // namespace Ptv::IRay

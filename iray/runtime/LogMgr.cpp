@@ -1,11 +1,11 @@
 #include "iray/runtime/LogMgr.h"
 
+#include "iray/InterfaceImplement.h"
 #include "iray/runtime/IRayContext.h"
 #include "platform/rsdk/Logging.h"
 #include "platform/rsdk/Mdl.h"
 #include "platform/rsdk/Neuray.h"
 
-#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -47,31 +47,10 @@ const char* messageKindCategory(std::int32_t kind)
 
 /// The record the SDK holds as its receiving logger; reference counted, the
 /// log manager holding the first reference.
-class LogMgr::Data final : public rsdk::ILogger
+class LogMgr::Data final : public InterfaceImplement<rsdk::ILogger>
 {
 public:
     explicit Data(LogMgr* owner) : m_owner(owner) {}
-
-    std::uint32_t retain() const override { return m_references.fetch_add(1) + 1; }
-    std::uint32_t release() const override
-    {
-        const std::uint32_t left = m_references.fetch_sub(1) - 1;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-    const rsdk::IInterface* get_interface(rsdk::Iid id) const override
-    {
-        if (id != rsdk::Iid::Logger && id != rsdk::Iid::Interface)
-            return nullptr;
-        retain();
-        return this;
-    }
-    rsdk::IInterface* get_interface(rsdk::Iid id) override
-    {
-        return const_cast<rsdk::IInterface*>(std::as_const(*this).get_interface(id));
-    }
-    rsdk::Iid get_iid() const override { return rsdk::Iid::Logger; }
 
     void message(rsdk::Message_severity level, const char*, const rsdk::Message_details&,
                  const char* text) override
@@ -101,7 +80,6 @@ public:
 
 private:
     ~Data() override = default;
-    mutable std::atomic<std::uint32_t> m_references{1};
 };
 
 LogMgr::LogMgr() : m_data(new Data(this))
@@ -149,11 +127,7 @@ bool LogMgr::attach(Context& context)
 {
     auto* iray = dynamic_cast<IRayContext*>(&context);
     m_data->m_context = iray;
-    if (!iray || !iray->getNeuray())
-        return false;
-    const auto neuray = rsdk::Handle<rsdk::INeuray>::retained(iray->getNeuray());
-    rsdk::Handle<rsdk::ILogging_configuration> logging(static_cast<rsdk::ILogging_configuration*>(
-        neuray->get_api_component(rsdk::Iid::LoggingConfiguration)));
+    const auto logging = apiComponent<rsdk::ILogging_configuration>(iray);
     if (!logging)
         return false;
     logging->set_log_level(rsdk::Message_severity::Warning);
@@ -166,9 +140,7 @@ void LogMgr::detach()
     IRayContext* context = m_data->m_context;
     if (!context || !context->getNeuray())
         return;
-    rsdk::Handle<rsdk::ILogging_configuration> logging(static_cast<rsdk::ILogging_configuration*>(
-        context->getNeuray()->get_api_component(rsdk::Iid::LoggingConfiguration)));
-    if (logging)
+    if (const auto logging = apiComponent<rsdk::ILogging_configuration>(context))
         logging->set_receiving_logger(nullptr);
     m_data->m_context = nullptr;
 }

@@ -134,8 +134,7 @@ PluginMgr::LoadResult PluginMgr::loadPluginLibrary(const std::string& path)
     getAbsoluteDirPath(path, directory);
     const ScopedDllDirectory libraryDirectory(directory);
     const ScopedCurrentDirectory workingDirectory(directory);
-    rsdk::Handle<rsdk::IPlugin_configuration> configuration(static_cast<rsdk::IPlugin_configuration*>(
-        iray->getNeuray()->get_api_component(rsdk::Iid::PluginConfiguration)));
+    const auto configuration = apiComponent<rsdk::IPlugin_configuration>(iray);
     if (!configuration) {
         if (const auto& logMgr = m_context->getLogMgr())
             logError(*logMgr, "Failed to get Plugin Configuration object");

@@ -1,35 +1,13 @@
 #pragma once
 
-#include <utility>
-#include <vector>
-
-#include "data/BaseObject.h"
-#include "data/DataPointerBox.h"
+#include "mvxdatacontrol/graph/GraphInstanceContext.h"
 
 namespace Ptv::MVXDataControl {
 
-/// Where new content is placed: the parent object, the objects the placement
-/// concerns (when not empty, the first one is the target) and the UV-set
-/// material map in force (possibly empty). Every member is tracked.
-struct PlacementTarget
-{
-    using Box = Ptv::Data::DataPointerBox<Ptv::Data::BaseObject>;
-
-    PlacementTarget() = default;
-    PlacementTarget(Box parentBox, std::vector<Box> objectBoxes, Box map)
-        : parent(std::move(parentBox))
-        , objects(std::move(objectBoxes))
-        , materialMap(std::move(map))
-    {
-    }
-
-    /// The first object of the list, or the parent when the list is empty;
-    /// null when that one is gone.
-    Ptv::Data::BaseObject* targetObject() const { return objects.empty() ? parent.get() : objects.front().get(); }
-
-    Box parent;
-    std::vector<Box> objects;
-    Box materialMap;
-};
+/// Where new content is placed: a context whose object is the parent, whose
+/// instance path holds the objects the placement concerns (when not empty,
+/// the first one is the target) and whose material map is the UV-set
+/// material map in force (possibly empty).
+using PlacementTarget = GraphInstanceContext;
 
 } // namespace Ptv::MVXDataControl

@@ -851,9 +851,7 @@ Ptv::Core::UVTileCoordinate CompGraphController::chooseUVTile(const PlacementTar
     Graph* graph = compGraphOfTarget(target);
     if (!graph)
         return fallback;
-    const UVTileProvider::MapBox map(dynamic_cast<Ptv::MVXData::Content::UVSetMaterialMap*>(target.materialMap.get()));
-    const std::vector<Ptv::Core::UVTileCoordinate> tiles =
-        UVTileProvider::getTiles(map, UrlTools::getObjectUrl(graph).toStdString());
+    const std::vector<Ptv::Core::UVTileCoordinate> tiles = UVTileProvider::getMaterialMapTiles(target);
     if (tiles.empty())
         return fallback;
     const CompGraphController* controller = fromGraphBox(GraphBox(graph));

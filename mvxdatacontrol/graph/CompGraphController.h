@@ -20,6 +20,7 @@
 #include "core/UVTileCoordinate.h"
 #include "data/DataPointerBox.h"
 #include "data/ListenerBridge.h"
+#include "mvxdatacontrol/data/PlacementTarget.h"
 #include "mvxdatacontrol/graph/GraphController.h"
 #include "mvxdatacontrol/graph/ModificationStamp.h"
 #include "mvxdatacontrol/graph/VariableNames.h"
@@ -56,7 +57,6 @@ class OptionsController;
 class OutputController;
 class ParametersController;
 class PresetController;
-struct PlacementTarget;
 class RootOutputController;
 class TweakInputController;
 

@@ -23,7 +23,6 @@
 #include "mvxdatacontrol/graph/CompGraphController.h"
 #include "mvxdatacontrol/graph/CompInputNodeController.h"
 #include "mvxdatacontrol/graph/CompOutputNodeController.h"
-#include "mvxdatacontrol/data/PlacementTarget.h"
 #include "mvxdatacontrol/graph/GraphUvTile.h"
 #include "mvxdatacontrol/package/PackagesListManager.h"
 #include "mvxdatacontrol/params/ParameterController.h"
@@ -132,8 +131,7 @@ void CompNodeBuilder::setupBitmap(NodeController* node, const QString& path) con
             image.take(*images, Ptv::Core::UVTileCoordinate::invalid());
         } else {
             // The graph's tile in the material map, or no tile.
-            const Ptv::Core::UVTileCoordinate tile = CompGraphController::chooseUVTile(
-                placementTargetOf(m_context), Ptv::Core::UVTileCoordinate::invalid());
+            const Ptv::Core::UVTileCoordinate tile = getGraphUvTile(m_context, Ptv::Core::UVTileCoordinate::invalid());
             if (tile.isValid() && !tile.isAllTiles())
                 image.take(*images, tile);
             if (!image.exists()) {

@@ -86,17 +86,8 @@ public:
 /// the others: a link between enabled nodes needs no more.
 std::optional<LinkNodeRecord> linkFindSibling(Node& node, std::uint32_t uid)
 {
-    auto* list = dynamic_cast<Ptv::Data::ContainerListBase*>(node.parent());
-    if (!list) {
-        if (node.uid.value() == uid)
-            return linkRecordOf(node);
-        return std::nullopt;
-    }
-    for (Ptv::Data::BaseObject* child : *list) {
-        auto* sibling = dynamic_cast<Node*>(child);
-        if (sibling && sibling->uid.value() == uid)
-            return linkRecordOf(*sibling);
-    }
+    if (Node* sibling = findSiblingByUid(node, uid))
+        return linkRecordOf(*sibling);
     return std::nullopt;
 }
 
@@ -242,6 +233,19 @@ void linkRepointSeers(Ptv::Data::ModificationContext& context, const LinkSibling
 }
 
 } // namespace
+
+Node* findSiblingByUid(Node& node, std::uint32_t uid)
+{
+    auto* list = dynamic_cast<Ptv::Data::ContainerListBase*>(node.parent());
+    if (!list)
+        return node.uid.value() == uid ? &node : nullptr;
+    for (Ptv::Data::BaseObject* child : *list) {
+        auto* sibling = dynamic_cast<Node*>(child);
+        if (sibling && sibling->uid.value() == uid)
+            return sibling;
+    }
+    return nullptr;
+}
 
 bool hasGUIConnectionList(const Node& node)
 {

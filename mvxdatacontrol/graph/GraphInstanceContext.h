@@ -24,6 +24,13 @@ struct GraphInstanceContext
     {
     }
 
+    /// The object that decides the graph: the first of the instance path,
+    /// or the object when the path is empty; null when that one is gone.
+    Ptv::Data::BaseObject* targetObject() const
+    {
+        return instancePath.empty() ? object.get() : instancePath.front().get();
+    }
+
     Box object;
     std::vector<Box> instancePath;
     Box materialMap;

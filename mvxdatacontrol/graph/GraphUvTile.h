@@ -5,15 +5,9 @@
 namespace Ptv::MVXDataControl {
 
 struct GraphInstanceContext;
-struct PlacementTarget;
-
-/// The placement target of what is placed in a context: the context's
-/// object as parent, its instance path as the objects (the first one, when
-/// there is one, decides the graph) and its material map.
-PlacementTarget placementTargetOf(const GraphInstanceContext& context);
 
 /// The UV tile a compositing graph shows in a context
-/// (`CompGraphController::chooseUVTile` of the context's placement target):
+/// (`CompGraphController::chooseUVTile` of the context as placement target):
 /// the tile its "uvTile" option names when the context's material map gives
 /// the graph that tile, else the first tile the map gives it; the default
 /// when the map gives it none or the context holds no compositing graph.

@@ -52,16 +52,7 @@ bool OutputForwarder::update()
     const std::optional<ForwardedOutput> forwarded = forwardedOutputOf(*node, m_impl->requestedOutput);
     if (forwarded && forwarded->sourceNode != node->uid.value()) {
         // The provider is a sibling of the node (the first with the uid).
-        Node* source = nullptr;
-        if (const auto* list = dynamic_cast<const Ptv::Data::ContainerListBase*>(node->parent())) {
-            for (Ptv::Data::BaseObject* child : *list) {
-                auto* sibling = dynamic_cast<Node*>(child);
-                if (sibling && sibling->uid.value() == forwarded->sourceNode) {
-                    source = sibling;
-                    break;
-                }
-            }
-        }
+        Node* source = findSiblingByUid(*node, forwarded->sourceNode);
         if (source) {
             if (m_impl->currentOutput == forwarded->sourceOutput && m_impl->current.get() == source)
                 return false;

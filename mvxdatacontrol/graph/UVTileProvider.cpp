@@ -167,8 +167,7 @@ std::vector<UVTileCoordinate> UVTileProvider::getMaterialMapTiles(const GraphIns
 
 std::string UVTileProvider::getContextGraphUrl(const GraphInstanceContext& context)
 {
-    const Ptv::Data::BaseObject* object =
-        context.instancePath.empty() ? context.object.get() : context.instancePath.front().get();
+    const Ptv::Data::BaseObject* object = context.targetObject();
     if (!object)
         return std::string();
     const auto* graph = dynamic_cast<const Ptv::MVXData::Content::Graph*>(object);

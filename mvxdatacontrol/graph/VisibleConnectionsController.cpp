@@ -14,7 +14,7 @@ VisibleConnectionsController::VisibleConnectionsController(const Ptv::MVXData::C
     auto* data = const_cast<Ptv::MVXData::Content::Node*>(node);
     if (!data)
         return;
-    m_connections = &data->connections;
+    m_node = data;
     m_disabled = &data->disabled;
     if (auto* comp = dynamic_cast<Ptv::MVXData::Content::CompNode*>(data)) {
         m_guiConnections = &comp->guiConnections;
@@ -32,20 +32,10 @@ VisibleConnectionsController::~VisibleConnectionsController() = default;
 
 std::vector<Connection*> VisibleConnectionsController::getVisibleConnections() const
 {
-    std::vector<Connection*> visible;
-    const auto* gui = m_guiConnections.get();
-    if (gui) {
-        for (Ptv::Data::BaseObject* child : *gui)
-            visible.push_back(static_cast<Connection*>(child));
-    }
-    if (const auto* connections = m_connections.get()) {
-        for (Ptv::Data::BaseObject* child : *connections) {
-            auto* connection = static_cast<Connection*>(child);
-            if (isVisible(*connection))
-                visible.push_back(connection);
-        }
-    }
-    return visible;
+    const Ptv::MVXData::Content::Node* node = m_node.get();
+    if (!node)
+        return {};
+    return collectNodeConnections(*node);
 }
 
 bool VisibleConnectionsController::isVisible(const Connection& connection) const

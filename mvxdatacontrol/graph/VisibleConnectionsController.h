@@ -53,7 +53,7 @@ private:
     /// connection has its identifier.
     bool isVisible(const Ptv::MVXData::Content::Connection& connection) const;
 
-    Ptv::Data::DataPointerBox<Ptv::MVXData::Content::ConnectionList> m_connections;
+    Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Node> m_node;
     Ptv::Data::DataPointerBox<Ptv::MVXData::Content::GUIConnectionList> m_guiConnections;
     Ptv::Data::DataPointerBox<Ptv::Data::Attribute<unsigned int>> m_disabled;
     Ptv::Data::DataPointerBox<Ptv::MVXData::Content::RoutingList> m_routings;

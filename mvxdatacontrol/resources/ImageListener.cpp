@@ -169,16 +169,11 @@ ImageListener* ImageListener::findOrAttach(Ptv::Data::BaseObject* object)
     auto* resource = dynamic_cast<Ptv::MVXData::Content::Resource*>(object);
     if (!resource)
         return nullptr;
-    ImageListener* created = nullptr;
-    ImageListener* listener = Ptv::Data::findOrAttachListener<ImageListener>(resource, [resource, &created] {
-        created = new ImageListener(resource);
-        return created;
-    });
     // Tiles come into use once the listener is the resource's: whoever
     // looks for it while the images are resolved finds this one.
-    if (created)
-        created->m_impl->followTilesInUse();
-    return listener;
+    return Ptv::Data::findOrAttachListener<ImageListener>(
+        resource, [resource] { return new ImageListener(resource); },
+        [](ImageListener& created) { created.m_impl->followTilesInUse(); });
 }
 
 ImageListener* ImageListener::find(const Ptv::Data::BaseObject* object)

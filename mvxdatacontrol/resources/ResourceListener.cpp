@@ -139,16 +139,11 @@ ResourceListener* ResourceListener::getOrCreate(const ResourceBox& resource)
     Ptv::MVXData::Content::Resource* object = resource.get();
     if (!object || !object->isAttachedToRoot())
         return nullptr;
-    ResourceListener* created = nullptr;
-    ResourceListener* listener = Ptv::Data::findOrAttachListener<ResourceListener>(object, [object, &created] {
-        created = new ResourceListener(object);
-        return created;
-    });
     // Tiles come into use once the listener is the resource's: whoever
     // looks for it while its resolvers are made finds this one.
-    if (created)
-        created->followTilesInUse();
-    return listener;
+    return Ptv::Data::findOrAttachListener<ResourceListener>(
+        object, [object] { return new ResourceListener(object); },
+        [](ResourceListener& created) { created.followTilesInUse(); });
 }
 
 ResourceListener::SourceKind ResourceListener::getSourceKindFromBox(const ResourceBox& resource)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/usd/TfToken.h"
+#include "platform/usd/TokenSetAccess.h"
 
 namespace Ptv::Usd {
 
@@ -39,15 +40,6 @@ struct SdfFieldKeysType
     TfToken Custom{"custom"};
 };
 
-struct SdfFieldKeysAccess
-{
-    const SdfFieldKeysType* operator->() const
-    {
-        static const SdfFieldKeysType keys;
-        return &keys;
-    }
-};
-
-inline constexpr SdfFieldKeysAccess SdfFieldKeys{};
+inline constexpr TokenSetAccess<SdfFieldKeysType> SdfFieldKeys{};
 
 } // namespace Ptv::Usd

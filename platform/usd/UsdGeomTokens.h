@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/usd/TfToken.h"
+#include "platform/usd/TokenSetAccess.h"
 
 namespace Ptv::Usd {
 
@@ -93,15 +94,6 @@ struct UsdGeomTokensType
     TfToken shutterClose{"shutter:close"};
 };
 
-struct UsdGeomTokensAccess
-{
-    const UsdGeomTokensType* operator->() const
-    {
-        static const UsdGeomTokensType tokens;
-        return &tokens;
-    }
-};
-
-inline constexpr UsdGeomTokensAccess UsdGeomTokens{};
+inline constexpr TokenSetAccess<UsdGeomTokensType> UsdGeomTokens{};
 
 } // namespace Ptv::Usd

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/usd/TfToken.h"
+#include "platform/usd/TokenSetAccess.h"
 
 namespace Ptv::Usd {
 
@@ -13,15 +14,6 @@ struct UsdImagingTokensType
     TfToken UsdTransform2d{"UsdTransform2d"};
 };
 
-struct UsdImagingTokensAccess
-{
-    const UsdImagingTokensType* operator->() const
-    {
-        static const UsdImagingTokensType tokens;
-        return &tokens;
-    }
-};
-
-inline constexpr UsdImagingTokensAccess UsdImagingTokens{};
+inline constexpr TokenSetAccess<UsdImagingTokensType> UsdImagingTokens{};
 
 } // namespace Ptv::Usd

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/usd/TfToken.h"
+#include "platform/usd/TokenSetAccess.h"
 
 namespace Ptv::Usd {
 
@@ -28,15 +29,6 @@ struct UsdLuxTokensType
     TfToken cubeMapVerticalCross{"cubeMapVerticalCross"};
 };
 
-struct UsdLuxTokensAccess
-{
-    const UsdLuxTokensType* operator->() const
-    {
-        static const UsdLuxTokensType tokens;
-        return &tokens;
-    }
-};
-
-inline constexpr UsdLuxTokensAccess UsdLuxTokens{};
+inline constexpr TokenSetAccess<UsdLuxTokensType> UsdLuxTokens{};
 
 } // namespace Ptv::Usd

@@ -2,6 +2,7 @@
 
 #include "platform/usd/SdfFieldKeys.h"
 #include "platform/usd/UsdPrimFlags.h"
+#include "platform/usd/UsdResolve.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -222,31 +223,27 @@ void PrimCache::compose(PrimEntry& child, const PrimEntry& parent)
     bool activeFound = false;
     bool instanceableFound = false;
     bool instanceable = false;
-    for (const PrimNode& node : child.nodes) {
-        for (const SdfLayerRefPtr& layer : node.stack->layers) {
-            const PrimSpecData* data = layer->GetPrimData(node.path);
-            if (!data)
-                continue;
-            if (!specifierFound && data->specifier != SdfSpecifierOver) {
-                child.specifier = data->specifier;
-                specifierFound = true;
-            }
-            if (child.typeName.IsEmpty() && !data->typeName.IsEmpty())
-                child.typeName = data->typeName;
-            if (!activeFound) {
-                if (const VtValue* active = data->field(SdfFieldKeys->Active); active && active->IsHolding<bool>()) {
-                    child.activeOwn = active->UncheckedGet<bool>();
-                    activeFound = true;
-                }
-            }
-            if (!instanceableFound) {
-                if (const VtValue* value = data->field(SdfFieldKeys->Instanceable); value && value->IsHolding<bool>()) {
-                    instanceable = value->UncheckedGet<bool>();
-                    instanceableFound = true;
-                }
+    forEachPrimSpec(child, [&](const PrimNode&, const SdfLayer&, const PrimSpecData& data) {
+        if (!specifierFound && data.specifier != SdfSpecifierOver) {
+            child.specifier = data.specifier;
+            specifierFound = true;
+        }
+        if (child.typeName.IsEmpty() && !data.typeName.IsEmpty())
+            child.typeName = data.typeName;
+        if (!activeFound) {
+            if (const VtValue* active = data.field(SdfFieldKeys->Active); active && active->IsHolding<bool>()) {
+                child.activeOwn = active->UncheckedGet<bool>();
+                activeFound = true;
             }
         }
-    }
+        if (!instanceableFound) {
+            if (const VtValue* value = data.field(SdfFieldKeys->Instanceable); value && value->IsHolding<bool>()) {
+                instanceable = value->UncheckedGet<bool>();
+                instanceableFound = true;
+            }
+        }
+        return true;
+    });
 
     uint32_t flags = 0;
     if (child.activeOwn && (parent.flags & Usd_PrimActiveFlag))
@@ -278,17 +275,13 @@ const std::vector<TfToken>& PrimCache::childNames(const PrimEntry& constEntry)
     entry.childNames.clear();
     entry.childNameSet.clear();
     if (entry.exists && entry.activeOwn) {
-        for (const PrimNode& node : entry.nodes) {
-            for (const SdfLayerRefPtr& layer : node.stack->layers) {
-                const PrimSpecData* data = layer->GetPrimData(node.path);
-                if (!data)
-                    continue;
-                for (const TfToken& name : data->children) {
-                    if (entry.childNameSet.insert(name).second)
-                        entry.childNames.push_back(name);
-                }
+        forEachPrimSpec(entry, [&entry](const PrimNode&, const SdfLayer&, const PrimSpecData& data) {
+            for (const TfToken& name : data.children) {
+                if (entry.childNameSet.insert(name).second)
+                    entry.childNames.push_back(name);
             }
-        }
+            return true;
+        });
     }
     entry.childrenValid = true;
     return entry.childNames;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/usd/TfToken.h"
+#include "platform/usd/TokenSetAccess.h"
 
 namespace Ptv::Usd {
 
@@ -20,15 +21,6 @@ struct UsdRenderTokensType
     TfToken expandAperture{"expandAperture"};
 };
 
-struct UsdRenderTokensAccess
-{
-    const UsdRenderTokensType* operator->() const
-    {
-        static const UsdRenderTokensType tokens;
-        return &tokens;
-    }
-};
-
-inline constexpr UsdRenderTokensAccess UsdRenderTokens{};
+inline constexpr TokenSetAccess<UsdRenderTokensType> UsdRenderTokens{};
 
 } // namespace Ptv::Usd

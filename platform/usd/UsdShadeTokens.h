@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/usd/TfToken.h"
+#include "platform/usd/TokenSetAccess.h"
 
 namespace Ptv::Usd {
 
@@ -31,15 +32,6 @@ struct UsdShadeTokensType
     TfToken sdrMetadata{"sdrMetadata"};
 };
 
-struct UsdShadeTokensAccess
-{
-    const UsdShadeTokensType* operator->() const
-    {
-        static const UsdShadeTokensType tokens;
-        return &tokens;
-    }
-};
-
-inline constexpr UsdShadeTokensAccess UsdShadeTokens{};
+inline constexpr TokenSetAccess<UsdShadeTokensType> UsdShadeTokens{};
 
 } // namespace Ptv::Usd

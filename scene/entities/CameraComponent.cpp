@@ -100,7 +100,7 @@ bool CameraComponent::Parameters::setBackplateType(std::int32_t value)
 
 bool CameraComponent::Parameters::setClearColor(const Ptv::Module::ColorRGBA& value)
 {
-    if (colorEquals(clearColor, value))
+    if (clearColor == value)
         return false;
     clearColor = value;
     return true;
@@ -206,7 +206,7 @@ bool operator==(const CameraComponent::Parameters& a, const CameraComponent::Par
 {
     return a.projectionType == b.projectionType && a.automaticClipPlanes == b.automaticClipPlanes
            && a.nearClipPlane == b.nearClipPlane && a.farClipPlane == b.farClipPlane
-           && a.backplateType == b.backplateType && colorEquals(a.clearColor, b.clearColor)
+           && a.backplateType == b.backplateType && a.clearColor == b.clearColor
            && a.distToTarget == b.distToTarget && a.orthographicZoomFactor == b.orthographicZoomFactor
            && a.focalDistance == b.focalDistance && a.apertureWidth == b.apertureWidth
            && a.apertureHeight == b.apertureHeight && a.overrideRenderResolution == b.overrideRenderResolution

@@ -82,18 +82,4 @@ std::uint64_t hashColor(const Ptv::Module::ColorRGBA& color)
     return hashCombine(k, hashFloat(color.a));
 }
 
-bool colorEquals(const Ptv::Module::ColorRGBA& a, const Ptv::Module::ColorRGBA& b)
-{
-    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
-}
-
-bool matrixEquals(const Eigen::Matrix4f& a, const Eigen::Matrix4f& b)
-{
-    for (int i = 0; i < 16; ++i) {
-        if (!(a.data()[i] == b.data()[i]))
-            return false;
-    }
-    return true;
-}
-
 } // namespace Ptv::SceneGraph

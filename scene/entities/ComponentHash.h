@@ -34,9 +34,5 @@ std::uint64_t hashInt32(std::int32_t value);
 std::uint64_t hashMatrix(const Eigen::Matrix4f& matrix);
 /// k = combine over red, green, blue; then combine(combine(0, k), alpha).
 std::uint64_t hashColor(const Ptv::Module::ColorRGBA& color);
-/// Exact float equality of all four channels (a NaN always differs).
-bool colorEquals(const Ptv::Module::ColorRGBA& a, const Ptv::Module::ColorRGBA& b);
-/// Exact coefficient-wise float equality (a NaN always differs).
-bool matrixEquals(const Eigen::Matrix4f& a, const Eigen::Matrix4f& b);
 
 } // namespace Ptv::SceneGraph

@@ -41,7 +41,7 @@ void LightingComponent::setLightType(std::int32_t type)
 
 void LightingComponent::setColor(const Ptv::Module::ColorRGBA& color)
 {
-    if (colorEquals(color, m_color))
+    if (color == m_color)
         return;
     m_color = color;
     Q_EMIT parameterChanged(Color);

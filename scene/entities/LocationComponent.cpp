@@ -80,7 +80,7 @@ void LocationComponent::setParent(LocationComponent* parent)
 
 void LocationComponent::setLocalTransform(const Eigen::Matrix4f& transform)
 {
-    if (matrixEquals(transform, m_localTransform))
+    if (transform == m_localTransform)
         return;
     m_localTransform = transform;
     invalidateGlobalTransform();
@@ -89,7 +89,7 @@ void LocationComponent::setLocalTransform(const Eigen::Matrix4f& transform)
 
 void LocationComponent::setGeometricTransform(const Eigen::Matrix4f& transform)
 {
-    if (matrixEquals(transform, m_geometricTransform))
+    if (transform == m_geometricTransform)
         return;
     m_geometricTransform = transform;
     invalidateGlobalTransform();

@@ -1,5 +1,6 @@
 #include "scene/entities/TextureEncodingValues.h"
 
+#include "scene/SceneGraph/SceneGraphNames.h"
 #include "scene/sync/USDPrivateTokens.h"
 
 #include "module/ValueDataT.h"
@@ -9,21 +10,6 @@
 namespace Ptv::SceneGraph {
 
 namespace {
-
-struct NormalMapFormatTexts
-{
-    const std::string zeroToOneYPos{"zero_to_one_ypos"};
-    const std::string zeroToOneYNeg{"zero_to_one_yneg"};
-    const std::string minusOneToOneYPos{"minus_one_to_one_ypos"};
-    const std::string minusOneToOneYNeg{"minus_one_to_one_yneg"};
-    const std::string undefined{"undefined"};
-};
-
-const NormalMapFormatTexts& normalMapFormatTexts()
-{
-    static const NormalMapFormatTexts texts;
-    return texts;
-}
 
 Module::Value makeNormalMapFormatItemValue(int value)
 {
@@ -40,29 +26,16 @@ const TfToken& autoColorSpaceToken()
 
 const std::string& toString(const NormalMapFormat& format)
 {
-    const NormalMapFormatTexts& texts = normalMapFormatTexts();
-    const bool yNegative = format.orientation != 0;
-    switch (format.range)
-    {
-    case 0: return yNegative ? texts.zeroToOneYNeg : texts.zeroToOneYPos;
-    case 1: return yNegative ? texts.minusOneToOneYNeg : texts.minusOneToOneYPos;
-    default: return texts.undefined;
-    }
+    return getNormalMapValueSpaceName(NormalMapValueSpace{format.range, format.orientation});
 }
 
 template <>
 std::optional<NormalMapFormat> fromString<NormalMapFormat>(const std::string& text)
 {
-    const NormalMapFormatTexts& texts = normalMapFormatTexts();
-    if (text == texts.zeroToOneYPos)
-        return NormalMapFormat{0, 0};
-    if (text == texts.zeroToOneYNeg)
-        return NormalMapFormat{0, 1};
-    if (text == texts.minusOneToOneYPos)
-        return NormalMapFormat{1, 0};
-    if (text == texts.minusOneToOneYNeg)
-        return NormalMapFormat{1, 1};
-    return std::nullopt;
+    const std::optional<NormalMapValueSpace> valueSpace = parseNormalMapValueSpaceName(text);
+    if (!valueSpace)
+        return std::nullopt;
+    return NormalMapFormat{valueSpace->first, valueSpace->second};
 }
 
 std::optional<std::int32_t> toYNegativeFlag(const NormalMapFormat& format)
@@ -129,12 +102,11 @@ const std::shared_ptr<ValueSpaceListDesc>& getNormalMapFormatValueSpace()
 {
     static const std::shared_ptr<ValueSpaceListDesc> valueSpace = [] {
         auto enumDesc = std::make_shared<Module::EnumDesc>("normal_map_format");
-        const NormalMapFormatTexts& texts = normalMapFormatTexts();
         enumDesc->addItem(Module::EnumDesc::Item{
-            texts.zeroToOneYNeg, makeNormalMapFormatItemValue(0),
+            getNormalMapValueSpaceName(NormalMapValueSpace{0, 1}), makeNormalMapFormatItemValue(0),
             QCoreApplication::translate("Ptv::SceneGraph", "DirectX").toStdString(), std::string()});
         enumDesc->addItem(Module::EnumDesc::Item{
-            texts.zeroToOneYPos, makeNormalMapFormatItemValue(1),
+            getNormalMapValueSpaceName(NormalMapValueSpace{0, 0}), makeNormalMapFormatItemValue(1),
             QCoreApplication::translate("Ptv::SceneGraph", "OpenGL").toStdString(), std::string()});
         auto made = std::make_shared<ValueSpaceListDesc>();
         made->label = QCoreApplication::translate("Ptv::SceneGraph", "Normal map format").toStdString();

@@ -1,5 +1,6 @@
 #include "scene/shaders/RegistryPropertyDesc.h"
 
+#include "scene/SceneGraph/SceneGraphNames.h"
 #include "scene/entities/USDModuleConversion.h"
 
 #include "core/Log.h"
@@ -7,16 +8,6 @@
 #include "module/WidgetDescMgr.h"
 
 namespace Ptv::SceneGraph {
-
-namespace {
-
-const QString& registryPropertyLogCategory()
-{
-    static const QString category = QStringLiteral("SceneGraph");
-    return category;
-}
-
-} // namespace
 
 std::shared_ptr<Module::PropertyDesc> createPropertyDescForRegistryProperty(const NdrProperty* const& property)
 {
@@ -40,7 +31,7 @@ std::shared_ptr<Module::PropertyDesc> createPropertyDescForNdrProperty(const Ndr
     if (type.getKind() == Module::Type::KindEmpty)
     {
         if (property->GetType().GetString() != "terminal")
-            Core::Log::warning(registryPropertyLogCategory(), QStringLiteral("Undefined type for property: ") + info);
+            Core::Log::warning(getSceneGraphLogCategory(), QStringLiteral("Undefined type for property: ") + info);
         return nullptr;
     }
 
@@ -49,7 +40,7 @@ std::shared_ptr<Module::PropertyDesc> createPropertyDescForNdrProperty(const Ndr
     {
         const QString valueText = QString::fromStdString(defaultValue.toTypedString());
         const QString typeText = QString::fromStdString(type.toString());
-        Core::Log::warning(registryPropertyLogCategory(),
+        Core::Log::warning(getSceneGraphLogCategory(),
                            QStringLiteral("Type mismatch between default value '%1' and property type '%2' for "
                                           "property '%3'")
                                .arg(valueText, typeText, info));
@@ -59,7 +50,7 @@ std::shared_ptr<Module::PropertyDesc> createPropertyDescForNdrProperty(const Ndr
         else
         {
             defaultValue = Module::Value(Module::Value::makeDefaultData(type));
-            Core::Log::warning(registryPropertyLogCategory(),
+            Core::Log::warning(getSceneGraphLogCategory(),
                                QStringLiteral("Fail to convert default value '%1' to property type '%2' for property "
                                               "'%3'")
                                    .arg(valueText, typeText, info));

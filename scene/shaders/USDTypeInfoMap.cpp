@@ -1,5 +1,6 @@
 #include "scene/shaders/USDTypeInfoMap.h"
 
+#include "scene/SceneGraph/SceneGraphNames.h"
 #include "scene/entities/USDModuleConversion.h"
 #include "scene/shaders/USDAssetPathType.h"
 
@@ -108,7 +109,7 @@ std::optional<std::reference_wrapper<const TypeInfo>> findTypeInfo(const TfType&
     const auto found = map.find(std::type_index(type.GetTypeid()));
     if (found != map.end())
         return std::cref(found->second);
-    Core::Log::warning(QStringLiteral("SceneGraph"),
+    Core::Log::warning(getSceneGraphLogCategory(),
                        QStringLiteral("Do Not recognize Type: ") +
                            QString::fromStdString(TfType::GetCanonicalTypeName(type.GetTypeid())));
     return std::nullopt;

@@ -20,8 +20,7 @@ namespace Ptv::SceneGraph {
 
 const SdfPath& getUSDStageRootPrimPath()
 {
-    static const SdfPath path("/root");
-    return path;
+    return getSceneRootPrimPath();
 }
 
 double getUSDStageDefaultMetersPerUnit()

@@ -1,6 +1,7 @@
 #include "scene/usd/MeshQueries.h"
 
 #include "scene/usdtools/MeshUVs.h"
+#include "scene/usdtools/TransformUtils.h"
 
 #include "platform/usd/UsdGeomTokens.h"
 
@@ -87,11 +88,8 @@ std::optional<UsdPrim> findUSDGeomSubsetForFace(const UsdPrim& prim, int faceInd
         if (!child.IsA<UsdGeomSubset>())
             continue;
         VtArray<int> indices;
-        try {
-            indices = getUSDAttributeValue(UsdGeomSubset(child).GetIndicesAttr(), time);
-        } catch (const NoAttributeValueException&) {
+        if (!UsdGeomSubset(child).GetIndicesAttr().Get(&indices, time))
             continue;
-        }
         for (int index : indices) {
             if (index == faceIndex)
                 return child;
@@ -102,10 +100,7 @@ std::optional<UsdPrim> findUSDGeomSubsetForFace(const UsdPrim& prim, int faceInd
 
 VtArray<int> getUSDAttributeValue(const UsdAttribute& attribute, UsdTimeCode time)
 {
-    VtArray<int> values;
-    if (!attribute.Get(&values, time))
-        throw NoAttributeValueException{attribute.GetName()};
-    return values;
+    return USDTools::getUSDAttributeValue<VtArray<int>>(attribute, time);
 }
 
 std::string getUSDPathNameString(const SdfPath& path)

@@ -85,18 +85,14 @@ CustomDataEntries getAllCustomData(const UsdObject& object, CustomDataNamespace 
     CustomDataEntries entries;
     if (!object.IsValid() || !object.HasAuthoredCustomData())
         return entries;
-    const VtDictionary customData = object.GetCustomData();
-    auto top = customData.find(customDataNames().topLevelKey);
-    if (top == customData.end() || !top->second.IsHolding<VtDictionary>())
-        return entries;
     const std::string name = getCustomDataNamespaceName(customDataNamespace);
     if (name.empty())
         return entries;
-    const VtDictionary& namespaces = top->second.UncheckedGet<VtDictionary>();
-    auto found = namespaces.find(name);
-    if (found == namespaces.end() || !found->second.IsHolding<VtDictionary>())
+    const VtValue found =
+        object.GetCustomDataByKey(TfToken(customDataNames().topLevelKey + customDataNames().separator + name));
+    if (!found.IsHolding<VtDictionary>())
         return entries;
-    for (const auto& [key, value] : found->second.UncheckedGet<VtDictionary>()) {
+    for (const auto& [key, value] : found.UncheckedGet<VtDictionary>()) {
         if (!key.empty() && value.IsHolding<std::string>())
             entries.emplace_back(TfToken(key), value.UncheckedGet<std::string>());
     }

@@ -16,34 +16,24 @@
 
 #include <stb/stb_truetype.h>
 
+#include "ImageTestSupport.h"
 #include "image/font/FontDatabase.h"
 
 namespace {
 
-QByteArray cffBe16(std::uint16_t value)
-{
-    QByteArray bytes(2, '\0');
-    qToBigEndian(value, bytes.data());
-    return bytes;
-}
-
-QByteArray cffBe32(std::uint32_t value)
-{
-    QByteArray bytes(4, '\0');
-    qToBigEndian(value, bytes.data());
-    return bytes;
-}
+using ImageTests::be16;
+using ImageTests::be32;
 
 /// A Type 2 number of three bytes (28 and a signed 16-bit value).
 QByteArray number(std::int16_t value)
 {
-    return QByteArray(1, char(28)) + cffBe16(std::uint16_t(value));
+    return QByteArray(1, char(28)) + be16(std::uint16_t(value));
 }
 
 /// A dictionary operand of five bytes (29 and a 32-bit value).
 QByteArray operand(std::uint32_t value)
 {
-    return QByteArray(1, char(29)) + cffBe32(value);
+    return QByteArray(1, char(29)) + be32(value);
 }
 
 /// An index with one-byte (or, for `offsize` 2, two-byte) offsets; other
@@ -51,10 +41,10 @@ QByteArray operand(std::uint32_t value)
 QByteArray index(const QList<QByteArray>& entries, int offsize = 1)
 {
     if (entries.isEmpty())
-        return cffBe16(0);
-    QByteArray bytes = cffBe16(std::uint16_t(entries.size())) + QByteArray(1, char(offsize));
+        return be16(0);
+    QByteArray bytes = be16(std::uint16_t(entries.size())) + QByteArray(1, char(offsize));
     std::uint32_t offset = 1;
-    auto put = [&](std::uint32_t value) { bytes += offsize == 1 ? QByteArray(1, char(value)) : cffBe16(std::uint16_t(value)); };
+    auto put = [&](std::uint32_t value) { bytes += offsize == 1 ? QByteArray(1, char(value)) : be16(std::uint16_t(value)); };
     put(offset);
     for (const QByteArray& entry : entries) {
         offset += std::uint32_t(entry.size());
@@ -118,12 +108,12 @@ QByteArray cffTable(const CffShape& shape)
 /// An sfnt file of the tables (sorted by tag, four-byte aligned).
 QByteArray sfnt(const std::map<std::string, QByteArray>& tables)
 {
-    QByteArray bytes = QByteArray("OTTO") + cffBe16(std::uint16_t(tables.size())) + QByteArray(6, '\0');
+    QByteArray bytes = QByteArray("OTTO") + be16(std::uint16_t(tables.size())) + QByteArray(6, '\0');
     QByteArray data;
     const int directoryEnd = 12 + 16 * int(tables.size());
     for (const auto& [tag, table] : tables) {
-        bytes += QByteArray(tag.c_str(), 4) + cffBe32(0) + cffBe32(std::uint32_t(directoryEnd + data.size()))
-                 + cffBe32(std::uint32_t(table.size()));
+        bytes += QByteArray(tag.c_str(), 4) + be32(0) + be32(std::uint32_t(directoryEnd + data.size()))
+                 + be32(std::uint32_t(table.size()));
         data += table;
         while (data.size() % 4)
             data += '\0';
@@ -138,23 +128,23 @@ QByteArray cffFont(const CffShape& shape = soundShape(), std::uint16_t glyphs = 
                    const std::function<void(std::map<std::string, QByteArray>&)>& change = {})
 {
     std::map<std::string, QByteArray> tables;
-    QByteArray head = cffBe32(0x00010000) + cffBe32(0x00010000) + cffBe32(0) + cffBe32(0x5F0F3CF5) + cffBe16(0)
-                      + cffBe16(1000) + QByteArray(16, '\0') + cffBe16(0) + cffBe16(0) + cffBe16(450) + cffBe16(600)
-                      + cffBe16(0) + cffBe16(8) + cffBe16(2) + cffBe16(0) + cffBe16(0);
+    QByteArray head = be32(0x00010000) + be32(0x00010000) + be32(0) + be32(0x5F0F3CF5) + be16(0)
+                      + be16(1000) + QByteArray(16, '\0') + be16(0) + be16(0) + be16(450) + be16(600)
+                      + be16(0) + be16(8) + be16(2) + be16(0) + be16(0);
     tables["head"] = head;
-    tables["hhea"] = cffBe32(0x00010000) + cffBe16(800) + cffBe16(std::uint16_t(-200)) + cffBe16(0) + cffBe16(500)
-                     + QByteArray(22, '\0') + cffBe16(1);
-    tables["hmtx"] = cffBe16(500) + cffBe16(50) + cffBe16(50) + cffBe16(50);
-    tables["maxp"] = cffBe32(0x00005000) + cffBe16(glyphs);
+    tables["hhea"] = be32(0x00010000) + be16(800) + be16(std::uint16_t(-200)) + be16(0) + be16(500)
+                     + QByteArray(22, '\0') + be16(1);
+    tables["hmtx"] = be16(500) + be16(50) + be16(50) + be16(50);
+    tables["maxp"] = be32(0x00005000) + be16(glyphs);
     // Format 6: 'A' .. 'V', 'A' is glyph 1 and 'V' glyph 2.
-    QByteArray map = cffBe16(6) + cffBe16(10 + 2 * 22) + cffBe16(0) + cffBe16('A') + cffBe16(22);
+    QByteArray map = be16(6) + be16(10 + 2 * 22) + be16(0) + be16('A') + be16(22);
     for (int c = 'A'; c <= 'V'; ++c)
-        map += cffBe16(c == 'A' ? 1 : c == 'V' ? 2 : 0);
-    tables["cmap"] = cffBe16(0) + cffBe16(1) + cffBe16(3) + cffBe16(1) + cffBe32(12) + map;
+        map += be16(c == 'A' ? 1 : c == 'V' ? 2 : 0);
+    tables["cmap"] = be16(0) + be16(1) + be16(3) + be16(1) + be32(12) + map;
     const QByteArray family("Cff Sans"), style("Regular");
-    tables["name"] = cffBe16(0) + cffBe16(2) + cffBe16(6 + 24) + cffBe16(1) + cffBe16(0) + cffBe16(0) + cffBe16(1)
-                     + cffBe16(std::uint16_t(family.size())) + cffBe16(0) + cffBe16(1) + cffBe16(0) + cffBe16(0)
-                     + cffBe16(2) + cffBe16(std::uint16_t(style.size())) + cffBe16(std::uint16_t(family.size()))
+    tables["name"] = be16(0) + be16(2) + be16(6 + 24) + be16(1) + be16(0) + be16(0) + be16(1)
+                     + be16(std::uint16_t(family.size())) + be16(0) + be16(1) + be16(0) + be16(0)
+                     + be16(2) + be16(std::uint16_t(style.size())) + be16(std::uint16_t(family.size()))
                      + family + style;
     tables["CFF "] = cffTable(shape);
     if (change)

@@ -4,6 +4,7 @@
 #include "iray/MDLArray.h"
 #include "iray/MDLDouble.h"
 #include "iray/MDLFloat.h"
+#include "iray/MDLText.h"
 #include "iray/MDLString.h"
 #include "iray/MDLTypeArray.h"
 #include "iray/MDLTypeFloat.h"
@@ -66,9 +67,9 @@ TEST(AnnotationTextTest, AnnotationsAndValuesAsMDL)
     EXPECT_EQ(MDLModuleSaver::valueToMDLText(floats),
               "float[](" + MDLFloat::create(1.0f)->toString() + "," + MDLFloat::create(2.0f)->toString() + ")");
 
-    EXPECT_EQ(floatToText(std::numeric_limits<float>::max()), "3.402823466e+38");
-    EXPECT_EQ(floatToText(0.1f), "0.100000001");
-    EXPECT_EQ(floatToText(0.1f, 3), "0.1");
+    EXPECT_EQ(formatNumber(std::numeric_limits<float>::max()), "3.402823466e+38");
+    EXPECT_EQ(formatNumber(0.1f), "0.100000001");
+    EXPECT_EQ(formatNumber(0.1f, 3), "0.1");
 }
 
 TEST(AnnotationTextTest, ModulesOfSignatures)

@@ -293,6 +293,9 @@ TEST_F(ModuleNodeControllerTest, GraphInputNamesCountOnFromTheirSuffix)
     EXPECT_EQ(Zel::ModuleDataControl::makeUniqueIdentifier("n_4294967296", "", taken), "n_4294967296_1");
     EXPECT_EQ(Zel::ModuleDataControl::makeUniqueIdentifier("m_4294967295", "", taken), "m_4294967296");
     EXPECT_EQ(Zel::ModuleDataControl::makeUniqueIdentifier("", "fallback", taken), "fallback");
+    // A signed suffix is part of the base.
+    const auto signedTaken = [](const std::string& id) { return id == "s_+3"; };
+    EXPECT_EQ(Zel::ModuleDataControl::makeUniqueIdentifier("s_+3", "", signedTaken), "s_+3_1");
 }
 
 TEST_F(ModuleNodeControllerTest, MirrorsTheSourcesOfTheNodeConnectionsAndFlagsInterest)

@@ -19,11 +19,6 @@ std::string spacedTrimmed(const std::string& line)
     return text;
 }
 
-bool startsWithText(const std::string& text, const std::string& prefix)
-{
-    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
-}
-
 /// The leading decimal number of a part (blanks and a sign allowed, as the
 /// standard conversion takes them); none for no digits or an oversized one.
 std::optional<std::int32_t> leadingNumber(const std::string& part)
@@ -132,7 +127,7 @@ bool MDLModuleParser::DefinitionDesc::parse()
     if (kind == Material || kind == MaterialVariant) {
         for (const std::string& line : lines) {
             const std::string text = trim(line);
-            if (!startsWithText(text, "= "))
+            if (!text.starts_with("= "))
                 continue;
             const std::string rest = text.substr(2);
             baseName = trim(rest.substr(0, rest.find('(')));
@@ -352,7 +347,7 @@ bool MDLModuleParser::parseVersion(const std::string& line, std::int32_t& major,
     if (line.empty())
         return false;
     const std::string text = spacedTrimmed(line);
-    if (!startsWithText(text, "mdl "))
+    if (!text.starts_with("mdl "))
         return false;
     const std::vector<std::string> parts = splitString(text, ' ');
     if (parts.size() < 2)
@@ -383,9 +378,9 @@ int MDLModuleParser::importKind(const std::string& line)
     if (line.empty())
         return 0;
     const std::string text = spacedTrimmed(line);
-    if (text.size() >= 7 && startsWithText(text, "import "))
+    if (text.starts_with("import "))
         return 1;
-    if (startsWithText(text, "using ") && text.find(" import ") != std::string::npos)
+    if (text.starts_with("using ") && text.find(" import ") != std::string::npos)
         return 2;
     return 0;
 }
@@ -406,7 +401,7 @@ int MDLModuleParser::splitImport(const std::string& line, std::vector<std::strin
 
 bool MDLModuleParser::isExportLine(const std::string& line)
 {
-    return startsWithText(leftTrimmed(line), "export ");
+    return leftTrimmed(line).starts_with("export ");
 }
 
 std::optional<std::size_t> MDLModuleParser::findWord(const std::string& text, const std::string& word, std::size_t from)

@@ -28,8 +28,4 @@ public:
     static std::vector<std::string> getAnnotationModules(const std::string& signature);
 };
 
-/// 'g' notation with that many significant digits; a negative precision
-/// means 9, or 10 for the largest finite float.
-std::string floatToText(float value, int precision = -1);
-
 } // namespace Ptv::IRay

@@ -9,9 +9,6 @@
 #include "iray/MDLTypeArray.h"
 #include "iray/MDLTypeString.h"
 
-#include <QByteArray>
-
-#include <cmath>
 #include <limits>
 
 namespace Ptv::IRay {
@@ -53,13 +50,6 @@ std::string moduleOf(const std::string& name)
 }
 
 } // namespace
-
-std::string floatToText(float value, int precision)
-{
-    if (precision < 0)
-        precision = std::fabs(value) == std::numeric_limits<float>::max() ? 10 : 9;
-    return QByteArray::number(static_cast<double>(value), 'g', precision).toStdString();
-}
 
 bool MDLModuleSaver::isAnnotationAccepted(Context* /*context*/, const AnnotationRecord& record)
 {
@@ -121,9 +111,9 @@ std::string MDLModuleSaver::valueToMDLText(const Data::SPtr& value)
     const std::string text = value->toString();
     if (text == "inf") {
         if (dynamic_cast<const MDLFloat*>(value.get()))
-            return floatToText(std::numeric_limits<float>::max(), 10);
+            return formatNumber(std::numeric_limits<float>::max());
         if (dynamic_cast<const MDLDouble*>(value.get()))
-            return QByteArray::number(std::numeric_limits<double>::max(), 'g', 18).toStdString();
+            return formatNumber(std::numeric_limits<double>::max());
     }
     return text;
 }

@@ -93,45 +93,24 @@ private:
     std::shared_ptr<SdkState> m_state;
 };
 
-/// Adds or removes a folder of a path list: 0, or -2 for a path that is not
-/// an existing folder (adding) or not in the list (removing).
-std::int32_t addPath(std::vector<std::string>& paths, const char* path)
-{
-    std::error_code error;
-    if (!path || !std::filesystem::is_directory(path, error))
-        return -2;
-    if (std::find(paths.begin(), paths.end(), path) == paths.end())
-        paths.emplace_back(path);
-    return 0;
-}
-
-std::int32_t removePath(std::vector<std::string>& paths, const char* path)
-{
-    const auto found = path ? std::find(paths.begin(), paths.end(), path) : paths.end();
-    if (found == paths.end())
-        return -2;
-    paths.erase(found);
-    return 0;
-}
-
 class MdlConfiguration final : public Object<IMdl_configuration>
 {
 public:
     explicit MdlConfiguration(std::shared_ptr<SdkState> state) : m_state(std::move(state)) {}
-    std::int32_t add_mdl_path(const char* path) override { return change(&addPath, m_state->mdlPaths, path); }
+    std::int32_t add_mdl_path(const char* path) override { return m_state->addFolder(m_state->mdlPaths, path); }
     std::int32_t remove_mdl_path(const char* path) override
     {
-        return change(&removePath, m_state->mdlPaths, path);
+        return m_state->removeFolder(m_state->mdlPaths, path);
     }
     std::size_t get_mdl_paths_length() const override { return length(m_state->mdlPaths); }
     const char* get_mdl_path(std::size_t index) const override { return at(m_state->mdlPaths, index); }
     std::int32_t add_resource_path(const char* path) override
     {
-        return change(&addPath, m_state->resourcePaths, path);
+        return m_state->addFolder(m_state->resourcePaths, path);
     }
     std::int32_t remove_resource_path(const char* path) override
     {
-        return change(&removePath, m_state->resourcePaths, path);
+        return m_state->removeFolder(m_state->resourcePaths, path);
     }
     std::size_t get_resource_paths_length() const override { return length(m_state->resourcePaths); }
     const char* get_resource_path(std::size_t index) const override { return at(m_state->resourcePaths, index); }
@@ -159,12 +138,6 @@ public:
     }
 
 private:
-    std::int32_t change(std::int32_t (*operation)(std::vector<std::string>&, const char*),
-                        std::vector<std::string>& paths, const char* path)
-    {
-        std::lock_guard lock(m_state->mutex);
-        return operation(paths, path);
-    }
     std::size_t length(const std::vector<std::string>& paths) const
     {
         std::lock_guard lock(m_state->mutex);

@@ -9,9 +9,6 @@
 #include "platform/rsdk/src/RenderContext.h"
 #include "platform/rsdk/src/SceneState.h"
 
-#include <algorithm>
-#include <filesystem>
-
 namespace rsdk::impl {
 
 namespace {
@@ -52,43 +49,25 @@ private:
     std::string m_name;
 };
 
-/// Adds or removes a folder of a path list: 0, or -2 for a path that is not
-/// an existing folder (adding) or not in the list (removing).
-std::int32_t addFolder(std::vector<std::string>& paths, const char* path)
-{
-    std::error_code error;
-    if (!path || !std::filesystem::is_directory(path, error))
-        return -2;
-    if (std::find(paths.begin(), paths.end(), path) == paths.end())
-        paths.emplace_back(path);
-    return 0;
-}
-
-std::int32_t removeFolder(std::vector<std::string>& paths, const char* path)
-{
-    const auto found = path ? std::find(paths.begin(), paths.end(), path) : paths.end();
-    if (found == paths.end())
-        return -2;
-    paths.erase(found);
-    return 0;
-}
-
 class RenderingConfiguration final : public Object<IRendering_configuration>
 {
 public:
     explicit RenderingConfiguration(std::shared_ptr<SdkState> state) : m_state(std::move(state)) {}
-    std::int32_t add_mdl_path(const char* path) override { return change(&addFolder, m_state->renderingMdlPaths, path); }
+    std::int32_t add_mdl_path(const char* path) override
+    {
+        return m_state->addFolder(m_state->renderingMdlPaths, path);
+    }
     std::int32_t remove_mdl_path(const char* path) override
     {
-        return change(&removeFolder, m_state->renderingMdlPaths, path);
+        return m_state->removeFolder(m_state->renderingMdlPaths, path);
     }
     std::int32_t add_resource_path(const char* path) override
     {
-        return change(&addFolder, m_state->renderingResourcePaths, path);
+        return m_state->addFolder(m_state->renderingResourcePaths, path);
     }
     std::int32_t remove_resource_path(const char* path) override
     {
-        return change(&removeFolder, m_state->renderingResourcePaths, path);
+        return m_state->removeFolder(m_state->renderingResourcePaths, path);
     }
     std::uint32_t get_gpu_count(std::uint32_t host) const override { return host == 0 ? gpuCount() : 0; }
     const IGpu_description* get_gpu_description(std::uint32_t id, std::uint32_t host) const override
@@ -149,12 +128,6 @@ private:
         if (!renderMode || m_state->cpuEnabled.find(renderMode) == m_state->cpuEnabled.end())
             return -3;
         return 0;
-    }
-    std::int32_t change(std::int32_t (*operation)(std::vector<std::string>&, const char*),
-                        std::vector<std::string>& paths, const char* path)
-    {
-        std::lock_guard lock(m_state->mutex);
-        return operation(paths, path);
     }
 
     std::shared_ptr<SdkState> m_state;

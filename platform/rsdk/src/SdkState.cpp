@@ -1,5 +1,8 @@
 #include "platform/rsdk/src/SdkState.h"
 
+#include <algorithm>
+#include <filesystem>
+
 namespace rsdk::impl {
 
 void SdkState::log(Message_severity severity, const char* category, const std::string& text)
@@ -30,6 +33,27 @@ std::vector<std::string> SdkState::mdlPathsCopy()
 {
     std::lock_guard lock(mutex);
     return mdlPaths;
+}
+
+std::int32_t SdkState::addFolder(std::vector<std::string>& paths, const char* path)
+{
+    std::lock_guard lock(mutex);
+    std::error_code error;
+    if (!path || !std::filesystem::is_directory(path, error))
+        return -2;
+    if (std::find(paths.begin(), paths.end(), path) == paths.end())
+        paths.emplace_back(path);
+    return 0;
+}
+
+std::int32_t SdkState::removeFolder(std::vector<std::string>& paths, const char* path)
+{
+    std::lock_guard lock(mutex);
+    const auto found = path ? std::find(paths.begin(), paths.end(), path) : paths.end();
+    if (found == paths.end())
+        return -2;
+    paths.erase(found);
+    return 0;
 }
 
 bool SdkState::started()

@@ -55,6 +55,12 @@ struct SdkState
     void deliver(Message_severity severity, const char* category, const std::string& text);
     bool started();
     std::vector<std::string> mdlPathsCopy();
+    /// Adds an existing folder to one of the path lists (once), under the
+    /// mutex: 0, or -2 for a path that is not an existing folder.
+    std::int32_t addFolder(std::vector<std::string>& paths, const char* path);
+    /// Removes a path from one of the path lists, under the mutex: 0, or -2
+    /// for a path that is not in the list.
+    std::int32_t removeFolder(std::vector<std::string>& paths, const char* path);
 };
 
 } // namespace rsdk::impl
