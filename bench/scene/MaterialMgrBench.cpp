@@ -24,7 +24,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <map>
 #include <string>
 
@@ -119,14 +118,6 @@ void BM_AddInstances(benchmark::State& state)
 }
 BENCHMARK(BM_AddInstances)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void linearitySummary(const char* name, const std::function<double(int)>& run, int n)
-{
-    const double small = Ptv::Bench::leastOf(5, [&run, n] { return run(n); });
-    const double large = Ptv::Bench::leastOf(5, [&run, n] { return run(10 * n); });
-    std::printf("%-12s N=%-6d %10.3f ms   N=%-6d %10.3f ms   ratio %.1f (limit 12)\n", name, n, small * 1000, 10 * n,
-                large * 1000, large / small);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -134,7 +125,7 @@ int main(int argc, char** argv)
     if (Ptv::Bench::runOnceIfAsked(argc, argv, {{"scan", scanMaterials}, {"instances", addInstances}}))
         return 0;
     Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
-    linearitySummary("scan", scanMaterials, 2000);
-    linearitySummary("instances", addInstances, 100);
+    Ptv::Bench::printScaling({.name = "scan", .nameWidth = 12}, 2000, scanMaterials);
+    Ptv::Bench::printScaling({.name = "instances", .nameWidth = 12}, 100, addInstances);
     return 0;
 }
