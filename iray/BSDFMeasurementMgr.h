@@ -1,22 +1,33 @@
 #pragma once
 
+#include <memory>
+#include <string>
+
 namespace Ptv::IRay {
 
 class Context;
+class BSDFMeasurement;
 
-/// The context's manager of BSDF measurements; created at start. This build holds the context only.
+/// The context's manager of BSDF measurements: one object per file path, reused while
+/// somebody holds it (the manager keeps only weak references).
 class BSDFMeasurementMgr
 {
 public:
-    explicit BSDFMeasurementMgr(Context* context) : m_context(context) {}
+    explicit BSDFMeasurementMgr(Context* context);
     BSDFMeasurementMgr(const BSDFMeasurementMgr&) = delete;
     BSDFMeasurementMgr& operator=(const BSDFMeasurementMgr&) = delete;
-    virtual ~BSDFMeasurementMgr() = default;
+    virtual ~BSDFMeasurementMgr();
 
-    Context* getContext() const { return m_context; }
+    Context* getContext() const;
+
+    /// The object loaded from the path; empty (and no element left behind)
+    /// when the file cannot be loaded.
+    std::shared_ptr<BSDFMeasurement> getBSDFMeasurement(const std::string& path);
+
+    class Data;
 
 private:
-    Context* m_context;
+    Data* m_data;
 };
 
 } // namespace Ptv::IRay

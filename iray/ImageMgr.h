@@ -1,22 +1,45 @@
 #pragma once
 
+#include <memory>
+#include <string>
+
 namespace Ptv::IRay {
 
 class Context;
+class Image;
+class ImageProvider;
 
-/// The context's manager of images; created at start. This build holds the context only.
+/// The context's manager of images: hands out one image per file path or
+/// buffer key and reuses it while somebody holds it (the manager keeps
+/// only weak references). Buffer keys are filled by the image sources, in
+/// the order they were added.
 class ImageMgr
 {
 public:
-    explicit ImageMgr(Context* context) : m_context(context) {}
+    explicit ImageMgr(Context* context);
     ImageMgr(const ImageMgr&) = delete;
     ImageMgr& operator=(const ImageMgr&) = delete;
-    virtual ~ImageMgr() = default;
+    virtual ~ImageMgr();
 
-    Context* getContext() const { return m_context; }
+    Context* getContext() const;
+
+    /// The image of the file, loaded again when invalidated. Returned even
+    /// when the file could not be loaded.
+    std::shared_ptr<Image> getImageFromFile(const std::string& path);
+    /// The image of the buffer key, filled from the first source that has
+    /// pixels for it. Returned even when no source had any.
+    std::shared_ptr<Image> getImageFromBuffer(const std::string& key);
+    /// The next get of the key fills the image again.
+    void invalidate(const std::string& key);
+    /// Whether the key's image is alive.
+    bool hasImage(const std::string& key) const;
+    /// Appends a source of buffers.
+    void addImageProvider(std::shared_ptr<ImageProvider> provider);
+
+    class Data;
 
 private:
-    Context* m_context;
+    Data* m_data;
 };
 
 } // namespace Ptv::IRay

@@ -2,12 +2,18 @@
 
 #include "iray/Camera.h"
 #include "iray/InstanceMatrix.h"
+#include "iray/Light.h"
+#include "iray/MaterialInstance.h"
+#include "iray/MaterialInstanceProxy.h"
 #include "iray/SceneElement.h"
 #include "iray/TransactionGuard.h"
+#include "iray/TriangleMesh.h"
 #include "iray/runtime/Context.h"
 #include "iray/runtime/Database.h"
 #include "platform/rsdk/SceneElements.h"
 #include "platform/rsdk/TypedData.h"
+
+#include <QObject>
 
 namespace Ptv::IRay {
 
@@ -48,8 +54,10 @@ public:
         return result == 0;
     }
 
-    /// The creation steps in the caller's transaction.
-    bool createIn(rsdk::ITransaction* transaction, const std::string& itemName, const float* matrix)
+    /// The creation steps in the caller's transaction; the mesh (when
+    /// given, named `itemName`) is kept when it could be attached.
+    bool createIn(rsdk::ITransaction* transaction, const std::string& itemName, const float* matrix,
+                  const std::shared_ptr<TriangleMesh>& mesh = {})
     {
         if (!element.create(transaction))
             return false;
@@ -59,8 +67,9 @@ public:
             if (InstanceMatrix::invert(world))
                 instance->set_matrix(world.data());
         }
-        if (!itemName.empty())
-            attachOn(instance, itemName); // a missing item does not fail the creation
+        // A missing item does not fail the creation.
+        if (!itemName.empty() && attachOn(instance, itemName))
+            triangleMesh = mesh;
         if (!SceneAttributes::write(instance, "visible", true, "Boolean"))
             return false;
         return element.store(transaction);
@@ -79,12 +88,56 @@ public:
         });
     }
 
+    /// Reads the item and the material of the existing element.
+    void loadExisting(const std::string& itemName)
+    {
+        if (!itemName.empty()) {
+            if (SceneElement<rsdk::ITriangle_mesh>(context, itemName, "Triangle_mesh").exists())
+                triangleMesh = std::make_shared<TriangleMesh>(context, itemName);
+            else if (SceneElement<rsdk::ICamera>(context, itemName, "Camera").exists())
+                camera = std::make_shared<Camera>(context, itemName);
+            else if (SceneElement<rsdk::ILight>(context, itemName, "Light").exists())
+                light = std::make_shared<Light>(context, itemName);
+        }
+        std::string materialName;
+        element.readAttribute("material", materialName);
+        if (!materialName.empty())
+            material = std::make_shared<MaterialInstanceProxy>(
+                std::make_shared<MaterialInstance>(context, materialName, nullptr));
+    }
+
+    void clearItems()
+    {
+        triangleMesh.reset();
+        light.reset();
+        camera.reset();
+    }
+
+    /// Points "material" at the held proxy's instance, or removes it.
+    bool writeMaterial()
+    {
+        const auto instance = material ? material->getMaterialInstance() : nullptr;
+        if (!instance) {
+            return element.write(
+                [](rsdk::IScene_element* set) { return SceneAttributes::remove(set, "material"); });
+        }
+        const ReferenceResult result = element.setReference("material", instance->getName());
+        if (result.code != 0)
+            element.logError(result.text);
+        return result.code == 0;
+    }
+
     Context* context;
+    std::shared_ptr<TriangleMesh> triangleMesh;
+    std::shared_ptr<MaterialInstanceProxy> material;
+    std::shared_ptr<Light> light;
     std::shared_ptr<Camera> camera;
     std::int32_t approximationKind = 4;
     float approximationConstU = 0.0f;
     float approximationConstV = 0.0f;
     SceneElement<rsdk::IInstance> element;
+    /// Receives the re-pointing of the bound proxy; goes first.
+    QObject materialReceiver;
 };
 
 Instance::Instance(TransactionGuard& guard, Context* context, const std::string& name, const std::string& itemName,
@@ -92,6 +145,14 @@ Instance::Instance(TransactionGuard& guard, Context* context, const std::string&
     : m_data(new Data(context, name))
 {
     if (!guard.isValid() || !m_data->createIn(guard.get(), itemName, matrix))
+        guard.abort();
+}
+
+Instance::Instance(TransactionGuard& guard, Context* context, const std::string& name,
+                   const std::shared_ptr<TriangleMesh>& mesh, const float* matrix)
+    : m_data(new Data(context, name))
+{
+    if (!guard.isValid() || !m_data->createIn(guard.get(), mesh ? mesh->getName() : std::string(), matrix, mesh))
         guard.abort();
 }
 
@@ -111,11 +172,7 @@ Instance::Instance(Context* context, const std::string& name) : m_data(new Data(
             guard.abort();
         return;
     }
-    if (itemName.empty())
-        return;
-    SceneElement<rsdk::ICamera> probe(context, itemName, "Camera");
-    if (probe.exists())
-        m_data->camera = std::make_shared<Camera>(context, itemName);
+    m_data->loadExisting(itemName);
 }
 
 Instance::~Instance()
@@ -131,6 +188,26 @@ std::vector<Instance::SPtr> Instance::createInstances(Context* context, const st
                                                       const float* matrices, std::size_t count,
                                                       const std::string& prefix)
 {
+    return createBatch(context, matrices, count, prefix,
+                       [&](TransactionGuard& guard, const std::string& name, const float* matrix) {
+                           return std::make_shared<Instance>(guard, context, name, itemName, matrix);
+                       });
+}
+
+std::vector<Instance::SPtr> Instance::createInstances(Context* context, const std::shared_ptr<TriangleMesh>& mesh,
+                                                      const float* matrices, std::size_t count,
+                                                      const std::string& prefix)
+{
+    return createBatch(context, matrices, count, prefix,
+                       [&](TransactionGuard& guard, const std::string& name, const float* matrix) {
+                           return std::make_shared<Instance>(guard, context, name, mesh, matrix);
+                       });
+}
+
+std::vector<Instance::SPtr> Instance::createBatch(
+    Context* context, const float* matrices, std::size_t count, const std::string& prefix,
+    const std::function<SPtr(TransactionGuard&, const std::string&, const float*)>& make)
+{
     std::vector<SPtr> instances;
     if (count == 0 || !context)
         return instances;
@@ -141,8 +218,7 @@ std::vector<Instance::SPtr> Instance::createInstances(Context* context, const st
     instances.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         const std::string name = names->makeUniqueElementName(guard.get(), prefix + std::to_string(i));
-        instances.push_back(
-            std::make_shared<Instance>(guard, context, name, itemName, matrices ? matrices + 16 * i : nullptr));
+        instances.push_back(make(guard, name, matrices ? matrices + 16 * i : nullptr));
         if (guard.isAborting())
             break;
     }
@@ -184,7 +260,7 @@ std::string Instance::getItemName() const
 
 bool Instance::detach()
 {
-    m_data->camera.reset();
+    m_data->clearItems();
     return m_data->element.writeElement([](rsdk::IInstance* instance) {
         instance->detach();
         return true;
@@ -205,9 +281,52 @@ bool Instance::setCamera(const std::shared_ptr<Camera>& camera)
     return true;
 }
 
+bool Instance::setTriangleMesh(const std::shared_ptr<TriangleMesh>& mesh)
+{
+    if (!mesh || !setItem(mesh->getName()))
+        return false;
+    m_data->triangleMesh = mesh;
+    return true;
+}
+
+bool Instance::setLight(const std::shared_ptr<Light>& light)
+{
+    if (!light || !setItem(light->getName()))
+        return false;
+    m_data->light = light;
+    return true;
+}
+
 std::shared_ptr<Camera> Instance::getCamera() const
 {
     return m_data->camera;
+}
+
+std::shared_ptr<TriangleMesh> Instance::getTriangleMesh() const
+{
+    return m_data->triangleMesh;
+}
+
+std::shared_ptr<Light> Instance::getLight() const
+{
+    return m_data->light;
+}
+
+bool Instance::setMaterial(const std::shared_ptr<MaterialInstanceProxy>& material)
+{
+    Data& d = *m_data;
+    if (d.material)
+        QObject::disconnect(d.material.get(), nullptr, &d.materialReceiver, nullptr);
+    d.material = material;
+    if (d.material)
+        QObject::connect(d.material.get(), &MaterialInstanceProxy::signalMaterialInstanceChanged, &d.materialReceiver,
+                         [&d] { d.writeMaterial(); });
+    return d.writeMaterial();
+}
+
+std::shared_ptr<MaterialInstanceProxy> Instance::getMaterial() const
+{
+    return m_data->material;
 }
 
 bool Instance::setVisible(bool visible)
@@ -264,6 +383,21 @@ bool Instance::setApproximation(std::int32_t kind, float constU, float constV)
     d.approximationConstU = constU;
     d.approximationConstV = constV;
     return true;
+}
+
+bool Instance::setApproximationKind(std::int32_t kind)
+{
+    return setApproximation(kind, m_data->approximationConstU, m_data->approximationConstV);
+}
+
+bool Instance::setApproximationConstU(float constU)
+{
+    return setApproximation(m_data->approximationKind, constU, m_data->approximationConstV);
+}
+
+bool Instance::setApproximationConstV(float constV)
+{
+    return setApproximation(m_data->approximationKind, m_data->approximationConstU, constV);
 }
 
 std::int32_t Instance::getApproximationKind() const

@@ -2,6 +2,7 @@
 
 #include "iray/Instance.h"
 #include "iray/SceneElement.h"
+#include "iray/SceneEnvironmentController.h"
 #include "iray/SceneOptions.h"
 #include "iray/TransactionGuard.h"
 #include "iray/runtime/Context.h"
@@ -128,13 +129,20 @@ public:
          const std::string& rootGroupName)
         : context(context), scene(context, name, "Scene"),
           rootGroup(context, rootGroupNameFor(context, name, rootGroupName), "Group"),
+          metadata(std::make_shared<MetadataDict>()),
           options(sceneOptions ? std::move(sceneOptions)
                                : (context ? context->getSceneOptions().lock() : std::shared_ptr<SceneOptions>()))
     {
-        if (!rootGroup.exists())
+        const bool groupExisted = rootGroup.exists();
+        if (!groupExisted)
             rootGroup.ensureElement();
         if (!scene.exists())
             createSceneElement();
+        environment = std::make_shared<SceneEnvironmentController>(context, name);
+        // A scene around an existing (imported) root group keeps its
+        // environment.
+        if (!groupExisted)
+            environment->resetToDefaults();
     }
 
     bool createSceneElement()
@@ -175,6 +183,10 @@ public:
     AttachedInstances instances;
     SceneElement<rsdk::IScene> scene;
     SceneElement<rsdk::IGroup> rootGroup;
+    // Released in the order options, environment, metadata, before the
+    // root group and the scene elements.
+    std::shared_ptr<MetadataDict> metadata;
+    std::shared_ptr<SceneEnvironmentController> environment;
     std::shared_ptr<SceneOptions> options;
 };
 
@@ -285,6 +297,16 @@ const std::string& Scene::getRootGroupName() const
 const std::shared_ptr<SceneOptions>& Scene::getOptions() const
 {
     return m_data->options;
+}
+
+const std::shared_ptr<SceneEnvironmentController>& Scene::getEnvironmentController() const
+{
+    return m_data->environment;
+}
+
+const std::shared_ptr<MetadataDict>& Scene::getMetadata() const
+{
+    return m_data->metadata;
 }
 
 std::string Scene::fileUri(const std::string& path)

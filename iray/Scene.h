@@ -1,5 +1,7 @@
 #pragma once
 
+#include "iray/MetadataDict.h"
+
 #include <QObject>
 
 #include <memory>
@@ -10,6 +12,7 @@ namespace Ptv::IRay {
 
 class Context;
 class Instance;
+class SceneEnvironmentController;
 class SceneOptions;
 
 /// The renderer scene of a material preview: a "Scene" element and its root
@@ -46,6 +49,11 @@ public:
     const std::string& getName() const;
     const std::string& getRootGroupName() const;
     const std::shared_ptr<SceneOptions>& getOptions() const;
+    /// How the scene is lit by its environment; a new scene has the
+    /// defaults written, an imported one keeps what it brought.
+    const std::shared_ptr<SceneEnvironmentController>& getEnvironmentController() const;
+    /// Free-form data of the scene's owner.
+    const std::shared_ptr<MetadataDict>& getMetadata() const;
     /// Writes the scene to `fileName` (".mi" appended when missing); false
     /// when the SDK could not write it.
     bool exportScene(const std::string& fileName) const;

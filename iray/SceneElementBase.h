@@ -31,6 +31,9 @@ public:
     /// The element was never kept (its transaction aborted): nothing to
     /// remove at the end.
     void forgetStored() { m_stored = false; }
+    /// The element of the name was put into the database for this record
+    /// (a copy made on its behalf): it is removed at the end.
+    void takeStored() { m_stored = true; }
     rsdk::IInterface* getHandle() const { return m_handle.get(); }
 
     /// Creates a new element of the type; false (logged) when the name is

@@ -13,9 +13,13 @@ namespace Ptv::IRay {
 class SceneOptions::Data
 {
 public:
-    Data(Context* context, const std::string& name) : element(context, name, "Options") {}
+    Data(Context* context, const std::string& name)
+        : element(context, name, "Options"), metadata(std::make_shared<MetadataDict>())
+    {
+    }
 
     SceneElement<rsdk::IOptions> element;
+    std::shared_ptr<MetadataDict> metadata;
 };
 
 namespace {
@@ -45,6 +49,7 @@ SceneOptions::SceneOptions(Context* context, const std::string& name) : m_data(n
 
 SceneOptions::~SceneOptions()
 {
+    m_data->metadata.reset();
     delete m_data;
 }
 
@@ -56,6 +61,11 @@ const std::string& SceneOptions::getName() const
 bool SceneOptions::ownsElement() const
 {
     return m_data->element.isStored();
+}
+
+const std::shared_ptr<MetadataDict>& SceneOptions::getMetadataDict() const
+{
+    return m_data->metadata;
 }
 
 template<class V>

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "iray/MetadataDict.h"
+
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +37,8 @@ public:
     const std::string& getName() const;
     /// Whether this object made the element (and removes it at the end).
     bool ownsElement() const;
+    /// Free-form data of the options' owner, empty when made.
+    const std::shared_ptr<MetadataDict>& getMetadataDict() const;
 
     bool getProgressiveRenderingMinSamples(std::int32_t& value) const;
     bool setProgressiveRenderingMinSamples(std::int32_t value);

@@ -1,124 +1,177 @@
 #include "iray/Texture.h"
 
+#include "iray/Image.h"
+#include "iray/TextureData.h"
 #include "iray/TransactionGuard.h"
 #include "iray/runtime/Context.h"
 #include "iray/runtime/Database.h"
-#include "iray/runtime/LogMgr.h"
-#include "platform/rsdk/Scene.h"
 
 namespace Ptv::IRay {
 
 namespace {
 
-std::string copyErrorText(std::int32_t code)
+std::string uniqueTextureName(Context& context, const std::string& prefix)
 {
-    switch (code) {
-    case -2:
-        return "Invalid parameters (empty name).";
-    case -3:
-        return "The transaction is not open.";
-    case -4:
-        return "There is no element to copy.";
-    case -5:
-        return "Invalid privacy level.";
-    case -9:
-        return "The target name holds a module or a definition.";
-    default:
-        return "Unknown Error";
-    }
+    const auto database = context.getDatabase().lock();
+    return database ? database->makeUniqueElementName(prefix) : prefix;
 }
 
 } // namespace
 
-Texture::Texture(Context& context, const std::string& name) : m_context(&context), m_name(name)
+Texture::Data::Data(Context* context_, const std::string& name)
+    : context(context_), element(context_, name, "Texture")
 {
+    ensureElement();
 }
 
-Texture::~Texture() = default;
+Texture::Data::~Data() = default;
+
+bool Texture::Data::ensureElement()
+{
+    if (!context)
+        return false;
+    bool found = false;
+    std::string imageName;
+    element.readElement([&](const rsdk::ITexture* texture) {
+        found = true;
+        if (const char* name = texture->get_image())
+            imageName = name;
+        return true;
+    });
+    if (found) {
+        // An existing element is attached to, with or without an image.
+        if (!imageName.empty())
+            image = std::make_shared<Image>(context, imageName);
+        return true;
+    }
+    TransactionGuard guard(*context);
+    if (guard.isValid() && element.create(guard.get()) && element.store(guard.get()))
+        return true;
+    guard.abort();
+    return false;
+}
+
+bool Texture::Data::setImage(const std::shared_ptr<Image>& image_)
+{
+    if (!image_ || image_ == image || !context)
+        return false;
+    Q_EMIT signalImageAboutToChanged();
+    TransactionGuard guard(*context);
+    const rsdk::Handle<rsdk::IInterface> edited(guard.isValid() ? guard->edit(element.getName().c_str()) : nullptr);
+    const auto texture = edited.as<rsdk::ITexture>();
+    if (!texture)
+        return false;
+    if (texture->set_image(image_->getName().c_str()) != 0) {
+        guard.abort();
+        return false;
+    }
+    image = image_;
+    guard.end();
+    Q_EMIT signalImageChanged();
+    return true;
+}
+
+Texture::Texture(Context& context, const std::string& name) : m_data(new Data(&context, name))
+{
+    connect(m_data, &Data::signalImageAboutToChanged, this, &Texture::signalImageAboutToChanged);
+    connect(m_data, &Data::signalImageChanged, this, &Texture::signalImageChanged);
+}
+
+Texture::~Texture()
+{
+    delete m_data;
+}
 
 Texture::SPtr Texture::create(Context& context)
 {
-    const auto database = context.getDatabase().lock();
-    TransactionGuard guard(context);
-    if (!database || !guard.isValid())
+    return std::make_shared<Texture>(context, uniqueTextureName(context, "texture"));
+}
+
+Texture::SPtr Texture::create(Context& context, const std::shared_ptr<Image>& image)
+{
+    if (!image)
         return nullptr;
-    const std::string name = database->makeUniqueElementName(guard.get(), "texture");
-    rsdk::Handle<rsdk::IInterface> element(guard->create("Texture"));
-    if (!element || guard->store(element.get(), name.c_str()) != 0) {
-        guard.abort();
-        return nullptr;
-    }
+    auto texture = std::make_shared<Texture>(context, uniqueTextureName(context, "texture_" + image->getName()));
+    texture->setImage(image);
+    return texture;
+}
+
+Texture::SPtr Texture::create(Context& context, const std::string& name)
+{
     return std::make_shared<Texture>(context, name);
 }
 
 Texture::SPtr Texture::clone() const
 {
-    Context* context = m_context.data();
-    const auto database = context ? context->getDatabase().lock() : nullptr;
-    if (!database)
+    Context* context = m_data->context;
+    if (!context)
         return nullptr;
-    TransactionGuard guard(*context);
-    if (!guard.isValid())
-        return nullptr;
-    const std::string name = database->makeUniqueElementName(guard.get(), m_name);
-    const std::int32_t result = guard->copy(m_name.c_str(), name.c_str());
-    if (result != 0) {
-        if (context->getLogMgr())
-            logError(*context->getLogMgr(), copyErrorText(result));
-        guard.abort();
-        return nullptr;
+    const std::string target = uniqueTextureName(*context, getName());
+    {
+        TransactionGuard guard(*context);
+        if (!guard.isValid())
+            return nullptr;
+        const std::int32_t result = guard->copy(getName().c_str(), target.c_str(), 0);
+        if (result != 0) {
+            m_data->element.logError(SceneElementBase::copyErrorText(result));
+            return nullptr;
+        }
     }
-    return std::make_shared<Texture>(*context, name);
+    auto copy = std::make_shared<Texture>(*context, target);
+    // The copy was made for the clone: it goes with it.
+    copy->m_data->element.takeStored();
+    copy->setImage(m_data->image);
+    return copy;
+}
+
+const std::string& Texture::getName() const
+{
+    return m_data->element.getName();
+}
+
+std::shared_ptr<Image> Texture::getImage() const
+{
+    return m_data->image;
+}
+
+bool Texture::setImage(const std::shared_ptr<Image>& image)
+{
+    return m_data->setImage(image);
 }
 
 float Texture::getGamma() const
 {
-    if (!m_context)
-        return 0.0f;
-    const TransactionGuard guard = TransactionGuard::plain(*m_context);
-    if (!guard.isValid())
-        return 0.0f;
-    const rsdk::Handle<const rsdk::IInterface> element(guard->access(m_name.c_str()));
-    const auto texture = element.as<const rsdk::ITexture>();
-    return texture ? texture->get_gamma() : 0.0f;
+    float gamma = 0.0f;
+    m_data->element.readElement([&](const rsdk::ITexture* texture) {
+        gamma = texture->get_gamma();
+        return true;
+    });
+    return gamma;
 }
 
 bool Texture::setGamma(float gamma)
 {
-    if (!m_context)
-        return false;
-    TransactionGuard guard(*m_context);
-    if (!guard.isValid())
-        return false;
-    const rsdk::Handle<rsdk::IInterface> element(guard->edit(m_name.c_str()));
-    const auto texture = element.as<rsdk::ITexture>();
-    if (!texture) {
-        guard.abort();
-        return false;
-    }
-    texture->set_gamma(gamma);
-    return true;
+    const float current = getGamma();
+    if (current == gamma)
+        return true;
+    return m_data->element.writeElement([&](rsdk::ITexture* texture) {
+        texture->set_gamma(gamma);
+        return true;
+    });
 }
 
 bool Texture::setGammaMode(std::int32_t mode)
 {
-    float gamma = 0.0f;
     switch (mode) {
     case 0:
-        gamma = 0.0f;
-        break;
+        return setGamma(0.0f);
     case 1:
-        gamma = 2.2f;
-        break;
+        return setGamma(2.2f);
     case 2:
-        gamma = 1.0f;
-        break;
+        return setGamma(1.0f);
     default:
         return false;
     }
-    if (getGamma() == gamma)
-        return true;
-    return setGamma(gamma);
 }
 
 } // namespace Ptv::IRay

@@ -1,13 +1,18 @@
 #include "moduledatacontrol/ModuleGraphController.h"
 
 #include <memory>
+#include <unordered_set>
 
 #include "core/CommandGroups.h"
 #include "data/ChildChangeReplay.h"
 #include "data/DataMessage.h"
 #include "data/ModificationContext.h"
 #include "mdldata/content/MDLGraph.h"
+#include "mdldata/content/MDLGraphNodeImplementationMDLInstance.h"
+#include "mdldata/content/MDLOperandValue.h"
 #include "module/GraphDefinition.h"
+#include "module/Plugin.h"
+#include "module/QualifiedName.h"
 #include "module/ModuleMgr.h"
 #include "module/PluginDesc.h"
 #include "module/PropertyDesc.h"
@@ -15,12 +20,15 @@
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
 #include "module/Type.h"
 #include "moduledatacontrol/ControllerCache.h"
+#include "moduledatacontrol/ModuleAnnotationAccess.h"
 #include "moduledatacontrol/ModuleIdentifiers.h"
+#include "moduledatacontrol/ModuleParameterController.h"
 #include "moduledatacontrol/ModuleNodeController.h"
 #include "mvxdata/content/Group.h"
 #include "mvxdata/content/Package.h"
 #include "mvxdata/content/UidGenerator.h"
 #include "mvxdatacontrol/data/DataTools.h"
+#include "mvxdatacontrol/data/UrlTools.h"
 #include "mvxdatacontrol/data/Dictionary.h"
 #include "mvxdatacontrol/graph/AttributesController.h"
 #include "mvxdatacontrol/graph/Connections.h"
@@ -102,8 +110,17 @@ ModuleGraphController::ModuleGraphController(const GraphBox& graph,
     if (data) {
         m_identifierBridge.connect([this](const Ptv::Data::DataMessage&) { identifierChanged(); });
         data->identifier.addListener(m_identifierBridge);
+        m_lastDisplayName = ModuleAnnotationAccess::readText(&data->annotations, "display_name");
+        m_lastDescription = ModuleAnnotationAccess::readText(&data->annotations, "description");
+        m_annotationsBridge.connect([this](const Ptv::Data::DataMessage&) { onAnnotationsChanged(); });
+        data->annotations.addListener(m_annotationsBridge);
     }
     GraphController::clearAddedNodeControllers();
+    connect(&m_inputsListener, &ModuleGraphIOListener::graphIOAdded, this,
+            [](const ModuleGraphIOListener::GraphIO& graphIO, std::size_t) {
+                if (graphIO.nodeController && graphIO.nodeController->getPluginDesc())
+                    graphIO.nodeController->updateRangeChecking();
+            });
     m_inputsListener.attachToInputs(this);
     m_outputsListener.attachToOutputs(this);
 }
@@ -234,6 +251,59 @@ void ModuleGraphController::setIdentifier(const QString& identifier)
         tr("Set Graph Identifier"));
 }
 
+QString ModuleGraphController::getDisplayName() const
+{
+    const MDLGraph* data = m_graph.get();
+    return data ? ModuleAnnotationAccess::readText(&data->annotations, "display_name") : QString();
+}
+
+QString ModuleGraphController::getDescription() const
+{
+    const MDLGraph* data = m_graph.get();
+    return data ? ModuleAnnotationAccess::readText(&data->annotations, "description") : QString();
+}
+
+QString ModuleGraphController::getLabel() const
+{
+    return getDisplayName();
+}
+
+void ModuleGraphController::setLabel(const QString& label)
+{
+    MDLGraph* data = m_graph.get();
+    if (!data || label == getDisplayName())
+        return;
+    Ptv::Core::beginUndoableCommandGroup(tr("Set Graph Label"));
+    ModuleAnnotationAccess::writeText(ModuleAnnotationAccess::AnnotationListBox(&data->annotations), "display_name",
+                                      label.toStdString());
+    Ptv::Core::endCommandGroup();
+}
+
+void ModuleGraphController::setDescription(const std::string& description)
+{
+    MDLGraph* data = m_graph.get();
+    if (!data)
+        return;
+    Ptv::Core::beginUndoableCommandGroup(tr("Set Graph Description"));
+    ModuleAnnotationAccess::writeText(ModuleAnnotationAccess::AnnotationListBox(&data->annotations), "description",
+                                      description);
+    Ptv::Core::endCommandGroup();
+}
+
+void ModuleGraphController::onAnnotationsChanged()
+{
+    const QString displayName = getDisplayName();
+    const QString description = getDescription();
+    const bool labelMoved = displayName != m_lastDisplayName;
+    const bool descriptionMoved = description != m_lastDescription;
+    m_lastDisplayName = displayName;
+    m_lastDescription = description;
+    if (labelMoved)
+        labelChanged();
+    if (descriptionMoved)
+        descriptionChanged();
+}
+
 Ptv::MVXDataControl::AttributesController* ModuleGraphController::getAttributesController() const
 {
     return m_attributes.get();
@@ -272,6 +342,86 @@ ModuleNodeController* ModuleGraphController::addNode(BaseObject* implementation,
     if (*uid == 0)
         return nullptr;
     return dynamic_cast<ModuleNodeController*>(GraphController::findNodeController(*uid));
+}
+
+ModuleNodeController* ModuleGraphController::addNode(const std::shared_ptr<Ptv::Module::PluginDesc>& desc)
+{
+    if (!desc)
+        return nullptr;
+    auto* implementation = new Zel::MDLData::Content::MDLGraphNodeImplementationMDLInstance();
+    implementation->mdlPath.setValueNoHistory(desc->getIdentifier());
+    for (const auto& input : desc->getInputs().getOrdered()) {
+        const Ptv::Module::Value& value = input->getDefaultValue();
+        auto* operand = new Zel::MDLData::Content::MDLOperandValue();
+        operand->name.setValueNoHistory(input->getName());
+        operand->type.setValueNoHistory(value.getType().toString());
+        operand->value.setValueNoHistory(value.toTypedString(nullptr, true));
+        bool pinHidden = false;
+        input->getMetadata().get("gui::pin_hidden", &pinHidden);
+        operand->metaData.acceptConnection.setValueNoHistory(!input->getAcceptedTypes().isEmpty() && !pinHidden);
+        operand->metaData.isDefaultValue.setValueNoHistory(true);
+        implementation->operands.pushBackNoHistory(operand);
+    }
+    auto& bridgings = implementation->outputBridgings;
+    std::unordered_set<std::uint32_t> bridgingUids;
+    for (const auto& output : desc->getOutputs().getOrdered()) {
+        if (!output->getMetadata().isVisible())
+            continue;
+        auto* bridging = new Ptv::MVXData::Content::OutputBridging();
+        const std::uint32_t uid = Ptv::MVXData::UidGenerator::draw(
+            [&bridgingUids](std::uint32_t candidate) { return bridgingUids.count(candidate) != 0; });
+        bridgingUids.insert(uid);
+        bridging->uid.setValueNoHistory(uid);
+        bridging->identifier.setValueNoHistory(output->getName());
+        bridgings.pushBackNoHistory(bridging);
+    }
+    Initializer initializer;
+    if (canBeGraphOutput(desc)) {
+        const std::string name = getDefaultGraphIOName(desc, 1);
+        initializer = [this, name](ModificationContext& context, MDLGraphNode* node) {
+            MDLGraph* target = m_graph.get();
+            MDLOutput* output = getOrCreateGraphOutput(node, name);
+            if (target && output && !output->parent())
+                target->outputs.pushBack(context, output);
+        };
+    }
+    return addNode(implementation, std::move(initializer));
+}
+
+ModuleNodeController* ModuleGraphController::addNodeByIdentifier(const std::string& identifier)
+{
+    return addNode(getPluginDesc(identifier));
+}
+
+ModuleNodeController* ModuleGraphController::addGraphReferenceNode(const ObjectBox& graph)
+{
+    if (!graph)
+        return nullptr;
+    const std::string url = Ptv::MVXDataControl::UrlTools::getObjectUrl(graph.get()).toStdString();
+    return addNode(getPluginDesc(Ptv::Module::removeTrailingScope(url)));
+}
+
+ModuleNodeController* ModuleGraphController::addPluginNode(const Ptv::Module::Plugin& plugin, const QPointF& position)
+{
+    const std::shared_ptr<Ptv::Module::PluginDesc> desc = plugin.getPluginDesc();
+    Ptv::Core::beginUndoableCommandGroup(tr("Add node"));
+    ModuleNodeController* controller = addNode(desc);
+    if (controller) {
+        controller->setPosition(position);
+        const std::vector<Ptv::Module::Value> values = plugin.getInputValues();
+        std::size_t index = 0;
+        for (const auto& input : desc->getInputs().getOrdered()) {
+            if (index >= values.size())
+                break;
+            const Ptv::Module::Value& value = values[index++];
+            if (value.isEmpty())
+                continue;
+            if (const auto parameter = controller->getParameterController(input->getName()))
+                parameter->setValue(value, false);
+        }
+    }
+    Ptv::Core::endCommandGroup();
+    return controller;
 }
 
 Ptv::MVXDataControl::NodeController* ModuleGraphController::findNodeController(const ObjectBox& node) const

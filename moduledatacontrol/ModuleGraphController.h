@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QList>
+#include <QPointF>
 #include <QString>
 
 #include "data/DataPointerBox.h"
@@ -21,6 +22,7 @@ class ModificationContext;
 
 namespace Ptv::Module {
 class GraphDefinition;
+class Plugin;
 class PluginDesc;
 class Type;
 } // namespace Ptv::Module
@@ -87,6 +89,17 @@ public:
     Zel::MDLData::Content::MDLGraph* getGraph() const { return m_graph.get(); }
     const GraphBox& getGraphBox() const { return m_graph; }
     QString getIdentifier() const override;
+    /// The text of the graph's "display_name" annotation; empty without one.
+    virtual QString getDisplayName() const;
+    /// The text of the graph's "description" annotation; empty without one.
+    QString getDescription() const override;
+    /// The display name.
+    QString getLabel() const override;
+    /// "Set Graph Label": stores the label as the display name; nothing when
+    /// it is the display name already.
+    void setLabel(const QString& label) override;
+    /// "Set Graph Description": stores the description annotation.
+    void setDescription(const std::string& description);
     /// "Set Graph Identifier": the identifier made valid and unique among
     /// the graph's siblings.
     void setIdentifier(const QString& identifier) override;
@@ -104,6 +117,18 @@ public:
     /// Node" unless one is given. The new node's controller, or null.
     ModuleNodeController* addNode(Ptv::Data::BaseObject* implementation, Initializer initializer = {},
                                   const QString& undoText = QString());
+    /// A node instancing the description: one value operand per input
+    /// (its default value; connectable unless it has no accepted type or
+    /// is marked "gui::pin_hidden"), one output bridging per output not
+    /// marked "isHidden". Null for a null description.
+    ModuleNodeController* addNode(const std::shared_ptr<Ptv::Module::PluginDesc>& desc);
+    /// `addNode` with the description the identifier or graph URL names.
+    ModuleNodeController* addNodeByIdentifier(const std::string& identifier);
+    /// `addNode` with the description of the graph's object URL.
+    ModuleNodeController* addGraphReferenceNode(const ObjectBox& graph);
+    /// "Add node": the plug-in's node moved to the position, with the
+    /// plug-in's input values set on its parameters, as one undo step.
+    ModuleNodeController* addPluginNode(const Ptv::Module::Plugin& plugin, const QPointF& position);
     /// The controller of the node, or null.
     Ptv::MVXDataControl::NodeController* findNodeController(const ObjectBox& node) const;
     using GraphController::findNodeController;
@@ -173,9 +198,14 @@ private:
     void onNodesChanged(const Ptv::Data::DataMessage& message);
     void syncNodeControllers(Ptv::Data::ModificationContext* context, const Ptv::Data::ChildChangeList* changes);
     void dropNodeController(std::size_t position, Ptv::Data::ModificationContext* context);
+    void onAnnotationsChanged();
 
     Ptv::Data::ListenerBridge<3, 24> m_nodesBridge;
     Ptv::Data::ListenerBridge<5, 2> m_identifierBridge;
+    /// Follows the graph's annotations for label and description changes.
+    Ptv::Data::ListenerBridge<5, 153> m_annotationsBridge;
+    QString m_lastDisplayName;
+    QString m_lastDescription;
     ModuleGraphIOListener m_inputsListener;
     ModuleGraphIOListener m_outputsListener;
     GraphBox m_graph;

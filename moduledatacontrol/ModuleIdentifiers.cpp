@@ -1,9 +1,12 @@
 #include "moduledatacontrol/ModuleIdentifiers.h"
 
+#include <algorithm>
 #include <limits>
+#include <unordered_set>
 
 #include "moduledatacontrol/ModuleGraphController.h"
 #include "mvxdata/content/SanitizeIdentifier.h"
+#include "mvxdata/content/UidGenerator.h"
 
 namespace Zel::ModuleDataControl {
 
@@ -44,6 +47,29 @@ QString makeUniqueGraphInputIdentifier(ModuleGraphController* graphController, c
         return graphController && graphController->getInputsListener().findGraphIOByName(identifier) != nullptr;
     };
     return makeUniqueIdentifier(wanted.isEmpty() ? QStringLiteral("constant") : wanted, QString(), lookup);
+}
+
+bool isUidFree(const std::vector<std::uint32_t>& used, std::uint32_t uid)
+{
+    return std::find(used.begin(), used.end(), uid) == used.end();
+}
+
+std::uint32_t newUid(const std::vector<std::uint32_t>& used)
+{
+    const std::unordered_set<std::uint32_t> taken(used.begin(), used.end());
+    return Ptv::MVXData::UidGenerator::draw([&taken](std::uint32_t uid) { return taken.count(uid) != 0; });
+}
+
+std::string newParameterIdentifier(const std::vector<std::string>& names)
+{
+    std::vector<std::uint32_t> used;
+    used.reserve(names.size());
+    for (const std::string& name : names) {
+        bool ok = false;
+        const uint number = name.empty() ? 0 : QString::fromStdString(name.substr(1)).toUInt(&ok);
+        used.push_back(ok ? number : 0);
+    }
+    return "$" + std::to_string(newUid(used));
 }
 
 } // namespace Zel::ModuleDataControl

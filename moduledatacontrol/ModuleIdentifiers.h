@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <QString>
 
@@ -24,5 +26,13 @@ QString makeUniqueIdentifier(const QString& wanted, const QString& fallback, con
 /// The identifier of a new graph input of the controller's graph: unique
 /// among the live inputs, "constant" when nothing is wanted.
 QString makeUniqueGraphInputIdentifier(ModuleGraphController* graphController, const QString& wanted);
+
+/// Whether the uid is not among the used ones.
+bool isUidFree(const std::vector<std::uint32_t>& used, std::uint32_t uid);
+/// A new uid (the process-wide uid rule) that is neither 0 nor used.
+std::uint32_t newUid(const std::vector<std::uint32_t>& used);
+/// "$" and a new uid, the used uids read from the names (first character
+/// dropped; a name that does not parse counts as 0).
+std::string newParameterIdentifier(const std::vector<std::string>& names);
 
 } // namespace Zel::ModuleDataControl

@@ -12,7 +12,16 @@
 #include "module/PropertyDesc.h"
 #include "module/QualifiedName.h"
 #include "moduledatacontrol/ModuleGraphController.h"
+#include "mdldata/MDLAnnotationNames.h"
+#include "mdldata/content/MDLOperandValue.h"
+#include "module/ValueDataT.h"
+#include "moduledatacontrol/ModuleAnnotationAccess.h"
 #include "moduledatacontrol/ModuleIdentifiers.h"
+#include "moduledatacontrol/ModuleNodeErrorProviderCheckRanges.h"
+#include "moduledatacontrol/ModuleParameterController.h"
+#include "moduledatacontrol/ModuleParametersController.h"
+#include "moduledatacontrol/ModuleRangedValueController.h"
+#include "mvxdatacontrol/errors/ErrorMgr.h"
 #include "mvxdata/content/Connection.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/graph/InputConnectorController.h"
@@ -63,6 +72,7 @@ ConnectorTypeRecord namedType(std::string text)
 ModuleNodeController::ModuleNodeController(const MDLNodeBox& node, ModuleGraphController* graphController)
     : BaseNodeController(graphController, NodeBox(node.get()))
     , m_moduleGraphController(graphController)
+    , m_parametersController(ModuleParametersController::create(node))
 {
     MDLGraphNode* data = node.get();
     if (!data)
@@ -84,19 +94,68 @@ ModuleNodeController::ModuleNodeController(const MDLNodeBox& node, ModuleGraphCo
         return;
 
     syncOutputConnectors();
-    syncInputConnectors();
+    // The first connectors follow the description alone; from then on an
+    // input also needs its parameter.
+    syncInputs(false);
     track(m_pluginDesc->inputsChanged.connect([this] { syncInputConnectors(); }));
+    connect(m_parametersController.get(), &ModuleParametersController::signalItemListChanged, this,
+            &ModuleNodeController::syncInputConnectors);
     track(m_pluginDesc->outputsChanged.connect([this] { syncOutputConnectors(); }));
     track(m_pluginDesc->inputRenamed.connect(
         [this](const std::string& oldName, const std::string& newName) { renameInput(oldName, newName); }));
     track(m_pluginDesc->outputRenamed.connect(
         [this](const std::string& oldName, const std::string& newName) { renameOutput(oldName, newName); }));
+    // A graph input added for this node rebuilds its range checking: the
+    // graph controller relays the inputs listener's announcement to the
+    // node of the record alone.
+    updateRangeChecking();
 }
 
 ModuleNodeController::~ModuleNodeController()
 {
+    m_rangeErrorProvider.reset();
+    m_rangedValueController.reset();
     // Description subscriptions end before the connectors they update.
     SignalTracker::clear();
+}
+
+std::shared_ptr<ModuleParameterController> ModuleNodeController::getParameterController(const std::string& name) const
+{
+    return m_parametersController ? m_parametersController->getParameterController(name) : nullptr;
+}
+
+void ModuleNodeController::resetParameterValue(const std::string& name)
+{
+    const auto parameter = getParameterController(name);
+    const auto property = getInputPropertyDesc(name);
+    if (parameter && property)
+        parameter->setValue(property->getDefaultValue(), true);
+}
+
+void ModuleNodeController::updateRangeChecking()
+{
+    m_rangeErrorProvider.reset();
+    std::shared_ptr<ModuleRangedValueController> rangedValue;
+    const ModuleGraphIOListener::GraphIO* record =
+        m_moduleGraphController ? m_moduleGraphController->getGraphInputEntry(this) : nullptr;
+    const auto parameter = m_parametersController ? m_parametersController->getParameterController(0) : nullptr;
+    Zel::MDLData::Content::MDLIO* io = record ? record->io.get() : nullptr;
+    if (io && parameter) {
+        rangedValue = std::make_shared<ModuleRangedValueController>(
+            parameter, ModuleRangedValueController::AnnotationListBox(&io->annotations));
+        const auto managers = Ptv::Core::ComponentsTable::getComponents<Ptv::MVXDataControl::Errors::ErrorMgr>();
+        if (!managers.isEmpty())
+            m_rangeErrorProvider =
+                std::make_unique<Errors::ModuleNodeErrorProviderCheckRanges>(managers.front(), this, rangedValue);
+    }
+    m_rangedValueController = std::move(rangedValue);
+}
+
+std::shared_ptr<ModuleRangedValueController> ModuleNodeController::getRangedValueController()
+{
+    if (!m_rangedValueController)
+        updateRangeChecking();
+    return m_rangedValueController;
 }
 
 ModuleNodeController* ModuleNodeController::create(const MDLNodeBox& node, ModuleGraphController* graphController)
@@ -196,6 +255,8 @@ bool ModuleNodeController::canConnect(const std::string& outputName, const std::
 {
     if (!target)
         return false;
+    if (const auto parameter = target->getParameterController(inputName); parameter && !parameter->getAcceptConnection())
+        return false;
     InputConnectorController* input = target->getInputConnectorController(inputName);
     if (!input)
         return false;
@@ -224,8 +285,12 @@ QString ModuleNodeController::getIdentifier() const
 
 QString ModuleNodeController::getLabel() const
 {
-    if (const auto* record = exposedRecordOf(*this))
-        return QString::fromStdString(record->currentName());
+    if (const auto* record = exposedRecordOf(*this)) {
+        const Zel::MDLData::Content::MDLIO* io = record->io.get();
+        const QString displayName =
+            io ? ModuleAnnotationAccess::readText(&io->annotations, "display_name") : QString();
+        return displayName.isEmpty() ? QString::fromStdString(record->currentName()) : displayName;
+    }
     if (!m_pluginDesc)
         return {};
     return QCoreApplication::translate("QObject", m_pluginDesc->getMetadata().getDisplayName().c_str());
@@ -233,7 +298,11 @@ QString ModuleNodeController::getLabel() const
 
 QString ModuleNodeController::getDescription() const
 {
-    if (exposedRecordOf(*this) || !m_pluginDesc)
+    if (const auto* record = exposedRecordOf(*this)) {
+        const Zel::MDLData::Content::MDLIO* io = record->io.get();
+        return io ? ModuleAnnotationAccess::readText(&io->annotations, "description") : QString();
+    }
+    if (!m_pluginDesc)
         return {};
     return QString::fromStdString(m_pluginDesc->getMetadata().getDescription());
 }
@@ -318,6 +387,17 @@ void ModuleNodeController::setIsGraphInput(bool expose)
                 auto* input = new MDLInput();
                 input->nodeUid.setValueNoHistory(uid);
                 input->identifier.setValueNoHistory(name.toStdString());
+                if (isExposedVisibleByDefault()) {
+                    const Ptv::Module::Value visible = Ptv::Module::Value::DataT<bool>::create(true);
+                    auto* operand = new Zel::MDLData::Content::MDLOperandValue();
+                    operand->type.setValueNoHistory(visible.getType().toString());
+                    operand->value.setValueNoHistory(visible.toTypedString(nullptr, true));
+                    auto* annotation = new Zel::MDLData::Content::MDLAnnotation();
+                    annotation->mdlPath.setValueNoHistory(
+                        Zel::MDLData::MDLAnnotationNames::databaseName("visible_by_default"));
+                    annotation->arguments.pushBackNoHistory(operand);
+                    input->annotations.pushBackNoHistory(annotation);
+                }
                 graph->inputs.pushBack(context, input);
             } else {
                 for (MDLInput* input : graph->inputs.items()) {
@@ -330,6 +410,7 @@ void ModuleNodeController::setIsGraphInput(bool expose)
             return true;
         },
         undoText);
+    updateRangeChecking();
     Q_EMIT guiInfosChanged();
 }
 
@@ -337,8 +418,14 @@ void ModuleNodeController::setIsGraphInput(bool expose)
 
 void ModuleNodeController::syncInputConnectors()
 {
-    const auto isStale = [this](const InputConnectorController* connector) {
-        return !m_pluginDesc || !m_pluginDesc->getInputs().get(connector->getIdentifier());
+    syncInputs(true);
+}
+
+void ModuleNodeController::syncInputs(bool checkParameters)
+{
+    const auto isStale = [this, checkParameters](const InputConnectorController* connector) {
+        return !m_pluginDesc || !m_pluginDesc->getInputs().get(connector->getIdentifier())
+            || (checkParameters && !getParameterController(connector->getIdentifier()));
     };
     for (const QList<InputConnectorController*> inputs = getInputConnectorControllers();
          InputConnectorController* connector : inputs) {
@@ -358,7 +445,7 @@ void ModuleNodeController::syncInputConnectors()
         if (position < inputs.size() && inputs[position]->getIdentifier() == name) {
         } else if (InputConnectorController* existing = getInputConnectorController(name)) {
             moveInputConnectorController(existing, std::min<int>(position, int(inputs.size()) - 1));
-        } else {
+        } else if (!checkParameters || getParameterController(name)) {
             insertInputConnectorController(new InputConnectorController(this, name),
                                            std::min<int>(position, int(inputs.size())));
         }

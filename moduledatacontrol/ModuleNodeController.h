@@ -18,6 +18,12 @@ class PropertyDesc;
 namespace Zel::ModuleDataControl {
 
 class ModuleGraphController;
+class ModuleParameterController;
+class ModuleParametersController;
+class ModuleRangedValueController;
+namespace Errors {
+class ModuleNodeErrorProviderCheckRanges;
+}
 
 /// The controller of one node of a module graph, made by the graph
 /// controller's nodes manager. It resolves the node's plug-in description
@@ -50,6 +56,20 @@ public:
     const std::shared_ptr<Ptv::Module::PluginDesc>& getPluginDesc() const { return m_pluginDesc; }
     /// The description's identifier; empty without a description.
     std::string getPluginIdentifier() const;
+    const std::shared_ptr<ModuleParametersController>& getParametersController() const
+    {
+        return m_parametersController;
+    }
+    /// The parameter controller of the operand name; null when none.
+    std::shared_ptr<ModuleParameterController> getParameterController(const std::string& name) const;
+    /// Rebuilds the range checking of a node exposed as graph input: a
+    /// ranged value controller over its first parameter and its graph
+    /// input's annotations, and (with a registered error manager) its
+    /// range error provider; none for another node.
+    void updateRangeChecking();
+    /// The ranged value controller (built first when none is held); null
+    /// for a node that is no graph input.
+    std::shared_ptr<ModuleRangedValueController> getRangedValueController();
     /// Source node uids of the node's connections, in list order.
     const std::vector<std::uint32_t>& getConnectedSourceUids() const { return m_connectedSourceUids; }
 
@@ -85,6 +105,9 @@ public:
     /// as they are for an unknown input.
     virtual void getInputLabelAndDescription(const std::string& name, QString& label, QString& description) const;
     virtual void getOutputLabelAndDescription(const std::string& name, QString& label, QString& description) const;
+    /// Sets the input's default value on the parameter of its name (as
+    /// default value); nothing when either is missing.
+    virtual void resetParameterValue(const std::string& name);
     /// Whether a new graph input of this node gets "visible_by_default".
     virtual bool isExposedVisibleByDefault() const { return false; }
     /// Stores a string parameter's value; false here.
@@ -124,15 +147,19 @@ protected:
     ModuleNodeController(const MDLNodeBox& node, ModuleGraphController* graphController);
 
 private:
+    void syncInputs(bool checkParameters);
     void renameInput(const std::string& oldName, const std::string& newName);
     void renameOutput(const std::string& oldName, const std::string& newName);
     std::uint32_t outputBridgingUid(const std::string& name) const;
 
     ModuleGraphController* m_moduleGraphController;
     std::shared_ptr<Ptv::Module::PluginDesc> m_pluginDesc;
+    std::shared_ptr<ModuleParametersController> m_parametersController;
     Ptv::Data::ListenerBridge<8, 24> m_connectionsListener;
     std::vector<std::uint32_t> m_connectedSourceUids;
     bool m_nodeOfInterest = false;
+    std::shared_ptr<ModuleRangedValueController> m_rangedValueController;
+    std::unique_ptr<Errors::ModuleNodeErrorProviderCheckRanges> m_rangeErrorProvider;
 };
 
 } // namespace Zel::ModuleDataControl

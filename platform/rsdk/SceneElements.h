@@ -185,10 +185,14 @@ public:
     virtual void append_point(const float* xyz) = 0;
     virtual std::size_t get_points_size() const = 0;
     virtual bool get_point(std::size_t index, float* xyz) const = 0;
+    /// Drops every point (the triangles and vectors stay as they are).
+    virtual void clear_points() = 0;
     virtual void reserve_triangles(std::size_t count) = 0;
     virtual void append_triangle(const std::uint32_t* indices) = 0;
     virtual std::size_t get_triangles_size() const = 0;
     virtual bool get_triangle(std::size_t index, std::uint32_t* indices) const = 0;
+    /// Drops every triangle.
+    virtual void clear_triangles() = 0;
     /// The largest displacement of the mesh's surface (0.0 when new).
     virtual float get_displacement_bound() const = 0;
     virtual void set_displacement_bound(float bound) = 0;

@@ -257,4 +257,16 @@ TEST_F(SceneOptionsTest, SectionPlanes)
     EXPECT_FALSE(detached.setSectionPlanes(planes));
 }
 
+TEST_F(SceneOptionsTest, EachOptionsObjectHasItsOwnMetadata)
+{
+    SceneOptions first(&context(), "first_options");
+    SceneOptions attached(&context(), "first_options");
+    ASSERT_TRUE(first.getMetadataDict());
+    EXPECT_TRUE(first.getMetadataDict()->empty());
+    (*first.getMetadataDict())["owner"] = QString("preview");
+    EXPECT_EQ(first.getMetadataDict()->at("owner").toString(), "preview");
+    ASSERT_TRUE(attached.getMetadataDict());
+    EXPECT_TRUE(attached.getMetadataDict()->empty()) << "metadata belongs to the object, not the element";
+}
+
 } // namespace

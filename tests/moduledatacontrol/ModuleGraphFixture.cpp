@@ -10,8 +10,27 @@ namespace ModuleGraphFixture {
 
 namespace {
 
+/// A node controller whose graph inputs are visible by default.
+class VisibleNodeController : public ModuleNodeController
+{
+public:
+    VisibleNodeController(const MDLNodeBox& node, ModuleGraphController* graphController)
+        : ModuleNodeController(node, graphController)
+    {
+    }
+    bool isExposedVisibleByDefault() const override { return true; }
+};
+
 struct TestNodesManager : ModuleGraphController::NodesManager
 {
+    ModuleNodeController* createNodeController(MDLGraphNode* node) override
+    {
+        if (!TestGraphController::visibleByDefault)
+            return NodesManager::createNodeController(node);
+        if (!node || !node->isAttachedToRoot())
+            return nullptr;
+        return new VisibleNodeController(ModuleNodeController::MDLNodeBox(node), graphController);
+    }
     explicit TestNodesManager(ManagerLog* log)
         : log(log)
     {
@@ -58,6 +77,7 @@ ModuleGraphTest::ModuleGraphTest()
 {
     TestGraphController::rootNode = false;
     TestGraphController::graphInput = false;
+    TestGraphController::visibleByDefault = false;
     TestGraphController::definition.reset();
     services.registration.add(new Ptv::MVXDataControl::MVXDataComponent(services.packages));
     component = services.registration.add(new TestDataComponent());
@@ -142,6 +162,36 @@ bool ModuleGraphTest::redo()
         return false;
     services.executed.append(command);
     return true;
+}
+
+void ModuleGraphTest::undoGroup()
+{
+    int depth = 0;
+    int undone = 0;
+    while (!services.executed.isEmpty()) {
+        const QString name = services.executed.last()->name();
+        if (name == "EndGroupCommand") {
+            ++depth;
+            services.executed.removeLast();
+        } else if (name.startsWith("BeginGroupCommand")) {
+            services.executed.removeLast();
+            if (--depth <= 0)
+                break;
+        } else {
+            ASSERT_TRUE(undo()) << name.toStdString();
+            ++undone;
+            if (depth == 0)
+                break;
+        }
+    }
+    m_undoneGroups.append(undone);
+}
+
+void ModuleGraphTest::redoGroup()
+{
+    ASSERT_FALSE(m_undoneGroups.isEmpty());
+    for (int count = m_undoneGroups.takeLast(); count > 0; --count)
+        ASSERT_TRUE(redo());
 }
 
 void ModuleGraphTest::edit(const std::function<void(Ptv::Data::ModificationContext&)>& function)

@@ -61,6 +61,9 @@ public:
 
     static inline bool rootNode = false;
     static inline bool graphInput = false;
+    /// Whether the node controllers made next give new graph inputs the
+    /// "visible_by_default" annotation.
+    static inline bool visibleByDefault = false;
     /// The graph definition the next controllers are made with.
     static inline std::shared_ptr<const Ptv::Module::GraphDefinition> definition;
 };
@@ -96,6 +99,11 @@ protected:
     /// redo puts the last undone one back.
     bool undo();
     bool redo();
+    /// Undoes the commands back to the last command group that ends the
+    /// list (or the last command when it is no group); redoGroup puts the
+    /// commands of the last undone group back.
+    void undoGroup();
+    void redoGroup();
     /// Runs one edit as an undoable command named "edit".
     void edit(const std::function<void(Ptv::Data::ModificationContext&)>& function);
 
@@ -106,6 +114,7 @@ protected:
 
 private:
     QList<Ptv::Core::ICommand::SPtr> m_undone;
+    QList<int> m_undoneGroups;
 };
 
 } // namespace ModuleGraphFixture

@@ -8,7 +8,11 @@
 #include "module/PluginDesc.h"
 #include "module/PluginDescMgr.h"
 #include "module/PropertyDesc.h"
+#include "mdldata/MDLAnnotationNames.h"
+#include "module/ValueDataT.h"
+#include "moduledatacontrol/ModuleAnnotationAccess.h"
 #include "moduledatacontrol/ModuleIdentifiers.h"
+#include "mdldata/content/MDLOperandValue.h"
 #include "mvxdata/content/Connection.h"
 #include "mvxdatacontrol/graph/InputConnectorController.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
@@ -63,13 +67,23 @@ protected:
     }
 
     /// Appends an instance node of the path (with a trailing "::" as files
-    /// may hold it).
-    void addInstance(std::uint32_t uid, const std::string& path)
+    /// may hold it) with connectable float operands of the names: inputs
+    /// have connectors only while an operand stands for them.
+    void addInstance(std::uint32_t uid, const std::string& path,
+                     const std::vector<std::string>& operands = {"a", "b", "c", "d", "e", "f", "v"})
     {
         auto* node = new MDLGraphNode();
         node->uid.setValueNoHistory(uid);
         auto* instance = new MDLGraphNodeImplementationMDLInstance();
         instance->mdlPath.setValueNoHistory(path);
+        for (const std::string& name : operands) {
+            auto* operand = new Zel::MDLData::Content::MDLOperandValue();
+            operand->name.setValueNoHistory(name);
+            operand->type.setValueNoHistory("float");
+            operand->value.setValueNoHistory("float(0)");
+            operand->metaData.acceptConnection.setValueNoHistory(true);
+            instance->operands.pushBackNoHistory(operand);
+        }
         node->implementation.setNoHistory(instance);
         graph->nodes.pushBackNoHistory(node);
     }
@@ -333,4 +347,45 @@ TEST_F(ModuleNodeControllerTest, MirrorsTheSourcesOfTheNodeConnectionsAndFlagsIn
 
     EXPECT_EQ(ModuleNodeController::findController(ModuleNodeController::MDLNodeBox(target->getMDLNode())), target);
     EXPECT_EQ(ModuleNodeController::findController({}), nullptr);
+}
+
+TEST_F(ModuleNodeControllerTest, ExposedNodesShowTheAnnotationsOfTheirGraphInput)
+{
+    TestGraphController::graphInput = true;
+    TestGraphController::visibleByDefault = true;
+    addInstance(1, "::lib::value");
+    ModuleNodeController* exposed = node(1);
+    ASSERT_NE(exposed, nullptr);
+    EXPECT_TRUE(exposed->isExposedVisibleByDefault());
+    exposed->setIsGraphInput(true);
+    ASSERT_EQ(graph->inputs.size(), 1u);
+    auto* input = graph->inputs.itemAt(0);
+    // A new input of such a node is visible by default.
+    ASSERT_EQ(input->annotations.size(), 1u);
+    EXPECT_EQ(input->annotations.itemAt(0)->mdlPath.value(),
+              Zel::MDLData::MDLAnnotationNames::databaseName("visible_by_default"));
+    const auto* flag = dynamic_cast<const Zel::MDLData::Content::MDLOperandValue*>(
+        input->annotations.itemAt(0)->arguments.itemAt(0));
+    ASSERT_NE(flag, nullptr);
+    EXPECT_EQ(flag->value.value(), Ptv::Module::Value::DataT<bool>::create(true).toTypedString(nullptr, true));
+    EXPECT_EQ(exposed->getLabel(), "constant");
+    EXPECT_TRUE(exposed->getDescription().isEmpty());
+
+    // The input's display name and description are the node's texts.
+    const Zel::ModuleDataControl::ModuleAnnotationAccess::AnnotationListBox annotations(&input->annotations);
+    Zel::ModuleDataControl::ModuleAnnotationAccess::writeText(annotations, "display_name", "Roughness");
+    Zel::ModuleDataControl::ModuleAnnotationAccess::writeText(annotations, "description", "How rough");
+    EXPECT_EQ(exposed->getLabel(), "Roughness");
+    EXPECT_EQ(exposed->getIdentifier(), "constant");
+    EXPECT_EQ(exposed->getDescription(), "How rough");
+    undoGroup();
+    EXPECT_TRUE(exposed->getDescription().isEmpty());
+    undoGroup();
+    EXPECT_EQ(exposed->getLabel(), "constant");
+    redoGroup();
+    EXPECT_EQ(exposed->getLabel(), "Roughness");
+    // The node itself keeps its description's texts once withdrawn.
+    exposed->setIsGraphInput(false);
+    EXPECT_EQ(exposed->getLabel(), "");
+    EXPECT_EQ(exposed->getIdentifier(), "value");
 }

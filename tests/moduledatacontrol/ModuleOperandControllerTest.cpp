@@ -73,24 +73,6 @@ protected:
 
     /// Undoes the commands of the last (outermost) group, nested groups
     /// included, and takes its markers off the list.
-    void undoGroup()
-    {
-        int depth = 0;
-        while (!services.executed.isEmpty()) {
-            const QString name = services.executed.last()->name();
-            if (name == "EndGroupCommand") {
-                ++depth;
-                services.executed.removeLast();
-            } else if (name.startsWith("BeginGroupCommand")) {
-                services.executed.removeLast();
-                if (--depth <= 0)
-                    return;
-            } else {
-                ASSERT_TRUE(undo()) << name.toStdString();
-            }
-        }
-    }
-
     MDLGraphNode* target = nullptr;
     MDLOperandValue* valueOperand = nullptr;
     MDLOperandArray* array = nullptr;

@@ -24,6 +24,8 @@ public:
     /// False for an unterminated quote or a bad escape.
     bool parse(const std::string& line);
     bool atEnd() const { return m_next >= m_tokens.size(); }
+    /// Tokens not read yet: what the rest of the line can hold.
+    std::size_t remaining() const { return atEnd() ? 0 : m_tokens.size() - m_next; }
     /// The next token; false at the end.
     bool next(std::string& token);
     bool nextNumber(double& value);

@@ -81,7 +81,7 @@ public:
         }
         if (keyword == "points" || keyword == "triangles") {
             std::size_t count = 0;
-            if (!tokens.nextUnsigned(count))
+            if (!tokens.nextUnsigned(count) || count > tokens.remaining() / 3)
                 return false;
             for (std::size_t i = 0; i < count * 3; ++i) {
                 if (!tokens.nextNumber(number))
@@ -102,6 +102,9 @@ public:
         VectorData vector;
         if (!tokens.nextUnsigned(name) || !tokens.nextUnsigned(dimension) || !tokens.nextUnsigned(vector.count)
             || !shapeOf(static_cast<std::int32_t>(name), static_cast<std::uint32_t>(dimension), vector))
+            return false;
+        // The line must hold every value before room is made for them.
+        if (vector.count > tokens.remaining() / vector.stride())
             return false;
         vector.values.resize(vector.count * vector.stride());
         for (float& value : vector.values) {
@@ -263,6 +266,11 @@ public:
         std::copy_n(mesh().points.begin() + std::ptrdiff_t(index * 3), 3, xyz);
         return true;
     }
+    void clear_points() override
+    {
+        if (editable())
+            mesh().points.clear();
+    }
     void reserve_triangles(std::size_t count) override
     {
         if (editable() && count < (std::size_t(1) << 28))
@@ -280,6 +288,11 @@ public:
             return false;
         std::copy_n(mesh().triangles.begin() + std::ptrdiff_t(index * 3), 3, indices);
         return true;
+    }
+    void clear_triangles() override
+    {
+        if (editable())
+            mesh().triangles.clear();
     }
     float get_displacement_bound() const override { return mesh().displacement; }
     void set_displacement_bound(float bound) override
