@@ -7,9 +7,11 @@
 #include "scene/sync/USDShaderGraph.h"
 #include "scene/sync/USDShaderInputs.h"
 #include "scene/sync/USDValueConversion.h"
+#include "scene/usdtools/PrimTests.h"
 
 #include "module/ValueDataT.h"
 #include "platform/usd/SdfAssetPath.h"
+#include "platform/usd/SdfLayer.h"
 
 namespace Ptv::SceneGraph {
 
@@ -18,7 +20,58 @@ namespace {
 constexpr PredefinedUSDShader::InputId diffuseColorId = 1;
 constexpr PredefinedUSDShader::InputId baseColorId = 15;
 
+/// Defines the copy of the material at the path; false as soon as a part
+/// of it cannot be made (what was made so far stays).
+bool buildUSDShadeMaterialCopy(const UsdShadeNodeGraph& source, const TfRefPtr<UsdStage>& stage, const SdfPath& path)
+{
+    const UsdShadeMaterial material = UsdShadeMaterial::Define(stage, path);
+    if (!material)
+        return false;
+    for (const UsdShadeOutput& sourceOutput : source.GetOutputs(true)) {
+        const TfToken name = sourceOutput.GetBaseName();
+        const UsdShadeOutput output = material.CreateOutput(name, sourceOutput.GetTypeName());
+        if (!output)
+            return false;
+        for (const UsdShadeConnectionSourceInfo& connected : sourceOutput.GetConnectedSources()) {
+            const UsdPrim sourcePrim = connected.source.GetPrim();
+            if (!sourcePrim.IsA<UsdShadeShader>())
+                continue;
+            const SdfPath shaderPath = USDTools::makeUniqueChildPath(material.GetPrim(), sourcePrim.GetName());
+            if (shaderPath.IsEmpty())
+                return false;
+            const std::optional<UsdShadeShader> shader =
+                defineUSDShader(UsdShadeShader(sourcePrim), stage, shaderPath);
+            if (!shader || !output.ConnectToSource(shader->ConnectableAPI(), name, UsdShadeAttributeType::Output))
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
+
+std::optional<UsdShadeMaterial> copyUSDShadeMaterial(const UsdShadeNodeGraph& source,
+                                                     const TfRefPtr<UsdStage>& stage, const SdfPath& path)
+{
+    if (!source || !stage)
+        return std::nullopt;
+    // Built on a stage of its own first, so that a copy failing half way
+    // never costs the prim already at the destination (nor the source when
+    // it lies under the destination).
+    const UsdStageRefPtr aside = UsdStage::CreateInMemory();
+    if (!buildUSDShadeMaterialCopy(source, aside, path))
+        return std::nullopt;
+    const SdfPath parentPath = path.GetParentPath();
+    if (!parentPath.IsAbsoluteRootPath() && !stage->GetPrimAtPath(parentPath).IsDefined()
+        && !stage->DefinePrim(parentPath).IsValid())
+        return std::nullopt;
+    if (!stage->GetRootLayer()->CopyPrimSpec(*aside->GetRootLayer(), path, path))
+        return std::nullopt;
+    const UsdShadeMaterial material(stage->GetPrimAtPath(path));
+    if (!material)
+        return std::nullopt;
+    return material;
+}
 
 USDMaterialInstance readUSDMaterialInstance(const UsdShadeNodeGraph& material)
 {

@@ -5,12 +5,16 @@
 
 #include "module/ColorRGBA.h"
 #include "platform/usd/GlfSimpleMaterial.h"
+#include "platform/usd/SdfPath.h"
 #include "platform/usd/SdfValueTypeName.h"
+#include "platform/usd/TfRefPtr.h"
 #include "platform/usd/TfToken.h"
 #include "platform/usd/UsdAttribute.h"
 #include "platform/usd/UsdSchemaBase.h"
 #include "platform/usd/UsdShadeNodeGraph.h"
+#include "platform/usd/UsdShadeMaterial.h"
 #include "platform/usd/UsdShadeShader.h"
+#include "platform/usd/UsdStage.h"
 
 #include <memory>
 #include <optional>
@@ -46,6 +50,12 @@ USDMaterialInstance createUSDMaterialInstance(const std::optional<Module::ColorR
 /// The input when it exists with exactly that type, else created.
 UsdShadeInput getOrCreateUSDShadeNodeGraphInput(const UsdShadeNodeGraph& nodeGraph, const TfToken& name,
                                                 const SdfValueTypeName& type);
+/// A copy at the path of the destination stage of the material with the
+/// shaders (and their upstream graphs) its outputs are connected to,
+/// replacing any prim there. The copy is built aside first: when it fails
+/// the result is empty and the destination is left as it was.
+std::optional<UsdShadeMaterial> copyUSDShadeMaterial(const UsdShadeNodeGraph& source,
+                                                     const TfRefPtr<UsdStage>& stage, const SdfPath& path);
 /// The fixed-function stand-in material of viewers.
 GlfSimpleMaterial createDefaultGlfSimpleMaterial();
 
