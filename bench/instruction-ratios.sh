@@ -60,6 +60,8 @@ cases=(
   "usd_stage subset-for-face 10000"
   "shader_plugin_desc nodes 200"
   "shader_plugin_desc wide-node 2000"
+  "material_mgr scan 2000"
+  "material_mgr instances 100"
   "scene_entities chain 1000"
   "mesh_preparation prepare-for-usd 100000"
 )

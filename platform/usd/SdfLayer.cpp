@@ -320,6 +320,51 @@ bool SdfLayer::RemovePrimSpec(const SdfPath& path)
     return true;
 }
 
+void SdfLayer::copySubtree(const SdfLayer& source, const SdfPath& srcRoot, const SdfPath& srcPath,
+                           const SdfPath& dstRoot, const SdfPath& dstPath)
+{
+    Detail::PrimSpecData data = source.m_prims.at(srcPath);
+    for (auto& [name, property] : data.properties)
+        for (SdfPath& target : property.paths)
+            if (target.HasPrefix(srcRoot))
+                target = target.ReplacePrefix(srcRoot, dstRoot);
+    const std::vector<TfToken> children = data.children;
+    if (data.references.HasKeys() || data.payloads.HasKeys())
+        m_arcSites.insert(dstPath);
+    m_prims[dstPath] = std::move(data);
+    for (const TfToken& child : children)
+        copySubtree(source, srcRoot, srcPath.AppendChild(child), dstRoot, dstPath.AppendChild(child));
+}
+
+bool SdfLayer::CopyPrimSpec(const SdfLayer& source, const SdfPath& srcPath, const SdfPath& dstPath)
+{
+    const auto valid = [](const SdfPath& path) {
+        return path.IsAbsolutePath() && path.IsPrimPath() && !path.IsAbsoluteRootPath();
+    };
+    if (!valid(srcPath) || !valid(dstPath) || !source.m_prims.count(srcPath))
+        return false;
+    if (&source == this && (srcPath.HasPrefix(dstPath) || dstPath.HasPrefix(srcPath))) {
+        if (srcPath == dstPath)
+            return true;
+        // Copy through a detached layer so that neither subtree is read
+        // while it is being replaced.
+        const SdfLayerRefPtr scratch = CreateAnonymous();
+        return scratch->CopyPrimSpec(source, srcPath, srcPath) && CopyPrimSpec(*scratch, srcPath, dstPath);
+    }
+    SdfChangeBlock block;
+    const SdfPath parent = dstPath.GetParentPath();
+    if (!parent.IsAbsoluteRootPath() && !CreatePrimSpec(parent, SdfSpecifierOver))
+        return false;
+    if (m_prims.count(dstPath))
+        removeSubtree(dstPath);
+    else
+        m_prims[parent].children.push_back(dstPath.GetNameToken());
+    copySubtree(source, srcPath, srcPath, dstPath, dstPath);
+    Detail::bumpCompositionGeneration();
+    changed(Detail::LayerChange::PrimResync, dstPath);
+    return true;
+}
+
 void SdfLayer::SetSpecField(const SdfPath& path, const TfToken& key, const VtValue& value)
 {
     Detail::FieldMap* fields = nullptr;

@@ -117,6 +117,12 @@ public:
     /// Removes the prim record and everything below it; false when there was
     /// none.
     bool RemovePrimSpec(const SdfPath& path);
+    /// Replaces the prim record at `dstPath` (and its subtree) by a copy of
+    /// the source layer's record at `srcPath` with its subtree; connections
+    /// and targets inside the copied subtree follow it to the new place.
+    /// Missing ancestors become overs. False, changing nothing, when a path
+    /// is not an absolute prim path or the source has no record there.
+    bool CopyPrimSpec(const SdfLayer& source, const SdfPath& srcPath, const SdfPath& dstPath);
     /// Sets (or, with an empty value, erases) a metadata field of a prim or
     /// property record that exists.
     void SetSpecField(const SdfPath& path, const TfToken& key, const VtValue& value);
@@ -145,6 +151,8 @@ private:
     Detail::PropertySpecData* propertyData(const SdfPath& propertyPath);
     void updateArcSite(const SdfPath& path, const Detail::PrimSpecData& data);
     void removeSubtree(const SdfPath& path);
+    void copySubtree(const SdfLayer& source, const SdfPath& srcRoot, const SdfPath& srcPath, const SdfPath& dstRoot,
+                     const SdfPath& dstPath);
     void changed(int kind, const SdfPath& path, const TfToken& field = TfToken()) const;
     double layerDouble(const TfToken& key, double fallback) const;
 

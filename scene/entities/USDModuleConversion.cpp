@@ -20,17 +20,33 @@ Module::Value toEmptyModuleValue(const VtValue&)
     return Module::Value();
 }
 
-Module::Type getModuleTypeForSdfTypeIndicator(const NdrSdfTypeIndicator& indicator)
+Module::Type getModuleType(const TfType& type)
 {
-    const SdfValueTypeName& sdfType = indicator.GetSdfType();
-    const TfType type = (!sdfType || sdfType == SdfValueTypeNames->Token)
-                            ? TfType::FindByName(indicator.GetNdrType().GetString())
-                            : sdfType.GetType();
     const auto info = findTypeInfo(type);
     return info ? info->get().type : Module::Type();
 }
 
-Module::Value convertVtValueToModuleValue(const VtValue& value)
+Module::Type getModuleType(const TfToken& typeName)
+{
+    return getModuleType(TfType::FindByName(typeName.GetString()));
+}
+
+Module::Type getModuleType(const SdfValueTypeName& typeName)
+{
+    if (!typeName)
+        return Module::Type();
+    return getModuleType(typeName.GetType());
+}
+
+Module::Type getModuleType(const NdrSdfTypeIndicator& indicator)
+{
+    const SdfValueTypeName& sdfType = indicator.GetSdfType();
+    if (!sdfType || sdfType.GetType().IsA<TfToken>())
+        return getModuleType(indicator.GetNdrType());
+    return getModuleType(sdfType);
+}
+
+Module::Value toModuleValue(const VtValue& value)
 {
     if (value.IsEmpty())
         return Module::Value();

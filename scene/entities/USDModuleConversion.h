@@ -8,6 +8,9 @@
 #include "platform/usd/GfMatrix.h"
 #include "platform/usd/GfVec.h"
 #include "platform/usd/NdrProperty.h"
+#include "platform/usd/SdfValueTypeName.h"
+#include "platform/usd/TfToken.h"
+#include "platform/usd/TfType.h"
 #include "platform/usd/VtValue.h"
 
 #include <array>
@@ -33,13 +36,22 @@ Module::Matrix4d toModuleMatrix4d(const GfMatrix4d& matrix);
 /// The empty module value, whatever the value holds.
 Module::Value toEmptyModuleValue(const VtValue& value);
 
+/// The module type of the type-info map's entry for the USD value type; the
+/// empty type (kind 0) when there is none (the lookup warns).
+Module::Type getModuleType(const TfType& type);
+/// The form above on the type named by the token.
+Module::Type getModuleType(const TfToken& typeName);
+/// The empty type for an empty name, without lookup or warning; otherwise
+/// the form above on the name's type.
+Module::Type getModuleType(const SdfValueTypeName& typeName);
 /// The module type of a registry property's value type: looked up by the
 /// registry's type name when the Sdf type is empty or a token, otherwise by
-/// the Sdf type; kind 0 when the map has no entry.
-Module::Type getModuleTypeForSdfTypeIndicator(const NdrSdfTypeIndicator& indicator);
+/// the Sdf type.
+Module::Type getModuleType(const NdrSdfTypeIndicator& indicator);
 
 /// The module value of a USD value through the type-info map; empty for an
-/// empty value or a type the map does not know (the lookup warns).
-Module::Value convertVtValueToModuleValue(const VtValue& value);
+/// empty value or a type the map does not know (the lookup warns). Asset
+/// paths become values of the custom asset-path type, not strings.
+Module::Value toModuleValue(const VtValue& value);
 
 } // namespace Ptv::SceneGraph

@@ -18,7 +18,7 @@ std::shared_ptr<Module::PropertyDesc> createPropertyDescForRegistryProperty(cons
 
 Module::Type getModuleTypeForNdrProperty(const NdrProperty* const& property)
 {
-    return property ? getModuleTypeForSdfTypeIndicator(property->GetTypeAsSdfType()) : Module::Type();
+    return property ? getModuleType(property->GetTypeAsSdfType()) : Module::Type();
 }
 
 std::shared_ptr<Module::PropertyDesc> createPropertyDescForNdrProperty(const NdrProperty* const& property)
@@ -35,7 +35,7 @@ std::shared_ptr<Module::PropertyDesc> createPropertyDescForNdrProperty(const Ndr
         return nullptr;
     }
 
-    Module::Value defaultValue = convertVtValueToModuleValue(property->GetDefaultValue());
+    Module::Value defaultValue = toModuleValue(property->GetDefaultValue());
     if (!defaultValue.isEmpty() && !(defaultValue.getType() == type))
     {
         const QString valueText = QString::fromStdString(defaultValue.toTypedString());

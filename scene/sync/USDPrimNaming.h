@@ -10,6 +10,7 @@
 #include "platform/usd/UsdPrim.h"
 #include "platform/usd/UsdStage.h"
 
+#include <functional>
 #include <string>
 
 namespace Ptv::SceneGraph {
@@ -18,6 +19,9 @@ namespace Ptv::SceneGraph {
 /// prim is missing or marked predefined (a name that is not an identifier
 /// becomes "_" + name with other bytes than letters and digits made "_").
 SdfPath makeUniqueUSDPrimPath(UsdStage& stage, const SdfPath& parent, const std::string& name);
+/// The same, passing over the paths that `isTaken` claims as well.
+SdfPath makeUniqueUSDPrimPath(UsdStage& stage, const SdfPath& parent, const std::string& name,
+                              const std::function<bool(const SdfPath&)>& isTaken);
 /// The first of name, name0, name1, ... that names no valid child of the
 /// parent prim; empty when the parent prim is not valid or the name empty.
 SdfPath makeUniqueUSDChildPath(UsdStage& stage, const SdfPath& parent, const TfToken& name);

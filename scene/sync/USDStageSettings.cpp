@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "scene/SceneGraph/SceneGraphNames.h"
 #include "scene/SceneGraph/TimeInfo.h"
+#include "scene/usd/USDMaterialCreation.h"
 #include "scene/usdtools/TransformUtils.h"
 
 #include "platform/usd/GfMatrix.h"
@@ -64,9 +65,8 @@ UsdStageRefPtr createUSDMeshStage(double metersPerUnit, const std::function<void
     stage->SetDefaultPrim(mesh.GetPrim().GetParent());
     if (!materialName.empty()) {
         // The material replaces any prim of its name under the root.
-        const SdfPath materialPath = getUSDStageRootPrimPath().AppendElementString(materialName);
-        stage->RemovePrim(materialPath);
-        const UsdShadeMaterial material = UsdShadeMaterial::Define(stage, materialPath);
+        const UsdShadeMaterial material =
+            createUSDShadeMaterial(stage, materialName, getUSDStageRootPrimPath(), std::nullopt, false);
         if (!materialDisplayName.empty())
             material.GetPrim().SetDisplayName(materialDisplayName);
         UsdShadeMaterialBindingAPI::Apply(mesh.GetPrim())

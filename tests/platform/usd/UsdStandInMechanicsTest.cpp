@@ -268,4 +268,33 @@ TEST(TfNoticeTest, RevokedAndDeadListenersAreSkipped)
     TfNotice::Revoke(firstKey);
 }
 
+TEST(SdfLayerTest, CopiedPrimRecordsReplaceTheDestinationAndFollowTheirConnections)
+{
+    const UsdStageRefPtr source = UsdStage::CreateInMemory();
+    source->DefinePrim(SdfPath("/a/inner"), TfToken("Scope"));
+    const UsdAttribute in = source->DefinePrim(SdfPath("/a")).CreateAttribute(TfToken("in"), SdfValueTypeNames->Float);
+    in.SetConnections({SdfPath("/a/inner.out"), SdfPath("/elsewhere.out")});
+
+    const UsdStageRefPtr target = UsdStage::CreateInMemory();
+    target->DefinePrim(SdfPath("/b/old"));
+    ASSERT_TRUE(target->GetRootLayer()->CopyPrimSpec(*source->GetRootLayer(), SdfPath("/a"), SdfPath("/b")));
+    const UsdPrim copy = target->GetPrimAtPath(SdfPath("/b"));
+    EXPECT_EQ(copy.GetChildrenNames(), TfTokenVector{TfToken("inner")}) << "the old subtree is replaced";
+    SdfPathVector connections;
+    ASSERT_TRUE(copy.GetAttribute(TfToken("in")).GetConnections(&connections));
+    EXPECT_EQ(connections, (SdfPathVector{SdfPath("/b/inner.out"), SdfPath("/elsewhere.out")}));
+
+    // Into its own subtree and out of it, within one layer.
+    const SdfLayerHandle layer = source->GetRootLayer();
+    ASSERT_TRUE(layer->CopyPrimSpec(*layer, SdfPath("/a"), SdfPath("/a/inner/deeper")));
+    EXPECT_TRUE(source->GetPrimAtPath(SdfPath("/a/inner/deeper/inner")).IsValid());
+    ASSERT_TRUE(layer->CopyPrimSpec(*layer, SdfPath("/a/inner/deeper"), SdfPath("/a")));
+    EXPECT_EQ(source->GetPrimAtPath(SdfPath("/a")).GetChildrenNames(), TfTokenVector{TfToken("inner")});
+    EXPECT_FALSE(source->GetPrimAtPath(SdfPath("/a/inner/deeper")).IsValid());
+
+    EXPECT_FALSE(layer->CopyPrimSpec(*layer, SdfPath("/missing"), SdfPath("/b")));
+    EXPECT_FALSE(layer->CopyPrimSpec(*layer, SdfPath("/a"), SdfPath("/")));
+    EXPECT_FALSE(source->GetPrimAtPath(SdfPath("/b")).IsValid()) << "a refused copy changes nothing";
+}
+
 } // namespace

@@ -95,7 +95,7 @@ TEST_F(USDTypeInfoMapTest, ValuesConvertByTheirType)
     };
     for (const Case& c : cases)
     {
-        const Value converted = convertVtValueToModuleValue(c.value);
+        const Value converted = toModuleValue(c.value);
         ASSERT_FALSE(converted.isEmpty()) << c.what;
         EXPECT_EQ(converted.getKind(), c.kind) << c.what;
         EXPECT_EQ(converted.getType().getModifier(), Type::ModifierNone) << c.what;
@@ -106,7 +106,7 @@ TEST_F(USDTypeInfoMapTest, ValuesConvertByTheirType)
         EXPECT_EQ(&info->get(), &findTypeInfo(c.value.GetType())->get()) << c.what;
     }
     EXPECT_TRUE(recorder->entries.isEmpty());
-    EXPECT_TRUE(convertVtValueToModuleValue(VtValue()).isEmpty());
+    EXPECT_TRUE(toModuleValue(VtValue()).isEmpty());
 }
 
 TEST_F(USDTypeInfoMapTest, UnknownTypesWarnEveryTime)
@@ -122,7 +122,7 @@ TEST_F(USDTypeInfoMapTest, UnknownTypesWarnEveryTime)
     for (const Case& c : cases)
     {
         recorder->entries.clear();
-        EXPECT_TRUE(convertVtValueToModuleValue(c.value).isEmpty()) << c.what;
+        EXPECT_TRUE(toModuleValue(c.value).isEmpty()) << c.what;
         EXPECT_FALSE(findTypeInfo(c.value.GetType())) << c.what;
         ASSERT_EQ(recorder->entries.size(), 2) << c.what;
         for (const auto& entry : recorder->entries)
@@ -162,7 +162,7 @@ TEST_F(USDTypeInfoMapTest, ModuleTypesOfTypeIndicators)
     for (const Case& c : cases)
     {
         recorder->entries.clear();
-        const Type type = getModuleTypeForSdfTypeIndicator(NdrSdfTypeIndicator(c.sdfType, TfToken(c.ndrType)));
+        const Type type = getModuleType(NdrSdfTypeIndicator(c.sdfType, TfToken(c.ndrType)));
         EXPECT_EQ(type.getKind(), c.kind < 0 ? Type::KindEmpty : c.kind) << c.ndrType;
         EXPECT_EQ(recorder->entries.size(), c.kind < 0 ? 1 : 0) << c.ndrType;
     }

@@ -1,6 +1,8 @@
 #include "scene/sync/USDStageSettings.h"
 
 #include "../SceneLogRecorder.h"
+#include "scene/sync/USDTextureNetwork.h"
+#include "scene/usdtools/CustomData.h"
 
 #include "platform/usd/GfMatrix.h"
 #include "platform/usd/SdfLayer.h"
@@ -66,6 +68,13 @@ TEST(USDStageSettings, MeshStages)
     ASSERT_TRUE(material);
     EXPECT_EQ(material.GetPrim().GetPath(), SdfPath("/root/default"));
     EXPECT_EQ(material.GetPrim().GetDisplayName(), "Default");
+    const std::optional<UsdShadeShader> shader = findUSDSurfaceShader(material);
+    ASSERT_TRUE(shader) << "the material comes with its surface shader";
+    EXPECT_EQ(shader->GetPath(), SdfPath("/root/default/SurfaceShader_OstrelStandardMaterial_4_0"));
+    EXPECT_FALSE(Ptv::USDTools::isPredefined(material.GetPrim())) << "the name is not made unique";
+    const UsdRelationship binding =
+        UsdShadeMaterialBindingAPI(bound->GetPrimAtPath(SdfPath("/root/ball"))).GetDirectBindingRel();
+    EXPECT_EQ(UsdShadeMaterialBindingAPI::GetMaterialBindingStrength(binding), UsdShadeTokens->weakerThanDescendants);
 
     EXPECT_THROW(createUSDMeshStage(1.0, std::function<void(UsdGeomMesh&)>(), "m", "", "mat", ""),
                  std::bad_function_call);

@@ -1,0 +1,131 @@
+// Materials of a scene at scale:
+//  - scan: the USD material manager over a stage of N meshes bound to N/10
+//    materials: the manager's stage scan (one pair of binding caches for
+//    all meshes) and the tag colour of every mesh;
+//  - instances: M material instances of the standard material added to a
+//    stage, each with 10 textured inputs reading 3 files.
+// Limits: scan at N = 20,000 within 12 times N = 2,000; instances at
+// M = 1,000 within 12 times M = 100.
+//
+// Run: bench_material_mgr                 (Google Benchmark runs, then a summary)
+//      bench_material_mgr --summary-only  (the summary alone)
+//      bench_material_mgr --once=CASE:N   (one run, for bench/instruction-ratios.sh)
+
+#include "scene/sync/USDMaterialInstanceMgr.h"
+#include "scene/sync/USDMaterialMgr.h"
+
+#include "platform/usd/UsdGeomMesh.h"
+#include "platform/usd/UsdShadeMaterial.h"
+#include "platform/usd/UsdShadeMaterialBindingAPI.h"
+
+#include "bench/support/BenchSupport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+namespace {
+
+using namespace Ptv::Usd;
+
+/// Meshes /root/Mesh<i> bound to /root/Looks/M<i % (n / 10)>, made once per n.
+const UsdStageRefPtr& boundMeshes(int n)
+{
+    static std::map<int, UsdStageRefPtr> stages;
+    auto found = stages.find(n);
+    if (found != stages.end())
+        return found->second;
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    const int materials = std::max(1, n / 10);
+    std::vector<UsdShadeMaterial> looks;
+    looks.reserve(std::size_t(materials));
+    for (int i = 0; i < materials; ++i)
+        looks.push_back(UsdShadeMaterial::Define(stage, SdfPath("/root/Looks/M" + std::to_string(i))));
+    for (int i = 0; i < n; ++i) {
+        const UsdGeomMesh mesh = UsdGeomMesh::Define(stage, SdfPath("/root/Mesh" + std::to_string(i)));
+        UsdShadeMaterialBindingAPI(mesh.GetPrim()).Bind(looks[std::size_t(i % materials)]);
+    }
+    return stages.emplace(n, std::move(stage)).first->second;
+}
+
+double scanMaterials(int n)
+{
+    const UsdStageRefPtr& stage = boundMeshes(n);
+    std::vector<SdfPath> meshes;
+    meshes.reserve(std::size_t(n));
+    for (int i = 0; i < n; ++i)
+        meshes.emplace_back("/root/Mesh" + std::to_string(i));
+    Ptv::Bench::TimedRegion region;
+    Ptv::SceneGraph::USDMaterialMgr manager(stage);
+    int coloured = 0;
+    for (const SdfPath& mesh : meshes)
+        coloured += manager.getMaterialTagColor(mesh) ? 1 : 0;
+    const double seconds = region.seconds();
+    std::unordered_set<std::string> ids;
+    manager.collectMaterialIDs(ids);
+    if (coloured != n || ids.size() != std::size_t(std::max(1, n / 10))) {
+        std::fprintf(stderr, "%d meshes coloured, %zu materials\n", coloured, ids.size());
+        std::exit(1);
+    }
+    return seconds;
+}
+
+/// A standard material with 10 textured inputs reading 3 files.
+Ptv::SceneGraph::USDMaterialInstance texturedInstance()
+{
+    static const char* const inputs[] = {"baseColor",       "roughness", "metallic",        "normal",  "opacity",
+                                         "ambientOcclusion", "height",    "emissive",        "coatColor", "sheenColor"};
+    Ptv::SceneGraph::USDMaterialInstance instance;
+    int file = 0;
+    for (const char* input : inputs) {
+        Ptv::SceneGraph::ShaderInputValue value;
+        value.texturePath = SdfAssetPath("textures/file" + std::to_string(file++ % 3) + ".png");
+        instance.inputs.addShaderInputValue(input, std::move(value));
+    }
+    return instance;
+}
+
+double addInstances(int m)
+{
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    stage->SetDefaultPrim(stage->DefinePrim(SdfPath("/root")));
+    const Ptv::SceneGraph::USDMaterialInstance instance = texturedInstance();
+    Ptv::SceneGraph::USDMaterialInstanceMgr manager(stage);
+    Ptv::Bench::TimedRegion region;
+    for (int i = 0; i < m; ++i)
+        manager.addUSDMaterialInstance("material" + std::to_string(i), instance);
+    const double seconds = region.seconds();
+    const auto last = manager.findUSDShadeMaterial("material" + std::to_string(m - 1));
+    if (!last || last->GetInputs(true).size() != 3) {
+        std::fprintf(stderr, "the last material is missing or has the wrong file inputs\n");
+        std::exit(1);
+    }
+    return seconds;
+}
+
+void BM_ScanMaterials(benchmark::State& state)
+{
+    Ptv::Bench::runTimedItems(state, scanMaterials);
+}
+BENCHMARK(BM_ScanMaterials)->Arg(2000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_AddInstances(benchmark::State& state)
+{
+    Ptv::Bench::runTimedItems(state, addInstances);
+}
+BENCHMARK(BM_AddInstances)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (Ptv::Bench::runOnceIfAsked(argc, argv, {{"scan", scanMaterials}, {"instances", addInstances}}))
+        return 0;
+    Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
+    Ptv::Bench::printScaling({.name = "scan", .nameWidth = 12}, 2000, scanMaterials);
+    Ptv::Bench::printScaling({.name = "instances", .nameWidth = 12}, 100, addInstances);
+    return 0;
+}

@@ -1,0 +1,160 @@
+#include "scene/sync/USDMaterialInstanceMgr.h"
+
+#include "scene/sync/USDPrimNaming.h"
+#include "scene/sync/USDTextureNetwork.h"
+#include "scene/usd/USDMaterialCreation.h"
+#include "scene/usd/USDMaterialShaderInput.h"
+#include "scene/usdtools/PrimTests.h"
+
+#include "platform/usd/UsdGeomScope.h"
+
+namespace Ptv::SceneGraph {
+
+namespace {
+
+const TfToken& materialScopeName()
+{
+    static const TfToken name("material");
+    return name;
+}
+
+template <typename Map>
+void prepareInstanceMgrMap(Map& map)
+{
+    map.max_load_factor(1.0f);
+    map.rehash(8);
+}
+
+} // namespace
+
+USDMaterialInstanceMgr::USDMaterialInstanceMgr(TfRefPtr<UsdStage> stage)
+    : m_stage(std::move(stage))
+{
+    prepareInstanceMgrMap(m_instances);
+    prepareInstanceMgrMap(m_materialPaths);
+    prepareInstanceMgrMap(m_idsByMaterialPath);
+}
+
+std::optional<SdfPath> USDMaterialInstanceMgr::getMaterialScopePath() const
+{
+    const UsdPrim defaultPrim = m_stage->GetDefaultPrim();
+    if (!defaultPrim.IsValid())
+        return std::nullopt;
+    return defaultPrim.GetPath().AppendChild(materialScopeName());
+}
+
+std::optional<SdfPath> USDMaterialInstanceMgr::getOrCreateMaterialScope()
+{
+    const std::optional<SdfPath> scopePath = getMaterialScopePath();
+    if (!scopePath)
+        return std::nullopt;
+    if (m_stage->GetPrimAtPath(*scopePath).IsValid()) {
+        if (UsdGeomScope::Get(m_stage, *scopePath))
+            return scopePath;
+        return std::nullopt;
+    }
+    if (UsdGeomScope::Define(m_stage, *scopePath))
+        return scopePath;
+    return std::nullopt;
+}
+
+bool USDMaterialInstanceMgr::removeMaterialScopeIfEmpty()
+{
+    const std::optional<SdfPath> scopePath = getMaterialScopePath();
+    if (!scopePath)
+        return false;
+    const UsdPrim scope = m_stage->GetPrimAtPath(*scopePath);
+    if (!scope.IsValid() || USDTools::hasValidChildren(scope))
+        return false;
+    return m_stage->RemovePrim(*scopePath);
+}
+
+void USDMaterialInstanceMgr::addUSDMaterialInstance(std::string id, USDMaterialInstance instance)
+{
+    const std::optional<SdfPath> scope = getOrCreateMaterialScope();
+    if (!scope)
+        return;
+    // The ID's own prim is replaced in place; a new ID never takes the prim
+    // of another live one, even where both names give the same prim name.
+    const auto own = m_materialPaths.find(id);
+    const SdfPath materialPath =
+        own != m_materialPaths.end()
+            ? own->second
+            : makeUniqueUSDPrimPath(*m_stage, *scope, id.empty() ? std::string("default") : id,
+                                    [this](const SdfPath& path) { return m_idsByMaterialPath.contains(path); });
+    const UsdShadeMaterial material = createUSDShadeMaterialAt(m_stage, materialPath, instance, true);
+    if (material) {
+        if (own != m_materialPaths.end())
+            m_idsByMaterialPath.erase(own->second);
+        m_materialPaths[id] = material.GetPath();
+        m_idsByMaterialPath[material.GetPath()] = id;
+    }
+    m_instances.insert_or_assign(std::move(id), std::move(instance));
+}
+
+bool USDMaterialInstanceMgr::removeUSDMaterialInstance(const std::string& id)
+{
+    const auto path = m_materialPaths.find(id);
+    if (path == m_materialPaths.end())
+        return false;
+    if (m_stage->GetPrimAtPath(path->second).IsValid() && !m_stage->RemovePrim(path->second))
+        return false;
+    m_idsByMaterialPath.erase(path->second);
+    m_materialPaths.erase(path);
+    if (m_instances.erase(id) == 0)
+        return false;
+    removeMaterialScopeIfEmpty();
+    return true;
+}
+
+bool USDMaterialInstanceMgr::setUSDMaterialInstanceInputValue(const std::string& id, const std::string& inputName,
+                                                              const ShaderInputValue& value)
+{
+    if (!m_instances.contains(id))
+        return false;
+    const std::optional<UsdShadeMaterial> material = findUSDShadeMaterial(id);
+    if (!material)
+        return false;
+    const std::optional<UsdShadeShader> shader = findUSDSurfaceShader(*material);
+    if (!shader)
+        return false;
+    USDTextureFileInputs textureFiles(16);
+    return setUSDMaterialShaderInputValue(*material, *shader, inputName, value, textureFiles);
+}
+
+void USDMaterialInstanceMgr::forAllUSDMaterialInstances(
+    const std::function<bool(const std::string&, USDMaterialInstance&)>& function)
+{
+    for (auto& [id, instance] : m_instances) {
+        if (!function(id, instance))
+            return;
+    }
+}
+
+std::optional<std::string> USDMaterialInstanceMgr::findMaterialIDForUSDShadeMaterialPath(const SdfPath& path) const
+{
+    const auto found = m_idsByMaterialPath.find(path);
+    if (found == m_idsByMaterialPath.end())
+        return std::nullopt;
+    return found->second;
+}
+
+const SdfPath& USDMaterialInstanceMgr::getUSDShadeMaterialPath(const std::string& id) const
+{
+    static const SdfPath empty;
+    const auto found = m_materialPaths.find(id);
+    return found == m_materialPaths.end() ? empty : found->second;
+}
+
+std::optional<UsdShadeMaterial> USDMaterialInstanceMgr::findUSDShadeMaterial(const std::string& id) const
+{
+    const SdfPath& path = getUSDShadeMaterialPath(id);
+    if (path.IsEmpty())
+        return std::nullopt;
+    const UsdPrim prim = m_stage->GetPrimAtPath(path);
+    if (!prim.IsValid() || !prim.IsA<UsdShadeMaterial>())
+        return std::nullopt;
+    return UsdShadeMaterial(prim);
+}
+
+} // namespace Ptv::SceneGraph

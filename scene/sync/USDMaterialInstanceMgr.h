@@ -1,0 +1,56 @@
+#pragma once
+
+#include "scene/sync/USDMaterialInstance.h"
+#include "scene/usdtools/USDNamespace.h"
+
+#include "platform/usd/SdfPath.h"
+#include "platform/usd/TfRefPtr.h"
+#include "platform/usd/UsdShadeMaterial.h"
+#include "platform/usd/UsdStage.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+namespace Ptv::SceneGraph {
+
+/// The materials a scene authors itself, by ID, each kept as one material
+/// prim under the scope "material" of the stage's default prim. The scope
+/// exists while something lives under it. Every live ID has a prim of its
+/// own: an ID added again replaces its material in place, and IDs whose
+/// names map to the same prim name get distinct prims.
+class USDMaterialInstanceMgr
+{
+public:
+    explicit USDMaterialInstanceMgr(TfRefPtr<UsdStage> stage);
+
+    /// Creates the instance's material and stores the instance (also when
+    /// the material could not be made); nothing without a scope.
+    void addUSDMaterialInstance(std::string id, USDMaterialInstance instance);
+    /// Removes the ID's material prim and the instance, and the scope when
+    /// it is left empty; false for an unknown ID or a failed removal.
+    bool removeUSDMaterialInstance(const std::string& id);
+    /// Writes the value onto the ID's material (the stored instance stays
+    /// as it was); false without instance, material or surface shader.
+    bool setUSDMaterialInstanceInputValue(const std::string& id, const std::string& inputName,
+                                          const ShaderInputValue& value);
+    void forAllUSDMaterialInstances(const std::function<bool(const std::string&, USDMaterialInstance&)>& function);
+    std::optional<std::string> findMaterialIDForUSDShadeMaterialPath(const SdfPath& path) const;
+    /// The stored path, or an empty one.
+    const SdfPath& getUSDShadeMaterialPath(const std::string& id) const;
+    std::optional<UsdShadeMaterial> findUSDShadeMaterial(const std::string& id) const;
+
+private:
+    std::optional<SdfPath> getMaterialScopePath() const;
+    std::optional<SdfPath> getOrCreateMaterialScope();
+    bool removeMaterialScopeIfEmpty();
+
+    TfRefPtr<UsdStage> m_stage;
+    std::unordered_map<std::string, USDMaterialInstance> m_instances;
+    std::unordered_map<std::string, SdfPath> m_materialPaths;
+    /// The reverse of `m_materialPaths`.
+    std::unordered_map<SdfPath, std::string, SdfPath::Hash> m_idsByMaterialPath;
+};
+
+} // namespace Ptv::SceneGraph
