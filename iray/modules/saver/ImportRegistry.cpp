@@ -62,9 +62,23 @@ const ResolvedImport& ImportRegistry::resolve(const std::string& importModule)
     return m_resolved.emplace(importModule, std::move(resolved)).first->second;
 }
 
+ImportRegistry::~ImportRegistry()
+{
+    unlinkTree();
+}
+
+void ImportRegistry::unlinkTree()
+{
+    for (auto& [name, module] : m_cache) {
+        if (module)
+            module->clearChildren();
+    }
+    m_cache.clear();
+}
+
 ImportedMDLModule::SPtr ImportRegistry::buildImportTree(const std::shared_ptr<MDLModuleParser>& parser)
 {
-    m_cache.clear();
+    unlinkTree();
     if (!parser)
         return {};
     parser->parse();

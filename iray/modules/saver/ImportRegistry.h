@@ -28,17 +28,25 @@ class ImportRegistry
 {
 public:
     explicit ImportRegistry(ImportResolver resolver);
+    /// Unlinks the modules of the last tree, so that modules importing each
+    /// other are freed.
+    ~ImportRegistry();
+    ImportRegistry(const ImportRegistry&) = delete;
+    ImportRegistry& operator=(const ImportRegistry&) = delete;
 
     /// Resolution through the context's module and definition managers.
     static ImportResolver contextResolver(Context* context);
 
-    /// Parses the text and builds the tree below its root.
+    /// Parses the text and builds the tree below its root. The tree holds
+    /// while the registry lives and until the next build.
     ImportedMDLModule::SPtr buildImportTree(const std::shared_ptr<MDLModuleParser>& parser);
     void buildChildren(const ImportedMDLModule::SPtr& node);
     /// The resolution of an import's module text, asked once per text.
     const ResolvedImport& resolve(const std::string& importModule);
 
 private:
+    void unlinkTree();
+
     ImportResolver m_resolver;
     std::unordered_map<std::string, ImportedMDLModule::SPtr> m_cache;
     std::unordered_map<std::string, ResolvedImport> m_resolved;

@@ -136,6 +136,12 @@ void ImportedMDLModule::addChild(const SPtr& child)
         m_childrenByName.emplace(child->name, child);
 }
 
+void ImportedMDLModule::clearChildren()
+{
+    children.clear();
+    m_childrenByName.clear();
+}
+
 ImportedMDLModule::SPtr ImportedMDLModule::findChild(const std::string& childName) const
 {
     const auto found = m_childrenByName.find(childName);

@@ -27,6 +27,9 @@ public:
     /// Sets the scanner and copies its lines.
     void setParser(std::shared_ptr<MDLModuleParser> moduleParser);
     void addChild(const SPtr& child);
+    /// Drops the links to the imported modules (modules that import each
+    /// other link to each other: the tree's owner unlinks them when done).
+    void clearChildren();
     /// The first child of that name, or empty.
     SPtr findChild(const std::string& childName) const;
     /// Made once: two pairs per definition, the absolute qualified name and

@@ -46,7 +46,8 @@ TEST(USDModuleConversionTest, Matrix4dRecordsCompareExactly)
     EXPECT_FALSE(nan == nan);
 
     // Same numbers, other record kinds or types.
-    std::vector<double> numbers(countingMatrix().values.begin(), countingMatrix().values.end());
+    const Matrix4d counting = countingMatrix();
+    std::vector<double> numbers(counting.values.begin(), counting.values.end());
     EXPECT_FALSE(a == Value::DataT<std::vector<double>>::create(numbers, Type::makeList(Type(Type::KindDouble), 16)));
     const Value withMeta(std::make_unique<Value::DataT<Matrix4d>>(
         Type(Type::KindMatrix4d, Type::ModifierNone, Type::makeCustom("Extra").getMeta()), countingMatrix()));
