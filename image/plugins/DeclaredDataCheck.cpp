@@ -196,6 +196,10 @@ bool pcxHoldsItsPackets(FileBytes& bytes)
         || !bytes.number(8, 2, false, xMax) || !bytes.number(10, 2, false, yMax) || !bytes.number(65, 1, false, planes)
         || !bytes.number(66, 2, false, lineBytes) || xMax < xMin || yMax < yMin)
         return false;
+    // Each plane's line holds at least the image's width of pixels: a
+    // shorter line makes the decoder run past the rows it fills.
+    if (lineBytes * 8 < (xMax - xMin + 1) * bits)
+        return false;
     const std::uint64_t size = bytes.size();
     std::uint64_t end = size;
     // An 8-bit image of one plane may end with its palette: a marker and

@@ -281,3 +281,14 @@ TEST(CutFilesTest, EveryReadableKindRefusesACutFile)
     }
     ImageTests::readRefused(factory, cut);
 }
+
+TEST(CutFilesTest, APcxWhoseLinesAreShorterThanItsWidthIsRefused)
+{
+    FreeimageSurfaceCodecFactory factory;
+    // The whole image with each plane's line cut to half the width: the
+    // decoder would fill rows past the bytes the header gives them.
+    QByteArray narrow = pcx();
+    const QByteArray half = le16(Width / 2);
+    narrow.replace(66, 2, half);
+    ImageTests::readRefused(factory, {{"pcx short lines", narrow, "pcx"}});
+}
