@@ -145,8 +145,26 @@ bool photoshopHoldsItsImage(FileBytes& bytes)
     return true;
 }
 
+// The TGA 2.0 footer's signature, where FreeImage looks for it: the last 18
+// bytes of the file.
+bool targaHasFooterSignature(FileBytes& bytes)
+{
+    static const char signature[] = "TRUEVISION-XFILE.";
+    const std::uint64_t size = bytes.size();
+    if (size < sizeof signature)
+        return false;
+    for (std::uint64_t i = 0; i < sizeof signature; ++i)
+        if (bytes.at(size - sizeof signature + i) != std::uint8_t(signature[i]))
+            return false;
+    return true;
+}
+
 bool targaHoldsItsPackets(FileBytes& bytes)
 {
+    constexpr std::uint64_t HeaderBytes = 18;
+    constexpr std::uint64_t FooterBytes = 26;
+    constexpr std::uint64_t ExtensionBytes = 495;
+    constexpr std::uint64_t StampOffsetInExtension = 486;
     std::uint64_t idLength = 0, mapType = 0, imageType = 0, mapLength = 0, mapBits = 0, width = 0, height = 0,
                   depth = 0;
     if (!bytes.number(0, 1, false, idLength) || !bytes.number(1, 1, false, mapType)
@@ -154,25 +172,55 @@ bool targaHoldsItsPackets(FileBytes& bytes)
         || !bytes.number(7, 1, false, mapBits) || !bytes.number(12, 2, false, width)
         || !bytes.number(14, 2, false, height) || !bytes.number(16, 1, false, depth))
         return false;
-    if (imageType != 9 && imageType != 10 && imageType != 11)
-        return true; // uncompressed: the reads tell
+    // Only the kinds and depths the decoder reads: it takes the others on
+    // without checking them.
+    const bool compressed = imageType == 9 || imageType == 10 || imageType == 11;
+    if (mapType > 1 || !(compressed || imageType == 1 || imageType == 2 || imageType == 3))
+        return false;
+    if (depth != 8 && depth != 15 && depth != 16 && depth != 24 && depth != 32)
+        return false;
+    if (mapType == 1 && mapBits != 15 && mapBits != 16 && mapBits != 24 && mapBits != 32)
+        return false;
     const std::uint64_t size = bytes.size();
-    std::uint64_t at = 18 + idLength + (mapType ? mapLength * ((mapBits + 7) / 8) : 0);
-    // The pixels end before the TGA 2.0 footer and the areas it names.
-    std::uint64_t end = size;
-    static const char footer[] = "TRUEVISION-XFILE.";
-    bool hasFooter = size >= 26;
-    for (std::uint64_t i = 0; hasFooter && i < sizeof footer; ++i)
-        hasFooter = bytes.at(size - 18 + i) == std::uint8_t(footer[i]);
-    if (hasFooter) {
-        end = size - 26;
-        for (const std::uint64_t field : {size - 26, size - 22}) {
-            std::uint64_t offset = 0;
-            if (bytes.number(field, 4, false, offset) && offset > at && offset < end)
-                end = offset;
-        }
-    }
     const std::uint64_t pixelBytes = (depth + 7) / 8;
+    std::uint64_t at = HeaderBytes + idLength + (mapType ? mapLength * ((mapBits + 7) / 8) : 0);
+    if (at > size)
+        return false;
+    // The pixels end before the TGA 2.0 footer and the areas it names. The
+    // decoder reads the footer wherever its signature is found, and the
+    // extension area and the postage stamp at the offsets it gives, into
+    // buffers sized by what it finds there: each must lie inside the file.
+    std::uint64_t end = size;
+    if (targaHasFooterSignature(bytes)) {
+        if (size < HeaderBytes + FooterBytes)
+            return false;
+        end = size - FooterBytes;
+        std::uint64_t extension = 0, developer = 0;
+        if (!bytes.number(end, 4, false, extension) || !bytes.number(end + 4, 4, false, developer))
+            return false;
+        if (extension != 0) {
+            std::uint64_t stamp = 0;
+            if (extension < at || extension > end || ExtensionBytes > end - extension
+                || !bytes.number(extension + StampOffsetInExtension, 4, false, stamp))
+                return false;
+            if (stamp != 0) {
+                std::uint64_t stampWidth = 0, stampHeight = 0;
+                if (stamp < at || stamp > end || end - stamp < 2 || !bytes.number(stamp, 1, false, stampWidth)
+                    || !bytes.number(stamp + 1, 1, false, stampHeight)
+                    || stampWidth * stampHeight * pixelBytes > end - stamp - 2)
+                    return false;
+                end = std::min(end, stamp);
+            }
+            end = std::min(end, extension);
+        }
+        // The developer area is not read; it only bounds the pixels.
+        if (developer > at && developer < end)
+            end = developer;
+    }
+    if (at > end)
+        return false;
+    if (!compressed)
+        return width * height * pixelBytes <= end - at;
     std::uint64_t pixels = width * height;
     while (pixels > 0) {
         const int header = bytes.at(at);

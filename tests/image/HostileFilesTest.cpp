@@ -224,6 +224,36 @@ protected:
     }
 };
 
+// A TGA file: header, pixels, and optionally the TGA 2.0 extension area
+// (with a postage stamp of 1 x 1 pixels when `stampOffset` is -1, or at the
+// offset given) and the footer naming it at `extensionOffset` (-1: where it
+// is written).
+QByteArray tga(std::uint8_t type, std::uint16_t width, std::uint16_t height, std::uint8_t depth,
+               const QByteArray& pixels, bool footer = false, std::int64_t extensionOffset = -1,
+               std::int64_t stampOffset = 0)
+{
+    QByteArray bytes(18, '\0');
+    bytes[2] = char(type);
+    qToLittleEndian(width, bytes.data() + 12);
+    qToLittleEndian(height, bytes.data() + 14);
+    bytes[16] = char(depth);
+    bytes += pixels;
+    if (!footer)
+        return bytes;
+    const std::uint32_t extensionAt = std::uint32_t(bytes.size());
+    QByteArray extension(495, '\0');
+    qToLittleEndian(std::uint16_t(495), extension.data());
+    const std::uint32_t stampAt = extensionAt + 495;
+    if (stampOffset != 0)
+        qToLittleEndian(std::uint32_t(stampOffset < 0 ? stampAt : std::uint64_t(stampOffset)), extension.data() + 486);
+    bytes += extension;
+    if (stampOffset < 0)
+        bytes += QByteArray::fromHex("0101") + QByteArray(depth / 8, '\x40');
+    bytes += le32(extensionOffset < 0 ? extensionAt : std::uint32_t(extensionOffset)) + le32(0)
+             + QByteArray("TRUEVISION-XFILE.", 18);
+    return bytes;
+}
+
 } // namespace
 
 TEST(HostileFilesTest, ImageHeadersAreRefusedBeforeTheDecoderAllocates)
@@ -264,6 +294,17 @@ TEST(HostileFilesTest, ImageHeadersAreRefusedBeforeTheDecoderAllocates)
          exrScanLines(2048, 2048, [](std::uint32_t first) {
              return exrOffsets(2048, first, 8) + le32(0) + le32(2048 * 8 + 1) + QByteArray(2048 * 8 + 2, '\x3C');
          }), "exr"},
+        // TGA: the decoder reads the footer wherever its signature ends the
+        // file, and the areas it names, without checking them.
+        {"13 tga of 25 bytes ending in the footer's signature", QByteArray::fromHex("020200000052005452554556495349") + QByteArray("ON-XFILE.", 10), "tga"},
+        {"14 tga extension area past the end", tga(2, 2, 2, 24, QByteArray(12, 'p'), true, 0x7FFFFFF0), "tga"},
+        {"15 tga postage stamp past the end", tga(2, 2, 2, 24, QByteArray(12, 'p'), true, -1, 0x7FFFFFF0), "tga"},
+        {"16 tga postage stamp of 255 x 255 pixels in a few bytes",
+         tga(2, 2, 2, 24, QByteArray(12, 'p'), true, -1, -1).replace(QByteArray::fromHex("0101"), QByteArray::fromHex("FFFF")), "tga"},
+        {"17 tga without image data", tga(0, 2, 2, 24, QByteArray(12, 'p')), "tga"},
+        {"18 tga of 78-bit pixels", tga(2, 2, 2, 78, QByteArray(40, 'p')), "tga"},
+        {"19 tga of colour-map type 2", tga(2, 2, 2, 24, QByteArray(12, 'p')).replace(1, 1, "\x02"), "tga"},
+        {"20 tga uncompressed, 4096 x 4096 pixels in 30 bytes", tga(2, 4096, 4096, 32, QByteArray(12, 'p')), "tga"},
         {"12b xpm colour name of 300 characters: FreeImage's reader overflows its stack",
          QByteArray("/* XPM */\nstatic char *x[] = {\n\"1 1 1 1\",\n\"X c ") + QByteArray(300, 'A')
              + QByteArray("\",\n\"X\"};\n"),
@@ -281,6 +322,15 @@ TEST(HostileFilesTest, ImageHeadersAreRefusedBeforeTheDecoderAllocates)
                 reported.append(text);
         }
         EXPECT_TRUE(reported.isEmpty()) << files[i].name << ": " << reported.join(QLatin1Char('|')).toStdString();
+    }
+
+    // Sound TGA files with their extension area and postage stamp read.
+    for (const auto& [name, bytes] : {std::pair{"tga 2.0", tga(2, 2, 2, 24, QByteArray(12, 'p'), true)},
+                                      std::pair{"tga 2.0 with a stamp", tga(2, 2, 2, 24, QByteArray(12, 'p'), true, -1, -1)},
+                                      std::pair{"rle tga 2.0", tga(10, 2, 2, 24, QByteArray::fromHex("83404040"), true)}}) {
+        Surface::SPtr out;
+        ASSERT_TRUE(ImageTests::readWithFreeImage(factory, bytes, "tga", out)) << name;
+        EXPECT_EQ(out->desc.width, 2u) << name;
     }
 
     // Small sound files of the same kinds still read.
