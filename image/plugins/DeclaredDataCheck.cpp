@@ -277,6 +277,40 @@ bool pcxHoldsItsPackets(FileBytes& bytes)
     return true;
 }
 
+// A Dr. Halo CUT file: an 8-byte header (width, height, a reserved word),
+// then run-length packets. The decoder moves down a row at every zero
+// packet, without checking that a row is left: the packets are walked as
+// it walks them, and a file whose pixels would land below the last row, or
+// past a row's end, is refused.
+bool cutStaysInItsRows(FileBytes& bytes)
+{
+    std::uint64_t width = 0, height = 0;
+    if (!bytes.number(0, 2, false, width) || !bytes.number(2, 2, false, height))
+        return false;
+    const std::uint64_t pixels = width * height;
+    std::uint64_t at = 8, row = 0, column = 0, done = 0;
+    while (done < pixels) {
+        const int packet = bytes.at(at++);
+        if (packet < 0)
+            return false;
+        if (packet == 0) { // the end of a row, and two bytes some writers add
+            ++row;
+            column = 0;
+            at += 2;
+            continue;
+        }
+        const std::uint64_t count = std::uint64_t(packet & 0x7F);
+        if (row >= height || column + count > width)
+            return false;
+        at += (packet & 0x80) ? 1 : count;
+        if (at > bytes.size())
+            return false;
+        column += count;
+        done += count;
+    }
+    return true;
+}
+
 // The value of the first "#define <name>_<what> <number>" of an X bitmap's
 // text; -1 when there is none.
 qint64 xbmDefine(const QByteArray& text, const char* what)
@@ -339,6 +373,8 @@ bool fileHoldsDeclaredData(int fif, QIODevice* device)
         return pcxHoldsItsPackets(bytes);
     case FIF_XBM:
         return xbmHoldsItsBits(bytes);
+    case FIF_CUT:
+        return cutStaysInItsRows(bytes);
     default:
         return true;
     }

@@ -305,6 +305,10 @@ TEST(HostileFilesTest, ImageHeadersAreRefusedBeforeTheDecoderAllocates)
         {"18 tga of 78-bit pixels", tga(2, 2, 2, 78, QByteArray(40, 'p')), "tga"},
         {"19 tga of colour-map type 2", tga(2, 2, 2, 24, QByteArray(12, 'p')).replace(1, 1, "\x02"), "tga"},
         {"20 tga uncompressed, 4096 x 4096 pixels in 30 bytes", tga(2, 4096, 4096, 32, QByteArray(12, 'p')), "tga"},
+        // CUT: every zero packet moves the decoder down a row, past the last.
+        {"21 cut whose row ends outrun its rows",
+         le16(2) + le16(1) + le32(0) + QByteArray::fromHex("000000" "000000" "000000" "02AABB"), "cut"},
+        {"22 cut whose run passes the row's end", le16(2) + le16(1) + le32(0) + QByteArray::fromHex("83AA"), "cut"},
         {"12b xpm colour name of 300 characters: FreeImage's reader overflows its stack",
          QByteArray("/* XPM */\nstatic char *x[] = {\n\"1 1 1 1\",\n\"X c ") + QByteArray(300, 'A')
              + QByteArray("\",\n\"X\"};\n"),
@@ -331,6 +335,13 @@ TEST(HostileFilesTest, ImageHeadersAreRefusedBeforeTheDecoderAllocates)
         Surface::SPtr out;
         ASSERT_TRUE(ImageTests::readWithFreeImage(factory, bytes, "tga", out)) << name;
         EXPECT_EQ(out->desc.width, 2u) << name;
+    }
+
+    {
+        Surface::SPtr out;
+        ASSERT_TRUE(ImageTests::readWithFreeImage(
+            factory, le16(2) + le16(2) + le32(0) + QByteArray::fromHex("02AABB" "000000" "8240"), "cut", out));
+        EXPECT_EQ(out->desc.height, 2u);
     }
 
     // Small sound files of the same kinds still read.
