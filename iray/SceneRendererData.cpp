@@ -201,7 +201,7 @@ bool SceneRendererData::applyParameters(const RenderParameters& parameters)
         stop();
         m_renderTarget->clearCanvases();
     }
-    if (cameraChanged && isRemoteRenderMode(m_renderMode)) {
+    if (cameraChanged && isCloudRenderMode(m_renderMode)) {
         stop();
         dropRenderContext();
     }
@@ -246,7 +246,7 @@ rsdk::Handle<rsdk::IRender_context> SceneRendererData::createRenderContext(rsdk:
     }
     std::int32_t error = 0;
     rsdk::Handle<rsdk::IRender_context> renderContext(
-        scene->create_render_context(transaction, renderModeName(m_renderMode), &error));
+        scene->create_render_context(transaction, getRenderModeName(m_renderMode), &error));
     if (!renderContext) {
         const std::string text = createContextErrorText(error);
         if (!text.empty())
@@ -260,7 +260,7 @@ void SceneRendererData::applyContextOptions()
     RenderContextOptions options(m_context, m_renderContext.get());
     options.setFloat32OptionIfDifferent("batch_update_interval", m_batchUpdateInterval);
     options.setSchedulerMode(m_schedulerMode);
-    if (!isRemoteRenderMode(m_renderMode)) {
+    if (!isCloudRenderMode(m_renderMode)) {
         options.setFloat32OptionIfDifferent("ui_responsiveness", m_uiResponsiveness);
         options.setUint32OptionIfDifferent("min_samples_per_update", static_cast<std::uint32_t>(m_minSamplesPerUpdate));
         options.setFloat32OptionIfDifferent("interactive_update_interval", m_interactiveUpdateInterval);
@@ -269,7 +269,7 @@ void SceneRendererData::applyContextOptions()
 
 void SceneRendererData::applyRemoteConnectionOptions()
 {
-    if (!m_renderContext || !m_remoteConnection || !isRemoteRenderMode(m_renderMode))
+    if (!m_renderContext || !m_remoteConnection || !isCloudRenderMode(m_renderMode))
         return;
     const RemoteConnection& c = *m_remoteConnection;
     RenderContextOptions options(m_context, m_renderContext.get());
