@@ -308,6 +308,9 @@ bool SceneRendererData::render(const RenderParameters& parameters, RenderResult:
         if (!m_transaction)
             return false;
     }
+    // A delivered frame that somebody still holds keeps its pixels: the
+    // update renders into copies.
+    m_renderTarget->renewHeldCanvases();
     setState(Rendering);
     m_progress->start();
     if (m_blockingRender) {
@@ -337,20 +340,24 @@ bool SceneRendererData::render(const RenderParameters& parameters, RenderResult:
 
 RenderResult::SPtr SceneRendererData::deliver(int state, bool success)
 {
+    // The result is made before the state changes: once the owner's thread
+    // sees the new state it may change the parameters and the canvases.
+    RenderResult::SPtr result;
+    if (success || state == Idle) {
+        result = std::make_shared<RenderResult>();
+        result->parameters = m_parameters;
+        result->success = success;
+        result->isFinal = state == Idle;
+        for (std::size_t i = 0; i < m_renderTarget->getCanvasCount(); ++i)
+            result->canvases.push_back(m_renderTarget->getCanvas(i));
+    }
     setState(state);
     // The listeners hear of the end outside the state mutex: they may ask
     // the renderer for its state.
     if (state == Idle)
         m_progress->finish();
-    if (!success && state != Idle)
-        return nullptr;
-    auto result = std::make_shared<RenderResult>();
-    result->parameters = m_parameters;
-    result->success = success;
-    result->isFinal = state == Idle;
-    for (std::size_t i = 0; i < m_renderTarget->getCanvasCount(); ++i)
-        result->canvases.push_back(m_renderTarget->getCanvas(i));
-    Q_EMIT signalImageRendered(result);
+    if (result)
+        Q_EMIT signalImageRendered(result);
     return result;
 }
 
