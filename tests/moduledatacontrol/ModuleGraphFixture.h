@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,12 @@
 #include "moduledatacontrol/ModuleDataComponent.h"
 #include "moduledatacontrol/ModuleGraphController.h"
 #include "moduledatacontrol/ModuleNodeController.h"
+
+/// Readable QString values in test failure messages.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace ModuleGraphFixture {
 
