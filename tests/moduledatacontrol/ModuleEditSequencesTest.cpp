@@ -7,6 +7,8 @@
 // their graph.
 #include "MVXInstanceFixture.h"
 
+#include <algorithm>
+
 #include "mdldata/content/MDLAnnotation.h"
 #include "mdldata/content/MDLGraphNodeImplementationMDLGraphInstance.h"
 #include "mdldata/content/MDLGraphNodeImplementationMDLInstance.h"
@@ -207,33 +209,6 @@ protected:
         return text + " " + operand->value.value();
     }
 
-    /// Undoes every command run since the mark (group markers are only
-    /// dropped); answers how many were undone.
-    int undoSince(qsizetype mark)
-    {
-        int undone = 0;
-        while (services.executed.size() > mark) {
-            const QString name = services.executed.last()->name();
-            if (name == "EndGroupCommand" || name.startsWith("BeginGroupCommand")) {
-                services.executed.removeLast();
-                continue;
-            }
-            if (!undo())
-                return -1;
-            ++undone;
-        }
-        return undone;
-    }
-
-    bool redoCount(int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            if (!redo())
-                return false;
-        }
-        return true;
-    }
-
     QSharedPointer<Ptv::MVXDataControl::DataNotifier> dataNotifier;
     MDLGraph* ref = nullptr;
     std::string refUrl;
@@ -399,9 +374,10 @@ TEST_F(ModuleEditSequencesTest, EverySequenceHoldsThroughUndoAndRedo)
              EXPECT_EQ(node(30)->getReferencedGraphController(), nullptr);
          },
          [&] {
+             // Nothing before the deletion; one report after its undo.
              EXPECT_LE(aliveReports.size(), 1u);
-             if (!aliveReports.empty())
-                 EXPECT_EQ(aliveReports.front(), "alive");
+             EXPECT_EQ(std::count(aliveReports.begin(), aliveReports.end(), "alive"),
+                       std::ptrdiff_t(aliveReports.size()));
              aliveReports.clear();
              EXPECT_NE(node(30)->getReferencedGraphController(), nullptr);
          }},

@@ -111,6 +111,12 @@ protected:
     /// commands of the last undone group back.
     void undoGroup();
     void redoGroup();
+    /// Undoes every command run since the mark, the position in the list of
+    /// commands run (group markers are only dropped); the number undone, -1
+    /// when one failed.
+    int undoSince(qsizetype mark = 0);
+    /// Redoes the last `count` undone commands; false when one failed.
+    bool redoCount(int count);
     /// Runs one edit as an undoable command named "edit".
     void edit(const std::function<void(Ptv::Data::ModificationContext&)>& function);
 
