@@ -152,6 +152,25 @@ TEST_F(MaterialsModuleTest, RefusedCreationsGiveTheirCodes)
     ASSERT_EQ(module->getMaterialDefinitions().size(), 1u);
     EXPECT_EQ(module->getMaterialDefinitions().front()->getParametersController()->getParameterCount(), 0u);
 
+    EXPECT_EQ(MDLModuleSaver::materialDataTypeName(0), "Material_data[0]");
+    EXPECT_EQ(MDLModuleSaver::materialDataTypeName(2), "Material_data[2]");
+    EXPECT_EQ(MDLModuleSaver::parameterDataTypeName(0), "Parameter_data[]");
+    EXPECT_EQ(MDLModuleSaver::parameterDataTypeName(3), "Parameter_data[3]");
+
+    // The renderer makes no array: 4, with a message only for the
+    // parameter array.
+    m_sink->clear();
+    module.reset();
+    control()->script_result("ITransaction::create", -1);
+    EXPECT_EQ(saver.createMaterialsModule(module, {plain}), 4);
+    EXPECT_FALSE(module);
+    EXPECT_FALSE(m_sink->contains("Fail to instanciate IRay Data"));
+    control()->script_result("ITransaction::create", 0);
+    control()->script_result("ITransaction::create", -1);
+    EXPECT_EQ(saver.createMaterialsModule(module, {plain}), 4);
+    EXPECT_FALSE(module);
+    EXPECT_TRUE(m_sink->contains("Fail to instanciate IRay Data", 1));
+
     // An instance gone from the database: its paths cannot be searched.
     const auto gone = newMaterial();
     ASSERT_TRUE(gone);

@@ -125,6 +125,12 @@ public:
     /// arguments as parameters: 0 done, 4 renderer data not created, 5 the
     /// parameter paths not found, 6 the module not created.
     int createMaterialsModule(std::shared_ptr<MDLModule>& module, const std::vector<MaterialSource>& materials);
+    /// The renderer's type names of the arrays a materials module is made
+    /// from: "Material_data[N]" (also for none), and "Parameter_data[M]" or,
+    /// for a material without parameter, "Parameter_data[]" (an array
+    /// without element).
+    static std::string materialDataTypeName(std::size_t materials);
+    static std::string parameterDataTypeName(std::size_t parameters);
     /// The exposed arguments as parameters: each name once, its arguments
     /// routed through one ternary call whose both branches hold the former
     /// value; sorted by "::anno::ui_order(int)", records without it first.

@@ -99,6 +99,16 @@ bool setText(rsdk::IStructure& structure, const char* key, const std::string& te
 
 } // namespace
 
+std::string MDLModuleSaver::materialDataTypeName(std::size_t materials)
+{
+    return "Material_data[" + std::to_string(materials) + "]";
+}
+
+std::string MDLModuleSaver::parameterDataTypeName(std::size_t parameters)
+{
+    return "Parameter_data[" + (parameters == 0 ? std::string() : std::to_string(parameters)) + "]";
+}
+
 rsdk::Handle<rsdk::IAnnotation> MDLModuleSaver::createAnnotation(Context* context, rsdk::ITransaction* transaction,
                                                                  const AnnotationRecord& record,
                                                                  rsdk::IExpression_factory* expressionFactory)
@@ -226,7 +236,7 @@ int MDLModuleSaver::createMaterialsModule(std::shared_ptr<MDLModule>& module,
             return 4;
         const rsdk::Handle<rsdk::IMdl_factory> heldFactory = rsdk::Handle<rsdk::IMdl_factory>::retained(factory);
         const auto expressions = m_context->createExpressionFactory(guard.get());
-        const auto array = created<rsdk::IDynamic_array>(guard.get(), "Material_data[" + std::to_string(records.size()) + "]");
+        const auto array = created<rsdk::IDynamic_array>(guard.get(), materialDataTypeName(records.size()));
         if (!array)
             return 4;
         for (std::size_t i = 0; i < array->get_length() && i < records.size(); ++i) {
@@ -246,9 +256,8 @@ int MDLModuleSaver::createMaterialsModule(std::shared_ptr<MDLModule>& module,
             if (!element || !setText(*element, "material_name", record.name)
                 || !setText(*element, "prototype_name", record.instance->getName()))
                 return 4;
-            const std::string parameterType =
-                "Parameter_data[" + (parameters.empty() ? std::string() : std::to_string(parameters.size())) + "]";
-            const auto parameterArray = created<rsdk::IDynamic_array>(guard.get(), parameterType);
+            const auto parameterArray =
+                created<rsdk::IDynamic_array>(guard.get(), parameterDataTypeName(parameters.size()));
             if (!parameterArray) {
                 log("Fail to instanciate IRay Data", 1);
                 return 4;
