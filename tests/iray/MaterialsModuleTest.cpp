@@ -3,6 +3,7 @@
 // ternary calls, parameter paths are found in the call tree, names are
 // fixed, and the codes of refused creations.
 #include "MDLFixtures.h"
+#include "SaverTestFiles.h"
 
 #include "iray/DefinitionInstance.h"
 #include "iray/FunctionDefinitionMgr.h"
@@ -223,12 +224,12 @@ TEST_F(MaterialsModuleTest, MdleExportWritesTheDefinition)
     const std::string path = QDir(folder.path()).filePath("m.mdle").toStdString();
     MDLModuleSaver saver(ctx(), false);
     ASSERT_TRUE(saver.exportMDLE("mdl::gen::mat(float,float)", path));
-    QFile file(QString::fromStdString(path));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll().toStdString(), "rsdk-mdle 1\nprototype mdl::gen::mat(float,float)\n");
+    EXPECT_EQ(SaverTest::readAll(QString::fromStdString(path)), "rsdk-mdle 1\nprototype mdl::gen::mat(float,float)\n");
+    // An instance is written as its own element, arguments and all.
     const auto material = newMaterial();
     ASSERT_TRUE(material);
-    EXPECT_TRUE(saver.exportMDLE(*material, path));
+    ASSERT_TRUE(saver.exportMDLE(*material, path));
+    EXPECT_EQ(SaverTest::readAll(QString::fromStdString(path)), "rsdk-mdle 1\nprototype " + material->getName() + "\n");
     EXPECT_TRUE(saver.exportMDLE(material->getDefinition(), path));
     m_sink->clear();
     EXPECT_FALSE(saver.exportMDLE("mdl::gen::none()", path));

@@ -112,7 +112,8 @@ public:
     /// Writes the definition of that qualified database name as an MDLE
     /// file; false (the renderer's messages logged) when it fails.
     bool exportMDLE(const std::string& definitionName, const std::string& filePath);
-    /// The instance's definition.
+    /// The instance's own element (the definition with the instance's
+    /// arguments); false for an instance without element.
     bool exportMDLE(const DefinitionInstance& instance, const std::string& filePath);
     bool exportMDLE(const std::shared_ptr<Definition>& definition, const std::string& filePath);
     /// Creates the module (database name) of variants of the sources; one
@@ -178,6 +179,10 @@ public:
     /// 'g' notation with `precision` significant digits, 18 for a negative
     /// precision.
     static std::string doubleToText(double value, int precision = -1);
+
+    /// The text logged for a refused module creation (codes -1 to -10),
+    /// the module named as given; empty for other codes.
+    static std::string moduleCreationMessage(int code, const std::string& moduleName);
 
 private:
     void log(const std::string& text, int level) const;
