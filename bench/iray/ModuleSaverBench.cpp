@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -100,6 +102,9 @@ double save(int n)
         fail("importing", n);
     const std::string path = QDir(target.path()).filePath("out/root.mdl").toStdString();
 
+    // The files written so far reach the disk before the clock starts: the
+    // save's own flushes wait for its own bytes only.
+    ::sync();
     Ptv::Bench::TimedRegion region;
     MDLModuleSaver saver(&context, true);
     if (!saver.save(module, path))
