@@ -3,19 +3,14 @@
 #include "scene/SceneGraph/Scene.h"
 #include "scene/entities/CameraComponent.h"
 #include "scene/entities/LocationComponent.h"
-#include "scene/sync/EntityPrimPath.h"
 #include "scene/sync/EntityPrimPathIndex.h"
 #include "scene/sync/USDStageTraversal.h"
 #include "scene/sync/USDValueConversion.h"
 #include "scene/usdtools/PathUtils.h"
 #include "scene/usdtools/TransformUtils.h"
 
-#include "core/MetadataDict.h"
-
 #include "platform/usd/UsdGeomCamera.h"
 #include "platform/usd/UsdGeomXform.h"
-
-#include <QVariant>
 
 #include <cmath>
 #include <functional>
@@ -107,8 +102,7 @@ void createCameraEntitiesForUSDCameras(const Scene& bounds, Scene& source, Scene
         camera->setDistToTarget(computeDistToTarget({m[12], m[13], m[14]}, {m[8], m[9], m[10]}, box));
         auto entity = std::make_shared<Entity>(getUSDPathName(scenePath), location.release(), nullptr, nullptr,
                                                camera.release());
-        setUSDPrimPath(*entity, scenePath.GetString());
-        entity->getMetadataDict()->setMetaData(controlUSDCameraKey(), QVariant(true));
+        setFlaggedUSDPrimPath(*entity, scenePath.GetString(), controlUSDCameraKey());
         entities.push_back(std::move(entity));
         return true;
     });
@@ -120,14 +114,12 @@ void removeCameraEntitiesForUSDCameras(Scene& source, Scene& target)
     const UsdStageRefPtr stage = source.getUSDStage();
     if (!stage)
         return;
-    const EntityPrimPathIndex index(target, controlUSDCameraKey());
-    std::vector<Entity::SPtr> entities;
+    std::vector<std::string> paths;
     forAllUSDGeomCameraPrimsForScene(*stage, target, [&](const UsdPrim&, const SdfPath& scenePath) {
-        if (Entity::SPtr entity = index.find(scenePath.GetString()))
-            entities.push_back(std::move(entity));
+        paths.push_back(scenePath.GetString());
         return true;
     });
-    target.removeEntities(entities);
+    removeFlaggedEntitiesOfPrimPaths(target, controlUSDCameraKey(), paths);
 }
 
 } // namespace Ptv::SceneGraph

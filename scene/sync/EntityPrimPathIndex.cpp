@@ -26,4 +26,24 @@ Entity::SPtr EntityPrimPathIndex::find(const std::string& primPath) const
     return found == m_entities.end() ? nullptr : found->second;
 }
 
+void setFlaggedUSDPrimPath(Entity& entity, const std::string& primPath, const QString& flagKey)
+{
+    setUSDPrimPath(entity, primPath);
+    entity.getMetadataDict()->setMetaData(flagKey, QVariant(true));
+}
+
+void removeFlaggedEntitiesOfPrimPaths(Scene& scene, const QString& flagKey, const std::vector<std::string>& primPaths)
+{
+    // One table of the flagged entities by path, rather than one walk of
+    // the scene's entities per path.
+    const EntityPrimPathIndex index(scene, flagKey);
+    std::vector<Entity::SPtr> entities;
+    entities.reserve(primPaths.size());
+    for (const std::string& primPath : primPaths) {
+        if (Entity::SPtr entity = index.find(primPath))
+            entities.push_back(std::move(entity));
+    }
+    scene.removeEntities(entities);
+}
+
 } // namespace Ptv::SceneGraph

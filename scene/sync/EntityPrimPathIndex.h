@@ -6,6 +6,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace Ptv::SceneGraph {
 
@@ -26,5 +27,11 @@ public:
 private:
     std::unordered_map<std::string, Entity::SPtr> m_entities;
 };
+
+/// Records the prim path on the entity and sets the flag true.
+void setFlaggedUSDPrimPath(Entity& entity, const std::string& primPath, const QString& flagKey);
+/// Removes from the scene's subtree, at once, the first entity flagged for
+/// each of the paths (paths without one are passed over).
+void removeFlaggedEntitiesOfPrimPaths(Scene& scene, const QString& flagKey, const std::vector<std::string>& primPaths);
 
 } // namespace Ptv::SceneGraph

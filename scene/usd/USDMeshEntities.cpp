@@ -3,17 +3,12 @@
 #include "scene/SceneGraph/Scene.h"
 #include "scene/entities/LocationComponent.h"
 #include "scene/entities/MeshDisplayComponent.h"
-#include "scene/sync/EntityPrimPath.h"
 #include "scene/sync/EntityPrimPathIndex.h"
 #include "scene/sync/USDStageTraversal.h"
 #include "scene/sync/USDValueConversion.h"
 #include "scene/usdtools/PathUtils.h"
 
-#include "core/MetadataDict.h"
-
 #include "platform/usd/UsdGeomMesh.h"
-
-#include <QVariant>
 
 #include <functional>
 
@@ -56,8 +51,7 @@ void createMeshEntitiesForUSDGeomMesh(Scene& source, Scene& destination)
         std::unique_ptr<MeshDisplayComponent> display = MeshDisplayComponent::create(mesh);
         auto entity = std::make_shared<Entity>(getUSDPathName(mappedPath), location.release(), display.release(),
                                                nullptr, nullptr);
-        setUSDPrimPath(*entity, mappedPath.GetString());
-        entity->getMetadataDict()->setMetaData(controlUSDGeomMeshKey(), QVariant(true));
+        setFlaggedUSDPrimPath(*entity, mappedPath.GetString(), controlUSDGeomMeshKey());
         entities.push_back(std::move(entity));
         return true;
     });
@@ -69,16 +63,12 @@ void removeMeshEntitiesForUSDGeomMesh(Scene& source, Scene& destination)
     const UsdStageRefPtr stage = source.getUSDStage();
     if (!stage)
         return;
-    // One table of the destination's marked entities by path, rather than
-    // one walk of its entities per mesh.
-    const EntityPrimPathIndex index(destination, controlUSDGeomMeshKey());
-    std::vector<Entity::SPtr> entities;
+    std::vector<std::string> paths;
     forAllUSDGeomMeshPrimsForScene(*stage, destination, [&](const UsdPrim&, const SdfPath& mappedPath) {
-        if (Entity::SPtr entity = index.find(mappedPath.GetString()))
-            entities.push_back(std::move(entity));
+        paths.push_back(mappedPath.GetString());
         return true;
     });
-    destination.removeEntities(entities);
+    removeFlaggedEntitiesOfPrimPaths(destination, controlUSDGeomMeshKey(), paths);
 }
 
 } // namespace Ptv::SceneGraph

@@ -137,17 +137,10 @@ TEST(SceneInfoCountsTest, OneMaterialIdIsOneRecord)
 
 namespace {
 
-/// Adds the UV primvar to the mesh: each point's (x, y) moved by the offset.
+/// UVs of half the points' (x, y), moved by the offset.
 void addUVs(const UsdGeomMesh& mesh, const std::string& name, const GfVec2f& offset)
 {
-    VtArray<GfVec3f> points;
-    mesh.GetPointsAttr().Get(&points);
-    VtArray<GfVec2f> uvs;
-    for (const GfVec3f& p : std::as_const(points))
-        uvs.push_back(GfVec2f(p[0] * 0.5f + offset[0], p[1] * 0.5f + offset[1]));
-    UsdGeomPrimvarsAPI(mesh.GetPrim())
-        .CreatePrimvar(TfToken(name), SdfValueTypeNames->TexCoord2fArray, UsdGeomTokens->vertex)
-        .Set(uvs);
+    UsdFixture::vertexUVs(mesh, name, 0.5f, offset);
 }
 
 std::string idOf(const SceneInfo::MaterialInfo& info)

@@ -35,14 +35,7 @@ protected:
         UsdGeomXform::Define(source, SdfPath("/Asset"));
         source->SetDefaultPrim(source->GetPrimAtPath(SdfPath("/Asset")));
         mesh = UsdFixture::quadRow(source, "/Asset/Geo/Mesh", 4);
-        VtArray<GfVec3f> points;
-        mesh.GetPointsAttr().Get(&points);
-        VtArray<GfVec2f> uvs;
-        for (const GfVec3f& p : std::as_const(points))
-            uvs.push_back(GfVec2f(p[0], p[1]));
-        UsdGeomPrimvarsAPI(mesh.GetPrim())
-            .CreatePrimvar(TfToken("st"), SdfValueTypeNames->TexCoord2fArray, UsdGeomTokens->vertex)
-            .Set(uvs);
+        UsdFixture::vertexUVs(mesh);
         UsdFixture::subset(mesh, "left", {0, 1}, "materialBind");
         UsdFixture::subset(mesh, "right", {2, 3}, "materialBind");
         UsdFixture::reference(UsdGeomXform::Define(destination, SdfPath("/root")).GetPrim(), source);
