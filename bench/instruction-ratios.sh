@@ -64,6 +64,7 @@ cases=(
   "material_mgr scan 2000"
   "material_mgr instances 100"
   "scene_entities chain 1000"
+  "scene_entities mesh-entities 1000"
   "mesh_preparation prepare-for-usd 100000"
 )
 
