@@ -109,6 +109,11 @@ bool photoshopHoldsItsImage(FileBytes& bytes)
         || !bytes.number(18, 4, true, width) || !bytes.number(22, 2, true, depth))
         return false;
     const bool large = version == 2;
+    // The format's own limits: the decoder allocates by them unchecked.
+    const std::uint64_t maxSide = large ? 300000 : 30000;
+    if (channels < 1 || channels > 56 || width < 1 || width > maxSide || height < 1 || height > maxSide
+        || (depth != 1 && depth != 8 && depth != 16 && depth != 32))
+        return false;
     const std::uint64_t size = bytes.size();
     // Colour mode data, image resources, layers and masks: each a length
     // and that many bytes.

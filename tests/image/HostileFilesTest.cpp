@@ -22,6 +22,7 @@ using namespace Ptv::Surfaces;
 namespace {
 
 using ImageTests::be16;
+using ImageTests::be32;
 using ImageTests::le16;
 using ImageTests::le32;
 
@@ -329,6 +330,15 @@ TEST(HostileFilesTest, ImageHeadersAreRefusedBeforeTheDecoderAllocates)
         {"24 ico of 2-bit pixels", icon(2, 2, 2, 2 * 4 + 2 * 4), "ico"},
         {"25 ico whose pixels are cut", icon(64, 64, 32, 100), "ico"},
         {"26 ico whose image lies past the end", icon(2, 2, 24, 2 * 8 + 2 * 4).replace(18, 4, le32(0x7FFFFFF0)), "ico"},
+        {"27 jxr whose metadata makes the JPEG XR library abort",
+         QByteArray::fromHex("4949BC000000000000" "2F000002023201FFFFFFFFFFFF02000002"), "jxr"},
+        // PSD: channels, sides and depth beyond the format's own limits.
+        {"28 psd of 65283 channels",
+         QByteArray("8BPS") + be16(1) + QByteArray(6, '\0') + be16(65283) + be32(48) + be32(64) + be16(8) + be16(3)
+             + QByteArray(14, '\0'), "psd"},
+        {"29 psd 2^32 - 2^24 pixels wide, of depth 0",
+         QByteArray("8BPS") + be16(1) + QByteArray(6, '\0') + be16(3) + be32(255) + be32(0xFF000000u) + be16(0)
+             + be16(0) + QByteArray(14, '\0'), "psd"},
         {"12b xpm colour name of 300 characters: FreeImage's reader overflows its stack",
          QByteArray("/* XPM */\nstatic char *x[] = {\n\"1 1 1 1\",\n\"X c ") + QByteArray(300, 'A')
              + QByteArray("\",\n\"X\"};\n"),
