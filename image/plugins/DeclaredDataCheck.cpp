@@ -387,6 +387,21 @@ bool xbmHoldsItsBits(FileBytes& bytes)
     const qsizetype close = open >= 0 ? text.indexOf('}', open) : -1;
     if (width <= 0 || height <= 0 || close < 0)
         return false;
+    // FreeImage finds the array by its declaration and reads numbers until
+    // it has them all, past the closing brace and, at the end of the file,
+    // for ever: the declaration must be one it knows, and nothing but
+    // numbers, commas and blanks may stand between the braces.
+    const QByteArray declaration = text.mid(text.lastIndexOf('\n', open) + 1, open - text.lastIndexOf('\n', open) - 1);
+    const qsizetype isStatic = declaration.indexOf("static ");
+    if (isStatic < 0 || (declaration.indexOf(" char ", isStatic) < 0 && declaration.indexOf(" short ", isStatic) < 0)
+        || declaration.indexOf('[', isStatic) < 0)
+        return false;
+    for (qsizetype at = open + 1; at < close; ++at) {
+        const char c = text.at(at);
+        if (!std::isxdigit(std::uint8_t(c)) && c != 'x' && c != 'X' && c != ',' && c != ' ' && c != '\t' && c != '\n'
+            && c != '\r')
+            return false;
+    }
     // The numbers between the braces: bytes, or pairs of them in the old
     // form of 16-bit words.
     qint64 values = 0;

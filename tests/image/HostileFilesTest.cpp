@@ -339,6 +339,12 @@ TEST(HostileFilesTest, ImageHeadersAreRefusedBeforeTheDecoderAllocates)
         {"29 psd 2^32 - 2^24 pixels wide, of depth 0",
          QByteArray("8BPS") + be16(1) + QByteArray(6, '\0') + be16(3) + be32(255) + be32(0xFF000000u) + be16(0)
              + be16(0) + QByteArray(14, '\0'), "psd"},
+        // XBM: FreeImage reads numbers until it has them all, for ever at
+        // the end of the file.
+        {"30 xbm with other bytes among its numbers",
+         QByteArray("#define x_width 8\n#define x_height 2\nstatic unsigned char x_bits[] = {\n0x01, 0x\xAE\xAE, 0x02 };\n"), "xbm"},
+        {"31 xbm whose array is declared in a way FreeImage does not know",
+         QByteArray("#define x_width 8\n#define x_height 2\nstatic unsigned /har x_bits[] = {\n0x01, 0x02 };\n"), "xbm"},
         {"12b xpm colour name of 300 characters: FreeImage's reader overflows its stack",
          QByteArray("/* XPM */\nstatic char *x[] = {\n\"1 1 1 1\",\n\"X c ") + QByteArray(300, 'A')
              + QByteArray("\",\n\"X\"};\n"),
@@ -369,7 +375,8 @@ TEST(HostileFilesTest, ImageHeadersAreRefusedBeforeTheDecoderAllocates)
 
     for (const auto& [name, bytes] :
          {std::pair{"cut", le16(2) + le16(2) + le32(0) + QByteArray::fromHex("02AABB" "000000" "8240")},
-          std::pair{"ico", icon(2, 2, 24, 2 * 8 + 2 * 4)}}) {
+          std::pair{"ico", icon(2, 2, 24, 2 * 8 + 2 * 4)},
+          std::pair{"xbm", QByteArray("#define x_width 8\n#define x_height 2\nstatic char x_bits[] = {\n  0x01,\t0x02 };\n")}}) {
         Surface::SPtr out;
         ASSERT_TRUE(ImageTests::readWithFreeImage(factory, bytes, name, out)) << name;
         EXPECT_EQ(out->desc.height, 2u) << name;
