@@ -288,7 +288,7 @@ TEST_F(MDLGraphTest, CompositingInputsGiveTypedParameterValues)
 
     // A value of the input's kind is kept; a default of another kind
     // replaces it.
-    auto* parameter = new Parameter();
+    auto* parameter = new Zel::MDLData::Content::Parameter();
     parameter->name.setValueNoHistory("old");
     parameter->value.setNoHistory(constantOf<ValueFloat1>(Ptv::Data::Vec<float, 1>(0.3f)));
     instance->mvxParameters.pushBackNoHistory(parameter);
