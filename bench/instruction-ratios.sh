@@ -24,6 +24,7 @@ cases=(
   "data many-moves 2000"
   "data spread-moves 2000"
   "module_graph all 2000"
+  "mdl_graph expose 500"
   "graph_controller build 2000"
   "graph_controller remove 2000"
   "graph_controller both 2000"
