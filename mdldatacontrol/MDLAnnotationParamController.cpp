@@ -2,6 +2,7 @@
 
 #include "iray/MDLNames.h"
 #include "mdldata/MDLParentLookup.h"
+#include "mdldatacontrol/MDLOperandNavigation.h"
 
 namespace Zel::MDLDataControl {
 
@@ -19,28 +20,17 @@ MDLAnnotationParamController::SPtr MDLAnnotationParamController::create(const Op
 
 MDLAnnotationParamController::SPtr MDLAnnotationParamController::getChild(int index) const
 {
-    const std::size_t count = getItemCount();
-    const std::int64_t position = index < 0 ? std::int64_t(count) + index : index;
-    if (position < 0 || std::size_t(position) >= count)
-        return nullptr;
-    const OperandBox child = getItem(std::size_t(position));
-    return child ? create(child) : nullptr;
+    return OperandNavigation::child<MDLAnnotationParamController>(*this, index);
 }
 
 std::vector<MDLAnnotationParamController::SPtr> MDLAnnotationParamController::getChildren() const
 {
-    std::vector<SPtr> children;
-    for (const OperandBox& child : getItems()) {
-        if (child)
-            children.push_back(create(child));
-    }
-    return children;
+    return OperandNavigation::children<MDLAnnotationParamController>(*this);
 }
 
 MDLAnnotationParamController::SPtr MDLAnnotationParamController::getParent() const
 {
-    const OperandBox parent = getParentOperand();
-    return parent ? create(parent) : nullptr;
+    return OperandNavigation::parent<MDLAnnotationParamController>(*this);
 }
 
 std::string MDLAnnotationParamController::getAnnotationName() const

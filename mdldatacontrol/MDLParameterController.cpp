@@ -14,6 +14,7 @@
 #include "mdldatacontrol/MDLGraphNodeControllerConstant.h"
 #include "mdldatacontrol/MDLGraphNodeEvaluatorComponent.h"
 #include "mdldatacontrol/MDLOperandConversions.h"
+#include "mdldatacontrol/MDLOperandNavigation.h"
 #include "mvxdatacontrol/graph/InputConnectorController.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
 
@@ -135,28 +136,17 @@ Ptv::IRay::Type::SPtr MDLParameterController::getItemType() const
 
 std::vector<MDLParameterController::SPtr> MDLParameterController::getChildren() const
 {
-    std::vector<SPtr> children;
-    for (const OperandBox& child : getItems()) {
-        if (child)
-            children.push_back(create(child));
-    }
-    return children;
+    return OperandNavigation::children<MDLParameterController>(*this);
 }
 
 MDLParameterController::SPtr MDLParameterController::getChild(int index) const
 {
-    const std::size_t count = getItemCount();
-    const std::int64_t position = index < 0 ? std::int64_t(count) + index : index;
-    if (position < 0 || std::size_t(position) >= count)
-        return nullptr;
-    const OperandBox child = getItem(std::size_t(position));
-    return child ? create(child) : nullptr;
+    return OperandNavigation::child<MDLParameterController>(*this, index);
 }
 
 MDLParameterController::SPtr MDLParameterController::getParent() const
 {
-    const OperandBox parent = getParentOperand();
-    return parent ? create(parent) : nullptr;
+    return OperandNavigation::parent<MDLParameterController>(*this);
 }
 
 MDLGraphNodeController* MDLParameterController::getNodeController() const

@@ -190,6 +190,25 @@ TEST_F(MDLGraphTest, RenamingTheParameterRenamesTheLinksArrivingInTheSameStep)
     EXPECT_EQ(node->connections.itemAt(0)->identifier.value(), "roughness");
     EXPECT_EQ(constant->getInputConnectorControllers().front()->getIdentifier(), "roughness");
 
+    // Renamed inside another edit: the links follow in that edit, which
+    // undoes as one step.
+    const qsizetype outer = world.mark();
+    auto* operand = constant->getParameterController()->getOperand().get();
+    world.services.modifier->executeModification(
+        [operand, node](Ptv::Data::ModificationContext& context) {
+            operand->name.setValue(context, "gloss");
+            node->userId.setValue(context, "renamed");
+            return true;
+        },
+        QStringLiteral("outer"));
+    EXPECT_EQ(world.commandsSince(outer), QStringList{"outer"});
+    EXPECT_EQ(node->connections.itemAt(0)->identifier.value(), "gloss");
+    EXPECT_EQ(constant->getInputConnectorControllers().front()->getIdentifier(), "gloss");
+    world.undoSince(outer);
+    EXPECT_EQ(node->connections.itemAt(0)->identifier.value(), "roughness");
+    EXPECT_EQ(node->userId.value(), "");
+    EXPECT_EQ(constant->getInputConnectorControllers().front()->getConnectedNodes().size(), 1);
+
     // The same name records nothing; an exposed name taken by another
     // exposed constant is made unique.
     const qsizetype rename = world.mark();
@@ -292,6 +311,18 @@ TEST_F(ConstantsWithRenderer, TypesOfConstantsCarryTheExposureModifier)
     EXPECT_EQ(world->commandsSince(mark).front(), "BeginGroupCommand (Reset MDL parameter value)");
     EXPECT_EQ(weight->getParameterController()->getValue()->toString(), "0");
     EXPECT_TRUE(weight->getParameterController()->getIsDefaultValue());
+}
+
+TEST_F(ConstantsWithRenderer, StringParametersTakeTheirText)
+{
+    world->addConstant(1, "path", "string", "old");
+    world->addConstant(2, "weight", "float", "0.5");
+    EXPECT_TRUE(world->constant(1)->setParameterStringValue("path", "new"));
+    EXPECT_EQ(world->constant(1)->getParameterController()->getValue()->toString(), "new");
+    EXPECT_FALSE(world->constant(1)->setParameterStringValue("other", "x"));
+    const QString before = world->graphXml();
+    EXPECT_FALSE(world->constant(2)->setParameterStringValue("weight", "x"));
+    EXPECT_EQ(world->graphXml(), before);
 }
 
 TEST_F(ConstantsWithRenderer, AVaryingOutputNeverFeedsAUniformInput)
