@@ -9,7 +9,7 @@
 #include "mdldatacontrol/MDLAnnotationParamController.h"
 #include "iray/MDLString.h"
 
-using namespace MDLGraphTest;
+using namespace MDLGraphTesting;
 using Zel::MDLDataControl::MDLAnnotationController;
 using Zel::MDLDataControl::MDLAnnotationListController;
 

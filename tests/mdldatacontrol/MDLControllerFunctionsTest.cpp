@@ -8,7 +8,7 @@
 #include "mdldatacontrol/MDLControllerFunctions.h"
 #include "mvxdata/content/UidGenerator.h"
 
-using namespace MDLGraphTest;
+using namespace MDLGraphTesting;
 using namespace Zel::MDLDataControl;
 
 namespace {

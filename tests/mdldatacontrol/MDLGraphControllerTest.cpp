@@ -22,7 +22,7 @@
 #include "mvxdatacontrol/graph/CompGraphController.h"
 #include "mvxdatacontrol/io/PackageReader.h"
 
-using namespace MDLGraphTest;
+using namespace MDLGraphTesting;
 using Zel::MDLData::Content::CustomMDLGraphImplementation;
 using Zel::MDLData::Content::MtlxGraphImplementation;
 using Zel::MDLDataControl::MDLDataComponent;

@@ -12,7 +12,7 @@
 #include "mvxdata/content/Package.h"
 #include "mvxdatacontrol/content/MVXDataComponent.h"
 
-namespace MDLGraphTest {
+namespace MDLGraphTesting {
 
 const char* const TypesModuleSource =
     "mdl 1.7;\n"
@@ -161,4 +161,4 @@ Ptv::IRay::Type::SPtr MDLRendererTest::type(const std::string& name) const
     return types ? types->getType(name) : nullptr;
 }
 
-} // namespace MDLGraphTest
+} // namespace MDLGraphTesting

@@ -19,7 +19,7 @@
 #include "mdldatacontrol/MDLGraphController.h"
 #include "mdldatacontrol/MDLGraphNodeControllerConstant.h"
 
-namespace MDLGraphTest {
+namespace MDLGraphTesting {
 
 using Zel::MDLData::Content::MDLAnnotation;
 using Zel::MDLData::Content::MDLAnnotationList;
@@ -108,4 +108,4 @@ private:
     QSharedPointer<QObject> m_registered;
 };
 
-} // namespace MDLGraphTest
+} // namespace MDLGraphTesting

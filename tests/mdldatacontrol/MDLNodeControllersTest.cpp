@@ -15,7 +15,7 @@
 #include "mvxdatacontrol/graph/InputConnectorController.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
 
-using namespace MDLGraphTest;
+using namespace MDLGraphTesting;
 using Zel::MDLData::Content::MDLGraphNodeImplementationConstant;
 using Zel::MDLData::Content::MDLGraphNodeImplementationMDLInstance;
 using Zel::MDLDataControl::MDLGraphNodeController;

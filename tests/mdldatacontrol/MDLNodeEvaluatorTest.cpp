@@ -7,7 +7,7 @@
 #include "mdldatacontrol/MDLGraphNodeEvaluatorComponent.h"
 #include "moduledatacontrol/ModuleNodeEvaluatorComponent.h"
 
-using namespace MDLGraphTest;
+using namespace MDLGraphTesting;
 using Zel::MDLDataControl::MDLGraphNodeEvaluator;
 using Zel::ModuleDataControl::ModuleNodeEvaluator;
 

@@ -13,7 +13,7 @@
 #include "mdldatacontrol/MDLAnnotationParamController.h"
 #include "mdldatacontrol/MDLOperandController.h"
 
-using namespace MDLGraphTest;
+using namespace MDLGraphTesting;
 using Zel::MDLData::Content::MDLOperandArray;
 using Zel::MDLData::Content::MDLOperandStruct;
 using Zel::MDLData::Content::MDLOperandValue;

@@ -23,7 +23,7 @@
 #include "mvxdata/content/ParamInput.h"
 #include "mvxdata/desc/Type.h"
 
-using namespace MDLGraphTest;
+using namespace MDLGraphTesting;
 using namespace Zel::MDLDataControl;
 using Zel::MDLData::Content::MDLOperandArray;
 using Zel::MDLData::Content::MDLOperandStruct;

@@ -16,7 +16,7 @@
 #include "mdldatacontrol/MDLParameterController.h"
 #include "mdldatacontrol/MDLParametersController.h"
 
-using namespace MDLGraphTest;
+using namespace MDLGraphTesting;
 using Zel::MDLData::Content::MDLGraphNodeImplementationConstant;
 using Zel::MDLData::Content::MDLGraphNodeImplementationMDLInstance;
 using Zel::MDLData::Content::MDLOperandArray;
