@@ -4,18 +4,22 @@ namespace Ptv::IRay {
 
 BaseCanvas::BaseCanvas(rsdk::ICanvas* canvas) : m_canvas(rsdk::Handle<rsdk::ICanvas>::retained(canvas))
 {
-    if (m_canvas)
-        m_tile = rsdk::Handle<rsdk::ITile>(m_canvas->get_tile(0));
+    if (!m_canvas)
+        return;
+    m_tile = rsdk::Handle<rsdk::ITile>(m_canvas->get_tile(0));
+    m_canvasWidth = m_canvas->get_resolution_x();
+    m_canvasHeight = m_canvas->get_resolution_y();
+    m_tileWidth = m_tile ? m_tile->get_resolution_x() : 0;
 }
 
 std::uint32_t BaseCanvas::get_resolution_x() const
 {
-    return m_canvas ? m_canvas->get_resolution_x() / static_cast<std::uint32_t>(m_divisor) : 0;
+    return m_canvasWidth / static_cast<std::uint32_t>(m_divisor);
 }
 
 std::uint32_t BaseCanvas::get_resolution_y() const
 {
-    return m_canvas ? m_canvas->get_resolution_y() / static_cast<std::uint32_t>(m_divisor) : 0;
+    return m_canvasHeight / static_cast<std::uint32_t>(m_divisor);
 }
 
 const char* BaseCanvas::get_type() const
@@ -43,12 +47,12 @@ rsdk::ITile* BaseCanvas::get_tile(std::uint32_t)
 
 bool BaseCanvas::locate(std::uint32_t x, std::uint32_t y, std::uint32_t& tileX, std::uint32_t& tileY) const
 {
-    if (!m_tile || x >= get_resolution_x() || y >= get_resolution_y())
+    const std::uint32_t width = get_resolution_x();
+    if (!m_tile || m_tileWidth == 0 || x >= width || y >= get_resolution_y())
         return false;
-    const std::uint64_t sdkWidth = m_tile->get_resolution_x();
-    const std::uint64_t index = std::uint64_t(x) + std::uint64_t(y) * get_resolution_x();
-    tileX = static_cast<std::uint32_t>(index % sdkWidth);
-    tileY = static_cast<std::uint32_t>(index / sdkWidth);
+    const std::uint64_t index = std::uint64_t(x) + std::uint64_t(y) * width;
+    tileX = static_cast<std::uint32_t>(index % m_tileWidth);
+    tileY = static_cast<std::uint32_t>(index / m_tileWidth);
     return true;
 }
 

@@ -6,7 +6,8 @@
 namespace Ptv::IRay {
 
 /// A canvas the renderer SDK made, presented as a canvas and as its own
-/// single tile; the divisor subsamples it like a buffer's tile.
+/// single tile; the divisor subsamples it like a buffer's tile. The SDK
+/// canvas's sizes are read once: a canvas does not change its resolution.
 class BaseCanvas final : public InterfaceImplement2<rsdk::ICanvas, rsdk::ITile>
 {
 public:
@@ -40,6 +41,9 @@ private:
     rsdk::Handle<rsdk::ICanvas> m_canvas;
     rsdk::Handle<rsdk::ITile> m_tile;
     std::int32_t m_divisor = 1;
+    std::uint32_t m_canvasWidth = 0;
+    std::uint32_t m_canvasHeight = 0;
+    std::uint64_t m_tileWidth = 0;
 };
 
 } // namespace Ptv::IRay

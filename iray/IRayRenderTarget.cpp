@@ -3,6 +3,8 @@
 #include "iray/runtime/Context.h"
 #include "platform/rsdk/Configuration.h"
 
+#include <cstring>
+
 namespace Ptv::IRay {
 
 IRayRenderTarget::IRayRenderTarget(Context* context) : m_context(context)
@@ -86,6 +88,32 @@ bool IRayRenderTarget::setSubsampling(std::int32_t factor)
             entry.sdkCanvas->tile()->setDivisor(factor);
     }
     return true;
+}
+
+void IRayRenderTarget::renewHeldCanvases()
+{
+    for (Entry& entry : m_entries) {
+        if (!entry.canvas || !entry.sdkCanvas)
+            continue;
+        IRayTileBase* tile = entry.sdkCanvas->tile();
+        // The entry and the tile of its canvas hold the buffer; any further
+        // holder reads the pixels it was given.
+        const long ownHolders = tile ? 2 : 1;
+        if (entry.canvas.use_count() <= ownHolders)
+            continue;
+        const Canvas& held = *entry.canvas;
+        Canvas::SPtr copy = Canvas::create(static_cast<CanvasKind>(held.getKind()), held.getWidth(), held.getHeight());
+        if (!copy || copy->getPixelType() != held.getPixelType())
+            continue;
+        std::memcpy(copy->getPixels(), held.getPixels(), static_cast<std::size_t>(held.byteSize()));
+        copy->setGamma(held.getGamma());
+        rsdk::Handle<IRayCanvas> presented(new IRayCanvas(copy));
+        presented->set_gamma(entry.sdkCanvas->get_gamma());
+        if (tile && presented->tile())
+            presented->tile()->setDivisor(tile->getDivisor());
+        entry.canvas = std::move(copy);
+        entry.sdkCanvas = std::move(presented);
+    }
 }
 
 } // namespace Ptv::IRay

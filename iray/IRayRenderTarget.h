@@ -12,7 +12,8 @@ namespace Ptv::IRay {
 class Context;
 
 /// The canvases the renderer renders into, one per requested canvas kind,
-/// in that order; rebuilt only when the kinds or the resolution change.
+/// in that order; rebuilt only when the kinds or the resolution change,
+/// and copied before a render when somebody still holds them.
 class IRayRenderTarget final : public InterfaceImplement<rsdk::IRender_target>
 {
 public:
@@ -34,6 +35,10 @@ public:
     void setupCanvases(const std::vector<std::int32_t>& kinds, std::uint64_t width, std::uint64_t height);
     void clearCanvases();
     bool setSubsampling(std::int32_t factor);
+    /// Puts a copy in place of every canvas that is held beyond the target
+    /// (by a delivered result), so that the next render writes into the
+    /// copy and the holder's pixels stay as they were delivered.
+    void renewHeldCanvases();
 
 private:
     ~IRayRenderTarget() override = default;

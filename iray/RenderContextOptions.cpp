@@ -26,11 +26,6 @@ std::string floatText(float value)
     return text;
 }
 
-std::int32_t schedulerFromText(const std::string& name)
-{
-    return schedulerModeFromName(name.c_str());
-}
-
 } // namespace
 
 RenderContextOptions::RenderContextOptions(Context* context, rsdk::IRender_context* renderContext)
@@ -153,13 +148,14 @@ bool RenderContextOptions::getSchedulerMode(std::int32_t& mode) const
     std::string text;
     if (!getStringOption("scheduler_mode", text))
         return false;
-    mode = schedulerFromText(text);
+    mode = getSchedulerModeFromName(text);
     return mode != NoSchedulerMode;
 }
 
 bool RenderContextOptions::setSchedulerMode(std::int32_t mode)
 {
-    return setNamedIfDifferent("scheduler_mode", schedulerFromText, NoSchedulerMode, mode, schedulerModeName(mode));
+    return setNamedIfDifferent("scheduler_mode", getSchedulerModeFromName, NoSchedulerMode, mode,
+                               getSchedulerModeName(mode));
 }
 
 bool RenderContextOptions::getVideoMode(std::int32_t& mode) const

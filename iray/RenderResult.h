@@ -10,7 +10,8 @@ namespace Ptv::IRay {
 
 /// One delivered frame: the parameters it was rendered with, whether the
 /// update succeeded and ended the progressive run, and the render target's
-/// canvases (shared: the next update writes into the same canvases).
+/// canvases (shared, not copied; while a result is held, later updates
+/// render into copies, so its pixels stay as delivered).
 class RenderResult
 {
 public:

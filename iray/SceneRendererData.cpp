@@ -201,7 +201,7 @@ bool SceneRendererData::applyParameters(const RenderParameters& parameters)
         stop();
         m_renderTarget->clearCanvases();
     }
-    if (cameraChanged && isRemoteRenderMode(m_renderMode)) {
+    if (cameraChanged && isCloudRenderMode(m_renderMode)) {
         stop();
         dropRenderContext();
     }
@@ -246,7 +246,7 @@ rsdk::Handle<rsdk::IRender_context> SceneRendererData::createRenderContext(rsdk:
     }
     std::int32_t error = 0;
     rsdk::Handle<rsdk::IRender_context> renderContext(
-        scene->create_render_context(transaction, renderModeName(m_renderMode), &error));
+        scene->create_render_context(transaction, getRenderModeName(m_renderMode), &error));
     if (!renderContext) {
         const std::string text = createContextErrorText(error);
         if (!text.empty())
@@ -260,7 +260,7 @@ void SceneRendererData::applyContextOptions()
     RenderContextOptions options(m_context, m_renderContext.get());
     options.setFloat32OptionIfDifferent("batch_update_interval", m_batchUpdateInterval);
     options.setSchedulerMode(m_schedulerMode);
-    if (!isRemoteRenderMode(m_renderMode)) {
+    if (!isCloudRenderMode(m_renderMode)) {
         options.setFloat32OptionIfDifferent("ui_responsiveness", m_uiResponsiveness);
         options.setUint32OptionIfDifferent("min_samples_per_update", static_cast<std::uint32_t>(m_minSamplesPerUpdate));
         options.setFloat32OptionIfDifferent("interactive_update_interval", m_interactiveUpdateInterval);
@@ -269,7 +269,7 @@ void SceneRendererData::applyContextOptions()
 
 void SceneRendererData::applyRemoteConnectionOptions()
 {
-    if (!m_renderContext || !m_remoteConnection || !isRemoteRenderMode(m_renderMode))
+    if (!m_renderContext || !m_remoteConnection || !isCloudRenderMode(m_renderMode))
         return;
     const RemoteConnection& c = *m_remoteConnection;
     RenderContextOptions options(m_context, m_renderContext.get());
@@ -308,6 +308,9 @@ bool SceneRendererData::render(const RenderParameters& parameters, RenderResult:
         if (!m_transaction)
             return false;
     }
+    // A delivered frame that somebody still holds keeps its pixels: the
+    // update renders into copies.
+    m_renderTarget->renewHeldCanvases();
     setState(Rendering);
     m_progress->start();
     if (m_blockingRender) {
@@ -337,20 +340,24 @@ bool SceneRendererData::render(const RenderParameters& parameters, RenderResult:
 
 RenderResult::SPtr SceneRendererData::deliver(int state, bool success)
 {
+    // The result is made before the state changes: once the owner's thread
+    // sees the new state it may change the parameters and the canvases.
+    RenderResult::SPtr result;
+    if (success || state == Idle) {
+        result = std::make_shared<RenderResult>();
+        result->parameters = m_parameters;
+        result->success = success;
+        result->isFinal = state == Idle;
+        for (std::size_t i = 0; i < m_renderTarget->getCanvasCount(); ++i)
+            result->canvases.push_back(m_renderTarget->getCanvas(i));
+    }
     setState(state);
     // The listeners hear of the end outside the state mutex: they may ask
     // the renderer for its state.
     if (state == Idle)
         m_progress->finish();
-    if (!success && state != Idle)
-        return nullptr;
-    auto result = std::make_shared<RenderResult>();
-    result->parameters = m_parameters;
-    result->success = success;
-    result->isFinal = state == Idle;
-    for (std::size_t i = 0; i < m_renderTarget->getCanvasCount(); ++i)
-        result->canvases.push_back(m_renderTarget->getCanvas(i));
-    Q_EMIT signalImageRendered(result);
+    if (result)
+        Q_EMIT signalImageRendered(result);
     return result;
 }
 

@@ -1,8 +1,9 @@
 // Attaching N instances to a renderer scene one by one, then detaching them
-// one by one, each change in its own transaction, over the renderer SDK
-// stand-in: N = 1,000 against N = 10,000. Every detach finds the instance's
-// entry through a hash, so the time for 10,000 should stay within 12 times
-// the time for 1,000.
+// one by one from the last attached, each change in its own transaction,
+// over the renderer SDK stand-in: N = 1,000 against N = 10,000. Every detach
+// finds the instance's entry through a hash (a search from the front would
+// walk the whole list each time), so the time for 10,000 should stay within
+// 12 times the time for 1,000.
 //
 // Run: bench_scene_instances                 (Google Benchmark runs, then a summary)
 //      bench_scene_instances --summary-only  (the summary alone)
@@ -48,8 +49,8 @@ double attachThenDetach(int n)
             if (!scene.attachInstance(instance))
                 fail("attaching", n);
         }
-        for (const auto& instance : instances) {
-            if (!scene.detachInstance(instance))
+        for (auto instance = instances.rbegin(); instance != instances.rend(); ++instance) {
+            if (!scene.detachInstance(*instance))
                 fail("detaching", n);
         }
         seconds = timed.seconds();

@@ -1,7 +1,8 @@
 // Plug-in descriptions made from the shader registry at scale:
-//  - nodes: N generated nodes of 40 float and colour inputs each, described
-//    by a `PluginDescMgrBuilder` walk over their family (the walk that
-//    `createUSDShaderPluginDescMgr` makes over every family);
+//  - nodes: `createUSDShaderPluginDescMgr` over a registry holding N
+//    generated nodes of 40 float and colour inputs each (beside the
+//    built-in nodes); the registry only grows, so a process runs this case
+//    at increasing sizes, before anything else adds nodes;
 //  - wide-node: one node of the standard material family with the model's
 //    40 inputs and I generated ones, whose inputs are put in the predefined
 //    order first (the "already listed" test is a set probe).
@@ -25,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace {
@@ -49,21 +51,23 @@ void addBenchNode(const std::string& id, const std::string& family, std::vector<
     SdrRegistry::GetInstance().AddNode(std::make_unique<SdrShaderNode>(std::move(info), std::move(inputs)));
 }
 
-/// The family holding n generated nodes, made once per n.
-const TfToken& nodesFamily(int n)
+const char* const generatedFamily = "benchNodes";
+
+/// Adds generated nodes until the registry holds n of them; ends the
+/// process when it holds more already (the registry cannot shrink).
+void holdGeneratedNodes(int n)
 {
-    static std::map<int, TfToken> families;
-    auto found = families.find(n);
-    if (found != families.end())
-        return found->second;
-    const std::string family = "benchNodes" + std::to_string(n);
-    for (int i = 0; i < n; ++i) {
+    static int held = 0;
+    if (held > n) {
+        std::fprintf(stderr, "the registry holds %d generated nodes already, more than %d\n", held, n);
+        std::exit(1);
+    }
+    for (; held < n; ++held) {
         std::vector<std::unique_ptr<NdrProperty>> inputs;
         for (int k = 0; k < 40; ++k)
             inputs.push_back(benchInput("input" + std::to_string(k), k % 4 == 0));
-        addBenchNode(family + "_" + std::to_string(i), family, std::move(inputs));
+        addBenchNode(std::string(generatedFamily) + "_" + std::to_string(held), generatedFamily, std::move(inputs));
     }
-    return families.emplace(n, TfToken(family)).first->second;
 }
 
 /// The identifier of a standard-family node with the model's inputs and
@@ -86,15 +90,13 @@ const TfToken& wideNode(int n)
 
 double describeNodes(int n)
 {
-    const TfToken& family = nodesFamily(n);
-    Ptv::Module::PluginDescMgr manager;
+    holdGeneratedNodes(n);
     Ptv::Bench::TimedRegion region;
-    Ptv::SceneGraph::PluginDescMgrBuilder builder(&manager);
-    builder.visit(SdrRegistry::GetInstance(), family, {}, NdrVersionFilterDefaultOnly, {});
+    const std::shared_ptr<Ptv::Module::PluginDescMgr> manager = Ptv::SceneGraph::createUSDShaderPluginDescMgr();
     const double seconds = region.seconds();
-    const auto last = manager.getPluginDesc("usd::" + family.GetString() + "_" + std::to_string(n - 1));
-    if (manager.size() != static_cast<size_t>(n) || !last || last->getInputs().size() != 40) {
-        std::fprintf(stderr, "described %zu nodes\n", manager.size());
+    const auto last = manager->getPluginDesc("usd::" + std::string(generatedFamily) + "_" + std::to_string(n - 1));
+    if (manager->size() < static_cast<size_t>(n) || !last || last->getInputs().size() != 40) {
+        std::fprintf(stderr, "described %zu nodes\n", manager->size());
         std::exit(1);
     }
     return seconds;
@@ -118,12 +120,6 @@ double describeWideNode(int n)
     return seconds;
 }
 
-void BM_DescribeNodes(benchmark::State& state)
-{
-    Ptv::Bench::runTimedItems(state, describeNodes);
-}
-BENCHMARK(BM_DescribeNodes)->Arg(200)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-
 void BM_DescribeWideNode(benchmark::State& state)
 {
     Ptv::Bench::runTimedItems(state, describeWideNode);
@@ -136,8 +132,9 @@ int main(int argc, char** argv)
 {
     if (Ptv::Bench::runOnceIfAsked(argc, argv, {{"nodes", describeNodes}, {"wide-node", describeWideNode}}))
         return 0;
-    Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
+    // First: the whole-registry walk would also describe the wide nodes.
     Ptv::Bench::printScaling({.name = "nodes", .nameWidth = 12}, 200, describeNodes);
+    Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
     Ptv::Bench::printScaling({.name = "wide-node", .nameWidth = 12}, 2000, describeWideNode);
     return 0;
 }

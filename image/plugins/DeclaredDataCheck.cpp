@@ -109,6 +109,11 @@ bool photoshopHoldsItsImage(FileBytes& bytes)
         || !bytes.number(18, 4, true, width) || !bytes.number(22, 2, true, depth))
         return false;
     const bool large = version == 2;
+    // The format's own limits: the decoder allocates by them unchecked.
+    const std::uint64_t maxSide = large ? 300000 : 30000;
+    if (channels < 1 || channels > 56 || width < 1 || width > maxSide || height < 1 || height > maxSide
+        || (depth != 1 && depth != 8 && depth != 16 && depth != 32))
+        return false;
     const std::uint64_t size = bytes.size();
     // Colour mode data, image resources, layers and masks: each a length
     // and that many bytes.
@@ -145,8 +150,26 @@ bool photoshopHoldsItsImage(FileBytes& bytes)
     return true;
 }
 
+// The TGA 2.0 footer's signature, where FreeImage looks for it: the last 18
+// bytes of the file.
+bool targaHasFooterSignature(FileBytes& bytes)
+{
+    static const char signature[] = "TRUEVISION-XFILE.";
+    const std::uint64_t size = bytes.size();
+    if (size < sizeof signature)
+        return false;
+    for (std::uint64_t i = 0; i < sizeof signature; ++i)
+        if (bytes.at(size - sizeof signature + i) != std::uint8_t(signature[i]))
+            return false;
+    return true;
+}
+
 bool targaHoldsItsPackets(FileBytes& bytes)
 {
+    constexpr std::uint64_t HeaderBytes = 18;
+    constexpr std::uint64_t FooterBytes = 26;
+    constexpr std::uint64_t ExtensionBytes = 495;
+    constexpr std::uint64_t StampOffsetInExtension = 486;
     std::uint64_t idLength = 0, mapType = 0, imageType = 0, mapLength = 0, mapBits = 0, width = 0, height = 0,
                   depth = 0;
     if (!bytes.number(0, 1, false, idLength) || !bytes.number(1, 1, false, mapType)
@@ -154,25 +177,55 @@ bool targaHoldsItsPackets(FileBytes& bytes)
         || !bytes.number(7, 1, false, mapBits) || !bytes.number(12, 2, false, width)
         || !bytes.number(14, 2, false, height) || !bytes.number(16, 1, false, depth))
         return false;
-    if (imageType != 9 && imageType != 10 && imageType != 11)
-        return true; // uncompressed: the reads tell
+    // Only the kinds and depths the decoder reads: it takes the others on
+    // without checking them.
+    const bool compressed = imageType == 9 || imageType == 10 || imageType == 11;
+    if (mapType > 1 || !(compressed || imageType == 1 || imageType == 2 || imageType == 3))
+        return false;
+    if (depth != 8 && depth != 15 && depth != 16 && depth != 24 && depth != 32)
+        return false;
+    if (mapType == 1 && mapBits != 15 && mapBits != 16 && mapBits != 24 && mapBits != 32)
+        return false;
     const std::uint64_t size = bytes.size();
-    std::uint64_t at = 18 + idLength + (mapType ? mapLength * ((mapBits + 7) / 8) : 0);
-    // The pixels end before the TGA 2.0 footer and the areas it names.
-    std::uint64_t end = size;
-    static const char footer[] = "TRUEVISION-XFILE.";
-    bool hasFooter = size >= 26;
-    for (std::uint64_t i = 0; hasFooter && i < sizeof footer; ++i)
-        hasFooter = bytes.at(size - 18 + i) == std::uint8_t(footer[i]);
-    if (hasFooter) {
-        end = size - 26;
-        for (const std::uint64_t field : {size - 26, size - 22}) {
-            std::uint64_t offset = 0;
-            if (bytes.number(field, 4, false, offset) && offset > at && offset < end)
-                end = offset;
-        }
-    }
     const std::uint64_t pixelBytes = (depth + 7) / 8;
+    std::uint64_t at = HeaderBytes + idLength + (mapType ? mapLength * ((mapBits + 7) / 8) : 0);
+    if (at > size)
+        return false;
+    // The pixels end before the TGA 2.0 footer and the areas it names. The
+    // decoder reads the footer wherever its signature is found, and the
+    // extension area and the postage stamp at the offsets it gives, into
+    // buffers sized by what it finds there: each must lie inside the file.
+    std::uint64_t end = size;
+    if (targaHasFooterSignature(bytes)) {
+        if (size < HeaderBytes + FooterBytes)
+            return false;
+        end = size - FooterBytes;
+        std::uint64_t extension = 0, developer = 0;
+        if (!bytes.number(end, 4, false, extension) || !bytes.number(end + 4, 4, false, developer))
+            return false;
+        if (extension != 0) {
+            std::uint64_t stamp = 0;
+            if (extension < at || extension > end || ExtensionBytes > end - extension
+                || !bytes.number(extension + StampOffsetInExtension, 4, false, stamp))
+                return false;
+            if (stamp != 0) {
+                std::uint64_t stampWidth = 0, stampHeight = 0;
+                if (stamp < at || stamp > end || end - stamp < 2 || !bytes.number(stamp, 1, false, stampWidth)
+                    || !bytes.number(stamp + 1, 1, false, stampHeight)
+                    || stampWidth * stampHeight * pixelBytes > end - stamp - 2)
+                    return false;
+                end = std::min(end, stamp);
+            }
+            end = std::min(end, extension);
+        }
+        // The developer area is not read; it only bounds the pixels.
+        if (developer > at && developer < end)
+            end = developer;
+    }
+    if (at > end)
+        return false;
+    if (!compressed)
+        return width * height * pixelBytes <= end - at;
     std::uint64_t pixels = width * height;
     while (pixels > 0) {
         const int header = bytes.at(at);
@@ -227,6 +280,78 @@ bool pcxHoldsItsPackets(FileBytes& bytes)
         }
     }
     return true;
+}
+
+// A Dr. Halo CUT file: an 8-byte header (width, height, a reserved word),
+// then run-length packets. The decoder moves down a row at every zero
+// packet, without checking that a row is left: the packets are walked as
+// it walks them, and a file whose pixels would land below the last row, or
+// past a row's end, is refused.
+bool cutStaysInItsRows(FileBytes& bytes)
+{
+    std::uint64_t width = 0, height = 0;
+    if (!bytes.number(0, 2, false, width) || !bytes.number(2, 2, false, height))
+        return false;
+    const std::uint64_t pixels = width * height;
+    std::uint64_t at = 8, row = 0, column = 0, done = 0;
+    while (done < pixels) {
+        const int packet = bytes.at(at++);
+        if (packet < 0)
+            return false;
+        if (packet == 0) { // the end of a row, and two bytes some writers add
+            ++row;
+            column = 0;
+            at += 2;
+            continue;
+        }
+        const std::uint64_t count = std::uint64_t(packet & 0x7F);
+        if (row >= height || column + count > width)
+            return false;
+        at += (packet & 0x80) ? 1 : count;
+        if (at > bytes.size())
+            return false;
+        column += count;
+        done += count;
+    }
+    return true;
+}
+
+// A Windows icon: a directory of images, the first of which is decoded,
+// either a PNG stream or a bitmap header without its file header, the
+// pixels and their mask. The decoder sizes the bitmap by the absolute
+// values of the header's width and height but reads the pixels by the
+// signed ones, and reads palettes of any depth: only upright bitmaps of
+// the depths it knows, whose pixels are in the file, are read.
+bool iconHoldsItsImage(FileBytes& bytes)
+{
+    std::uint64_t reserved = 0, type = 0, count = 0, offset = 0;
+    if (!bytes.number(0, 2, false, reserved) || !bytes.number(2, 2, false, type) || !bytes.number(4, 2, false, count)
+        || reserved != 0 || type != 1 || count == 0 || !bytes.number(6 + 12, 4, false, offset))
+        return false;
+    const std::uint64_t size = bytes.size();
+    if (6 + count * 16 > size || offset > size || size - offset < 8)
+        return false;
+    static const std::uint8_t png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    bool isPng = true;
+    for (std::uint64_t i = 0; isPng && i < sizeof png; ++i)
+        isPng = bytes.at(offset + i) == png[i];
+    if (isPng)
+        return true; // read by the PNG decoder, which checks its own chunks
+    std::uint64_t headerSize = 0, width = 0, height = 0, planes = 0, depth = 0;
+    if (!bytes.number(offset, 4, false, headerSize) || headerSize != 40 || !bytes.number(offset + 4, 4, false, width)
+        || !bytes.number(offset + 8, 4, false, height) || !bytes.number(offset + 12, 2, false, planes)
+        || !bytes.number(offset + 14, 2, false, depth))
+        return false;
+    // Width and height are signed; the height counts the pixels and the mask.
+    if (width == 0 || width >= 0x80000000u || height < 2 || height >= 0x80000000u)
+        return false;
+    if (depth != 1 && depth != 4 && depth != 8 && depth != 16 && depth != 24 && depth != 32)
+        return false;
+    const std::uint64_t palette = depth <= 8 ? (std::uint64_t(1) << depth) * 4 : 0;
+    const std::uint64_t pitch = ((width * depth + 7) / 8 + 3) / 4 * 4;
+    const std::uint64_t rows = height / 2;
+    const std::uint64_t left = size - offset - 40;
+    return palette <= left && (left - palette) / pitch >= rows;
 }
 
 // The value of the first "#define <name>_<what> <number>" of an X bitmap's
@@ -291,6 +416,10 @@ bool fileHoldsDeclaredData(int fif, QIODevice* device)
         return pcxHoldsItsPackets(bytes);
     case FIF_XBM:
         return xbmHoldsItsBits(bytes);
+    case FIF_CUT:
+        return cutStaysInItsRows(bytes);
+    case FIF_ICO:
+        return iconHoldsItsImage(bytes);
     default:
         return true;
     }

@@ -94,13 +94,13 @@ bool HardwareMgr::isResourceEnabled(std::int32_t renderMode, std::uint64_t resou
     }
     if (!isModeOffered(renderMode))
         return false;
-    if (!allRenderModes && (isRemoteRenderMode(renderMode) || renderMode == Ogl || renderMode == Blend))
+    if (!allRenderModes && (isCloudRenderMode(renderMode) || renderMode == Ogl || renderMode == Blend))
         return false;
     const auto configuration = m_context->getRenderingConfiguration();
     if (!configuration)
         return false;
     bool enabled = false;
-    configuration->is_resource_enabled(static_cast<std::uint32_t>(resourceId), 0, renderModeName(renderMode),
+    configuration->is_resource_enabled(static_cast<std::uint32_t>(resourceId), 0, getRenderModeName(renderMode),
                                        enabled);
     return enabled;
 }
@@ -113,7 +113,7 @@ bool HardwareMgr::setResourceEnabled(std::int32_t renderMode, std::uint64_t reso
     if (!configuration)
         return false;
     return configuration->set_resource_enabled(static_cast<std::uint32_t>(resourceId), 0,
-                                               renderModeName(renderMode), enabled)
+                                               getRenderModeName(renderMode), enabled)
            == 0;
 }
 
@@ -146,7 +146,7 @@ void HardwareMgr::logHardware() const
         logInfo(*logMgr,
                 std::string("      Is Attached To Display: ") + boolText(resource->isAttachedToDisplay));
         for (std::size_t mode = 0; mode < resource->enabledForRenderMode.size(); ++mode) {
-            logInfo(*logMgr, std::string("      Is Enabled for '") + renderModeName(static_cast<std::int32_t>(mode))
+            logInfo(*logMgr, std::string("      Is Enabled for '") + getRenderModeName(static_cast<std::int32_t>(mode))
                                  + "': " + boolText(resource->enabledForRenderMode[mode]));
         }
     }

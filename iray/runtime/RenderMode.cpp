@@ -1,10 +1,9 @@
 #include "iray/runtime/RenderMode.h"
 
-#include <cstring>
 
 namespace Ptv::IRay {
 
-const char* renderModeName(std::int32_t mode)
+const char* getRenderModeName(std::int32_t mode)
 {
     switch (mode) {
     case Irt:
@@ -24,12 +23,12 @@ const char* renderModeName(std::int32_t mode)
     }
 }
 
-bool isRemoteRenderMode(std::int32_t mode)
+bool isCloudRenderMode(std::int32_t mode)
 {
     return mode == IrtCloud || mode == IrayCloud || mode == NitroCloud;
 }
 
-std::int32_t localRenderModeOf(std::int32_t mode)
+std::int32_t getLocalRenderMode(std::int32_t mode)
 {
     switch (mode) {
     case IrtCloud:
@@ -42,7 +41,7 @@ std::int32_t localRenderModeOf(std::int32_t mode)
     }
 }
 
-std::vector<std::int32_t> remoteRenderModesOf(std::int32_t mode)
+std::list<std::int32_t> getCloudRenderModes(std::int32_t mode)
 {
     switch (mode) {
     case Irt:
@@ -54,16 +53,16 @@ std::vector<std::int32_t> remoteRenderModesOf(std::int32_t mode)
     }
 }
 
-const char* schedulerModeName(std::int32_t mode)
+const char* getSchedulerModeName(std::int32_t mode)
 {
     return mode == Interactive ? "interactive" : "batch";
 }
 
-std::int32_t schedulerModeFromName(const char* name)
+std::int32_t getSchedulerModeFromName(const std::string& name)
 {
-    if (name && std::strcmp(name, "batch") == 0)
+    if (name == "batch")
         return Batch;
-    if (name && std::strcmp(name, "interactive") == 0)
+    if (name == "interactive")
         return Interactive;
     return NoSchedulerMode;
 }

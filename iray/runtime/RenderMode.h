@@ -3,7 +3,8 @@
 // Render and scheduler modes and their names as the SDK knows them.
 
 #include <cstdint>
-#include <vector>
+#include <list>
+#include <string>
 
 namespace Ptv::IRay {
 
@@ -22,16 +23,16 @@ enum SchedulerMode : std::int32_t { Batch = 0, Interactive = 1, NoSchedulerMode 
 
 /// "ogl", "irt", "iray", "blend", "irt_cloud", "iray_cloud", "nitro_cloud";
 /// "ogl" for any other value.
-const char* renderModeName(std::int32_t mode);
+const char* getRenderModeName(std::int32_t mode);
 /// True for 4, 5 and 6.
-bool isRemoteRenderMode(std::int32_t mode);
+bool isCloudRenderMode(std::int32_t mode);
 /// 1 for 4, 2 for 5 and 6, the mode itself otherwise.
-std::int32_t localRenderModeOf(std::int32_t mode);
+std::int32_t getLocalRenderMode(std::int32_t mode);
 /// {4} for 1, {5, 6} for 2, none otherwise.
-std::vector<std::int32_t> remoteRenderModesOf(std::int32_t mode);
+std::list<std::int32_t> getCloudRenderModes(std::int32_t mode);
 /// "interactive" for 1, "batch" otherwise.
-const char* schedulerModeName(std::int32_t mode);
-/// 0 for "batch", 1 for "interactive", 2 otherwise.
-std::int32_t schedulerModeFromName(const char* name);
+const char* getSchedulerModeName(std::int32_t mode);
+/// 0 for "batch", 1 for "interactive", 2 otherwise (exact comparison).
+std::int32_t getSchedulerModeFromName(const std::string& name);
 
 } // namespace Ptv::IRay

@@ -76,11 +76,11 @@ bool RenderingConfigurationMgr::isRenderModeAvailable(std::int32_t mode) const
 
 void RenderingConfigurationMgr::updateAvailableRenderModes()
 {
-    std::erase_if(m_availableModes, [](std::int32_t mode) { return isRemoteRenderMode(mode); });
+    std::erase_if(m_availableModes, [](std::int32_t mode) { return isCloudRenderMode(mode); });
     if (!isRemoteRenderingAvailable())
         return;
     for (std::size_t i = 0; i < m_availableModes.size(); ++i) {
-        for (const std::int32_t remote : remoteRenderModesOf(m_availableModes[i])) {
+        for (const std::int32_t remote : getCloudRenderModes(m_availableModes[i])) {
             if (!isRenderModeAvailable(remote))
                 m_availableModes.push_back(remote);
         }
@@ -105,7 +105,7 @@ void RenderingConfigurationMgr::onClusterChanged()
 
 void RenderingConfigurationMgr::fallBackToLocalMode()
 {
-    setRenderMode(localRenderModeOf(m_renderMode));
+    setRenderMode(getLocalRenderMode(m_renderMode));
 }
 
 } // namespace Ptv::IRay

@@ -74,14 +74,19 @@ void USDMaterialInstanceMgr::addUSDMaterialInstance(std::string id, USDMaterialI
     const std::optional<SdfPath> scope = getOrCreateMaterialScope();
     if (!scope)
         return;
-    // The ID's own prim is replaced in place; a new ID never takes the prim
-    // of another live one, even where both names give the same prim name.
+    // The ID's own prim is replaced in place. A new ID takes a free name: not
+    // the prim of another live ID (even where both names give the same prim
+    // name), nor a prim this manager did not make, whatever its custom data
+    // says (the predefined flag can come from a file).
     const auto own = m_materialPaths.find(id);
     const SdfPath materialPath =
         own != m_materialPaths.end()
             ? own->second
             : makeUniqueUSDPrimPath(*m_stage, *scope, id.empty() ? std::string("default") : id,
-                                    [this](const SdfPath& path) { return m_idsByMaterialPath.contains(path); });
+                                    [this](const SdfPath& path) {
+                                        return m_idsByMaterialPath.contains(path)
+                                               || m_stage->GetPrimAtPath(path).IsValid();
+                                    });
     const UsdShadeMaterial material = createUSDShadeMaterialAt(m_stage, materialPath, instance, true);
     if (material) {
         if (own != m_materialPaths.end())

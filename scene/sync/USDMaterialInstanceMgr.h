@@ -18,8 +18,9 @@ namespace Ptv::SceneGraph {
 /// The materials a scene authors itself, by ID, each kept as one material
 /// prim under the scope "material" of the stage's default prim. The scope
 /// exists while something lives under it. Every live ID has a prim of its
-/// own: an ID added again replaces its material in place, and IDs whose
-/// names map to the same prim name get distinct prims.
+/// own: an ID added again replaces its material in place, IDs whose names
+/// map to the same prim name get distinct prims, and a new ID never
+/// replaces a prim the manager did not make.
 class USDMaterialInstanceMgr
 {
 public:

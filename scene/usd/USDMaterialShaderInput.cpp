@@ -26,20 +26,19 @@ float tilingFactor(float factor)
     return std::fabs(factor) < 1e-6f ? 1e-4f : factor;
 }
 
+void warnUnassignedValue(const UsdShadeMaterial& material, const TfToken& inputName)
+{
+    Core::Log::warning(QStringLiteral("SceneGraph"),
+                       QStringLiteral("Fail to assign value on ShaderNode input '%1[%2]'")
+                           .arg(QString::fromStdString(material.GetPath().GetString()),
+                                QString::fromStdString(inputName.GetString())));
+}
+
 bool setConstantInput(const UsdShadeMaterial& material, const UsdShadeShader& shader, const TfToken& inputName,
                       const ShaderInputValue& value, const std::optional<ScaleBias>& scaleBias)
 {
     const std::optional<SdfValueTypeName> type = getSdrShaderInputType(shader, inputName);
     if (!type)
-        return false;
-    const UsdShadeInput existing = shader.GetInput(inputName);
-    if (existing.IsDefined()) {
-        existing.ClearSources();
-        if (existing.GetTypeName() != *type)
-            removeUSDShadeShaderInput(shader, inputName);
-    }
-    const UsdShadeInput input = getOrCreateUSDShadeShaderInput(shader, inputName, *type);
-    if (!input.IsDefined())
         return false;
 
     VtValue constant = *value.value;
@@ -52,12 +51,26 @@ bool setConstantInput(const UsdShadeMaterial& material, const UsdShadeShader& sh
         const GfVec2f& tiling = *value.textureScale;
         constant = VtValue(constant.UncheckedGet<float>() / std::min(tilingFactor(tiling[0]), tilingFactor(tiling[1])));
     }
-    if (input.Set(constant))
+    // A constant the input's type cannot hold is refused before the input
+    // is touched: it keeps its value and whatever network feeds it.
+    const VtValue stored = castVtValueToType(constant, type->GetType());
+    if (stored.GetTypeid() != type->GetType().GetTypeid()) {
+        warnUnassignedValue(material, inputName);
+        return false;
+    }
+
+    const UsdShadeInput existing = shader.GetInput(inputName);
+    if (existing.IsDefined()) {
+        existing.ClearSources();
+        if (existing.GetTypeName() != *type)
+            removeUSDShadeShaderInput(shader, inputName);
+    }
+    const UsdShadeInput input = getOrCreateUSDShadeShaderInput(shader, inputName, *type);
+    if (!input.IsDefined())
+        return false;
+    if (input.Set(stored))
         return true;
-    Core::Log::warning(QStringLiteral("SceneGraph"),
-                       QStringLiteral("Fail to assign value on ShaderNode input '%1[%2]'")
-                           .arg(QString::fromStdString(material.GetPath().GetString()),
-                                QString::fromStdString(inputName.GetString())));
+    warnUnassignedValue(material, inputName);
     return false;
 }
 

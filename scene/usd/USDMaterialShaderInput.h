@@ -23,7 +23,8 @@ using USDTextureFileInputs = std::unordered_map<std::string, UsdShadeInput>;
 /// scale, by the tiling) or a texture network reading the file through a
 /// material input, reusing the input's existing network where it can.
 /// False when nothing could be written (an empty value, an input the shader
-/// registry does not declare, a constant the input refuses).
+/// registry does not declare, a constant the input refuses); a refused
+/// constant is warned about and leaves the input as it was.
 bool setUSDMaterialShaderInputValue(const UsdShadeMaterial& material, const UsdShadeShader& shader,
                                     const TfToken& inputName, const ShaderInputValue& value,
                                     USDTextureFileInputs& textureFiles);

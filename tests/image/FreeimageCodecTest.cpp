@@ -95,13 +95,15 @@ TEST(FreeimageFactoryTest, FormatNamesAndLists)
     auto lists = [](const FormatList& list, const char* suffix) {
         return std::any_of(list.begin(), list.end(), [suffix](const auto& pair) { return pair.first == suffix; });
     };
-    for (const char* readOnly : {"gif", "ico", "j2k", "jp2", "jxr", "pbm", "pgm", "ppm", "pfm", "xbm", "jng"}) {
+    for (const char* readOnly : {"gif", "ico", "j2k", "jp2", "pbm", "pgm", "ppm", "pfm", "xbm", "jng"}) {
         EXPECT_TRUE(lists(readable, readOnly)) << readOnly;
         EXPECT_FALSE(lists(writable, readOnly)) << readOnly;
     }
-    // XPM files are never read: they are offered neither way.
-    EXPECT_FALSE(lists(readable, "xpm"));
-    EXPECT_FALSE(lists(writable, "xpm"));
+    // XPM and JPEG XR files are never read: they are offered neither way.
+    for (const char* never : {"xpm", "jxr"}) {
+        EXPECT_FALSE(lists(readable, never)) << never;
+        EXPECT_FALSE(lists(writable, never)) << never;
+    }
     for (const char* both : {"png", "jpg", "jpeg", "bmp", "tga", "tif", "exr", "hdr"}) {
         EXPECT_TRUE(lists(readable, both)) << both;
         EXPECT_TRUE(lists(writable, both)) << both;

@@ -22,6 +22,7 @@ using namespace Ptv::Surfaces;
 namespace {
 
 using ImageTests::be16;
+using ImageTests::be32;
 using ImageTests::le16;
 using ImageTests::le32;
 
@@ -224,6 +225,50 @@ protected:
     }
 };
 
+// A TGA file: header, pixels, and optionally the TGA 2.0 extension area
+// (with a postage stamp of 1 x 1 pixels when `stampOffset` is -1, or at the
+// offset given) and the footer naming it at `extensionOffset` (-1: where it
+// is written).
+QByteArray tga(std::uint8_t type, std::uint16_t width, std::uint16_t height, std::uint8_t depth,
+               const QByteArray& pixels, bool footer = false, std::int64_t extensionOffset = -1,
+               std::int64_t stampOffset = 0)
+{
+    QByteArray bytes(18, '\0');
+    bytes[2] = char(type);
+    qToLittleEndian(width, bytes.data() + 12);
+    qToLittleEndian(height, bytes.data() + 14);
+    bytes[16] = char(depth);
+    bytes += pixels;
+    if (!footer)
+        return bytes;
+    const std::uint32_t extensionAt = std::uint32_t(bytes.size());
+    QByteArray extension(495, '\0');
+    qToLittleEndian(std::uint16_t(495), extension.data());
+    const std::uint32_t stampAt = extensionAt + 495;
+    if (stampOffset != 0)
+        qToLittleEndian(std::uint32_t(stampOffset < 0 ? stampAt : std::uint64_t(stampOffset)), extension.data() + 486);
+    bytes += extension;
+    if (stampOffset < 0)
+        bytes += QByteArray::fromHex("0101") + QByteArray(depth / 8, '\x40');
+    bytes += le32(extensionOffset < 0 ? extensionAt : std::uint32_t(extensionOffset)) + le32(0)
+             + QByteArray("TRUEVISION-XFILE.", 18);
+    return bytes;
+}
+
+// An icon of one bitmap image: directory, bitmap header with the height
+// of pixels and mask, palette, pixels and mask (`pixelBytes` of each row
+// given, padded to four bytes).
+QByteArray icon(std::int32_t width, std::int32_t height, std::uint16_t depth, qsizetype pixelBytes)
+{
+    QByteArray image = le32(40) + le32(std::uint32_t(width)) + le32(std::uint32_t(height * 2)) + le16(1) + le16(depth)
+                       + QByteArray(24, '\0');
+    if (depth <= 8)
+        image += QByteArray(4 << depth, '\x20');
+    image += QByteArray(pixelBytes, '\x55');
+    return le16(0) + le16(1) + le16(1) + QByteArray(4, '\0') + le16(1) + le16(depth) + le32(std::uint32_t(image.size()))
+           + le32(22) + image;
+}
+
 } // namespace
 
 TEST(HostileFilesTest, ImageHeadersAreRefusedBeforeTheDecoderAllocates)
@@ -264,6 +309,36 @@ TEST(HostileFilesTest, ImageHeadersAreRefusedBeforeTheDecoderAllocates)
          exrScanLines(2048, 2048, [](std::uint32_t first) {
              return exrOffsets(2048, first, 8) + le32(0) + le32(2048 * 8 + 1) + QByteArray(2048 * 8 + 2, '\x3C');
          }), "exr"},
+        // TGA: the decoder reads the footer wherever its signature ends the
+        // file, and the areas it names, without checking them.
+        {"13 tga of 25 bytes ending in the footer's signature", QByteArray::fromHex("020200000052005452554556495349") + QByteArray("ON-XFILE.", 10), "tga"},
+        {"14 tga extension area past the end", tga(2, 2, 2, 24, QByteArray(12, 'p'), true, 0x7FFFFFF0), "tga"},
+        {"15 tga postage stamp past the end", tga(2, 2, 2, 24, QByteArray(12, 'p'), true, -1, 0x7FFFFFF0), "tga"},
+        {"16 tga postage stamp of 255 x 255 pixels in a few bytes",
+         tga(2, 2, 2, 24, QByteArray(12, 'p'), true, -1, -1).replace(QByteArray::fromHex("0101"), QByteArray::fromHex("FFFF")), "tga"},
+        {"17 tga without image data", tga(0, 2, 2, 24, QByteArray(12, 'p')), "tga"},
+        {"18 tga of 78-bit pixels", tga(2, 2, 2, 78, QByteArray(40, 'p')), "tga"},
+        {"19 tga of colour-map type 2", tga(2, 2, 2, 24, QByteArray(12, 'p')).replace(1, 1, "\x02"), "tga"},
+        {"20 tga uncompressed, 4096 x 4096 pixels in 30 bytes", tga(2, 4096, 4096, 32, QByteArray(12, 'p')), "tga"},
+        // CUT: every zero packet moves the decoder down a row, past the last.
+        {"21 cut whose row ends outrun its rows",
+         le16(2) + le16(1) + le32(0) + QByteArray::fromHex("000000" "000000" "000000" "02AABB"), "cut"},
+        {"22 cut whose run passes the row's end", le16(2) + le16(1) + le32(0) + QByteArray::fromHex("83AA"), "cut"},
+        // ICO: the bitmap is sized by the header's absolute height, the
+        // pixels read by its signed one.
+        {"23 ico of negative height", icon(2, -2, 24, 2 * 8 + 2 * 4), "ico"},
+        {"24 ico of 2-bit pixels", icon(2, 2, 2, 2 * 4 + 2 * 4), "ico"},
+        {"25 ico whose pixels are cut", icon(64, 64, 32, 100), "ico"},
+        {"26 ico whose image lies past the end", icon(2, 2, 24, 2 * 8 + 2 * 4).replace(18, 4, le32(0x7FFFFFF0)), "ico"},
+        {"27 jxr whose metadata makes the JPEG XR library abort",
+         QByteArray::fromHex("4949BC000000000000" "2F000002023201FFFFFFFFFFFF02000002"), "jxr"},
+        // PSD: channels, sides and depth beyond the format's own limits.
+        {"28 psd of 65283 channels",
+         QByteArray("8BPS") + be16(1) + QByteArray(6, '\0') + be16(65283) + be32(48) + be32(64) + be16(8) + be16(3)
+             + QByteArray(14, '\0'), "psd"},
+        {"29 psd 2^32 - 2^24 pixels wide, of depth 0",
+         QByteArray("8BPS") + be16(1) + QByteArray(6, '\0') + be16(3) + be32(255) + be32(0xFF000000u) + be16(0)
+             + be16(0) + QByteArray(14, '\0'), "psd"},
         {"12b xpm colour name of 300 characters: FreeImage's reader overflows its stack",
          QByteArray("/* XPM */\nstatic char *x[] = {\n\"1 1 1 1\",\n\"X c ") + QByteArray(300, 'A')
              + QByteArray("\",\n\"X\"};\n"),
@@ -281,6 +356,23 @@ TEST(HostileFilesTest, ImageHeadersAreRefusedBeforeTheDecoderAllocates)
                 reported.append(text);
         }
         EXPECT_TRUE(reported.isEmpty()) << files[i].name << ": " << reported.join(QLatin1Char('|')).toStdString();
+    }
+
+    // Sound TGA files with their extension area and postage stamp read.
+    for (const auto& [name, bytes] : {std::pair{"tga 2.0", tga(2, 2, 2, 24, QByteArray(12, 'p'), true)},
+                                      std::pair{"tga 2.0 with a stamp", tga(2, 2, 2, 24, QByteArray(12, 'p'), true, -1, -1)},
+                                      std::pair{"rle tga 2.0", tga(10, 2, 2, 24, QByteArray::fromHex("83404040"), true)}}) {
+        Surface::SPtr out;
+        ASSERT_TRUE(ImageTests::readWithFreeImage(factory, bytes, "tga", out)) << name;
+        EXPECT_EQ(out->desc.width, 2u) << name;
+    }
+
+    for (const auto& [name, bytes] :
+         {std::pair{"cut", le16(2) + le16(2) + le32(0) + QByteArray::fromHex("02AABB" "000000" "8240")},
+          std::pair{"ico", icon(2, 2, 24, 2 * 8 + 2 * 4)}}) {
+        Surface::SPtr out;
+        ASSERT_TRUE(ImageTests::readWithFreeImage(factory, bytes, name, out)) << name;
+        EXPECT_EQ(out->desc.height, 2u) << name;
     }
 
     // Small sound files of the same kinds still read.

@@ -143,8 +143,8 @@ TEST_F(CameraTest, BackplateColours)
     for (const Case& c : cases) {
         backplateController->setGamma(c.gamma);
         backplateController->setColorMode(c.mode);
-        ASSERT_TRUE(backplateController->setColor(0.5f, 0.0f, 0.0f, 0.75f) || true);
-        backplateController->apply();
+        EXPECT_TRUE(backplateController->setColor(0.5f, 0.0f, 0.0f, 0.75f));
+        EXPECT_TRUE(backplateController->apply());
         const auto rgba = backplate("camera_e");
         EXPECT_FLOAT_EQ(rgba[0], c.red) << c.mode;
         EXPECT_EQ(rgba[3], 0.75f);

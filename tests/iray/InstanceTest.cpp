@@ -197,6 +197,18 @@ TEST_F(InstanceTest, Batches)
     const std::string first = batch[0]->getName();
     batch.clear();
     EXPECT_FALSE(visible(first));
+
+    // The second store of a batch fails: the whole batch is aborted and no
+    // instance of it is handed out.
+    const std::size_t aborted = control()->transactions_aborted();
+    const std::size_t removed = control()->elements_removed();
+    control()->script_result("ITransaction::store", 0);
+    control()->script_result("ITransaction::store", -5);
+    m_sink->clear();
+    EXPECT_TRUE(Instance::createInstances(&context(), "", matrices, 3, "Q").empty());
+    EXPECT_TRUE(m_sink->contains("Invalid privacy level.", 1));
+    EXPECT_EQ(control()->transactions_aborted(), aborted + 1);
+    EXPECT_EQ(control()->elements_removed(), removed);
 }
 
 } // namespace

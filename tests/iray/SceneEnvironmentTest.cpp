@@ -1,5 +1,6 @@
 #include "RendererTestSupport.h"
 
+#include "iray/FunctionDefinitionMgr.h"
 #include "iray/Image.h"
 #include "iray/MaterialInstance.h"
 #include "iray/MaterialInstanceMgr.h"
@@ -176,6 +177,21 @@ TEST_F(SceneEnvironmentTest, FunctionsAndTheSphericalTexture)
     ASSERT_TRUE(spherical && spherical->getMaterialInstance());
     options().readAttribute("environment_function", reference);
     EXPECT_EQ(reference, spherical->getMaterialInstance()->getName());
+}
+
+TEST_F(SceneEnvironmentTest, ATextureThatCannotBeBoundIsRefused)
+{
+    // The spherical slot takes the instance registered under its key; one
+    // without a "texture" parameter binds no texture.
+    const auto sunAndSky =
+        context().getFunctionDefinitionMgr().lock()->getFunctionDefinitions("mdl::base::sun_and_sky");
+    ASSERT_TRUE(sunAndSky);
+    const auto registered = context().getMaterialInstanceMgr().lock()->createMaterialInstance(
+        "environment_material_mdl::base::environment_spherical", sunAndSky);
+    ASSERT_TRUE(registered && registered->getMaterialInstance());
+    const auto image = std::make_shared<Image>(&context(), "sky_image");
+    EXPECT_FALSE(m_environment->setEnvironmentTexture(image));
+    EXPECT_FALSE(m_environment->getEnvironmentTexture());
 }
 
 } // namespace

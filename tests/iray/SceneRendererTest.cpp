@@ -69,7 +69,7 @@ TEST_F(SceneRendererTest, Defaults)
 {
     SceneRenderer renderer(&context(), m_scene);
     EXPECT_EQ(renderer.getRenderMode(), 2);
-    EXPECT_EQ(std::string(renderModeName(renderer.getRenderMode())), "iray");
+    EXPECT_EQ(std::string(getRenderModeName(renderer.getRenderMode())), "iray");
     EXPECT_EQ(renderer.getSchedulerMode(), 1);
     EXPECT_EQ(renderer.getUiResponsiveness(), 0.9f);
     EXPECT_EQ(renderer.getInteractiveUpdateInterval(), 1.0f / 60.0f);
@@ -78,6 +78,29 @@ TEST_F(SceneRendererTest, Defaults)
     EXPECT_EQ(renderer.isBlockingRender(), 0);
     EXPECT_TRUE(renderer.isIdle());
     ASSERT_TRUE(renderer.getRemoteConnection());
+}
+
+TEST(RenderModeTest, NamesAndCounterparts)
+{
+    const std::vector<std::pair<std::int32_t, std::string>> names = {
+        {0, "ogl"}, {1, "irt"}, {2, "iray"}, {3, "blend"}, {4, "irt_cloud"}, {5, "iray_cloud"},
+        {6, "nitro_cloud"}, {9, "ogl"}, {-1, "ogl"}};
+    for (const auto& [mode, name] : names)
+        EXPECT_EQ(getRenderModeName(mode), name) << mode;
+    EXPECT_EQ((std::vector<bool>{isCloudRenderMode(3), isCloudRenderMode(4), isCloudRenderMode(6),
+                                 isCloudRenderMode(7)}),
+              (std::vector<bool>{false, true, true, false}));
+    EXPECT_EQ((std::vector<std::int32_t>{getLocalRenderMode(4), getLocalRenderMode(5), getLocalRenderMode(6),
+                                         getLocalRenderMode(3), getLocalRenderMode(11)}),
+              (std::vector<std::int32_t>{1, 2, 2, 3, 11}));
+    EXPECT_EQ(getCloudRenderModes(1), (std::list<std::int32_t>{4}));
+    EXPECT_EQ(getCloudRenderModes(2), (std::list<std::int32_t>{5, 6}));
+    EXPECT_TRUE(getCloudRenderModes(3).empty());
+    EXPECT_EQ(std::string(getSchedulerModeName(1)), "interactive");
+    EXPECT_EQ(std::string(getSchedulerModeName(7)), "batch");
+    EXPECT_EQ(getSchedulerModeFromName("batch"), 0);
+    EXPECT_EQ(getSchedulerModeFromName("interactive"), 1);
+    EXPECT_EQ(getSchedulerModeFromName("Batch"), 2);
 }
 
 TEST_F(SceneRendererTest, NoScene)
@@ -177,6 +200,62 @@ TEST_F(SceneRendererTest, AsynchronousUpdatesAreNotFinal)
     EXPECT_TRUE(renderer.isIdle());
 }
 
+TEST_F(SceneRendererTest, HeldResultsKeepTheirPixels)
+{
+    SceneRenderer renderer(&context(), m_scene);
+    std::vector<RenderResult::SPtr> emitted;
+    QObject receiver;
+    QObject::connect(&renderer, &SceneRenderer::signalImageRendered, &receiver,
+                     [&](const RenderResult::SPtr& r) { emitted.push_back(r); });
+    ASSERT_TRUE(renderer.render(parameters({0, 14}), nullptr));
+    settle();
+    ASSERT_EQ(emitted.size(), 1u);
+    // What the holder of the first frame sees, marked.
+    const Canvas::SPtr first = emitted[0]->canvases[0];
+    first->getPixels()[0] = 7;
+    ASSERT_TRUE(renderer.render(parameters({0, 14}), nullptr));
+    settle();
+    ASSERT_EQ(emitted.size(), 2u);
+    EXPECT_EQ(first->getPixels()[0], 7) << "the next update does not write into a held frame";
+    ASSERT_EQ(emitted[1]->canvases.size(), 2u);
+    EXPECT_NE(emitted[1]->canvases[0], first);
+    EXPECT_EQ(emitted[1]->canvases[0]->getPixels()[0], 255);
+    EXPECT_EQ(emitted[1]->canvases[0]->getGamma(), 2.2f);
+    EXPECT_EQ(reinterpret_cast<const float*>(emitted[1]->canvases[1]->getPixels())[2], 1.0f);
+
+    // Nobody holds the frames any more: the next update renders in place.
+    const Canvas* live = emitted[1]->canvases[0].get();
+    emitted.clear();
+    ASSERT_TRUE(renderer.render(parameters({0, 14}), nullptr));
+    settle();
+    ASSERT_EQ(emitted.size(), 1u);
+    EXPECT_EQ(emitted[0]->canvases[0].get(), live);
+}
+
+TEST_F(SceneRendererTest, ListenersMayAskForTheStateWhenTheRunEnds)
+{
+    SceneRenderer renderer(&context(), m_scene);
+    renderer.setBlockingRender(1);
+    /// Asks the renderer for its state when it hears of the end.
+    class AskingListener final : public RenderProgressListener
+    {
+    public:
+        explicit AskingListener(SceneRenderer& renderer) : m_renderer(renderer) {}
+        void renderingStarted() override {}
+        void renderingFinished() override { idleAtTheEnd.push_back(m_renderer.isIdle()); }
+        void progress(double, const char*, const char*) override {}
+        std::vector<bool> idleAtTheEnd;
+
+    private:
+        SceneRenderer& m_renderer;
+    };
+    const auto listener = std::make_shared<AskingListener>(renderer);
+    renderer.addProgressListener(listener);
+    ASSERT_TRUE(renderer.render(parameters({0}), nullptr));
+    EXPECT_EQ(listener->idleAtTheEnd, std::vector<bool>{true});
+    renderer.removeProgressListener(listener.get());
+}
+
 TEST_F(SceneRendererTest, OptionsAreWrittenOnlyWhenChanged)
 {
     SceneRenderer renderer(&context(), m_scene);
@@ -207,15 +286,15 @@ TEST_F(SceneRendererTest, OptionsAreWrittenOnlyWhenChanged)
     connection->setSecurityToken("secret-token");
     connection->setBridgeAddress("wss://node7:443/bridge");
     renderer.setRemoteConnection(connection);
-    ASSERT_TRUE(renderer.render(parameters({0}), nullptr) || true);
+    ASSERT_TRUE(renderer.render(parameters({0}), nullptr));
+    // Only the token differs: its write is the one refused.
     control()->script_result("IRender_context::set_option", -7);
     auto other = std::make_shared<RemoteConnection>();
     other->setSecurityToken("secret-token-2");
     other->setBridgeAddress("wss://node7:443/bridge");
     m_sink->clear();
     renderer.setRemoteConnection(other);
-    for (const std::string& text : m_sink->texts())
-        EXPECT_EQ(text.find("secret"), std::string::npos) << text;
+    EXPECT_EQ(m_sink->texts(), std::vector<std::string>{"Fail to set option 'bridge_security_token'"});
 }
 
 TEST_F(SceneRendererTest, ContextOptionsAccessor)

@@ -160,4 +160,30 @@ TEST_F(SceneTest, ExportAndImport)
     EXPECT_TRUE(m_sink->containsPrefix("Fail to import MDL Module '"));
 }
 
+TEST_F(SceneTest, ImportsShareTheCurrentScope)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    // Two scene files, each of a root group with one instance.
+    for (const char* prefix : {"a", "b"}) {
+        const std::string p = prefix;
+        Scene scene(&context(), p + "_scene", nullptr, p + "_root");
+        ASSERT_TRUE(scene.attachInstance(newInstance(p + "_inst")));
+        ASSERT_TRUE(scene.exportScene(folder.filePath(QString::fromStdString(p)).toStdString()));
+    }
+    ASSERT_FALSE(visible("a_root"));
+
+    const auto fileOf = [&](const char* name) { return folder.filePath(QString::fromLatin1(name)).toStdString(); };
+    const auto first = Scene::importScene(&context(), "a_imported", fileOf("a.mi"));
+    ASSERT_TRUE(first);
+    const auto second = Scene::importScene(&context(), "b_imported", fileOf("b.mi"));
+    ASSERT_TRUE(second);
+    // The second import hides nothing of the first.
+    EXPECT_TRUE(context().getScopes().empty());
+    EXPECT_TRUE(visible("a_root"));
+    EXPECT_TRUE(visible("b_root"));
+    ASSERT_EQ(first->getInstances().size(), 1u);
+    EXPECT_TRUE(first->getInstances()[0]->exists());
+}
+
 } // namespace

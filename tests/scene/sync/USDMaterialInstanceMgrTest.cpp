@@ -2,6 +2,10 @@
 
 #include "scene/sync/USDShaderInputs.h"
 #include "scene/sync/USDTextureNetwork.h"
+#include "scene/usd/USDMaterialCreation.h"
+#include "scene/usdtools/CustomData.h"
+
+#include "platform/usd/UsdGeomScope.h"
 
 #include "scene/UsdFixtureBuilder.h"
 
@@ -90,6 +94,29 @@ TEST_F(USDMaterialInstanceMgrTest, IdsOfOneNameKeepTheirOwnPrims)
     EXPECT_EQ(manager.findMaterialIDForUSDShadeMaterialPath(path("/root/material/_1x_0")), "1x");
     EXPECT_TRUE(manager.removeUSDMaterialInstance("1x"));
     EXPECT_EQ(roughnessOf("_1x"), 0.75f);
+}
+
+TEST_F(USDMaterialInstanceMgrTest, PrimsTheManagerDidNotMakeAreLeftAlone)
+{
+    // A material of the same name under the scope, marked predefined by
+    // someone else (a file can carry the flag).
+    ASSERT_TRUE(UsdGeomScope::Define(stage, path("/root/material")));
+    const UsdShadeMaterial foreign =
+        createUSDShadeMaterial(stage, "wood", path("/root/material"), roughness(0.5f), true);
+    ASSERT_EQ(foreign.GetPath(), path("/root/material/wood_0"));
+    ASSERT_TRUE(Ptv::USDTools::isPredefined(foreign.GetPrim()));
+
+    manager.addUSDMaterialInstance("wood", roughness(0.25f));
+    EXPECT_EQ(manager.getUSDShadeMaterialPath("wood"), path("/root/material/wood_1"));
+    EXPECT_EQ(roughnessOf("wood"), 0.25f);
+    const UsdShadeShader foreignShader = *findUSDSurfaceShader(UsdShadeMaterial::Get(stage, foreign.GetPath()));
+    EXPECT_EQ(getUSDShadeShaderInputValue(foreignShader, TfToken("roughness"))->Get<float>(), 0.5f);
+
+    // Its own prim is still replaced in place.
+    manager.addUSDMaterialInstance("wood", roughness(0.75f));
+    EXPECT_EQ(manager.getUSDShadeMaterialPath("wood"), path("/root/material/wood_1"));
+    EXPECT_EQ(roughnessOf("wood"), 0.75f);
+    EXPECT_EQ(stage->GetPrimAtPath(path("/root/material")).GetChildren().size(), 2u);
 }
 
 TEST_F(USDMaterialInstanceMgrTest, InputValuesAreWrittenOntoTheMaterial)

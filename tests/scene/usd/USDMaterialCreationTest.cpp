@@ -145,6 +145,19 @@ TEST_F(USDMaterialCreationTest, ARefusedConstantIsReportedAsAFailure)
     EXPECT_FALSE(setUSDMaterialShaderInputValue(material, shader, "roughness", constantValue(VtValue(std::string("x"))),
                                                 textureFiles));
     EXPECT_EQ(log.lines(), QStringList{"1 Fail to assign value on ShaderNode input '/root/Mat_0[roughness]'"});
+
+    // A refused constant leaves the input as it was: still fed by its texture.
+    ASSERT_TRUE(setUSDMaterialShaderInputValue(material, shader, "baseColor", textureValue("wood.png"), textureFiles));
+    const std::vector<UsdShadeShader> before = texturesOf(shader, "baseColor");
+    ASSERT_EQ(before.size(), 1u);
+    log.clear();
+    EXPECT_FALSE(setUSDMaterialShaderInputValue(material, shader, "baseColor",
+                                                constantValue(VtValue(std::string("red"))), textureFiles));
+    EXPECT_EQ(log.lines(), QStringList{"1 Fail to assign value on ShaderNode input '/root/Mat_0[baseColor]'"});
+    const std::vector<UsdShadeShader> after = texturesOf(shader, "baseColor");
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0].GetPath(), before[0].GetPath());
+    EXPECT_EQ(shader.GetInput(TfToken("baseColor")).GetTypeName(), SdfValueTypeNames->Color3f);
 }
 
 TEST_F(USDMaterialCreationTest, NormalTexturesGetTheScaleBiasTheirInputExpects)
