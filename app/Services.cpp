@@ -6,6 +6,8 @@
 #include "core/UrlAliasesMgr.h"
 #include "data/DataModifierAsync.h"
 #include "mdldata/MDLDataFactory.h"
+#include "mdldatacontrol/MDLDataComponent.h"
+#include "mdldatacontrol/MDLResources.h"
 #include "moduledatacontrol/MDLGraphIsAliveChangeNotifier.h"
 #include "mvxdatacontrol/behavior/DependenciesDictionary.h"
 #include "mvxdatacontrol/behavior/DependencyManager.h"
@@ -102,8 +104,12 @@ void Services::registerServices()
     // Followers of module graphs named by URL learn when such a graph
     // (re)appears.
     Zel::ModuleDataControl::MDLGraphIsAliveChangeNotifier::announceGraphs(*m_dataNotifier);
-    // Lets the package reader make the MDL graphs of package content.
+    // Lets the package reader make the MDL graphs of package content; the
+    // module layer reaches their controllers through the MDL data
+    // component; MDL resources add their file kinds.
     ComponentsTable::addComponent(table, new Zel::MDLData::MDLDataFactory());
+    ComponentsTable::addComponent(table, new Zel::MDLDataControl::MDLDataComponent());
+    ComponentsTable::addComponent(table, new Zel::MDLDataControl::MDLResources());
 
     // Data messages of every loaded package reach the notifier's functors.
     m_dataNotifier->setRoot(m_packagesList->getRoot());

@@ -25,6 +25,7 @@ cases=(
   "data spread-moves 2000"
   "module_graph all 2000"
   "mvx_plugin_desc follow 100"
+  "mdl_graph expose 500"
   "graph_controller build 2000"
   "graph_controller remove 2000"
   "graph_controller both 2000"

@@ -1,5 +1,7 @@
 #include "moduledatacontrol/ControllerCache.h"
 
+#include <QPointer>
+
 #include "core/ComponentsTable.h"
 #include "data/AttachedListener.h"
 #include "data/BaseObject.h"
@@ -12,19 +14,22 @@ namespace Zel::ModuleDataControl {
 namespace {
 
 /// Keeps the controller made for the object it is registered on and
-/// deletes it with the object. Registered before the controller is made, so
-/// that a controller whose construction asks for itself finds the cache
-/// (empty) instead of making a second one.
+/// deletes it with the object, unless the controller is gone by then: a
+/// component whose controllers the object's own holder owns (MDL graphs)
+/// hands out a controller that may die first, which the cache tracks.
+/// Registered before the controller is made, so that a controller whose
+/// construction asks for itself finds the cache (empty) instead of making a
+/// second one.
 class ModuleControllerCache : public Ptv::Data::ListenerDeaf
 {
 public:
-    ~ModuleControllerCache() override { delete m_controller; }
+    ~ModuleControllerCache() override { delete m_controller.data(); }
 
-    Ptv::MVXDataControl::GraphController* object() const { return m_controller; }
+    Ptv::MVXDataControl::GraphController* object() const { return m_controller.data(); }
     void set(Ptv::MVXDataControl::GraphController* controller) { m_controller = controller; }
 
 private:
-    Ptv::MVXDataControl::GraphController* m_controller = nullptr;
+    QPointer<Ptv::MVXDataControl::GraphController> m_controller;
 };
 
 } // namespace

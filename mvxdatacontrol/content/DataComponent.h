@@ -45,7 +45,9 @@ public:
     /// A new parentless default object of the boxed object's class, owned by
     /// the caller.
     virtual Ptv::Data::BaseObject* createEmptyObject(const ObjectBox& box) = 0;
-    /// A new controller of the boxed graph, owned by the caller.
+    /// The controller of the boxed graph: a new one owned by the caller, or
+    /// one the graph itself owns (a component that keeps its controllers on
+    /// their graph says so).
     virtual GraphController* createGraphController(const ObjectBox& box) = 0;
 };
 

@@ -1,0 +1,145 @@
+// MDL graph controller growth: an MDL graph of N constant nodes, each with
+// its display name, description and group annotations, their parameter
+// names taken two by two (so that every second exposed constant is renamed
+// away from a clash). Timed: building the graph's controller with every
+// node, annotation and parameter controller, exposing every constant in one
+// undoable edit (one command group), then undoing it, for N = 500 and
+// N = 5,000. The time for 5,000 should stay within 12 times the time for
+// 500. No renderer is registered, as in the tool.
+//
+// Run: bench_mdl_graph                   (Google Benchmark runs, then a summary)
+//      bench_mdl_graph --summary-only    (the summary alone)
+//      bench_mdl_graph --once=expose:N   (one run, for instruction counts)
+
+#include <cstdio>
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QList>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "core/CommandGroups.h"
+#include "core/CommandManager.h"
+#include "core/IUndoableCommand.h"
+#include "core/RegisteredComponents.h"
+#include "mdldata/content/MDLGraph.h"
+#include "mdldata/content/MDLGraphNodeImplementationConstant.h"
+#include "mdldata/content/MDLOperandValue.h"
+#include "mdldatacontrol/MDLDataComponent.h"
+#include "mdldatacontrol/MDLGraphController.h"
+#include "mdldatacontrol/MDLGraphNodeControllerConstant.h"
+#include "mvxdata/content/Package.h"
+
+#include "bench/support/BenchSupport.h"
+#include "bench/support/PackagesListServices.h"
+
+namespace {
+
+using Zel::MDLData::Content::MDLAnnotation;
+using Zel::MDLData::Content::MDLGraph;
+using Zel::MDLData::Content::MDLGraphNode;
+using Zel::MDLData::Content::MDLOperandValue;
+using Zel::MDLDataControl::MDLGraphController;
+using Zel::MDLDataControl::MDLGraphNodeControllerConstant;
+
+MDLOperandValue* stringOperand(const std::string& name, const std::string& text)
+{
+    auto* operand = new MDLOperandValue;
+    operand->name.setValueNoHistory(name);
+    operand->type.setValueNoHistory("string");
+    operand->value.setValueNoHistory(text);
+    return operand;
+}
+
+MDLAnnotation* annotation(const std::string& path, std::initializer_list<MDLOperandValue*> arguments)
+{
+    auto* made = new MDLAnnotation;
+    made->mdlPath.setValueNoHistory(path);
+    for (MDLOperandValue* argument : arguments)
+        made->arguments.pushBackNoHistory(argument);
+    return made;
+}
+
+MDLGraph* makeGraph(int n)
+{
+    auto* graph = new MDLGraph;
+    graph->identifier.setValueNoHistory("generated");
+    graph->uid.setValueNoHistory(1);
+    for (int i = 0; i < n; ++i) {
+        auto* constant = new Zel::MDLData::Content::MDLGraphNodeImplementationConstant;
+        auto* value = new MDLOperandValue;
+        value->name.setValueNoHistory("weight" + std::to_string(i / 2));
+        value->type.setValueNoHistory("float");
+        value->value.setValueNoHistory("0.5");
+        constant->operands.pushBackNoHistory(value);
+        constant->annotations.pushBackNoHistory(
+            annotation("mdl::anno::display_name(string)", {stringOperand("name", "Weight " + std::to_string(i))}));
+        constant->annotations.pushBackNoHistory(
+            annotation("mdl::anno::description(string)", {stringOperand("description", "How much")}));
+        constant->annotations.pushBackNoHistory(annotation(
+            "mdl::anno::in_group(string,string,string)",
+            {stringOperand("group", "Weights"), stringOperand("subgroup", ""), stringOperand("subsubgroup", "")}));
+        auto* node = new MDLGraphNode;
+        node->uid.setValueNoHistory(1000u + unsigned(i));
+        node->implementation.setNoHistory(constant);
+        graph->nodes.pushBackNoHistory(node);
+    }
+    return graph;
+}
+
+/// Seconds of the timed part of one run of size n.
+double run(int n)
+{
+    Ptv::Bench::PackagesListServices services;
+    Ptv::Core::RegisteredComponents components;
+    components.add(new Zel::MDLDataControl::MDLDataComponent());
+    QList<Ptv::Core::ICommand::SPtr> executed;
+    QObject::connect(services.commands.get(), &Ptv::Core::ICommandManager::commandSucceedSignal,
+                     [&executed](const Ptv::Core::ICommand::SPtr& command) { executed.append(command); });
+    QTemporaryDir folder;
+    auto* package = new Ptv::MVXData::Content::Package;
+    package->identifier.setValueNoHistory("bench");
+    MDLGraph* graph = makeGraph(n);
+    package->content.pushBackNoHistory(graph);
+    services.registerPackage(package, folder.filePath(QStringLiteral("bench.mvx")));
+
+    const qsizetype setUp = executed.size();
+    Ptv::Bench::TimedRegion timed;
+    MDLGraphController* controller = MDLGraphController::getController(MDLGraphController::GraphBox(graph));
+    const QList<Ptv::MVXDataControl::NodeController*> nodes = controller->getNodeControllers();
+    Ptv::Core::beginUndoableCommandGroup(QStringLiteral("Expose constants"));
+    for (Ptv::MVXDataControl::NodeController* node : nodes)
+        static_cast<MDLGraphNodeControllerConstant*>(node)->setExposed(true);
+    Ptv::Core::endCommandGroup();
+    const std::size_t inputs = graph->inputs.size();
+    for (qsizetype i = executed.size() - 1; i >= setUp; --i) {
+        if (const auto undoable = executed[i].dynamicCast<Ptv::Core::IUndoableCommand>())
+            undoable->undo();
+    }
+    const double seconds = timed.seconds();
+    if (inputs != std::size_t(n) || !graph->inputs.empty())
+        std::fprintf(stderr, "unexpected graph inputs: %zu exposed, %zu after the undo\n", inputs, graph->inputs.size());
+    return seconds;
+}
+
+void BM_MDLGraph(benchmark::State& state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(run(int(state.range(0))));
+}
+BENCHMARK(BM_MDLGraph)->Arg(500)->Arg(5000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    if (Ptv::Bench::runOnceIfAsked(argc, argv, {{"expose", [](int n) { run(n); }}}))
+        return 0;
+    Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
+    Ptv::Bench::printScaling({"build, expose all, undo", 26}, 500, run);
+    return 0;
+}

@@ -1,0 +1,538 @@
+#include "mdldatacontrol/MDLAnnotationListController.h"
+
+#include <unordered_map>
+
+#include <QCoreApplication>
+
+#include "data/DataMessage.h"
+#include "data/ModificationContext.h"
+#include "iray/DataFactory.h"
+#include "iray/MDLArray.h"
+#include "iray/MDLBoolean.h"
+#include "iray/MDLEnum.h"
+#include "iray/MDLNames.h"
+#include "iray/MDLString.h"
+#include "iray/MDLTypeArray.h"
+#include "iray/MDLTypeBoolean.h"
+#include "iray/MDLTypeString.h"
+#include "iray/PredefinedTypes.h"
+#include "mdldata/MDLAnnotationNames.h"
+#include "mdldatacontrol/IRayContextAccess.h"
+#include "mdldatacontrol/MDLAnnotationController.h"
+#include "mdldatacontrol/MDLAnnotationParamController.h"
+#include "mdldatacontrol/MDLOperandConversions.h"
+#include "mdldatacontrol/ScopedCommandGroup.h"
+#include "mvxdatacontrol/graph/GraphEdits.h"
+
+namespace Zel::MDLDataControl {
+
+using Zel::MDLData::MDLAnnotationNames;
+using Zel::MDLData::Content::MDLAnnotation;
+using Zel::MDLData::Content::MDLAnnotationList;
+
+namespace {
+
+QString annotationListText(const char* text)
+{
+    return QCoreApplication::translate("Zel::MDLDataControl::MDLAnnotationListController", text);
+}
+
+Ptv::IRay::Type::SPtr stringAnnotationType()
+{
+    return Ptv::IRay::MDLTypeString::create(Ptv::IRay::Type::None);
+}
+
+std::string annotationValueText(const MDLAnnotationListController::AnnotationSPtr& annotation)
+{
+    const Ptv::IRay::Data::SPtr value = annotation ? annotation->getValue() : nullptr;
+    return value ? value->toString() : std::string();
+}
+
+QList<std::string> firstArgumentTexts(const MDLAnnotationListController::Annotations& annotations)
+{
+    QList<std::string> texts;
+    for (const auto& annotation : annotations) {
+        if (const Ptv::IRay::Data::SPtr value = annotation->getValue())
+            texts.append(value->toString());
+    }
+    return texts;
+}
+
+/// The key of the program's own sampler usage annotation.
+const std::string& samplerUsageKey()
+{
+    static const std::string key = MDLAnnotationListController::annotationKey(MDLAnnotationNames::database().samplerUsage);
+    return key;
+}
+
+} // namespace
+
+MDLAnnotationListController::MDLAnnotationListController(const ListBox& list)
+    : m_list(list)
+{
+    MDLAnnotationList* data = m_list.get();
+    if (!data)
+        return;
+    m_annotations.reserve(data->size());
+    for (MDLAnnotation* annotation : data->items())
+        m_annotations.push_back(MDLAnnotationController::create(MDLAnnotationController::AnnotationBox(annotation)));
+    m_listener.connect(this, &MDLAnnotationListController::onDataMessage);
+    data->addListener(m_listener);
+}
+
+MDLAnnotationListController::~MDLAnnotationListController() = default;
+
+MDLAnnotationListController::SPtr MDLAnnotationListController::create(const ListBox& list)
+{
+    return std::make_shared<MDLAnnotationListController>(list);
+}
+
+std::string MDLAnnotationListController::annotationKey(const std::string& name)
+{
+    return Ptv::IRay::toMDLDatabaseName(Ptv::IRay::getNameWithoutSignature(Ptv::IRay::toMDLDatabaseName(name)));
+}
+
+void MDLAnnotationListController::onDataMessage(const Ptv::Data::DataMessage& message)
+{
+    if (!message.has(Ptv::Data::MessageKind::ChildrenInserted | Ptv::Data::MessageKind::ChildrenRemoved
+                     | Ptv::Data::MessageKind::ChildMoved))
+        return;
+    MDLAnnotationList* data = m_list.get();
+    if (!data)
+        return;
+    // The controllers the list keeps, found by their annotation in one pass.
+    std::unordered_map<const MDLAnnotation*, AnnotationSPtr> kept;
+    kept.reserve(m_annotations.size());
+    for (const AnnotationSPtr& annotation : m_annotations)
+        kept.emplace(annotation->getAnnotation().get(), annotation);
+    Annotations rebuilt;
+    rebuilt.reserve(data->size());
+    for (MDLAnnotation* annotation : data->items()) {
+        auto found = kept.find(annotation);
+        if (found != kept.end() && found->second) {
+            rebuilt.push_back(std::move(found->second));
+        } else {
+            rebuilt.push_back(MDLAnnotationController::create(MDLAnnotationController::AnnotationBox(annotation)));
+        }
+    }
+    Annotations previous;
+    previous.swap(m_annotations);
+    m_annotations = std::move(rebuilt);
+    Q_EMIT signalListChanged();
+}
+
+// ---- Lookup -------------------------------------------------------------------
+
+MDLAnnotationListController::AnnotationSPtr MDLAnnotationListController::getAnnotation(const std::string& name) const
+{
+    const std::string key = annotationKey(name);
+    for (const AnnotationSPtr& annotation : m_annotations) {
+        if (annotationKey(annotation->getName()) == key)
+            return annotation;
+    }
+    return nullptr;
+}
+
+MDLAnnotationListController::Annotations MDLAnnotationListController::getAnnotations(const std::string& name) const
+{
+    const std::string key = annotationKey(name);
+    Annotations found;
+    for (const AnnotationSPtr& annotation : m_annotations) {
+        if (annotationKey(annotation->getName()) == key)
+            found.push_back(annotation);
+    }
+    return found;
+}
+
+MDLAnnotationListController::Annotations MDLAnnotationListController::getAuthorAnnotations() const
+{
+    return getAnnotations(MDLAnnotationNames::database().author);
+}
+
+MDLAnnotationListController::Annotations MDLAnnotationListController::getContributorAnnotations() const
+{
+    return getAnnotations(MDLAnnotationNames::database().contributor);
+}
+
+MDLAnnotationListController::AnnotationSPtr MDLAnnotationListController::getCopyrightNoticeAnnotation() const
+{
+    return getAnnotation(MDLAnnotationNames::database().copyrightNotice);
+}
+
+MDLAnnotationListController::AnnotationSPtr MDLAnnotationListController::getDescriptionAnnotation() const
+{
+    return getAnnotation(MDLAnnotationNames::database().description);
+}
+
+MDLAnnotationListController::AnnotationSPtr MDLAnnotationListController::getDisplayNameAnnotation() const
+{
+    return getAnnotation(MDLAnnotationNames::database().displayName);
+}
+
+MDLAnnotationListController::AnnotationSPtr MDLAnnotationListController::getGammaTypeAnnotation() const
+{
+    return getAnnotation(MDLAnnotationNames::database().gammaType);
+}
+
+MDLAnnotationListController::AnnotationSPtr MDLAnnotationListController::getHiddenAnnotation() const
+{
+    return getAnnotation(MDLAnnotationNames::database().hidden);
+}
+
+MDLAnnotationListController::AnnotationSPtr MDLAnnotationListController::getInGroupAnnotation() const
+{
+    return getAnnotation(MDLAnnotationNames::database().inGroup);
+}
+
+MDLAnnotationListController::AnnotationSPtr MDLAnnotationListController::getKeyWordsAnnotation() const
+{
+    return getAnnotation(MDLAnnotationNames::database().keyWords);
+}
+
+MDLAnnotationListController::AnnotationSPtr MDLAnnotationListController::getVisibleByDefaultAnnotation() const
+{
+    return getAnnotation(MDLAnnotationNames::database().visibleByDefault);
+}
+
+MDLAnnotationListController::AnnotationSPtr MDLAnnotationListController::getSamplerUsageAnnotation() const
+{
+    if (AnnotationSPtr usage = getAnnotation(MDLAnnotationNames::database().usage))
+        return usage;
+    return getAnnotation(samplerUsageKey());
+}
+
+// ---- Values ---------------------------------------------------------------------
+
+QList<std::string> MDLAnnotationListController::getAuthors() const
+{
+    return firstArgumentTexts(getAuthorAnnotations());
+}
+
+QList<std::string> MDLAnnotationListController::getContributors() const
+{
+    return firstArgumentTexts(getContributorAnnotations());
+}
+
+QList<std::string> MDLAnnotationListController::getInGroup() const
+{
+    QList<std::string> groups;
+    const AnnotationSPtr annotation = getInGroupAnnotation();
+    if (!annotation)
+        return groups;
+    for (const auto& parameter : annotation->getParameters()) {
+        const Ptv::IRay::Data::SPtr value = parameter->getValue();
+        const std::string text = value ? value->toString() : std::string();
+        if (!text.empty())
+            groups.append(text);
+    }
+    return groups;
+}
+
+QList<std::string> MDLAnnotationListController::getKeyWords() const
+{
+    QList<std::string> words;
+    const AnnotationSPtr annotation = getKeyWordsAnnotation();
+    const auto array = std::dynamic_pointer_cast<Ptv::IRay::MDLArray>(annotation ? annotation->getValue() : nullptr);
+    if (!array)
+        return words;
+    for (const Ptv::IRay::Data::SPtr& element : array->getElements()) {
+        if (const auto text = std::dynamic_pointer_cast<Ptv::IRay::MDLString>(element))
+            words.append(text->toString());
+    }
+    return words;
+}
+
+std::string MDLAnnotationListController::getCopyrightNotice() const
+{
+    return annotationValueText(getCopyrightNoticeAnnotation());
+}
+
+std::string MDLAnnotationListController::getSamplerUsage() const
+{
+    return annotationValueText(getSamplerUsageAnnotation());
+}
+
+QString MDLAnnotationListController::getDescription() const
+{
+    return QString::fromStdString(annotationValueText(getDescriptionAnnotation()));
+}
+
+QString MDLAnnotationListController::getDisplayName() const
+{
+    return QString::fromStdString(annotationValueText(getDisplayNameAnnotation()));
+}
+
+int MDLAnnotationListController::getGammaType() const
+{
+    const AnnotationSPtr annotation = getGammaTypeAnnotation();
+    const auto value = std::dynamic_pointer_cast<Ptv::IRay::MDLEnum>(annotation ? annotation->getValue() : nullptr);
+    return value ? value->getValue() : 0;
+}
+
+bool MDLAnnotationListController::isHidden() const
+{
+    return getHiddenAnnotation() != nullptr;
+}
+
+bool MDLAnnotationListController::isVisibleByDefault() const
+{
+    const AnnotationSPtr annotation = getVisibleByDefaultAnnotation();
+    const auto value = std::dynamic_pointer_cast<Ptv::IRay::MDLBoolean>(annotation ? annotation->getValue() : nullptr);
+    return value && value->getValue();
+}
+
+// ---- Writers --------------------------------------------------------------------
+
+void MDLAnnotationListController::writeValue(const QString& groupName,
+                                             const std::function<AnnotationSPtr()>& getOrCreateAnnotation,
+                                             const Ptv::IRay::Data::SPtr& value)
+{
+    const ScopedCommandGroup group(groupName);
+    if (const AnnotationSPtr annotation = getOrCreateAnnotation())
+        annotation->setValue(value);
+}
+
+void MDLAnnotationListController::setRepeatedTexts(const std::string& signature, const QString& groupName,
+                                                   const QList<std::string>& texts)
+{
+    const ScopedCommandGroup group(groupName);
+    Annotations annotations = getAnnotations(signature);
+    const std::size_t wanted = std::size_t(texts.size());
+    for (std::size_t index = annotations.size(); index < wanted; ++index) {
+        if (AnnotationSPtr created = createAnnotation(signature, {{"name", stringAnnotationType()}}))
+            annotations.push_back(created);
+    }
+    // The surplus annotations furthest down the list go.
+    while (annotations.size() > wanted) {
+        removeAnnotation(annotations.back());
+        annotations.pop_back();
+    }
+    for (std::size_t index = 0; index < annotations.size(); ++index)
+        annotations[index]->setValue(Ptv::IRay::MDLString::create(texts[qsizetype(index)]));
+}
+
+void MDLAnnotationListController::setAuthors(const QList<std::string>& authors)
+{
+    setRepeatedTexts(MDLAnnotationNames::database().author, annotationListText("Set Author"), authors);
+}
+
+void MDLAnnotationListController::setContributors(const QList<std::string>& contributors)
+{
+    setRepeatedTexts(MDLAnnotationNames::database().contributor, annotationListText("Set Contributors"),
+                     contributors);
+}
+
+void MDLAnnotationListController::setInGroup(const QList<std::string>& groups)
+{
+    const AnnotationSPtr annotation = getOrCreateInGroupAnnotation();
+    if (!annotation)
+        return;
+    const ScopedCommandGroup group(annotationListText("Set In Group"));
+    const auto& parameters = annotation->getParameters();
+    for (std::size_t index = 0; index < 3 && index < std::size_t(groups.size()) && index < parameters.size(); ++index)
+        parameters[index]->setValue(Ptv::IRay::MDLString::create(groups[qsizetype(index)]), false);
+}
+
+void MDLAnnotationListController::setKeyWords(const QList<std::string>& keyWords)
+{
+    const ScopedCommandGroup group(annotationListText("Set Keywords"));
+    Ptv::IRay::Context* context = currentIRayContext();
+    if (!context)
+        return;
+    const auto array = Ptv::IRay::MDLArray::create(Ptv::IRay::DataFactory(context),
+                                                   Ptv::IRay::MDLTypeArray::create(stringAnnotationType()));
+    if (!array || !array->resize(std::uint64_t(keyWords.size())))
+        return;
+    for (qsizetype index = 0; index < keyWords.size(); ++index)
+        array->getElements()[std::size_t(index)] = Ptv::IRay::MDLString::create(keyWords[index]);
+    if (const AnnotationSPtr annotation = getOrCreateKeyWordsAnnotation())
+        annotation->setValue(array);
+}
+
+void MDLAnnotationListController::setCopyrightNotice(const std::string& text)
+{
+    writeValue(annotationListText("Set Copyright Notice"), [this] { return getOrCreateCopyrightNoticeAnnotation(); },
+               Ptv::IRay::MDLString::create(text));
+}
+
+void MDLAnnotationListController::setSamplerUsage(const std::string& text)
+{
+    writeValue(annotationListText("Set Sampler Usage"), [this] { return getOrCreateSamplerUsageAnnotation(); },
+               Ptv::IRay::MDLString::create(text));
+}
+
+void MDLAnnotationListController::setDescription(const QString& text)
+{
+    writeValue(annotationListText("Set Description"), [this] { return getOrCreateDescriptionAnnotation(); },
+               Ptv::IRay::MDLString::create(text.toStdString()));
+}
+
+void MDLAnnotationListController::setDisplayName(const QString& text)
+{
+    writeValue(annotationListText("Set Display Name"), [this] { return getOrCreateDisplayNameAnnotation(); },
+               Ptv::IRay::MDLString::create(text.toStdString()));
+}
+
+bool MDLAnnotationListController::setGammaType(int code)
+{
+    Ptv::IRay::Context* context = currentIRayContext();
+    const auto type = context ? Ptv::IRay::getPredefinedEnumType(*context, 1, Ptv::IRay::Type::None) : nullptr;
+    if (!type || !type->findValue(code))
+        return false;
+    const auto value = Ptv::IRay::MDLEnum::create(type);
+    if (!value || !value->setValue(code))
+        return false;
+    writeValue(annotationListText("Set Gamma Type"), [this] { return getOrCreateGammaTypeAnnotation(); }, value);
+    return true;
+}
+
+void MDLAnnotationListController::setHidden(bool hidden)
+{
+    const ScopedCommandGroup group(annotationListText("Set Hidden"));
+    if (hidden) {
+        getOrCreateHiddenAnnotation();
+    } else if (const AnnotationSPtr annotation = getHiddenAnnotation()) {
+        removeAnnotation(annotation);
+    }
+}
+
+void MDLAnnotationListController::setVisibleByDefault(bool visible)
+{
+    writeValue(annotationListText("Set Visible By Default Usage"),
+               [this] { return getOrCreateVisibleByDefaultAnnotation(); }, Ptv::IRay::MDLBoolean::create(visible));
+}
+
+// ---- Creation and removal ---------------------------------------------------
+
+MDLAnnotationListController::AnnotationSPtr MDLAnnotationListController::createAnnotation(const std::string& signature,
+                                                                                          const Arguments& arguments)
+{
+    if (!m_list)
+        return nullptr;
+    const ListBox list = m_list;
+    auto created = std::make_shared<MDLAnnotationController::AnnotationBox>();
+    Ptv::MVXDataControl::GraphEdits::run(
+        [list, signature, arguments, created](Ptv::Data::ModificationContext& context) {
+            MDLAnnotationList* target = list.get();
+            if (!target)
+                return false;
+            auto* annotation = new MDLAnnotation();
+            annotation->mdlPath.setValueNoHistory(signature);
+            const Ptv::IRay::DataFactory factory(currentIRayContext());
+            for (const Argument& argument : arguments) {
+                if (auto operand = createOperandFromData(argument.name, factory.createData(argument.type), false))
+                    annotation->arguments.pushBackNoHistory(operand.release());
+            }
+            target->pushBack(context, annotation);
+            *created = MDLAnnotationController::AnnotationBox(annotation);
+            return true;
+        },
+        QCoreApplication::translate("QObject", "Add new MDL annotation"));
+    const MDLAnnotation* annotation = created->get();
+    if (!annotation)
+        return nullptr;
+    for (auto it = m_annotations.rbegin(); it != m_annotations.rend(); ++it) {
+        if ((*it)->getAnnotation().get() == annotation)
+            return *it;
+    }
+    // Made inside a modification that is still running: its controller
+    // comes now, and the rebuild at its commit keeps it.
+    AnnotationSPtr controller = MDLAnnotationController::create(*created);
+    m_annotations.push_back(controller);
+    return controller;
+}
+
+MDLAnnotationListController::AnnotationSPtr MDLAnnotationListController::getOrCreate(const std::string& signature,
+                                                                                     const Arguments& arguments)
+{
+    if (AnnotationSPtr existing = getAnnotation(signature))
+        return existing;
+    return createAnnotation(signature, arguments);
+}
+
+MDLAnnotationListController::AnnotationSPtr MDLAnnotationListController::getOrCreateCopyrightNoticeAnnotation()
+{
+    return getOrCreate(MDLAnnotationNames::database().copyrightNotice, {{"copyright", stringAnnotationType()}});
+}
+
+MDLAnnotationListController::AnnotationSPtr MDLAnnotationListController::getOrCreateDescriptionAnnotation()
+{
+    return getOrCreate(MDLAnnotationNames::database().description, {{"description", stringAnnotationType()}});
+}
+
+MDLAnnotationListController::AnnotationSPtr MDLAnnotationListController::getOrCreateDisplayNameAnnotation()
+{
+    return getOrCreate(MDLAnnotationNames::database().displayName, {{"name", stringAnnotationType()}});
+}
+
+MDLAnnotationListController::AnnotationSPtr MDLAnnotationListController::getOrCreateGammaTypeAnnotation()
+{
+    if (AnnotationSPtr existing = getGammaTypeAnnotation())
+        return existing;
+    Ptv::IRay::Context* context = currentIRayContext();
+    const auto type = context ? Ptv::IRay::getPredefinedEnumType(*context, 1, Ptv::IRay::Type::None) : nullptr;
+    if (!type)
+        return nullptr;
+    return createAnnotation(MDLAnnotationNames::database().gammaType, {{"type", type}});
+}
+
+MDLAnnotationListController::AnnotationSPtr MDLAnnotationListController::getOrCreateHiddenAnnotation()
+{
+    return getOrCreate(MDLAnnotationNames::database().hidden, {});
+}
+
+MDLAnnotationListController::AnnotationSPtr MDLAnnotationListController::getOrCreateInGroupAnnotation()
+{
+    return getOrCreate(MDLAnnotationNames::database().inGroup, {{"group", stringAnnotationType()},
+                                                                {"subgroup", stringAnnotationType()},
+                                                                {"subsubgroup", stringAnnotationType()}});
+}
+
+MDLAnnotationListController::AnnotationSPtr MDLAnnotationListController::getOrCreateKeyWordsAnnotation()
+{
+    return getOrCreate(MDLAnnotationNames::database().keyWords,
+                       {{"words", Ptv::IRay::MDLTypeArray::create(stringAnnotationType())}});
+}
+
+MDLAnnotationListController::AnnotationSPtr MDLAnnotationListController::getOrCreateSamplerUsageAnnotation()
+{
+    if (AnnotationSPtr existing = getSamplerUsageAnnotation())
+        return existing;
+    return createAnnotation(MDLAnnotationNames::database().usage, {{"hint", stringAnnotationType()}});
+}
+
+MDLAnnotationListController::AnnotationSPtr MDLAnnotationListController::getOrCreateVisibleByDefaultAnnotation()
+{
+    return getOrCreate(MDLAnnotationNames::database().visibleByDefault,
+                       {{"visible", Ptv::IRay::MDLTypeBoolean::create(Ptv::IRay::Type::None)}});
+}
+
+MDLAnnotationListController::AnnotationSPtr
+MDLAnnotationListController::getOrCreateStringAnnotation(const std::string& signature, const std::string& argumentName)
+{
+    return getOrCreate(signature, {{argumentName, stringAnnotationType()}});
+}
+
+void MDLAnnotationListController::removeAnnotation(const AnnotationSPtr& annotation)
+{
+    const MDLAnnotationList* data = m_list.get();
+    if (!data || !annotation)
+        return;
+    std::size_t position = 0;
+    while (position < m_annotations.size() && m_annotations[position] != annotation)
+        ++position;
+    if (position >= m_annotations.size() || position >= data->size())
+        return;
+    const ListBox list = m_list;
+    Ptv::MVXDataControl::GraphEdits::run(
+        [list, position](Ptv::Data::ModificationContext& context) {
+            MDLAnnotationList* target = list.get();
+            if (!target || position >= target->size())
+                return false;
+            target->eraseRange(context, position, 1);
+            return true;
+        },
+        annotationListText("Remove MDL annotation"));
+}
+
+} // namespace Zel::MDLDataControl

@@ -1,0 +1,163 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include "data/DataPointerBox.h"
+#include "data/ListenerBridge.h"
+#include "iray/Data.h"
+#include "mdldata/content/MDLAnnotation.h"
+
+namespace Zel::MDLDataControl {
+
+class MDLAnnotationController;
+
+/// The controller of one MDL annotation list (of a graph, a constant node,
+/// a graph input or output): one annotation controller per annotation, in
+/// list order, kept in step with the list; annotations found by their key
+/// (the database name without its parameter list, so every overload
+/// matches); creation and removal as undo steps; typed readers and writers
+/// of the annotations the editor manages, each writer one command group.
+/// Values need the renderer context: without it readers give empty
+/// results and writers write nothing, while annotations are still created
+/// and removed.
+class MDLAnnotationListController : public QObject
+{
+    Q_OBJECT
+
+public:
+    using SPtr = std::shared_ptr<MDLAnnotationListController>;
+    using ListBox = Ptv::Data::DataPointerBox<Zel::MDLData::Content::MDLAnnotationList>;
+    using AnnotationSPtr = std::shared_ptr<MDLAnnotationController>;
+    using Annotations = std::vector<AnnotationSPtr>;
+
+    explicit MDLAnnotationListController(const ListBox& list);
+    ~MDLAnnotationListController() override;
+
+    static SPtr create(const ListBox& list);
+
+    const ListBox& getList() const { return m_list; }
+    /// The controllers, in list order.
+    const Annotations& getAnnotationControllers() const { return m_annotations; }
+
+    /// The key annotations are compared by: the database name cut before
+    /// its last "(" ("mdl::anno::author" for "::anno::author(string)").
+    static std::string annotationKey(const std::string& name);
+
+    // ---- Lookup ---------------------------------------------------------------
+    /// The first annotation with the name's key; null when none.
+    AnnotationSPtr getAnnotation(const std::string& name) const;
+    /// Every annotation with the name's key, in list order.
+    Annotations getAnnotations(const std::string& name) const;
+    Annotations getAuthorAnnotations() const;
+    Annotations getContributorAnnotations() const;
+    AnnotationSPtr getCopyrightNoticeAnnotation() const;
+    AnnotationSPtr getDescriptionAnnotation() const;
+    AnnotationSPtr getDisplayNameAnnotation() const;
+    AnnotationSPtr getGammaTypeAnnotation() const;
+    AnnotationSPtr getHiddenAnnotation() const;
+    AnnotationSPtr getInGroupAnnotation() const;
+    AnnotationSPtr getKeyWordsAnnotation() const;
+    AnnotationSPtr getVisibleByDefaultAnnotation() const;
+    /// "mdl::anno::usage", else the program's sampler usage annotation.
+    AnnotationSPtr getSamplerUsageAnnotation() const;
+
+    // ---- Values -----------------------------------------------------------------
+    /// The first argument's text of every author annotation, in list order.
+    QList<std::string> getAuthors() const;
+    QList<std::string> getContributors() const;
+    /// The non-empty group levels, in order.
+    QList<std::string> getInGroup() const;
+    /// The strings of the key words array.
+    QList<std::string> getKeyWords() const;
+    std::string getCopyrightNotice() const;
+    std::string getSamplerUsage() const;
+    QString getDescription() const;
+    QString getDisplayName() const;
+    /// The gamma mode code; 0 when missing.
+    int getGammaType() const;
+    bool isHidden() const;
+    bool isVisibleByDefault() const;
+
+    /// "Set Author": one author annotation per text (created or removed at
+    /// the end), then the texts written in order.
+    void setAuthors(const QList<std::string>& authors);
+    /// "Set Contributors": the same for contributors.
+    void setContributors(const QList<std::string>& contributors);
+    /// "Set In Group": the first texts into the group levels (three at
+    /// most); the annotation is created first, as an undo step of its own.
+    void setInGroup(const QList<std::string>& groups);
+    /// "Set Keywords": needs the renderer to build the array.
+    void setKeyWords(const QList<std::string>& keyWords);
+    void setCopyrightNotice(const std::string& text);
+    void setSamplerUsage(const std::string& text);
+    void setDescription(const QString& text);
+    void setDisplayName(const QString& text);
+    /// "Set Gamma Type": false, recording nothing, for a code the gamma mode
+    /// enumeration lacks (and without a renderer).
+    bool setGammaType(int code);
+    /// "Set Hidden": creates the hidden annotation, or removes it.
+    void setHidden(bool hidden);
+    void setVisibleByDefault(bool visible);
+
+    // ---- Get or create ------------------------------------------------------
+    AnnotationSPtr getOrCreateCopyrightNoticeAnnotation();
+    AnnotationSPtr getOrCreateDescriptionAnnotation();
+    AnnotationSPtr getOrCreateDisplayNameAnnotation();
+    /// Null, creating nothing, without a renderer (the gamma mode comes from
+    /// it) unless the annotation exists.
+    AnnotationSPtr getOrCreateGammaTypeAnnotation();
+    AnnotationSPtr getOrCreateHiddenAnnotation();
+    AnnotationSPtr getOrCreateInGroupAnnotation();
+    AnnotationSPtr getOrCreateKeyWordsAnnotation();
+    AnnotationSPtr getOrCreateSamplerUsageAnnotation();
+    AnnotationSPtr getOrCreateVisibleByDefaultAnnotation();
+    /// The annotation of the signature's key, else a new one of that
+    /// signature with one string argument of the name.
+    AnnotationSPtr getOrCreateStringAnnotation(const std::string& signature, const std::string& argumentName);
+
+    /// "Remove MDL annotation"; nothing for a controller of another list.
+    void removeAnnotation(const AnnotationSPtr& annotation);
+
+    /// Brings the controllers in step with the list's insertions, removals
+    /// and moves.
+    void onDataMessage(const Ptv::Data::DataMessage& message);
+
+Q_SIGNALS:
+    /// The controllers were rebuilt after annotations were inserted, removed
+    /// or moved.
+    void signalListChanged();
+
+private:
+    /// An argument of an annotation to create.
+    struct Argument
+    {
+        std::string name;
+        Ptv::IRay::Type::SPtr type;
+    };
+    using Arguments = std::vector<Argument>;
+
+    /// "Add new MDL annotation": a new annotation of the signature with one
+    /// default-valued operand per argument, appended to the list; its
+    /// controller, or null when nothing was added.
+    AnnotationSPtr createAnnotation(const std::string& signature, const Arguments& arguments);
+    AnnotationSPtr getOrCreate(const std::string& signature, const Arguments& arguments);
+    /// One annotation of the signature per text, then the texts written.
+    void setRepeatedTexts(const std::string& signature, const QString& groupName, const QList<std::string>& texts);
+    /// The writer frame: a command group around getting or creating the
+    /// annotation and writing the value into its first argument.
+    void writeValue(const QString& groupName, const std::function<AnnotationSPtr()>& getOrCreateAnnotation,
+                    const Ptv::IRay::Data::SPtr& value);
+
+    ListBox m_list;
+    Annotations m_annotations;
+    Ptv::Data::ListenerBridge<2, 153> m_listener;
+};
+
+} // namespace Zel::MDLDataControl

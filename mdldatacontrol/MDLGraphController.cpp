@@ -1,0 +1,305 @@
+#include "mdldatacontrol/MDLGraphController.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include "core/ComponentsTable.h"
+#include "data/AttachedListener.h"
+#include "data/ListenerDeaf.h"
+#include "data/ModificationContext.h"
+#include "iray/MDLString.h"
+#include "mdldata/content/MDLGraphImplementation.h"
+#include "module/GraphDefinition.h"
+#include "mdldatacontrol/MDLAnnotationController.h"
+#include "mdldatacontrol/MDLAnnotationListController.h"
+#include "mdldatacontrol/MDLExposedConstantNames.h"
+#include "mdldatacontrol/MDLGraphNodeControllerConstant.h"
+#include "mdldatacontrol/MDLGraphNodeGeneratorProvider.h"
+#include "mdldatacontrol/MDLParameterController.h"
+#include "mdldatacontrol/MDLParametersController.h"
+#include "mdldatacontrol/ScopedCommandGroup.h"
+#include "mvxdatacontrol/graph/InputConnectorController.h"
+#include "mvxdatacontrol/graph/OutputConnectorController.h"
+
+namespace Zel::MDLDataControl {
+
+using Zel::MDLData::Content::MDLGraph;
+using Zel::MDLData::Content::MDLGraphNode;
+
+namespace {
+
+QString graphControllerText(const char* text)
+{
+    return QCoreApplication::translate("Zel::MDLDataControl::MDLGraphController", text);
+}
+
+/// Owns the controller of the graph it is registered on; the controller
+/// dies with the graph. The controller is tracked: whoever else deletes it
+/// first leaves the holder empty.
+class MDLGraphControllerHolder : public Ptv::Data::ListenerDeaf
+{
+public:
+    ~MDLGraphControllerHolder() override { delete controller.data(); }
+
+    QPointer<MDLGraphController> controller;
+};
+
+} // namespace
+
+// ---- Nodes manager -----------------------------------------------------------
+
+MDLGraphController::MDLNodesManager::MDLNodesManager()
+    : m_exposedNames(std::make_shared<MDLExposedConstantNames>())
+{
+}
+
+MDLGraphController::MDLNodesManager::~MDLNodesManager() = default;
+
+Zel::ModuleDataControl::ModuleNodeController* MDLGraphController::MDLNodesManager::createNodeController(MDLGraphNode* node)
+{
+    MDLGraphNodeController* controller =
+        MDLGraphNodeController::createNodeController(MDLGraphNodeController::MDLNodeBox(node), graphController);
+    if (auto* constant = dynamic_cast<MDLGraphNodeControllerConstant*>(controller))
+        constant->attachExposedNames(m_exposedNames);
+    return controller;
+}
+
+void MDLGraphController::MDLNodesManager::onNodeControllersAdded(
+    const QList<Ptv::MVXDataControl::NodeController*>& controllers)
+{
+    for (Ptv::MVXDataControl::NodeController* controller : controllers) {
+        if (auto* node = dynamic_cast<MDLGraphNodeController*>(controller))
+            node->onGraphControllerInitialized();
+    }
+}
+
+// ---- Construction ------------------------------------------------------------
+
+MDLGraphController::MDLGraphController(const GraphBox& graph)
+    : ModuleGraphController(graph, nullptr, std::make_unique<MDLNodesManager>())
+{
+    MDLGraph* data = graph.get();
+    m_annotations = MDLAnnotationListController::create(
+        MDLAnnotationListController::ListBox(data ? &data->annotations : nullptr));
+    m_listConnection = QObject::connect(m_annotations.get(), &MDLAnnotationListController::signalListChanged, this,
+                                        [this] { followDisplayNameAnnotation(); });
+    followDisplayNameAnnotation();
+}
+
+MDLGraphController::~MDLGraphController()
+{
+    QObject::disconnect(m_displayNameConnection);
+    QObject::disconnect(m_listConnection);
+    m_annotations.reset();
+}
+
+void MDLGraphController::followDisplayNameAnnotation()
+{
+    QObject::disconnect(m_displayNameConnection);
+    if (const auto displayName = m_annotations ? m_annotations->getDisplayNameAnnotation() : nullptr)
+        m_displayNameConnection = QObject::connect(displayName.get(), &MDLAnnotationController::parametersModified,
+                                                   this, [this] { graphChanged(); });
+}
+
+MDLGraphController* MDLGraphController::getController(const GraphBox& graph)
+{
+    MDLGraph* data = graph.get();
+    if (!data)
+        return nullptr;
+    // The holder is attached before the controller is made: a request made
+    // while the controller is being built finds it (still empty) instead
+    // of making a second one.
+    auto* holder = Ptv::Data::findOrAttachListener<MDLGraphControllerHolder>(
+        data, [] { return new MDLGraphControllerHolder(); },
+        [&graph](MDLGraphControllerHolder& attached) { attached.controller = new MDLGraphController(graph); });
+    MDLGraphController* controller = holder ? holder->controller.data() : nullptr;
+    if (controller && !controller->isInitialized())
+        controller->initializeNodeControllers();
+    return controller;
+}
+
+void MDLGraphController::initializeNodeControllers()
+{
+    setInitialized();
+}
+
+void MDLGraphController::prepareForEditing()
+{
+    if (m_annotations) {
+        m_annotations->getOrCreateDescriptionAnnotation();
+        m_annotations->getOrCreateInGroupAnnotation();
+        m_annotations->getOrCreateDisplayNameAnnotation();
+        m_annotations->getOrCreateKeyWordsAnnotation();
+        m_annotations->getOrCreateCopyrightNoticeAnnotation();
+    }
+    const QList<Ptv::MVXDataControl::NodeController*> nodes = getNodeControllers();
+    for (Ptv::MVXDataControl::NodeController* node : nodes) {
+        if (auto* constant = dynamic_cast<MDLGraphNodeControllerConstant*>(node))
+            constant->prepareForEditing();
+    }
+}
+
+// ---- Graph -------------------------------------------------------------------
+
+QString MDLGraphController::getDisplayName() const
+{
+    return m_annotations ? m_annotations->getDisplayName() : QString();
+}
+
+QString MDLGraphController::getDescription() const
+{
+    return m_annotations ? m_annotations->getDescription() : QString();
+}
+
+void MDLGraphController::setLabel(const QString& label)
+{
+    if (!m_annotations || label == getDisplayName())
+        return;
+    const ScopedCommandGroup group(graphControllerText("Set Graph Identifier"));
+    if (const auto annotation = m_annotations->getOrCreateDisplayNameAnnotation())
+        annotation->setValue(Ptv::IRay::MDLString::create(label.toStdString()));
+}
+
+void MDLGraphController::setDescription(const std::string& description)
+{
+    if (!m_annotations || description == getDescription().toStdString())
+        return;
+    const ScopedCommandGroup group(graphControllerText("Set Graph Description"));
+    if (const auto annotation = m_annotations->getOrCreateDescriptionAnnotation())
+        annotation->setValue(Ptv::IRay::MDLString::create(description));
+}
+
+std::string MDLGraphController::getGraphDefinitionId() const
+{
+    const MDLGraph* data = getGraph();
+    if (!data || !data->isAttachedToRoot())
+        return {};
+    const auto* custom = data->implementation.customImplementation();
+    return custom ? custom->graphDefinitionId.value() : std::string();
+}
+
+// ---- Nodes -------------------------------------------------------------------
+
+std::vector<MDLGraphNodeController*> MDLGraphController::getOutputNodeControllers() const
+{
+    std::vector<MDLGraphNodeController*> controllers;
+    const MDLGraph* data = getGraph();
+    if (!data)
+        return controllers;
+    controllers.reserve(data->outputs.size());
+    for (const Zel::MDLData::Content::MDLOutput* output : data->outputs.items())
+        controllers.push_back(
+            dynamic_cast<MDLGraphNodeController*>(GraphController::findNodeController(output->nodeUid.value())));
+    return controllers;
+}
+
+MDLGraphNodeController*
+MDLGraphController::findNodeControllerByNode(const Ptv::Data::DataPointerBox<MDLGraphNode>& node) const
+{
+    const MDLGraphNode* data = node.get();
+    if (!data)
+        return nullptr;
+    // Controllers are filed by their node's uid; nodes sharing a uid are
+    // told apart by the node itself.
+    auto* controller = dynamic_cast<MDLGraphNodeController*>(GraphController::findNodeController(data->uid.value()));
+    if (controller && controller->getNodeData() == data)
+        return controller;
+    for (Ptv::MVXDataControl::NodeController* candidate : getNodeControllers()) {
+        if (candidate && candidate->getNodeData() == data)
+            return dynamic_cast<MDLGraphNodeController*>(candidate);
+    }
+    return nullptr;
+}
+
+bool MDLGraphController::isExposedConstantName(const std::string& name) const
+{
+    // While a modification runs, the counted names lag behind the data
+    // (they follow its commit): the constants are asked directly.
+    if (Ptv::Data::ModificationContext::current()) {
+        for (const Ptv::MVXDataControl::NodeController* node : getNodeControllers()) {
+            const auto* constant = dynamic_cast<const MDLGraphNodeControllerConstant*>(node);
+            if (constant && constant->isExposed() && constant->getParameterName() == name)
+                return true;
+        }
+        return false;
+    }
+    return static_cast<const MDLNodesManager&>(nodesManager()).exposedNames()->contains(name);
+}
+
+std::shared_ptr<MDLGraphController::NodeGenerator>
+MDLGraphController::getNodeGenerator(Zel::ModuleDataControl::ModuleNodeController* source, int outputIndex,
+                                     Zel::ModuleDataControl::ModuleNodeController* target,
+                                     const std::string& inputIdentifier)
+{
+    const auto provider = Ptv::Core::ComponentsTable::getComponent<MDLGraphNodeGeneratorProvider>();
+    auto* mdlSource = dynamic_cast<MDLGraphNodeController*>(source);
+    auto* mdlTarget = dynamic_cast<MDLGraphNodeController*>(target);
+    if (!provider || !mdlSource || !mdlTarget)
+        return nullptr;
+    const auto& outputs = mdlSource->getOutputConnectorControllers();
+    Ptv::MVXDataControl::OutputConnectorController* output =
+        outputIndex >= 0 && outputIndex < outputs.size() ? outputs[outputIndex] : nullptr;
+    return provider->getGenerator(mdlSource->getOutputMDLType(outputIndex), output,
+                                  mdlTarget->getInputMDLType(inputIdentifier),
+                                  mdlTarget->getInputConnectorController(inputIdentifier));
+}
+
+// ---- New graphs --------------------------------------------------------------
+
+MDLGraphController* MDLGraphController::sCreate(const ObjectBox& parent, const QString& identifier,
+                                                bool withMaterialNode,
+                                                const std::shared_ptr<const Ptv::Module::GraphDefinition>& graphDefinition)
+{
+    const ScopedCommandGroup group(graphControllerText("New MDL Graph"));
+    Zel::MDLData::Content::CustomMDLGraphImplementation* implementation = nullptr;
+    if (graphDefinition && !graphDefinition->getIdentifier().empty()) {
+        implementation = new Zel::MDLData::Content::CustomMDLGraphImplementation();
+        implementation->graphDefinitionId.setValueNoHistory(graphDefinition->getIdentifier());
+    }
+    auto* controller = dynamic_cast<MDLGraphController*>(ModuleGraphController::sCreate(parent, identifier, implementation));
+    if (!controller)
+        return nullptr;
+    controller->prepareForEditing();
+    if (withMaterialNode) {
+        if (MDLGraphNodeController* material = controller->addMaterialNode())
+            controller->setUpMaterialNode(material);
+    }
+    return controller;
+}
+
+MDLGraphNodeController* MDLGraphController::addMaterialNode()
+{
+    return nullptr;
+}
+
+void MDLGraphController::setUpMaterialNode(MDLGraphNodeController* node)
+{
+    if (!node)
+        return;
+    for (const auto& parameter : node->getParametersController()->getParameters()) {
+        if (parameter->getOperand())
+            parameter->setAcceptConnection(true);
+    }
+    setRootNode(node);
+    placeSourceNodes(*node);
+}
+
+void MDLGraphController::placeSourceNodes(Ptv::MVXDataControl::NodeController& node)
+{
+    QList<Ptv::MVXDataControl::NodeController*> sources;
+    for (const Ptv::MVXDataControl::InputConnectorController* input : node.getInputConnectorControllers()) {
+        for (const Ptv::MVXDataControl::ConnectorController* link : input->getConnectedNodes()) {
+            Ptv::MVXDataControl::NodeController* source = link->getNodeController();
+            if (source && !sources.contains(source))
+                sources.append(source);
+        }
+    }
+    constexpr double spacing = 96.0;
+    float y = float(node.getPosition().y() - double(sources.size()) * spacing * 0.5);
+    for (Ptv::MVXDataControl::NodeController* source : sources) {
+        source->setPosition(QPointF(-192.0, double(y)));
+        y = float(double(y) + spacing);
+    }
+}
+
+} // namespace Zel::MDLDataControl
