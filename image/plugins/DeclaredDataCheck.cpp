@@ -414,7 +414,55 @@ bool xbmHoldsItsBits(FileBytes& bytes)
     return width < (qint64(1) << 20) && height < (qint64(1) << 20) && values >= (width + 7) / 8 * height;
 }
 
+// The largest frame of a GIF file: the decoder allocates each frame by the
+// size its image descriptor gives, whatever the logical screen says.
+std::uint64_t gifLargestFrame(FileBytes& bytes)
+{
+    std::uint64_t packed = 0, largest = 0;
+    if (!bytes.number(10, 1, false, packed))
+        return 0;
+    std::uint64_t at = 13 + ((packed & 0x80) ? 3 * (std::uint64_t(2) << (packed & 7)) : 0);
+    // Sub-blocks: a length byte and that many bytes, until a length of 0.
+    auto skipSubBlocks = [&bytes](std::uint64_t& position) {
+        while (true) {
+            const int length = bytes.at(position);
+            if (length < 0)
+                return false;
+            position += 1 + std::uint64_t(length);
+            if (length == 0)
+                return true;
+        }
+    };
+    while (true) {
+        const int block = bytes.at(at);
+        if (block == 0x21) { // an extension: its label, then its data
+            at += 2;
+            if (!skipSubBlocks(at))
+                return largest;
+        } else if (block == 0x2C) { // an image: its descriptor, palette and data
+            std::uint64_t width = 0, height = 0, flags = 0;
+            if (!bytes.number(at + 5, 2, false, width) || !bytes.number(at + 7, 2, false, height)
+                || !bytes.number(at + 9, 1, false, flags))
+                return largest;
+            largest = std::max(largest, width * height);
+            at += 10 + ((flags & 0x80) ? 3 * (std::uint64_t(2) << (flags & 7)) : 0) + 1;
+            if (!skipSubBlocks(at))
+                return largest;
+        } else {
+            return largest; // the trailer, damage or the end of the file
+        }
+    }
+}
+
 } // namespace DeclaredData
+
+std::uint64_t gifLargestFramePixels(QIODevice* device)
+{
+    if (!device || device->isSequential())
+        return 0;
+    DeclaredData::FileBytes bytes(device);
+    return DeclaredData::gifLargestFrame(bytes);
+}
 
 bool fileHoldsDeclaredData(int fif, QIODevice* device)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 class QIODevice;
 
 namespace Ptv::Image::Plugins {
@@ -22,5 +24,11 @@ namespace Ptv::Image::Plugins {
 /// its reader's own reads tell a cut file. The device is put back where it
 /// was.
 bool fileHoldsDeclaredData(int fif, QIODevice* device);
+
+/// The pixels of the largest frame of a GIF file read from the device's
+/// position (FreeImage allocates each frame by its own descriptor, not by
+/// the logical screen); 0 when there is none or the device cannot be
+/// measured. The device is put back where it was.
+std::uint64_t gifLargestFramePixels(QIODevice* device);
 
 } // namespace Ptv::Image::Plugins

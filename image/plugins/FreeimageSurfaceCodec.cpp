@@ -286,13 +286,19 @@ bool declaredSizeWithinLimits(FREE_IMAGE_FORMAT fif, QIODevice* device)
         height = qFromLittleEndian<quint32>(b + 12);
         width = qFromLittleEndian<quint32>(b + 16);
         break;
-    case FIF_GIF: // the logical screen
+    case FIF_GIF: { // the logical screen, or the largest frame where it is larger
         if (n < 10)
             return true;
         width = qFromLittleEndian<quint16>(b + 6);
         height = qFromLittleEndian<quint16>(b + 8);
+        const std::uint64_t frame = gifLargestFramePixels(device);
+        if (frame > width * height) {
+            width = frame;
+            height = 1;
+        }
         bitmapBits = 8;
         break;
+    }
     case FIF_SGI: // 16-bit sizes, the channel count, 1 or 2 bytes a sample
         if (n < 12)
             return true;

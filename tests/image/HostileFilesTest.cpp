@@ -137,10 +137,14 @@ QByteArray exrOffsets(std::uint32_t count, std::uint32_t first, std::uint32_t st
     return table;
 }
 
-QByteArray gifHeader(std::uint16_t width, std::uint16_t height)
+// A GIF of one frame, by default as large as its logical screen.
+QByteArray gifHeader(std::uint16_t width, std::uint16_t height, std::uint16_t frameWidth = 0,
+                     std::uint16_t frameHeight = 0)
 {
     return QByteArray("GIF89a") + le16(width) + le16(height) + QByteArray::fromHex("800000" "000000FFFFFF")
-           + QByteArray::fromHex("2C00000000") + le16(width) + le16(height) + QByteArray::fromHex("00" "0202" "4C01" "00" "3B");
+           + QByteArray::fromHex("21F90400000000" "00") + QByteArray::fromHex("2C00000000")
+           + le16(frameWidth ? frameWidth : width) + le16(frameHeight ? frameHeight : height)
+           + QByteArray::fromHex("00" "0202" "4C01" "00" "3B");
 }
 
 QByteArray sgiHeader(std::uint16_t width, std::uint16_t height, std::uint16_t channels)
@@ -287,6 +291,7 @@ TEST(HostileFilesTest, ImageHeadersAreRefusedBeforeTheDecoderAllocates)
         {"07 bmp 65536 x 32768 x 1 bit: 256 MiB in the file, 8 GiB as BGRA", ImageTests::bmpHeader(65536, 32768, 1), "bmp"},
         {"08 dds by its name, 0x6E6E6E6E x 0x6E6E6E6E", QByteArray(192, 'n'), "dds"},
         {"09 gif logical screen 65535 x 65535", gifHeader(65535, 65535), "gif"},
+        {"09b gif of a 5 x 5 screen whose frame is 65535 x 65535", gifHeader(5, 5, 65535, 65535), "gif"},
         {"10 sgi 65535 x 65535 x 4 channels", sgiHeader(65535, 65535, 4), "sgi"},
         {"11 wbmp width of five bytes", QByteArray::fromHex("0000" "8F8080808000" "01") + QByteArray(64, '\0'), "wbmp"},
         {"12 png 8000 x 8000 x 64 bits (488 MiB) in a 60-byte file", ImageTests::pngOfSize(8000, 8000), "png"},
