@@ -24,6 +24,7 @@ cases=(
   "data many-moves 2000"
   "data spread-moves 2000"
   "module_graph all 2000"
+  "mvx_plugin_desc follow 100"
   "graph_controller build 2000"
   "graph_controller remove 2000"
   "graph_controller both 2000"
@@ -63,6 +64,7 @@ cases=(
   "material_mgr scan 2000"
   "material_mgr instances 100"
   "scene_entities chain 1000"
+  "scene_entities mesh-entities 1000"
   "mesh_preparation prepare-for-usd 100000"
 )
 

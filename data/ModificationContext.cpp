@@ -2,6 +2,7 @@
 #include "data/ModificationEndHooks.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <utility>
 
@@ -20,7 +21,8 @@ namespace Ptv::Data {
 namespace {
 
 ModificationContext* s_current = nullptr;
-std::uint64_t s_counter = 0;
+// Scenes draw from the counter too, and scenes load on other threads.
+std::atomic<std::uint64_t> s_counter{0};
 std::uint64_t s_lastContext = 0;
 
 /// One message waiting for its listener.

@@ -130,4 +130,14 @@ rsdk::Handle<rsdk::IScene_element> ElementReadAccess::instantiate(const rsdk::IE
     return rsdk::Handle<rsdk::IScene_element>(material->create_material_instance(arguments, &error));
 }
 
+rsdk::Handle<rsdk::IScene_element> instantiateWithDefaults(const ElementReadAccess& access,
+                                                           const rsdk::IExpression_list* arguments, std::int32_t* error)
+{
+    std::int32_t code = 0;
+    rsdk::Handle<rsdk::IScene_element> instance = access.instantiate(arguments, code);
+    if (error)
+        *error = code;
+    return instance;
+}
+
 } // namespace Ptv::IRay

@@ -55,4 +55,12 @@ private:
     std::string m_name;
 };
 
+/// A new, unstored instance of the accessed definition (see
+/// `ElementReadAccess::instantiate`): with the arguments, or else with the
+/// definition's defaults and type defaults for the parameters without one;
+/// the error code goes to `error` when given.
+rsdk::Handle<rsdk::IScene_element> instantiateWithDefaults(const ElementReadAccess& access,
+                                                           const rsdk::IExpression_list* arguments = nullptr,
+                                                           std::int32_t* error = nullptr);
+
 } // namespace Ptv::IRay

@@ -223,13 +223,19 @@ MaterialInstance::SPtr MaterialInstance::clone(const std::string& name) const
         Parameter::SPtr parameter = m_data->parameters->getParameter(static_cast<std::size_t>(i));
         if (!parameter)
             continue;
-        // A texture held by the parameter is copied with its image and
-        // gamma; a texture parameter without one keeps its argument (a
-        // texture made from nothing would drop the instance's own).
+        // A texture held by the parameter is made anew for the clone from
+        // its image, with its gamma; a texture parameter without one keeps
+        // its argument (a texture made from nothing would drop the
+        // instance's own).
         const Texture::SPtr source = parameter->getTexture();
-        if (source)
-            if (const Texture::SPtr texture = source->clone())
+        if (source) {
+            const std::shared_ptr<Image> image = source->getImage();
+            const Texture::SPtr texture = image ? Texture::create(*context, image) : Texture::create(*context);
+            if (texture) {
+                texture->setGamma(source->getGamma());
                 copy->setTexture(parameter->getName(), texture, nullptr);
+            }
+        }
         if (source || parameter->isTexture()) {
             // The sampler settings follow the first texture parameter.
             if (copy->getFlipU() != getFlipU())
@@ -378,6 +384,20 @@ bool MaterialInstance::setTexture(const std::shared_ptr<Parameter>& parameter, c
         return false;
     parameter->setTexture(texture);
     return true;
+}
+
+bool MaterialInstance::setImage(const std::string& name, const std::shared_ptr<Image>& image,
+                                const std::shared_ptr<ParameterAttachment>& attachment)
+{
+    const Parameter::SPtr parameter = m_data->parameters ? m_data->parameters->getParameter(name) : Parameter::SPtr();
+    if (!image || !parameter || !m_data->context)
+        return false;
+    if (const Texture::SPtr held = parameter->getTexture()) {
+        held->setImage(image);
+        return setTexture(parameter, held, attachment);
+    }
+    const Texture::SPtr texture = Texture::create(*m_data->context, image);
+    return texture && setTexture(parameter, texture, attachment);
 }
 
 bool MaterialInstance::detachTexture(const std::string& name)

@@ -75,6 +75,12 @@ public:
                     const std::shared_ptr<ParameterAttachment>& attachment);
     bool setTexture(const std::shared_ptr<Parameter>& parameter, const Texture::SPtr& texture,
                     const std::shared_ptr<ParameterAttachment>& attachment);
+    /// Shows the image through the parameter: the texture it holds gets the
+    /// image, or a new texture is made from it, and is attached as by
+    /// `setTexture`. False for no image, no such parameter or a texture
+    /// that cannot be attached.
+    bool setImage(const std::string& name, const std::shared_ptr<Image>& image,
+                  const std::shared_ptr<ParameterAttachment>& attachment);
     bool detachTexture(const std::string& name);
     /// The attachment data kept for a parameter, empty when none.
     ParameterAttachmentData::SPtr getAttachmentData(const std::string& name) const;

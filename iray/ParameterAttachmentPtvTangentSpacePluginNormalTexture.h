@@ -17,6 +17,10 @@ public:
 
     std::int32_t getTangentSpaceMode() const { return m_tangentSpaceMode; }
     bool getForceComputeTangentSpace() const { return m_forceComputeTangentSpace; }
+    /// Set before the attachment drives a parameter; the sampler call then
+    /// gets them as its "mode" and "force_compute_tangent_space" arguments.
+    void setTangentSpaceMode(std::int32_t mode) { m_tangentSpaceMode = mode; }
+    void setForceComputeTangentSpace(bool force) { m_forceComputeTangentSpace = force; }
 
 private:
     std::int32_t m_tangentSpaceMode = 0;

@@ -21,6 +21,7 @@
 #include "module/Type.h"
 #include "moduledatacontrol/ControllerCache.h"
 #include "moduledatacontrol/ModuleGraphPluginDesc.h"
+#include "moduledatacontrol/MVXPluginDesc.h"
 #include "moduledatacontrol/ModuleAnnotationAccess.h"
 #include "moduledatacontrol/ModuleIdentifiers.h"
 #include "moduledatacontrol/ModuleParameterController.h"
@@ -502,8 +503,11 @@ std::shared_ptr<Ptv::Module::PluginDesc> ModuleGraphController::getPluginDesc(co
 {
     // Graph URLs name compositing or module graph descriptions, made by
     // their own description classes.
-    if (identifier.starts_with("pkg://"))
+    if (identifier.starts_with("pkg://")) {
+        if (auto compositing = MVXPluginDesc::create(identifier))
+            return compositing;
         return ModuleGraphPluginDesc::create(identifier);
+    }
     const auto definition = m_graphDefinition.lock();
     if (!definition || !definition->getModuleMgr())
         return nullptr;

@@ -1,4 +1,5 @@
 #include "moduledatacontrol/ModuleNodeController.h"
+#include "moduledatacontrol/ModuleNodeControllerMVXInstance.h"
 
 #include <QCoreApplication>
 
@@ -174,6 +175,8 @@ ModuleNodeController* ModuleNodeController::create(const MDLNodeBox& node, Modul
 {
     if (!node || !node->isAttachedToRoot())
         return nullptr;
+    if (ModuleNodeController* compositing = createMVXInstanceController(node, graphController))
+        return compositing;
     return new ModuleNodeController(node, graphController);
 }
 
@@ -292,7 +295,12 @@ QString ModuleNodeController::getIdentifier() const
         return {};
     if (const auto* record = exposedRecordOf(*this))
         return QString::fromStdString(record->currentName());
-    return QString::fromStdString(Ptv::Module::getSimpleNameWithoutSignature(m_pluginDesc->getIdentifier()));
+    // Without a module path (a graph URL, say) the identifier is its own
+    // short form.
+    const std::string& identifier = m_pluginDesc->getIdentifier();
+    if (Ptv::Module::getModuleName(identifier).empty())
+        return QString::fromStdString(Ptv::Module::removeSignature(identifier));
+    return QString::fromStdString(Ptv::Module::getSimpleNameWithoutSignature(identifier));
 }
 
 QString ModuleNodeController::getLabel() const

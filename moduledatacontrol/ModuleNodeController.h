@@ -45,7 +45,8 @@ public:
     ~ModuleNodeController() override;
 
     /// The controller for the node: null when the node is not attached to
-    /// the live data tree.
+    /// the live data tree; a `ModuleNodeControllerMVXInstance` when it
+    /// instances a compositing graph that can be found.
     static ModuleNodeController* create(const MDLNodeBox& node, ModuleGraphController* graphController);
     /// The controller of a live node, found through its graph's controller;
     /// null otherwise.

@@ -21,7 +21,11 @@ ModuleOperandController::ModuleOperandController(const OperandBox& operand)
 
 Ptv::Module::Type ModuleOperandController::getType() const
 {
-    const std::string text = getOperand() ? getOperand()->type.value() : std::string();
+    return typeFromText(getOperand() ? getOperand()->type.value() : std::string());
+}
+
+Ptv::Module::Type ModuleOperandController::typeFromText(const std::string& text)
+{
     for (const auto& component : Ptv::Core::ComponentsTable::getComponents<Ptv::MVXDataControl::DataComponent>()) {
         const auto* moduleComponent = dynamic_cast<const ModuleDataComponent*>(component.data());
         if (!moduleComponent)

@@ -15,6 +15,9 @@ public:
     explicit ModuleOperandController(const OperandBox& operand);
 
     Ptv::Module::Type getType() const;
+    /// The module type a type text names: the first named type the module
+    /// data components know it as, else the built-in type it parses to.
+    static Ptv::Module::Type typeFromText(const std::string& text);
     /// The value text read with the operand's type.
     Ptv::Module::Value getValue() const;
     /// "Change node value": stores the value (when its text differs) and the

@@ -1,6 +1,7 @@
 // Saving an MDL module on the renderer SDK stand-in: a generated module of
 // N materials whose root imports a package module of N functions is saved
-// with every pass, the package module embedded, N = 200 against N = 2,000.
+// with every pass, the package module embedded and its N / 2 textures
+// moved, N = 200 against N = 2,000.
 // The embedding translates names through a hash of the words each line
 // holds, finds used definitions from one reading of the text, and the
 // texture pass keeps moved files in a hash: the time for 2,000 should stay
@@ -13,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -55,15 +58,16 @@ std::string packageModule(int n)
     return text;
 }
 
-/// The root module: N materials, each using one function of the package,
-/// with an annotation block that the cleaning empties.
+/// The root module: N materials, each using one function of the package
+/// and one of N / 2 textures (each texture used twice), with an annotation
+/// block that the cleaning empties.
 std::string rootModule(int n)
 {
     std::string text = "mdl 1.7;\nimport ::anno::*;\nimport ::ptv::pkg::*;\n";
     for (int i = 0; i < n; ++i) {
         const std::string index = std::to_string(i);
-        text += "export float m" + index + "(float v = 1.0)\n[[\n    ::anno::description(\"\")\n]]\n= ::ptv::pkg::f"
-            + index + "(v);\n";
+        text += "export float m" + index + "(float v = 1.0, texture_2d t = texture_2d(\"tex/t" + std::to_string(i / 2)
+            + ".png\"))\n[[\n    ::anno::description(\"\")\n]]\n= ::ptv::pkg::f" + index + "(v);\n";
     }
     return text;
 }
@@ -91,11 +95,16 @@ double save(int n)
         fail("setting up", n);
     writeText(QDir(folder.path()).filePath("ptv/pkg.mdl"), packageModule(n), n);
     writeText(QDir(folder.path()).filePath("root.mdl"), rootModule(n), n);
+    for (int k = 0; k < (n + 1) / 2; ++k)
+        writeText(QDir(folder.path()).filePath("tex/t" + QString::number(k) + ".png"), "PNG", n);
     const auto module = modules->importModule(QDir(folder.path()).filePath("root.mdl").toStdString());
     if (!module)
         fail("importing", n);
     const std::string path = QDir(target.path()).filePath("out/root.mdl").toStdString();
 
+    // The files written so far reach the disk before the clock starts: the
+    // save's own flushes wait for its own bytes only.
+    ::sync();
     Ptv::Bench::TimedRegion region;
     MDLModuleSaver saver(&context, true);
     if (!saver.save(module, path))
@@ -107,7 +116,9 @@ double save(int n)
         fail("reading the saved module", n);
     const QByteArray text = saved.readAll();
     const QByteArray last = "mdl_ptv_pkg_0_f" + QByteArray::number(n - 1);
-    if (!text.contains(last) || text.contains("import ::ptv::pkg") || text.contains("description(\"\")"))
+    if (!text.contains(last) || text.contains("import ::ptv::pkg") || text.contains("description(\"\")")
+        || !text.contains("texture_2d(\"./root/t" + QByteArray::number((n - 1) / 2) + ".png\")")
+        || !QFileInfo::exists(QDir(target.path()).filePath("out/root/t" + QString::number((n - 1) / 2) + ".png")))
         fail("checking the saved module", n);
     return seconds;
 }

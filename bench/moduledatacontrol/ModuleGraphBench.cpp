@@ -1,10 +1,12 @@
-// Module graph controller growth: an MDL graph of N nodes, every second one
-// exposed as a graph input. Timed: building the graph's controller (node
-// controllers and the records of its IO listeners), asking every node's
-// controller for its graph input, and moving every input once (the front
-// input to the back, as many times as there are inputs) in one undoable
-// edit, for N = 2,000 and N = 20,000. The time for 20,000 should stay
-// within 12 times the time for 2,000.
+// Module graph controller growth: an MDL graph of N instance nodes (each of
+// one description of the graph definition's module, with one float
+// parameter), every second one exposed as a graph input. Timed: building
+// the graph's controller (node controllers with their connectors,
+// parameters and range checking, and the records of its IO listeners),
+// reading every node's identifier, label and graph-input state, and moving
+// every input once (the front input to the back, as many times as there are
+// inputs) in one undoable edit, for N = 2,000 and N = 20,000. The time for
+// 20,000 should stay within 12 times the time for 2,000.
 //
 // Run: bench_module_graph                 (Google Benchmark runs, then a summary)
 //      bench_module_graph --summary-only  (the summary alone)
@@ -24,6 +26,15 @@
 #include "data/DataModifierAsync.h"
 #include "data/ModificationContext.h"
 #include "mdldata/content/MDLGraph.h"
+#include "mdldata/content/MDLGraphNodeImplementationMDLInstance.h"
+#include "mdldata/content/MDLOperandValue.h"
+#include "module/CustomModule.h"
+#include "module/GraphDefinition.h"
+#include "module/ModuleMgr.h"
+#include "module/PluginDesc.h"
+#include "module/PluginDescMgr.h"
+#include "module/PropertyDesc.h"
+#include "module/ValueDataT.h"
 #include "moduledatacontrol/ModuleDataComponent.h"
 #include "moduledatacontrol/ModuleGraphController.h"
 #include "moduledatacontrol/ModuleNodeController.h"
@@ -39,11 +50,39 @@ using Zel::MDLData::Content::MDLGraph;
 using Zel::MDLData::Content::MDLGraphNode;
 using Zel::ModuleDataControl::ModuleGraphController;
 
+/// A module manager holding the modules the benchmark adds.
+class BenchModuleMgr : public Ptv::Module::ModuleMgr
+{
+public:
+    std::shared_ptr<Ptv::Module::Module> createModule(const std::string&, const std::string&) override { return {}; }
+    std::vector<std::string> listModuleFiles(const std::string&) override { return {}; }
+    std::string makeModuleName(const std::string& relativeName) override { return "::" + relativeName; }
+};
+
+/// The definition of the module "::bench" with the description
+/// "::bench::value" (label "Value"): a float input "v" and a float output
+/// "out".
+std::shared_ptr<const Ptv::Module::GraphDefinition> makeDefinition()
+{
+    using Ptv::Module::Type;
+    auto module = std::make_shared<Ptv::Module::CustomModule>("::bench", "/bench.mdl");
+    auto value = std::make_shared<Ptv::Module::PluginDesc>("::bench::value", "module_graph_instance");
+    value->getMetadata().setDisplayName("Value");
+    value->addInput(std::make_shared<Ptv::Module::PropertyDesc>("v", Type(Type::KindFloat)));
+    value->addOutput(std::make_shared<Ptv::Module::PropertyDesc>("out", Type(Type::KindFloat)));
+    module->getPluginDescMgr()->addPluginDesc(value);
+    auto moduleMgr = std::make_shared<BenchModuleMgr>();
+    moduleMgr->addModule(module);
+    auto definition = std::make_shared<Ptv::Module::GraphDefinition>("bench_graph");
+    definition->setModuleMgr(moduleMgr);
+    return definition;
+}
+
 class BenchGraphController : public ModuleGraphController
 {
 public:
-    explicit BenchGraphController(const GraphBox& graph)
-        : ModuleGraphController(graph, nullptr, nullptr)
+    BenchGraphController(const GraphBox& graph, std::shared_ptr<const Ptv::Module::GraphDefinition> definition)
+        : ModuleGraphController(graph, std::move(definition), nullptr)
     {
     }
 };
@@ -53,13 +92,17 @@ class BenchDataComponent : public Zel::ModuleDataControl::ModuleDataComponent
 public:
     BenchDataComponent()
         : ModuleDataComponent(nullptr)
+        , m_definition(makeDefinition())
     {
     }
     Ptv::MVXDataControl::GraphController* createGraphController(const ObjectBox& box) override
     {
         auto* graph = box.as<MDLGraph>();
-        return graph ? new BenchGraphController(ModuleGraphController::GraphBox(graph)) : nullptr;
+        return graph ? new BenchGraphController(ModuleGraphController::GraphBox(graph), m_definition) : nullptr;
     }
+
+private:
+    std::shared_ptr<const Ptv::Module::GraphDefinition> m_definition;
 };
 
 MDLGraph* makeGraph(int n)
@@ -71,6 +114,16 @@ MDLGraph* makeGraph(int n)
         const unsigned uid = 1000u + unsigned(i);
         auto* node = new MDLGraphNode;
         node->uid.setValueNoHistory(uid);
+        auto* instance = new Zel::MDLData::Content::MDLGraphNodeImplementationMDLInstance;
+        instance->mdlPath.setValueNoHistory("::bench::value");
+        auto* operand = new Zel::MDLData::Content::MDLOperandValue;
+        operand->name.setValueNoHistory("v");
+        const Ptv::Module::Value zero = Ptv::Module::Value::DataT<float>::create(0.0F);
+        operand->type.setValueNoHistory(zero.getType().toString());
+        operand->value.setValueNoHistory(zero.toTypedString(nullptr, true));
+        operand->metaData.acceptConnection.setValueNoHistory(true);
+        instance->operands.pushBackNoHistory(operand);
+        node->implementation.setNoHistory(instance);
         graph->nodes.pushBackNoHistory(node);
         if (i % 2 == 0) {
             auto* input = new Zel::MDLData::Content::MDLInput;
@@ -106,11 +159,15 @@ Times run(int n)
     Ptv::Bench::TimedRegion timed;
     ModuleGraphController* controller = ModuleGraphController::getController(ModuleGraphController::ObjectBox(graph));
     std::size_t exposed = 0;
+    std::size_t named = 0;
     for (Ptv::MVXDataControl::NodeController* node : controller->getNodeControllers()) {
-        const auto* moduleNode = static_cast<Zel::ModuleDataControl::ModuleNodeController*>(node);
-        if (controller->getGraphInputEntry(moduleNode))
+        auto* moduleNode = static_cast<Zel::ModuleDataControl::ModuleNodeController*>(node);
+        if (moduleNode->isGraphInput())
             ++exposed;
-        benchmark::DoNotOptimize(moduleNode->getNodeUid());
+        const QString identifier = moduleNode->getIdentifier();
+        const QString label = moduleNode->getLabel();
+        if (!identifier.isEmpty() && !label.isEmpty())
+            ++named;
     }
     const std::size_t inputs = graph->inputs.size();
     Times times;
@@ -124,8 +181,8 @@ Times run(int n)
         },
         QStringLiteral("Move inputs"));
     times.total = timed.seconds();
-    if (exposed != std::size_t(n + 1) / 2)
-        std::fprintf(stderr, "unexpected count of exposed nodes: %zu\n", exposed);
+    if (exposed != std::size_t(n + 1) / 2 || named != std::size_t(n))
+        std::fprintf(stderr, "unexpected count of exposed or named nodes: %zu, %zu\n", exposed, named);
     return times;
 }
 

@@ -9,13 +9,23 @@
 //    cache holds room for what it holds.
 //  - hash: fingerprinting a 256 MB scene file streams it: the peak memory
 //    grows by under 1/16 of the file's size.
+//  - mesh-entities: the mesh entities of a stage of N meshes made in a
+//    scene, then removed again. Limit: N = 10,000 within 12 times
+//    N = 1,000; removal finds the entities through one table of paths, and
+//    the scene takes them out of its list in one pass.
 //
 // Run: bench_scene_entities                 (Google Benchmark runs, then a summary)
 //      bench_scene_entities --summary-only  (the summary alone)
 //      bench_scene_entities --once=CASE:N   (one run, for bench/instruction-ratios.sh)
 
+#include "scene/SceneGraph/Scene.h"
 #include "scene/SceneLoad/UrlSceneHandler.h"
 #include "scene/entities/LocationComponent.h"
+#include "scene/sync/USDStageSettings.h"
+#include "scene/usd/USDMeshEntities.h"
+
+#include "platform/usd/UsdGeomMesh.h"
+#include "platform/usd/UsdGeomXform.h"
 
 #include "bench/support/BenchSupport.h"
 
@@ -90,6 +100,50 @@ void BM_ChainPasses(benchmark::State& state)
     Ptv::Bench::runTimedItems(state, chainPasses);
 }
 BENCHMARK(BM_ChainPasses)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+/// A scene over a stage of n one-quad meshes in groups of 100.
+std::shared_ptr<Ptv::SceneGraph::Scene> makeMeshScene(int n)
+{
+    using namespace Ptv::Usd;
+    UsdStageRefPtr stage = Ptv::SceneGraph::createDefaultUSDStage();
+    const VtArray<GfVec3f> points{GfVec3f(0, 0, 0), GfVec3f(1, 0, 0), GfVec3f(1, 1, 0), GfVec3f(0, 1, 0)};
+    const VtArray<int> counts{4};
+    const VtArray<int> indices{0, 1, 2, 3};
+    for (int i = 0; i < n; ++i) {
+        const SdfPath group("/root/Group" + std::to_string(i / 100));
+        if (i % 100 == 0)
+            UsdGeomXform::Define(stage, group);
+        const UsdGeomMesh mesh = UsdGeomMesh::Define(stage, group.AppendChild(TfToken("Mesh" + std::to_string(i))));
+        mesh.CreatePointsAttr().Set(points);
+        mesh.CreateFaceVertexCountsAttr().Set(counts);
+        mesh.CreateFaceVertexIndicesAttr().Set(indices);
+    }
+    return std::make_shared<Ptv::SceneGraph::Scene>(stage, Ptv::SceneGraph::Options());
+}
+
+/// Seconds making then removing the mesh entities of n meshes take.
+double meshEntities(int n)
+{
+    const std::shared_ptr<Ptv::SceneGraph::Scene> source = makeMeshScene(n);
+    Ptv::SceneGraph::Scene destination;
+    size_t made = 0;
+    Ptv::Bench::TimedRegion region;
+    Ptv::SceneGraph::createMeshEntitiesForUSDGeomMesh(*source, destination);
+    made = destination.getEntities().size();
+    Ptv::SceneGraph::removeMeshEntitiesForUSDGeomMesh(*source, destination);
+    const double seconds = region.seconds();
+    if (made != size_t(n) || !destination.getEntities().empty()) {
+        std::fprintf(stderr, "made %zu entities, %zu left\n", made, destination.getEntities().size());
+        std::exit(1);
+    }
+    return seconds;
+}
+
+void BM_MeshEntities(benchmark::State& state)
+{
+    Ptv::Bench::runTimedItems(state, meshEntities);
+}
+BENCHMARK(BM_MeshEntities)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 /// Starts a fresh peak at the current resident size; answers that size.
 long resetPeakMemory()
@@ -185,10 +239,11 @@ int main(int argc, char** argv)
             return 0;
         }
     }
-    if (Ptv::Bench::runOnceIfAsked(argc, argv, {{"chain", chainPasses}}))
+    if (Ptv::Bench::runOnceIfAsked(argc, argv, {{"chain", chainPasses}, {"mesh-entities", meshEntities}}))
         return 0;
     Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
     Ptv::Bench::printScaling({.name = "chain"}, 1000, chainPasses);
+    Ptv::Bench::printScaling({.name = "mesh-entities"}, 1000, meshEntities);
     memorySummary();
     hashSummary();
     return 0;

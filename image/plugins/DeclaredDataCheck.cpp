@@ -311,6 +311,44 @@ bool cutStaysInItsRows(FileBytes& bytes)
     return true;
 }
 
+// A Windows icon: a directory of images, the first of which is decoded,
+// either a PNG stream or a bitmap header without its file header, the
+// pixels and their mask. The decoder sizes the bitmap by the absolute
+// values of the header's width and height but reads the pixels by the
+// signed ones, and reads palettes of any depth: only upright bitmaps of
+// the depths it knows, whose pixels are in the file, are read.
+bool iconHoldsItsImage(FileBytes& bytes)
+{
+    std::uint64_t reserved = 0, type = 0, count = 0, offset = 0;
+    if (!bytes.number(0, 2, false, reserved) || !bytes.number(2, 2, false, type) || !bytes.number(4, 2, false, count)
+        || reserved != 0 || type != 1 || count == 0 || !bytes.number(6 + 12, 4, false, offset))
+        return false;
+    const std::uint64_t size = bytes.size();
+    if (6 + count * 16 > size || offset > size || size - offset < 8)
+        return false;
+    static const std::uint8_t png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    bool isPng = true;
+    for (std::uint64_t i = 0; isPng && i < sizeof png; ++i)
+        isPng = bytes.at(offset + i) == png[i];
+    if (isPng)
+        return true; // read by the PNG decoder, which checks its own chunks
+    std::uint64_t headerSize = 0, width = 0, height = 0, planes = 0, depth = 0;
+    if (!bytes.number(offset, 4, false, headerSize) || headerSize != 40 || !bytes.number(offset + 4, 4, false, width)
+        || !bytes.number(offset + 8, 4, false, height) || !bytes.number(offset + 12, 2, false, planes)
+        || !bytes.number(offset + 14, 2, false, depth))
+        return false;
+    // Width and height are signed; the height counts the pixels and the mask.
+    if (width == 0 || width >= 0x80000000u || height < 2 || height >= 0x80000000u)
+        return false;
+    if (depth != 1 && depth != 4 && depth != 8 && depth != 16 && depth != 24 && depth != 32)
+        return false;
+    const std::uint64_t palette = depth <= 8 ? (std::uint64_t(1) << depth) * 4 : 0;
+    const std::uint64_t pitch = ((width * depth + 7) / 8 + 3) / 4 * 4;
+    const std::uint64_t rows = height / 2;
+    const std::uint64_t left = size - offset - 40;
+    return palette <= left && (left - palette) / pitch >= rows;
+}
+
 // The value of the first "#define <name>_<what> <number>" of an X bitmap's
 // text; -1 when there is none.
 qint64 xbmDefine(const QByteArray& text, const char* what)
@@ -375,6 +413,8 @@ bool fileHoldsDeclaredData(int fif, QIODevice* device)
         return xbmHoldsItsBits(bytes);
     case FIF_CUT:
         return cutStaysInItsRows(bytes);
+    case FIF_ICO:
+        return iconHoldsItsImage(bytes);
     default:
         return true;
     }

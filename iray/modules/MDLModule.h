@@ -15,6 +15,7 @@
 namespace Ptv::IRay {
 
 class Context;
+class VisitorBase;
 
 /// Elements under name keys, a key holding one or more of them, and every
 /// element in insertion order.
@@ -78,9 +79,13 @@ public:
     const std::vector<std::string>& getImports() const;
     bool isStandardModule() const;
     bool getModuleFileName(std::string& fileName) const;
-    /// Has the renderer export the module (with "recurse") to the file;
-    /// false when the export fails.
+    /// Has the renderer export the module (with "recurse") to the file,
+    /// then copies the light-profile and BSDF-measurement files it uses
+    /// into the file's folder; false when the export fails.
     bool save(const std::string& path);
+    /// Walks the expression trees of the module's materials and its resource
+    /// list, calling the visitor's hooks (see `VisitorBase`).
+    void visitResources(VisitorBase& visitor) const;
 
     /// The definition under the name's key, empty for a name of another
     /// module.

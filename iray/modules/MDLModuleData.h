@@ -16,6 +16,7 @@
 namespace Ptv::IRay {
 
 class ElementLease;
+class VisitorBase;
 
 class MDLModule::Data
 {
@@ -39,6 +40,18 @@ public:
     }
 
     bool existsInDatabase() const;
+    /// Exports the module to the file and copies the light-profile and
+    /// BSDF-measurement files it uses beside it.
+    bool save(const std::string& path);
+    /// Walks the module of that name: the expression trees of its materials
+    /// (instantiated with their defaults and compiled), then its own
+    /// resource list, calling the visitor's hooks; changes nothing in the
+    /// database.
+    void visitResources(const std::string& moduleName, VisitorBase& visitor) const;
+    /// Copies the files of the light profiles and BSDF measurements of the
+    /// module into the folder of the path, when that folder exists; files
+    /// present there stay.
+    void _FABLON5492Patch(const std::string& path) const;
     void readImports();
     void loadMaterialDefinitions();
     void loadFunctionDefinitions();

@@ -25,7 +25,8 @@ public:
     /// Makes the next calls of an operation answer the given codes, one
     /// call per code, in order. Operations: "INeuray::start",
     /// "INeuray::shutdown", "ITransaction::commit",
-    /// "ITransaction::store", "ITransaction::remove",
+    /// "ITransaction::store", "ITransaction::remove", "ITransaction::create"
+    /// (a non-zero code makes nothing),
     /// "IMdl_impexp_api::load_module", "IFunction_call::set_argument",
     /// "IMaterial_instance::set_argument", "IValue_array::set_size" (a code
     /// of 0 lets the call run).

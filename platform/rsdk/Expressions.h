@@ -47,6 +47,29 @@ public:
     virtual std::size_t get_index() const = 0;
 };
 
+class IExpression_list;
+
+/// A call of a definition with its arguments in place, found only in the
+/// bodies and temporaries of compiled materials.
+class IExpression_direct_call : public IExpression
+{
+public:
+    using Base = IExpression;
+    static constexpr Iid IID = Iid::ExpressionDirectCall;
+    /// Database name of the called definition.
+    virtual const char* get_definition() const = 0;
+    virtual const IExpression_list* get_arguments() const = 0;
+};
+
+/// A reference to a temporary of a compiled material, by index.
+class IExpression_temporary : public IExpression
+{
+public:
+    using Base = IExpression;
+    static constexpr Iid IID = Iid::ExpressionTemporary;
+    virtual std::size_t get_index() const = 0;
+};
+
 class IExpression_list : public IInterface
 {
 public:

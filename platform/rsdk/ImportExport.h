@@ -97,7 +97,8 @@ public:
     using Base = IInterface;
     static constexpr Iid IID = Iid::ExportApi;
 
-    /// The "file:" URI of a path (a new reference), null for null.
+    /// The "file:" URI of a path (a new reference), null for null or an
+    /// empty path.
     virtual const IString* convert_filename_to_uri(const char* filename) const = 0;
     /// Writes named elements to the file of a URI (a new reference; null for
     /// a null transaction or URI). `elements` holds `IString`s; the

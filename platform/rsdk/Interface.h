@@ -82,6 +82,7 @@ enum class Iid : std::uint32_t {
     MaterialDefinition,
     MaterialInstance,
     Module,
+    CompiledMaterial,
     Texture,
     // MDL factories.
     TypeFactory,
@@ -141,6 +142,8 @@ enum class Iid : std::uint32_t {
     ExpressionConstant,
     ExpressionCall,
     ExpressionParameter,
+    ExpressionDirectCall,
+    ExpressionTemporary,
     ExpressionList,
     Annotation,
     AnnotationBlock,

@@ -169,6 +169,8 @@ public:
     virtual const IType* get_return_type() const = 0;
 };
 
+class ICompiled_material;
+
 /// A material instance element (kind 33).
 class IMaterial_instance : public IInstance_base
 {
@@ -177,6 +179,30 @@ public:
     static constexpr Iid IID = Iid::MaterialInstance;
 
     virtual const char* get_material_definition() const = 0;
+    /// The compiled form of the instance (a new reference): no optimisation,
+    /// its body is the instance's argument tree (see `ICompiled_material`).
+    /// Null when a call of the tree names no call or instance of the
+    /// instance's transaction.
+    virtual ICompiled_material* create_compiled_material(std::uint32_t flags,
+                                                         IMdl_execution_context* context) const = 0;
+};
+
+/// A compiled material of the stand-in: the body is a direct call of the
+/// material definition whose arguments are the instance's, each call of an
+/// element replaced by a direct call of the element's definition with the
+/// element's arguments, down the tree. An element called from more than one
+/// place is compiled once, as a temporary: its first and later uses are
+/// temporaries of that index.
+class ICompiled_material : public IInterface
+{
+public:
+    using Base = IInterface;
+    static constexpr Iid IID = Iid::CompiledMaterial;
+
+    virtual const IExpression_direct_call* get_body() const = 0;
+    virtual std::size_t get_temporary_count() const = 0;
+    /// The expression of a temporary (a new reference), null past the end.
+    virtual const IExpression* get_temporary(std::size_t index) const = 0;
 };
 
 /// A module element (kind 29), stored by the MDL import under its database
@@ -200,6 +226,11 @@ public:
     virtual const char* get_function(std::size_t index) const = 0;
     virtual std::size_t get_material_count() const = 0;
     virtual const char* get_material(std::size_t index) const = 0;
+    /// The resources the module's defaults name (textures, light profiles,
+    /// BSDF measurements), one per occurrence in declaration order; each a
+    /// value naming its element (a new reference), null past the end.
+    virtual std::size_t get_resources_count() const = 0;
+    virtual const IValue_resource* get_resource(std::size_t index) const = 0;
     /// Database names of the overloads of a name (an array of `IString`, a
     /// new reference); a material definition of the name is listed like a
     /// function. A name without signature gives every overload in

@@ -1,6 +1,7 @@
 #include "scene/SceneGraph/BoxGenerator.h"
 
 #include "scene/SceneGraph/Scene.h"
+#include "scene/entities/PrimitiveTessellation.h"
 
 namespace Ptv::SceneGraph {
 
@@ -12,7 +13,8 @@ BoxGenerator::BoxGenerator(GeneratorVector size, GeneratorVector center)
 
 std::shared_ptr<Scene> BoxGenerator::getRawScene(const Options& options) const
 {
-    return std::make_shared<Scene>(options);
+    return createPrimitiveScene(metersPerUnit, options, "box", QT_TRANSLATE_NOOP("QObject", "Box"),
+                                [this](UsdGeomMesh& mesh) { tessellateBox(mesh, size, center, false, true); });
 }
 
 } // namespace Ptv::SceneGraph

@@ -5,9 +5,8 @@
 
 namespace Ptv::SceneGraph {
 
-/// A box of the given extents around its centre. The arguments are kept as
-/// clamped; the scenes carry the options (this program builds no mesh
-/// geometry).
+/// A box of the given extents around its centre; each scene holds the
+/// mesh "box" (36 points) bound to the default material.
 class BoxGenerator : public ISceneGenerator
 {
 public:

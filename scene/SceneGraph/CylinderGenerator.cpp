@@ -1,6 +1,7 @@
 #include "scene/SceneGraph/CylinderGenerator.h"
 
 #include "scene/SceneGraph/Scene.h"
+#include "scene/entities/PrimitiveTessellation.h"
 
 namespace Ptv::SceneGraph {
 
@@ -21,7 +22,8 @@ CylinderGenerator::CylinderGenerator(float radius,
 
 std::shared_ptr<Scene> CylinderGenerator::getRawScene(const Options& options) const
 {
-    return std::make_shared<Scene>(options);
+    return createPrimitiveScene(metersPerUnit, options, "cylinder", QT_TRANSLATE_NOOP("QObject", "Cylinder"),
+                                [this](UsdGeomMesh& mesh) { tessellateCylinder(mesh, radius, height, heightSegments, radialSegments, capRings, center, true); });
 }
 
 } // namespace Ptv::SceneGraph

@@ -6,8 +6,8 @@
 namespace Ptv::SceneGraph {
 
 /// A cylinder with at least one height segment and cap ring and 3 radial
-/// segments. The arguments are kept as clamped; the scenes carry the options
-/// (this program builds no mesh geometry).
+/// segments (the arguments are kept as clamped); each scene holds the mesh
+/// "cylinder" bound to the default material.
 class CylinderGenerator : public ISceneGenerator
 {
 public:

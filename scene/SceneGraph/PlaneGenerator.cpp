@@ -1,6 +1,7 @@
 #include "scene/SceneGraph/PlaneGenerator.h"
 
 #include "scene/SceneGraph/Scene.h"
+#include "scene/entities/PrimitiveTessellation.h"
 
 namespace Ptv::SceneGraph {
 
@@ -21,7 +22,8 @@ PlaneGenerator::PlaneGenerator(float width,
 
 std::shared_ptr<Scene> PlaneGenerator::getRawScene(const Options& options) const
 {
-    return std::make_shared<Scene>(options);
+    return createPrimitiveScene(metersPerUnit, options, "plane", QT_TRANSLATE_NOOP("QObject", "Plane"),
+                                [this](UsdGeomMesh& mesh) { tessellatePlane(mesh, width, depth, segmentsX, segmentsZ, true); });
 }
 
 } // namespace Ptv::SceneGraph

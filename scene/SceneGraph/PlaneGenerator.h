@@ -5,9 +5,9 @@
 
 namespace Ptv::SceneGraph {
 
-/// A plane of the given width and depth, with at least one segment each way.
-/// The arguments are kept as clamped; the scenes carry the options (this
-/// program builds no mesh geometry).
+/// A plane of the given width and depth, with at least one segment each way
+/// (the arguments are kept as clamped); each scene holds the mesh "plane"
+/// bound to the default material. The two vectors are kept, not read.
 class PlaneGenerator : public ISceneGenerator
 {
 public:

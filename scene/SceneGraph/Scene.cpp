@@ -1,22 +1,581 @@
 #include "scene/SceneGraph/Scene.h"
 
+#include "scene/SceneGraph/SceneGraphNames.h"
+#include "scene/SceneGraph/SceneImpl.h"
+#include "scene/SceneGraph/SceneInfoComputation.h"
+#include "scene/entities/ComponentHash.h"
+#include "scene/sync/SceneCache.h"
+#include "scene/sync/USDStageSettings.h"
+
+#include "core/Log.h"
+#include "core/MetadataDict.h"
+#include "data/ModificationContext.h"
+
+#include "platform/usd/UsdGeomMetrics.h"
+
 #include <array>
+#include <atomic>
+#include <unordered_map>
 
 namespace Ptv::SceneGraph {
 
+namespace {
+
+void registerSceneMetaTypes()
+{
+    static std::atomic<bool> registered{false};
+    if (registered.exchange(true))
+        return;
+    qRegisterMetaType<Entity::SPtr>();
+    qRegisterMetaType<Entity::SPtr>("Entity::SPtr");
+    qRegisterMetaType<Scene::ParameterID>("Ptv::SceneGraph::Scene::ParameterID");
+}
+
+const std::array<std::string, 8>& layerNames()
+{
+    static const std::array<std::string, 8> names{"layers", "geo",    "material", "light",
+                                                  "camera", "render", "assembly", "undefined"};
+    return names;
+}
+
+const QString& layerNameKey()
+{
+    static const QString key = QStringLiteral("layer_name");
+    return key;
+}
+
+/// Below this many entities a batch removal looks each one up in the list.
+constexpr size_t batchRemovalTableSize = 8;
+
+} // namespace
+
 const std::string& Scene::getLayerName(LayerID id)
 {
-    static const std::array<std::string, 8> layerNames{"layers", "geo",      "material", "light",
-                                                       "camera", "render",   "assembly", "undefined"};
     const auto index = static_cast<int>(id);
-    return layerNames[index >= 0 && index < 8 ? std::size_t(index) : 7];
+    return layerNames()[index >= 0 && index < 8 ? std::size_t(index) : 7];
 }
 
-Scene::Scene(const Options& options)
-    : m_options(options)
+Scene::LayerID Scene::getLayerID(const std::string& name)
+{
+    LayerID found = UndefinedLayer;
+    if (name.empty())
+        return found;
+    forAllLayerIDs([&](LayerID id) {
+        if (getLayerName(id) != name)
+            return true;
+        found = id;
+        return false;
+    });
+    return found;
+}
+
+bool Scene::forAllLayerIDs(const std::function<bool(LayerID)>& function)
+{
+    bool result = true;
+    for (int id = LayersLayer; id <= AssemblyLayer; ++id) {
+        result = function(LayerID(id));
+        if (!result)
+            break;
+    }
+    return result;
+}
+
+std::uint64_t Scene::drawRevision()
+{
+    return Ptv::Data::ModificationContext::drawModificationNumber();
+}
+
+size_t Scene::TimeCodeHash::operator()(const UsdTimeCode& time) const
+{
+    // Every default time code is one key; 0.0 and -0.0 are one key too.
+    return time.IsDefault() ? size_t(0x9e3779b97f4a7c15ull) : std::hash<double>()(time.GetValue());
+}
+
+Scene::Scene(TfRefPtr<UsdStage> stage, const Options& options, SceneCache* cache)
+    : QObject(nullptr)
+    , m_options(options)
+{
+    construct(std::move(stage), cache);
+}
+
+Scene::Scene(const Options& options, SceneCache* cache)
+    : Scene(createDefaultUSDStage(), options, cache)
 {
 }
 
-Scene::~Scene() = default;
+Scene::Scene(const Entity::SPtr& entity, const Options& options, SceneCache* cache)
+    : Scene(createDefaultUSDStage(), options, cache)
+{
+    if (entity)
+        m_entities.push_back(entity);
+}
+
+Scene::Scene(std::vector<Entity::SPtr> entities, const Options& options, SceneCache* cache)
+    : Scene(createDefaultUSDStage(), options, cache)
+{
+    m_entities = std::move(entities);
+    if (m_entities.capacity() < 100)
+        m_entities.reserve(100);
+}
+
+void Scene::construct(TfRefPtr<UsdStage> stage, SceneCache* cache)
+{
+    m_revision = drawRevision();
+    m_metadata = QSharedPointer<Ptv::Core::MetadataDict>(new Ptv::Core::MetadataDict());
+    m_impl = std::make_unique<Impl>(*this, std::move(stage));
+    registerSceneMetaTypes();
+    if (m_entities.capacity() < 100)
+        m_entities.reserve(100);
+    setSceneCache(cache);
+}
+
+Scene::~Scene()
+{
+    // The cache lists entities of this scene: it goes first.
+    m_sceneInfoCache.clear();
+    m_sceneCache.reset();
+}
+
+// Entities.
+
+void Scene::addEntity(const Entity::SPtr& entity)
+{
+    if (!entity)
+        return;
+    m_entities.push_back(entity);
+    m_revision = drawRevision();
+    Q_EMIT entityAdded(entity);
+}
+
+void Scene::addEntities(const std::vector<Entity::SPtr>& entities)
+{
+    for (const Entity::SPtr& entity : entities)
+        addEntity(entity);
+}
+
+void Scene::compactEntities() const
+{
+    if (m_removedSlots == 0)
+        return;
+    std::erase(m_entities, nullptr);
+    m_removedSlots = 0;
+    ++m_slotLayout;
+}
+
+const std::vector<Entity::SPtr>& Scene::getEntities() const
+{
+    compactEntities();
+    return m_entities;
+}
+
+bool Scene::removeOwnEntityAt(size_t index, const Entity::SPtr& entity)
+{
+    Q_EMIT entityAboutToBeRemoved(entity);
+    // A listener may have changed the list: the entity is taken out where
+    // it is now.
+    if (index >= m_entities.size() || m_entities[index] != entity) {
+        compactEntities();
+        const auto it = std::find(m_entities.begin(), m_entities.end(), entity);
+        if (it == m_entities.end())
+            return false;
+        index = size_t(it - m_entities.begin());
+    }
+    // The slot is emptied now and dropped on the next read, so that a batch
+    // of removals shifts the list once.
+    m_entities[index].reset();
+    ++m_removedSlots;
+    m_revision = drawRevision();
+    Q_EMIT entityRemoved(entity);
+    return true;
+}
+
+bool Scene::removeFromChildScenes(const Entity::SPtr& entity)
+{
+    // A copy: a listener may change the child list.
+    const std::vector<std::shared_ptr<Scene>> children = m_childScenes;
+    for (const std::shared_ptr<Scene>& child : children) {
+        if (child->removeEntity(entity))
+            return true;
+    }
+    return false;
+}
+
+bool Scene::removeEntity(const Entity::SPtr& entity)
+{
+    if (!entity)
+        return false;
+    compactEntities();
+    const auto it = std::find(m_entities.begin(), m_entities.end(), entity);
+    if (it == m_entities.end())
+        return removeFromChildScenes(entity);
+    const bool removed = removeOwnEntityAt(size_t(it - m_entities.begin()), entity);
+    compactEntities();
+    return removed;
+}
+
+void Scene::removeEntities(const std::vector<Entity::SPtr>& entities)
+{
+    if (entities.size() < batchRemovalTableSize) {
+        for (const Entity::SPtr& entity : entities)
+            removeEntity(entity);
+        return;
+    }
+    // One table of the own entities' first slots (and how often each is
+    // listed) for the whole list; it is built again whenever entities moved
+    // to other slots, or when an entity listed twice left its first slot.
+    struct Slot
+    {
+        size_t index;
+        size_t count;
+    };
+    std::unordered_map<const Entity*, Slot> slots;
+    std::uint64_t tableLayout = 0;
+    bool tableBuilt = false;
+    const auto buildTable = [&] {
+        compactEntities();
+        slots.clear();
+        slots.reserve(m_entities.size());
+        // From the back, so that the first of equal entries wins.
+        for (size_t i = m_entities.size(); i-- > 0;) {
+            auto [slot, added] = slots.try_emplace(m_entities[i].get(), Slot{i, 0});
+            slot->second.index = i;
+            ++slot->second.count;
+        }
+        tableLayout = m_slotLayout;
+        tableBuilt = true;
+    };
+    for (const Entity::SPtr& entity : entities) {
+        if (!entity)
+            continue;
+        if (!tableBuilt || tableLayout != m_slotLayout)
+            buildTable();
+        auto slot = slots.find(entity.get());
+        if (slot != slots.end() && (slot->second.index >= m_entities.size() || m_entities[slot->second.index] != entity)) {
+            // Listeners changed the list (an entity added again, say).
+            buildTable();
+            slot = slots.find(entity.get());
+        }
+        if (slot == slots.end()) {
+            removeFromChildScenes(entity);
+            continue;
+        }
+        const Slot found = slot->second;
+        slots.erase(slot);
+        if (removeOwnEntityAt(found.index, entity) && found.count > 1)
+            tableBuilt = false;
+    }
+    compactEntities();
+}
+
+void Scene::removeEntityAt(size_t index)
+{
+    compactEntities();
+    const Entity::SPtr entity = m_entities[index];
+    Q_EMIT entityAboutToBeRemoved(entity);
+    compactEntities();
+    if (index < m_entities.size()) {
+        m_entities[index] = m_entities.back();
+        m_entities.pop_back();
+        ++m_slotLayout;
+    }
+    m_revision = drawRevision();
+    Q_EMIT entityRemoved(entity);
+}
+
+void Scene::clear()
+{
+    compactEntities();
+    while (!m_entities.empty()) {
+        const Entity::SPtr entity = m_entities.back();
+        Q_EMIT entityAboutToBeRemoved(entity);
+        compactEntities();
+        if (!m_entities.empty())
+            m_entities.pop_back();
+        m_revision = drawRevision();
+        Q_EMIT entityRemoved(entity);
+        compactEntities();
+    }
+    while (!m_childScenes.empty())
+        removeScene(m_childScenes.front());
+}
+
+Entity::SPtr Scene::findEntityByName(const QString& name) const
+{
+    if (name.isEmpty())
+        return nullptr;
+    Entity::SPtr found;
+    forAllEntities(
+        [&](const Entity::SPtr& entity) {
+            if (entity->getName() != name)
+                return true;
+            found = entity;
+            return false;
+        },
+        true);
+    return found;
+}
+
+bool Scene::forAllEntities(const std::function<bool(const Entity::SPtr&)>& function, bool recursive) const
+{
+    compactEntities();
+    for (size_t i = 0; i < m_entities.size(); ++i) {
+        // Slots a removal running inside the function emptied are passed.
+        const Entity::SPtr entity = m_entities[i];
+        if (entity && !function(entity))
+            return false;
+    }
+    if (!recursive)
+        return true;
+    for (const std::shared_ptr<Scene>& child : m_childScenes) {
+        if (!child->forAllEntities(function, true))
+            return false;
+    }
+    return true;
+}
+
+// Child scenes.
+
+bool Scene::holdsInSubtree(const Scene* scene) const
+{
+    if (this == scene)
+        return true;
+    for (const std::shared_ptr<Scene>& child : m_childScenes) {
+        if (child->holdsInSubtree(scene))
+            return true;
+    }
+    return false;
+}
+
+void Scene::emitForSubtree(const std::shared_ptr<Scene>& child, void (Scene::*signal)(Entity::SPtr))
+{
+    child->forAllEntities(
+        [this, signal](const Entity::SPtr& entity) {
+            (this->*signal)(entity);
+            return true;
+        },
+        true);
+}
+
+void Scene::connectForwarding(const std::shared_ptr<Scene>& child)
+{
+    connect(child.get(), &Scene::entityAdded, this, &Scene::entityAdded);
+    connect(child.get(), &Scene::entityAboutToBeRemoved, this, &Scene::entityAboutToBeRemoved);
+    connect(child.get(), &Scene::entityRemoved, this, &Scene::entityRemoved);
+}
+
+void Scene::addScene(const std::shared_ptr<Scene>& child)
+{
+    if (!child)
+        return;
+    if (child->holdsInSubtree(this)) {
+        // A scene below itself would make every walk of the tree endless.
+        Ptv::Core::Log::warning(getSceneGraphLogCategory(),
+                                QStringLiteral("A scene cannot be added below itself."));
+        return;
+    }
+    connectForwarding(child);
+    m_childScenes.push_back(child);
+    m_revision = drawRevision();
+    m_sceneInfoCache.clear();
+    m_impl->nameChildScene(child);
+    m_impl->onChildSceneAdded(child);
+    m_impl->dropBBoxCache();
+    emitForSubtree(child, &Scene::entityAdded);
+}
+
+void Scene::removeScene(const std::shared_ptr<Scene>& child)
+{
+    if (!child)
+        return;
+    const auto it = std::find(m_childScenes.begin(), m_childScenes.end(), child);
+    if (it == m_childScenes.end())
+        return;
+    const std::shared_ptr<Scene> held = child;
+    emitForSubtree(held, &Scene::entityAboutToBeRemoved);
+    m_impl->onChildSceneAboutToBeRemoved(held);
+    // Listeners may have changed the list meanwhile.
+    const auto current = std::find(m_childScenes.begin(), m_childScenes.end(), held);
+    if (current != m_childScenes.end())
+        m_childScenes.erase(current);
+    m_impl->onChildSceneRemoved(held);
+    m_impl->dropBBoxCache();
+    m_revision = drawRevision();
+    m_sceneInfoCache.clear();
+    disconnect(held.get(), &Scene::entityAdded, this, &Scene::entityAdded);
+    disconnect(held.get(), &Scene::entityAboutToBeRemoved, this, &Scene::entityAboutToBeRemoved);
+    disconnect(held.get(), &Scene::entityRemoved, this, &Scene::entityRemoved);
+    // A child added twice and removed once is still listed: it forwards
+    // once per listing.
+    const auto listings = std::count(m_childScenes.begin(), m_childScenes.end(), held);
+    for (std::ptrdiff_t i = 0; i < listings; ++i)
+        connectForwarding(held);
+    emitForSubtree(held, &Scene::entityRemoved);
+}
+
+bool Scene::forAllScenes(const std::function<bool(const std::shared_ptr<Scene>&)>& function) const
+{
+    for (const std::shared_ptr<Scene>& child : m_childScenes) {
+        if (!function(child))
+            return false;
+    }
+    return true;
+}
+
+// The USD side.
+
+const TfRefPtr<UsdStage>& Scene::getUSDStage() const
+{
+    return m_impl->getStage();
+}
+
+double Scene::getMetersPerUnit() const
+{
+    return UsdGeomGetStageMetersPerUnit(TfWeakPtr<UsdStage>(m_impl->getStage()));
+}
+
+bool Scene::setMetersPerUnit(double value)
+{
+    if (!(value > 0.0) || !m_impl->getStage())
+        return false;
+    if (value == getMetersPerUnit())
+        return true;
+    UsdGeomSetStageMetersPerUnit(TfWeakPtr<UsdStage>(m_impl->getStage()), value);
+    Q_EMIT parameterChanged(MetersPerUnit);
+    return true;
+}
+
+const Maths::BBox& Scene::computeBounds(UsdTimeCode time)
+{
+    m_bounds = m_impl->computeBounds(time);
+    return m_bounds;
+}
+
+Maths::BBox Scene::computeBBox(UsdTimeCode time) const
+{
+    return m_impl->computeBounds(time);
+}
+
+void Scene::forgetStaleCaches()
+{
+    if (m_sceneInfoStageChange != m_impl->getStageChangeCount()) {
+        m_sceneInfoCache.clear();
+        m_sceneInfoStageChange = m_impl->getStageChangeCount();
+    }
+}
+
+const SceneInfo& Scene::getSceneInfo(UsdTimeCode time)
+{
+    // Information read before the stage changed no longer holds.
+    forgetStaleCaches();
+    const auto cached = m_sceneInfoCache.find(time);
+    if (cached != m_sceneInfoCache.end())
+        return cached->second;
+    SceneInfo info = computeSceneInfo(*this, time);
+    return m_sceneInfoCache.emplace(time, std::move(info)).first->second;
+}
+
+void Scene::setSceneInfo(const SceneInfo& info, UsdTimeCode time)
+{
+    forgetStaleCaches();
+    m_sceneInfoCache.insert_or_assign(time, info);
+}
+
+// Revisions, hashes and cached lists.
+
+void Scene::setSceneCache(SceneCache* cache)
+{
+    std::unique_ptr<SceneCache> installed(cache ? cache : new SceneCache());
+    std::swap(installed, m_sceneCache);
+    installed.reset();
+    m_sceneCache->initialize(*this);
+}
+
+std::uint64_t Scene::hash(HashFlags flags) const
+{
+    std::uint64_t seed = 0;
+    const bool ignoreCameras = flags.test(IgnoreCameraEntities);
+    forAllEntities(
+        [&](const Entity::SPtr& entity) {
+            if (!(ignoreCameras && entity->getCameraComponent()))
+                seed = hashCombine(seed, entity->hash());
+            return true;
+        },
+        true);
+    return seed;
+}
+
+std::uint64_t Scene::getVersionHash() const
+{
+    return hashCombine(hashCombine(0, m_revision), m_impl->getStageChangeCount());
+}
+
+std::uint64_t Scene::getSubtreeRevision() const
+{
+    // Every change draws a number larger than all drawn before, so the
+    // largest revision of the subtree moves with any change inside it.
+    std::uint64_t revision = m_revision;
+    for (const std::shared_ptr<Scene>& child : m_childScenes)
+        revision = std::max(revision, child->getSubtreeRevision());
+    return revision;
+}
+
+std::uint64_t Scene::advanceRevision()
+{
+    m_revision = drawRevision();
+    return m_revision;
+}
+
+const std::vector<Entity::SPtr>& Scene::getLightEntities() const
+{
+    return m_sceneCache->getLightEntities();
+}
+
+const std::vector<Entity::SPtr>& Scene::getCameraEntities() const
+{
+    return m_sceneCache->getCameraEntities();
+}
+
+const std::vector<Entity::SPtr>& Scene::getEnvironmentEntities() const
+{
+    return m_sceneCache->getEnvironmentEntities();
+}
+
+const std::vector<Entity::SPtr>& Scene::getMeshEntities() const
+{
+    return m_sceneCache->getMeshEntities();
+}
+
+// Layer names.
+
+std::string getSceneLayerName(const std::shared_ptr<Scene>& scene)
+{
+    return getSceneLayerNameAsQString(scene).toStdString();
+}
+
+QString getSceneLayerNameAsQString(const std::shared_ptr<Scene>& scene)
+{
+    return scene ? scene->getMetadata()->metaData(layerNameKey()).toString() : QString();
+}
+
+void setSceneLayerName(const std::shared_ptr<Scene>& scene, const std::string& name)
+{
+    setSceneLayerName(scene, QString::fromStdString(name));
+}
+
+void setSceneLayerName(const std::shared_ptr<Scene>& scene, const QString& name)
+{
+    if (scene)
+        scene->getMetadata()->setMetaData(layerNameKey(), QVariant(name));
+}
+
+Scene::LayerID getSceneLayerID(const std::shared_ptr<Scene>& scene)
+{
+    return Scene::getLayerID(getSceneLayerName(scene));
+}
+
+std::string getSRGBTextureID(const std::string& textureID, bool srgb)
+{
+    return srgb ? textureID + "-srgb" : textureID;
+}
 
 } // namespace Ptv::SceneGraph

@@ -1,23 +1,53 @@
 #pragma once
 
+#include "scene/SceneGraph/BitField.h"
+#include "scene/SceneGraph/Entity.h"
 #include "scene/SceneGraph/Options.h"
 #include "scene/SceneGraph/SceneInfo.h"
+#include "scene/entities/BBox.h"
+#include "scene/usdtools/USDNamespace.h"
+
+#include "module/ColorRGBA.h"
+#include "platform/usd/SdfAssetPath.h"
+#include "platform/usd/SdfPath.h"
+#include "platform/usd/TfRefPtr.h"
+#include "platform/usd/UsdShadeMaterial.h"
+#include "platform/usd/UsdStage.h"
+#include "platform/usd/UsdTimeCode.h"
 
 #include <QObject>
+#include <QSharedPointer>
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace Ptv::Core {
+class MetadataDict;
+}
 
 namespace Ptv::SceneGraph {
 
-/// The scene graph object that scene readers produce and scene holders share
-/// through `std::shared_ptr`. This program carries no USD stage, so a scene
-/// keeps the options it was built with and the summary its reader stored
-/// (all zero for a scene without one).
+class MaterialDefinition;
+class SceneCache;
+
+/// The scene graph over one in-memory USD stage: a flat list of entities
+/// and an ordered list of child scenes, shared through `std::shared_ptr`. A
+/// scene re-emits the entity signals of its whole subtree, so that a
+/// listener of one scene hears about every entity below it. Material
+/// lookups start at a scene and continue into its child scenes.
 class Scene : public QObject
 {
     Q_OBJECT
 
 public:
+    class Impl;
+
     /// The layers of a root scene, each a scene of its own; 7 names none.
     enum LayerID : int
     {
@@ -31,11 +61,49 @@ public:
         UndefinedLayer = 7
     };
 
+    /// What `parameterChanged` announces.
+    enum ParameterID : int
+    {
+        MetersPerUnit = 0
+    };
+
+    /// Bits of the flags given to `hash`.
+    enum HashFlag : unsigned int
+    {
+        /// Leaves out the entities holding a camera component.
+        IgnoreCameraEntities = 1u
+    };
+    using HashFlags = Ptv::BitField<unsigned int>;
+
+    /// The walk over the prims using a material id in the child scenes:
+    /// the child, the root prefix "/root" and the prim's path in the child.
+    using PrimUsingMaterialCallback =
+        std::function<bool(const std::shared_ptr<Scene>& scene, const SdfPath& rootPrefix, const SdfPath& primPath)>;
+
     /// "layers", "geo", "material", "light", "camera", "render", "assembly",
     /// then "undefined" (also for any value outside 0 to 7).
     static const std::string& getLayerName(LayerID id);
+    /// The layer of that exact name; `UndefinedLayer` for any other text.
+    static LayerID getLayerID(const std::string& name);
+    /// Calls the function for the layers 0 to 6 until it answers false;
+    /// the last answer.
+    static bool forAllLayerIDs(const std::function<bool(LayerID)>& function);
 
-    explicit Scene(const Options& options = Options());
+    /// A number of the framework's revision counter (shared with
+    /// modification contexts): every draw is larger than the ones before,
+    /// on any thread.
+    static std::uint64_t drawRevision();
+
+    /// A scene over the stage. The cache (owned from now on) lists the
+    /// scene's entities; a new one is made when none is given.
+    Scene(TfRefPtr<UsdStage> stage, const Options& options, SceneCache* cache = nullptr);
+    /// A scene over a new default stage.
+    explicit Scene(const Options& options = Options(), SceneCache* cache = nullptr);
+    /// A default stage and the entity (when not null), without signal.
+    explicit Scene(const Entity::SPtr& entity, const Options& options = Options(), SceneCache* cache = nullptr);
+    /// A default stage and the entities, without signal.
+    explicit Scene(std::vector<Entity::SPtr> entities, const Options& options = Options(),
+                   SceneCache* cache = nullptr);
     ~Scene() override;
 
     const Options& getOptions() const { return m_options; }
@@ -44,15 +112,176 @@ public:
     bool isUdim() const { return m_udim; }
     void setUdim(bool udim) { m_udim = udim; }
 
-    /// The scene's summary (counts, unit scale, materials with their tiles).
-    const SceneInfo& getSceneInfo() const { return m_sceneInfo; }
-    /// Stores the summary the reader computed.
-    void setSceneInfo(const SceneInfo& info) { m_sceneInfo = info; }
+    // Entities of this scene.
+
+    /// Appends the entity (a null one is ignored) and announces it.
+    void addEntity(const Entity::SPtr& entity);
+    /// `addEntity` for each, in order.
+    void addEntities(const std::vector<Entity::SPtr>& entities);
+    /// Removes the entity from this scene's list, keeping the order of the
+    /// others, or else from the first child scene holding it; false when no
+    /// scene of the subtree holds it.
+    bool removeEntity(const Entity::SPtr& entity);
+    /// `removeEntity` for each, in order; entities of this scene are found
+    /// through one table for the whole list.
+    void removeEntities(const std::vector<Entity::SPtr>& entities);
+    /// Removes the entity at the index (which must be valid): the last
+    /// entity takes its place.
+    void removeEntityAt(size_t index);
+    /// Removes the entities from the last to the first, then the child
+    /// scenes from the first to the last.
+    void clear();
+    const std::vector<Entity::SPtr>& getEntities() const;
+    /// The first entity of that exact name in the recursive walk; null for
+    /// an empty name.
+    Entity::SPtr findEntityByName(const QString& name) const;
+    /// Calls the function on each own entity, then (when recursive) on the
+    /// subtree of each child scene, until it answers false.
+    bool forAllEntities(const std::function<bool(const Entity::SPtr&)>& function, bool recursive) const;
+
+    // Child scenes.
+
+    /// Appends the child and forwards its entity signals; then announces
+    /// every entity of its subtree. A null child, this scene itself and a
+    /// scene holding this one in its subtree are refused.
+    void addScene(const std::shared_ptr<Scene>& child);
+    /// Takes a direct child out, announcing the removal of every entity of
+    /// its subtree; anything else is ignored.
+    void removeScene(const std::shared_ptr<Scene>& child);
+    /// Calls the function on each direct child scene until it answers false.
+    bool forAllScenes(const std::function<bool(const std::shared_ptr<Scene>&)>& function) const;
+    const std::vector<std::shared_ptr<Scene>>& getScenes() const { return m_childScenes; }
+
+    // The USD side.
+
+    const TfRefPtr<UsdStage>& getUSDStage() const;
+    Ptv::Core::MetadataDict* getMetadata() const { return m_metadata.data(); }
+    double getMetersPerUnit() const;
+    /// False for a value that is not positive; announces `MetersPerUnit`
+    /// when the value changes.
+    bool setMetersPerUnit(double value);
+    /// The bounds of the stage's geometry at the time, kept in the scene.
+    const Maths::BBox& computeBounds(UsdTimeCode time);
+    /// The same, without storing it.
+    Maths::BBox computeBBox(UsdTimeCode time) const;
+    /// The scene's information at the time, computed on first request and
+    /// kept per time code until a child scene comes or goes or the stage
+    /// changes.
+    const SceneInfo& getSceneInfo(UsdTimeCode time = UsdTimeCode::Default());
+    /// Keeps a record a scene reader computed as the information at the time.
+    void setSceneInfo(const SceneInfo& info, UsdTimeCode time = UsdTimeCode::Default());
+
+    // Revisions, hashes and cached lists.
+
+    /// Installs the cache (a new one when null) and deletes the former one.
+    void setSceneCache(SceneCache* cache);
+    /// The entity hashes of the subtree combined in walk order; 0 without
+    /// entities.
+    std::uint64_t hash(HashFlags flags = HashFlags()) const;
+    /// Changes with the entity and child lists and with every stage change.
+    std::uint64_t getVersionHash() const;
+    /// Changes whenever the entity list or the child list changes.
+    std::uint64_t getRevision() const { return m_revision; }
+    /// The largest revision of the subtree: it changes whenever a scene of
+    /// the subtree changes its entity or child list.
+    std::uint64_t getSubtreeRevision() const;
+    /// Draws a new revision, so that every cached list is built again.
+    std::uint64_t advanceRevision();
+    const std::vector<Entity::SPtr>& getLightEntities() const;
+    const std::vector<Entity::SPtr>& getCameraEntities() const;
+    const std::vector<Entity::SPtr>& getEnvironmentEntities() const;
+    const std::vector<Entity::SPtr>& getMeshEntities() const;
+
+    // Material lookups (this scene's manager first, then the child scenes).
+
+    std::shared_ptr<MaterialDefinition> getMaterialDefinition(const SdfPath& primPath) const;
+    std::optional<std::string> getMaterialIDAssignedToUSDPrim(const SdfPath& primPath) const;
+    std::optional<Module::ColorRGBA> getMaterialTagColor(const SdfPath& primPath) const;
+    /// The material a direct child records for the id, as a prim of this
+    /// scene's stage.
+    std::optional<UsdShadeMaterial> findSrcUSDShadeMaterialPath(const std::string& materialID) const;
+    /// The material this scene's stage binds to the first prim using the id
+    /// (prims bound per geometry subset are passed over).
+    std::optional<UsdShadeMaterial> findUSDShadeMaterialForMaterialID(const std::string& materialID) const;
+    /// Every prim of the direct child scenes using the id, until the
+    /// callback answers false; always true.
+    bool forAllUSDPrimsUsingMaterialInAllScenes(const std::string& materialID,
+                                                const PrimUsingMaterialCallback& callback) const;
+    /// The prims of this scene's own stage using the id.
+    bool forAllUSDPrimsUsingMaterial(const std::string& materialID,
+                                     const std::function<bool(const SdfPath&)>& function) const;
+    /// The ids of this scene's manager and of the whole subtree.
+    std::unordered_set<std::string> getAllMaterialIDs() const;
+    /// The UsdShadeMaterial path of the id in this scene's stage (empty when
+    /// the id is not recorded).
+    SdfPath getUSDShadeMaterialPath(const std::string& materialID) const;
+    /// The label of the id's definition; empty without one.
+    std::string getMaterialLabel(const std::string& materialID) const;
+    const SdfAssetPath& getUSDTextureAssetPath(const std::string& textureID) const;
+    void setUSDTextureAssetPath(const std::string& textureID, const SdfAssetPath& assetPath);
+    bool removeUSDTextureAssetPath(const std::string& textureID);
+    void setMaterialTagColor(const std::string& materialID, const Module::ColorRGBA& color);
+    void setMaterialTagColor(const SdfPath& primPath, const Module::ColorRGBA& color);
+    /// This scene's tag colours, then those of every child scene
+    /// (recursively), whatever the function answers.
+    void forAllMaterialTagColors(const std::function<bool(const std::string&, const Module::ColorRGBA&)>& function) const;
+
+    Impl& getImpl() { return *m_impl; }
+    const Impl& getImpl() const { return *m_impl; }
+
+Q_SIGNALS:
+    void entityAdded(Entity::SPtr);
+    void entityAboutToBeRemoved(Entity::SPtr);
+    void entityRemoved(Entity::SPtr);
+    void parameterChanged(Ptv::SceneGraph::Scene::ParameterID);
 
 private:
+    struct TimeCodeHash
+    {
+        size_t operator()(const UsdTimeCode& time) const;
+    };
+
+    void construct(TfRefPtr<UsdStage> stage, SceneCache* cache);
+    /// Drops the removed slots a batch removal left, keeping the order.
+    void compactEntities() const;
+    bool removeOwnEntityAt(size_t index, const Entity::SPtr& entity);
+    bool removeFromChildScenes(const Entity::SPtr& entity);
+    bool holdsInSubtree(const Scene* scene) const;
+    void connectForwarding(const std::shared_ptr<Scene>& child);
+    void forgetStaleCaches();
+    void emitForSubtree(const std::shared_ptr<Scene>& child, void (Scene::*signal)(Entity::SPtr));
+
+    std::unique_ptr<Impl> m_impl;
+    /// Own entities; slots of entities a running batch removal took out are
+    /// null until the next read.
+    mutable std::vector<Entity::SPtr> m_entities;
+    mutable size_t m_removedSlots = 0;
+    /// Changes whenever entities move to other slots.
+    mutable std::uint64_t m_slotLayout = 0;
+    std::vector<std::shared_ptr<Scene>> m_childScenes;
+    std::unique_ptr<SceneCache> m_sceneCache;
+    std::uint64_t m_revision = 0;
+    Maths::BBox m_bounds;
+    QSharedPointer<Ptv::Core::MetadataDict> m_metadata;
     Options m_options;
-    SceneInfo m_sceneInfo;
+    std::unordered_map<UsdTimeCode, SceneInfo, TimeCodeHash> m_sceneInfoCache;
+    /// The stage change count the kept information was computed at.
+    std::uint64_t m_sceneInfoStageChange = 0;
     bool m_udim = false;
 };
 
+/// The "layer_name" of the scene's metadata; empty when it has none.
+std::string getSceneLayerName(const std::shared_ptr<Scene>& scene);
+QString getSceneLayerNameAsQString(const std::shared_ptr<Scene>& scene);
+void setSceneLayerName(const std::shared_ptr<Scene>& scene, const std::string& name);
+void setSceneLayerName(const std::shared_ptr<Scene>& scene, const QString& name);
+Scene::LayerID getSceneLayerID(const std::shared_ptr<Scene>& scene);
+
+/// The id with "-srgb" appended when `srgb` is set (also to an id that
+/// already ends so).
+std::string getSRGBTextureID(const std::string& textureID, bool srgb);
+
 } // namespace Ptv::SceneGraph
+
+Q_DECLARE_METATYPE(Ptv::SceneGraph::Scene::ParameterID)
+Q_DECLARE_METATYPE(Ptv::SceneGraph::Entity::SPtr)

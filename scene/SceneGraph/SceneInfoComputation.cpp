@@ -1,6 +1,10 @@
 #include "scene/SceneGraph/SceneInfoComputation.h"
 
+#include "scene/SceneGraph/Scene.h"
 #include "scene/SceneGraph/UserMaterialDefinition.h"
+#include "scene/usd/USDMeshProcessing.h"
+#include "scene/usdtools/MeshUVs.h"
+#include "scene/usdtools/NoAttributeValueException.h"
 #include "scene/entities/SegmentIntersection.h"
 
 #include "platform/usd/UsdGeomCamera.h"
@@ -186,6 +190,55 @@ void addMaterialUVTiles(SceneInfo& info, const std::shared_ptr<UserMaterialDefin
         entry->uvTileSets.resize(tileSets.size());
     for (size_t i = 0; i < tileSets.size(); ++i)
         entry->uvTileSets[i].insert(tileSets[i].begin(), tileSets[i].end());
+}
+
+namespace {
+
+/// Adds the tiles the user materials of one mesh cover.
+void addMeshMaterialUVTiles(const Scene& scene, const UsdGeomMesh& mesh, UsdTimeCode time, SceneInfo& info)
+{
+    VtArray<int> counts;
+    VtArray<int> indices;
+    mesh.GetFaceVertexCountsAttr().Get(&counts, time);
+    mesh.GetFaceVertexIndicesAttr().Get(&indices, time);
+    const std::vector<size_t> starts = getFaceStarts(counts);
+    // Face-vertex positions map to UV entries one to one.
+    VtArray<int> list(indices.size());
+    for (size_t i = 0; i < list.size(); ++i)
+        list[i] = int(i);
+    const std::vector<VtArray<GfVec2f>> uvs = USDTools::getAllUnindexedMeshUVs(mesh, indices, time);
+    std::vector<USDMaterialFaces> bindings;
+    try {
+        bindings = collectUSDMaterialBindSubsetFaces(mesh, scene, time);
+    } catch (const USDTools::NoAttributeValueException&) {
+        // A subset without indices: the mesh adds its counts only.
+        return;
+    }
+    for (const USDMaterialFaces& binding : bindings) {
+        // An empty face list walks every face: a subset without faces
+        // covers no tile.
+        if (!binding.wholeMesh && binding.faceIndices.empty())
+            addMaterialUVTiles(info, binding.material, {});
+        else
+            addMaterialUVTiles(info, binding.material,
+                               collectUVTileSets(binding.faceIndices, counts, list, starts, uvs));
+    }
+}
+
+} // namespace
+
+SceneInfo computeSceneInfo(const Scene& scene, UsdTimeCode time)
+{
+    SceneInfo info;
+    const TfRefPtr<UsdStage>& stage = scene.getUSDStage();
+    if (!stage)
+        return info;
+    addUSDStageCounts(*stage, time, info);
+    for (const UsdPrim& prim : stage->TraverseAll()) {
+        if (prim.IsA<UsdGeomMesh>())
+            addMeshMaterialUVTiles(scene, UsdGeomMesh(prim), time, info);
+    }
+    return info;
 }
 
 } // namespace Ptv::SceneGraph

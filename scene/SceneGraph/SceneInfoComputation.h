@@ -22,6 +22,7 @@
 
 namespace Ptv::SceneGraph {
 
+class Scene;
 class UserMaterialDefinition;
 
 using UVTileSet = std::set<Ptv::Core::UVTileCoordinate>;
@@ -63,5 +64,12 @@ void addUSDStageCounts(UsdStage& stage, UsdTimeCode time, SceneInfo& info);
 /// a new one, grows to as many sets and takes their union.
 void addMaterialUVTiles(SceneInfo& info, const std::shared_ptr<UserMaterialDefinition>& material,
                         const std::vector<UVTileSet>& tileSets);
+
+/// The information of the scene's own stage at the time: its counts and,
+/// for each user material bound to its meshes or their material-bind
+/// subsets, the tiles the material's faces cover per UV set. A mesh whose
+/// subsets cannot be read adds its counts only. The empty record for a
+/// scene without stage.
+SceneInfo computeSceneInfo(const Scene& scene, UsdTimeCode time);
 
 } // namespace Ptv::SceneGraph

@@ -1,6 +1,7 @@
 #include "scene/SceneGraph/SphereGenerator.h"
 
 #include "scene/SceneGraph/Scene.h"
+#include "scene/entities/PrimitiveTessellation.h"
 
 namespace Ptv::SceneGraph {
 
@@ -17,7 +18,8 @@ SphereGenerator::SphereGenerator(float radius,
 
 std::shared_ptr<Scene> SphereGenerator::getRawScene(const Options& options) const
 {
-    return std::make_shared<Scene>(options);
+    return createPrimitiveScene(metersPerUnit, options, "sphere", QT_TRANSLATE_NOOP("QObject", "Sphere"),
+                                [this](UsdGeomMesh& mesh) { tessellateSphere(mesh, radius, latitudeCount, longitudeCount, center, true); });
 }
 
 } // namespace Ptv::SceneGraph

@@ -6,8 +6,8 @@
 namespace Ptv::SceneGraph {
 
 /// A sphere with at least 2 divisions from pole to pole and 3 around the
-/// axis. The arguments are kept as clamped; the scenes carry the options
-/// (this program builds no mesh geometry).
+/// axis (the arguments are kept as clamped); each scene holds the mesh
+/// "sphere" bound to the default material.
 class SphereGenerator : public ISceneGenerator
 {
 public:

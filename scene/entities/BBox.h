@@ -37,6 +37,13 @@ struct BBox
     }
 
     bool isEmpty() const { return min[0] > max[0] || min[1] > max[1] || min[2] > max[2]; }
+    /// The midpoint of the corners; the origin for an empty box.
+    std::array<float, 3> getCenter() const
+    {
+        if (isEmpty())
+            return {0.0f, 0.0f, 0.0f};
+        return {(min[0] + max[0]) * 0.5f, (min[1] + max[1]) * 0.5f, (min[2] + max[2]) * 0.5f};
+    }
     void extend(const std::array<float, 3>& point)
     {
         for (int i = 0; i < 3; ++i) {

@@ -254,6 +254,20 @@ QByteArray tga(std::uint8_t type, std::uint16_t width, std::uint16_t height, std
     return bytes;
 }
 
+// An icon of one bitmap image: directory, bitmap header with the height
+// of pixels and mask, palette, pixels and mask (`pixelBytes` of each row
+// given, padded to four bytes).
+QByteArray icon(std::int32_t width, std::int32_t height, std::uint16_t depth, qsizetype pixelBytes)
+{
+    QByteArray image = le32(40) + le32(std::uint32_t(width)) + le32(std::uint32_t(height * 2)) + le16(1) + le16(depth)
+                       + QByteArray(24, '\0');
+    if (depth <= 8)
+        image += QByteArray(4 << depth, '\x20');
+    image += QByteArray(pixelBytes, '\x55');
+    return le16(0) + le16(1) + le16(1) + QByteArray(4, '\0') + le16(1) + le16(depth) + le32(std::uint32_t(image.size()))
+           + le32(22) + image;
+}
+
 } // namespace
 
 TEST(HostileFilesTest, ImageHeadersAreRefusedBeforeTheDecoderAllocates)
@@ -309,6 +323,12 @@ TEST(HostileFilesTest, ImageHeadersAreRefusedBeforeTheDecoderAllocates)
         {"21 cut whose row ends outrun its rows",
          le16(2) + le16(1) + le32(0) + QByteArray::fromHex("000000" "000000" "000000" "02AABB"), "cut"},
         {"22 cut whose run passes the row's end", le16(2) + le16(1) + le32(0) + QByteArray::fromHex("83AA"), "cut"},
+        // ICO: the bitmap is sized by the header's absolute height, the
+        // pixels read by its signed one.
+        {"23 ico of negative height", icon(2, -2, 24, 2 * 8 + 2 * 4), "ico"},
+        {"24 ico of 2-bit pixels", icon(2, 2, 2, 2 * 4 + 2 * 4), "ico"},
+        {"25 ico whose pixels are cut", icon(64, 64, 32, 100), "ico"},
+        {"26 ico whose image lies past the end", icon(2, 2, 24, 2 * 8 + 2 * 4).replace(18, 4, le32(0x7FFFFFF0)), "ico"},
         {"12b xpm colour name of 300 characters: FreeImage's reader overflows its stack",
          QByteArray("/* XPM */\nstatic char *x[] = {\n\"1 1 1 1\",\n\"X c ") + QByteArray(300, 'A')
              + QByteArray("\",\n\"X\"};\n"),
@@ -337,11 +357,12 @@ TEST(HostileFilesTest, ImageHeadersAreRefusedBeforeTheDecoderAllocates)
         EXPECT_EQ(out->desc.width, 2u) << name;
     }
 
-    {
+    for (const auto& [name, bytes] :
+         {std::pair{"cut", le16(2) + le16(2) + le32(0) + QByteArray::fromHex("02AABB" "000000" "8240")},
+          std::pair{"ico", icon(2, 2, 24, 2 * 8 + 2 * 4)}}) {
         Surface::SPtr out;
-        ASSERT_TRUE(ImageTests::readWithFreeImage(
-            factory, le16(2) + le16(2) + le32(0) + QByteArray::fromHex("02AABB" "000000" "8240"), "cut", out));
-        EXPECT_EQ(out->desc.height, 2u);
+        ASSERT_TRUE(ImageTests::readWithFreeImage(factory, bytes, name, out)) << name;
+        EXPECT_EQ(out->desc.height, 2u) << name;
     }
 
     // Small sound files of the same kinds still read.

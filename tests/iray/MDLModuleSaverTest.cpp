@@ -6,6 +6,7 @@
 #include "SaverTestFiles.h"
 
 #include "iray/modules/MDLFiles.h"
+#include "iray/modules/VisitorBase.h"
 #include "iray/modules/saver/MDLModuleSaver.h"
 #include "iray/modules/saver/ModuleTextFile.h"
 
@@ -13,6 +14,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include "platform/rsdk/Resources.h"
+#include "platform/rsdk/Scene.h"
+#include "platform/rsdk/Values.h"
 
 using namespace Ptv::IRay;
 using SaverTest::readAll;
@@ -32,6 +37,52 @@ const char* const SavedModuleSource = "mdl 1.7;\n"
                                       ") = 0.0;\n";
 
 
+/// A material and a function whose defaults name light profiles, a
+/// texture and a BSDF measurement.
+const char* const LitModuleSource = "mdl 1.7;\n"
+                                    "import ::tex::*;\n"
+                                    "export material lit(\n"
+                                    "    light_profile p = light_profile(\"lp/a.ies\"),\n"
+                                    "    texture_2d t = texture_2d(\"tex/t.png\", ::tex::gamma_default),\n"
+                                    "    bsdf_measurement b = bsdf_measurement(\"m/b.mbsdf\"),\n"
+                                    "    light_profile n = light_profile()\n"
+                                    ") = material();\n"
+                                    "export float f(light_profile q = light_profile(\"lp/c.ies\")) = 0.0;\n";
+
+/// Records the hooks it is called with: the hook, then the file name of the
+/// element ("-" for none), or "value" for the value hooks.
+class RecordingVisitor final : public VisitorBase
+{
+public:
+    void visitTextureValue(const rsdk::IValue_texture* value) override { add("texture value", value); }
+    void visitTexture(const rsdk::ITexture* element) override
+    {
+        calls.push_back(std::string("texture ") + (element ? "element" : "-"));
+    }
+    void visitLightProfileValue(const rsdk::IValue_light_profile* value) override { add("profile value", value); }
+    void visitLightProfile(const rsdk::ILightprofile* element) override
+    {
+        addFile("profile", element ? element->get_filename() : nullptr);
+    }
+    void visitBsdfMeasurementValue(const rsdk::IValue_bsdf_measurement* value) override
+    {
+        add("measurement value", value);
+    }
+    void visitBsdfMeasurement(const rsdk::IBsdf_measurement* element) override
+    {
+        addFile("measurement", element ? element->get_filename() : nullptr);
+    }
+
+    std::vector<std::string> calls;
+
+private:
+    void add(const std::string& hook, const void* value) { calls.push_back(hook + (value ? "" : " -")); }
+    void addFile(const std::string& hook, const char* file)
+    {
+        calls.push_back(hook + " " + (file ? QFileInfo(QString::fromUtf8(file)).fileName().toStdString() : "-"));
+    }
+};
+
 class MDLModuleSaverTest : public RendererTest::MDLFixture
 {
 protected:
@@ -41,6 +92,15 @@ protected:
         // Resources of the module are looked up beside it.
         m_folder.write("saved/tex/a.png", "PNG");
         return importModule("saved/m.mdl", SavedModuleSource);
+    }
+
+    MDLModule::SPtr litModule()
+    {
+        m_folder.write("lit/lp/a.ies", "A");
+        m_folder.write("lit/lp/c.ies", "C");
+        m_folder.write("lit/m/b.mbsdf", "B");
+        m_folder.write("lit/tex/t.png", "T");
+        return importModule("lit/m.mdl", LitModuleSource);
     }
 
     QTemporaryDir m_target;
@@ -66,6 +126,75 @@ TEST_F(MDLModuleSaverTest, SaveWritesTheRewrittenModuleAndItsTextures)
     EXPECT_EQ(QDir(out("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               (QStringList{"m", "m.mdl"}));
     EXPECT_EQ(readAll(QString::fromStdString(m_folder.filePath("saved/tex/a.png"))), "PNG");
+}
+
+TEST_F(MDLModuleSaverTest, SaveEmbedsThePackageModulesTheModuleImports)
+{
+    m_folder.write("ptv/pkg.mdl", "mdl 1.7;\nexport float f(float x)\n= x;\nexport float unused()\n= 0.0;\n");
+    const auto module = importModule("root.mdl", "mdl 1.6;\n"
+                                                 "import ::anno::*;\n"
+                                                 "import ::ptv::pkg::*;\n"
+                                                 "export float g(float v = 1.0)\n"
+                                                 "= ::ptv::pkg::f(v);\n");
+    ASSERT_TRUE(module) << ::testing::PrintToString(m_sink->texts());
+    ASSERT_TRUE(MDLModuleSaver(&context(), true).save(module, out("embedded/root.mdl").toStdString()));
+    EXPECT_EQ(readAll(out("embedded/root.mdl")), "mdl 1.7;\n"
+                                                 "import ::anno::*;\n"
+                                                 "//===================================================\n"
+                                                 "// Import of mdl::ptv::pkg\n"
+                                                 "export float mdl_ptv_pkg_0_f(float x)\n"
+                                                 "[[\n"
+                                                 "\t::anno::hidden()\n"
+                                                 "]]\n"
+                                                 "= x;\n"
+                                                 "export float g(float v = 1.0)\n"
+                                                 "= mdl_ptv_pkg_0_f(v);\n");
+    // Without embedding the import stays.
+    ASSERT_TRUE(MDLModuleSaver(&context(), false).save(module, out("plain/root.mdl").toStdString()));
+    EXPECT_NE(readAll(out("plain/root.mdl")).find("import ::ptv::pkg::*;\n"), std::string::npos);
+}
+
+TEST_F(MDLModuleSaverTest, SaveCopiesLightProfilesAndMeasurementsBesideTheModule)
+{
+    const auto module = litModule();
+    ASSERT_TRUE(module) << ::testing::PrintToString(m_sink->texts());
+    ASSERT_TRUE(MDLModuleSaver(&context(), true).save(module, out("out/m.mdl").toStdString()));
+    EXPECT_EQ(readAll(out("out/a.ies")), "A");
+    EXPECT_EQ(readAll(out("out/c.ies")), "C");
+    EXPECT_EQ(readAll(out("out/b.mbsdf")), "B");
+    EXPECT_EQ(readAll(out("out/m/t.png")), "T");
+    EXPECT_EQ(QDir(out("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+              (QStringList{"a.ies", "b.mbsdf", "c.ies", "m", "m.mdl"}));
+    // The user's files stay where they were.
+    EXPECT_EQ(readAll(QString::fromStdString(m_folder.filePath("lit/lp/a.ies"))), "A");
+    EXPECT_EQ(readAll(QString::fromStdString(m_folder.filePath("lit/tex/t.png"))), "T");
+
+    // Without a folder for the file, the export decides and nothing is copied.
+    EXPECT_FALSE(module->save(out("missing/m.mdl").toStdString()));
+    EXPECT_FALSE(QFileInfo::exists(out("missing")));
+}
+
+TEST_F(MDLModuleSaverTest, ResourceWalkVisitsMaterialsThenTheModuleList)
+{
+    const auto module = litModule();
+    ASSERT_TRUE(module);
+    const std::size_t aborted = control()->transactions_aborted();
+    RecordingVisitor all;
+    all.visitMaterials = all.visitTextures = all.visitLightProfiles = all.visitBsdfMeasurements = true;
+    module->visitResources(all);
+    EXPECT_EQ(all.calls, (std::vector<std::string>{
+                             // The material's tree, a value hook before its element hook.
+                             "profile value", "profile a.ies", "texture value", "texture element",
+                             "measurement value", "measurement b.mbsdf", "profile value", "profile -",
+                             // The module's resources.
+                             "profile a.ies", "texture element", "measurement b.mbsdf", "profile c.ies"}));
+    // The walk leaves nothing behind.
+    EXPECT_EQ(control()->transactions_aborted(), aborted + 1);
+
+    RecordingVisitor resourcesOnly;
+    resourcesOnly.visitLightProfiles = true;
+    module->visitResources(resourcesOnly);
+    EXPECT_EQ(resourcesOnly.calls, (std::vector<std::string>{"profile a.ies", "profile c.ies"}));
 }
 
 TEST_F(MDLModuleSaverTest, WorkingFolderTakesTheFirstFreeName)
@@ -148,6 +277,26 @@ TEST_F(MDLModuleSaverTest, ElementExportCodes)
     EXPECT_EQ(exportElements(&context(), out("e/y.mdl").toStdString(), {}), 7);
     EXPECT_FALSE(QFileInfo::exists(out("e/y.mdl")));
     EXPECT_EQ(exportElement(nullptr, out("e/z.mdl").toStdString(), module->getDatabaseName()), 1);
+
+    // No URI for an empty file name: 2, the transaction committed.
+    const std::size_t committed = control()->transactions_committed();
+    const std::size_t aborted = control()->transactions_aborted();
+    EXPECT_EQ(exportElement(&context(), "", module->getDatabaseName()), 2);
+    EXPECT_EQ(control()->transactions_committed(), committed + 1);
+    EXPECT_EQ(control()->transactions_aborted(), aborted);
+    // A name that does not go into the element list: 3, aborted, nothing
+    // exported.
+    m_sink->clear();
+    control()->script_result("ITransaction::create", 0);  // the list
+    control()->script_result("ITransaction::create", -1); // its first name
+    EXPECT_EQ(exportElement(&context(), out("e/w.mdl").toStdString(), module->getDatabaseName()), 3);
+    EXPECT_TRUE(m_sink->contains("element is NULL or has the wrong type.", 1));
+    EXPECT_FALSE(QFileInfo::exists(out("e/w.mdl")));
+    EXPECT_EQ(control()->transactions_aborted(), aborted + 1);
+    // A refused export: 7, aborted.
+    EXPECT_EQ(exportElement(&context(), out("e/x.mdl").toStdString(), "mdl::nothing"), 7);
+    EXPECT_EQ(control()->transactions_aborted(), aborted + 2);
+    EXPECT_EQ(control()->transactions_committed(), committed + 1);
 }
 
 TEST_F(MDLModuleSaverTest, MaterialNamesAreFixedAndLogged)

@@ -2,6 +2,7 @@
 // arguments, clones, sampler settings and proxies.
 #include "MDLFixtures.h"
 
+#include "iray/ElementReadAccess.h"
 #include "iray/FunctionDefinitionMgr.h"
 #include "iray/MDLBoolean.h"
 #include "iray/MDLFloat.h"
@@ -121,6 +122,14 @@ TEST_F(MaterialInstanceTest, CreationFailuresAreLoggedAndAborted)
                                    functions()->getArrayConstructorDefinition(),
                                    functions()->getArrayLengthDefinition()}) {
         ASSERT_TRUE(definition);
+        {
+            // Without arguments the definition cannot be instantiated: -4.
+            const TransactionGuard guard = TransactionGuard::plain(context());
+            const ElementReadAccess access(guard.get(), definition->getName(), context().getMdlFactory());
+            std::int32_t error = 0;
+            EXPECT_FALSE(instantiateWithDefaults(access, nullptr, &error)) << definition->getName();
+            EXPECT_EQ(error, -4) << definition->getName();
+        }
         m_sink->clear();
         auto failed = make("special", definition);
         EXPECT_FALSE(failed->existsInDatabase()) << definition->getName();
@@ -129,6 +138,12 @@ TEST_F(MaterialInstanceTest, CreationFailuresAreLoggedAndAborted)
             << definition->getName();
     }
     EXPECT_EQ(control()->transactions_aborted(), aborted + 6);
+
+    const TransactionGuard guard = TransactionGuard::plain(context());
+    const ElementReadAccess plain(guard.get(), "mdl::inst::scale(float,float)", context().getMdlFactory());
+    std::int32_t error = -1;
+    EXPECT_TRUE(instantiateWithDefaults(plain, nullptr, &error));
+    EXPECT_EQ(error, 0);
 }
 
 TEST_F(MaterialInstanceTest, ArrayConstructorTakesAnyNumberOfValues)

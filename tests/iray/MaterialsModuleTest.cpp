@@ -3,6 +3,7 @@
 // ternary calls, parameter paths are found in the call tree, names are
 // fixed, and the codes of refused creations.
 #include "MDLFixtures.h"
+#include "SaverTestFiles.h"
 
 #include "iray/DefinitionInstance.h"
 #include "iray/FunctionDefinitionMgr.h"
@@ -152,6 +153,25 @@ TEST_F(MaterialsModuleTest, RefusedCreationsGiveTheirCodes)
     ASSERT_EQ(module->getMaterialDefinitions().size(), 1u);
     EXPECT_EQ(module->getMaterialDefinitions().front()->getParametersController()->getParameterCount(), 0u);
 
+    EXPECT_EQ(MDLModuleSaver::materialDataTypeName(0), "Material_data[0]");
+    EXPECT_EQ(MDLModuleSaver::materialDataTypeName(2), "Material_data[2]");
+    EXPECT_EQ(MDLModuleSaver::parameterDataTypeName(0), "Parameter_data[]");
+    EXPECT_EQ(MDLModuleSaver::parameterDataTypeName(3), "Parameter_data[3]");
+
+    // The renderer makes no array: 4, with a message only for the
+    // parameter array.
+    m_sink->clear();
+    module.reset();
+    control()->script_result("ITransaction::create", -1);
+    EXPECT_EQ(saver.createMaterialsModule(module, {plain}), 4);
+    EXPECT_FALSE(module);
+    EXPECT_FALSE(m_sink->contains("Fail to instanciate IRay Data"));
+    control()->script_result("ITransaction::create", 0);
+    control()->script_result("ITransaction::create", -1);
+    EXPECT_EQ(saver.createMaterialsModule(module, {plain}), 4);
+    EXPECT_FALSE(module);
+    EXPECT_TRUE(m_sink->contains("Fail to instanciate IRay Data", 1));
+
     // An instance gone from the database: its paths cannot be searched.
     const auto gone = newMaterial();
     ASSERT_TRUE(gone);
@@ -204,12 +224,12 @@ TEST_F(MaterialsModuleTest, MdleExportWritesTheDefinition)
     const std::string path = QDir(folder.path()).filePath("m.mdle").toStdString();
     MDLModuleSaver saver(ctx(), false);
     ASSERT_TRUE(saver.exportMDLE("mdl::gen::mat(float,float)", path));
-    QFile file(QString::fromStdString(path));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll().toStdString(), "rsdk-mdle 1\nprototype mdl::gen::mat(float,float)\n");
+    EXPECT_EQ(SaverTest::readAll(QString::fromStdString(path)), "rsdk-mdle 1\nprototype mdl::gen::mat(float,float)\n");
+    // An instance is written as its own element, arguments and all.
     const auto material = newMaterial();
     ASSERT_TRUE(material);
-    EXPECT_TRUE(saver.exportMDLE(*material, path));
+    ASSERT_TRUE(saver.exportMDLE(*material, path));
+    EXPECT_EQ(SaverTest::readAll(QString::fromStdString(path)), "rsdk-mdle 1\nprototype " + material->getName() + "\n");
     EXPECT_TRUE(saver.exportMDLE(material->getDefinition(), path));
     m_sink->clear();
     EXPECT_FALSE(saver.exportMDLE("mdl::gen::none()", path));

@@ -112,6 +112,42 @@ TEST_F(ModuleEmbedding, ModulesImportingEachOtherAreCopiedOnce)
     EXPECT_NE(std::find(output.begin(), output.end(), "= mdl_ptv_b_0_fb();"), output.end());
 }
 
+TEST_F(ModuleEmbedding, BlocksFollowTheImportTreeBetweenSeparators)
+{
+    // The root imports a and b, and a imports b: b's block sits inside a's,
+    // at a's import of it; the root's own import of b only vanishes.
+    addModule("b", {"mdl 1.7;", "export float fb()", "= 1.0;"});
+    addModule("a", {"mdl 1.7;", "import ::ptv::b::*;", "export float fa()", "= ::ptv::b::fb();"});
+    const Lines output = embed({"mdl 1.6;", "import ::anno::*;", "import ::ptv::a::*;", "// between",
+                                "import ::ptv::b::*;", "export float g()", "= ::ptv::a::fa() + ::ptv::b::fb();"});
+    const Lines expected = {
+        "mdl 1.7;",
+        "import ::anno::*;",
+        separator,
+        "// Import of mdl::ptv::a",
+        separator,
+        "// Import of mdl::ptv::b",
+        "export float mdl_ptv_b_0_fb()",
+        "[[",
+        "\t::anno::hidden()",
+        "]]",
+        "= 1.0;",
+        separator,
+        "",
+        "export float mdl_ptv_a_0_fa()",
+        "[[",
+        "\t::anno::hidden()",
+        "]]",
+        "= mdl_ptv_b_0_fb();",
+        separator,
+        "",
+        "// between",
+        "export float g()",
+        "= mdl_ptv_a_0_fa() + mdl_ptv_b_0_fb();",
+    };
+    EXPECT_EQ(output, expected);
+}
+
 TEST_F(ModuleEmbedding, UsesOnTheFirstLineDoNotKeepADefinition)
 {
     addModule("a", {"mdl 1.7;", "export float one() = 1.0;", "export float two() = 2.0;"});

@@ -9,9 +9,11 @@
 #include "platform/rsdk/ImportExport.h"
 #include "platform/rsdk/Mdl.h"
 #include "platform/rsdk/Neuray.h"
+#include "platform/rsdk/Resources.h"
 #include "platform/rsdk/TypedData.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace Ptv::IRay;
@@ -162,4 +164,102 @@ TEST_F(StandInSaverTest, MdleExportCodes)
     EXPECT_EQ(api->export_mdle(m_transaction.get(), (path + "/no/such").c_str(), data.get(), nullptr), -3);
     data->set_value("prototype_name", text("mdl::src::none()").get());
     EXPECT_EQ(api->export_mdle(m_transaction.get(), path.c_str(), data.get(), nullptr), -2);
+}
+
+TEST_F(StandInSaverTest, CompiledMaterialsAreTheArgumentTree)
+{
+    ASSERT_TRUE(importModule("cm.mdl", "mdl 1.7;\nexport float f(float a = 1.0) = a;\n"
+                                       "export material m2(float r = 0.5, float s = 0.5) = material();\n"));
+    m_transaction->commit();
+    m_transaction = rsdk::Handle<rsdk::ITransaction>(context().getGlobalScope()->create_transaction());
+    rsdk::ITransaction* transaction = m_transaction.get();
+    const rsdk::Handle<rsdk::IExpression_factory> expressions(
+        context().getMdlFactory()->create_expression_factory(transaction));
+    const auto function = rsdk::Handle<const rsdk::IInterface>(transaction->access("mdl::cm::f(float)"))
+                              .as<const rsdk::IFunction_definition>();
+    const auto material = rsdk::Handle<const rsdk::IInterface>(transaction->access("mdl::cm::m2(float,float)"))
+                              .as<const rsdk::IMaterial_definition>();
+    ASSERT_TRUE(function && material);
+    rsdk::Handle<rsdk::IFunction_call> call(function->create_function_call(nullptr));
+    ASSERT_EQ(transaction->store(call.get(), "call_f"), 0);
+    const auto instance = [&](bool both) {
+        rsdk::Handle<rsdk::IExpression_list> arguments(expressions->create_expression_list());
+        rsdk::Handle<rsdk::IExpression_call> use(expressions->create_call("call_f"));
+        arguments->add_expression("r", use.get());
+        if (both)
+            arguments->add_expression("s", use.get());
+        return rsdk::Handle<rsdk::IMaterial_instance>(material->create_material_instance(arguments.get()));
+    };
+    const auto kindOf = [](const rsdk::IExpression_list& list, const char* name) {
+        const rsdk::Handle<const rsdk::IExpression> expression(list.get_expression(name));
+        return expression ? static_cast<int>(expression->get_kind()) : -1;
+    };
+
+    // One use: a direct call of the called element's definition, with its
+    // arguments.
+    {
+        const rsdk::Handle<rsdk::ICompiled_material> compiled(instance(false)->create_compiled_material(0, nullptr));
+        ASSERT_TRUE(compiled);
+        const rsdk::Handle<const rsdk::IExpression_direct_call> body(compiled->get_body());
+        EXPECT_STREQ(body->get_definition(), "mdl::cm::m2(float,float)");
+        const rsdk::Handle<const rsdk::IExpression_list> arguments(body->get_arguments());
+        EXPECT_EQ(kindOf(*arguments, "r"), rsdk::IExpression::EK_DIRECT_CALL);
+        EXPECT_EQ(kindOf(*arguments, "s"), rsdk::IExpression::EK_CONSTANT);
+        EXPECT_EQ(compiled->get_temporary_count(), 0u);
+        const auto direct = rsdk::Handle<const rsdk::IExpression>(arguments->get_expression("r"))
+                                .as<const rsdk::IExpression_direct_call>();
+        EXPECT_STREQ(direct->get_definition(), "mdl::cm::f(float)");
+        EXPECT_EQ(kindOf(*rsdk::Handle<const rsdk::IExpression_list>(direct->get_arguments()), "a"),
+                  rsdk::IExpression::EK_CONSTANT);
+    }
+    // Two uses: one temporary.
+    {
+        rsdk::Handle<rsdk::IMaterial_instance> stored = instance(true);
+        ASSERT_EQ(transaction->store(stored.get(), "inst"), 0);
+        const auto accessed =
+            rsdk::Handle<const rsdk::IInterface>(transaction->access("inst")).as<const rsdk::IMaterial_instance>();
+        const rsdk::Handle<rsdk::ICompiled_material> compiled(accessed->create_compiled_material(0, nullptr));
+        ASSERT_TRUE(compiled);
+        const rsdk::Handle<const rsdk::IExpression_list> arguments(
+            rsdk::Handle<const rsdk::IExpression_direct_call>(compiled->get_body())->get_arguments());
+        EXPECT_EQ(kindOf(*arguments, "r"), rsdk::IExpression::EK_TEMPORARY);
+        EXPECT_EQ(kindOf(*arguments, "s"), rsdk::IExpression::EK_TEMPORARY);
+        ASSERT_EQ(compiled->get_temporary_count(), 1u);
+        const rsdk::Handle<const rsdk::IExpression> temporary(compiled->get_temporary(0));
+        EXPECT_EQ(temporary->get_kind(), rsdk::IExpression::EK_DIRECT_CALL);
+        EXPECT_FALSE(rsdk::Handle<const rsdk::IExpression>(compiled->get_temporary(1)));
+
+        // A called element gone: nothing compiles.
+        ASSERT_EQ(transaction->remove("call_f"), 0);
+        EXPECT_FALSE(rsdk::Handle<rsdk::ICompiled_material>(accessed->create_compiled_material(0, nullptr)));
+    }
+}
+
+TEST_F(StandInSaverTest, ModulesListTheResourcesTheirDefaultsName)
+{
+    m_folder.write("res/b.ies", "IES");
+    ASSERT_TRUE(importModule("res.mdl", "mdl 1.7;\n"
+                                        "export float f(light_profile p = light_profile(\"res/b.ies\"),\n"
+                                        "    light_profile q = light_profile(\"res/missing.ies\"),\n"
+                                        "    bsdf_measurement b = bsdf_measurement()) = 0.0;\n"));
+    m_transaction->commit();
+    m_transaction = rsdk::Handle<rsdk::ITransaction>(context().getGlobalScope()->create_transaction());
+    const auto module =
+        rsdk::Handle<const rsdk::IInterface>(m_transaction->access("mdl::res")).as<const rsdk::IModule>();
+    ASSERT_TRUE(module);
+    // Resources without a file name are no resources of the module.
+    ASSERT_EQ(module->get_resources_count(), 2u);
+    EXPECT_FALSE(rsdk::Handle<const rsdk::IValue_resource>(module->get_resource(2)));
+    const rsdk::Handle<const rsdk::IValue_resource> found(module->get_resource(0));
+    const rsdk::Handle<const rsdk::IValue_resource> missing(module->get_resource(1));
+    EXPECT_EQ(rsdk::Handle<const rsdk::IType>(found->get_type())->get_kind(), rsdk::IType::TK_LIGHT_PROFILE);
+    const auto element = [&](const rsdk::IValue_resource& value) {
+        return rsdk::Handle<const rsdk::IInterface>(m_transaction->access(value.get_value()))
+            .as<const rsdk::ILightprofile>();
+    };
+    ASSERT_TRUE(element(*found));
+    EXPECT_EQ(QFileInfo(QString::fromUtf8(element(*found)->get_filename())).canonicalFilePath(),
+              QFileInfo(QString::fromStdString(m_folder.filePath("res/b.ies"))).canonicalFilePath());
+    ASSERT_TRUE(element(*missing));
+    EXPECT_EQ(element(*missing)->get_filename(), nullptr);
 }

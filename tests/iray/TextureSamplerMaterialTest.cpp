@@ -1,6 +1,8 @@
 // Textures driving material parameters through generated sampler graphs.
 #include "MDLFixtures.h"
 
+#include "iray/Image.h"
+#include "iray/MDLBoolean.h"
 #include "iray/MDLEnum.h"
 #include "iray/MDLNames.h"
 #include "iray/MaterialDefinitionMgr.h"
@@ -8,6 +10,7 @@
 #include "iray/MaterialInstanceMgr.h"
 #include "iray/MaterialInstanceProxy.h"
 #include "iray/Parameter.h"
+#include "iray/ParameterAttachmentPtvTangentSpacePluginNormalTexture.h"
 #include "iray/ParametersController.h"
 #include "iray/TextureAttachments.h"
 #include "iray/TransactionGuard.h"
@@ -29,6 +32,20 @@ export material sampled(
     float2 uv = float2(0.0),
     texture_2d t = texture_2d()
 ) = material();
+)";
+
+/// The plug-in normal-map lookup of the program's own package.
+const char* const CoreModule = R"(mdl 1.7;
+import ::base::*;
+export enum tangent_space_plugin_mode { None = 0, Mikk = 1, Unreal = 2, Unity = 3 };
+export float3 tangent_space_plugin_normal_texture(
+    uniform texture_2d texture = texture_2d(),
+    tangent_space_plugin_mode mode = None,
+    bool force_compute_tangent_space = false,
+    bool flip_tangent_u = false,
+    bool flip_tangent_v = false,
+    ::base::texture_coordinate_info uvw = ::base::texture_coordinate_info()
+) = float3(0.0);
 )";
 
 class TextureSamplerMaterialTest : public RendererTest::MDLFixture
@@ -145,6 +162,34 @@ TEST_F(TextureSamplerMaterialTest, NormalsGetFlipEntriesAndOtherVectorsNothing)
     EXPECT_TRUE(m_material->getAttachmentData("n"));
 }
 
+TEST_F(TextureSamplerMaterialTest, PluginNormalMapsSetTheirModeAndForceFlag)
+{
+    ASSERT_TRUE(importModule("ptv/base/core.mdl", CoreModule)) << ::testing::PrintToString(m_sink->texts());
+    const struct
+    {
+        std::int32_t mode;
+        const char* enumerator;
+        bool force;
+    } cases[] = {{2, "Unreal", true}, {7, "None", false}, {1, "Mikk", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        auto plugin = std::make_shared<ParameterAttachmentPtvTangentSpacePluginNormalTexture>(context());
+        ASSERT_TRUE(plugin->getDefinition());
+        plugin->setTangentSpaceMode(c.mode);
+        plugin->setForceComputeTangentSpace(c.force);
+        ASSERT_TRUE(m_material->setTexture("n", Texture::create(context()), plugin));
+        const auto data = m_material->getAttachmentData("n");
+        ASSERT_TRUE(data);
+        EXPECT_EQ(data->entries[MaterialInstance::FlipU].parameterName, "flip_tangent_u");
+        const auto sampler = data->calls.front()->getMaterialInstance();
+        auto expected = MDLEnum::create(context(), "mdl::ptv::base::core::tangent_space_plugin_mode");
+        ASSERT_TRUE(expected);
+        expected->setValueByName(c.enumerator);
+        EXPECT_EQ(argumentText(*sampler, "mode"), expected->toString());
+        EXPECT_EQ(argumentText(*sampler, "force_compute_tangent_space"), MDLBoolean::create(c.force)->toString());
+    }
+}
+
 TEST_F(TextureSamplerMaterialTest, ClonesCopyHeldTexturesAndKeepOtherTextureArguments)
 {
     auto texture = Texture::create(context());
@@ -166,6 +211,27 @@ TEST_F(TextureSamplerMaterialTest, ClonesCopyHeldTexturesAndKeepOtherTextureArgu
     // The texture parameter held no texture: its argument is copied as it is.
     EXPECT_EQ(argumentText(*copy, "t"), textureArgument);
     EXPECT_FALSE(copy->getTexture("t"));
+}
+
+TEST_F(TextureSamplerMaterialTest, ImagesReachTheParameterThroughATexture)
+{
+    auto first = std::make_shared<Image>(&context(), "picture_first");
+    auto second = std::make_shared<Image>(&context(), "picture_second");
+    EXPECT_FALSE(m_material->setImage("r", nullptr, nullptr));
+    EXPECT_FALSE(m_material->setImage("no_such_parameter", first, nullptr));
+    EXPECT_FALSE(m_material->getTexture("r"));
+
+    ASSERT_TRUE(m_material->setImage("r", first, nullptr));
+    const Texture::SPtr texture = m_material->getTexture("r");
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->getImage(), first);
+    EXPECT_TRUE(m_material->getAttachmentData("r"));
+
+    // The texture the parameter holds shows the next image.
+    ASSERT_TRUE(m_material->setImage("r", second, nullptr));
+    EXPECT_EQ(m_material->getTexture("r"), texture);
+    EXPECT_EQ(texture->getImage(), second);
+    EXPECT_TRUE(m_material->getAttachmentData("r"));
 }
 
 TEST_F(TextureSamplerMaterialTest, TextureParametersTakeAReference)

@@ -56,29 +56,6 @@ protected:
             ModuleAnnotationListController::AnnotationListBox(&graph->annotations));
     }
 
-    /// Undoes every command run since the last clear (group markers
-    /// dropped); the number undone.
-    int undoAll()
-    {
-        int count = 0;
-        while (!services.executed.isEmpty()) {
-            const QString name = services.executed.last()->name();
-            if (name == "EndGroupCommand" || name.startsWith("BeginGroupCommand")) {
-                services.executed.removeLast();
-                continue;
-            }
-            if (!undo())
-                return -1;
-            ++count;
-        }
-        return count;
-    }
-    void redoAll(int count)
-    {
-        for (int i = 0; i < count; ++i)
-            ASSERT_TRUE(redo());
-    }
-
     /// Stored names of the graph's annotations, in order.
     std::vector<std::string> storedNames() const
     {
@@ -131,12 +108,12 @@ TEST_F(ModuleAnnotationControllerTest, DescriptionIsCreatedEditedAndRemovedThrou
     EXPECT_EQ(signals, 1);
     EXPECT_EQ(list->getDescription(), "Shiny");
 
-    ASSERT_EQ(undoAll(), 1);
+    ASSERT_EQ(undoSince(), 1);
     EXPECT_TRUE(storedNames().empty());
     EXPECT_FALSE(description->hasValue());
     EXPECT_EQ(description->getValue(), text(""));
     EXPECT_EQ(signals, 2);
-    redoAll(1);
+    ASSERT_TRUE(redoCount(1));
     EXPECT_TRUE(description->hasValue());
     EXPECT_EQ(description->getValue(), text("Shiny"));
     EXPECT_EQ(signals, 3);
@@ -155,9 +132,9 @@ TEST_F(ModuleAnnotationControllerTest, DescriptionIsCreatedEditedAndRemovedThrou
                            "Change Module node value", "EndGroupCommand", "EndGroupCommand"}));
     EXPECT_EQ(description->getValue(), text("Matte"));
     EXPECT_EQ(signals, 2);
-    ASSERT_EQ(undoAll(), 1);
+    ASSERT_EQ(undoSince(), 1);
     EXPECT_EQ(description->getValue(), text("Shiny"));
-    redoAll(1);
+    ASSERT_TRUE(redoCount(1));
     EXPECT_EQ(description->getValue(), text("Matte"));
 
     // The default value removes the annotation, once.
@@ -168,10 +145,10 @@ TEST_F(ModuleAnnotationControllerTest, DescriptionIsCreatedEditedAndRemovedThrou
     EXPECT_TRUE(storedNames().empty());
     EXPECT_FALSE(description->hasValue());
     EXPECT_EQ(signals, 1);
-    ASSERT_EQ(undoAll(), 1);
+    ASSERT_EQ(undoSince(), 1);
     EXPECT_EQ(description->getValue(), text("Matte"));
     EXPECT_EQ(signals, 2);
-    redoAll(1);
+    ASSERT_TRUE(redoCount(1));
     EXPECT_TRUE(storedNames().empty());
     EXPECT_EQ(signals, 3);
 
@@ -212,9 +189,9 @@ TEST_F(ModuleAnnotationControllerTest, HiddenFlagIsCreatedByTrueAndRemovedByFals
     ASSERT_TRUE(hidden->setValue(scalar(false)));
     EXPECT_TRUE(storedNames().empty());
     EXPECT_EQ(commandNames().last(), "Remove Module annotation");
-    ASSERT_EQ(undoAll(), 2);
+    ASSERT_EQ(undoSince(), 2);
     EXPECT_FALSE(hidden->hasValue());
-    redoAll(2);
+    ASSERT_TRUE(redoCount(2));
     EXPECT_TRUE(storedNames().empty());
     EXPECT_FALSE(hidden->hasValue());
     // Another type than the annotation's is refused by its operand.
@@ -280,9 +257,9 @@ TEST_F(ModuleAnnotationControllerTest, RangesReadDefaultsAndStoreTheirBoundsAsMi
     EXPECT_EQ(soft->getRange().first, scalar(2.0f));
     EXPECT_EQ(soft->getRange().second, scalar(5.0f));
     EXPECT_EQ(signals, 1);
-    ASSERT_EQ(undoAll(), 1);
+    ASSERT_EQ(undoSince(), 1);
     EXPECT_EQ(soft->getRange().second, scalar(1.0f));
-    redoAll(1);
+    ASSERT_TRUE(redoCount(1));
     EXPECT_EQ(soft->getRange().second, scalar(5.0f));
 
     // Both bounds changed in one group.
@@ -291,10 +268,10 @@ TEST_F(ModuleAnnotationControllerTest, RangesReadDefaultsAndStoreTheirBoundsAsMi
     EXPECT_EQ(soft->getRange().first, scalar(3.0f));
     EXPECT_EQ(soft->getRange().second, scalar(4.0f));
     EXPECT_EQ(commandNames().first(), "BeginGroupCommand (Edit Module annotation)");
-    ASSERT_EQ(undoAll(), 2);
+    ASSERT_EQ(undoSince(), 2);
     EXPECT_EQ(soft->getRange().first, scalar(2.0f));
     EXPECT_EQ(soft->getRange().second, scalar(5.0f));
-    redoAll(2);
+    ASSERT_TRUE(redoCount(2));
     EXPECT_EQ(soft->getRange().first, scalar(3.0f));
 
     // A bound of another type stores nothing; (0, 0) is float2's default
@@ -305,9 +282,9 @@ TEST_F(ModuleAnnotationControllerTest, RangesReadDefaultsAndStoreTheirBoundsAsMi
     soft->setRange({scalar(0.0f), scalar(0.0f)});
     EXPECT_TRUE(storedNames().empty());
     EXPECT_EQ(soft->getRange().second, scalar(1.0f));
-    ASSERT_EQ(undoAll(), 1);
+    ASSERT_EQ(undoSince(), 1);
     EXPECT_EQ(soft->getRange().second, scalar(4.0f));
-    redoAll(1);
+    ASSERT_TRUE(redoCount(1));
     EXPECT_TRUE(storedNames().empty());
 
     // With the range absent, a bound of another type creates nothing.

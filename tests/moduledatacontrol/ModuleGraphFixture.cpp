@@ -194,6 +194,31 @@ void ModuleGraphTest::redoGroup()
         ASSERT_TRUE(redo());
 }
 
+int ModuleGraphTest::undoSince(qsizetype mark)
+{
+    int undone = 0;
+    while (services.executed.size() > mark) {
+        const QString name = services.executed.last()->name();
+        if (name == "EndGroupCommand" || name.startsWith("BeginGroupCommand")) {
+            services.executed.removeLast();
+            continue;
+        }
+        if (!undo())
+            return -1;
+        ++undone;
+    }
+    return undone;
+}
+
+bool ModuleGraphTest::redoCount(int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (!redo())
+            return false;
+    }
+    return true;
+}
+
 void ModuleGraphTest::edit(const std::function<void(Ptv::Data::ModificationContext&)>& function)
 {
     services.modifier->executeModification(

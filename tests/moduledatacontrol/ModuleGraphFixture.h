@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,12 @@
 #include "moduledatacontrol/ModuleDataComponent.h"
 #include "moduledatacontrol/ModuleGraphController.h"
 #include "moduledatacontrol/ModuleNodeController.h"
+
+/// Readable QString values in test failure messages.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace ModuleGraphFixture {
 
@@ -104,6 +111,12 @@ protected:
     /// commands of the last undone group back.
     void undoGroup();
     void redoGroup();
+    /// Undoes every command run since the mark, the position in the list of
+    /// commands run (group markers are only dropped); the number undone, -1
+    /// when one failed.
+    int undoSince(qsizetype mark = 0);
+    /// Redoes the last `count` undone commands; false when one failed.
+    bool redoCount(int count);
     /// Runs one edit as an undoable command named "edit".
     void edit(const std::function<void(Ptv::Data::ModificationContext&)>& function);
 

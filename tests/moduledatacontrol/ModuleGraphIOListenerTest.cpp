@@ -229,3 +229,29 @@ TEST_F(ModuleGraphIOListenerTest, RecordsFollowNodeControllersThatComeAndGo)
     ASSERT_TRUE(redo());
     ASSERT_NE(inputs.findGraphIOByNodeUid(5), nullptr);
 }
+
+TEST_F(ModuleGraphIOListenerTest, MixedEditsOfOneStepKeepTheRecordsInStepThroughUndoAndRedo)
+{
+    ModuleGraphIOListener& inputs = controller()->getInputsListener();
+    const auto dataNames = [&] {
+        QStringList names;
+        for (const auto* input : graph->inputs.items())
+            names.append(QString::fromStdString(input->identifier.value()));
+        return names;
+    };
+    // An insertion, a removal and a move of the same list in one step.
+    edit([&](Ptv::Data::ModificationContext& c) {
+        graph->inputs.insert(c, 0, newInput(4, "E"));
+        graph->inputs.eraseRange(c, 2, 1);
+        graph->inputs.move(c, 2, -2);
+    });
+    EXPECT_EQ(dataNames(), (QStringList{"C", "E", "A"}));
+    EXPECT_EQ(inputNames(), dataNames());
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(dataNames(), (QStringList{"A", "B", "C"}));
+    EXPECT_EQ(inputNames(), dataNames());
+    ASSERT_TRUE(redo());
+    EXPECT_EQ(inputNames(), dataNames());
+    for (const auto& record : inputs.graphIOs())
+        EXPECT_EQ(record.name, record.currentName());
+}

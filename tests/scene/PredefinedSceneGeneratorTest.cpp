@@ -9,6 +9,10 @@
 #include "scene/SceneGraph/Scene.h"
 #include "scene/SceneGraph/SphereGenerator.h"
 
+#include "platform/usd/UsdGeomMetrics.h"
+#include "platform/usd/UsdGeomTokens.h"
+#include "platform/usd/UsdShadeMaterialBindingAPI.h"
+
 using namespace Ptv::SceneGraph;
 
 TEST(PredefinedSceneGeneratorTest, FiveBuiltInPrimitivesInOrder)
@@ -55,4 +59,86 @@ TEST(PredefinedSceneGeneratorTest, ScenesCarryTheirUdimFlag)
     EXPECT_FALSE(scene.isUdim());
     scene.setUdim(true);
     EXPECT_TRUE(scene.isUdim());
+}
+
+namespace {
+
+UsdGeomMesh onlyMesh(const Scene& scene)
+{
+    UsdGeomMesh found;
+    for (const UsdPrim& prim : scene.getUSDStage()->Traverse()) {
+        if (prim.IsA<UsdGeomMesh>())
+            found = UsdGeomMesh(prim);
+    }
+    return found;
+}
+
+size_t pointCount(const UsdGeomMesh& mesh)
+{
+    VtArray<GfVec3f> points;
+    mesh.GetPointsAttr().Get(&points);
+    return points.size();
+}
+
+size_t faceCount(const UsdGeomMesh& mesh)
+{
+    VtArray<int> counts;
+    mesh.GetFaceVertexCountsAttr().Get(&counts);
+    return counts.size();
+}
+
+} // namespace
+
+TEST(PredefinedSceneGeneratorTest, TheCubeStage)
+{
+    const std::shared_ptr<Scene> scene = getPredefinedSceneGenerators()[0].generator->getRawScene(Options());
+    const UsdStageRefPtr& stage = scene->getUSDStage();
+    ASSERT_TRUE(stage);
+    EXPECT_EQ(UsdGeomGetStageMetersPerUnit(stage), 0.009999999776482582);
+    const UsdPrim box = stage->GetPrimAtPath(SdfPath("/root/box"));
+    ASSERT_TRUE(box.IsA<UsdGeomMesh>());
+    EXPECT_EQ(box.GetDisplayName(), "Box");
+    EXPECT_EQ(pointCount(UsdGeomMesh(box)), 36u);
+    const UsdShadeMaterial material = UsdShadeMaterialBindingAPI(box).ComputeBoundMaterial();
+    EXPECT_EQ(material.GetPath(), SdfPath("/root/default"));
+    EXPECT_EQ(getDefaultMaterialName(), "default");
+    TfToken scheme;
+    UsdGeomMesh(box).GetSubdivisionSchemeAttr().Get(&scheme);
+    EXPECT_EQ(scheme, UsdGeomTokens->none);
+}
+
+TEST(PredefinedSceneGeneratorTest, GeneratedMeshesFollowTheClampedArguments)
+{
+    struct Case
+    {
+        const char* what;
+        std::shared_ptr<ISceneGenerator> generator;
+        const char* path;
+        size_t points;
+    };
+    const std::vector<Case> cases = {
+        {"plane 0 x 0 segments", std::make_shared<PlaneGenerator>(100.0f, 100.0f, 0, 0, GeneratorVector{},
+                                                                   GeneratorVector{}),
+         "/root/plane", 6},
+        {"sphere 1, 1 builds as 2, 3", std::make_shared<SphereGenerator>(1.0f, 1, 1, GeneratorVector{}),
+         "/root/sphere", 36},
+        {"cylinder 1, 3, 1", std::make_shared<CylinderGenerator>(1.0f, 2.0f, GeneratorVector{}, 1, 3, 1),
+         "/root/cylinder", 54},
+        {"hi-res plane", getPredefinedSceneGenerators()[3].generator, "/root/plane", 393216},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::shared_ptr<Scene> scene = c.generator->getRawScene(Options());
+        const UsdGeomMesh mesh = onlyMesh(*scene);
+        EXPECT_EQ(mesh.GetPath(), SdfPath(c.path));
+        EXPECT_EQ(pointCount(mesh), c.points);
+        EXPECT_EQ(faceCount(mesh), c.points / 3);
+    }
+    // Every call builds a stage of its own, with the options given.
+    Options options;
+    options.forceMeshPreparation = true;
+    const auto& sphere = cases[1].generator;
+    const std::shared_ptr<Scene> first = sphere->getRawScene(options);
+    EXPECT_NE(first->getUSDStage(), sphere->getRawScene(options)->getUSDStage());
+    EXPECT_TRUE(first->getOptions().forceMeshPreparation);
 }

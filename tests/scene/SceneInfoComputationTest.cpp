@@ -1,11 +1,14 @@
 // Scene information without a scene: UV tiles of coordinates, edges and
 // faces, the counts of a stage, and merging materials' tiles.
 
+#include "scene/SceneGraph/Scene.h"
 #include "scene/SceneGraph/SceneInfoComputation.h"
 #include "scene/SceneGraph/UserMaterialDefinition.h"
 #include "scene/UsdFixtureBuilder.h"
 
+#include "platform/usd/SdfValueTypeName.h"
 #include "platform/usd/UsdGeomCamera.h"
+#include "platform/usd/UsdGeomPrimvarsAPI.h"
 #include "platform/usd/UsdGeomMetrics.h"
 #include "platform/usd/UsdLuxDomeLight.h"
 #include "platform/usd/UsdLuxSphereLight.h"
@@ -128,6 +131,81 @@ TEST(SceneInfoCountsTest, OneMaterialIdIsOneRecord)
     std::set<UVTileCoordinate> tiles;
     EXPECT_TRUE(info.getMaterialUVTiles("mat", 0, tiles));
     EXPECT_EQ(tiles.size(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+/// UVs of half the points' (x, y), moved by the offset.
+void addUVs(const UsdGeomMesh& mesh, const std::string& name, const GfVec2f& offset)
+{
+    UsdFixture::vertexUVs(mesh, name, 0.5f, offset);
+}
+
+std::string idOf(const SceneInfo::MaterialInfo& info)
+{
+    return dynamic_cast<const UserMaterialDefinition&>(*info.material).getId();
+}
+
+TEST(SceneInfoOfAScene, MaterialsMergeAcrossMeshes)
+{
+    auto stage = UsdFixture::stage();
+    const UsdShadeMaterial mat = UsdFixture::material(stage, "/Looks/mat");
+    // Two meshes of one material in tiles (0, 0) and (1, 0), the second
+    // with a second UV set; a third mesh of another material without UVs.
+    const UsdGeomMesh a = UsdFixture::quadRow(stage, "/A", 1);
+    addUVs(a, "st", {0.1f, 0.1f});
+    const UsdGeomMesh b = UsdFixture::quadRow(stage, "/B", 1);
+    addUVs(b, "st", {1.1f, 0.1f});
+    addUVs(b, "st1", {0.1f, 2.1f});
+    const UsdGeomMesh c = UsdFixture::quadRow(stage, "/C", 1);
+    UsdFixture::bind(a.GetPrim(), mat);
+    UsdFixture::bind(b.GetPrim(), mat);
+    UsdFixture::bind(c.GetPrim(), UsdFixture::material(stage, "/Looks/bare"));
+    UsdLuxDomeLight::Define(stage, SdfPath("/Dome"));
+    Scene scene(stage, Options());
+
+    const SceneInfo& info = scene.getSceneInfo();
+    EXPECT_EQ(info.usdGeomMeshCount, 3u);
+    EXPECT_EQ(info.usdLuxDomeLightCount, 1u);
+    EXPECT_EQ(info.usdOtherLightCount, 0u);
+    ASSERT_EQ(info.materials.size(), 2u);
+    EXPECT_EQ(idOf(*info.materials[0]), "mat");
+    ASSERT_EQ(info.materials[0]->uvTileSets.size(), 2u);
+    EXPECT_EQ(listOf(info.materials[0]->uvTileSets[0]), (Tiles{{0, 0}, {1, 0}}));
+    EXPECT_EQ(listOf(info.materials[0]->uvTileSets[1]), (Tiles{{0, 2}}));
+    EXPECT_EQ(idOf(*info.materials[1]), "bare");
+    EXPECT_TRUE(info.materials[1]->uvTileSets.empty());
+}
+
+TEST(SceneInfoOfAScene, SubsetsThatSayNothing)
+{
+    auto stage = UsdFixture::stage();
+    const UsdGeomMesh mesh = UsdFixture::quadRow(stage, "/M", 2);
+    addUVs(mesh, "st", {0.1f, 0.1f});
+    const UsdGeomSubset empty = UsdFixture::subset(mesh, "empty", {}, "materialBind");
+    const UsdGeomSubset all = UsdFixture::subset(mesh, "all", {0, 1}, "materialBind");
+    UsdFixture::bind(empty.GetPrim(), UsdFixture::material(stage, "/Looks/none"));
+    UsdFixture::bind(all.GetPrim(), UsdFixture::material(stage, "/Looks/some"));
+    Scene scene(stage, Options());
+
+    // A subset without faces covers no tile (an empty list is no "every face").
+    const SceneInfo& info = scene.getSceneInfo();
+    ASSERT_EQ(info.materials.size(), 2u);
+    EXPECT_EQ(idOf(*info.materials[0]), "none");
+    ASSERT_EQ(info.materials[0]->uvTileSets.size(), 0u);
+    EXPECT_EQ(listOf(info.materials[1]->uvTileSets.at(0)), (Tiles{{0, 0}, {1, 0}}));
+
+    // Face counts that cannot be read: the mesh adds its other counts only.
+    mesh.GetFaceVertexCountsAttr().Clear();
+    const SceneInfo& again = scene.getSceneInfo();
+    EXPECT_EQ(again.faceCount, 0u);
+    EXPECT_EQ(again.vertexCount, 6u);
+    EXPECT_TRUE(again.materials.empty());
+
+    EXPECT_EQ(computeSceneInfo(Scene(TfRefPtr<UsdStage>(), Options()), UsdTimeCode::Default()).metersPerSceneUnit,
+              0.0);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "UsdFixtureBuilder.h"
 
+#include "platform/usd/SdfValueTypeName.h"
+#include "platform/usd/UsdGeomPrimvarsAPI.h"
 #include "platform/usd/UsdReferences.h"
 #include "platform/usd/UsdShadeMaterialBindingAPI.h"
 
@@ -39,6 +41,18 @@ UsdGeomMesh quadRow(const UsdStageRefPtr& stage, const std::string& path, int qu
         indices.insert(indices.end(), {2 * i, 2 * i + 2, 2 * i + 3, 2 * i + 1});
     }
     return mesh(stage, path, points, counts, indices);
+}
+
+void vertexUVs(const UsdGeomMesh& mesh, const std::string& name, float scale, const GfVec2f& offset)
+{
+    VtArray<GfVec3f> points;
+    mesh.GetPointsAttr().Get(&points);
+    VtArray<GfVec2f> uvs;
+    for (const GfVec3f& p : std::as_const(points))
+        uvs.push_back(GfVec2f(p[0] * scale + offset[0], p[1] * scale + offset[1]));
+    UsdGeomPrimvarsAPI(mesh.GetPrim())
+        .CreatePrimvar(TfToken(name), SdfValueTypeNames->TexCoord2fArray, UsdGeomTokens->vertex)
+        .Set(uvs);
 }
 
 UsdGeomSubset subset(const UsdGeomMesh& mesh, const std::string& name, const std::vector<int>& faces,

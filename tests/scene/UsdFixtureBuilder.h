@@ -26,6 +26,11 @@ UsdGeomMesh mesh(const UsdStageRefPtr& stage, const std::string& path, const std
 /// A row of `quads` unit quads along x (quad i spans x = i .. i + 1, y = 0 .. 1).
 UsdGeomMesh quadRow(const UsdStageRefPtr& stage, const std::string& path, int quads);
 
+/// Adds the texCoord2f[] primvar of vertex interpolation: each point's
+/// (x, y) times the scale, plus the offset.
+void vertexUVs(const UsdGeomMesh& mesh, const std::string& name = "st", float scale = 1.0f,
+               const GfVec2f& offset = GfVec2f(0.0f, 0.0f));
+
 /// A face subset of the mesh, of the family when one is given.
 UsdGeomSubset subset(const UsdGeomMesh& mesh, const std::string& name, const std::vector<int>& faces,
                      const std::string& family = std::string());

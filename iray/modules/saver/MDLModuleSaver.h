@@ -112,7 +112,8 @@ public:
     /// Writes the definition of that qualified database name as an MDLE
     /// file; false (the renderer's messages logged) when it fails.
     bool exportMDLE(const std::string& definitionName, const std::string& filePath);
-    /// The instance's definition.
+    /// The instance's own element (the definition with the instance's
+    /// arguments); false for an instance without element.
     bool exportMDLE(const DefinitionInstance& instance, const std::string& filePath);
     bool exportMDLE(const std::shared_ptr<Definition>& definition, const std::string& filePath);
     /// Creates the module (database name) of variants of the sources; one
@@ -125,6 +126,12 @@ public:
     /// arguments as parameters: 0 done, 4 renderer data not created, 5 the
     /// parameter paths not found, 6 the module not created.
     int createMaterialsModule(std::shared_ptr<MDLModule>& module, const std::vector<MaterialSource>& materials);
+    /// The renderer's type names of the arrays a materials module is made
+    /// from: "Material_data[N]" (also for none), and "Parameter_data[M]" or,
+    /// for a material without parameter, "Parameter_data[]" (an array
+    /// without element).
+    static std::string materialDataTypeName(std::size_t materials);
+    static std::string parameterDataTypeName(std::size_t parameters);
     /// The exposed arguments as parameters: each name once, its arguments
     /// routed through one ternary call whose both branches hold the former
     /// value; sorted by "::anno::ui_order(int)", records without it first.
@@ -172,6 +179,10 @@ public:
     /// 'g' notation with `precision` significant digits, 18 for a negative
     /// precision.
     static std::string doubleToText(double value, int precision = -1);
+
+    /// The text logged for a refused module creation (codes -1 to -10),
+    /// the module named as given; empty for other codes.
+    static std::string moduleCreationMessage(int code, const std::string& moduleName);
 
 private:
     void log(const std::string& text, int level) const;

@@ -37,38 +37,6 @@ struct MaterialRecord
     std::vector<AnnotationRecord> annotations;
 };
 
-std::string materialsModuleMessage(int code, const std::string& databaseName)
-{
-    switch (code) {
-    case -1:
-        return "The module name '" + databaseName + "' is invalid.";
-    case -2:
-        return "Failed to compile the module '" + databaseName + "'.";
-    case -3:
-        return "The DB name for an imported module is already in use but is not an MDL module, or the DB name for a "
-               "definition in this module is already in use.";
-    case -4:
-        return "Initialization of an imported module failed.";
-    case -5:
-        return "'transaction', 'module_name' or 'preset_data' are invalid, 'preset_data' is empty, or a struct member "
-               "for the prototype name, defaults, or annotations has an incorrect type.";
-    case -6:
-        return "A default for a non - existing parameter was provided.";
-    case -7:
-        return "The type of a default does not have the correct type.";
-    case -8:
-        return "Unspecified error.";
-    case -9:
-        return "One of the annotation arguments is wrong (wrong argument name, not a constant expression, or the "
-               "argument type does not match the parameter type).";
-    case -10:
-        return "One of the annotations does not exist or it has a currently unsupported parameter type like "
-               "deferred-sized arrays";
-    default:
-        return std::string();
-    }
-}
-
 /// The value of "::anno::ui_order(int)" among the annotations, if any.
 std::optional<std::int32_t> uiOrder(const std::vector<AnnotationRecord>& annotations)
 {
@@ -98,6 +66,48 @@ bool setText(rsdk::IStructure& structure, const char* key, const std::string& te
 }
 
 } // namespace
+
+std::string MDLModuleSaver::moduleCreationMessage(int code, const std::string& moduleName)
+{
+    switch (code) {
+    case -1:
+        return "The module name '" + moduleName + "' is invalid.";
+    case -2:
+        return "Failed to compile the module '" + moduleName + "'.";
+    case -3:
+        return "The DB name for an imported module is already in use but is not an MDL module, or the DB name for a "
+               "definition in this module is already in use.";
+    case -4:
+        return "Initialization of an imported module failed.";
+    case -5:
+        return "'transaction', 'module_name' or 'preset_data' are invalid, 'preset_data' is empty, or a struct member "
+               "for the prototype name, defaults, or annotations has an incorrect type.";
+    case -6:
+        return "A default for a non - existing parameter was provided.";
+    case -7:
+        return "The type of a default does not have the correct type.";
+    case -8:
+        return "Unspecified error.";
+    case -9:
+        return "One of the annotation arguments is wrong (wrong argument name, not a constant expression, or the "
+               "argument type does not match the parameter type).";
+    case -10:
+        return "One of the annotations does not exist or it has a currently unsupported parameter type like "
+               "deferred-sized arrays";
+    default:
+        return std::string();
+    }
+}
+
+std::string MDLModuleSaver::materialDataTypeName(std::size_t materials)
+{
+    return "Material_data[" + std::to_string(materials) + "]";
+}
+
+std::string MDLModuleSaver::parameterDataTypeName(std::size_t parameters)
+{
+    return "Parameter_data[" + (parameters == 0 ? std::string() : std::to_string(parameters)) + "]";
+}
 
 rsdk::Handle<rsdk::IAnnotation> MDLModuleSaver::createAnnotation(Context* context, rsdk::ITransaction* transaction,
                                                                  const AnnotationRecord& record,
@@ -226,7 +236,7 @@ int MDLModuleSaver::createMaterialsModule(std::shared_ptr<MDLModule>& module,
             return 4;
         const rsdk::Handle<rsdk::IMdl_factory> heldFactory = rsdk::Handle<rsdk::IMdl_factory>::retained(factory);
         const auto expressions = m_context->createExpressionFactory(guard.get());
-        const auto array = created<rsdk::IDynamic_array>(guard.get(), "Material_data[" + std::to_string(records.size()) + "]");
+        const auto array = created<rsdk::IDynamic_array>(guard.get(), materialDataTypeName(records.size()));
         if (!array)
             return 4;
         for (std::size_t i = 0; i < array->get_length() && i < records.size(); ++i) {
@@ -246,9 +256,8 @@ int MDLModuleSaver::createMaterialsModule(std::shared_ptr<MDLModule>& module,
             if (!element || !setText(*element, "material_name", record.name)
                 || !setText(*element, "prototype_name", record.instance->getName()))
                 return 4;
-            const std::string parameterType =
-                "Parameter_data[" + (parameters.empty() ? std::string() : std::to_string(parameters.size())) + "]";
-            const auto parameterArray = created<rsdk::IDynamic_array>(guard.get(), parameterType);
+            const auto parameterArray =
+                created<rsdk::IDynamic_array>(guard.get(), parameterDataTypeName(parameters.size()));
             if (!parameterArray) {
                 log("Fail to instanciate IRay Data", 1);
                 return 4;
@@ -275,7 +284,7 @@ int MDLModuleSaver::createMaterialsModule(std::shared_ptr<MDLModule>& module,
         code = factory->create_materials(guard.get(), mdlName.c_str(), array.get());
     }
     if (code < 0) {
-        const std::string message = materialsModuleMessage(code, databaseName);
+        const std::string message = moduleCreationMessage(code, databaseName);
         if (!message.empty())
             log(message, 1);
         return 6;

@@ -24,7 +24,8 @@ namespace Ptv::IRay {
 namespace {
 
 /// The text and level logged for a result of the variants creation; no
-/// text for codes that log nothing.
+/// text for codes that log nothing. The texts name the module
+/// 'module_name' as they stand.
 std::pair<std::string, int> variantsMessage(std::int32_t code)
 {
     switch (code) {
@@ -32,36 +33,8 @@ std::pair<std::string, int> variantsMessage(std::int32_t code)
         return {"Success(module was actually created with the presets as its only material definitions).", 0};
     case 1:
         return {"Success (module exists already, creation was skipped).", 0};
-    case -1:
-        return {"The module name 'module_name' is invalid.", 1};
-    case -2:
-        return {"Failed to compile the module 'module_name'.", 1};
-    case -3:
-        return {"The DB name for an imported module is already in use but is not an MDL module, or the DB name for a "
-                "definition in this module is already in use.",
-                1};
-    case -4:
-        return {"Initialization of an imported module failed.", 1};
-    case -5:
-        return {"'transaction', 'module_name' or 'preset_data' are invalid, 'preset_data' is empty, or a struct "
-                "member for the prototype name, defaults, or annotations has an incorrect type.",
-                1};
-    case -6:
-        return {"A default for a non - existing parameter was provided.", 1};
-    case -7:
-        return {"The type of a default does not have the correct type.", 1};
-    case -8:
-        return {"Unspecified error.", 1};
-    case -9:
-        return {"One of the annotation arguments is wrong (wrong argument name, not a constant expression, or the "
-                "argument type does not match the parameter type).",
-                1};
-    case -10:
-        return {"One of the annotations does not exist or it has a currently unsupported parameter type like "
-                "deferred-sized arrays",
-                1};
     default:
-        return {std::string(), 0};
+        return {MDLModuleSaver::moduleCreationMessage(code, "module_name"), 1};
     }
 }
 
@@ -103,8 +76,9 @@ bool MDLModuleSaver::exportMDLE(const std::string& definitionName, const std::st
 
 bool MDLModuleSaver::exportMDLE(const DefinitionInstance& instance, const std::string& filePath)
 {
-    const auto definition = instance.getDefinition();
-    return definition && exportMDLE(definition->getName(), filePath);
+    // The prototype is the instance's own element, with its arguments.
+    const std::string name = instance.getName();
+    return !name.empty() && exportMDLE(name, filePath);
 }
 
 bool MDLModuleSaver::exportMDLE(const std::shared_ptr<Definition>& definition, const std::string& filePath)

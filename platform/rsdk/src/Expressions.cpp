@@ -61,6 +61,40 @@ private:
     std::size_t m_index;
 };
 
+class DirectCallExpression final : public Object<IExpression_direct_call>
+{
+public:
+    DirectCallExpression(std::string definition, TypeRef type, const IExpression_list* arguments)
+        : m_definition(std::move(definition)),
+          m_type(std::move(type)),
+          m_arguments(arguments ? Handle<const IExpression_list>::retained(arguments)
+                                : Handle<const IExpression_list>(makeExpressionList()))
+    {
+    }
+    Kind get_kind() const override { return EK_DIRECT_CALL; }
+    const IType* get_type() const override { return makeTypeView(m_type); }
+    const char* get_definition() const override { return m_definition.c_str(); }
+    const IExpression_list* get_arguments() const override { return retained(m_arguments.get()); }
+
+private:
+    std::string m_definition;
+    TypeRef m_type;
+    Handle<const IExpression_list> m_arguments;
+};
+
+class TemporaryExpression final : public Object<IExpression_temporary>
+{
+public:
+    TemporaryExpression(TypeRef type, std::size_t index) : m_type(std::move(type)), m_index(index) {}
+    Kind get_kind() const override { return EK_TEMPORARY; }
+    const IType* get_type() const override { return makeTypeView(m_type); }
+    std::size_t get_index() const override { return m_index; }
+
+private:
+    TypeRef m_type;
+    std::size_t m_index;
+};
+
 class ExpressionList final : public Object<IExpression_list>
 {
 public:
@@ -162,6 +196,16 @@ IExpression_call* makeCall(std::string name, TypeRef type)
 IExpression_parameter* makeParameter(TypeRef type, std::size_t index)
 {
     return new ParameterExpression(std::move(type), index);
+}
+
+IExpression_direct_call* makeDirectCall(std::string definition, TypeRef type, const IExpression_list* arguments)
+{
+    return new DirectCallExpression(std::move(definition), std::move(type), arguments);
+}
+
+IExpression_temporary* makeTemporary(TypeRef type, std::size_t index)
+{
+    return new TemporaryExpression(std::move(type), index);
 }
 
 IExpression_list* makeExpressionList()

@@ -10,6 +10,9 @@ namespace rsdk::impl {
 IExpression_constant* makeConstant(IValue* value);
 IExpression_call* makeCall(std::string name, TypeRef type);
 IExpression_parameter* makeParameter(TypeRef type, std::size_t index);
+/// A direct call of the definition; `arguments` is kept by reference.
+IExpression_direct_call* makeDirectCall(std::string definition, TypeRef type, const IExpression_list* arguments);
+IExpression_temporary* makeTemporary(TypeRef type, std::size_t index);
 IExpression_list* makeExpressionList();
 IAnnotation* makeAnnotation(std::string name, const IExpression_list* arguments);
 IAnnotation_block* makeAnnotationBlock();

@@ -1,5 +1,6 @@
 #include "platform/rsdk/src/MdlElements.h"
 
+#include "platform/rsdk/src/CompiledMaterial.h"
 #include "platform/rsdk/src/Expressions.h"
 #include "platform/rsdk/src/Library.h"
 #include "platform/rsdk/src/TypeViews.h"
@@ -58,6 +59,11 @@ public:
     const char* get_material(std::size_t index) const override
     {
         return index < desc().materials.size() ? desc().materials[index]->name.c_str() : nullptr;
+    }
+    std::size_t get_resources_count() const override { return desc().resources.size(); }
+    const IValue_resource* get_resource(std::size_t index) const override
+    {
+        return index < desc().resources.size() ? retained(desc().resources[index].get()) : nullptr;
     }
     const IArray* get_function_overloads(const char* name, const IExpression_list* arguments) const override
     {
@@ -157,7 +163,16 @@ public:
     IMaterial_instance* create_material_instance(const IExpression_list* arguments,
                                                  std::int32_t* errors) const override
     {
-        return static_cast<IMaterial_instance*>(instantiate(descPointer(), arguments, errors));
+        IInterface* made = instantiate(descPointer(), arguments, errors);
+        // The new instance lives in the definition's transaction until it is
+        // stored: its calls are compiled there.
+        auto* view = const_cast<ElementViewBase*>(viewOf(made));
+        ITransaction* transaction = place() ? place()->transaction.get() : nullptr;
+        if (view && transaction) {
+            const Handle<IScope> scope(transaction->get_scope());
+            view->setPlace(transaction, scope ? scope->get_privacy_level() : 0);
+        }
+        return static_cast<IMaterial_instance*>(made);
     }
 };
 
@@ -225,6 +240,10 @@ class MaterialInstanceView final : public InstanceView<IMaterial_instance>
 public:
     using InstanceView::InstanceView;
     const char* get_material_definition() const override { return definition().name.c_str(); }
+    ICompiled_material* create_compiled_material(std::uint32_t, IMdl_execution_context*) const override
+    {
+        return compileMaterial(element(), transaction());
+    }
 
 protected:
     const char* operation() const override { return "IMaterial_instance::set_argument"; }

@@ -95,6 +95,8 @@ struct ModuleDesc
     /// Struct and enum types declared, and whether each is exported.
     std::vector<std::pair<TypeRef, bool>> types;
     std::vector<AnnotationDesc> annotations;
+    /// The resources the defaults name, one per occurrence, in order.
+    std::vector<Handle<const IValue_resource>> resources;
 
     /// Adds a definition to the tables.
     void add(std::shared_ptr<const DefinitionDesc> definition);

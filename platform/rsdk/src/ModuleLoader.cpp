@@ -5,6 +5,7 @@
 #include "platform/rsdk/src/Library.h"
 #include "platform/rsdk/src/MdlElements.h"
 #include "platform/rsdk/src/MdlParser.h"
+#include "platform/rsdk/src/ResourceElements.h"
 #include "platform/rsdk/src/StandardModules.h"
 #include "platform/rsdk/src/TextureElement.h"
 #include "platform/rsdk/src/Transaction.h"
@@ -874,10 +875,20 @@ private:
             }
             element = texture;
         } else {
-            element = createElement(type->kind == IType::TK_LIGHT_PROFILE ? "Lightprofile" : "Bsdf_measurement");
+            // Found beside the module or below a search path: resolved into
+            // another path.
+            const std::string resolved = resolveFile(text->get_value());
+            std::error_code error;
+            const bool found = resolved != text->get_value() && std::filesystem::is_regular_file(resolved, error);
+            element = makeFileResourceElement(type->kind == IType::TK_LIGHT_PROFILE, text->get_value(),
+                                              found ? std::filesystem::absolute(resolved, error).string()
+                                                    : std::string());
         }
         m_extra.emplace_back(name, element);
-        return constant(makeResource(type, name.c_str()));
+        Handle<IValue> value(makeResource(type, name.c_str()));
+        if (const auto resource = value.as<const IValue_resource>())
+            m_module->resources.push_back(resource);
+        return constant(value.detach());
     }
 
     /// A resource path of the module: "/a.png" below a search path, any

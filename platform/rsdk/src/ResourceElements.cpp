@@ -2,6 +2,7 @@
 // BSDF measurements ("Bsdf_measurement").
 
 #include "platform/rsdk/Resources.h"
+#include "platform/rsdk/src/ResourceElements.h"
 #include "platform/rsdk/src/SceneKinds.h"
 
 #include <filesystem>
@@ -110,6 +111,19 @@ std::shared_ptr<SceneKindElement> makeLightprofileElement()
 std::shared_ptr<SceneKindElement> makeBsdfMeasurementElement()
 {
     return std::make_shared<FileResourceElement>(ELEMENT_TYPE_BSDF_MEASUREMENT);
+}
+
+std::shared_ptr<ElementData> makeFileResourceElement(bool lightProfile, const std::string& original,
+                                                     const std::string& resolved)
+{
+    auto element =
+        std::make_shared<FileResourceElement>(lightProfile ? ELEMENT_TYPE_LIGHTPROFILE : ELEMENT_TYPE_BSDF_MEASUREMENT);
+    if (!resolved.empty()) {
+        element->hasFile = true;
+        element->originalFile = original;
+        element->file = resolved;
+    }
+    return element;
 }
 
 } // namespace rsdk::impl

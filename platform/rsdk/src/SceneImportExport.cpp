@@ -268,7 +268,7 @@ class ExportApi final : public Object<IExport_api>
 public:
     const IString* convert_filename_to_uri(const char* filename) const override
     {
-        return filename ? new StringValue(uriOfPath(filename)) : nullptr;
+        return filename && *filename ? new StringValue(uriOfPath(filename)) : nullptr;
     }
     const IExport_result* export_elements(ITransaction* transaction, const char* uri, const IDynamic_array* elements,
                                           const IMap*) const override

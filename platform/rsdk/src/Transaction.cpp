@@ -150,6 +150,9 @@ IInterface* Transaction::create(const char* typeName)
 {
     if (!m_open || !typeName)
         return nullptr;
+    int scripted = 0;
+    if (Library::get().takeScript("ITransaction::create", scripted) && scripted != 0)
+        return nullptr;
     std::shared_ptr<ElementData> data = createElement(typeName);
     if (!data) {
         // Typed data of the transaction's scope.

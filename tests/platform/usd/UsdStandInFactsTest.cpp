@@ -4,10 +4,13 @@
 #include "platform/usd/SdfLayer.h"
 #include "platform/usd/TfNotice.h"
 #include "platform/usd/TfType.h"
+#include "platform/usd/UsdGeomCamera.h"
 #include "platform/usd/UsdGeomMesh.h"
 #include "platform/usd/UsdGeomMetrics.h"
 #include "platform/usd/UsdGeomSubset.h"
 #include "platform/usd/UsdGeomXform.h"
+#include "platform/usd/UsdLuxDomeLight.h"
+#include "platform/usd/UsdLuxSphereLight.h"
 #include "platform/usd/UsdNotice.h"
 #include "platform/usd/UsdPayloads.h"
 #include "platform/usd/UsdReferences.h"
@@ -253,6 +256,17 @@ const std::vector<Fact>& facts()
              UsdShadeMaterialBindingAPI(group).Bind(far);
              UsdShadeMaterialBindingAPI(mesh).GetDirectBindingRel().SetTargets({p("/Group")});
              EXPECT_EQ(UsdShadeMaterialBindingAPI(mesh).ComputeBoundMaterial().GetPath(), p("/Looks/Far"));
+         }},
+        {"CamerasAndLightsAreNoGprimsWhileInstancedMeshesAre",
+         [] {
+             UsdStageRefPtr stage = UsdStage::CreateInMemory();
+             const TfToken gprim("Gprim");
+             EXPECT_FALSE(UsdGeomCamera::Define(stage, p("/Cam")).GetPrim().isA(gprim));
+             EXPECT_FALSE(UsdLuxDomeLight::Define(stage, p("/Dome")).GetPrim().isA(gprim));
+             EXPECT_FALSE(UsdLuxSphereLight::Define(stage, p("/Sphere")).GetPrim().isA(gprim));
+             EXPECT_TRUE(pathTexts(stage->Traverse(UsdTraverseInstanceProxies(UsdPrimDefaultPredicate)), gprim).empty());
+             PredicateScene scene;
+             EXPECT_TRUE(scene.stage->GetPrimAtPath(p("/World/Instance/Geo")).isA(gprim));
          }},
         {"UnassignedIndicesOfAPartialFamily",
          [] {

@@ -54,18 +54,6 @@ SurfaceMesh32f withSubsetAttribute(const UsdGeomMesh& usdMesh)
     return mesh;
 }
 
-void addUVs(const UsdGeomMesh& mesh)
-{
-    VtArray<GfVec3f> points;
-    mesh.GetPointsAttr().Get(&points);
-    VtArray<GfVec2f> uvs;
-    for (const GfVec3f& p : std::as_const(points))
-        uvs.push_back(GfVec2f(p[0], p[1]));
-    UsdGeomPrimvarsAPI(mesh.GetPrim())
-        .CreatePrimvar(TfToken("st"), SdfValueTypeNames->TexCoord2fArray, UsdGeomTokens->vertex)
-        .Set(uvs);
-}
-
 TEST(MaterialSubsetTransferTest, SubsetsSurviveTriangulation)
 {
     struct Case
@@ -188,7 +176,7 @@ protected:
 
 TEST_F(USDMeshPreparationTest, TargetReceivesTrianglesSubsetsNamesAndMark)
 {
-    addUVs(source);
+    UsdFixture::vertexUVs(source);
     SceneLogRecorder log(Ptv::SceneGraph::getMeshProcessingLogCategory());
     const QStringList events = prepare(false);
     EXPECT_EQ(events.first(), "begin Preparing mesh");
@@ -218,7 +206,7 @@ TEST_F(USDMeshPreparationTest, TargetReceivesTrianglesSubsetsNamesAndMark)
 
 TEST_F(USDMeshPreparationTest, SourceWithTangentsIsLeftAlone)
 {
-    addUVs(source);
+    UsdFixture::vertexUVs(source);
     const UsdGeomPrimvarsAPI api(source.GetPrim());
     api.CreatePrimvar(TfToken("T"), SdfValueTypeNames->Vector3fArray, UsdGeomTokens->vertex).Set(VtArray<GfVec3f>(10));
     api.CreatePrimvar(TfToken("B"), SdfValueTypeNames->Vector3fArray, UsdGeomTokens->vertex).Set(VtArray<GfVec3f>(10));
@@ -254,7 +242,7 @@ TEST_F(USDMeshPreparationTest, MissingFaceCountsWriteNothing)
 
 TEST_F(USDMeshPreparationTest, CancellationInsidePreparationLeavesTargetSubsetsAsTheyWere)
 {
-    addUVs(source);
+    UsdFixture::vertexUVs(source);
     // Checks: 0.1, 0.8, 0.8, then the pipeline's weld and triangulation.
     for (int checks : {3, 4, 5}) {
         SCOPED_TRACE(checks);
@@ -267,7 +255,7 @@ TEST_F(USDMeshPreparationTest, CancellationInsidePreparationLeavesTargetSubsetsA
 
 TEST_F(USDMeshPreparationTest, FailedWriteLeavesTargetSubsetsAsTheyWere)
 {
-    addUVs(source);
+    UsdFixture::vertexUVs(source);
     UsdGeomMesh invalid;
     SceneLogRecorder log(Ptv::SceneGraph::getMeshProcessingLogCategory());
     prepareMeshForUSD(source, invalid, pairs, false, UsdTimeCode::Default(), {});
@@ -281,7 +269,7 @@ TEST(PrepareMeshForRenderingTest, UnifiedMeshWithSubsetFacets)
 {
     auto stage = UsdFixture::stage();
     UsdGeomMesh usdMesh = UsdFixture::quadRow(stage, "/Mesh", 4);
-    addUVs(usdMesh);
+    UsdFixture::vertexUVs(usdMesh);
     const UsdGeomSubset a = UsdFixture::subset(usdMesh, "a", {3}, "materialBind");
     const UsdGeomSubset b = UsdFixture::subset(usdMesh, "b", {0, 1}, "materialBind");
     const RenderMesh render = prepareMeshForRendering(usdMesh, false, UsdTimeCode::Default());

@@ -6,6 +6,7 @@
 #include "platform/usd/UsdGeomPrimvarsAPI.h"
 #include "platform/usd/UsdGeomXform.h"
 #include "platform/usd/UsdLuxDomeLight.h"
+#include "platform/usd/UsdLuxSphereLight.h"
 #include "platform/usd/UsdReferences.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,21 @@ TEST(USDStageTraversalTest, MeshesInsideInstancesAreMeasured)
     EXPECT_EQ(visited(forAllUSDGeomMeshPrims, *stage), (std::vector<std::string>{"/Instance/Row"}));
     const auto cache = createUSDGeomBBoxCache(*stage, UsdTimeCode::Default());
     EXPECT_EQ(computeUSDStageBBox(*stage, *cache), box(10, 0, 0, 12, 1, 0));
+    EXPECT_TRUE(hasUSDGeomGprim(*stage));
+}
+
+TEST(USDStageTraversalTest, CamerasAndLightsAreNoGeometry)
+{
+    UsdStageRefPtr stage = UsdFixture::stage();
+    UsdGeomCamera::Define(stage, path("/Cam"));
+    UsdLuxDomeLight::Define(stage, path("/Dome"));
+    UsdLuxSphereLight::Define(stage, path("/Sphere"));
+    EXPECT_FALSE(hasUSDGeomGprim(*stage));
+    // A mesh without points has an empty box, and so has the stage.
+    UsdGeomMesh::Define(stage, path("/NoPoints"));
+    EXPECT_TRUE(hasUSDGeomGprim(*stage));
+    const auto cache = createUSDGeomBBoxCache(*stage, UsdTimeCode::Default());
+    EXPECT_TRUE(computeUSDStageBBox(*stage, *cache).isEmpty());
 }
 
 TEST(USDStageTraversalTest, FilteredWalksStopAtTheFirstFalse)

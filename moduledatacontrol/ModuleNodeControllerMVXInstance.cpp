@@ -1,0 +1,103 @@
+#include "moduledatacontrol/ModuleNodeControllerMVXInstance.h"
+
+#include <QString>
+
+#include "core/ComponentsTable.h"
+#include "mdldata/content/MDLGraphNodeImplementationMVXInstance.h"
+#include "mvxdata/content/Graph.h"
+#include "mvxdatacontrol/data/UrlTools.h"
+#include "mvxdatacontrol/graph/CompGraphController.h"
+#include "mvxdatacontrol/graph/OutputConnectorController.h"
+#include "mvxdatacontrol/package/PackagesListManager.h"
+#include "mvxdatacontrol/params/OutputController.h"
+
+namespace Zel::ModuleDataControl {
+
+using Zel::MDLData::Content::MDLGraphNodeImplementationMVXInstance;
+
+namespace {
+
+/// The graph's controller while the graph is in the live data tree.
+Ptv::MVXDataControl::CompGraphController*
+liveCompGraphController(const ModuleNodeControllerMVXInstance::GraphBox& graph)
+{
+    if (!graph || !graph->isAttachedToRoot())
+        return nullptr;
+    return Ptv::MVXDataControl::CompGraphController::fromGraphBox(graph);
+}
+
+} // namespace
+
+ModuleNodeControllerMVXInstance::ModuleNodeControllerMVXInstance(const MDLNodeBox& node,
+                                                                 ModuleGraphController* graphController)
+    : ModuleNodeController(node, graphController)
+    , m_referencedGraph(findReferencedGraph(node))
+{
+    Ptv::MVXDataControl::CompGraphController* graph = liveCompGraphController(m_referencedGraph);
+    if (!graph)
+        return;
+    // Links from the node's outputs name the graph's outputs.
+    for (int i = 0; i < int(getOutputConnectorControllers().size()); ++i) {
+        Ptv::MVXDataControl::OutputConnectorController* old = getOutputConnectorControllers()[i];
+        const std::string identifier = old->getIdentifier();
+        const Ptv::MVXDataControl::OutputController* output = graph->getOutputControllerByIdentifier(identifier);
+        if (!output)
+            continue;
+        auto* bound = new Ptv::MVXDataControl::OutputConnectorController(this, output->getUid());
+        bound->setIdentifier(identifier);
+        insertOutputConnectorController(bound, i);
+        removeOutputConnectorController(old);
+        delete old;
+    }
+}
+
+ModuleNodeControllerMVXInstance::~ModuleNodeControllerMVXInstance() = default;
+
+QString ModuleNodeControllerMVXInstance::getIdentifier() const
+{
+    if (Ptv::MVXDataControl::CompGraphController* graph = liveCompGraphController(m_referencedGraph))
+        return graph->getIdentifier();
+    return ModuleNodeController::getIdentifier();
+}
+
+QString ModuleNodeControllerMVXInstance::getDescription() const
+{
+    if (Ptv::MVXDataControl::CompGraphController* graph = liveCompGraphController(m_referencedGraph))
+        return graph->getDescription();
+    return ModuleNodeController::getDescription();
+}
+
+Ptv::MVXDataControl::GraphController* ModuleNodeControllerMVXInstance::getReferencedGraphController() const
+{
+    return liveCompGraphController(m_referencedGraph);
+}
+
+ModuleNodeControllerMVXInstance::GraphBox findReferencedGraph(const ModuleNodeController::MDLNodeBox& node)
+{
+    const auto* implementation =
+        node ? node->implementation.childAs<MDLGraphNodeImplementationMVXInstance>() : nullptr;
+    if (!implementation)
+        return {};
+    const auto packages = Ptv::Core::ComponentsTable::getComponent<Ptv::MVXDataControl::PackagesListManager>();
+    Ptv::Data::BaseObject* root = packages ? packages->getRoot().get() : nullptr;
+    if (!root)
+        return {};
+    const Ptv::MVXDataControl::UrlTools::ObjectBox found =
+        Ptv::MVXDataControl::UrlTools::getBoxesFromUrl(root, QString::fromStdString(implementation->path.value()));
+    return ModuleNodeControllerMVXInstance::GraphBox(dynamic_cast<Ptv::MVXData::Content::Graph*>(found.get()));
+}
+
+bool isMVXInstanceNode(const ModuleNodeController::MDLNodeBox& node)
+{
+    return bool(findReferencedGraph(node));
+}
+
+ModuleNodeControllerMVXInstance* createMVXInstanceController(const ModuleNodeController::MDLNodeBox& node,
+                                                             ModuleGraphController* graphController)
+{
+    if (!node || !node->isAttachedToRoot() || !isMVXInstanceNode(node))
+        return nullptr;
+    return new ModuleNodeControllerMVXInstance(node, graphController);
+}
+
+} // namespace Zel::ModuleDataControl

@@ -1,0 +1,444 @@
+#include "moduledatacontrol/SyncModuleMVXInstance.h"
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <unordered_map>
+
+#include <QCoreApplication>
+
+#include "data/ChildChangeReplay.h"
+#include "data/DataMessage.h"
+#include "data/FindParent.h"
+#include "data/ListenerBridge.h"
+#include "data/ModificationContext.h"
+#include "mdldata/content/MDLGraphNode.h"
+#include "mdldata/content/MDLGraphNodeImplementationMDLInstance.h"
+#include "mdldata/content/MDLOperandValue.h"
+#include "module/PropertyDesc.h"
+#include "module/Type.h"
+#include "module/Value.h"
+#include "module/ValueDataT.h"
+#include "moduledatacontrol/ModuleOperandController.h"
+#include "moduledatacontrol/ValueOperand.h"
+#include "mvxdata/content/Connection.h"
+#include "mvxdata/content/Graph.h"
+#include "mvxdata/content/GraphOutput.h"
+#include "mvxdata/content/PackagesList.h"
+#include "mvxdata/content/ParamInput.h"
+#include "mvxdata/desc/Parameter.h"
+#include "mvxdatacontrol/data/UrlTools.h"
+#include "mvxdatacontrol/graph/GraphAtomic.h"
+#include "mvxdatacontrol/io/DataDescAccessor.h"
+#include "mvxdatacontrol/params/ParameterController.h"
+#include "mvxdatacontrol/params/ParametersController.h"
+#include "mvxdatacontrol/params/ParameterValueDefaults.h"
+
+namespace Zel::ModuleDataControl::Behavior {
+
+using Ptv::Data::DataMessage;
+using Ptv::Data::DataPointerBox;
+using Ptv::Data::ModificationContext;
+using Ptv::Module::PropertyDesc;
+using Ptv::Module::Type;
+using Ptv::Module::Value;
+using Ptv::MVXData::Content::Graph;
+using Ptv::MVXData::Content::ParamInput;
+using Zel::MDLData::Content::MDLGraphNode;
+using Zel::MDLData::Content::MDLGraphNodeImplementationMDLInstance;
+using Zel::MDLData::Content::MDLOperandBase;
+using Zel::MDLData::Content::MDLOperandValue;
+
+namespace {
+
+using TextAttribute = Ptv::Data::Attribute<std::string>;
+
+/// One operand the node must have, with the value a new or reset operand
+/// takes (its type is the one the operand must have).
+struct ExpectedOperand
+{
+    std::string name;
+    /// The identifier of the graph input the operand stands for; null for
+    /// common and base parameters.
+    DataPointerBox<TextAttribute> source;
+    Value value;
+};
+
+/// The context of a committing edit, in which reactions are made; null for
+/// none and for undo and redo, which bring back the reactions they recorded.
+ModificationContext* syncEditContext(const DataMessage& message)
+{
+    ModificationContext* context = message.context;
+    return context && context->mode() == ModificationContext::CommandMode ? context : nullptr;
+}
+
+std::shared_ptr<PropertyDesc> makeInternalProperty(const std::string& name, const Value& value)
+{
+    auto desc = std::make_shared<PropertyDesc>("$intern:" + name, value.getType());
+    desc->setDefaultValue(value);
+    return desc;
+}
+
+/// The module value of a package value; without one, the default of the
+/// first module type the flags allow (empty when none maps).
+Value syncValueFromPackage(const boost::any& packageValue, unsigned int typeFlags)
+{
+    if (!packageValue.empty())
+        return Value::fromAny(packageValue);
+    const std::vector<Type> types = Ptv::MVXDataControl::getModuleTypes(int(typeFlags));
+    return types.empty() ? Value() : Value::createDefault(types.front());
+}
+
+std::vector<ExpectedOperand> buildExpectedOperands(Graph& graph)
+{
+    std::vector<ExpectedOperand> expected;
+    for (const auto& desc : SyncModuleMVXInstance::addCommonParameters())
+        expected.push_back({desc->getName(), {}, desc->getDefaultValue()});
+
+    Ptv::MVXDataControl::ParametersController::Sets sets;
+    if (Ptv::MVXDataControl::DataDescAccessor* library = Ptv::MVXDataControl::DataDescAccessor::instance())
+        sets.push_back(library->getCommonParameters());
+    const Ptv::MVXDataControl::ParametersController parameters(
+        Ptv::MVXDataControl::ParametersController::ParameterListBox(&graph.baseParameters), sets, false);
+    for (const Ptv::MVXDataControl::ParameterController* parameter : parameters.getParameterControllers()) {
+        const Ptv::MVXData::Desc::Parameter* description = parameter->getParameterDesc();
+        if (!description)
+            continue;
+        const std::string prefix = parameter->getParametersSetKind() == 0 ? "$" : "";
+        expected.push_back(
+            {prefix + description->identifier, {}, syncValueFromPackage(parameter->getValue(), parameter->getType())});
+    }
+
+    // Value inputs first, then connectable ones, each in list order.
+    for (const bool connectable : {false, true}) {
+        for (ParamInput* input : graph.paramInputs.items()) {
+            if (input->isConnectable.value() != connectable)
+                continue;
+            expected.push_back({input->identifier.value(), DataPointerBox<TextAttribute>(&input->identifier),
+                                syncValueFromPackage(Ptv::MVXDataControl::getParameterValueOrDefault(*input),
+                                                     input->type.value())});
+        }
+    }
+    return expected;
+}
+
+} // namespace
+
+class SyncModuleMVXInstance::Impl
+{
+public:
+    Impl()
+    {
+        pathListener.connect([this](const DataMessage& message) { onPathChanged(message); });
+    }
+
+    void onPathChanged(const DataMessage& message);
+    void onInputsChanged(const DataMessage& message);
+    void onOutputsChanged(const DataMessage& message);
+    void listenToName(const DataPointerBox<TextAttribute>& source);
+    void listenToNames(const std::vector<ExpectedOperand>& expected);
+    void synchronise(Graph& graph, ModificationContext& context);
+    void removeConnectionsFromOutput(std::uint32_t outputUid, ModificationContext& context);
+
+    DataPointerBox<MDLGraphNode> node;
+    DataPointerBox<MDLGraphNodeImplementationMDLInstance> implementation;
+    GraphBox graph;
+    Ptv::Data::ListenerBridge<1, 2> pathListener;
+    std::unique_ptr<Ptv::Data::ListenerBridge<2, 153>> inputsListener;
+    std::unique_ptr<Ptv::Data::ListenerBridge<2, 153>> outputsListener;
+    /// The uids of the graph's outputs, in the order of its output list.
+    std::vector<std::uint32_t> outputUids;
+
+    /// Renames the operand whose name attribute it tracks after the graph
+    /// input whose identifier it hears.
+    struct NameListener
+    {
+        Ptv::Data::ListenerBridge<1, 2> bridge;
+        DataPointerBox<TextAttribute> operandName;
+    };
+    std::deque<NameListener> nameListeners;
+};
+
+void SyncModuleMVXInstance::Impl::onPathChanged(const DataMessage&)
+{
+    // The inputs of an earlier graph no longer rename anything.
+    nameListeners.clear();
+    const MDLGraphNodeImplementationMDLInstance* data = implementation.get();
+    graph = data ? resolveGraph(*data) : GraphBox();
+    Graph* current = graph.get();
+    if (!current)
+        return;
+    inputsListener = std::make_unique<Ptv::Data::ListenerBridge<2, 153>>();
+    inputsListener->connect([this](const DataMessage& message) { onInputsChanged(message); });
+    current->paramInputs.addListener(*inputsListener);
+    outputsListener = std::make_unique<Ptv::Data::ListenerBridge<2, 153>>();
+    outputsListener->connect([this](const DataMessage& message) { onOutputsChanged(message); });
+    current->graphOutputs.addListener(*outputsListener);
+
+    listenToNames(buildExpectedOperands(*current));
+
+    outputUids.clear();
+    for (const auto* output : current->graphOutputs.items())
+        outputUids.push_back(output->uid.value());
+}
+
+void SyncModuleMVXInstance::Impl::listenToName(const DataPointerBox<TextAttribute>& source)
+{
+    MDLGraphNodeImplementationMDLInstance* data = implementation.get();
+    TextAttribute* identifier = source.get();
+    if (!data || !identifier)
+        return;
+    MDLOperandBase* operand = nullptr;
+    for (MDLOperandBase* candidate : data->operands.items()) {
+        if (candidate->name.value() == identifier->value()) {
+            operand = candidate;
+            break;
+        }
+    }
+    if (!operand)
+        return;
+    NameListener& listener = nameListeners.emplace_back();
+    listener.operandName = DataPointerBox<TextAttribute>(&operand->name);
+    TextAttribute* operandName = &operand->name;
+    const DataPointerBox<TextAttribute> heard(identifier);
+    const DataPointerBox<TextAttribute> renamed(operandName);
+    listener.bridge.connect([this, heard, renamed](const DataMessage& message) {
+        // Undo and redo bring the operand's name back themselves.
+        ModificationContext* context = syncEditContext(message);
+        if (!context || !heard || !renamed)
+            return;
+        const std::string oldName = renamed->value();
+        const std::string newName = heard->value();
+        if (oldName == newName)
+            return;
+        renamed->setValue(*context, newName);
+        // The connections that fed the operand now feed it under its new
+        // name.
+        if (MDLGraphNode* holder = node.get()) {
+            for (auto* connection : holder->connections.items()) {
+                if (connection->identifier.value() == oldName)
+                    connection->identifier.setValue(*context, newName);
+            }
+        }
+    });
+    identifier->addListener(listener.bridge);
+}
+
+void SyncModuleMVXInstance::Impl::listenToNames(const std::vector<ExpectedOperand>& expected)
+{
+    for (const ExpectedOperand& entry : expected) {
+        if (entry.source)
+            listenToName(entry.source);
+    }
+}
+
+void SyncModuleMVXInstance::Impl::onInputsChanged(const DataMessage& message)
+{
+    Graph* current = graph.get();
+    if (!current || !implementation)
+        return;
+    if (ModificationContext* context = syncEditContext(message))
+        synchronise(*current, *context);
+    // Every operand that stands for an input hears that input once, also
+    // after undo and redo brought operands back.
+    nameListeners.clear();
+    listenToNames(buildExpectedOperands(*current));
+}
+
+void SyncModuleMVXInstance::Impl::synchronise(Graph& current, ModificationContext& context)
+{
+    MDLGraphNodeImplementationMDLInstance* data = implementation.get();
+    const std::vector<ExpectedOperand> expected = buildExpectedOperands(current);
+    std::unordered_map<std::string, std::size_t> firstExpected;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        firstExpected.emplace(expected[i].name, i);
+
+    // Obsolete operands go with the connections that feed them; operands
+    // of another type than expected take the expected type and value.
+    auto& operands = data->operands;
+    for (auto it = operands.begin(); it != operands.end();) {
+        auto* operand = static_cast<MDLOperandBase*>(*it);
+        const auto found = firstExpected.find(operand->name.value());
+        if (found == firstExpected.end()) {
+            if (MDLGraphNode* holder = node.get()) {
+                auto& connections = holder->connections;
+                for (auto link = connections.begin(); link != connections.end();) {
+                    const auto* connection = static_cast<const Ptv::MVXData::Content::Connection*>(*link);
+                    link = connection->identifier.value() == operand->name.value() ? connections.erase(context, link)
+                                                                                      : std::next(link);
+                }
+            }
+            std::erase_if(nameListeners,
+                          [operand](const NameListener& listener) { return listener.operandName == &operand->name; });
+            it = operands.erase(context, it);
+            continue;
+        }
+        const Value& value = expected[found->second].value;
+        const Type expectedType = value.getType();
+        if (!(ModuleOperandController::typeFromText(operand->type.value()) == expectedType)) {
+            operand->type.setValue(context, expectedType.toString());
+            if (auto* valueOperand = dynamic_cast<MDLOperandValue*>(operand))
+                valueOperand->value.setValue(context, value.toTypedString(nullptr, true));
+        }
+        ++it;
+    }
+
+    // The operands of the expected entries, in expected order, at the front:
+    // the first not yet placed operand of each name is placed in turn.
+    std::unordered_map<std::string, std::deque<Ptv::Data::ContainerListBase::iterator>> unplaced;
+    for (auto it = operands.begin(); it != operands.end(); ++it)
+        unplaced[static_cast<MDLOperandBase*>(*it)->name.value()].push_back(it);
+    auto head = operands.begin();
+    std::size_t placed = 0;
+    std::vector<Ptv::Data::BaseObject*> pending;
+    const auto flushPending = [&] {
+        if (pending.empty())
+            return;
+        operands.insertRange(context, placed - pending.size(), pending);
+        pending.clear();
+    };
+    for (const ExpectedOperand& entry : expected) {
+        auto queue = unplaced.find(entry.name);
+        if (queue == unplaced.end() || queue->second.empty()) {
+            if (MDLOperandValue* created = createValueOperand(entry.name, entry.value, true, false)) {
+                pending.push_back(created);
+                ++placed;
+            }
+            continue;
+        }
+        flushPending();
+        const auto operand = queue->second.front();
+        queue->second.pop_front();
+        if (operand == head)
+            ++head;
+        else
+            operands.moveBefore(context, operand, head);
+        ++placed;
+    }
+    flushPending();
+}
+
+void SyncModuleMVXInstance::Impl::onOutputsChanged(const DataMessage& message)
+{
+    Graph* current = graph.get();
+    if (!current)
+        return;
+    Ptv::Data::ChildChangeReplay::ChildCursor outputs(current->graphOutputs);
+    Ptv::Data::ChildChangeReplay::Steps steps;
+    steps.insert = [this, &outputs](std::size_t at, std::size_t content) {
+        const auto* output = dynamic_cast<const Ptv::MVXData::Content::GraphOutput*>(outputs.at(content));
+        outputUids.insert(outputUids.begin() + std::ptrdiff_t(at), output ? output->uid.value() : 0);
+    };
+    steps.remove = [this, &message](std::size_t at) {
+        if (at >= outputUids.size())
+            return;
+        // Undo and redo bring the connections back themselves.
+        if (ModificationContext* context = syncEditContext(message))
+            removeConnectionsFromOutput(outputUids[at], *context);
+        outputUids.erase(outputUids.begin() + std::ptrdiff_t(at));
+    };
+    steps.move = [this](std::size_t from, std::size_t to) {
+        if (from >= outputUids.size() || to >= outputUids.size())
+            return;
+        const std::uint32_t uid = outputUids[from];
+        outputUids.erase(outputUids.begin() + std::ptrdiff_t(from));
+        outputUids.insert(outputUids.begin() + std::ptrdiff_t(to), uid);
+    };
+    Ptv::Data::ChildChangeReplay::replay(message.changes, steps);
+}
+
+void SyncModuleMVXInstance::Impl::removeConnectionsFromOutput(std::uint32_t outputUid, ModificationContext& context)
+{
+    MDLGraphNode* data = node.get();
+    auto* nodes = data ? dynamic_cast<Zel::MDLData::Content::MDLGraphNodeList*>(data->parent()) : nullptr;
+    if (!nodes)
+        return;
+    const std::uint32_t nodeUid = data->uid.value();
+    for (MDLGraphNode* reader : nodes->items()) {
+        auto& connections = reader->connections;
+        for (auto link = connections.begin(); link != connections.end();) {
+            const auto* connection = static_cast<const Ptv::MVXData::Content::Connection*>(*link);
+            const bool reads = connection->connRef.value() == nodeUid && connection->connRefOutput.value() == outputUid;
+            link = reads ? connections.erase(context, link) : std::next(link);
+        }
+    }
+}
+
+SyncModuleMVXInstance::SyncModuleMVXInstance()
+    : m_impl(std::make_unique<Impl>())
+{
+}
+
+SyncModuleMVXInstance::~SyncModuleMVXInstance() = default;
+
+bool SyncModuleMVXInstance::appliesTo(const Ptv::Data::BaseObject* object)
+{
+    const auto* implementation = dynamic_cast<const MDLGraphNodeImplementationMDLInstance*>(object);
+    return implementation && resolveGraph(*implementation);
+}
+
+void SyncModuleMVXInstance::attach(MDLGraphNodeImplementationMDLInstance* implementation, ModificationContext*)
+{
+    if (!implementation)
+        return;
+    m_impl->implementation = DataPointerBox<MDLGraphNodeImplementationMDLInstance>(implementation);
+    // The node holds the implementation through its implementation union.
+    Ptv::Data::BaseObject* holder = implementation->parent() ? implementation->parent()->parent() : nullptr;
+    m_impl->node = DataPointerBox<MDLGraphNode>(dynamic_cast<MDLGraphNode*>(holder));
+    implementation->mdlPath.addListener(m_impl->pathListener);
+    m_impl->onPathChanged(DataMessage());
+}
+
+SyncModuleMVXInstance::GraphBox
+SyncModuleMVXInstance::resolveGraph(const MDLGraphNodeImplementationMDLInstance& implementation)
+{
+    auto* root = Ptv::Data::findParent<Ptv::MVXData::Content::PackagesList>(&implementation);
+    if (!root)
+        return {};
+    const Ptv::MVXDataControl::UrlTools::ObjectBox found = Ptv::MVXDataControl::UrlTools::getBoxesFromUrl(
+        root, QString::fromStdString(implementation.mdlPath.value()));
+    return GraphBox(dynamic_cast<Graph*>(found.get()));
+}
+
+QString SyncModuleMVXInstance::tr(const char* text)
+{
+    return QCoreApplication::translate("Zel::ModuleDataControl::Behavior::SyncModuleMVXInstance", text);
+}
+
+std::vector<std::shared_ptr<PropertyDesc>> SyncModuleMVXInstance::addCommonParameters()
+{
+    struct Row
+    {
+        const char* name;
+        Value value;
+        const char* displayName;
+        const char* description;
+        bool propertiesHidden;
+        bool pinVisible;
+    };
+    // Texts are translated at each call, in this class's context.
+    const Row rows[] = {
+        {"tiling", Value::DataT<float>::create(1.0F), "Tiling",
+         "The <b>Tiling</b> parameter defines the input's tiling behavior.", false, false},
+        {"directx_normal", Value::DataT<bool>::create(true), "DirectX Normal",
+         "Normals orientation. Use <i>True</i> for DirectX; <i>False</i> for OpenGL.", true, false},
+        {"use_physical_size", Value::DataT<bool>::create(false), "Use Physical Size",
+         "Use the physical size of the Vessium graph.", false, false},
+        {"uvw", Value::makePluginValue(nullptr), "UVW", "Custom UVW Plugin.", true, true},
+    };
+    std::vector<std::shared_ptr<PropertyDesc>> result;
+    for (const Row& row : rows) {
+        auto desc = makeInternalProperty(row.name, row.value);
+        auto& metadata = desc->getMetadata();
+        metadata.setDisplayName(tr(row.displayName).toStdString());
+        metadata.setDescription(tr(row.description).toStdString());
+        metadata.setDisplayGroup(tr("Common Parameters").toStdString());
+        if (row.propertiesHidden)
+            metadata.set("gui::properties_hidden", "1");
+        metadata.setPinVisible(row.pinVisible);
+        result.push_back(std::move(desc));
+    }
+    return result;
+}
+
+} // namespace Zel::ModuleDataControl::Behavior

@@ -1,0 +1,160 @@
+#include "scene/SceneGraph/SceneImpl.h"
+
+#include "scene/SceneGraph/MaterialDefinition.h"
+#include "scene/SceneGraph/SceneGraphNames.h"
+#include "scene/sync/USDStageTraversal.h"
+#include "scene/usdtools/PathUtils.h"
+
+namespace Ptv::SceneGraph {
+
+namespace {
+
+/// The default prim's path, the absolute root for a stage without one.
+SdfPath sceneNamespaceRoot(const TfRefPtr<UsdStage>& stage)
+{
+    if (stage) {
+        const UsdPrim prim = stage->GetDefaultPrim();
+        if (prim.IsValid())
+            return prim.GetPath();
+    }
+    return SdfPath::AbsoluteRootPath();
+}
+
+bool isEmptyAnswer(const std::shared_ptr<MaterialDefinition>& answer)
+{
+    return !answer;
+}
+
+template <class T>
+bool isEmptyAnswer(const std::optional<T>& answer)
+{
+    return !answer.has_value();
+}
+
+} // namespace
+
+Scene::Impl::Impl(Scene& owner, TfRefPtr<UsdStage> stage)
+    : m_owner(&owner)
+    , m_stage(std::move(stage))
+{
+    m_stageModificationHandler =
+        std::make_unique<USDTools::USDStageModificationHandler>(TfWeakPtr<UsdStage>(m_stage));
+    m_stageModificationHandler->setStageModifiedCallback([this] { ++m_stageChangeCount; });
+    // A scene made over no stage still answers material questions: with
+    // nothing.
+    m_materialMgr = std::make_shared<USDMaterialMgr>(m_stage ? m_stage : UsdStage::CreateInMemory());
+}
+
+Scene::Impl::~Impl() = default;
+
+void Scene::Impl::nameChildScene(const std::shared_ptr<Scene>& child)
+{
+    if (!getSceneLayerName(child).empty())
+        return;
+    ++m_childNameCounter;
+    setSceneLayerName(child, getChildSceneNamePrefix() + std::to_string(m_childNameCounter));
+}
+
+void Scene::Impl::onChildSceneAdded(const std::shared_ptr<Scene>&)
+{
+    // A plain scene composes nothing of its children into its stage.
+}
+
+void Scene::Impl::onChildSceneAboutToBeRemoved(const std::shared_ptr<Scene>&)
+{
+}
+
+void Scene::Impl::onChildSceneRemoved(const std::shared_ptr<Scene>&)
+{
+}
+
+Maths::BBox Scene::Impl::computeBounds(UsdTimeCode time)
+{
+    if (!m_stage)
+        return Maths::BBox();
+    // Bounds kept from before a stage change would no longer hold.
+    if (m_bboxCache && m_bboxStageChange != m_stageChangeCount)
+        m_bboxCache.reset();
+    if (!m_bboxCache) {
+        m_bboxCache = createUSDGeomBBoxCache(*m_stage, time);
+        m_bboxStageChange = m_stageChangeCount;
+    } else if (m_bboxCache->GetTime() != time) {
+        m_bboxCache->SetTime(time);
+    }
+    return computeUSDStageBBox(*m_stage, *m_bboxCache);
+}
+
+void Scene::Impl::dropBBoxCache()
+{
+    m_bboxCache.reset();
+}
+
+SdfPath Scene::Impl::toChildPath(const Scene& child, const SdfPath& path) const
+{
+    return USDTools::remapPath(path, sceneNamespaceRoot(m_stage), sceneNamespaceRoot(child.getUSDStage()));
+}
+
+SdfPath Scene::Impl::fromChildPath(const Scene& child, const SdfPath& path) const
+{
+    return USDTools::remapPath(path, sceneNamespaceRoot(child.getUSDStage()), sceneNamespaceRoot(m_stage));
+}
+
+template <class Result, class Ask>
+Result Scene::Impl::askSubtree(const SdfPath& primPath, const Ask& ask) const
+{
+    Result answer = ask(*this, primPath);
+    if (!isEmptyAnswer(answer))
+        return answer;
+    for (const std::shared_ptr<Scene>& child : m_owner->getScenes()) {
+        answer = child->getImpl().askSubtree<Result>(toChildPath(*child, primPath), ask);
+        if (!isEmptyAnswer(answer))
+            return answer;
+    }
+    return answer;
+}
+
+std::shared_ptr<MaterialDefinition> Scene::Impl::getMaterialDefinition(const SdfPath& primPath) const
+{
+    return askSubtree<std::shared_ptr<MaterialDefinition>>(primPath, [](const Impl& impl, const SdfPath& path) {
+        return impl.m_materialMgr->getMaterialDefinition(path);
+    });
+}
+
+std::optional<std::string> Scene::Impl::getMaterialIDAssignedToUSDPrim(const SdfPath& primPath) const
+{
+    return askSubtree<std::optional<std::string>>(primPath, [](const Impl& impl, const SdfPath& path) {
+        return impl.m_materialMgr->getMaterialIDAssignedToUSDPrim(path);
+    });
+}
+
+std::optional<Module::ColorRGBA> Scene::Impl::getMaterialTagColor(const SdfPath& primPath) const
+{
+    return askSubtree<std::optional<Module::ColorRGBA>>(primPath, [](const Impl& impl, const SdfPath& path) {
+        return impl.m_materialMgr->getMaterialTagColor(path);
+    });
+}
+
+bool Scene::Impl::forAllUSDPrimsUsingMaterial(const std::string& materialID,
+                                              const std::function<bool(const SdfPath&)>& function) const
+{
+    return m_materialMgr->forAllUSDPrimsUsingMaterial(materialID, function);
+}
+
+void Scene::Impl::collectMaterialIDs(std::unordered_set<std::string>& materialIDs) const
+{
+    m_materialMgr->collectMaterialIDs(materialIDs);
+}
+
+SdfPath Scene::Impl::getUSDShadeMaterialPath(const std::string& materialID) const
+{
+    return m_materialMgr->findMaterialRecord(materialID).info.path;
+}
+
+std::string Scene::Impl::getMaterialLabel(const std::string& materialID) const
+{
+    const std::shared_ptr<MaterialDefinition> definition =
+        m_materialMgr->getMaterialDefinitionForMaterialID(materialID);
+    return definition ? definition->getLabel().toStdString() : std::string();
+}
+
+} // namespace Ptv::SceneGraph

@@ -1,0 +1,20 @@
+#pragma once
+
+// Mesh entities standing for the USD meshes of a scene's stage: one entity
+// per mesh prim, with a location and a mesh display component, recording
+// the mesh's path in the receiving scene's stage ("usd_prim_path") and the
+// mark "control_usd_geom_mesh" by which it is found again.
+
+namespace Ptv::SceneGraph {
+
+class Scene;
+
+/// One mesh entity per mesh prim of the source scene's stage, added to the
+/// destination at once, in traversal order.
+void createMeshEntitiesForUSDGeomMesh(Scene& source, Scene& destination);
+/// Removes from the destination's subtree the marked entity standing for
+/// each mesh the source scene's stage holds now (the first one of its
+/// path in the recursive walk).
+void removeMeshEntitiesForUSDGeomMesh(Scene& source, Scene& destination);
+
+} // namespace Ptv::SceneGraph

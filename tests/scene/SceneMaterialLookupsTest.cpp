@@ -1,0 +1,134 @@
+// Material lookups of a scene across its child scenes: paths translated
+// between the scenes' namespaces, the scene's own manager first.
+
+#include "scene/SceneGraph/MaterialDefinition.h"
+#include "scene/SceneGraph/Scene.h"
+#include "scene/SceneGraph/UserMaterialDefinition.h"
+#include "scene/sync/USDStageSettings.h"
+#include "scene/UsdFixtureBuilder.h"
+
+#include "platform/usd/UsdGeomXform.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+using namespace Ptv::SceneGraph;
+
+namespace {
+
+/// A stage whose default prim is /<root>, with a mesh /<root>/<mesh> bound
+/// to the material /<root>/Looks/<material>.
+UsdStageRefPtr stageWithBoundMesh(const std::string& root, const std::string& material,
+                                  const std::string& mesh = "Geo/Mesh")
+{
+    auto stage = UsdFixture::stage();
+    UsdGeomXform::Define(stage, SdfPath("/" + root));
+    stage->SetDefaultPrim(stage->GetPrimAtPath(SdfPath("/" + root)));
+    if (!material.empty()) {
+        const UsdGeomMesh bound = UsdFixture::quadRow(stage, "/" + root + "/" + mesh, 1);
+        UsdFixture::bind(bound.GetPrim(), UsdFixture::material(stage, "/" + root + "/Looks/" + material));
+    }
+    return stage;
+}
+
+std::string idOf(const std::shared_ptr<MaterialDefinition>& definition)
+{
+    const auto* user = dynamic_cast<const UserMaterialDefinition*>(definition.get());
+    return user ? user->getId() : std::string("none");
+}
+
+TEST(SceneMaterialLookupsTest, OwnManagerFirstThenChildrenTranslated)
+{
+    auto parent = std::make_shared<Scene>(stageWithBoundMesh("root", ""), Options());
+    auto child = std::make_shared<Scene>(stageWithBoundMesh("Child", ""), Options());
+    auto grandchild = std::make_shared<Scene>(stageWithBoundMesh("GC", "wood"), Options());
+    child->addScene(grandchild);
+    parent->addScene(child);
+    const SdfPath mesh("/root/Geo/Mesh");
+    // /root/Geo/Mesh is /Child/Geo/Mesh in the child, /GC/Geo/Mesh below.
+    EXPECT_EQ(idOf(parent->getMaterialDefinition(mesh)), "wood");
+    EXPECT_EQ(parent->getMaterialIDAssignedToUSDPrim(mesh), std::optional<std::string>("wood"));
+    EXPECT_TRUE(parent->getMaterialTagColor(mesh).has_value());
+    EXPECT_EQ(parent->getMaterialDefinition(SdfPath("/root/Geo/Other")), nullptr);
+
+    // A parent that knows the prim itself answers.
+    auto own = std::make_shared<Scene>(stageWithBoundMesh("root", "metal"), Options());
+    own->addScene(child);
+    EXPECT_EQ(idOf(own->getMaterialDefinition(mesh)), "metal");
+
+    EXPECT_EQ(parent->getAllMaterialIDs(), (std::unordered_set<std::string>{"wood"}));
+    EXPECT_EQ(own->getAllMaterialIDs(), (std::unordered_set<std::string>{"metal", "wood"}));
+    EXPECT_EQ(grandchild->getUSDShadeMaterialPath("wood"), SdfPath("/GC/Looks/wood"));
+    EXPECT_TRUE(parent->getUSDShadeMaterialPath("wood").IsEmpty());
+    EXPECT_EQ(grandchild->getMaterialLabel("nothing"), "");
+}
+
+TEST(SceneMaterialLookupsTest, MaterialsOfTheComposedStage)
+{
+    auto parentStage = stageWithBoundMesh("root", "metal", "Own/Mesh");
+    auto parent = std::make_shared<Scene>(parentStage, Options());
+    auto childStage = stageWithBoundMesh("Child", "wood");
+    auto child = std::make_shared<Scene>(childStage, Options());
+    auto other = std::make_shared<Scene>(stageWithBoundMesh("Other", "wood"), Options());
+    parent->addScene(child);
+    parent->addScene(other);
+
+    // Nothing of the children is in the parent's stage yet.
+    EXPECT_FALSE(parent->findSrcUSDShadeMaterialPath("wood").has_value());
+    EXPECT_FALSE(parent->findUSDShadeMaterialForMaterialID("wood").has_value());
+    // The parent's own manager is not asked.
+    EXPECT_FALSE(parent->findSrcUSDShadeMaterialPath("metal").has_value());
+
+    // The child's content shows under /root, as in a root scene.
+    UsdFixture::reference(parentStage->GetPrimAtPath(SdfPath("/root")), childStage);
+    const auto source = parent->findSrcUSDShadeMaterialPath("wood");
+    ASSERT_TRUE(source.has_value());
+    EXPECT_EQ(source->GetPath(), SdfPath("/root/Looks/wood"));
+    const auto bound = parent->findUSDShadeMaterialForMaterialID("wood");
+    ASSERT_TRUE(bound.has_value());
+    EXPECT_EQ(bound->GetPath(), SdfPath("/root/Looks/wood"));
+
+    // Bound per geometry subset in the composed stage: no answer.
+    UsdFixture::subset(UsdGeomMesh(parentStage->GetPrimAtPath(SdfPath("/root/Geo/Mesh"))), "half", {0},
+                       "materialBind");
+    EXPECT_FALSE(parent->findUSDShadeMaterialForMaterialID("wood").has_value());
+
+    // The walk reports each child's prims and answers true when stopped.
+    std::vector<std::string> reports;
+    EXPECT_TRUE(parent->forAllUSDPrimsUsingMaterialInAllScenes(
+        "wood", [&](const std::shared_ptr<Scene>& scene, const SdfPath& prefix, const SdfPath& path) {
+            reports.push_back(getSceneLayerName(scene) + " " + prefix.GetString() + " " + path.GetString());
+            return false;
+        }));
+    EXPECT_EQ(reports, (std::vector<std::string>{"scene1 /root /Child/Geo/Mesh"}));
+}
+
+TEST(SceneMaterialLookupsTest, TagColoursAndTextureIds)
+{
+    auto parent = std::make_shared<Scene>(stageWithBoundMesh("root", "metal"), Options());
+    auto child = std::make_shared<Scene>(stageWithBoundMesh("Child", "wood"), Options());
+    parent->addScene(child);
+    const Ptv::Module::ColorRGBA tag(0.25f, 0.5f, 0.75f, 1);
+    child->setMaterialTagColor("wood", tag);
+    std::vector<std::string> ids;
+    parent->forAllMaterialTagColors([&](const std::string& id, const Ptv::Module::ColorRGBA& color) {
+        if (color == tag)
+            ids.push_back(id);
+        return false;
+    });
+    EXPECT_EQ(ids, (std::vector<std::string>{"wood"}));
+
+    EXPECT_EQ(getSRGBTextureID("env", false), "env");
+    EXPECT_EQ(getSRGBTextureID("env", true), "env-srgb");
+    EXPECT_EQ(getSRGBTextureID("env-srgb", true), "env-srgb-srgb");
+
+    EXPECT_TRUE(parent->getUSDTextureAssetPath("env").GetAssetPath().empty());
+    parent->setUSDTextureAssetPath("env", SdfAssetPath("sky.exr"));
+    EXPECT_EQ(parent->getUSDTextureAssetPath("env").GetAssetPath(), "sky.exr");
+    EXPECT_TRUE(parent->removeUSDTextureAssetPath("env"));
+    EXPECT_FALSE(parent->removeUSDTextureAssetPath("env"));
+}
+
+} // namespace
