@@ -66,6 +66,7 @@ cases=(
   "material_mgr instances 100"
   "scene_entities chain 1000"
   "scene_entities mesh-entities 1000"
+  "root_scene_sync layer-entities 500"
   "mesh_preparation prepare-for-usd 100000"
 )
 

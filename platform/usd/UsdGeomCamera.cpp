@@ -77,6 +77,12 @@ UsdAttribute UsdGeomCamera::CreateFocusDistanceAttr(const VtValue& defaultValue,
                                  SdfVariabilityVarying, defaultValue, writeSparsely);
 }
 
+UsdAttribute UsdGeomCamera::CreateExposureAttr(const VtValue& defaultValue, bool writeSparsely) const
+{
+    return createSchemaAttribute(UsdGeomTokens->exposure, SdfValueTypeNames->Float, false, SdfVariabilityVarying,
+                                 defaultValue, writeSparsely);
+}
+
 GfCamera UsdGeomCamera::GetCamera(UsdTimeCode time) const
 {
     GfCamera camera;

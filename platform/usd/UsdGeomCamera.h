@@ -54,6 +54,8 @@ public:
     UsdAttribute CreateFStopAttr(const VtValue& defaultValue = VtValue(), bool writeSparsely = false) const;
     UsdAttribute GetFocusDistanceAttr() const { return schemaAttribute(UsdGeomTokens->focusDistance); }
     UsdAttribute CreateFocusDistanceAttr(const VtValue& defaultValue = VtValue(), bool writeSparsely = false) const;
+    UsdAttribute GetExposureAttr() const { return schemaAttribute(UsdGeomTokens->exposure); }
+    UsdAttribute CreateExposureAttr(const VtValue& defaultValue = VtValue(), bool writeSparsely = false) const;
     UsdAttribute GetStereoRoleAttr() const { return schemaAttribute(UsdGeomTokens->stereoRole); }
     UsdAttribute GetShutterOpenAttr() const { return schemaAttribute(UsdGeomTokens->shutterOpen); }
     UsdAttribute GetShutterCloseAttr() const { return schemaAttribute(UsdGeomTokens->shutterClose); }

@@ -88,6 +88,7 @@ struct UsdGeomTokensType
     TfToken clippingPlanes{"clippingPlanes"};
     TfToken fStop{"fStop"};
     TfToken focusDistance{"focusDistance"};
+    TfToken exposure{"exposure"};
     TfToken stereoRole{"stereoRole"};
     TfToken mono{"mono"};
     TfToken shutterOpen{"shutter:open"};

@@ -90,7 +90,7 @@ SchemaRegistry::SchemaRegistry()
          attribute("clippingRange", t.Float2, VtValue(GfVec2f(1.0f, 1000000.0f))),
          attribute("clippingPlanes", t.Float4Array, VtValue(VtArray<GfVec4f>())),
          attribute("fStop", t.Float, VtValue(0.0f)), attribute("focusDistance", t.Float, VtValue(0.0f)),
-         uniform("stereoRole", t.Token, tokenValue("mono")), attribute("shutter:open", t.Double, VtValue(0.0)),
+         attribute("exposure", t.Float, VtValue(0.0f)), uniform("stereoRole", t.Token, tokenValue("mono")), attribute("shutter:open", t.Double, VtValue(0.0)),
          attribute("shutter:close", t.Double, VtValue(0.0))});
     add("GeomSubset", "Typed",
         {uniform("elementType", t.Token, tokenValue("face")), attribute("indices", t.IntArray, VtValue(VtArray<int>())),

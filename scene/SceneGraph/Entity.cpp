@@ -107,4 +107,29 @@ QString Entity::getDisplayName() const
     return QCoreApplication::translate("Ptv::Gui3D::Widget", text.toUtf8().constData(), nullptr, -1);
 }
 
+bool Entity::isEnvironment() const
+{
+    return dynamic_cast<const EnvironmentDisplayComponent*>(m_display) != nullptr;
+}
+
+bool Entity::isPointLight() const
+{
+    return m_lighting && m_lighting->getLightType() == 0;
+}
+
+bool Entity::isAmbientLight() const
+{
+    return m_lighting && m_lighting->getLightType() == 1;
+}
+
+bool Entity::isCamera() const
+{
+    return m_camera != nullptr;
+}
+
+bool Entity::isMesh() const
+{
+    return dynamic_cast<const MeshDisplayComponent*>(m_display) != nullptr;
+}
+
 } // namespace Ptv::SceneGraph

@@ -71,6 +71,15 @@ public:
     /// "Entity".
     QString getDisplayName() const;
 
+    /// The kinds the USD synchronisation tells apart (several may hold):
+    /// an environment display component; a lighting component of type 0
+    /// (point) or 1 (ambient); a camera component; a mesh display component.
+    bool isEnvironment() const;
+    bool isPointLight() const;
+    bool isAmbientLight() const;
+    bool isCamera() const;
+    bool isMesh() const;
+
     const Ptv::Maths::BBox& getBounds() const { return m_bounds; }
     const Eigen::Matrix4f& getTransform() const { return m_transform; }
 

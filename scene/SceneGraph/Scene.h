@@ -2,8 +2,10 @@
 
 #include "scene/SceneGraph/BitField.h"
 #include "scene/SceneGraph/Entity.h"
+#include "scene/SceneGraph/LengthUnit.h"
 #include "scene/SceneGraph/Options.h"
 #include "scene/SceneGraph/SceneInfo.h"
+#include "scene/SceneGraph/TimeInfo.h"
 #include "scene/entities/BBox.h"
 #include "scene/usdtools/USDNamespace.h"
 
@@ -11,6 +13,7 @@
 #include "platform/usd/SdfAssetPath.h"
 #include "platform/usd/SdfPath.h"
 #include "platform/usd/TfRefPtr.h"
+#include "platform/usd/UsdPrim.h"
 #include "platform/usd/UsdShadeMaterial.h"
 #include "platform/usd/UsdStage.h"
 #include "platform/usd/UsdTimeCode.h"
@@ -28,13 +31,17 @@
 #include <vector>
 
 namespace Ptv::Core {
+class AbstractProgressManager;
 class MetadataDict;
-}
+} // namespace Ptv::Core
 
 namespace Ptv::SceneGraph {
 
 class MaterialDefinition;
 class SceneCache;
+class SceneVisitor;
+struct ShaderInputValue;
+struct USDMaterialInstance;
 
 /// The scene graph over one in-memory USD stage: a flat list of entities
 /// and an ordered list of child scenes, shared through `std::shared_ptr`. A
@@ -105,6 +112,14 @@ public:
     explicit Scene(std::vector<Entity::SPtr> entities, const Options& options = Options(),
                    SceneCache* cache = nullptr);
     ~Scene() override;
+
+    /// A scene over a new default stage made a root: its first seven child
+    /// scenes are the layer scenes, in layer order, composed into its stage.
+    static std::shared_ptr<Scene> createRootScene(const Options& options = Options());
+    /// Whether the scene holds root data.
+    bool isRootScene() const;
+    /// The layer scene of a root; null for a plain scene or `UndefinedLayer`.
+    std::shared_ptr<Scene> getLayerScene(LayerID id) const;
 
     const Options& getOptions() const { return m_options; }
 
@@ -192,6 +207,59 @@ public:
     const std::vector<Entity::SPtr>& getEnvironmentEntities() const;
     const std::vector<Entity::SPtr>& getMeshEntities() const;
 
+    // Entities by flat index (own entities, then each child's subtree).
+
+    /// The entity at the index of the subtree; null past its end.
+    const Entity::SPtr& getEntityAt(size_t index) const;
+    /// The entities of the subtree, counted again when a scene of it changed.
+    size_t getEntityCount() const;
+
+    // Entities and prims of a root scene (empty answers on a plain scene).
+
+    Entity::SPtr getEntityForUSDPrimPath(const SdfPath& path) const;
+    UsdPrim getUSDPrimForEntity(const Entity::SPtr& entity) const;
+    SdfPath getUSDPrimPathForEntity(const Entity::SPtr& entity) const;
+
+    // Stage queries.
+
+    void forAllUSDGeomPrims(const std::function<bool(const UsdPrim&)>& function) const;
+    bool hasUSDGeomGprim() const;
+    /// The union of the bounds of the prims at the paths (empty boxes left
+    /// out).
+    Maths::BBox computePrimsBounds(UsdTimeCode time, const std::vector<SdfPath>& paths);
+    LengthUnit getLengthUnit() const;
+    /// Takes the other scene's metres per unit and time-code range; false
+    /// for a null scene.
+    bool copyUSDStageMetadataFrom(const std::shared_ptr<Scene>& other);
+    /// Walks the scene and its subtree with the visitor.
+    bool accept(SceneVisitor& visitor);
+
+    // Layers and export.
+
+    /// The root layer of every direct child as text, each after a line of
+    /// 69 "=" and its header "[n] <layer name>".
+    std::string exportWithLayersToString() const;
+
+    // Material instances and overrides of a root scene (nothing on a plain
+    // scene).
+
+    /// Stores the instance under the id and overrides the material of every
+    /// prim using the id with it.
+    void addUSDMaterialInstance(const std::string& materialID, USDMaterialInstance instance,
+                                const QSharedPointer<Ptv::Core::AbstractProgressManager>& progress);
+    /// Removes the id's overrides and its instance; false without one.
+    bool removeUSDMaterialInstance(const std::string& materialID);
+    bool setUSDMaterialInstanceInputValue(const std::string& instanceID, const std::string& inputName,
+                                          const ShaderInputValue& value);
+    bool hasUSDMaterialInstance(const std::string& materialID) const;
+    void forAllUSDMaterialInstances(const std::function<bool(const std::string&, USDMaterialInstance&)>& function);
+    std::optional<std::string> getUSDMaterialInstanceID(const SdfPath& instancePath) const;
+    std::optional<UsdShadeMaterial> findUSDMaterialInstanceMaterial(const std::string& instanceID) const;
+    /// Overrides the prims using the material id with the instance of the
+    /// other id; false when that instance has no material.
+    bool overrideMaterialWithUSDMaterialInstance(const std::string& materialID, const std::string& instanceID,
+                                                 const QSharedPointer<Ptv::Core::AbstractProgressManager>& progress);
+
     // Material lookups (this scene's manager first, then the child scenes).
 
     std::shared_ptr<MaterialDefinition> getMaterialDefinition(const SdfPath& primPath) const;
@@ -236,6 +304,11 @@ Q_SIGNALS:
     void parameterChanged(Ptv::SceneGraph::Scene::ParameterID);
 
 private:
+    void setMaterialOverrideForAllUSDPrimsWithMaterialID(
+        const std::string& materialID, const UsdShadeMaterial& material,
+        const QSharedPointer<Ptv::Core::AbstractProgressManager>& progress);
+    void removeMaterialOverrideForAllUSDPrimsWithMaterialID(const std::string& materialID);
+
     struct TimeCodeHash
     {
         size_t operator()(const UsdTimeCode& time) const;
@@ -276,6 +349,10 @@ QString getSceneLayerNameAsQString(const std::shared_ptr<Scene>& scene);
 void setSceneLayerName(const std::shared_ptr<Scene>& scene, const std::string& name);
 void setSceneLayerName(const std::shared_ptr<Scene>& scene, const QString& name);
 Scene::LayerID getSceneLayerID(const std::shared_ptr<Scene>& scene);
+
+/// The time settings of the scene's stage, else of its first direct child
+/// whose stage has them.
+std::optional<TimeInfo> getTimeInfo(const Scene& scene);
 
 /// The id with "-srgb" appended when `srgb` is set (also to an id that
 /// already ends so).

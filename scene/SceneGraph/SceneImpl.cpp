@@ -55,23 +55,55 @@ void Scene::Impl::nameChildScene(const std::shared_ptr<Scene>& child)
     setSceneLayerName(child, getChildSceneNamePrefix() + std::to_string(m_childNameCounter));
 }
 
-void Scene::Impl::onChildSceneAdded(const std::shared_ptr<Scene>&)
+void Scene::Impl::onChildSceneAdded(const std::shared_ptr<Scene>& child)
 {
     // A plain scene composes nothing of its children into its stage.
+    if (!m_rootData)
+        return;
+    m_rootData->attachScene(child);
+    m_rootData->createEntities(child);
 }
 
-void Scene::Impl::onChildSceneAboutToBeRemoved(const std::shared_ptr<Scene>&)
+void Scene::Impl::onChildSceneAboutToBeRemoved(const std::shared_ptr<Scene>& child)
 {
+    if (m_rootData)
+        removeMaterialOverridesForScene(child);
 }
 
-void Scene::Impl::onChildSceneRemoved(const std::shared_ptr<Scene>&)
+void Scene::Impl::onChildSceneRemoved(const std::shared_ptr<Scene>& child)
 {
+    if (!m_rootData)
+        return;
+    m_rootData->removeEntities(child);
+    m_rootData->detachScene(child);
+    m_rootData->removeOverrides(child);
+    m_rootData->pruneUntypedOverPrims(child);
 }
 
-Maths::BBox Scene::Impl::computeBounds(UsdTimeCode time)
+void Scene::Impl::initializeRootScene()
+{
+    m_rootData.reset();
+    m_rootData = std::make_unique<RootSceneData>(m_owner->getOptions());
+    m_rootData->initialize(*m_owner, m_materialMgr);
+}
+
+size_t Scene::Impl::getEntityCount() const
+{
+    // Stamped with the subtree's revision: a child's change recounts too.
+    const std::uint64_t revision = m_owner->getSubtreeRevision();
+    if (m_entityCountRevision == revision && revision != 0)
+        return m_entityCount;
+    m_entityCountRevision = revision;
+    m_entityCount = m_owner->getEntities().size();
+    for (const std::shared_ptr<Scene>& child : m_owner->getScenes())
+        m_entityCount += child->getImpl().getEntityCount();
+    return m_entityCount;
+}
+
+UsdGeomBBoxCache* Scene::Impl::getBBoxCache(UsdTimeCode time)
 {
     if (!m_stage)
-        return Maths::BBox();
+        return nullptr;
     // Bounds kept from before a stage change would no longer hold.
     if (m_bboxCache && m_bboxStageChange != m_stageChangeCount)
         m_bboxCache.reset();
@@ -81,7 +113,24 @@ Maths::BBox Scene::Impl::computeBounds(UsdTimeCode time)
     } else if (m_bboxCache->GetTime() != time) {
         m_bboxCache->SetTime(time);
     }
-    return computeUSDStageBBox(*m_stage, *m_bboxCache);
+    return m_bboxCache.get();
+}
+
+Maths::BBox Scene::Impl::computeBounds(UsdTimeCode time)
+{
+    UsdGeomBBoxCache* cache = getBBoxCache(time);
+    return cache ? computeUSDStageBBox(*m_stage, *cache) : Maths::BBox();
+}
+
+Maths::BBox Scene::Impl::computePrimsBounds(UsdTimeCode time, const std::vector<SdfPath>& paths)
+{
+    Maths::BBox bounds;
+    UsdGeomBBoxCache* cache = paths.empty() ? nullptr : getBBoxCache(time);
+    if (!cache)
+        return bounds;
+    for (const SdfPath& path : paths)
+        bounds.extend(computeUSDPrimBBox(m_stage->GetPrimAtPath(path), *cache));
+    return bounds;
 }
 
 void Scene::Impl::dropBBoxCache()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scene/SceneGraph/RootSceneData.h"
 #include "scene/SceneGraph/Scene.h"
 #include "scene/sync/USDMaterialMgr.h"
 #include "scene/usdtools/USDStageModificationHandler.h"
@@ -46,11 +47,27 @@ public:
     /// After the child left the list.
     void onChildSceneRemoved(const std::shared_ptr<Scene>& child);
 
+    // Root scenes.
+
+    /// Makes the owner a root: new root data (a former record is destroyed
+    /// first), set up with the owner's layers.
+    void initializeRootScene();
+    /// Null on a plain scene.
+    RootSceneData* getRootData() const { return m_rootData.get(); }
+    /// Removes the overrides in "layers" of the child's prims, id by id.
+    void removeMaterialOverridesForScene(const std::shared_ptr<Scene>& child);
+
+    // Entity count of the subtree, kept while no scene of it changes.
+
+    size_t getEntityCount() const;
+
     // Bounds.
 
     /// The bounds of the stage at the time through the kept cache, which is
     /// re-timed, and made anew after a stage change.
     Maths::BBox computeBounds(UsdTimeCode time);
+    /// The union of the prims' bounds through the same cache.
+    Maths::BBox computePrimsBounds(UsdTimeCode time, const std::vector<SdfPath>& paths);
     void dropBBoxCache();
 
     // Material lookups.
@@ -72,6 +89,9 @@ public:
     SdfPath fromChildPath(const Scene& child, const SdfPath& path) const;
 
 private:
+    /// The kept cache at the time; null without stage.
+    UsdGeomBBoxCache* getBBoxCache(UsdTimeCode time);
+
     /// The first non-empty answer of this scene's manager, then of each
     /// child's Impl asked with the path translated.
     template <class Result, class Ask>
@@ -86,6 +106,11 @@ private:
     std::unique_ptr<UsdGeomBBoxCache> m_bboxCache;
     /// The stage change count the bounding-box cache was made at.
     std::uint64_t m_bboxStageChange = 0;
+    mutable std::uint64_t m_entityCount = 0;
+    mutable std::uint64_t m_entityCountRevision = 0;
+    /// Last, so that it goes first: its synchronisers still write into the
+    /// stages while they go.
+    std::unique_ptr<RootSceneData> m_rootData;
 };
 
 } // namespace Ptv::SceneGraph

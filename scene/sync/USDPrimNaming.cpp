@@ -55,7 +55,11 @@ bool removeUSDPrimAndEmptyParents(UsdStage& stage, const SdfPath& path)
     if (!stage.RemovePrim(path))
         return false;
     const SdfPath parent = path.GetParentPath();
-    if (!parent.IsEmpty() && !parent.IsAbsoluteRootPath() && !USDTools::hasValidChildren(stage.GetPrimAtPath(parent)))
+    // The default prim stays whatever it holds: it is not even looked into
+    // (a walk of all its children per removal).
+    if (parent.IsEmpty() || parent.IsAbsoluteRootPath() || (defaultPrim.IsValid() && parent == defaultPrim.GetPath()))
+        return true;
+    if (!USDTools::hasValidChildren(stage.GetPrimAtPath(parent)))
         removeUSDPrimAndEmptyParents(stage, parent);
     return true;
 }

@@ -1,27 +1,22 @@
 #include "scene/usdtools/USDObjectModificationHandler.h"
 
+#include "scene/usdtools/USDObjectChangeDispatcher.h"
+
 namespace Ptv::USDTools {
 
 USDObjectModificationHandler::USDObjectModificationHandler(TfWeakPtr<UsdStage> stage, SdfPath path, Callback callback)
-    : m_stage(std::move(stage))
-    , m_path(std::move(path))
-    , m_callback(std::move(callback))
+    : m_path(std::move(path))
+    , m_callback(std::make_shared<const Callback>(std::move(callback)))
+    , m_dispatcher(USDObjectChangeDispatcher::forStage(stage))
 {
-    m_key = TfNotice::Register(TfWeakPtr<USDObjectModificationHandler>(this),
-                               &USDObjectModificationHandler::onUSDObjectsChanged, m_stage);
+    if (m_dispatcher)
+        m_dispatcher->addWatch(m_path, m_callback);
 }
 
 USDObjectModificationHandler::~USDObjectModificationHandler()
 {
-    TfNotice::Revoke(m_key);
-}
-
-void USDObjectModificationHandler::onUSDObjectsChanged(const UsdNotice::ObjectsChanged& notice,
-                                                       const TfWeakPtr<UsdStage>&)
-{
-    // An empty callback would throw inside the notice delivery: skipped.
-    if (notice.HasChangedFields(m_path) && m_callback)
-        m_callback();
+    if (m_dispatcher)
+        m_dispatcher->removeWatch(m_path, m_callback);
 }
 
 SdfPath makePropertyPath(const SdfPath& primPath, const TfToken& name)

@@ -10,14 +10,20 @@
 #include "platform/usd/UsdStage.h"
 
 #include <functional>
+#include <memory>
 
 namespace Ptv::USDTools {
 
+class USDObjectChangeDispatcher;
+
 /// Watches one object path (a property, in practice) of one stage: calls
 /// the callback once per change notice that reports changed fields at
-/// exactly that path, whichever layer of the stage was edited. Lives on the
-/// heap (it registers its own address) and is neither copied nor moved.
-class USDObjectModificationHandler : public TfWeakBase
+/// exactly that path, whichever layer of the stage was edited. The handlers
+/// of one stage share one notice registration that hands each notice to
+/// the handlers of the paths it names, so a notice costs the same however
+/// many paths are watched. A handler over no stage hears nothing. Neither
+/// copied nor moved.
+class USDObjectModificationHandler
 {
 public:
     using Callback = std::function<void()>;
@@ -31,12 +37,12 @@ public:
     const SdfPath& getPath() const { return m_path; }
 
 private:
-    void onUSDObjectsChanged(const UsdNotice::ObjectsChanged& notice, const TfWeakPtr<UsdStage>& sender);
-
-    TfWeakPtr<UsdStage> m_stage;
     SdfPath m_path;
-    TfNotice::Key m_key;
-    Callback m_callback;
+    /// Shared with the dispatcher only weakly: a handler destroyed while a
+    /// notice is delivered is skipped, and a callback that destroys its own
+    /// handler finishes on the copy the delivery holds.
+    std::shared_ptr<const Callback> m_callback;
+    std::shared_ptr<USDObjectChangeDispatcher> m_dispatcher;
 };
 
 /// The path of the named property of the prim ("/World/Mesh.visibility").

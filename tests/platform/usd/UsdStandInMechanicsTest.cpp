@@ -6,6 +6,7 @@
 #include "platform/usd/SdfListOp.h"
 #include "platform/usd/SdfPath.h"
 #include "platform/usd/TfNotice.h"
+#include "platform/usd/UsdGeomCamera.h"
 #include "platform/usd/UsdGeomMesh.h"
 #include "platform/usd/UsdGeomPrimvarsAPI.h"
 #include "platform/usd/UsdPayloads.h"
@@ -295,6 +296,59 @@ TEST(SdfLayerTest, CopiedPrimRecordsReplaceTheDestinationAndFollowTheirConnectio
     EXPECT_FALSE(layer->CopyPrimSpec(*layer, SdfPath("/missing"), SdfPath("/b")));
     EXPECT_FALSE(layer->CopyPrimSpec(*layer, SdfPath("/a"), SdfPath("/")));
     EXPECT_FALSE(source->GetPrimAtPath(SdfPath("/b")).IsValid()) << "a refused copy changes nothing";
+}
+
+/// Counts the changed-field notices a stage sends for one path.
+class FieldChangeCounter : public TfWeakBase
+{
+public:
+    explicit FieldChangeCounter(SdfPath watched)
+        : path(std::move(watched))
+    {
+    }
+    void onChanged(const UsdNotice::ObjectsChanged& notice, const UsdStageWeakPtr&)
+    {
+        calls += notice.HasChangedFields(path);
+    }
+    SdfPath path;
+    int calls = 0;
+};
+
+TEST(UsdStageTest, AnEditOfAPaidInSublayerNotifiesTheRootStageAtTheSamePath)
+{
+    UsdStageRefPtr layers = UsdStage::CreateInMemory();
+    layers->SetDefaultPrim(layers->OverridePrim(SdfPath("/root")));
+    UsdStageRefPtr light = UsdStage::CreateInMemory();
+    light->SetDefaultPrim(light->OverridePrim(SdfPath("/root")));
+    layers->GetRootLayer()->GetSubLayerPaths().push_back(light->GetRootLayer()->GetIdentifier());
+    UsdStageRefPtr root = UsdStage::CreateInMemory();
+    root->SetDefaultPrim(root->DefinePrim(SdfPath("/root")));
+    root->GetDefaultPrim().GetPayloads().AddPayload(layers->GetRootLayer()->GetIdentifier());
+    const UsdGeomMesh mesh = UsdGeomMesh::Define(light, SdfPath("/root/X"));
+
+    FieldChangeCounter counter(SdfPath("/root/X.visibility"));
+    TfNotice::Key key = TfNotice::Register(TfWeakPtr<FieldChangeCounter>(&counter), &FieldChangeCounter::onChanged,
+                                           UsdStageWeakPtr(root));
+    mesh.MakeInvisible();
+    EXPECT_EQ(counter.calls, 1);
+    mesh.CreatePurposeAttr().Set(UsdGeomTokens->render);
+    EXPECT_EQ(counter.calls, 1);
+    TfNotice::Revoke(key);
+}
+
+TEST(UsdGeomCameraTest, ExposureIsASchemaAttributeWithAFallback)
+{
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    const UsdGeomCamera camera = UsdGeomCamera::Define(stage, SdfPath("/Cam"));
+    float exposure = -1.0f;
+    EXPECT_TRUE(camera.GetExposureAttr().IsValid());
+    EXPECT_FALSE(camera.GetExposureAttr().IsAuthored());
+    EXPECT_TRUE(camera.GetExposureAttr().Get(&exposure));
+    EXPECT_EQ(exposure, 0.0f);
+    camera.CreateExposureAttr(VtValue(1.5f), false);
+    EXPECT_TRUE(camera.GetExposureAttr().Get(&exposure));
+    EXPECT_EQ(exposure, 1.5f);
+    EXPECT_EQ(camera.GetExposureAttr().GetTypeName(), SdfValueTypeNames->Float);
 }
 
 } // namespace

@@ -1,0 +1,96 @@
+// Entity synchronisation of a root scene at scale:
+//  - layer-entities: N point-light entities added to the "light" layer and
+//    N mesh entities (over N meshes of the "assembly" layer) to "geo", each
+//    entity's visibility toggled once, then all removed again. Limit:
+//    N = 5,000 within 12 times N = 500. Every entity is announced twice
+//    (by its layer and by the root), so synchronisers are found through
+//    tables by entity and by path, and a visibility notice reaches only the
+//    watch of its own path.
+//
+// Run: bench_root_scene_sync                 (Google Benchmark runs, then a summary)
+//      bench_root_scene_sync --summary-only  (the summary alone)
+//      bench_root_scene_sync --once=CASE:N   (one run, for bench/instruction-ratios.sh)
+
+#include "scene/SceneGraph/Scene.h"
+#include "scene/entities/LightingComponent.h"
+#include "scene/entities/LocationComponent.h"
+#include "scene/entities/MeshDisplayComponent.h"
+#include "scene/sync/EntityPrimPath.h"
+
+#include "platform/usd/UsdGeomMesh.h"
+
+#include "bench/support/BenchSupport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Ptv::SceneGraph::Entity;
+using Ptv::SceneGraph::Scene;
+
+/// Seconds adding, toggling and removing n light and n mesh entities take.
+double layerEntities(int n)
+{
+    const std::shared_ptr<Scene> root = Scene::createRootScene();
+    const std::shared_ptr<Scene> light = root->getLayerScene(Scene::LightLayer);
+    const std::shared_ptr<Scene> geo = root->getLayerScene(Scene::GeoLayer);
+    const auto& assembly = root->getLayerScene(Scene::AssemblyLayer)->getUSDStage();
+    std::vector<Entity::SPtr> lights;
+    std::vector<Entity::SPtr> meshes;
+    for (int i = 0; i < n; ++i) {
+        const std::string name = "Mesh" + std::to_string(i);
+        Ptv::Usd::UsdGeomMesh::Define(assembly, Ptv::Usd::SdfPath("/root/" + name));
+        auto* lighting = new Ptv::SceneGraph::LightingComponent();
+        lights.push_back(std::make_shared<Entity>(QString::fromStdString("Lamp" + std::to_string(i)),
+                                                  new Ptv::SceneGraph::LocationComponent(),
+                                                  new Ptv::SceneGraph::MeshDisplayComponent(), lighting, nullptr));
+        meshes.push_back(std::make_shared<Entity>(QString::fromStdString(name), nullptr,
+                                                  new Ptv::SceneGraph::MeshDisplayComponent(), nullptr, nullptr));
+        Ptv::SceneGraph::setUSDPrimPath(*meshes.back(), "/root/" + name);
+    }
+    size_t synchronised = 0;
+    Ptv::Bench::TimedRegion region;
+    light->addEntities(lights);
+    geo->addEntities(meshes);
+    for (const std::vector<Entity::SPtr>* entities : {&lights, &meshes}) {
+        for (const Entity::SPtr& entity : *entities) {
+            entity->getDisplayComponent()->setVisible(false);
+            synchronised += !root->getUSDPrimPathForEntity(entity).IsEmpty();
+        }
+    }
+    light->removeEntities(lights);
+    geo->removeEntities(meshes);
+    const double seconds = region.seconds();
+    if (synchronised != size_t(2 * n) || !light->getEntities().empty() || !geo->getEntities().empty()
+        || assembly->GetPrimAtPath(Ptv::Usd::SdfPath("/root/Mesh0")).IsValid()) {
+        std::fprintf(stderr, "%zu of %d entities synchronised, or entities or meshes left\n", synchronised, 2 * n);
+        std::exit(1);
+    }
+    return seconds;
+}
+
+void BM_LayerEntities(benchmark::State& state)
+{
+    Ptv::Bench::runTimedItems(state, layerEntities);
+}
+BENCHMARK(BM_LayerEntities)->Arg(500)->Arg(5000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (Ptv::Bench::runOnceIfAsked(argc, argv, {{"layer-entities", layerEntities}}))
+        return 0;
+    Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
+    Ptv::Bench::printScaling({.name = "layer-entities"}, 500, layerEntities);
+    return 0;
+}

@@ -1,0 +1,243 @@
+#include "scene/SceneGraph/RootSceneData.h"
+
+#include "scene/SceneGraph/SceneImpl.h"
+#include "scene/SceneGraph/TimeInfo.h"
+#include "scene/sync/USDMaterialInstanceMgr.h"
+#include "scene/sync/USDPrimNaming.h"
+#include "scene/sync/USDPrimSyncManager.h"
+#include "scene/sync/USDStageReferences.h"
+#include "scene/sync/USDStageSettings.h"
+#include "scene/usd/USDMeshEntities.h"
+#include "scene/usd/USDMeshProcessing.h"
+#include "scene/usdtools/PathUtils.h"
+
+#include "platform/usd/SdfPrimSpec.h"
+#include "platform/usd/UsdPrimRange.h"
+#include "platform/usd/UsdShadeMaterialBindingAPI.h"
+#include "platform/usd/UsdShadeTokens.h"
+
+namespace Ptv::SceneGraph {
+
+namespace {
+
+/// The default prim's path; the absolute root for a stage without one.
+SdfPath rootDataNamespaceRoot(const TfRefPtr<UsdStage>& stage)
+{
+    const UsdPrim prim = stage ? stage->GetDefaultPrim() : UsdPrim();
+    return prim ? prim.GetPath() : SdfPath::AbsoluteRootPath();
+}
+
+} // namespace
+
+std::shared_ptr<Scene> createLayerScene(const std::string& name, const Options& options)
+{
+    auto scene = std::make_shared<Scene>(createDefaultUSDStage(), options);
+    setSceneLayerName(scene, name);
+    setOverUSDDefaultPrim(scene->getUSDStage(), getUSDStageRootPrimPath());
+    return scene;
+}
+
+void removeDefaultUSDPrim(const TfRefPtr<UsdStage>& stage)
+{
+    if (!stage)
+        return;
+    const UsdPrim prim = stage->GetDefaultPrim();
+    if (prim)
+        stage->RemovePrim(prim.GetPath());
+}
+
+void setOverUSDDefaultPrim(const TfRefPtr<UsdStage>& stage, const SdfPath& path)
+{
+    if (!stage)
+        return;
+    removeDefaultUSDPrim(stage);
+    stage->SetDefaultPrim(stage->OverridePrim(path));
+}
+
+RootSceneData::RootSceneData(const Options& options)
+{
+    Scene::forAllLayerIDs([&](Scene::LayerID id) {
+        m_layerScenes[size_t(id)] = createLayerScene(Scene::getLayerName(id), options);
+        return true;
+    });
+    m_materialOverrides =
+        std::make_unique<USDMaterialInstanceMgr>(m_layerScenes[Scene::MaterialLayer]->getUSDStage());
+}
+
+RootSceneData::~RootSceneData()
+{
+    m_primSyncManager.reset();
+    m_materialOverrides.reset();
+    for (auto layer = m_layerScenes.rbegin(); layer != m_layerScenes.rend(); ++layer)
+        layer->reset();
+}
+
+void RootSceneData::initialize(Scene& scene, const std::shared_ptr<USDMaterialMgr>& materialMgr)
+{
+    m_root = &scene;
+    m_rootStage = scene.getUSDStage();
+    // The former synchronisers go before their successors define prims at
+    // the same paths, which the former ones would remove on their way out.
+    m_primSyncManager.reset();
+    m_primSyncManager = std::make_unique<USDPrimSyncManager>(
+        scene, m_layerScenes[Scene::GeoLayer], m_layerScenes[Scene::LightLayer], m_layerScenes[Scene::CameraLayer],
+        m_layerScenes[Scene::AssemblyLayer], materialMgr);
+    Scene::forAllLayerIDs([&](Scene::LayerID id) {
+        scene.addScene(m_layerScenes[size_t(id)]);
+        return true;
+    });
+}
+
+bool RootSceneData::isLayerScene(const std::shared_ptr<Scene>& scene) const
+{
+    if (!scene)
+        return false;
+    for (const std::shared_ptr<Scene>& layer : m_layerScenes) {
+        if (layer.get() == scene.get())
+            return true;
+    }
+    return false;
+}
+
+const std::shared_ptr<Scene>& RootSceneData::getLayerScene(Scene::LayerID id) const
+{
+    static const std::shared_ptr<Scene> none;
+    return id >= 0 && id < Scene::UndefinedLayer ? m_layerScenes[size_t(id)] : none;
+}
+
+void RootSceneData::createEntities(const std::shared_ptr<Scene>& scene)
+{
+    if (scene && !isLayerScene(scene) && m_layerScenes[Scene::GeoLayer])
+        createMeshEntitiesForUSDGeomMesh(*scene, *m_layerScenes[Scene::GeoLayer]);
+}
+
+void RootSceneData::removeEntities(const std::shared_ptr<Scene>& scene)
+{
+    if (scene && !isLayerScene(scene) && m_layerScenes[Scene::GeoLayer])
+        removeMeshEntitiesForUSDGeomMesh(*scene, *m_layerScenes[Scene::GeoLayer]);
+}
+
+void RootSceneData::attachScene(const std::shared_ptr<Scene>& child)
+{
+    const std::shared_ptr<Scene>& layers = m_layerScenes[Scene::LayersLayer];
+    if (!layers || !child)
+        return;
+    if (child.get() == layers.get()) {
+        if (m_rootStage)
+            addPayloadUSDStage(m_rootStage, layers->getUSDStage());
+    } else if (isLayerScene(child)) {
+        const std::string identifier = child->getUSDStage()->GetRootLayer()->GetIdentifier();
+        layers->getUSDStage()->GetRootLayer()->GetSubLayerPaths().push_back(identifier);
+    } else if (const std::shared_ptr<Scene>& assembly = m_layerScenes[Scene::AssemblyLayer]) {
+        addReferenceUSDStage(assembly->getUSDStage(), getUSDStageRootPrimPath(), child->getUSDStage());
+    }
+}
+
+void RootSceneData::detachScene(const std::shared_ptr<Scene>& child)
+{
+    const std::shared_ptr<Scene>& layers = m_layerScenes[Scene::LayersLayer];
+    if (!layers || !child)
+        return;
+    if (child.get() == layers.get()) {
+        if (m_rootStage)
+            removePayloadUSDStage(m_rootStage, layers->getUSDStage());
+    } else if (isLayerScene(child)) {
+        const std::string identifier = child->getUSDStage()->GetRootLayer()->GetIdentifier();
+        layers->getUSDStage()->GetRootLayer()->GetSubLayerPaths().Remove(identifier);
+    } else if (const std::shared_ptr<Scene>& assembly = m_layerScenes[Scene::AssemblyLayer]) {
+        removeReferenceUSDStage(assembly->getUSDStage(), getUSDStageRootPrimPath(), child->getUSDStage());
+    }
+}
+
+void RootSceneData::pruneUntypedOverPrims(const std::shared_ptr<Scene>& scene)
+{
+    if (!scene || !scene->getUSDStage() || !m_rootStage)
+        return;
+    std::vector<SdfPath> untyped;
+    for (const UsdPrim& prim : scene->getUSDStage()->Traverse()) {
+        const UsdPrim counterpart = m_rootStage->GetPrimAtPath(prim.GetPath());
+        if (counterpart && counterpart.GetSpecifier() == SdfSpecifierOver && counterpart.GetTypeName().IsEmpty())
+            untyped.push_back(prim.GetPath());
+    }
+    // Removed after the walk, which does not survive edits of the stage.
+    for (const SdfPath& path : untyped)
+        m_rootStage->RemovePrim(path);
+}
+
+bool RootSceneData::isSharedWithOtherChild(const Scene* removed, const SdfPath& rootPath) const
+{
+    if (!m_root)
+        return false;
+    const SdfPath rootNamespace = getUSDStageRootPrimPath();
+    for (const std::shared_ptr<Scene>& child : m_root->getScenes()) {
+        if (child.get() == removed || isLayerScene(child) || !child->getUSDStage())
+            continue;
+        const TfRefPtr<UsdStage>& stage = child->getUSDStage();
+        const SdfPath childPath =
+            Ptv::USDTools::remapPath(rootPath, rootNamespace, rootDataNamespaceRoot(stage));
+        if (stage->GetPrimAtPath(childPath))
+            return true;
+    }
+    return false;
+}
+
+void RootSceneData::setMaterialOverride(const UsdShadeMaterial& material, const SdfPath& rootPrefix,
+                                        const SdfPath& rootPath, bool force,
+                                        const QSharedPointer<Ptv::Core::AbstractProgressManager>& progress)
+{
+    const std::shared_ptr<Scene>& layers = m_layerScenes[Scene::LayersLayer];
+    const std::shared_ptr<Scene>& assembly = m_layerScenes[Scene::AssemblyLayer];
+    if (!layers)
+        return;
+    const TfRefPtr<UsdStage> assemblyStage = assembly ? assembly->getUSDStage() : TfRefPtr<UsdStage>();
+    std::optional<TimeInfo> timeInfo = getUSDStageTimeInfo(assemblyStage);
+    if (!timeInfo)
+        timeInfo = getUSDStageTimeInfo(m_rootStage);
+    const UsdPrim over = overrideRebasedUSDPrim(layers->getUSDStage(), rootPrefix, rootPath);
+    if (!over)
+        return;
+    UsdShadeMaterialBindingAPI::Apply(over).Bind(material, UsdShadeTokens->fallbackStrength,
+                                                 UsdShadeTokens->allPurpose);
+    const UsdPrim source = assemblyStage ? assemblyStage->GetPrimAtPath(rootPath) : UsdPrim();
+    if (!source)
+        return;
+    const UsdPrim destination = assemblyStage->GetPrimAtPath(over.GetPath());
+    processUSDPrimMesh(source, destination, assemblyStage, rootPrefix, force, timeInfo, progress);
+}
+
+void RootSceneData::removeOverrides(const std::shared_ptr<Scene>& child)
+{
+    if (!child || !child->getUSDStage())
+        return;
+    const TfRefPtr<UsdStage>& childStage = child->getUSDStage();
+    const SdfPath childRoot = rootDataNamespaceRoot(childStage);
+    for (const Scene::LayerID id : {Scene::LayersLayer, Scene::AssemblyLayer}) {
+        const std::shared_ptr<Scene>& layer = m_layerScenes[size_t(id)];
+        if (!layer)
+            continue;
+        const TfRefPtr<UsdStage>& layerStage = layer->getUSDStage();
+        const SdfPath layerRoot = rootDataNamespaceRoot(layerStage);
+        // A counterpart that a remaining child has a prim at is that
+        // child's as much as this one's: it stays.
+        const auto removeCounterpart = [&](const SdfPath& childPath) {
+            const SdfPath mapped = Ptv::USDTools::remapPath(childPath, childRoot, layerRoot);
+            if (!Ptv::USDTools::isDescendantPath(mapped, layerRoot) || isSharedWithOtherChild(child.get(), mapped))
+                return false;
+            return layerStage->RemovePrim(mapped);
+        };
+        for (const SdfPrimSpecHandle& spec : childStage->GetRootLayer()->GetRootPrims()) {
+            const UsdPrim prim = childStage->GetPrimAtPath(spec->GetPath());
+            if (!prim)
+                continue;
+            if (removeCounterpart(prim.GetPath()))
+                continue;
+            std::vector<SdfPath> descendants;
+            for (const UsdPrim& descendant : prim.GetDescendants())
+                descendants.push_back(descendant.GetPath());
+            for (const SdfPath& path : descendants)
+                removeCounterpart(path);
+        }
+    }
+}
+
+} // namespace Ptv::SceneGraph

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "scene/SceneGraph/Options.h"
+#include "scene/SceneGraph/Scene.h"
+#include "scene/usdtools/USDNamespace.h"
+
+#include "platform/usd/SdfPath.h"
+#include "platform/usd/TfRefPtr.h"
+#include "platform/usd/UsdShadeMaterial.h"
+#include "platform/usd/UsdStage.h"
+
+#include <QSharedPointer>
+
+#include <array>
+#include <memory>
+
+namespace Ptv::Core {
+class AbstractProgressManager;
+}
+
+namespace Ptv::SceneGraph {
+
+class USDMaterialInstanceMgr;
+class USDMaterialMgr;
+class USDPrimSyncManager;
+
+/// What makes a scene a root: its seven layer scenes, composed into its
+/// stage ("layers" as a payload of the default prim, the others sublayers
+/// of "layers", every other child scene a reference in "assembly"), the
+/// material instances used as overrides (over the "material" layer), and
+/// the synchronisation of entities into the layer stages. The mesh entities
+/// of every other child scene live in "geo".
+class RootSceneData
+{
+public:
+    /// Makes the seven layer scenes.
+    explicit RootSceneData(const Options& options);
+    /// The synchronisation first, then the override store, then the layers
+    /// from the last to the first.
+    ~RootSceneData();
+    RootSceneData(const RootSceneData&) = delete;
+    RootSceneData& operator=(const RootSceneData&) = delete;
+
+    /// Keeps the root's stage, makes the synchronisation (a former one is
+    /// destroyed first: it would remove prims its successor defines at the
+    /// same paths) and adds the seven layers to the root in layer order.
+    void initialize(Scene& scene, const std::shared_ptr<USDMaterialMgr>& materialMgr);
+
+    bool isLayerScene(const std::shared_ptr<Scene>& scene) const;
+    const std::shared_ptr<Scene>& getLayerScene(Scene::LayerID id) const;
+    const TfRefPtr<UsdStage>& getRootStage() const { return m_rootStage; }
+    USDMaterialInstanceMgr& getMaterialOverrides() const { return *m_materialOverrides; }
+    /// Null before `initialize`.
+    USDPrimSyncManager* getPrimSyncManager() const { return m_primSyncManager.get(); }
+
+    /// Mesh entities in "geo" for each mesh of a child that is no layer.
+    void createEntities(const std::shared_ptr<Scene>& scene);
+    void removeEntities(const std::shared_ptr<Scene>& scene);
+    /// Wires the child into the composition, or out of it.
+    void attachScene(const std::shared_ptr<Scene>& child);
+    void detachScene(const std::shared_ptr<Scene>& child);
+    /// Removes the untyped overs the removed child leaves on the root stage
+    /// at its prims' paths.
+    void pruneUntypedOverPrims(const std::shared_ptr<Scene>& scene);
+
+    /// Binds the material to the prim at the root path, through an over in
+    /// "layers", and prepares the mesh behind it.
+    void setMaterialOverride(const UsdShadeMaterial& material, const SdfPath& rootPrefix, const SdfPath& rootPath,
+                             bool force, const QSharedPointer<Ptv::Core::AbstractProgressManager>& progress);
+    /// Removes what the removed child left below "/root" in "layers" and
+    /// "assembly".
+    void removeOverrides(const std::shared_ptr<Scene>& child);
+
+    /// Whether a child of the root other than the removed one has a prim at
+    /// the path of the root's namespace.
+    bool isSharedWithOtherChild(const Scene* removed, const SdfPath& rootPath) const;
+
+private:
+    Scene* m_root = nullptr;
+    TfRefPtr<UsdStage> m_rootStage;
+    std::array<std::shared_ptr<Scene>, 7> m_layerScenes;
+    std::unique_ptr<USDMaterialInstanceMgr> m_materialOverrides;
+    std::unique_ptr<USDPrimSyncManager> m_primSyncManager;
+};
+
+/// A layer scene: a scene over a new default stage whose only prim is the
+/// untyped over "/root", its default prim, named after the layer.
+std::shared_ptr<Scene> createLayerScene(const std::string& name, const Options& options);
+/// Removes the stage's default prim, when it has one.
+void removeDefaultUSDPrim(const TfRefPtr<UsdStage>& stage);
+/// Removes the default prim and makes an untyped over at the path the new
+/// default prim.
+void setOverUSDDefaultPrim(const TfRefPtr<UsdStage>& stage, const SdfPath& path);
+
+} // namespace Ptv::SceneGraph

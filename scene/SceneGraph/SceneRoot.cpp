@@ -1,0 +1,214 @@
+// The root-scene side of `Scene`: set-up, layer export, material instances
+// and the material overrides built on them.
+
+#include "scene/SceneGraph/RootSceneData.h"
+#include "scene/SceneGraph/Scene.h"
+#include "scene/SceneGraph/SceneImpl.h"
+#include "scene/sync/USDMaterialInstance.h"
+#include "scene/sync/USDMaterialInstanceMgr.h"
+#include "scene/sync/USDPrimNaming.h"
+#include "scene/sync/USDStageSettings.h"
+#include "scene/usdtools/PathUtils.h"
+
+#include "core/ProgressScope.h"
+
+#include <QObject>
+
+namespace Ptv::SceneGraph {
+
+namespace {
+
+/// The default prim's path; the absolute root for a stage without one.
+SdfPath rootSceneNamespaceRoot(const TfRefPtr<UsdStage>& stage)
+{
+    const UsdPrim prim = stage ? stage->GetDefaultPrim() : UsdPrim();
+    return prim ? prim.GetPath() : SdfPath::AbsoluteRootPath();
+}
+
+/// One prim reported by the walk over the prims using a material id.
+struct PrimUsingMaterial
+{
+    std::shared_ptr<Scene> scene;
+    SdfPath rootPrefix;
+    SdfPath primPath;
+};
+
+/// The prim's path in the root's namespace.
+SdfPath toRootPath(const PrimUsingMaterial& entry)
+{
+    return Ptv::USDTools::remapPath(entry.primPath, rootSceneNamespaceRoot(entry.scene->getUSDStage()),
+                                    entry.rootPrefix);
+}
+
+} // namespace
+
+std::shared_ptr<Scene> Scene::createRootScene(const Options& options)
+{
+    auto scene = std::make_shared<Scene>(options);
+    scene->getImpl().initializeRootScene();
+    return scene;
+}
+
+bool Scene::isRootScene() const
+{
+    return m_impl->getRootData() != nullptr;
+}
+
+std::shared_ptr<Scene> Scene::getLayerScene(LayerID id) const
+{
+    const RootSceneData* root = m_impl->getRootData();
+    return root ? root->getLayerScene(id) : nullptr;
+}
+
+std::string Scene::exportWithLayersToString() const
+{
+    std::string text;
+    size_t index = 0;
+    for (const std::shared_ptr<Scene>& child : m_childScenes) {
+        std::string layer;
+        if (child->getUSDStage())
+            child->getUSDStage()->GetRootLayer()->ExportToString(&layer);
+        text.append(69, '=');
+        text += '\n';
+        text += "[" + std::to_string(index) + "] " + getLayerName(getSceneLayerID(child)) + "\n";
+        text += layer;
+        text += "\n";
+        ++index;
+    }
+    return text;
+}
+
+void Scene::setMaterialOverrideForAllUSDPrimsWithMaterialID(
+    const std::string& materialID, const UsdShadeMaterial& material,
+    const QSharedPointer<Ptv::Core::AbstractProgressManager>& progress)
+{
+    RootSceneData* root = m_impl->getRootData();
+    if (!root)
+        return;
+    std::vector<PrimUsingMaterial> prims;
+    forAllUSDPrimsUsingMaterialInAllScenes(
+        materialID, [&prims](const std::shared_ptr<Scene>& scene, const SdfPath& rootPrefix, const SdfPath& primPath) {
+            prims.push_back({scene, rootPrefix, primPath});
+            return true;
+        });
+    if (prims.empty())
+        return;
+    Ptv::Core::ProgressScope step(QObject::tr("Overriding material"), progress.data());
+    for (size_t k = 0; k < prims.size(); ++k) {
+        step.setProgress(float(k + 1) / float(prims.size()), QString());
+        root->setMaterialOverride(material, prims[k].rootPrefix, toRootPath(prims[k]), m_options.forceMeshPreparation,
+                                  progress);
+    }
+    step.setProgress(1.0f);
+}
+
+void Scene::removeMaterialOverrideForAllUSDPrimsWithMaterialID(const std::string& materialID)
+{
+    RootSceneData* root = m_impl->getRootData();
+    if (!root)
+        return;
+    const TfRefPtr<UsdStage>& layers = root->getLayerScene(LayersLayer)->getUSDStage();
+    forAllUSDPrimsUsingMaterialInAllScenes(
+        materialID, [&](const std::shared_ptr<Scene>&, const SdfPath& rootPrefix, const SdfPath& primPath) {
+            removeRebasedUSDPrim(layers, rootPrefix, primPath);
+            return true;
+        });
+}
+
+void Scene::Impl::removeMaterialOverridesForScene(const std::shared_ptr<Scene>& child)
+{
+    if (!m_rootData || !child)
+        return;
+    const TfRefPtr<UsdStage>& layers = m_rootData->getLayerScene(LayersLayer)->getUSDStage();
+    for (const std::string& materialID : child->getAllMaterialIDs()) {
+        // Every prim of the child using the id, not only the first: the
+        // overrides of a sibling at the same paths stay.
+        m_owner->forAllUSDPrimsUsingMaterialInAllScenes(
+            materialID, [&](const std::shared_ptr<Scene>& scene, const SdfPath& rootPrefix, const SdfPath& primPath) {
+                if (scene.get() != child.get())
+                    return true;
+                const PrimUsingMaterial entry{scene, rootPrefix, primPath};
+                if (!m_rootData->isSharedWithOtherChild(child.get(), toRootPath(entry)))
+                    removeRebasedUSDPrim(layers, rootPrefix, primPath);
+                return true;
+            });
+    }
+}
+
+void Scene::addUSDMaterialInstance(const std::string& materialID, USDMaterialInstance instance,
+                                   const QSharedPointer<Ptv::Core::AbstractProgressManager>& progress)
+{
+    RootSceneData* root = m_impl->getRootData();
+    if (!root)
+        return;
+    root->getMaterialOverrides().addUSDMaterialInstance(materialID, std::move(instance));
+    if (const std::optional<UsdShadeMaterial> material = findUSDMaterialInstanceMaterial(materialID))
+        setMaterialOverrideForAllUSDPrimsWithMaterialID(materialID, *material, progress);
+}
+
+bool Scene::removeUSDMaterialInstance(const std::string& materialID)
+{
+    RootSceneData* root = m_impl->getRootData();
+    if (!root)
+        return false;
+    removeMaterialOverrideForAllUSDPrimsWithMaterialID(materialID);
+    return root->getMaterialOverrides().removeUSDMaterialInstance(materialID);
+}
+
+bool Scene::setUSDMaterialInstanceInputValue(const std::string& instanceID, const std::string& inputName,
+                                             const ShaderInputValue& value)
+{
+    RootSceneData* root = m_impl->getRootData();
+    return root && root->getMaterialOverrides().setUSDMaterialInstanceInputValue(instanceID, inputName, value);
+}
+
+bool Scene::hasUSDMaterialInstance(const std::string& materialID) const
+{
+    RootSceneData* root = m_impl->getRootData();
+    bool found = false;
+    if (root)
+        root->getMaterialOverrides().forAllUSDMaterialInstances(
+            [&](const std::string& id, USDMaterialInstance&) {
+                found = id == materialID;
+                return !found;
+            });
+    return found;
+}
+
+void Scene::forAllUSDMaterialInstances(const std::function<bool(const std::string&, USDMaterialInstance&)>& function)
+{
+    if (RootSceneData* root = m_impl->getRootData())
+        root->getMaterialOverrides().forAllUSDMaterialInstances(function);
+}
+
+std::optional<std::string> Scene::getUSDMaterialInstanceID(const SdfPath& instancePath) const
+{
+    const RootSceneData* root = m_impl->getRootData();
+    return root ? root->getMaterialOverrides().findMaterialIDForUSDShadeMaterialPath(instancePath) : std::nullopt;
+}
+
+std::optional<UsdShadeMaterial> Scene::findUSDMaterialInstanceMaterial(const std::string& instanceID) const
+{
+    const RootSceneData* root = m_impl->getRootData();
+    if (!root)
+        return std::nullopt;
+    const SdfPath& path = root->getMaterialOverrides().getUSDShadeMaterialPath(instanceID);
+    if (path.IsEmpty())
+        return std::nullopt;
+    const UsdPrim prim = root->getLayerScene(MaterialLayer)->getUSDStage()->GetPrimAtPath(path);
+    if (!prim || !prim.IsA<UsdShadeMaterial>())
+        return std::nullopt;
+    return UsdShadeMaterial(prim);
+}
+
+bool Scene::overrideMaterialWithUSDMaterialInstance(const std::string& materialID, const std::string& instanceID,
+                                                    const QSharedPointer<Ptv::Core::AbstractProgressManager>& progress)
+{
+    const std::optional<UsdShadeMaterial> material = findUSDMaterialInstanceMaterial(instanceID);
+    if (!material)
+        return false;
+    setMaterialOverrideForAllUSDPrimsWithMaterialID(materialID, *material, progress);
+    return true;
+}
+
+} // namespace Ptv::SceneGraph

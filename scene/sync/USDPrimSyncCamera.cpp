@@ -1,0 +1,98 @@
+#include "scene/sync/USDPrimSyncCamera.h"
+
+#include "scene/entities/CameraConversions.h"
+#include "scene/sync/USDStageSettings.h"
+#include "scene/usdtools/TransformUtils.h"
+
+namespace Ptv::SceneGraph {
+
+USDPrimSyncCamera::~USDPrimSyncCamera() = default;
+
+LengthUnit USDPrimSyncCamera::getStageLengthUnit() const
+{
+    const TfRefPtr<UsdStage>& stage = getSceneStage() ? getSceneStage() : getLayerStage();
+    return getUSDStageLengthUnit(UsdStageWeakPtr(stage));
+}
+
+USDPrimSync::DefinedPrim USDPrimSyncCamera::defineUSDPrim(const SdfPath& path)
+{
+    const UsdPrim existing = getLayerStage()->GetPrimAtPath(path);
+    if (existing) {
+        if (existing.IsA<UsdGeomCamera>())
+            m_camera = UsdGeomCamera(existing);
+    } else {
+        m_camera = UsdGeomCamera::Define(TfWeakPtr<UsdStage>(getLayerStage()), path);
+    }
+    const std::optional<UsdGeomXformable> transformed =
+        Ptv::USDTools::findTransformedXformable(UsdGeomXformable(m_camera), getTimeCode());
+    return DefinedPrim{m_camera.GetPrim(), transformed ? *transformed : UsdGeomXformable(m_camera)};
+}
+
+void USDPrimSyncCamera::updateCameraParameter(CameraComponent* component, CameraComponent::ParameterId id)
+{
+    if (!component || id > CameraComponent::Exposure)
+        return;
+    const CameraComponent::Parameters& values = component->getParameters();
+    const UsdTimeCode time = getTimeCode();
+    switch (id) {
+    case CameraComponent::All:
+        for (int each = CameraComponent::ProjectionTypeId; each <= CameraComponent::ResolutionScalePercent; ++each)
+            updateCameraParameter(component, CameraComponent::ParameterId(each));
+        break;
+    case CameraComponent::ProjectionTypeId:
+        setUSDCameraProjection(m_camera,
+                               values.projectionType == CameraComponent::Orthographic ? CameraComponent::Orthographic
+                                                                                      : CameraComponent::Perspective,
+                               time);
+        updateApertures();
+        break;
+    case CameraComponent::NearClipPlane:
+    case CameraComponent::FarClipPlane: {
+        const float nearValue = values.nearClipPlane;
+        const float farValue = nearValue < values.farClipPlane ? values.farClipPlane : nearValue + 1.0f;
+        m_camera.CreateClippingRangeAttr(VtValue(GfVec2f(nearValue, farValue)), false);
+        break;
+    }
+    case CameraComponent::OrthographicZoomFactor:
+    case CameraComponent::ApertureWidth:
+        updateApertures();
+        break;
+    case CameraComponent::FocalDistance:
+        m_camera.CreateFocalLengthAttr(VtValue(mmToUSDCameraUnit(values.focalDistance, getStageLengthUnit())), false);
+        break;
+    case CameraComponent::ApertureHeight:
+        m_camera.CreateVerticalApertureAttr(VtValue(mmToUSDCameraUnit(values.apertureHeight, getStageLengthUnit())),
+                                            false);
+        break;
+    case CameraComponent::LensFocusDist:
+        m_camera.CreateFocusDistanceAttr(VtValue(values.lensFocusDist), false);
+        break;
+    case CameraComponent::FStop:
+        m_camera.CreateFStopAttr(VtValue(values.fStop), false);
+        break;
+    case CameraComponent::Exposure:
+        m_camera.CreateExposureAttr(VtValue(values.exposure), false);
+        break;
+    default:
+        break;
+    }
+}
+
+void USDPrimSyncCamera::updateApertures()
+{
+    const Entity::SPtr entity = getEntity();
+    const CameraComponent* component = entity ? entity->getCameraComponent() : nullptr;
+    if (!component)
+        return;
+    const CameraComponent::Parameters& values = component->getParameters();
+    const LengthUnit unit = getStageLengthUnit();
+    const float horizontal =
+        toUSDCameraAperture(values.apertureWidth, values.orthographicZoomFactor,
+                            values.projectionType == CameraComponent::Orthographic, unit);
+    m_camera.CreateHorizontalApertureAttr(VtValue(horizontal), false);
+    const float ratio = computeAspectRatio(static_cast<std::uint32_t>(values.apertureWidth),
+                                           static_cast<std::uint32_t>(values.apertureHeight));
+    m_camera.CreateVerticalApertureAttr(VtValue(horizontal / ratio), false);
+}
+
+} // namespace Ptv::SceneGraph

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "scene/usdtools/USDNamespace.h"
+
+#include "platform/usd/SdfPath.h"
+#include "platform/usd/TfNotice.h"
+#include "platform/usd/TfWeakBase.h"
+#include "platform/usd/TfWeakPtr.h"
+#include "platform/usd/UsdNotice.h"
+#include "platform/usd/UsdStage.h"
+
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace Ptv::USDTools {
+
+/// The one `UsdNotice::ObjectsChanged` registration of a stage on behalf of
+/// every `USDObjectModificationHandler` over it: each notice goes to the
+/// callbacks watching the paths whose fields it reports changed, looked up
+/// by path. Callbacks may add and remove watches, and edit stages, while a
+/// notice is handed out.
+class USDObjectChangeDispatcher : public TfWeakBase, public std::enable_shared_from_this<USDObjectChangeDispatcher>
+{
+public:
+    using Callback = std::function<void()>;
+
+    /// The dispatcher of the stage, made when the stage has none alive;
+    /// null for an expired stage.
+    static std::shared_ptr<USDObjectChangeDispatcher> forStage(const TfWeakPtr<UsdStage>& stage);
+
+    explicit USDObjectChangeDispatcher(TfWeakPtr<UsdStage> stage);
+    ~USDObjectChangeDispatcher();
+    USDObjectChangeDispatcher(const USDObjectChangeDispatcher&) = delete;
+    USDObjectChangeDispatcher& operator=(const USDObjectChangeDispatcher&) = delete;
+
+    void addWatch(const SdfPath& path, const std::shared_ptr<const Callback>& callback);
+    void removeWatch(const SdfPath& path, const std::shared_ptr<const Callback>& callback);
+
+    const TfWeakPtr<UsdStage>& getStage() const { return m_stage; }
+
+private:
+    void onUSDObjectsChanged(const UsdNotice::ObjectsChanged& notice, const TfWeakPtr<UsdStage>& sender);
+
+    TfWeakPtr<UsdStage> m_stage;
+    TfNotice::Key m_key;
+    std::unordered_map<SdfPath, std::vector<std::weak_ptr<const Callback>>, SdfPath::Hash> m_watches;
+};
+
+} // namespace Ptv::USDTools

@@ -1,0 +1,376 @@
+#include "scene/SceneGraph/RootSceneData.h"
+#include "scene/SceneGraph/Scene.h"
+#include "scene/SceneGraph/SceneImpl.h"
+#include "scene/SceneGraph/SceneVisitor.h"
+#include "scene/entities/CameraComponent.h"
+#include "scene/entities/EnvironmentDisplayComponent.h"
+#include "scene/entities/LightingComponent.h"
+#include "scene/entities/LocationComponent.h"
+#include "scene/entities/MeshDisplayComponent.h"
+#include "scene/sync/EntityPrimPath.h"
+#include "scene/sync/USDMaterialInstance.h"
+#include "scene/sync/USDPrimSyncManager.h"
+#include "scene/sync/USDStageSettings.h"
+#include "scene/usdtools/USDObjectModificationHandler.h"
+
+#include "scene/UsdFixtureBuilder.h"
+#include "scene/meshprocessing/RecordingProgress.h"
+
+#include "platform/usd/SdfPayload.h"
+#include "platform/usd/SdfSpecData.h"
+#include "platform/usd/UsdGeomMetrics.h"
+#include "platform/usd/UsdGeomTokens.h"
+#include "platform/usd/UsdLuxSphereLight.h"
+#include "platform/usd/UsdShadeMaterialBindingAPI.h"
+
+#include <gtest/gtest.h>
+
+using namespace Ptv::SceneGraph;
+
+namespace {
+
+SdfPath sdf(const std::string& text)
+{
+    return SdfPath(text);
+}
+
+/// A plain child: its default prim "/root" holds the meshes, each bound to
+/// the material "/root/Looks/<material>" (the material id).
+std::shared_ptr<Scene> childWithMeshes(const std::vector<std::string>& meshes, const std::string& material = "A")
+{
+    UsdStageRefPtr stage = createDefaultUSDStage();
+    const UsdShadeMaterial bound = UsdFixture::material(stage, "/root/Looks/" + material);
+    for (const std::string& mesh : meshes)
+        UsdFixture::bind(UsdFixture::quadRow(stage, "/root/" + mesh, 1).GetPrim(), bound);
+    return std::make_shared<Scene>(stage, Options());
+}
+
+std::vector<std::string> layerNames(const Scene& scene)
+{
+    std::vector<std::string> names;
+    for (const std::shared_ptr<Scene>& child : scene.getScenes())
+        names.push_back(getSceneLayerName(child));
+    return names;
+}
+
+Entity::SPtr lightEntity(const QString& name, int type = 0)
+{
+    auto* lighting = new LightingComponent();
+    lighting->setLightType(type);
+    return std::make_shared<Entity>(name, new LocationComponent(), new MeshDisplayComponent(), lighting, nullptr);
+}
+
+const TfRefPtr<UsdStage>& layerStage(const Scene& root, Scene::LayerID id)
+{
+    static TfRefPtr<UsdStage> none;
+    const std::shared_ptr<Scene> layer = root.getLayerScene(id);
+    return layer ? layer->getUSDStage() : none;
+}
+
+/// The events of the outermost progress step, those of nested steps left
+/// out.
+QStringList outerSteps(const QStringList& events)
+{
+    QStringList outer;
+    int depth = 0;
+    for (const QString& event : events) {
+        if (event.startsWith("begin"))
+            ++depth;
+        if (depth == 1)
+            outer.append(event);
+        if (event == "end")
+            --depth;
+    }
+    return outer;
+}
+
+/// The payloads the root stage's default prim authors.
+std::vector<SdfPayload> rootPayloads(const Scene& root)
+{
+    const auto* spec = root.getUSDStage()->GetRootLayer()->GetPrimData(sdf("/root"));
+    return spec ? spec->payloads.GetPrependedItems() : std::vector<SdfPayload>();
+}
+
+} // namespace
+
+TEST(RootSceneTest, SetUpComposesTheSevenLayers)
+{
+    const auto root = Scene::createRootScene();
+    EXPECT_TRUE(root->isRootScene());
+    EXPECT_TRUE(root->getEntities().empty());
+    EXPECT_EQ(layerNames(*root),
+              (std::vector<std::string>{"layers", "geo", "material", "light", "camera", "render", "assembly"}));
+    for (int id = 0; id < 7; ++id)
+        EXPECT_EQ(root->getScenes()[size_t(id)], root->getLayerScene(Scene::LayerID(id)));
+    EXPECT_EQ(root->getLayerScene(Scene::UndefinedLayer), nullptr);
+
+    const std::vector<SdfPayload> payloads = rootPayloads(*root);
+    ASSERT_EQ(payloads.size(), 1u);
+    EXPECT_EQ(payloads[0].GetAssetPath(), layerStage(*root, Scene::LayersLayer)->GetRootLayer()->GetIdentifier());
+    EXPECT_TRUE(payloads[0].GetPrimPath().IsEmpty());
+    EXPECT_EQ(payloads[0].GetLayerOffset().GetOffset(), 0.0);
+    EXPECT_EQ(payloads[0].GetLayerOffset().GetScale(), 1.0);
+
+    const auto subLayers = layerStage(*root, Scene::LayersLayer)->GetRootLayer()->GetSubLayerPaths();
+    ASSERT_EQ(subLayers.size(), 6u);
+    EXPECT_EQ(subLayers[0], layerStage(*root, Scene::GeoLayer)->GetRootLayer()->GetIdentifier());
+    EXPECT_EQ(subLayers[5], layerStage(*root, Scene::AssemblyLayer)->GetRootLayer()->GetIdentifier());
+
+    for (int id = 0; id < 7; ++id) {
+        const TfRefPtr<UsdStage>& stage = layerStage(*root, Scene::LayerID(id));
+        const UsdPrim defaultPrim = stage->GetDefaultPrim();
+        EXPECT_EQ(defaultPrim.GetPath(), sdf("/root")) << id;
+        EXPECT_EQ(defaultPrim.GetSpecifier(), SdfSpecifierOver) << id;
+        EXPECT_TRUE(defaultPrim.GetTypeName().IsEmpty()) << id;
+        EXPECT_EQ(stage->GetPseudoRoot().GetAllChildrenNames(), TfTokenVector{TfToken("root")}) << id;
+    }
+
+    EXPECT_EQ(Scene::getLayerID(""), Scene::UndefinedLayer);
+    EXPECT_EQ(Scene::getLayerID("Geo"), Scene::UndefinedLayer);
+    EXPECT_EQ(Scene::getLayerID("undefined"), Scene::UndefinedLayer);
+    EXPECT_EQ(Scene::getLayerID("assembly"), Scene::AssemblyLayer);
+}
+
+TEST(RootSceneTest, ALayerPrimIsSeenAndHeardOnTheRootStage)
+{
+    const auto root = Scene::createRootScene();
+    UsdGeomMesh::Define(layerStage(*root, Scene::LightLayer), sdf("/root/X"));
+    EXPECT_TRUE(root->getUSDStage()->GetPrimAtPath(sdf("/root/X")).IsA<UsdGeomMesh>());
+    const UsdAttribute visibility =
+        UsdGeomMesh(layerStage(*root, Scene::LightLayer)->GetPrimAtPath(sdf("/root/X"))).CreateVisibilityAttr();
+    int notices = 0;
+    Ptv::USDTools::USDObjectModificationHandler handler(root->getUSDStage(), sdf("/root/X.visibility"),
+                                                        [&notices] { ++notices; });
+    visibility.Set(UsdGeomTokens->invisible);
+    EXPECT_EQ(notices, 1);
+}
+
+TEST(RootSceneTest, ChildrenAreNamedReferencedAndGiveMeshEntities)
+{
+    const auto root = Scene::createRootScene();
+    std::vector<std::string> added;
+    QObject::connect(root.get(), &Scene::entityAdded,
+                     [&added](const Entity::SPtr& entity) { added.push_back(entity->getName().toStdString()); });
+    const auto first = childWithMeshes({"M1", "M2"});
+    first->addEntity(std::make_shared<Entity>("own", nullptr, nullptr, nullptr, nullptr));
+    root->addScene(first);
+    EXPECT_EQ(getSceneLayerName(first), "scene1");
+    const std::shared_ptr<Scene> geo = root->getLayerScene(Scene::GeoLayer);
+    ASSERT_EQ(geo->getEntities().size(), 2u);
+    ASSERT_EQ(added.size(), 3u);
+    EXPECT_EQ(added.back(), "own") << "the mesh entities come first";
+    EXPECT_TRUE(root->getUSDStage()->GetPrimAtPath(sdf("/root/M1")).IsA<UsdGeomMesh>()) << "through assembly";
+
+    // Re-adding a layer makes no mesh entities.
+    const auto light = root->getLayerScene(Scene::LightLayer);
+    root->addScene(light);
+    EXPECT_EQ(geo->getEntities().size(), 2u);
+    root->removeScene(light);
+
+    const auto second = childWithMeshes({"S"});
+    const auto third = childWithMeshes({"T"});
+    root->addScene(second);
+    root->addScene(third);
+    EXPECT_EQ(getSceneLayerName(second), "scene2");
+    EXPECT_EQ(getSceneLayerName(third), "scene3");
+    root->removeScene(second);
+    const auto fourth = childWithMeshes({"U"});
+    root->addScene(fourth);
+    EXPECT_EQ(getSceneLayerName(fourth), "scene4");
+
+    // Removal: the entities, the reference; sublayers and payload stay.
+    EXPECT_TRUE(layerStage(*root, Scene::AssemblyLayer)->GetPrimAtPath(sdf("/root/M1")).IsValid());
+    // Root-stage opinions at the child's paths: an untyped over, a def and
+    // a typed over.
+    const SdfLayerHandle rootLayer = root->getUSDStage()->GetRootLayer();
+    root->getUSDStage()->OverridePrim(sdf("/root/Looks"));
+    root->getUSDStage()->DefinePrim(sdf("/root/M2"), TfToken("Scope"));
+    root->getUSDStage()->OverridePrim(sdf("/root/M1")).SetTypeName(TfToken("Xform"));
+    root->getUSDStage()->OverridePrim(sdf("/root/Elsewhere")); // no path of the child
+    root->removeScene(first);
+    EXPECT_EQ(geo->getEntities().size(), 2u) << "T and U";
+    EXPECT_FALSE(layerStage(*root, Scene::AssemblyLayer)->GetPrimAtPath(sdf("/root/M1")).IsValid())
+        << "the reference is gone";
+    EXPECT_TRUE(layerStage(*root, Scene::AssemblyLayer)->GetPrimAtPath(sdf("/root/T")).IsValid());
+    EXPECT_EQ(layerStage(*root, Scene::LayersLayer)->GetRootLayer()->GetSubLayerPaths().size(), 6u);
+    EXPECT_EQ(rootLayer->GetPrimData(sdf("/root/Looks")), nullptr);
+    EXPECT_NE(rootLayer->GetPrimData(sdf("/root/M1")), nullptr);
+    EXPECT_NE(rootLayer->GetPrimData(sdf("/root/M2")), nullptr);
+    EXPECT_NE(rootLayer->GetPrimData(sdf("/root/Elsewhere")), nullptr);
+    EXPECT_EQ(rootPayloads(*root).size(), 1u);
+}
+
+TEST(RootSceneTest, ExportFramesEveryChildLayer)
+{
+    EXPECT_EQ(Scene().exportWithLayersToString(), "");
+    const auto root = Scene::createRootScene();
+    root->addScene(childWithMeshes({"M"}));
+    const std::string text = root->exportWithLayersToString();
+    const std::string separator = std::string(69, '=') + "\n";
+    size_t at = 0;
+    const char* headers[] = {"[0] layers", "[1] geo",      "[2] material", "[3] light",
+                             "[4] camera", "[5] render",   "[6] assembly", "[7] undefined"};
+    for (const char* header : headers) {
+        const size_t found = text.find(separator + header + "\n", at);
+        ASSERT_NE(found, std::string::npos) << header;
+        at = found + 1;
+    }
+    std::string childText;
+    root->getScenes().back()->getUSDStage()->GetRootLayer()->ExportToString(&childText);
+    EXPECT_EQ(text.substr(text.size() - childText.size() - 1), childText + "\n");
+}
+
+TEST(RootSceneTest, MaterialOverridesBindEveryPrimOfTheIdAndGoAgain)
+{
+    const auto root = Scene::createRootScene();
+    root->addScene(childWithMeshes({"M1", "M2"}));
+    const TfRefPtr<UsdStage>& layers = layerStage(*root, Scene::LayersLayer);
+    auto progress = QSharedPointer<RecordingProgress>::create();
+
+    root->addUSDMaterialInstance("unused", USDMaterialInstance(), progress);
+    EXPECT_TRUE(progress->events.isEmpty()) << "no prim uses it: no progress step";
+    EXPECT_TRUE(root->hasUSDMaterialInstance("unused"));
+    EXPECT_TRUE(root->removeUSDMaterialInstance("unused"));
+    EXPECT_FALSE(root->removeUSDMaterialInstance("unused"));
+    EXPECT_FALSE(root->hasUSDMaterialInstance("unused"));
+
+    root->addUSDMaterialInstance("A", USDMaterialInstance(), progress);
+    EXPECT_EQ(outerSteps(progress->events), (QStringList{"begin Overriding material", "0.5 ", "1 ", "value 1", "end"}))
+        << "the mesh preparation reports steps of its own inside";
+    const std::optional<UsdShadeMaterial> instance = root->findUSDMaterialInstanceMaterial("A");
+    ASSERT_TRUE(instance);
+    for (const char* mesh : {"/root/M1", "/root/M2"}) {
+        const auto* spec = layers->GetRootLayer()->GetPrimData(sdf(mesh));
+        ASSERT_NE(spec, nullptr) << mesh;
+        EXPECT_EQ(spec->specifier, SdfSpecifierOver);
+        EXPECT_TRUE(spec->typeName.IsEmpty());
+        EXPECT_EQ(UsdShadeMaterialBindingAPI(layers->GetPrimAtPath(sdf(mesh))).ComputeBoundMaterial().GetPath(),
+                  instance->GetPath());
+    }
+    const std::optional<UsdShadeMaterial> found = root->findUSDShadeMaterialForMaterialID("A");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->GetPath(), instance->GetPath());
+    EXPECT_EQ(root->getUSDMaterialInstanceID(instance->GetPath()), std::optional<std::string>("A"));
+
+    EXPECT_TRUE(root->removeUSDMaterialInstance("A"));
+    EXPECT_EQ(layers->GetRootLayer()->GetPrimData(sdf("/root/M1")), nullptr);
+    EXPECT_EQ(layers->GetRootLayer()->GetPrimData(sdf("/root/M2")), nullptr);
+    EXPECT_NE(layers->GetRootLayer()->GetPrimData(sdf("/root")), nullptr);
+
+    // A plain scene keeps none.
+    Scene plain;
+    plain.addUSDMaterialInstance("A", USDMaterialInstance(), progress);
+    EXPECT_FALSE(plain.hasUSDMaterialInstance("A"));
+    EXPECT_FALSE(plain.overrideMaterialWithUSDMaterialInstance("B", "A", progress));
+}
+
+TEST(RootSceneTest, RemovingAChildKeepsTheOverridesOfASiblingAtTheSamePaths)
+{
+    const auto root = Scene::createRootScene();
+    const auto first = childWithMeshes({"Shared", "Own"});
+    const auto second = childWithMeshes({"Shared"});
+    root->addScene(first);
+    root->addScene(second);
+    root->addUSDMaterialInstance("A", USDMaterialInstance(), nullptr);
+    const TfRefPtr<UsdStage>& layers = layerStage(*root, Scene::LayersLayer);
+    const auto hasOver = [&layers](const char* path) {
+        return layers->GetRootLayer()->GetPrimData(sdf(path)) != nullptr;
+    };
+    ASSERT_TRUE(hasOver("/root/Shared"));
+    ASSERT_TRUE(hasOver("/root/Own"));
+    root->removeScene(first);
+    EXPECT_FALSE(hasOver("/root/Own"));
+    EXPECT_TRUE(hasOver("/root/Shared")) << "the sibling's override stays";
+    EXPECT_TRUE(root->getUSDStage()->GetPrimAtPath(sdf("/root/Shared")).IsA<UsdGeomMesh>())
+        << "and so does its reference";
+    root->removeScene(second);
+    EXPECT_FALSE(hasOver("/root/Shared"));
+}
+
+/// Records the walk.
+class RecordingVisitor : public SceneVisitor
+{
+public:
+    bool enterScene(Scene& scene) override
+    {
+        events.push_back("scene " + getSceneLayerName(std::shared_ptr<Scene>(&scene, [](Scene*) {})));
+        return refused != &scene;
+    }
+    bool enterEntity(Entity& entity) override
+    {
+        events.push_back("entity " + entity.getName().toStdString());
+        return true;
+    }
+    void visitMeshDisplayComponent(MeshDisplayComponent&) override { events.push_back("mesh"); }
+    bool leaveScene(Scene&) override
+    {
+        events.push_back("leave");
+        return true;
+    }
+    std::vector<std::string> events;
+    const Scene* refused = nullptr;
+};
+
+TEST(RootSceneTest, EntitiesByFlatIndexAndCounts)
+{
+    const auto entity = [](const char* name) {
+        return std::make_shared<Entity>(name, nullptr, new MeshDisplayComponent(), nullptr, nullptr);
+    };
+    const auto a = entity("a");
+    const auto b = entity("b");
+    const auto c = entity("c");
+    const auto d = entity("d");
+    auto scene = std::make_shared<Scene>(std::vector<Entity::SPtr>{a, b});
+    auto child = std::make_shared<Scene>(c);
+    auto grandchild = std::make_shared<Scene>(d);
+    child->addScene(grandchild);
+    scene->addScene(child);
+    const Entity::SPtr expected[] = {a, b, c, d};
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(scene->getEntityAt(i), expected[i]) << i;
+    EXPECT_EQ(scene->getEntityAt(4), nullptr);
+    EXPECT_EQ(scene->getEntityCount(), 4u);
+    // A grandchild's change is counted although the scene's own revision
+    // did not move.
+    grandchild->addEntity(entity("e"));
+    EXPECT_EQ(scene->getEntityCount(), 5u);
+    scene->advanceRevision();
+    EXPECT_EQ(scene->getEntityCount(), 5u);
+
+    RecordingVisitor visitor;
+    visitor.refused = child.get();
+    EXPECT_TRUE(scene->accept(visitor));
+    EXPECT_EQ(visitor.events, (std::vector<std::string>{"scene ", "entity a", "mesh", "entity b", "mesh",
+                                                        "scene scene1", "leave"}));
+}
+
+TEST(RootSceneTest, QueriesOfARootScene)
+{
+    const auto root = Scene::createRootScene();
+    root->addScene(childWithMeshes({"M1", "M2"}));
+    EXPECT_EQ(root->getMeshEntities(), root->getLayerScene(Scene::GeoLayer)->getEntities());
+    EXPECT_EQ(root->getEntityForUSDPrimPath(SdfPath()), nullptr);
+    const Entity::SPtr mesh = root->getMeshEntities().front();
+    EXPECT_EQ(root->getUSDPrimPathForEntity(mesh), sdf("/root/M1"));
+    EXPECT_EQ(root->getEntityForUSDPrimPath(sdf("/root/M1")), mesh);
+    EXPECT_FALSE(root->getUSDPrimForEntity(mesh).IsValid()) << "a mesh synchroniser authors no prim of its own";
+
+    Scene plain;
+    EXPECT_EQ(plain.getEntityForUSDPrimPath(sdf("/root/M1")), nullptr);
+    EXPECT_TRUE(plain.getUSDPrimPathForEntity(mesh).IsEmpty());
+    EXPECT_EQ(plain.getLengthUnit(), LengthUnit::Meter);
+    EXPECT_FALSE(plain.copyUSDStageMetadataFrom(nullptr));
+    EXPECT_TRUE(plain.computePrimsBounds(UsdTimeCode::Default(), {}).isEmpty());
+
+    // Time settings: the scene's own, else the first child having some.
+    auto parent = std::make_shared<Scene>();
+    parent->addScene(std::make_shared<Scene>());
+    auto timed = std::make_shared<Scene>();
+    timed->getUSDStage()->SetStartTimeCode(3);
+    timed->getUSDStage()->SetEndTimeCode(9);
+    parent->addScene(timed);
+    const std::optional<TimeInfo> info = getTimeInfo(*parent);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->startTimeCode, 3.0);
+    EXPECT_EQ(info->endTimeCode, 9.0);
+}
