@@ -101,6 +101,28 @@ bool packBitsRowIsSound(FileBytes& bytes, std::uint64_t at, std::uint64_t packed
     return at == end && produced == length;
 }
 
+// The image resources of a Photoshop file, from `at` to `end`: blocks of a
+// signature, an identifier, a name padded to an even length and a size,
+// each inside the section. The decoder walks them without looking at the
+// section's end and takes the sizes of the thumbnails it reads as they
+// stand (a thumbnail holds a header of 28 bytes before its JPEG data).
+bool photoshopResourcesAreSound(FileBytes& bytes, std::uint64_t at, std::uint64_t end)
+{
+    while (at < end) {
+        std::uint64_t id = 0, nameLength = 0, length = 0;
+        if (end - at < 12 || !bytes.number(at + 4, 2, true, id) || !bytes.number(at + 6, 1, true, nameLength))
+            return false;
+        const std::uint64_t name = (nameLength + 2) / 2 * 2;
+        if (end - at - 6 < name + 4 || !bytes.number(at + 6 + name, 4, true, length))
+            return false;
+        at += 6 + name + 4;
+        if (length > end - at || ((id == 1033 || id == 1036) && length < 28))
+            return false;
+        at += std::min(length + (length & 1), end - at);
+    }
+    return true;
+}
+
 bool photoshopHoldsItsImage(FileBytes& bytes)
 {
     std::uint64_t signature = 0, version = 0, channels = 0, height = 0, width = 0, depth = 0;
@@ -118,11 +140,15 @@ bool photoshopHoldsItsImage(FileBytes& bytes)
     // Colour mode data, image resources, layers and masks: each a length
     // and that many bytes.
     std::uint64_t at = 26;
-    for (const int lengthBytes : {4, 4, large ? 8 : 4}) {
+    const int lengthBytes[] = {4, 4, large ? 8 : 4};
+    for (int section = 0; section < 3; ++section) {
+        const std::uint64_t count = std::uint64_t(lengthBytes[section]);
         std::uint64_t length = 0;
-        if (!bytes.number(at, lengthBytes, true, length) || length > size - at - std::uint64_t(lengthBytes))
+        if (!bytes.number(at, int(count), true, length) || length > size - at - count)
             return false;
-        at += std::uint64_t(lengthBytes) + length;
+        if (section == 1 && !photoshopResourcesAreSound(bytes, at + count, at + count + length))
+            return false;
+        at += count + length;
     }
     std::uint64_t compression = 0;
     if (!bytes.number(at, 2, true, compression))

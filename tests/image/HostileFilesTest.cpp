@@ -350,6 +350,14 @@ TEST(HostileFilesTest, ImageHeadersAreRefusedBeforeTheDecoderAllocates)
          QByteArray("#define x_width 8\n#define x_height 2\nstatic unsigned char x_bits[] = {\n0x01, 0x\xAE\xAE, 0x02 };\n"), "xbm"},
         {"31 xbm whose array is declared in a way FreeImage does not know",
          QByteArray("#define x_width 8\n#define x_height 2\nstatic unsigned /har x_bits[] = {\n0x01, 0x02 };\n"), "xbm"},
+        {"32 psd whose image resource runs past its section",
+         QByteArray("8BPS") + be16(1) + QByteArray(6, '\0') + be16(1) + be32(2) + be32(2) + be16(8) + be16(1) + be32(0)
+             + be32(20) + QByteArray("8BIM") + be16(65535) + be16(0) + be32(1000) + QByteArray(8, '\0') + be32(0)
+             + be16(0) + QByteArray(4, '\x40'), "psd"},
+        {"33 psd thumbnail shorter than its header",
+         QByteArray("8BPS") + be16(1) + QByteArray(6, '\0') + be16(1) + be32(2) + be32(2) + be16(8) + be16(1) + be32(0)
+             + be32(20) + QByteArray("8BIM") + be16(1036) + be16(0) + be32(8) + QByteArray(8, '\0') + be32(0)
+             + be16(0) + QByteArray(4, '\x40'), "psd"},
         {"12b xpm colour name of 300 characters: FreeImage's reader overflows its stack",
          QByteArray("/* XPM */\nstatic char *x[] = {\n\"1 1 1 1\",\n\"X c ") + QByteArray(300, 'A')
              + QByteArray("\",\n\"X\"};\n"),
