@@ -5,6 +5,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "data/SmallObjectPool.h"
+
 namespace Ptv::Data {
 
 class BaseObject;
@@ -25,6 +27,9 @@ class ChildLinks
     struct Node : Link
     {
         BaseObject* value;
+
+        static void* operator new(std::size_t size) { return SmallObjectPool::allocate(size); }
+        static void operator delete(void* block, std::size_t size) noexcept { SmallObjectPool::release(block, size); }
     };
 
 public:
