@@ -44,8 +44,11 @@ public:
 
     /// Data objects live in the small-object pool (the deleting destructor
     /// hands back the size of the object's own class).
-    static void* operator new(std::size_t size) { return SmallObjectPool::allocate(size); }
-    static void operator delete(void* block, std::size_t size) noexcept { SmallObjectPool::release(block, size); }
+    static void* operator new(std::size_t size) { return SmallObjectPool::allocateObject(size); }
+    static void operator delete(void* block, std::size_t size) noexcept
+    {
+        SmallObjectPool::releaseObject(block, size);
+    }
     /// Construction in place, in storage of the caller's.
     static void* operator new(std::size_t, void* place) noexcept { return place; }
     static void operator delete(void*, void*) noexcept {}

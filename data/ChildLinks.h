@@ -28,8 +28,11 @@ class ChildLinks
     {
         BaseObject* value;
 
-        static void* operator new(std::size_t size) { return SmallObjectPool::allocate(size); }
-        static void operator delete(void* block, std::size_t size) noexcept { SmallObjectPool::release(block, size); }
+        static void* operator new(std::size_t size) { return SmallObjectPool::allocateObject(size); }
+        static void operator delete(void* block, std::size_t size) noexcept
+        {
+            SmallObjectPool::releaseObject(block, size);
+        }
     };
 
 public:

@@ -3,14 +3,6 @@
 #include <mutex>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define PTV_DATA_POOL_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
-#define PTV_DATA_POOL_SANITIZED 1
-#endif
-#endif
-
 namespace Ptv::Data {
 
 namespace {
@@ -50,18 +42,8 @@ std::size_t poolClassIndex(std::size_t size)
 
 } // namespace
 
-bool SmallObjectPool::isActive()
-{
-#ifdef PTV_DATA_POOL_SANITIZED
-    return false;
-#else
-    return true;
-#endif
-}
-
 void* SmallObjectPool::allocate(std::size_t size)
 {
-#ifndef PTV_DATA_POOL_SANITIZED
     if (size <= LargestBlock) {
         const std::size_t index = poolClassIndex(size);
         const std::size_t blockSize = (index + 1) * kPoolGranule;
@@ -80,7 +62,6 @@ void* SmallObjectPool::allocate(std::size_t size)
         sizeClass.cursor += blockSize;
         return block;
     }
-#endif
     return ::operator new(size);
 }
 
@@ -88,7 +69,6 @@ void SmallObjectPool::release(void* block, std::size_t size) noexcept
 {
     if (block == nullptr)
         return;
-#ifndef PTV_DATA_POOL_SANITIZED
     if (size <= LargestBlock) {
         PoolSizeClass& sizeClass = poolSizeClasses()[poolClassIndex(size)];
         const std::lock_guard<std::mutex> lock(sizeClass.mutex);
@@ -97,8 +77,7 @@ void SmallObjectPool::release(void* block, std::size_t size) noexcept
         sizeClass.freed = freed;
         return;
     }
-#endif
-    ::operator delete(block, size);
+    ::operator delete(block);
 }
 
 } // namespace Ptv::Data

@@ -100,14 +100,14 @@ private:
 std::string grainyGradient(int width, int height)
 {
     const QByteArray grain = ArchiveTestTools::noise(qsizetype(width) * height, 7);
-    std::string bytes;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const int g = static_cast<unsigned char>(grain[y * width + x]) & 7;
-            bytes += static_cast<char>((x / 4 + g) & 0xFF);
-            bytes += static_cast<char>((y / 4 + g) & 0xFF);
-            bytes += static_cast<char>(((x + y) / 8) & 0xFF);
-        }
+    std::string bytes(std::size_t(width) * std::size_t(height) * 3, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const std::size_t pixel = i / 3;
+        const int x = int(pixel % std::size_t(width));
+        const int y = int(pixel / std::size_t(width));
+        const int g = static_cast<unsigned char>(grain[qsizetype(pixel)]) & 7;
+        const int channels[3] = {x / 4 + g, y / 4 + g, (x + y) / 8};
+        bytes[i] = static_cast<char>(channels[i % 3] & 0xFF);
     }
     return bytes;
 }

@@ -36,41 +36,50 @@ TEST(SmallObjectPool, BlocksOfEverySizeAreDistinctAlignedAndWritable)
     for (std::size_t i = 1; i < sorted.size(); ++i)
         EXPECT_LE(static_cast<unsigned char*>(sorted[i - 1].first) + sorted[i - 1].second,
                   static_cast<unsigned char*>(sorted[i].first));
-    for (const auto& [block, size] : blocks) {
-        const auto* bytes = static_cast<const unsigned char*>(block);
+    for (const std::pair<void*, std::size_t>& entry : blocks) {
+        const std::size_t size = entry.second;
+        const auto* bytes = static_cast<const unsigned char*>(entry.first);
         EXPECT_TRUE(std::all_of(bytes, bytes + size, [size](unsigned char b) { return b == (size & 0xFF); }))
             << size;
-        SmallObjectPool::release(block, size);
+        SmallObjectPool::release(entry.first, size);
     }
     SmallObjectPool::release(nullptr, 16);
 }
 
 // A freed block serves the next one of its size: what makes the pool cost
-// no more than the objects themselves. Data objects and list links come
-// from it.
+// no more than the blocks themselves.
 TEST(SmallObjectPool, FreedBlocksServeTheNextOfTheirSize)
 {
-    if (!SmallObjectPool::isActive())
-        GTEST_SKIP() << "blocks come from the general allocator in sanitizer builds";
     void* first = SmallObjectPool::allocate(40);
+    void* second = SmallObjectPool::allocate(40);
     SmallObjectPool::release(first, 40);
     EXPECT_EQ(SmallObjectPool::allocate(37), first);
+    SmallObjectPool::release(second, 40);
+    EXPECT_EQ(SmallObjectPool::allocate(33), second);
     SmallObjectPool::release(first, 37);
+    SmallObjectPool::release(second, 33);
+}
 
+// Data objects and list links come from the pool, except in sanitizer
+// builds, where the general allocator serves them (and the pool never sees
+// their blocks).
+TEST(SmallObjectPool, ServesDataObjectsAndListLinksUnlessSanitized)
+{
     Item* item = new Item(1);
     void* address = item;
     delete item;
-    void* reused = SmallObjectPool::allocate(sizeof(Item));
-    EXPECT_EQ(reused, address);
-    SmallObjectPool::release(reused, sizeof(Item));
+    void* next = SmallObjectPool::allocate(sizeof(Item));
+    EXPECT_EQ(next == address, SmallObjectPool::servesObjects());
+    SmallObjectPool::release(next, sizeof(Item));
 
     ChildLinks links;
     links.push_back(nullptr);
-    void* node = &*links.begin();
+    // The link's value follows its two pointers.
+    auto* node = reinterpret_cast<unsigned char*>(&*links.begin()) - 2 * sizeof(void*);
     links.clear();
-    void* reusedNode = SmallObjectPool::allocate(3 * sizeof(void*));
-    EXPECT_EQ(static_cast<unsigned char*>(reusedNode) + 2 * sizeof(void*), node);
-    SmallObjectPool::release(reusedNode, 3 * sizeof(void*));
+    void* nextNode = SmallObjectPool::allocate(3 * sizeof(void*));
+    EXPECT_EQ(nextNode == node, SmallObjectPool::servesObjects());
+    SmallObjectPool::release(nextNode, 3 * sizeof(void*));
 }
 
 TEST(SmallObjectPool, ThreadsAllocateAndReleaseTogether)
