@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <type_traits>
 
 #include <boost/lexical_cast.hpp>
 
@@ -83,11 +84,6 @@ void textToValue(const std::string& text, float& value)
     value = boost::lexical_cast<float>(text);
 }
 
-void textToValue(const std::string& text, std::string& value)
-{
-    value = text;
-}
-
 template <typename T, int N>
 void textToValue(const std::string& text, Vec<T, N>& value)
 {
@@ -102,8 +98,9 @@ void textToValue(const std::string& text, Vec<T, N>& value)
 template <typename T>
 void Attribute<T>::setValue(ModificationContext& context, const T& value)
 {
-    const ModificationItem* item = &context.pushOldValue(this, m_value);
-    context.history().addItem(std::make_unique<Private::ItemAttribute<T>>(this, m_value));
+    const T& old = this->value();
+    const ModificationItem* item = &context.pushOldValue(this, old);
+    context.history().addItem(std::make_unique<Private::ItemAttribute<T>>(this, old));
     m_value = value;
     postDataMessage(this, context, MessageKind::ValueChanged, std::span<const ModificationItem* const>(&item, 1));
 }
@@ -113,21 +110,25 @@ bool Attribute<T>::isDefined() const
 {
     // Written as a negated equality so that a NaN component always counts as
     // different from the default.
-    return !(m_value == defaultValue());
+    return !(value() == defaultValue());
 }
 
 template <typename T>
 std::string Attribute<T>::toString() const
 {
-    return valueToText(m_value);
+    return valueToText(value());
 }
 
 template <typename T>
 void Attribute<T>::fromString(const std::string& text)
 {
-    T value = m_value;
-    textToValue(text, value);
-    m_value = std::move(value);
+    if constexpr (std::is_same_v<T, std::string>) {
+        m_value = text;
+    } else {
+        T value = m_value;
+        textToValue(text, value);
+        m_value = std::move(value);
+    }
 }
 
 #define PTV_DATA_INSTANTIATE_ATTRIBUTE(T) template class Attribute<T>;

@@ -4,9 +4,27 @@
 #include <string>
 
 #include "data/AttributeBase.h"
+#include "data/SharedText.h"
 #include "data/Vec.h"
 
 namespace Ptv::Data {
+
+namespace Private {
+/// How an attribute keeps its value: as it is, or, for text, as a
+/// `SharedText` (one pointer where a string takes four words).
+template <typename T>
+struct AttributeStorage
+{
+    using Type = T;
+    static const T& view(const T& stored) { return stored; }
+};
+template <>
+struct AttributeStorage<std::string>
+{
+    using Type = SharedText;
+    static const std::string& view(const SharedText& stored) { return stored.text(); }
+};
+} // namespace Private
 
 /// Typed attribute. T is bool, float, unsigned int, std::string or one of
 /// the eight `Vec` types. A new attribute holds the zero value; it is
@@ -21,8 +39,8 @@ public:
 
     Attribute() = default;
 
-    const T& value() const { return m_value; }
-    const T& get() const { return m_value; }
+    const T& value() const { return Private::AttributeStorage<T>::view(m_value); }
+    const T& get() const { return value(); }
 
     /// Records the change in the context (modification item, undo item) and
     /// announces it (kind 2, travelling up the tree). Equal values are
@@ -44,7 +62,7 @@ protected:
     {
     }
 
-    T m_value{};
+    typename Private::AttributeStorage<T>::Type m_value{};
 };
 
 #define PTV_DATA_ATTRIBUTE_TYPES(X)                                                                          \
@@ -62,6 +80,8 @@ static_assert(sizeof(void*) != 8 ||
                    sizeof(Attribute<unsigned int>) == sizeof(BaseObject) &&
                    sizeof(Attribute<float>) == sizeof(BaseObject)),
               "small attribute values fill the base object's last word");
+static_assert(sizeof(void*) != 8 || sizeof(Attribute<std::string>) == sizeof(BaseObject) + sizeof(void*),
+              "a text attribute adds one pointer to the base object");
 
 /// Attribute whose initial value and default is D (so it counts as defined
 /// only when it differs from D).

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "data/DataPointerBox.h"
+#include "data/SmallObjectPool.h"
 #include "data/XmlName.h"
 
 namespace Ptv::Data {
@@ -40,6 +41,17 @@ public:
     BaseObject(const BaseObject&) = delete;
     BaseObject& operator=(const BaseObject&) = delete;
     ~BaseObject() override;
+
+    /// Data objects live in the small-object pool (the deleting destructor
+    /// hands back the size of the object's own class).
+    static void* operator new(std::size_t size) { return SmallObjectPool::allocateObject(size); }
+    static void operator delete(void* block, std::size_t size) noexcept
+    {
+        SmallObjectPool::releaseObject(block, size);
+    }
+    /// Construction in place, in storage of the caller's.
+    static void* operator new(std::size_t, void* place) noexcept { return place; }
+    static void operator delete(void*, void*) noexcept {}
 
     /// True only for the root of the live tree (the packages list).
     virtual bool isRoot() const { return false; }

@@ -5,6 +5,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "data/SmallObjectPool.h"
+
 namespace Ptv::Data {
 
 class BaseObject;
@@ -25,6 +27,12 @@ class ChildLinks
     struct Node : Link
     {
         BaseObject* value;
+
+        static void* operator new(std::size_t size) { return SmallObjectPool::allocateObject(size); }
+        static void operator delete(void* block, std::size_t size) noexcept
+        {
+            SmallObjectPool::releaseObject(block, size);
+        }
     };
 
 public:

@@ -125,10 +125,17 @@ bool runProgram(const QString& program, const QStringList& arguments,
 bool runProgramMeasured(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
                         qint64* peakResidentBytes);
 
+/// How 7-Zip lays out the files: its default, one solid block for all of
+/// them, or one folder per file (`-ms=off`), the layout of the program's own
+/// 7z writer.
+enum class SevenZipLayout { Solid, FolderPerFile };
+
 /// `7z a -mx5 -m0=LZMA:d=16m:lc=3:lp=0:pb=2:fb=32 -mmt=2 ARCHIVE INPUTS...`
 /// with the given 7-Zip program: the coder and settings of the program's
-/// own 7z writer (LZMA, level 5, 16 MiB dictionary, 2 threads).
-bool runSevenZip(const QString& program, const QString& archive, const QStringList& inputs);
+/// own 7z writer (LZMA, level 5, 16 MiB dictionary, 2 threads); with
+/// `-ms=off` for one folder per file.
+bool runSevenZip(const QString& program, const QString& archive, const QStringList& inputs,
+                 SevenZipLayout layout = SevenZipLayout::Solid);
 
 /// The folder of a `--keep-data=FOLDER` argument, or the fallback.
 QString keptDataFolder(int argc, char** argv, const QString& fallback);

@@ -188,7 +188,7 @@ TEST(XmlDataWriter, DeviceBodyMatchesTheStreamWriter)
         {"NUL", std::string("a\0b", 3)},
         {"U+FFFE", "x\xef\xbf\xbe"},
         {"U+FFFD", "x\xef\xbf\xbd"},
-        {"long", std::string(300000, 'z') + "&"},
+        {"long", std::string(300000, 'z').append("&")},
     };
     const auto converted = [](const QString& text) { return text + QChar(0x2603) + "\t<"; };
     for (const Case& c : cases) {

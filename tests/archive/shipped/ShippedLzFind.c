@@ -1,0 +1,22 @@
+/* The LZMA SDK's match finder exactly as Debian's lzma-dev ships it, under
+ * names of its own, so that the tests can set the program's match finder
+ * (archive/lzmasdk/LzFindPrefetch.c) against it in one binary. */
+#define MatchFinder_Construct ShippedMatchFinder_Construct
+#define MatchFinder_Create ShippedMatchFinder_Create
+#define MatchFinder_CreateVTable ShippedMatchFinder_CreateVTable
+#define MatchFinder_Free ShippedMatchFinder_Free
+#define MatchFinder_GetIndexByte ShippedMatchFinder_GetIndexByte
+#define MatchFinder_GetNumAvailableBytes ShippedMatchFinder_GetNumAvailableBytes
+#define MatchFinder_GetPointerToCurrentPos ShippedMatchFinder_GetPointerToCurrentPos
+#define MatchFinder_Init ShippedMatchFinder_Init
+#define MatchFinder_MoveBlock ShippedMatchFinder_MoveBlock
+#define MatchFinder_NeedMove ShippedMatchFinder_NeedMove
+#define MatchFinder_Normalize3 ShippedMatchFinder_Normalize3
+#define MatchFinder_ReadIfRequired ShippedMatchFinder_ReadIfRequired
+#define MatchFinder_ReduceOffsets ShippedMatchFinder_ReduceOffsets
+#define GetMatchesSpec1 ShippedGetMatchesSpec1
+#define Bt3Zip_MatchFinder_GetMatches ShippedBt3Zip_MatchFinder_GetMatches
+#define Bt3Zip_MatchFinder_Skip ShippedBt3Zip_MatchFinder_Skip
+#define Hc3Zip_MatchFinder_GetMatches ShippedHc3Zip_MatchFinder_GetMatches
+#define Hc3Zip_MatchFinder_Skip ShippedHc3Zip_MatchFinder_Skip
+#include <lzma/LzFind.c>
