@@ -20,6 +20,7 @@
 #include "mdldatacontrol/IRayContextAccess.h"
 #include "mdldatacontrol/MDLAnnotationController.h"
 #include "mdldatacontrol/MDLAnnotationParamController.h"
+#include "mdldatacontrol/MDLControllerFunctions.h"
 #include "mdldatacontrol/MDLOperandConversions.h"
 #include "mdldatacontrol/MDLRangeReconciler.h"
 #include "mdldatacontrol/ScopedCommandGroup.h"
@@ -425,7 +426,8 @@ MDLAnnotationListController::AnnotationSPtr MDLAnnotationListController::createA
         return nullptr;
     const ListBox list = m_list;
     auto created = std::make_shared<MDLAnnotationController::AnnotationBox>();
-    Ptv::MVXDataControl::GraphEdits::run(
+    // Inside a running edit (a node being added) the annotation joins it.
+    runMDLEdit(
         [list, signature, arguments, created](Ptv::Data::ModificationContext& context) {
             MDLAnnotationList* target = list.get();
             if (!target)

@@ -60,29 +60,39 @@ const char* const VisibleByDefaultSignature = "::ptv::base::annotations::visible
 /// The parameter table an instance of the definition starts from: that of
 /// the call the value stands for, else of a fresh instance of the
 /// definition (none for the array constructor), else the definition's own.
-std::shared_ptr<Ptv::IRay::ParametersController> instanceParameterTable(Ptv::IRay::Context& context,
-                                                                        const std::string& definitionName,
-                                                                        const Ptv::IRay::Data::SPtr& value)
+/// The instance or call read from is held with it: its arguments go with it.
+struct InstanceTable
 {
+    std::shared_ptr<Ptv::IRay::ParametersController> parameters;
+    std::shared_ptr<Ptv::IRay::FunctionCall> call;
+    std::shared_ptr<Ptv::IRay::DefinitionInstance> instance;
+};
+
+InstanceTable instanceParameterTable(Ptv::IRay::Context& context, const std::string& definitionName,
+                                     const Ptv::IRay::Data::SPtr& value)
+{
+    InstanceTable table;
+    Ptv::IRay::Context* current = &context;
     if (const auto call = std::dynamic_pointer_cast<Ptv::IRay::MDLCall>(value)) {
         if (const auto called = call->getFunctionDefinition(context)) {
-            Ptv::IRay::Context* current = &context;
-            const auto function = Ptv::IRay::FunctionCall::create(current, call->getName(), called);
-            if (auto table = function ? function->getParametersController() : nullptr)
+            table.call = Ptv::IRay::FunctionCall::create(current, call->getName(), called);
+            table.parameters = table.call ? table.call->getParametersController() : nullptr;
+            if (table.parameters)
                 return table;
         }
     }
     const Ptv::IRay::Definition::SPtr definition = findDefinition(definitionName);
     if (!definition)
-        return nullptr;
+        return {};
     const auto function = std::dynamic_pointer_cast<Ptv::IRay::FunctionDefinition>(definition);
     if (!function || !function->isArrayConstructor()) {
-        Ptv::IRay::Context* current = &context;
-        const auto instance = Ptv::IRay::DefinitionInstance::create(current, definition);
-        if (auto table = instance ? instance->getParametersController() : nullptr)
+        table.instance = Ptv::IRay::DefinitionInstance::create(current, definition);
+        table.parameters = table.instance ? table.instance->getParametersController() : nullptr;
+        if (table.parameters)
             return table;
     }
-    return definition->getParametersController();
+    table.parameters = definition->getParametersController();
+    return table;
 }
 
 /// A new operand of the same class as the source, holding a copy of it.
@@ -153,7 +163,8 @@ Zel::MDLData::Content::MDLGraphNodeImplementationMDLInstance*
 createInstanceImplementation(const std::string& definitionName, const Ptv::IRay::Data::SPtr& value)
 {
     Ptv::IRay::Context* context = currentIRayContext();
-    const auto table = context ? instanceParameterTable(*context, definitionName, value) : nullptr;
+    const InstanceTable held = context ? instanceParameterTable(*context, definitionName, value) : InstanceTable();
+    const auto& table = held.parameters;
     const auto parameters = table ? table->getParameters() : nullptr;
     if (!parameters)
         return nullptr;

@@ -13,8 +13,10 @@
 #include <gtest/gtest.h>
 
 #include "../iray/MDLFixtures.h"
+#include "../mdldata/MDLTestTools.h"
 #include "../mvxdatacontrol/PackagesListFixture.h"
 #include "mdldata/content/MDLGraph.h"
+#include "mvxdata/content/Graph.h"
 #include "mdldata/content/MDLOperandValue.h"
 #include "mdldatacontrol/MDLGraphController.h"
 #include "mdldatacontrol/MDLGraphNodeControllerConstant.h"
@@ -55,7 +57,21 @@ public:
     MDLGraphNode* addConstant(std::uint32_t uid, const std::string& name, const std::string& type,
                               const std::string& value, bool exposed = false);
     /// Appends a node holding the implementation, without history.
-    MDLGraphNode* addNode(std::uint32_t uid, Ptv::Data::BaseObject* implementation);
+    MDLGraphNode* addNode(std::uint32_t uid, Ptv::Data::BaseObject* implementation, MDLGraph* to = nullptr);
+    /// Appends a Dot (pass-through node), without history.
+    MDLGraphNode* addDot(std::uint32_t uid, MDLGraph* to = nullptr);
+    /// Links the source's output into the target's input, without history.
+    static void linkNoHistory(MDLGraphNode& target, const std::string& input, std::uint32_t source,
+                              std::uint32_t sourceOutput = 0);
+    /// A further MDL graph of the package, without history.
+    MDLGraph* addGraph(std::uint32_t uid, const std::string& identifier);
+    /// The compositing graph "Comp" (uid 20) of the package, without
+    /// history: the connectable colour input "A" (uid 30), the float input
+    /// "B" (uid 31, default 0.5) and the outputs "out" (uid 40) and "mask"
+    /// (uid 41).
+    Ptv::MVXData::Content::Graph* addCompositingGraph();
+    /// The object URL of the object.
+    static std::string urlOf(const Ptv::Data::BaseObject* object);
     /// The graph's controller (made on first request).
     MDLGraphController* controller() const;
     MDLGraphNodeControllerConstant* constant(std::uint32_t uid) const;
