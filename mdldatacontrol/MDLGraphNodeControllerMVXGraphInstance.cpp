@@ -88,6 +88,29 @@ Ptv::IRay::Type::SPtr typeOfFlag(std::int32_t flag)
     }
 }
 
+/// Where on the node the connector at the mirror position goes after a
+/// move: right before the connector that follows it in the mirror, else
+/// right after the one before it. "$uvw", and connectors appended out of
+/// the mirror's order, keep their places. -1 when it stays.
+template <typename Connector>
+int neighbourPlace(const QList<Connector*>& node, const std::vector<Connector*>& mirror, std::size_t position)
+{
+    const int from = int(node.indexOf(mirror[position]));
+    if (from < 0)
+        return -1;
+    if (position + 1 < mirror.size()) {
+        const int next = int(node.indexOf(mirror[position + 1]));
+        if (next >= 0)
+            return from < next ? next - 1 : next;
+    }
+    if (position > 0) {
+        const int previous = int(node.indexOf(mirror[position - 1]));
+        if (previous >= 0)
+            return from < previous ? previous : previous + 1;
+    }
+    return -1;
+}
+
 std::string storedValueText(const Ptv::Data::BaseObject* value)
 {
     const auto* attribute = dynamic_cast<const Ptv::Data::AttributeBase*>(value);
@@ -279,13 +302,10 @@ void MDLGraphNodeControllerMVXGraphInstance::onInputBridgingsChanged(const Ptv::
     steps.move = [this](std::size_t from, std::size_t to) {
         if (from >= m_inputConnectors.size() || to >= m_inputConnectors.size())
             return;
-        // On the node the connector takes the place of the one standing
-        // where it goes: "$uvw", and connectors appended out of the list's
-        // order, keep theirs.
         Ptv::MVXDataControl::InputConnectorController* connector = m_inputConnectors[from];
-        const int place = getInputConnectorIndex(m_inputConnectors[to]->getIdentifier());
         m_inputConnectors.erase(m_inputConnectors.begin() + std::ptrdiff_t(from));
         m_inputConnectors.insert(m_inputConnectors.begin() + std::ptrdiff_t(to), connector);
+        const int place = neighbourPlace(getInputConnectorControllers(), m_inputConnectors, to);
         if (place >= 0)
             moveInputConnectorController(connector, place);
     };
@@ -335,9 +355,9 @@ void MDLGraphNodeControllerMVXGraphInstance::onOutputBridgingsChanged(const Ptv:
         if (from >= m_outputConnectors.size() || to >= m_outputConnectors.size())
             return;
         Ptv::MVXDataControl::OutputConnectorController* connector = m_outputConnectors[from];
-        const int place = getOutputConnectorIndex(m_outputConnectors[to]->getIdentifier());
         m_outputConnectors.erase(m_outputConnectors.begin() + std::ptrdiff_t(from));
         m_outputConnectors.insert(m_outputConnectors.begin() + std::ptrdiff_t(to), connector);
+        const int place = neighbourPlace(getOutputConnectorControllers(), m_outputConnectors, to);
         if (place >= 0)
             moveOutputConnectorController(connector, place);
     };

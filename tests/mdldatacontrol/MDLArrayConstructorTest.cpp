@@ -37,13 +37,6 @@ protected:
     {
         return dynamic_cast<MDLGraphNodeControllerConstant*>(world->controller()->addDefinitionNode(type));
     }
-    static QStringList inputNames(const MDLGraphNodeController& node)
-    {
-        QStringList names;
-        for (const auto* input : node.getInputConnectorControllers())
-            names.append(QString::fromStdString(input->getIdentifier()));
-        return names;
-    }
     static QStringList operandTexts(const MDLGraphNodeController& node)
     {
         QStringList texts;
@@ -51,7 +44,6 @@ protected:
             texts.append(QString::fromStdString(parameter->getName() + ":" + parameter->getOperand()->type.value()));
         return texts;
     }
-    static std::string typeName(const Ptv::IRay::Type::SPtr& type) { return type ? type->getName().str() : std::string(); }
 };
 
 } // namespace
@@ -81,7 +73,7 @@ TEST_F(ArraysWithRenderer, TheVariadicElementInputNumbersItsCopies)
 {
     MDLGraphNodeControllerArrayConstructor* array = addArray();
     ASSERT_TRUE(array);
-    EXPECT_EQ(inputNames(*array), QStringList{"element"});
+    EXPECT_EQ(inputIdentifiers(*array), QStringList{"element"});
     EXPECT_EQ(array->getIdentifier(), QStringLiteral("ArrayConstructor"));
     EXPECT_EQ(array->getDescription(), QStringLiteral("Type-Generic Array Constrution"));
     EXPECT_FALSE(array->canBeRootNode());
@@ -93,7 +85,7 @@ TEST_F(ArraysWithRenderer, TheVariadicElementInputNumbersItsCopies)
         ASSERT_TRUE(Ptv::MVXDataControl::GraphController::createLink(
             values.back()->getOutputConnectorControllers().front(), inputs.back()));
     }
-    EXPECT_EQ(inputNames(*array), (QStringList{"element", "element:1", "element:2", "element:3", "element:4"}));
+    EXPECT_EQ(inputIdentifiers(*array), (QStringList{"element", "element:1", "element:2", "element:3", "element:4"}));
     const struct
     {
         const char* input;
@@ -119,7 +111,7 @@ TEST_F(ArraysWithRenderer, TheVariadicElementInputNumbersItsCopies)
     EXPECT_EQ(array->getDefinitionParameterName("other"), "");
     // The type came with the first element; later ones of the same type
     // change neither it nor the arguments.
-    EXPECT_EQ(typeName(array->getOutputMDLType(0).type), "mdl::float[1]");
+    EXPECT_EQ(typeNameOf(array->getOutputMDLType(0).type), "mdl::float[1]");
     EXPECT_EQ(array->getParametersController()->getParameters().size(), 1);
     EXPECT_FALSE(array->isParameterTypeCompatible(0, type("mdl::float[]")));
 }
@@ -140,8 +132,8 @@ TEST_F(ArraysWithRenderer, AFloatIntoAnUntypedNodeTypesItInTheLinksStep)
     ASSERT_TRUE(Ptv::MVXDataControl::GraphController::createLink(value->getOutputConnectorControllers().front(),
                                                                 array->getInputConnectorController("element")));
     EXPECT_EQ(world->commandsSince(mark), QStringList{"Connect Nodes"});
-    EXPECT_EQ(typeName(array->getInputMDLType("anything")), "mdl::float");
-    EXPECT_EQ(typeName(array->getOutputMDLType(0).type), "mdl::float[1]");
+    EXPECT_EQ(typeNameOf(array->getInputMDLType("anything")), "mdl::float");
+    EXPECT_EQ(typeNameOf(array->getOutputMDLType(0).type), "mdl::float[1]");
     EXPECT_EQ(operandTexts(*array), QStringList{"dummy:mdl::float"});
     EXPECT_TRUE(array->getParametersController()->getParameters().front()->getAcceptConnection());
     EXPECT_EQ(signals, (QStringList{"input", "output"}));
@@ -151,10 +143,10 @@ TEST_F(ArraysWithRenderer, AFloatIntoAnUntypedNodeTypesItInTheLinksStep)
     // when the element is unlinked.
     world->undoSince(mark);
     EXPECT_EQ(operandTexts(*array), QStringList());
-    EXPECT_EQ(typeName(array->getInputMDLType("element")), "mdl::float");
+    EXPECT_EQ(typeNameOf(array->getInputMDLType("element")), "mdl::float");
     world->redoUndone();
     EXPECT_EQ(operandTexts(*array), QStringList{"dummy:mdl::float"});
-    EXPECT_EQ(typeName(array->getOutputMDLType(0).type), "mdl::float[1]");
+    EXPECT_EQ(typeNameOf(array->getOutputMDLType(0).type), "mdl::float[1]");
 }
 
 TEST_F(ArraysWithRenderer, ArgumentsReadFromTheFileGiveTheTypes)
@@ -166,8 +158,8 @@ TEST_F(ArraysWithRenderer, ArgumentsReadFromTheFileGiveTheTypes)
     world->addNode(1, implementation);
     auto* array = dynamic_cast<MDLGraphNodeControllerArrayConstructor*>(world->controller()->findNodeController(1));
     ASSERT_TRUE(array);
-    EXPECT_EQ(typeName(array->getInputMDLType("element")), "mdl::float");
-    EXPECT_EQ(typeName(array->getOutputMDLType(0).type), "mdl::float[]");
+    EXPECT_EQ(typeNameOf(array->getInputMDLType("element")), "mdl::float");
+    EXPECT_EQ(typeNameOf(array->getOutputMDLType(0).type), "mdl::float[]");
 }
 
 TEST_F(ArraysWithRenderer, ParametersAreClearedAndRegeneratedInOneStepEach)

@@ -14,6 +14,8 @@
 #include "mvxdata/content/GraphOutput.h"
 #include "mvxdata/content/ParamInput.h"
 #include "mvxdatacontrol/data/UrlTools.h"
+#include "mvxdatacontrol/graph/InputConnectorController.h"
+#include "mvxdatacontrol/graph/OutputConnectorController.h"
 #include "mdldatacontrol/MDLDataComponent.h"
 #include "mvxdata/content/Package.h"
 #include "mvxdatacontrol/content/MVXDataComponent.h"
@@ -42,6 +44,27 @@ MDLAnnotation* newAnnotation(const std::string& path, const std::vector<StoredAr
     for (const StoredArgument& argument : arguments)
         annotation->arguments.pushBackNoHistory(valueOperand(argument.name, argument.type, argument.value).release());
     return annotation;
+}
+
+QStringList inputIdentifiers(const Ptv::MVXDataControl::NodeController& node)
+{
+    QStringList identifiers;
+    for (const auto* input : node.getInputConnectorControllers())
+        identifiers.append(QString::fromStdString(input->getIdentifier()));
+    return identifiers;
+}
+
+std::string typeNameOf(const Ptv::IRay::Type::SPtr& type)
+{
+    return type ? type->getName().str() : std::string();
+}
+
+QStringList outputIdentifiers(const Ptv::MVXDataControl::NodeController& node)
+{
+    QStringList identifiers;
+    for (const auto* output : node.getOutputConnectorControllers())
+        identifiers.append(QString::fromStdString(output->getIdentifier()));
+    return identifiers;
 }
 
 MDLGraphWorld::MDLGraphWorld()
@@ -131,8 +154,9 @@ std::string MDLGraphWorld::urlOf(const Ptv::Data::BaseObject* object)
 }
 
 MDLGraphNode* MDLGraphWorld::addConstant(std::uint32_t uid, const std::string& name, const std::string& type,
-                                         const std::string& value, bool exposed)
+                                         const std::string& value, bool exposed, MDLGraph* to)
 {
+    MDLGraph* target = to ? to : graph;
     auto* constant = new Zel::MDLData::Content::MDLGraphNodeImplementationConstant();
     constant->operands.pushBackNoHistory(valueOperand(name, type, value).release());
     constant->isExposed.setValueNoHistory(exposed);
@@ -140,9 +164,9 @@ MDLGraphNode* MDLGraphWorld::addConstant(std::uint32_t uid, const std::string& n
         constant->operands.itemAt(0)->metaData.acceptConnection.setValueNoHistory(true);
         auto* input = new Zel::MDLData::Content::MDLInput();
         input->nodeUid.setValueNoHistory(uid);
-        graph->inputs.pushBackNoHistory(input);
+        target->inputs.pushBackNoHistory(input);
     }
-    return addNode(uid, constant);
+    return addNode(uid, constant, target);
 }
 
 MDLGraphController* MDLGraphWorld::controller() const

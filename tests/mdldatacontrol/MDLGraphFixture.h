@@ -20,6 +20,7 @@
 #include "mdldata/content/MDLOperandValue.h"
 #include "mdldatacontrol/MDLGraphController.h"
 #include "mdldatacontrol/MDLGraphNodeControllerConstant.h"
+#include "mvxdatacontrol/graph/NodeController.h"
 
 namespace MDLGraphTesting {
 
@@ -55,7 +56,7 @@ public:
 
     /// Appends a constant node holding one value operand, without history.
     MDLGraphNode* addConstant(std::uint32_t uid, const std::string& name, const std::string& type,
-                              const std::string& value, bool exposed = false);
+                              const std::string& value, bool exposed = false, MDLGraph* to = nullptr);
     /// Appends a node holding the implementation, without history.
     MDLGraphNode* addNode(std::uint32_t uid, Ptv::Data::BaseObject* implementation, MDLGraph* to = nullptr);
     /// Appends a Dot (pass-through node), without history.
@@ -93,6 +94,13 @@ public:
 private:
     QList<Ptv::Core::ICommand::SPtr> m_undone;
 };
+
+/// The identifiers of the node's input connectors, in order.
+QStringList inputIdentifiers(const Ptv::MVXDataControl::NodeController& node);
+/// The type's name; empty for no type.
+std::string typeNameOf(const Ptv::IRay::Type::SPtr& type);
+/// The identifiers of the node's output connectors, in order.
+QStringList outputIdentifiers(const Ptv::MVXDataControl::NodeController& node);
 
 /// The tool's road: no renderer manager is registered.
 class MDLGraphTest : public ::testing::Test

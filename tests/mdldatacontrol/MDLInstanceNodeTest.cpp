@@ -60,14 +60,6 @@ protected:
             types.append(QString::fromStdString(parameter->getOperand()->type.value()));
         return types;
     }
-    static QStringList inputNames(const MDLGraphNodeController& node)
-    {
-        QStringList names;
-        for (const auto* input : node.getInputConnectorControllers())
-            names.append(QString::fromStdString(input->getIdentifier()));
-        return names;
-    }
-    static std::string typeName(const Ptv::IRay::Type::SPtr& type) { return type ? type->getName().str() : std::string(); }
 };
 
 } // namespace
@@ -101,10 +93,10 @@ TEST_F(InstancesWithRenderer, ConnectorsNamesAndTypesFollowTheDefinition)
     EXPECT_EQ(bsdf->getIdentifier(), QStringLiteral("diffuse reflection bsdf"));
     EXPECT_EQ(bsdf->getDescription(),
               QStringLiteral("mdl::df::diffuse_reflection_bsdf(color,float,string)<br>Lambertian reflection"));
-    EXPECT_EQ(inputNames(*bsdf), (QStringList{"tint", "roughness", "handle"}));
+    EXPECT_EQ(inputIdentifiers(*bsdf), (QStringList{"tint", "roughness", "handle"}));
     EXPECT_EQ(bsdf->getOutputConnectorControllers().front()->getIdentifier(), "output");
-    EXPECT_EQ(typeName(bsdf->getOutputMDLType(0).type), "mdl::bsdf");
-    EXPECT_EQ(typeName(bsdf->getInputMDLType("roughness")), "mdl::float");
+    EXPECT_EQ(typeNameOf(bsdf->getOutputMDLType(0).type), "mdl::bsdf");
+    EXPECT_EQ(typeNameOf(bsdf->getInputMDLType("roughness")), "mdl::float");
     EXPECT_EQ(bsdf->getDefinitionKind(), 2);
     EXPECT_FALSE(bsdf->canBeRootNode());
 
@@ -128,7 +120,7 @@ TEST_F(InstancesWithRenderer, AFloat3IntoATernaryTypesItAndRebuildsItsArguments)
     auto* ternary = dynamic_cast<MDLGraphNodeControllerInstance*>(world->controller()->addAtomicNode("ternaryoperator"));
     MDLGraphNodeControllerConstant* vector = constant("mdl::float3");
     ASSERT_TRUE(ternary && vector);
-    EXPECT_EQ(inputNames(*ternary), (QStringList{"cond", "true_exp", "false_exp"}));
+    EXPECT_EQ(inputIdentifiers(*ternary), (QStringList{"cond", "true_exp", "false_exp"}));
     QStringList signals;
     QObject::connect(ternary, &MDLGraphNodeController::inputTypeChanged, [&] { signals.append("input"); });
     QObject::connect(ternary, &MDLGraphNodeController::outputTypeChanged, [&] { signals.append("output"); });
@@ -137,10 +129,10 @@ TEST_F(InstancesWithRenderer, AFloat3IntoATernaryTypesItAndRebuildsItsArguments)
     const qsizetype mark = world->mark();
     ASSERT_TRUE(link(*vector, *ternary, "true_exp"));
     EXPECT_EQ(world->commandsSince(mark), QStringList{"Connect Nodes"});
-    EXPECT_EQ(typeName(ternary->getDeducedParameterType(0)), "mdl::bool");
-    EXPECT_EQ(typeName(ternary->getDeducedParameterType(1)), "mdl::float3");
-    EXPECT_EQ(typeName(ternary->getDeducedParameterType(2)), "mdl::float3");
-    EXPECT_EQ(typeName(ternary->getOutputMDLType(0).type), "mdl::float3");
+    EXPECT_EQ(typeNameOf(ternary->getDeducedParameterType(0)), "mdl::bool");
+    EXPECT_EQ(typeNameOf(ternary->getDeducedParameterType(1)), "mdl::float3");
+    EXPECT_EQ(typeNameOf(ternary->getDeducedParameterType(2)), "mdl::float3");
+    EXPECT_EQ(typeNameOf(ternary->getOutputMDLType(0).type), "mdl::float3");
     EXPECT_EQ(operandTypes(*ternary), (QStringList{"mdl::bool", "mdl::float3", "mdl::float3"}));
     EXPECT_EQ(signals, (QStringList{"input", "output"}));
 
@@ -150,7 +142,7 @@ TEST_F(InstancesWithRenderer, AFloat3IntoATernaryTypesItAndRebuildsItsArguments)
     EXPECT_FALSE(ternary->getDeducedParameterType(1));
     world->redoUndone();
     EXPECT_EQ(operandTypes(*ternary), (QStringList{"mdl::bool", "mdl::float3", "mdl::float3"}));
-    EXPECT_EQ(typeName(ternary->getOutputMDLType(0).type), "mdl::float3");
+    EXPECT_EQ(typeNameOf(ternary->getOutputMDLType(0).type), "mdl::float3");
 
     // A condition that is no bool fails the deduction: the arguments stay
     // as they are rather than be half rebuilt.
@@ -179,9 +171,9 @@ TEST_F(InstancesWithRenderer, ALinkTheOverloadCannotTakeSwitchesToOneThatCan)
     EXPECT_EQ(operandTypes(*pick), (QStringList{"mdl::color", "mdl::float"}));
     EXPECT_EQ(pick->getParametersController()->getParameter("x")->getValue()->toString(),
               Ptv::IRay::DataFactory(&context()).createData(type("mdl::color"))->toString());
-    EXPECT_EQ(inputNames(*pick), (QStringList{"x", "y"}));
+    EXPECT_EQ(inputIdentifiers(*pick), (QStringList{"x", "y"}));
     EXPECT_EQ(pick->getInputConnectorController("x")->getConnectedNodes().size(), 1);
-    EXPECT_EQ(typeName(pick->getInputMDLType("x")), "mdl::color");
+    EXPECT_EQ(typeNameOf(pick->getInputMDLType("x")), "mdl::color");
     EXPECT_EQ(implementation->operands.itemAt(1)->name.value(), yValue);
 
     world->undoSince(mark);
@@ -203,9 +195,9 @@ TEST_F(InstancesWithRenderer, TypesFlowDownAChainOfFunctionsAndRootsAreMaterials
     ASSERT_TRUE(tint && material);
     EXPECT_TRUE(material->canBeRootNode());
     EXPECT_FALSE(tint->canBeRootNode());
-    EXPECT_EQ(typeName(tint->getOutputMDLType(0).type), "mdl::color");
+    EXPECT_EQ(typeNameOf(tint->getOutputMDLType(0).type), "mdl::color");
     ASSERT_TRUE(link(*tint, *material, "ior"));
-    EXPECT_EQ(typeName(material->getConnectedInputTypes()[3]), "mdl::color");
+    EXPECT_EQ(typeNameOf(material->getConnectedInputTypes()[3]), "mdl::color");
     EXPECT_TRUE(tint->canConnect("output", "ior", material));
     EXPECT_FALSE(tint->canConnect("output", "thin_walled", material));
 }

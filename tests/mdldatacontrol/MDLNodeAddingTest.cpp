@@ -82,14 +82,6 @@ MDLGraphNode* graphInstanceNode(MDLGraphWorld& world, std::uint32_t uid, const s
     return world.addNode(uid, instance, to);
 }
 
-QStringList inputNames(const Ptv::MVXDataControl::NodeController& node)
-{
-    QStringList names;
-    for (const auto* input : node.getInputConnectorControllers())
-        names.append(QString::fromStdString(input->getIdentifier()));
-    return names;
-}
-
 } // namespace
 
 // ---- Without a renderer -----------------------------------------------------------
@@ -146,7 +138,7 @@ TEST_F(MDLGraphTest, GraphInstancesHaveOneConnectorPerOperand)
     MDLGraphController* controller = world.controller();
     auto* node = dynamic_cast<Zel::MDLDataControl::MDLGraphNodeControllerMDLGraphInstance*>(controller->findNodeController(1));
     ASSERT_TRUE(node);
-    EXPECT_EQ(inputNames(*node), (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(inputIdentifiers(*node), (QStringList{"a", "b", "c"}));
     ASSERT_EQ(node->getOutputConnectorControllers().size(), 1);
     EXPECT_EQ(node->getOutputConnectorControllers().front()->getIdentifier(), "output");
     EXPECT_EQ(log.lines(), QStringList(3, QStringLiteral("1 Referenced MDL Graph not found")));
@@ -165,7 +157,7 @@ TEST_F(MDLGraphTest, GraphInstancesHaveOneConnectorPerOperand)
             return true;
         },
         QStringLiteral("insert"));
-    EXPECT_EQ(inputNames(*node), (QStringList{"a", "between", "b", "c"}));
+    EXPECT_EQ(inputIdentifiers(*node), (QStringList{"a", "between", "b", "c"}));
     EXPECT_EQ(log.lines().size(), 4);
     world.services.modifier->executeModification(
         [instance](Ptv::Data::ModificationContext& context) {
@@ -173,11 +165,11 @@ TEST_F(MDLGraphTest, GraphInstancesHaveOneConnectorPerOperand)
             return true;
         },
         QStringLiteral("move"));
-    EXPECT_EQ(inputNames(*node), (QStringList{"between", "b", "c", "a"}));
+    EXPECT_EQ(inputIdentifiers(*node), (QStringList{"between", "b", "c", "a"}));
     world.undoSince(mark);
-    EXPECT_EQ(inputNames(*node), (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(inputIdentifiers(*node), (QStringList{"a", "b", "c"}));
     world.redoUndone();
-    EXPECT_EQ(inputNames(*node), (QStringList{"between", "b", "c", "a"}));
+    EXPECT_EQ(inputIdentifiers(*node), (QStringList{"between", "b", "c", "a"}));
 }
 
 TEST_F(MDLGraphTest, GraphInstancesOfAGraphWithoutConstantsHaveNoInputs)
@@ -234,7 +226,7 @@ TEST_F(MDLGraphTest, NewCompositingGraphInstancesHoldTheirBridgingsAndParameters
     EXPECT_EQ(b->value(), (Ptv::Data::Vec<float, 1>(0.5F)));
 
     // The node shows "$uvw", the bridged input and both outputs.
-    EXPECT_EQ(inputNames(*node),
+    EXPECT_EQ(inputIdentifiers(*node),
               (QStringList{"$uvw", QString::fromStdString(instance->inputBridgings.itemAt(0)->localIdentifier.value())}));
     EXPECT_EQ(node->getOutputConnectorControllers().size(), 2);
     EXPECT_EQ(node->getIdentifier(), QStringLiteral("Comp"));

@@ -49,7 +49,6 @@ protected:
         return Ptv::MVXDataControl::GraphController::createLink(source.getOutputConnectorControllers()[output],
                                                                 target.getInputConnectorController(input));
     }
-    static std::string typeName(const Ptv::IRay::Type::SPtr& type) { return type ? type->getName().str() : std::string(); }
 };
 
 } // namespace
@@ -103,7 +102,7 @@ TEST_F(SelectorsAndDots, SelectorsPickTheFirstMemberAcceptedDownstream)
     EXPECT_EQ(world->commandsSince(mark), QStringList{"Connect Nodes"});
     EXPECT_EQ(data->structType.value(), "mdl::types::layer");
     EXPECT_EQ(data->name.value(), "weight");
-    EXPECT_EQ(typeName(selector->getOutputMDLType(0).type), "mdl::float");
+    EXPECT_EQ(typeNameOf(selector->getOutputMDLType(0).type), "mdl::float");
 
     // An input that takes colours only: the tint, in the link's step.
     mark = world->mark();
@@ -111,7 +110,7 @@ TEST_F(SelectorsAndDots, SelectorsPickTheFirstMemberAcceptedDownstream)
     EXPECT_EQ(world->commandsSince(mark), QStringList{"Connect Nodes"});
     EXPECT_EQ(data->name.value(), "tint");
     EXPECT_EQ(data->type.value(), "mdl::color");
-    EXPECT_EQ(typeName(selector->getOutputMDLType(0).type), "mdl::color");
+    EXPECT_EQ(typeNameOf(selector->getOutputMDLType(0).type), "mdl::color");
     world->undoSince(mark);
     EXPECT_EQ(data->name.value(), "weight");
     EXPECT_EQ(data->type.value(), "mdl::float");
@@ -142,10 +141,10 @@ TEST_F(SelectorsAndDots, DotsPassTypesBothWaysThroughChains)
     ASSERT_TRUE(link(*first, *second, "input"));
     ASSERT_TRUE(link(*second, *third, "input"));
     ASSERT_TRUE(link(*third, *scale, "s"));
-    EXPECT_EQ(typeName(first->getInputMDLType("input")), "mdl::float");
+    EXPECT_EQ(typeNameOf(first->getInputMDLType("input")), "mdl::float");
     EXPECT_FALSE(third->getOutputMDLType(0).type);
     ASSERT_TRUE(link(*weight, *first, "input"));
-    EXPECT_EQ(typeName(third->getOutputMDLType(0).type), "mdl::float");
+    EXPECT_EQ(typeNameOf(third->getOutputMDLType(0).type), "mdl::float");
     EXPECT_EQ(third->getOutputTypeModifiers(0), int(Ptv::IRay::Type::Uniform));
     EXPECT_TRUE(weight->canConnect("output", "input", first));
 
@@ -172,13 +171,13 @@ TEST_F(SelectorsAndDots, ATypeArrivingThroughDotsRebuildsATernaryInTheLinksStep)
     const qsizetype mark = world->mark();
     ASSERT_TRUE(link(*vector, *first, "input"));
     EXPECT_EQ(world->commandsSince(mark), QStringList{"Connect Nodes"});
-    EXPECT_EQ(typeName(ternary->getOutputMDLType(0).type), "mdl::float3");
+    EXPECT_EQ(typeNameOf(ternary->getOutputMDLType(0).type), "mdl::float3");
     ASSERT_EQ(ternary->getParametersController()->getParameters().size(), 3);
     EXPECT_EQ(ternary->getParametersController()->getParameters()[1]->getOperand()->type.value(), "mdl::float3");
     world->undoSince(mark);
     EXPECT_FALSE(ternary->getOutputMDLType(0).type);
     world->redoUndone();
-    EXPECT_EQ(typeName(ternary->getOutputMDLType(0).type), "mdl::float3");
+    EXPECT_EQ(typeNameOf(ternary->getOutputMDLType(0).type), "mdl::float3");
 }
 
 TEST_F(SelectorsAndDots, ADotFeedingInputsOfDifferentModifiersHasNoType)
@@ -190,7 +189,7 @@ TEST_F(SelectorsAndDots, ADotFeedingInputsOfDifferentModifiersHasNoType)
     ASSERT_TRUE(plain && uniform && untyped && feeder);
     ASSERT_TRUE(link(*feeder, *plain, "s"));
     ASSERT_TRUE(link(*feeder, *untyped, "input"));
-    EXPECT_EQ(typeName(feeder->getInputMDLType("input")), "mdl::float");
+    EXPECT_EQ(typeNameOf(feeder->getInputMDLType("input")), "mdl::float");
     ASSERT_TRUE(link(*feeder, *uniform, "u"));
     EXPECT_FALSE(feeder->getInputMDLType("input"));
 }
@@ -212,5 +211,5 @@ TEST_F(SelectorsAndDots, LoopsOfDotsAreRefusedAndEnd)
     EXPECT_FALSE(second->getInputMDLType("input"));
     MDLGraphNodeController* weight = add("mdl::float");
     ASSERT_TRUE(link(*weight, *first, "input"));
-    EXPECT_EQ(typeName(third->getOutputMDLType(0).type), "mdl::float");
+    EXPECT_EQ(typeNameOf(third->getOutputMDLType(0).type), "mdl::float");
 }
