@@ -8,6 +8,7 @@
 #include "iray/FunctionDefinitionMgr.h"
 #include "iray/MDLTypeTextureReference.h"
 #include "mdldata/content/InputBridging.h"
+#include "mdldata/content/MDLGraphNodeImplementationConstant.h"
 #include "mdldata/content/MDLGraphNodeImplementationMVXInstance.h"
 #include "mdldata/content/MDLGraphNodeImplementationSelector.h"
 #include "mdldata/content/Parameter.h"
@@ -64,6 +65,14 @@ ParamInput* newInput(const std::string& identifier, bool connectable, unsigned i
     return input;
 }
 
+std::unique_ptr<Zel::MDLData::Content::MDLGraphNodeImplementationConstant>
+createConstantOperands(const std::string& name, const std::string& type, const std::string& value)
+{
+    auto constant = std::make_unique<Zel::MDLData::Content::MDLGraphNodeImplementationConstant>();
+    constant->operands.pushBackNoHistory(valueOperand(name, type, value).release());
+    return constant;
+}
+
 /// An MDL graph holding a compositing-graph instance of "Comp" (uid 1,
 /// made as the graph controller makes new ones) and a reader (uid 2) of
 /// its first output.
@@ -79,9 +88,36 @@ public:
         node = world.graph->nodes.itemAt(0);
         instance = node->implementation.childAs<MDLGraphNodeImplementationMVXInstance>();
         controller = dynamic_cast<MDLGraphNodeControllerMVXGraphInstance*>(added);
-        reader = world.addConstant(2, "reader", "float", "0");
-        MDLGraphWorld::linkNoHistory(*reader, "reader", node->uid.value(), instance->outputBridgings.itemAt(0)->uid.value());
-        MDLGraphWorld::linkNoHistory(*node, instance->inputBridgings.itemAt(0)->localIdentifier.value(), 2);
+        world.services.modifier->executeModification(
+            [&](Ptv::Data::ModificationContext& context) {
+                auto* added = new MDLGraphNode();
+                added->uid.setValueNoHistory(2);
+                added->implementation.setNoHistory(
+                    createConstantOperands("reader", "float", "0").release());
+                world.graph->nodes.pushBack(context, added);
+                return true;
+            },
+            QStringLiteral("reader"));
+        reader = world.graph->nodes.itemAt(1);
+        // The reader reads the first output and feeds the bridged input;
+        // made by a command, so that the controllers know of the links.
+        const std::uint32_t readerUid = reader->uid.value();
+        const std::uint32_t outputUid = instance->outputBridgings.itemAt(0)->uid.value();
+        const std::string bridged = instance->inputBridgings.itemAt(0)->localIdentifier.value();
+        world.services.modifier->executeModification(
+            [&](Ptv::Data::ModificationContext& context) {
+                for (const auto& [target, input, source, output] :
+                     {std::tuple{reader, std::string("reader"), node->uid.value(), outputUid},
+                      std::tuple{node, bridged, readerUid, 0u}}) {
+                    auto* connection = new Ptv::MVXData::Content::Connection();
+                    connection->identifier.setValueNoHistory(input);
+                    connection->connRef.setValueNoHistory(source);
+                    connection->connRefOutput.setValueNoHistory(output);
+                    target->connections.pushBack(context, connection);
+                }
+                return true;
+            },
+            QStringLiteral("links"));
         world.services.executed.clear();
     }
 
@@ -304,7 +340,7 @@ TEST_F(MvxInstanceTest, ConnectorsFollowTheBridgingLists)
         mvx.instance->inputBridgings.eraseObject(context, mvx.instance->inputBridgings.itemAt(1));
     });
     EXPECT_EQ(inputIdentifiers(*node).size(), 3);
-    EXPECT_FALSE(inputIdentifiers(*node).contains(QStringLiteral("$E")));
+    EXPECT_FALSE(inputIdentifiers(*node).contains(QStringLiteral("$D")));
 }
 
 TEST_F(MvxInstanceTest, OutputConnectorsFollowTheSubGraphsOutputs)
@@ -369,9 +405,10 @@ TEST_F(MDLGraphTest, AnInstanceOfNothingIsNamedAsSuch)
 TEST_F(MvxInstanceWithRenderer, OutputsAreTypedByTheirUsageAndFlags)
 {
     MvxInstanceWorld mvx(*world);
-    // The base module's texture return type is known once read.
+    // The base module's types are known once read.
     const auto functions = context().getFunctionDefinitionMgr().lock();
-    ASSERT_TRUE(functions && functions->getFunctionDefinitions("mdl::base::file_texture")->getReturnValue().type);
+    const auto lookup = functions ? functions->getFunctionDefinitions("mdl::base::file_texture") : nullptr;
+    ASSERT_TRUE(lookup && lookup->getReturnValue().type && lookup->getParametersController());
     mvx.edit([&](Ptv::Data::ModificationContext& context) {
         auto* usage = new Ptv::MVXData::Content::Usage();
         usage->name.setValueNoHistory("Normal");
@@ -385,6 +422,6 @@ TEST_F(MvxInstanceWithRenderer, OutputsAreTypedByTheirUsageAndFlags)
     EXPECT_EQ(node->getOutputMDLType(1).type->getName().str(), "mdl::color");
     mvx.comp->graphOutputs.itemAt(1)->channels.setValueNoHistory(8192);
     EXPECT_EQ(node->getOutputMDLType(1).type->getName().str(), "mdl::base::texture_return");
-    EXPECT_EQ(node->getInputMDLType("$uvw")->getName().str(), "mdl::base::texture_coordinate_info");
+    EXPECT_EQ(typeNameOf(node->getInputMDLType("$uvw")), "mdl::base::texture_coordinate_info");
     EXPECT_EQ(node->getOutputSRGBState(0, 0), 2);
 }
