@@ -58,8 +58,9 @@ protected:
     void SetUp() override
     {
         MDLRendererTest::SetUp();
-        if (!HasFatalFailure())
+        if (!HasFatalFailure()) {
             ASSERT_TRUE(importModule("rules.mdl", RulesModuleSource));
+        }
     }
 
     /// The accept-connection flags of the node's operands, by name.

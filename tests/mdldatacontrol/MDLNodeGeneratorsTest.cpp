@@ -70,8 +70,12 @@ TEST_F(Generators, ATextureIntoAColourIsLookedUpAndItsTintSelected)
     EXPECT_TRUE(texture->canConnect("output", "c", tint));
     const auto conversion = generator(texture, tint, "c");
     ASSERT_TRUE(conversion);
+    const qsizetype mark = world->mark();
     const auto added = conversion->generate();
     ASSERT_EQ(added.size(), 2u);
+    // Three links, each made once where it stays: none is made to be
+    // replaced.
+    EXPECT_EQ(world->commandsSince(mark).count("Connect Nodes"), 3);
     auto* lookup = dynamic_cast<MDLGraphNodeControllerInstance*>(added[0]);
     auto* selector = dynamic_cast<MDLGraphNodeControllerSelector*>(added[1]);
     ASSERT_TRUE(lookup && selector);
