@@ -26,6 +26,8 @@ cases=(
   "module_graph all 2000"
   "mvx_plugin_desc follow 100"
   "mdl_graph expose 500"
+  "mdl_nodes dot-chain 1000"
+  "mdl_nodes array-regenerate 1000"
   "graph_controller build 2000"
   "graph_controller remove 2000"
   "graph_controller both 2000"

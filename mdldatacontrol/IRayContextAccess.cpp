@@ -1,6 +1,11 @@
 #include "mdldatacontrol/IRayContextAccess.h"
 
 #include "core/ComponentsTable.h"
+#include "iray/MDLNames.h"
+#include "iray/TypeMgr.h"
+#include "iray/modules/MDLModule.h"
+#include "iray/modules/MDLModuleMgr.h"
+#include "iray/runtime/Context.h"
 #include "iray/runtime/IRayMgr.h"
 
 namespace Zel::MDLDataControl {
@@ -11,6 +16,20 @@ Ptv::IRay::Context* currentIRayContext()
     if (!manager || !manager->isStarted())
         return nullptr;
     return manager->getContext();
+}
+
+Ptv::IRay::Type::SPtr findTypeQuietly(Ptv::IRay::Context& context, const std::string& name)
+{
+    if (name.empty())
+        return nullptr;
+    const Ptv::IRay::MDLPath moduleName = Ptv::IRay::getModuleDatabaseName(name);
+    const auto modules = context.getMDLModuleMgr().lock();
+    const auto module = modules && !moduleName.empty() ? modules->getModule(moduleName.str()) : nullptr;
+    if (module) {
+        if (Ptv::IRay::Type::SPtr type = module->getType(name))
+            return type;
+    }
+    return Ptv::IRay::getArrayType(context, name);
 }
 
 } // namespace Zel::MDLDataControl

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <string>
+
+#include "iray/Type.h"
+
 namespace Ptv::IRay {
 class Context;
 }
@@ -10,5 +14,9 @@ namespace Zel::MDLDataControl {
 /// table; null when no manager is registered (as in the console tool) or
 /// its renderer is not started. Asked again whenever needed, never kept.
 Ptv::IRay::Context* currentIRayContext();
+/// The type the renderer knows under the database name (a type of the
+/// name's module, or an array type), without reporting a name it does not
+/// know; empty then.
+Ptv::IRay::Type::SPtr findTypeQuietly(Ptv::IRay::Context& context, const std::string& name);
 
 } // namespace Zel::MDLDataControl

@@ -20,7 +20,9 @@
 #include "mdldatacontrol/IRayContextAccess.h"
 #include "mdldatacontrol/MDLAnnotationController.h"
 #include "mdldatacontrol/MDLAnnotationParamController.h"
+#include "mdldatacontrol/MDLControllerFunctions.h"
 #include "mdldatacontrol/MDLOperandConversions.h"
+#include "mdldatacontrol/MDLRangeReconciler.h"
 #include "mdldatacontrol/ScopedCommandGroup.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
 
@@ -94,9 +96,22 @@ std::string MDLAnnotationListController::annotationKey(const std::string& name)
 
 void MDLAnnotationListController::onDataMessage(const Ptv::Data::DataMessage& message)
 {
-    if (!message.has(Ptv::Data::MessageKind::ChildrenInserted | Ptv::Data::MessageKind::ChildrenRemoved
-                     | Ptv::Data::MessageKind::ChildMoved))
+    MDLAnnotationList* data = m_list.get();
+    if (!data)
         return;
+    if (message.has(Ptv::Data::MessageKind::ChildrenInserted | Ptv::Data::MessageKind::ChildrenRemoved
+                    | Ptv::Data::MessageKind::ChildMoved))
+        rebuildControllers();
+    // A bound written by a command is reconciled in its step; undo and redo
+    // bring back what that step wrote.
+    Ptv::Data::ModificationContext* context = message.context;
+    if (message.has(Ptv::Data::MessageKind::DescendantChanged) && context
+        && context->mode() == Ptv::Data::ModificationContext::CommandMode)
+        MDLRangeReconciler::reconcile(*data, message, *context);
+}
+
+void MDLAnnotationListController::rebuildControllers()
+{
     MDLAnnotationList* data = m_list.get();
     if (!data)
         return;
@@ -411,7 +426,8 @@ MDLAnnotationListController::AnnotationSPtr MDLAnnotationListController::createA
         return nullptr;
     const ListBox list = m_list;
     auto created = std::make_shared<MDLAnnotationController::AnnotationBox>();
-    Ptv::MVXDataControl::GraphEdits::run(
+    // Inside a running edit (a node being added) the annotation joins it.
+    runMDLEdit(
         [list, signature, arguments, created](Ptv::Data::ModificationContext& context) {
             MDLAnnotationList* target = list.get();
             if (!target)
@@ -533,6 +549,144 @@ void MDLAnnotationListController::removeAnnotation(const AnnotationSPtr& annotat
             return true;
         },
         annotationListText("Remove MDL annotation"));
+}
+
+// ---- Ranges -----------------------------------------------------------------------
+
+MDLAnnotationListController::AnnotationSPtr MDLAnnotationListController::getRangeAnnotation(bool hard) const
+{
+    return getAnnotation(hard ? MDLRangeReconciler::hardRangeKey() : MDLRangeReconciler::softRangeKey());
+}
+
+MDLAnnotationListController::AnnotationSPtr MDLAnnotationListController::getSoftRangeAnnotation() const
+{
+    return getRangeAnnotation(false);
+}
+
+MDLAnnotationListController::AnnotationSPtr MDLAnnotationListController::getHardRangeAnnotation() const
+{
+    return getRangeAnnotation(true);
+}
+
+void MDLAnnotationListController::getRangeParameters(const AnnotationSPtr& annotation,
+                                                     std::shared_ptr<MDLAnnotationParamController>& min,
+                                                     std::shared_ptr<MDLAnnotationParamController>& max)
+{
+    if (!annotation)
+        return;
+    min = annotation->getParameter("min");
+    max = annotation->getParameter("max");
+}
+
+Ptv::IRay::Data::SPtr MDLAnnotationListController::getParameterValue(const AnnotationSPtr& annotation,
+                                                                     const std::string& name)
+{
+    const auto parameter = annotation ? annotation->getParameter(name) : nullptr;
+    return parameter ? parameter->getValue() : nullptr;
+}
+
+Ptv::IRay::Data::SPtr MDLAnnotationListController::getRangeMin(bool hard) const
+{
+    return getParameterValue(getRangeAnnotation(hard), "min");
+}
+
+Ptv::IRay::Data::SPtr MDLAnnotationListController::getRangeMax(bool hard) const
+{
+    return getParameterValue(getRangeAnnotation(hard), "max");
+}
+
+void MDLAnnotationListController::getRangeValues(const AnnotationSPtr& annotation, Ptv::IRay::Data::SPtr& min,
+                                                 Ptv::IRay::Data::SPtr& max)
+{
+    std::shared_ptr<MDLAnnotationParamController> minParameter;
+    std::shared_ptr<MDLAnnotationParamController> maxParameter;
+    getRangeParameters(annotation, minParameter, maxParameter);
+    if (minParameter)
+        min = minParameter->getValue();
+    if (maxParameter)
+        max = maxParameter->getValue();
+}
+
+void MDLAnnotationListController::getRangeValues(bool hard, Ptv::IRay::Data::SPtr& min,
+                                                 Ptv::IRay::Data::SPtr& max) const
+{
+    getRangeValues(getRangeAnnotation(hard), min, max);
+}
+
+MDLAnnotationListController::AnnotationSPtr
+MDLAnnotationListController::getOrCreateRangeAnnotation(const std::string& signatureBase,
+                                                        const Ptv::IRay::Type::SPtr& type)
+{
+    if (AnnotationSPtr existing = getAnnotation(signatureBase))
+        return existing;
+    if (!type)
+        return nullptr;
+    const std::string simple = Ptv::IRay::getSimpleName(type->getName().str());
+    const std::string signature =
+        Ptv::IRay::toMDLDatabaseName(signatureBase + "(" + simple + "," + simple + ")");
+    return createAnnotation(signature, {{"min", type}, {"max", type}});
+}
+
+MDLAnnotationListController::AnnotationSPtr
+MDLAnnotationListController::getOrCreateRangeAnnotation(bool hard, const Ptv::IRay::Type::SPtr& type)
+{
+    return getOrCreateRangeAnnotation(hard ? MDLRangeReconciler::hardRangeKey() : MDLRangeReconciler::softRangeKey(),
+                                      type);
+}
+
+MDLAnnotationListController::AnnotationSPtr
+MDLAnnotationListController::getOrCreateSoftRangeAnnotation(const Ptv::IRay::Type::SPtr& type)
+{
+    return getOrCreateRangeAnnotation(false, type);
+}
+
+MDLAnnotationListController::AnnotationSPtr
+MDLAnnotationListController::getOrCreateHardRangeAnnotation(const Ptv::IRay::Type::SPtr& type)
+{
+    return getOrCreateRangeAnnotation(true, type);
+}
+
+bool MDLAnnotationListController::setParameterValue(const AnnotationSPtr& annotation, const std::string& name,
+                                                    const Ptv::IRay::Data::SPtr& value)
+{
+    const auto parameter = annotation && value ? annotation->getParameter(name) : nullptr;
+    return parameter && parameter->setValue(value, false);
+}
+
+bool MDLAnnotationListController::setRangeMin(bool hard, const Ptv::IRay::Data::SPtr& value)
+{
+    if (!value)
+        return false;
+    return setParameterValue(getOrCreateRangeAnnotation(hard, value->getType()), "min", value);
+}
+
+bool MDLAnnotationListController::setRangeMax(bool hard, const Ptv::IRay::Data::SPtr& value)
+{
+    if (!value)
+        return false;
+    return setParameterValue(getOrCreateRangeAnnotation(hard, value->getType()), "max", value);
+}
+
+bool MDLAnnotationListController::setRangeValues(const AnnotationSPtr& annotation, const Ptv::IRay::Data::SPtr& min,
+                                                 const Ptv::IRay::Data::SPtr& max)
+{
+    std::shared_ptr<MDLAnnotationParamController> minParameter;
+    std::shared_ptr<MDLAnnotationParamController> maxParameter;
+    getRangeParameters(annotation, minParameter, maxParameter);
+    bool written = true;
+    if (minParameter && min)
+        written = minParameter->setValue(min, false);
+    if (maxParameter)
+        written = maxParameter->setValue(max, false) && written;
+    return written;
+}
+
+bool MDLAnnotationListController::setRange(bool hard, const Ptv::IRay::Data::SPtr& min,
+                                           const Ptv::IRay::Data::SPtr& max)
+{
+    if (!min || !max)
+        return false;
+    return setRangeValues(getOrCreateRangeAnnotation(hard, min->getType()), min, max);
 }
 
 } // namespace Zel::MDLDataControl

@@ -17,6 +17,7 @@
 namespace Zel::MDLDataControl {
 
 class MDLAnnotationController;
+class MDLAnnotationParamController;
 
 /// The controller of one MDL annotation list (of a graph, a constant node,
 /// a graph input or output): one annotation controller per annotation, in
@@ -122,11 +123,55 @@ public:
     /// signature with one string argument of the name.
     AnnotationSPtr getOrCreateStringAnnotation(const std::string& signature, const std::string& argumentName);
 
+    // ---- Ranges ---------------------------------------------------------------
+    // Soft and hard ranges are annotations "mdl::anno::soft_range" and
+    // "mdl::anno::hard_range" of any signature, with arguments "min" and
+    // "max". Writers open no command group: a creation and each bound are
+    // steps of their own. Whenever a bound changes, the list keeps the
+    // ranges straight (min not above max), widens the hard range to hold the
+    // soft one, and narrows the soft range to fit a changed hard one, in the
+    // same undo step.
+    AnnotationSPtr getSoftRangeAnnotation() const;
+    AnnotationSPtr getHardRangeAnnotation() const;
+    AnnotationSPtr getRangeAnnotation(bool hard) const;
+    /// Sets both to the annotation's "min" and "max" parameters (null when
+    /// missing); unchanged for no annotation.
+    static void getRangeParameters(const AnnotationSPtr& annotation, std::shared_ptr<MDLAnnotationParamController>& min,
+                                   std::shared_ptr<MDLAnnotationParamController>& max);
+    /// The value of the named parameter; null when it or the annotation is
+    /// missing.
+    static Ptv::IRay::Data::SPtr getParameterValue(const AnnotationSPtr& annotation, const std::string& name);
+    Ptv::IRay::Data::SPtr getRangeMin(bool hard) const;
+    Ptv::IRay::Data::SPtr getRangeMax(bool hard) const;
+    /// Each output set from its parameter when there is one.
+    static void getRangeValues(const AnnotationSPtr& annotation, Ptv::IRay::Data::SPtr& min,
+                               Ptv::IRay::Data::SPtr& max);
+    void getRangeValues(bool hard, Ptv::IRay::Data::SPtr& min, Ptv::IRay::Data::SPtr& max) const;
+    /// The first annotation of the base's key; else a new one
+    /// "<base>(<type>,<type>)" with arguments "min" and "max" of the type.
+    AnnotationSPtr getOrCreateRangeAnnotation(const std::string& signatureBase, const Ptv::IRay::Type::SPtr& type);
+    AnnotationSPtr getOrCreateRangeAnnotation(bool hard, const Ptv::IRay::Type::SPtr& type);
+    AnnotationSPtr getOrCreateSoftRangeAnnotation(const Ptv::IRay::Type::SPtr& type);
+    AnnotationSPtr getOrCreateHardRangeAnnotation(const Ptv::IRay::Type::SPtr& type);
+    /// The value into the named parameter (not as a default); false for no
+    /// annotation, value or parameter, or a refused write.
+    static bool setParameterValue(const AnnotationSPtr& annotation, const std::string& name,
+                                  const Ptv::IRay::Data::SPtr& value);
+    bool setRangeMin(bool hard, const Ptv::IRay::Data::SPtr& value);
+    bool setRangeMax(bool hard, const Ptv::IRay::Data::SPtr& value);
+    /// The min first, then the max, each when its parameter exists.
+    static bool setRangeValues(const AnnotationSPtr& annotation, const Ptv::IRay::Data::SPtr& min,
+                               const Ptv::IRay::Data::SPtr& max);
+    /// Both bounds, the range made for the min's type when missing; false
+    /// without both values.
+    bool setRange(bool hard, const Ptv::IRay::Data::SPtr& min, const Ptv::IRay::Data::SPtr& max);
+
     /// "Remove MDL annotation"; nothing for a controller of another list.
     void removeAnnotation(const AnnotationSPtr& annotation);
 
     /// Brings the controllers in step with the list's insertions, removals
-    /// and moves.
+    /// and moves, and keeps the ranges consistent after a command changed a
+    /// bound.
     void onDataMessage(const Ptv::Data::DataMessage& message);
 
 Q_SIGNALS:
@@ -148,6 +193,7 @@ private:
     /// controller, or null when nothing was added.
     AnnotationSPtr createAnnotation(const std::string& signature, const Arguments& arguments);
     AnnotationSPtr getOrCreate(const std::string& signature, const Arguments& arguments);
+    void rebuildControllers();
     /// One annotation of the signature per text, then the texts written.
     void setRepeatedTexts(const std::string& signature, const QString& groupName, const QList<std::string>& texts);
     /// The writer frame: a command group around getting or creating the

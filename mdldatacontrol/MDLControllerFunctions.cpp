@@ -7,7 +7,9 @@
 #include "iray/MaterialDefinitionMgr.h"
 #include "iray/modules/MDLModuleMgr.h"
 #include "iray/runtime/Context.h"
+#include "data/ModificationContext.h"
 #include "mdldata/content/InputBridging.h"
+#include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mdldatacontrol/IRayContextAccess.h"
 #include "mdldatacontrol/MDLGraphController.h"
 #include "moduledatacontrol/ModuleIdentifiers.h"
@@ -55,6 +57,16 @@ QString makeInputBridgingId(const Ptv::Data::ContainerList<Zel::MDLData::Content
     for (const Zel::MDLData::Content::InputBridging* bridging : bridgings.items())
         names.push_back(bridging->localIdentifier.value());
     return QString::fromStdString(Zel::ModuleDataControl::newParameterIdentifier(names));
+}
+
+bool runMDLEdit(const std::function<bool(Ptv::Data::ModificationContext&)>& edit, const QString& undoText)
+{
+    if (Ptv::Data::ModificationContext* running = Ptv::Data::ModificationContext::current()) {
+        const bool done = edit(*running);
+        running->deliverDataMessages();
+        return done;
+    }
+    return Ptv::MVXDataControl::GraphEdits::run(edit, undoText);
 }
 
 Ptv::IRay::Definition::SPtr findDefinition(const std::string& name)

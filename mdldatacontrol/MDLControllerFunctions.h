@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,10 @@
 
 #include "data/ContainerList.h"
 #include "iray/Definition.h"
+
+namespace Ptv::Data {
+class ModificationContext;
+}
 
 namespace Zel::MDLData::Content {
 class InputBridging;
@@ -33,6 +38,11 @@ bool isNameTaken(const std::vector<std::string>& used, const QString& candidate)
 bool isBuiltinTypeName(const std::string& name);
 /// "$" and a new non-zero number that no bridging of the list carries.
 QString makeInputBridgingId(const Ptv::Data::ContainerList<Zel::MDLData::Content::InputBridging>& bridgings);
+/// Runs the edit inside the running modification when there is one (as
+/// part of its undo step, without a command of its own; what it changed is
+/// announced at once), else as an undoable command of the text. True when
+/// the edit ran and kept its changes.
+bool runMDLEdit(const std::function<bool(Ptv::Data::ModificationContext&)>& edit, const QString& undoText);
 /// The function definition of the name (the first of its overloads), else
 /// the material definition; empty without a renderer.
 Ptv::IRay::Definition::SPtr findDefinition(const std::string& name);

@@ -7,14 +7,30 @@
 #include "data/AttachedListener.h"
 #include "data/ListenerDeaf.h"
 #include "data/ModificationContext.h"
+#include "iray/FunctionDefinitionMgr.h"
+#include "iray/MDLNames.h"
 #include "iray/MDLString.h"
+#include "iray/MaterialDefinitionMgr.h"
+#include "iray/runtime/Context.h"
+#include "mdldata/MDLAnnotationNames.h"
 #include "mdldata/content/MDLGraphImplementation.h"
+#include "mdldata/content/MDLGraphNodeImplementationConstant.h"
+#include "mdldata/content/MDLGraphNodeImplementationMDLGraphInstance.h"
+#include "mdldata/content/MDLGraphNodeImplementationMDLInstance.h"
+#include "mdldata/content/MDLGraphNodeImplementationMVXInstance.h"
 #include "module/GraphDefinition.h"
+#include "mvxdata/content/Graph.h"
+#include "mvxdata/content/Resource.h"
+#include "mvxdatacontrol/data/UrlTools.h"
+#include "mdldatacontrol/IRayContextAccess.h"
 #include "mdldatacontrol/MDLAnnotationController.h"
 #include "mdldatacontrol/MDLAnnotationListController.h"
 #include "mdldatacontrol/MDLExposedConstantNames.h"
 #include "mdldatacontrol/MDLGraphNodeControllerConstant.h"
+#include "mdldatacontrol/MDLGraphNodeDescription.h"
 #include "mdldatacontrol/MDLGraphNodeGeneratorProvider.h"
+#include "mdldatacontrol/MDLNodeImplementations.h"
+#include "mdldatacontrol/MDLNodesFromParameters.h"
 #include "mdldatacontrol/MDLParameterController.h"
 #include "mdldatacontrol/MDLParametersController.h"
 #include "mdldatacontrol/ScopedCommandGroup.h"
@@ -31,6 +47,19 @@ namespace {
 QString graphControllerText(const char* text)
 {
     return QCoreApplication::translate("Zel::MDLDataControl::MDLGraphController", text);
+}
+
+/// The texts of the node-adding steps.
+QString nodeAddingText(const char* text)
+{
+    return QCoreApplication::translate("MDLGraphController", text);
+}
+
+/// Whether a command (not an undo or redo) is running its edit.
+bool isCommandRunning()
+{
+    const Ptv::Data::ModificationContext* context = Ptv::Data::ModificationContext::current();
+    return context && context->mode() == Ptv::Data::ModificationContext::CommandMode;
 }
 
 /// Owns the controller of the graph it is registered on; the controller
@@ -57,6 +86,8 @@ MDLGraphController::MDLNodesManager::~MDLNodesManager() = default;
 
 Zel::ModuleDataControl::ModuleNodeController* MDLGraphController::MDLNodesManager::createNodeController(MDLGraphNode* node)
 {
+    if (auto* graph = dynamic_cast<MDLGraphController*>(graphController))
+        graph->invalidateConstantIndex();
     MDLGraphNodeController* controller =
         MDLGraphNodeController::createNodeController(MDLGraphNodeController::MDLNodeBox(node), graphController);
     if (auto* constant = dynamic_cast<MDLGraphNodeControllerConstant*>(controller))
@@ -67,9 +98,17 @@ Zel::ModuleDataControl::ModuleNodeController* MDLGraphController::MDLNodesManage
 void MDLGraphController::MDLNodesManager::onNodeControllersAdded(
     const QList<Ptv::MVXDataControl::NodeController*>& controllers)
 {
+    const auto* graph = dynamic_cast<const MDLGraphController*>(graphController);
+    // Nodes the graph controller adds are made ready for editing inside the
+    // adding step; undo and redo restore what that step recorded.
+    const bool prepare = graph && graph->isAddingNode() && isCommandRunning();
     for (Ptv::MVXDataControl::NodeController* controller : controllers) {
-        if (auto* node = dynamic_cast<MDLGraphNodeController*>(controller))
-            node->onGraphControllerInitialized();
+        auto* node = dynamic_cast<MDLGraphNodeController*>(controller);
+        if (!node)
+            continue;
+        node->onGraphControllerInitialized();
+        if (prepare)
+            node->prepareForEditing();
     }
 }
 
@@ -134,8 +173,8 @@ void MDLGraphController::prepareForEditing()
     }
     const QList<Ptv::MVXDataControl::NodeController*> nodes = getNodeControllers();
     for (Ptv::MVXDataControl::NodeController* node : nodes) {
-        if (auto* constant = dynamic_cast<MDLGraphNodeControllerConstant*>(node))
-            constant->prepareForEditing();
+        if (auto* mdlNode = dynamic_cast<MDLGraphNodeController*>(node))
+            mdlNode->prepareForEditing();
     }
 }
 
@@ -226,6 +265,41 @@ bool MDLGraphController::isExposedConstantName(const std::string& name) const
     return static_cast<const MDLNodesManager&>(nodesManager()).exposedNames()->contains(name);
 }
 
+bool MDLGraphController::hasConstantNodes() const
+{
+    findConstantByParameterName(std::string());
+    for (const auto& entry : m_constantIndex) {
+        if (!entry.second) {
+            // A constant went: the index is made again.
+            m_constantIndexValid = false;
+            findConstantByParameterName(std::string());
+            break;
+        }
+    }
+    return !m_constantIndex.empty();
+}
+
+MDLGraphNodeControllerConstant* MDLGraphController::findConstantByParameterName(const std::string& name) const
+{
+    if (m_constantIndexValid) {
+        const auto found = m_constantIndex.find(name);
+        if (found == m_constantIndex.end())
+            return nullptr;
+        // An entry whose node went, or was renamed meanwhile, asks for a
+        // new index.
+        if (found->second && found->second->getParameterName() == name)
+            return found->second.data();
+    }
+    m_constantIndex.clear();
+    for (Ptv::MVXDataControl::NodeController* node : getNodeControllers()) {
+        if (auto* constant = dynamic_cast<MDLGraphNodeControllerConstant*>(node))
+            m_constantIndex.emplace(constant->getParameterName(), constant);
+    }
+    m_constantIndexValid = true;
+    const auto found = m_constantIndex.find(name);
+    return found == m_constantIndex.end() ? nullptr : found->second.data();
+}
+
 std::shared_ptr<MDLGraphController::NodeGenerator>
 MDLGraphController::getNodeGenerator(Zel::ModuleDataControl::ModuleNodeController* source, int outputIndex,
                                      Zel::ModuleDataControl::ModuleNodeController* target,
@@ -242,6 +316,156 @@ MDLGraphController::getNodeGenerator(Zel::ModuleDataControl::ModuleNodeControlle
     return provider->getGenerator(mdlSource->getOutputMDLType(outputIndex), output,
                                   mdlTarget->getInputMDLType(inputIdentifier),
                                   mdlTarget->getInputConnectorController(inputIdentifier));
+}
+
+// ---- Adding nodes --------------------------------------------------------------
+
+MDLGraphNodeController* MDLGraphController::addNode(Ptv::Data::BaseObject* implementation, const QString& undoText)
+{
+    if (!implementation)
+        return nullptr;
+    ++m_addingNodes;
+    Zel::ModuleDataControl::ModuleNodeController* added = ModuleGraphController::addNode(implementation, {}, undoText);
+    --m_addingNodes;
+    return dynamic_cast<MDLGraphNodeController*>(added);
+}
+
+MDLGraphNodeController* MDLGraphController::addAtomicNode(const std::string& kindName)
+{
+    static const std::pair<const char*, AtomicNodeKind> names[] = {
+        {"selector", Selector},
+        {"passthrough", Passthrough},
+        {"arrayconstructor", ArrayConstructor},
+        {"arrayindexoperator", ArrayIndexOperator},
+        {"arraylengthoperator", ArrayLengthOperator},
+        {"ternaryoperator", TernaryOperator},
+    };
+    for (const auto& [name, kind] : names) {
+        if (kindName == name)
+            return addAtomicNode(kind);
+    }
+    return nullptr;
+}
+
+MDLGraphNodeController* MDLGraphController::addAtomicNode(AtomicNodeKind kind)
+{
+    Ptv::IRay::Context* context = currentIRayContext();
+    const auto functions = context ? context->getFunctionDefinitionMgr().lock() : nullptr;
+    if (!functions)
+        return nullptr;
+    Ptv::IRay::FunctionDefinition::SPtr definition;
+    switch (kind) {
+    case ArrayConstructor:
+        definition = functions->getArrayConstructorDefinition();
+        break;
+    case ArrayIndexOperator:
+        definition = functions->getArrayIndexDefinition();
+        break;
+    case ArrayLengthOperator:
+        definition = functions->getArrayLengthDefinition();
+        break;
+    case TernaryOperator:
+        definition = functions->getTernaryOperatorDefinition();
+        break;
+    case Selector:
+    case Passthrough:
+        return addNode(createAtomicImplementation(int(kind)), nodeAddingText("Add Atomic Node"));
+    default:
+        return nullptr;
+    }
+    return definition ? addDefinitionNode(definition->getName()) : nullptr;
+}
+
+MDLGraphNodeController* MDLGraphController::addDefinitionNode(const std::string& name, const Ptv::IRay::Data::SPtr& value)
+{
+    Ptv::IRay::Context* context = currentIRayContext();
+    if (!context)
+        return nullptr;
+    if (findTypeQuietly(*context, name)) {
+        const std::string operandName = Ptv::IRay::getSimpleNameWithoutSignature(name);
+        return addNode(createConstantImplementation(name, operandName, value),
+                       nodeAddingText("Add MDL Constant Node"));
+    }
+    const Ptv::IRay::Definition::SPtr definition = findDefinition(name);
+    const std::string path = definition ? definition->getName() : name;
+    return addNode(createInstanceImplementation(path, value), nodeAddingText("Add MDL Instance Node"));
+}
+
+MDLGraphNodeController* MDLGraphController::addResourceNode(Ptv::MVXData::Content::Resource* resource)
+{
+    if (!resource)
+        return nullptr;
+    static const std::pair<const char*, const char*> constructors[] = {
+        {"bitmap", "mdl::<builtins>::texture_2d(string,::tex::gamma_mode,string)"},
+        {"bsdfmeasurement", "mdl::<builtins>::bsdf_measurement(string)"},
+        {"lightprofile", "mdl::<builtins>::light_profile(string)"},
+    };
+    const std::string& type = resource->type.value();
+    const char* constructor = nullptr;
+    for (const auto& [kind, name] : constructors) {
+        if (type == kind)
+            constructor = name;
+    }
+    if (!constructor)
+        return nullptr;
+    MDLGraphNodeController* node = addDefinitionNode(Ptv::IRay::toMDLDatabaseName(constructor));
+    if (node)
+        node->setParameterStringValue("name", Ptv::MVXDataControl::UrlTools::getObjectUrl(resource).toStdString());
+    return node;
+}
+
+Zel::ModuleDataControl::ModuleNodeController* MDLGraphController::addGraphInstanceNode(const ObjectBox& graph)
+{
+    return addMDLGraphInstanceNode(graph);
+}
+
+MDLGraphNodeController* MDLGraphController::addMDLGraphInstanceNode(const ObjectBox& graph)
+{
+    auto* instanced = dynamic_cast<MDLGraph*>(graph.get());
+    MDLGraphController* controller = instanced ? getController(GraphBox(instanced)) : nullptr;
+    // No node may make two graphs instance each other.
+    if (!controller || GraphController::referencesGraph(controller, this))
+        return nullptr;
+    return addNode(createMDLGraphInstanceImplementation(GraphBox(instanced)),
+                   QCoreApplication::translate("QObject", "Add MDL Graph Instance Node"));
+}
+
+MDLGraphNodeController* MDLGraphController::addMVXGraphInstanceNode(const ObjectBox& graph)
+{
+    const Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Graph> compositing(
+        dynamic_cast<Ptv::MVXData::Content::Graph*>(graph.get()));
+    return addNode(createMVXGraphInstanceImplementation(compositing),
+                   QCoreApplication::translate("QObject", "Add MVX Graph Instance Node"));
+}
+
+MDLGraphNodeController*
+MDLGraphController::addNodeFromDescription(const std::shared_ptr<MDLGraphNodeDescription>& description)
+{
+    const MDLGraphNodeDescription* held = description.get();
+    if (const auto* instance = dynamic_cast<const MDLGraphNodeDescriptionInstance*>(held))
+        return instance->definition ? addDefinitionNode(instance->definition->getName()) : nullptr;
+    if (const auto* constant = dynamic_cast<const MDLGraphNodeDescriptionConstant*>(held))
+        return constant->type ? addDefinitionNode(constant->type->getName().str()) : nullptr;
+    if (dynamic_cast<const MDLGraphNodeDescriptionSelector*>(held))
+        return addAtomicNode(Selector);
+    if (dynamic_cast<const MDLGraphNodeDescriptionPassthrough*>(held))
+        return addAtomicNode(Passthrough);
+    if (dynamic_cast<const MDLGraphNodeDescriptionArrayConstrutor*>(held))
+        return addAtomicNode(ArrayConstructor);
+    if (dynamic_cast<const MDLGraphNodeDescriptionArraIndexOperator*>(held))
+        return addAtomicNode(ArrayIndexOperator);
+    if (dynamic_cast<const MDLGraphNodeDescriptionArrayLengthOperator*>(held))
+        return addAtomicNode(ArrayLengthOperator);
+    if (dynamic_cast<const MDLGraphNodeDescriptionTernaryOperator*>(held))
+        return addAtomicNode(TernaryOperator);
+    return nullptr;
+}
+
+MDLGraphNodeController*
+MDLGraphController::createConstantNodeFromParameter(const std::shared_ptr<MDLParameterController>& parameter,
+                                                    const std::string& definitionName)
+{
+    return makeNodeFromParameter(*this, parameter, definitionName);
 }
 
 // ---- New graphs --------------------------------------------------------------
@@ -269,7 +493,7 @@ MDLGraphController* MDLGraphController::sCreate(const ObjectBox& parent, const Q
 
 MDLGraphNodeController* MDLGraphController::addMaterialNode()
 {
-    return nullptr;
+    return addDefinitionNode(Ptv::IRay::toMDLDatabaseName(Zel::MDLData::MDLAnnotationNames::database().material));
 }
 
 void MDLGraphController::setUpMaterialNode(MDLGraphNodeController* node)

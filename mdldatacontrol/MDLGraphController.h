@@ -2,15 +2,23 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <QMetaObject>
+#include <QPointer>
 #include <QString>
 
+#include "iray/Data.h"
+#include "mdldatacontrol/MDLGraphNodeControllerConstant.h"
 #include "moduledatacontrol/ModuleGraphController.h"
 
 namespace Ptv::Module {
 class GraphDefinition;
+}
+
+namespace Ptv::MVXData::Content {
+class Resource;
 }
 
 namespace Zel::MDLDataControl {
@@ -18,6 +26,8 @@ namespace Zel::MDLDataControl {
 class MDLAnnotationListController;
 class MDLExposedConstantNames;
 class MDLGraphNodeController;
+class MDLGraphNodeDescription;
+class MDLParameterController;
 
 /// The controller of one MDL material graph: the module graph controller
 /// whose nodes get MDL node controllers, the graph's annotations (its
@@ -45,6 +55,17 @@ public:
 
     private:
         std::shared_ptr<MDLExposedConstantNames> m_exposedNames;
+    };
+
+    /// The nodes `addAtomicNode` makes without a definition of their own
+    /// (selector, pass-through) or from the renderer's special operators.
+    enum AtomicNodeKind : int {
+        Selector = 0,
+        ArrayConstructor = 1,
+        ArrayIndexOperator = 2,
+        ArrayLengthOperator = 3,
+        TernaryOperator = 4,
+        Passthrough = 5
     };
 
     explicit MDLGraphController(const GraphBox& graph);
@@ -110,16 +131,73 @@ public:
     MDLGraphNodeController* findNodeControllerByNode(const Ptv::Data::DataPointerBox<Zel::MDLData::Content::MDLGraphNode>& node) const;
     /// Whether an exposed constant of the graph has the parameter name.
     bool isExposedConstantName(const std::string& name) const;
+    /// The first constant node, in node order, whose parameter has the
+    /// name; null when none has. Found through an index of the constants'
+    /// names, rebuilt after nodes or names changed.
+    MDLGraphNodeControllerConstant* findConstantByParameterName(const std::string& name) const;
+    /// Whether the graph has a constant node.
+    bool hasConstantNodes() const;
+    /// Marks the index of the constants' names stale.
+    void invalidateConstantIndex() { m_constantIndexValid = false; }
+
+    // ---- Adding nodes ---------------------------------------------------------
+    using ModuleGraphController::addNode;
+    /// One modification under the undo text adding a node that holds the
+    /// implementation (owned by the node from now on); the new node's
+    /// controller, or null (nothing recorded) without an implementation.
+    /// A node added here is made ready for editing in the same step.
+    MDLGraphNodeController* addNode(Ptv::Data::BaseObject* implementation, const QString& undoText);
+    /// By kind name: "selector", "passthrough", "arrayconstructor",
+    /// "arrayindexoperator", "arraylengthoperator", "ternaryoperator"
+    /// (compared case-sensitively); null for any other name.
+    MDLGraphNodeController* addAtomicNode(const std::string& kindName);
+    /// "Add Atomic Node" for a selector or pass-through, an instance of the
+    /// renderer's operator for the other kinds; null for every kind without
+    /// a renderer and its function definitions.
+    MDLGraphNodeController* addAtomicNode(AtomicNodeKind kind);
+    /// "Add MDL Constant Node" when the name is a renderer type, else "Add
+    /// MDL Instance Node" of the definition of that name (functions first,
+    /// then materials); the value, when given, is the constant's or the
+    /// call whose arguments the instance takes. Null without a renderer.
+    MDLGraphNodeController* addDefinitionNode(const std::string& name, const Ptv::IRay::Data::SPtr& value = nullptr);
+    /// A node of the renderer's resource constructor for a bitmap, a BSDF
+    /// measurement or a light profile of the package, its "name" the
+    /// resource's object URL; null for other resources.
+    MDLGraphNodeController* addResourceNode(Ptv::MVXData::Content::Resource* resource);
+    /// `addMDLGraphInstanceNode`.
+    Zel::ModuleDataControl::ModuleNodeController* addGraphInstanceNode(const ObjectBox& graph) override;
+    /// "Add MDL Graph Instance Node": an instance of the MDL graph, one
+    /// argument per graph input; null for this graph or a graph that
+    /// instances it, directly or not.
+    MDLGraphNodeController* addMDLGraphInstanceNode(const ObjectBox& graph);
+    /// "Add MVX Graph Instance Node": an instance of the compositing graph.
+    MDLGraphNodeController* addMVXGraphInstanceNode(const ObjectBox& graph);
+    /// The node a palette entry describes; null for an unknown description.
+    MDLGraphNodeController* addNodeFromDescription(const std::shared_ptr<MDLGraphNodeDescription>& description);
+    /// "Create constant node from parameter": a node holding what the
+    /// parameter holds (a constant, an array constructor fed by constants,
+    /// a struct constructor, or an instance of the definition its value
+    /// calls; `definitionName` chooses the definition instead), placed 200
+    /// to the left of the parameter's node and linked into the parameter.
+    /// Null when no node could be made or filled; a node that cannot be
+    /// filled is taken out again in the same step.
+    MDLGraphNodeController* createConstantNodeFromParameter(const std::shared_ptr<MDLParameterController>& parameter,
+                                                           const std::string& definitionName);
+    /// Whether a node-adding operation of this controller is running.
+    bool isAddingNode() const { return m_addingNodes > 0; }
 
 private:
-    /// The renderer's material definition instanced as a node of the graph;
-    /// null while no node of an MDL definition instance can be made here.
+    /// The renderer's material constructor instanced as a node of the graph;
+    /// null without a renderer.
     MDLGraphNodeController* addMaterialNode();
     void followDisplayNameAnnotation();
 
     std::shared_ptr<MDLAnnotationListController> m_annotations;
     QMetaObject::Connection m_displayNameConnection;
     QMetaObject::Connection m_listConnection;
+    int m_addingNodes = 0;
+    mutable std::unordered_map<std::string, QPointer<MDLGraphNodeControllerConstant>> m_constantIndex;
+    mutable bool m_constantIndexValid = false;
 };
 
 } // namespace Zel::MDLDataControl

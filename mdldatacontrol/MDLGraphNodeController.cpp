@@ -1,12 +1,21 @@
 #include "mdldatacontrol/MDLGraphNodeController.h"
 
+#include <algorithm>
+#include <unordered_set>
+
 #include "core/ComponentsTable.h"
 #include "data/FindParent.h"
 #include "iray/MDLString.h"
 #include "iray/MDLTypeArray.h"
 #include "mdldata/content/MDLGraph.h"
+#include "moduledatacontrol/ModuleParametersController.h"
 #include "mdldatacontrol/MDLGraphController.h"
 #include "mdldatacontrol/MDLGraphNodeControllerConstant.h"
+#include "mdldatacontrol/MDLGraphNodeControllerInstance.h"
+#include "mdldatacontrol/MDLGraphNodeControllerMDLGraphInstance.h"
+#include "mdldatacontrol/MDLGraphNodeControllerMVXGraphInstance.h"
+#include "mdldatacontrol/MDLGraphNodeControllerPassthrough.h"
+#include "mdldatacontrol/MDLGraphNodeControllerSelector.h"
 #include "mdldatacontrol/MDLGraphNodeGeneratorProvider.h"
 #include "mdldatacontrol/MDLParameterController.h"
 #include "mdldatacontrol/MDLParametersController.h"
@@ -29,6 +38,26 @@ bool keepsParameterPerInput(const Ptv::Data::BaseObject* implementation)
     return dynamic_cast<const MDLGraphNodeImplementationConstant*>(implementation)
         || dynamic_cast<const MDLGraphNodeImplementationMDLInstance*>(implementation)
         || dynamic_cast<const MDLGraphNodeImplementationMDLGraphInstance*>(implementation);
+}
+
+/// Whether the target is a Dot that this Dot reaches upstream through Dots
+/// alone (or this Dot itself).
+bool closesPassthroughLoop(const MDLGraphNodeController& source, const MDLGraphNodeController& target)
+{
+    if (!source.isPassthrough() || !target.isPassthrough())
+        return false;
+    std::unordered_set<const MDLGraphNodeController*> seen;
+    const MDLGraphNodeController* current = &source;
+    while (current && current->isPassthrough() && seen.insert(current).second) {
+        if (current == &target)
+            return true;
+        const auto& inputs = current->getInputConnectorControllers();
+        const auto* link = inputs.isEmpty() || inputs.front()->getConnectedNodes().isEmpty()
+            ? nullptr
+            : inputs.front()->getConnectedNodes().front();
+        current = link ? dynamic_cast<const MDLGraphNodeController*>(link->getNodeController()) : nullptr;
+    }
+    return false;
 }
 
 ConnectorTypeRecord mdlTypeRecord(const Ptv::IRay::Type::SPtr& type, const char* unknown)
@@ -64,9 +93,54 @@ MDLGraphNodeController* MDLGraphNodeController::createNodeController(
 {
     if (!node || !node->isAttachedToRoot())
         return nullptr;
+    if (MDLGraphNodeController* instance = MDLGraphNodeControllerInstance::create(node, graphController))
+        return instance;
     if (MDLGraphNodeController* constant = MDLGraphNodeControllerConstant::create(node, graphController))
         return constant;
-    return nullptr;
+    if (MDLGraphNodeController* selector = MDLGraphNodeControllerSelector::create(node, graphController))
+        return selector;
+    if (MDLGraphNodeController* dot = MDLGraphNodeControllerPassthrough::create(node, graphController))
+        return dot;
+    if (MDLGraphNodeController* compositing = MDLGraphNodeControllerMVXGraphInstance::create(node, graphController))
+        return compositing;
+    return MDLGraphNodeControllerMDLGraphInstance::create(node, graphController);
+}
+
+void MDLGraphNodeController::dropDescribedConnectors()
+{
+    Ptv::Module::SignalTracker::clear();
+    if (const auto& described = ModuleNodeController::getParametersController())
+        QObject::disconnect(described.get(), nullptr, this, nullptr);
+    for (const QList<Ptv::MVXDataControl::InputConnectorController*> inputs = getInputConnectorControllers();
+         Ptv::MVXDataControl::InputConnectorController* input : inputs) {
+        removeInputConnectorController(input);
+        delete input;
+    }
+    for (const QList<Ptv::MVXDataControl::OutputConnectorController*> outputs = getOutputConnectorControllers();
+         Ptv::MVXDataControl::OutputConnectorController* output : outputs) {
+        removeOutputConnectorController(output);
+        delete output;
+    }
+}
+
+void MDLGraphNodeController::announceInputTypeChanged()
+{
+    Q_EMIT inputTypeChanged();
+    for (MDLGraphNodeController* upstream : upstreamNodeControllers())
+        upstream->onDownstreamInputTypeChanged();
+}
+
+std::vector<MDLGraphNodeController*> MDLGraphNodeController::upstreamNodeControllers() const
+{
+    std::vector<MDLGraphNodeController*> sources;
+    for (const Ptv::MVXDataControl::InputConnectorController* input : getInputConnectorControllers()) {
+        for (const Ptv::MVXDataControl::ConnectorController* link : input->getConnectedNodes()) {
+            auto* source = dynamic_cast<MDLGraphNodeController*>(link->getNodeController());
+            if (source && source != this && std::find(sources.begin(), sources.end(), source) == sources.end())
+                sources.push_back(source);
+        }
+    }
+    return sources;
 }
 
 MDLGraphController* MDLGraphNodeController::getMDLGraphController() const
@@ -125,6 +199,10 @@ bool MDLGraphNodeController::canConnect(const std::string& outputIdentifier, con
         return false;
     const int inputIndex = target->getInputConnectorIndex(inputIdentifier);
     if (inputIndex < 0)
+        return false;
+    // A link that would close a loop of Dots is refused: types travel
+    // through Dots, and a loop of them has no type to give.
+    if (closesPassthroughLoop(*this, *target))
         return false;
     const Zel::MDLData::Content::MDLGraphNode* targetNode = target->getMDLNode();
     const Ptv::Data::BaseObject* targetImplementation = targetNode ? targetNode->implementation.child() : nullptr;

@@ -82,18 +82,38 @@ public:
     virtual Ptv::IRay::Type::SPtr getInputMDLType(const std::string& identifier) const;
     virtual std::shared_ptr<Ptv::IRay::Parameter> getDefinitionParameter(const std::string& identifier) const;
     virtual std::string getDefinitionParameterName(const std::string& identifier) const;
+    /// Whether the node may be the graph's root node: not here.
+    virtual bool canBeRootNode() const { return false; }
     /// The constant node of the instanced graph whose parameter has the
     /// name; null for nodes that instance no MDL graph.
     virtual MDLGraphNodeControllerConstant* findInstancedConstantNode(const std::string& parameterName) const;
     /// The graph controller was initialised (or this node was added to an
     /// initialised one); nothing here.
     virtual void onGraphControllerInitialized() {}
+    /// What an editor needs of the node, as undo steps of their own (or
+    /// inside the edit that adds the node); nothing here. Never done by
+    /// merely making the controller, so that reading a package changes
+    /// nothing.
+    virtual void prepareForEditing() {}
+    /// The type that an input fed by this node expects may have changed;
+    /// nothing here.
+    virtual void onDownstreamInputTypeChanged() {}
 
 Q_SIGNALS:
     void mdlPathChanged();
 
 protected:
     MDLGraphNodeController(const MDLNodeBox& node, Zel::ModuleDataControl::ModuleGraphController* graphController);
+
+    /// Emits `inputTypeChanged` and tells the nodes feeding this one.
+    void announceInputTypeChanged();
+    /// The connectors the module layer made from a plug-in description of
+    /// the node (a graph URL names one) go, and the description no longer
+    /// changes them: MDL node kinds keep connectors of their own.
+    void dropDescribedConnectors();
+    /// The MDL node controllers linked into this node's inputs, each once,
+    /// in input order.
+    std::vector<MDLGraphNodeController*> upstreamNodeControllers() const;
 
     /// The parameters controller, which a kind may replace in its
     /// constructor.

@@ -155,6 +155,8 @@ void MDLGraphNodeControllerConstant::onParameterRenamed(const Ptv::Data::DataMes
     if (!inputs.isEmpty())
         inputs.front()->setIdentifier(name);
     recountExposedName();
+    if (MDLGraphController* graph = getMDLGraphController())
+        graph->invalidateConstantIndex();
 }
 
 // ---- Node-controller questions --------------------------------------------------

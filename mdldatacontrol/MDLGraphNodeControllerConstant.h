@@ -87,7 +87,7 @@ public:
     /// float, float3 and texture values the sampler usage and gamma type
     /// annotations. Never done by merely making the controller, so that
     /// reading a package changes nothing.
-    void prepareForEditing();
+    void prepareForEditing() override;
 
     /// Counts the parameter name in the graph's names of exposed constants
     /// while the node is exposed.

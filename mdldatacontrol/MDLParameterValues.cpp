@@ -105,15 +105,19 @@ const StoredValueKind* kindOfFlag(int flag)
 
 } // namespace
 
+Ptv::Data::BaseObject* copyParameterValue(const BaseObject* constant)
+{
+    const StoredValueKind* kind = kindOfConstant(constant);
+    return kind ? kind->copy(*constant) : nullptr;
+}
+
 bool makeParameterFromInput(Zel::MDLData::Content::MDLGraphNodeImplementationMVXInstance& instance,
                             const StoredConstants::ParamInput& input, Ptv::Data::ModificationContext& context)
 {
-    BaseObject* value = nullptr;
-    const BaseObject* constant = input.defaultValue.child();
-    if (const StoredValueKind* kind = kindOfConstant(constant)) {
-        value = kind->copy(*constant);
-    } else if (const StoredValueKind* flagKind = kindOfFlag(int(input.type.value()))) {
-        value = flagKind->initial();
+    BaseObject* value = copyParameterValue(input.defaultValue.child());
+    if (!value) {
+        if (const StoredValueKind* flagKind = kindOfFlag(int(input.type.value())))
+            value = flagKind->initial();
     }
     if (!value)
         return false;
@@ -145,8 +149,8 @@ bool refreshParameterFromInput(Zel::MDLData::Content::Parameter& parameter, cons
 bool setParameterFromConstant(Zel::MDLData::Content::Parameter& parameter, const BaseObject& constant,
                               Ptv::Data::ModificationContext& context)
 {
-    if (const StoredValueKind* kind = kindOfConstant(&constant))
-        parameter.value.set(context, kind->copy(constant));
+    if (BaseObject* value = copyParameterValue(&constant))
+        parameter.value.set(context, value);
     return true;
 }
 

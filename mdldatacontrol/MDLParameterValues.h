@@ -20,6 +20,9 @@ class Parameter;
 /// float and the image types have none). Components are copied unchanged.
 namespace Zel::MDLDataControl {
 
+/// A new parameter value (owned by the caller) holding a copy of the
+/// constant; null for no constant or one of no parameter kind.
+Ptv::Data::BaseObject* copyParameterValue(const Ptv::Data::BaseObject* constant);
 /// Appends to the instance's "mvx_parameters", inside the running edit, a
 /// parameter named after the input holding a copy of its default value
 /// (or, without one, the default of its type flag). False, adding nothing,

@@ -39,7 +39,6 @@ ModuleParametersController::ModuleParametersController(const NodeBox& node)
         return;
     m_listener.connect(this, &ModuleParametersController::onItemListChanged);
     list->addListener(m_listener);
-    m_controllers.reserve(list->size());
     for (MDLOperandBase* operand : list->items())
         m_controllers.push_back(ModuleParameterController::create(ModuleParameterController::OperandBox(operand)));
 }

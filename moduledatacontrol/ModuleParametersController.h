@@ -1,8 +1,8 @@
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include <QObject>
 
@@ -45,7 +45,9 @@ Q_SIGNALS:
     void signalItemListChanged();
 
 private:
-    std::vector<std::shared_ptr<ModuleParameterController>> m_controllers;
+    // A deque: a list emptied or refilled from the front costs a step per
+    // operand, not a shift of all the others.
+    std::deque<std::shared_ptr<ModuleParameterController>> m_controllers;
     Ptv::Data::DataPointerBox<Zel::MDLData::Content::MDLOperandList> m_list;
     Ptv::Data::ListenerBridge<7, 152> m_listener;
 };

@@ -4,12 +4,14 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "data/AttachedListener.h"
 #include "data/ContainerListBase.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/CompNode.h"
 #include "mvxdata/content/Connection.h"
 #include "mvxdata/content/Node.h"
 #include "mvxdata/content/Routing.h"
+#include "mvxdatacontrol/data/Dictionary.h"
 #include "mvxdatacontrol/graph/BaseNodeController.h"
 #include "mvxdatacontrol/graph/ConnectorController.h"
 #include "mvxdatacontrol/graph/GraphController.h"
@@ -24,6 +26,24 @@ using Ptv::MVXData::Content::Node;
 using Ptv::MVXData::Content::Routing;
 
 namespace {
+
+/// The uids of the nodes of one node list, for the links made in it: kept
+/// by the list from the first link looked up there.
+class SiblingUidIndex final : public Ptv::MVXData::DictionaryBase
+{
+public:
+    explicit SiblingUidIndex(const Ptv::Data::ContainerListBase& list)
+        : DictionaryBase(list, &uidOfNode)
+    {
+    }
+
+private:
+    static Ptv::Data::Attribute<unsigned int>* uidOfNode(Ptv::Data::BaseObject* element)
+    {
+        auto* node = dynamic_cast<Node*>(element);
+        return node ? &node->uid : nullptr;
+    }
+};
 
 /// The link layer's view of one node.
 struct LinkNodeRecord
@@ -239,6 +259,13 @@ Node* findSiblingByUid(Node& node, std::uint32_t uid)
     auto* list = dynamic_cast<Ptv::Data::ContainerListBase*>(node.parent());
     if (!list)
         return node.uid.value() == uid ? &node : nullptr;
+    // The nodes as the last modification left them; a node the running one
+    // added or renumbered is found by the walk below.
+    const auto* index = Ptv::Data::findOrAttachListener<SiblingUidIndex>(list, [list] { return new SiblingUidIndex(*list); });
+    if (auto* found = index ? dynamic_cast<Node*>(index->find(uid)) : nullptr) {
+        if (found->uid.value() == uid && found->parent() == list)
+            return found;
+    }
     for (Ptv::Data::BaseObject* child : *list) {
         auto* sibling = dynamic_cast<Node*>(child);
         if (sibling && sibling->uid.value() == uid)

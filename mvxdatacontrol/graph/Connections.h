@@ -37,7 +37,9 @@ bool createConnection(Ptv::Data::ModificationContext& context, Ptv::MVXData::Con
 /// it; nothing for a connection detached from the live tree.
 void removeConnection(Ptv::Data::ModificationContext& context, Ptv::MVXData::Content::Connection& connection);
 /// The first sibling of the node (itself included) with the uid, in list
-/// order; without a list around it, the node itself when it has the uid.
+/// order, found through an index of the list's uids (of siblings sharing a
+/// uid, the one the index recorded first); without a list around it, the
+/// node itself when it has the uid.
 Ptv::MVXData::Content::Node* findSiblingByUid(Ptv::MVXData::Content::Node& node, std::uint32_t uid);
 /// The node's visible connections: its GUI connections, then the
 /// connections of the inputs that have none.

@@ -8,6 +8,14 @@
 #include "iray/FunctionDefinitionMgr.h"
 #include "iray/TypeMgr.h"
 #include "mdldata/content/MDLGraphNodeImplementationConstant.h"
+#include "mdldata/content/MDLGraphNodeImplementationPassthrough.h"
+#include "mvxdata/content/Connection.h"
+#include "mvxdata/content/ConstantValues.h"
+#include "mvxdata/content/GraphOutput.h"
+#include "mvxdata/content/ParamInput.h"
+#include "mvxdatacontrol/data/UrlTools.h"
+#include "mvxdatacontrol/graph/InputConnectorController.h"
+#include "mvxdatacontrol/graph/OutputConnectorController.h"
 #include "mdldatacontrol/MDLDataComponent.h"
 #include "mvxdata/content/Package.h"
 #include "mvxdatacontrol/content/MVXDataComponent.h"
@@ -38,6 +46,27 @@ MDLAnnotation* newAnnotation(const std::string& path, const std::vector<StoredAr
     return annotation;
 }
 
+QStringList inputIdentifiers(const Ptv::MVXDataControl::NodeController& node)
+{
+    QStringList identifiers;
+    for (const auto* input : node.getInputConnectorControllers())
+        identifiers.append(QString::fromStdString(input->getIdentifier()));
+    return identifiers;
+}
+
+std::string typeNameOf(const Ptv::IRay::Type::SPtr& type)
+{
+    return type ? type->getName().str() : std::string();
+}
+
+QStringList outputIdentifiers(const Ptv::MVXDataControl::NodeController& node)
+{
+    QStringList identifiers;
+    for (const auto* output : node.getOutputConnectorControllers())
+        identifiers.append(QString::fromStdString(output->getIdentifier()));
+    return identifiers;
+}
+
 MDLGraphWorld::MDLGraphWorld()
 {
     services.registration.add(new Ptv::MVXDataControl::MVXDataComponent(services.packages));
@@ -57,18 +86,77 @@ MDLGraphWorld::~MDLGraphWorld()
     m_undone.clear();
 }
 
-MDLGraphNode* MDLGraphWorld::addNode(std::uint32_t uid, Ptv::Data::BaseObject* implementation)
+MDLGraphNode* MDLGraphWorld::addNode(std::uint32_t uid, Ptv::Data::BaseObject* implementation, MDLGraph* to)
 {
     auto* node = new MDLGraphNode();
     node->uid.setValueNoHistory(uid);
     node->implementation.setNoHistory(implementation);
-    graph->nodes.pushBackNoHistory(node);
+    (to ? to : graph)->nodes.pushBackNoHistory(node);
     return node;
 }
 
-MDLGraphNode* MDLGraphWorld::addConstant(std::uint32_t uid, const std::string& name, const std::string& type,
-                                         const std::string& value, bool exposed)
+MDLGraphNode* MDLGraphWorld::addDot(std::uint32_t uid, MDLGraph* to)
 {
+    return addNode(uid, new Zel::MDLData::Content::MDLGraphNodeImplementationPassthrough(), to);
+}
+
+void MDLGraphWorld::linkNoHistory(MDLGraphNode& target, const std::string& input, std::uint32_t source,
+                                  std::uint32_t sourceOutput)
+{
+    auto* connection = new Ptv::MVXData::Content::Connection();
+    connection->identifier.setValueNoHistory(input);
+    connection->connRef.setValueNoHistory(source);
+    connection->connRefOutput.setValueNoHistory(sourceOutput);
+    target.connections.pushBackNoHistory(connection);
+}
+
+MDLGraph* MDLGraphWorld::addGraph(std::uint32_t uid, const std::string& identifier)
+{
+    auto* added = new MDLGraph();
+    added->identifier.setValueNoHistory(identifier);
+    added->uid.setValueNoHistory(uid);
+    package->content.pushBackNoHistory(added);
+    return added;
+}
+
+Ptv::MVXData::Content::Graph* MDLGraphWorld::addCompositingGraph()
+{
+    auto* comp = new Ptv::MVXData::Content::Graph();
+    comp->identifier.setValueNoHistory("Comp");
+    comp->uid.setValueNoHistory(20);
+    auto* entry = new Ptv::MVXData::Content::ParamInput();
+    entry->identifier.setValueNoHistory("A");
+    entry->uid.setValueNoHistory(30);
+    entry->isConnectable.setValueNoHistory(true);
+    entry->type.setValueNoHistory(1);
+    comp->paramInputs.pushBackNoHistory(entry);
+    auto* value = new Ptv::MVXData::Content::ParamInput();
+    value->identifier.setValueNoHistory("B");
+    value->uid.setValueNoHistory(31);
+    value->type.setValueNoHistory(256);
+    auto* initial = new Ptv::MVXData::Content::ConstantValueFloat1();
+    initial->setValueNoHistory(Ptv::Data::Vec<float, 1>(0.5F));
+    value->defaultValue.setNoHistory(initial);
+    comp->paramInputs.pushBackNoHistory(value);
+    for (const auto& [identifier, uid] : {std::pair<const char*, unsigned int>{"out", 40}, {"mask", 41}}) {
+        auto* output = new Ptv::MVXData::Content::GraphOutput();
+        output->identifier.setValueNoHistory(identifier);
+        output->uid.setValueNoHistory(uid);
+        comp->graphOutputs.pushBackNoHistory(output);
+    }
+    package->content.pushBackNoHistory(comp);
+    return comp;
+}
+
+std::string MDLGraphWorld::urlOf(const Ptv::Data::BaseObject* object)
+{
+    return Ptv::MVXDataControl::UrlTools::getObjectUrl(object).toStdString();
+}
+
+MDLGraphNode* MDLGraphWorld::addConstant(std::uint32_t uid, const std::string& name, const std::string& type,
+                                         const std::string& value, bool exposed, MDLGraph* to)
+{
+    MDLGraph* target = to ? to : graph;
     auto* constant = new Zel::MDLData::Content::MDLGraphNodeImplementationConstant();
     constant->operands.pushBackNoHistory(valueOperand(name, type, value).release());
     constant->isExposed.setValueNoHistory(exposed);
@@ -76,9 +164,9 @@ MDLGraphNode* MDLGraphWorld::addConstant(std::uint32_t uid, const std::string& n
         constant->operands.itemAt(0)->metaData.acceptConnection.setValueNoHistory(true);
         auto* input = new Zel::MDLData::Content::MDLInput();
         input->nodeUid.setValueNoHistory(uid);
-        graph->inputs.pushBackNoHistory(input);
+        target->inputs.pushBackNoHistory(input);
     }
-    return addNode(uid, constant);
+    return addNode(uid, constant, target);
 }
 
 MDLGraphController* MDLGraphWorld::controller() const

@@ -13,11 +13,14 @@
 #include <gtest/gtest.h>
 
 #include "../iray/MDLFixtures.h"
+#include "../mdldata/MDLTestTools.h"
 #include "../mvxdatacontrol/PackagesListFixture.h"
 #include "mdldata/content/MDLGraph.h"
+#include "mvxdata/content/Graph.h"
 #include "mdldata/content/MDLOperandValue.h"
 #include "mdldatacontrol/MDLGraphController.h"
 #include "mdldatacontrol/MDLGraphNodeControllerConstant.h"
+#include "mvxdatacontrol/graph/NodeController.h"
 
 namespace MDLGraphTesting {
 
@@ -53,9 +56,23 @@ public:
 
     /// Appends a constant node holding one value operand, without history.
     MDLGraphNode* addConstant(std::uint32_t uid, const std::string& name, const std::string& type,
-                              const std::string& value, bool exposed = false);
+                              const std::string& value, bool exposed = false, MDLGraph* to = nullptr);
     /// Appends a node holding the implementation, without history.
-    MDLGraphNode* addNode(std::uint32_t uid, Ptv::Data::BaseObject* implementation);
+    MDLGraphNode* addNode(std::uint32_t uid, Ptv::Data::BaseObject* implementation, MDLGraph* to = nullptr);
+    /// Appends a Dot (pass-through node), without history.
+    MDLGraphNode* addDot(std::uint32_t uid, MDLGraph* to = nullptr);
+    /// Links the source's output into the target's input, without history.
+    static void linkNoHistory(MDLGraphNode& target, const std::string& input, std::uint32_t source,
+                              std::uint32_t sourceOutput = 0);
+    /// A further MDL graph of the package, without history.
+    MDLGraph* addGraph(std::uint32_t uid, const std::string& identifier);
+    /// The compositing graph "Comp" (uid 20) of the package, without
+    /// history: the connectable colour input "A" (uid 30), the float input
+    /// "B" (uid 31, default 0.5) and the outputs "out" (uid 40) and "mask"
+    /// (uid 41).
+    Ptv::MVXData::Content::Graph* addCompositingGraph();
+    /// The object URL of the object.
+    static std::string urlOf(const Ptv::Data::BaseObject* object);
     /// The graph's controller (made on first request).
     MDLGraphController* controller() const;
     MDLGraphNodeControllerConstant* constant(std::uint32_t uid) const;
@@ -77,6 +94,13 @@ public:
 private:
     QList<Ptv::Core::ICommand::SPtr> m_undone;
 };
+
+/// The identifiers of the node's input connectors, in order.
+QStringList inputIdentifiers(const Ptv::MVXDataControl::NodeController& node);
+/// The type's name; empty for no type.
+std::string typeNameOf(const Ptv::IRay::Type::SPtr& type);
+/// The identifiers of the node's output connectors, in order.
+QStringList outputIdentifiers(const Ptv::MVXDataControl::NodeController& node);
 
 /// The tool's road: no renderer manager is registered.
 class MDLGraphTest : public ::testing::Test

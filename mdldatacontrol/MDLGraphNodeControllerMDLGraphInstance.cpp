@@ -1,0 +1,329 @@
+#include "mdldatacontrol/MDLGraphNodeControllerMDLGraphInstance.h"
+
+#include <deque>
+#include <unordered_set>
+
+#include <QCoreApplication>
+
+#include "core/Log.h"
+#include "data/ChildChangeReplay.h"
+#include "data/DataMessage.h"
+#include "data/FindParent.h"
+#include "data/ModificationContext.h"
+#include "iray/MDLTypeStruct.h"
+#include "iray/PredefinedTypes.h"
+#include "mdldata/MDLAnnotationNames.h"
+#include "mdldatacontrol/IRayContextAccess.h"
+#include "mdldatacontrol/MDLGraphController.h"
+#include "mdldatacontrol/MDLGraphNodeControllerConstant.h"
+#include "mdldatacontrol/MDLGraphNodeControllerPassthrough.h"
+#include "mdldatacontrol/MDLParameterController.h"
+#include "mdldatacontrol/MDLParametersController.h"
+#include "mdldatacontrol/ScopedCommandGroup.h"
+#include "mvxdata/content/PackagesList.h"
+#include "mvxdatacontrol/data/UrlTools.h"
+#include "mvxdatacontrol/graph/InputConnectorController.h"
+#include "mvxdatacontrol/graph/OutputConnectorController.h"
+
+namespace Zel::MDLDataControl {
+
+using Zel::MDLData::Content::MDLGraph;
+using Zel::MDLData::Content::MDLGraphNodeImplementationMDLGraphInstance;
+using Zel::MDLData::Content::MDLOperandBase;
+
+namespace {
+
+QString graphInstanceText(const char* text)
+{
+    return QCoreApplication::translate("Zel::MDLDataControl::MDLGraphNodeControllerMDLGraphInstance", text);
+}
+
+} // namespace
+
+MDLGraphNodeControllerMDLGraphInstance::MDLGraphNodeControllerMDLGraphInstance(
+    const MDLNodeBox& node, Zel::ModuleDataControl::ModuleGraphController* graphController)
+    : MDLGraphNodeController(node, graphController)
+{
+    // The module layer describes graph instances by the instanced graph's
+    // inputs; this node keeps one connector per argument instead.
+    dropDescribedConnectors();
+    if (Ptv::IRay::Context* context = currentIRayContext()) {
+        m_outputType.type =
+            Ptv::IRay::getPredefinedStructType(*context, Ptv::IRay::MDLTypeStruct::Material, Ptv::IRay::Type::None);
+    }
+    auto* output = new Ptv::MVXDataControl::OutputConnectorController(this, 0);
+    output->setIdentifier("output");
+    output->setDescription(QString());
+    insertOutputConnectorController(output, -1);
+    MDLGraphNodeImplementationMDLGraphInstance* instance = implementation();
+    if (!instance)
+        return;
+    std::size_t position = 0;
+    for (const MDLOperandBase* operand : instance->operands.items()) {
+        m_mirror.push_back(createInputConnector(*operand, position));
+        ++position;
+    }
+    m_operandsListener.connect(this, &MDLGraphNodeControllerMDLGraphInstance::onOperandsChanged);
+    instance->operands.addListener(m_operandsListener);
+    if (MDLGraphController* instanced = findInstancedGraphController())
+        m_annotations = instanced->getAnnotationListController();
+}
+
+MDLGraphNodeControllerMDLGraphInstance::~MDLGraphNodeControllerMDLGraphInstance()
+{
+    m_mirror.clear();
+    m_annotations.reset();
+}
+
+MDLGraphNodeControllerMDLGraphInstance* MDLGraphNodeControllerMDLGraphInstance::create(
+    const MDLNodeBox& node, Zel::ModuleDataControl::ModuleGraphController* graphController)
+{
+    if (!node || !node->implementation.childAs<MDLGraphNodeImplementationMDLGraphInstance>())
+        return nullptr;
+    return new MDLGraphNodeControllerMDLGraphInstance(node, graphController);
+}
+
+MDLGraphNodeImplementationMDLGraphInstance* MDLGraphNodeControllerMDLGraphInstance::implementation() const
+{
+    const Zel::MDLData::Content::MDLGraphNode* node = getMDLNode();
+    return node ? node->implementation.childAs<MDLGraphNodeImplementationMDLGraphInstance>() : nullptr;
+}
+
+// ---- Instanced graph -----------------------------------------------------------------
+
+MDLGraphController* MDLGraphNodeControllerMDLGraphInstance::findInstancedGraphController() const
+{
+    const MDLGraphNodeImplementationMDLGraphInstance* instance = implementation();
+    if (!instance)
+        return nullptr;
+    // Resolved once per committed change: outside any running edit, the
+    // answer holds until the next modification starts (or its graph goes).
+    const bool keep = !Ptv::Data::ModificationContext::current();
+    const std::uint64_t modification = Ptv::Data::ModificationContext::lastContextNumber();
+    const bool known = keep && m_instancedKnown && m_instancedModification == modification
+        && m_instancedPath == instance->path.value() && (!m_instancedFound || m_instanced);
+    if (!known) {
+        auto* root = Ptv::Data::findParent<Ptv::MVXData::Content::PackagesList>(instance);
+        const Ptv::MVXDataControl::UrlTools::ObjectBox found =
+            root ? Ptv::MVXDataControl::UrlTools::getBoxesFromUrl(root, QString::fromStdString(instance->path.value()))
+                 : Ptv::MVXDataControl::UrlTools::ObjectBox();
+        auto* graph = dynamic_cast<MDLGraph*>(found.get());
+        m_instanced = Ptv::Data::DataPointerBox<MDLGraph>(graph);
+        m_instancedFound = graph != nullptr;
+        m_instancedPath = instance->path.value();
+        m_instancedModification = modification;
+        m_instancedKnown = keep;
+    }
+    MDLGraph* graph = m_instanced.get();
+    return graph ? MDLGraphController::getController(MDLGraphController::GraphBox(graph)) : nullptr;
+}
+
+MDLGraphNodeControllerConstant*
+MDLGraphNodeControllerMDLGraphInstance::findInstancedConstantNode(const std::string& parameterName) const
+{
+    const MDLGraphController* instanced = findInstancedGraphController();
+    return instanced ? instanced->findConstantByParameterName(parameterName) : nullptr;
+}
+
+std::vector<std::pair<MDLGraphNodeController*, std::string>>
+MDLGraphNodeControllerMDLGraphInstance::collectDownstreamInputs(const MDLGraphNodeController& node)
+{
+    std::deque<std::pair<MDLGraphNodeController*, std::string>> pending;
+    const auto appendLinksOf = [&pending](const Ptv::MVXDataControl::OutputConnectorController& output) {
+        for (const Ptv::MVXDataControl::ConnectorController* link : output.getConnectedNodes()) {
+            if (auto* target = dynamic_cast<MDLGraphNodeController*>(link->getNodeController()))
+                pending.emplace_back(target, link->getIdentifier());
+        }
+    };
+    for (const Ptv::MVXDataControl::OutputConnectorController* output : node.getOutputConnectorControllers())
+        appendLinksOf(*output);
+    std::vector<std::pair<MDLGraphNodeController*, std::string>> result;
+    std::unordered_set<const MDLGraphNodeController*> visited;
+    while (!pending.empty()) {
+        auto entry = std::move(pending.front());
+        pending.pop_front();
+        if (!visited.insert(entry.first).second)
+            continue;
+        if (entry.first->isPassthrough()) {
+            const auto& outputs = entry.first->getOutputConnectorControllers();
+            if (!outputs.isEmpty())
+                appendLinksOf(*outputs.front());
+            continue;
+        }
+        result.push_back(std::move(entry));
+    }
+    return result;
+}
+
+std::vector<std::shared_ptr<Ptv::IRay::Parameter>>
+MDLGraphNodeControllerMDLGraphInstance::getDefinitionParameters(const std::string& name) const
+{
+    std::vector<std::shared_ptr<Ptv::IRay::Parameter>> parameters;
+    const MDLGraphNodeControllerConstant* constant = findInstancedConstantNode(name);
+    if (!constant || constant->getOutputConnectorControllers().isEmpty())
+        return parameters;
+    for (const auto& [controller, input] : collectDownstreamInputs(*constant))
+        parameters.push_back(controller->getDefinitionParameter(input));
+    return parameters;
+}
+
+// ---- Connectors ------------------------------------------------------------------------
+
+int MDLGraphNodeControllerMDLGraphInstance::connectorPositionOf(std::size_t mirrorPosition) const
+{
+    int position = 0;
+    for (std::size_t i = 0; i < mirrorPosition && i < m_mirror.size(); ++i) {
+        if (m_mirror[i])
+            ++position;
+    }
+    return position;
+}
+
+Ptv::MVXDataControl::InputConnectorController*
+MDLGraphNodeControllerMDLGraphInstance::createInputConnector(const MDLOperandBase& operand, std::size_t position)
+{
+    if (const MDLGraphController* instanced = findInstancedGraphController()) {
+        if (!instanced->hasConstantNodes())
+            return nullptr;
+    } else {
+        Ptv::Core::Log::warning(QString::fromStdString(Zel::MDLData::MDLAnnotationNames::logCategoryMDL()),
+                                QStringLiteral("Referenced MDL Graph not found"));
+    }
+    auto* connector = new Ptv::MVXDataControl::InputConnectorController(this, operand.name.value());
+    // Connector i stands for argument i, also for an argument inserted
+    // before others.
+    insertInputConnectorController(connector, connectorPositionOf(position));
+    return connector;
+}
+
+void MDLGraphNodeControllerMDLGraphInstance::onOperandsChanged(const Ptv::Data::DataMessage& message)
+{
+    MDLGraphNodeImplementationMDLGraphInstance* instance = implementation();
+    if (!instance || message.object.get() != &instance->operands)
+        return;
+    Ptv::Data::ChildChangeReplay::ChildCursor operands(instance->operands);
+    Ptv::Data::ChildChangeReplay::Steps steps;
+    steps.insert = [this, &operands](std::size_t at, std::size_t content) {
+        const auto* operand = dynamic_cast<const MDLOperandBase*>(operands.at(content));
+        if (at > m_mirror.size())
+            return;
+        Ptv::MVXDataControl::InputConnectorController* connector = operand ? createInputConnector(*operand, at) : nullptr;
+        m_mirror.insert(m_mirror.begin() + std::ptrdiff_t(at), connector);
+    };
+    steps.remove = [this](std::size_t at) {
+        if (at >= m_mirror.size())
+            return;
+        Ptv::MVXDataControl::InputConnectorController* connector = m_mirror[at];
+        m_mirror.erase(m_mirror.begin() + std::ptrdiff_t(at));
+        if (connector) {
+            removeInputConnectorController(connector);
+            delete connector;
+        }
+    };
+    steps.move = [this](std::size_t from, std::size_t to) {
+        if (from >= m_mirror.size() || to >= m_mirror.size())
+            return;
+        Ptv::MVXDataControl::InputConnectorController* connector = m_mirror[from];
+        m_mirror.erase(m_mirror.begin() + std::ptrdiff_t(from));
+        m_mirror.insert(m_mirror.begin() + std::ptrdiff_t(to), connector);
+        if (connector)
+            moveInputConnectorController(connector, connectorPositionOf(to));
+    };
+    Ptv::Data::ChildChangeReplay::replay(message.changes, steps);
+}
+
+// ---- Node-controller questions ------------------------------------------------------
+
+QString MDLGraphNodeControllerMDLGraphInstance::getIdentifier() const
+{
+    const MDLGraphController* instanced = findInstancedGraphController();
+    return instanced ? instanced->getIdentifier() : QStringLiteral("MDL Graph instance");
+}
+
+QString MDLGraphNodeControllerMDLGraphInstance::getLabel() const
+{
+    const MDLGraphController* instanced = findInstancedGraphController();
+    return instanced ? instanced->getDisplayName() : QString();
+}
+
+QString MDLGraphNodeControllerMDLGraphInstance::getDescription() const
+{
+    const MDLGraphController* instanced = findInstancedGraphController();
+    return instanced ? instanced->getDescription() : QString();
+}
+
+Ptv::MVXDataControl::GraphController* MDLGraphNodeControllerMDLGraphInstance::getReferencedGraphController() const
+{
+    return findInstancedGraphController();
+}
+
+void MDLGraphNodeControllerMDLGraphInstance::getInputLabelAndDescription(const std::string& identifier,
+                                                                         QString& label, QString& description) const
+{
+    if (const MDLGraphNodeControllerConstant* constant = findInstancedConstantNode(identifier)) {
+        label = constant->getLabel();
+        description = constant->getDescription();
+    }
+}
+
+void MDLGraphNodeControllerMDLGraphInstance::resetParameterValue(const std::string& identifier)
+{
+    const auto parameter = getParametersController()->getParameter(identifier);
+    const MDLGraphNodeControllerConstant* constant = findInstancedConstantNode(identifier);
+    const auto source = constant ? constant->getParameterController() : nullptr;
+    if (!parameter || !source)
+        return;
+    const ScopedCommandGroup group(QStringLiteral("Reset MDL parameter value"));
+    parameter->setValue(source->getValue(), false, nullptr);
+    parameter->setIsDefaultValue(true);
+}
+
+MDLGraphNodeController::OutputTypeRecord MDLGraphNodeControllerMDLGraphInstance::getOutputMDLType(int) const
+{
+    return m_outputType;
+}
+
+Ptv::IRay::Type::SPtr MDLGraphNodeControllerMDLGraphInstance::getInputMDLType(const std::string& identifier) const
+{
+    const MDLGraphNodeControllerConstant* constant = findInstancedConstantNode(identifier);
+    return constant ? constant->getOutputMDLType(0).type : nullptr;
+}
+
+std::shared_ptr<Ptv::IRay::Parameter>
+MDLGraphNodeControllerMDLGraphInstance::getDefinitionParameter(const std::string& identifier) const
+{
+    const auto parameters = getDefinitionParameters(identifier);
+    return parameters.empty() ? nullptr : parameters.front();
+}
+
+void MDLGraphNodeControllerMDLGraphInstance::prepareForEditing()
+{
+    if (!findInstancedGraphController())
+        return;
+    // The writes to make, found first: nothing is recorded when the
+    // arguments already hold the constants' values.
+    struct Write
+    {
+        std::shared_ptr<MDLParameterController> parameter;
+        Ptv::IRay::Data::SPtr value;
+        MDLGraphNodeControllerConstant* constant;
+    };
+    std::vector<Write> writes;
+    for (const auto& parameter : getParametersController()->getParameters()) {
+        if (!parameter->getOperand() || !parameter->getIsDefaultValue())
+            continue;
+        MDLGraphNodeControllerConstant* constant = findInstancedConstantNode(parameter->getName());
+        const auto source = constant ? constant->getParameterController() : nullptr;
+        const Ptv::IRay::Data::SPtr value = source ? source->getValue() : nullptr;
+        const Ptv::IRay::Data::SPtr current = parameter->getValue();
+        if (value && (!current || current->toString() != value->toString()))
+            writes.push_back({parameter, value, constant});
+    }
+    if (writes.empty())
+        return;
+    const ScopedCommandGroup group(graphInstanceText("Synchronize MDL Graph instance input's default values"));
+    for (const Write& write : writes)
+        write.parameter->setValue(write.value, true, write.constant);
+}
+
+} // namespace Zel::MDLDataControl

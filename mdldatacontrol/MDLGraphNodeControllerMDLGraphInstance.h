@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "data/ListenerBridge.h"
+#include "mdldata/content/MDLGraph.h"
+#include "mdldata/content/MDLGraphNodeImplementationMDLGraphInstance.h"
+#include "mdldatacontrol/MDLGraphNodeController.h"
+
+namespace Zel::MDLDataControl {
+
+class MDLAnnotationListController;
+
+/// The controller of a node that uses another MDL graph of the loaded
+/// packages ("path") as one node: one input per argument, standing for the
+/// instanced graph's constant of that parameter name, and one output
+/// "output" of the material type. Names, descriptions and types come from
+/// the instanced graph and its constants, which are looked up again (once
+/// per committed change) by every operation. Connectors follow the
+/// argument list in its order.
+class MDLGraphNodeControllerMDLGraphInstance : public MDLGraphNodeController
+{
+public:
+    ~MDLGraphNodeControllerMDLGraphInstance() override;
+
+    /// A controller for a node holding an MDL graph instance; null for any
+    /// other node.
+    static MDLGraphNodeControllerMDLGraphInstance* create(const MDLNodeBox& node,
+                                                          Zel::ModuleDataControl::ModuleGraphController* graphController);
+
+    /// The instanced graph's controller (made when it has none); null when
+    /// the path names no MDL graph.
+    MDLGraphController* findInstancedGraphController() const;
+    MDLGraphNodeControllerConstant* findInstancedConstantNode(const std::string& parameterName) const override;
+    /// The definition parameters of the nodes the instanced constant of the
+    /// name feeds, through Dots.
+    std::vector<std::shared_ptr<Ptv::IRay::Parameter>> getDefinitionParameters(const std::string& name) const;
+    /// The inputs of MDL nodes the node feeds, looking through Dots
+    /// breadth first; each node once, with the first input it was reached
+    /// by.
+    static std::vector<std::pair<MDLGraphNodeController*, std::string>>
+    collectDownstreamInputs(const MDLGraphNodeController& node);
+
+    /// The instanced graph's identifier; "MDL Graph instance" without it.
+    QString getIdentifier() const override;
+    /// The instanced graph's display name.
+    QString getLabel() const override;
+    QString getDescription() const override;
+    Ptv::MVXDataControl::GraphController* getReferencedGraphController() const override;
+    bool canBeRootNode() const override { return true; }
+    /// The label and description of the instanced constant.
+    void getInputLabelAndDescription(const std::string& identifier, QString& label,
+                                     QString& description) const override;
+    /// "Reset MDL parameter value": the instanced constant's current value,
+    /// marked as default value.
+    void resetParameterValue(const std::string& identifier) override;
+    /// The material, whatever the index; unknown without a renderer.
+    OutputTypeRecord getOutputMDLType(int outputIndex) const override;
+    /// The output type of the instanced constant of the name.
+    Ptv::IRay::Type::SPtr getInputMDLType(const std::string& identifier) const override;
+    std::shared_ptr<Ptv::IRay::Parameter> getDefinitionParameter(const std::string& identifier) const override;
+    /// "Synchronize MDL Graph instance input's default values": the
+    /// arguments still marked as default values take the instanced
+    /// constants' current values; nothing is recorded when none differs.
+    void prepareForEditing() override;
+
+private:
+    MDLGraphNodeControllerMDLGraphInstance(const MDLNodeBox& node,
+                                           Zel::ModuleDataControl::ModuleGraphController* graphController);
+
+    Zel::MDLData::Content::MDLGraphNodeImplementationMDLGraphInstance* implementation() const;
+    /// The connector of the argument, at the argument's place among the
+    /// connectors; null (and nothing made) when the instanced graph has no
+    /// constant at all.
+    Ptv::MVXDataControl::InputConnectorController* createInputConnector(const Zel::MDLData::Content::MDLOperandBase& operand,
+                                                                        std::size_t position);
+    /// The node position of the connector that stands at the mirror
+    /// position (the connectors before it counted).
+    int connectorPositionOf(std::size_t mirrorPosition) const;
+    void onOperandsChanged(const Ptv::Data::DataMessage& message);
+
+    std::shared_ptr<MDLAnnotationListController> m_annotations;
+    /// One entry per argument, in argument order; null where none was made.
+    std::vector<Ptv::MVXDataControl::InputConnectorController*> m_mirror;
+    OutputTypeRecord m_outputType;
+    Ptv::Data::ListenerBridge<8, 152> m_operandsListener;
+    /// The instanced graph as last resolved, with the path and the last
+    /// modification it was resolved for.
+    mutable Ptv::Data::DataPointerBox<Zel::MDLData::Content::MDLGraph> m_instanced;
+    mutable std::string m_instancedPath;
+    mutable std::uint64_t m_instancedModification = 0;
+    mutable bool m_instancedKnown = false;
+    mutable bool m_instancedFound = false;
+};
+
+} // namespace Zel::MDLDataControl

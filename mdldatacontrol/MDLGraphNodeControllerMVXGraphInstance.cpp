@@ -1,0 +1,525 @@
+#include "mdldatacontrol/MDLGraphNodeControllerMVXGraphInstance.h"
+
+#include <QCoreApplication>
+
+#include "core/ComponentsTable.h"
+#include "data/AttributeBase.h"
+#include "data/ChildChangeReplay.h"
+#include "data/DataMessage.h"
+#include "data/FindParent.h"
+#include "data/ModificationContext.h"
+#include "iray/MDLNames.h"
+#include "iray/MDLTypeBoolean.h"
+#include "iray/MDLTypeColor.h"
+#include "iray/MDLTypeFloat.h"
+#include "iray/MDLTypeInteger.h"
+#include "iray/MDLTypeTextureReference.h"
+#include "iray/MDLTypeVector.h"
+#include "iray/TypeMgr.h"
+#include "iray/runtime/Context.h"
+#include "iray/runtime/IRayMgr.h"
+#include "mdldata/content/InputBridging.h"
+#include "mdldata/content/Parameter.h"
+#include "mdldatacontrol/IRayContextAccess.h"
+#include "mdldatacontrol/MDLParameterValues.h"
+#include "mvxdata/content/Graph.h"
+#include "mvxdata/content/PackagesList.h"
+#include "mvxdata/content/ParamInput.h"
+#include "mvxdata/desc/Type.h"
+#include "mvxdatacontrol/data/UrlTools.h"
+#include "mvxdatacontrol/graph/CompGraphController.h"
+#include "mvxdatacontrol/graph/CompOutputNodeController.h"
+#include "mvxdatacontrol/graph/GraphEdits.h"
+#include "mvxdatacontrol/graph/InputConnectorController.h"
+#include "mvxdatacontrol/graph/OutputConnectorController.h"
+#include "mvxdatacontrol/graph/UsageController.h"
+#include "mvxdatacontrol/graph/UsagesController.h"
+#include "mvxdatacontrol/params/EntryInputController.h"
+#include "mvxdatacontrol/params/InputsController.h"
+#include "mvxdatacontrol/params/OutputController.h"
+#include "mvxdatacontrol/params/TweakInputController.h"
+
+namespace Zel::MDLDataControl {
+
+using Ptv::MVXDataControl::ConnectorTypeRecord;
+using Zel::MDLData::Content::InputBridging;
+using Zel::MDLData::Content::MDLGraphNodeImplementationMVXInstance;
+
+namespace {
+
+QString mvxInstanceText(const char* text)
+{
+    return QCoreApplication::translate("Zel::MDLDataControl::MDLGraphNodeControllerMVXGraphInstance", text);
+}
+
+bool isRendererManagerRegistered()
+{
+    return Ptv::Core::ComponentsTable::getComponent<Ptv::IRay::IRayMgr>() != nullptr;
+}
+
+/// The MDL type of a compositing type flag; empty for a flag of no row.
+Ptv::IRay::Type::SPtr typeOfFlag(std::int32_t flag)
+{
+    namespace Flags = Ptv::MVXData::Desc::Type;
+    switch (flag) {
+    case Flags::COLOR:
+        return Ptv::IRay::MDLTypeColor::create();
+    case Flags::GRAYSCALE:
+    case Flags::FLOAT1:
+        return Ptv::IRay::MDLTypeFloat::create();
+    case Flags::BOOLEAN:
+        return Ptv::IRay::MDLTypeBoolean::create();
+    case Flags::INTEGER1:
+        return Ptv::IRay::MDLTypeInteger::create();
+    case Flags::INTEGER2:
+        return Ptv::IRay::MDLTypeVector::createInteger(2);
+    case Flags::INTEGER3:
+        return Ptv::IRay::MDLTypeVector::createInteger(3);
+    case Flags::INTEGER4:
+        return Ptv::IRay::MDLTypeVector::createInteger(4);
+    case Flags::FLOAT2:
+        return Ptv::IRay::MDLTypeVector::createFloat(2);
+    case Flags::FLOAT3:
+        return Ptv::IRay::MDLTypeVector::createFloat(3);
+    case Flags::FLOAT4:
+        return Ptv::IRay::MDLTypeVector::createFloat(4);
+    default:
+        return nullptr;
+    }
+}
+
+/// Where on the node the connector at the mirror position goes after a
+/// move: right before the connector that follows it in the mirror, else
+/// right after the one before it. "$uvw", and connectors appended out of
+/// the mirror's order, keep their places. -1 when it stays.
+template <typename Connector>
+int neighbourPlace(const QList<Connector*>& node, const std::vector<Connector*>& mirror, std::size_t position)
+{
+    const int from = int(node.indexOf(mirror[position]));
+    if (from < 0)
+        return -1;
+    if (position + 1 < mirror.size()) {
+        const int next = int(node.indexOf(mirror[position + 1]));
+        if (next >= 0)
+            return from < next ? next - 1 : next;
+    }
+    if (position > 0) {
+        const int previous = int(node.indexOf(mirror[position - 1]));
+        if (previous >= 0)
+            return from < previous ? previous : previous + 1;
+    }
+    return -1;
+}
+
+std::string storedValueText(const Ptv::Data::BaseObject* value)
+{
+    const auto* attribute = dynamic_cast<const Ptv::Data::AttributeBase*>(value);
+    return attribute ? attribute->toString() : std::string();
+}
+
+} // namespace
+
+MDLGraphNodeControllerMVXGraphInstance::MDLGraphNodeControllerMVXGraphInstance(
+    const MDLNodeBox& node, Zel::ModuleDataControl::ModuleGraphController* graphController)
+    : MDLGraphNodeController(node, graphController)
+{
+    MDLGraphNodeImplementationMVXInstance* instance = implementation();
+    if (!instance)
+        return;
+    const bool subGraphFound = getSubGraphController() != nullptr;
+    for (const Zel::MDLData::Content::Parameter* parameter : instance->parameters.items()) {
+        if (parameter->value.child() && parameter->name.value() == "$uvw") {
+            auto* uvw = new Ptv::MVXDataControl::InputConnectorController(this, "$uvw");
+            uvw->setLabel(QCoreApplication::translate("QObject", "UVW"));
+            insertInputConnectorController(uvw, -1);
+        }
+    }
+    onInputBridgingsChanged(Ptv::Data::DataMessage());
+    m_inputsListener.connect(this, &MDLGraphNodeControllerMVXGraphInstance::onInputBridgingsChanged);
+    instance->inputBridgings.addListener(m_inputsListener);
+    onOutputBridgingsChanged(Ptv::Data::DataMessage());
+    m_outputsListener.connect(this, &MDLGraphNodeControllerMVXGraphInstance::onOutputBridgingsChanged);
+    instance->outputBridgings.addListener(m_outputsListener);
+    if (subGraphFound) {
+        const Ptv::MVXDataControl::CompGraphController* subGraph = getSubGraphController();
+        const int outputs = subGraph ? int(subGraph->getOutputControllers().size()) : 0;
+        for (int i = 0; i < outputs; ++i)
+            onSubGraphOutputAdded(i);
+    }
+}
+
+MDLGraphNodeControllerMVXGraphInstance::~MDLGraphNodeControllerMVXGraphInstance()
+{
+    m_outputRelays.clear();
+    m_outputConnectors.clear();
+    m_inputConnectors.clear();
+}
+
+MDLGraphNodeControllerMVXGraphInstance* MDLGraphNodeControllerMVXGraphInstance::create(
+    const MDLNodeBox& node, Zel::ModuleDataControl::ModuleGraphController* graphController)
+{
+    if (!node || !node->implementation.childAs<MDLGraphNodeImplementationMVXInstance>())
+        return nullptr;
+    return new MDLGraphNodeControllerMVXGraphInstance(node, graphController);
+}
+
+MDLGraphNodeImplementationMVXInstance* MDLGraphNodeControllerMVXGraphInstance::implementation() const
+{
+    const Zel::MDLData::Content::MDLGraphNode* node = getMDLNode();
+    return node ? node->implementation.childAs<MDLGraphNodeImplementationMVXInstance>() : nullptr;
+}
+
+// ---- Sub-graph ---------------------------------------------------------------------
+
+Ptv::MVXDataControl::CompGraphController* MDLGraphNodeControllerMVXGraphInstance::getSubGraphController() const
+{
+    const MDLGraphNodeImplementationMVXInstance* instance = implementation();
+    auto* root = instance ? Ptv::Data::findParent<Ptv::MVXData::Content::PackagesList>(instance) : nullptr;
+    if (!root)
+        return nullptr;
+    const Ptv::MVXDataControl::UrlTools::ObjectBox found =
+        Ptv::MVXDataControl::UrlTools::getBoxesFromUrl(root, QString::fromStdString(instance->path.value()));
+    auto* graph = dynamic_cast<Ptv::MVXData::Content::Graph*>(found.get());
+    return graph ? Ptv::MVXDataControl::CompGraphController::fromGraphBox(
+                       Ptv::MVXDataControl::CompGraphController::GraphBox(graph))
+                 : nullptr;
+}
+
+Ptv::MVXDataControl::EntryInputController*
+MDLGraphNodeControllerMVXGraphInstance::getSubGraphInputController(const std::string& identifier) const
+{
+    if (identifier.empty())
+        return nullptr;
+    const Ptv::MVXDataControl::CompGraphController* subGraph = getSubGraphController();
+    const auto* inputs = subGraph ? subGraph->getInputsController() : nullptr;
+    return inputs ? inputs->findEntryInputByIdentifier(identifier) : nullptr;
+}
+
+Ptv::MVXDataControl::EntryInputController*
+MDLGraphNodeControllerMVXGraphInstance::getBridgedInputController(const std::string& localIdentifier) const
+{
+    return getSubGraphInputController(getBridgedIdentifier(localIdentifier));
+}
+
+std::string MDLGraphNodeControllerMVXGraphInstance::getLocalIdentifier(const std::string& identifier) const
+{
+    const MDLGraphNodeImplementationMVXInstance* instance = implementation();
+    if (!instance)
+        return {};
+    for (const InputBridging* bridging : instance->inputBridgings.items()) {
+        if (bridging->identifier.value() == identifier)
+            return bridging->localIdentifier.value();
+    }
+    return {};
+}
+
+std::string MDLGraphNodeControllerMVXGraphInstance::getBridgedIdentifier(const std::string& localIdentifier) const
+{
+    const MDLGraphNodeImplementationMVXInstance* instance = implementation();
+    if (!instance)
+        return {};
+    for (const InputBridging* bridging : instance->inputBridgings.items()) {
+        if (bridging->localIdentifier.value() == localIdentifier)
+            return bridging->identifier.value();
+    }
+    return {};
+}
+
+ConnectorTypeRecord MDLGraphNodeControllerMVXGraphInstance::getSubGraphOutputTypeRecord(int outputIndex) const
+{
+    const Ptv::MVXDataControl::CompGraphController* subGraph = getSubGraphController();
+    if (!subGraph || outputIndex < 0 || std::size_t(outputIndex) >= subGraph->getOutputControllers().size())
+        return ConnectorTypeRecord::none();
+    const Ptv::MVXDataControl::OutputController* output = subGraph->getOutputController(outputIndex);
+    if (!output)
+        return ConnectorTypeRecord::none();
+    for (const Ptv::MVXDataControl::CompOutputNodeController* node : subGraph->getOutputNodeControllers()) {
+        if (node && node->getOutputUid() == output->getUid())
+            return node->getNodeType();
+    }
+    return ConnectorTypeRecord::fromFlags(std::int32_t(output->getTypeFlags()));
+}
+
+bool MDLGraphNodeControllerMVXGraphInstance::isNormalOutput(int outputIndex) const
+{
+    const Ptv::MVXDataControl::CompGraphController* subGraph = getSubGraphController();
+    if (!subGraph || outputIndex < 0 || std::size_t(outputIndex) >= subGraph->getOutputControllers().size())
+        return false;
+    const Ptv::MVXDataControl::OutputController* output = subGraph->getOutputController(outputIndex);
+    const Ptv::MVXDataControl::UsagesController* usages = output ? output->getUsagesController() : nullptr;
+    if (!usages)
+        return false;
+    for (const Ptv::MVXDataControl::UsageController* usage : usages->getUsageControllers()) {
+        if (QString::fromStdString(usage->getName()).toLower().contains(QStringLiteral("normal")))
+            return true;
+    }
+    return false;
+}
+
+int MDLGraphNodeControllerMVXGraphInstance::getOutputSRGBState(int outputIndex, int flag) const
+{
+    const Ptv::MVXDataControl::CompGraphController* subGraph = getSubGraphController();
+    const Ptv::MVXDataControl::OutputController* output =
+        subGraph && outputIndex >= 0 && std::size_t(outputIndex) < subGraph->getOutputControllers().size()
+        ? subGraph->getOutputController(outputIndex)
+        : nullptr;
+    if (!output)
+        return 3;
+    if (const Ptv::MVXDataControl::UsagesController* usages = output->getUsagesController()) {
+        for (const Ptv::MVXDataControl::UsageController* usage : usages->getUsageControllers()) {
+            if (usage->getColorSpace(flag) == "sRGB")
+                return 1;
+        }
+    }
+    return 2;
+}
+
+// ---- Bridgings -------------------------------------------------------------------------
+
+void MDLGraphNodeControllerMVXGraphInstance::onInputBridgingsChanged(const Ptv::Data::DataMessage& message)
+{
+    MDLGraphNodeImplementationMVXInstance* instance = implementation();
+    if (!instance)
+        return;
+    Ptv::Data::ChildChangeReplay::ChildCursor bridgings(instance->inputBridgings);
+    Ptv::Data::ChildChangeReplay::Steps steps;
+    steps.insert = [this, &bridgings](std::size_t at, std::size_t content) {
+        const auto* bridging = dynamic_cast<const InputBridging*>(bridgings.at(content));
+        if (!bridging || at > m_inputConnectors.size())
+            return;
+        auto* connector = new Ptv::MVXDataControl::InputConnectorController(this, bridging->localIdentifier.value());
+        insertInputConnectorController(connector, -1);
+        m_inputConnectors.insert(m_inputConnectors.begin() + std::ptrdiff_t(at), connector);
+    };
+    steps.remove = [this](std::size_t at) {
+        if (at >= m_inputConnectors.size())
+            return;
+        Ptv::MVXDataControl::InputConnectorController* connector = m_inputConnectors[at];
+        m_inputConnectors.erase(m_inputConnectors.begin() + std::ptrdiff_t(at));
+        removeInputConnectorController(connector);
+        delete connector;
+    };
+    steps.move = [this](std::size_t from, std::size_t to) {
+        if (from >= m_inputConnectors.size() || to >= m_inputConnectors.size())
+            return;
+        Ptv::MVXDataControl::InputConnectorController* connector = m_inputConnectors[from];
+        m_inputConnectors.erase(m_inputConnectors.begin() + std::ptrdiff_t(from));
+        m_inputConnectors.insert(m_inputConnectors.begin() + std::ptrdiff_t(to), connector);
+        const int place = neighbourPlace(getInputConnectorControllers(), m_inputConnectors, to);
+        if (place >= 0)
+            moveInputConnectorController(connector, place);
+    };
+    if (message.object)
+        Ptv::Data::ChildChangeReplay::replay(message.changes, steps);
+    else
+        Ptv::Data::ChildChangeReplay::insertAll(instance->inputBridgings.size(), steps);
+}
+
+void MDLGraphNodeControllerMVXGraphInstance::onOutputBridgingsChanged(const Ptv::Data::DataMessage& message)
+{
+    MDLGraphNodeImplementationMVXInstance* instance = implementation();
+    if (!instance)
+        return;
+    Ptv::Data::ChildChangeReplay::ChildCursor bridgings(instance->outputBridgings);
+    Ptv::Data::ChildChangeReplay::Steps steps;
+    steps.insert = [this, instance, &bridgings](std::size_t at, std::size_t content) {
+        const auto* bridging = dynamic_cast<const Ptv::MVXData::Content::OutputBridging*>(bridgings.at(content));
+        if (!bridging || at > m_outputConnectors.size())
+            return;
+        auto* connector = new Ptv::MVXDataControl::OutputConnectorController(this, bridging->uid.value());
+        connector->setIdentifier(bridging->identifier.value());
+        int index = 0;
+        bool found = false;
+        for (const auto* other : instance->outputBridgings.items()) {
+            if (other->uid.value() == bridging->uid.value()) {
+                found = true;
+                break;
+            }
+            ++index;
+        }
+        const int place = found ? std::min<int>(index, int(getOutputConnectorControllers().size()))
+                                : int(getOutputConnectorControllers().size());
+        insertOutputConnectorController(connector, place);
+        m_outputConnectors.insert(m_outputConnectors.begin() + std::ptrdiff_t(at), connector);
+        onSubGraphOutputAdded(place);
+    };
+    steps.remove = [this](std::size_t at) {
+        if (at >= m_outputConnectors.size())
+            return;
+        Ptv::MVXDataControl::OutputConnectorController* connector = m_outputConnectors[at];
+        m_outputConnectors.erase(m_outputConnectors.begin() + std::ptrdiff_t(at));
+        removeOutputConnectorController(connector);
+        delete connector;
+    };
+    steps.move = [this](std::size_t from, std::size_t to) {
+        if (from >= m_outputConnectors.size() || to >= m_outputConnectors.size())
+            return;
+        Ptv::MVXDataControl::OutputConnectorController* connector = m_outputConnectors[from];
+        m_outputConnectors.erase(m_outputConnectors.begin() + std::ptrdiff_t(from));
+        m_outputConnectors.insert(m_outputConnectors.begin() + std::ptrdiff_t(to), connector);
+        const int place = neighbourPlace(getOutputConnectorControllers(), m_outputConnectors, to);
+        if (place >= 0)
+            moveOutputConnectorController(connector, place);
+    };
+    if (message.object)
+        Ptv::Data::ChildChangeReplay::replay(message.changes, steps);
+    else
+        Ptv::Data::ChildChangeReplay::insertAll(instance->outputBridgings.size(), steps);
+    Q_EMIT signalOutputsChanged();
+}
+
+// ---- Sub-graph outputs ---------------------------------------------------------------
+
+void MDLGraphNodeControllerMVXGraphInstance::onSubGraphOutputAdded(int outputIndex)
+{
+    const Ptv::MVXDataControl::CompGraphController* subGraph = getSubGraphController();
+    if (!subGraph || outputIndex < 0 || std::size_t(outputIndex) >= subGraph->getOutputControllers().size())
+        return;
+    Ptv::MVXDataControl::OutputController* output = subGraph->getOutputController(outputIndex);
+    if (!output)
+        return;
+    // One set of relays per output: a second call replaces the first.
+    std::vector<boost::signals2::scoped_connection>& relays = m_outputRelays[output];
+    relays.clear();
+    relays.emplace_back(output->labelChanged.connect([this, output](const QString&) { onSubGraphOutputChanged(output); }));
+    relays.emplace_back(output->identifierChanged.connect([this, outputIndex](const QString& identifier) {
+        const auto& outputs = getOutputConnectorControllers();
+        if (outputIndex >= outputs.size())
+            return;
+        outputs[outputIndex]->setIdentifier(identifier.toStdString());
+        Q_EMIT signalOutputsChanged();
+    }));
+    updateOutputConnectorLabel(output);
+}
+
+void MDLGraphNodeControllerMVXGraphInstance::onSubGraphOutputChanged(const Ptv::MVXDataControl::OutputController* output)
+{
+    updateOutputConnectorLabel(output);
+    Q_EMIT signalOutputsChanged();
+}
+
+void MDLGraphNodeControllerMVXGraphInstance::updateOutputConnectorLabel(const Ptv::MVXDataControl::OutputController* output)
+{
+    if (!output)
+        return;
+    const int index = getOutputConnectorIndex(output->getIdentifier().toStdString());
+    if (index >= 0)
+        getOutputConnectorControllers()[index]->setLabel(output->getLabel());
+}
+
+// ---- Node-controller questions --------------------------------------------------------
+
+QString MDLGraphNodeControllerMVXGraphInstance::getIdentifier() const
+{
+    const Ptv::MVXDataControl::CompGraphController* subGraph = getSubGraphController();
+    return subGraph ? subGraph->getIdentifier() : QStringLiteral("MVX instance");
+}
+
+QString MDLGraphNodeControllerMVXGraphInstance::getLabel() const
+{
+    const Ptv::MVXDataControl::CompGraphController* subGraph = getSubGraphController();
+    return subGraph ? subGraph->getLabel() : QString();
+}
+
+QString MDLGraphNodeControllerMVXGraphInstance::getDescription() const
+{
+    const Ptv::MVXDataControl::CompGraphController* subGraph = getSubGraphController();
+    return subGraph ? subGraph->getDescription() : QString();
+}
+
+void MDLGraphNodeControllerMVXGraphInstance::getInputLabelAndDescription(const std::string& identifier,
+                                                                         QString& label, QString& description) const
+{
+    if (const Ptv::MVXDataControl::EntryInputController* input = getBridgedInputController(identifier)) {
+        label = input->getLabel().isEmpty() ? input->getIdentifier() : input->getLabel();
+        description = input->getDescription();
+        return;
+    }
+    if (const Ptv::MVXDataControl::InputConnectorController* connector = getInputConnectorController(identifier)) {
+        label = connector->getLabel().isEmpty() ? QString::fromStdString(connector->getIdentifier())
+                                                : connector->getLabel();
+        description = connector->getDescription();
+    }
+}
+
+Ptv::IRay::Type::SPtr MDLGraphNodeControllerMVXGraphInstance::findRendererType(const char* name) const
+{
+    Ptv::IRay::Context* context = currentIRayContext();
+    const auto types = context ? context->getTypeMgr().lock() : nullptr;
+    return types ? types->getType(Ptv::IRay::toMDLDatabaseName(name)) : nullptr;
+}
+
+MDLGraphNodeController::OutputTypeRecord MDLGraphNodeControllerMVXGraphInstance::getOutputMDLType(int outputIndex) const
+{
+    if (!isRendererManagerRegistered())
+        return {};
+    if (outputIndex >= 0 && isNormalOutput(outputIndex))
+        return {Ptv::IRay::MDLTypeVector::createFloat(3), nullptr};
+    const ConnectorTypeRecord record = getSubGraphOutputTypeRecord(outputIndex);
+    if (record.kind != ConnectorTypeRecord::None) {
+        if (Ptv::IRay::Type::SPtr type = typeOfFlag(record.typeFlags))
+            return {type, nullptr};
+    }
+    return {findRendererType("mdl::base::texture_return"), nullptr};
+}
+
+bool MDLGraphNodeControllerMVXGraphInstance::isParameterTypeCompatible(int parameterIndex,
+                                                                       const Ptv::IRay::Type::SPtr& type) const
+{
+    const auto& inputs = getInputConnectorControllers();
+    if (!type || parameterIndex < 0 || parameterIndex >= inputs.size())
+        return false;
+    const Ptv::IRay::Type::SPtr input = getInputMDLType(inputs[parameterIndex]->getIdentifier());
+    return input && input->getName() == type->getName();
+}
+
+Ptv::IRay::Type::SPtr MDLGraphNodeControllerMVXGraphInstance::getInputMDLType(const std::string& identifier) const
+{
+    if (getBridgedInputController(identifier))
+        return Ptv::IRay::MDLTypeTextureReference::create(0, Ptv::IRay::Type::Uniform);
+    if (identifier == "$uvw" && getInputConnectorController(identifier) && isRendererManagerRegistered())
+        return findRendererType("mdl::base::texture_coordinate_info");
+    return nullptr;
+}
+
+void MDLGraphNodeControllerMVXGraphInstance::prepareForEditing()
+{
+    const Ptv::MVXDataControl::CompGraphController* subGraph = getSubGraphController();
+    const auto* inputs = subGraph ? subGraph->getInputsController() : nullptr;
+    MDLGraphNodeImplementationMVXInstance* instance = implementation();
+    if (!inputs || !instance)
+        return;
+    // The parameters whose value differs from the input's default, found
+    // first: nothing is recorded when none does.
+    std::vector<std::pair<Ptv::Data::DataPointerBox<Zel::MDLData::Content::Parameter>,
+                          Ptv::Data::DataPointerBox<Ptv::Data::BaseObject>>>
+        writes;
+    for (Zel::MDLData::Content::Parameter* parameter : instance->mvxParameters.items()) {
+        if (!parameter->isDefaultValue.value())
+            continue;
+        const Ptv::MVXDataControl::TweakInputController* input = inputs->findInputByIdentifier(parameter->name.value());
+        const Ptv::MVXData::Content::ParamInput* data = input ? input->getInput().get() : nullptr;
+        Ptv::Data::BaseObject* constant = data ? data->defaultValue.child() : nullptr;
+        std::unique_ptr<Ptv::Data::BaseObject> copy(copyParameterValue(constant));
+        const Ptv::Data::BaseObject* current = parameter->value.child();
+        if (!copy)
+            continue;
+        const bool same = current && typeid(*current) == typeid(*copy) && storedValueText(current) == storedValueText(copy.get());
+        if (!same)
+            writes.emplace_back(Ptv::Data::DataPointerBox<Zel::MDLData::Content::Parameter>(parameter),
+                                Ptv::Data::DataPointerBox<Ptv::Data::BaseObject>(constant));
+    }
+    if (writes.empty())
+        return;
+    Ptv::MVXDataControl::GraphEdits::run(
+        [writes](Ptv::Data::ModificationContext& context) {
+            for (const auto& [parameter, constant] : writes) {
+                if (parameter && constant)
+                    setParameterFromConstant(*parameter.get(), *constant.get(), context);
+            }
+            return true;
+        },
+        mvxInstanceText("Synchronize MVX Graph instance input's default values"));
+}
+
+} // namespace Zel::MDLDataControl

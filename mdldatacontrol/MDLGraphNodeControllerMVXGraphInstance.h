@@ -1,0 +1,112 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <boost/signals2/connection.hpp>
+
+#include "data/ListenerBridge.h"
+#include "mdldata/content/MDLGraphNodeImplementationMVXInstance.h"
+#include "mdldatacontrol/MDLGraphNodeController.h"
+
+namespace Ptv::MVXDataControl {
+class CompGraphController;
+class EntryInputController;
+class OutputController;
+} // namespace Ptv::MVXDataControl
+
+namespace Zel::MDLDataControl {
+
+/// The controller of a node that instances a compositing graph (the
+/// sub-graph, named by "path"): an input "$uvw" when the instance has that
+/// base parameter, one input per input bridging (by its local identifier),
+/// one output per output bridging, all typed for the link rule; names come
+/// from the sub-graph. Connectors follow the two bridging lists, and the
+/// output connectors the identifiers and labels of the sub-graph's
+/// outputs; `signalOutputsChanged` tells of every change of the outputs.
+/// The sub-graph is resolved again by every operation. The bridgings
+/// themselves are kept in step with the sub-graph by
+/// `Behavior::SyncMDLMvxInstance`.
+class MDLGraphNodeControllerMVXGraphInstance : public MDLGraphNodeController
+{
+    Q_OBJECT
+
+public:
+    ~MDLGraphNodeControllerMVXGraphInstance() override;
+
+    /// A controller for a node holding a compositing-graph instance; null
+    /// for any other node.
+    static MDLGraphNodeControllerMVXGraphInstance* create(const MDLNodeBox& node,
+                                                          Zel::ModuleDataControl::ModuleGraphController* graphController);
+
+    /// The sub-graph's controller; null when the path names no compositing
+    /// graph.
+    Ptv::MVXDataControl::CompGraphController* getSubGraphController() const;
+    /// The sub-graph's entry input of the identifier; null when there is
+    /// none.
+    Ptv::MVXDataControl::EntryInputController* getSubGraphInputController(const std::string& identifier) const;
+    /// The sub-graph's entry input that the bridging of the local
+    /// identifier names.
+    Ptv::MVXDataControl::EntryInputController* getBridgedInputController(const std::string& localIdentifier) const;
+    std::string getLocalIdentifier(const std::string& identifier) const;
+    std::string getBridgedIdentifier(const std::string& localIdentifier) const;
+    /// The type record of the sub-graph's output (that of its output node
+    /// when it has one); kind 2 without sub-graph or output.
+    ConnectorTypeRecord getSubGraphOutputTypeRecord(int outputIndex) const;
+    /// Whether a usage of the sub-graph's output names a normal.
+    bool isNormalOutput(int outputIndex) const;
+    /// 3 without sub-graph or output, 1 when a usage of the output is sRGB,
+    /// else 2.
+    int getOutputSRGBState(int outputIndex, int flag) const;
+
+    /// The sub-graph's identifier; "MVX instance" without it.
+    QString getIdentifier() const override;
+    QString getLabel() const override;
+    QString getDescription() const override;
+    /// The bridged input's label (its identifier without one) and
+    /// description; else the connector's.
+    void getInputLabelAndDescription(const std::string& identifier, QString& label,
+                                     QString& description) const override;
+    /// float3 for a normal output, else by the output's type flag; the
+    /// base's texture return type for the rest. Unknown without a renderer.
+    OutputTypeRecord getOutputMDLType(int outputIndex) const override;
+    /// Exactly the input's type (by name); never an untyped source.
+    bool isParameterTypeCompatible(int parameterIndex, const Ptv::IRay::Type::SPtr& type) const override;
+    /// A uniform 2D texture for a bridged input, the base's texture
+    /// coordinate type for "$uvw"; none otherwise.
+    Ptv::IRay::Type::SPtr getInputMDLType(const std::string& identifier) const override;
+    /// "Synchronize MVX Graph instance input's default values": the graph
+    /// parameters still marked as default values take the defaults of the
+    /// sub-graph's inputs; nothing is recorded when none differs.
+    void prepareForEditing() override;
+
+Q_SIGNALS:
+    void signalOutputsChanged();
+
+private:
+    MDLGraphNodeControllerMVXGraphInstance(const MDLNodeBox& node,
+                                           Zel::ModuleDataControl::ModuleGraphController* graphController);
+
+    Zel::MDLData::Content::MDLGraphNodeImplementationMVXInstance* implementation() const;
+    void onInputBridgingsChanged(const Ptv::Data::DataMessage& message);
+    void onOutputBridgingsChanged(const Ptv::Data::DataMessage& message);
+    /// Follows the sub-graph output at the index: its identifier and label
+    /// reach the output connector at that index (once per output, however
+    /// often asked).
+    void onSubGraphOutputAdded(int outputIndex);
+    void onSubGraphOutputChanged(const Ptv::MVXDataControl::OutputController* output);
+    void updateOutputConnectorLabel(const Ptv::MVXDataControl::OutputController* output);
+    Ptv::IRay::Type::SPtr findRendererType(const char* name) const;
+
+    std::vector<Ptv::MVXDataControl::OutputConnectorController*> m_outputConnectors;
+    std::vector<Ptv::MVXDataControl::InputConnectorController*> m_inputConnectors;
+    Ptv::Data::ListenerBridge<8, 152> m_outputsListener;
+    Ptv::Data::ListenerBridge<8, 152> m_inputsListener;
+    /// The relays of each followed sub-graph output.
+    std::unordered_map<const Ptv::MVXDataControl::OutputController*, std::vector<boost::signals2::scoped_connection>>
+        m_outputRelays;
+};
+
+} // namespace Zel::MDLDataControl

@@ -1,0 +1,7 @@
+#include "mdldatacontrol/MDLGraphNodeDescription.h"
+
+namespace Zel::MDLDataControl {
+
+MDLGraphNodeDescription::~MDLGraphNodeDescription() = default;
+
+} // namespace Zel::MDLDataControl

@@ -1,0 +1,546 @@
+#include "mdldatacontrol/SyncMDLMvxInstance.h"
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "data/ChildChangeReplay.h"
+#include "data/DataMessage.h"
+#include "data/FindParent.h"
+#include "data/ListenerBridge.h"
+#include "data/ModificationContext.h"
+#include "mdldata/content/InputBridging.h"
+#include "mdldata/content/MDLGraphNode.h"
+#include "mdldata/content/MDLGraphNodeImplementationMVXInstance.h"
+#include "mdldata/content/Parameter.h"
+#include "mdldatacontrol/MDLControllerFunctions.h"
+#include "mdldatacontrol/MDLParameterValues.h"
+#include "mvxdata/content/Connection.h"
+#include "mvxdata/content/Graph.h"
+#include "mvxdata/content/GraphOutput.h"
+#include "mvxdata/content/NodeUid.h"
+#include "mvxdata/content/OutputBridging.h"
+#include "mvxdata/content/PackagesList.h"
+#include "mvxdata/content/ParamInput.h"
+#include "mvxdatacontrol/data/UrlTools.h"
+
+namespace Zel::MDLDataControl::Behavior {
+
+using Ptv::Data::DataMessage;
+using Ptv::Data::DataPointerBox;
+using Ptv::Data::ModificationContext;
+using Ptv::MVXData::Content::Graph;
+using Ptv::MVXData::Content::GraphOutput;
+using Ptv::MVXData::Content::ParamInput;
+using Zel::MDLData::Content::InputBridging;
+using Zel::MDLData::Content::MDLGraphNode;
+using Zel::MDLData::Content::MDLGraphNodeImplementationMVXInstance;
+using Zel::MDLData::Content::Parameter;
+
+namespace {
+
+using InstanceBox = DataPointerBox<MDLGraphNodeImplementationMVXInstance>;
+
+/// The context in which reactions are made: that of a committing edit;
+/// none for undo and redo, which bring back what the edit recorded.
+ModificationContext* mvxSyncEditContext(ModificationContext* context)
+{
+    return context && context->mode() == ModificationContext::CommandMode ? context : nullptr;
+}
+
+template <typename Item, typename Predicate>
+Item* findFirstItem(Ptv::Data::ContainerList<Item>& list, const Predicate& predicate)
+{
+    for (Item* item : list.items()) {
+        if (predicate(*item))
+            return item;
+    }
+    return nullptr;
+}
+
+Parameter* findParameterNamed(Ptv::Data::ContainerList<Parameter>& parameters, const std::string& name)
+{
+    return findFirstItem(parameters, [&name](const Parameter& parameter) { return parameter.name.value() == name; });
+}
+
+/// One graph input as last seen, with what the instance holds for it.
+struct SyncParamInput
+{
+    DataPointerBox<ParamInput> input;
+    std::string identifier;
+    unsigned int typeFlag = 0;
+    bool connectable = false;
+    /// The node-local identifier of the input's bridging (connectable).
+    std::string localIdentifier;
+    Ptv::Data::ListenerBridge<1, 1> inputListener;
+    std::unique_ptr<Ptv::Data::ListenerBridge<1, 1>> defaultListener;
+};
+
+/// One graph output as last seen, with the uid of its bridging.
+struct SyncGraphOutput
+{
+    DataPointerBox<GraphOutput> output;
+    std::string identifier;
+    std::uint32_t bridgingUid = 0;
+    Ptv::Data::ListenerBridge<1, 1> outputListener;
+};
+
+} // namespace
+
+class SyncMDLMvxInstance::Impl
+{
+public:
+    Impl()
+    {
+        pathListener.connect([this](const DataMessage& message) { bind(mvxSyncEditContext(message.context)); });
+    }
+
+    void bind(ModificationContext* context);
+    void onInputsChanged(const DataMessage& message);
+    void onOutputsChanged(const DataMessage& message);
+    std::unique_ptr<SyncParamInput> createInputRecord(ParamInput& input, ModificationContext* context);
+    void removeInputRecord(const SyncParamInput& record, ModificationContext& context);
+    void reorder(ModificationContext& context);
+    void onInputChanged(SyncParamInput& record, ModificationContext* context);
+    void onDefaultChanged(SyncParamInput& record, ModificationContext* context);
+    std::unique_ptr<SyncGraphOutput> createOutputRecord(GraphOutput& output, std::size_t position,
+                                                       ModificationContext* context);
+    void removeOutputRecord(const SyncGraphOutput& record, ModificationContext& context);
+    void onOutputMoved(std::size_t to, ModificationContext& context);
+    void onOutputChanged(SyncGraphOutput& record, ModificationContext* context);
+
+    DataPointerBox<MDLGraphNode> node;
+    InstanceBox implementation;
+    DataPointerBox<Graph> graph;
+    std::vector<std::unique_ptr<SyncGraphOutput>> outputs;
+    std::vector<std::unique_ptr<SyncParamInput>> inputs;
+    Ptv::Data::ListenerBridge<1, 2> pathListener;
+    std::unique_ptr<Ptv::Data::ListenerBridge<1, 153>> inputsListener;
+    std::unique_ptr<Ptv::Data::ListenerBridge<1, 153>> outputsListener;
+};
+
+void SyncMDLMvxInstance::Impl::bind(ModificationContext* context)
+{
+    outputs.clear();
+    inputs.clear();
+    inputsListener.reset();
+    outputsListener.reset();
+    graph = DataPointerBox<Graph>();
+    MDLGraphNodeImplementationMVXInstance* data = implementation.get();
+    auto* root = data ? Ptv::Data::findParent<Ptv::MVXData::Content::PackagesList>(data) : nullptr;
+    const Ptv::MVXDataControl::UrlTools::ObjectBox found =
+        root ? Ptv::MVXDataControl::UrlTools::getBoxesFromUrl(root, QString::fromStdString(data->path.value()))
+             : Ptv::MVXDataControl::UrlTools::ObjectBox();
+    Graph* current = dynamic_cast<Graph*>(found.get());
+    if (!current)
+        return;
+    graph = DataPointerBox<Graph>(current);
+    inputsListener = std::make_unique<Ptv::Data::ListenerBridge<1, 153>>();
+    inputsListener->connect([this](const DataMessage& message) { onInputsChanged(message); });
+    current->paramInputs.addListener(*inputsListener);
+    outputsListener = std::make_unique<Ptv::Data::ListenerBridge<1, 153>>();
+    outputsListener->connect([this](const DataMessage& message) { onOutputsChanged(message); });
+    current->graphOutputs.addListener(*outputsListener);
+    // The current outputs and inputs, attached to what the instance holds.
+    std::size_t position = 0;
+    for (GraphOutput* output : current->graphOutputs.items())
+        outputs.push_back(createOutputRecord(*output, position++, nullptr));
+    for (ParamInput* input : current->paramInputs.items())
+        inputs.push_back(createInputRecord(*input, nullptr));
+    if (context)
+        addCommonParameters(data, context);
+}
+
+// ---- Inputs ------------------------------------------------------------------
+
+std::unique_ptr<SyncParamInput> SyncMDLMvxInstance::Impl::createInputRecord(ParamInput& input,
+                                                                           ModificationContext* context)
+{
+    auto record = std::make_unique<SyncParamInput>();
+    record->input = DataPointerBox<ParamInput>(&input);
+    record->identifier = input.identifier.value();
+    record->typeFlag = input.type.value();
+    record->connectable = input.isConnectable.value();
+    SyncParamInput* held = record.get();
+    record->inputListener.connect(
+        [this, held](const DataMessage& message) { onInputChanged(*held, mvxSyncEditContext(message.context)); });
+    input.addListener(record->inputListener);
+    if (!record->connectable) {
+        record->defaultListener = std::make_unique<Ptv::Data::ListenerBridge<1, 1>>();
+        record->defaultListener->connect(
+            [this, held](const DataMessage& message) { onDefaultChanged(*held, mvxSyncEditContext(message.context)); });
+        input.defaultValue.addListener(*record->defaultListener);
+    }
+    MDLGraphNodeImplementationMVXInstance* data = implementation.get();
+    if (!data)
+        return record;
+    if (!record->connectable) {
+        if (!findParameterNamed(data->mvxParameters, record->identifier) && context)
+            makeParameterFromInput(*data, input, *context);
+        return record;
+    }
+    const std::string& identifier = record->identifier;
+    if (const InputBridging* bridging = findFirstItem(data->inputBridgings, [&identifier](const InputBridging& item) {
+            return item.identifier.value() == identifier;
+        })) {
+        record->localIdentifier = bridging->localIdentifier.value();
+    } else if (context) {
+        auto* created = new InputBridging();
+        record->localIdentifier = makeInputBridgingId(data->inputBridgings).toStdString();
+        created->localIdentifier.setValueNoHistory(record->localIdentifier);
+        created->identifier.setValueNoHistory(identifier);
+        data->inputBridgings.pushBack(*context, created);
+    }
+    return record;
+}
+
+void SyncMDLMvxInstance::Impl::removeInputRecord(const SyncParamInput& record, ModificationContext& context)
+{
+    MDLGraphNodeImplementationMVXInstance* data = implementation.get();
+    if (!data)
+        return;
+    if (!record.connectable) {
+        if (Parameter* parameter = findParameterNamed(data->mvxParameters, record.identifier))
+            data->mvxParameters.eraseObject(context, parameter);
+        return;
+    }
+    // The node's inputs of the bridging go with it.
+    if (MDLGraphNode* holder = node.get()) {
+        auto& connections = holder->connections;
+        for (auto link = connections.begin(); link != connections.end();) {
+            const auto* connection = static_cast<const Ptv::MVXData::Content::Connection*>(*link);
+            link = connection->identifier.value() == record.localIdentifier ? connections.erase(context, link)
+                                                                              : std::next(link);
+        }
+    }
+    const std::string& identifier = record.identifier;
+    if (InputBridging* bridging = findFirstItem(data->inputBridgings, [&identifier](const InputBridging& item) {
+            return item.identifier.value() == identifier;
+        }))
+        data->inputBridgings.eraseObject(context, bridging);
+}
+
+void SyncMDLMvxInstance::Impl::onInputsChanged(const DataMessage& message)
+{
+    Graph* current = graph.get();
+    if (!current)
+        return;
+    ModificationContext* context = mvxSyncEditContext(message.context);
+    Ptv::Data::ChildChangeReplay::ChildCursor children(current->paramInputs);
+    Ptv::Data::ChildChangeReplay::Steps steps;
+    steps.insert = [this, &children, context](std::size_t at, std::size_t content) {
+        auto* input = dynamic_cast<ParamInput*>(children.at(content));
+        if (!input || at > inputs.size())
+            return;
+        inputs.insert(inputs.begin() + std::ptrdiff_t(at), createInputRecord(*input, context));
+    };
+    steps.remove = [this, context](std::size_t at) {
+        if (at >= inputs.size())
+            return;
+        if (context)
+            removeInputRecord(*inputs[at], *context);
+        inputs.erase(inputs.begin() + std::ptrdiff_t(at));
+    };
+    steps.move = [this](std::size_t from, std::size_t to) {
+        if (from >= inputs.size() || to >= inputs.size())
+            return;
+        std::unique_ptr<SyncParamInput> record = std::move(inputs[from]);
+        inputs.erase(inputs.begin() + std::ptrdiff_t(from));
+        inputs.insert(inputs.begin() + std::ptrdiff_t(to), std::move(record));
+    };
+    Ptv::Data::ChildChangeReplay::replay(message.changes, steps);
+    if (context)
+        reorder(*context);
+}
+
+void SyncMDLMvxInstance::Impl::reorder(ModificationContext& context)
+{
+    MDLGraphNodeImplementationMVXInstance* data = implementation.get();
+    if (!data)
+        return;
+    // The entries of the records, in record order, at the front: an entry
+    // met at the cursor stays, one further on moves before the cursor.
+    const auto arrange = [this, &context](Ptv::Data::ContainerListBase& list, bool connectable,
+                                          const auto& nameOf) {
+        auto cursor = list.begin();
+        for (const auto& record : inputs) {
+            if (record->connectable != connectable)
+                continue;
+            const std::string& wanted = record->identifier;
+            if (cursor == list.end())
+                break;
+            if (nameOf(*cursor) == wanted) {
+                ++cursor;
+                continue;
+            }
+            for (auto candidate = std::next(cursor); candidate != list.end(); ++candidate) {
+                if (nameOf(*candidate) == wanted) {
+                    list.moveBefore(context, candidate, cursor);
+                    break;
+                }
+            }
+        }
+    };
+    arrange(data->mvxParameters, false,
+            [](const Ptv::Data::BaseObject* item) -> const std::string& {
+                return static_cast<const Parameter*>(item)->name.value();
+            });
+    arrange(data->inputBridgings, true, [](const Ptv::Data::BaseObject* item) -> const std::string& {
+        return static_cast<const InputBridging*>(item)->identifier.value();
+    });
+}
+
+void SyncMDLMvxInstance::Impl::onInputChanged(SyncParamInput& record, ModificationContext* context)
+{
+    const ParamInput* input = record.input.get();
+    if (!input)
+        return;
+    const std::string identifier = input->identifier.value();
+    const unsigned int typeFlag = input->type.value();
+    MDLGraphNodeImplementationMVXInstance* data = implementation.get();
+    if (context && data) {
+        if (record.connectable && identifier != record.identifier) {
+            const std::string& local = record.localIdentifier;
+            if (InputBridging* bridging = findFirstItem(data->inputBridgings, [&local](const InputBridging& item) {
+                    return item.localIdentifier.value() == local;
+                }))
+                bridging->identifier.setValue(*context, identifier);
+        } else if (!record.connectable && (identifier != record.identifier || typeFlag != record.typeFlag)) {
+            if (Parameter* parameter = findParameterNamed(data->mvxParameters, record.identifier))
+                refreshParameterFromInput(*parameter, *input, *context);
+        }
+    }
+    record.identifier = identifier;
+    record.typeFlag = typeFlag;
+    record.connectable = input->isConnectable.value();
+}
+
+void SyncMDLMvxInstance::Impl::onDefaultChanged(SyncParamInput& record, ModificationContext* context)
+{
+    const ParamInput* input = record.input.get();
+    MDLGraphNodeImplementationMVXInstance* data = implementation.get();
+    if (!context || !input || !data)
+        return;
+    Parameter* parameter = findParameterNamed(data->mvxParameters, record.identifier);
+    const Ptv::Data::BaseObject* constant = input->defaultValue.child();
+    if (parameter && constant && parameter->isDefaultValue.value())
+        setParameterFromConstant(*parameter, *constant, *context);
+}
+
+// ---- Outputs -----------------------------------------------------------------
+
+std::unique_ptr<SyncGraphOutput> SyncMDLMvxInstance::Impl::createOutputRecord(GraphOutput& output, std::size_t position,
+                                                                             ModificationContext* context)
+{
+    auto record = std::make_unique<SyncGraphOutput>();
+    record->output = DataPointerBox<GraphOutput>(&output);
+    record->identifier = output.identifier.value();
+    SyncGraphOutput* held = record.get();
+    record->outputListener.connect(
+        [this, held](const DataMessage& message) { onOutputChanged(*held, mvxSyncEditContext(message.context)); });
+    output.addListener(record->outputListener);
+    MDLGraphNodeImplementationMVXInstance* data = implementation.get();
+    if (!data)
+        return record;
+    const std::string& identifier = record->identifier;
+    if (const auto* bridging = findFirstItem(
+            data->outputBridgings,
+            [&identifier](const Ptv::MVXData::Content::OutputBridging& item) { return item.identifier.value() == identifier; })) {
+        record->bridgingUid = bridging->uid.value();
+    } else if (context) {
+        auto* created = new Ptv::MVXData::Content::OutputBridging();
+        record->bridgingUid = Ptv::MVXData::generateNodeUid(data->outputBridgings);
+        created->uid.setValueNoHistory(record->bridgingUid);
+        created->identifier.setValueNoHistory(identifier);
+        if (position <= data->outputBridgings.size())
+            data->outputBridgings.insert(*context, position, created);
+        else
+            delete created;
+    }
+    return record;
+}
+
+void SyncMDLMvxInstance::Impl::removeOutputRecord(const SyncGraphOutput& record, ModificationContext& context)
+{
+    MDLGraphNodeImplementationMVXInstance* data = implementation.get();
+    MDLGraphNode* holder = node.get();
+    if (!data)
+        return;
+    if (auto* nodes = holder ? dynamic_cast<Zel::MDLData::Content::MDLGraphNodeList*>(holder->parent()) : nullptr) {
+        const std::uint32_t nodeUid = holder->uid.value();
+        for (MDLGraphNode* reader : nodes->items()) {
+            auto& connections = reader->connections;
+            for (auto link = connections.begin(); link != connections.end();) {
+                const auto* connection = static_cast<const Ptv::MVXData::Content::Connection*>(*link);
+                const bool reads =
+                    connection->connRef.value() == nodeUid && connection->connRefOutput.value() == record.bridgingUid;
+                link = reads ? connections.erase(context, link) : std::next(link);
+            }
+        }
+    }
+    const std::string& identifier = record.identifier;
+    if (auto* bridging = findFirstItem(
+            data->outputBridgings,
+            [&identifier](const Ptv::MVXData::Content::OutputBridging& item) { return item.identifier.value() == identifier; }))
+        data->outputBridgings.eraseObject(context, bridging);
+}
+
+void SyncMDLMvxInstance::Impl::onOutputMoved(std::size_t to, ModificationContext& context)
+{
+    MDLGraphNodeImplementationMVXInstance* data = implementation.get();
+    if (!data || to >= outputs.size())
+        return;
+    // The moved output's bridging goes to the output's new place, unless it
+    // is there already.
+    const std::uint32_t uid = outputs[to]->bridgingUid;
+    std::size_t index = 0;
+    for (const auto* bridging : data->outputBridgings.items()) {
+        if (bridging->uid.value() == uid)
+            break;
+        ++index;
+    }
+    if (index < data->outputBridgings.size() && index != to && to < data->outputBridgings.size())
+        data->outputBridgings.move(context, index, std::int32_t(std::int64_t(to) - std::int64_t(index)));
+}
+
+void SyncMDLMvxInstance::Impl::onOutputsChanged(const DataMessage& message)
+{
+    Graph* current = graph.get();
+    if (!current)
+        return;
+    ModificationContext* context = mvxSyncEditContext(message.context);
+    Ptv::Data::ChildChangeReplay::ChildCursor children(current->graphOutputs);
+    Ptv::Data::ChildChangeReplay::Steps steps;
+    steps.insert = [this, &children, context](std::size_t at, std::size_t content) {
+        auto* output = dynamic_cast<GraphOutput*>(children.at(content));
+        if (!output || at > outputs.size())
+            return;
+        outputs.insert(outputs.begin() + std::ptrdiff_t(at), createOutputRecord(*output, content, context));
+    };
+    steps.remove = [this, context](std::size_t at) {
+        if (at >= outputs.size())
+            return;
+        if (context)
+            removeOutputRecord(*outputs[at], *context);
+        outputs.erase(outputs.begin() + std::ptrdiff_t(at));
+    };
+    steps.move = [this, context](std::size_t from, std::size_t to) {
+        if (from >= outputs.size() || to >= outputs.size())
+            return;
+        std::unique_ptr<SyncGraphOutput> record = std::move(outputs[from]);
+        outputs.erase(outputs.begin() + std::ptrdiff_t(from));
+        outputs.insert(outputs.begin() + std::ptrdiff_t(to), std::move(record));
+        if (context)
+            onOutputMoved(to, *context);
+    };
+    Ptv::Data::ChildChangeReplay::replay(message.changes, steps);
+}
+
+void SyncMDLMvxInstance::Impl::onOutputChanged(SyncGraphOutput& record, ModificationContext* context)
+{
+    const GraphOutput* output = record.output.get();
+    if (!output)
+        return;
+    const std::string identifier = output->identifier.value();
+    if (identifier == record.identifier)
+        return;
+    MDLGraphNodeImplementationMVXInstance* data = implementation.get();
+    if (context && data) {
+        const std::uint32_t uid = record.bridgingUid;
+        if (auto* bridging = findFirstItem(data->outputBridgings, [uid](const Ptv::MVXData::Content::OutputBridging& item) {
+                return item.uid.value() == uid;
+            }))
+            bridging->identifier.setValue(*context, identifier);
+    }
+    record.identifier = identifier;
+}
+
+// ---- Behaviour ---------------------------------------------------------------
+
+SyncMDLMvxInstance::SyncMDLMvxInstance()
+    : m_impl(std::make_unique<Impl>())
+{
+}
+
+SyncMDLMvxInstance::~SyncMDLMvxInstance()
+{
+    // Records first: each detaches its listeners from data still alive.
+    m_impl->outputs.clear();
+    m_impl->inputs.clear();
+}
+
+std::unique_ptr<SyncMDLMvxInstance> SyncMDLMvxInstance::create()
+{
+    return std::unique_ptr<SyncMDLMvxInstance>(new SyncMDLMvxInstance());
+}
+
+void SyncMDLMvxInstance::setup(MDLGraphNodeImplementationMVXInstance* implementation, ModificationContext* context)
+{
+    if (!implementation)
+        return;
+    m_impl->implementation = InstanceBox(implementation);
+    // The node holds the implementation through its implementation union.
+    Ptv::Data::BaseObject* holder = implementation->parent() ? implementation->parent()->parent() : nullptr;
+    m_impl->node = DataPointerBox<MDLGraphNode>(dynamic_cast<MDLGraphNode*>(holder));
+    implementation->path.addListener(m_impl->pathListener);
+    m_impl->bind(context);
+}
+
+void SyncMDLMvxInstance::addCommonParameters(Ptv::Data::BaseObject* implementation, ModificationContext* context)
+{
+    auto* instance = dynamic_cast<MDLGraphNodeImplementationMVXInstance*>(implementation);
+    if (!instance)
+        return;
+    struct Row
+    {
+        const char* name;
+        Ptv::Data::BaseObject* (*make)();
+    };
+    static const Row rows[] = {
+        {"$tiling",
+         [] {
+             auto* value = new Zel::MDLData::Content::ValueFloat1();
+             value->setValueNoHistory(Ptv::Data::Vec<float, 1>(1.0F));
+             return static_cast<Ptv::Data::BaseObject*>(value);
+         }},
+        {"$directx_normal",
+         [] {
+             auto* value = new Zel::MDLData::Content::ValueBool();
+             value->setValueNoHistory(true);
+             return static_cast<Ptv::Data::BaseObject*>(value);
+         }},
+        {"$use_physical_size",
+         [] {
+             auto* value = new Zel::MDLData::Content::ValueBool();
+             value->setValueNoHistory(false);
+             return static_cast<Ptv::Data::BaseObject*>(value);
+         }},
+        {"$uvw",
+         [] {
+             auto* value = new Zel::MDLData::Content::ValueFloat1();
+             value->setValueNoHistory(Ptv::Data::Vec<float, 1>(0.0F));
+             return static_cast<Ptv::Data::BaseObject*>(value);
+         }},
+        {"$normal_mapping_path",
+         [] {
+             auto* value = new Zel::MDLData::Content::ValueInt1();
+             value->setValueNoHistory(Ptv::Data::Vec<int, 1>(0));
+             return static_cast<Ptv::Data::BaseObject*>(value);
+         }},
+    };
+    for (const Row& row : rows) {
+        if (findParameterNamed(instance->parameters, row.name))
+            continue;
+        auto* parameter = new Parameter();
+        parameter->name.setValueNoHistory(row.name);
+        parameter->value.setNoHistory(row.make());
+        if (context)
+            instance->parameters.pushBack(*context, parameter);
+        else
+            instance->parameters.pushBackNoHistory(parameter);
+    }
+}
+
+} // namespace Zel::MDLDataControl::Behavior

@@ -1,0 +1,165 @@
+// Nodes that instance another MDL graph: names, types and definition
+// parameters from the instanced graph's constants, the default values they
+// take on an editing road only, and resets.
+#include "MDLGraphFixture.h"
+
+#include "iray/MDLFloat.h"
+#include "iray/MDLTypeStruct.h"
+#include "mdldata/content/MDLGraphNodeImplementationConstant.h"
+#include "mdldata/content/MDLGraphNodeImplementationMDLGraphInstance.h"
+#include "mdldatacontrol/MDLGraphNodeControllerMDLGraphInstance.h"
+#include "mdldatacontrol/MDLParameterController.h"
+#include "mdldatacontrol/MDLParametersController.h"
+#include "mvxdatacontrol/graph/GraphController.h"
+
+using namespace MDLGraphTesting;
+using Zel::MDLData::Content::MDLGraphNodeImplementationMDLGraphInstance;
+using Zel::MDLDataControl::MDLGraphNodeControllerMDLGraphInstance;
+
+namespace {
+
+const char* const InnerModuleSource = R"(mdl 1.7;
+export float scale(float s = 1.0) = s;
+)";
+
+/// The graph "inner" (uid 101): the exposed constant "roughness" (0.75)
+/// feeding, through a Dot, a scale node; this graph holds an instance of it
+/// (uid 1) whose "roughness" (0.25) is a default value and "gloss" (0.5)
+/// is not.
+class GraphInstances : public MDLRendererTest
+{
+protected:
+    void SetUp() override
+    {
+        MDLRendererTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(importModule("inner.mdl", InnerModuleSource));
+        inner = world->addGraph(101, "inner");
+        world->addConstant(10, "roughness", "mdl::float", "0.75", true, inner);
+        world->addConstant(11, "gloss", "mdl::float", "0.5", true, inner);
+        MDLGraphNode* dot = world->addDot(12, inner);
+        MDLGraphWorld::linkNoHistory(*dot, "input", 10);
+        auto* scale = new Zel::MDLData::Content::MDLGraphNodeImplementationMDLInstance();
+        scale->mdlPath.setValueNoHistory("mdl::inner::scale(float)");
+        scale->operands.pushBackNoHistory(valueOperand("s", "mdl::float", "1").release());
+        MDLGraphNode* reader = world->addNode(13, scale, inner);
+        MDLGraphWorld::linkNoHistory(*reader, "s", 12);
+
+        auto* instance = new MDLGraphNodeImplementationMDLGraphInstance();
+        instance->path.setValueNoHistory(MDLGraphWorld::urlOf(inner));
+        auto roughness = valueOperand("roughness", "mdl::float", "0.25");
+        roughness->metaData.isDefaultValue.setValueNoHistory(true);
+        roughness->metaData.acceptConnection.setValueNoHistory(true);
+        instance->operands.pushBackNoHistory(roughness.release());
+        instance->operands.pushBackNoHistory(valueOperand("gloss", "mdl::float", "0.125").release());
+        world->addNode(1, instance);
+    }
+
+    MDLGraphNodeControllerMDLGraphInstance* node() const
+    {
+        return dynamic_cast<MDLGraphNodeControllerMDLGraphInstance*>(world->controller()->findNodeController(1));
+    }
+    std::string value(const std::string& name) const
+    {
+        const auto parameter = node()->getParametersController()->getParameter(name);
+        return parameter && parameter->getValue() ? parameter->getValue()->toString() : std::string();
+    }
+
+    MDLGraph* inner = nullptr;
+};
+
+} // namespace
+
+TEST_F(GraphInstances, InputsStandForTheInstancedConstants)
+{
+    MDLGraphNodeControllerMDLGraphInstance* instance = node();
+    ASSERT_TRUE(instance);
+    MDLGraphController* innerController = MDLGraphController::getController(MDLGraphController::GraphBox(inner));
+    EXPECT_EQ(instance->findInstancedGraphController(), innerController);
+    EXPECT_EQ(instance->getIdentifier(), QStringLiteral("inner"));
+    ASSERT_EQ(instance->getInputConnectorControllers().size(), 2);
+    const MDLGraphNodeControllerConstant* roughness = instance->findInstancedConstantNode("roughness");
+    ASSERT_TRUE(roughness);
+    EXPECT_EQ(roughness->getParameterName(), "roughness");
+    EXPECT_FALSE(instance->findInstancedConstantNode("nothing"));
+    EXPECT_EQ(instance->getInputMDLType("roughness")->getName().str(), "mdl::float");
+    EXPECT_FALSE(instance->getInputMDLType("nothing"));
+    const auto material = std::dynamic_pointer_cast<Ptv::IRay::MDLTypeStruct>(instance->getOutputMDLType(3).type);
+    ASSERT_TRUE(material);
+    EXPECT_EQ(material->getPredefinedKind(), Ptv::IRay::MDLTypeStruct::Material);
+    // The definition parameter behind the input is the scale's, through
+    // the Dot.
+    const auto parameter = instance->getDefinitionParameter("roughness");
+    ASSERT_TRUE(parameter);
+    EXPECT_EQ(parameter->getName(), "s");
+    EXPECT_FALSE(instance->getDefinitionParameter("gloss"));
+    QString label;
+    QString description;
+    instance->getInputLabelAndDescription("gloss", label, description);
+    EXPECT_EQ(label, QStringLiteral("gloss"));
+
+    // A constant renamed in the instanced graph is found by its new name.
+    const qsizetype mark = world->mark();
+    innerController->findConstantByParameterName("gloss")->setParameterName("shine");
+    EXPECT_FALSE(instance->findInstancedConstantNode("gloss"));
+    EXPECT_TRUE(instance->findInstancedConstantNode("shine"));
+    world->undoSince(mark);
+    EXPECT_TRUE(instance->findInstancedConstantNode("gloss"));
+}
+
+TEST_F(GraphInstances, DefaultValuesFollowTheInstancedConstantsOnAnEditingRoadOnly)
+{
+    // Reading the package changes nothing.
+    const QString read = world->graphXml();
+    ASSERT_TRUE(node());
+    EXPECT_EQ(world->graphXml(), read);
+    EXPECT_EQ(value("roughness"), "0.25");
+
+    const qsizetype mark = world->mark();
+    node()->prepareForEditing();
+    const QStringList commands = world->commandsSince(mark);
+    ASSERT_FALSE(commands.isEmpty());
+    EXPECT_EQ(commands.front(), "BeginGroupCommand (Synchronize MDL Graph instance input's default values)");
+    EXPECT_EQ(value("roughness"), "0.75");
+    EXPECT_TRUE(node()->getParametersController()->getParameter("roughness")->getIsDefaultValue());
+    EXPECT_EQ(value("gloss"), "0.125");
+    // Once in step, nothing more is recorded.
+    const qsizetype again = world->mark();
+    node()->prepareForEditing();
+    EXPECT_EQ(world->commandsSince(again), QStringList());
+    world->undoSince(mark);
+    EXPECT_EQ(value("roughness"), "0.25");
+    world->redoUndone();
+    EXPECT_EQ(value("roughness"), "0.75");
+}
+
+TEST_F(GraphInstances, ResettingCopiesTheConstantsValueAsDefault)
+{
+    const qsizetype mark = world->mark();
+    node()->resetParameterValue("gloss");
+    EXPECT_EQ(world->commandsSince(mark).front(), "BeginGroupCommand (Reset MDL parameter value)");
+    EXPECT_EQ(value("gloss"), "0.5");
+    EXPECT_TRUE(node()->getParametersController()->getParameter("gloss")->getIsDefaultValue());
+    const qsizetype none = world->mark();
+    node()->resetParameterValue("nothing");
+    EXPECT_EQ(world->commandsSince(none), QStringList());
+    world->undoSince(mark);
+    EXPECT_EQ(value("gloss"), "0.125");
+    EXPECT_FALSE(node()->getParametersController()->getParameter("gloss")->getIsDefaultValue());
+}
+
+TEST_F(GraphInstances, NewInstancesCopyTheInputsAsDefaults)
+{
+    MDLGraphController* controller = world->controller();
+    MDLGraphNodeController* added = controller->addMDLGraphInstanceNode(MDLGraphController::ObjectBox(inner));
+    ASSERT_TRUE(added);
+    const auto& parameters = added->getParametersController()->getParameters();
+    ASSERT_EQ(parameters.size(), 2);
+    EXPECT_EQ(parameters[0]->getName(), "roughness");
+    EXPECT_EQ(parameters[0]->getValue()->toString(), "0.75");
+    EXPECT_TRUE(parameters[0]->getIsDefaultValue());
+    EXPECT_TRUE(parameters[0]->getAcceptConnection());
+    EXPECT_EQ(parameters[1]->getName(), "gloss");
+    EXPECT_EQ(added->getInputConnectorControllers().size(), 2);
+}

@@ -1,0 +1,427 @@
+// Compositing-graph instances in MDL graphs: the behaviour that keeps an
+// instance's parameters and bridgings in step with the compositing graph
+// (every change made in the step that caused it, undone and redone with
+// it), and the node controller that follows the bridgings and the graph's
+// outputs.
+#include "MDLGraphFixture.h"
+
+#include "iray/FunctionDefinitionMgr.h"
+#include "iray/MDLTypeTextureReference.h"
+#include "mdldata/content/InputBridging.h"
+#include "mdldata/content/MDLGraphNodeImplementationConstant.h"
+#include "mdldata/content/MDLGraphNodeImplementationMVXInstance.h"
+#include "mdldata/content/MDLGraphNodeImplementationSelector.h"
+#include "mdldata/content/Parameter.h"
+#include "mdldatacontrol/MDLGraphNodeControllerMVXGraphInstance.h"
+#include "mdldatacontrol/SyncMDLMvxInstance.h"
+#include "mvxdata/content/Connection.h"
+#include "mvxdata/content/ConstantValues.h"
+#include "mvxdata/content/GraphOutput.h"
+#include "mvxdata/content/OutputBridging.h"
+#include "mvxdata/content/ParamInput.h"
+#include "mvxdata/content/Usage.h"
+#include "mvxdatacontrol/graph/CompGraphController.h"
+#include "mvxdatacontrol/graph/InputConnectorController.h"
+#include "mvxdatacontrol/graph/OutputConnectorController.h"
+#include "mvxdatacontrol/params/OutputController.h"
+
+using namespace MDLGraphTesting;
+using Ptv::MVXData::Content::ParamInput;
+using Zel::MDLData::Content::InputBridging;
+using Zel::MDLData::Content::MDLGraphNodeImplementationMVXInstance;
+using Zel::MDLData::Content::Parameter;
+using Zel::MDLDataControl::MDLGraphNodeControllerMVXGraphInstance;
+using Zel::MDLDataControl::Behavior::SyncMDLMvxInstance;
+
+namespace {
+
+QStringList names(const Ptv::Data::ContainerList<Parameter>& parameters)
+{
+    QStringList result;
+    for (const Parameter* parameter : parameters.items())
+        result.append(QString::fromStdString(parameter->name.value()));
+    return result;
+}
+
+QStringList identifiers(const Ptv::Data::ContainerList<InputBridging>& bridgings)
+{
+    QStringList result;
+    for (const InputBridging* bridging : bridgings.items())
+        result.append(QString::fromStdString(bridging->identifier.value()));
+    return result;
+}
+
+ParamInput* newInput(const std::string& identifier, bool connectable, unsigned int type, float initial = 0.0F)
+{
+    auto* input = new ParamInput();
+    input->identifier.setValueNoHistory(identifier);
+    input->isConnectable.setValueNoHistory(connectable);
+    input->type.setValueNoHistory(type);
+    if (!connectable) {
+        auto* value = new Ptv::MVXData::Content::ConstantValueFloat1();
+        value->setValueNoHistory(Ptv::Data::Vec<float, 1>(initial));
+        input->defaultValue.setNoHistory(value);
+    }
+    return input;
+}
+
+std::unique_ptr<Zel::MDLData::Content::MDLGraphNodeImplementationConstant>
+createConstantOperands(const std::string& name, const std::string& type, const std::string& value)
+{
+    auto constant = std::make_unique<Zel::MDLData::Content::MDLGraphNodeImplementationConstant>();
+    constant->operands.pushBackNoHistory(valueOperand(name, type, value).release());
+    return constant;
+}
+
+/// An MDL graph holding a compositing-graph instance of "Comp" (uid 1,
+/// made as the graph controller makes new ones) and a reader (uid 2) of
+/// its first output.
+class MvxInstanceWorld
+{
+public:
+    explicit MvxInstanceWorld(MDLGraphWorld& world)
+        : world(world)
+    {
+        comp = world.addCompositingGraph();
+        MDLGraphNodeController* added =
+            world.controller()->addMVXGraphInstanceNode(MDLGraphController::ObjectBox(comp));
+        node = world.graph->nodes.itemAt(0);
+        instance = node->implementation.childAs<MDLGraphNodeImplementationMVXInstance>();
+        controller = dynamic_cast<MDLGraphNodeControllerMVXGraphInstance*>(added);
+        world.services.modifier->executeModification(
+            [&](Ptv::Data::ModificationContext& context) {
+                auto* added = new MDLGraphNode();
+                added->uid.setValueNoHistory(2);
+                added->implementation.setNoHistory(
+                    createConstantOperands("reader", "float", "0").release());
+                world.graph->nodes.pushBack(context, added);
+                return true;
+            },
+            QStringLiteral("reader"));
+        reader = world.graph->nodes.itemAt(1);
+        // The reader reads the first output and feeds the bridged input;
+        // made by a command, so that the controllers know of the links.
+        const std::uint32_t readerUid = reader->uid.value();
+        const std::uint32_t outputUid = instance->outputBridgings.itemAt(0)->uid.value();
+        const std::string bridged = instance->inputBridgings.itemAt(0)->localIdentifier.value();
+        world.services.modifier->executeModification(
+            [&](Ptv::Data::ModificationContext& context) {
+                for (const auto& [target, input, source, output] :
+                     {std::tuple{reader, std::string("reader"), node->uid.value(), outputUid},
+                      std::tuple{node, bridged, readerUid, 0u}}) {
+                    auto* connection = new Ptv::MVXData::Content::Connection();
+                    connection->identifier.setValueNoHistory(input);
+                    connection->connRef.setValueNoHistory(source);
+                    connection->connRefOutput.setValueNoHistory(output);
+                    target->connections.pushBack(context, connection);
+                }
+                return true;
+            },
+            QStringLiteral("links"));
+        world.services.executed.clear();
+    }
+
+    /// Runs the edit of the compositing graph as a command.
+    void edit(const std::function<void(Ptv::Data::ModificationContext&)>& change)
+    {
+        world.services.modifier->executeModification(
+            [&change](Ptv::Data::ModificationContext& context) {
+                change(context);
+                return true;
+            },
+            QStringLiteral("edit"));
+    }
+
+    ParamInput* input(const std::string& identifier) const
+    {
+        for (ParamInput* candidate : comp->paramInputs.items()) {
+            if (candidate->identifier.value() == identifier)
+                return candidate;
+        }
+        return nullptr;
+    }
+
+    MDLGraphWorld& world;
+    Ptv::MVXData::Content::Graph* comp = nullptr;
+    MDLGraphNode* node = nullptr;
+    MDLGraphNode* reader = nullptr;
+    MDLGraphNodeImplementationMVXInstance* instance = nullptr;
+    MDLGraphNodeControllerMVXGraphInstance* controller = nullptr;
+};
+
+class MvxInstanceTest : public MDLGraphTest
+{
+protected:
+    MvxInstanceTest()
+        : mvx(world)
+    {
+        behaviour->setup(mvx.instance, nullptr);
+    }
+
+    MvxInstanceWorld mvx;
+    std::unique_ptr<SyncMDLMvxInstance> behaviour = SyncMDLMvxInstance::create();
+};
+
+class MvxInstanceWithRenderer : public MDLRendererTest
+{
+};
+
+} // namespace
+
+// ---- The behaviour --------------------------------------------------------------
+
+TEST_F(MvxInstanceTest, BindingMakesNothingTheInstanceHolds)
+{
+    const QString before = world.graphXml();
+    auto again = SyncMDLMvxInstance::create();
+    again->setup(mvx.instance, nullptr);
+    EXPECT_EQ(world.graphXml(), before);
+    EXPECT_EQ(identifiers(mvx.instance->inputBridgings), QStringList{"A"});
+    EXPECT_EQ(names(mvx.instance->mvxParameters), QStringList{"B"});
+}
+
+TEST_F(MvxInstanceTest, InputsAddedRemovedAndMovedFollow)
+{
+    const qsizetype mark = world.mark();
+    mvx.edit([&](Ptv::Data::ModificationContext& context) {
+        mvx.comp->paramInputs.pushBack(context, newInput("D", true, 1));
+        mvx.comp->paramInputs.insert(context, 0, newInput("C", false, 256, 2.0F));
+    });
+    EXPECT_EQ(world.commandsSince(mark), QStringList{"edit"});
+    EXPECT_EQ(identifiers(mvx.instance->inputBridgings), (QStringList{"A", "D"}));
+    EXPECT_EQ(names(mvx.instance->mvxParameters), (QStringList{"C", "B"}));
+    const std::string dLocal = mvx.instance->inputBridgings.itemAt(1)->localIdentifier.value();
+    EXPECT_TRUE(QString::fromStdString(dLocal).startsWith('$'));
+    EXPECT_NE(dLocal, mvx.instance->inputBridgings.itemAt(0)->localIdentifier.value());
+
+    // Removing the connectable "A" takes its bridging and the node's link
+    // into it.
+    const std::string aLocal = mvx.instance->inputBridgings.itemAt(0)->localIdentifier.value();
+    mvx.edit([&](Ptv::Data::ModificationContext& context) { mvx.comp->paramInputs.eraseObject(context, mvx.input("A")); });
+    EXPECT_EQ(identifiers(mvx.instance->inputBridgings), QStringList{"D"});
+    EXPECT_EQ(mvx.node->connections.size(), 0u);
+    // Moving "B" before "C" reorders the parameters.
+    mvx.edit([&](Ptv::Data::ModificationContext& context) { mvx.comp->paramInputs.move(context, 1, -1); });
+    EXPECT_EQ(names(mvx.instance->mvxParameters), (QStringList{"B", "C"}));
+
+    world.undoSince(mark);
+    EXPECT_EQ(identifiers(mvx.instance->inputBridgings), QStringList{"A"});
+    EXPECT_EQ(names(mvx.instance->mvxParameters), QStringList{"B"});
+    ASSERT_EQ(mvx.node->connections.size(), 1u);
+    EXPECT_EQ(mvx.node->connections.itemAt(0)->identifier.value(), aLocal);
+    world.redoUndone();
+    EXPECT_EQ(identifiers(mvx.instance->inputBridgings), QStringList{"D"});
+    EXPECT_EQ(names(mvx.instance->mvxParameters), (QStringList{"B", "C"}));
+    EXPECT_EQ(mvx.node->connections.size(), 0u);
+}
+
+TEST_F(MvxInstanceTest, RenamesRetypesAndDefaultsFollow)
+{
+    ParamInput* b = mvx.input("B");
+    const qsizetype mark = world.mark();
+    mvx.edit([&](Ptv::Data::ModificationContext& context) { b->identifier.setValue(context, "Bee"); });
+    EXPECT_EQ(names(mvx.instance->mvxParameters), QStringList{"Bee"});
+    mvx.edit([&](Ptv::Data::ModificationContext& context) {
+        auto* value = new Ptv::MVXData::Content::ConstantValueFloat2();
+        value->setValueNoHistory(Ptv::Data::Vec<float, 2>(1.0F, 2.0F));
+        b->type.setValue(context, 512);
+        b->defaultValue.set(context, value);
+    });
+    const auto* retyped = mvx.instance->mvxParameters.itemAt(0)->value.childAs<Zel::MDLData::Content::ValueFloat2>();
+    ASSERT_TRUE(retyped);
+    EXPECT_EQ(retyped->value(), (Ptv::Data::Vec<float, 2>(1.0F, 2.0F)));
+    // A parameter no longer at its default keeps its value.
+    mvx.instance->mvxParameters.itemAt(0)->isDefaultValue.setValueNoHistory(false);
+    mvx.edit([&](Ptv::Data::ModificationContext& context) {
+        auto* value = new Ptv::MVXData::Content::ConstantValueFloat2();
+        value->setValueNoHistory(Ptv::Data::Vec<float, 2>(5.0F, 5.0F));
+        b->defaultValue.set(context, value);
+    });
+    EXPECT_EQ(mvx.instance->mvxParameters.itemAt(0)->value.childAs<Zel::MDLData::Content::ValueFloat2>()->value(),
+              (Ptv::Data::Vec<float, 2>(1.0F, 2.0F)));
+    mvx.instance->mvxParameters.itemAt(0)->isDefaultValue.setValueNoHistory(true);
+    // The connectable "A" renamed: its bridging follows.
+    mvx.edit([&](Ptv::Data::ModificationContext& context) { mvx.input("A")->identifier.setValue(context, "Ay"); });
+    EXPECT_EQ(identifiers(mvx.instance->inputBridgings), QStringList{"Ay"});
+    world.undoSince(mark);
+    EXPECT_EQ(names(mvx.instance->mvxParameters), QStringList{"B"});
+    EXPECT_EQ(identifiers(mvx.instance->inputBridgings), QStringList{"A"});
+    EXPECT_TRUE(mvx.instance->mvxParameters.itemAt(0)->value.childAs<Zel::MDLData::Content::ValueFloat1>());
+}
+
+TEST_F(MvxInstanceTest, OutputsRemovedTakeTheirLinksAndMovedOnesReorder)
+{
+    const std::uint32_t outUid = mvx.instance->outputBridgings.itemAt(0)->uid.value();
+    const qsizetype mark = world.mark();
+    mvx.edit([&](Ptv::Data::ModificationContext& context) { mvx.comp->graphOutputs.move(context, 0, 1); });
+    ASSERT_EQ(mvx.instance->outputBridgings.size(), 2u);
+    EXPECT_EQ(mvx.instance->outputBridgings.itemAt(0)->identifier.value(), "mask");
+    EXPECT_EQ(mvx.instance->outputBridgings.itemAt(1)->uid.value(), outUid);
+    EXPECT_EQ(outputIdentifiers(*mvx.controller), (QStringList{"mask", "out"}));
+    mvx.edit([&](Ptv::Data::ModificationContext& context) {
+        mvx.comp->graphOutputs.eraseObject(context, mvx.comp->graphOutputs.itemAt(1));
+    });
+    ASSERT_EQ(mvx.instance->outputBridgings.size(), 1u);
+    EXPECT_EQ(mvx.instance->outputBridgings.itemAt(0)->identifier.value(), "mask");
+    EXPECT_EQ(mvx.reader->connections.size(), 0u);
+    EXPECT_EQ(outputIdentifiers(*mvx.controller), QStringList{"mask"});
+    mvx.edit([&](Ptv::Data::ModificationContext& context) {
+        auto* output = new Ptv::MVXData::Content::GraphOutput();
+        output->identifier.setValueNoHistory("extra");
+        output->uid.setValueNoHistory(42);
+        mvx.comp->graphOutputs.pushBack(context, output);
+    });
+    EXPECT_EQ(outputIdentifiers(*mvx.controller), (QStringList{"mask", "extra"}));
+    world.undoSince(mark);
+    EXPECT_EQ(mvx.instance->outputBridgings.itemAt(0)->uid.value(), outUid);
+    EXPECT_EQ(mvx.reader->connections.size(), 1u);
+    EXPECT_EQ(outputIdentifiers(*mvx.controller), (QStringList{"out", "mask"}));
+    world.redoUndone();
+    EXPECT_EQ(outputIdentifiers(*mvx.controller), (QStringList{"mask", "extra"}));
+}
+
+TEST_F(MDLGraphTest, CommonParametersAreAddedWhereMissing)
+{
+    auto* instance = new MDLGraphNodeImplementationMVXInstance();
+    auto* tiling = new Parameter();
+    tiling->name.setValueNoHistory("$tiling");
+    auto* three = new Zel::MDLData::Content::ValueFloat1();
+    three->setValueNoHistory(Ptv::Data::Vec<float, 1>(3.0F));
+    tiling->value.setNoHistory(three);
+    instance->parameters.pushBackNoHistory(tiling);
+    SyncMDLMvxInstance::addCommonParameters(instance, nullptr);
+    EXPECT_EQ(names(instance->parameters),
+              (QStringList{"$tiling", "$directx_normal", "$use_physical_size", "$uvw", "$normal_mapping_path"}));
+    EXPECT_EQ(instance->parameters.itemAt(0)->value.childAs<Zel::MDLData::Content::ValueFloat1>()->value(),
+              (Ptv::Data::Vec<float, 1>(3.0F)));
+    Zel::MDLData::Content::MDLGraphNodeImplementationSelector other;
+    SyncMDLMvxInstance::addCommonParameters(&other, nullptr);
+    delete instance;
+}
+
+// ---- The node controller --------------------------------------------------------
+
+TEST_F(MvxInstanceTest, ConnectorsFollowTheBridgingLists)
+{
+    MDLGraphNodeControllerMVXGraphInstance* node = mvx.controller;
+    ASSERT_TRUE(node);
+    const std::string a = mvx.instance->inputBridgings.itemAt(0)->localIdentifier.value();
+    EXPECT_EQ(inputIdentifiers(*node), (QStringList{"$uvw", QString::fromStdString(a)}));
+    EXPECT_EQ(node->getBridgedIdentifier(a), "A");
+    EXPECT_EQ(node->getLocalIdentifier("A"), a);
+    EXPECT_TRUE(node->getBridgedInputController(a));
+    // Without a renderer the bridged inputs are textures, the rest untyped.
+    EXPECT_TRUE(std::dynamic_pointer_cast<Ptv::IRay::MDLTypeTextureReference>(node->getInputMDLType(a)));
+    EXPECT_FALSE(node->getInputMDLType("$uvw"));
+    EXPECT_FALSE(node->getOutputMDLType(0).type);
+    EXPECT_FALSE(node->isParameterTypeCompatible(1, nullptr));
+    EXPECT_TRUE(node->isParameterTypeCompatible(1, node->getInputMDLType(a)));
+
+    // Bridgings inserted and moved: new connectors come last on the node;
+    // a move reorders the node's connectors by the bridgings, "$uvw" first.
+    mvx.edit([&](Ptv::Data::ModificationContext& context) {
+        for (const char* name : {"D", "E"}) {
+            auto* bridging = new InputBridging();
+            bridging->localIdentifier.setValueNoHistory(std::string("$") + name);
+            bridging->identifier.setValueNoHistory(name);
+            mvx.instance->inputBridgings.insert(context, 0, bridging);
+        }
+    });
+    EXPECT_EQ(identifiers(mvx.instance->inputBridgings), (QStringList{"E", "D", "A"}));
+    EXPECT_EQ(inputIdentifiers(*node), (QStringList{"$uvw", QString::fromStdString(a), "$E", "$D"}));
+    mvx.edit([&](Ptv::Data::ModificationContext& context) { mvx.instance->inputBridgings.move(context, 2, -2); });
+    EXPECT_EQ(identifiers(mvx.instance->inputBridgings), (QStringList{"A", "E", "D"}));
+    EXPECT_EQ(inputIdentifiers(*node), (QStringList{"$uvw", QString::fromStdString(a), "$E", "$D"}));
+    mvx.edit([&](Ptv::Data::ModificationContext& context) { mvx.instance->inputBridgings.move(context, 0, 2); });
+    EXPECT_EQ(identifiers(mvx.instance->inputBridgings), (QStringList{"E", "D", "A"}));
+    EXPECT_EQ(inputIdentifiers(*node), (QStringList{"$uvw", "$E", "$D", QString::fromStdString(a)}));
+    // Removing one bridging takes exactly its connector.
+    mvx.edit([&](Ptv::Data::ModificationContext& context) {
+        mvx.instance->inputBridgings.eraseObject(context, mvx.instance->inputBridgings.itemAt(1));
+    });
+    EXPECT_EQ(inputIdentifiers(*node).size(), 3);
+    EXPECT_FALSE(inputIdentifiers(*node).contains(QStringLiteral("$D")));
+}
+
+TEST_F(MvxInstanceTest, OutputConnectorsFollowTheSubGraphsOutputs)
+{
+    MDLGraphNodeControllerMVXGraphInstance* node = mvx.controller;
+    int outputs = 0;
+    QObject::connect(node, &MDLGraphNodeControllerMVXGraphInstance::signalOutputsChanged, [&] { ++outputs; });
+    Ptv::MVXDataControl::CompGraphController* sub = node->getSubGraphController();
+    ASSERT_TRUE(sub);
+    EXPECT_EQ(node->getIdentifier(), QStringLiteral("Comp"));
+    sub->getOutputController(1)->setLabel(QStringLiteral("Mask"));
+    EXPECT_EQ(node->getOutputConnectorControllers()[1]->getLabel(), QStringLiteral("Mask"));
+    const int afterLabel = outputs;
+    EXPECT_EQ(afterLabel, 1) << "one relay per output";
+    sub->getOutputController(0)->setIdentifier(QStringLiteral("colour"));
+    EXPECT_EQ(node->getOutputConnectorControllers()[0]->getIdentifier(), "colour");
+    EXPECT_EQ(outputs, afterLabel + 1);
+}
+
+TEST_F(MvxInstanceTest, DefaultValuesFollowTheSubGraphOnAnEditingRoadOnly)
+{
+    auto* value = mvx.instance->mvxParameters.itemAt(0)->value.childAs<Zel::MDLData::Content::ValueFloat1>();
+    value->setValueNoHistory(Ptv::Data::Vec<float, 1>(0.125F));
+    const QString read = world.graphXml();
+    // Reading changes nothing: a new controller of the node syncs nothing.
+    auto* again = MDLGraphNodeControllerMVXGraphInstance::create(
+        MDLGraphNodeControllerMVXGraphInstance::MDLNodeBox(mvx.node), world.controller());
+    EXPECT_EQ(world.graphXml(), read);
+    delete again;
+    const qsizetype mark = world.mark();
+    mvx.controller->prepareForEditing();
+    EXPECT_EQ(world.commandsSince(mark), QStringList{"Synchronize MVX Graph instance input's default values"});
+    EXPECT_EQ(mvx.instance->mvxParameters.itemAt(0)->value.childAs<Zel::MDLData::Content::ValueFloat1>()->value(),
+              (Ptv::Data::Vec<float, 1>(0.5F)));
+    const qsizetype second = world.mark();
+    mvx.controller->prepareForEditing();
+    EXPECT_EQ(world.commandsSince(second), QStringList());
+    world.undoSince(mark);
+    EXPECT_EQ(world.graphXml(), read);
+}
+
+TEST_F(MDLGraphTest, AnInstanceOfNothingIsNamedAsSuch)
+{
+    auto* instance = new MDLGraphNodeImplementationMVXInstance();
+    instance->path.setValueNoHistory("pkg:///lib/nothing");
+    for (const char* name : {"$uvw", "$UVW"}) {
+        auto* parameter = new Parameter();
+        parameter->name.setValueNoHistory(name);
+        instance->parameters.pushBackNoHistory(parameter);
+    }
+    world.addNode(1, instance);
+    const auto* node = dynamic_cast<MDLGraphNodeControllerMVXGraphInstance*>(world.controller()->findNodeController(1));
+    ASSERT_TRUE(node);
+    EXPECT_EQ(node->getIdentifier(), QStringLiteral("MVX instance"));
+    EXPECT_TRUE(node->getLabel().isEmpty());
+    EXPECT_TRUE(node->getInputConnectorControllers().isEmpty()) << "no value: no $uvw";
+    EXPECT_EQ(node->getSubGraphOutputTypeRecord(0).kind, Ptv::MVXDataControl::ConnectorTypeRecord::None);
+    EXPECT_EQ(node->getOutputSRGBState(0, 0), 3);
+    EXPECT_FALSE(node->isNormalOutput(0));
+}
+
+TEST_F(MvxInstanceWithRenderer, OutputsAreTypedByTheirUsageAndFlags)
+{
+    MvxInstanceWorld mvx(*world);
+    // The base module's types are known once read.
+    const auto functions = context().getFunctionDefinitionMgr().lock();
+    const auto lookup = functions ? functions->getFunctionDefinitions("mdl::base::file_texture") : nullptr;
+    ASSERT_TRUE(lookup && lookup->getReturnValue().type && lookup->getParametersController());
+    mvx.edit([&](Ptv::Data::ModificationContext& context) {
+        auto* usage = new Ptv::MVXData::Content::Usage();
+        usage->name.setValueNoHistory("Normal");
+        mvx.comp->graphOutputs.itemAt(0)->usages.pushBack(context, usage);
+    });
+    MDLGraphNodeControllerMVXGraphInstance* node = mvx.controller;
+    EXPECT_TRUE(node->isNormalOutput(0));
+    EXPECT_EQ(node->getOutputMDLType(0).type->getName().str(), "mdl::float3");
+    // By the output's type flag: colour; a flag outside the table gives
+    // the texture lookup's return type.
+    EXPECT_EQ(node->getOutputMDLType(1).type->getName().str(), "mdl::color");
+    mvx.comp->graphOutputs.itemAt(1)->channels.setValueNoHistory(8192);
+    EXPECT_EQ(node->getOutputMDLType(1).type->getName().str(), "mdl::base::texture_return");
+    EXPECT_EQ(typeNameOf(node->getInputMDLType("$uvw")), "mdl::base::texture_coordinate_info");
+    EXPECT_EQ(node->getOutputSRGBState(0, 0), 2);
+}
