@@ -299,4 +299,20 @@ MDLGraphNodeControllerConstant* MDLGraphNodeController::findInstancedConstantNod
     return nullptr;
 }
 
+Ptv::MVXDataControl::OutputConnectorController* MDLGraphNodeController::addOutputConnector()
+{
+    auto* output = new Ptv::MVXDataControl::OutputConnectorController(this, 0);
+    output->setIdentifier("output");
+    insertOutputConnectorController(output, -1);
+    return output;
+}
+
+void MDLGraphNodeController::addPassThroughConnectors()
+{
+    addOutputConnector()->setLabel(QStringLiteral("Output"));
+    auto* input = new Ptv::MVXDataControl::InputConnectorController(this, "input");
+    input->setLabel(QStringLiteral("input"));
+    insertInputConnectorController(input, -1);
+}
+
 } // namespace Zel::MDLDataControl

@@ -115,6 +115,12 @@ protected:
     /// in input order.
     std::vector<MDLGraphNodeController*> upstreamNodeControllers() const;
 
+    /// Appends the node's one output connector, "output", and returns it.
+    Ptv::MVXDataControl::OutputConnectorController* addOutputConnector();
+    /// Appends the one "output" and one "input" connector of the
+    /// pass-through kinds (selectors and Dots).
+    void addPassThroughConnectors();
+
     /// The parameters controller, which a kind may replace in its
     /// constructor.
     void setParametersController(std::shared_ptr<MDLParametersController> parameters);

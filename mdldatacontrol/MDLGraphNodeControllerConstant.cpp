@@ -58,9 +58,7 @@ MDLGraphNodeControllerConstant::MDLGraphNodeControllerConstant(
     const MDLNodeBox& node, Zel::ModuleDataControl::ModuleGraphController* graphController)
     : MDLGraphNodeController(node, graphController)
 {
-    auto* output = new Ptv::MVXDataControl::OutputConnectorController(this, 0);
-    output->setIdentifier("output");
-    insertOutputConnectorController(output, -1);
+    addOutputConnector();
     const auto parameter = getParameterController();
     if (parameter)
         insertInputConnectorController(new Ptv::MVXDataControl::InputConnectorController(this, parameter->getName()),

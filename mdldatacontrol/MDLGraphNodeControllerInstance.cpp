@@ -90,9 +90,7 @@ MDLGraphNodeControllerInstance::MDLGraphNodeControllerInstance(
     const Ptv::IRay::Definition::SPtr definition = getNodeDefinition();
     if (!definition)
         return;
-    auto* output = new Ptv::MVXDataControl::OutputConnectorController(this, 0);
-    output->setIdentifier("output");
-    insertOutputConnectorController(output, -1);
+    addOutputConnector();
     if (const auto& parameters = definition->getParametersController()) {
         for (std::uint64_t i = 0; i < parameters->getParameterCount(); ++i)
             insertInputConnectorController(

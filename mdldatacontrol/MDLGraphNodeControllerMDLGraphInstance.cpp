@@ -51,10 +51,7 @@ MDLGraphNodeControllerMDLGraphInstance::MDLGraphNodeControllerMDLGraphInstance(
         m_outputType.type =
             Ptv::IRay::getPredefinedStructType(*context, Ptv::IRay::MDLTypeStruct::Material, Ptv::IRay::Type::None);
     }
-    auto* output = new Ptv::MVXDataControl::OutputConnectorController(this, 0);
-    output->setIdentifier("output");
-    output->setDescription(QString());
-    insertOutputConnectorController(output, -1);
+    addOutputConnector()->setDescription(QString());
     MDLGraphNodeImplementationMDLGraphInstance* instance = implementation();
     if (!instance)
         return;

@@ -38,13 +38,7 @@ MDLGraphNodeControllerSelector::MDLGraphNodeControllerSelector(
     const MDLNodeBox& node, Zel::ModuleDataControl::ModuleGraphController* graphController)
     : MDLGraphNodeController(node, graphController)
 {
-    auto* output = new Ptv::MVXDataControl::OutputConnectorController(this, 0);
-    output->setIdentifier("output");
-    output->setLabel(QStringLiteral("Output"));
-    insertOutputConnectorController(output, -1);
-    auto* input = new Ptv::MVXDataControl::InputConnectorController(this, "input");
-    input->setLabel(QStringLiteral("input"));
-    insertInputConnectorController(input, -1);
+    addPassThroughConnectors();
     if (MDLGraphNodeImplementationSelector* selector = implementation()) {
         m_typeListener.connect([this](const Ptv::Data::DataMessage& message) { notifyTypeChanged(message); });
         selector->type.addListener(m_typeListener);
