@@ -15,9 +15,11 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include "core/ComponentsTable.h"
 #include "core/Msg.h"
 #include "core/UrlAliases.h"
 #include "data/XmlDataWriter.h"
+#include "mdldata/MDLDataFactory.h"
 #include "mvxdata/content/Package.h"
 #include "mvxdatacontrol/io/PackageReader.h"
 #include "mvxdatacontrol/io/PackageWriter.h"
@@ -55,6 +57,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     context = new Context;
     context->application = std::make_unique<QCoreApplication>(*argc, *argv);
+    // MDL graphs in package content are read as the program reads them.
+    Ptv::Core::ComponentsTable::addComponent(new Zel::MDLData::MDLDataFactory());
     context->folder = std::make_unique<QTemporaryDir>();
     context->reader = std::make_unique<Ptv::MVXDataControl::PackageReader>();
     context->input = context->folder->filePath(QStringLiteral("input.mvx"));

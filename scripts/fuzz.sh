@@ -87,8 +87,8 @@ targets=(
 cmake --build "$build" --parallel "${KESTRUNE_JOBS:-$(nproc)}" --target "${targets[@]}" >&2
 
 # Each target runs for the given time on its own corpus, grown in a scratch
-# folder from the shared seeds (the test corpus, the fuzz seeds and the
-# examples), which stay untouched.
+# folder from the shared seeds (the test corpus, the MDL package corpus, the
+# fuzz seeds and the examples), which stay untouched.
 for target in "${targets[@]}"; do
   work="$build/fuzz-work/$target"
   rm -rf "$work/corpus"
@@ -98,6 +98,9 @@ for target in "${targets[@]}"; do
     cp "$root/fuzz/seeds/$target"/* "$work/corpus/"
   else
     cp "$root"/tests/corpus/*.mvx "$work/corpus/"
+    for package in "$root"/tests/mdldata/packages/*.mvx; do
+      cp "$package" "$work/corpus/mdl-$(basename "$package")"
+    done
     find "$root/fuzz/seeds" -maxdepth 1 -type f -exec cp {} "$work/corpus/" \;
     for example in "$root"/examples/*/*.mvx; do
       cp "$example" "$work/corpus/example-$(basename "$(dirname "$example")")-$(basename "$example")"
