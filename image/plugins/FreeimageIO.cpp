@@ -89,8 +89,14 @@ int DLL_CALLCONV seekProc(fi_handle handle, long offset, int origin)
         return 1;
     // A buffer read from refuses a position past its end (with a warning
     // each time, which a decoder seeking pixel by pixel turns into millions).
-    if (!device->isWritable() && qobject_cast<QBuffer*>(device) && target > device->size())
+    // It goes to its end instead, as a file would, so what is read next is
+    // the end of the file: a decoder that ignores the failed seek must not
+    // go on reading the bytes it meant to skip (a GIF sub-block running past
+    // the end would otherwise lead it to an image descriptor inside it).
+    if (!device->isWritable() && qobject_cast<QBuffer*>(device) && target > device->size()) {
+        device->seek(device->size());
         return 1;
+    }
     return device->seek(target) ? 0 : 1;
 }
 

@@ -413,6 +413,23 @@ TEST(HostileFilesTest, ImageHeadersAreRefusedBeforeTheDecoderAllocates)
     }
 }
 
+// A sub-block whose length runs past the end of a GIF, and after it the bytes
+// of a frame of 65280 x 64513 pixels (4 GiB) that only a reader going on in
+// place of skipping would meet: the decoder meets the end of the file and
+// refuses it, without allocating that frame.
+TEST(HostileFilesTest, AGifSubBlockRunningPastTheEndEndsTheFile)
+{
+    ImageTests::registerFreeImage();
+    FreeimageSurfaceCodecFactory factory;
+    const QByteArray bytes = QByteArray("GIF89a") + le16(5) + le16(5) + QByteArray::fromHex("000000" "21FF0B")
+                             + QByteArray("NETSCAPE2.0") + QByteArray::fromHex("03FFFFFF" "0121" "F9" "04080A0000" "00")
+                             + QByteArray::fromHex("2C00000000") + le16(65280) + le16(64513)
+                             + QByteArray::fromHex("00" "0202" "4C01" "00" "3B");
+    const std::vector<QStringList> logged = ImageTests::readRefused(factory, {{"gif", bytes, "gif"}});
+    EXPECT_EQ(logged.front().filter(QStringLiteral("Freeimage")),
+              QStringList{QStringLiteral("Freeimage Error>> EOF reading sub-block. (format: GIF)")});
+}
+
 TEST(HostileFilesTest, OpenExrFilesOfSeveralPartsOrLevelsAreCheckedAlike)
 {
     FreeimageSurfaceCodecFactory factory;
