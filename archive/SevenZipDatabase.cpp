@@ -562,7 +562,9 @@ bool readFilesInfo(HeaderReader& reader, std::vector<SevenZipDatabase::Entry>& e
             entry.isDirectory = !emptyFile[emptyIndex];
             ++emptyIndex;
         }
-        if (attributeDefined[i] && (attributes[i] & directoryAttribute) != 0)
+        // An entry holding bytes is a file, whatever its attributes say: it
+        // is read, and only entries without a stream may be directories.
+        if (!entry.hasStream && attributeDefined[i] && (attributes[i] & directoryAttribute) != 0)
             entry.isDirectory = true;
     }
     return true;

@@ -117,7 +117,8 @@ void expectReadsBack(SevenZipReader& reader, const QList<ReadEntry>& expected, b
 // A plain header for one folder of one coder over one packed stream, with
 // one entry per name; `sizes` splits the folder when it has several.
 QByteArray oneFolderHeader(quint64 packSize, const QByteArray& coder, quint64 unpackSize,
-                           const QList<quint64>& sizes, const QStringList& names, quint64 fileCount = 0)
+                           const QList<quint64>& sizes, const QStringList& names, quint64 fileCount = 0,
+                           const QByteArray& moreFileProperties = QByteArray())
 {
     QByteArray header("\x01\x04\x06", 3);
     appendSevenZipNumber(header, 0);
@@ -148,7 +149,7 @@ QByteArray oneFolderHeader(quint64 packSize, const QByteArray& coder, quint64 un
     }
     header += QByteArray("\x11", 1);
     appendSevenZipNumber(header, static_cast<quint64>(utf16.size() + 1));
-    header += QByteArray(1, '\0') + utf16 + QByteArray(2, '\0');
+    header += QByteArray(1, '\0') + utf16 + moreFileProperties + QByteArray(2, '\0');
     return header;
 }
 
@@ -372,6 +373,35 @@ TEST_F(SevenZipReaderTest, CraftedHeadersCannotMakeItAllocateOrReadBeyondTheArch
             EXPECT_EQ(read, zeros);
         }
     }
+}
+
+TEST_F(SevenZipReaderTest, AnEntryHoldingBytesIsAFileWhateverItsAttributesSay)
+{
+    const QByteArray content = noise(4096, 7);
+    std::string stream;
+    LzmaBlob::StringSink sink(stream);
+    unsigned char properties[5];
+    ASSERT_TRUE(LzmaBlob::compressBuffer(LzmaBlob::Kind::Raw, sink, properties, content.constData(), content.size(),
+                                         LzmaBlob::Options()));
+    const QByteArray packed = QByteArray::fromStdString(stream);
+    // Windows attributes, all defined, in the header: the directory bit
+    // (0x10) beside the normal one.
+    QByteArray attributes("\x15", 1);
+    appendSevenZipNumber(attributes, 6);
+    attributes += QByteArray("\x01\x00\x90\x00\x00\x00", 6);
+    QByteArray bytes = craftSevenZip(
+        packed, oneFolderHeader(packed.size(), lzmaCoder(properties), quint64(content.size()), {},
+                                {QStringLiteral("data")}, 0, attributes));
+    QBuffer device(&bytes);
+    SevenZipReader reader(&device);
+    ASSERT_TRUE(reader.open());
+    EXPECT_FALSE(reader.isDirectory(0));
+    quint64 size = 0;
+    ASSERT_TRUE(reader.getEntrySize(0, size));
+    EXPECT_EQ(size, quint64(content.size()));
+    QByteArray read;
+    ASSERT_TRUE(reader.readEntry(0, read));
+    EXPECT_EQ(read, content);
 }
 
 TEST_F(SevenZipReaderTest, MemoryLimitBoundsWhatAFolderMayUnpackTo)
