@@ -480,6 +480,59 @@ std::uint64_t gifLargestFrame(FileBytes& bytes)
     }
 }
 
+// TIFF: FreeImage reads separate planes sample by sample, and stops the
+// process on samples of less than a byte. The first image (the one read) of
+// a classic or big TIFF is checked: with separate planes (planar
+// configuration 2), its samples must be at least 8 bits (a missing tag means
+// 1 bit and contiguous planes). The first occurrence of a tag counts.
+bool tiffPlanesHoldWholeBytes(FileBytes& bytes)
+{
+    const int first = bytes.at(0);
+    if (first != 'I' && first != 'M')
+        return true;
+    const bool big = first == 'M';
+    std::uint64_t version = 0;
+    if (!bytes.number(2, 2, big, version) || (version != 42 && version != 43))
+        return true;
+    const bool bigTiff = version == 43;
+    const int offsetSize = bigTiff ? 8 : 4;
+    std::uint64_t ifd = 0, count = 0;
+    if (!bytes.number(bigTiff ? 8 : 4, offsetSize, big, ifd) || !bytes.number(ifd, bigTiff ? 8 : 2, big, count))
+        return true;
+    const std::uint64_t entrySize = bigTiff ? 20 : 12;
+    const std::uint64_t entries = ifd + (bigTiff ? 8 : 2);
+    std::uint64_t bitsPerSample = 1, planar = 1;
+    bool bitsSeen = false, planarSeen = false;
+    // An entry's first value of type SHORT: in the entry when its values fit
+    // there, else at the offset the entry gives.
+    auto firstShort = [&](std::uint64_t entry, std::uint64_t type, std::uint64_t values, std::uint64_t& value) {
+        const std::uint64_t size = type == 3 ? 2 : type == 4 ? 4 : 0;
+        if (size == 0 || values == 0)
+            return false;
+        std::uint64_t at = entry + (bigTiff ? 12 : 8);
+        if (values * size > std::uint64_t(offsetSize) && !bytes.number(at, offsetSize, big, at))
+            return false;
+        return bytes.number(at, int(size), big, value);
+    };
+    for (std::uint64_t i = 0; i < count && (!bitsSeen || !planarSeen); ++i) {
+        const std::uint64_t entry = entries + i * entrySize;
+        std::uint64_t tag = 0, type = 0, values = 0;
+        if (!bytes.number(entry, 2, big, tag) || !bytes.number(entry + 2, 2, big, type)
+            || !bytes.number(entry + 4, bigTiff ? 8 : 4, big, values))
+            break; // a cut directory: the decoder's own reads tell it
+        if (tag == 258 && !bitsSeen) {
+            bitsSeen = true;
+            if (!firstShort(entry, type, values, bitsPerSample))
+                bitsPerSample = 1;
+        } else if (tag == 284 && !planarSeen) {
+            planarSeen = true;
+            if (!firstShort(entry, type, values, planar))
+                planar = 1;
+        }
+    }
+    return planar != 2 || bitsPerSample >= 8;
+}
+
 } // namespace DeclaredData
 
 std::uint64_t gifLargestFramePixels(QIODevice* device)
@@ -509,6 +562,8 @@ bool fileHoldsDeclaredData(int fif, QIODevice* device)
         return cutStaysInItsRows(bytes);
     case FIF_ICO:
         return iconHoldsItsImage(bytes);
+    case FIF_TIFF:
+        return tiffPlanesHoldWholeBytes(bytes);
     default:
         return true;
     }

@@ -20,6 +20,8 @@ namespace Ptv::Image::Plugins {
 /// - X bitmaps: the numbers of every byte of the bitmap, before the array
 ///   closes (FreeImage's reader looks for more of them at the end of a cut
 ///   text for ever).
+/// - TIFF: an image of separate planes has samples of at least a byte
+///   (FreeImage's reader stops the process on smaller ones).
 /// Every other format, and a device that cannot be measured, answers true:
 /// its reader's own reads tell a cut file. The device is put back where it
 /// was.

@@ -273,6 +273,42 @@ QByteArray icon(std::int32_t width, std::int32_t height, std::uint16_t depth, qs
            + le32(22) + image;
 }
 
+// A TIFF of 2 x 2 pixels of the bits per sample (none: no such tag), planar
+// configuration and samples per pixel, in one strip per plane.
+QByteArray tiffImage(int bitsPerSample, int planar, int samples, bool bigEndian = false)
+{
+    const auto u16 = [bigEndian](std::uint32_t v) { return bigEndian ? be16(std::uint16_t(v)) : le16(std::uint16_t(v)); };
+    const auto u32 = [bigEndian](std::uint32_t v) { return bigEndian ? be32(v) : le32(v); };
+    const int bits = bitsPerSample > 0 ? bitsPerSample : 1;
+    const int planes = planar == 2 ? samples : 1;
+    const std::uint32_t stripBytes = std::uint32_t((2 * bits * (planar == 2 ? 1 : samples) + 7) / 8 * 2);
+    std::vector<std::tuple<std::uint16_t, std::uint16_t, std::uint32_t, std::uint32_t>> tags = {
+        {256, 3, 1, 2}, {257, 3, 1, 2}, {259, 3, 1, 1}, {262, 3, 1, samples == 1 ? 1u : 2u}, {277, 3, 1, samples},
+        {278, 3, 1, 2}, {284, 3, 1, planar}};
+    if (bitsPerSample > 0)
+        tags.emplace_back(258, 3, 1, bitsPerSample);
+    const std::uint32_t count = std::uint32_t(tags.size()) + 2;
+    const std::uint32_t data = 8 + 2 + 12 * count + 4;
+    const std::uint32_t table = data + stripBytes * std::uint32_t(planes);
+    QByteArray tables;
+    if (planes == 1) {
+        tags.emplace_back(273, 4, 1, data);
+        tags.emplace_back(279, 4, 1, stripBytes);
+    } else {
+        tags.emplace_back(273, 4, planes, table);
+        tags.emplace_back(279, 4, planes, table + 4 * std::uint32_t(planes));
+        for (int i = 0; i < planes; ++i)
+            tables += u32(data + std::uint32_t(i) * stripBytes);
+        for (int i = 0; i < planes; ++i)
+            tables += u32(stripBytes);
+    }
+    std::sort(tags.begin(), tags.end());
+    QByteArray bytes = QByteArray(bigEndian ? "MM" : "II") + u16(42) + u32(8) + u16(count);
+    for (const auto& [tag, type, values, value] : tags)
+        bytes += u16(tag) + u16(type) + u32(values) + (type == 3 && values == 1 ? u16(value) + u16(0) : u32(value));
+    return bytes + u32(0) + QByteArray(qsizetype(stripBytes) * planes, '\x55') + tables;
+}
+
 } // namespace
 
 TEST(HostileFilesTest, ImageHeadersAreRefusedBeforeTheDecoderAllocates)
@@ -358,6 +394,11 @@ TEST(HostileFilesTest, ImageHeadersAreRefusedBeforeTheDecoderAllocates)
          QByteArray("8BPS") + be16(1) + QByteArray(6, '\0') + be16(1) + be32(2) + be32(2) + be16(8) + be16(1) + be32(0)
              + be32(20) + QByteArray("8BIM") + be16(1036) + be16(0) + be32(8) + QByteArray(8, '\0') + be32(0)
              + be16(0) + QByteArray(4, '\x40'), "psd"},
+        // TIFF: separate planes of samples smaller than a byte stop the
+        // process inside FreeImage.
+        {"34 tiff of separate planes of 1-bit samples", tiffImage(1, 2, 1), "tif"},
+        {"35 big-endian tiff of separate planes of 4-bit samples", tiffImage(4, 2, 1, true), "tif"},
+        {"36 tiff of separate planes without bits per sample (1 bit)", tiffImage(0, 2, 1), "tif"},
         {"12b xpm colour name of 300 characters: FreeImage's reader overflows its stack",
          QByteArray("/* XPM */\nstatic char *x[] = {\n\"1 1 1 1\",\n\"X c ") + QByteArray(300, 'A')
              + QByteArray("\",\n\"X\"};\n"),
@@ -389,6 +430,9 @@ TEST(HostileFilesTest, ImageHeadersAreRefusedBeforeTheDecoderAllocates)
     for (const auto& [name, bytes] :
          {std::pair{"cut", le16(2) + le16(2) + le32(0) + QByteArray::fromHex("02AABB" "000000" "8240")},
           std::pair{"ico", icon(2, 2, 24, 2 * 8 + 2 * 4)},
+          std::pair{"tif", tiffImage(1, 1, 1)},
+          std::pair{"tif", tiffImage(8, 2, 3)},
+          std::pair{"tif", tiffImage(16, 2, 1, true)},
           std::pair{"xbm", QByteArray("#define x_width 8\n#define x_height 2\nstatic char x_bits[] = {\n  0x01,\t0x02 };\n")}}) {
         Surface::SPtr out;
         ASSERT_TRUE(ImageTests::readWithFreeImage(factory, bytes, name, out)) << name;
