@@ -533,6 +533,41 @@ bool tiffPlanesHoldWholeBytes(FileBytes& bytes)
     return planar != 2 || bitsPerSample >= 8;
 }
 
+// PBM, PGM and PPM: FreeImage reads the numbers of the header digit by digit
+// into an int without bounds, so a side of ten digits or more wraps around
+// and its reader writes past the bitmap it made. The header's numbers (two
+// for bitmaps, three with the largest value otherwise) must have at most
+// nine significant digits; anything before a number that is not a digit is
+// skipped as FreeImage skips it, "#" comments to the end of their line.
+bool pnmHeaderNumbersFit(FileBytes& bytes)
+{
+    const int kind = bytes.at(1);
+    if (bytes.at(0) != 'P' || kind < '1' || kind > '6')
+        return true;
+    const int numbers = kind == '1' || kind == '4' ? 2 : 3;
+    std::uint64_t at = 2;
+    for (int n = 0; n < numbers; ++n) {
+        int c = bytes.at(at);
+        while (c >= 0 && (c < '0' || c > '9')) {
+            if (c == '#') {
+                while (c >= 0 && c != '\n' && c != '\r')
+                    c = bytes.at(++at);
+            }
+            c = bytes.at(++at);
+        }
+        int significant = 0;
+        for (; c >= '0' && c <= '9'; c = bytes.at(++at)) {
+            if (significant > 0 || c != '0')
+                ++significant;
+        }
+        if (significant > 9)
+            return false;
+        if (c < 0)
+            return true; // a cut header: the decoder's own reads tell it
+    }
+    return true;
+}
+
 } // namespace DeclaredData
 
 std::uint64_t gifLargestFramePixels(QIODevice* device)
@@ -564,6 +599,13 @@ bool fileHoldsDeclaredData(int fif, QIODevice* device)
         return iconHoldsItsImage(bytes);
     case FIF_TIFF:
         return tiffPlanesHoldWholeBytes(bytes);
+    case FIF_PBM:
+    case FIF_PBMRAW:
+    case FIF_PGM:
+    case FIF_PGMRAW:
+    case FIF_PPM:
+    case FIF_PPMRAW:
+        return pnmHeaderNumbersFit(bytes);
     default:
         return true;
     }

@@ -22,6 +22,9 @@ namespace Ptv::Image::Plugins {
 ///   text for ever).
 /// - TIFF: an image of separate planes has samples of at least a byte
 ///   (FreeImage's reader stops the process on smaller ones).
+/// - PBM, PGM and PPM: the numbers of the header have at most nine
+///   significant digits (FreeImage's reader wraps larger ones around and
+///   writes past its bitmap).
 /// Every other format, and a device that cannot be measured, answers true:
 /// its reader's own reads tell a cut file. The device is put back where it
 /// was.

@@ -399,6 +399,13 @@ TEST(HostileFilesTest, ImageHeadersAreRefusedBeforeTheDecoderAllocates)
         {"34 tiff of separate planes of 1-bit samples", tiffImage(1, 2, 1), "tif"},
         {"35 big-endian tiff of separate planes of 4-bit samples", tiffImage(4, 2, 1, true), "tif"},
         {"36 tiff of separate planes without bits per sample (1 bit)", tiffImage(0, 2, 1), "tif"},
+        // PBM, PGM, PPM: sides whose digits wrap an int around make
+        // FreeImage write past its bitmap.
+        {"37 pbm whose width has 28 digits",
+         QByteArray("P44445444444444444444444444444f\n2 2\n")
+             + QByteArray::fromHex("2D312E3030303030320A2549923E30B76DDB3E000000002549123E"), "pbm"},
+        {"38 ppm whose height, after a comment, has 10 digits",
+         QByteArray("P6 2 # a comment 1\n4294967298 255\n") + QByteArray(32, '\x25'), "ppm"},
         {"12b xpm colour name of 300 characters: FreeImage's reader overflows its stack",
          QByteArray("/* XPM */\nstatic char *x[] = {\n\"1 1 1 1\",\n\"X c ") + QByteArray(300, 'A')
              + QByteArray("\",\n\"X\"};\n"),
@@ -431,6 +438,7 @@ TEST(HostileFilesTest, ImageHeadersAreRefusedBeforeTheDecoderAllocates)
          {std::pair{"cut", le16(2) + le16(2) + le32(0) + QByteArray::fromHex("02AABB" "000000" "8240")},
           std::pair{"ico", icon(2, 2, 24, 2 * 8 + 2 * 4)},
           std::pair{"tif", tiffImage(1, 1, 1)},
+          std::pair{"pgm", QByteArray("P5\n# 12345678901234\n2 000000000002\n255\n") + QByteArray(4, '\x40')},
           std::pair{"tif", tiffImage(8, 2, 3)},
           std::pair{"tif", tiffImage(16, 2, 1, true)},
           std::pair{"xbm", QByteArray("#define x_width 8\n#define x_height 2\nstatic char x_bits[] = {\n  0x01,\t0x02 };\n")}}) {
