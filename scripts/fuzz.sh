@@ -12,6 +12,11 @@
 # only the libraries the fuzz targets link; test.sh makes one build of
 # everything, tests included, and fuzzes with the same objects.
 #   KESTRUNE_FUZZ_SECONDS  run time of each target (default 60)
+#   KESTRUNE_FUZZ_SEED     libFuzzer's random seed (default 1): with the same
+#                          seed a run mutates the same inputs in the same
+#                          order, so a check that passed here passes in CI;
+#                          give other seeds (or run a target by hand) to
+#                          explore further
 #   KESTRUNE_FUZZ_BUILD_DIR  build folder (default build-fuzz beside build)
 # Usage: scripts/fuzz.sh [--probe | --configure-all]
 #   --probe          exit 0 when clang's libFuzzer can build, 1 otherwise
@@ -106,7 +111,7 @@ for target in "${targets[@]}"; do
       cp "$example" "$work/corpus/example-$(basename "$(dirname "$example")")-$(basename "$example")"
     done
   fi
-  if ! (cd "$work" && "$build/fuzz/$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 \
+  if ! (cd "$work" && "$build/fuzz/$target" -seed="${KESTRUNE_FUZZ_SEED:-1}" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 \
       -max_len=65536 -print_final_stats=1 -artifact_prefix="$work/artifacts/" "$work/corpus" \
       >"$work/fuzz.log" 2>&1); then
     tail -n 60 "$work/fuzz.log"
