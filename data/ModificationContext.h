@@ -46,6 +46,13 @@ public:
 
     std::uint64_t id() const { return m_id; }
     std::uint8_t mode() const { return m_mode; }
+    /// The context when it runs a command's own function, in which reactions
+    /// to the edit are made; null for none and for an undo or redo, which
+    /// brings back what the command recorded.
+    static ModificationContext* ofCommand(ModificationContext* context)
+    {
+        return context && context->mode() == CommandMode ? context : nullptr;
+    }
     void cancel() { m_cancelled = true; }
     bool isCancelled() const { return m_cancelled; }
 

@@ -18,6 +18,11 @@ Ptv::IRay::Context* currentIRayContext()
     return manager->getContext();
 }
 
+bool isIRayManagerRegistered()
+{
+    return Ptv::Core::ComponentsTable::getComponent<Ptv::IRay::IRayMgr>() != nullptr;
+}
+
 Ptv::IRay::Type::SPtr findTypeQuietly(Ptv::IRay::Context& context, const std::string& name)
 {
     if (name.empty())

@@ -33,11 +33,6 @@ QString arrayConstructorText(const char* text)
     return QCoreApplication::translate("Zel::MDLDataControl::MDLGraphNodeControllerArrayConstructor", text);
 }
 
-Ptv::Data::ModificationContext* arrayEditContext(const Ptv::Data::DataMessage& message)
-{
-    Ptv::Data::ModificationContext* context = message.context;
-    return context && context->mode() == Ptv::Data::ModificationContext::CommandMode ? context : nullptr;
-}
 
 bool isAssignable(const Ptv::IRay::Type::SPtr& source, const Ptv::IRay::Type::SPtr& target)
 {
@@ -221,7 +216,7 @@ void MDLGraphNodeControllerArrayConstructor::onNodeMessage(const Ptv::Data::Data
     const Ptv::IRay::Type::SPtr element = findInputElementType();
     if (isSameType(element, m_elementType))
         return;
-    takeElementType(element, arrayEditContext(message));
+    takeElementType(element, Ptv::Data::ModificationContext::ofCommand(message.context));
     const std::shared_ptr<MDLTypeArray> array = sizedArrayOf(element);
     if (!isSameType(array, m_arrayType)) {
         m_arrayType = array;
@@ -238,7 +233,7 @@ void MDLGraphNodeControllerArrayConstructor::onDownstreamConnectionChanged(const
     notifyTypeChanged(message);
     const Ptv::IRay::Type::SPtr element = array ? array->getElementType(0) : nullptr;
     if (!isSameType(element, m_elementType))
-        takeElementType(element, arrayEditContext(message));
+        takeElementType(element, Ptv::Data::ModificationContext::ofCommand(message.context));
 }
 
 void MDLGraphNodeControllerArrayConstructor::updateDeducedTypes()

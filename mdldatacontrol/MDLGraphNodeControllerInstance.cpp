@@ -36,14 +36,6 @@ using Zel::MDLData::Content::MDLOperandBase;
 
 namespace {
 
-/// The edit a reaction joins: that of a committing command; none for undo
-/// and redo, which bring back what the command recorded.
-Ptv::Data::ModificationContext* commandContextOf(const Ptv::Data::DataMessage& message)
-{
-    Ptv::Data::ModificationContext* context = message.context;
-    return context && context->mode() == Ptv::Data::ModificationContext::CommandMode ? context : nullptr;
-}
-
 bool typesDiffer(const std::vector<Ptv::IRay::Type::SPtr>& before, const std::vector<Ptv::IRay::Type::SPtr>& after)
 {
     if (before.size() != after.size())
@@ -319,7 +311,7 @@ void MDLGraphNodeControllerInstance::applyDeduction(const Ptv::IRay::FunctionDef
     });
     const bool inputsChanged = typesDiffer(previous, m_parameterTypes);
     const bool outputChanged = !isSameType(previousReturn.type, m_returnType.type);
-    if (Ptv::Data::ModificationContext* context = commandContextOf(message)) {
+    if (Ptv::Data::ModificationContext* context = Ptv::Data::ModificationContext::ofCommand(message.context)) {
         if (m_typeGeneric) {
             if (inputsChanged)
                 rebuildArguments(*definition, m_parameterTypes, *context);

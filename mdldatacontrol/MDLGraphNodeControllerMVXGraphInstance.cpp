@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 
-#include "core/ComponentsTable.h"
 #include "data/AttributeBase.h"
 #include "data/ChildChangeReplay.h"
 #include "data/DataMessage.h"
@@ -17,7 +16,6 @@
 #include "iray/MDLTypeVector.h"
 #include "iray/TypeMgr.h"
 #include "iray/runtime/Context.h"
-#include "iray/runtime/IRayMgr.h"
 #include "mdldata/content/InputBridging.h"
 #include "mdldata/content/Parameter.h"
 #include "mdldatacontrol/IRayContextAccess.h"
@@ -50,11 +48,6 @@ namespace {
 QString mvxInstanceText(const char* text)
 {
     return QCoreApplication::translate("Zel::MDLDataControl::MDLGraphNodeControllerMVXGraphInstance", text);
-}
-
-bool isRendererManagerRegistered()
-{
-    return Ptv::Core::ComponentsTable::getComponent<Ptv::IRay::IRayMgr>() != nullptr;
 }
 
 /// The MDL type of a compositing type flag; empty for a flag of no row.
@@ -451,7 +444,7 @@ Ptv::IRay::Type::SPtr MDLGraphNodeControllerMVXGraphInstance::findRendererType(c
 
 MDLGraphNodeController::OutputTypeRecord MDLGraphNodeControllerMVXGraphInstance::getOutputMDLType(int outputIndex) const
 {
-    if (!isRendererManagerRegistered())
+    if (!isIRayManagerRegistered())
         return {};
     if (outputIndex >= 0 && isNormalOutput(outputIndex))
         return {Ptv::IRay::MDLTypeVector::createFloat(3), nullptr};
@@ -477,7 +470,7 @@ Ptv::IRay::Type::SPtr MDLGraphNodeControllerMVXGraphInstance::getInputMDLType(co
 {
     if (getBridgedInputController(identifier))
         return Ptv::IRay::MDLTypeTextureReference::create(0, Ptv::IRay::Type::Uniform);
-    if (identifier == "$uvw" && getInputConnectorController(identifier) && isRendererManagerRegistered())
+    if (identifier == "$uvw" && getInputConnectorController(identifier) && isIRayManagerRegistered())
         return findRendererType("mdl::base::texture_coordinate_info");
     return nullptr;
 }

@@ -43,13 +43,6 @@ namespace {
 
 using InstanceBox = DataPointerBox<MDLGraphNodeImplementationMVXInstance>;
 
-/// The context in which reactions are made: that of a committing edit;
-/// none for undo and redo, which bring back what the edit recorded.
-ModificationContext* mvxSyncEditContext(ModificationContext* context)
-{
-    return context && context->mode() == ModificationContext::CommandMode ? context : nullptr;
-}
-
 template <typename Item, typename Predicate>
 Item* findFirstItem(Ptv::Data::ContainerList<Item>& list, const Predicate& predicate)
 {
@@ -94,7 +87,8 @@ class SyncMDLMvxInstance::Impl
 public:
     Impl()
     {
-        pathListener.connect([this](const DataMessage& message) { bind(mvxSyncEditContext(message.context)); });
+        pathListener.connect(
+            [this](const DataMessage& message) { bind(ModificationContext::ofCommand(message.context)); });
     }
 
     void bind(ModificationContext* context);
@@ -165,12 +159,16 @@ std::unique_ptr<SyncParamInput> SyncMDLMvxInstance::Impl::createInputRecord(Para
     record->connectable = input.isConnectable.value();
     SyncParamInput* held = record.get();
     record->inputListener.connect(
-        [this, held](const DataMessage& message) { onInputChanged(*held, mvxSyncEditContext(message.context)); });
+        [this, held](const DataMessage& message) {
+            onInputChanged(*held, ModificationContext::ofCommand(message.context));
+        });
     input.addListener(record->inputListener);
     if (!record->connectable) {
         record->defaultListener = std::make_unique<Ptv::Data::ListenerBridge<1, 1>>();
         record->defaultListener->connect(
-            [this, held](const DataMessage& message) { onDefaultChanged(*held, mvxSyncEditContext(message.context)); });
+            [this, held](const DataMessage& message) {
+                onDefaultChanged(*held, ModificationContext::ofCommand(message.context));
+            });
         input.defaultValue.addListener(*record->defaultListener);
     }
     MDLGraphNodeImplementationMVXInstance* data = implementation.get();
@@ -227,7 +225,7 @@ void SyncMDLMvxInstance::Impl::onInputsChanged(const DataMessage& message)
     Graph* current = graph.get();
     if (!current)
         return;
-    ModificationContext* context = mvxSyncEditContext(message.context);
+    ModificationContext* context = ModificationContext::ofCommand(message.context);
     Ptv::Data::ChildChangeReplay::ChildCursor children(current->paramInputs);
     Ptv::Data::ChildChangeReplay::Steps steps;
     steps.insert = [this, &children, context](std::size_t at, std::size_t content) {
@@ -339,7 +337,9 @@ std::unique_ptr<SyncGraphOutput> SyncMDLMvxInstance::Impl::createOutputRecord(Gr
     record->identifier = output.identifier.value();
     SyncGraphOutput* held = record.get();
     record->outputListener.connect(
-        [this, held](const DataMessage& message) { onOutputChanged(*held, mvxSyncEditContext(message.context)); });
+        [this, held](const DataMessage& message) {
+            onOutputChanged(*held, ModificationContext::ofCommand(message.context));
+        });
     output.addListener(record->outputListener);
     MDLGraphNodeImplementationMVXInstance* data = implementation.get();
     if (!data)
@@ -410,7 +410,7 @@ void SyncMDLMvxInstance::Impl::onOutputsChanged(const DataMessage& message)
     Graph* current = graph.get();
     if (!current)
         return;
-    ModificationContext* context = mvxSyncEditContext(message.context);
+    ModificationContext* context = ModificationContext::ofCommand(message.context);
     Ptv::Data::ChildChangeReplay::ChildCursor children(current->graphOutputs);
     Ptv::Data::ChildChangeReplay::Steps steps;
     steps.insert = [this, &children, context](std::size_t at, std::size_t content) {

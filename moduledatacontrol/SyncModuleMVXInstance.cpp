@@ -64,14 +64,6 @@ struct ExpectedOperand
     Value value;
 };
 
-/// The context of a committing edit, in which reactions are made; null for
-/// none and for undo and redo, which bring back the reactions they recorded.
-ModificationContext* syncEditContext(const DataMessage& message)
-{
-    ModificationContext* context = message.context;
-    return context && context->mode() == ModificationContext::CommandMode ? context : nullptr;
-}
-
 std::shared_ptr<PropertyDesc> makeInternalProperty(const std::string& name, const Value& value)
 {
     auto desc = std::make_shared<PropertyDesc>("$intern:" + name, value.getType());
@@ -204,7 +196,7 @@ void SyncModuleMVXInstance::Impl::listenToName(const DataPointerBox<TextAttribut
     const DataPointerBox<TextAttribute> renamed(operandName);
     listener.bridge.connect([this, heard, renamed](const DataMessage& message) {
         // Undo and redo bring the operand's name back themselves.
-        ModificationContext* context = syncEditContext(message);
+        ModificationContext* context = ModificationContext::ofCommand(message.context);
         if (!context || !heard || !renamed)
             return;
         const std::string oldName = renamed->value();
@@ -237,7 +229,7 @@ void SyncModuleMVXInstance::Impl::onInputsChanged(const DataMessage& message)
     Graph* current = graph.get();
     if (!current || !implementation)
         return;
-    if (ModificationContext* context = syncEditContext(message))
+    if (ModificationContext* context = ModificationContext::ofCommand(message.context))
         synchronise(*current, *context);
     // Every operand that stands for an input hears that input once, also
     // after undo and redo brought operands back.
@@ -333,7 +325,7 @@ void SyncModuleMVXInstance::Impl::onOutputsChanged(const DataMessage& message)
         if (at >= outputUids.size())
             return;
         // Undo and redo bring the connections back themselves.
-        if (ModificationContext* context = syncEditContext(message))
+        if (ModificationContext* context = ModificationContext::ofCommand(message.context))
             removeConnectionsFromOutput(outputUids[at], *context);
         outputUids.erase(outputUids.begin() + std::ptrdiff_t(at));
     };
