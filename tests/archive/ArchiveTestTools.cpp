@@ -55,6 +55,12 @@ QString crcText(const QByteArray& bytes)
     return QStringLiteral("%1").arg(static_cast<qulonglong>(crc), 8, 16, QLatin1Char('0')).toUpper();
 }
 
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 QString sevenZipProgram()
 {
     for (const char* name : {"7zz", "7z", "7za"}) {

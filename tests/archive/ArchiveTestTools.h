@@ -27,6 +27,9 @@ QByteArray packageXml(qsizetype size, int variant = 0);
 // CRC-32 of the bytes as 7-Zip lists it (8 upper-case hex digits).
 QString crcText(const QByteArray& bytes);
 
+// The whole contents of a file; empty when it cannot be read.
+QByteArray readFile(const QString& path);
+
 // The 7-Zip command of the machine ("7zz" or "7z"); empty when missing.
 QString sevenZipProgram();
 

@@ -66,12 +66,6 @@ QByteArray ownCode(qsizetype size)
     return file.open(QIODevice::ReadOnly) ? file.read(size) : QByteArray();
 }
 
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The four streams of BCJ2 in the order the converter reads them.
 struct Bcj2Streams
 {

@@ -49,12 +49,6 @@ QByteArray ourArchive(const QList<ReadEntry>& entries, int threshold)
     return buffer.data();
 }
 
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // A device over bytes whose reads fail (-1) in a window of offsets, and
 // that counts the bytes it delivers.
 class FailingDevice : public QIODevice
