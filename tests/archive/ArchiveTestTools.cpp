@@ -1,5 +1,10 @@
 #include "ArchiveTestTools.h"
 
+#include "archive/SevenZipReader.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -267,6 +272,29 @@ void appendSevenZipNumber(QByteArray& bytes, quint64 value)
     bytes.append(static_cast<char>(first));
     for (int k = 0; k < i; ++k) {
         bytes.append(static_cast<char>(value >> (8 * k)));
+    }
+}
+
+void expectEntriesReadBack(const QByteArray& archive, const QList<ReadEntry>& entries, bool reverse,
+                           qsizetype headLength)
+{
+    QByteArray bytes = archive;
+    QBuffer device(&bytes);
+    Ptv::Archive::SevenZipReader reader(&device);
+    ASSERT_TRUE(reader.open());
+    for (qsizetype k = 0; k < entries.size(); ++k) {
+        const ReadEntry& entry = entries[reverse ? entries.size() - 1 - k : k];
+        SCOPED_TRACE(entry.path.toStdString());
+        quint32 index = 0;
+        ASSERT_TRUE(reader.findEntry(entry.path, index));
+        if (headLength != 0) {
+            QByteArray head;
+            ASSERT_TRUE(reader.readEntryHead(index, static_cast<quint64>(headLength), head));
+            EXPECT_TRUE(head == entry.bytes.left(headLength)) << head.size() << " bytes";
+        }
+        QByteArray read;
+        ASSERT_TRUE(reader.readEntry(index, read));
+        EXPECT_TRUE(read == entry.bytes) << read.size() << " bytes";
     }
 }
 

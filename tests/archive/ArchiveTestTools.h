@@ -71,6 +71,12 @@ struct ReadEntry
 // Reads every entry of a 7z archive with libarchive; false on any error.
 bool readWithLibarchive(const QString& archive, QList<ReadEntry>& entries, QString* error);
 
+// Opens the archive with the program's reader and reads every entry, by
+// name, in the given order or in reverse: each reads back byte for byte,
+// and first, when `headLength` is not 0, its first `headLength` bytes.
+void expectEntriesReadBack(const QByteArray& archive, const QList<ReadEntry>& entries, bool reverse,
+                           qsizetype headLength = 0);
+
 // Writes the entries (directories have no bytes) as a 7z archive with
 // libarchive; `compression` is its 7zip "compression" option ("store",
 // "lzma1", "lzma2", "deflate", ...). False on any error.

@@ -257,20 +257,7 @@ TEST(SevenZipBcj2Test, FoldersOfSevenZipReadBackWhateverTheOrderAndLength)
         EXPECT_TRUE(own->method.contains(QLatin1String("BCJ2"))) << own->method.toStdString();
         QByteArray archive = readFile(target);
         for (const bool reverse : {false, true}) {
-            QBuffer device(&archive);
-            SevenZipReader reader(&device);
-            ASSERT_TRUE(reader.open());
-            for (qsizetype k = 0; k < entries.size(); ++k) {
-                const ReadEntry& entry = entries[reverse ? entries.size() - 1 - k : k];
-                quint32 index = 0;
-                ASSERT_TRUE(reader.findEntry(entry.path, index)) << entry.path.toStdString();
-                QByteArray head;
-                ASSERT_TRUE(reader.readEntryHead(index, 1001, head)) << entry.path.toStdString();
-                EXPECT_TRUE(head == entry.bytes.left(1001)) << entry.path.toStdString();
-                QByteArray read;
-                ASSERT_TRUE(reader.readEntry(index, read)) << entry.path.toStdString();
-                EXPECT_TRUE(read == entry.bytes) << entry.path.toStdString() << ": " << read.size() << " bytes";
-            }
+            expectEntriesReadBack(archive, entries, reverse, 1001);
         }
         // Within too small a memory limit the folder fails, cleanly.
         QBuffer device(&archive);
