@@ -46,12 +46,6 @@ const QString& logCategory()
     return category;
 }
 
-const std::string& himself()
-{
-    static const std::string text = "?himself";
-    return text;
-}
-
 /// Removes (reference) or restores (unreference) a package's entry on undo
 /// and redo; the insertion and erasure of the package itself are undone by
 /// the data modification that goes with it.
@@ -437,7 +431,7 @@ PackagesListManager::PackageBoxList PackagesListManager::registerPackages(const 
                 if (!sameUid)
                     sameUid = candidate;
                 const std::string& file = candidate->filename.value();
-                if (file == himself() ? record.package.get() == referrer
+                if (file == Dependency::selfFileName() ? record.package.get() == referrer
                                       : isSamePackageFile(textOf(file), record.path)) {
                     dependency = candidate;
                     break;
@@ -449,7 +443,7 @@ PackagesListManager::PackageBoxList PackagesListManager::registerPackages(const 
         if (!dependency)
             return;
         const std::string path = record.path.toStdString();
-        if (dependency->filename.value() != himself() && dependency->filename.value() != path)
+        if (dependency->filename.value() != Dependency::selfFileName() && dependency->filename.value() != path)
             dependency->filename.setValueNoHistory(path);
         dependency->uid.setValueNoHistory(uid);
 
@@ -566,7 +560,7 @@ PackageToLoadList PackagesListManager::repairDependencies(const PackageToLoad& r
     // when there is one already, goes and its uid is renamed to that one's.
     Dependency* ownDependency = nullptr;
     for (Dependency* dependency : package->dependencies.items()) {
-        if (dependency->filename.value() == himself()) {
+        if (dependency->filename.value() == Dependency::selfFileName()) {
             ownDependency = dependency;
             break;
         }
@@ -578,7 +572,7 @@ PackageToLoadList PackagesListManager::repairDependencies(const PackageToLoad& r
         PackageToLoad found;
         found.referrer = record.package;
         found.dependency = dependency;
-        if (file == himself()) {
+        if (file == Dependency::selfFileName()) {
             found.uid = dependency->uid.value();
             found.path = record.path;
             found.package = record.package;
@@ -593,7 +587,7 @@ PackageToLoadList PackagesListManager::repairDependencies(const PackageToLoad& r
                     Ptv::Core::Log::warning(
                         logCategory(),
                         QStringLiteral("Replaced bad himself dependency %1 by \"?himself\"").arg(path));
-                    dependency->filename.setValueNoHistory(himself());
+                    dependency->filename.setValueNoHistory(Dependency::selfFileName());
                     ownDependency = dependency;
                     found.uid = dependency->uid.value();
                     found.path = record.path;
@@ -668,7 +662,7 @@ bool PackagesListManager::addDependency(const PackageBox& referenced, const Pack
             return true;
     }
     auto* dependency = new Dependency();
-    dependency->filename.setValueNoHistory(referenced == depending ? himself()
+    dependency->filename.setValueNoHistory(referenced == depending ? Dependency::selfFileName()
                                                                    : entry->getFilePath().toStdString());
     dependency->uid.setValueNoHistory(uid);
     dependency->type.setValueNoHistory("package");
