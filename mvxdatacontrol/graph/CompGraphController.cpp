@@ -4,7 +4,6 @@
 #include "mvxdatacontrol/graph/CompGraphController.h"
 
 #include <functional>
-#include <unordered_map>
 #include <vector>
 
 #include <QCoreApplication>
@@ -25,6 +24,7 @@
 #include "mvxdatacontrol/graph/CompInputNodeController.h"
 #include "mvxdatacontrol/graph/CompInstanceNodeController.h"
 #include "mvxdatacontrol/graph/CompOutputNodeController.h"
+#include "mvxdatacontrol/graph/ControllersUnderConstruction.h"
 #include "mvxdatacontrol/graph/GraphControllerListener.h"
 #include "mvxdatacontrol/graph/InvalidationContext.h"
 #include "mvxdatacontrol/graph/OptionsController.h"
@@ -46,13 +46,7 @@ using Ptv::MVXData::Content::RootOutput;
 
 namespace {
 
-/// Controllers being built, so that a lookup from inside the construction
-/// finds the one under way instead of building a second one.
-std::unordered_map<const Graph*, CompGraphController*>& compGraphsUnderConstruction()
-{
-    static std::unordered_map<const Graph*, CompGraphController*> building;
-    return building;
-}
+using CompGraphsUnderConstruction = ControllersUnderConstruction<Graph, CompGraphController>;
 
 } // namespace
 
@@ -66,9 +60,8 @@ CompGraphController* CompGraphController::fromGraphBox(const GraphBox& graph)
     Graph* data = graph.get();
     if (!data)
         return nullptr;
-    const auto building = compGraphsUnderConstruction().find(data);
-    if (building != compGraphsUnderConstruction().end())
-        return building->second;
+    if (CompGraphController* building = CompGraphsUnderConstruction::find(data))
+        return building;
     return GraphControllerListener::controllerOf<CompGraphController>(GraphControllerListener::ObjectBox(data));
 }
 
@@ -79,7 +72,7 @@ CompGraphController::CompGraphController(const GraphBox& graph)
     Graph* data = graph.get();
     if (!data)
         return;
-    compGraphsUnderConstruction()[data] = this;
+    const CompGraphsUnderConstruction::Scope building(data, this);
     m_attributes = std::make_unique<AttributesController>(
         Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Attributes>(&data->attributes));
     m_lastInvalidationId = Ptv::Data::ModificationContext::drawModificationNumber();
@@ -143,7 +136,6 @@ CompGraphController::CompGraphController(const GraphBox& graph)
     if (const auto recorder = Ptv::Core::ComponentsTable::getComponent<UVTileUsageRecorder>())
         recorder->useTile(recordedTile(m_uvTile));
     loadThumbnailMode();
-    compGraphsUnderConstruction().erase(data);
 }
 
 CompGraphController::~CompGraphController()
@@ -153,7 +145,7 @@ CompGraphController::~CompGraphController()
         recorder->releaseTile(recordedTile(m_uvTile));
     // By its own entry, not through the graph: a controller dies with its
     // graph too, when the graph is no longer a Graph but a bare data object.
-    std::erase_if(compGraphsUnderConstruction(), [this](const auto& entry) { return entry.second == this; });
+    CompGraphsUnderConstruction::forget(this);
     flushPendingDeletions();
     m_options.reset();
     m_parameters.reset();
