@@ -11,6 +11,7 @@
 #include "mdldatacontrol/MDLDataComponent.h"
 #include "mdldatacontrol/MDLResources.h"
 #include "mvxdatacontrol/behavior/DependenciesDictionary.h"
+#include "mvxdatacontrol/behavior/DependencyManager.h"
 #include "mvxdatacontrol/content/MVXDataComponent.h"
 #include "mvxdatacontrol/io/DataNotifier.h"
 #include "mvxdatacontrol/package/PackagesListManager.h"
@@ -18,9 +19,74 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
+
+// Qt's hooks for debugging tools: a callback may be called at the end of
+// every QObject constructor.
+extern quintptr qtHookData[];
 
 using Ptv::Core::ComponentsTable;
+
+namespace {
+
+/// While it lives, records for every QObject constructed whether the
+/// registered data notifier observed the packages list's root by then.
+class ConstructionRecorder
+{
+public:
+    using Record = std::pair<const QObject*, bool>;
+
+    ConstructionRecorder()
+        : m_previous(qtHookData[addQObjectHook])
+    {
+        current() = this;
+        qtHookData[addQObjectHook] = reinterpret_cast<quintptr>(&ConstructionRecorder::onObjectAdded);
+    }
+    ~ConstructionRecorder()
+    {
+        qtHookData[addQObjectHook] = m_previous;
+        current() = nullptr;
+    }
+    ConstructionRecorder(const ConstructionRecorder&) = delete;
+    ConstructionRecorder& operator=(const ConstructionRecorder&) = delete;
+
+    /// Whether the root was observed when the object was constructed (the
+    /// last object constructed at its address); false when it was not seen.
+    bool rootObservedAt(const QObject* object) const
+    {
+        for (auto it = m_records.crbegin(); it != m_records.crend(); ++it) {
+            if (it->first == object)
+                return it->second;
+        }
+        ADD_FAILURE() << "the object was not seen constructed";
+        return false;
+    }
+
+private:
+    static constexpr int addQObjectHook = 3;
+
+    static ConstructionRecorder*& current()
+    {
+        static ConstructionRecorder* recorder = nullptr;
+        return recorder;
+    }
+    static void onObjectAdded(QObject* object)
+    {
+        ConstructionRecorder* recorder = current();
+        if (!recorder)
+            return;
+        const auto notifier = ComponentsTable::getComponent<Ptv::MVXDataControl::DataNotifier>();
+        recorder->m_records.emplace_back(object, notifier && notifier->getRoot());
+    }
+
+    quintptr m_previous;
+    std::vector<Record> m_records;
+};
+
+} // namespace
 
 TEST(Services, RegistersTheServicesAndReleasesThemAtExit)
 {
@@ -55,6 +121,47 @@ TEST(Services, RegistersTheServicesAndReleasesThemAtExit)
     EXPECT_FALSE(ComponentsTable::getComponent<Ptv::SceneLoad::SceneLoaderMgr>());
     EXPECT_FALSE(ComponentsTable::getComponent<Zel::MDLData::MDLDataFactory>());
     EXPECT_FALSE(Ptv::Core::ApplicationSettings::instance().delegate());
+}
+
+TEST(Services, RegistersInOrderAndJoinsTheNotifierToThePackagesBeforeTheMDLServices)
+{
+    std::unique_ptr<Services> services;
+    std::unique_ptr<ConstructionRecorder> recorder = std::make_unique<ConstructionRecorder>();
+    services = std::make_unique<Services>();
+    const ConstructionRecorder& seen = *recorder;
+
+    // The table holds the twelve services in the order they are made.
+    const QList<QSharedPointer<QObject>> registered = ComponentsTable::getComponents<QObject>();
+    const std::vector<std::function<bool(QObject*)>> order = {
+        [](QObject* o) { return dynamic_cast<Ptv::Core::UrlAliasesMgr*>(o) != nullptr; },
+        [](QObject* o) { return dynamic_cast<Ptv::SceneLoad::SceneLoaderMgr*>(o) != nullptr; },
+        [](QObject* o) { return dynamic_cast<Ptv::Core::CommandManager*>(o) != nullptr; },
+        [](QObject* o) { return dynamic_cast<Ptv::Data::DataModifierAsync*>(o) != nullptr; },
+        [](QObject* o) { return dynamic_cast<Ptv::MVXDataControl::DependenciesDictionary*>(o) != nullptr; },
+        [](QObject* o) { return dynamic_cast<Ptv::MVXDataControl::PackagesListManager*>(o) != nullptr; },
+        [](QObject* o) { return dynamic_cast<Ptv::MVXDataControl::DependencyManager*>(o) != nullptr; },
+        [](QObject* o) { return dynamic_cast<Ptv::MVXDataControl::MVXDataComponent*>(o) != nullptr; },
+        [](QObject* o) { return dynamic_cast<Ptv::MVXDataControl::DataNotifier*>(o) != nullptr; },
+        [](QObject* o) { return dynamic_cast<Zel::MDLData::MDLDataFactory*>(o) != nullptr; },
+        [](QObject* o) { return dynamic_cast<Zel::MDLDataControl::MDLDataComponent*>(o) != nullptr; },
+        [](QObject* o) { return dynamic_cast<Zel::MDLDataControl::MDLResources*>(o) != nullptr; },
+    };
+    ASSERT_EQ(registered.size(), qsizetype(order.size()));
+    for (std::size_t i = 0; i < order.size(); ++i)
+        EXPECT_TRUE(order[i](registered.at(qsizetype(i)).get())) << "service " << i;
+
+    // The notifier observes the packages before the MDL services are made,
+    // and not before the notifier has its behaviours.
+    ASSERT_TRUE(services->dataNotifier()->getRoot());
+    EXPECT_EQ(services->dataNotifier()->getRoot().get(), services->packagesList()->getRoot().get());
+    for (const QSharedPointer<QObject>& service : registered) {
+        const bool mdl = dynamic_cast<Zel::MDLData::MDLDataFactory*>(service.get())
+                         || dynamic_cast<Zel::MDLDataControl::MDLDataComponent*>(service.get())
+                         || dynamic_cast<Zel::MDLDataControl::MDLResources*>(service.get());
+        EXPECT_EQ(seen.rootObservedAt(service.get()), mdl) << service->metaObject()->className();
+    }
+    recorder.reset();
+    services.reset();
 }
 
 TEST(Services, RegistersTheMDLServicesLastAndTheirResourceKinds)
