@@ -19,18 +19,23 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
 
-// Qt's hooks for debugging tools: a callback may be called at the end of
-// every QObject constructor.
+// Qt's table of hooks for debugging tools (QHooks): the callback at index 3
+// is called at the end of every QObject constructor.
 extern quintptr qtHookData[];
 
 using Ptv::Core::ComponentsTable;
 
 namespace {
+
+template <typename T>
+bool isA(const QObject* object)
+{
+    return dynamic_cast<const T*>(object) != nullptr;
+}
 
 /// While it lives, records for every QObject constructed whether the
 /// registered data notifier observed the packages list's root by then.
@@ -125,39 +130,38 @@ TEST(Services, RegistersTheServicesAndReleasesThemAtExit)
 
 TEST(Services, RegistersInOrderAndJoinsTheNotifierToThePackagesBeforeTheMDLServices)
 {
-    std::unique_ptr<Services> services;
-    std::unique_ptr<ConstructionRecorder> recorder = std::make_unique<ConstructionRecorder>();
-    services = std::make_unique<Services>();
+    auto recorder = std::make_unique<ConstructionRecorder>();
+    auto services = std::make_unique<Services>();
     const ConstructionRecorder& seen = *recorder;
 
     // The table holds the twelve services in the order they are made.
     const QList<QSharedPointer<QObject>> registered = ComponentsTable::getComponents<QObject>();
-    const std::vector<std::function<bool(QObject*)>> order = {
-        [](QObject* o) { return dynamic_cast<Ptv::Core::UrlAliasesMgr*>(o) != nullptr; },
-        [](QObject* o) { return dynamic_cast<Ptv::SceneLoad::SceneLoaderMgr*>(o) != nullptr; },
-        [](QObject* o) { return dynamic_cast<Ptv::Core::CommandManager*>(o) != nullptr; },
-        [](QObject* o) { return dynamic_cast<Ptv::Data::DataModifierAsync*>(o) != nullptr; },
-        [](QObject* o) { return dynamic_cast<Ptv::MVXDataControl::DependenciesDictionary*>(o) != nullptr; },
-        [](QObject* o) { return dynamic_cast<Ptv::MVXDataControl::PackagesListManager*>(o) != nullptr; },
-        [](QObject* o) { return dynamic_cast<Ptv::MVXDataControl::DependencyManager*>(o) != nullptr; },
-        [](QObject* o) { return dynamic_cast<Ptv::MVXDataControl::MVXDataComponent*>(o) != nullptr; },
-        [](QObject* o) { return dynamic_cast<Ptv::MVXDataControl::DataNotifier*>(o) != nullptr; },
-        [](QObject* o) { return dynamic_cast<Zel::MDLData::MDLDataFactory*>(o) != nullptr; },
-        [](QObject* o) { return dynamic_cast<Zel::MDLDataControl::MDLDataComponent*>(o) != nullptr; },
-        [](QObject* o) { return dynamic_cast<Zel::MDLDataControl::MDLResources*>(o) != nullptr; },
+    const std::vector<bool (*)(const QObject*)> order = {
+        &isA<Ptv::Core::UrlAliasesMgr>,
+        &isA<Ptv::SceneLoad::SceneLoaderMgr>,
+        &isA<Ptv::Core::CommandManager>,
+        &isA<Ptv::Data::DataModifierAsync>,
+        &isA<Ptv::MVXDataControl::DependenciesDictionary>,
+        &isA<Ptv::MVXDataControl::PackagesListManager>,
+        &isA<Ptv::MVXDataControl::DependencyManager>,
+        &isA<Ptv::MVXDataControl::MVXDataComponent>,
+        &isA<Ptv::MVXDataControl::DataNotifier>,
+        &isA<Zel::MDLData::MDLDataFactory>,
+        &isA<Zel::MDLDataControl::MDLDataComponent>,
+        &isA<Zel::MDLDataControl::MDLResources>,
     };
     ASSERT_EQ(registered.size(), qsizetype(order.size()));
     for (std::size_t i = 0; i < order.size(); ++i)
         EXPECT_TRUE(order[i](registered.at(qsizetype(i)).get())) << "service " << i;
 
-    // The notifier observes the packages before the MDL services are made,
-    // and not before the notifier has its behaviours.
+    // The notifier observes the packages from before the MDL services are
+    // made, and from after every other service.
     ASSERT_TRUE(services->dataNotifier()->getRoot());
     EXPECT_EQ(services->dataNotifier()->getRoot().get(), services->packagesList()->getRoot().get());
     for (const QSharedPointer<QObject>& service : registered) {
-        const bool mdl = dynamic_cast<Zel::MDLData::MDLDataFactory*>(service.get())
-                         || dynamic_cast<Zel::MDLDataControl::MDLDataComponent*>(service.get())
-                         || dynamic_cast<Zel::MDLDataControl::MDLResources*>(service.get());
+        const bool mdl = isA<Zel::MDLData::MDLDataFactory>(service.get())
+                         || isA<Zel::MDLDataControl::MDLDataComponent>(service.get())
+                         || isA<Zel::MDLDataControl::MDLResources>(service.get());
         EXPECT_EQ(seen.rootObservedAt(service.get()), mdl) << service->metaObject()->className();
     }
     recorder.reset();

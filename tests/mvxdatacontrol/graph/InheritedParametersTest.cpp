@@ -79,10 +79,7 @@ class InheritedParametersTest : public testing::Test
 protected:
     void SetUp() override
     {
-        graph = new Graph();
-        graph->identifier.setValueNoHistory("g");
-        graph->uid.setValueNoHistory(20);
-        pkg.package->content.pushBackNoHistory(graph);
+        graph = pkg.addGraph();
         controller = CompGraphController::fromGraphBox(CompGraphController::GraphBox(graph));
         ASSERT_NE(controller, nullptr);
     }

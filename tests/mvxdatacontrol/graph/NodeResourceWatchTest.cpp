@@ -40,10 +40,7 @@ protected:
     {
         ResolverTest::registerResolverCodecs();
         ResourceFileWatch::setNotifyInterval(0);
-        graph = new Graph();
-        graph->identifier.setValueNoHistory("g");
-        graph->uid.setValueNoHistory(20);
-        pkg.package->content.pushBackNoHistory(graph);
+        graph = pkg.addGraph();
         controller = CompGraphController::fromGraphBox(CompGraphController::GraphBox(graph));
         ASSERT_NE(controller, nullptr);
     }
