@@ -108,6 +108,10 @@ QByteArray noise(qsizetype size, std::uint64_t seed);
 /// well as text.
 QByteArray tgaImage(int width, int height, std::uint64_t seed);
 
+/// An 8-bit RGB PNG of a smooth gradient: small on disk, full size once
+/// decoded.
+QByteArray pngImage(int width, int height);
+
 /// Writes the bytes to the file, making its folder; ends the process when
 /// that fails. Answers the number of bytes written.
 qint64 writeFile(const QString& path, const QByteArray& bytes);
