@@ -121,6 +121,10 @@ public:
     static Value makeZero(const Type& type);
     /// 10 for the integer kinds, 1 for the floating kinds.
     static Value makeDefaultRangeMax(const Type& type);
+    /// False for a record of a floating kind (14 "float" to 21 "double4")
+    /// with a component that is not a number or infinite; true for every
+    /// other value, the empty one included.
+    static bool isFinite(const Value& value);
 
     // Ordering (numeric and colour kinds only).
 
