@@ -165,6 +165,10 @@ ModuleRangedValueController::Written ModuleRangedValueController::writeBack()
     Types types;
     if (replayingHistory() || !readTrio(hard, value, soft, &types))
         return {};
+    // A stored number that is not finite is left as it is, and so is all
+    // around it.
+    if (!Value::isFinite(value) || !rangeIsFinite(hard) || !rangeIsFinite(soft))
+        return {};
     const auto& [hardType, softType, hardTypeOk, softTypeOk] = types;
 
     RangedValue record(hard, value, soft);
