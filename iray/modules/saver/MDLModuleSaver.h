@@ -156,7 +156,9 @@ public:
     bool findParameterPaths(rsdk::ITransaction* transaction, const DefinitionInstance& material,
                             const std::vector<ExposedParameter>& parameters,
                             std::vector<ExposedParameter>& out) const;
-    /// The recursive step of the search below one element.
+    /// The search below one element: every element once, the first path
+    /// met for one reachable along several, a call cycle logged and not
+    /// followed; false when the element has no argument list.
     bool findParameterPath(rsdk::ITransaction* transaction, const rsdk::IScene_element* element,
                            const ExposedParameter& parameter, const std::string& pathSoFar,
                            std::vector<ExposedParameter>& out) const;
@@ -185,6 +187,8 @@ public:
     static std::string moduleCreationMessage(int code, const std::string& moduleName);
 
 private:
+    class ParameterPathWalk;
+
     void log(const std::string& text, int level) const;
 
     Context* m_context = nullptr;
