@@ -317,9 +317,13 @@ bool MaterialInstance::getArgument(const std::string& name, Ptv::IRay::Data::SPt
 
 bool MaterialInstance::setArgument(const std::string& name, const Ptv::IRay::Data::SPtr& value)
 {
+    // The texture goes only once the new value took its place: a refused
+    // value is not committed, and the argument keeps calling the texture's
+    // sampler graph, which must stay with it.
+    if (!m_data->parameters || !m_data->parameters->setArgument(name, value))
+        return false;
     detachTexture(name);
-    // A refused value is not committed: the argument keeps what it had.
-    return m_data->parameters && m_data->parameters->setArgument(name, value);
+    return true;
 }
 
 bool MaterialInstance::setArgumentValue(const std::string& name, const Ptv::IRay::Data::SPtr& value)
