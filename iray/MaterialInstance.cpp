@@ -21,6 +21,8 @@
 #include "iray/runtime/Database.h"
 #include "iray/runtime/LogMgr.h"
 
+#include <QPointer>
+
 #include <cmath>
 #include <unordered_map>
 
@@ -52,7 +54,7 @@ public:
     {
     }
 
-    Context* context;
+    QPointer<Context> context;
     std::shared_ptr<Definition> definition;
     std::shared_ptr<MetadataDict> metadata;
     SceneElementBase element;

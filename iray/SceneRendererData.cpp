@@ -339,6 +339,8 @@ bool SceneRendererData::render(const RenderParameters& parameters, RenderResult:
         applyRemoteConnectionOptions();
     }
     if (!m_transaction) {
+        if (!m_context)
+            return false;
         m_transaction = m_context->createTransaction();
         if (!m_transaction)
             return false;

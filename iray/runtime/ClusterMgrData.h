@@ -6,6 +6,7 @@
 #include "platform/rsdk/Remote.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -94,7 +95,7 @@ private:
     rsdk::Handle<SessionConnectionListener> listenToSession(rsdk::IClient_session& session, int stepMs,
                                                                    int limitMs, WhileListening&& whileListening);
 
-    Context* m_context;
+    QPointer<Context> m_context;
     std::string m_userName;
     std::string m_password;
     std::string m_serverAddress;

@@ -2,6 +2,8 @@
 
 #include "iray/modules/saver/AnnotationRecord.h"
 
+#include <QPointer>
+
 #include <array>
 #include <memory>
 #include <string>
@@ -191,7 +193,7 @@ private:
 
     void log(const std::string& text, int level) const;
 
-    Context* m_context = nullptr;
+    QPointer<Context> m_context;
     std::array<PassList, 2> m_passes;
 };
 
