@@ -82,13 +82,17 @@ public:
     void setPasses(std::array<PassList, 2> passes) { m_passes = std::move(passes); }
 
     /// The working copy of a target: its file name inside the first of
-    /// ".temp", ".temp_0", ".temp_1", ... that does not exist beside it,
-    /// made on the way; empty on failure.
+    /// ".temp", ".temp_0", ".temp_1", ... that names no entry beside it
+    /// and is not the target itself, made on the way; empty on failure.
     static std::string makeTemporaryFilePath(const std::string& path);
-    /// Copies the working folder's files over the target's folder (each
-    /// written beside its target, flushed and renamed into place), then
-    /// removes the working folder; the copy result.
-    static bool transferTemporaryFolder(const std::string& tempFile, const std::string& target);
+    /// Copies the working folder's files over the target's folder, then
+    /// removes the working folder; the copy result. Every file is first
+    /// written whole beside its target, then each replaces its target, the
+    /// module last: a file that cannot be written (or a target that is no
+    /// file) removes what was written and leaves the target folder as it
+    /// was. `failure`, when given, receives why it failed.
+    static bool transferTemporaryFolder(const std::string& tempFile, const std::string& target,
+                                        std::string* failure = nullptr);
     /// "material" for an empty name; blanks become '_'; "material_" in front
     /// of a name that does not begin with a letter.
     static std::string makeMaterialIdentifier(const std::string& name);
