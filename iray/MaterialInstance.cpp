@@ -379,6 +379,9 @@ bool MaterialInstance::setTexture(const std::shared_ptr<Parameter>& parameter, c
     if (!parameter || !texture || !m_data->context || !m_data->parameters)
         return false;
     const std::string& name = parameter->getName();
+    // The previous graph stays alive until the new value took its place:
+    // a refused value leaves the argument calling it, so it comes back.
+    const ParameterAttachmentData::SPtr previous = getAttachmentData(name);
     m_data->attachments.erase(name);
     ParameterAttachmentData::SPtr data;
     const Ptv::IRay::Data::SPtr value =
@@ -386,8 +389,12 @@ bool MaterialInstance::setTexture(const std::shared_ptr<Parameter>& parameter, c
                                  parameter->getUsage(), texture, attachment);
     if (data)
         setAttachmentData(name, data);
-    if (!value || !m_data->parameters->setArgument(name, value))
+    if (!value || !m_data->parameters->setArgument(name, value)) {
+        m_data->attachments.erase(name);
+        if (previous)
+            m_data->attachments[name] = previous;
         return false;
+    }
     parameter->setTexture(texture);
     return true;
 }

@@ -170,6 +170,15 @@ TEST_F(TextureSamplerMaterialTest, RefusedValueKeepsTheTextureAndItsGraph)
         EXPECT_TRUE(proxy->getMaterialInstance()->existsInDatabase()) << key;
     }
 
+    // A new texture the renderer refuses: the first one and its graph stay.
+    control()->script_result("IMaterial_instance::set_argument", -1);
+    EXPECT_FALSE(m_material->setTexture("r", Texture::create(context()), nullptr));
+    EXPECT_EQ(argumentText(*m_material, "r"), graph);
+    EXPECT_EQ(m_material->getTexture("r"), texture);
+    EXPECT_EQ(samplerKeys(), keys);
+    for (const std::string& key : keys)
+        EXPECT_TRUE(manager->getMaterialInstanceProxy(key)->getMaterialInstance()->existsInDatabase()) << key;
+
     // A value the renderer takes replaces the graph, and the texture goes.
     ASSERT_TRUE(m_material->setArgument("r", MDLFloat::create(0.5f)));
     EXPECT_EQ(argumentText(*m_material, "r"), MDLFloat::create(0.5f)->toString());
