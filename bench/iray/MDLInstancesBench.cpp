@@ -25,6 +25,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/support/BenchSupport.h"
+#include "bench/support/SilentLogSink.h"
 #include "iray/DefinitionInstance.h"
 #include "iray/FunctionDefinitionMgr.h"
 #include "iray/MDLCall.h"
@@ -38,23 +39,10 @@
 #include "iray/modules/saver/MDLModuleSaver.h"
 #include "iray/runtime/Context.h"
 #include "iray/runtime/IRayMgr.h"
-#include "iray/runtime/LogSink.h"
 
 namespace {
 
 using namespace Ptv::IRay;
-
-class SilentSink final : public LogSink
-{
-public:
-    void message(const char*, const char*, int) override {}
-};
-
-void fail(const char* what, int n)
-{
-    std::fprintf(stderr, "%s failed for N = %d\n", what, n);
-    std::exit(1);
-}
 
 /// A started renderer over the stand-in, stopped and released at the end.
 class Renderer
@@ -62,8 +50,9 @@ class Renderer
 public:
     explicit Renderer(int n)
     {
-        if (m_manager.initialize({KESTRUNE_RSDK_DIR, {std::make_shared<SilentSink>()}}) != 0 || !m_manager.start())
-            fail("starting the renderer", n);
+        if (m_manager.initialize({KESTRUNE_RSDK_DIR, {std::make_shared<Ptv::Bench::SilentLogSink>()}}) != 0
+            || !m_manager.start())
+            Ptv::Bench::failAt("starting the renderer", n);
     }
     ~Renderer()
     {
@@ -82,19 +71,19 @@ double releaseProxies(int n)
     Renderer renderer(n);
     const auto manager = renderer.context().getMaterialInstanceMgr().lock();
     if (!manager)
-        fail("finding the material instance manager", n);
+        Ptv::Bench::failAt("finding the material instance manager", n);
     std::vector<MaterialInstanceProxy::SPtr> proxies;
     proxies.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
         proxies.push_back(manager->setMaterialInstance("proxy_" + std::to_string(i), MaterialInstance::SPtr()));
     if (manager->getMaterialInstanceNames().size() != static_cast<std::size_t>(n))
-        fail("registering", n);
+        Ptv::Bench::failAt("registering", n);
     Ptv::Bench::TimedRegion timed;
     for (MaterialInstanceProxy::SPtr& proxy : proxies)
         proxy.reset();
     const double seconds = timed.seconds();
     if (!manager->getMaterialInstanceNames().empty())
-        fail("releasing", n);
+        Ptv::Bench::failAt("releasing", n);
     return seconds;
 }
 
@@ -110,17 +99,17 @@ double parameterPaths(int n)
     QTemporaryDir folder;
     const auto modules = context.getMDLModuleMgr().lock();
     if (!modules || !modules->addSearchPath(folder.path().toStdString()))
-        fail("setting up", n);
+        Ptv::Bench::failAt("setting up", n);
     QFile file(QDir(folder.path()).filePath("chain.mdl"));
     if (!file.open(QIODevice::WriteOnly) || file.write(ChainModule) < 0)
-        fail("writing the module", n);
+        Ptv::Bench::failAt("writing the module", n);
     file.close();
     if (!modules->importModule(file.fileName().toStdString()))
-        fail("importing", n);
+        Ptv::Bench::failAt("importing", n);
     const auto add = context.getFunctionDefinitionMgr().lock()->getFunctionDefinition("mdl::chain::add(float,float)");
     const auto mat = context.getMaterialDefinitionMgr().lock()->getMaterialDefinition("mdl::chain::mat(float)");
     if (!add || !mat)
-        fail("finding the definitions", n);
+        Ptv::Bench::failAt("finding the definitions", n);
 
     Context* current = &context;
     std::vector<DefinitionInstance::SPtr> chain;
@@ -128,17 +117,17 @@ double parameterPaths(int n)
     for (int i = 0; i < n; ++i) {
         auto call = DefinitionInstance::create(current, add);
         if (!call)
-            fail("making a call", n);
+            Ptv::Bench::failAt("making a call", n);
         if (!chain.empty()) {
             const auto previous = MDLCall::create(chain.back()->getName());
             if (!call->setArgument("a", previous) || !call->setArgument("b", previous))
-                fail("chaining the calls", n);
+                Ptv::Bench::failAt("chaining the calls", n);
         }
         chain.push_back(std::move(call));
     }
     const auto material = DefinitionInstance::create(current, mat);
     if (!material || !material->setArgument("r", MDLCall::create(chain.back()->getName())))
-        fail("making the material", n);
+        Ptv::Bench::failAt("making the material", n);
 
     const MDLModuleSaver saver(&context, false);
     const std::vector<ExposedParameter> records = {{"deep", chain.front(), "a", "", {}, false}};
@@ -148,12 +137,12 @@ double parameterPaths(int n)
         TransactionGuard guard(context);
         Ptv::Bench::TimedRegion timed;
         if (!saver.findParameterPaths(guard.get(), *material, records, found))
-            fail("searching", n);
+            Ptv::Bench::failAt("searching", n);
         seconds = timed.seconds();
     }
     // "r", then "a" once per call above the first, then the parameter.
     if (found.size() != 1 || found[0].parameterPath.size() != 2 * static_cast<std::size_t>(n) + 1)
-        fail("finding the path", n);
+        Ptv::Bench::failAt("finding the path", n);
     return seconds;
 }
 

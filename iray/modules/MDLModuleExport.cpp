@@ -85,10 +85,11 @@ private:
         const std::string source = QDir::cleanPath(QString::fromUtf8(file)).toStdString();
         auto copied = m_copies.find(source);
         if (copied == m_copies.end()) {
-            const std::string name = makeDistinctFileName(
-                QFileInfo(QString::fromStdString(source)).fileName().toStdString(), [this](const std::string& name) {
-                    return m_names.count(name) > 0 || QFileInfo::exists(directory.filePath(QString::fromStdString(name)));
-                });
+            const auto taken = [this](const std::string& name) {
+                return m_names.count(name) > 0 || QFileInfo::exists(directory.filePath(QString::fromStdString(name)));
+            };
+            const std::string name =
+                makeDistinctFileName(QFileInfo(QString::fromStdString(source)).fileName().toStdString(), taken);
             if (!QFile::copy(QString::fromStdString(source), directory.filePath(QString::fromStdString(name))))
                 return; // the reference stays as it was
             m_names.insert(name);
@@ -106,7 +107,8 @@ private:
         if (reference.empty() || reference.front() == '/' || QDir::isAbsolutePath(QString::fromStdString(reference)))
             return false;
         const QString path = QDir::cleanPath(directory.filePath(QString::fromStdString(reference)));
-        return path.startsWith(QDir::cleanPath(directory.absolutePath()) + QLatin1Char('/')) && QFileInfo(path).isFile();
+        const QString folder = QDir::cleanPath(directory.absolutePath()) + QLatin1Char('/');
+        return path.startsWith(folder) && QFileInfo(path).isFile();
     }
 
     /// Rewrites every `constructor ( "from"` of the line, blanks allowed

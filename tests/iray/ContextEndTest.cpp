@@ -160,7 +160,9 @@ const Case cases[] = {
      [](ContextEndTest& t) {
          return keep<MaterialPreset>(std::make_shared<MaterialPreset>(t.ctx(), t.modules()->getModule("mdl::ends"),
                                                                       t.material()),
-                                     [](MaterialPreset& preset) { EXPECT_EQ(static_cast<Context*>(preset.context), nullptr); });
+                                     [](MaterialPreset& preset) {
+                                         EXPECT_EQ(static_cast<Context*>(preset.context), nullptr);
+                                     });
      }},
     // Scene elements.
     {"Texture",
@@ -294,7 +296,8 @@ const Case cases[] = {
          return keepService<FunctionDefinitionMgr>(t.context().getFunctionDefinitionMgr(),
                                                    [](FunctionDefinitionMgr& definitions) {
                                                        EXPECT_EQ(definitions.getContext(), nullptr);
-                                                       EXPECT_FALSE(definitions.getFunctionDefinition("mdl::ends::f(float)"));
+                                                       EXPECT_FALSE(
+                                                           definitions.getFunctionDefinition("mdl::ends::f(float)"));
                                                    });
      }},
     {"MaterialDefinitionMgr",

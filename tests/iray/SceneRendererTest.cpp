@@ -1,4 +1,4 @@
-#include "RendererTestSupport.h"
+#include "SceneRendererFixture.h"
 
 #include "iray/Camera.h"
 #include "iray/IRayRenderTarget.h"
@@ -34,36 +34,8 @@ public:
     int reports = 0;
 };
 
-class SceneRendererTest : public RendererTest::RendererFixture
+class SceneRendererTest : public RendererTest::SceneRendererFixture
 {
-protected:
-    void SetUp() override
-    {
-        RendererTest::RendererFixture::SetUp();
-        m_scene = std::make_shared<Scene>(&context(), "render_scene", nullptr, "render_root");
-        TransactionGuard guard(context());
-        m_cameraInstance = std::make_shared<Instance>(guard, &context(), "render_camera_instance", "", nullptr);
-        guard.end();
-        ASSERT_TRUE(m_cameraInstance->setCamera(std::make_shared<Camera>(&context(), "render_camera")));
-    }
-    void TearDown() override
-    {
-        m_cameraInstance.reset();
-        m_scene.reset();
-        RendererTest::RendererFixture::TearDown();
-    }
-    RenderParameters parameters(std::vector<std::int32_t> kinds, std::uint64_t width = 8, std::uint64_t height = 4)
-    {
-        return RenderParameters(std::move(kinds), {width, height}, m_cameraInstance, 1);
-    }
-    void settle()
-    {
-        control()->wait_for_threads();
-        QCoreApplication::sendPostedEvents();
-    }
-
-    std::shared_ptr<Scene> m_scene;
-    std::shared_ptr<Instance> m_cameraInstance;
 };
 
 TEST_F(SceneRendererTest, Defaults)
@@ -141,10 +113,8 @@ TEST_F(SceneRendererTest, BlockingRenderDeliversAFinalFrame)
 {
     SceneRenderer renderer(&context(), m_scene);
     renderer.setBlockingRender(1);
-    std::vector<RenderResult::SPtr> emitted;
-    QObject receiver;
-    QObject::connect(&renderer, &SceneRenderer::signalImageRendered, &receiver,
-                     [&](const RenderResult::SPtr& r) { emitted.push_back(r); });
+    RendererTest::EmittedFrames frames(renderer);
+    std::vector<RenderResult::SPtr>& emitted = frames.frames;
     const auto listener = std::make_shared<CountingListener>();
     renderer.addProgressListener(listener);
     RenderResult::SPtr result;
@@ -176,10 +146,8 @@ TEST_F(SceneRendererTest, BlockingRenderDeliversAFinalFrame)
 TEST_F(SceneRendererTest, AsynchronousUpdatesAreNotFinal)
 {
     SceneRenderer renderer(&context(), m_scene);
-    std::vector<RenderResult::SPtr> emitted;
-    QObject receiver;
-    QObject::connect(&renderer, &SceneRenderer::signalImageRendered, &receiver,
-                     [&](const RenderResult::SPtr& r) { emitted.push_back(r); });
+    RendererTest::EmittedFrames frames(renderer);
+    std::vector<RenderResult::SPtr>& emitted = frames.frames;
     ASSERT_TRUE(renderer.render(parameters({0}), nullptr));
     settle();
     ASSERT_EQ(emitted.size(), 1u);
@@ -204,10 +172,8 @@ TEST_F(SceneRendererTest, AsynchronousUpdatesAreNotFinal)
 TEST_F(SceneRendererTest, HeldResultsKeepTheirPixels)
 {
     SceneRenderer renderer(&context(), m_scene);
-    std::vector<RenderResult::SPtr> emitted;
-    QObject receiver;
-    QObject::connect(&renderer, &SceneRenderer::signalImageRendered, &receiver,
-                     [&](const RenderResult::SPtr& r) { emitted.push_back(r); });
+    RendererTest::EmittedFrames frames(renderer);
+    std::vector<RenderResult::SPtr>& emitted = frames.frames;
     ASSERT_TRUE(renderer.render(parameters({0, 14}), nullptr));
     settle();
     ASSERT_EQ(emitted.size(), 1u);
@@ -338,10 +304,8 @@ TEST_F(SceneRendererTest, ContextOptionsAccessor)
 TEST_F(SceneRendererTest, SameParametersDuringAnUpdateMakeNoSDKCall)
 {
     SceneRenderer renderer(&context(), m_scene);
-    std::vector<RenderResult::SPtr> emitted;
-    QObject receiver;
-    QObject::connect(&renderer, &SceneRenderer::signalImageRendered, &receiver,
-                     [&](const RenderResult::SPtr& r) { emitted.push_back(r); });
+    RendererTest::EmittedFrames frames(renderer);
+    std::vector<RenderResult::SPtr>& emitted = frames.frames;
     ASSERT_TRUE(control()->hold_renders(true, false));
     const std::size_t calls = control()->render_calls();
     ASSERT_TRUE(renderer.render(parameters({0}), nullptr));
@@ -369,10 +333,8 @@ TEST_F(SceneRendererTest, SameParametersDuringAnUpdateMakeNoSDKCall)
 TEST_F(SceneRendererTest, ChangedParametersDuringAnUpdateWaitForItThenRestart)
 {
     SceneRenderer renderer(&context(), m_scene);
-    std::vector<RenderResult::SPtr> emitted;
-    QObject receiver;
-    QObject::connect(&renderer, &SceneRenderer::signalImageRendered, &receiver,
-                     [&](const RenderResult::SPtr& r) { emitted.push_back(r); });
+    RendererTest::EmittedFrames frames(renderer);
+    std::vector<RenderResult::SPtr>& emitted = frames.frames;
     ASSERT_TRUE(control()->hold_renders(true, false));
     ASSERT_TRUE(renderer.render(parameters({0}), nullptr));
     const std::size_t calls = control()->render_calls();

@@ -315,7 +315,8 @@ TEST_F(ValueConversionTest, AnnotationBlocksOfElements)
     };
     const rsdk::Handle<GappedBlock> gapped(
         new GappedBlock(getElementAnnotationBlock(writer.get(), 0, "mdl::ann::f(float)", "")));
-    const rsdk::Handle<const rsdk::IAnnotation_block> copied(copyAnnotationBlock(context(), writer.get(), gapped.get()));
+    const rsdk::Handle<const rsdk::IAnnotation_block> copied(
+        copyAnnotationBlock(context(), writer.get(), gapped.get()));
     ASSERT_TRUE(copied);
     EXPECT_EQ(copied->get_size(), 1u);
     EXPECT_EQ(nameOf(copied), "::anno::description(string)");

@@ -100,7 +100,8 @@ private:
         if (m_parameter.owner && m_owner == frame.name) {
             if (m_found.add(frame.name, m_parameter.parameterName)) {
                 ExposedParameter copy = m_parameter;
-                copy.parameterPath = m_path.empty() ? m_parameter.parameterName : m_path + "." + m_parameter.parameterName;
+                copy.parameterPath =
+                    m_path.empty() ? m_parameter.parameterName : m_path + "." + m_parameter.parameterName;
                 m_out.push_back(std::move(copy));
             }
             return Entered::Done; // nothing below the target is searched
