@@ -61,6 +61,8 @@ cases=(
   "mdl_module import-lookup 500"
   "module_saver save-embedded 200"
   "scene_instances attach-detach 1000"
+  "mdl_instances release-proxies 1000"
+  "mdl_instances parameter-paths 500"
   "usd_stage define 2000"
   "usd_stage walk-bounds 2000"
   "usd_stage subset-for-face 10000"

@@ -31,6 +31,12 @@
 
 namespace Ptv::Bench {
 
+void failAt(const char* what, int n)
+{
+    std::fprintf(stderr, "%s failed for N = %d\n", what, n);
+    std::exit(1);
+}
+
 double secondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

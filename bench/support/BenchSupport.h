@@ -24,6 +24,10 @@ namespace Ptv::Bench {
 /// Seconds from start until now.
 double secondsSince(std::chrono::steady_clock::time_point start);
 
+/// Ends the benchmark: "<what> failed for N = <n>" on the error output,
+/// exit code 1.
+[[noreturn]] void failAt(const char* what, int n);
+
 /// A timed region of a benchmark: the clock starts when it is made and
 /// `seconds` reads it. Under callgrind (run with `--collect-atstart=no`) the
 /// instructions are counted from the start of the outermost region to its
