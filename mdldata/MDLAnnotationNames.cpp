@@ -1,6 +1,6 @@
 #include "mdldata/MDLAnnotationNames.h"
 
-#include "iray/MDLNames.h"
+#include "iray/types/MDLNames.h"
 
 #include <array>
 #include <utility>

@@ -1,12 +1,12 @@
 #include "mdldatacontrol/IRayContextAccess.h"
 
 #include "core/ComponentsTable.h"
-#include "iray/MDLNames.h"
-#include "iray/TypeMgr.h"
 #include "iray/modules/MDLModule.h"
 #include "iray/modules/MDLModuleMgr.h"
 #include "iray/runtime/Context.h"
 #include "iray/runtime/IRayMgr.h"
+#include "iray/types/MDLNames.h"
+#include "iray/types/TypeMgr.h"
 
 namespace Zel::MDLDataControl {
 

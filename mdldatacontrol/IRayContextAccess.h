@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "iray/Type.h"
+#include "iray/types/Type.h"
 
 namespace Ptv::IRay {
 class Context;

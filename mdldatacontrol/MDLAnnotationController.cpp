@@ -1,6 +1,6 @@
 #include "mdldatacontrol/MDLAnnotationController.h"
 
-#include "iray/MDLNames.h"
+#include "iray/types/MDLNames.h"
 #include "mdldatacontrol/MDLAnnotationParamController.h"
 
 namespace Zel::MDLDataControl {

@@ -11,7 +11,7 @@
 
 #include "data/DataPointerBox.h"
 #include "data/ListenerBridge.h"
-#include "iray/Data.h"
+#include "iray/types/Data.h"
 #include "mdldata/content/MDLAnnotation.h"
 
 namespace Zel::MDLDataControl {

@@ -1,6 +1,6 @@
 #include "mdldatacontrol/MDLAnnotationParamController.h"
 
-#include "iray/MDLNames.h"
+#include "iray/types/MDLNames.h"
 #include "mdldata/MDLParentLookup.h"
 #include "mdldatacontrol/MDLOperandNavigation.h"
 

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 
 #include "data/ModificationContext.h"
-#include "iray/DataFactory.h"
+#include "iray/types/DataFactory.h"
 #include "mdldata/content/MDLOperandArray.h"
 #include "mdldatacontrol/IRayContextAccess.h"
 #include "mdldatacontrol/MDLOperandConversions.h"

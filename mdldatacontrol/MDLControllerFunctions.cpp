@@ -2,9 +2,9 @@
 
 #include <unordered_set>
 
-#include "iray/FunctionDefinitionMgr.h"
-#include "iray/MDLNames.h"
-#include "iray/MaterialDefinitionMgr.h"
+#include "iray/materials/FunctionDefinitionMgr.h"
+#include "iray/types/MDLNames.h"
+#include "iray/materials/MaterialDefinitionMgr.h"
 #include "iray/modules/MDLModuleMgr.h"
 #include "iray/runtime/Context.h"
 #include "data/ModificationContext.h"

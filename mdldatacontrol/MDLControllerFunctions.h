@@ -7,7 +7,7 @@
 #include <QString>
 
 #include "data/ContainerList.h"
-#include "iray/Definition.h"
+#include "iray/materials/Definition.h"
 
 namespace Ptv::Data {
 class ModificationContext;

@@ -4,10 +4,10 @@
 
 #include "data/FindParent.h"
 #include "data/ModificationContext.h"
-#include "iray/FunctionDefinitionMgr.h"
-#include "iray/MDLNames.h"
-#include "iray/MDLTypeArray.h"
+#include "iray/materials/FunctionDefinitionMgr.h"
 #include "iray/runtime/Context.h"
+#include "iray/types/MDLNames.h"
+#include "iray/types/MDLTypeArray.h"
 #include "mdldata/content/MDLGraphNodeImplementationMDLInstance.h"
 #include "mdldata/content/MDLOperandBase.h"
 #include "mdldatacontrol/IRayContextAccess.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "iray/Data.h"
+#include "iray/types/Data.h"
 #include "mdldatacontrol/MDLParametersController.h"
 
 namespace Zel::MDLData::Content {

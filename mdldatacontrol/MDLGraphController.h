@@ -9,7 +9,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "iray/Data.h"
+#include "iray/types/Data.h"
 #include "mdldatacontrol/MDLGraphNodeControllerConstant.h"
 #include "moduledatacontrol/ModuleGraphController.h"
 

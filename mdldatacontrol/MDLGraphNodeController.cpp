@@ -5,8 +5,8 @@
 
 #include "core/ComponentsTable.h"
 #include "data/FindParent.h"
-#include "iray/MDLString.h"
-#include "iray/MDLTypeArray.h"
+#include "iray/types/MDLString.h"
+#include "iray/types/MDLTypeArray.h"
 #include "mdldata/content/MDLGraph.h"
 #include "moduledatacontrol/ModuleParametersController.h"
 #include "mdldatacontrol/MDLGraphController.h"

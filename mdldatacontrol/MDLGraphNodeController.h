@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "iray/Parameter.h"
-#include "iray/ReturnValue.h"
-#include "iray/Type.h"
+#include "iray/materials/Parameter.h"
+#include "iray/materials/ReturnValue.h"
+#include "iray/types/Type.h"
 #include "moduledatacontrol/ModuleNodeController.h"
 
 namespace Zel::MDLDataControl {

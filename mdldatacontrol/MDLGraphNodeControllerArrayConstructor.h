@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "iray/MDLTypeArray.h"
+#include "iray/types/MDLTypeArray.h"
 #include "mdldatacontrol/MDLGraphNodeControllerInstance.h"
 
 namespace Zel::MDLDataControl {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "data/ListenerBridge.h"
-#include "iray/Definition.h"
-#include "iray/FunctionDefinition.h"
+#include "iray/materials/Definition.h"
+#include "iray/materials/FunctionDefinition.h"
 #include "mdldata/content/MDLGraphNodeImplementationMDLInstance.h"
 #include "mdldatacontrol/MDLGraphNodeController.h"
 

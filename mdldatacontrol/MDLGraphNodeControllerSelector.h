@@ -3,7 +3,7 @@
 #include <string>
 
 #include "data/ListenerBridge.h"
-#include "iray/MDLPath.h"
+#include "iray/types/MDLPath.h"
 #include "mdldata/content/MDLGraphNodeImplementationSelector.h"
 #include "mdldatacontrol/MDLGraphNodeController.h"
 

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "iray/Definition.h"
-#include "iray/Type.h"
+#include "iray/materials/Definition.h"
+#include "iray/types/Type.h"
 
 namespace Zel::MDLDataControl {
 

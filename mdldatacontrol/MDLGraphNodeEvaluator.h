@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "iray/Data.h"
+#include "iray/types/Data.h"
 #include "moduledatacontrol/ModuleNodeEvaluator.h"
 
 namespace Ptv::IRay {

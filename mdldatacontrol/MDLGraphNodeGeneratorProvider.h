@@ -5,8 +5,8 @@
 
 #include <QObject>
 
-#include "iray/ReturnValue.h"
-#include "iray/Type.h"
+#include "iray/materials/ReturnValue.h"
+#include "iray/types/Type.h"
 #include "moduledatacontrol/ModuleGraphController.h"
 
 namespace Ptv::IRay {

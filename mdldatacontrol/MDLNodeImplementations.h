@@ -4,9 +4,9 @@
 #include <string>
 
 #include "data/DataPointerBox.h"
-#include "iray/Data.h"
-#include "iray/Parameter.h"
-#include "iray/Type.h"
+#include "iray/materials/Parameter.h"
+#include "iray/types/Data.h"
+#include "iray/types/Type.h"
 
 namespace Ptv::IRay {
 class ParametersController;

@@ -3,8 +3,8 @@
 #include <QCoreApplication>
 
 #include "data/ModificationContext.h"
-#include "iray/DataFactory.h"
-#include "iray/MDLArray.h"
+#include "iray/types/DataFactory.h"
+#include "iray/types/MDLArray.h"
 #include "mdldata/content/MDLOperandArray.h"
 #include "mdldata/content/MDLOperandValue.h"
 #include "mdldatacontrol/IRayContextAccess.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "iray/Data.h"
-#include "iray/Type.h"
+#include "iray/types/Data.h"
+#include "iray/types/Type.h"
 #include "moduledatacontrol/ModuleOperandBaseController.h"
 
 namespace Zel::MDLDataControl {

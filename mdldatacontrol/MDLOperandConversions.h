@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "iray/Data.h"
-#include "iray/Type.h"
+#include "iray/types/Data.h"
+#include "iray/types/Type.h"
 
 namespace Ptv::Data {
 class ModificationContext;

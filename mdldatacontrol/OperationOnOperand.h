@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "iray/Data.h"
+#include "iray/types/Data.h"
 
 namespace Ptv::IRay {
 class MDLArray;

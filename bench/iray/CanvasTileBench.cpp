@@ -16,8 +16,8 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/support/BenchSupport.h"
-#include "iray/Canvas.h"
-#include "iray/IRayCanvas.h"
+#include "iray/scene/Canvas.h"
+#include "iray/scene/IRayCanvas.h"
 
 namespace {
 

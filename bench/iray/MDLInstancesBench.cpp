@@ -26,19 +26,19 @@
 
 #include "bench/support/BenchSupport.h"
 #include "bench/support/SilentLogSink.h"
-#include "iray/DefinitionInstance.h"
-#include "iray/FunctionDefinitionMgr.h"
-#include "iray/MDLCall.h"
-#include "iray/MaterialDefinitionMgr.h"
-#include "iray/MaterialInstance.h"
-#include "iray/MaterialInstanceMgr.h"
-#include "iray/MaterialInstanceProxy.h"
-#include "iray/TransactionGuard.h"
+#include "iray/materials/DefinitionInstance.h"
+#include "iray/materials/FunctionDefinitionMgr.h"
+#include "iray/materials/MaterialDefinitionMgr.h"
+#include "iray/materials/MaterialInstance.h"
+#include "iray/materials/MaterialInstanceMgr.h"
+#include "iray/materials/MaterialInstanceProxy.h"
+#include "iray/materials/TransactionGuard.h"
 #include "iray/modules/MDLModuleMgr.h"
 #include "iray/modules/saver/ExposedParameter.h"
 #include "iray/modules/saver/MDLModuleSaver.h"
 #include "iray/runtime/Context.h"
 #include "iray/runtime/IRayMgr.h"
+#include "iray/types/MDLCall.h"
 
 namespace {
 

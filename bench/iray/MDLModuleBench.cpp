@@ -23,7 +23,7 @@
 
 #include "bench/support/BenchSupport.h"
 #include "bench/support/SilentLogSink.h"
-#include "iray/FunctionDefinitionMgr.h"
+#include "iray/materials/FunctionDefinitionMgr.h"
 #include "iray/modules/MDLModuleMgr.h"
 #include "iray/runtime/Context.h"
 #include "iray/runtime/IRayMgr.h"

@@ -17,11 +17,11 @@
 
 #include "bench/support/BenchSupport.h"
 #include "bench/support/MachineBaseline.h"
-#include "iray/MDLArray.h"
-#include "iray/MDLFloat.h"
-#include "iray/MDLTypeFloat.h"
-#include "iray/MDLTypeVector.h"
-#include "iray/MDLVector.h"
+#include "iray/types/MDLArray.h"
+#include "iray/types/MDLFloat.h"
+#include "iray/types/MDLTypeFloat.h"
+#include "iray/types/MDLTypeVector.h"
+#include "iray/types/MDLVector.h"
 
 namespace {
 

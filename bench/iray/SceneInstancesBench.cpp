@@ -15,9 +15,9 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/support/BenchSupport.h"
-#include "iray/Instance.h"
-#include "iray/Scene.h"
 #include "iray/runtime/IRayMgr.h"
+#include "iray/scene/Instance.h"
+#include "iray/scene/Scene.h"
 
 namespace {
 

@@ -32,7 +32,7 @@
 #include "core/CommandManager.h"
 #include "core/IUndoableCommand.h"
 #include "core/RegisteredComponents.h"
-#include "iray/MDLFloat.h"
+#include "iray/types/MDLFloat.h"
 #include "iray/modules/MDLModuleMgr.h"
 #include "iray/runtime/Context.h"
 #include "iray/runtime/IRayMgr.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "iray/FunctionDefinition.h"
-#include "iray/MaterialDefinition.h"
-#include "iray/OverloadFilter.h"
-#include "iray/Type.h"
+#include "iray/materials/FunctionDefinition.h"
+#include "iray/materials/MaterialDefinition.h"
+#include "iray/materials/OverloadFilter.h"
+#include "iray/types/Type.h"
 
 #include <QMetaType>
 

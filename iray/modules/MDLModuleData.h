@@ -2,8 +2,8 @@
 
 // The private record of `MDLModule`, shared by its two source files.
 
-#include "iray/ElementReadAccess.h"
-#include "iray/TransactionGuard.h"
+#include "iray/materials/ElementReadAccess.h"
+#include "iray/materials/TransactionGuard.h"
 #include "iray/modules/MDLModule.h"
 #include "iray/runtime/Context.h"
 

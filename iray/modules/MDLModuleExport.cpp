@@ -1,6 +1,6 @@
 #include "iray/modules/MDLModule.h"
 
-#include "iray/ElementReadAccess.h"
+#include "iray/materials/ElementReadAccess.h"
 #include "iray/modules/MDLFiles.h"
 #include "iray/modules/MDLModuleData.h"
 #include "iray/modules/VisitorBase.h"

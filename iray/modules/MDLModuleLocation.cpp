@@ -1,8 +1,8 @@
 #include "iray/modules/MDLModuleLocation.h"
 
-#include "iray/MDLNames.h"
-#include "iray/MDLTextureReference.h"
 #include "iray/modules/MDLFiles.h"
+#include "iray/types/MDLNames.h"
+#include "iray/types/MDLTextureReference.h"
 #include "platform/rsdk/Types.h"
 
 #include <QFileInfo>

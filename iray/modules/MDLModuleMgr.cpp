@@ -1,12 +1,12 @@
 #include "iray/modules/MDLModuleMgr.h"
 
-#include "iray/MDLNames.h"
-#include "iray/TransactionGuard.h"
+#include "iray/materials/TransactionGuard.h"
 #include "iray/modules/MDLFiles.h"
 #include "iray/modules/MDLModuleMgrData.h"
 #include "iray/modules/PathMgr.h"
 #include "iray/runtime/IRayContext.h"
 #include "iray/runtime/LogMgr.h"
+#include "iray/types/MDLNames.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 // The overload queries of a module: the renderer lists the candidates, the
 // module checks them and answers with its own definitions.
 
-#include "iray/MDLNames.h"
-#include "iray/RendererTypes.h"
 #include "iray/modules/MDLModuleData.h"
+#include "iray/types/MDLNames.h"
+#include "iray/types/RendererTypes.h"
 #include "platform/rsdk/Data.h"
 
 namespace Ptv::IRay {

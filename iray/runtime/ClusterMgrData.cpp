@@ -1,10 +1,10 @@
 #include "iray/runtime/ClusterMgrData.h"
 
-#include "iray/MDLText.h"
 #include "iray/runtime/BandwithCallback.h"
 #include "iray/runtime/IRayContext.h"
 #include "iray/runtime/LogMgr.h"
 #include "iray/runtime/SessionConnectionListener.h"
+#include "iray/types/MDLText.h"
 
 #include <chrono>
 #include <limits>

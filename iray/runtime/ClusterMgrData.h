@@ -1,8 +1,8 @@
 #pragma once
 
-#include "iray/InterfaceImplement.h"
 #include "iray/runtime/ClusterMgr.h"
 #include "iray/runtime/PollingPause.h"
+#include "iray/scene/InterfaceImplement.h"
 #include "platform/rsdk/Remote.h"
 
 #include <QObject>

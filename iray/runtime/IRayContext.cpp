@@ -1,8 +1,8 @@
 #include "iray/runtime/IRayContext.h"
 
-#include "iray/MDLText.h"
-#include "iray/MDLTypeFactory.h"
 #include "iray/runtime/TextTrim.h"
+#include "iray/types/MDLText.h"
+#include "iray/types/MDLTypeFactory.h"
 
 namespace Ptv::IRay {
 

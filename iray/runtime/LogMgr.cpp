@@ -1,7 +1,7 @@
 #include "iray/runtime/LogMgr.h"
 
-#include "iray/InterfaceImplement.h"
 #include "iray/runtime/IRayContext.h"
+#include "iray/scene/InterfaceImplement.h"
 #include "platform/rsdk/Logging.h"
 #include "platform/rsdk/Mdl.h"
 #include "platform/rsdk/Neuray.h"

@@ -1,6 +1,6 @@
 #include "iray/runtime/RemoteConnection.h"
 
-#include "iray/MDLText.h"
+#include "iray/types/MDLText.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "iray/InterfaceImplement.h"
+#include "iray/scene/InterfaceImplement.h"
 #include "platform/rsdk/Remote.h"
 
 #include <atomic>

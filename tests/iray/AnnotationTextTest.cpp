@@ -1,14 +1,14 @@
 // Annotation acceptance, MDL text of annotations and values, and the
 // modules an annotation signature refers to.
-#include "iray/DataFactory.h"
-#include "iray/MDLArray.h"
-#include "iray/MDLDouble.h"
-#include "iray/MDLFloat.h"
-#include "iray/MDLText.h"
-#include "iray/MDLString.h"
-#include "iray/MDLTypeArray.h"
-#include "iray/MDLTypeFloat.h"
-#include "iray/MDLTypeString.h"
+#include "iray/types/DataFactory.h"
+#include "iray/types/MDLArray.h"
+#include "iray/types/MDLDouble.h"
+#include "iray/types/MDLFloat.h"
+#include "iray/types/MDLText.h"
+#include "iray/types/MDLString.h"
+#include "iray/types/MDLTypeArray.h"
+#include "iray/types/MDLTypeFloat.h"
+#include "iray/types/MDLTypeString.h"
 #include "iray/modules/saver/MDLModuleSaver.h"
 
 #include <gtest/gtest.h>

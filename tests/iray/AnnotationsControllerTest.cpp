@@ -2,9 +2,9 @@
 // annotations of definitions, return values and parameters.
 #include "MDLFixtures.h"
 
-#include "iray/AnnotationsController.h"
-#include "iray/MDLFloat.h"
-#include "iray/MDLString.h"
+#include "iray/materials/AnnotationsController.h"
+#include "iray/types/MDLFloat.h"
+#include "iray/types/MDLString.h"
 
 using namespace Ptv::IRay;
 

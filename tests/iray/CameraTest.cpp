@@ -1,11 +1,11 @@
 #include "RendererTestSupport.h"
 
-#include "iray/BackplateController.h"
-#include "iray/Camera.h"
-#include "iray/DepthOfFieldController.h"
-#include "iray/SceneElement.h"
-#include "iray/ToneMapperController.h"
-#include "iray/TransactionGuard.h"
+#include "iray/materials/TransactionGuard.h"
+#include "iray/scene/BackplateController.h"
+#include "iray/scene/Camera.h"
+#include "iray/scene/DepthOfFieldController.h"
+#include "iray/scene/SceneElement.h"
+#include "iray/scene/ToneMapperController.h"
 #include "platform/rsdk/SceneElements.h"
 
 using namespace Ptv::IRay;

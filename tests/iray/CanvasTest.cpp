@@ -1,10 +1,10 @@
 #include "RendererTestSupport.h"
 
-#include "iray/BaseCanvas.h"
-#include "iray/Canvas.h"
-#include "iray/CanvasMemoryObserver.h"
-#include "iray/IRayCanvas.h"
-#include "iray/IRayTile.h"
+#include "iray/scene/BaseCanvas.h"
+#include "iray/scene/Canvas.h"
+#include "iray/scene/CanvasMemoryObserver.h"
+#include "iray/scene/IRayCanvas.h"
+#include "iray/scene/IRayTile.h"
 #include "image/surfaces/Surface.h"
 
 #include <cmath>

@@ -1,15 +1,15 @@
 // Function calls and definition instances over material instance proxies.
 #include "MDLFixtures.h"
 
-#include "iray/DefinitionInstance.h"
-#include "iray/FunctionCall.h"
-#include "iray/FunctionDefinitionMgr.h"
-#include "iray/MDLFloat.h"
-#include "iray/MaterialDefinitionMgr.h"
-#include "iray/MaterialInstance.h"
-#include "iray/MaterialInstanceMgr.h"
-#include "iray/MaterialInstanceProxy.h"
-#include "iray/ParametersController.h"
+#include "iray/materials/DefinitionInstance.h"
+#include "iray/materials/FunctionCall.h"
+#include "iray/materials/FunctionDefinitionMgr.h"
+#include "iray/materials/MaterialDefinitionMgr.h"
+#include "iray/materials/MaterialInstance.h"
+#include "iray/materials/MaterialInstanceMgr.h"
+#include "iray/materials/MaterialInstanceProxy.h"
+#include "iray/materials/ParametersController.h"
+#include "iray/types/MDLFloat.h"
 
 using namespace Ptv::IRay;
 

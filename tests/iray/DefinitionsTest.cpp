@@ -1,13 +1,13 @@
 // Function and material definitions and the definition managers.
 #include "MDLFixtures.h"
 
-#include "iray/AnnotationsController.h"
-#include "iray/FunctionDefinitionMgr.h"
-#include "iray/MDLTypeFloat.h"
-#include "iray/MDLTypeInteger.h"
-#include "iray/MaterialDefinitionMgr.h"
-#include "iray/ParametersController.h"
-#include "iray/TransactionGuard.h"
+#include "iray/materials/AnnotationsController.h"
+#include "iray/materials/FunctionDefinitionMgr.h"
+#include "iray/materials/MaterialDefinitionMgr.h"
+#include "iray/materials/ParametersController.h"
+#include "iray/materials/TransactionGuard.h"
+#include "iray/types/MDLTypeFloat.h"
+#include "iray/types/MDLTypeInteger.h"
 
 using namespace Ptv::IRay;
 

@@ -1,8 +1,8 @@
 #include "RendererTestSupport.h"
 
-#include "iray/DataFactory.h"
-#include "iray/TypeMgr.h"
 #include "iray/modules/MDLFiles.h"
+#include "iray/types/DataFactory.h"
+#include "iray/types/TypeMgr.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,11 +1,11 @@
 #include "RendererTestSupport.h"
 
-#include "iray/Canvas.h"
-#include "iray/Image.h"
-#include "iray/ImageMgr.h"
-#include "iray/ImageProvider.h"
-#include "iray/SceneElement.h"
-#include "iray/TransactionGuard.h"
+#include "iray/materials/TransactionGuard.h"
+#include "iray/scene/Canvas.h"
+#include "iray/scene/Image.h"
+#include "iray/scene/ImageMgr.h"
+#include "iray/scene/ImageProvider.h"
+#include "iray/scene/SceneElement.h"
 #include "platform/rsdk/Image.h"
 
 #include <QDir>

@@ -1,10 +1,10 @@
 #include "RendererTestSupport.h"
 
-#include "iray/Camera.h"
-#include "iray/Instance.h"
-#include "iray/InstanceMatrix.h"
-#include "iray/SceneElement.h"
-#include "iray/TransactionGuard.h"
+#include "iray/materials/TransactionGuard.h"
+#include "iray/scene/Camera.h"
+#include "iray/scene/Instance.h"
+#include "iray/scene/InstanceMatrix.h"
+#include "iray/scene/SceneElement.h"
 #include "platform/rsdk/SceneElements.h"
 #include "platform/rsdk/TypedData.h"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "iray/MDLTextureReference.h"
 #include "iray/modules/MDLFiles.h"
 #include "iray/modules/MDLModuleLocation.h"
+#include "iray/types/MDLTextureReference.h"
 
 #include "support/TestSupport.h"
 

@@ -3,7 +3,7 @@
 // and taking modules out.
 #include "MDLFixtures.h"
 
-#include "iray/TransactionGuard.h"
+#include "iray/materials/TransactionGuard.h"
 #include "iray/modules/PathMgr.h"
 
 

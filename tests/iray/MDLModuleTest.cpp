@@ -2,12 +2,12 @@
 // overload queries and the removal of its element.
 #include "MDLFixtures.h"
 
-#include "iray/MDLTypeCall.h"
-#include "iray/MDLTypeFloat.h"
-#include "iray/MDLTypeStruct.h"
-#include "iray/MDLTypeInteger.h"
-#include "iray/TransactionGuard.h"
-#include "iray/TypePrinting.h"
+#include "iray/types/MDLTypeCall.h"
+#include "iray/types/MDLTypeFloat.h"
+#include "iray/types/MDLTypeStruct.h"
+#include "iray/types/MDLTypeInteger.h"
+#include "iray/materials/TransactionGuard.h"
+#include "iray/types/TypePrinting.h"
 
 #include <sstream>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "iray/MDLNames.h"
+#include "iray/types/MDLNames.h"
 
 using namespace Ptv::IRay;
 

@@ -1,11 +1,11 @@
 // The registry of material instances under caller-chosen keys.
 #include "MDLFixtures.h"
 
-#include "iray/FunctionDefinitionMgr.h"
-#include "iray/MDLFloat.h"
-#include "iray/MaterialInstance.h"
-#include "iray/MaterialInstanceMgr.h"
-#include "iray/MaterialInstanceProxy.h"
+#include "iray/materials/FunctionDefinitionMgr.h"
+#include "iray/materials/MaterialInstance.h"
+#include "iray/materials/MaterialInstanceMgr.h"
+#include "iray/materials/MaterialInstanceProxy.h"
+#include "iray/types/MDLFloat.h"
 
 using namespace Ptv::IRay;
 

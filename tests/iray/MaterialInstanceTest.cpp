@@ -2,16 +2,16 @@
 // arguments, clones, sampler settings and proxies.
 #include "MDLFixtures.h"
 
-#include "iray/ElementReadAccess.h"
-#include "iray/FunctionDefinitionMgr.h"
-#include "iray/MDLBoolean.h"
-#include "iray/MDLFloat.h"
-#include "iray/MDLVector.h"
-#include "iray/MaterialDefinitionMgr.h"
-#include "iray/MaterialInstance.h"
-#include "iray/MaterialInstanceProxy.h"
-#include "iray/ParametersController.h"
-#include "iray/TransactionGuard.h"
+#include "iray/materials/ElementReadAccess.h"
+#include "iray/materials/FunctionDefinitionMgr.h"
+#include "iray/materials/MaterialDefinitionMgr.h"
+#include "iray/materials/MaterialInstance.h"
+#include "iray/materials/MaterialInstanceProxy.h"
+#include "iray/materials/ParametersController.h"
+#include "iray/materials/TransactionGuard.h"
+#include "iray/types/MDLBoolean.h"
+#include "iray/types/MDLFloat.h"
+#include "iray/types/MDLVector.h"
 
 using namespace Ptv::IRay;
 

@@ -1,13 +1,13 @@
 // The module saver's text passes on line fixtures, without the renderer:
 // restored annotations and their imports, empty annotations and blocks,
 // moved textures, and the pass lists of the saver.
-#include "iray/MDLBoolean.h"
-#include "iray/MDLNames.h"
-#include "iray/MDLString.h"
-#include "iray/MDLText.h"
-#include "iray/MDLTypeString.h"
 #include "iray/modules/MDLFiles.h"
 #include "iray/modules/saver/PostProcessPasses.h"
+#include "iray/types/MDLBoolean.h"
+#include "iray/types/MDLNames.h"
+#include "iray/types/MDLString.h"
+#include "iray/types/MDLText.h"
+#include "iray/types/MDLTypeString.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,14 +2,14 @@
 // types and the return record.
 #include "MDLFixtures.h"
 
-#include "iray/FunctionDefinitionMgr.h"
-#include "iray/MDLTypeArray.h"
-#include "iray/MDLTypeFloat.h"
-#include "iray/MDLTypeInteger.h"
-#include "iray/MDLTypeString.h"
-#include "iray/MDLTypeVector.h"
-#include "iray/OverloadResolution.h"
-#include "iray/TypePrinting.h"
+#include "iray/materials/FunctionDefinitionMgr.h"
+#include "iray/types/MDLTypeArray.h"
+#include "iray/types/MDLTypeFloat.h"
+#include "iray/types/MDLTypeInteger.h"
+#include "iray/types/MDLTypeString.h"
+#include "iray/types/MDLTypeVector.h"
+#include "iray/types/OverloadResolution.h"
+#include "iray/types/TypePrinting.h"
 
 #include <sstream>
 

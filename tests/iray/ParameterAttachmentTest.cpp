@@ -1,9 +1,9 @@
 // The functions that drive a parameter from a texture.
 #include "MDLFixtures.h"
 
-#include "iray/ParameterAttachmentFileTexture.h"
-#include "iray/ParameterAttachmentNVIDIATangentSpaceNormalTexture.h"
-#include "iray/ParameterAttachmentPtvTangentSpacePluginNormalTexture.h"
+#include "iray/materials/ParameterAttachmentFileTexture.h"
+#include "iray/materials/ParameterAttachmentNVIDIATangentSpaceNormalTexture.h"
+#include "iray/materials/ParameterAttachmentPtvTangentSpacePluginNormalTexture.h"
 
 using namespace Ptv::IRay;
 

@@ -2,13 +2,13 @@
 // attachments) and the argument operations with the renderer's codes.
 #include "MDLFixtures.h"
 
-#include "iray/MDLCall.h"
-#include "iray/MDLFloat.h"
-#include "iray/MDLParameterReference.h"
-#include "iray/MDLTextureReference.h"
-#include "iray/MDLTypeFloat.h"
-#include "iray/ParametersController.h"
-#include "iray/TransactionGuard.h"
+#include "iray/materials/ParametersController.h"
+#include "iray/materials/TransactionGuard.h"
+#include "iray/types/MDLCall.h"
+#include "iray/types/MDLFloat.h"
+#include "iray/types/MDLParameterReference.h"
+#include "iray/types/MDLTextureReference.h"
+#include "iray/types/MDLTypeFloat.h"
 #include "platform/rsdk/Scene.h"
 
 using namespace Ptv::IRay;

@@ -1,11 +1,11 @@
 #include "RendererTestSupport.h"
 
-#include "iray/BSDFMeasurement.h"
-#include "iray/BSDFMeasurementMgr.h"
-#include "iray/LightProfile.h"
-#include "iray/LightProfileMgr.h"
-#include "iray/ResourceMgr.h"
-#include "iray/TransactionGuard.h"
+#include "iray/materials/TransactionGuard.h"
+#include "iray/scene/BSDFMeasurement.h"
+#include "iray/scene/BSDFMeasurementMgr.h"
+#include "iray/scene/LightProfile.h"
+#include "iray/scene/LightProfileMgr.h"
+#include "iray/scene/ResourceMgr.h"
 #include "platform/rsdk/Resources.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 // Scene element records that adopt an element made by their owner.
 #include "RendererTestSupport.h"
 
-#include "iray/SceneElementBase.h"
-#include "iray/TransactionGuard.h"
+#include "iray/materials/TransactionGuard.h"
+#include "iray/scene/SceneElementBase.h"
 
 using namespace Ptv::IRay;
 

@@ -1,8 +1,8 @@
 #include "RendererTestSupport.h"
 
-#include "iray/SceneElement.h"
-#include "iray/SceneOptions.h"
-#include "iray/TransactionGuard.h"
+#include "iray/materials/TransactionGuard.h"
+#include "iray/scene/SceneElement.h"
+#include "iray/scene/SceneOptions.h"
 #include "platform/rsdk/SceneElements.h"
 
 using namespace Ptv::IRay;

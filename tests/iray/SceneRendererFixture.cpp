@@ -1,7 +1,7 @@
 #include "SceneRendererFixture.h"
 
-#include "iray/Camera.h"
-#include "iray/TransactionGuard.h"
+#include "iray/materials/TransactionGuard.h"
+#include "iray/scene/Camera.h"
 
 #include <QCoreApplication>
 

@@ -5,11 +5,11 @@
 
 #include "RendererTestSupport.h"
 
-#include "iray/Instance.h"
-#include "iray/RenderParameters.h"
-#include "iray/RenderResult.h"
-#include "iray/Scene.h"
-#include "iray/SceneRenderer.h"
+#include "iray/scene/Instance.h"
+#include "iray/scene/RenderParameters.h"
+#include "iray/scene/RenderResult.h"
+#include "iray/scene/Scene.h"
+#include "iray/scene/SceneRenderer.h"
 
 #include <QObject>
 

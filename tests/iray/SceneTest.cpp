@@ -1,11 +1,11 @@
 #include "RendererTestSupport.h"
 
-#include "iray/Camera.h"
-#include "iray/Instance.h"
-#include "iray/Scene.h"
-#include "iray/SceneElement.h"
-#include "iray/SceneOptions.h"
-#include "iray/TransactionGuard.h"
+#include "iray/materials/TransactionGuard.h"
+#include "iray/scene/Camera.h"
+#include "iray/scene/Instance.h"
+#include "iray/scene/Scene.h"
+#include "iray/scene/SceneElement.h"
+#include "iray/scene/SceneOptions.h"
 #include "platform/rsdk/SceneElements.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "RendererTestSupport.h"
 
-#include "iray/Image.h"
-#include "iray/Texture.h"
-#include "iray/TransactionGuard.h"
+#include "iray/materials/TransactionGuard.h"
+#include "iray/scene/Image.h"
+#include "iray/scene/Texture.h"
 #include "platform/rsdk/Scene.h"
 
 #include <regex>

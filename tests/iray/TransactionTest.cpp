@@ -1,10 +1,10 @@
 #include "RendererTestSupport.h"
 
-#include "iray/ElementAccess.h"
-#include "iray/ElementReadAccess.h"
-#include "iray/SceneOptions.h"
-#include "iray/TransactionGuard.h"
+#include "iray/materials/ElementAccess.h"
+#include "iray/materials/ElementReadAccess.h"
+#include "iray/materials/TransactionGuard.h"
 #include "iray/runtime/Database.h"
+#include "iray/scene/SceneOptions.h"
 
 #include <QDateTime>
 #include <QRegularExpression>

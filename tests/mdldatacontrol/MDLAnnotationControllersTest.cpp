@@ -7,7 +7,7 @@
 #include "mdldatacontrol/MDLAnnotationController.h"
 #include "mdldatacontrol/MDLAnnotationListController.h"
 #include "mdldatacontrol/MDLAnnotationParamController.h"
-#include "iray/MDLString.h"
+#include "iray/types/MDLString.h"
 
 using namespace MDLGraphTesting;
 using Zel::MDLDataControl::MDLAnnotationController;

@@ -3,10 +3,10 @@
 // step, and the dynamic parameters that clear or regenerate them.
 #include "MDLGraphFixture.h"
 
-#include "iray/DataFactory.h"
-#include "iray/MDLFloat.h"
-#include "iray/MDLInteger.h"
-#include "iray/MDLTypeArray.h"
+#include "iray/types/DataFactory.h"
+#include "iray/types/MDLFloat.h"
+#include "iray/types/MDLInteger.h"
+#include "iray/types/MDLTypeArray.h"
 #include "mdldata/content/MDLGraphNodeImplementationMDLInstance.h"
 #include "mdldatacontrol/MDLDynamicParametersController.h"
 #include "mdldatacontrol/MDLGraphNodeControllerArrayConstructor.h"

@@ -2,7 +2,7 @@
 // definitions found by name.
 #include "MDLGraphFixture.h"
 
-#include "iray/MaterialDefinition.h"
+#include "iray/materials/MaterialDefinition.h"
 #include "mdldata/content/InputBridging.h"
 #include "mdldata/content/MDLGraphNodeImplementationMVXInstance.h"
 #include "mdldatacontrol/MDLControllerFunctions.h"

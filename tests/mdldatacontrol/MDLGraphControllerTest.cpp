@@ -6,7 +6,7 @@
 #include "../mvxdatacontrol/IoTestSupport.h"
 #include "core/RegisteredComponents.h"
 #include "data/ModificationContext.h"
-#include "iray/MDLString.h"
+#include "iray/types/MDLString.h"
 #include "mdldata/content/MDLGraphImplementation.h"
 #include "mdldata/content/MDLGraphNodeImplementationConstant.h"
 #include "mdldatacontrol/MDLAnnotationController.h"

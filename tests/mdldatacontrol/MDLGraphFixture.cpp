@@ -4,9 +4,9 @@
 
 #include "core/IUndoableCommand.h"
 #include "data/XmlDataWriter.h"
-#include "iray/FunctionDefinition.h"
-#include "iray/FunctionDefinitionMgr.h"
-#include "iray/TypeMgr.h"
+#include "iray/materials/FunctionDefinition.h"
+#include "iray/materials/FunctionDefinitionMgr.h"
+#include "iray/types/TypeMgr.h"
 #include "mdldata/content/MDLGraphNodeImplementationConstant.h"
 #include "mdldata/content/MDLGraphNodeImplementationPassthrough.h"
 #include "mvxdata/content/Connection.h"

@@ -3,8 +3,8 @@
 // take on an editing road only, and resets.
 #include "MDLGraphFixture.h"
 
-#include "iray/MDLFloat.h"
-#include "iray/MDLTypeStruct.h"
+#include "iray/types/MDLFloat.h"
+#include "iray/types/MDLTypeStruct.h"
 #include "mdldata/content/MDLGraphNodeImplementationConstant.h"
 #include "mdldata/content/MDLGraphNodeImplementationMDLGraphInstance.h"
 #include "mdldatacontrol/MDLGraphNodeControllerMDLGraphInstance.h"

@@ -4,8 +4,8 @@
 // redone with it.
 #include "MDLGraphFixture.h"
 
-#include "iray/DataFactory.h"
-#include "iray/MDLNames.h"
+#include "iray/types/DataFactory.h"
+#include "iray/types/MDLNames.h"
 #include "mdldata/content/MDLGraphNodeImplementationMDLInstance.h"
 #include "mdldatacontrol/MDLGraphNodeControllerInstance.h"
 #include "mdldatacontrol/MDLParameterController.h"

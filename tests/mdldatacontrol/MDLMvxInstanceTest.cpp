@@ -5,8 +5,8 @@
 // outputs.
 #include "MDLGraphFixture.h"
 
-#include "iray/FunctionDefinitionMgr.h"
-#include "iray/MDLTypeTextureReference.h"
+#include "iray/materials/FunctionDefinitionMgr.h"
+#include "iray/types/MDLTypeTextureReference.h"
 #include "mdldata/content/InputBridging.h"
 #include "mdldata/content/MDLGraphNodeImplementationConstant.h"
 #include "mdldata/content/MDLGraphNodeImplementationMVXInstance.h"

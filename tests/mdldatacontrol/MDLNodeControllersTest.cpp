@@ -3,9 +3,9 @@
 #include "MDLGraphFixture.h"
 
 #include "data/ModificationContext.h"
-#include "iray/DataFactory.h"
-#include "iray/MDLFloat.h"
-#include "iray/MDLNames.h"
+#include "iray/types/DataFactory.h"
+#include "iray/types/MDLFloat.h"
+#include "iray/types/MDLNames.h"
 #include "mdldata/content/MDLGraphNodeImplementationConstant.h"
 #include "mdldata/content/MDLGraphNodeImplementationMDLInstance.h"
 #include "mvxdata/content/Connection.h"

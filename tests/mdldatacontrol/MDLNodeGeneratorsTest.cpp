@@ -5,7 +5,7 @@
 #include "MDLGraphFixture.h"
 
 #include "core/RegisteredComponents.h"
-#include "iray/MDLNames.h"
+#include "iray/types/MDLNames.h"
 #include "mdldata/content/MDLGraphNodeImplementationSelector.h"
 #include "mdldatacontrol/MDLGraphNodeControllerInstance.h"
 #include "mdldatacontrol/MDLGraphNodeControllerSelector.h"

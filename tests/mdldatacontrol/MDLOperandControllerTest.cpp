@@ -2,11 +2,11 @@
 // the controllers of annotation arguments.
 #include "MDLGraphFixture.h"
 
-#include "iray/DataFactory.h"
-#include "iray/MDLArray.h"
-#include "iray/MDLFloat.h"
-#include "iray/MDLString.h"
-#include "iray/MDLTypeArray.h"
+#include "iray/types/DataFactory.h"
+#include "iray/types/MDLArray.h"
+#include "iray/types/MDLFloat.h"
+#include "iray/types/MDLString.h"
+#include "iray/types/MDLTypeArray.h"
 #include "mdldata/content/MDLGraphNodeImplementationConstant.h"
 #include "mdldata/content/MDLOperandArray.h"
 #include "mdldata/content/MDLOperandStruct.h"

@@ -8,11 +8,11 @@
 #include <QDateTime>
 
 #include "data/ModificationContext.h"
-#include "iray/DataFactory.h"
-#include "iray/MDLArray.h"
-#include "iray/MDLFloat.h"
-#include "iray/MDLStruct.h"
-#include "iray/MDLTypeFloat.h"
+#include "iray/types/DataFactory.h"
+#include "iray/types/MDLArray.h"
+#include "iray/types/MDLFloat.h"
+#include "iray/types/MDLStruct.h"
+#include "iray/types/MDLTypeFloat.h"
 #include "mdldata/content/MDLGraphNodeImplementationMVXInstance.h"
 #include "mdldata/content/MDLOperandArray.h"
 #include "mdldata/content/MDLOperandStruct.h"

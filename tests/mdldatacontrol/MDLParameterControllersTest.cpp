@@ -2,8 +2,8 @@
 // undo steps, and the parameter list of a node following its operands.
 #include "MDLGraphFixture.h"
 
-#include "iray/MDLFloat.h"
-#include "iray/MDLString.h"
+#include "iray/types/MDLFloat.h"
+#include "iray/types/MDLString.h"
 #include "data/ModificationContext.h"
 #include "mdldata/content/MDLGraphNodeImplementationConstant.h"
 #include "mdldata/content/MDLGraphNodeImplementationMDLInstance.h"

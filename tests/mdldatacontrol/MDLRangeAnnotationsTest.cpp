@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "iray/MDLFloat.h"
+#include "iray/types/MDLFloat.h"
 #include "mdldata/content/MDLOperandValue.h"
 #include "mdldatacontrol/MDLAnnotationController.h"
 #include "mdldatacontrol/MDLAnnotationListController.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "iray/Data.h"
+#include "iray/types/Data.h"
 
 #include <string>
 #include <vector>

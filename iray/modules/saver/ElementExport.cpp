@@ -1,6 +1,6 @@
 #include "iray/modules/saver/MDLModuleSaver.h"
 
-#include "iray/TransactionGuard.h"
+#include "iray/materials/TransactionGuard.h"
 #include "iray/runtime/IRayContext.h"
 #include "iray/runtime/LogMgr.h"
 

@@ -1,12 +1,12 @@
 #include "iray/modules/saver/ImportRegistry.h"
 
-#include "iray/FunctionDefinition.h"
-#include "iray/FunctionDefinitionMgr.h"
-#include "iray/MDLNames.h"
-#include "iray/MaterialDefinition.h"
-#include "iray/MaterialDefinitionMgr.h"
+#include "iray/materials/FunctionDefinition.h"
+#include "iray/materials/FunctionDefinitionMgr.h"
+#include "iray/materials/MaterialDefinition.h"
+#include "iray/materials/MaterialDefinitionMgr.h"
 #include "iray/modules/MDLModuleMgr.h"
 #include "iray/runtime/Context.h"
+#include "iray/types/MDLNames.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #include "iray/modules/saver/ImportedMDLModule.h"
 
-#include "iray/MDLNames.h"
 #include "iray/modules/saver/ImportRegistry.h"
+#include "iray/types/MDLNames.h"
 
 #include <limits>
 

@@ -1,7 +1,7 @@
 #include "iray/modules/saver/MDLModuleParser.h"
 
-#include "iray/MDLText.h"
 #include "iray/runtime/TextTrim.h"
+#include "iray/types/MDLText.h"
 
 #include <algorithm>
 #include <cctype>

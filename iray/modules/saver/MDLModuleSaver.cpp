@@ -1,9 +1,5 @@
 #include "iray/modules/saver/MDLModuleSaver.h"
 
-#include "iray/MDLNames.h"
-#include "iray/MDLString.h"
-#include "iray/MDLText.h"
-#include "iray/MDLTypeString.h"
 #include "iray/modules/MDLFiles.h"
 #include "iray/modules/MDLModule.h"
 #include "iray/modules/saver/MDLModuleParser.h"
@@ -12,6 +8,10 @@
 #include "iray/runtime/Context.h"
 #include "iray/runtime/LogMgr.h"
 #include "iray/runtime/TextTrim.h"
+#include "iray/types/MDLNames.h"
+#include "iray/types/MDLString.h"
+#include "iray/types/MDLText.h"
+#include "iray/types/MDLTypeString.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,13 +1,13 @@
 #include "iray/modules/saver/MDLModuleSaver.h"
 
-#include "iray/MDLArray.h"
-#include "iray/MDLDouble.h"
-#include "iray/MDLEnum.h"
-#include "iray/MDLFloat.h"
-#include "iray/MDLNames.h"
-#include "iray/MDLText.h"
-#include "iray/MDLTypeArray.h"
-#include "iray/MDLTypeString.h"
+#include "iray/types/MDLArray.h"
+#include "iray/types/MDLDouble.h"
+#include "iray/types/MDLEnum.h"
+#include "iray/types/MDLFloat.h"
+#include "iray/types/MDLNames.h"
+#include "iray/types/MDLText.h"
+#include "iray/types/MDLTypeArray.h"
+#include "iray/types/MDLTypeString.h"
 
 #include <limits>
 

@@ -1,6 +1,6 @@
 #include "iray/modules/saver/MaterialPreset.h"
 
-#include "iray/MaterialDefinition.h"
+#include "iray/materials/MaterialDefinition.h"
 #include "iray/modules/MDLModule.h"
 
 namespace Ptv::IRay {

@@ -1,7 +1,7 @@
 #include "iray/modules/saver/NameTranslationTable.h"
 
-#include "iray/MDLNames.h"
 #include "iray/modules/saver/MDLModuleParser.h"
+#include "iray/types/MDLNames.h"
 
 #include <algorithm>
 #include <set>

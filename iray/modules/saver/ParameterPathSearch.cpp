@@ -1,7 +1,7 @@
 #include "iray/modules/saver/ExposedParameter.h"
 #include "iray/modules/saver/MDLModuleSaver.h"
 
-#include "iray/DefinitionInstance.h"
+#include "iray/materials/DefinitionInstance.h"
 
 #include "platform/rsdk/Database.h"
 #include "platform/rsdk/Expressions.h"

@@ -1,7 +1,7 @@
 #include "iray/modules/saver/PostProcessPasses.h"
 
-#include "iray/MDLText.h"
 #include "iray/modules/MDLFiles.h"
+#include "iray/types/MDLText.h"
 
 #include <QDir>
 #include <QFileInfo>

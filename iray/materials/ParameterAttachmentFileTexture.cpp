@@ -1,0 +1,10 @@
+#include "iray/materials/ParameterAttachmentFileTexture.h"
+
+namespace Ptv::IRay {
+
+ParameterAttachmentFileTexture::ParameterAttachmentFileTexture(Context& context)
+    : ParameterAttachmentTexture(resolve(context, "mdl::base::file_texture"))
+{
+}
+
+} // namespace Ptv::IRay

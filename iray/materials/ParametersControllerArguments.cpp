@@ -1,0 +1,223 @@
+// The argument operations of `ParametersController`: reading arguments and
+// defaults, setting arguments from values and resetting them, with the
+// renderer's set-argument codes reported.
+
+#include "iray/materials/ElementReadAccess.h"
+#include "iray/materials/ParametersControllerImpl.h"
+#include "iray/runtime/Context.h"
+#include "iray/runtime/LogMgr.h"
+#include "iray/types/ExpressionConversion.h"
+
+namespace Ptv::IRay {
+
+namespace {
+
+const char* setArgumentText(std::int32_t code)
+{
+    switch (code) {
+    case -1:
+        return "Invalid parameters(NULL pointer).";
+    case -2:
+        return "Parameter name does not exist.";
+    case -3:
+        return "The argument type does not match the parameter type.";
+    case -4:
+        return "The material instance is immutable(because it appears in a default of a material definition).";
+    case -5:
+        return "The parameter type is uniform, but the argument type is varying.";
+    case -6:
+        return "The argument expression is not a constant nor a call.";
+    case -7:
+        return "The argument contains references to DB elements in a scope that is more private scope than the "
+               "scope of this material instance.";
+    default:
+        return "Unexpected SDK error";
+    }
+}
+
+void logArgumentWarning(Context& context, const std::string& text)
+{
+    if (context.getLogMgr())
+        logError(*context.getLogMgr(), text);
+}
+
+} // namespace
+
+bool ParametersController::Impl::applyArgument(TransactionGuard& guard, ElementAccess& access,
+                                               const std::string& name, const rsdk::IExpression* expression) const
+{
+    const rsdk::Handle<rsdk::IScene_element> edited = access.edit();
+    std::int32_t result = 0;
+    if (const auto call = edited.as<rsdk::IFunction_call>(); call && elementKind == rsdk::ELEMENT_TYPE_FUNCTION_CALL) {
+        result = call->set_argument(name.c_str(), expression);
+    } else if (const auto instance = edited.as<rsdk::IMaterial_instance>();
+               instance && elementKind == rsdk::ELEMENT_TYPE_MATERIAL_INSTANCE) {
+        result = instance->set_argument(name.c_str(), expression);
+    } else {
+        guard.abort();
+        return false;
+    }
+    if (result == 0)
+        return true;
+    logArgumentWarning(*context, setArgumentText(result));
+    guard.abort();
+    return false;
+}
+
+bool ParametersController::getArgument(std::size_t index, Data::SPtr& value) const
+{
+    if (!d->context)
+        return false;
+    Data::SPtr read;
+    {
+        const TransactionGuard guard = TransactionGuard::plain(*d->context);
+        rsdk::Handle<const rsdk::IExpression_list> list;
+        if (d->isDefinition())
+            list = ElementReadAccess(guard.get(), d->elementName, d->context->getMdlFactory()).getDefaults();
+        else if (d->isInstance())
+            list = ElementAccess(guard.get(), d->elementName, d->context->getMdlFactory(), false).getArguments();
+        const rsdk::Handle<const rsdk::IExpression> expression(list ? list->get_expression(index) : nullptr);
+        read = expressionToData(*d->context, expression.get());
+    }
+    if (!read)
+        return false;
+    value = std::move(read);
+    return true;
+}
+
+bool ParametersController::getArgument(const std::string& name, Data::SPtr& value) const
+{
+    if (!d->context)
+        return false;
+    Data::SPtr read;
+    {
+        const TransactionGuard guard = TransactionGuard::plain(*d->context);
+        rsdk::Handle<const rsdk::IExpression_list> list;
+        if (d->isDefinition())
+            list = ElementReadAccess(guard.get(), d->elementName, d->context->getMdlFactory()).getDefaults();
+        else if (d->isInstance())
+            list = ElementAccess(guard.get(), d->elementName, d->context->getMdlFactory(), false).getArguments();
+        const rsdk::Handle<const rsdk::IExpression> expression(list ? list->get_expression(name.c_str()) : nullptr);
+        read = expressionToData(*d->context, expression.get());
+    }
+    if (!read)
+        return false;
+    value = std::move(read);
+    return true;
+}
+
+bool ParametersController::getDefaultValue(const std::string& name, Data::SPtr& value) const
+{
+    if (name.empty() || !d->context)
+        return false;
+    const TransactionGuard guard = TransactionGuard::plain(*d->context);
+    std::string definition;
+    if (d->isInstance())
+        definition = ElementAccess(guard.get(), d->elementName, nullptr, false).getDefinitionName();
+    else if (d->isDefinition())
+        definition = d->elementName;
+    else
+        return false;
+    const ElementReadAccess access(guard.get(), definition, nullptr);
+    const rsdk::Handle<const rsdk::IExpression_list> defaults = access.getDefaults();
+    const rsdk::Handle<const rsdk::IExpression> expression(defaults ? defaults->get_expression(name.c_str())
+                                                                    : nullptr);
+    if (expression)
+        value = expressionToData(*d->context, expression.get());
+    return expression && value;
+}
+
+bool ParametersController::setArgument(const std::string& name, const Data::SPtr& value)
+{
+    if (d->isDefinition() || name.empty() || !value || !d->context)
+        return false;
+    Context& context = *d->context;
+    TransactionGuard guard(context);
+    rsdk::Handle<rsdk::IExpression> expression = dataToExpression(context, guard.get(), value);
+    ElementAccess access(guard.get(), d->elementName, nullptr, false);
+    if (access.getElementType() != rsdk::ELEMENT_TYPE_FUNCTION_CALL
+        && access.getElementType() != rsdk::ELEMENT_TYPE_MATERIAL_INSTANCE) {
+        guard.abort();
+        return false;
+    }
+    // A value that gives no expression (a call whose element is gone, say)
+    // is a failure: it must not quietly become the definition's default.
+    if (!expression) {
+        guard.abort();
+        return false;
+    }
+    rsdk::Handle<const rsdk::IExpression> argument(expression);
+    switch (expression->get_kind()) {
+    case rsdk::IExpression::EK_CONSTANT:
+    case rsdk::IExpression::EK_CALL:
+        break;
+    case rsdk::IExpression::EK_PARAMETER: {
+        const auto parameter = expression.as<const rsdk::IExpression_parameter>();
+        const rsdk::Handle<const rsdk::IExpression_list> arguments = access.getArguments();
+        argument = rsdk::Handle<const rsdk::IExpression>(
+            arguments && parameter ? arguments->get_expression(parameter->get_index()) : nullptr);
+        break;
+    }
+    default:
+        logArgumentWarning(context, "Provided data produce an invalid expression (neither constant, call nor parameter).");
+        guard.abort();
+        return false;
+    }
+    return d->applyArgument(guard, access, name, argument.get());
+}
+
+bool ParametersController::resetArgument(const std::string& name)
+{
+    if (d->isDefinition() || !d->context)
+        return false;
+    Context& context = *d->context;
+    TransactionGuard guard(context);
+    ElementAccess access(guard.get(), d->elementName, nullptr, false);
+    if (access.getElementType() != rsdk::ELEMENT_TYPE_FUNCTION_CALL
+        && access.getElementType() != rsdk::ELEMENT_TYPE_MATERIAL_INSTANCE) {
+        guard.abort();
+        return false;
+    }
+    rsdk::Handle<const rsdk::IExpression> argument;
+    {
+        const ElementReadAccess definition(guard.get(), access.getDefinitionName(), nullptr);
+        const rsdk::Handle<const rsdk::IExpression_list> defaults = definition.getDefaults();
+        if (!defaults) {
+            guard.abort();
+            return false;
+        }
+        argument = rsdk::Handle<const rsdk::IExpression>(defaults->get_expression(name.c_str()));
+    }
+    if (!argument) {
+        const auto values = context.createValueFactory(guard.get());
+        const auto expressions = context.createExpressionFactory(guard.get());
+        const rsdk::Handle<const rsdk::IType_list> types = access.getParameterTypes();
+        const std::int64_t index = access.getParameterIndex(name);
+        if (!values || !expressions || !types || index < 0) {
+            guard.abort();
+            return false;
+        }
+        const rsdk::Handle<const rsdk::IType> type(types->get_type(static_cast<std::size_t>(index)));
+        const rsdk::Handle<rsdk::IValue> value(type ? values->create(type.get()) : nullptr);
+        argument = rsdk::Handle<const rsdk::IExpression>(value ? expressions->create_constant(value.get()) : nullptr);
+        if (!argument) {
+            guard.abort();
+            return false;
+        }
+    }
+    return d->applyArgument(guard, access, name, argument.get());
+}
+
+bool ParametersController::resetArgument(std::size_t index)
+{
+    const auto parameter = getParameter(index);
+    return parameter && resetArgument(parameter->getName());
+}
+
+void ParametersController::resetArguments()
+{
+    for (std::size_t i = 0; i < getParameterCount() && i < d->table->size(); ++i)
+        resetArgument(d->table->at(i)->getName());
+}
+
+} // namespace Ptv::IRay

@@ -1,0 +1,38 @@
+#pragma once
+
+// The private record of `ParametersController`, shared by its two source
+// files.
+
+#include "iray/materials/ElementAccess.h"
+#include "iray/materials/ParametersController.h"
+#include "iray/materials/TransactionGuard.h"
+
+#include <QPointer>
+
+namespace Ptv::IRay {
+
+class ParametersController::Impl
+{
+public:
+    QPointer<Context> context;
+    std::string elementName;
+    std::int32_t elementKind = -1;
+    std::shared_ptr<ParameterTable> table;
+
+    bool isDefinition() const
+    {
+        return elementKind == rsdk::ELEMENT_TYPE_FUNCTION_DEFINITION
+               || elementKind == rsdk::ELEMENT_TYPE_MATERIAL_DEFINITION;
+    }
+    bool isInstance() const
+    {
+        return elementKind == rsdk::ELEMENT_TYPE_FUNCTION_CALL
+               || elementKind == rsdk::ELEMENT_TYPE_MATERIAL_INSTANCE;
+    }
+    /// Sets the expression as the argument in the guard's transaction
+    /// (steps of setting and resetting); false, aborting, on any failure.
+    bool applyArgument(TransactionGuard& guard, ElementAccess& access, const std::string& name,
+                       const rsdk::IExpression* expression) const;
+};
+
+} // namespace Ptv::IRay

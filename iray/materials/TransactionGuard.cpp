@@ -1,0 +1,51 @@
+#include "iray/materials/TransactionGuard.h"
+
+#include "iray/runtime/Context.h"
+#include "iray/runtime/LogMgr.h"
+
+namespace Ptv::IRay {
+
+TransactionGuard::TransactionGuard(Context& context)
+    : m_transaction(context.createTransaction()), m_context(&context)
+{
+}
+
+TransactionGuard::TransactionGuard(rsdk::Handle<rsdk::ITransaction> transaction, Context* context)
+    : m_transaction(std::move(transaction)), m_context(context)
+{
+}
+
+TransactionGuard::TransactionGuard(TransactionGuard&& other) noexcept
+    : m_transaction(std::move(other.m_transaction)), m_abort(other.m_abort), m_context(other.m_context)
+{
+}
+
+TransactionGuard::~TransactionGuard()
+{
+    end();
+}
+
+TransactionGuard TransactionGuard::plain(Context& context)
+{
+    rsdk::IScope* scope = context.getCurrentScope();
+    return TransactionGuard(rsdk::Handle<rsdk::ITransaction>(scope ? scope->create_transaction() : nullptr),
+                            &context);
+}
+
+void TransactionGuard::end()
+{
+    if (!m_transaction)
+        return;
+    if (m_abort) {
+        m_transaction->abort();
+    } else {
+        const std::int32_t result = m_transaction->commit();
+        if (result != 0 && m_context && m_context->getLogMgr()) {
+            logError(*m_context->getLogMgr(),
+                     "Fail to commit the renderer transaction (error " + std::to_string(result) + ")");
+        }
+    }
+    m_transaction.reset();
+}
+
+} // namespace Ptv::IRay

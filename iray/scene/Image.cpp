@@ -1,0 +1,143 @@
+#include "iray/scene/Image.h"
+
+#include "iray/materials/TransactionGuard.h"
+#include "iray/modules/MDLFiles.h"
+#include "iray/runtime/IRayContext.h"
+#include "iray/runtime/LogMgr.h"
+#include "iray/scene/IRayCanvas.h"
+#include "iray/scene/ImageData.h"
+
+namespace Ptv::IRay {
+
+namespace {
+
+const std::string DefaultImagePrefix = "MI_default_image_";
+
+} // namespace
+
+Image::Data::Data(Context* context_, const std::string& name)
+    : context(dynamic_cast<IRayContext*>(context_)), element(context_, name, "Image")
+{
+    ensureElement();
+}
+
+Image::Data::~Data() = default;
+
+bool Image::Data::ensureElement()
+{
+    return element.ensureElement([&](const rsdk::IScene_element*) { file = elementFilename(); });
+}
+
+std::string Image::Data::elementFilename() const
+{
+    std::string name;
+    element.readElement([&](const rsdk::IImage* image) {
+        if (const char* original = image->get_original_filename(); original && *original)
+            name = original;
+        else if (const char* first = image->get_filename(0, 0); first && *first)
+            name = first;
+        return true;
+    });
+    if (!name.empty())
+        return name;
+    const std::string& elementName = element.getName();
+    if (elementName.size() > DefaultImagePrefix.size() && elementName.starts_with(DefaultImagePrefix)) {
+        const std::string path = elementName.substr(DefaultImagePrefix.size());
+        std::string absolute;
+        if (fileExists(path) && getAbsoluteFilePath(path, absolute))
+            return absolute;
+    }
+    return {};
+}
+
+bool Image::Data::setCanvas(const std::shared_ptr<Canvas>& canvas_)
+{
+    if (canvas_ == canvas)
+        return true;
+    Q_EMIT signalCanvasAboutToChanged();
+    canvas = canvas_;
+    file.clear();
+    sdkCanvas = {};
+    Context* owner = element.getContext();
+    if (!owner)
+        return false;
+    TransactionGuard guard(*owner);
+    const rsdk::Handle<rsdk::IInterface> edited(guard.isValid() ? guard->edit(element.getName().c_str()) : nullptr);
+    const auto image = edited.as<rsdk::IImage>();
+    if (!image)
+        return false;
+    rsdk::Handle<IRayCanvas> built(canvas ? new IRayCanvas(canvas) : nullptr);
+    if (!image->set_from_canvas(built.get(), true)) {
+        if (built)
+            element.logError("Fail to set a canvas to an Image");
+        return false;
+    }
+    sdkCanvas = std::move(built);
+    guard.end();
+    Q_EMIT signalCanvasChanged();
+    return true;
+}
+
+bool Image::Data::setFile(const std::string& path)
+{
+    if (path == file)
+        return true;
+    Q_EMIT signalCanvasAboutToChanged();
+    Context* owner = element.getContext();
+    if (!owner)
+        return false;
+    TransactionGuard guard(*owner);
+    const rsdk::Handle<rsdk::IInterface> edited(guard.isValid() ? guard->edit(element.getName().c_str()) : nullptr);
+    const auto image = edited.as<rsdk::IImage>();
+    if (!image)
+        return false;
+    if (image->reset_file(path.c_str(), nullptr) != 0) {
+        element.logError("Fail to set a canvas to an Image from file '" + path + "'");
+        guard.abort();
+        return false;
+    }
+    guard.end();
+    canvas.reset();
+    sdkCanvas = {};
+    file = path;
+    Q_EMIT signalCanvasChanged();
+    return true;
+}
+
+Image::Image(Context* context, const std::string& name) : m_data(new Data(context, name))
+{
+    connect(m_data, &Data::signalCanvasAboutToChanged, this, &Image::signalCanvasAboutToChanged);
+    connect(m_data, &Data::signalCanvasChanged, this, &Image::signalCanvasChanged);
+}
+
+Image::~Image()
+{
+    delete m_data;
+}
+
+const std::string& Image::getName() const
+{
+    return m_data->element.getName();
+}
+
+std::shared_ptr<Canvas> Image::getCanvas() const
+{
+    return m_data->canvas;
+}
+
+std::string Image::getFilename() const
+{
+    return m_data->file.empty() ? m_data->elementFilename() : m_data->file;
+}
+
+bool Image::setCanvas(const std::shared_ptr<Canvas>& canvas)
+{
+    return m_data->setCanvas(canvas);
+}
+
+bool Image::setFile(const std::string& path)
+{
+    return m_data->setFile(path);
+}
+
+} // namespace Ptv::IRay

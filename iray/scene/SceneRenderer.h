@@ -1,0 +1,73 @@
+#pragma once
+
+#include "iray/runtime/PollingPause.h"
+#include "iray/scene/RenderParameters.h"
+#include "iray/scene/RenderResult.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace Ptv::IRay {
+
+class Context;
+class IRayRenderTarget;
+class RemoteConnection;
+class RenderProgressListener;
+class Scene;
+class SceneRendererData;
+
+/// Renders a renderer scene progressively into canvases: each `render`
+/// starts a progressive run, continues it, or does nothing while an update
+/// runs or once the image is final. Frames come as `signalImageRendered`,
+/// in this object's thread.
+class SceneRenderer : public QObject
+{
+    Q_OBJECT
+
+public:
+    SceneRenderer(Context* context, std::shared_ptr<Scene> scene);
+    ~SceneRenderer() override;
+
+    bool render(const RenderParameters& parameters, RenderResult::SPtr* result);
+    bool stopRendering();
+    bool stop();
+    bool reset();
+    bool isIdle() const;
+    bool isRendering() const;
+    bool isFrameReady() const;
+
+    std::int32_t getRenderMode() const;
+    void setRenderMode(std::int32_t mode);
+    int isBlockingRender() const;
+    void setBlockingRender(int blocking);
+    std::int32_t getSchedulerMode() const;
+    void setSchedulerMode(std::int32_t mode);
+    float getUiResponsiveness() const;
+    void setUiResponsiveness(float value);
+    float getInteractiveUpdateInterval() const;
+    void setInteractiveUpdateInterval(float value);
+    float getBatchUpdateInterval() const;
+    void setBatchUpdateInterval(float value);
+    std::int32_t getMinSamplesPerUpdate() const;
+    void setMinSamplesPerUpdate(std::int32_t value);
+    std::shared_ptr<RemoteConnection> getRemoteConnection() const;
+    void setRemoteConnection(const std::shared_ptr<RemoteConnection>& connection);
+    void addProgressListener(const std::shared_ptr<RenderProgressListener>& listener);
+    void removeProgressListener(RenderProgressListener* listener);
+    const std::shared_ptr<Scene>& getScene() const;
+    IRayRenderTarget* getRenderTarget() const;
+    /// How a stop pauses while it waits for an update in flight (10 s, then
+    /// 10 s more after cancelling it, in pauses of 20 ms).
+    void setPollingPause(PollingPause pause);
+
+Q_SIGNALS:
+    void signalRenderModeChanged();
+    void signalSchedulerModeChanged();
+    void signalImageRendered(Ptv::IRay::RenderResult::SPtr renderParameters);
+
+private:
+    SceneRendererData* m_data;
+};
+
+} // namespace Ptv::IRay

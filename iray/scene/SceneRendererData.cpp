@@ -1,0 +1,512 @@
+#include "iray/scene/SceneRendererData.h"
+
+#include "iray/materials/TransactionGuard.h"
+#include "iray/runtime/Context.h"
+#include "iray/runtime/LogMgr.h"
+#include "iray/runtime/RemoteConnection.h"
+#include "iray/runtime/RenderMode.h"
+#include "iray/scene/Camera.h"
+#include "iray/scene/IRayRenderTarget.h"
+#include "iray/scene/Instance.h"
+#include "iray/scene/RenderContextOptions.h"
+#include "iray/scene/RenderProgressRelay.h"
+#include "iray/scene/Scene.h"
+#include "platform/rsdk/SceneElements.h"
+
+#include <QMetaType>
+
+#include <chrono>
+
+namespace Ptv::IRay {
+
+namespace {
+
+// How long a stop waits for an update in flight before it cancels it, how
+// long it then waits for the cancelled update, and the step of both waits.
+constexpr int stopWaitMs = 10000;
+constexpr int cancelWaitMs = 10000;
+constexpr int waitStepMs = 20;
+
+std::string createContextErrorText(std::int32_t code)
+{
+    switch (code) {
+    case -1:
+        return "Invalid parameters(NULL pointer).";
+    case -2:
+        return "The scene object was not stored and retrieved from the database (this is required for this method "
+               "to succeed).";
+    case -3:
+        return "The parameter 'render_mode' is not a valid render mode(see notes below).";
+    case -4:
+        return "The root group, the options, or the camera instance are invalid.";
+    case -5:
+        return "The render mode failed to create the render context for render mode-specific reasons.";
+    default:
+        return {};
+    }
+}
+
+std::string renderErrorText(std::int32_t code)
+{
+    static const char* const texts[] = {
+        "#cancel_render() was called.",
+        "Another thread is currently rendering using this render context, or the transaction has already been "
+        "committed or aborted.",
+        "Invalid parameters(NULL pointer).",
+        "Internal rendering error.",
+        "The render mode ran out of memory, e.g., GPU memory.",
+        "The canvas is too large to fit into GPU memory.",
+        "The render context is invalid, e.g., because the transaction that was used to create it was aborted.",
+        "The render target type is not supported by the selected renderer (for example rendering to OpenGL).",
+        "The transaction belongs to a different scope than the transaction that was used to create the render "
+        "context.",
+        "No sufficiently capable GPUs or selected device combination not supported.",
+        "Invalid setup for rendering to OpenGL, e.g., the user context is not current, or the target texture ID is "
+        "not valid.",
+        "Connection error, e.g., connection to Bridge server failed. Check server address and security token.",
+        "Streaming disabled, e.g., the Bridge server is not currently allowing remote rendering. ",
+        "Bridge server unresponsive, e.g., time out while waiting for server response.",
+        "Bridge video error, e.g., problems encoding decoding video frames, or problems with server side rendering."};
+    return code <= -1 && code >= -15 ? texts[-code - 1] : std::string();
+}
+
+std::string asyncErrorText(std::int32_t code)
+{
+    if (code == -3)
+        return "Invalid parameters(NULL pointer).";
+    if (code == -2)
+        return "Another thread is currently rendering using this render context.";
+    return {};
+}
+
+} // namespace
+
+SceneRendererData::SceneRendererData(Context* context, std::shared_ptr<Scene> scene)
+    : m_context(context), m_scene(std::move(scene)), m_renderTarget(new IRayRenderTarget(context)),
+      m_progress(new RenderProgressRelay), m_remoteConnection(std::make_shared<RemoteConnection>())
+{
+    static const int registered = qRegisterMetaType<Ptv::IRay::RenderResult::SPtr>("Ptv::IRay::RenderResult::SPtr");
+    (void)registered;
+}
+
+SceneRendererData::~SceneRendererData()
+{
+    // The last reference goes once the SDK let go of the ready callback:
+    // no update is left that renders with an abandoned run.
+    if (m_abandonedTransaction)
+        m_abandonedTransaction->commit();
+}
+
+void SceneRendererData::shutDown()
+{
+    stop();
+    setState(Idle);
+}
+
+IRayRenderTarget* SceneRendererData::getRenderTarget() const
+{
+    return m_renderTarget.get();
+}
+
+void SceneRendererData::log(const std::string& text) const
+{
+    if (m_context && m_context->getLogMgr())
+        m_context->getLogMgr()->log(text.c_str(), nullptr, 1);
+}
+
+int SceneRendererData::getState() const
+{
+    std::lock_guard lock(m_stateMutex);
+    return m_state;
+}
+
+void SceneRendererData::setState(int state)
+{
+    std::lock_guard lock(m_stateMutex);
+    m_state = state;
+}
+
+std::vector<std::int32_t> SceneRendererData::filterCanvasKinds(std::int32_t renderMode,
+                                                               const std::vector<std::int32_t>& kinds)
+{
+    if (renderMode != NitroCloud)
+        return kinds;
+    std::vector<std::int32_t> kept;
+    for (const std::int32_t kind : kinds) {
+        if (kind == KindResultFp)
+            kept.push_back(KindResult);
+        else if (kind == KindIrradiance)
+            kept.push_back(KindIrradiance);
+    }
+    return kept;
+}
+
+void SceneRendererData::waitWhileRendering(int limitMs)
+{
+    for (int spent = 0; getState() == Rendering && spent < limitMs; spent += waitStepMs)
+        m_pause(std::chrono::milliseconds(waitStepMs));
+}
+
+void SceneRendererData::finishAbandonedRun()
+{
+    if (!m_abandonedTransaction)
+        return;
+    {
+        std::lock_guard lock(m_stateMutex);
+        if (m_updatesInFlight > 0)
+            return;
+    }
+    m_abandonedTransaction->commit();
+    m_abandonedTransaction = {};
+}
+
+void SceneRendererData::stop()
+{
+    waitWhileRendering(stopWaitMs);
+    if (m_renderContext && getState() == Rendering) {
+        // An update that does not end within the wait is cancelled.
+        m_renderContext->cancel_render(0);
+        waitWhileRendering(cancelWaitMs);
+    }
+    if (getState() == Rendering) {
+        log("The renderer did not stop rendering");
+        // The SDK may still render with the run's transaction: it stays
+        // open until the update has returned.
+        if (m_transaction && !m_abandonedTransaction)
+            m_abandonedTransaction = std::move(m_transaction);
+    }
+    if (m_transaction) {
+        m_transaction->commit();
+        m_transaction = {};
+    }
+    finishAbandonedRun();
+    m_progress->finish();
+}
+
+void SceneRendererData::dropRenderContext()
+{
+    m_renderContext = {};
+}
+
+void SceneRendererData::reset()
+{
+    stop();
+    setState(Idle);
+    stop();
+    m_renderTarget->clearCanvases();
+    stop();
+    dropRenderContext();
+    std::lock_guard lock(m_stateMutex);
+    m_parameters.reset();
+}
+
+void SceneRendererData::failRender()
+{
+    setState(Idle);
+    stop();
+}
+
+bool SceneRendererData::applyParameters(const RenderParameters& parameters)
+{
+    const std::vector<std::int32_t> kinds = filterCanvasKinds(m_renderMode, parameters.canvasKinds);
+    bool canvasesChanged = true, subsamplingChanged = true, cameraChanged = true, viewChanged = true;
+    if (m_parameters) {
+        const RenderParameters& current = *m_parameters;
+        canvasesChanged = kinds != current.canvasKinds || parameters.width != current.width
+                          || parameters.height != current.height;
+        subsamplingChanged = parameters.subsampling != current.subsampling;
+        cameraChanged = !parameters.cameraInstance || !current.cameraInstance
+                        || parameters.cameraInstance->getName() != current.cameraInstance->getName();
+        viewChanged = parameters.window != current.window || parameters.width != current.width
+                      || parameters.height != current.height;
+    }
+    if (!canvasesChanged && !subsamplingChanged && !cameraChanged && !viewChanged)
+        return false; // the current parameters stay: an update in flight reads them
+    if (subsamplingChanged || cameraChanged || viewChanged)
+        stop();
+    if (canvasesChanged) {
+        stop();
+        m_renderTarget->clearCanvases();
+    }
+    if (cameraChanged && isCloudRenderMode(m_renderMode)) {
+        stop();
+        dropRenderContext();
+    }
+    // Made whole before it is published: a stop that gave up waiting
+    // leaves an update in flight that may deliver meanwhile.
+    auto next = std::make_shared<RenderParameters>(parameters);
+    next->canvasKinds = kinds;
+    {
+        std::lock_guard lock(m_stateMutex);
+        m_parameters = next;
+    }
+    const RenderParameters& current = *next;
+    const std::uint64_t s = current.subsampling < 1 ? 1 : current.subsampling;
+    if (canvasesChanged)
+        m_renderTarget->setupCanvases(kinds, current.width, current.height);
+    if (subsamplingChanged || canvasesChanged)
+        m_renderTarget->setSubsampling(static_cast<std::int32_t>(s));
+    if ((viewChanged || cameraChanged || subsamplingChanged) && current.cameraInstance) {
+        if (m_scene)
+            m_scene->setCameraInstance(current.cameraInstance);
+        if (const auto camera = current.cameraInstance->getCamera()) {
+            const auto& w = current.window;
+            camera->setWindow(w[0] / s, w[1] / s, w[2] / s, w[3] / s);
+            const std::uint64_t width = current.width / s;
+            const std::uint64_t height = current.height / s;
+            camera->setResolution(width, height);
+            camera->setAspectRatio(float(width) / float(height));
+        }
+    }
+    return true;
+}
+
+rsdk::Handle<rsdk::IRender_context> SceneRendererData::createRenderContext(rsdk::ITransaction* transaction)
+{
+    if (!m_scene) {
+        log("Invalid scene (NULL pointer).");
+        return {};
+    }
+    const std::string& name = m_scene->getName();
+    if (name.empty()) {
+        log("Invalid scene database name.");
+        return {};
+    }
+    const auto scene =
+        rsdk::Handle<rsdk::IInterface>(transaction ? transaction->edit(name.c_str()) : nullptr).as<rsdk::IScene>();
+    if (!scene) {
+        log("Database scene can't be found (database name:'" + name + "').");
+        return {};
+    }
+    std::int32_t error = 0;
+    rsdk::Handle<rsdk::IRender_context> renderContext(
+        scene->create_render_context(transaction, getRenderModeName(m_renderMode), &error));
+    if (!renderContext) {
+        const std::string text = createContextErrorText(error);
+        if (!text.empty())
+            log(text);
+    }
+    return renderContext;
+}
+
+void SceneRendererData::applyContextOptions()
+{
+    RenderContextOptions options(m_context, m_renderContext.get());
+    options.setFloat32OptionIfDifferent("batch_update_interval", m_batchUpdateInterval);
+    options.setSchedulerMode(m_schedulerMode);
+    if (!isCloudRenderMode(m_renderMode)) {
+        options.setFloat32OptionIfDifferent("ui_responsiveness", m_uiResponsiveness);
+        options.setUint32OptionIfDifferent("min_samples_per_update", static_cast<std::uint32_t>(m_minSamplesPerUpdate));
+        options.setFloat32OptionIfDifferent("interactive_update_interval", m_interactiveUpdateInterval);
+    }
+}
+
+void SceneRendererData::applyRemoteConnectionOptions()
+{
+    if (!m_renderContext || !m_remoteConnection || !isCloudRenderMode(m_renderMode))
+        return;
+    const RemoteConnection& c = *m_remoteConnection;
+    RenderContextOptions options(m_context, m_renderContext.get());
+    options.setVideoMode(c.getVideoMode());
+    options.setVideoFormat(c.getVideoFormat());
+    options.setUint32OptionIfDifferent("video_maxlag", static_cast<std::uint32_t>(c.getVideoMaxLag()));
+    options.setUint32OptionIfDifferent("video_bitrate", static_cast<std::uint32_t>(c.getVideoBitrate()));
+    options.setUint32OptionIfDifferent("video_framerate", static_cast<std::uint32_t>(c.getVideoFramerate()));
+    options.setStringOptionIfDifferent("bridge_address", c.getBridgeAddress());
+    options.setStringOptionIfDifferent("bridge_security_token", c.getSecurityToken());
+}
+
+bool SceneRendererData::render(const RenderParameters& parameters, RenderResult::SPtr* result)
+{
+    finishAbandonedRun();
+    applyParameters(parameters);
+    const int state = getState();
+    if (m_transaction && (state == Idle || state == Rendering))
+        return true;
+    if (!m_renderContext) {
+        if (!m_context)
+            return false;
+        TransactionGuard guard(*m_context);
+        m_renderContext = createRenderContext(guard.get());
+        if (!m_renderContext) {
+            log("Fail to create IRay render context");
+            stop();
+            setState(Idle);
+            return false;
+        }
+        guard.end();
+        applyContextOptions();
+        applyRemoteConnectionOptions();
+    }
+    if (!m_transaction) {
+        if (!m_context)
+            return false;
+        m_transaction = m_context->createTransaction();
+        if (!m_transaction)
+            return false;
+    }
+    // A delivered frame that somebody still holds keeps its pixels: the
+    // update renders into copies.
+    m_renderTarget->renewHeldCanvases();
+    setState(Rendering);
+    m_progress->start();
+    if (m_blockingRender) {
+        const std::int32_t code = m_renderContext->render(m_transaction.get(), m_renderTarget.get(), m_progress.get());
+        if (code >= 0) {
+            RenderResult::SPtr delivered = deliver(Idle, true);
+            if (result)
+                *result = delivered;
+            return true;
+        }
+        const std::string text = renderErrorText(code);
+        if (!text.empty())
+            log(text);
+        failRender();
+        return false;
+    }
+    {
+        std::lock_guard lock(m_stateMutex);
+        ++m_updatesInFlight;
+    }
+    const std::int32_t code =
+        m_renderContext->render_async(m_transaction.get(), m_renderTarget.get(), this, m_progress.get());
+    if (code == 0)
+        return true;
+    {
+        std::lock_guard lock(m_stateMutex);
+        --m_updatesInFlight;
+    }
+    const std::string text = asyncErrorText(code);
+    if (!text.empty())
+        log(text);
+    failRender();
+    return false;
+}
+
+RenderResult::SPtr SceneRendererData::deliver(int state, bool success)
+{
+    // The result is made under the state mutex, before the state changes:
+    // the parameters are read where the owner's thread publishes them, and
+    // once it sees the new state it may change the canvases.
+    RenderResult::SPtr result;
+    {
+        std::lock_guard lock(m_stateMutex);
+        if (success || state == Idle) {
+            result = std::make_shared<RenderResult>();
+            result->parameters = m_parameters;
+            result->success = success;
+            result->isFinal = state == Idle;
+            for (std::size_t i = 0; i < m_renderTarget->getCanvasCount(); ++i)
+                result->canvases.push_back(m_renderTarget->getCanvas(i));
+        }
+        m_state = state;
+    }
+    // The listeners hear of the end outside the state mutex: they may ask
+    // the renderer for its state.
+    if (state == Idle)
+        m_progress->finish();
+    if (result)
+        Q_EMIT signalImageRendered(result);
+    return result;
+}
+
+void SceneRendererData::ready(std::int32_t result)
+{
+    {
+        std::lock_guard lock(m_stateMutex);
+        --m_updatesInFlight;
+    }
+    const std::string text = asyncErrorText(result);
+    if (!text.empty())
+        log(text);
+    deliver(result == 0 ? FrameReady : Idle, result >= 0);
+}
+
+void SceneRendererData::setRenderMode(std::int32_t mode)
+{
+    if (mode == m_renderMode)
+        return;
+    m_renderMode = mode;
+    stop();
+    dropRenderContext();
+}
+
+void SceneRendererData::setBlockingRender(int blocking)
+{
+    if (blocking == m_blockingRender)
+        return;
+    m_blockingRender = blocking;
+    stop();
+    dropRenderContext();
+}
+
+void SceneRendererData::setSchedulerMode(std::int32_t mode)
+{
+    if (mode == m_schedulerMode)
+        return;
+    m_schedulerMode = mode;
+    if (m_renderContext)
+        RenderContextOptions(m_context, m_renderContext.get()).setSchedulerMode(mode);
+}
+
+void SceneRendererData::setUiResponsiveness(float value)
+{
+    if (value == m_uiResponsiveness)
+        return;
+    m_uiResponsiveness = value;
+    if (m_renderContext)
+        RenderContextOptions(m_context, m_renderContext.get()).setFloat32OptionIfDifferent("ui_responsiveness", value);
+}
+
+void SceneRendererData::setInteractiveUpdateInterval(float value)
+{
+    if (value == m_interactiveUpdateInterval)
+        return;
+    m_interactiveUpdateInterval = value;
+    if (m_renderContext)
+        RenderContextOptions(m_context, m_renderContext.get())
+            .setFloat32OptionIfDifferent("interactive_update_interval", value);
+}
+
+void SceneRendererData::setBatchUpdateInterval(float value)
+{
+    if (value == m_batchUpdateInterval)
+        return;
+    m_batchUpdateInterval = value;
+    if (m_renderContext)
+        RenderContextOptions(m_context, m_renderContext.get()).setFloat32OptionIfDifferent("batch_update_interval", value);
+}
+
+void SceneRendererData::setMinSamplesPerUpdate(std::int32_t value)
+{
+    if (value == m_minSamplesPerUpdate)
+        return;
+    m_minSamplesPerUpdate = value;
+    if (m_renderContext)
+        RenderContextOptions(m_context, m_renderContext.get())
+            .setUint32OptionIfDifferent("min_samples_per_update", static_cast<std::uint32_t>(value));
+}
+
+void SceneRendererData::setRemoteConnection(const std::shared_ptr<RemoteConnection>& connection)
+{
+    if (connection == m_remoteConnection)
+        return;
+    if (connection && m_remoteConnection
+        && (connection->getBridgeAddress() != m_remoteConnection->getBridgeAddress()
+            || connection->getSecurityToken() != m_remoteConnection->getSecurityToken()))
+        stop();
+    m_remoteConnection = connection;
+    applyRemoteConnectionOptions();
+}
+
+void SceneRendererData::addProgressListener(const std::shared_ptr<RenderProgressListener>& listener)
+{
+    m_progress->add(listener);
+}
+
+void SceneRendererData::removeProgressListener(RenderProgressListener* listener)
+{
+    m_progress->remove(listener);
+}
+
+} // namespace Ptv::IRay

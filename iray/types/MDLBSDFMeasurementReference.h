@@ -1,0 +1,25 @@
+#pragma once
+
+#include "iray/types/MDLReference.h"
+#include "iray/types/MDLTypeBSDFMeasurementReference.h"
+
+namespace Ptv::IRay {
+
+/// A BSDF-measurement value.
+class MDLBSDFMeasurementReference final : public MDLReference
+{
+public:
+    using MDLReference::MDLReference;
+
+    /// An empty value of the type.
+    static std::shared_ptr<MDLBSDFMeasurementReference> create(Type::SPtr type);
+    /// An empty value of a new type of modifier none.
+    static std::shared_ptr<MDLBSDFMeasurementReference> create();
+    /// A value with that text and a new type of modifier none.
+    static std::shared_ptr<MDLBSDFMeasurementReference> create(const std::string& text);
+
+protected:
+    std::shared_ptr<MDLReference> makeSame(Type::SPtr type) const override;
+};
+
+} // namespace Ptv::IRay

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "iray/types/MDLTypeAtomic.h"
+
+namespace Ptv::IRay {
+
+/// The int type, named "mdl::int" whatever its modifier.
+class MDLTypeInteger final : public MDLTypeAtomic
+{
+public:
+    explicit MDLTypeInteger(Modifier modifier = None);
+
+    /// A new type object on every call.
+    static std::shared_ptr<MDLTypeInteger> create(Modifier modifier = None);
+
+    SPtr cloneWithModifier(const DataFactory& factory, Modifier modifier) const override;
+    /// The default value with a new type of modifier none (not `self`).
+    std::shared_ptr<Data> createDefaultData(const DataFactory& factory, const SPtr& self) const override;
+};
+
+} // namespace Ptv::IRay
