@@ -1,0 +1,463 @@
+// The module saver on the renderer SDK stand-in: saving a module through
+// its working folder and the passes, the working folder's name and
+// removal, failures that leave the target as it was, the element export's
+// codes, and the naming and backup helpers.
+#include "../../MDLFixtures.h"
+#include "../../SaverTestFiles.h"
+
+#include "iray/modules/MDLFiles.h"
+#include "iray/modules/VisitorBase.h"
+#include "iray/modules/saver/MDLModuleSaver.h"
+#include "iray/modules/saver/ModuleTextFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "platform/rsdk/Resources.h"
+#include "platform/rsdk/Scene.h"
+#include "platform/rsdk/Values.h"
+
+using namespace Ptv::IRay;
+using SaverTest::readAll;
+using SaverTest::writeFile;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+const char* const SavedModuleSource = "mdl 1.7;\n"
+                                      "import ::anno::*;\n"
+                                      "import ::tex::*;\n"
+                                      "export float tint(\n"
+                                      "    texture_2d t = texture_2d(\"tex/a.png\", ::tex::gamma_default)\n"
+                                      "    [[\n"
+                                      "        ::anno::description(\"\")\n"
+                                      "    ]]\n"
+                                      ") = 0.0;\n";
+
+
+/// A material and a function whose defaults name light profiles, a
+/// texture and a BSDF measurement.
+const char* const LitModuleSource = "mdl 1.7;\n"
+                                    "import ::tex::*;\n"
+                                    "export material lit(\n"
+                                    "    light_profile p = light_profile(\"lp/a.ies\"),\n"
+                                    "    texture_2d t = texture_2d(\"tex/t.png\", ::tex::gamma_default),\n"
+                                    "    bsdf_measurement b = bsdf_measurement(\"m/b.mbsdf\"),\n"
+                                    "    light_profile n = light_profile()\n"
+                                    ") = material();\n"
+                                    "export float f(light_profile q = light_profile(\"lp/c.ies\")) = 0.0;\n";
+
+/// Records the hooks it is called with: the hook, then the file name of the
+/// element ("-" for none), or "value" for the value hooks.
+class RecordingVisitor final : public VisitorBase
+{
+public:
+    void visitTextureValue(const rsdk::IValue_texture* value) override { add("texture value", value); }
+    void visitTexture(const rsdk::ITexture* element) override
+    {
+        calls.push_back(std::string("texture ") + (element ? "element" : "-"));
+    }
+    void visitLightProfileValue(const rsdk::IValue_light_profile* value) override { add("profile value", value); }
+    void visitLightProfile(const rsdk::ILightprofile* element) override
+    {
+        addFile("profile", element ? element->get_filename() : nullptr);
+    }
+    void visitBsdfMeasurementValue(const rsdk::IValue_bsdf_measurement* value) override
+    {
+        add("measurement value", value);
+    }
+    void visitBsdfMeasurement(const rsdk::IBsdf_measurement* element) override
+    {
+        addFile("measurement", element ? element->get_filename() : nullptr);
+    }
+
+    std::vector<std::string> calls;
+
+private:
+    void add(const std::string& hook, const void* value) { calls.push_back(hook + (value ? "" : " -")); }
+    void addFile(const std::string& hook, const char* file)
+    {
+        calls.push_back(hook + " " + (file ? QFileInfo(QString::fromUtf8(file)).fileName().toStdString() : "-"));
+    }
+};
+
+/// The contents of the light-profile and BSDF-measurement files of a
+/// module's resource list, in its order ("-" for one without file).
+class ResourceContents final : public VisitorBase
+{
+public:
+    ResourceContents() { visitLightProfiles = visitBsdfMeasurements = true; }
+    void visitLightProfile(const rsdk::ILightprofile* element) override
+    {
+        add(element ? element->get_filename() : nullptr);
+    }
+    void visitBsdfMeasurement(const rsdk::IBsdf_measurement* element) override
+    {
+        add(element ? element->get_filename() : nullptr);
+    }
+
+    std::vector<std::string> contents;
+
+private:
+    void add(const char* file) { contents.push_back(file ? readAll(QString::fromUtf8(file)) : "-"); }
+};
+
+class MDLModuleSaverTest : public RendererTest::MDLFixture
+{
+protected:
+    QString out(const QString& relative) const { return QDir(m_target.path()).filePath(relative); }
+    MDLModule::SPtr savedModule()
+    {
+        // Resources of the module are looked up beside it.
+        m_folder.write("saved/tex/a.png", "PNG");
+        return importModule("saved/m.mdl", SavedModuleSource);
+    }
+
+    MDLModule::SPtr litModule()
+    {
+        m_folder.write("lit/lp/a.ies", "A");
+        m_folder.write("lit/lp/c.ies", "C");
+        m_folder.write("lit/m/b.mbsdf", "B");
+        m_folder.write("lit/tex/t.png", "T");
+        return importModule("lit/m.mdl", LitModuleSource);
+    }
+
+    QTemporaryDir m_target;
+};
+
+} // namespace
+
+TEST_F(MDLModuleSaverTest, SaveWritesTheRewrittenModuleAndItsTextures)
+{
+    const auto module = savedModule();
+    ASSERT_TRUE(module);
+    MDLModuleSaver saver(&context(), true);
+    ASSERT_TRUE(saver.save(module, out("out/m.mdl").toStdString()));
+    const std::string text = readAll(out("out/m.mdl"));
+    EXPECT_EQ(text, "mdl 1.7;\n"
+                    "import ::anno::*;\n"
+                    "import ::tex::*;\n"
+                    "export float tint(\n"
+                    "    texture_2d t = texture_2d(\"./m/a.png\", ::tex::gamma_default)\n"
+                    ") = 0.0;\n");
+    EXPECT_EQ(readAll(out("out/m/a.png")), "PNG");
+    // The working folder is gone; the module's own files stay.
+    EXPECT_EQ(QDir(out("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"m", "m.mdl"}));
+    EXPECT_EQ(readAll(QString::fromStdString(m_folder.filePath("saved/tex/a.png"))), "PNG");
+}
+
+TEST_F(MDLModuleSaverTest, SaveEmbedsThePackageModulesTheModuleImports)
+{
+    m_folder.write("ptv/pkg.mdl", "mdl 1.7;\nexport float f(float x)\n= x;\nexport float unused()\n= 0.0;\n");
+    const auto module = importModule("root.mdl", "mdl 1.6;\n"
+                                                 "import ::anno::*;\n"
+                                                 "import ::ptv::pkg::*;\n"
+                                                 "export float g(float v = 1.0)\n"
+                                                 "= ::ptv::pkg::f(v);\n");
+    ASSERT_TRUE(module) << ::testing::PrintToString(m_sink->texts());
+    ASSERT_TRUE(MDLModuleSaver(&context(), true).save(module, out("embedded/root.mdl").toStdString()));
+    EXPECT_EQ(readAll(out("embedded/root.mdl")), "mdl 1.7;\n"
+                                                 "import ::anno::*;\n"
+                                                 "//===================================================\n"
+                                                 "// Import of mdl::ptv::pkg\n"
+                                                 "export float mdl_ptv_pkg_0_f(float x)\n"
+                                                 "[[\n"
+                                                 "\t::anno::hidden()\n"
+                                                 "]]\n"
+                                                 "= x;\n"
+                                                 "export float g(float v = 1.0)\n"
+                                                 "= mdl_ptv_pkg_0_f(v);\n");
+    // Without embedding the import stays.
+    ASSERT_TRUE(MDLModuleSaver(&context(), false).save(module, out("plain/root.mdl").toStdString()));
+    EXPECT_NE(readAll(out("plain/root.mdl")).find("import ::ptv::pkg::*;\n"), std::string::npos);
+}
+
+TEST_F(MDLModuleSaverTest, SavedModuleFindsItsLightProfilesAndMeasurements)
+{
+    const auto module = litModule();
+    ASSERT_TRUE(module) << ::testing::PrintToString(m_sink->texts());
+    const QString saved = QString::fromStdString(m_folder.filePath("resaved/lit.mdl"));
+    ASSERT_TRUE(MDLModuleSaver(&context(), true).save(module, saved.toStdString()));
+    // The export wrote the files beside the module where it refers to them.
+    EXPECT_NE(readAll(saved).find("light_profile(\"lp/a.ies\")"), std::string::npos) << readAll(saved);
+    EXPECT_EQ(readAll(QFileInfo(saved).dir().filePath("lit/t.png")), "T");
+
+    // Imported again, the module finds every profile and measurement.
+    const auto again = modules()->importModule(saved.toStdString());
+    ASSERT_TRUE(again) << ::testing::PrintToString(m_sink->texts());
+    ResourceContents contents;
+    again->visitResources(contents);
+    EXPECT_EQ(contents.contents, (std::vector<std::string>{"A", "B", "C"}));
+    // The user's files stay where they were.
+    EXPECT_EQ(readAll(QString::fromStdString(m_folder.filePath("lit/lp/a.ies"))), "A");
+    EXPECT_EQ(readAll(QString::fromStdString(m_folder.filePath("lit/tex/t.png"))), "T");
+
+    // Without a folder for the file, the export decides and nothing is copied.
+    EXPECT_FALSE(module->save(out("missing/m.mdl").toStdString()));
+    EXPECT_FALSE(QFileInfo::exists(out("missing")));
+}
+
+TEST_F(MDLModuleSaverTest, ProfilesOfOneNameInDifferentFoldersStayDistinct)
+{
+    // Files the export leaves where they are (outside the module's folder):
+    // copied beside the saved module, one name each, the references
+    // following them.
+    m_folder.write("profiles/one/a.ies", "ONE");
+    m_folder.write("profiles/two/a.ies", "TWO");
+    m_folder.write("profiles/c.mbsdf", "MC");
+    const auto module = importModule("far/m.mdl", "mdl 1.7;\n"
+                                                  "export material far(\n"
+                                                  "    light_profile p = light_profile(\"../profiles/one/a.ies\"),\n"
+                                                  "    light_profile q = light_profile(\"../profiles/two/a.ies\"),\n"
+                                                  "    bsdf_measurement b = bsdf_measurement(\"../profiles/c.mbsdf\")\n"
+                                                  ") = material();\n");
+    ASSERT_TRUE(module) << ::testing::PrintToString(m_sink->texts());
+    const QString saved = QString::fromStdString(m_folder.filePath("resaved/far.mdl"));
+    ASSERT_TRUE(MDLModuleSaver(&context(), false).save(module, saved.toStdString()));
+    const std::string text = readAll(saved);
+    EXPECT_NE(text.find("light_profile(\"./a.ies\")"), std::string::npos) << text;
+    EXPECT_NE(text.find("light_profile(\"./a_1.ies\")"), std::string::npos) << text;
+    EXPECT_NE(text.find("bsdf_measurement(\"./c.mbsdf\")"), std::string::npos) << text;
+    const QDir folder = QFileInfo(saved).dir();
+    EXPECT_EQ(readAll(folder.filePath("a.ies")), "ONE");
+    EXPECT_EQ(readAll(folder.filePath("a_1.ies")), "TWO");
+
+    const auto again = modules()->importModule(saved.toStdString());
+    ASSERT_TRUE(again) << ::testing::PrintToString(m_sink->texts());
+    ResourceContents contents;
+    again->visitResources(contents);
+    EXPECT_EQ(contents.contents, (std::vector<std::string>{"ONE", "TWO", "MC"}));
+}
+
+TEST_F(MDLModuleSaverTest, ResourceWalkVisitsMaterialsThenTheModuleList)
+{
+    const auto module = litModule();
+    ASSERT_TRUE(module);
+    const std::size_t aborted = control()->transactions_aborted();
+    RecordingVisitor all;
+    all.visitMaterials = all.visitTextures = all.visitLightProfiles = all.visitBsdfMeasurements = true;
+    module->visitResources(all);
+    EXPECT_EQ(all.calls, (std::vector<std::string>{
+                             // The material's tree, a value hook before its element hook.
+                             "profile value", "profile a.ies", "texture value", "texture element",
+                             "measurement value", "measurement b.mbsdf", "profile value", "profile -",
+                             // The module's resources.
+                             "profile a.ies", "texture element", "measurement b.mbsdf", "profile c.ies"}));
+    // The walk leaves nothing behind.
+    EXPECT_EQ(control()->transactions_aborted(), aborted + 1);
+
+    RecordingVisitor resourcesOnly;
+    resourcesOnly.visitLightProfiles = true;
+    module->visitResources(resourcesOnly);
+    EXPECT_EQ(resourcesOnly.calls, (std::vector<std::string>{"profile a.ies", "profile c.ies"}));
+}
+
+TEST_F(MDLModuleSaverTest, WorkingFolderTakesTheFirstFreeName)
+{
+    QDir().mkpath(out(".temp"));
+    QDir().mkpath(out(".temp_0"));
+    const std::string working = MDLModuleSaver::makeTemporaryFilePath(out("m.mdl").toStdString());
+    EXPECT_EQ(QString::fromStdString(working), QDir::cleanPath(out(".temp_1/m.mdl")));
+    EXPECT_TRUE(QFileInfo(out(".temp_1")).isDir());
+    QDir(out(".temp_1")).removeRecursively();
+
+    const auto module = savedModule();
+    ASSERT_TRUE(module);
+    ASSERT_TRUE(MDLModuleSaver(&context(), false).save(module, out("m.mdl").toStdString()));
+    EXPECT_FALSE(QFileInfo::exists(out(".temp_1")));
+    EXPECT_TRUE(QFileInfo(out(".temp")).isDir());
+    EXPECT_TRUE(QFileInfo(out(".temp_0")).isDir());
+    EXPECT_EQ(MDLModuleSaver::makeTemporaryFilePath(""), "");
+}
+
+TEST_F(MDLModuleSaverTest, ModulesWhoseNamesShareTheirFirstPartKeepTheirTextures)
+{
+    m_folder.write("v1/tex/a.png", "ONE");
+    m_folder.write("v2/tex/a.png", "TWO");
+    const auto first = importModule("v1/m.mdl", SavedModuleSource);
+    const auto second = importModule("v2/m.mdl", SavedModuleSource);
+    ASSERT_TRUE(first && second);
+    MDLModuleSaver saver(&context(), false);
+    ASSERT_TRUE(saver.save(first, out("out/wood.v1.mdl").toStdString()));
+    ASSERT_TRUE(saver.save(second, out("out/wood.v2.mdl").toStdString()));
+    EXPECT_EQ(readAll(out("out/wood.v1/a.png")), "ONE");
+    EXPECT_EQ(readAll(out("out/wood.v2/a.png")), "TWO");
+    EXPECT_NE(readAll(out("out/wood.v1.mdl")).find("texture_2d(\"./wood.v1/a.png\""), std::string::npos);
+    EXPECT_NE(readAll(out("out/wood.v2.mdl")).find("texture_2d(\"./wood.v2/a.png\""), std::string::npos);
+}
+
+TEST_F(MDLModuleSaverTest, StrayTemporaryEntriesAndATargetNamedTemp)
+{
+    const auto module = savedModule();
+    ASSERT_TRUE(module);
+    MDLModuleSaver saver(&context(), false);
+    // A file of the working folder's name is passed over, and stays.
+    writeFile(out(".temp"), "stray");
+    EXPECT_EQ(QString::fromStdString(MDLModuleSaver::makeTemporaryFilePath(out("m.mdl").toStdString())),
+              QDir::cleanPath(out(".temp_0/m.mdl")));
+    QDir(out(".temp_0")).removeRecursively();
+    ASSERT_TRUE(saver.save(module, out("m.mdl").toStdString())) << ::testing::PrintToString(m_sink->texts());
+    EXPECT_EQ(readAll(out(".temp")), "stray");
+    EXPECT_FALSE(QFileInfo::exists(out(".temp_0")));
+
+    // A target named like the working folder gets a working folder of
+    // another name.
+    ASSERT_TRUE(saver.save(module, out("sub/.temp").toStdString())) << ::testing::PrintToString(m_sink->texts());
+    EXPECT_TRUE(QFileInfo(out("sub/.temp")).isFile());
+    EXPECT_EQ(readAll(out("sub/.temp")).rfind("mdl 1.7;", 0), 0u);
+    EXPECT_FALSE(QFileInfo::exists(out("sub/.temp_0")));
+}
+
+TEST_F(MDLModuleSaverTest, FailedTransferIsLoggedAndRemovesWhatItWrote)
+{
+    const auto module = savedModule();
+    ASSERT_TRUE(module);
+    // The target is a folder: nothing of the save may stay beside it.
+    QDir().mkpath(out("dest/m.mdl"));
+    writeFile(out("dest/keep.txt"), "kept");
+    m_sink->clear();
+    EXPECT_FALSE(MDLModuleSaver(&context(), false).save(module, out("dest/m.mdl").toStdString()));
+    EXPECT_TRUE(m_sink->contains("Fail to save the module to '" + out("dest/m.mdl").toStdString() + "': '"
+                                     + QDir::cleanPath(out("dest/m.mdl")).toStdString() + "' is not a file",
+                                 1))
+        << ::testing::PrintToString(m_sink->texts());
+    EXPECT_EQ(QDir(out("dest")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+              (QStringList{"keep.txt", "m.mdl"}));
+    EXPECT_EQ(readAll(out("dest/keep.txt")), "kept");
+}
+
+TEST_F(MDLModuleSaverTest, FailuresReportFalseAndKeepThePreviousTarget)
+{
+    MDLModuleSaver saver(&context(), false);
+    EXPECT_FALSE(saver.save(nullptr, out("m.mdl").toStdString()));
+    EXPECT_TRUE(QDir(m_target.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+
+    // The built-ins have no source text: the export fails and its working
+    // folder stays.
+    writeFile(out("m.mdl"), "old");
+    EXPECT_FALSE(saver.save(modules()->getBuiltinsModule(), out("m.mdl").toStdString()));
+    EXPECT_TRUE(QFileInfo(out(".temp")).isDir());
+    EXPECT_EQ(readAll(out("m.mdl")), "old");
+}
+
+TEST_F(MDLModuleSaverTest, UnreadableOrMalformedWorkingCopiesAreRefused)
+{
+    const MDLModuleSaver saver(&context(), false);
+    EXPECT_FALSE(saver.processWorkingCopy(out("missing/m.mdl").toStdString()));
+    writeFile(out("w/m.mdl"), "mdl 1.x;\nexport float f() = 0.0;\n");
+    EXPECT_FALSE(saver.processWorkingCopy(out("w/m.mdl").toStdString()));
+    writeFile(out("w/ok.mdl"), "mdl 1.7;\nfloat f()\n[[\n]] = 0.0;\n");
+    EXPECT_TRUE(saver.processWorkingCopy(out("w/ok.mdl").toStdString()));
+    EXPECT_EQ(readAll(out("w/ok.mdl")), "mdl 1.7;\nfloat f()\n = 0.0;\n");
+    // "mdl 1;" has no two-part number: an ordinary line, not a version.
+    writeFile(out("w/one.mdl"), "mdl 1.7;\nmdl 1;\nfloat f() = 0.0;\n");
+    EXPECT_TRUE(saver.processWorkingCopy(out("w/one.mdl").toStdString()));
+    EXPECT_EQ(readAll(out("w/one.mdl")), "mdl 1.7;\nmdl 1;\nfloat f() = 0.0;\n");
+}
+
+TEST_F(MDLModuleSaverTest, TransferReplacesFilesWholeAndTheModuleLast)
+{
+    writeFile(out("work/.temp/m.mdl"), "new module");
+    writeFile(out("work/.temp/m/a.png"), "new texture");
+    writeFile(out("target/m.mdl"), "old module");
+    ASSERT_TRUE(MDLModuleSaver::transferTemporaryFolder(out("work/.temp/m.mdl").toStdString(),
+                                                        out("target/m.mdl").toStdString()));
+    EXPECT_EQ(readAll(out("target/m.mdl")), "new module");
+    EXPECT_EQ(readAll(out("target/m/a.png")), "new texture");
+    EXPECT_FALSE(QFileInfo::exists(out("work/.temp")));
+
+    // A resource that cannot be written stops the transfer before the
+    // module: the previous module stays whole.
+    writeFile(out("work/.temp/m.mdl"), "newer module");
+    writeFile(out("work/.temp/b.ies"), "profile");
+    QDir().mkpath(out("target/b.ies"));
+    EXPECT_FALSE(MDLModuleSaver::transferTemporaryFolder(out("work/.temp/m.mdl").toStdString(),
+                                                         out("target/m.mdl").toStdString()));
+    EXPECT_EQ(readAll(out("target/m.mdl")), "new module");
+    EXPECT_FALSE(QFileInfo::exists(out("work/.temp")));
+    EXPECT_FALSE(MDLModuleSaver::transferTemporaryFolder("", out("target/m.mdl").toStdString()));
+}
+
+TEST_F(MDLModuleSaverTest, ElementExportCodes)
+{
+    const auto module = savedModule();
+    ASSERT_TRUE(module);
+    EXPECT_EQ(exportElement(&context(), out("e/m.mdl").toStdString(), module->getDatabaseName()), 7);
+    QDir().mkpath(out("e"));
+    EXPECT_EQ(exportElement(&context(), out("e/m.mdl").toStdString(), module->getDatabaseName()), 0);
+    EXPECT_EQ(readAll(out("e/m.mdl")), SavedModuleSource);
+    m_sink->clear();
+    EXPECT_EQ(exportElement(&context(), out("e/x.mdl").toStdString(), "mdl::nothing"), 7);
+    EXPECT_TRUE(m_sink->contains("there is no element named 'mdl::nothing'", 2));
+    EXPECT_EQ(exportElements(&context(), out("e/y.mdl").toStdString(), {}), 7);
+    EXPECT_FALSE(QFileInfo::exists(out("e/y.mdl")));
+    EXPECT_EQ(exportElement(nullptr, out("e/z.mdl").toStdString(), module->getDatabaseName()), 1);
+
+    // No URI for an empty file name: 2, the transaction committed.
+    const std::size_t committed = control()->transactions_committed();
+    const std::size_t aborted = control()->transactions_aborted();
+    EXPECT_EQ(exportElement(&context(), "", module->getDatabaseName()), 2);
+    EXPECT_EQ(control()->transactions_committed(), committed + 1);
+    EXPECT_EQ(control()->transactions_aborted(), aborted);
+    // A name that does not go into the element list: 3, aborted, nothing
+    // exported.
+    m_sink->clear();
+    control()->script_result("ITransaction::create", 0);  // the list
+    control()->script_result("ITransaction::create", -1); // its first name
+    EXPECT_EQ(exportElement(&context(), out("e/w.mdl").toStdString(), module->getDatabaseName()), 3);
+    EXPECT_TRUE(m_sink->contains("element is NULL or has the wrong type.", 1));
+    EXPECT_FALSE(QFileInfo::exists(out("e/w.mdl")));
+    EXPECT_EQ(control()->transactions_aborted(), aborted + 1);
+    // A refused export: 7, aborted.
+    EXPECT_EQ(exportElement(&context(), out("e/x.mdl").toStdString(), "mdl::nothing"), 7);
+    EXPECT_EQ(control()->transactions_aborted(), aborted + 2);
+    EXPECT_EQ(control()->transactions_committed(), committed + 1);
+}
+
+TEST_F(MDLModuleSaverTest, MaterialNamesAreFixedAndLogged)
+{
+    const MDLModuleSaver saver(&context(), false);
+    std::vector<std::string> names = {"", "1st coat", "a b", "ok"};
+    m_sink->clear();
+    saver.fixMaterialNames(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"material", "material_1st_coat", "a_b", "ok"}));
+    EXPECT_TRUE(m_sink->contains("Fix material name from '1st coat' to 'material_1st_coat'", 1));
+    names = {"x", "x", "x"};
+    m_sink->clear();
+    saver.fixMaterialNames(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"x_1", "x_1_2", "x"}));
+    EXPECT_TRUE(m_sink->contains("Fix material name from 'x' to 'x_1'", 1));
+    EXPECT_TRUE(m_sink->contains("Fix material name from 'x' to 'x_1_2'", 1));
+}
+
+TEST(MDLModuleSaverHelpers, BackupsTextsAndNumbers)
+{
+    QTemporaryDir folder;
+    const std::string path = QDir(folder.path()).filePath("m.mdl").toStdString();
+    ASSERT_TRUE(writeLines(path, {"mdl 1.7;", "a"}));
+    {
+        ModuleTextFile file(path);
+        ASSERT_TRUE(file.isRead());
+        file.lines.push_back("b");
+        file.writeBackup("CleanAnnotations");
+        EXPECT_EQ(readAll(QString::fromStdString(path + ".CleanAnnotations.bak")), "mdl 1.7;\na\nb");
+        EXPECT_EQ(readAll(QString::fromStdString(path)), "mdl 1.7;\na");
+        file.writeBackup("");
+        EXPECT_EQ(readAll(QString::fromStdString(path)), "mdl 1.7;\na\nb");
+        file.lines.push_back("c");
+    }
+    // The file writes its lines back when it ends.
+    EXPECT_EQ(readAll(QString::fromStdString(path)), "mdl 1.7;\na\nb\nc");
+
+    std::string text = "a.b.a";
+    EXPECT_TRUE(MDLModuleSaver::replaceAll(text, "a", "aa"));
+    EXPECT_EQ(text, "aa.b.aa");
+    EXPECT_FALSE(MDLModuleSaver::replaceAll(text, "", "x"));
+    EXPECT_FALSE(MDLModuleSaver::replaceAll(text, "z", "x"));
+    EXPECT_EQ(MDLModuleSaver::spacesToUnderscores(" a b "), "_a_b_");
+    EXPECT_EQ(MDLModuleSaver::doubleToText(0.1, -1), "0.100000000000000006");
+    EXPECT_EQ(MDLModuleSaver::doubleToText(1.5, 3), "1.5");
+}

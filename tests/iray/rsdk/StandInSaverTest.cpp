@@ -1,0 +1,265 @@
+// The parts of the renderer SDK stand-in that the module saver relies on:
+// typed arrays and structures set by element and member, the module
+// export, the materials and variants factories and the MDLE export, with
+// their codes.
+#include "../MDLFixtures.h"
+#include "../SaverTestFiles.h"
+
+#include "platform/rsdk/Data.h"
+#include "platform/rsdk/ImportExport.h"
+#include "platform/rsdk/Mdl.h"
+#include "platform/rsdk/Neuray.h"
+#include "platform/rsdk/Resources.h"
+#include "platform/rsdk/TypedData.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+using namespace Ptv::IRay;
+
+namespace {
+
+class StandInSaverTest : public RendererTest::MDLFixture
+{
+protected:
+    void SetUp() override
+    {
+        MDLFixture::SetUp();
+        ASSERT_TRUE(importModule("src.mdl", "mdl 1.7;\nexport float f(float a = 1.0) = a;\n"
+                                            "export material m(float r = 0.5) = material();\n"));
+        m_transaction = rsdk::Handle<rsdk::ITransaction>(context().getGlobalScope()->create_transaction());
+    }
+    void TearDown() override
+    {
+        if (m_transaction)
+            m_transaction->abort();
+        m_transaction = rsdk::Handle<rsdk::ITransaction>();
+        MDLFixture::TearDown();
+    }
+    template<class T>
+    rsdk::Handle<T> create(const std::string& typeName) const
+    {
+        return rsdk::queryInterface<T>(rsdk::Handle<rsdk::IInterface>(m_transaction->create(typeName.c_str())).get());
+    }
+    rsdk::Handle<rsdk::IString> text(const std::string& value) const
+    {
+        auto string = create<rsdk::IString>("String");
+        string->set_c_str(value.c_str());
+        return string;
+    }
+    rsdk::Handle<rsdk::IStructure> elementAt(rsdk::IDynamic_array& array, std::size_t index) const
+    {
+        return rsdk::queryInterface<rsdk::IStructure>(rsdk::Handle<rsdk::IInterface>(array.get_element(index)).get());
+    }
+    /// A "Material_data[1]" (or "Variant_data[1]") array naming the
+    /// prototype, with the parameter paths given.
+    rsdk::Handle<rsdk::IDynamic_array> materialData(const std::string& prototype,
+                                                    const std::vector<std::string>& paths) const
+    {
+        auto array = create<rsdk::IDynamic_array>("Material_data[1]");
+        auto material = elementAt(*array, 0);
+        EXPECT_EQ(material->set_value("material_name", text("copy").get()), 0);
+        EXPECT_EQ(material->set_value("prototype_name", text(prototype).get()), 0);
+        auto parameters = create<rsdk::IDynamic_array>("Parameter_data[" + std::to_string(paths.size()) + "]");
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            auto parameter = elementAt(*parameters, i);
+            EXPECT_EQ(parameter->set_value("path", text(paths[i]).get()), 0);
+            EXPECT_EQ(parameter->set_value("name", text("p" + std::to_string(i)).get()), 0);
+        }
+        EXPECT_EQ(material->set_value("parameters", parameters.get()), 0);
+        return array;
+    }
+
+    rsdk::Handle<rsdk::ITransaction> m_transaction;
+};
+
+} // namespace
+
+TEST_F(StandInSaverTest, ArraysAndStructuresAreSetByElementAndMember)
+{
+    auto list = create<rsdk::IDynamic_array>("String[2]");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->set_element(1, text("b").get()), 0);
+    EXPECT_EQ(list->set_element(2, text("c").get()), -1);
+    EXPECT_EQ(list->set_element(0, nullptr), -2);
+    EXPECT_EQ(list->set_element(0, create<rsdk::IBoolean>("Boolean").get()), -2);
+    const auto second = rsdk::queryInterface<rsdk::IString>(rsdk::Handle<rsdk::IInterface>(list->get_element(1)).get());
+    EXPECT_STREQ(second->get_c_str(), "b");
+
+    auto data = create<rsdk::IStructure>("Mdle_data");
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->set_value("prototype_name", text("x").get()), 0);
+    EXPECT_EQ(data->set_value("missing", text("x").get()), -1);
+    EXPECT_EQ(data->set_value("thumbnail_path", create<rsdk::IBoolean>("Boolean").get()), -2);
+    // An interface member keeps the object itself.
+    EXPECT_FALSE(rsdk::Handle<rsdk::IInterface>(data->get_value("defaults")));
+    EXPECT_EQ(data->set_value("defaults", list.get()), 0);
+    EXPECT_EQ(rsdk::Handle<rsdk::IInterface>(data->get_value("defaults")).get(),
+              static_cast<rsdk::IInterface*>(list.get()));
+}
+
+TEST_F(StandInSaverTest, ModuleExportErrorNumbers)
+{
+    const rsdk::Handle<rsdk::IExport_api> api(
+        static_cast<rsdk::IExport_api*>(context().getNeuray()->get_api_component(rsdk::Iid::ExportApi)));
+    ASSERT_TRUE(api);
+    QTemporaryDir folder;
+    const std::string path = QDir(folder.path()).filePath("e.mdl").toStdString();
+    const rsdk::Handle<const rsdk::IString> uri(api->convert_filename_to_uri(path.c_str()));
+    const auto exportNames = [&](const std::vector<std::string>& names) {
+        auto list = create<rsdk::IDynamic_array>("String[" + std::to_string(names.size()) + "]");
+        for (std::size_t i = 0; i < names.size(); ++i)
+            list->set_element(i, text(names[i]).get());
+        const rsdk::Handle<const rsdk::IExport_result> result(
+            api->export_elements(m_transaction.get(), uri->get_c_str(), list.get(), nullptr));
+        return result ? static_cast<int>(result->get_error_number()) : -1;
+    };
+    EXPECT_EQ(exportNames({"mdl::src"}), 0);
+    EXPECT_EQ(SaverTest::readAll(QString::fromStdString(path)),
+              "mdl 1.7;\nexport float f(float a = 1.0) = a;\nexport material m(float r = 0.5) = material();\n");
+    EXPECT_EQ(exportNames({"mdl::nothing"}), 5);
+    EXPECT_EQ(exportNames({"mdl::src::f(float)"}), 6);
+    EXPECT_EQ(exportNames({"mdl::src", "mdl::src"}), 6);
+    EXPECT_EQ(exportNames({"mdl::<builtins>"}), 6);
+    EXPECT_EQ(exportNames({}), 7);
+}
+
+TEST_F(StandInSaverTest, MaterialsAndVariantsFactoryCodes)
+{
+    rsdk::IMdl_factory* factory = context().getMdlFactory();
+    EXPECT_EQ(factory->create_materials(m_transaction.get(), "::made", materialData("mdl::src::m(float)", {"r"}).get()), 0);
+    EXPECT_EQ(factory->create_materials(m_transaction.get(), "::made", materialData("mdl::src::m(float)", {}).get()), -3);
+    EXPECT_EQ(factory->create_materials(m_transaction.get(), "::1x", materialData("mdl::src::m(float)", {}).get()), -1);
+    EXPECT_EQ(factory->create_materials(m_transaction.get(), "::other", materialData("mdl::src::m(float)", {"q"}).get()),
+              -6);
+    EXPECT_EQ(factory->create_materials(m_transaction.get(), "::other", materialData("mdl::src::f(float)", {}).get()),
+              -5);
+    EXPECT_EQ(factory->create_materials(m_transaction.get(), "::other",
+                                        create<rsdk::IDynamic_array>("Material_data[0]").get()),
+              -5);
+    const rsdk::Handle<const rsdk::IInterface> made(m_transaction->access("mdl::made::copy(float)"));
+    EXPECT_TRUE(made);
+
+    auto variants = create<rsdk::IDynamic_array>("Variant_data[1]");
+    auto variant = elementAt(*variants, 0);
+    variant->set_value("variant_name", text("v").get());
+    variant->set_value("prototype_name", text("mdl::src::f(float)").get());
+    EXPECT_EQ(factory->create_variants(m_transaction.get(), "::variants", variants.get()), 0);
+    EXPECT_EQ(factory->create_variants(m_transaction.get(), "::variants", variants.get()), 1);
+    EXPECT_TRUE(rsdk::Handle<const rsdk::IInterface>(m_transaction->access("mdl::variants::v(float)")));
+}
+
+TEST_F(StandInSaverTest, MdleExportCodes)
+{
+    const rsdk::Handle<rsdk::IMdle_api> api(
+        static_cast<rsdk::IMdle_api*>(context().getNeuray()->get_api_component(rsdk::Iid::MdleApi)));
+    ASSERT_TRUE(api);
+    QTemporaryDir folder;
+    const std::string path = QDir(folder.path()).filePath("a.mdle").toStdString();
+    auto data = create<rsdk::IStructure>("Mdle_data");
+    data->set_value("prototype_name", text("mdl::src::f(float)").get());
+    EXPECT_EQ(api->export_mdle(m_transaction.get(), path.c_str(), data.get(), nullptr), 0);
+    EXPECT_EQ(api->export_mdle(m_transaction.get(), "", data.get(), nullptr), -1);
+    EXPECT_EQ(api->export_mdle(m_transaction.get(), (path + "/no/such").c_str(), data.get(), nullptr), -3);
+    data->set_value("prototype_name", text("mdl::src::none()").get());
+    EXPECT_EQ(api->export_mdle(m_transaction.get(), path.c_str(), data.get(), nullptr), -2);
+}
+
+TEST_F(StandInSaverTest, CompiledMaterialsAreTheArgumentTree)
+{
+    ASSERT_TRUE(importModule("cm.mdl", "mdl 1.7;\nexport float f(float a = 1.0) = a;\n"
+                                       "export material m2(float r = 0.5, float s = 0.5) = material();\n"));
+    m_transaction->commit();
+    m_transaction = rsdk::Handle<rsdk::ITransaction>(context().getGlobalScope()->create_transaction());
+    rsdk::ITransaction* transaction = m_transaction.get();
+    const rsdk::Handle<rsdk::IExpression_factory> expressions(
+        context().getMdlFactory()->create_expression_factory(transaction));
+    const auto function = rsdk::Handle<const rsdk::IInterface>(transaction->access("mdl::cm::f(float)"))
+                              .as<const rsdk::IFunction_definition>();
+    const auto material = rsdk::Handle<const rsdk::IInterface>(transaction->access("mdl::cm::m2(float,float)"))
+                              .as<const rsdk::IMaterial_definition>();
+    ASSERT_TRUE(function && material);
+    rsdk::Handle<rsdk::IFunction_call> call(function->create_function_call(nullptr));
+    ASSERT_EQ(transaction->store(call.get(), "call_f"), 0);
+    const auto instance = [&](bool both) {
+        rsdk::Handle<rsdk::IExpression_list> arguments(expressions->create_expression_list());
+        rsdk::Handle<rsdk::IExpression_call> use(expressions->create_call("call_f"));
+        arguments->add_expression("r", use.get());
+        if (both)
+            arguments->add_expression("s", use.get());
+        return rsdk::Handle<rsdk::IMaterial_instance>(material->create_material_instance(arguments.get()));
+    };
+    const auto kindOf = [](const rsdk::IExpression_list& list, const char* name) {
+        const rsdk::Handle<const rsdk::IExpression> expression(list.get_expression(name));
+        return expression ? static_cast<int>(expression->get_kind()) : -1;
+    };
+
+    // One use: a direct call of the called element's definition, with its
+    // arguments.
+    {
+        const rsdk::Handle<rsdk::ICompiled_material> compiled(instance(false)->create_compiled_material(0, nullptr));
+        ASSERT_TRUE(compiled);
+        const rsdk::Handle<const rsdk::IExpression_direct_call> body(compiled->get_body());
+        EXPECT_STREQ(body->get_definition(), "mdl::cm::m2(float,float)");
+        const rsdk::Handle<const rsdk::IExpression_list> arguments(body->get_arguments());
+        EXPECT_EQ(kindOf(*arguments, "r"), rsdk::IExpression::EK_DIRECT_CALL);
+        EXPECT_EQ(kindOf(*arguments, "s"), rsdk::IExpression::EK_CONSTANT);
+        EXPECT_EQ(compiled->get_temporary_count(), 0u);
+        const auto direct = rsdk::Handle<const rsdk::IExpression>(arguments->get_expression("r"))
+                                .as<const rsdk::IExpression_direct_call>();
+        EXPECT_STREQ(direct->get_definition(), "mdl::cm::f(float)");
+        EXPECT_EQ(kindOf(*rsdk::Handle<const rsdk::IExpression_list>(direct->get_arguments()), "a"),
+                  rsdk::IExpression::EK_CONSTANT);
+    }
+    // Two uses: one temporary.
+    {
+        rsdk::Handle<rsdk::IMaterial_instance> stored = instance(true);
+        ASSERT_EQ(transaction->store(stored.get(), "inst"), 0);
+        const auto accessed =
+            rsdk::Handle<const rsdk::IInterface>(transaction->access("inst")).as<const rsdk::IMaterial_instance>();
+        const rsdk::Handle<rsdk::ICompiled_material> compiled(accessed->create_compiled_material(0, nullptr));
+        ASSERT_TRUE(compiled);
+        const rsdk::Handle<const rsdk::IExpression_list> arguments(
+            rsdk::Handle<const rsdk::IExpression_direct_call>(compiled->get_body())->get_arguments());
+        EXPECT_EQ(kindOf(*arguments, "r"), rsdk::IExpression::EK_TEMPORARY);
+        EXPECT_EQ(kindOf(*arguments, "s"), rsdk::IExpression::EK_TEMPORARY);
+        ASSERT_EQ(compiled->get_temporary_count(), 1u);
+        const rsdk::Handle<const rsdk::IExpression> temporary(compiled->get_temporary(0));
+        EXPECT_EQ(temporary->get_kind(), rsdk::IExpression::EK_DIRECT_CALL);
+        EXPECT_FALSE(rsdk::Handle<const rsdk::IExpression>(compiled->get_temporary(1)));
+
+        // A called element gone: nothing compiles.
+        ASSERT_EQ(transaction->remove("call_f"), 0);
+        EXPECT_FALSE(rsdk::Handle<rsdk::ICompiled_material>(accessed->create_compiled_material(0, nullptr)));
+    }
+}
+
+TEST_F(StandInSaverTest, ModulesListTheResourcesTheirDefaultsName)
+{
+    m_folder.write("res/b.ies", "IES");
+    ASSERT_TRUE(importModule("res.mdl", "mdl 1.7;\n"
+                                        "export float f(light_profile p = light_profile(\"res/b.ies\"),\n"
+                                        "    light_profile q = light_profile(\"res/missing.ies\"),\n"
+                                        "    bsdf_measurement b = bsdf_measurement()) = 0.0;\n"));
+    m_transaction->commit();
+    m_transaction = rsdk::Handle<rsdk::ITransaction>(context().getGlobalScope()->create_transaction());
+    const auto module =
+        rsdk::Handle<const rsdk::IInterface>(m_transaction->access("mdl::res")).as<const rsdk::IModule>();
+    ASSERT_TRUE(module);
+    // Resources without a file name are no resources of the module.
+    ASSERT_EQ(module->get_resources_count(), 2u);
+    EXPECT_FALSE(rsdk::Handle<const rsdk::IValue_resource>(module->get_resource(2)));
+    const rsdk::Handle<const rsdk::IValue_resource> found(module->get_resource(0));
+    const rsdk::Handle<const rsdk::IValue_resource> missing(module->get_resource(1));
+    EXPECT_EQ(rsdk::Handle<const rsdk::IType>(found->get_type())->get_kind(), rsdk::IType::TK_LIGHT_PROFILE);
+    const auto element = [&](const rsdk::IValue_resource& value) {
+        return rsdk::Handle<const rsdk::IInterface>(m_transaction->access(value.get_value()))
+            .as<const rsdk::ILightprofile>();
+    };
+    ASSERT_TRUE(element(*found));
+    EXPECT_EQ(QFileInfo(QString::fromUtf8(element(*found)->get_filename())).canonicalFilePath(),
+              QFileInfo(QString::fromStdString(m_folder.filePath("res/b.ies"))).canonicalFilePath());
+    ASSERT_TRUE(element(*missing));
+    EXPECT_EQ(element(*missing)->get_filename(), nullptr);
+}

@@ -1,0 +1,189 @@
+#include "../RendererTestSupport.h"
+
+#include "iray/materials/TransactionGuard.h"
+#include "iray/scene/Camera.h"
+#include "iray/scene/Instance.h"
+#include "iray/scene/Scene.h"
+#include "iray/scene/SceneElement.h"
+#include "iray/scene/SceneOptions.h"
+#include "platform/rsdk/SceneElements.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+using namespace Ptv::IRay;
+
+namespace {
+
+class SceneTest : public RendererTest::RendererFixture
+{
+protected:
+    Instance::SPtr newInstance(const std::string& name)
+    {
+        TransactionGuard guard(context());
+        return std::make_shared<Instance>(guard, &context(), name, "", nullptr);
+    }
+    std::vector<std::string> members(const Scene& scene)
+    {
+        std::vector<std::string> names;
+        SceneElement<rsdk::IGroup> group(&context(), scene.getRootGroupName(), "Group");
+        group.readElement([&](const rsdk::IGroup* g) {
+            for (std::size_t i = 0; i < g->get_length(); ++i)
+                names.emplace_back(g->get_element(i));
+            return true;
+        });
+        return names;
+    }
+    bool visible(const std::string& name)
+    {
+        TransactionGuard reading = TransactionGuard::plain(context());
+        return rsdk::Handle<const rsdk::IInterface>(reading->access(name.c_str())).isValid();
+    }
+};
+
+TEST_F(SceneTest, ElementsAndRootGroup)
+{
+    auto scene = std::make_unique<Scene>(&context(), "preview", nullptr, "");
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^preview_rootgroup_\\d+_\\d+$"))
+                    .match(QString::fromStdString(scene->getRootGroupName()))
+                    .hasMatch())
+        << scene->getRootGroupName();
+    EXPECT_EQ(scene->getOptions(), context().getSceneOptions().lock());
+    SceneElement<rsdk::IScene> element(&context(), "preview", "Scene");
+    std::string root, options;
+    ASSERT_TRUE(element.readElement([&](const rsdk::IScene* s) {
+        root = s->get_rootgroup();
+        options = s->get_options();
+        return true;
+    }));
+    EXPECT_EQ(root, scene->getRootGroupName());
+    EXPECT_EQ(options, scene->getOptions()->getName());
+
+    // A second scene over the same names creates nothing and removes nothing.
+    const std::string rootName = scene->getRootGroupName();
+    { Scene second(&context(), "preview", nullptr, rootName); }
+    EXPECT_TRUE(visible("preview"));
+    EXPECT_TRUE(visible(rootName));
+    scene.reset();
+    EXPECT_FALSE(visible("preview"));
+    EXPECT_FALSE(visible(rootName));
+}
+
+TEST_F(SceneTest, AttachingAndDetaching)
+{
+    Scene scene(&context(), "s1", nullptr, "s1_root");
+    const auto a = newInstance("a");
+    const auto b = newInstance("b");
+    EXPECT_TRUE(scene.attachInstance(a));
+    EXPECT_TRUE(scene.attachInstance(a));
+    EXPECT_EQ(scene.getInstances().size(), 2u);
+    EXPECT_TRUE(scene.detachInstance(a));
+    EXPECT_EQ(scene.getInstances().size(), 1u);
+
+    // A failing third attach attaches none.
+    m_sink->clear();
+    TransactionGuard(context())->remove("b");
+    const auto c = newInstance("c");
+    const auto ghost = std::make_shared<Instance>(&context(), "ghost");
+    TransactionGuard(context())->remove("ghost");
+    EXPECT_FALSE(scene.attachInstances({c, a, ghost}));
+    EXPECT_TRUE(m_sink->contains("There is no element with that name", 1));
+    EXPECT_EQ(scene.getInstances().size(), 1u);
+    EXPECT_EQ(members(scene), (std::vector<std::string>{"a"}));
+    EXPECT_TRUE(scene.attachInstances({c, a}));
+    EXPECT_EQ(members(scene), (std::vector<std::string>{"a", "c", "a"}));
+    EXPECT_TRUE(scene.attachInstances({}));
+
+    // Detached by the SDK but not listed: false.
+    const auto d = newInstance("d");
+    ASSERT_TRUE(SceneElement<rsdk::IGroup>(&context(), "s1_root", "Group").writeElement([](rsdk::IGroup* g) {
+        return g->attach("d") == 0;
+    }));
+    EXPECT_FALSE(scene.detachInstance(d));
+    EXPECT_EQ(members(scene), (std::vector<std::string>{"a", "c", "a"}));
+    (void)b;
+}
+
+TEST_F(SceneTest, CameraInstance)
+{
+    Scene scene(&context(), "s2", nullptr, "s2_root");
+    int changes = 0;
+    QObject::connect(&scene, &Scene::signalCurrentCameraChanged, [&] { ++changes; });
+    const auto cameraInstance = newInstance("cam_inst");
+    ASSERT_TRUE(cameraInstance->setCamera(std::make_shared<Camera>(&context(), "cam")));
+    ASSERT_TRUE(scene.attachInstance(cameraInstance));
+    ASSERT_TRUE(scene.attachInstance(newInstance("plain")));
+    EXPECT_EQ(scene.getCameraInstances(), (Scene::InstanceList{cameraInstance}));
+    EXPECT_TRUE(scene.setCameraInstance(cameraInstance));
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(scene.getCameraInstance(), cameraInstance);
+
+    m_sink->clear();
+    const auto gone = newInstance("gone");
+    TransactionGuard(context())->remove("gone");
+    EXPECT_FALSE(scene.setCameraInstance(gone));
+    EXPECT_TRUE(m_sink->contains("There is no element with that name", 1));
+    EXPECT_EQ(scene.getCameraInstance(), cameraInstance);
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(SceneTest, ExportAndImport)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string base = folder.filePath(QStringLiteral("scene #1")).toStdString();
+    EXPECT_EQ(Scene::fileUri("/a/b%#?.mi"), "file:/a/b%25%23%3F.mi");
+    {
+        Scene scene(&context(), "s3", nullptr, "s3_root");
+        const auto cameraInstance = newInstance("s3_cam");
+        ASSERT_TRUE(cameraInstance->setCamera(std::make_shared<Camera>(&context(), "s3_camera")));
+        ASSERT_TRUE(scene.attachInstance(cameraInstance));
+        ASSERT_TRUE(scene.setCameraInstance(cameraInstance));
+        ASSERT_TRUE(scene.exportScene(base));
+        EXPECT_TRUE(QFile::exists(QString::fromStdString(base + ".mi")));
+        ASSERT_TRUE(scene.exportScene(base + ".mi"));
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(base + ".mi.mi")));
+        EXPECT_FALSE(scene.exportScene(folder.filePath(QStringLiteral("missing/dir/x")).toStdString()));
+    }
+    EXPECT_FALSE(visible("s3_root"));
+
+    const auto imported = Scene::importScene(&context(), "s4", base + ".mi");
+    ASSERT_TRUE(imported);
+    EXPECT_EQ(imported->getRootGroupName(), "s3_root");
+    ASSERT_EQ(imported->getInstances().size(), 1u);
+    ASSERT_TRUE(imported->getCameraInstance());
+    EXPECT_EQ(imported->getCameraInstance()->getName(), "s3_cam");
+
+    m_sink->clear();
+    EXPECT_FALSE(Scene::importScene(&context(), "s5", folder.filePath(QStringLiteral("nothing.mi")).toStdString()));
+    EXPECT_TRUE(m_sink->containsPrefix("Fail to import MDL Module '"));
+}
+
+TEST_F(SceneTest, ImportsShareTheCurrentScope)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    // Two scene files, each of a root group with one instance.
+    for (const char* prefix : {"a", "b"}) {
+        const std::string p = prefix;
+        Scene scene(&context(), p + "_scene", nullptr, p + "_root");
+        ASSERT_TRUE(scene.attachInstance(newInstance(p + "_inst")));
+        ASSERT_TRUE(scene.exportScene(folder.filePath(QString::fromStdString(p)).toStdString()));
+    }
+    ASSERT_FALSE(visible("a_root"));
+
+    const auto fileOf = [&](const char* name) { return folder.filePath(QString::fromLatin1(name)).toStdString(); };
+    const auto first = Scene::importScene(&context(), "a_imported", fileOf("a.mi"));
+    ASSERT_TRUE(first);
+    const auto second = Scene::importScene(&context(), "b_imported", fileOf("b.mi"));
+    ASSERT_TRUE(second);
+    // The second import hides nothing of the first.
+    EXPECT_TRUE(context().getScopes().empty());
+    EXPECT_TRUE(visible("a_root"));
+    EXPECT_TRUE(visible("b_root"));
+    ASSERT_EQ(first->getInstances().size(), 1u);
+    EXPECT_TRUE(first->getInstances()[0]->exists());
+}
+
+} // namespace
