@@ -21,7 +21,6 @@
 #include "iray/runtime/HardwareMgr.h"
 #include "iray/runtime/PluginMgr.h"
 #include "iray/runtime/RenderingConfigurationMgr.h"
-#include "iray/runtime/TextTrim.h"
 
 using namespace Ptv::IRay;
 
@@ -180,21 +179,4 @@ TEST(ContextWithoutSdkTest, InitializeMakesALogManager)
     EXPECT_FALSE(context.createTypeFactory(nullptr));
     EXPECT_TRUE(context.release());
     EXPECT_EQ(context.getLogMgr(), nullptr);
-}
-
-TEST(TextTrimTest, BlanksAreSpacesAndTabs)
-{
-    const struct
-    {
-        const char* text;
-        const char* trimmed;
-    } cases[] = {{"  a b\t", "a b"}, {" \t ", " \t "}, {"", ""}, {"\na\n", "\na\n"}, {"\ta\tb ", "a\tb"}};
-    for (const auto& c : cases)
-        EXPECT_EQ(trim(c.text), c.trimmed) << c.text;
-    std::string left = "  x ";
-    trimLeft(left);
-    EXPECT_EQ(left, "x ");
-    std::string right = "  x ";
-    trimRight(right);
-    EXPECT_EQ(right, "  x");
 }

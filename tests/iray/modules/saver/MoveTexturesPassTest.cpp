@@ -1,0 +1,76 @@
+// The module saver's pass that moves the textures a module names into the
+// folder beside it, on files in a temporary folder.
+#include "iray/modules/saver/PostProcessPasses.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "../../SaverTestFiles.h"
+
+using namespace Ptv::IRay;
+using SaverTest::readAll;
+using SaverTest::writeFile;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+class MoveTexturesPass : public ::testing::Test
+{
+protected:
+    QString path(const QString& relative) const { return QDir(m_folder.path()).filePath(relative); }
+    Lines run(const QString& module, const Lines& lines) const
+    {
+        return SaverPasses::makeMoveTextures()->run(path(module).toStdString(), lines);
+    }
+
+    QTemporaryDir m_folder;
+};
+
+TEST_F(MoveTexturesPass, MovesTexturesIntoTheModulesFolder)
+{
+    writeFile(path("tex/a.png"), "A");
+    const Lines output = run("mat.mdl", {"t = texture_2d(\"tex/a.png\", gamma),", "u = texture_2d(\"tex/a.png\")",
+                                         "l = light_profile(\"tex/a.ies\")", "v = texture_3d(\"tex/a.png\")"});
+    EXPECT_EQ(output, (Lines{"t = texture_2d(\"./mat/a.png\", gamma),", "u = texture_2d(\"./mat/a.png\")",
+                             "l = light_profile(\"tex/a.ies\")", "v = texture_3d(\"tex/a.png\")"}));
+    EXPECT_EQ(readAll(path("mat/a.png")), "A");
+    EXPECT_FALSE(QFile::exists(path("tex/a.png")));
+}
+
+TEST_F(MoveTexturesPass, FolderIsNamedAfterTheFileWithoutItsExtensionAndMadeWithoutTextures)
+{
+    writeFile(path("b.png"), "B");
+    EXPECT_EQ(run("my.mat.mdl", {"texture_2d(\"b.png\")"}), Lines{"texture_2d(\"./my.mat/b.png\")"});
+    EXPECT_EQ(readAll(path("my.mat/b.png")), "B");
+    EXPECT_FALSE(QFileInfo::exists(path("my")));
+    EXPECT_EQ(run("plain.mdl", {"no texture", "texture_2d(\"\")", "texture_2d(\"missing.png\")"}),
+              (Lines{"no texture", "texture_2d(\"\")", "texture_2d(\"missing.png\")"}));
+    EXPECT_TRUE(QFileInfo(path("plain")).isDir());
+}
+
+TEST_F(MoveTexturesPass, KeepsFilesOutsideTheWorkingFolderAndDistinctFilesDistinct)
+{
+    QTemporaryDir outside;
+    const QString userFile = QDir(outside.path()).filePath("a.png");
+    writeFile(userFile, "USER");
+    writeFile(path("work/x/a.png"), "X");
+    writeFile(path("up.png"), "UP");
+    const Lines output = SaverPasses::makeMoveTextures()->run(
+        path("work/m.mdl").toStdString(),
+        {"texture_2d(\"" + userFile.toStdString() + "\")", "texture_2d(\"x/a.png\")", "texture_2d(\"../up.png\")"});
+    EXPECT_EQ(output, (Lines{"texture_2d(\"./m/a.png\")", "texture_2d(\"./m/a_1.png\")", "texture_2d(\"./m/up.png\")"}));
+    // Files of the user stay where they were; the working folder's own
+    // texture moved.
+    EXPECT_EQ(readAll(userFile), "USER");
+    EXPECT_EQ(readAll(path("up.png")), "UP");
+    EXPECT_FALSE(QFile::exists(path("work/x/a.png")));
+    EXPECT_EQ(readAll(path("work/m/a.png")), "USER");
+    EXPECT_EQ(readAll(path("work/m/a_1.png")), "X");
+    EXPECT_EQ(readAll(path("work/m/up.png")), "UP");
+}
+
+} // namespace
