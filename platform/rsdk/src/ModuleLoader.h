@@ -2,10 +2,10 @@
 
 // The MDL import of the stand-in: finds a module's source (the shipped
 // standard modules, else "<path>.mdl" or "<path>.mdr" (either in capitals)
-// below the MDL search paths, in their order), loads its imports first, resolves the parsed text
-// into definitions, types and the elements that defaults need (textures,
-// calls), and stores them in the transaction. The built-ins module is
-// installed when the database is made.
+// below the MDL search paths, in their order), loads its imports first, has
+// the parsed text resolved into definitions, types and the elements that
+// defaults need (textures, calls; `ModuleBuilder`), and stores them in the
+// transaction. The built-ins module is installed when the database is made.
 
 #include "platform/rsdk/Mdl.h"
 

@@ -1,0 +1,162 @@
+#include "platform/rsdk/src/ModuleBuilder.h"
+
+#include "platform/rsdk/src/ModuleNames.h"
+#include "platform/rsdk/src/Transaction.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace rsdk::impl {
+
+namespace {
+
+/// The values a default of the type holds, counted up to just past
+/// `limit`: an array of n elements n times its element (an empty one still
+/// one value), a struct one plus its fields.
+std::size_t defaultValueCount(const TypeRef& type, std::size_t limit)
+{
+    if (!type)
+        return 1;
+    switch (type->kind) {
+    case IType::TK_ALIAS:
+        return defaultValueCount(type->element, limit);
+    case IType::TK_ARRAY: {
+        const std::size_t size = type->immediate ? std::max<std::size_t>(type->size, 1) : 1;
+        const std::size_t element = defaultValueCount(type->element, limit);
+        return element > limit / size ? limit + 1 : size * element;
+    }
+    case IType::TK_STRUCT: {
+        std::size_t count = 1;
+        for (const TypeDesc::Field& field : type->fields) {
+            count += defaultValueCount(field.type, limit);
+            if (count > limit)
+                return limit + 1;
+        }
+        return count;
+    }
+    default:
+        return 1;
+    }
+}
+
+} // namespace
+
+const ModuleDesc* ModuleBuilder::moduleNamed(const std::string& mdlName) const
+{
+    if (mdlName == m_module->mdlName)
+        return m_module.get();
+    const auto found = m_visible.find(mdlName);
+    return found == m_visible.end() ? nullptr : found->second.get();
+}
+
+std::vector<const ModuleDesc*> ModuleBuilder::searchOrder() const
+{
+    std::vector<const ModuleDesc*> order{m_module.get()};
+    for (const std::string& imported : m_module->imports) {
+        const ModuleDesc* module = moduleNamed(imported);
+        if (module && std::find(order.begin(), order.end(), module) == order.end())
+            order.push_back(module);
+    }
+    return order;
+}
+
+std::string ModuleBuilder::functionKey(const ModuleDesc& module, const std::string& simple)
+{
+    return (module.mdlName == "::<builtins>" ? std::string("mdl") : module.name) + "::" + simple;
+}
+
+TypeRef ModuleBuilder::declaredType(const ModuleDesc& module, const std::string& symbol, bool own)
+{
+    for (const auto& [type, exported] : module.types) {
+        if (type->symbol == symbol && (own || exported))
+            return type;
+    }
+    return nullptr;
+}
+
+TypeRef ModuleBuilder::namedType(const std::string& name) const
+{
+    if (name.find("::") != std::string::npos) {
+        const auto [moduleName, simple] = splitQualified(name);
+        const ModuleDesc* module = moduleNamed(moduleName);
+        return module ? declaredType(*module, moduleName + "::" + simple, module == m_module.get()) : nullptr;
+    }
+    for (const ModuleDesc* module : searchOrder()) {
+        if (TypeRef type = declaredType(*module, module->mdlName + "::" + name, module == m_module.get()))
+            return type;
+    }
+    return nullptr;
+}
+
+TypeRef ModuleBuilder::resolveType(const mdl::TypeSpec& spec) const
+{
+    TypeRef type = spec.name.find("::") == std::string::npos ? builtinType(spec.name) : nullptr;
+    if (!type)
+        type = namedType(spec.name);
+    if (!type)
+        refuse(spec.line, "unknown type '" + spec.name + "'");
+    for (const mdl::TypeSpec::Dimension& dimension : spec.dimensions)
+        type = dimension.deferred ? deferredArrayType(type, dimension.symbol) : arrayType(type, dimension.size);
+    // Each size is bounded by the parser; what they make together is
+    // bounded here, before any default value is made of the type.
+    if (!spec.dimensions.empty() && defaultValueCount(type, mdl::MaxArraySize) > mdl::MaxArraySize)
+        refuse(spec.line,
+               "type '" + spec.name + "' holds more than " + std::to_string(mdl::MaxArraySize) + " values");
+    if (spec.modifiers)
+        type = aliasType(type, spec.modifiers, spec.modifiers & MK_UNIFORM ? "uniform" : "varying");
+    return type;
+}
+
+std::vector<const DefinitionDesc*> ModuleBuilder::functionsNamed(const std::string& name) const
+{
+    std::vector<const DefinitionDesc*> found;
+    auto collect = [&](const ModuleDesc& module, const std::string& simple) {
+        const auto overloads = module.overloads.find(functionKey(module, simple));
+        if (overloads == module.overloads.end())
+            return;
+        for (const DefinitionDesc* definition : overloads->second) {
+            if (definition->exported || &module == m_module.get())
+                found.push_back(definition);
+        }
+    };
+    const auto [moduleName, simple] = splitQualified(name);
+    if (!moduleName.empty()) {
+        if (const ModuleDesc* module = moduleNamed(moduleName))
+            collect(*module, simple);
+        return found;
+    }
+    for (const ModuleDesc* module : searchOrder())
+        collect(*module, simple);
+    return found;
+}
+
+const std::shared_ptr<const DefinitionDesc>& ModuleBuilder::sharedDefinition(const DefinitionDesc& definition) const
+{
+    const ModuleDesc* module = m_module->name == definition.module ? m_module.get() : nullptr;
+    for (const auto& [name, visible] : m_visible) {
+        if (visible->name == definition.module)
+            module = visible.get();
+    }
+    const auto& list = definition.material ? module->materials : module->functions;
+    const auto& index = definition.material ? module->materialsByName : module->functionsByName;
+    return list[index.at(definition.name)];
+}
+
+std::string ModuleBuilder::resolveFile(const std::string& file) const
+{
+    std::error_code error;
+    if (!file.empty() && file.front() == '/') {
+        for (const std::string& root : m_transaction.storeRecord()->state()->mdlPathsCopy()) {
+            const std::filesystem::path candidate = std::filesystem::path(root) / file.substr(1);
+            if (std::filesystem::exists(candidate, error))
+                return candidate.lexically_normal().string();
+        }
+    } else if (!m_module->fileName.empty()) {
+        const std::filesystem::path candidate = std::filesystem::path(m_module->fileName).parent_path() / file;
+        if (std::filesystem::exists(candidate, error))
+            return candidate.lexically_normal().string();
+    }
+    return file;
+}
+
+} // namespace rsdk::impl
