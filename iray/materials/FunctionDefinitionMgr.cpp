@@ -9,13 +9,6 @@ namespace Ptv::IRay {
 
 namespace {
 
-MDLModule::SPtr moduleOf(Context* context, const std::string& name)
-{
-    const auto modules = context ? context->getMDLModuleMgr().lock() : nullptr;
-    const std::string module = getModuleDatabaseName(name).str();
-    return modules && !module.empty() ? modules->getModule(module) : nullptr;
-}
-
 FunctionDefinition::SPtr special(Context* context, MDLModule::SpecialDefinition role)
 {
     const auto modules = context ? context->getMDLModuleMgr().lock() : nullptr;
@@ -32,7 +25,7 @@ FunctionDefinition::SPtr special(Context* context, MDLModule::SpecialDefinition 
 
 FunctionDefinition::SPtr FunctionDefinitionMgr::getFunctionDefinition(const std::string& name) const
 {
-    const auto module = moduleOf(m_context, name);
+    const auto module = getModuleOfName(m_context, name);
     return module ? module->getFunctionDefinition(name) : nullptr;
 }
 
@@ -44,7 +37,7 @@ FunctionDefinition::SPtr FunctionDefinitionMgr::getFunctionDefinitions(const std
 
 std::vector<FunctionDefinition::SPtr> FunctionDefinitionMgr::getFunctionOverloads(const std::string& name) const
 {
-    const auto module = moduleOf(m_context, name);
+    const auto module = getModuleOfName(m_context, name);
     return module ? module->getFunctionOverloads(name) : std::vector<FunctionDefinition::SPtr>();
 }
 

@@ -10,11 +10,7 @@ namespace Ptv::IRay {
 
 MaterialDefinition::SPtr MaterialDefinitionMgr::getMaterialDefinition(const std::string& name) const
 {
-    if (name.empty() || !m_context)
-        return nullptr;
-    const auto modules = m_context->getMDLModuleMgr().lock();
-    const std::string moduleName = getModuleDatabaseName(name).str();
-    const auto module = modules && !moduleName.empty() ? modules->getModule(moduleName) : nullptr;
+    const auto module = getModuleOfName(m_context, name);
     return module ? module->getMaterialDefinition(name) : nullptr;
 }
 

@@ -218,4 +218,13 @@ Context* MDLModuleMgr::getContext() const
     return d->context.data();
 }
 
+MDLModule::SPtr getModuleOfName(Context* context, const std::string& name)
+{
+    const std::string moduleName = getModuleDatabaseName(name).str();
+    if (!context || moduleName.empty())
+        return nullptr;
+    const auto modules = context->getMDLModuleMgr().lock();
+    return modules ? modules->getModule(moduleName) : nullptr;
+}
+
 } // namespace Ptv::IRay

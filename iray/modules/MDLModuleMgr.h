@@ -66,4 +66,10 @@ private:
     Data* d;
 };
 
+/// The module a qualified name (of a type or a definition) belongs to: the
+/// context's `MDLModuleMgr::getModule` of the name's module part in database
+/// form. Empty for no context or module manager and for a name without a
+/// module part.
+MDLModule::SPtr getModuleOfName(Context* context, const std::string& name);
+
 } // namespace Ptv::IRay

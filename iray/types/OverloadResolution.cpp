@@ -265,9 +265,7 @@ struct Resolution
 
     void runByName(const std::string& name)
     {
-        const auto modules = context.getMDLModuleMgr().lock();
-        const std::string moduleName = getModuleDatabaseName(name).str();
-        const auto module = modules && !moduleName.empty() ? modules->getModule(moduleName) : nullptr;
+        const auto module = getModuleOfName(&context, name);
         if (!module) {
             matching.clear();
             return;
@@ -298,9 +296,7 @@ FunctionDefinition::SPtr findFunctionDefinition(Context& context, const std::str
         if (auto found = definitions->getFunctionDefinition(name))
             return found;
     }
-    const auto modules = context.getMDLModuleMgr().lock();
-    const std::string moduleName = getModuleDatabaseName(name).str();
-    const auto module = modules && !moduleName.empty() ? modules->getModule(moduleName) : nullptr;
+    const auto module = getModuleOfName(&context, name);
     if (!module)
         return nullptr;
     OverloadFilter filter;

@@ -17,16 +17,6 @@ namespace Ptv::IRay {
 
 namespace {
 
-/// The loaded module a name belongs to, empty when none.
-MDLModule::SPtr moduleOfName(Context& context, const std::string& name)
-{
-    const MDLPath moduleName = getModuleDatabaseName(name);
-    if (moduleName.empty())
-        return nullptr;
-    const auto modules = context.getMDLModuleMgr().lock();
-    return modules ? modules->getModule(moduleName.str()) : nullptr;
-}
-
 /// The values the default of an array of `size` elements of the type
 /// holds, nested sized arrays counted through. An empty array is one value
 /// still: a million empty arrays are a million values.
@@ -51,7 +41,7 @@ Type::SPtr TypeMgr::getType(const std::string& name) const
 {
     if (name.empty() || !m_context)
         return nullptr;
-    if (const auto module = moduleOfName(*m_context, name)) {
+    if (const auto module = getModuleOfName(m_context, name)) {
         if (Type::SPtr type = module->getType(name))
             return type;
     }
@@ -66,7 +56,7 @@ Type::SPtr TypeMgr::registerType(const Type::SPtr& type) const
 {
     if (!type || !m_context)
         return nullptr;
-    const auto module = moduleOfName(*m_context, type->getName().str());
+    const auto module = getModuleOfName(m_context, type->getName().str());
     if (!module)
         return nullptr;
     module->addType(type); // keeps a type already held under the name
