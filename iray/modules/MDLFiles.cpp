@@ -202,4 +202,9 @@ std::string makeDistinctFileName(const std::string& fileName,
     return candidate;
 }
 
+bool liesInside(const std::string& path, const std::string& folder)
+{
+    return path.starts_with(folder + '/') && path.find("/../") == std::string::npos;
+}
+
 } // namespace Ptv::IRay

@@ -49,5 +49,8 @@ std::string getFileExtension(const std::string& path);
 /// with "_1", "_2", ... before its extensions ("a_1.tar.gz").
 std::string makeDistinctFileName(const std::string& fileName,
                                  const std::function<bool(const std::string&)>& taken);
+/// Whether a cleaned path lies strictly inside a cleaned folder: below it,
+/// and no ".." of the path climbs out again.
+bool liesInside(const std::string& path, const std::string& folder);
 
 } // namespace Ptv::IRay

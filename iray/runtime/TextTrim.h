@@ -13,5 +13,10 @@ std::string trim(const std::string& text);
 /// stays as it is.
 void trimLeft(std::string& text);
 void trimRight(std::string& text);
+/// The trimmed text with its tabs made spaces: the form in which the words
+/// of a line are split.
+std::string trimmedWithSpaces(const std::string& text);
+/// Whether the text holds blanks only (an empty text does).
+bool isBlank(const std::string& text);
 
 } // namespace Ptv::IRay

@@ -12,13 +12,6 @@ namespace Ptv::IRay {
 
 namespace {
 
-std::string spacedTrimmed(const std::string& line)
-{
-    std::string text = trim(line);
-    std::replace(text.begin(), text.end(), '\t', ' ');
-    return text;
-}
-
 /// The leading decimal number of a part (blanks and a sign allowed, as the
 /// standard conversion takes them); none for no digits or an oversized one.
 std::optional<std::int32_t> leadingNumber(const std::string& part)
@@ -346,7 +339,7 @@ bool MDLModuleParser::parseVersion(const std::string& line, std::int32_t& major,
 {
     if (line.empty())
         return false;
-    const std::string text = spacedTrimmed(line);
+    const std::string text = trimmedWithSpaces(line);
     if (!text.starts_with("mdl "))
         return false;
     const std::vector<std::string> parts = splitString(text, ' ');
@@ -377,7 +370,7 @@ int MDLModuleParser::importKind(const std::string& line)
 {
     if (line.empty())
         return 0;
-    const std::string text = spacedTrimmed(line);
+    const std::string text = trimmedWithSpaces(line);
     if (text.starts_with("import "))
         return 1;
     if (text.starts_with("using ") && text.find(" import ") != std::string::npos)
@@ -389,7 +382,7 @@ int MDLModuleParser::splitImport(const std::string& line, std::vector<std::strin
 {
     if (line.empty())
         return 0;
-    std::string text = spacedTrimmed(line);
+    std::string text = trimmedWithSpaces(line);
     const int kind = importKind(text);
     if (kind == 1 || kind == 2) {
         if (!text.empty() && text.back() == ';')
@@ -401,7 +394,9 @@ int MDLModuleParser::splitImport(const std::string& line, std::vector<std::strin
 
 bool MDLModuleParser::isExportLine(const std::string& line)
 {
-    return leftTrimmed(line).starts_with("export ");
+    std::string text = line;
+    trimLeft(text);
+    return text.starts_with("export ");
 }
 
 std::optional<std::size_t> MDLModuleParser::findWord(const std::string& text, const std::string& word, std::size_t from)
@@ -420,13 +415,6 @@ std::optional<std::size_t> MDLModuleParser::findWord(const std::string& text, co
 bool MDLModuleParser::isIdentifierChar(char c)
 {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-}
-
-std::string MDLModuleParser::leftTrimmed(const std::string& text)
-{
-    std::string copy = text;
-    trimLeft(copy);
-    return copy;
 }
 
 } // namespace Ptv::IRay

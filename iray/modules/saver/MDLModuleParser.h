@@ -118,7 +118,6 @@ public:
     /// are not looked at.
     static std::optional<std::size_t> findWord(const std::string& text, const std::string& word, std::size_t from = 0);
     static bool isIdentifierChar(char c);
-    static std::string leftTrimmed(const std::string& text);
 
     class Data;
 

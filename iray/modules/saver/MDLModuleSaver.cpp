@@ -27,12 +27,6 @@ namespace Ptv::IRay {
 
 namespace {
 
-/// Whether a cleaned path lies strictly inside a cleaned folder.
-bool liesInside(const QString& path, const QString& folder)
-{
-    return path.startsWith(folder + QLatin1Char('/')) && !path.contains(QLatin1String("/../"));
-}
-
 /// Copies the source file's bytes into a new file beside the target, every
 /// byte on disk; the new file's path, empty on failure (nothing left).
 QString stageFile(const QString& source, const QString& target)
@@ -87,8 +81,7 @@ QStringList missingFolders(const QString& file)
 /// an ordinary line.
 bool looksLikeVersionLine(const std::string& line)
 {
-    std::string text = trim(line);
-    std::replace(text.begin(), text.end(), '\t', ' ');
+    const std::string text = trimmedWithSpaces(line);
     if (!text.starts_with("mdl "))
         return false;
     const std::vector<std::string> parts = splitString(text, ' ');
@@ -232,7 +225,7 @@ bool MDLModuleSaver::transferTemporaryFolder(const std::string& tempFile, const 
     std::string why;
     for (const QString& relative : files) {
         const QString destination = QDir::cleanPath(QDir(targetFolder).filePath(relative));
-        if (!liesInside(destination, targetFolder)) {
+        if (!liesInside(destination.toStdString(), targetFolder.toStdString())) {
             why = "'" + relative.toStdString() + "' lies outside '" + targetFolder.toStdString() + "'";
             break;
         }

@@ -1,6 +1,7 @@
 #include "iray/modules/saver/PostProcessPasses.h"
 
 #include "iray/modules/MDLFiles.h"
+#include "iray/runtime/TextTrim.h"
 #include "iray/types/MDLText.h"
 
 #include <QDir>
@@ -16,20 +17,6 @@ namespace {
 const std::string markerText = "::anno::unused(\"BA_";
 const std::string closingPair = "\")";
 const std::string texturePrefix = "texture_2d(\"";
-
-std::string trimmedBlanks(const std::string& text)
-{
-    const std::size_t begin = text.find_first_not_of(" \t");
-    if (begin == std::string::npos)
-        return std::string();
-    const std::size_t end = text.find_last_not_of(" \t");
-    return text.substr(begin, end - begin + 1);
-}
-
-bool isBlank(const std::string& text)
-{
-    return text.find_first_not_of(" \t") == std::string::npos;
-}
 
 bool startsWith(const std::string& text, const std::string& prefix)
 {
@@ -164,7 +151,7 @@ public:
         std::vector<std::string> out;
         out.reserve(lines.size());
         for (const std::string& line : lines) {
-            const std::string trimmed = trimmedBlanks(line);
+            const std::string trimmed = trim(line);
             bool dropped = false;
             for (const char* annotation : empty)
                 if (startsWith(trimmed, annotation))
@@ -308,7 +295,7 @@ private:
                 return std::string();
             // Files outside the working folder belong to the user: copied,
             // never removed.
-            if (QString::fromStdString(source).startsWith(workingFolder + QLatin1Char('/')))
+            if (liesInside(source, workingFolder.toStdString()))
                 removeFile(source);
         } else if (!fileExists(targetPath)) {
             return std::string();
@@ -372,13 +359,13 @@ private:
 
 bool opensBlock(const std::string& line)
 {
-    const std::string trimmed = trimmedBlanks(line);
+    const std::string trimmed = trim(line);
     return trimmed.size() >= 2 && trimmed.find("[[") == trimmed.size() - 2;
 }
 
 bool closesBlock(const std::string& line)
 {
-    return startsWith(trimmedBlanks(line), "]]");
+    return startsWith(trim(line), "]]");
 }
 
 PassPtr makeNotExportableAnnotations() { return std::make_shared<PostProcessNotExportableAnnotations>(); }
