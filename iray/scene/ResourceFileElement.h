@@ -2,6 +2,7 @@
 
 #include "iray/materials/TransactionGuard.h"
 #include "iray/runtime/Context.h"
+#include "iray/scene/FileResource.h"
 #include "iray/scene/ResourceMgr.h"
 #include "iray/scene/SceneElement.h"
 
@@ -11,27 +12,43 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace Ptv::IRay {
+
+/// What a `FileResource` asks of the element of its kind.
+class FileResource::Data
+{
+public:
+    virtual ~Data() = default;
+    virtual const std::string& getName() const = 0;
+    virtual bool getFilename(std::string& fileName) const = 0;
+    virtual bool resetFile(const std::string& path) = 0;
+};
 
 /// The element of a file-based resource (a light profile, a BSDF
 /// measurement) with its loading from a file. The folder of an absolute
 /// file is searched by the renderer while this element holds it.
 template<class T>
-class ResourceFileElement
+class ResourceFileElement final : public FileResource::Data
 {
 public:
-    ResourceFileElement(Context* context, const std::string& name, const char* typeName)
-        : element(context, name, typeName)
+    /// Hands the file to the element; the SDK's result code.
+    using Load = std::function<std::int32_t(T*, const char*)>;
+
+    ResourceFileElement(Context* context, const std::string& name, const char* typeName, Load load)
+        : element(context, name, typeName), m_load(std::move(load))
     {
         element.ensureElement();
     }
     ResourceFileElement(const ResourceFileElement&) = delete;
     ResourceFileElement& operator=(const ResourceFileElement&) = delete;
-    ~ResourceFileElement() { holdFolder({}); }
+    ~ResourceFileElement() override { holdFolder({}); }
+
+    const std::string& getName() const override { return element.getName(); }
 
     /// The file the renderer reports for the element.
-    bool getFilename(std::string& fileName) const
+    bool getFilename(std::string& fileName) const override
     {
         bool found = false;
         element.readElement([&](const T* resource) {
@@ -44,9 +61,9 @@ public:
         return found;
     }
 
-    /// Loads the file through `load` (the SDK's result code); an absolute
-    /// path of a missing file fails at once.
-    bool resetFile(const std::string& path, const std::function<std::int32_t(T*, const char*)>& load)
+    /// Loads the file through the element's load; an absolute path of a
+    /// missing file fails at once.
+    bool resetFile(const std::string& path) override
     {
         const QFileInfo info(QString::fromStdString(path));
         std::string handed = path;
@@ -65,7 +82,7 @@ public:
         const auto resource = edited.template as<T>();
         if (!resource)
             return false;
-        const std::int32_t result = load(resource.get(), handed.c_str());
+        const std::int32_t result = m_load(resource.get(), handed.c_str());
         if (result == 0)
             return true;
         if (const char* text = loadErrorText(result))
@@ -107,6 +124,7 @@ private:
         m_folder = resources ? folder : std::string();
     }
 
+    Load m_load;
     std::string m_folder;
 };
 
