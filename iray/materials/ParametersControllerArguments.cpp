@@ -64,20 +64,21 @@ bool ParametersController::Impl::applyArgument(TransactionGuard& guard, ElementA
     return false;
 }
 
-bool ParametersController::getArgument(std::size_t index, Data::SPtr& value) const
+bool ParametersController::Impl::readArgument(
+    const std::function<const rsdk::IExpression*(const rsdk::IExpression_list&)>& pick, Data::SPtr& value) const
 {
-    if (!d->context)
+    if (!context)
         return false;
     Data::SPtr read;
     {
-        const TransactionGuard guard = TransactionGuard::plain(*d->context);
+        const TransactionGuard guard = TransactionGuard::plain(*context);
         rsdk::Handle<const rsdk::IExpression_list> list;
-        if (d->isDefinition())
-            list = ElementReadAccess(guard.get(), d->elementName, d->context->getMdlFactory()).getDefaults();
-        else if (d->isInstance())
-            list = ElementAccess(guard.get(), d->elementName, d->context->getMdlFactory(), false).getArguments();
-        const rsdk::Handle<const rsdk::IExpression> expression(list ? list->get_expression(index) : nullptr);
-        read = expressionToData(*d->context, expression.get());
+        if (isDefinition())
+            list = ElementReadAccess(guard.get(), elementName, context->getMdlFactory()).getDefaults();
+        else if (isInstance())
+            list = ElementAccess(guard.get(), elementName, context->getMdlFactory(), false).getArguments();
+        const rsdk::Handle<const rsdk::IExpression> expression(list ? pick(*list) : nullptr);
+        read = expressionToData(*context, expression.get());
     }
     if (!read)
         return false;
@@ -85,25 +86,16 @@ bool ParametersController::getArgument(std::size_t index, Data::SPtr& value) con
     return true;
 }
 
+bool ParametersController::getArgument(std::size_t index, Data::SPtr& value) const
+{
+    return d->readArgument([index](const rsdk::IExpression_list& list) { return list.get_expression(index); },
+                           value);
+}
+
 bool ParametersController::getArgument(const std::string& name, Data::SPtr& value) const
 {
-    if (!d->context)
-        return false;
-    Data::SPtr read;
-    {
-        const TransactionGuard guard = TransactionGuard::plain(*d->context);
-        rsdk::Handle<const rsdk::IExpression_list> list;
-        if (d->isDefinition())
-            list = ElementReadAccess(guard.get(), d->elementName, d->context->getMdlFactory()).getDefaults();
-        else if (d->isInstance())
-            list = ElementAccess(guard.get(), d->elementName, d->context->getMdlFactory(), false).getArguments();
-        const rsdk::Handle<const rsdk::IExpression> expression(list ? list->get_expression(name.c_str()) : nullptr);
-        read = expressionToData(*d->context, expression.get());
-    }
-    if (!read)
-        return false;
-    value = std::move(read);
-    return true;
+    return d->readArgument(
+        [&name](const rsdk::IExpression_list& list) { return list.get_expression(name.c_str()); }, value);
 }
 
 bool ParametersController::getDefaultValue(const std::string& name, Data::SPtr& value) const

@@ -9,6 +9,8 @@
 
 #include <QPointer>
 
+#include <functional>
+
 namespace Ptv::IRay {
 
 class ParametersController::Impl
@@ -33,6 +35,11 @@ public:
     /// (steps of setting and resetting); false, aborting, on any failure.
     bool applyArgument(TransactionGuard& guard, ElementAccess& access, const std::string& name,
                        const rsdk::IExpression* expression) const;
+    /// Reads into `value` the entry that `pick` takes from the arguments of
+    /// an instance or the defaults of a definition, in a plain transaction;
+    /// false (`value` untouched) when there is none or it does not convert.
+    bool readArgument(const std::function<const rsdk::IExpression*(const rsdk::IExpression_list&)>& pick,
+                      Data::SPtr& value) const;
 };
 
 } // namespace Ptv::IRay
