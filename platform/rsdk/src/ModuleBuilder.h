@@ -44,6 +44,7 @@ public:
     {
     }
 
+    /// Adds what the parsed text declares to the module, in its order.
     void build();
 
     /// Elements made for defaults, stored after the module.
