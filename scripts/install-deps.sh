@@ -12,7 +12,7 @@ packages=(
   lzma-dev liblzma-dev libstb-dev libarchive-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   cmake ninja-build ccache g++ 7zip libxml2-utils
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
   imagemagick fonts-dejavu-core python3 valgrind locales
 )
 

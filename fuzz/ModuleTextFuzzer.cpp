@@ -1,0 +1,75 @@
+// Fuzz target of the text form of module types and values, the texts MDL
+// graphs carry: the first line of the input is read as a type text
+// (`Type::fromString`), the rest as a value text read with that type
+// (`Value::fromString`). A type that reads is written and must read back
+// the same; a value that reads and writes must read back the same from
+// what it wrote, and write that text again. Nothing may crash.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "module/Type.h"
+#include "module/Value.h"
+
+namespace {
+
+using Ptv::Module::Type;
+using Ptv::Module::Value;
+
+[[noreturn]] void moduleTextFail(const char* what, const std::string& first, const std::string& second)
+{
+    std::fprintf(stderr, "%s\n--- first\n%s\n--- second\n%s\n", what, first.c_str(), second.c_str());
+    std::abort();
+}
+
+void moduleTextCheckType(const Type& type)
+{
+    if (type.getKind() == Type::KindEmpty)
+        return;
+    const std::string written = type.toString();
+    const Type back = Type::fromString(written);
+    if (back != type)
+        moduleTextFail("a type does not read back what it wrote", written, back.toString());
+}
+
+void moduleTextCheckValue(const std::string& text, const Type& type)
+{
+    bool ok = false;
+    const Value first = Value::fromString(text, type, &ok);
+    if (!ok || first.isEmpty())
+        return;
+    moduleTextCheckType(first.getType());
+    const std::string written = first.toTypedString(&ok);
+    if (!ok)
+        return;
+    const Value second = Value::fromString(written, type, &ok);
+    if (!ok)
+        moduleTextFail("a written value does not read", text, written);
+    const std::string again = second.toTypedString();
+    if (again != written)
+        moduleTextFail("a value read back writes another text", written, again);
+    // A NaN equals nothing, itself neither: its text is compared above.
+    if (!(first == second) && written.find("nan") == std::string::npos)
+        moduleTextFail("a value does not read back what it wrote", written, again);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    const std::size_t end = input.find('\n');
+    const std::string typeText = input.substr(0, end);
+    const std::string valueText = end == std::string::npos ? std::string() : input.substr(end + 1);
+
+    const Type type = Type::fromString(typeText);
+    moduleTextCheckType(type);
+    moduleTextCheckValue(valueText, type);
+    // The value text alone, and the whole input, as self-typed texts.
+    moduleTextCheckValue(valueText, Type());
+    moduleTextCheckValue(input, Type());
+    return 0;
+}
