@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QByteArray>
@@ -166,25 +167,33 @@ CompGraphController* fuzzCheckInStep(CompGraphController* controller, Graph* gra
     return controller;
 }
 
+/// The output and input of a link picked from the seed among the graph's
+/// nodes (not empty); both null when the picked nodes have none.
+std::pair<OutputConnectorController*, InputConnectorController*> fuzzPickLink(const GraphController& controller,
+                                                                              std::size_t seed, std::size_t attempt)
+{
+    const QList<NodeController*>& nodes = controller.getNodeControllers();
+    const auto count = std::size_t(nodes.size());
+    NodeController* source = nodes[qsizetype((seed + attempt) % count)];
+    NodeController* target = nodes[qsizetype((seed * 31 + 7 * attempt) % count)];
+    const auto& outputs = source->getOutputConnectorControllers();
+    const auto& inputs = target->getInputConnectorControllers();
+    if (outputs.empty() || inputs.empty())
+        return {nullptr, nullptr};
+    return {outputs[qsizetype((seed / 3 + attempt) % std::size_t(outputs.size()))],
+            inputs[qsizetype((seed / 5 + attempt) % std::size_t(inputs.size()))]};
+}
+
 /// A few links between connectors picked from the seed, each made, undone
 /// and redone, with the controllers checked after every step; answers the
 /// graph's controller.
 CompGraphController* fuzzLinks(FuzzServices& services, CompGraphController* controller, Graph* graph,
                                std::size_t seed)
 {
-    for (std::size_t attempt = 0; attempt < 3 && controller; ++attempt) {
-        const QList<NodeController*>& nodes = controller->getNodeControllers();
-        if (nodes.isEmpty())
-            break;
-        const auto count = std::size_t(nodes.size());
-        NodeController* source = nodes[qsizetype((seed + attempt) % count)];
-        NodeController* target = nodes[qsizetype((seed * 31 + 7 * attempt) % count)];
-        const auto& outputs = source->getOutputConnectorControllers();
-        const auto& inputs = target->getInputConnectorControllers();
-        if (outputs.empty() || inputs.empty())
+    for (std::size_t attempt = 0; attempt < 3 && controller && !controller->getNodeControllers().isEmpty(); ++attempt) {
+        const auto [output, input] = fuzzPickLink(*controller, seed, attempt);
+        if (!output)
             continue;
-        OutputConnectorController* output = outputs[qsizetype((seed / 3 + attempt) % std::size_t(outputs.size()))];
-        InputConnectorController* input = inputs[qsizetype((seed / 5 + attempt) % std::size_t(inputs.size()))];
         const auto commands = services.executed.size();
         GraphController::createLink(output, input);
         if (services.executed.size() == commands)
@@ -298,20 +307,12 @@ void fuzzMDLGraph(FuzzServices& services, Zel::MDLData::Content::MDLGraph* graph
     controller->setLabel(QStringLiteral("fuzzed label"));
     fuzzUndoRedoUndo(services, *graph, mark);
 
-    for (std::size_t attempt = 0; attempt < 3; ++attempt) {
-        const QList<NodeController*>& nodes = controller->getNodeControllers();
-        if (nodes.isEmpty())
-            break;
-        const auto count = std::size_t(nodes.size());
-        NodeController* source = nodes[qsizetype((seed + attempt) % count)];
-        NodeController* target = nodes[qsizetype((seed * 31 + 7 * attempt) % count)];
-        const auto& outputs = source->getOutputConnectorControllers();
-        const auto& inputs = target->getInputConnectorControllers();
-        if (outputs.empty() || inputs.empty())
+    for (std::size_t attempt = 0; attempt < 3 && !controller->getNodeControllers().isEmpty(); ++attempt) {
+        const auto [output, input] = fuzzPickLink(*controller, seed, attempt);
+        if (!output)
             continue;
         mark = services.executed.size();
-        GraphController::createLink(outputs[qsizetype((seed / 3 + attempt) % std::size_t(outputs.size()))],
-                                    inputs[qsizetype((seed / 5 + attempt) % std::size_t(inputs.size()))]);
+        GraphController::createLink(output, input);
         fuzzUndoRedoUndo(services, *graph, mark);
     }
 
