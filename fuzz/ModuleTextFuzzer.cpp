@@ -19,9 +19,27 @@ namespace {
 using Ptv::Module::Type;
 using Ptv::Module::Value;
 
+/// The text with every byte outside printable ASCII as "\xNN".
+std::string moduleTextShown(const std::string& text)
+{
+    std::string shown;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7f) {
+            shown += c;
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            shown += escaped;
+        }
+    }
+    return shown;
+}
+
 [[noreturn]] void moduleTextFail(const char* what, const std::string& first, const std::string& second)
 {
-    std::fprintf(stderr, "%s\n--- first\n%s\n--- second\n%s\n", what, first.c_str(), second.c_str());
+    std::fprintf(stderr, "%s\n--- first\n%s\n--- second\n%s\n", what, moduleTextShown(first).c_str(),
+                 moduleTextShown(second).c_str());
     std::abort();
 }
 

@@ -250,8 +250,10 @@ Type Type::fromString(const std::string& text, int depth)
     std::vector<std::uint64_t> sizes;
     if (bracket != none) {
         const std::size_t last = text.empty() ? 0 : text.size() - 1;
+        // Braces that come first hold a name, which may hold "<" and "[":
+        // it ends at the last "}".
         if (brace != none)
-            bracePart = moduleTypeBracketPart(text, brace, '}', std::min({last, angle, square}));
+            bracePart = moduleTypeBracketPart(text, brace, '}', brace == bracket ? last : std::min({last, angle, square}));
         if (angle != none)
             anglePart = moduleTypeBracketPart(text, angle, '>', std::min(last, square));
         if (square != none)
