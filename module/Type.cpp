@@ -202,7 +202,10 @@ std::string Type::toString() const
     std::string text = kindName(m_kind);
     if (m_meta) {
         const std::string name = m_meta->getName();
-        if (!name.empty())
+        // An enum or struct description of no name is written "{}": "enum"
+        // alone reads as no type.
+        const bool described = (m_kind == KindEnum && getEnumDesc()) || (m_kind == KindStruct && getStructDesc());
+        if (!name.empty() || described)
             text += "{" + name + "}";
         const std::string element = m_meta->getElementTypeName();
         if (!element.empty())

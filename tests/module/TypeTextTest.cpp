@@ -117,6 +117,12 @@ TEST(ModuleTypeTextTest, ReadingCompoundTypes)
     const Type unnamed = Type::fromString("struct{}");
     ASSERT_NE(unnamed.getStructDesc(), nullptr);
     EXPECT_EQ(unnamed.getStructDesc()->getName(), "");
+    // Descriptions of no name, read from braces or from a size, write braces.
+    for (const char* text : {"struct{}", "enum{}", "struct[3]", "enum[2]"}) {
+        const Type read = Type::fromString(text);
+        ASSERT_NE(read.getKind(), 0) << text;
+        EXPECT_EQ(Type::fromString(read.toString()), read) << text << " written " << read.toString();
+    }
 }
 
 TEST(ModuleTypeTextTest, CustomKinds)
