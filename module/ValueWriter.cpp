@@ -109,6 +109,9 @@ void writerColor(WriterOutput& out, const ColorRGBA& color)
 
 void writerWrapOpen(WriterOutput& out, std::string_view typeText)
 {
+    // The reader ends a type text at its first "(" (a name may hold one).
+    if (typeText.find('(') != std::string_view::npos)
+        out.refuse();
     out.text += typeText;
     out.text += '(';
 }

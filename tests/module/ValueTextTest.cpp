@@ -229,6 +229,10 @@ TEST(ModuleValueWriterTest, TextsThatWouldNotReadBackAreReported)
         // list's type, which it would read back as.
         {"listed struct of another name", parseValue("list<struct{P}>[1](struct{Q}(x=int(1)))", Type()),
          "list<struct{P}>[1](struct{P}(x=int(1)))"},
+        {"parenthesis in a type name",
+         Value::DataT<std::vector<Struct>>::create(
+             {}, Type::makeList(Type::makeStruct(std::make_shared<StructDesc>("a(b)")), 0)),
+         "list<struct{a(b)}>[0]()"},
         {"empty matrix cell", holed, "matrix<float>[1][2](float(0))"},
         {"empty listed value", Value::DataT<std::vector<Value>>::create({Value()}, Type::makeList(Type(), 1)),
          "list[1]()"},
