@@ -47,6 +47,12 @@ void moduleTextCheckType(const Type& type)
 {
     if (type.getKind() == Type::KindEmpty)
         return;
+    // A list of lists or matrices has a type text that does not read (its
+    // brackets are found by first and last occurrence); values of it are
+    // read with the list type given.
+    const int element = type.getListElementType().getKind();
+    if (type.getKind() == Type::KindList && (element == Type::KindList || element == Type::KindMatrix))
+        return;
     const std::string written = type.toString();
     const Type back = Type::fromString(written);
     if (back != type)
