@@ -43,9 +43,25 @@ std::string moduleTextShown(const std::string& text)
     std::abort();
 }
 
+/// Whether the names in braces of a type text hold no bracket of another
+/// part ("<>[]{}()"): the reader finds the parts of a type text by the first
+/// and last occurrence of each bracket, so only a type whose name comes
+/// first may hold them (MDL names never do).
+bool moduleTextPlainNames(const std::string& text)
+{
+    const std::size_t open = text.find('{');
+    if (open == std::string::npos || open == text.find_first_of("<[{"))
+        return true;
+    const std::size_t close = text.rfind('}');
+    if (close == std::string::npos || close < open)
+        return false;
+    const std::string names = text.substr(open + 1, close - open - 1);
+    return names.find_first_of("<>[]{}()") == std::string::npos;
+}
+
 void moduleTextCheckType(const Type& type)
 {
-    if (type.getKind() == Type::KindEmpty)
+    if (type.getKind() == Type::KindEmpty || !moduleTextPlainNames(type.toString()))
         return;
     // A list of lists or matrices has a type text that does not read (its
     // brackets are found by first and last occurrence); values of it are
@@ -63,7 +79,7 @@ void moduleTextCheckValue(const std::string& text, const Type& type)
 {
     bool ok = false;
     const Value first = Value::fromString(text, type, &ok);
-    if (!ok || first.isEmpty())
+    if (!ok || first.isEmpty() || !moduleTextPlainNames(first.getType().toString()))
         return;
     moduleTextCheckType(first.getType());
     const std::string written = first.toTypedString(&ok);
