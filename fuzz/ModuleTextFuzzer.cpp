@@ -63,6 +63,11 @@ void moduleTextCheckType(const Type& type)
 {
     if (type.getKind() == Type::KindEmpty || !moduleTextPlainNames(type.toString()))
         return;
+    // A struct or enum of no description (a value's, never read from text)
+    // has no type text; a value of it writes a text marked as not reading.
+    if ((type.getKind() == Type::KindStruct && !type.getStructDesc()) ||
+        (type.getKind() == Type::KindEnum && !type.getEnumDesc()))
+        return;
     // A list of lists or matrices has a type text that does not read (its
     // brackets are found by first and last occurrence); values of it are
     // read with the list type given.
