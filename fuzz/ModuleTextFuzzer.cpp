@@ -90,7 +90,9 @@ void moduleTextCheckValue(const std::string& text, const Type& type)
     const std::string written = first.toTypedString(&ok);
     if (!ok)
         return;
-    const Value second = Value::fromString(written, type, &ok);
+    // Read back as the writer means it to be: with the value's own type at
+    // hand (the typed text of a struct of no description names none).
+    const Value second = Value::fromString(written, first.getType(), &ok);
     if (!ok)
         moduleTextFail("a written value does not read", text, written);
     const std::string again = second.toTypedString();
