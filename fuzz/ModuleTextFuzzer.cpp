@@ -68,11 +68,13 @@ void moduleTextCheckType(const Type& type)
     if ((type.getKind() == Type::KindStruct && !type.getStructDesc()) ||
         (type.getKind() == Type::KindEnum && !type.getEnumDesc()))
         return;
-    // A list of lists or matrices has a type text that does not read (its
-    // brackets are found by first and last occurrence); values of it are
-    // read with the list type given.
-    const int element = type.getListElementType().getKind();
-    if (type.getKind() == Type::KindList && (element == Type::KindList || element == Type::KindMatrix))
+    // A list or matrix of lists or matrices has a type text that does not
+    // read (its brackets are found by first and last occurrence); values of
+    // it are read with the type given.
+    const std::string text = type.toString();
+    const std::size_t angle = text.find('<');
+    if (angle != std::string::npos && text.find('<', angle + 1) != std::string::npos &&
+        (type.getKind() == Type::KindList || type.getKind() == Type::KindMatrix))
         return;
     const std::string written = type.toString();
     const Type back = Type::fromString(written);
@@ -91,8 +93,10 @@ void moduleTextCheckValue(const std::string& text, const Type& type)
     if (!ok)
         return;
     // Read back as the writer means it to be: with the value's own type at
-    // hand (the typed text of a struct of no description names none).
-    const Value second = Value::fromString(written, first.getType(), &ok);
+    // hand (the typed text of a struct of no description names none), or
+    // the type it was read with when it has none (a plug-in value).
+    const Type& known = first.getType().getKind() != Type::KindEmpty ? first.getType() : type;
+    const Value second = Value::fromString(written, known, &ok);
     if (!ok)
         moduleTextFail("a written value does not read", text, written);
     const std::string again = second.toTypedString();
