@@ -24,6 +24,8 @@ cases=(
   "data many-moves 2000"
   "data spread-moves 2000"
   "module_graph all 2000"
+  "module_graph rename-inputs 1000"
+  "module_graph expose-one-name 1000"
   "mvx_plugin_desc follow 100"
   "mdl_graph expose 500"
   "mdl_nodes dot-chain 1000"
