@@ -3,15 +3,18 @@
 # fuzzes the readers of outside files for a bounded time.
 #
 # Where clang and its libFuzzer runtime are installed (scripts/install-deps.sh
-# installs them) this is one build, in build-check/: every source, product,
-# tests, benchmarks and fuzz targets alike, is compiled once by clang with
-# AddressSanitizer and libFuzzer's coverage instrumentation, so the tests run
-# under AddressSanitizer and LeakSanitizer and the fuzz targets link the very
-# objects the tests ran on (scripts/fuzz.sh, which fails on a crash). Without
+# installs them) this is one build, in build-check/: every source is compiled
+# once by clang with AddressSanitizer, the product and fuzz targets also with
+# libFuzzer's coverage instrumentation (the tests' own code unoptimised and
+# without it, see tests/CMakeLists.txt), so the tests run under
+# AddressSanitizer and LeakSanitizer and the fuzz targets link the very
+# product objects the tests ran on (scripts/fuzz.sh, which fails on a crash). Without
 # them it is the plain build of scripts/build.sh in build/, without fuzzing.
+# The benchmarks, which no test runs, are built by scripts/build.sh alone.
 #
 #   KESTRUNE_CHECK_BUILD_DIR  the one build (default build-check)
-#   KESTRUNE_FUZZ_SECONDS     run time of each fuzz target (default 60, 0 skips)
+#   KESTRUNE_FUZZ_SECONDS     run time of each fuzz target (default 60, 0 skips);
+#                             KESTRUNE_JOBS targets run at a time
 #   KESTRUNE_JOBS             parallel jobs (default: all processors)
 # Arguments go to ctest.
 set -euo pipefail

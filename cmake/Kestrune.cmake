@@ -25,24 +25,31 @@ function(kestrune_common_options target)
   target_compile_options(${target} PRIVATE
     $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra>)
   if(KESTRUNE_USE_PCH)
-    # One precompiled header for the whole build (see kestrune_pch below).
-    target_precompile_headers(${target} REUSE_FROM kestrune_pch)
+    # One precompiled header for every target compiled with the same
+    # options (see kestrune_add_pch below).
+    target_precompile_headers(${target} REUSE_FROM ${KESTRUNE_PCH_TARGET})
   endif()
 endfunction()
 
-# The precompiled header is built once, by this small target, and reused by
-# every library, test and benchmark: they all compile with the same options.
-if(KESTRUNE_USE_PCH)
-  set(pch_source "${CMAKE_BINARY_DIR}/kestrune_pch.cpp")
+# kestrune_add_pch(<name>): the small target that builds the precompiled
+# header once, with the compile options of the calling folder, for every
+# library, test and benchmark below it (KESTRUNE_PCH_TARGET names it).
+function(kestrune_add_pch name)
+  set(pch_source "${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp")
   file(WRITE "${pch_source}" "// Carrier of the shared precompiled header.\n")
-  add_library(kestrune_pch OBJECT "${pch_source}")
-  target_link_libraries(kestrune_pch PUBLIC Qt6::Core)
-  target_compile_features(kestrune_pch PUBLIC cxx_std_20)
-  target_compile_definitions(kestrune_pch PUBLIC QT_NO_KEYWORDS)
-  target_compile_options(kestrune_pch PRIVATE
+  add_library(${name} OBJECT "${pch_source}")
+  target_link_libraries(${name} PUBLIC Qt6::Core)
+  target_compile_features(${name} PUBLIC cxx_std_20)
+  target_compile_definitions(${name} PUBLIC QT_NO_KEYWORDS)
+  target_compile_options(${name} PRIVATE
     $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra>)
-  target_precompile_headers(kestrune_pch PRIVATE
+  target_precompile_headers(${name} PRIVATE
     "$<$<COMPILE_LANGUAGE:CXX>:${KESTRUNE_PCH_HEADER}>")
+endfunction()
+
+if(KESTRUNE_USE_PCH)
+  kestrune_add_pch(kestrune_pch)
+  set(KESTRUNE_PCH_TARGET kestrune_pch)
 endif()
 
 # AUTOMOC of an existing build folder does not notice a header that a new

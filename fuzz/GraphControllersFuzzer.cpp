@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QByteArray>
@@ -24,14 +25,20 @@
 #include <QUrl>
 
 #include "core/CommandManager.h"
+#include "core/ComponentsTable.h"
 #include "core/IUndoableCommand.h"
 #include "core/Msg.h"
 #include "core/RegisteredComponents.h"
 #include "data/AttachedListener.h"
 #include "data/DataModifierAsync.h"
 #include "data/XmlDataWriter.h"
+#include "mdldata/MDLDataFactory.h"
+#include "mdldata/content/MDLGraph.h"
+#include "mdldatacontrol/MDLDataComponent.h"
+#include "mdldatacontrol/MDLGraphController.h"
 #include "mvxdata/content/Graph.h"
 #include "mvxdata/content/Package.h"
+#include "mvxdatacontrol/content/MVXDataComponent.h"
 #include "mvxdatacontrol/graph/BaseNodeController.h"
 #include "mvxdatacontrol/graph/CompGraphController.h"
 #include "mvxdatacontrol/graph/GraphControllerListener.h"
@@ -76,6 +83,8 @@ public:
         QObject::connect(commands.get(), &Ptv::Core::ICommandManager::commandSucceedSignal, commands.get(),
                          [this](const Ptv::Core::ICommand::SPtr& command) { executed.append(command); });
         packages = add(new PackagesListManager());
+        add(new MVXDataComponent(packages));
+        add(new Zel::MDLDataControl::MDLDataComponent());
     }
     ~FuzzServices() { executed.clear(); }
     FuzzServices(const FuzzServices&) = delete;
@@ -158,25 +167,33 @@ CompGraphController* fuzzCheckInStep(CompGraphController* controller, Graph* gra
     return controller;
 }
 
+/// The output and input of a link picked from the seed among the graph's
+/// nodes (not empty); both null when the picked nodes have none.
+std::pair<OutputConnectorController*, InputConnectorController*> fuzzPickLink(const GraphController& controller,
+                                                                              std::size_t seed, std::size_t attempt)
+{
+    const QList<NodeController*>& nodes = controller.getNodeControllers();
+    const auto count = std::size_t(nodes.size());
+    NodeController* source = nodes[qsizetype((seed + attempt) % count)];
+    NodeController* target = nodes[qsizetype((seed * 31 + 7 * attempt) % count)];
+    const auto& outputs = source->getOutputConnectorControllers();
+    const auto& inputs = target->getInputConnectorControllers();
+    if (outputs.empty() || inputs.empty())
+        return {nullptr, nullptr};
+    return {outputs[qsizetype((seed / 3 + attempt) % std::size_t(outputs.size()))],
+            inputs[qsizetype((seed / 5 + attempt) % std::size_t(inputs.size()))]};
+}
+
 /// A few links between connectors picked from the seed, each made, undone
 /// and redone, with the controllers checked after every step; answers the
 /// graph's controller.
 CompGraphController* fuzzLinks(FuzzServices& services, CompGraphController* controller, Graph* graph,
                                std::size_t seed)
 {
-    for (std::size_t attempt = 0; attempt < 3 && controller; ++attempt) {
-        const QList<NodeController*>& nodes = controller->getNodeControllers();
-        if (nodes.isEmpty())
-            break;
-        const auto count = std::size_t(nodes.size());
-        NodeController* source = nodes[qsizetype((seed + attempt) % count)];
-        NodeController* target = nodes[qsizetype((seed * 31 + 7 * attempt) % count)];
-        const auto& outputs = source->getOutputConnectorControllers();
-        const auto& inputs = target->getInputConnectorControllers();
-        if (outputs.empty() || inputs.empty())
+    for (std::size_t attempt = 0; attempt < 3 && controller && !controller->getNodeControllers().isEmpty(); ++attempt) {
+        const auto [output, input] = fuzzPickLink(*controller, seed, attempt);
+        if (!output)
             continue;
-        OutputConnectorController* output = outputs[qsizetype((seed / 3 + attempt) % std::size_t(outputs.size()))];
-        InputConnectorController* input = inputs[qsizetype((seed / 5 + attempt) % std::size_t(inputs.size()))];
         const auto commands = services.executed.size();
         GraphController::createLink(output, input);
         if (services.executed.size() == commands)
@@ -234,12 +251,88 @@ void fuzzGraph(FuzzServices& services, Graph* graph, std::size_t seed)
     fuzzCheckInStep(controller, graph);
 }
 
+/// Undoes the commands run since the mark, last first, and forgets them.
+void fuzzUndoSince(FuzzServices& services, qsizetype mark)
+{
+    while (services.executed.size() > mark) {
+        services.undoLast();
+        services.executed.removeLast();
+    }
+}
+
+/// Undoes the commands run since the mark, redoes them and undoes them
+/// again: the graph after the second undo is the graph after the first.
+void fuzzUndoRedoUndo(FuzzServices& services, const Ptv::Data::BaseObject& graph, qsizetype mark)
+{
+    const QList<Ptv::Core::ICommand::SPtr> commands = services.executed.mid(mark);
+    const auto each = [&commands](bool forward, const auto& step) {
+        for (qsizetype i = 0; i < commands.size(); ++i) {
+            const auto& command = commands[forward ? i : commands.size() - 1 - i];
+            if (auto undoable = command.dynamicCast<Ptv::Core::IUndoableCommand>())
+                step(*undoable);
+        }
+    };
+    const auto undo = [](Ptv::Core::IUndoableCommand& command) { command.undo(); };
+    const auto redo = [](Ptv::Core::IUndoableCommand& command) { command.redo(); };
+    each(false, undo);
+    const QByteArray settled = fuzzSerialise(graph);
+    each(true, redo);
+    each(false, undo);
+    if (const QByteArray after = fuzzSerialise(graph); after != settled) {
+        std::fprintf(stderr, "redo and undo changed the MDL graph\n--- before\n%s\n--- after\n%s\n",
+                     settled.constData(), after.constData());
+        std::abort();
+    }
+    services.executed.resize(mark);
+}
+
+/// The controllers of an MDL graph, made ready for editing, then a label,
+/// a few links and the removal of every node, each undone.
+void fuzzMDLGraph(FuzzServices& services, Zel::MDLData::Content::MDLGraph* graph, std::size_t seed)
+{
+    using Zel::MDLDataControl::MDLGraphController;
+    MDLGraphController* controller = MDLGraphController::getController(MDLGraphController::GraphBox(graph));
+    if (!controller)
+        return;
+    std::size_t total = 0;
+    for (const NodeController* node : controller->getNodeControllers())
+        total += std::size_t(node->getInputConnectorControllers().size() + node->getOutputConnectorControllers().size());
+    total += std::size_t(controller->getDisplayName().size() + controller->getDescription().size());
+    if (total == std::size_t(-1))
+        std::abort();
+
+    const qsizetype prepared = services.executed.size();
+    controller->prepareForEditing();
+    qsizetype mark = services.executed.size();
+    controller->setLabel(QStringLiteral("fuzzed label"));
+    fuzzUndoRedoUndo(services, *graph, mark);
+
+    for (std::size_t attempt = 0; attempt < 3 && !controller->getNodeControllers().isEmpty(); ++attempt) {
+        const auto [output, input] = fuzzPickLink(*controller, seed, attempt);
+        if (!output)
+            continue;
+        mark = services.executed.size();
+        GraphController::createLink(output, input);
+        fuzzUndoRedoUndo(services, *graph, mark);
+    }
+
+    mark = services.executed.size();
+    const QList<NodeController*> nodes = controller->getNodeControllers();
+    if (!nodes.isEmpty()) {
+        controller->removeNode(nodes[qsizetype(seed % std::size_t(nodes.size()))], (seed & 1) != 0);
+        fuzzUndoRedoUndo(services, *graph, mark);
+    }
+    fuzzUndoSince(services, prepared);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     fuzzContext = new FuzzContext;
     fuzzContext->application = std::make_unique<QCoreApplication>(*argc, *argv);
+    // MDL graphs in package content are read as the program reads them.
+    Ptv::Core::ComponentsTable::addComponent(new Zel::MDLData::MDLDataFactory());
     fuzzContext->folder = std::make_unique<QTemporaryDir>();
     fuzzContext->reader = std::make_unique<PackageReader>();
     fuzzContext->input = fuzzContext->folder->filePath(QStringLiteral("input.mvx"));
@@ -269,6 +362,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& graph : graphs) {
         if (graph.get())
             fuzzGraph(services, graph.get(), size);
+    }
+    const auto mdlGraphs = PackageController::getChildElements<Zel::MDLData::Content::MDLGraph>(
+        PackageController::ObjectBox(package), -1);
+    for (const auto& graph : mdlGraphs) {
+        if (graph.get())
+            fuzzMDLGraph(services, graph.get(), size);
     }
     return 0;
 }

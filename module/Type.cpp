@@ -202,7 +202,10 @@ std::string Type::toString() const
     std::string text = kindName(m_kind);
     if (m_meta) {
         const std::string name = m_meta->getName();
-        if (!name.empty())
+        // An enum or struct description of no name is written "{}": "enum"
+        // alone reads as no type.
+        const bool described = (m_kind == KindEnum && getEnumDesc()) || (m_kind == KindStruct && getStructDesc());
+        if (!name.empty() || described)
             text += "{" + name + "}";
         const std::string element = m_meta->getElementTypeName();
         if (!element.empty())
@@ -250,8 +253,10 @@ Type Type::fromString(const std::string& text, int depth)
     std::vector<std::uint64_t> sizes;
     if (bracket != none) {
         const std::size_t last = text.empty() ? 0 : text.size() - 1;
+        // Braces that come first hold a name, which may hold "<" and "[":
+        // it ends at the last "}".
         if (brace != none)
-            bracePart = moduleTypeBracketPart(text, brace, '}', std::min({last, angle, square}));
+            bracePart = moduleTypeBracketPart(text, brace, '}', brace == bracket ? last : std::min({last, angle, square}));
         if (angle != none)
             anglePart = moduleTypeBracketPart(text, angle, '>', std::min(last, square));
         if (square != none)

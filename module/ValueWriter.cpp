@@ -109,6 +109,9 @@ void writerColor(WriterOutput& out, const ColorRGBA& color)
 
 void writerWrapOpen(WriterOutput& out, std::string_view typeText)
 {
+    // The reader ends a type text at its first "(" (a name may hold one).
+    if (typeText.find('(') != std::string_view::npos)
+        out.refuse();
     out.text += typeText;
     out.text += '(';
 }
@@ -196,6 +199,9 @@ void writerEnum(WriterOutput& out, const Enum& value, const WriterPlace& place)
 
 void writerStruct(WriterOutput& out, const Struct& value, const WriterPlace& place)
 {
+    // The reader refuses the empty text of a struct of no members.
+    if (value.getMembers().empty())
+        out.refuse();
     std::unordered_set<std::string_view> names;
     bool first = true;
     for (const auto& member : value.getMembers()) {
@@ -279,8 +285,13 @@ void writerElements(WriterOutput& out, const std::vector<E>& elements, std::stri
                 out.text += element->toString();
             }
         } else if constexpr (std::is_same_v<E, Enum>) {
+            // The reader gives each element the type it is wrapped in.
+            if (wrap && Type::makeEnum(element.getDesc()).toString() != wrapType)
+                out.refuse();
             writerEnum(out, element, WriterPlace{true, true, false});
         } else if constexpr (std::is_same_v<E, Struct>) {
+            if (wrap && Type::makeStruct(element.getDesc()).toString() != wrapType)
+                out.refuse();
             writerStruct(out, element, WriterPlace{true, true, false});
         } else if constexpr (std::is_same_v<E, Matrix>) {
             writerMatrix(out, element);

@@ -65,7 +65,10 @@ MDLGraphIsAliveChangeNotifier::MDLGraphIsAliveChangeNotifier(GraphBox graph)
 
 MDLGraphIsAliveChangeNotifier::~MDLGraphIsAliveChangeNotifier()
 {
-    if (MDLGraph* graph = m_watcher->graph.get())
+    // A graph that instances itself destroys its controller, and this
+    // notifier with it, from its own destructor: by then it is no longer a
+    // graph, only a data object.
+    if (Ptv::Data::BaseObject* graph = Ptv::Data::baseTarget(m_watcher->graph))
         graph->removeListener(&m_watcher->listener);
     m_watcher->graphAddedConnection.disconnect();
 }

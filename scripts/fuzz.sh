@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (the package reader, the graph controllers on what
 # it reads, the presets file reader, the archive readers, the image and font
-# readers) with clang (libFuzzer and AddressSanitizer) and runs each for a
-# bounded time, seeded with the package corpus and the fuzz seeds (or the
-# target's own seeds in fuzz/seeds/<target>/). Fails when a fuzzer
-# finds a crash or a broken check; skips when clang's libFuzzer is not
-# installed.
+# readers, the text of module types and values, the MDL module text of the
+# module saver, the renderer stand-in's MDL import) with clang (libFuzzer and
+# AddressSanitizer) and runs each for a bounded time, seeded with the package
+# corpus and the fuzz seeds (or the target's own seeds in
+# fuzz/seeds/<target>/, the MDL module targets with fuzz/seeds/mdl-modules/),
+# KESTRUNE_JOBS targets at a time. Fails when a fuzzer finds a crash or a
+# broken check; skips when clang's libFuzzer is not installed.
 #
 # The build compiles every source it needs with coverage instrumentation
 # and AddressSanitizer (KESTRUNE_FUZZ=ON): a build folder of its own holds
@@ -18,10 +20,13 @@
 #                          give other seeds (or run a target by hand) to
 #                          explore further
 #   KESTRUNE_FUZZ_BUILD_DIR  build folder (default build-fuzz beside build)
+#   KESTRUNE_JOBS          parallel build jobs and targets fuzzed at a time
+#                          (default: all processors)
 # Usage: scripts/fuzz.sh [--probe | --configure-all]
 #   --probe          exit 0 when clang's libFuzzer can build, 1 otherwise
 #   --configure-all  configure the build folder (when it is not yet) for
-#                    everything (tests and benchmarks too), build nothing
+#                    the tests too, build nothing (the benchmarks, which
+#                    CI does not run, are built by scripts/build.sh)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${KESTRUNE_FUZZ_BUILD_DIR:-${KESTRUNE_BUILD_DIR:-$root/build}-fuzz}"
@@ -40,15 +45,21 @@ fuzz_toolchain() {
 }
 
 # -O1 with line tables only: readable sanitizer reports at a fraction of the
-# compile time of full debug information.
+# compile time of full debug information. LLVM's linker, where it is
+# installed, links the sanitized programs several times faster than the
+# default one.
 configure() {
   local everything="$1"
   [ -f "$build/build.ninja" ] && return 0
   . "$root/scripts/ccache-env.sh"
+  local linker=()
+  if command -v ld.lld >/dev/null 2>&1; then
+    linker=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld)
+  fi
   CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
-    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
-    -DKESTRUNE_FUZZ=ON -DKESTRUNE_BUILD_TESTS="$everything" -DKESTRUNE_BUILD_BENCH="$everything" >&2
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" "${linker[@]}" \
+    -DKESTRUNE_FUZZ=ON -DKESTRUNE_BUILD_TESTS="$everything" -DKESTRUNE_BUILD_BENCH=OFF >&2
 }
 
 case "$mode" in
@@ -88,19 +99,33 @@ targets=(
   fuzz_presets_file
   fuzz_archive_reader
   fuzz_image_codecs
+  fuzz_module_text
+  fuzz_mdl_module_text
+  fuzz_rsdk_modules
 )
-cmake --build "$build" --parallel "${KESTRUNE_JOBS:-$(nproc)}" --target "${targets[@]}" >&2
+jobs="${KESTRUNE_JOBS:-$(nproc)}"
+cmake --build "$build" --parallel "$jobs" --target "${targets[@]}" >&2
 
-# Each target runs for the given time on its own corpus, grown in a scratch
+# The seed folder of a target that reads something else than packages.
+own_seeds() {
+  case "$1" in
+    fuzz_mdl_module_text | fuzz_rsdk_modules) echo "$root/fuzz/seeds/mdl-modules" ;;
+    *) echo "$root/fuzz/seeds/$1" ;;
+  esac
+}
+
+# Runs one target for the given time on its own corpus, grown in a scratch
 # folder from the shared seeds (the test corpus, the MDL package corpus, the
-# fuzz seeds and the examples), which stay untouched.
-for target in "${targets[@]}"; do
-  work="$build/fuzz-work/$target"
-  rm -rf "$work/corpus"
+# fuzz seeds and the examples), which stay untouched; its report goes to
+# fuzz-work/<target>/result.
+fuzz_one() {
+  local target="$1" work="$build/fuzz-work/$1"
+  rm -rf "$work/corpus" "$work/result"
   mkdir -p "$work/corpus" "$work/artifacts"
-  if [ -d "$root/fuzz/seeds/$target" ]; then
-    # A target that reads something else than packages has seeds of its own.
-    cp "$root/fuzz/seeds/$target"/* "$work/corpus/"
+  local seeds
+  seeds="$(own_seeds "$target")"
+  if [ -d "$seeds" ]; then
+    cp "$seeds"/* "$work/corpus/"
   else
     cp "$root"/tests/corpus/*.mvx "$work/corpus/"
     for package in "$root"/tests/mdldata/packages/*.mvx; do
@@ -111,13 +136,36 @@ for target in "${targets[@]}"; do
       cp "$example" "$work/corpus/example-$(basename "$(dirname "$example")")-$(basename "$example")"
     done
   fi
-  if ! (cd "$work" && "$build/fuzz/$target" -seed="${KESTRUNE_FUZZ_SEED:-1}" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 \
+  if (cd "$work" && "$build/fuzz/$target" -seed="${KESTRUNE_FUZZ_SEED:-1}" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 \
       -max_len=65536 -print_final_stats=1 -artifact_prefix="$work/artifacts/" "$work/corpus" \
       >"$work/fuzz.log" 2>&1); then
-    tail -n 60 "$work/fuzz.log"
-    echo "fuzz: $target FAILED, reproducer in $work/artifacts/"
-    exit 1
+    {
+      grep -E "stat::number_of_executed_units|stat::peak_rss_mb" "$work/fuzz.log" || true
+      echo "fuzz: $target passed (${seconds}s)"
+    } >"$work/result"
+  else
+    {
+      tail -n 60 "$work/fuzz.log"
+      echo "fuzz: $target FAILED, reproducer in $work/artifacts/"
+    } >"$work/result"
+    return 1
   fi
-  grep -E "stat::number_of_executed_units|stat::peak_rss_mb" "$work/fuzz.log" || true
-  echo "fuzz: $target passed (${seconds}s)"
+}
+
+# The targets run side by side, `jobs` at a time; each prints its report
+# when it ends, and the run fails when one of them failed.
+failed=0
+running=0
+for target in "${targets[@]}"; do
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n || failed=1
+    running=$((running - 1))
+  fi
+  ( status=0; fuzz_one "$target" || status=$?; cat "$build/fuzz-work/$target/result"; exit $status ) &
+  running=$((running + 1))
 done
+while [ "$running" -gt 0 ]; do
+  wait -n || failed=1
+  running=$((running - 1))
+done
+exit $failed

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project needs to build, test and run.
 # Does nothing when all of them are present; runs `apt-get update` only when
-# something is missing.
+# something is missing. When another install holds the package manager's
+# lock (two set-ups started together on a fresh machine), it waits for it,
+# KESTRUNE_APT_LOCK_WAIT seconds at most (default 300), saying so.
 set -euo pipefail
 
 packages=(
@@ -10,7 +12,7 @@ packages=(
   lzma-dev liblzma-dev libstb-dev libarchive-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   cmake ninja-build ccache g++ 7zip libxml2-utils
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
   imagemagick fonts-dejavu-core python3 valgrind locales
 )
 
@@ -24,11 +26,45 @@ done
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 
+lock_wait="${KESTRUNE_APT_LOCK_WAIT:-300}"
+
+# `apt-get update` does not wait for the lists' lock: while it fails because
+# another process holds a lock of the package manager, this says so once and
+# runs it again every few seconds, until lock_wait seconds have passed (the
+# output of an attempt that met a lock is not shown).
+apt_update() {
+  local deadline=$((SECONDS + lock_wait)) said=0 output status
+  output="$(mktemp)"
+  while true; do
+    status=0
+    $sudo apt-get update -q >"$output" 2>&1 || status=$?
+    if [ "$status" -eq 0 ] ||
+        ! grep -qE "Could not get lock|Unable to lock|Unable to acquire the dpkg frontend lock" "$output" ||
+        [ "$SECONDS" -ge "$deadline" ]; then
+      cat "$output"
+      rm -f "$output"
+      return "$status"
+    fi
+    if [ "$said" -eq 0 ]; then
+      echo "install-deps: another install holds the package manager's lock; waiting for it (${lock_wait}s at most)" >&2
+      said=1
+    fi
+    sleep 5
+  done
+}
+
+# `apt-get install` waits for the dpkg lock itself (DPkg::Lock::Timeout); of
+# the line it repeats every second while it waits, the first is shown.
+apt_install() {
+  $sudo apt-get -o DPkg::Lock::Timeout="$lock_wait" install "$@" 2>&1 |
+    awk '!/^Waiting for cache lock/ || !waiting++ { print; fflush() }'
+}
+
 if [ ${#missing[@]} -ne 0 ]; then
   echo "Installing: ${missing[*]}" >&2
   export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -q
-  $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+  apt_update
+  apt_install -y -q --no-install-recommends "${missing[@]}"
 fi
 
 # Tests read and write numbers under a locale with a decimal comma.

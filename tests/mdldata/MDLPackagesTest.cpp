@@ -122,6 +122,11 @@ const PackageCase packageCases[] = {
     {"108-two-kinds-in-implementation.mvx", Reader::NotWellFormed},
     {"109-flag-without-v.mvx", Reader::MissingValue},
     {"110-flag-as-word.mvx", Reader::InvalidValue},
+    // Hostile structures read as they stand; tests/mdldatacontrol builds
+    // their controllers.
+    {"201-graph-instance-cycle.mvx", Reader::Success},
+    {"202-dot-loop.mvx", Reader::Success},
+    {"203-huge-array-sizes.mvx", Reader::Success},
 };
 
 class MDLPackages : public testing::TestWithParam<PackageCase>

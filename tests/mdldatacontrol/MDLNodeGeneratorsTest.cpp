@@ -10,6 +10,8 @@
 #include "mdldatacontrol/MDLGraphNodeControllerInstance.h"
 #include "mdldatacontrol/MDLGraphNodeControllerSelector.h"
 #include "mdldatacontrol/MDLGraphNodeGeneratorProvider.h"
+#include "mdldatacontrol/MDLParameterController.h"
+#include "mdldatacontrol/MDLParametersController.h"
 #include "mvxdatacontrol/graph/InputConnectorController.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
 

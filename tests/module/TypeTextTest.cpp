@@ -106,9 +106,23 @@ TEST(ModuleTypeTextTest, ReadingCompoundTypes)
     ASSERT_NE(mode.getEnumDesc(), nullptr);
     EXPECT_EQ(mode.getEnumDesc()->getName(), "My Mode");
     EXPECT_EQ(mode, Type::makeEnum(std::make_shared<Ptv::Module::EnumDesc>("My Mode")));
+    // A name may hold what other types bracket with: it reads back as
+    // written.
+    for (const char* text : {"enum{Mode[2]}", "struct{Pair<a>}", "enum{a[<b}"}) {
+        const Type named = Type::fromString(text);
+        EXPECT_EQ(named.toString(), text);
+        EXPECT_EQ(Type::fromString(named.toString()), named) << text;
+    }
+    EXPECT_EQ(Type::fromString("enum{a[b}").getEnumDesc()->getName(), "a[b");
     const Type unnamed = Type::fromString("struct{}");
     ASSERT_NE(unnamed.getStructDesc(), nullptr);
     EXPECT_EQ(unnamed.getStructDesc()->getName(), "");
+    // Descriptions of no name, read from braces or from a size, write braces.
+    for (const char* text : {"struct{}", "enum{}", "struct[3]", "enum[2]"}) {
+        const Type read = Type::fromString(text);
+        ASSERT_NE(read.getKind(), 0) << text;
+        EXPECT_EQ(Type::fromString(read.toString()), read) << text << " written " << read.toString();
+    }
 }
 
 TEST(ModuleTypeTextTest, CustomKinds)

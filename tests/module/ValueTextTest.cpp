@@ -222,6 +222,17 @@ TEST(ModuleValueWriterTest, TextsThatWouldNotReadBackAreReported)
         {"plug-in instance", Value::makePluginValue(std::make_shared<TestPlugin>()), "Plugin(instance)"},
         {"empty member value", Value::createDefault(Type::makeStruct(withEmpty)), "struct{WithEmpty}(e=)"},
         {"comma in a member name", Value::createDefault(Type::makeStruct(badName)), "struct{BadName}(a,b=int(0))"},
+        // The reader skips member texts it cannot read, and refuses the
+        // empty text a struct of no members would give.
+        {"struct without members", parseValue("struct{Skipped}(x,y=)", Type()), "struct{Skipped}()"},
+        // An element of another struct than the list's is written in the
+        // list's type, which it would read back as.
+        {"listed struct of another name", parseValue("list<struct{P}>[1](struct{Q}(x=int(1)))", Type()),
+         "list<struct{P}>[1](struct{P}(x=int(1)))"},
+        {"parenthesis in a type name",
+         Value::DataT<std::vector<Struct>>::create(
+             {}, Type::makeList(Type::makeStruct(std::make_shared<StructDesc>("a(b)")), 0)),
+         "list<struct{a(b)}>[0]()"},
         {"empty matrix cell", holed, "matrix<float>[1][2](float(0))"},
         {"empty listed value", Value::DataT<std::vector<Value>>::create({Value()}, Type::makeList(Type(), 1)),
          "list[1]()"},

@@ -77,6 +77,11 @@ void NameTranslationTable::index() const
     m_always.clear();
     for (std::size_t i = 0; i < m_pairs.size(); ++i) {
         const std::string& from = m_pairs[i].from;
+        // An empty name (the simple name of a name ending in "::") stands
+        // nowhere; replaced, it would be inserted between every character
+        // without end.
+        if (from.empty())
+            continue;
         // A standalone occurrence of a "from" that ends in an identifier
         // character ends a whole word of the line: that word is the key.
         if (!from.empty() && MDLModuleParser::isIdentifierChar(from.back()))

@@ -43,3 +43,22 @@ TEST(NameTranslation, ReplacesStandaloneWordsFromTheFirstOccurrenceOn)
         EXPECT_EQ(flat.front(), c.simple) << c.input;
     }
 }
+
+TEST(NameTranslation, AnEmptyNameIsNotTranslated)
+{
+    // A module text may name a definition "f::" or "::": its simple name is
+    // empty.
+    NameTranslationTable table;
+    table.append("::ptv::s::", "mdl_ptv_s_0_");
+    table.append("", "mdl_ptv_s_0_unnamed");
+    table.append("::ptv::s::disk", "mdl_ptv_s_0_disk");
+    const auto simple = table.toSimpleNames();
+    ASSERT_EQ(simple->pairs().size(), 3u);
+    EXPECT_EQ(simple->pairs()[0].from, "");
+    for (const NameTranslationTable* applied : {&table, simple.get()}) {
+        Lines lines = {"float f = disk;", "::ptv::s::disk()"};
+        applyTranslations(*applied, lines);
+        EXPECT_EQ(lines[0], applied == &table ? "float f = disk;" : "float f = mdl_ptv_s_0_disk;");
+        EXPECT_EQ(lines[1], applied == &table ? "mdl_ptv_s_0_disk()" : "::ptv::s::mdl_ptv_s_0_disk()");
+    }
+}
