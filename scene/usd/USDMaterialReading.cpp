@@ -116,19 +116,15 @@ ShaderInputValue createShaderInputValue(const UsdSchemaBase& shader, const UsdAt
                                         const std::optional<ScaleBias>& scaleBias)
 {
     const UsdShadeInput shaderInput(input);
-    ShaderInputValue result;
-    result.textureEncoding = textureEncoding;
-    result.sourceShaderInput = std::make_pair(UsdShadeShader(shader.GetPrim()), shaderInput.GetBaseName());
-    if (!value.IsHolding<SdfAssetPath>()) {
-        result.value = value;
-        return result;
-    }
-    result.texturePath = value.UncheckedGet<SdfAssetPath>();
+    ShaderInputValue::Source source(UsdShadeShader(shader.GetPrim()), shaderInput.GetBaseName());
+    if (!value.IsHolding<SdfAssetPath>())
+        return ShaderInputValue(value, textureEncoding, std::move(source));
+    std::optional<ShaderInputValue::TextureOutput> output;
     const std::vector<UsdShadeConnectionSourceInfo> sources = shaderInput.GetConnectedSources();
     if (!sources.empty() && sources.front().sourceType == UsdShadeAttributeType::Output)
-        result.textureOutput = std::make_pair(sources.front().sourceName, sources.front().typeName);
-    result.scaleBias = scaleBias;
-    return result;
+        output.emplace(sources.front().sourceName, sources.front().typeName);
+    return ShaderInputValue(value.UncheckedGet<SdfAssetPath>(), textureEncoding, std::move(source), false,
+                            std::nullopt, std::move(output), scaleBias);
 }
 
 std::vector<UsdShadeShader> getUSDMaterialSurfaceShaders(const UsdShadeNodeGraph& material)
@@ -176,10 +172,11 @@ USDMaterialInstance createUSDMaterialInstance(const std::optional<Module::ColorR
     TfToken name = description.getInputName(diffuseColorId);
     if (name.IsEmpty())
         name = description.getInputName(baseColorId);
-    ShaderInputValue value;
-    value.value = toUSDValue(Module::Value::DataT<Module::ColorRGBA>::create(*color));
-    value.textureEncoding.colorSpace = 2;
-    instance.inputs.addShaderInputValue(name.GetString(), std::move(value));
+    TextureEncoding srgb;
+    srgb.colorSpace = 2;
+    instance.inputs.addShaderInputValue(
+        name.GetString(),
+        ShaderInputValue(toUSDValue(Module::Value::DataT<Module::ColorRGBA>::create(*color)), srgb));
     return instance;
 }
 
