@@ -20,12 +20,46 @@ namespace {
 constexpr PredefinedUSDShader::InputId diffuseColorId = 1;
 constexpr PredefinedUSDShader::InputId baseColorId = 15;
 
+/// Creates on the copy, with their type and value, the inputs of the source
+/// material that the shaders feeding its outputs read (a texture reads its
+/// "file" from one); false when one cannot be made.
+bool copyReadUSDMaterialInputs(const UsdShadeNodeGraph& source, const UsdShadeMaterial& copy)
+{
+    bool copied = true;
+    USDVisitedShaders visited;
+    const USDShaderVisitor copyRead = [&](const UsdShadeShader& shader, const UsdShadeConnectionSourceInfo&) {
+        for (const UsdShadeInput& input : shader.GetInputs(true)) {
+            for (const UsdShadeConnectionSourceInfo& connected : input.GetConnectedSources()) {
+                if (connected.sourceType != UsdShadeAttributeType::Input
+                    || connected.source.GetPath() != source.GetPath() || copy.GetInput(connected.sourceName))
+                    continue;
+                const UsdShadeInput read = source.GetInput(connected.sourceName);
+                if (!read.IsDefined())
+                    continue;
+                const UsdShadeInput made = copy.CreateInput(connected.sourceName, read.GetTypeName());
+                VtValue value;
+                if (!made.IsDefined() || (read.Get(&value) && !made.Set(value)))
+                    copied = false;
+            }
+        }
+        return copied;
+    };
+    for (const UsdShadeOutput& output : source.GetOutputs(true)) {
+        for (const UsdShadeConnectionSourceInfo& connected : output.GetConnectedSources()) {
+            const UsdPrim prim = connected.source.GetPrim();
+            if (prim.IsA<UsdShadeShader>())
+                visitUSDShadeShaderUpstream(UsdShadeShader(prim), connected, copyRead, visited);
+        }
+    }
+    return copied;
+}
+
 /// Defines the copy of the material at the path; false as soon as a part
 /// of it cannot be made (what was made so far stays).
 bool buildUSDShadeMaterialCopy(const UsdShadeNodeGraph& source, const TfRefPtr<UsdStage>& stage, const SdfPath& path)
 {
     const UsdShadeMaterial material = UsdShadeMaterial::Define(stage, path);
-    if (!material)
+    if (!material || !copyReadUSDMaterialInputs(source, material))
         return false;
     for (const UsdShadeOutput& sourceOutput : source.GetOutputs(true)) {
         const TfToken name = sourceOutput.GetBaseName();
