@@ -128,6 +128,41 @@ TEST(CameraEntitiesTest, ACameraBelowATransformedRig)
     EXPECT_TRUE(target.getUSDStage()->GetPrimAtPath(SdfPath("/root/Rig/Cam")).IsA<UsdGeomCamera>());
 }
 
+TEST(CameraEntitiesTest, OneSceneAsBoundsSourceAndTargetKeepsTheRigsPlacement)
+{
+    auto stage = cameraStage({});
+    UsdGeomXform::Define(stage, SdfPath("/World/Rig"));
+    UsdGeomCamera::Define(stage, SdfPath("/World/Rig/Cam"));
+    translate(stage, "/World/Rig", GfVec3d(1, 2, 3));
+    Scene scene(stage, Options());
+    createCameraEntitiesForUSDCameras(scene, scene, scene);
+
+    // The rig is the camera's own: its transform stays the user's.
+    GfMatrix4d local(1.0);
+    bool resets = false;
+    ASSERT_TRUE(UsdGeomXformable(stage->GetPrimAtPath(SdfPath("/World/Rig"))).GetLocalTransformation(&local, &resets));
+    EXPECT_EQ(local.ExtractTranslation(), GfVec3d(1, 2, 3));
+    EXPECT_EQ(local.ExtractRotationMatrix(), GfMatrix3d(1.0)) << "no scale of 2";
+    ASSERT_EQ(scene.getEntities().size(), 1u);
+    const Eigen::Matrix4f world = scene.getEntities().front()->getLocationComponent()->getGlobalTransform(true);
+    EXPECT_EQ(world(0, 3), 1.0f);
+    EXPECT_EQ(world(1, 3), 2.0f);
+    EXPECT_EQ(world(2, 3), 3.0f);
+    EXPECT_EQ(world(0, 0), 1.0f);
+
+    // A rig made by an earlier creation is left as it is too.
+    Scene source(stage, Options());
+    Scene target;
+    createCameraEntitiesForUSDCameras(target, source, target);
+    createCameraEntitiesForUSDCameras(target, source, target);
+    const std::vector<UsdGeomXformOp> ops =
+        UsdGeomXformable(target.getUSDStage()->GetPrimAtPath(SdfPath("/root/Rig"))).GetOrderedXformOps();
+    ASSERT_EQ(ops.size(), 1u);
+    GfMatrix4d matrix;
+    ASSERT_TRUE(ops.front().Get(&matrix));
+    EXPECT_EQ(matrix, GfMatrix4d(2.0));
+}
+
 TEST(CameraEntitiesTest, RemovalTakesTheMarkedEntitiesOnly)
 {
     Scene source(cameraStage({"/World/A", "/World/B"}), Options());
