@@ -175,6 +175,53 @@ std::uint64_t LzmaBlob::largestUnpackedSize(std::uint64_t packedSize)
     return packedSize * ratio + slack;
 }
 
+std::uint64_t LzmaBlob::encoderMemory(std::uint64_t size, const Options& options)
+{
+    // The SDK's sizes (LzmaEnc.c, LzFind.c). The dictionary the match finder
+    // is made for: for a run smaller than the configured one, `compress` lets
+    // the SDK take the smallest 2^(i + 1) or 3 * 2^i, i from 15 on, that
+    // holds the run.
+    std::uint64_t dictionary = options.dictionarySize;
+    if (size < dictionary) {
+        for (unsigned i = 15; i <= 30; ++i) {
+            if (size <= (std::uint64_t(2) << i)) {
+                dictionary = std::uint64_t(2) << i;
+                break;
+            }
+            if (size <= (std::uint64_t(3) << i)) {
+                dictionary = std::uint64_t(3) << i;
+                break;
+            }
+        }
+    }
+    // The window: the dictionary and what the encoder keeps before (the
+    // optimiser's positions) and after (the longest match and the fast
+    // bytes) a position, and a reserve of half the dictionary.
+    constexpr std::uint64_t kept = 1 << 12;
+    constexpr std::uint64_t longestMatch = 273;
+    const auto fastBytes = static_cast<std::uint64_t>(std::max(options.fastBytes, 0));
+    const std::uint64_t window = dictionary + kept + 1 + longestMatch + fastBytes + dictionary / 2
+                                 + (kept + longestMatch + fastBytes) / 2 + (1 << 19);
+    // Four-byte links: the heads of the four-byte hash (about half the
+    // dictionary, a power of two) and of the two- and three-byte ones, then
+    // per position two tree links (binary trees, level 5 on) or one chain.
+    auto heads = static_cast<std::uint32_t>(std::min<std::uint64_t>(dictionary, 0xFFFFFFFFu) - 1);
+    heads |= heads >> 1;
+    heads |= heads >> 2;
+    heads |= heads >> 4;
+    heads |= heads >> 8;
+    heads >>= 1;
+    heads |= 0xFFFF;
+    if (heads > (1u << 24))
+        heads >>= 1;
+    const std::uint64_t links = std::uint64_t(heads) + 1 + (1 << 10) + (1 << 16)
+                                + (options.level >= 5 ? 2 : 1) * (dictionary + 1);
+    // The encoder's state: probabilities, prices, the optimiser's positions
+    // and the range coder's buffer.
+    constexpr std::uint64_t state = 1 << 20;
+    return window + 4 * links + state;
+}
+
 std::size_t LzmaBlob::StringSink::write(const void* data, std::size_t size)
 {
     m_target.append(static_cast<const char*>(data), size);

@@ -119,6 +119,11 @@ public:
     /// cannot be sound. Saturates at the largest 64-bit value.
     static std::uint64_t largestUnpackedSize(std::uint64_t packedSize);
 
+    /// The memory one `compress` of `size` bytes with these settings takes:
+    /// its match finder (sized to the run as `compress` sizes it), window,
+    /// probabilities and buffers; a little above what it really allocates.
+    static std::uint64_t encoderMemory(std::uint64_t size, const Options& options);
+
     static bool compress(Kind kind, Sink& sink, unsigned char* properties,
                          const Span* spans, std::size_t count, const Options& options);
 

@@ -611,8 +611,7 @@ void SevenZipDatabase::clear()
 
 bool SevenZipDatabase::isSupported(const Folder& folder)
 {
-    std::vector<std::size_t> chain;
-    return SevenZipFolderDecoder::chainOf(folder, chain);
+    return SevenZipFolderDecoder::supports(folder);
 }
 
 bool SevenZipDatabase::read(SevenZipSource& source, std::uint64_t memoryLimit)
@@ -678,8 +677,7 @@ bool SevenZipDatabase::readFrom(SevenZipSource& source, std::uint64_t memoryLimi
             const Folder& folder = info.folders.front();
             if (!isSupported(folder))
                 return false;
-            const std::uint64_t pack = folder.firstPackStream;
-            SevenZipFolderDecoder decoder(source, folder, offsets[pack], info.packSizes[pack], memoryLimit);
+            SevenZipFolderDecoder decoder(source, folder, offsets, info.packSizes, memoryLimit);
             if (!decoder.decodeAll())
                 return false;
             header = decoder.takeAll();

@@ -78,7 +78,8 @@ public:
     void clear();
 
     /// Whether the decoder can unpack the folder (copy, LZMA or LZMA2 fed by
-    /// one packed stream, then the branch and delta filters).
+    /// one packed stream, then the branch and delta filters; or BCJ2 over
+    /// four such streams).
     static bool isSupported(const Folder& folder);
 
 private:

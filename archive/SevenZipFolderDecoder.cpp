@@ -1,473 +1,252 @@
 #include "archive/SevenZipFolderDecoder.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
-#include <limits>
-#include <new>
+#include <array>
 
 #include "archive/Crc32.h"
-#include "archive/LzmaBlob.h"
+#include "archive/SevenZipBcj2Decoder.h"
+#include "archive/SevenZipChainDecoder.h"
 #include "archive/SevenZipFilter.h"
-#include "archive/SevenZipSource.h"
-
-extern "C" {
-#include <lzma/LzmaDec.h>
-// Defined by the SDK's decoder for its LZMA2 layer, not declared in its
-// header: resets the range coder and, as asked, the dictionary and state.
-void LzmaDec_InitDicAndState(CLzmaDec* p, Bool initDic, Bool initState);
-}
+#include "archive/SevenZipMemoryBudget.h"
 
 namespace Ptv::Archive {
 
-namespace SevenZipFolderDecoding {
+namespace SevenZipFolderPlanning {
 
-void* allocateBlock(void*, size_t size)
+/// One unpacked stream the folder decoder builds: a chain of coders over a
+/// packed stream, or the packed stream as it is.
+struct StreamPlan
 {
-    return size == 0 ? nullptr : std::malloc(size);
+    /// From the coder that writes the stream to the one reading the packed
+    /// stream; empty for the packed stream itself.
+    std::vector<std::size_t> coders;
+    /// The packed stream, counted from the folder's first.
+    std::size_t packIndex = 0;
+    /// The unpacked size (of a chain; a packed stream has its packed size).
+    std::uint64_t size = 0;
+};
+
+/// How a folder is unpacked: one chain, or the four inputs of BCJ2.
+struct FolderPlan
+{
+    std::vector<StreamPlan> streams;
+    bool bcj2 = false;
+};
+
+bool isBcj2(const SevenZipDatabase::Coder& coder)
+{
+    return coder.method == QByteArray("\x03\x03\x01\x1B", 4) && coder.inStreams == 4 && coder.outStreams == 1
+           && coder.properties.isEmpty();
 }
 
-void releaseBlock(void*, void* address)
+/// The streams of a folder and what binds them: which coder owns each in
+/// and out stream, which out stream feeds each in stream, and which packed
+/// stream.
+class FolderGraph
 {
-    std::free(address);
+public:
+    static constexpr std::int64_t none = -1;
+
+    explicit FolderGraph(const SevenZipDatabase::Folder& folder) : m_folder(folder)
+    {
+        for (std::size_t c = 0; c < folder.coders.size(); ++c) {
+            m_firstIn.push_back(m_inOwner.size());
+            m_firstOut.push_back(m_outOwner.size());
+            m_inOwner.insert(m_inOwner.end(), folder.coders[c].inStreams, c);
+            m_outOwner.insert(m_outOwner.end(), folder.coders[c].outStreams, c);
+        }
+        m_boundOut.assign(m_inOwner.size(), none);
+        m_pack.assign(m_inOwner.size(), none);
+        m_valid = folder.outSizes.size() == m_outOwner.size();
+        for (const auto& [in, out] : folder.bindPairs) {
+            if (in >= m_inOwner.size() || out >= m_outOwner.size())
+                m_valid = false;
+            else
+                m_boundOut[in] = static_cast<std::int64_t>(out);
+        }
+        for (std::size_t k = 0; k < folder.packedStreams.size(); ++k) {
+            const std::uint64_t in = folder.packedStreams[k];
+            if (in >= m_inOwner.size())
+                m_valid = false;
+            else
+                m_pack[in] = static_cast<std::int64_t>(k);
+        }
+        m_used.assign(folder.coders.size(), false);
+    }
+
+    bool valid() const { return m_valid; }
+
+    /// The plan of everything that feeds in stream `in`.
+    bool planInput(std::uint64_t in, StreamPlan& plan)
+    {
+        if (m_boundOut[in] != none)
+            return planChain(static_cast<std::uint64_t>(m_boundOut[in]), plan);
+        if (m_pack[in] == none)
+            return false;
+        plan.packIndex = static_cast<std::size_t>(m_pack[in]);
+        return true;
+    }
+
+    /// The chain that writes out stream `out`: filters, each keeping the
+    /// size, over a coder reading a packed stream.
+    bool planChain(std::uint64_t out, StreamPlan& plan)
+    {
+        plan.size = m_folder.outSizes[out];
+        for (;;) {
+            const std::size_t coder = m_outOwner[out];
+            const SevenZipDatabase::Coder& description = m_folder.coders[coder];
+            if (m_used[coder] || description.inStreams != 1 || description.outStreams != 1)
+                return false;
+            m_used[coder] = true;
+            plan.coders.push_back(coder);
+            const std::uint64_t in = m_firstIn[coder];
+            if (m_boundOut[in] == none)
+                break;
+            const auto next = static_cast<std::uint64_t>(m_boundOut[in]);
+            if (m_folder.outSizes[next] != m_folder.outSizes[out])
+                return false;
+            out = next;
+        }
+        const std::uint64_t in = m_firstIn[plan.coders.back()];
+        if (m_pack[in] == none)
+            return false;
+        plan.packIndex = static_cast<std::size_t>(m_pack[in]);
+        for (std::size_t i = 0; i + 1 < plan.coders.size(); ++i) {
+            if (SevenZipFilter::kindOf(m_folder.coders[plan.coders[i]]) == SevenZipFilter::Kind::None)
+                return false;
+        }
+        return SevenZipChainDecoder::methodOf(m_folder.coders[plan.coders.back()])
+               != SevenZipChainDecoder::Method::Unsupported;
+    }
+
+    /// Claims a coder that is not part of a chain.
+    bool claim(std::size_t coder)
+    {
+        if (m_used[coder])
+            return false;
+        m_used[coder] = true;
+        return true;
+    }
+
+    bool allUsed() const { return std::find(m_used.begin(), m_used.end(), false) == m_used.end(); }
+
+    std::size_t ownerOfOut(std::uint64_t out) const { return m_outOwner[out]; }
+    std::uint64_t firstIn(std::size_t coder) const { return m_firstIn[coder]; }
+
+private:
+    const SevenZipDatabase::Folder& m_folder;
+    std::vector<std::uint64_t> m_firstIn;
+    std::vector<std::uint64_t> m_firstOut;
+    std::vector<std::size_t> m_inOwner;
+    std::vector<std::size_t> m_outOwner;
+    std::vector<std::int64_t> m_boundOut;
+    std::vector<std::int64_t> m_pack;
+    std::vector<bool> m_used;
+    bool m_valid = true;
+};
+
+bool planFolder(const SevenZipDatabase::Folder& folder, FolderPlan& plan)
+{
+    plan = FolderPlan();
+    if (folder.coders.empty() || folder.packedStreams.empty())
+        return false;
+    FolderGraph graph(folder);
+    if (!graph.valid() || folder.mainOutStream >= folder.outSizes.size())
+        return false;
+    const std::size_t main = graph.ownerOfOut(folder.mainOutStream);
+    if (isBcj2(folder.coders[main])) {
+        plan.bcj2 = true;
+        plan.streams.resize(4);
+        if (!graph.claim(main))
+            return false;
+        for (std::uint64_t i = 0; i < 4; ++i) {
+            if (!graph.planInput(graph.firstIn(main) + i, plan.streams[i]))
+                return false;
+        }
+    } else {
+        plan.streams.resize(1);
+        if (!graph.planChain(folder.mainOutStream, plan.streams.front()))
+            return false;
+    }
+    return graph.allUsed();
 }
 
-ISzAlloc blockAllocator = {allocateBlock, releaseBlock};
-
-// Bytes read from the packed stream at a time.
-constexpr std::uint64_t inputPiece = 1 << 16;
-// Smallest buffer worth allocating for unpacked bytes.
-constexpr std::uint64_t smallestBuffer = 1 << 16;
-// Largest lc + lp of an LZMA2 stream.
-constexpr unsigned lzma2MaxLcLp = 4;
-// Bytes a filter may hold back until it sees what follows them: an IA-64
-// bundle is 16 bytes.
-constexpr std::uint64_t filterLookahead = 16;
-// A folder declaring more than its packed bytes can give cannot be sound.
-bool plausibleLzmaSize(std::uint64_t packSize, std::uint64_t unpackSize)
-{
-    return unpackSize <= LzmaBlob::largestUnpackedSize(packSize);
-}
-
-} // namespace SevenZipFolderDecoding
+} // namespace SevenZipFolderPlanning
 
 class SevenZipFolderDecoder::Impl
 {
 public:
-    Impl(SevenZipSource& source, const SevenZipDatabase::Folder& folder, std::uint64_t packOffset,
-         std::uint64_t packSize, std::uint64_t memoryLimit)
-        : source(source), packOffset(packOffset), packSize(packSize), unpackSize(folder.unpackSize()),
-          memoryLimit(memoryLimit), crcDefined(folder.crcDefined), crc(folder.crc)
+    Impl(SevenZipSource& source, const SevenZipDatabase::Folder& folder,
+         const std::vector<std::uint64_t>& packOffsets, const std::vector<std::uint64_t>& packSizes,
+         std::uint64_t memoryLimit)
+        : budget(memoryLimit), unpackSize(folder.unpackSize()), crcDefined(folder.crcDefined), crc(folder.crc)
     {
-        LzmaDec_Construct(&lzma);
-        std::vector<std::size_t> chain;
-        if (!chainOf(folder, chain)) {
+        using namespace SevenZipFolderPlanning;
+        FolderPlan plan;
+        if (!planFolder(folder, plan)) {
             failed = true;
             return;
         }
-        // The filters apply from the one next to the packed data outwards.
-        for (std::size_t i = chain.size() - 1; i-- > 0;)
-            filters.emplace_back(folder.coders[chain[i]]);
-        const SevenZipDatabase::Coder& coder = folder.coders[chain.back()];
-        method = methodOf(coder);
-        failed = !start(coder);
-    }
-
-    ~Impl() { LzmaDec_FreeProbs(&lzma, &SevenZipFolderDecoding::blockAllocator); }
-
-    bool start(const SevenZipDatabase::Coder& coder)
-    {
-        if ((method == Method::Lzma || method == Method::Lzma2)
-            && !SevenZipFolderDecoding::plausibleLzmaSize(packSize, unpackSize))
-            return false;
-        switch (method) {
-        case Method::Copy:
-            return packSize == unpackSize;
-        case Method::Lzma: {
-            const auto* props = reinterpret_cast<const Byte*>(coder.properties.constData());
-            if (LzmaDec_AllocateProbs(&lzma, props, LZMA_PROPS_SIZE, &SevenZipFolderDecoding::blockAllocator)
-                != SZ_OK)
-                return false;
-            LzmaDec_Init(&lzma);
-            return true;
-        }
-        case Method::Lzma2: {
-            const unsigned property = static_cast<unsigned char>(coder.properties.at(0));
-            const std::uint32_t dictionary =
-                property == 40 ? 0xFFFFFFFFu : (2u | (property & 1u)) << (property / 2 + 11);
-            // Room for the largest lc + lp an LZMA2 chunk may choose.
-            const Byte props[LZMA_PROPS_SIZE] = {SevenZipFolderDecoding::lzma2MaxLcLp, 0, 0, 0, 0};
-            if (LzmaDec_AllocateProbs(&lzma, props, LZMA_PROPS_SIZE, &SevenZipFolderDecoding::blockAllocator)
-                != SZ_OK)
-                return false;
-            lzma.prop.dicSize = dictionary;
-            lzma.dicPos = 0;
-            return true;
-        }
-        case Method::Unsupported:
-            break;
-        }
-        return false;
-    }
-
-    /// Makes room for the first `needed` bytes of the folder; the buffer
-    /// doubles, bounded by the folder's size and the memory limit.
-    bool reserve(std::uint64_t needed)
-    {
-        const auto capacity = static_cast<std::uint64_t>(output.size());
-        if (needed <= capacity)
-            return true;
-        // Behind filters the folder is held twice: unpacked (the LZMA
-        // dictionary) and filtered.
-        const std::uint64_t limit = filters.empty() ? memoryLimit : memoryLimit / 2;
-        if (needed > unpackSize || needed > limit
-            || needed > static_cast<std::uint64_t>(std::numeric_limits<qsizetype>::max()))
-            return false;
-        std::uint64_t grown = std::max({needed, 2 * capacity, SevenZipFolderDecoding::smallestBuffer});
-        grown = std::min({grown, unpackSize, limit});
-        try {
-            output.resize(static_cast<qsizetype>(grown));
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
-        lzma.dic = reinterpret_cast<Byte*>(output.data());
-        lzma.dicBufSize = static_cast<SizeT>(output.size());
-        return true;
-    }
-
-    /// Fills the input buffer when it is used up; false when the packed
-    /// stream is exhausted or the device fails.
-    bool refill()
-    {
-        if (inputPosition < inputLength)
-            return true;
-        const std::uint64_t left = packSize - packRead;
-        if (left == 0)
-            return false;
-        const std::uint64_t length = std::min(left, SevenZipFolderDecoding::inputPiece);
-        if (input.size() < static_cast<qsizetype>(SevenZipFolderDecoding::inputPiece))
-            input.resize(static_cast<qsizetype>(SevenZipFolderDecoding::inputPiece));
-        if (!source.read(packOffset + packRead, input.data(), static_cast<qint64>(length))) {
-            readError = true;
-            return false;
-        }
-        packRead += length;
-        inputPosition = 0;
-        inputLength = length;
-        return true;
-    }
-
-    bool takeBytes(char* target, std::uint64_t length)
-    {
-        while (length > 0) {
-            if (!refill())
-                return false;
-            const std::uint64_t piece = std::min(length, inputLength - inputPosition);
-            std::memcpy(target, input.constData() + inputPosition, piece);
-            inputPosition += piece;
-            target += piece;
-            length -= piece;
-        }
-        return true;
-    }
-
-    bool takeByte(unsigned char& value) { return takeBytes(reinterpret_cast<char*>(&value), 1); }
-
-    bool decodeCopy(std::uint64_t end)
-    {
-        if (!reserve(end))
-            return false;
-        if (!source.read(packOffset + decoded, output.data() + decoded, static_cast<qint64>(end - decoded)))
-            return false;
-        decoded = end;
-        return true;
-    }
-
-    bool decodeLzma(std::uint64_t end)
-    {
-        while (decoded < end) {
-            const std::uint64_t limit =
-                std::min(end, std::max(static_cast<std::uint64_t>(output.size()), decoded + 1));
-            if (!reserve(limit))
-                return false;
-            const std::uint64_t dicLimit = std::min(end, static_cast<std::uint64_t>(output.size()));
-            const bool hasInput = refill();
-            if (readError)
-                return false;
-            SizeT inLength = hasInput ? static_cast<SizeT>(inputLength - inputPosition) : 0;
-            ELzmaStatus status = LZMA_STATUS_NOT_SPECIFIED;
-            const ELzmaFinishMode finish = dicLimit == unpackSize ? LZMA_FINISH_END : LZMA_FINISH_ANY;
-            const SRes result = LzmaDec_DecodeToDic(
-                &lzma, static_cast<SizeT>(dicLimit),
-                reinterpret_cast<const Byte*>(input.constData()) + inputPosition, &inLength, finish, &status);
-            inputPosition += inLength;
-            const std::uint64_t before = decoded;
-            decoded = lzma.dicPos;
-            if (result != SZ_OK)
-                return false;
-            if (status == LZMA_STATUS_FINISHED_WITH_MARK && decoded < unpackSize)
-                return false; // the stream ends before the folder does
-            if (decoded == before && inLength == 0)
-                return false; // nothing more comes out
-        }
-        return true;
-    }
-
-    bool decodeLzma2(std::uint64_t end)
-    {
-        while (decoded < end) {
-            unsigned char control = 0;
-            if (!takeByte(control))
-                return false;
-            if (control == 0x00)
-                return false; // the end marker before the folder's end
-            if (control == 0x01 || control == 0x02) {
-                unsigned char size[2];
-                if (!takeBytes(reinterpret_cast<char*>(size), 2))
-                    return false;
-                const std::uint64_t length = ((static_cast<std::uint64_t>(size[0]) << 8) | size[1]) + 1;
-                if (control == 0x01) {
-                    needDictionary = false;
-                    needProperties = needState = true;
-                } else if (needDictionary) {
-                    return false;
-                }
-                LzmaDec_InitDicAndState(&lzma, control == 0x01, False);
-                if (length > unpackSize - decoded || !reserve(decoded + length)
-                    || !takeBytes(output.data() + decoded, length))
-                    return false;
-                // What the SDK's LZMA2 layer does for a stored chunk.
-                lzma.dicPos += static_cast<SizeT>(length);
-                if (lzma.checkDicSize == 0 && lzma.prop.dicSize - lzma.processedPos <= length)
-                    lzma.checkDicSize = lzma.prop.dicSize;
-                lzma.processedPos += static_cast<UInt32>(length);
-                decoded += length;
-                continue;
+        std::vector<std::unique_ptr<SevenZipStreamDecoder>> streams;
+        for (const StreamPlan& stream : plan.streams) {
+            const std::uint64_t pack = folder.firstPackStream + stream.packIndex;
+            if (pack >= packOffsets.size() || pack >= packSizes.size()) {
+                failed = true;
+                return;
             }
-            if (control < 0x80)
-                return false;
-            unsigned char sizes[4];
-            if (!takeBytes(reinterpret_cast<char*>(sizes), 4))
-                return false;
-            const std::uint64_t unpacked = ((static_cast<std::uint64_t>(control & 0x1F) << 16)
-                                            | (static_cast<std::uint64_t>(sizes[0]) << 8) | sizes[1])
-                                           + 1;
-            const std::uint64_t packed = ((static_cast<std::uint64_t>(sizes[2]) << 8) | sizes[3]) + 1;
-            const unsigned mode = (control >> 5) & 3;
-            if (mode >= 2) {
-                unsigned char properties = 0;
-                if (!takeByte(properties) || properties >= 9 * 5 * 5)
-                    return false;
-                const unsigned lc = properties % 9;
-                const unsigned lp = (properties / 9) % 5;
-                const unsigned pb = properties / 45;
-                if (lc + lp > SevenZipFolderDecoding::lzma2MaxLcLp)
-                    return false;
-                lzma.prop.lc = lc;
-                lzma.prop.lp = lp;
-                lzma.prop.pb = pb;
-                needProperties = false;
-            } else if (needProperties) {
-                return false;
-            }
-            const bool resetDictionary = mode == 3;
-            const bool resetState = mode > 0;
-            if ((!resetDictionary && needDictionary) || (!resetState && needState))
-                return false;
-            LzmaDec_InitDicAndState(&lzma, resetDictionary ? True : False, resetState ? True : False);
-            needDictionary = needState = false;
-            if (unpacked > unpackSize - decoded || !reserve(decoded + unpacked))
-                return false;
-            if (chunk.size() < static_cast<qsizetype>(packed))
-                chunk.resize(static_cast<qsizetype>(packed));
-            if (!takeBytes(chunk.data(), packed))
-                return false;
-            SizeT inLength = static_cast<SizeT>(packed);
-            ELzmaStatus status = LZMA_STATUS_NOT_SPECIFIED;
-            const SRes result =
-                LzmaDec_DecodeToDic(&lzma, static_cast<SizeT>(decoded + unpacked),
-                                    reinterpret_cast<const Byte*>(chunk.constData()), &inLength, LZMA_FINISH_END, &status);
-            if (result != SZ_OK || inLength != packed || lzma.dicPos != decoded + unpacked
-                || status != LZMA_STATUS_MAYBE_FINISHED_WITHOUT_MARK)
-                return false;
-            decoded += unpacked;
+            const std::uint64_t size = stream.coders.empty() ? packSizes[pack] : stream.size;
+            streams.push_back(std::make_unique<SevenZipChainDecoder>(source, folder, stream.coders, size,
+                                                                     packOffsets[pack], packSizes[pack], budget));
         }
-        return true;
-    }
-
-    /// Unpacks the packed stream up to `end`.
-    bool decodeBaseTo(std::uint64_t end)
-    {
-        if (end <= decoded)
-            return true;
-        switch (method) {
-        case Method::Copy:
-            return decodeCopy(end);
-        case Method::Lzma:
-            return decodeLzma(end);
-        case Method::Lzma2:
-            return decodeLzma2(end);
-        case Method::Unsupported:
-            break;
+        if (!plan.bcj2) {
+            top = std::move(streams.front());
+        } else {
+            std::array<std::unique_ptr<SevenZipStreamDecoder>, 4> inputs;
+            for (std::size_t i = 0; i < inputs.size(); ++i)
+                inputs[i] = std::move(streams[i]);
+            top = std::make_unique<SevenZipBcj2Decoder>(std::move(inputs), unpackSize, budget);
         }
-        return false;
     }
 
     bool decodeTo(std::uint64_t end)
     {
-        if (failed || end > unpackSize)
-            return false;
-        if (end <= ready)
-            return true;
-        // The filters lag behind the unpacked bytes by a few bytes each,
-        // until the end of the folder.
-        const std::uint64_t ahead = SevenZipFolderDecoding::filterLookahead * filters.size();
-        bool ok = decodeBaseTo(end > unpackSize - ahead ? unpackSize : end + ahead);
-        if (ok && filters.empty())
-            ready = decoded;
-        else if (ok)
-            ok = filterTo();
-        ok = ok && ready >= end;
-        failed = !ok;
-        return ok;
+        if (failed || !top->decodeTo(end))
+            failed = true;
+        return !failed;
     }
-
-    /// Runs the filters over the bytes unpacked so far. They work on a copy:
-    /// the unpacked bytes stay as they are, for the LZMA decoder reads back
-    /// in them; once the whole folder is unpacked and filtered they go.
-    bool filterTo()
-    {
-        try {
-            if (filtered.size() < static_cast<qsizetype>(decoded))
-                filtered.resize(output.size());
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
-        std::memcpy(filtered.data() + copied, output.constData() + copied, static_cast<std::size_t>(decoded - copied));
-        copied = decoded;
-        std::uint64_t available = decoded;
-        const bool atEnd = decoded == unpackSize;
-        auto* bytes = reinterpret_cast<unsigned char*>(filtered.data());
-        for (SevenZipFilter& filter : filters)
-            available = filter.convert(bytes, available, atEnd);
-        ready = available;
-        if (atEnd)
-            output = QByteArray();
-        return true;
-    }
-
-    /// The folder's bytes: the unpacked ones, or the filtered ones behind
-    /// filters.
-    QByteArray& bytes() { return filters.empty() ? output : filtered; }
 
     bool decodeAll()
     {
-        if (!decodeTo(unpackSize))
-            return false;
-        if (!checked) {
-            // An LZMA2 stream may end with its end marker, and nothing else.
-            if (method == Method::Lzma2) {
-                unsigned char control = 0;
-                if (takeByte(control) && control != 0)
-                    failed = true;
-            }
-            if (crcDefined && Crc32::of(bytes().constData(), unpackSize) != crc)
+        if (failed || !top->decodeAll())
+            failed = true;
+        if (!failed && !checked) {
+            if (crcDefined && Crc32::of(top->data(), unpackSize) != crc)
                 failed = true;
             checked = true;
         }
         return !failed;
     }
 
-    SevenZipSource& source;
-    const std::uint64_t packOffset;
-    const std::uint64_t packSize;
+    /// Declared first: the decoders give their memory back to it.
+    SevenZipMemoryBudget budget;
     const std::uint64_t unpackSize;
-    const std::uint64_t memoryLimit;
     const bool crcDefined;
     const std::uint32_t crc;
-    Method method = Method::Unsupported;
-    /// The filters over the unpacked bytes, in the order they apply.
-    std::vector<SevenZipFilter> filters;
-
-    QByteArray output;
-    /// The bytes unpacked from the packed stream, and how many of them the
-    /// filters have made final.
-    std::uint64_t decoded = 0;
-    std::uint64_t ready = 0;
-    /// Behind filters: the filtered bytes, and how many unpacked bytes have
-    /// been copied there.
-    QByteArray filtered;
-    std::uint64_t copied = 0;
-    QByteArray input;
-    std::uint64_t inputPosition = 0;
-    std::uint64_t inputLength = 0;
-    std::uint64_t packRead = 0;
-    QByteArray chunk;
-
-    CLzmaDec lzma;
-    bool needDictionary = true;
-    bool needState = true;
-    bool needProperties = true;
-    bool readError = false;
+    std::unique_ptr<SevenZipStreamDecoder> top;
     bool failed = false;
     bool checked = false;
 };
 
-SevenZipFolderDecoder::Method SevenZipFolderDecoder::methodOf(const SevenZipDatabase::Coder& coder)
+bool SevenZipFolderDecoder::supports(const SevenZipDatabase::Folder& folder)
 {
-    const QByteArray& id = coder.method;
-    if (id.isEmpty() || id == QByteArray(1, '\0'))
-        return Method::Copy;
-    if (id == QByteArray("\x03\x01\x01", 3))
-        return coder.properties.size() == LZMA_PROPS_SIZE ? Method::Lzma : Method::Unsupported;
-    if (id == QByteArray(1, '\x21')) {
-        return coder.properties.size() == 1 && static_cast<unsigned char>(coder.properties.at(0)) <= 40
-                   ? Method::Lzma2
-                   : Method::Unsupported;
-    }
-    return Method::Unsupported;
-}
-
-bool SevenZipFolderDecoder::chainOf(const SevenZipDatabase::Folder& folder, std::vector<std::size_t>& chain)
-{
-    chain.clear();
-    if (folder.packedStreams.size() != 1 || folder.coders.empty())
-        return false;
-    for (const SevenZipDatabase::Coder& coder : folder.coders) {
-        if (coder.inStreams != 1 || coder.outStreams != 1)
-            return false;
-    }
-    // With one stream in and out per coder, coder i reads in stream i and
-    // writes out stream i. From the folder's output, each coder's input is
-    // either bound to the output of the next coder of the chain or is the
-    // packed stream, which ends the chain.
-    std::uint64_t coder = folder.mainOutStream;
-    while (chain.size() < folder.coders.size()) {
-        if (coder >= folder.coders.size())
-            return false;
-        chain.push_back(static_cast<std::size_t>(coder));
-        const auto bound = std::find_if(folder.bindPairs.begin(), folder.bindPairs.end(),
-                                        [coder](const auto& pair) { return pair.first == coder; });
-        if (bound == folder.bindPairs.end())
-            break;
-        // A filter keeps the size of what it filters.
-        if (bound->second >= folder.outSizes.size() || folder.outSizes[bound->second] != folder.outSizes[coder])
-            return false;
-        coder = bound->second;
-    }
-    if (chain.size() != folder.coders.size() || folder.packedStreams.front() != chain.back())
-        return false;
-    for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
-        if (SevenZipFilter::kindOf(folder.coders[chain[i]]) == SevenZipFilter::Kind::None)
-            return false;
-    }
-    return methodOf(folder.coders[chain.back()]) != Method::Unsupported;
+    SevenZipFolderPlanning::FolderPlan plan;
+    return SevenZipFolderPlanning::planFolder(folder, plan);
 }
 
 SevenZipFolderDecoder::SevenZipFolderDecoder(SevenZipSource& source, const SevenZipDatabase::Folder& folder,
-                                             std::uint64_t packOffset, std::uint64_t packSize,
-                                             std::uint64_t memoryLimit)
-    : d(std::make_unique<Impl>(source, folder, packOffset, packSize, memoryLimit))
+                                             const std::vector<std::uint64_t>& packOffsets,
+                                             const std::vector<std::uint64_t>& packSizes, std::uint64_t memoryLimit)
+    : d(std::make_unique<Impl>(source, folder, packOffsets, packSizes, memoryLimit))
 {
 }
 
@@ -485,12 +264,12 @@ bool SevenZipFolderDecoder::decodeAll()
 
 const char* SevenZipFolderDecoder::data() const
 {
-    return d->bytes().constData();
+    return d->top ? d->top->data() : nullptr;
 }
 
 std::uint64_t SevenZipFolderDecoder::decoded() const
 {
-    return d->ready;
+    return d->top ? d->top->decoded() : 0;
 }
 
 std::uint64_t SevenZipFolderDecoder::unpackSize() const
@@ -500,13 +279,8 @@ std::uint64_t SevenZipFolderDecoder::unpackSize() const
 
 QByteArray SevenZipFolderDecoder::takeAll()
 {
-    QByteArray result = std::move(d->bytes());
-    result.resize(static_cast<qsizetype>(d->ready));
-    d->output = QByteArray();
-    d->filtered = QByteArray();
-    d->decoded = d->ready = d->copied = 0;
     d->failed = true;
-    return result;
+    return d->top ? d->top->takeAll() : QByteArray();
 }
 
 } // namespace Ptv::Archive

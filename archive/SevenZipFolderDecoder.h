@@ -12,31 +12,27 @@ namespace Ptv::Archive {
 
 class SevenZipSource;
 
-/// Unpacks one folder of a 7z archive (copy, LZMA or LZMA2 over one packed
-/// stream, followed by any of the branch and delta filters, see
-/// `SevenZipFilter`) into memory, as far as it is asked to and no further: what has
-/// been unpacked stays available, so that the entries of a solid folder are
-/// read with one pass over it. The buffer grows with the bytes the data
-/// really produces, never beyond the folder's declared size nor the memory
-/// limit, so that a small archive declaring a huge size costs nothing
-/// until it delivers. Any fault (bad data, early end, a failed device
-/// read) is final: every later call answers false.
+/// Unpacks one folder of a 7z archive into memory, as far as it is asked to
+/// and no further: what has been unpacked stays available, so that the
+/// entries of a solid folder are read with one pass over it. A folder is a
+/// chain of coders over one packed stream (copy, LZMA or LZMA2, then any of
+/// the branch and delta filters, see `SevenZipChainDecoder`), or the BCJ2
+/// converter over four such streams (`SevenZipBcj2Decoder`). All buffers of
+/// the folder together stay within the memory limit and grow with the
+/// bytes the data really produces. Any fault (bad data, early end, a failed
+/// device read) is final: every later call answers false.
 class SevenZipFolderDecoder
 {
 public:
-    enum class Method { Unsupported, Copy, Lzma, Lzma2 };
+    /// Whether the decoder unpacks the folder: its coders make one of the
+    /// shapes above, each coder and packed stream used once.
+    static bool supports(const SevenZipDatabase::Folder& folder);
 
-    /// The method of a coder, from its id and properties.
-    static Method methodOf(const SevenZipDatabase::Coder& coder);
-    /// The folder's coders from the one that writes the folder's bytes to
-    /// the one that reads the packed stream, when they make a chain the
-    /// decoder unpacks: one packed stream read by a copy, LZMA or LZMA2
-    /// coder, and filters over its output, each keeping the size. False
-    /// for any other folder.
-    static bool chainOf(const SevenZipDatabase::Folder& folder, std::vector<std::size_t>& chain);
-
-    SevenZipFolderDecoder(SevenZipSource& source, const SevenZipDatabase::Folder& folder, std::uint64_t packOffset,
-                          std::uint64_t packSize, std::uint64_t memoryLimit);
+    /// `packOffsets` and `packSizes`: every packed stream of the archive;
+    /// the folder's are those from its first one on.
+    SevenZipFolderDecoder(SevenZipSource& source, const SevenZipDatabase::Folder& folder,
+                          const std::vector<std::uint64_t>& packOffsets, const std::vector<std::uint64_t>& packSizes,
+                          std::uint64_t memoryLimit);
     ~SevenZipFolderDecoder();
     SevenZipFolderDecoder(const SevenZipFolderDecoder&) = delete;
     SevenZipFolderDecoder& operator=(const SevenZipFolderDecoder&) = delete;

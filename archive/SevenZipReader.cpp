@@ -82,12 +82,18 @@ public:
     /// highest ratio LZMA reaches; summed, saturated.
     std::uint64_t plausibleSize() const
     {
+        const auto add = [](std::uint64_t total, std::uint64_t size) {
+            return size > UINT64_MAX - total ? UINT64_MAX : total + size;
+        };
         std::uint64_t total = 0;
         for (const auto& folder : database.folders) {
-            std::uint64_t size = std::min<std::uint64_t>(folder.unpackSize(), memoryLimit);
-            if (folder.firstPackStream < database.packSizes.size())
-                size = std::min(size, LzmaBlob::largestUnpackedSize(database.packSizes[folder.firstPackStream]));
-            total = size > UINT64_MAX - total ? UINT64_MAX : total + size;
+            std::uint64_t packed = 0;
+            for (std::size_t k = 0; k < folder.packedStreams.size(); ++k) {
+                const std::uint64_t pack = folder.firstPackStream + k;
+                if (pack < database.packSizes.size())
+                    packed = add(packed, LzmaBlob::largestUnpackedSize(database.packSizes[pack]));
+            }
+            total = add(total, std::min<std::uint64_t>({folder.unpackSize(), memoryLimit, packed}));
         }
         return total;
     }
@@ -263,11 +269,10 @@ bool SevenZipReader::readEntryHead(quint32 index, quint64 length, QByteArray& by
 
     SevenZipFolderDecoder* decoder = d->cachedDecoder(entry->folder);
     if (decoder == nullptr) {
-        const std::uint64_t pack = folder.firstPackStream;
         try {
             d->cache.push_back({entry->folder,
-                                std::make_unique<SevenZipFolderDecoder>(d->source, folder, d->database.packOffsets[pack],
-                                                                        d->database.packSizes[pack], d->memoryLimit),
+                                std::make_unique<SevenZipFolderDecoder>(d->source, folder, d->database.packOffsets,
+                                                                        d->database.packSizes, d->memoryLimit),
                                 {}});
         } catch (const std::bad_alloc&) {
             return false;

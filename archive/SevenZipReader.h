@@ -13,8 +13,9 @@ namespace Ptv::Archive {
 /// name and extracts its bytes. Entries are addressed by their index in
 /// the archive, 0 to count - 1; directories and empty files are entries
 /// too. LZMA, LZMA2 and stored folders are read, also behind the branch
-/// converters (x86, PowerPC, IA-64, ARM, ARM Thumb, SPARC) and the delta
-/// filter; an entry of another method fails to extract.
+/// converters (x86, PowerPC, IA-64, ARM, ARM Thumb, SPARC), the delta
+/// filter and the four-stream x86 converter BCJ2; an entry of another
+/// method fails to extract.
 ///
 /// The reader keeps the folders it unpacked lately, as many as fit together
 /// within the memory limit (the least recently used go first), so the

@@ -1,10 +1,12 @@
 #include "archive/SevenZipWriter.h"
 
+#include "archive/EncoderAdmission.h"
 #include "archive/LzmaBlob.h"
 
 #include <algorithm>
-#include <atomic>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 #include <thread>
 
 #include <QDateTime>
@@ -149,6 +151,12 @@ std::uint64_t compressionLimit(std::uint32_t threshold, std::uint64_t size)
     return (size / 100) * threshold + (size % 100) * threshold / 100;
 }
 
+// The room reserved for an entry's LZMA stream before it is encoded.
+std::uint64_t scratchSize(std::uint32_t threshold, std::uint64_t size)
+{
+    return std::min<std::uint64_t>(size / 2, compressionLimit(threshold, size));
+}
+
 // Compresses one entry and decides whether it keeps the LZMA form. A failed
 // encoding (the encoder's own failure, or no memory for it) leaves the entry
 // stored; so does an encoding that outgrows the limit, which stops there.
@@ -160,7 +168,7 @@ void compressRecord(Record& record, std::uint32_t threshold)
     const std::uint64_t limit = compressionLimit(threshold, entry.size);
     try {
         std::string scratch;
-        scratch.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(entry.size / 2, limit)));
+        scratch.reserve(static_cast<std::size_t>(scratchSize(threshold, entry.size)));
         LimitedSink sink(scratch, limit);
         const bool ok = LzmaBlob::compressBuffer(LzmaBlob::Kind::Raw, sink, record.properties,
                                                  entry.data, entry.size, lzmaOptions());
@@ -175,8 +183,7 @@ void compressRecord(Record& record, std::uint32_t threshold)
 }
 
 // Threads that encode entries at the same time: as asked, or the processors
-// this process may run on, at most 8 (each encoder holds a match finder of up
-// to about 200 MB); never more than there are entries.
+// this process may run on, at most 8; never more than there are entries.
 std::size_t encodingThreads(std::uint32_t asked, std::size_t entries)
 {
     constexpr int kMaxThreads = 8;
@@ -187,11 +194,15 @@ std::size_t encodingThreads(std::uint32_t asked, std::size_t entries)
 
 // Every entry is an LZMA stream of its own, encoded on one thread: the
 // entries are shared out among a few threads, the largest first so that the
-// longest encodings do not start last. Each entry's stream depends on its
-// bytes alone, so the archive is the same whatever the number of threads
+// longest encodings do not start last. An encoder (each holds a match finder
+// of up to about 200 MB) starts only while those running, the new one
+// included, stay within a quarter of the physical memory; the next entry
+// waits for room, whichever thread takes it. Each entry's stream depends on
+// its bytes alone, so the archive is the same whatever the number of threads
 // and whichever finishes first.
-void compressRecords(std::vector<Record>& records, std::uint32_t threshold, std::uint32_t threads)
+void compressRecords(std::vector<Record>& records, const SevenZipWriter::Options& options)
 {
+    const std::uint32_t threshold = options.compressionThreshold;
     std::vector<Record*> pending;
     for (Record& record : records) {
         // An empty entry never compresses to at most 0 bytes.
@@ -201,14 +212,35 @@ void compressRecords(std::vector<Record>& records, std::uint32_t threshold, std:
     }
     std::stable_sort(pending.begin(), pending.end(),
                      [](const Record* a, const Record* b) { return a->entry->size > b->entry->size; });
-    std::atomic<std::size_t> next{0};
-    const auto work = [&pending, &next, threshold] {
-        for (std::size_t i = next++; i < pending.size(); i = next++) {
-            compressRecord(*pending[i], threshold);
+    std::vector<std::uint64_t> memory;
+    memory.reserve(pending.size());
+    for (const Record* record : pending) {
+        memory.push_back(SevenZipWriter::encoderMemory(record->entry->size, threshold));
+    }
+    const std::size_t count = encodingThreads(options.threads, pending.size());
+    const std::uint64_t physical =
+        options.physicalMemory != 0 ? options.physicalMemory : EncoderAdmission::physicalMemory();
+    EncoderAdmission admission(EncoderAdmission::budgetOf(physical), count);
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t next = 0;
+    const auto work = [&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            changed.wait(lock, [&] { return next == pending.size() || admission.mayStart(memory[next]); });
+            if (next == pending.size()) {
+                return;
+            }
+            const std::size_t i = next++;
+            admission.start(memory[i]);
+            lock.unlock();
+            compressRecord(*pending[i], threshold); // answers every failure by storing the entry
+            lock.lock();
+            admission.finish(memory[i]);
+            changed.notify_all();
         }
     };
     std::vector<std::thread> helpers;
-    const std::size_t count = encodingThreads(threads, pending.size());
     for (std::size_t i = 1; i < count; ++i) {
         try {
             helpers.emplace_back(work);
@@ -220,9 +252,18 @@ void compressRecords(std::vector<Record>& records, std::uint32_t threshold, std:
     for (std::thread& thread : helpers) {
         thread.join();
     }
+    if (options.peaks != nullptr) {
+        options.peaks->encoders = admission.mostRunning();
+        options.peaks->memory = admission.mostMemory();
+    }
 }
 
 } // namespace
+
+std::uint64_t SevenZipWriter::encoderMemory(std::uint64_t size, std::uint32_t compressionThreshold)
+{
+    return LzmaBlob::encoderMemory(size, lzmaOptions()) + scratchSize(compressionThreshold, size);
+}
 
 void SevenZipWriter::writeNumber(std::string& output, std::uint64_t value)
 {
@@ -248,6 +289,9 @@ bool SevenZipWriter::buildArchive(const Options& options, std::string& output,
                                   const std::vector<Entry>& entries)
 {
     const std::size_t count = entries.size();
+    if (options.peaks != nullptr) {
+        *options.peaks = {};
+    }
 
     // No entry: the signature header alone, with an empty next header, as
     // 7-Zip writes it. A header listing zero pack streams is refused by some
@@ -273,7 +317,7 @@ bool SevenZipWriter::buildArchive(const Options& options, std::string& output,
         records[i].packedSize = entries[i].size;
     }
     if (options.compressionThreshold != 0) {
-        compressRecords(records, options.compressionThreshold, options.threads);
+        compressRecords(records, options);
     }
     for (std::size_t i = 0; i < count; ++i) {
         totalPacked += records[i].packedSize;

@@ -14,9 +14,10 @@ namespace Ptv::Archive {
 
 /// Writes 7z archives: every entry is a folder of its own, an LZMA stream
 /// when that saves enough and stored otherwise, followed by an encoded
-/// header. Entries are encoded in parallel, each on one thread; the archive
-/// does not depend on the number of threads. The whole archive is built in
-/// memory.
+/// header. Entries are encoded in parallel, each on one thread; an encoder
+/// starts only while the encoders running stay within a quarter of the
+/// machine's physical memory (see `EncoderAdmission`). The archive does not
+/// depend on the number of encoders. The whole archive is built in memory.
 class SevenZipWriter
 {
 public:
@@ -26,6 +27,13 @@ public:
         std::u16string name; ///< path inside the archive, "/" as separator
         const void* data = nullptr;
         std::uint64_t size = 0;
+    };
+
+    /// What the encoders of one archive took at most at the same time.
+    struct EncodingPeaks
+    {
+        std::size_t encoders = 0;
+        std::uint64_t memory = 0;
     };
 
     struct Options
@@ -38,7 +46,17 @@ public:
         /// Threads encoding entries at the same time; 0 takes one per
         /// processor this process may run on, at most 8.
         std::uint32_t threads = 0;
+        /// The physical memory the encoders running at once may take a
+        /// quarter of; 0 takes the machine's.
+        std::uint64_t physicalMemory = 0;
+        /// When given, receives the most encoders that ran at once and the
+        /// most memory they were reckoned to take together.
+        EncodingPeaks* peaks = nullptr;
     };
+
+    /// The memory the encoder of an entry of `size` bytes is reckoned to
+    /// take, its output included.
+    static std::uint64_t encoderMemory(std::uint64_t size, std::uint32_t compressionThreshold);
 
     /// One file of the archive held as Qt values.
     struct SourceFile

@@ -12,7 +12,10 @@
 //   with -ms=off): a solid block also shares the text that packages repeat
 //   from each other, which one folder per entry cannot, so its size is
 //   printed beside for information. Run it on two processors, taskset -c
-//   0,1, for the same means as 7-Zip's two threads;
+//   0,1, for the same means as 7-Zip's two threads. The same with a
+//   package of twelve 12 MB text resources, the case where the encoders
+//   running at once take the most memory. Both print the peak resident
+//   memory of the program and of 7-Zip beside the times;
 // - loading densely linked packages: `kestrune update` of one of them with
 //   all the others as its direct and indirect dependencies. Each depending
 //   on the next 20: 300 packages against 30 (target: within 15x; the
@@ -49,12 +52,25 @@ namespace {
 QTemporaryDir* g_dir = nullptr;
 
 std::vector<PairedTimes> g_update;
-std::vector<PairedTimes> g_export;
-qint64 g_archiveBytes = 0;
-qint64 g_sevenZipBytes = 0;
-qint64 g_sevenZipFolderPerFileBytes = 0;
 qint64 g_bigPackageBytes = 0;
-qint64 g_exportInputBytes = 0;
+
+// One package exported with its archive, against 7-Zip on the same files.
+struct ExportCase
+{
+    const char* title = "";
+    QString package;
+    qint64 inputBytes = 0;
+    // The files a folder export writes, which the archive of the export holds.
+    QStringList exportedFiles;
+    std::vector<PairedTimes> runs;
+    qint64 archiveBytes = 0;
+    qint64 sevenZipBytes = 0;
+    qint64 sevenZipFolderPerFileBytes = 0;
+    // Peak resident memory, the most of any run.
+    qint64 oursPeakBytes = 0;
+    qint64 sevenZipPeakBytes = 0;
+};
+ExportCase g_exports[2];
 
 // A package the reader accepts: graphs of filter nodes with parameters and
 // connections, outputs and presets, until the text reaches the size.
@@ -177,10 +193,7 @@ struct LinkedSet
 LinkedSet g_linked[] = {{30, 20, {}, {}}, {300, 20, {}, {}}, {150, 0, {}, {}}, {300, 0, {}, {}}};
 
 QString g_bigPackage;
-QString g_material;
 QStringList g_exportSources;
-// The files a folder export writes, which the archive of the export holds.
-QStringList g_exportedFiles;
 std::vector<double> g_loadingAlone;
 qint64 g_updatePeakBytes = 0;
 
@@ -198,32 +211,44 @@ void makeData(const QString& root)
     const qsizetype librarySizes[] = {200000, 500000, 900000, 1400000};
     for (int i = 0; i < 4; ++i) {
         const QByteArray name = "lib" + QByteArray::number(i);
-        g_exportInputBytes += writeFile(source + "/library/" + name + ".mvx",
+        g_exports[0].inputBytes += writeFile(source + "/library/" + name + ".mvx",
                                         packageXml(name, librarySizes[i], {},
                                                    resource("thumb", 800 + i, "thumbs/" + name + ".png")));
-        g_exportInputBytes += writeFile(source + "/library/thumbs/" + name + ".png", noise(15000, 50 + i));
+        g_exports[0].inputBytes += writeFile(source + "/library/thumbs/" + name + ".png", noise(15000, 50 + i));
         dependencies += "<dependency><filename v=\"library/" + name + ".mvx\"/><uid v=\"" + QByteArray::number(70 + i)
                         + "\"/><type v=\"package\"/><fileUID v=\"0\"/><versionUID v=\"0\"/></dependency>";
     }
     for (int i = 0; i < 4; ++i) {
         const QByteArray name = "photo" + QByteArray::number(i) + ".png";
-        g_exportInputBytes += writeFile(source + "/textures/" + name, noise(1 << 20, 100 + i));
+        g_exports[0].inputBytes += writeFile(source + "/textures/" + name, noise(1 << 20, 100 + i));
         resources += resource("photo" + QByteArray::number(i), ++uid, "textures/" + name);
     }
     for (int i = 0; i < 2; ++i) {
         const QByteArray name = "mask" + QByteArray::number(i) + ".tga";
-        g_exportInputBytes += writeFile(source + "/textures/" + name, tgaImage(1024, 1024, 200 + i));
+        g_exports[0].inputBytes += writeFile(source + "/textures/" + name, tgaImage(1024, 1024, 200 + i));
         resources += resource("mask" + QByteArray::number(i), ++uid, "textures/" + name);
     }
     for (LinkedSet& set : g_linked)
         set.input = linkedPackages(root, set.count, set.links > 0 ? set.links : set.count - 1);
 
-    g_material = source + QStringLiteral("/material.mvx");
-    g_exportInputBytes += writeFile(g_material, packageXml("material", 3 << 20, dependencies, resources));
+    g_exports[0].package = source + QStringLiteral("/material.mvx");
+    g_exports[0].inputBytes += writeFile(g_exports[0].package, packageXml("material", 3 << 20, dependencies, resources));
 
     QDirIterator it(source, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext())
         g_exportSources.append(it.next());
+
+    // A small package linking twelve large text files (the export copies
+    // linked files as they are): twelve LZMA encodings of 12 MB each.
+    const QString texts = root + QStringLiteral("/texts");
+    QByteArray textResources;
+    for (int i = 0; i < 12; ++i) {
+        const QByteArray name = "text" + QByteArray::number(i) + ".png";
+        g_exports[1].inputBytes += writeFile(texts + "/data/" + name, packageXml("text" + QByteArray::number(i), 12 << 20));
+        textResources += resource("text" + QByteArray::number(i), 950000 + i, "data/" + name);
+    }
+    g_exports[1].package = texts + QStringLiteral("/texts.mvx");
+    g_exports[1].inputBytes += writeFile(g_exports[1].package, packageXml("texts", 20000, {}, textResources));
 }
 
 QString kestrune()
@@ -276,6 +301,8 @@ void BM_UpdateAgainstBareStreamCopy(benchmark::State& state)
 
 void BM_ExportArchiveAgainstSevenZip(benchmark::State& state)
 {
+    ExportCase& export_ = g_exports[state.range(0)];
+    state.SetLabel(export_.title);
     const QString program = sevenZipProgram();
     if (program.isEmpty()) {
         state.SkipWithError("no 7-Zip command on this machine");
@@ -283,9 +310,9 @@ void BM_ExportArchiveAgainstSevenZip(benchmark::State& state)
     }
     const QString out = g_dir->filePath(QStringLiteral("exported"));
     const QString theirs = g_dir->filePath(QStringLiteral("7z.7z"));
-    if (g_exportedFiles.isEmpty()) {
-        const QString folder = g_dir->filePath(QStringLiteral("exported-folder"));
-        if (!runKestrune({QStringLiteral("export"), g_material, QStringLiteral("--output-path"), folder})) {
+    if (export_.exportedFiles.isEmpty()) {
+        const QString folder = g_dir->filePath(QStringLiteral("exported-folder%1").arg(state.range(0)));
+        if (!runKestrune({QStringLiteral("export"), export_.package, QStringLiteral("--output-path"), folder})) {
             state.SkipWithError("kestrune export to a folder failed");
             return;
         }
@@ -294,28 +321,42 @@ void BM_ExportArchiveAgainstSevenZip(benchmark::State& state)
         while (it.hasNext()) {
             const QString file = it.next();
             if (!it.fileName().startsWith(QLatin1String(".kestrune-export")))
-                g_exportedFiles.append(file);
+                export_.exportedFiles.append(file);
         }
     }
     const PairedStep ours{"kestrune export failed",
                           [&] {
-                              return runKestrune({QStringLiteral("export"), g_material, QStringLiteral("--output-path"),
-                                                  out, QStringLiteral("--build-archive")});
+                              qint64 peak = 0;
+                              const bool done = runKestrune({QStringLiteral("export"), export_.package,
+                                                             QStringLiteral("--output-path"), out,
+                                                             QStringLiteral("--build-archive")},
+                                                            &peak);
+                              export_.oursPeakBytes = std::max(export_.oursPeakBytes, peak);
+                              return done;
                           },
                           [&] { QDir(out).removeRecursively(); }};
-    const PairedStep sevenZip{"7-Zip failed", [&] { return runSevenZip(program, theirs, g_exportedFiles); },
+    const PairedStep sevenZip{"7-Zip failed",
+                              [&] {
+                                  qint64 peak = 0;
+                                  const bool done = runSevenZip(program, theirs, export_.exportedFiles,
+                                                                SevenZipLayout::Solid, &peak);
+                                  export_.sevenZipPeakBytes = std::max(export_.sevenZipPeakBytes, peak);
+                                  return done;
+                              },
                               [&] { QFile::remove(theirs); }};
-    if (!runPaired(state, ours, sevenZip, g_export))
+    if (!runPaired(state, ours, sevenZip, export_.runs))
         return;
     const QFileInfoList archives = QDir(out).entryInfoList({QStringLiteral("*.7z")}, QDir::Files);
-    g_archiveBytes = archives.isEmpty() ? 0 : archives.first().size();
-    g_sevenZipBytes = QFileInfo(theirs).size();
+    export_.archiveBytes = archives.isEmpty() ? 0 : archives.first().size();
+    export_.sevenZipBytes = QFileInfo(theirs).size();
     const QString folderPerFile = g_dir->filePath(QStringLiteral("7z-folder-per-file.7z"));
     QFile::remove(folderPerFile);
-    if (runSevenZip(program, folderPerFile, g_exportedFiles, SevenZipLayout::FolderPerFile))
-        g_sevenZipFolderPerFileBytes = QFileInfo(folderPerFile).size();
-    state.counters["archive_bytes"] = static_cast<double>(g_archiveBytes);
-    state.counters["7z_archive_bytes"] = static_cast<double>(g_sevenZipBytes);
+    if (runSevenZip(program, folderPerFile, export_.exportedFiles, SevenZipLayout::FolderPerFile))
+        export_.sevenZipFolderPerFileBytes = QFileInfo(folderPerFile).size();
+    state.counters["archive_bytes"] = static_cast<double>(export_.archiveBytes);
+    state.counters["7z_archive_bytes"] = static_cast<double>(export_.sevenZipBytes);
+    state.counters["peak_bytes"] = static_cast<double>(export_.oursPeakBytes);
+    state.counters["7z_peak_bytes"] = static_cast<double>(export_.sevenZipPeakBytes);
 }
 
 void BM_LoadingLinkedPackages(benchmark::State& state)
@@ -348,7 +389,8 @@ void BM_LoadingLinkedPackages(benchmark::State& state)
 
 BENCHMARK(BM_LoadingLinkedPackages)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_UpdateAgainstBareStreamCopy)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(BM_ExportArchiveAgainstSevenZip)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_ExportArchiveAgainstSevenZip)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_ExportArchiveAgainstSevenZip)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 } // namespace
 
@@ -359,12 +401,14 @@ int main(int argc, char** argv)
     if (!dir.isValid())
         return 1;
     g_dir = &dir;
+    g_exports[0].title = "export --build-archive";
+    g_exports[1].title = "export --build-archive, twelve 12 MB texts";
     // --keep-data=FOLDER: write the generated packages there and keep them,
     // for runs by hand.
     makeData(keptDataFolder(argc, argv, dir.filePath(QStringLiteral("data"))));
-    std::printf("update input: %lld bytes; export input: %lld bytes in %lld files\n",
-                static_cast<long long>(g_bigPackageBytes), static_cast<long long>(g_exportInputBytes),
-                static_cast<long long>(g_exportSources.size()));
+    std::printf("update input: %lld bytes; export input: %lld bytes in %lld files; %lld bytes in 13 files\n",
+                static_cast<long long>(g_bigPackageBytes), static_cast<long long>(g_exports[0].inputBytes),
+                static_cast<long long>(g_exportSources.size()), static_cast<long long>(g_exports[1].inputBytes));
 
     runBenchmarks(argc, argv);
 
@@ -394,19 +438,27 @@ int main(int argc, char** argv)
     linkedRatio(g_linked[2], g_linked[3], 6);
     if (!g_loadingAlone.empty())
         std::printf("  30 packages without their dependencies: %.3f s\n", least(g_loadingAlone));
-    if (!g_export.empty() && g_archiveBytes > 0 && g_sevenZipBytes > 0 && g_sevenZipFolderPerFileBytes > 0) {
-        const double ratio = medianRatio(g_export);
-        const double size = static_cast<double>(g_archiveBytes) / static_cast<double>(g_sevenZipFolderPerFileBytes);
-        std::printf("export --build-archive: best %.3f s, %lld bytes; 7z (same coder, same files): best %.3f s, "
-                    "%lld bytes solid, %lld bytes in one folder per file\n",
-                    best(g_export, &PairedTimes::ours), static_cast<long long>(g_archiveBytes),
-                    best(g_export, &PairedTimes::reference), static_cast<long long>(g_sevenZipBytes),
-                    static_cast<long long>(g_sevenZipFolderPerFileBytes));
-        std::printf("time ratio (median of paired runs) %.3f (target <= 1.1): %s\n", ratio,
+    for (const ExportCase& export_ : g_exports) {
+        if (export_.runs.empty() || export_.archiveBytes == 0 || export_.sevenZipBytes == 0
+            || export_.sevenZipFolderPerFileBytes == 0)
+            continue;
+        const double ratio = medianRatio(export_.runs);
+        const double size =
+            static_cast<double>(export_.archiveBytes) / static_cast<double>(export_.sevenZipFolderPerFileBytes);
+        std::printf("%s: best %.3f s, %lld bytes, peak memory %.0f MB; 7z (same coder, same files): best %.3f s, "
+                    "%lld bytes solid, %lld bytes in one folder per file, peak memory %.0f MB\n",
+                    export_.title, best(export_.runs, &PairedTimes::ours),
+                    static_cast<long long>(export_.archiveBytes), export_.oursPeakBytes / 1e6,
+                    best(export_.runs, &PairedTimes::reference), static_cast<long long>(export_.sevenZipBytes),
+                    static_cast<long long>(export_.sevenZipFolderPerFileBytes), export_.sevenZipPeakBytes / 1e6);
+        std::printf("  time ratio (median of paired runs) %.3f (target <= 1.1): %s\n", ratio,
                     ratio <= 1.1 ? "met" : "MISSED");
-        std::printf("size ratio to one folder per file %.4f (target <= 1.005): %s; to the solid archive %.4f\n",
+        std::printf("  size ratio to one folder per file %.4f (target <= 1.005): %s; to the solid archive %.4f\n",
                     size, size <= 1.005 ? "met" : "MISSED",
-                    static_cast<double>(g_archiveBytes) / static_cast<double>(g_sevenZipBytes));
+                    static_cast<double>(export_.archiveBytes) / static_cast<double>(export_.sevenZipBytes));
+        if (export_.sevenZipPeakBytes > 0)
+            std::printf("  peak memory ratio %.2f\n", static_cast<double>(export_.oursPeakBytes)
+                                                         / static_cast<double>(export_.sevenZipPeakBytes));
     }
     return 0;
 }

@@ -7,6 +7,12 @@
 // solid archive's beside). For a fair comparison run
 // it on as many processors as 7-Zip uses threads (taskset -c 0,1): the
 // writer encodes on one thread per processor it may use.
+// Then twelve 12 MB package texts, the case where the encoders running at
+// once take the most memory, written as on this machine and as on machines
+// of 2 GiB and 1 GiB of physical memory (the writer runs encoders within a
+// quarter of it): time, peak resident memory and the most encoders at once,
+// against 7-Zip on the same files.
+#include "archive/SevenZipWriter.h"
 #include "archive/WriteArchiveFromFiles.h"
 #include "bench/support/BenchSupport.h"
 
@@ -25,6 +31,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 using namespace Ptv::Bench;
@@ -163,6 +170,72 @@ void BM_WriteArchiveAgainstSevenZip(benchmark::State& state)
 
 BENCHMARK(BM_WriteArchiveAgainstSevenZip)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
 
+// The twelve texts, on disk for 7-Zip and in memory for the writer.
+QStringList g_textFiles;
+std::vector<QByteArray> g_texts;
+
+// One run of the writer on the texts, as on a machine of some memory.
+struct TextsRun
+{
+    std::uint64_t physicalMebibytes = 0; // 0: this machine
+    double seconds = 0;
+    qint64 peakBytes = 0;
+    Ptv::Archive::SevenZipWriter::EncodingPeaks encoders;
+    std::size_t archiveBytes = 0;
+};
+std::vector<TextsRun> g_textsRuns;
+double g_textsSevenZipSeconds = 0;
+qint64 g_textsSevenZipPeakBytes = 0;
+
+void makeTexts(const QString& root)
+{
+    for (int i = 0; i < 12; ++i) {
+        const QString path = root + QStringLiteral("/texts/text%1.mvx").arg(i);
+        g_texts.push_back(packageXml(12 << 20, 20 + i));
+        writeFile(path, g_texts.back());
+        g_textFiles.append(path);
+    }
+}
+
+void BM_TwelveTextsWithinTheMemory(benchmark::State& state)
+{
+    if (g_texts.empty())
+        makeTexts(g_dir->filePath(QStringLiteral("texts")));
+    std::vector<Ptv::Archive::SevenZipWriter::Entry> entries;
+    for (int i = 0; i < 12; ++i) {
+        const std::u16string name = u"texts/text" + QString::number(i).toStdU16String() + u".mvx";
+        entries.push_back({name, g_texts[i].constData(), static_cast<std::uint64_t>(g_texts[i].size())});
+    }
+    TextsRun run;
+    run.physicalMebibytes = static_cast<std::uint64_t>(state.range(0));
+    Ptv::Archive::SevenZipWriter::Options options;
+    options.compressionThreshold = 80;
+    options.writeModificationTimes = true;
+    options.physicalMemory = run.physicalMebibytes << 20;
+    options.peaks = &run.encoders;
+    for (auto _ : state) {
+        std::string archive;
+        resetPeak();
+        const auto start = std::chrono::steady_clock::now();
+        Ptv::Archive::SevenZipWriter::buildArchive(options, archive, entries);
+        const double seconds = secondsSince(start);
+        state.SetIterationTime(seconds);
+        run.seconds = run.seconds == 0 ? seconds : std::min(run.seconds, seconds);
+        run.peakBytes = std::max(run.peakBytes, qint64(statusKiB("VmHWM:")) * 1024);
+        run.archiveBytes = archive.size();
+    }
+    g_textsRuns.push_back(run);
+    if (g_textsSevenZipSeconds == 0) {
+        const QString program = sevenZipProgram();
+        const QString theirs = g_dir->filePath(QStringLiteral("texts.7z"));
+        const auto start = std::chrono::steady_clock::now();
+        if (!program.isEmpty() && runSevenZip(program, theirs, g_textFiles, SevenZipLayout::Solid, &g_textsSevenZipPeakBytes))
+            g_textsSevenZipSeconds = secondsSince(start);
+    }
+}
+
+BENCHMARK(BM_TwelveTextsWithinTheMemory)->Arg(0)->Arg(2048)->Arg(1024)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -177,7 +250,7 @@ int main(int argc, char** argv)
     // comparisons by hand.
     makeExport(keptDataFolder(argc, argv, dir.filePath(QStringLiteral("export"))));
     std::printf("input: %lld bytes in 2 folders; the writer encodes on %d threads (one per processor\n"
-                "available, at most 8), 7-Zip on 2\n",
+                "available, at most 8, within a quarter of the physical memory), 7-Zip on 2\n",
                 static_cast<long long>(g_inputBytes), std::min(QThread::idealThreadCount(), 8));
 
     runBenchmarks(argc, argv);
@@ -201,5 +274,17 @@ int main(int argc, char** argv)
                     best(g_processorTimes, &PairedTimes::ours), best(g_processorTimes, &PairedTimes::reference),
                     medianRatio(g_processorTimes));
     }
+    for (const TextsRun& run : g_textsRuns) {
+        std::printf("twelve 12 MB texts, as on %s: best %.3f s, peak memory %.0f MB, at most %zu encoders at once "
+                    "(reckoned %.0f MB), %zu bytes\n",
+                    run.physicalMebibytes == 0
+                        ? "this machine"
+                        : QStringLiteral("%1 MiB").arg(run.physicalMebibytes).toLocal8Bit().constData(),
+                    run.seconds, run.peakBytes / 1e6, run.encoders.encoders, run.encoders.memory / 1e6,
+                    run.archiveBytes);
+    }
+    if (g_textsSevenZipSeconds > 0)
+        std::printf("twelve 12 MB texts, 7z (same coder, same files, solid): %.3f s, peak memory %.0f MB\n",
+                    g_textsSevenZipSeconds, g_textsSevenZipPeakBytes / 1e6);
     return 0;
 }

@@ -314,13 +314,15 @@ bool runProgramMeasured(const QString& program, const QStringList& arguments, co
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool runSevenZip(const QString& program, const QString& archive, const QStringList& inputs, SevenZipLayout layout)
+bool runSevenZip(const QString& program, const QString& archive, const QStringList& inputs, SevenZipLayout layout,
+                 qint64* peakResidentBytes)
 {
     QStringList arguments{QStringLiteral("a"), QStringLiteral("-mx5"),
                           QStringLiteral("-m0=LZMA:d=16m:lc=3:lp=0:pb=2:fb=32"), QStringLiteral("-mmt=2")};
     if (layout == SevenZipLayout::FolderPerFile)
         arguments.append(QStringLiteral("-ms=off"));
-    return runProgram(program, arguments + QStringList{archive} + inputs);
+    return runProgramMeasured(program, arguments + QStringList{archive} + inputs,
+                              QProcessEnvironment::systemEnvironment(), peakResidentBytes);
 }
 
 QString keptDataFolder(int argc, char** argv, const QString& fallback)

@@ -133,9 +133,10 @@ enum class SevenZipLayout { Solid, FolderPerFile };
 /// `7z a -mx5 -m0=LZMA:d=16m:lc=3:lp=0:pb=2:fb=32 -mmt=2 ARCHIVE INPUTS...`
 /// with the given 7-Zip program: the coder and settings of the program's
 /// own 7z writer (LZMA, level 5, 16 MiB dictionary, 2 threads); with
-/// `-ms=off` for one folder per file.
+/// `-ms=off` for one folder per file. Tells 7-Zip's peak resident memory
+/// when asked (0 when unknown).
 bool runSevenZip(const QString& program, const QString& archive, const QStringList& inputs,
-                 SevenZipLayout layout = SevenZipLayout::Solid);
+                 SevenZipLayout layout = SevenZipLayout::Solid, qint64* peakResidentBytes = nullptr);
 
 /// The folder of a `--keep-data=FOLDER` argument, or the fallback.
 QString keptDataFolder(int argc, char** argv, const QString& fallback);

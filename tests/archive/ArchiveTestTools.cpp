@@ -1,5 +1,10 @@
 #include "ArchiveTestTools.h"
 
+#include "archive/SevenZipReader.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -53,6 +58,12 @@ QString crcText(const QByteArray& bytes)
     const uLong crc = crc32_z(crc32_z(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.constData()),
                               static_cast<z_size_t>(bytes.size()));
     return QStringLiteral("%1").arg(static_cast<qulonglong>(crc), 8, 16, QLatin1Char('0')).toUpper();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QString sevenZipProgram()
@@ -261,6 +272,29 @@ void appendSevenZipNumber(QByteArray& bytes, quint64 value)
     bytes.append(static_cast<char>(first));
     for (int k = 0; k < i; ++k) {
         bytes.append(static_cast<char>(value >> (8 * k)));
+    }
+}
+
+void expectEntriesReadBack(const QByteArray& archive, const QList<ReadEntry>& entries, bool reverse,
+                           qsizetype headLength)
+{
+    QByteArray bytes = archive;
+    QBuffer device(&bytes);
+    Ptv::Archive::SevenZipReader reader(&device);
+    ASSERT_TRUE(reader.open());
+    for (qsizetype k = 0; k < entries.size(); ++k) {
+        const ReadEntry& entry = entries[reverse ? entries.size() - 1 - k : k];
+        SCOPED_TRACE(entry.path.toStdString());
+        quint32 index = 0;
+        ASSERT_TRUE(reader.findEntry(entry.path, index));
+        if (headLength != 0) {
+            QByteArray head;
+            ASSERT_TRUE(reader.readEntryHead(index, static_cast<quint64>(headLength), head));
+            EXPECT_TRUE(head == entry.bytes.left(headLength)) << head.size() << " bytes";
+        }
+        QByteArray read;
+        ASSERT_TRUE(reader.readEntry(index, read));
+        EXPECT_TRUE(read == entry.bytes) << read.size() << " bytes";
     }
 }
 

@@ -27,6 +27,9 @@ QByteArray packageXml(qsizetype size, int variant = 0);
 // CRC-32 of the bytes as 7-Zip lists it (8 upper-case hex digits).
 QString crcText(const QByteArray& bytes);
 
+// The whole contents of a file; empty when it cannot be read.
+QByteArray readFile(const QString& path);
+
 // The 7-Zip command of the machine ("7zz" or "7z"); empty when missing.
 QString sevenZipProgram();
 
@@ -67,6 +70,12 @@ struct ReadEntry
 
 // Reads every entry of a 7z archive with libarchive; false on any error.
 bool readWithLibarchive(const QString& archive, QList<ReadEntry>& entries, QString* error);
+
+// Opens the archive with the program's reader and reads every entry, by
+// name, in the given order or in reverse: each reads back byte for byte,
+// and first, when `headLength` is not 0, its first `headLength` bytes.
+void expectEntriesReadBack(const QByteArray& archive, const QList<ReadEntry>& entries, bool reverse,
+                           qsizetype headLength = 0);
 
 // Writes the entries (directories have no bytes) as a 7z archive with
 // libarchive; `compression` is its 7zip "compression" option ("store",

@@ -49,12 +49,6 @@ QByteArray ourArchive(const QList<ReadEntry>& entries, int threshold)
     return buffer.data();
 }
 
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // A device over bytes whose reads fail (-1) in a window of offsets, and
 // that counts the bytes it delivers.
 class FailingDevice : public QIODevice
@@ -558,18 +552,7 @@ TEST_F(SevenZipReaderTest, FoldersBehindTheFiltersOfTheLzmaSdkReadBack)
             ASSERT_NE(file, listed.end());
             EXPECT_TRUE(file->method.contains(filter.section(QLatin1Char(':'), 0, 0))) << file->method.toStdString();
             for (const bool reverse : {false, true}) {
-                QByteArray bytes = archive;
-                QBuffer device(&bytes);
-                SevenZipReader reader(&device);
-                ASSERT_TRUE(reader.open());
-                for (qsizetype k = 0; k < entries.size(); ++k) {
-                    const ReadEntry& entry = entries[reverse ? entries.size() - 1 - k : k];
-                    quint32 index = 0;
-                    ASSERT_TRUE(reader.findEntry(entry.path, index)) << entry.path.toStdString();
-                    QByteArray read;
-                    ASSERT_TRUE(reader.readEntry(index, read)) << entry.path.toStdString();
-                    EXPECT_TRUE(read == entry.bytes) << entry.path.toStdString();
-                }
+                expectEntriesReadBack(archive, entries, reverse);
             }
         }
     }
