@@ -263,38 +263,34 @@ TEST(UsdStageTest, ArcsIntoTheirOwnNamespaceAreLeftOutAsCycles)
         std::vector<std::string> paths;
         size_t cycles;
     };
+    /// One world stage, with what `author` adds to it.
+    const auto onOneStage = [&](std::function<void(const UsdStageRefPtr&)> author) {
+        return [&world, author] {
+            UsdStageRefPtr stage = world();
+            author(stage);
+            return std::vector<UsdStageRefPtr>{stage};
+        };
+    };
     const std::vector<Case> cases = {
-        {"a prim referencing its own stage's default prim, an ancestor",
-         [&] {
-             UsdStageRefPtr stage = world();
+        {"a prim referencing its own stage's default prim, an ancestor", onOneStage([&](const UsdStageRefPtr& stage) {
              stage->DefinePrim(SdfPath("/World/child")).GetReferences().AddReference(identifier(stage));
-             return std::vector<UsdStageRefPtr>{stage};
-         },
+         }),
          {"/World", "/World/Geo", "/World/child"},
          1},
-        {"a prim referencing itself",
-         [&] {
-             UsdStageRefPtr stage = world();
+        {"a prim referencing itself", onOneStage([&](const UsdStageRefPtr& stage) {
              stage->GetPrimAtPath(SdfPath("/World")).GetReferences().AddReference(identifier(stage));
-             return std::vector<UsdStageRefPtr>{stage};
-         },
+         }),
          {"/World", "/World/Geo"},
          1},
-        {"a prim referencing its own descendant",
-         [&] {
-             UsdStageRefPtr stage = world();
+        {"a prim referencing its own descendant", onOneStage([&](const UsdStageRefPtr& stage) {
              stage->GetPrimAtPath(SdfPath("/World")).GetReferences().AddReference(identifier(stage),
                                                                                  SdfPath("/World/Geo"));
-             return std::vector<UsdStageRefPtr>{stage};
-         },
+         }),
          {"/World", "/World/Geo"},
          1},
-        {"a payload of the stage's own default prim",
-         [&] {
-             UsdStageRefPtr stage = world();
+        {"a payload of the stage's own default prim", onOneStage([&](const UsdStageRefPtr& stage) {
              stage->DefinePrim(SdfPath("/World/child")).GetPayloads().AddPayload(identifier(stage));
-             return std::vector<UsdStageRefPtr>{stage};
-         },
+         }),
          {"/World", "/World/Geo", "/World/child"},
          1},
         {"two stages referencing each other",
@@ -309,14 +305,11 @@ TEST(UsdStageTest, ArcsIntoTheirOwnNamespaceAreLeftOutAsCycles)
          // back to a is a cycle.
          {"/World", "/World/Geo", "/World/child", "/World/child/Geo", "/World/child/child"},
          1},
-        {"a sibling referenced within the stage (no cycle)",
-         [&] {
-             UsdStageRefPtr stage = world();
+        {"a sibling referenced within the stage (no cycle)", onOneStage([](const UsdStageRefPtr& stage) {
              stage->DefinePrim(SdfPath("/World/Copy")).GetReferences().AddReference(std::string(),
                                                                                    SdfPath("/World/Geo"));
              stage->DefinePrim(SdfPath("/World/Geo/Part"));
-             return std::vector<UsdStageRefPtr>{stage};
-         },
+         }),
          {"/World", "/World/Geo", "/World/Geo/Part", "/World/Copy", "/World/Copy/Part"},
          0},
         {"one stage referenced twice, through a chain (no cycle)",
