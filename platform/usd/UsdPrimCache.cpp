@@ -127,8 +127,8 @@ std::unique_ptr<PrimEntry> PrimCache::makeRoot()
     root->exists = true;
     root->specifier = SdfSpecifierDef;
     root->flags = Usd_PrimActiveFlag | Usd_PrimLoadedFlag | Usd_PrimDefinedFlag | Usd_PrimHasDefiningSpecifierFlag;
-    root->nodes.push_back(
-        PrimNode{rootStack(), SdfPath::AbsoluteRootPath(), SdfPath::AbsoluteRootPath(), SdfPath::AbsoluteRootPath()});
+    root->nodes.push_back(PrimNode{rootStack(), SdfPath::AbsoluteRootPath(), SdfPath::AbsoluteRootPath(),
+                                   SdfPath::AbsoluteRootPath(), nullptr});
     return root;
 }
 
