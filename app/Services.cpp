@@ -104,13 +104,14 @@ void Services::registerServices()
     // Followers of module graphs named by URL learn when such a graph
     // (re)appears.
     Zel::ModuleDataControl::MDLGraphIsAliveChangeNotifier::announceGraphs(*m_dataNotifier);
+    // Data messages of every loaded package reach the notifier's functors,
+    // from before the MDL services come.
+    m_dataNotifier->setRoot(m_packagesList->getRoot());
+
     // Lets the package reader make the MDL graphs of package content; the
     // module layer reaches their controllers through the MDL data
     // component; MDL resources add their file kinds.
     ComponentsTable::addComponent(table, new Zel::MDLData::MDLDataFactory());
     ComponentsTable::addComponent(table, new Zel::MDLDataControl::MDLDataComponent());
     ComponentsTable::addComponent(table, new Zel::MDLDataControl::MDLResources());
-
-    // Data messages of every loaded package reach the notifier's functors.
-    m_dataNotifier->setRoot(m_packagesList->getRoot());
 }

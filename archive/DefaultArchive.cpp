@@ -18,7 +18,12 @@ std::shared_ptr<QIODevice> DefaultArchive::openDevice(const QString& url)
     const QString normalized = Ptv::Core::UrlUtils::normalizeDriveLetter(url);
     if (!Ptv::Core::UrlUtils::isFileScheme(normalized))
         return nullptr;
-    auto file = std::make_shared<QFile>(Ptv::Core::UrlUtils::toLocalFile(normalized));
+    // Only regular files (or links to them): opening a FIFO blocks, and a
+    // device never ends.
+    const QString path = Ptv::Core::UrlUtils::toLocalFile(normalized);
+    if (!QFileInfo(path).isFile())
+        return nullptr;
+    auto file = std::make_shared<QFile>(path);
     if (!file->open(QIODevice::ReadOnly))
         return nullptr;
     return file;
@@ -36,7 +41,8 @@ std::shared_ptr<ArchiveFileInfo> DefaultArchive::fileInfo(const QString& url)
         return nullptr;
     const QString path = Ptv::Core::UrlUtils::toLocalFile(normalized);
     const QFileInfo file(path);
-    if (path.isEmpty() || !file.exists())
+    // Anything else than a regular file or a folder is not served.
+    if (path.isEmpty() || !(file.isFile() || file.isDir()))
         return nullptr;
     auto info = std::make_shared<ArchiveFileInfo>();
     info->isFile = !file.isDir();

@@ -11,13 +11,14 @@ class DefaultArchive : public IArchive
 {
 public:
     std::shared_ptr<IArchive> parent() const override;
-    /// A file opened read-only for a "file" URL; null otherwise or when it
-    /// cannot be opened.
+    /// A regular file (or a link to one) opened read-only for a "file" URL;
+    /// null otherwise or when it cannot be opened.
     std::shared_ptr<QIODevice> openDevice(const QString& url) override;
     /// Always empty.
     QStringList list(const QString& url) override;
-    /// The description of an existing local file or folder; null for a
-    /// missing path or another scheme.
+    /// The description of an existing local regular file or folder (links
+    /// followed); null for a missing path, anything else (a FIFO, a device,
+    /// a socket) or another scheme.
     std::shared_ptr<ArchiveFileInfo> fileInfo(const QString& url) override;
     void setListener(IArchiveListener* listener) override;
 };

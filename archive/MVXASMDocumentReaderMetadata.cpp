@@ -23,18 +23,12 @@ using Ptv::MVXData::Content::Package;
 
 namespace {
 
-const std::string& selfDependencyName()
-{
-    static const std::string text = "?himself";
-    return text;
-}
-
 /// The package's dependency on itself: the one it has, or a new one whose
 /// uid no other dependency of the package carries.
 Dependency* selfDependencyOf(Package& package)
 {
     for (Dependency* dependency : package.dependencies.items()) {
-        if (dependency->filename.value() == selfDependencyName())
+        if (dependency->filename.value() == Dependency::selfFileName())
             return dependency;
     }
     const std::uint32_t uid = Ptv::MVXData::UidGenerator::draw([&package](std::uint32_t candidate) {
@@ -44,7 +38,8 @@ Dependency* selfDependencyOf(Package& package)
         }
         return false;
     });
-    Dependency* dependency = Ptv::MVXData::Content::createDependency(selfDependencyName(), uid, std::string(), 0, 0);
+    Dependency* dependency =
+        Ptv::MVXData::Content::createDependency(Dependency::selfFileName(), uid, std::string(), 0, 0);
     if (dependency != nullptr)
         package.dependencies.pushBackNoHistory(dependency);
     return dependency;

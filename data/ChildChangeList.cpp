@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "data/PrefixSums.h"
+
 namespace Ptv::Data {
 
 namespace {
@@ -33,31 +35,6 @@ std::int32_t toLength(std::int64_t value)
     return static_cast<std::int32_t>(value);
 }
 
-/// Counts over the ordinals 0..n-1 with prefix sums in logarithmic time.
-class ChangeListCounts
-{
-public:
-    explicit ChangeListCounts(std::size_t n)
-        : m_tree(n + 1, 0)
-    {
-    }
-    void add(std::size_t index, std::int64_t value)
-    {
-        for (std::size_t i = index + 1; i < m_tree.size(); i += i & (~i + 1))
-            m_tree[i] += value;
-    }
-    /// Sum over the ordinals below `end`.
-    std::int64_t below(std::size_t end) const
-    {
-        std::int64_t sum = 0;
-        for (std::size_t i = end; i > 0; i -= i & (~i + 1))
-            sum += m_tree[i];
-        return sum;
-    }
-
-private:
-    std::vector<std::int64_t> m_tree;
-};
 
 } // namespace
 
@@ -568,7 +545,7 @@ void ChildChangeList::merge(const ChildChangeList& other)
     // Ordinal of each moved-away run of the other list, by node.
     std::vector<std::int64_t> ordinal;
     // Moved children not yet brought to their new place, by ordinal.
-    ChangeListCounts waiting(0);
+    PrefixSums<std::int64_t> waiting;
     // Old children of the region not yet passed by the replay (counted only
     // when there are moves).
     std::int64_t unprocessed = 0;
@@ -595,7 +572,7 @@ void ChildChangeList::merge(const ChildChangeList& other)
             if (occupiesOld(run.type))
                 oldPosition += run.length;
         }
-        waiting = ChangeListCounts(std::size_t(taken));
+        waiting = PrefixSums<std::int64_t>(std::size_t(taken));
         for (std::int64_t q = 0; q < taken; ++q)
             waiting.add(std::size_t(q), 1);
     }

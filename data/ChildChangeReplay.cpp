@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "data/PrefixSums.h"
+
 namespace Ptv::Data {
 
 namespace {
@@ -13,42 +15,6 @@ using ReplayRun = ChildChangeList::Run;
 /// A cursor's index when its place in the list is not known.
 constexpr std::size_t kChildCursorUnknownPlace = std::size_t(-1);
 
-/// Values by run index with prefix sums in logarithmic time.
-class ReplaySums
-{
-public:
-    explicit ReplaySums(std::size_t n)
-        : m_tree(n + 1, 0)
-    {
-    }
-    /// Sets every value at once (linear).
-    void assign(const std::vector<std::int64_t>& values)
-    {
-        for (std::size_t i = 0; i < values.size(); ++i)
-            m_tree[i + 1] = values[i];
-        for (std::size_t i = 1; i < m_tree.size(); ++i) {
-            const std::size_t up = i + (i & (~i + 1));
-            if (up < m_tree.size())
-                m_tree[up] += m_tree[i];
-        }
-    }
-    void add(std::size_t index, std::int64_t value)
-    {
-        for (std::size_t i = index + 1; i < m_tree.size(); i += i & (~i + 1))
-            m_tree[i] += value;
-    }
-    /// Sum of the values below `end`.
-    std::int64_t below(std::size_t end) const
-    {
-        std::int64_t sum = 0;
-        for (std::size_t i = end; i > 0; i -= i & (~i + 1))
-            sum += m_tree[i];
-        return sum;
-    }
-
-private:
-    std::vector<std::int64_t> m_tree;
-};
 
 } // namespace
 
@@ -70,7 +36,7 @@ void ChildChangeReplay::replay(const ChildChangeList& changes, const Steps& step
         if (runs[r].type == ChildChangeList::MovedAway && runs[r].partner > 0)
             passed = true;
     }
-    ReplaySums present(fromBelow ? runs.size() : 0);
+    PrefixSums<std::int64_t> present(fromBelow ? runs.size() : 0);
     if (fromBelow) {
         std::vector<std::int64_t> values(runs.size(), 0);
         for (std::size_t r = 0; r < runs.size(); ++r) {
@@ -96,7 +62,7 @@ void ChildChangeReplay::replay(const ChildChangeList& changes, const Steps& step
     std::vector<std::size_t> passedAt(passed ? runs.size() : 0, 0);
     std::vector<std::size_t> takenWhenPassed(passed ? runs.size() : 0, 0);
     std::vector<bool> standing(passed ? runs.size() : 0, false);
-    ReplaySums taken(passed ? runs.size() : 0);
+    PrefixSums<std::int64_t> taken(passed ? runs.size() : 0);
     std::size_t takenCount = 0;
 
     for (std::size_t r = 0; r < runs.size(); ++r) {

@@ -4,6 +4,8 @@
 #include "iray/runtime/IRayContext.h"
 #include "platform/rsdk/Resources.h"
 
+#include <QPointer>
+
 namespace Ptv::IRay {
 
 class BSDFMeasurement::Data
@@ -14,7 +16,7 @@ public:
     {
     }
 
-    IRayContext* context;
+    QPointer<IRayContext> context;
     ResourceFileElement<rsdk::IBsdf_measurement> resource;
 };
 

@@ -4,6 +4,8 @@
 #include "iray/runtime/Context.h"
 #include "iray/runtime/Database.h"
 
+#include <QPointer>
+
 #include <unordered_map>
 
 namespace Ptv::IRay {
@@ -13,7 +15,7 @@ class BSDFMeasurementMgr::Data
 public:
     explicit Data(Context* context_) : context(context_) {}
 
-    Context* context;
+    QPointer<Context> context;
     std::unordered_map<std::string, std::weak_ptr<BSDFMeasurement>> loaded;
 };
 

@@ -25,4 +25,13 @@ DataFactory DataFactory::contextFactory() const
     return *this;
 }
 
+DataFactory::DataFactory(Context* context) : m_context(context)
+{
+}
+
+Context* DataFactory::getContext() const
+{
+    return m_context;
+}
+
 } // namespace Ptv::IRay

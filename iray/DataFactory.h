@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointer>
+
 #include <memory>
 
 namespace Ptv::IRay {
@@ -9,12 +11,13 @@ class Data;
 class Type;
 
 /// Handle on the renderer context that makes the default value of any
-/// type. Copied by value; made from any context pointer, also none (then
-/// failures are not logged).
+/// type. Copied by value (values keep one, and may outlive the context: it
+/// is held weakly); made from any context pointer, also none (then failures
+/// are not logged).
 class DataFactory
 {
 public:
-    explicit DataFactory(Context* context = nullptr) : m_context(context) {}
+    explicit DataFactory(Context* context = nullptr);
 
     /// The default value of the type (its `createDefaultData`), empty for an
     /// empty type; a type that gives no value logs "Fail to create data from
@@ -24,10 +27,11 @@ public:
     /// The factory the context registered, else this one.
     DataFactory contextFactory() const;
 
-    Context* getContext() const { return m_context; }
+    /// Null once the context is gone.
+    Context* getContext() const;
 
 private:
-    Context* m_context;
+    QPointer<Context> m_context;
 };
 
 } // namespace Ptv::IRay

@@ -218,17 +218,27 @@ rsdk::Handle<rsdk::IAnnotation_block> copyAnnotationBlock(Context& context, rsdk
         return {};
     rsdk::Handle<rsdk::IAnnotation_block> copy(factory->create_annotation_block());
     for (std::size_t i = 0; copy && i < block->get_size(); ++i) {
+        // An annotation that is missing, or whose copy cannot be made
+        // whole, is left out rather than copied in part.
         const rsdk::Handle<const rsdk::IAnnotation> annotation(block->get_annotation(i));
+        if (!annotation)
+            continue;
         const rsdk::Handle<const rsdk::IExpression_list> arguments(annotation->get_arguments());
         rsdk::Handle<rsdk::IExpression_list> copiedArguments(factory->create_expression_list());
-        for (std::size_t a = 0; arguments && a < arguments->get_size(); ++a) {
+        if (!copiedArguments)
+            continue;
+        bool whole = true;
+        for (std::size_t a = 0; whole && arguments && a < arguments->get_size(); ++a) {
             const rsdk::Handle<const rsdk::IExpression> argument(arguments->get_expression(a));
-            const rsdk::Handle<rsdk::IExpression> copied(factory->clone(argument.get()));
-            copiedArguments->add_expression(arguments->get_name(a), copied.get());
+            const rsdk::Handle<rsdk::IExpression> copied(argument ? factory->clone(argument.get()) : nullptr);
+            whole = copied && copiedArguments->add_expression(arguments->get_name(a), copied.get()) == 0;
         }
+        if (!whole)
+            continue;
         const rsdk::Handle<rsdk::IAnnotation> made(
             factory->create_annotation(annotation->get_name(), copiedArguments.get()));
-        copy->add_annotation(made.get());
+        if (made)
+            copy->add_annotation(made.get());
     }
     return copy;
 }

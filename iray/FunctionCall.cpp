@@ -9,12 +9,14 @@
 #include "iray/runtime/Context.h"
 #include "iray/runtime/Database.h"
 
+#include <QPointer>
+
 namespace Ptv::IRay {
 
 class FunctionCall::Data
 {
 public:
-    Context* context;
+    QPointer<Context> context;
     std::shared_ptr<Definition> definition;
     std::shared_ptr<MaterialInstanceProxy> proxy;
 };

@@ -91,4 +91,13 @@ FunctionDefinition::SPtr FunctionDefinitionMgr::getTernaryOperatorDefinition() c
     return special(m_context, MDLModule::SpecialDefinition::Ternary);
 }
 
+FunctionDefinitionMgr::FunctionDefinitionMgr(Context* context) : m_context(context)
+{
+}
+
+Context* FunctionDefinitionMgr::getContext() const
+{
+    return m_context;
+}
+
 } // namespace Ptv::IRay

@@ -2,6 +2,8 @@
 
 #include "iray/FunctionDefinition.h"
 
+#include <QPointer>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,7 +20,7 @@ class Context;
 class FunctionDefinitionMgr
 {
 public:
-    explicit FunctionDefinitionMgr(Context* context) : m_context(context) {}
+    explicit FunctionDefinitionMgr(Context* context);
     FunctionDefinitionMgr(const FunctionDefinitionMgr&) = delete;
     FunctionDefinitionMgr& operator=(const FunctionDefinitionMgr&) = delete;
     virtual ~FunctionDefinitionMgr() = default;
@@ -42,10 +44,10 @@ public:
     FunctionDefinition::SPtr getCastDefinition() const;
     FunctionDefinition::SPtr getTernaryOperatorDefinition() const;
 
-    Context* getContext() const { return m_context; }
+    Context* getContext() const;
 
 private:
-    Context* m_context;
+    QPointer<Context> m_context;
 };
 
 } // namespace Ptv::IRay

@@ -5,6 +5,8 @@
 #include "iray/InterfaceImplement.h"
 #include "platform/rsdk/Render.h"
 
+#include <QPointer>
+
 #include <vector>
 
 namespace Ptv::IRay {
@@ -49,7 +51,7 @@ private:
         rsdk::Handle<IRayCanvas> sdkCanvas;
     };
 
-    Context* m_context;
+    QPointer<Context> m_context;
     std::vector<Entry> m_entries;
 };
 

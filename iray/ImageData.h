@@ -5,6 +5,7 @@
 #include "platform/rsdk/Image.h"
 
 #include <QObject>
+#include <QPointer>
 
 namespace Ptv::IRay {
 
@@ -25,7 +26,7 @@ public:
     bool setCanvas(const std::shared_ptr<Canvas>& canvas);
     bool setFile(const std::string& path);
 
-    IRayContext* context = nullptr;
+    QPointer<IRayContext> context;
     std::shared_ptr<Canvas> canvas;
     /// One reference on the canvas handed to the renderer.
     rsdk::Handle<IRayCanvas> sdkCanvas;

@@ -5,6 +5,8 @@
 #include "iray/runtime/Context.h"
 #include "iray/runtime/Database.h"
 
+#include <QPointer>
+
 #include <unordered_map>
 #include <vector>
 
@@ -23,7 +25,7 @@ public:
 
     std::shared_ptr<Image> get(const std::string& key, bool file);
 
-    Context* context;
+    QPointer<Context> context;
     std::vector<std::shared_ptr<ImageProvider>> imageSources;
     std::unordered_map<std::string, std::shared_ptr<ImageData>> images;
 };

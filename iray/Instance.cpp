@@ -14,6 +14,7 @@
 #include "platform/rsdk/TypedData.h"
 
 #include <QObject>
+#include <QPointer>
 
 namespace Ptv::IRay {
 
@@ -127,7 +128,7 @@ public:
         return result.code == 0;
     }
 
-    Context* context;
+    QPointer<Context> context;
     std::shared_ptr<TriangleMesh> triangleMesh;
     std::shared_ptr<MaterialInstanceProxy> material;
     std::shared_ptr<Light> light;

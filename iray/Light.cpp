@@ -7,6 +7,8 @@
 #include "iray/runtime/IRayContext.h"
 #include "platform/rsdk/SceneElements.h"
 
+#include <QPointer>
+
 namespace Ptv::IRay {
 
 class Light::Data
@@ -40,7 +42,7 @@ public:
         return made;
     }
 
-    IRayContext* context;
+    QPointer<IRayContext> context;
     std::shared_ptr<MaterialInstanceProxy> material;
     std::unique_ptr<SceneElement<rsdk::ILight>> element;
 };

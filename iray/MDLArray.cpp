@@ -2,6 +2,8 @@
 
 #include "iray/MDLText.h"
 
+#include <new>
+
 namespace Ptv::IRay {
 
 MDLArray::MDLArray(DataFactory factory, std::shared_ptr<MDLTypeArray> type)
@@ -40,7 +42,18 @@ bool MDLArray::resize(std::uint64_t count)
         return true;
     if (!m_arrayType->isDeferredSize())
         return false;
-    resizeList(m_elements, count);
+    // A count beyond what memory can hold is refused, the elements as they
+    // were.
+    if (count > m_elements.max_size())
+        return false;
+    const std::size_t before = m_elements.size();
+    try {
+        resizeList(m_elements, count);
+    } catch (const std::bad_alloc&) {
+        if (m_elements.size() > before)
+            m_elements.resize(before);
+        return false;
+    }
     return true;
 }
 

@@ -17,9 +17,9 @@ public:
     /// Empty when the type is not an array type.
     static std::shared_ptr<MDLArray> create(DataFactory factory, const Type::SPtr& type);
 
-    /// False, changing nothing, for a new count of a fixed-size array; a
-    /// growing array gets the data factory's defaults (empty where none can
-    /// be made).
+    /// False, changing nothing, for a new count of a fixed-size array and
+    /// for a count that memory cannot hold; a growing array gets the data
+    /// factory's defaults (empty where none can be made).
     bool resize(std::uint64_t count);
 
     /// The elements; callers may read and assign them by position.

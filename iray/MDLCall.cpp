@@ -1,6 +1,8 @@
 #include "iray/MDLCall.h"
 
 #include "iray/ElementAccess.h"
+#include "iray/FunctionCall.h"
+#include "iray/FunctionDefinition.h"
 #include "iray/FunctionDefinitionMgr.h"
 #include "iray/MDLNames.h"
 #include "iray/MDLTypeCall.h"
@@ -46,6 +48,17 @@ std::shared_ptr<FunctionDefinition> MDLCall::getFunctionDefinition(Context& cont
     }
     const auto definitions = context.getFunctionDefinitionMgr().lock();
     return definitions && !definition.empty() ? definitions->getFunctionDefinitions(definition) : nullptr;
+}
+
+std::shared_ptr<FunctionCall> MDLCall::createFunctionCall(Context& context) const
+{
+    if (m_name.empty())
+        return nullptr;
+    const std::shared_ptr<FunctionDefinition> definition = getFunctionDefinition(context);
+    if (!definition)
+        return nullptr;
+    Context* const current = &context;
+    return FunctionCall::create(current, m_name, definition);
 }
 
 void MDLCall::reset()

@@ -7,6 +7,7 @@
 namespace Ptv::IRay {
 
 class Context;
+class FunctionCall;
 class FunctionDefinition;
 
 /// A value standing for a function-call element of the renderer database,
@@ -31,6 +32,10 @@ public:
     /// function definition manager; empty when the element is no function
     /// call or the definition is not loaded.
     std::shared_ptr<FunctionDefinition> getFunctionDefinition(Context& context) const;
+    /// A function call over the named element, which it wraps (nothing is
+    /// created in the database), with the element's definition; empty for
+    /// an empty name and where `getFunctionDefinition` is.
+    std::shared_ptr<FunctionCall> createFunctionCall(Context& context) const;
 
     void reset() override;
     std::string toString() const override;

@@ -11,4 +11,13 @@ std::shared_ptr<MDLTypeEnum> MDLTypeEnumMgr::getEnumType(const std::string& name
     return types ? std::dynamic_pointer_cast<MDLTypeEnum>(types->getType(name)) : nullptr;
 }
 
+MDLTypeEnumMgr::MDLTypeEnumMgr(Context* context) : m_context(context)
+{
+}
+
+Context* MDLTypeEnumMgr::getContext() const
+{
+    return m_context;
+}
+
 } // namespace Ptv::IRay

@@ -2,6 +2,8 @@
 
 #include "iray/MDLTypeEnum.h"
 
+#include <QPointer>
+
 #include <memory>
 #include <string>
 
@@ -14,7 +16,7 @@ class Context;
 class MDLTypeEnumMgr
 {
 public:
-    explicit MDLTypeEnumMgr(Context* context) : m_context(context) {}
+    explicit MDLTypeEnumMgr(Context* context);
     MDLTypeEnumMgr(const MDLTypeEnumMgr&) = delete;
     MDLTypeEnumMgr& operator=(const MDLTypeEnumMgr&) = delete;
     virtual ~MDLTypeEnumMgr() = default;
@@ -22,10 +24,10 @@ public:
     /// Empty for a name without type or of another kind.
     std::shared_ptr<MDLTypeEnum> getEnumType(const std::string& name) const;
 
-    Context* getContext() const { return m_context; }
+    Context* getContext() const;
 
 private:
-    Context* m_context;
+    QPointer<Context> m_context;
 };
 
 } // namespace Ptv::IRay

@@ -1,20 +1,24 @@
 #pragma once
 
+#include <QPointer>
+
 namespace Ptv::IRay {
 
 class IRayContext;
 
 /// What type conversion from the renderer is given: the Iray context it
-/// works through. Owned by the context; must not outlive it.
+/// works through, held weakly: a holder that outlives the context finds
+/// none.
 class MDLTypeFactory
 {
 public:
-    explicit MDLTypeFactory(IRayContext* context) : m_context(context) {}
+    explicit MDLTypeFactory(IRayContext* context);
 
-    IRayContext* getContext() const { return m_context; }
+    /// Null once the context is gone.
+    IRayContext* getContext() const;
 
 private:
-    IRayContext* m_context;
+    QPointer<IRayContext> m_context;
 };
 
 } // namespace Ptv::IRay

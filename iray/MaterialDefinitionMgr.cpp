@@ -39,4 +39,13 @@ std::vector<MaterialDefinition::SPtr> MaterialDefinitionMgr::getMaterialDefiniti
     return found;
 }
 
+MaterialDefinitionMgr::MaterialDefinitionMgr(Context* context) : m_context(context)
+{
+}
+
+Context* MaterialDefinitionMgr::getContext() const
+{
+    return m_context;
+}
+
 } // namespace Ptv::IRay

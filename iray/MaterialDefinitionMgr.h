@@ -2,6 +2,8 @@
 
 #include "iray/MaterialDefinition.h"
 
+#include <QPointer>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,7 +17,7 @@ class Context;
 class MaterialDefinitionMgr
 {
 public:
-    explicit MaterialDefinitionMgr(Context* context) : m_context(context) {}
+    explicit MaterialDefinitionMgr(Context* context);
     MaterialDefinitionMgr(const MaterialDefinitionMgr&) = delete;
     MaterialDefinitionMgr& operator=(const MaterialDefinitionMgr&) = delete;
     virtual ~MaterialDefinitionMgr() = default;
@@ -27,10 +29,10 @@ public:
     std::vector<MaterialDefinition::SPtr> getMaterialDefinitions(const std::string& simpleName,
                                                                  bool includeHidden) const;
 
-    Context* getContext() const { return m_context; }
+    Context* getContext() const;
 
 private:
-    Context* m_context;
+    QPointer<Context> m_context;
 };
 
 } // namespace Ptv::IRay

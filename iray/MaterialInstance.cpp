@@ -21,6 +21,8 @@
 #include "iray/runtime/Database.h"
 #include "iray/runtime/LogMgr.h"
 
+#include <QPointer>
+
 #include <cmath>
 #include <unordered_map>
 
@@ -52,7 +54,7 @@ public:
     {
     }
 
-    Context* context;
+    QPointer<Context> context;
     std::shared_ptr<Definition> definition;
     std::shared_ptr<MetadataDict> metadata;
     SceneElementBase element;
@@ -317,9 +319,13 @@ bool MaterialInstance::getArgument(const std::string& name, Ptv::IRay::Data::SPt
 
 bool MaterialInstance::setArgument(const std::string& name, const Ptv::IRay::Data::SPtr& value)
 {
+    // The texture goes only once the new value took its place: a refused
+    // value is not committed, and the argument keeps calling the texture's
+    // sampler graph, which must stay with it.
+    if (!m_data->parameters || !m_data->parameters->setArgument(name, value))
+        return false;
     detachTexture(name);
-    // A refused value is not committed: the argument keeps what it had.
-    return m_data->parameters && m_data->parameters->setArgument(name, value);
+    return true;
 }
 
 bool MaterialInstance::setArgumentValue(const std::string& name, const Ptv::IRay::Data::SPtr& value)
@@ -373,6 +379,9 @@ bool MaterialInstance::setTexture(const std::shared_ptr<Parameter>& parameter, c
     if (!parameter || !texture || !m_data->context || !m_data->parameters)
         return false;
     const std::string& name = parameter->getName();
+    // The previous graph stays alive until the new value took its place:
+    // a refused value leaves the argument calling it, so it comes back.
+    const ParameterAttachmentData::SPtr previous = getAttachmentData(name);
     m_data->attachments.erase(name);
     ParameterAttachmentData::SPtr data;
     const Ptv::IRay::Data::SPtr value =
@@ -380,8 +389,12 @@ bool MaterialInstance::setTexture(const std::shared_ptr<Parameter>& parameter, c
                                  parameter->getUsage(), texture, attachment);
     if (data)
         setAttachmentData(name, data);
-    if (!value || !m_data->parameters->setArgument(name, value))
+    if (!value || !m_data->parameters->setArgument(name, value)) {
+        m_data->attachments.erase(name);
+        if (previous)
+            m_data->attachments[name] = previous;
         return false;
+    }
     parameter->setTexture(texture);
     return true;
 }

@@ -8,23 +8,49 @@
 #include "iray/runtime/Context.h"
 #include "iray/runtime/Database.h"
 
+#include <utility>
+
 namespace Ptv::IRay {
 
-std::ptrdiff_t MaterialInstanceMgr::Data::find(const std::string& key) const
+MaterialInstanceMgr::Data::Registry::iterator MaterialInstanceMgr::Data::find(const std::string& key)
 {
     const auto found = positions.find(key);
-    return found == positions.end() ? -1 : static_cast<std::ptrdiff_t>(found->second);
+    return found == positions.end() ? registry.end() : found->second;
+}
+
+MaterialInstanceMgr::Data::Registry::const_iterator MaterialInstanceMgr::Data::find(const std::string& key) const
+{
+    const auto found = positions.find(key);
+    return found == positions.end() ? registry.cend() : Registry::const_iterator(found->second);
+}
+
+void MaterialInstanceMgr::Data::forgetObjectEntry(const QObject* object, Registry::iterator entry)
+{
+    auto [first, last] = entriesOfObject.equal_range(object);
+    for (auto it = first; it != last; ++it) {
+        if (it->second == entry) {
+            entriesOfObject.erase(it);
+            return;
+        }
+    }
 }
 
 void MaterialInstanceMgr::Data::setEntry(const std::string& key, const std::shared_ptr<MaterialInstanceProxy>& proxy)
 {
-    const std::ptrdiff_t at = find(key);
-    if (at >= 0) {
-        registry[static_cast<std::size_t>(at)].second = proxy;
+    const QObject* object = proxy.get();
+    auto at = find(key);
+    if (at != registry.end()) {
+        if (at->object != object) {
+            forgetObjectEntry(at->object, at);
+            entriesOfObject.emplace(object, at);
+        }
+        at->proxy = proxy;
+        at->object = object;
         return;
     }
-    positions[key] = registry.size();
-    registry.emplace_back(key, proxy);
+    at = registry.insert(registry.end(), Entry{key, proxy, object});
+    positions.emplace(key, at);
+    entriesOfObject.emplace(object, at);
 }
 
 std::shared_ptr<MaterialInstanceProxy> MaterialInstanceMgr::Data::registerProxy(
@@ -35,17 +61,18 @@ std::shared_ptr<MaterialInstanceProxy> MaterialInstanceMgr::Data::registerProxy(
     return proxy;
 }
 
-void MaterialInstanceMgr::Data::onMaterialInstanceProxyDestroyed(QObject* /*objDestroyed*/)
+void MaterialInstanceMgr::Data::onMaterialInstanceProxyDestroyed(QObject* objDestroyed)
 {
-    for (std::size_t i = 0; i < registry.size(); ++i) {
-        if (!registry[i].second.expired())
-            continue;
-        positions.erase(registry[i].first);
-        registry.erase(registry.begin() + static_cast<std::ptrdiff_t>(i));
-        for (std::size_t j = i; j < registry.size(); ++j)
-            positions[registry[j].first] = j;
+    // One call per connection, one connection per registration: each call
+    // erases one of the object's entries, when it still has one (a key
+    // registered anew holds another proxy).
+    const auto found = entriesOfObject.find(objDestroyed);
+    if (found == entriesOfObject.end())
         return;
-    }
+    const Registry::iterator entry = found->second;
+    entriesOfObject.erase(found);
+    positions.erase(entry->key);
+    registry.erase(entry);
 }
 
 MaterialInstanceMgr::MaterialInstanceMgr(Context* const& context)
@@ -65,8 +92,8 @@ Context* MaterialInstanceMgr::getContext() const
 
 std::shared_ptr<MaterialInstanceProxy> MaterialInstanceMgr::getMaterialInstanceProxy(const std::string& key) const
 {
-    const std::ptrdiff_t at = m_data->find(key);
-    return at < 0 ? nullptr : m_data->registry[static_cast<std::size_t>(at)].second.lock();
+    const auto at = std::as_const(*m_data).find(key);
+    return at == m_data->registry.cend() ? nullptr : at->proxy.lock();
 }
 
 std::shared_ptr<MaterialInstanceProxy> MaterialInstanceMgr::createMaterialInstance(
@@ -126,19 +153,30 @@ std::string MaterialInstanceMgr::getMaterialInstanceName(const std::shared_ptr<M
 {
     if (!proxy)
         return {};
-    for (const auto& [key, weak] : m_data->registry)
-        if (!weak.expired() && weak.lock() == proxy)
-            return key;
+    for (const Data::Entry& entry : m_data->registry)
+        if (entry.object == proxy.get() && !entry.proxy.expired())
+            return entry.key;
     return {};
 }
 
 std::vector<std::string> MaterialInstanceMgr::getMaterialInstanceNames() const
 {
     std::vector<std::string> names;
-    for (const auto& [key, weak] : m_data->registry)
-        if (!weak.expired())
-            names.push_back(key);
+    for (const Data::Entry& entry : m_data->registry)
+        if (!entry.proxy.expired())
+            names.push_back(entry.key);
     return names;
+}
+
+void MaterialInstanceMgr::keepObject(std::shared_ptr<void> object)
+{
+    if (object)
+        m_data->kept.push_back(std::move(object));
+}
+
+void MaterialInstanceMgr::releaseKeptObject(const void* object)
+{
+    std::erase_if(m_data->kept, [object](const std::shared_ptr<void>& kept) { return kept.get() == object; });
 }
 
 } // namespace Ptv::IRay

@@ -50,6 +50,13 @@ public:
     /// Keys whose proxies are alive, in registration order.
     std::vector<std::string> getMaterialInstanceNames() const;
 
+    /// Keeps an object alive for as long as the manager lives, or until it
+    /// is released; an empty pointer is not kept.
+    void keepObject(std::shared_ptr<void> object);
+    /// Lets go of every kept reference that holds this address (the
+    /// address the shared pointer holds).
+    void releaseKeptObject(const void* object);
+
     class Data;
 
 private:

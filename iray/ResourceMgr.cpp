@@ -3,6 +3,8 @@
 #include "iray/modules/PathMgr.h"
 #include "iray/runtime/IRayContext.h"
 
+#include <QPointer>
+
 #include <unordered_map>
 
 namespace Ptv::IRay {
@@ -32,7 +34,7 @@ public:
     /// Whether the renderer searches the folder already.
     bool isSearched(const std::string& folder) const
     {
-        const auto* iray = dynamic_cast<const IRayContext*>(context);
+        const auto* iray = dynamic_cast<const IRayContext*>(context.data());
         const rsdk::IMdl_configuration* configuration = iray ? iray->getMdlConfiguration() : nullptr;
         if (!configuration)
             return false;
@@ -44,7 +46,7 @@ public:
         return false;
     }
 
-    Context* context;
+    QPointer<Context> context;
     std::unordered_map<std::string, Hold> holds;
 };
 

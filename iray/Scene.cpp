@@ -13,6 +13,8 @@
 #include "platform/rsdk/SceneElements.h"
 #include "platform/rsdk/TypedData.h"
 
+#include <QPointer>
+
 #include <deque>
 #include <functional>
 #include <unordered_map>
@@ -178,7 +180,7 @@ public:
         return result == 0;
     }
 
-    Context* context;
+    QPointer<Context> context;
     std::shared_ptr<Instance> cameraInstance;
     AttachedInstances instances;
     SceneElement<rsdk::IScene> scene;

@@ -238,4 +238,9 @@ std::string SceneElementBase::copyErrorText(std::int32_t result)
     }
 }
 
+Context* SceneElementBase::getContext() const
+{
+    return m_context;
+}
+
 } // namespace Ptv::IRay

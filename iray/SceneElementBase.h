@@ -2,6 +2,8 @@
 
 #include "platform/rsdk/Database.h"
 
+#include <QPointer>
+
 #include <functional>
 #include <string>
 
@@ -12,7 +14,8 @@ class Context;
 /// The record of one renderer database element owned by a scene wrapper:
 /// its database name, a handle on the SDK element (held after `create`)
 /// and whether this record stored the element, in which case releasing the
-/// record removes it from the database. `SceneElement` adds the typed
+/// record removes it from the database. The context is held weakly: a
+/// record that outlives it does nothing. `SceneElement` adds the typed
 /// interface.
 class SceneElementBase
 {
@@ -24,7 +27,8 @@ public:
     SceneElementBase& operator=(const SceneElementBase&) = delete;
     virtual ~SceneElementBase();
 
-    Context* getContext() const { return m_context; }
+    /// Null once the context is gone.
+    Context* getContext() const;
     const std::string& getName() const { return m_name; }
     const char* getTypeName() const { return m_typeName; }
     bool isStored() const { return m_stored; }
@@ -70,7 +74,7 @@ public:
     static std::string copyErrorText(std::int32_t result);
 
 private:
-    Context* m_context;
+    QPointer<Context> m_context;
     std::string m_name;
     rsdk::Iid m_iid;
     const char* m_typeName;

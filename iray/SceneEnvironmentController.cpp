@@ -13,6 +13,8 @@
 #include "iray/runtime/LogMgr.h"
 #include "platform/rsdk/SceneElements.h"
 
+#include <QPointer>
+
 #include <functional>
 
 namespace Ptv::IRay {
@@ -217,8 +219,8 @@ public:
         return result;
     }
 
-    Context* owner;
-    IRayContext* context;
+    QPointer<Context> owner;
+    QPointer<IRayContext> context;
     std::string sceneName;
     std::array<std::shared_ptr<MaterialInstanceProxy>, 2> functions;
     std::shared_ptr<Image> image;

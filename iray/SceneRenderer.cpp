@@ -85,4 +85,9 @@ void SceneRenderer::removeProgressListener(RenderProgressListener* listener)
 const std::shared_ptr<Scene>& SceneRenderer::getScene() const { return m_data->getScene(); }
 IRayRenderTarget* SceneRenderer::getRenderTarget() const { return m_data->getRenderTarget(); }
 
+void SceneRenderer::setPollingPause(PollingPause pause)
+{
+    m_data->setPollingPause(std::move(pause));
+}
+
 } // namespace Ptv::IRay

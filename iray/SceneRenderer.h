@@ -2,6 +2,7 @@
 
 #include "iray/RenderParameters.h"
 #include "iray/RenderResult.h"
+#include "iray/runtime/PollingPause.h"
 
 #include <QObject>
 
@@ -56,6 +57,9 @@ public:
     void removeProgressListener(RenderProgressListener* listener);
     const std::shared_ptr<Scene>& getScene() const;
     IRayRenderTarget* getRenderTarget() const;
+    /// How a stop pauses while it waits for an update in flight (10 s, then
+    /// 10 s more after cancelling it, in pauses of 20 ms).
+    void setPollingPause(PollingPause pause);
 
 Q_SIGNALS:
     void signalRenderModeChanged();

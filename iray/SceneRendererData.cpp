@@ -16,16 +16,16 @@
 #include <QMetaType>
 
 #include <chrono>
-#include <thread>
 
 namespace Ptv::IRay {
 
 namespace {
 
-// How long a stop waits for an update in flight before it cancels it, and
-// how long it then waits for the cancelled update.
+// How long a stop waits for an update in flight before it cancels it, how
+// long it then waits for the cancelled update, and the step of both waits.
 constexpr int stopWaitMs = 10000;
 constexpr int cancelWaitMs = 10000;
+constexpr int waitStepMs = 20;
 
 std::string createContextErrorText(std::int32_t code)
 {
@@ -89,7 +89,13 @@ SceneRendererData::SceneRendererData(Context* context, std::shared_ptr<Scene> sc
     (void)registered;
 }
 
-SceneRendererData::~SceneRendererData() = default;
+SceneRendererData::~SceneRendererData()
+{
+    // The last reference goes once the SDK let go of the ready callback:
+    // no update is left that renders with an abandoned run.
+    if (m_abandonedTransaction)
+        m_abandonedTransaction->commit();
+}
 
 void SceneRendererData::shutDown()
 {
@@ -137,9 +143,21 @@ std::vector<std::int32_t> SceneRendererData::filterCanvasKinds(std::int32_t rend
 
 void SceneRendererData::waitWhileRendering(int limitMs)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    while (getState() == Rendering && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (int spent = 0; getState() == Rendering && spent < limitMs; spent += waitStepMs)
+        m_pause(std::chrono::milliseconds(waitStepMs));
+}
+
+void SceneRendererData::finishAbandonedRun()
+{
+    if (!m_abandonedTransaction)
+        return;
+    {
+        std::lock_guard lock(m_stateMutex);
+        if (m_updatesInFlight > 0)
+            return;
+    }
+    m_abandonedTransaction->commit();
+    m_abandonedTransaction = {};
 }
 
 void SceneRendererData::stop()
@@ -149,13 +167,19 @@ void SceneRendererData::stop()
         // An update that does not end within the wait is cancelled.
         m_renderContext->cancel_render(0);
         waitWhileRendering(cancelWaitMs);
-        if (getState() == Rendering)
-            log("The renderer did not stop rendering");
+    }
+    if (getState() == Rendering) {
+        log("The renderer did not stop rendering");
+        // The SDK may still render with the run's transaction: it stays
+        // open until the update has returned.
+        if (m_transaction && !m_abandonedTransaction)
+            m_abandonedTransaction = std::move(m_transaction);
     }
     if (m_transaction) {
         m_transaction->commit();
         m_transaction = {};
     }
+    finishAbandonedRun();
     m_progress->finish();
 }
 
@@ -172,6 +196,7 @@ void SceneRendererData::reset()
     m_renderTarget->clearCanvases();
     stop();
     dropRenderContext();
+    std::lock_guard lock(m_stateMutex);
     m_parameters.reset();
 }
 
@@ -195,6 +220,8 @@ bool SceneRendererData::applyParameters(const RenderParameters& parameters)
         viewChanged = parameters.window != current.window || parameters.width != current.width
                       || parameters.height != current.height;
     }
+    if (!canvasesChanged && !subsamplingChanged && !cameraChanged && !viewChanged)
+        return false; // the current parameters stay: an update in flight reads them
     if (subsamplingChanged || cameraChanged || viewChanged)
         stop();
     if (canvasesChanged) {
@@ -205,26 +232,33 @@ bool SceneRendererData::applyParameters(const RenderParameters& parameters)
         stop();
         dropRenderContext();
     }
-    m_parameters = std::make_shared<RenderParameters>(parameters);
-    m_parameters->canvasKinds = kinds;
-    const std::uint64_t s = m_parameters->subsampling < 1 ? 1 : m_parameters->subsampling;
+    // Made whole before it is published: a stop that gave up waiting
+    // leaves an update in flight that may deliver meanwhile.
+    auto next = std::make_shared<RenderParameters>(parameters);
+    next->canvasKinds = kinds;
+    {
+        std::lock_guard lock(m_stateMutex);
+        m_parameters = next;
+    }
+    const RenderParameters& current = *next;
+    const std::uint64_t s = current.subsampling < 1 ? 1 : current.subsampling;
     if (canvasesChanged)
-        m_renderTarget->setupCanvases(kinds, m_parameters->width, m_parameters->height);
+        m_renderTarget->setupCanvases(kinds, current.width, current.height);
     if (subsamplingChanged || canvasesChanged)
         m_renderTarget->setSubsampling(static_cast<std::int32_t>(s));
-    if ((viewChanged || cameraChanged || subsamplingChanged) && m_parameters->cameraInstance) {
+    if ((viewChanged || cameraChanged || subsamplingChanged) && current.cameraInstance) {
         if (m_scene)
-            m_scene->setCameraInstance(m_parameters->cameraInstance);
-        if (const auto camera = m_parameters->cameraInstance->getCamera()) {
-            const auto& w = m_parameters->window;
+            m_scene->setCameraInstance(current.cameraInstance);
+        if (const auto camera = current.cameraInstance->getCamera()) {
+            const auto& w = current.window;
             camera->setWindow(w[0] / s, w[1] / s, w[2] / s, w[3] / s);
-            const std::uint64_t width = m_parameters->width / s;
-            const std::uint64_t height = m_parameters->height / s;
+            const std::uint64_t width = current.width / s;
+            const std::uint64_t height = current.height / s;
             camera->setResolution(width, height);
             camera->setAspectRatio(float(width) / float(height));
         }
     }
-    return canvasesChanged || subsamplingChanged || viewChanged || cameraChanged;
+    return true;
 }
 
 rsdk::Handle<rsdk::IRender_context> SceneRendererData::createRenderContext(rsdk::ITransaction* transaction)
@@ -284,6 +318,7 @@ void SceneRendererData::applyRemoteConnectionOptions()
 
 bool SceneRendererData::render(const RenderParameters& parameters, RenderResult::SPtr* result)
 {
+    finishAbandonedRun();
     applyParameters(parameters);
     const int state = getState();
     if (m_transaction && (state == Idle || state == Rendering))
@@ -304,6 +339,8 @@ bool SceneRendererData::render(const RenderParameters& parameters, RenderResult:
         applyRemoteConnectionOptions();
     }
     if (!m_transaction) {
+        if (!m_context)
+            return false;
         m_transaction = m_context->createTransaction();
         if (!m_transaction)
             return false;
@@ -327,10 +364,18 @@ bool SceneRendererData::render(const RenderParameters& parameters, RenderResult:
         failRender();
         return false;
     }
+    {
+        std::lock_guard lock(m_stateMutex);
+        ++m_updatesInFlight;
+    }
     const std::int32_t code =
         m_renderContext->render_async(m_transaction.get(), m_renderTarget.get(), this, m_progress.get());
     if (code == 0)
         return true;
+    {
+        std::lock_guard lock(m_stateMutex);
+        --m_updatesInFlight;
+    }
     const std::string text = asyncErrorText(code);
     if (!text.empty())
         log(text);
@@ -340,18 +385,22 @@ bool SceneRendererData::render(const RenderParameters& parameters, RenderResult:
 
 RenderResult::SPtr SceneRendererData::deliver(int state, bool success)
 {
-    // The result is made before the state changes: once the owner's thread
-    // sees the new state it may change the parameters and the canvases.
+    // The result is made under the state mutex, before the state changes:
+    // the parameters are read where the owner's thread publishes them, and
+    // once it sees the new state it may change the canvases.
     RenderResult::SPtr result;
-    if (success || state == Idle) {
-        result = std::make_shared<RenderResult>();
-        result->parameters = m_parameters;
-        result->success = success;
-        result->isFinal = state == Idle;
-        for (std::size_t i = 0; i < m_renderTarget->getCanvasCount(); ++i)
-            result->canvases.push_back(m_renderTarget->getCanvas(i));
+    {
+        std::lock_guard lock(m_stateMutex);
+        if (success || state == Idle) {
+            result = std::make_shared<RenderResult>();
+            result->parameters = m_parameters;
+            result->success = success;
+            result->isFinal = state == Idle;
+            for (std::size_t i = 0; i < m_renderTarget->getCanvasCount(); ++i)
+                result->canvases.push_back(m_renderTarget->getCanvas(i));
+        }
+        m_state = state;
     }
-    setState(state);
     // The listeners hear of the end outside the state mutex: they may ask
     // the renderer for its state.
     if (state == Idle)
@@ -363,6 +412,10 @@ RenderResult::SPtr SceneRendererData::deliver(int state, bool success)
 
 void SceneRendererData::ready(std::int32_t result)
 {
+    {
+        std::lock_guard lock(m_stateMutex);
+        --m_updatesInFlight;
+    }
     const std::string text = asyncErrorText(result);
     if (!text.empty())
         log(text);

@@ -3,10 +3,12 @@
 #include "iray/InterfaceImplement.h"
 #include "iray/RenderParameters.h"
 #include "iray/RenderResult.h"
+#include "iray/runtime/PollingPause.h"
 #include "platform/rsdk/Database.h"
 #include "platform/rsdk/Render.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <memory>
 #include <mutex>
@@ -63,6 +65,9 @@ public:
     /// "result" (from "result_fp") and "irradiance".
     static std::vector<std::int32_t> filterCanvasKinds(std::int32_t renderMode, const std::vector<std::int32_t>& kinds);
     IRayRenderTarget* getRenderTarget() const;
+    /// How the waits for an update in flight pause between two looks;
+    /// their limits count in pauses.
+    void setPollingPause(PollingPause pause) { m_pause = std::move(pause); }
 
 Q_SIGNALS:
     void signalImageRendered(Ptv::IRay::RenderResult::SPtr result);
@@ -79,19 +84,30 @@ private:
     void setState(int state);
     void waitWhileRendering(int limitMs);
     void failRender();
+    /// Commits the transaction of a run that a stop gave up waiting for,
+    /// once the SDK has returned every update it was given.
+    void finishAbandonedRun();
     void dropRenderContext();
     void log(const std::string& text) const;
 
-    Context* m_context;
+    QPointer<Context> m_context;
     std::shared_ptr<Scene> m_scene;
     int m_state = Idle;
+    /// Asynchronous updates handed to the SDK whose ready call has not
+    /// come yet; guarded by the state mutex.
+    int m_updatesInFlight = 0;
     rsdk::Handle<rsdk::ITransaction> m_transaction;
+    /// The run transaction of an update that outlived a stop's limits: the
+    /// SDK still renders with it.
+    rsdk::Handle<rsdk::ITransaction> m_abandonedTransaction;
     rsdk::Handle<IRayRenderTarget> m_renderTarget;
     rsdk::Handle<rsdk::IRender_context> m_renderContext;
     rsdk::Handle<RenderProgressRelay> m_progress;
     int m_blockingRender = 0;
     std::int32_t m_renderMode = 2;
     mutable std::mutex m_stateMutex;
+    /// Replaced under the state mutex, never changed once published: the
+    /// render thread reads it when it delivers a frame.
     std::shared_ptr<RenderParameters> m_parameters;
     std::int32_t m_schedulerMode = 1;
     float m_uiResponsiveness = 0.9f;
@@ -99,6 +115,7 @@ private:
     float m_batchUpdateInterval = 1e36f;
     std::int32_t m_minSamplesPerUpdate = 1;
     std::shared_ptr<RemoteConnection> m_remoteConnection;
+    PollingPause m_pause = sleepingPause();
 };
 
 } // namespace Ptv::IRay

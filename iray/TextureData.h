@@ -5,6 +5,7 @@
 #include "platform/rsdk/Scene.h"
 
 #include <QObject>
+#include <QPointer>
 
 namespace Ptv::IRay {
 
@@ -20,7 +21,7 @@ public:
     bool ensureElement();
     bool setImage(const std::shared_ptr<Image>& image);
 
-    Context* context;
+    QPointer<Context> context;
     std::shared_ptr<Image> image;
     /// Declared after the image: the texture element goes before the image
     /// element may.

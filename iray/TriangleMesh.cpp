@@ -6,6 +6,8 @@
 #include "iray/runtime/LogMgr.h"
 #include "platform/rsdk/SceneElements.h"
 
+#include <QPointer>
+
 #include <algorithm>
 #include <functional>
 
@@ -188,7 +190,7 @@ public:
     }
 
     SceneElement<rsdk::ITriangle_mesh> element;
-    IRayContext* context;
+    QPointer<IRayContext> context;
 };
 
 TriangleMesh::TriangleMesh(Context* context, const std::string& name) : m_data(new Data(context, name))

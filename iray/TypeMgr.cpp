@@ -117,4 +117,9 @@ std::string getDataString(const Data::SPtr& data)
     return data ? data->toString() : std::string();
 }
 
+Context* TypeMgr::getContext() const
+{
+    return m_context;
+}
+
 } // namespace Ptv::IRay

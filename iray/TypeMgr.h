@@ -3,6 +3,8 @@
 #include "iray/Data.h"
 #include "iray/Type.h"
 
+#include <QPointer>
+
 #include <memory>
 #include <string>
 
@@ -31,10 +33,10 @@ public:
     /// name is loaded.
     Type::SPtr registerType(const Type::SPtr& type) const;
 
-    Context* getContext() const { return m_context; }
+    Context* getContext() const;
 
 private:
-    Context* m_context;
+    QPointer<Context> m_context;
 };
 
 /// The largest number of values the default of an array type built from a

@@ -104,9 +104,8 @@ void MDLAnnotationListController::onDataMessage(const Ptv::Data::DataMessage& me
         rebuildControllers();
     // A bound written by a command is reconciled in its step; undo and redo
     // bring back what that step wrote.
-    Ptv::Data::ModificationContext* context = message.context;
-    if (message.has(Ptv::Data::MessageKind::DescendantChanged) && context
-        && context->mode() == Ptv::Data::ModificationContext::CommandMode)
+    Ptv::Data::ModificationContext* context = Ptv::Data::ModificationContext::ofCommand(message.context);
+    if (message.has(Ptv::Data::MessageKind::DescendantChanged) && context)
         MDLRangeReconciler::reconcile(*data, message, *context);
 }
 

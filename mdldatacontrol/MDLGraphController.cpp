@@ -58,8 +58,7 @@ QString nodeAddingText(const char* text)
 /// Whether a command (not an undo or redo) is running its edit.
 bool isCommandRunning()
 {
-    const Ptv::Data::ModificationContext* context = Ptv::Data::ModificationContext::current();
-    return context && context->mode() == Ptv::Data::ModificationContext::CommandMode;
+    return Ptv::Data::ModificationContext::ofCommand(Ptv::Data::ModificationContext::current()) != nullptr;
 }
 
 /// Owns the controller of the graph it is registered on; the controller

@@ -143,10 +143,10 @@ void MDLGraphNodeControllerConstant::onParameterRenamed(const Ptv::Data::DataMes
     const std::string name = parameter->getName();
     // The links arriving at the node follow the name in the same undo step;
     // undo and redo restore them with the rest of the step.
-    if (message.context && message.context->mode() == Ptv::Data::ModificationContext::CommandMode) {
+    if (Ptv::Data::ModificationContext* context = Ptv::Data::ModificationContext::ofCommand(message.context)) {
         for (Ptv::MVXData::Content::Connection* connection : node->connections.items()) {
             if (connection->identifier.value() != name)
-                connection->identifier.setValue(*message.context, name);
+                connection->identifier.setValue(*context, name);
         }
     }
     const auto& inputs = getInputConnectorControllers();

@@ -108,9 +108,9 @@ void MDLGraphNodeControllerSelector::onDownstreamConnectionChanged(const Ptv::Da
 void MDLGraphNodeControllerSelector::updateSelection(const Ptv::Data::DataMessage& message)
 {
     MDLGraphNodeImplementationSelector* selector = implementation();
-    Ptv::Data::ModificationContext* context = message.context;
+    Ptv::Data::ModificationContext* context = Ptv::Data::ModificationContext::ofCommand(message.context);
     // Undo and redo bring the selection back themselves.
-    if (!selector || !context || context->mode() != Ptv::Data::ModificationContext::CommandMode)
+    if (!selector || !context)
         return;
     const auto& inputs = getInputConnectorControllers();
     if (inputs.isEmpty() || inputs.front()->getConnectedNodes().isEmpty())

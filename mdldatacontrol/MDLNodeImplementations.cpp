@@ -74,12 +74,10 @@ InstanceTable instanceParameterTable(Ptv::IRay::Context& context, const std::str
     InstanceTable table;
     Ptv::IRay::Context* current = &context;
     if (const auto call = std::dynamic_pointer_cast<Ptv::IRay::MDLCall>(value)) {
-        if (const auto called = call->getFunctionDefinition(context)) {
-            table.call = Ptv::IRay::FunctionCall::create(current, call->getName(), called);
-            table.parameters = table.call ? table.call->getParametersController() : nullptr;
-            if (table.parameters)
-                return table;
-        }
+        table.call = call->createFunctionCall(context);
+        table.parameters = table.call ? table.call->getParametersController() : nullptr;
+        if (table.parameters)
+            return table;
     }
     const Ptv::IRay::Definition::SPtr definition = findDefinition(definitionName);
     if (!definition)

@@ -13,6 +13,7 @@
 #include "iray/MDLTypeCall.h"
 #include "iray/MDLTypeStruct.h"
 #include "iray/ParametersController.h"
+#include "iray/RendererTypes.h"
 #include "iray/runtime/Context.h"
 #include "mdldatacontrol/IRayContextAccess.h"
 #include "mdldatacontrol/MDLAnnotationController.h"
@@ -178,13 +179,20 @@ bool initArrayConstructor(const MDLArrayParameterController& parameter, MDLGraph
     return true;
 }
 
-bool initStructConstructor(const MDLParameterController& parameter, MDLGraphNodeControllerInstance& instance)
+/// Whether the instance is of the constructor of the parameter's struct
+/// type (by the definition's name).
+bool isConstructorOf(const MDLParameterController& parameter, const MDLGraphNodeControllerInstance& instance)
 {
     const Ptv::IRay::Type::SPtr type = parameter.getType();
     const std::string constructor =
         Ptv::IRay::toMDLDatabaseName(Ptv::IRay::getNameWithoutSignature(instance.getDefinitionName()));
+    return type && constructor == type->getName().str();
+}
+
+bool initStructConstructor(const MDLParameterController& parameter, MDLGraphNodeControllerInstance& instance)
+{
     const auto& arguments = instance.getParametersController()->getParameters();
-    if (!type || constructor != type->getName().str() || parameter.getItemCount() != std::size_t(arguments.size()))
+    if (!isConstructorOf(parameter, instance) || parameter.getItemCount() != std::size_t(arguments.size()))
         return false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const MDLParameterController::SPtr member = parameter.getChild(int(i));
@@ -195,6 +203,16 @@ bool initStructConstructor(const MDLParameterController& parameter, MDLGraphNode
         arguments[i]->setValue(member->getValue(), false, nullptr);
     }
     return true;
+}
+
+/// Whether the node's first output gives a value that the owner's
+/// parameter of the name takes.
+bool canFeed(const MDLGraphNodeController& node, const MDLGraphNodeController& owner, const std::string& name)
+{
+    Ptv::IRay::Context* context = currentIRayContext();
+    const Ptv::IRay::Type::SPtr result = node.getOutputMDLType(0).type;
+    const Ptv::IRay::Type::SPtr expected = owner.getParameterType(name);
+    return context && result && expected && Ptv::IRay::isTypeAssignable(*context, result, expected);
 }
 
 } // namespace
@@ -272,7 +290,15 @@ MDLGraphNodeController* makeNodeFromParameter(MDLGraphController& graph,
     const QPointF position = owner->getPosition();
     node->setPosition(QPointF(position.x() - 200.0, position.y()));
     node->setDepth(owner->getDepth());
-    if (!initNodeFromParameter(parameter, node)) {
+    // An instance of a definition other than the constructor of the
+    // parameter's type (the one the parameter's value calls, or the one
+    // given) has nothing to take from the parameter: it keeps the call's
+    // arguments or its own defaults, as long as its result can feed the
+    // parameter.
+    const auto* instance = dynamic_cast<const MDLGraphNodeControllerInstance*>(node);
+    const bool ownDefinition = instance && !isConstructorOf(*parameter, *instance)
+        && canFeed(*instance, *owner, parameterName);
+    if (!initNodeFromParameter(parameter, node) && !ownDefinition) {
         // A node that could not take the parameter goes again, with what
         // was made for it: the step leaves the graph as it was.
         for (const QList<Ptv::MVXDataControl::NodeController*> nodes = graph.getNodeControllers();

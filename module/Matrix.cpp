@@ -4,14 +4,6 @@
 
 namespace Ptv::Module {
 
-namespace {
-
-/// What one cell of a default matrix is counted as against
-/// `Value::maxDefaultBytes`: its handle and a small record.
-constexpr std::uint64_t matrixCellBytes = 64;
-
-} // namespace
-
 Matrix::Matrix(std::shared_ptr<MatrixDesc> desc)
     : m_desc(std::move(desc))
 {
@@ -32,7 +24,7 @@ Matrix::Matrix(std::shared_ptr<MatrixDesc> desc, std::vector<Value> values)
 bool Matrix::fitsDefault(const MatrixDesc& desc)
 {
     const std::optional<std::uint64_t> count = cellCount(desc);
-    return count && *count <= Value::maxDefaultBytes / matrixCellBytes;
+    return count && Value::defaultFits(desc.element, *count);
 }
 
 std::optional<std::uint64_t> Matrix::cellCount(const MatrixDesc& desc)

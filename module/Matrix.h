@@ -31,8 +31,9 @@ public:
     /// Rows x columns of the description; none when the product does not
     /// fit in 64 bits.
     static std::optional<std::uint64_t> cellCount(const MatrixDesc& desc);
-    /// Whether the cells of the description stay within
-    /// `Value::maxDefaultBytes` (64 bytes counted per cell).
+    /// Whether the cells of the description, each a copy of the element's
+    /// default with all it nests, stay within `Value::maxDefaultBytes`
+    /// (`Value::defaultBytes`).
     static bool fitsDefault(const MatrixDesc& desc);
 
     /// The same number of cells, equal (Value equality) position by

@@ -1,56 +1,15 @@
 #pragma once
 
-#include <array>
-#include <cstddef>
+#include "module/SquareMatrix.h"
 
 namespace Ptv::Module {
 
 /// Payload of a "Matrix4f" value: 16 floats, 4 rows of 4 stored row by row. A new
 /// matrix is the identity.
-struct Matrix4f
+struct Matrix4f : SquareMatrix<float, 4>
 {
-    static constexpr std::size_t rowCount = 4;
-    using Row = std::array<float, 4>;
-
-    Matrix4f()
-    {
-        values.fill(0);
-        for (std::size_t i = 0; i < rowCount; ++i)
-            values[i * rowCount + i] = 1;
-    }
-    /// Every element set to `all`.
-    explicit Matrix4f(float all) { values.fill(all); }
-    /// Every row set to `row`.
-    explicit Matrix4f(const Row& row)
-    {
-        for (std::size_t i = 0; i < rowCount; ++i)
-            setRow(i, row);
-    }
-    Matrix4f(const Row& row0, const Row& row1, const Row& row2, const Row& row3)
-    {
-        setRow(0, row0);
-        setRow(1, row1);
-        setRow(2, row2);
-        setRow(3, row3);
-    }
-
-    Row row(std::size_t i) const
-    {
-        Row r;
-        for (std::size_t j = 0; j < rowCount; ++j)
-            r[j] = values[i * rowCount + j];
-        return r;
-    }
-    void setRow(std::size_t i, const Row& r)
-    {
-        for (std::size_t j = 0; j < rowCount; ++j)
-            values[i * rowCount + j] = r[j];
-    }
-
-    /// Element by element as numbers: a NaN element equals nothing.
+    using SquareMatrix::SquareMatrix;
     friend bool operator==(const Matrix4f&, const Matrix4f&) = default;
-
-    std::array<float, 16> values;
 };
 
 } // namespace Ptv::Module

@@ -15,6 +15,10 @@ ModuleMgr::ModuleMgr() = default;
 
 ModuleMgr::~ModuleMgr() = default;
 
+void ModuleMgr::reservedHook()
+{
+}
+
 void ModuleMgr::onUnloadAll()
 {
 }

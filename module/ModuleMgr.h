@@ -48,6 +48,9 @@ public:
     /// The module name of a "::"-separated name made from a file's place
     /// under a search path.
     virtual std::string makeModuleName(const std::string& relativeName) = 0;
+    /// A hook for concrete managers; the manager itself never calls it and
+    /// it does nothing here.
+    virtual void reservedHook();
     /// Called first by `unloadAllModules`.
     virtual void onUnloadAll();
 

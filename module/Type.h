@@ -12,6 +12,7 @@ class EnumDesc;
 class StructDesc;
 class MatrixDesc;
 class MetaProviderRegistry;
+class Value;
 
 /// The type of every property, struct member and list element of the module
 /// layer: a kind code, a modifier ("uniform", "varying") and, for compound
@@ -130,6 +131,19 @@ public:
     /// opaque metadata carrying the name when there is none (or it gives
     /// none).
     static Type makeCustom(const std::string& name, int modifier = ModifierNone);
+
+    // The custom hooks of the type's metadata (see `Type::Meta`), answering
+    // none, none, the empty text and false for a type without metadata.
+
+    /// A value holding the metadata's default record of this type.
+    Value createDefault() const;
+    /// A value holding the metadata's default record of `listType`, a list
+    /// whose element type is this type.
+    Value createDefaultList(const Type& listType) const;
+    /// The text of the payload at `payload`.
+    std::string valueToString(const void* payload) const;
+    /// Reads `text` into the payload at `payload`.
+    bool valueFromString(void* payload, const std::string& text) const;
 
 private:
     static Type fromString(const std::string& text, int depth);

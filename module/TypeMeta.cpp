@@ -27,3 +27,27 @@ bool Type::Meta::valueFromString(void*, const std::string&) const
 }
 
 } // namespace Ptv::Module
+
+namespace Ptv::Module {
+
+Value Type::createDefault() const
+{
+    return Value(m_meta ? m_meta->createDefault(*this) : nullptr);
+}
+
+Value Type::createDefaultList(const Type& listType) const
+{
+    return Value(m_meta ? m_meta->createDefaultList(listType) : nullptr);
+}
+
+std::string Type::valueToString(const void* payload) const
+{
+    return m_meta ? m_meta->valueToString(payload) : std::string();
+}
+
+bool Type::valueFromString(void* payload, const std::string& text) const
+{
+    return m_meta && m_meta->valueFromString(payload, text);
+}
+
+} // namespace Ptv::Module

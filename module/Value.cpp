@@ -150,13 +150,13 @@ Value Value::fromCustomText(const Type& type, const std::string& text)
 bool Value::readDataFromText(const std::string& text)
 {
     void* payload = m_data ? m_data->getRawData() : nullptr;
-    return payload && m_data->getMeta() && m_data->getMeta()->valueFromString(payload, text);
+    return payload && m_data->getType().valueFromString(payload, text);
 }
 
 std::string Value::customToString() const
 {
     const void* payload = m_data ? std::as_const(*m_data).getRawData() : nullptr;
-    return payload && m_data->getMeta() ? m_data->getMeta()->valueToString(payload) : std::string();
+    return payload ? m_data->getType().valueToString(payload) : std::string();
 }
 
 } // namespace Ptv::Module

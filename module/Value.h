@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "module/Type.h"
@@ -30,10 +31,19 @@ public:
     template <typename T>
     class DataT;
 
-    /// Default values hold at most this many bytes of list elements or
-    /// matrix cells: a type named by a stored text cannot make the default
-    /// factory allocate more.
+    /// Default values hold at most this many bytes, counted over all they
+    /// nest (`defaultBytes`): a type named by a stored text cannot make the
+    /// default factory allocate more.
     static constexpr std::uint64_t maxDefaultBytes = std::uint64_t(64) << 20;
+    /// The bytes that `copies` defaults of the type take, everything nested
+    /// in them counted: 64 for each record (a list, a matrix cell, a struct
+    /// member, a scalar) and the payload size of each list element; matrix
+    /// cells are copies of the element's default, struct members are shared
+    /// between copies. None when the count overflows 64 bits or the type
+    /// nests deeper than `Type::maxTextDepth`.
+    static std::optional<std::uint64_t> defaultBytes(const Type& type, std::uint64_t copies = 1);
+    /// Whether `defaultBytes` stays within `maxDefaultBytes`.
+    static bool defaultFits(const Type& type, std::uint64_t copies = 1);
 
     Value();
     /// Takes ownership of the record (null gives the empty value).
@@ -111,6 +121,10 @@ public:
     static Value makeZero(const Type& type);
     /// 10 for the integer kinds, 1 for the floating kinds.
     static Value makeDefaultRangeMax(const Type& type);
+    /// False for a record of a floating kind (14 "float" to 21 "double4")
+    /// with a component that is not a number or infinite; true for every
+    /// other value, the empty one included.
+    static bool isFinite(const Value& value);
 
     // Ordering (numeric and colour kinds only).
 

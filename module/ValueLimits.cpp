@@ -1,5 +1,7 @@
 #include "module/ValueLimits.h"
 
+#include <cmath>
+
 #include "module/ValueDataT.h"
 
 namespace Ptv::Module {
@@ -46,7 +48,36 @@ Value limitsMake(const Type& type, LimitKind which)
         Value());
 }
 
+template <typename T>
+bool limitsFinite(const T& payload)
+{
+    if constexpr (std::is_floating_point_v<T>) {
+        return std::isfinite(payload);
+    } else {
+        for (const auto component : payload) {
+            if (!std::isfinite(component))
+                return false;
+        }
+        return true;
+    }
+}
+
 } // namespace
+
+bool Value::isFinite(const Value& value)
+{
+    return visitPayloadType(
+        value.getKind(),
+        [&value]<typename T>() {
+            if constexpr (limitsNumeric<T> && payloadKind<T> >= Type::KindFloat) {
+                const T* payload = value.get<T>();
+                return !payload || limitsFinite(*payload);
+            } else {
+                return true;
+            }
+        },
+        true);
+}
 
 Value Value::makeLowest(const Type& type)
 {

@@ -476,14 +476,15 @@ Matrix parserMatrix(TextView text, const Type& type, ParserNesting& nesting, boo
     if (Matrix::cellCount(*desc) != elements.size())
         return Matrix();
     // Cells are as many as the text holds; a cell that does not read keeps
-    // the default.
+    // the default, and those copies stay within the budget of a default.
     const Value cell = Value::createDefault(desc->element);
     std::vector<Value> values;
     values.reserve(elements.size());
+    std::uint64_t defaulted = 0;
     for (const TextView element : elements) {
         bool read = false;
         Value value = parserValue(element, desc->element, nesting, read);
-        if (nesting.exceeded)
+        if (nesting.exceeded || (!read && !Value::defaultFits(desc->element, ++defaulted)))
             return Matrix();
         values.push_back(read ? std::move(value) : cell);
     }

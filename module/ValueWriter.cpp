@@ -419,8 +419,7 @@ void writerValue(WriterOutput& out, const Value::Data& data, const WriterPlace& 
         break;
     case Type::KindCustom: {
         const void* payload = data.getRawData();
-        const auto& meta = data.getMeta();
-        const std::string text = payload && meta ? meta->valueToString(payload) : std::string();
+        const std::string text = payload ? data.getType().valueToString(payload) : std::string();
         // The reader reads a custom value only with its type given, through
         // its metadata; what the metadata cannot read back is lost.
         const Value reread = place.typeKnown ? Value::fromCustomText(data.getType(), text) : Value();

@@ -15,6 +15,7 @@
 #include "moduledatacontrol/ModuleAnnotationParamController.h"
 #include "moduledatacontrol/ModuleRangeAnnotationController.h"
 #include "moduledatacontrol/ValueOperand.h"
+#include "mvxdatacontrol/graph/GraphEdits.h"
 
 namespace Zel::ModuleDataControl {
 
@@ -229,6 +230,41 @@ bool ModuleAnnotationController::writeValue(const Value& value)
     const bool minWritten = m_paramController->setValue(min, false);
     const bool maxWritten = m_maxController->setValue(max, false);
     return minWritten && maxWritten;
+}
+
+bool ModuleAnnotationController::writeBounds(const Value& min, const Value& max)
+{
+    auto* low = m_paramController ? dynamic_cast<MDLOperandValue*>(m_paramController->getOperand().get()) : nullptr;
+    auto* high = m_maxController ? dynamic_cast<MDLOperandValue*>(m_maxController->getOperand().get()) : nullptr;
+    if (!m_isRange || !low || !high || min.isEmpty() || max.isEmpty())
+        return false;
+    bool minOk = false;
+    bool maxOk = false;
+    const std::string minText = min.toTypedString(&minOk, true);
+    const std::string maxText = max.toTypedString(&maxOk, true);
+    if (!minOk || !maxOk)
+        return false;
+    const std::string minType = min.getType().toString();
+    const std::string maxType = max.getType().toString();
+    const Ptv::Data::DataPointerBox<MDLOperandValue> minBox(low);
+    const Ptv::Data::DataPointerBox<MDLOperandValue> maxBox(high);
+    return Ptv::MVXDataControl::GraphEdits::run(
+        [minBox, maxBox, minText, maxText, minType, maxType](Ptv::Data::ModificationContext& context) {
+            MDLOperandValue* lowBound = minBox.get();
+            MDLOperandValue* highBound = maxBox.get();
+            if (!lowBound || !highBound)
+                return false;
+            if (lowBound->type.value() != minType)
+                lowBound->type.setValue(context, minType);
+            if (lowBound->value.value() != minText)
+                lowBound->value.setValue(context, minText);
+            if (highBound->type.value() != maxType)
+                highBound->type.setValue(context, maxType);
+            if (highBound->value.value() != maxText)
+                highBound->value.setValue(context, maxText);
+            return true;
+        },
+        QCoreApplication::translate("QObject", "Change Module node value"));
 }
 
 bool ModuleAnnotationController::setValue(const Value& value)

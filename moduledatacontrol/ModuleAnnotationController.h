@@ -75,6 +75,12 @@ protected:
     /// A range annotation: its value is the pair of its "min" and "max"
     /// arguments as one two-component vector.
     ModuleAnnotationController(const AnnotationListBox& annotationList, AnnotationInfo info, bool isRange);
+    /// Stores the two values, with their type texts, into the "min" and
+    /// "max" arguments of the present range annotation as one edit
+    /// ("Change Module node value", joining a running modification); false
+    /// when the annotation or a value is missing or a value has no text
+    /// form.
+    bool writeBounds(const Ptv::Module::Value& min, const Ptv::Module::Value& max);
 
 private:
     void start();

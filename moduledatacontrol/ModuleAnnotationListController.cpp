@@ -62,6 +62,11 @@ std::string annotationText(const std::shared_ptr<ModuleAnnotationController>& co
 ModuleAnnotationListController::ModuleAnnotationListController(const AnnotationListBox& annotationList)
     : m_annotationList(annotationList)
 {
+    adoptAnnotations();
+}
+
+void ModuleAnnotationListController::adoptAnnotations()
+{
     const auto* list = m_annotationList.get();
     if (!list)
         return;

@@ -42,6 +42,13 @@ public:
 
     static std::shared_ptr<ModuleAnnotationListController> create(const AnnotationListBox& annotationList);
 
+    /// Makes a controller, as the constructor does, for every annotation of
+    /// the list with a typed value that has none yet (range controllers so
+    /// made are announced by `signalRangeAdded`). The list controller does
+    /// not follow the list: annotations stored later by other means than
+    /// its controllers are taken in here.
+    void adoptAnnotations();
+
     /// The controller of the key, made with the type when there is none.
     AnnotationPtr getAnnotation(const std::string& name, const Ptv::Module::Type& type);
     AnnotationPtr getAnnotation(const std::string& name);

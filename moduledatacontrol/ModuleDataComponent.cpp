@@ -1,5 +1,7 @@
 #include "moduledatacontrol/ModuleDataComponent.h"
 
+#include <limits>
+
 #include <QFileInfo>
 
 #include "core/ComponentsTable.h"
@@ -37,15 +39,21 @@ void warnModuleData(const QString& text)
     Ptv::Core::Log::warning(QString::fromStdString(Zel::MDLData::MDLAnnotationNames::logCategoryMDLData()), text);
 }
 
-/// The query item of the URL read as a decimal uid; 0 when it is absent or
-/// does not parse.
+/// The query item of the URL read as a decimal uid: digits only (no sign,
+/// no blank), within 32 bits; 0 when it is absent or does not parse.
 quint32 uidQueryItem(const QString& url, const QString& key)
 {
     QString text;
     Ptv::MVXDataControl::UrlTools::getQueryItem(url, key, text);
-    bool ok = false;
-    const quint32 uid = text.toUInt(&ok);
-    return ok ? uid : 0;
+    quint64 uid = 0;
+    for (const QChar digit : text) {
+        if (digit < QLatin1Char('0') || digit > QLatin1Char('9'))
+            return 0;
+        uid = uid * 10 + quint64(digit.unicode() - '0');
+        if (uid > std::numeric_limits<quint32>::max())
+            return 0;
+    }
+    return quint32(uid);
 }
 
 /// Whether the graph is one of this family's own graphs: no kind, or a

@@ -19,10 +19,12 @@
 #include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
 #include "module/Type.h"
+#include "module/ValueDataT.h"
 #include "moduledatacontrol/ControllerCache.h"
 #include "moduledatacontrol/ModuleGraphPluginDesc.h"
 #include "moduledatacontrol/MVXPluginDesc.h"
-#include "moduledatacontrol/ModuleAnnotationAccess.h"
+#include "moduledatacontrol/ModuleAnnotationController.h"
+#include "moduledatacontrol/ModuleAnnotationListController.h"
 #include "moduledatacontrol/ModuleIdentifiers.h"
 #include "moduledatacontrol/ModuleParameterController.h"
 #include "moduledatacontrol/ModuleNodeController.h"
@@ -104,6 +106,18 @@ ModuleGraphController::ModuleGraphController(const GraphBox& graph,
         m_tree = Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Tree>(&data->tree);
         m_attributes = std::make_unique<Ptv::MVXDataControl::AttributesController>(
             Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Attributes>(&data->attributes));
+        // Label and description are the graph's "display_name" and
+        // "description" annotations; their controllers tell of changes.
+        m_annotations = ModuleAnnotationListController::create(
+            ModuleAnnotationListController::AnnotationListBox(&data->annotations));
+        m_lastDisplayName = getDisplayName();
+        m_lastDescription = getDescription();
+        if (const auto displayName = m_annotations->getDisplayNameAnnotation())
+            connect(displayName.get(), &ModuleAnnotationController::signalValueChanged, this,
+                    &ModuleGraphController::onDisplayNameChanged);
+        if (const auto description = m_annotations->getDescriptionAnnotation())
+            connect(description.get(), &ModuleAnnotationController::signalValueChanged, this,
+                    &ModuleGraphController::onDescriptionChanged);
         m_nodesBridge.connect(this, &ModuleGraphController::onNodesChanged);
         data->nodes.addListener(m_nodesBridge);
     }
@@ -112,10 +126,6 @@ ModuleGraphController::ModuleGraphController(const GraphBox& graph,
     if (data) {
         m_identifierBridge.connect([this](const Ptv::Data::DataMessage&) { identifierChanged(); });
         data->identifier.addListener(m_identifierBridge);
-        m_lastDisplayName = ModuleAnnotationAccess::readText(&data->annotations, "display_name");
-        m_lastDescription = ModuleAnnotationAccess::readText(&data->annotations, "description");
-        m_annotationsBridge.connect([this](const Ptv::Data::DataMessage&) { onAnnotationsChanged(); });
-        data->annotations.addListener(m_annotationsBridge);
     }
     GraphController::clearAddedNodeControllers();
     connect(&m_inputsListener, &ModuleGraphIOListener::graphIOAdded, this,
@@ -204,8 +214,8 @@ void ModuleGraphController::dropNodeController(std::size_t position, Modificatio
     }
     // Only a removal made by a command takes the node's graph IO with it;
     // undo and redo restore the IO list themselves.
-    if (context && context->mode() == ModificationContext::CommandMode)
-        m_nodesManager->onNodeRemoved(controller, *context);
+    if (ModificationContext* command = ModificationContext::ofCommand(context))
+        m_nodesManager->onNodeRemoved(controller, *command);
     // The IO records must not keep a controller that is about to go.
     m_inputsListener.forgetNodeController(controller);
     m_outputsListener.forgetNodeController(controller);
@@ -255,14 +265,12 @@ void ModuleGraphController::setIdentifier(const QString& identifier)
 
 QString ModuleGraphController::getDisplayName() const
 {
-    const MDLGraph* data = m_graph.get();
-    return data ? ModuleAnnotationAccess::readText(&data->annotations, "display_name") : QString();
+    return m_graph && m_annotations ? m_annotations->getDisplayName() : QString();
 }
 
 QString ModuleGraphController::getDescription() const
 {
-    const MDLGraph* data = m_graph.get();
-    return data ? ModuleAnnotationAccess::readText(&data->annotations, "description") : QString();
+    return m_graph && m_annotations ? m_annotations->getDescription() : QString();
 }
 
 QString ModuleGraphController::getLabel() const
@@ -272,38 +280,40 @@ QString ModuleGraphController::getLabel() const
 
 void ModuleGraphController::setLabel(const QString& label)
 {
-    MDLGraph* data = m_graph.get();
-    if (!data || label == getDisplayName())
+    if (!m_graph || !m_annotations || label == getDisplayName())
         return;
     Ptv::Core::beginUndoableCommandGroup(tr("Set Graph Label"));
-    ModuleAnnotationAccess::writeText(ModuleAnnotationAccess::AnnotationListBox(&data->annotations), "display_name",
-                                      label.toStdString());
+    if (const auto displayName = m_annotations->getDisplayNameAnnotation())
+        displayName->setValue(Ptv::Module::Value::DataT<std::string>::create(label.toStdString()));
     Ptv::Core::endCommandGroup();
 }
 
 void ModuleGraphController::setDescription(const std::string& description)
 {
-    MDLGraph* data = m_graph.get();
-    if (!data)
+    if (!m_graph || !m_annotations)
         return;
     Ptv::Core::beginUndoableCommandGroup(tr("Set Graph Description"));
-    ModuleAnnotationAccess::writeText(ModuleAnnotationAccess::AnnotationListBox(&data->annotations), "description",
-                                      description);
+    if (const auto annotation = m_annotations->getDescriptionAnnotation())
+        annotation->setValue(Ptv::Module::Value::DataT<std::string>::create(description));
     Ptv::Core::endCommandGroup();
 }
 
-void ModuleGraphController::onAnnotationsChanged()
+void ModuleGraphController::onDisplayNameChanged()
 {
     const QString displayName = getDisplayName();
-    const QString description = getDescription();
-    const bool labelMoved = displayName != m_lastDisplayName;
-    const bool descriptionMoved = description != m_lastDescription;
+    if (displayName == m_lastDisplayName)
+        return;
     m_lastDisplayName = displayName;
+    labelChanged();
+}
+
+void ModuleGraphController::onDescriptionChanged()
+{
+    const QString description = getDescription();
+    if (description == m_lastDescription)
+        return;
     m_lastDescription = description;
-    if (labelMoved)
-        labelChanged();
-    if (descriptionMoved)
-        descriptionChanged();
+    descriptionChanged();
 }
 
 Ptv::MVXDataControl::AttributesController* ModuleGraphController::getAttributesController() const

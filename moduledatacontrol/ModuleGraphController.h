@@ -33,6 +33,7 @@ class Tree;
 
 namespace Zel::ModuleDataControl {
 
+class ModuleAnnotationListController;
 class ModuleNodeController;
 
 /// The controller of one module graph (an `MDLGraph` whose nodes are
@@ -88,6 +89,9 @@ public:
     // ---- Graph -------------------------------------------------------------
     Zel::MDLData::Content::MDLGraph* getGraph() const { return m_graph.get(); }
     const GraphBox& getGraphBox() const { return m_graph; }
+    /// The controller of the graph's annotations, source of the display
+    /// name and the description; null without graph.
+    const std::shared_ptr<ModuleAnnotationListController>& getAnnotationsController() const { return m_annotations; }
     QString getIdentifier() const override;
     /// The text of the graph's "display_name" annotation; empty without one.
     virtual QString getDisplayName() const;
@@ -144,6 +148,9 @@ public:
     /// definition, or that a "pkg://" graph URL names; null when nothing
     /// matches or the definition is gone.
     virtual std::shared_ptr<Ptv::Module::PluginDesc> getPluginDesc(const std::string& identifier) const;
+    /// Reserved for graph kinds of their own; nothing in the framework calls
+    /// it. Null here.
+    virtual void* reservedQuery() const { return nullptr; }
     virtual ModuleNodeController* addGraphInstanceNode(const ObjectBox& graph);
     /// Changes nothing: the root node is set with `setRootNode`.
     virtual bool setAsRootNode(ModuleNodeController* node);
@@ -198,14 +205,16 @@ private:
     void onNodesChanged(const Ptv::Data::DataMessage& message);
     void syncNodeControllers(Ptv::Data::ModificationContext* context, const Ptv::Data::ChildChangeList* changes);
     void dropNodeController(std::size_t position, Ptv::Data::ModificationContext* context);
-    void onAnnotationsChanged();
+    /// Fires the label or description signal when the text changed.
+    void onDisplayNameChanged();
+    void onDescriptionChanged();
 
     // Moves too: the mirror removes by position, so it must hear a
     // modification that only reorders the list.
     Ptv::Data::ListenerBridge<3, 152> m_nodesBridge;
     Ptv::Data::ListenerBridge<5, 2> m_identifierBridge;
-    /// Follows the graph's annotations for label and description changes.
-    Ptv::Data::ListenerBridge<5, 153> m_annotationsBridge;
+    /// The texts as last announced: one announcement per change, whatever
+    /// the annotation controllers tell.
     QString m_lastDisplayName;
     QString m_lastDescription;
     ModuleGraphIOListener m_inputsListener;
@@ -215,6 +224,7 @@ private:
     /// nodes manager made no controller).
     std::vector<ModuleNodeController*> m_mirror;
     Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Tree> m_tree;
+    std::shared_ptr<ModuleAnnotationListController> m_annotations;
     std::unique_ptr<NodesManager> m_nodesManager;
     bool m_initialized = false;
     std::unique_ptr<Ptv::MVXDataControl::AttributesController> m_attributes;

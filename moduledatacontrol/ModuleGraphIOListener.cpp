@@ -133,12 +133,24 @@ ModuleGraphIOListener::GraphIOs::iterator ModuleGraphIOListener::insertRecord(st
     m_cursor = it;
     m_cursorIndex = position;
     indexRecord(it);
+    indexName(it);
+    if (const MDLIO* io = it->io.get()) {
+        m_byIO[io] = it;
+        m_ioOf[&*it] = io;
+    }
     return it;
 }
 
 void ModuleGraphIOListener::eraseRecord(std::size_t position, GraphIOs::iterator record)
 {
     unindexRecord(record);
+    unindexName(record);
+    if (const auto io = m_ioOf.find(&*record); io != m_ioOf.end()) {
+        m_byIO.erase(io->second);
+        m_ioOf.erase(io);
+    }
+    // A name leaves the list: a suffix search must look from its start.
+    m_suffixHints.clear();
     const auto next = m_records.erase(record);
     m_cursor = next;
     m_cursorIndex = next == m_records.end() ? 0 : position;
@@ -181,6 +193,35 @@ void ModuleGraphIOListener::unindexRecord(GraphIOs::iterator record)
     m_indexKeys.erase(key);
 }
 
+void ModuleGraphIOListener::indexName(GraphIOs::iterator record)
+{
+    if (record->io)
+        m_byName.emplace(record->name, record);
+}
+
+void ModuleGraphIOListener::unindexName(GraphIOs::iterator record)
+{
+    const auto range = m_byName.equal_range(record->name);
+    for (auto entry = range.first; entry != range.second; ++entry) {
+        if (entry->second == record) {
+            m_byName.erase(entry);
+            return;
+        }
+    }
+}
+
+const ModuleGraphIOListener::GraphIO*
+ModuleGraphIOListener::firstInListOrder(const std::vector<const GraphIO*>& records) const
+{
+    if (records.size() <= 1)
+        return records.empty() ? nullptr : records.front();
+    for (const GraphIO& record : m_records) {
+        if (std::find(records.begin(), records.end(), &record) != records.end())
+            return &record;
+    }
+    return nullptr;
+}
+
 void ModuleGraphIOListener::moveGraphIO(std::size_t oldPos, std::size_t newPos)
 {
     const Ptv::Data::ContainerListBase* list = m_list.get();
@@ -200,11 +241,14 @@ void ModuleGraphIOListener::moveGraphIO(std::size_t oldPos, std::size_t newPos)
 
 const ModuleGraphIOListener::GraphIO* ModuleGraphIOListener::findGraphIOByName(const std::string& name) const
 {
-    for (const GraphIO& record : m_records) {
+    const auto range = m_byName.equal_range(name);
+    std::vector<const GraphIO*> candidates;
+    for (auto entry = range.first; entry != range.second; ++entry) {
+        const GraphIO& record = *entry->second;
         if (!record.isDead() && record.currentName() == name)
-            return &record;
+            candidates.push_back(&record);
     }
-    return nullptr;
+    return firstInListOrder(candidates);
 }
 
 const ModuleGraphIOListener::GraphIO* ModuleGraphIOListener::findGraphIOByNodeUid(std::uint32_t uid) const
@@ -216,14 +260,8 @@ const ModuleGraphIOListener::GraphIO* ModuleGraphIOListener::findGraphIOByNodeUi
         if (!record.isDead() && record.nodeController && record.nodeController->getNodeUid() == uid)
             candidates.push_back(&record);
     }
-    if (candidates.size() <= 1)
-        return candidates.empty() ? nullptr : candidates.front();
     // Several IOs of one node: the first in list order.
-    for (const GraphIO& record : m_records) {
-        if (std::find(candidates.begin(), candidates.end(), &record) != candidates.end())
-            return &record;
-    }
-    return nullptr;
+    return firstInListOrder(candidates);
 }
 
 void ModuleGraphIOListener::forgetNodeController(const ModuleNodeController* controller)
@@ -303,19 +341,28 @@ void ModuleGraphIOListener::onMessage(const Ptv::Data::DataMessage& message)
 void ModuleGraphIOListener::onChangeInside(Ptv::Data::BaseObject* source)
 {
     MDLIO* io = enclosingIO(source, m_list.get());
-    if (!io)
+    const auto found = io ? m_byIO.find(io) : m_byIO.end();
+    if (found == m_byIO.end())
         return;
-    const std::uint32_t uid = io->nodeUid.value();
-    for (GraphIO& record : m_records) {
-        if (record.isDead() || !record.nodeController || record.nodeController->getNodeUid() != uid)
-            continue;
-        if (source == static_cast<Ptv::Data::BaseObject*>(&io->identifier)) {
-            Q_EMIT graphIORenamed(record, record.name);
-            record.name = io->identifier.value();
-        }
-        Q_EMIT graphIOChanged(record);
-        return;
+    const GraphIOs::iterator record = found->second;
+    const bool identifierChanged = source == static_cast<Ptv::Data::BaseObject*>(&io->identifier);
+    if (identifierChanged && record->name != io->identifier.value()) {
+        // The index follows every IO's name, announced or not, and at once:
+        // a listener of the renaming finds the IO under its new name.
+        unindexName(record);
+        m_byName.emplace(io->identifier.value(), record);
+        m_suffixHints.clear();
     }
+    // Announced for the IOs of nodes that have a controller; the record
+    // holds the old name while the renaming is announced.
+    const bool announced =
+        !record->isDead() && record->nodeController && record->nodeController->getNodeUid() == io->nodeUid.value();
+    if (announced && identifierChanged)
+        Q_EMIT graphIORenamed(*record, record->name);
+    if (identifierChanged)
+        record->name = io->identifier.value();
+    if (announced)
+        Q_EMIT graphIOChanged(*record);
 }
 
 } // namespace Zel::ModuleDataControl

@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include <QMetaType>
 #include <QObject>
@@ -15,6 +16,7 @@
 #include "data/DataPointerBox.h"
 #include "data/ListenerBridge.h"
 #include "module/IOType.h"
+#include "moduledatacontrol/ModuleIdentifiers.h"
 
 namespace Zel::MDLData::Content {
 class MDLIO;
@@ -70,11 +72,15 @@ public:
     /// text). Positions outside the list change nothing.
     void moveGraphIO(std::size_t oldPos, std::size_t newPos);
 
-    /// The first live record whose IO has the identifier; null when none.
+    /// The first live record whose IO has the identifier (as last
+    /// announced); null when none. Looked up in an index by name.
     const GraphIO* findGraphIOByName(const std::string& name) const;
     /// The first live record whose node controller's node has the uid.
     const GraphIO* findGraphIOByNodeUid(std::uint32_t uid) const;
     const GraphIOs& graphIOs() const { return m_records; }
+    /// Where the suffix searches for new names of this list go on; cleared
+    /// whenever a name leaves the list (an IO removed or renamed).
+    IdentifierSuffixHints& suffixHints() { return m_suffixHints; }
 
     /// The property description of a graph input (`IOTypeInput`) or output
     /// (`IOTypeOutput`): its current name, the type of the exposed node's
@@ -114,6 +120,10 @@ private:
     void moveRecord(GraphIOs::iterator record, std::size_t from, std::size_t to);
     void indexRecord(GraphIOs::iterator record);
     void unindexRecord(GraphIOs::iterator record);
+    void indexName(GraphIOs::iterator record);
+    void unindexName(GraphIOs::iterator record);
+    /// The first of the records in list order.
+    const GraphIO* firstInListOrder(const std::vector<const GraphIO*>& records) const;
     void onMessage(const Ptv::Data::DataMessage& message);
     void onChangeInside(Ptv::Data::BaseObject* source);
 
@@ -131,6 +141,13 @@ private:
     std::unordered_multimap<std::uint32_t, GraphIOs::iterator> m_orphans;
     /// Where each record is indexed: the uid and whether in `m_byNodeUid`.
     std::unordered_map<const GraphIO*, std::pair<std::uint32_t, bool>> m_indexKeys;
+    /// The records by the name they last announced (`GraphIO::name`).
+    std::unordered_multimap<std::string, GraphIOs::iterator> m_byName;
+    /// The record of each IO object.
+    std::unordered_map<const Zel::MDLData::Content::MDLIO*, GraphIOs::iterator> m_byIO;
+    /// The IO object each record was indexed under in `m_byIO`.
+    std::unordered_map<const GraphIO*, const Zel::MDLData::Content::MDLIO*> m_ioOf;
+    IdentifierSuffixHints m_suffixHints;
 };
 
 } // namespace Zel::ModuleDataControl

@@ -15,7 +15,8 @@ bool identifierExists(const IdentifierLookup& lookup, const QString& identifier)
     return lookup && lookup(identifier.toStdString());
 }
 
-QString makeUniqueIdentifier(const QString& wanted, const QString& fallback, const IdentifierLookup& lookup)
+QString makeUniqueIdentifier(const QString& wanted, const QString& fallback, const IdentifierLookup& lookup,
+                             IdentifierSuffixHints* hints)
 {
     QString id = Ptv::MVXData::sanitizeIdentifierOrDefault(wanted.isEmpty() ? fallback : wanted, fallback);
     if (!identifierExists(lookup, id))
@@ -35,18 +36,31 @@ QString makeUniqueIdentifier(const QString& wanted, const QString& fallback, con
         }
     }
     base += QLatin1Char('_');
-    do {
-        id = base + QString::number(number++);
-    } while (identifierExists(lookup, id));
+    // The number found is free but not yet taken (the caller may not use
+    // it): the next search starts there.
+    quint64* hint = nullptr;
+    if (hints) {
+        hint = &(*hints)[base.toStdString() + QString::number(number).toStdString()];
+        number = std::max(number, *hint);
+    }
+    for (;; ++number) {
+        id = base + QString::number(number);
+        if (!identifierExists(lookup, id))
+            break;
+    }
+    if (hint)
+        *hint = number;
     return id;
 }
 
 QString makeUniqueGraphInputIdentifier(ModuleGraphController* graphController, const QString& wanted)
 {
-    const IdentifierLookup lookup = [graphController](const std::string& identifier) {
-        return graphController && graphController->getInputsListener().findGraphIOByName(identifier) != nullptr;
+    ModuleGraphIOListener* inputs = graphController ? &graphController->getInputsListener() : nullptr;
+    const IdentifierLookup lookup = [inputs](const std::string& identifier) {
+        return inputs && inputs->findGraphIOByName(identifier) != nullptr;
     };
-    return makeUniqueIdentifier(wanted.isEmpty() ? QStringLiteral("constant") : wanted, QString(), lookup);
+    return makeUniqueIdentifier(wanted.isEmpty() ? QStringLiteral("constant") : wanted, QString(), lookup,
+                                inputs ? &inputs->suffixHints() : nullptr);
 }
 
 bool isUidFree(const std::vector<std::uint32_t>& used, std::uint32_t uid)

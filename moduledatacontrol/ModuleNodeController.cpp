@@ -16,7 +16,7 @@
 #include "mdldata/MDLAnnotationNames.h"
 #include "mdldata/content/MDLOperandValue.h"
 #include "module/ValueDataT.h"
-#include "moduledatacontrol/ModuleAnnotationAccess.h"
+#include "moduledatacontrol/ModuleAnnotationListController.h"
 #include "moduledatacontrol/ModuleIdentifiers.h"
 #include "moduledatacontrol/ModuleReferencedGraphConnection.h"
 #include "moduledatacontrol/ModuleNodeErrorProviderCheckRanges.h"
@@ -152,10 +152,11 @@ void ModuleNodeController::updateRangeChecking()
     const ModuleGraphIOListener::GraphIO* record =
         m_moduleGraphController ? m_moduleGraphController->getGraphInputEntry(this) : nullptr;
     const auto parameter = m_parametersController ? m_parametersController->getParameterController(0) : nullptr;
-    Zel::MDLData::Content::MDLIO* io = record ? record->io.get() : nullptr;
-    if (io && parameter) {
-        rangedValue = std::make_shared<ModuleRangedValueController>(
-            parameter, ModuleRangedValueController::AnnotationListBox(&io->annotations));
+    if (record && record->annotationListController && parameter) {
+        // The checking starts anew: range annotations stored since the
+        // record was made are taken in.
+        record->annotationListController->adoptAnnotations();
+        rangedValue = std::make_shared<ModuleRangedValueController>(parameter, record->annotationListController);
         const auto managers = Ptv::Core::ComponentsTable::getComponents<Ptv::MVXDataControl::Errors::ErrorMgr>();
         if (!managers.isEmpty())
             m_rangeErrorProvider =
@@ -178,6 +179,17 @@ ModuleNodeController* ModuleNodeController::create(const MDLNodeBox& node, Modul
     if (ModuleNodeController* compositing = createMVXInstanceController(node, graphController))
         return compositing;
     return new ModuleNodeController(node, graphController);
+}
+
+bool ModuleNodeController::isRangedOperand(const Zel::MDLData::Content::MDLOperandBase* operand)
+{
+    MDLGraphNode* nodeData = operand ? Ptv::Data::findParent<MDLGraphNode>(operand) : nullptr;
+    const ModuleNodeController* node = nodeData ? findController(MDLNodeBox(nodeData)) : nullptr;
+    if (!node || !node->m_moduleGraphController || !node->m_moduleGraphController->getGraphInputEntry(node))
+        return false;
+    const auto parameter = node->m_parametersController ? node->m_parametersController->getParameterController(0)
+                                                        : nullptr;
+    return parameter && parameter->getOperand().get() == operand;
 }
 
 ModuleNodeController* ModuleNodeController::findController(const MDLNodeBox& node)
@@ -306,9 +318,8 @@ QString ModuleNodeController::getIdentifier() const
 QString ModuleNodeController::getLabel() const
 {
     if (const auto* record = exposedRecordOf(*this)) {
-        const Zel::MDLData::Content::MDLIO* io = record->io.get();
         const QString displayName =
-            io ? ModuleAnnotationAccess::readText(&io->annotations, "display_name") : QString();
+            record->annotationListController ? record->annotationListController->getDisplayName() : QString();
         return displayName.isEmpty() ? QString::fromStdString(record->currentName()) : displayName;
     }
     if (!m_pluginDesc)
@@ -318,10 +329,8 @@ QString ModuleNodeController::getLabel() const
 
 QString ModuleNodeController::getDescription() const
 {
-    if (const auto* record = exposedRecordOf(*this)) {
-        const Zel::MDLData::Content::MDLIO* io = record->io.get();
-        return io ? ModuleAnnotationAccess::readText(&io->annotations, "description") : QString();
-    }
+    if (const auto* record = exposedRecordOf(*this))
+        return record->annotationListController ? record->annotationListController->getDescription() : QString();
     if (!m_pluginDesc)
         return {};
     return QString::fromStdString(m_pluginDesc->getMetadata().getDescription());

@@ -10,6 +10,10 @@
 #include "module/SignalTracker.h"
 #include "mvxdatacontrol/graph/BaseNodeController.h"
 
+namespace Zel::MDLData::Content {
+class MDLOperandBase;
+}
+
 namespace Ptv::Module {
 class PluginDesc;
 class PropertyDesc;
@@ -51,6 +55,10 @@ public:
     /// The controller of a live node, found through its graph's controller;
     /// null otherwise.
     static ModuleNodeController* findController(const MDLNodeBox& node);
+    /// Whether the operand is the one the range checking of its node keeps
+    /// inside its ranges: the first parameter of a node exposed as a graph
+    /// input.
+    static bool isRangedOperand(const Zel::MDLData::Content::MDLOperandBase* operand);
 
     Zel::MDLData::Content::MDLGraphNode* getMDLNode() const;
     MDLNodeBox getNodeBox() const;
@@ -118,11 +126,18 @@ public:
     virtual void resetParameterValue(const std::string& name);
     /// Whether a new graph input of this node gets "visible_by_default".
     virtual bool isExposedVisibleByDefault() const { return false; }
+    /// Reserved for node kinds of their own; nothing in the framework calls
+    /// or overrides it. False here.
+    virtual bool reservedHook1() const { return false; }
     /// Stores a string parameter's value; false here.
     virtual bool setParameterStringValue(const std::string& name, const std::string& value);
+    /// Reserved as the first one; does nothing here.
+    virtual void reservedHook2() {}
     /// Visible when the input has no "isHidden" key and no
     /// "gui::properties_hidden" text; left as it is for an unknown input.
     virtual void isParameterVisible(const std::string& name, bool& visible) const;
+    /// Reserved as the first one; false here.
+    virtual bool reservedHook3() const { return false; }
     /// A node that feeds this one changed its connections.
     virtual void onDownstreamConnectionChanged(const Ptv::Data::DataMessage& message);
     /// Every message of the node's connection list, after its handling.

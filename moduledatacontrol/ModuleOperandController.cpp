@@ -7,6 +7,7 @@
 #include "data/ModificationContext.h"
 #include "mdldata/content/MDLOperandValue.h"
 #include "moduledatacontrol/ModuleDataComponent.h"
+#include "moduledatacontrol/ModuleNodeController.h"
 #include "mvxdatacontrol/content/DataComponent.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
 
@@ -46,6 +47,10 @@ Ptv::Module::Value ModuleOperandController::getValue() const
 bool ModuleOperandController::setValue(const Ptv::Module::Value& value, bool isDefaultValue)
 {
     if (value.isEmpty() || !(value.getType() == getType()))
+        return false;
+    // A value that is no finite number has no place between the ranges of
+    // an exposed node's parameter.
+    if (!Ptv::Module::Value::isFinite(value) && ModuleNodeController::isRangedOperand(getOperand().get()))
         return false;
     Ptv::Core::beginUndoableCommandGroup(
         QCoreApplication::translate("Zel::ModuleDataControl::ModuleOperandController", "Change node value"));

@@ -22,7 +22,9 @@ public:
     Ptv::Module::Value getValue() const;
     /// "Change node value": stores the value (when its text differs) and the
     /// default flag. False, with nothing recorded, for an empty value or one
-    /// of another type; false when the value has no text form.
+    /// of another type, and for a value that is no finite number when the
+    /// operand is kept in ranges (`ModuleNodeController::isRangedOperand`);
+    /// false when the value has no text form.
     bool setValue(const Ptv::Module::Value& value, bool isDefaultValue);
 };
 

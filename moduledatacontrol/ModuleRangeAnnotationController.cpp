@@ -63,6 +63,8 @@ ModuleRangeAnnotationController::Range ModuleRangeAnnotationController::getRange
 
 void ModuleRangeAnnotationController::setRange(const Range& range)
 {
+    if (!Value::isFinite(range.first) || !Value::isFinite(range.second))
+        return;
     setValue(makeRange(getType(), range.first, range.second));
 }
 

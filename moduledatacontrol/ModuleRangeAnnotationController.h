@@ -24,8 +24,10 @@ public:
     /// the range type is not a range vector.
     Range getRange() const;
     /// Writes (minimum, maximum) as the annotation's value; two present
-    /// values of the component type are needed.
+    /// values of the component type are needed, both finite numbers (a NaN
+    /// or infinite bound changes nothing).
     void setRange(const Range& range);
+    using ModuleAnnotationController::writeBounds;
     /// int for int2, float for float2, double for double2, else the empty
     /// type.
     Ptv::Module::Type getComponentType() const { return componentTypeOf(getType()); }

@@ -2,9 +2,10 @@
 
 #include "data/ModificationContext.h"
 #include "module/ValueConverterBaseTypes.h"
-#include "moduledatacontrol/ModuleAnnotationAccess.h"
+#include "moduledatacontrol/ModuleAnnotationListController.h"
 #include "moduledatacontrol/ModuleOperandController.h"
 #include "moduledatacontrol/ModuleParameterController.h"
+#include "moduledatacontrol/ModuleRangeAnnotationController.h"
 #include "moduledatacontrol/RangedValue.h"
 
 namespace Zel::ModuleDataControl {
@@ -32,23 +33,29 @@ bool rangedValuesDiffer(const Value& a, const Value& b)
 /// corrections are only written by the edits themselves.
 bool replayingHistory()
 {
-    const Ptv::Data::ModificationContext* context = Ptv::Data::ModificationContext::current();
-    return context && context->mode() == Ptv::Data::ModificationContext::HistoryMode;
+    Ptv::Data::ModificationContext* context = Ptv::Data::ModificationContext::current();
+    return context && !Ptv::Data::ModificationContext::ofCommand(context);
+}
+
+bool rangeIsFinite(const ValueRange& range)
+{
+    return Value::isFinite(range.min) && Value::isFinite(range.max);
 }
 
 } // namespace
 
 ModuleRangedValueController::ModuleRangedValueController(std::shared_ptr<ModuleOperandController> operand,
-                                                         const AnnotationListBox& annotations)
+                                                         std::shared_ptr<ModuleAnnotationListController> annotations)
     : m_operand(operand)
     , m_annotations(annotations)
 {
     m_lastHard = getRange(false);
     m_lastSoft = getRange(true);
-    if (auto* list = m_annotations.get()) {
-        m_annotationsListener.connect([this](const Ptv::Data::DataMessage&) { onAnnotationsChanged(); });
-        list->addListener(m_annotationsListener);
-    }
+    connectRange(true);
+    connectRange(false);
+    if (annotations)
+        connect(annotations.get(), &ModuleAnnotationListController::signalRangeAdded, this,
+                [this](bool isSoftRange) { connectRange(isSoftRange); });
     if (operand)
         connect(operand.get(), &ModuleOperandController::signalValueChanged, this,
                 &ModuleRangedValueController::onValueChanged);
@@ -56,29 +63,41 @@ ModuleRangedValueController::ModuleRangedValueController(std::shared_ptr<ModuleO
 
 ModuleRangedValueController::~ModuleRangedValueController() = default;
 
+void ModuleRangedValueController::connectRange(bool isSoftRange)
+{
+    if (const auto range = getRangeController(isSoftRange))
+        connect(range.get(), &ModuleAnnotationController::signalValueChanged, this,
+                [this, isSoftRange] { onRangeChanged(isSoftRange); });
+}
+
 void ModuleRangedValueController::onValueChanged()
 {
     if (m_updateDepth == 0)
         update(false, nullptr);
 }
 
-void ModuleRangedValueController::onAnnotationsChanged()
+void ModuleRangedValueController::onRangeChanged(bool isSoftRange)
 {
     // Changes made by a write-back in progress are its own.
     if (m_updateDepth > 0)
         return;
-    const ValueRange hard = getRange(false);
-    const ValueRange soft = getRange(true);
-    const bool hardChanged = ValueRange::differs(hard, m_lastHard);
-    const bool softChanged = ValueRange::differs(soft, m_lastSoft);
-    m_lastHard = hard;
-    m_lastSoft = soft;
-    if (!hardChanged && !softChanged)
+    const ValueRange range = getRange(isSoftRange);
+    ValueRange& last = isSoftRange ? m_lastSoft : m_lastHard;
+    if (!ValueRange::differs(range, last))
         return;
-    update(false, nullptr);
-    if (softChanged)
+    last = range;
+    const Written written = writeBack();
+    announce(written);
+    // Announced once, also when the write-back corrected it in turn.
+    if (!(isSoftRange ? written.soft : written.hard))
+        Q_EMIT signalRangeValueChanged(isSoftRange);
+}
+
+void ModuleRangedValueController::announce(const Written& written)
+{
+    if (written.soft)
         Q_EMIT signalRangeValueChanged(true);
-    if (hardChanged)
+    if (written.hard)
         Q_EMIT signalRangeValueChanged(false);
 }
 
@@ -98,9 +117,25 @@ bool ModuleRangedValueController::convertRange(const ValueRange& range, const Ty
 
 void ModuleRangedValueController::update(bool checkOnly, RangeCheckFlags* flags)
 {
-    ValueRange hard = getRange(false);
-    const Value value = getValue();
-    ValueRange soft = getRange(true);
+    if (!checkOnly) {
+        announce(writeBack());
+        return;
+    }
+    ValueRange hard;
+    Ptv::Module::Value value;
+    ValueRange soft;
+    if (!readTrio(hard, value, soft, nullptr))
+        return;
+    RangedValue record(hasRange(false) ? hard : ValueRange(), value, hasRange(true) ? soft : ValueRange());
+    record.normalize(flags);
+}
+
+bool ModuleRangedValueController::readTrio(ValueRange& hard, Ptv::Module::Value& value, ValueRange& soft,
+                                           Types* types)
+{
+    hard = getRange(false);
+    value = getValue();
+    soft = getRange(true);
     const Type valueType = value.getType();
     const Type hardType = hard.min.getType();
     const Type softType = soft.min.getType();
@@ -109,7 +144,7 @@ void ModuleRangedValueController::update(bool checkOnly, RangeCheckFlags* flags)
     if (!hardTypeOk) {
         ValueRange converted;
         if (!convertRange(hard, valueType, converted))
-            return;
+            return false;
         hard = std::move(converted);
     }
     if (!softTypeOk) {
@@ -117,14 +152,24 @@ void ModuleRangedValueController::update(bool checkOnly, RangeCheckFlags* flags)
         if (convertRange(soft, valueType, converted))
             soft = std::move(converted);
     }
+    if (types)
+        *types = Types{hardType, softType, hardTypeOk, softTypeOk};
+    return true;
+}
 
-    if (checkOnly) {
-        RangedValue record(hasRange(false) ? hard : ValueRange(), value, hasRange(true) ? soft : ValueRange());
-        record.normalize(flags);
-        return;
-    }
-    if (replayingHistory())
-        return;
+ModuleRangedValueController::Written ModuleRangedValueController::writeBack()
+{
+    ValueRange hard;
+    Value value;
+    ValueRange soft;
+    Types types;
+    if (replayingHistory() || !readTrio(hard, value, soft, &types))
+        return {};
+    // A stored number that is not finite is left as it is, and so is all
+    // around it.
+    if (!Value::isFinite(value) || !rangeIsFinite(hard) || !rangeIsFinite(soft))
+        return {};
+    const auto& [hardType, softType, hardTypeOk, softTypeOk] = types;
 
     RangedValue record(hard, value, soft);
     record.normalize(nullptr);
@@ -155,10 +200,7 @@ void ModuleRangedValueController::update(bool checkOnly, RangeCheckFlags* flags)
     m_lastHard = getRange(false);
     m_lastSoft = getRange(true);
     --m_updateDepth;
-    if (softWritten)
-        Q_EMIT signalRangeValueChanged(true);
-    if (hardWritten)
-        Q_EMIT signalRangeValueChanged(false);
+    return Written{hardWritten, softWritten};
 }
 
 void ModuleRangedValueController::checkRanges(RangeCheckFlags& flags)
@@ -167,28 +209,55 @@ void ModuleRangedValueController::checkRanges(RangeCheckFlags& flags)
     update(true, &flags);
 }
 
-const Zel::MDLData::Content::MDLAnnotationList* ModuleRangedValueController::liveAnnotations() const
+std::shared_ptr<ModuleRangeAnnotationController> ModuleRangedValueController::getRangeController(bool isSoftRange) const
 {
+    const auto operand = m_operand.lock();
+    return operand ? getRangeController(isSoftRange, operand->getType()) : nullptr;
+}
+
+std::shared_ptr<ModuleRangeAnnotationController> ModuleRangedValueController::getRangeController(bool isSoftRange,
+                                                                                                const Type& valueType) const
+{
+    const auto annotations = m_annotations.lock();
+    if (m_operand.expired() || !annotations || !annotations->hasRangeAnnotation(isSoftRange))
+        return nullptr;
+    auto range = annotations->getRangeAnnotation(isSoftRange, ModuleRangeAnnotationController::rangeTypeOf(valueType));
     // The annotations of a withdrawn graph input (kept by the undo history)
     // are no longer the node's ranges.
-    const auto* list = m_annotations.get();
-    return !m_operand.expired() && list && list->isAttachedToRoot() ? list : nullptr;
+    return range && range->isValid() ? range : nullptr;
 }
 
 bool ModuleRangedValueController::hasRange(bool isSoftRange) const
 {
-    return ModuleAnnotationAccess::hasRange(liveAnnotations(), isSoftRange);
+    const auto range = getRangeController(isSoftRange);
+    return range && range->hasValue() && getRange(isSoftRange).isComplete();
 }
 
 ValueRange ModuleRangedValueController::getRange(bool isSoftRange) const
 {
-    return ModuleAnnotationAccess::readRange(liveAnnotations(), isSoftRange);
+    const auto operand = m_operand.lock();
+    return operand ? getRange(isSoftRange, operand->getType()) : ValueRange();
+}
+
+ValueRange ModuleRangedValueController::getRange(bool isSoftRange, const Type& valueType) const
+{
+    const auto range = getRangeController(isSoftRange, valueType);
+    if (!range || !range->hasValue())
+        return ValueRange();
+    // Stored as written: no reordering of the bounds.
+    auto [min, max] = range->getRange();
+    ValueRange stored;
+    stored.min = std::move(min);
+    stored.max = std::move(max);
+    return stored;
 }
 
 void ModuleRangedValueController::setRange(bool isSoftRange, const ValueRange& range)
 {
-    if (hasRange(isSoftRange))
-        ModuleAnnotationAccess::writeRange(liveAnnotations(), isSoftRange, range);
+    if (!rangeIsFinite(range) || !hasRange(isSoftRange))
+        return;
+    if (const auto controller = getRangeController(isSoftRange))
+        controller->writeBounds(range.min, range.max);
 }
 
 Value ModuleRangedValueController::getValue() const
@@ -200,7 +269,7 @@ Value ModuleRangedValueController::getValue() const
 void ModuleRangedValueController::setValue(const Value& value)
 {
     const auto operand = m_operand.lock();
-    if (operand && operand->getOperand())
+    if (operand && operand->getOperand() && Value::isFinite(value))
         operand->setValue(value, false);
 }
 

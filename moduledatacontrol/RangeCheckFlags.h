@@ -12,7 +12,7 @@ struct RangeCheckFlags
         hardRangeMissing = 0x0001,        ///< the hard range was incomplete
         hardRangeDefaulted = 0x0002,      ///< it was filled from a type's limits
         hardRangeConverted = 0x0004,      ///< it was incomplete or of another type
-        valueUndefined = 0x0008,          ///< never set by the repair
+        valueUndefined = 0x0008,          ///< the value is no finite number
         valueOutOfHardRange = 0x0010,     ///< the value lay outside the hard range
         valueClamped = 0x0020,            ///< and was moved into it
         softRangeMissing = 0x0040,        ///< the soft range was incomplete

@@ -92,6 +92,22 @@ ValueRange makeDefaultRange(const Type& type)
 
 bool RangedValue::normalize(RangeCheckFlags* flags)
 {
+    // 0. A value or bound that is no finite number has no place in a
+    // range: nothing can be clamped to it or around it, so the record is
+    // left as it is.
+    const bool valueFinite = Value::isFinite(value);
+    const bool hardFinite = Value::isFinite(hardRange.min) && Value::isFinite(hardRange.max);
+    const bool softFinite = Value::isFinite(softRange.min) && Value::isFinite(softRange.max);
+    if (!valueFinite || !hardFinite || !softFinite) {
+        if (!valueFinite)
+            rangedSet(flags, RangeCheckFlags::valueUndefined);
+        if (!hardFinite)
+            rangedSet(flags, RangeCheckFlags::hardRangeConverted);
+        if (!softFinite)
+            rangedSet(flags, RangeCheckFlags::softRangeConverted);
+        return false;
+    }
+
     // 1. A missing hard range: the limits of the value's type, else of the
     // soft range's.
     if (!hardRange.isComplete()) {

@@ -22,7 +22,10 @@ struct RangedValue
     /// it into the hard range, resets a soft range shrunk to a point to the
     /// hard range and widens it to hold the value. Each repair sets its
     /// flag (`flags` may be null). False, with the rest left undone, when
-    /// no complete hard range can be made.
+    /// no complete hard range can be made. False, with nothing changed, when
+    /// the value or a bound is not a finite number (NaN or infinite): the
+    /// value raises `valueUndefined`, a bound the converted flag of its
+    /// range.
     bool normalize(RangeCheckFlags* flags);
     /// A copy on which `normalize` has run.
     RangedValue normalized(RangeCheckFlags* flags) const;

@@ -1,8 +1,12 @@
-// `kestrune edit --set-default-value` with 100 arguments on a generated
-// package of 1,000 graphs (each with 100 value inputs and a chain of 40
-// nodes), against `kestrune update` of the same file (target: within 3x).
-// Prints the ratio after the benchmark. The program is the one built beside
-// this benchmark (KESTRUNE_BINARY_DIR/app/kestrune).
+// The kestrune program's `edit` against `kestrune update` of the same file:
+// - `edit --set-default-value` with 100 arguments on a generated package of
+//   1,000 graphs (each with 100 value inputs and a chain of 40 nodes)
+//   (target: within 3x);
+// - `edit` with no option of a package whose bitmap node reads one linked
+//   8192 x 8192 PNG: time and peak resident memory (targets: each within
+//   1.5x; an edit that changes nothing decodes no image).
+// Prints the ratios after the benchmarks. The program is the one built
+// beside this benchmark (KESTRUNE_BINARY_DIR/app/kestrune).
 #include "bench/support/BenchSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -14,6 +18,7 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -26,6 +31,10 @@ QTemporaryDir* g_editDir = nullptr;
 QString g_editPackage;
 qint64 g_editPackageBytes = 0;
 std::vector<PairedTimes> g_edit;
+QString g_imagePackage;
+std::vector<PairedTimes> g_imageEdit;
+qint64 g_imageEditPeak = 0;
+qint64 g_imageUpdatePeak = 0;
 
 constexpr int editBenchGraphs = 1000;
 constexpr int editBenchInputs = 100;
@@ -80,11 +89,52 @@ QByteArray editBenchPackage()
     return xml;
 }
 
-bool runEditBenchCommand(const QStringList& arguments)
+constexpr int imageBenchSide = 8192;
+
+// One graph whose bitmap node reads the package's resource "wood", linked
+// to "wood.png" beside the package (its own package named as dependency 5).
+QByteArray imageBenchPackage()
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<package><identifier v=\"linked\"/>"
+           "<formatVersion v=\"1.1.0.202501\"/><updaterVersion v=\"1.1.0.202501\"/>"
+           "<fileUID v=\"{00000000-0000-4000-8000-000000000023}\"/><versionUID v=\"0\"/><dependencies>"
+           "<dependency><filename v=\"?himself\"/><uid v=\"5\"/><type v=\"package\"/><fileUID v=\"0\"/>"
+           "<versionUID v=\"0\"/></dependency></dependencies><content>"
+           "<graph><identifier v=\"g\"/><uid v=\"100\"/><graphOutputs><graphoutput><identifier v=\"out\"/>"
+           "<uid v=\"101\"/></graphoutput></graphOutputs><compNodes>"
+           "<compNode><uid v=\"200\"/><compOutputs><compOutput><uid v=\"201\"/><comptype v=\"1\"/></compOutput>"
+           "</compOutputs><compImplementation><compFilter><filter v=\"bitmap\"/><parameters><parameter>"
+           "<name v=\"bitmapresourcepath\"/><paramValue><constantValueString v=\"pkg:///wood?dependency=5\"/>"
+           "</paramValue></parameter></parameters></compFilter></compImplementation></compNode>"
+           "<compNode><uid v=\"202\"/><connections><connection><identifier v=\"inputNodeOutput\"/>"
+           "<connRef v=\"200\"/><connRefOutput v=\"201\"/></connection></connections><compImplementation>"
+           "<compOutputBridge><output v=\"101\"/></compOutputBridge></compImplementation></compNode>"
+           "</compNodes><baseParameters/><root><rootOutputs><rootOutput><output v=\"101\"/><format v=\"0\"/>"
+           "<usertag v=\"\"/></rootOutput></rootOutputs></root></graph>"
+           "<resource><identifier v=\"wood\"/><uid v=\"300\"/><type v=\"bitmap\"/><format v=\"PNG\"/>"
+           "<filepath v=\"wood.png\"/></resource></content></package>\n";
+}
+
+QProcessEnvironment editBenchEnvironment()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), g_editDir->filePath(QStringLiteral("home")));
-    return runProgram(QStringLiteral(KESTRUNE_BINARY_DIR "/app/kestrune"), arguments, environment);
+    return environment;
+}
+
+bool runEditBenchCommand(const QStringList& arguments)
+{
+    return runProgram(QStringLiteral(KESTRUNE_BINARY_DIR "/app/kestrune"), arguments, editBenchEnvironment());
+}
+
+// Runs the command, keeping the largest peak resident memory in `peak`.
+bool runMeasuredEditBenchCommand(const QStringList& arguments, qint64& peak)
+{
+    qint64 measured = 0;
+    const bool ran = runProgramMeasured(QStringLiteral(KESTRUNE_BINARY_DIR "/app/kestrune"), arguments,
+                                        editBenchEnvironment(), &measured);
+    peak = std::max(peak, measured);
+    return ran;
 }
 
 void BM_EditDefaultValuesAgainstUpdate(benchmark::State& state)
@@ -102,6 +152,18 @@ void BM_EditDefaultValuesAgainstUpdate(benchmark::State& state)
 
 BENCHMARK(BM_EditDefaultValuesAgainstUpdate)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
+void BM_NoOpEditOfALinkedImageAgainstUpdate(benchmark::State& state)
+{
+    const QString output = g_editDir->filePath(QStringLiteral("image-out"));
+    const QStringList edit{QStringLiteral("edit"), g_imagePackage, QStringLiteral("--output-path"), output};
+    const QStringList update{QStringLiteral("update"), g_imagePackage, QStringLiteral("--output-path"), output};
+    runPaired(state, {"kestrune edit failed", [&] { return runMeasuredEditBenchCommand(edit, g_imageEditPeak); }},
+              {"kestrune update failed", [&] { return runMeasuredEditBenchCommand(update, g_imageUpdatePeak); }},
+              g_imageEdit);
+}
+
+BENCHMARK(BM_NoOpEditOfALinkedImageAgainstUpdate)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -114,6 +176,13 @@ int main(int argc, char** argv)
     g_editPackage = keptDataFolder(argc, argv, dir.filePath(QStringLiteral("data"))) + QStringLiteral("/edit.mvx");
     g_editPackageBytes = writeFile(g_editPackage, editBenchPackage());
     std::printf("edit input: %d graphs, %lld bytes\n", editBenchGraphs, static_cast<long long>(g_editPackageBytes));
+    const QString imageFolder = keptDataFolder(argc, argv, dir.filePath(QStringLiteral("data"))) + QStringLiteral("/image");
+    g_imagePackage = imageFolder + QStringLiteral("/linked.mvx");
+    writeFile(g_imagePackage, imageBenchPackage());
+    const qint64 imageBytes =
+        writeFile(imageFolder + QStringLiteral("/wood.png"), pngImage(imageBenchSide, imageBenchSide));
+    std::printf("linked image: %d x %d PNG, %lld bytes\n", imageBenchSide, imageBenchSide,
+                static_cast<long long>(imageBytes));
 
     runBenchmarks(argc, argv);
 
@@ -123,6 +192,16 @@ int main(int argc, char** argv)
                     "%.2f (target <= 3): %s\n",
                     editBenchInputs, best(g_edit, &PairedTimes::ours), best(g_edit, &PairedTimes::reference), ratio,
                     ratio <= 3 ? "met" : "MISSED");
+    }
+    if (!g_imageEdit.empty() && g_imageUpdatePeak > 0) {
+        const double ratio = medianRatio(g_imageEdit);
+        const double memory = static_cast<double>(g_imageEditPeak) / static_cast<double>(g_imageUpdatePeak);
+        std::printf("no-op edit of a linked %d x %d PNG: best %.3f s, peak %lld bytes; update best %.3f s, peak "
+                    "%lld bytes; time ratio (median of paired runs) %.2f, memory ratio %.2f (targets <= 1.5): %s\n",
+                    imageBenchSide, imageBenchSide, best(g_imageEdit, &PairedTimes::ours),
+                    static_cast<long long>(g_imageEditPeak), best(g_imageEdit, &PairedTimes::reference),
+                    static_cast<long long>(g_imageUpdatePeak), ratio, memory,
+                    ratio <= 1.5 && memory <= 1.5 ? "met" : "MISSED");
     }
     return 0;
 }

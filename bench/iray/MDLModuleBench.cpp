@@ -22,21 +22,15 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/support/BenchSupport.h"
+#include "bench/support/SilentLogSink.h"
 #include "iray/FunctionDefinitionMgr.h"
 #include "iray/modules/MDLModuleMgr.h"
 #include "iray/runtime/Context.h"
 #include "iray/runtime/IRayMgr.h"
-#include "iray/runtime/LogSink.h"
 
 namespace {
 
 using namespace Ptv::IRay;
-
-class SilentSink final : public LogSink
-{
-public:
-    void message(const char*, const char*, int) override {}
-};
 
 /// The source of the module: f<i>(float), f<i>(int) and f<i>(float,float).
 std::string generatedModule(int n)
@@ -52,18 +46,13 @@ std::string generatedModule(int n)
     return text;
 }
 
-void fail(const char* what, int n)
-{
-    std::fprintf(stderr, "%s failed for N = %d\n", what, n);
-    std::exit(1);
-}
-
 /// Seconds of the import and the look-ups on a started renderer.
 double importAndLookUp(int n)
 {
     IRayMgr manager;
-    if (manager.initialize({KESTRUNE_RSDK_DIR, {std::make_shared<SilentSink>()}}) != 0 || !manager.start())
-        fail("starting the renderer", n);
+    if (manager.initialize({KESTRUNE_RSDK_DIR, {std::make_shared<Ptv::Bench::SilentLogSink>()}}) != 0
+        || !manager.start())
+        Ptv::Bench::failAt("starting the renderer", n);
     Context& context = *manager.getContext();
     const auto modules = context.getMDLModuleMgr().lock();
     const auto functions = context.getFunctionDefinitionMgr().lock();
@@ -71,18 +60,18 @@ double importAndLookUp(int n)
     // finds nothing, the import below is what is measured.
     QTemporaryDir folder;
     if (!modules || !functions || !modules->addSearchPath(folder.path().toStdString()))
-        fail("setting up", n);
+        Ptv::Bench::failAt("setting up", n);
     QFile file(QDir(folder.path()).filePath("generated.mdl"));
     const std::string source = generatedModule(n);
     if (!file.open(QIODevice::WriteOnly)
         || file.write(source.data(), static_cast<qint64>(source.size())) != static_cast<qint64>(source.size()))
-        fail("writing the module", n);
+        Ptv::Bench::failAt("writing the module", n);
     file.close();
 
     Ptv::Bench::TimedRegion region;
     const auto module = modules->importModule(file.fileName().toStdString());
     if (!module)
-        fail("importing", n);
+        Ptv::Bench::failAt("importing", n);
     OverloadFilter filter;
     filter.checkParameterCount = true;
     filter.parameterCount = 1;
@@ -96,7 +85,7 @@ double importAndLookUp(int n)
         found += functions->getTernaryOperatorDefinition() ? 1 : 0;
     const double seconds = region.seconds();
     if (found != static_cast<std::size_t>(n) * 4)
-        fail("looking up", n);
+        Ptv::Bench::failAt("looking up", n);
     return seconds;
 }
 

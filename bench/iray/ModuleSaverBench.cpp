@@ -25,27 +25,15 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/support/BenchSupport.h"
+#include "bench/support/SilentLogSink.h"
 #include "iray/modules/MDLModuleMgr.h"
 #include "iray/modules/saver/MDLModuleSaver.h"
 #include "iray/runtime/Context.h"
 #include "iray/runtime/IRayMgr.h"
-#include "iray/runtime/LogSink.h"
 
 namespace {
 
 using namespace Ptv::IRay;
-
-class SilentSink final : public LogSink
-{
-public:
-    void message(const char*, const char*, int) override {}
-};
-
-void fail(const char* what, int n)
-{
-    std::fprintf(stderr, "%s failed for N = %d\n", what, n);
-    std::exit(1);
-}
 
 /// The package module: N functions.
 std::string packageModule(int n)
@@ -78,28 +66,29 @@ void writeText(const QString& path, const std::string& text, int n)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly)
         || file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()))
-        fail("writing a module", n);
+        Ptv::Bench::failAt("writing a module", n);
 }
 
 /// Seconds of the save of the root module.
 double save(int n)
 {
     IRayMgr manager;
-    if (manager.initialize({KESTRUNE_RSDK_DIR, {std::make_shared<SilentSink>()}}) != 0 || !manager.start())
-        fail("starting the renderer", n);
+    if (manager.initialize({KESTRUNE_RSDK_DIR, {std::make_shared<Ptv::Bench::SilentLogSink>()}}) != 0
+        || !manager.start())
+        Ptv::Bench::failAt("starting the renderer", n);
     Context& context = *manager.getContext();
     const auto modules = context.getMDLModuleMgr().lock();
     QTemporaryDir folder;
     QTemporaryDir target;
     if (!modules || !modules->addSearchPath(folder.path().toStdString()))
-        fail("setting up", n);
+        Ptv::Bench::failAt("setting up", n);
     writeText(QDir(folder.path()).filePath("ptv/pkg.mdl"), packageModule(n), n);
     writeText(QDir(folder.path()).filePath("root.mdl"), rootModule(n), n);
     for (int k = 0; k < (n + 1) / 2; ++k)
         writeText(QDir(folder.path()).filePath("tex/t" + QString::number(k) + ".png"), "PNG", n);
     const auto module = modules->importModule(QDir(folder.path()).filePath("root.mdl").toStdString());
     if (!module)
-        fail("importing", n);
+        Ptv::Bench::failAt("importing", n);
     const std::string path = QDir(target.path()).filePath("out/root.mdl").toStdString();
 
     // The files written so far reach the disk before the clock starts: the
@@ -108,18 +97,18 @@ double save(int n)
     Ptv::Bench::TimedRegion region;
     MDLModuleSaver saver(&context, true);
     if (!saver.save(module, path))
-        fail("saving", n);
+        Ptv::Bench::failAt("saving", n);
     const double seconds = region.seconds();
 
     QFile saved(QString::fromStdString(path));
     if (!saved.open(QIODevice::ReadOnly))
-        fail("reading the saved module", n);
+        Ptv::Bench::failAt("reading the saved module", n);
     const QByteArray text = saved.readAll();
     const QByteArray last = "mdl_ptv_pkg_0_f" + QByteArray::number(n - 1);
     if (!text.contains(last) || text.contains("import ::ptv::pkg") || text.contains("description(\"\")")
         || !text.contains("texture_2d(\"./root/t" + QByteArray::number((n - 1) / 2) + ".png\")")
         || !QFileInfo::exists(QDir(target.path()).filePath("out/root/t" + QString::number((n - 1) / 2) + ".png")))
-        fail("checking the saved module", n);
+        Ptv::Bench::failAt("checking the saved module", n);
     return seconds;
 }
 

@@ -24,18 +24,12 @@ namespace {
 using Ptv::IRay::Instance;
 using Ptv::IRay::Scene;
 
-void fail(const char* what, int n)
-{
-    std::fprintf(stderr, "%s failed for N = %d\n", what, n);
-    std::exit(1);
-}
-
 /// Seconds attaching and then detaching n instances takes.
 double attachThenDetach(int n)
 {
     Ptv::IRay::IRayMgr manager;
     if (manager.initialize({KESTRUNE_RSDK_DIR, {}}) != 0 || !manager.start())
-        fail("starting the renderer", n);
+        Ptv::Bench::failAt("starting the renderer", n);
     Ptv::IRay::Context* context = manager.getContext();
     double seconds = 0.0;
     {
@@ -43,19 +37,19 @@ double attachThenDetach(int n)
         const auto instances =
             Instance::createInstances(context, "", nullptr, static_cast<std::size_t>(n), "bench_instance");
         if (instances.size() != static_cast<std::size_t>(n))
-            fail("creating the instances", n);
+            Ptv::Bench::failAt("creating the instances", n);
         Ptv::Bench::TimedRegion timed;
         for (const auto& instance : instances) {
             if (!scene.attachInstance(instance))
-                fail("attaching", n);
+                Ptv::Bench::failAt("attaching", n);
         }
         for (auto instance = instances.rbegin(); instance != instances.rend(); ++instance) {
             if (!scene.detachInstance(*instance))
-                fail("detaching", n);
+                Ptv::Bench::failAt("detaching", n);
         }
         seconds = timed.seconds();
         if (!scene.getInstances().empty())
-            fail("emptying the scene", n);
+            Ptv::Bench::failAt("emptying the scene", n);
     }
     manager.stop();
     manager.release();

@@ -36,7 +36,6 @@
 #include "iray/modules/MDLModuleMgr.h"
 #include "iray/runtime/Context.h"
 #include "iray/runtime/IRayMgr.h"
-#include "iray/runtime/LogSink.h"
 #include "mdldata/content/MDLGraph.h"
 #include "mdldatacontrol/MDLDataComponent.h"
 #include "mdldatacontrol/MDLDynamicParametersController.h"
@@ -50,6 +49,7 @@
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
 
 #include "bench/support/BenchSupport.h"
+#include "bench/support/SilentLogSink.h"
 #include "bench/support/PackagesListServices.h"
 
 namespace {
@@ -58,18 +58,6 @@ using Zel::MDLData::Content::MDLGraph;
 using Zel::MDLDataControl::MDLGraphController;
 using Zel::MDLDataControl::MDLGraphNodeController;
 
-class SilentSink final : public Ptv::IRay::LogSink
-{
-public:
-    void message(const char*, const char*, int) override {}
-};
-
-void fail(const char* what, int n)
-{
-    std::fprintf(stderr, "%s failed for N = %d\n", what, n);
-    std::exit(1);
-}
-
 /// A started renderer registered as the renderer manager, the services of
 /// the packages list and an MDL graph in a registered package.
 class World
@@ -77,8 +65,9 @@ class World
 public:
     explicit World(int n)
     {
-        if (m_manager.initialize({KESTRUNE_RSDK_DIR, {std::make_shared<SilentSink>()}}) != 0 || !m_manager.start())
-            fail("starting the renderer", n);
+        if (m_manager.initialize({KESTRUNE_RSDK_DIR, {std::make_shared<Ptv::Bench::SilentLogSink>()}}) != 0
+            || !m_manager.start())
+            Ptv::Bench::failAt("starting the renderer", n);
         m_registered = QSharedPointer<QObject>(&m_manager, [](QObject*) {});
         Ptv::Core::ComponentsTable::addShared(Ptv::Core::ComponentsTable::instance(), m_registered);
         m_components.add(new Zel::MDLDataControl::MDLDataComponent());
@@ -87,10 +76,10 @@ public:
         const QByteArray source = "mdl 1.7;\nexport float scale(float s = 1.0) = s;\n";
         if (!modules || !modules->addSearchPath(m_folder.path().toStdString()) || !file.open(QIODevice::WriteOnly)
             || file.write(source) != source.size())
-            fail("writing the module", n);
+            Ptv::Bench::failAt("writing the module", n);
         file.close();
         if (!modules->importModule(file.fileName().toStdString()))
-            fail("importing the module", n);
+            Ptv::Bench::failAt("importing the module", n);
         QObject::connect(m_services.commands.get(), &Ptv::Core::ICommandManager::commandSucceedSignal,
                          [this](const Ptv::Core::ICommand::SPtr& command) { executed.append(command); });
         auto* package = new Ptv::MVXData::Content::Package;
@@ -102,7 +91,7 @@ public:
         m_services.registerPackage(package, m_folder.filePath(QStringLiteral("bench.mvx")));
         controller = MDLGraphController::getController(MDLGraphController::GraphBox(m_graph));
         if (!controller)
-            fail("making the graph controller", n);
+            Ptv::Bench::failAt("making the graph controller", n);
     }
 
     ~World()
@@ -150,7 +139,7 @@ double dotChain(int n)
     for (int i = 0; i < n; ++i)
         dots.push_back(world.controller->addAtomicNode(MDLGraphController::Passthrough));
     if (!source || !reader || !dots.back())
-        fail("adding the nodes", n);
+        Ptv::Bench::failAt("adding the nodes", n);
     auto* instance = static_cast<Zel::MDLDataControl::MDLGraphNodeControllerInstance*>(reader);
 
     std::size_t typed = 0;
@@ -184,7 +173,7 @@ double arrayRegenerate(int n)
     auto* array = dynamic_cast<Zel::MDLDataControl::MDLGraphNodeControllerArrayConstructor*>(
         world.controller->addAtomicNode(MDLGraphController::ArrayConstructor));
     if (!array)
-        fail("adding the array constructor", n);
+        Ptv::Bench::failAt("adding the array constructor", n);
     std::vector<Ptv::IRay::Data::SPtr> first;
     std::vector<Ptv::IRay::Data::SPtr> second;
     for (int i = 0; i < n; ++i) {

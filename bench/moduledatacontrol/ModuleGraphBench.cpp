@@ -8,9 +8,17 @@
 // inputs) in one undoable edit, for N = 2,000 and N = 20,000. The time for
 // 20,000 should stay within 12 times the time for 2,000.
 //
+// Two further cases, at N = 1,000 and N = 10,000, each within 12 times:
+// - rename-inputs: every node exposed; one modification renames all N graph
+//   inputs (the IO listener follows each renaming);
+// - expose-one-name: no node exposed; the N nodes are exposed one after the
+//   other, each under the same proposed name ("float", "float_1", ...).
+//
 // Run: bench_module_graph                 (Google Benchmark runs, then a summary)
 //      bench_module_graph --summary-only  (the summary alone)
-//      bench_module_graph --once=all:N    (one run, for instruction counts)
+//      bench_module_graph --once=CASE:N   (one run, for instruction counts;
+//                                          CASE all, rename-inputs or
+//                                          expose-one-name)
 
 #include <algorithm>
 #include <chrono>
@@ -78,6 +86,7 @@ std::shared_ptr<const Ptv::Module::GraphDefinition> makeDefinition()
     return definition;
 }
 
+/// A graph controller whose nodes may be exposed.
 class BenchGraphController : public ModuleGraphController
 {
 public:
@@ -85,6 +94,7 @@ public:
         : ModuleGraphController(graph, std::move(definition), nullptr)
     {
     }
+    bool canBeGraphInput(const std::shared_ptr<Ptv::Module::PluginDesc>& desc) const override { return bool(desc); }
 };
 
 class BenchDataComponent : public Zel::ModuleDataControl::ModuleDataComponent
@@ -105,7 +115,9 @@ private:
     std::shared_ptr<const Ptv::Module::GraphDefinition> m_definition;
 };
 
-MDLGraph* makeGraph(int n)
+/// A graph of n nodes; node i is exposed as the graph input "in<i>" when
+/// `exposedEvery` is not 0 and divides i.
+MDLGraph* makeGraph(int n, int exposedEvery = 2)
 {
     auto* graph = new MDLGraph;
     graph->identifier.setValueNoHistory("generated");
@@ -125,7 +137,7 @@ MDLGraph* makeGraph(int n)
         instance->operands.pushBackNoHistory(operand);
         node->implementation.setNoHistory(instance);
         graph->nodes.pushBackNoHistory(node);
-        if (i % 2 == 0) {
+        if (exposedEvery != 0 && i % exposedEvery == 0) {
             auto* input = new Zel::MDLData::Content::MDLInput;
             input->nodeUid.setValueNoHistory(uid);
             input->identifier.setValueNoHistory("in" + std::to_string(i));
@@ -186,12 +198,88 @@ Times run(int n)
     return times;
 }
 
+/// The services, the data component and a registered package holding a
+/// graph of n nodes, with its controller made (untimed).
+struct GraphWorld
+{
+    GraphWorld(int n, int exposedEvery)
+    {
+        components.add(new BenchDataComponent());
+        auto* package = new Ptv::MVXData::Content::Package;
+        package->identifier.setValueNoHistory("bench");
+        graph = makeGraph(n, exposedEvery);
+        package->content.pushBackNoHistory(graph);
+        services.registerPackage(package, folder.filePath(QStringLiteral("bench.mvx")));
+        controller = ModuleGraphController::getController(ModuleGraphController::ObjectBox(graph));
+    }
+
+    Ptv::Bench::PackagesListServices services;
+    Ptv::Core::RegisteredComponents components;
+    QTemporaryDir folder;
+    MDLGraph* graph = nullptr;
+    ModuleGraphController* controller = nullptr;
+};
+
+/// Seconds of one modification renaming every graph input of a graph of n
+/// exposed nodes.
+double runRenameInputs(int n)
+{
+    GraphWorld world(n, 1);
+    MDLGraph* graph = world.graph;
+    Ptv::Bench::TimedRegion timed;
+    world.services.modifier->executeModification(
+        [graph](Ptv::Data::ModificationContext& context) {
+            std::size_t index = 0;
+            for (Zel::MDLData::Content::MDLInput* input : graph->inputs.items())
+                input->identifier.setValue(context, "renamed" + std::to_string(index++));
+            return true;
+        },
+        QStringLiteral("Rename inputs"));
+    const double seconds = timed.seconds();
+    const auto* last = world.controller->getInputsListener().findGraphIOByName("renamed" + std::to_string(n - 1));
+    if (graph->inputs.size() != std::size_t(n) || !last)
+        std::fprintf(stderr, "unexpected inputs after renaming\n");
+    return seconds;
+}
+
+/// Seconds of exposing, one after the other, the n nodes of a graph without
+/// inputs, all under the same proposed name.
+double runExposeOneName(int n)
+{
+    GraphWorld world(n, 0);
+    const QList<Ptv::MVXDataControl::NodeController*> nodes = world.controller->getNodeControllers();
+    Ptv::Bench::TimedRegion timed;
+    for (Ptv::MVXDataControl::NodeController* node : nodes)
+        static_cast<Zel::ModuleDataControl::ModuleNodeController*>(node)->setIsGraphInput(true);
+    const double seconds = timed.seconds();
+    const auto& inputs = world.graph->inputs;
+    const std::string last = inputs.empty() ? std::string() : inputs.itemAt(inputs.size() - 1)->identifier.value();
+    if (world.graph->inputs.size() != std::size_t(n) || last.rfind("_" + std::to_string(n - 1)) == std::string::npos)
+        std::fprintf(stderr, "unexpected inputs after exposing: %zu, last %s\n", world.graph->inputs.size(),
+                     last.c_str());
+    return seconds;
+}
+
 void BM_ModuleGraph(benchmark::State& state)
 {
     for (auto _ : state)
         state.SetIterationTime(run(int(state.range(0))).total);
 }
 BENCHMARK(BM_ModuleGraph)->Arg(2000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_RenameInputs(benchmark::State& state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(runRenameInputs(int(state.range(0))));
+}
+BENCHMARK(BM_RenameInputs)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ExposeOneName(benchmark::State& state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(runExposeOneName(int(state.range(0))));
+}
+BENCHMARK(BM_ExposeOneName)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void summary()
 {
@@ -214,6 +302,13 @@ void summary()
     const double largeRest = large.total - large.edit;
     std::printf("%-34s N=2000: %8.1f ms   N=20000: %8.1f ms   ratio %.1f (limit 12)\n", "  of which the controllers",
                 smallRest * 1000, largeRest * 1000, largeRest / smallRest);
+    for (const auto& [label, measure] : {std::pair{"rename N inputs in one edit", &runRenameInputs},
+                                         std::pair{"expose N nodes under one name", &runExposeOneName}}) {
+        const double smallCase = Ptv::Bench::leastOf(3, [measure = measure] { return measure(1000); });
+        const double largeCase = Ptv::Bench::leastOf(3, [measure = measure] { return measure(10000); });
+        std::printf("%-34s N=1000: %8.1f ms   N=10000: %8.1f ms   ratio %.1f (limit 12)\n", label,
+                    smallCase * 1000, largeCase * 1000, largeCase / smallCase);
+    }
 }
 
 } // namespace
@@ -222,7 +317,10 @@ int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
-    if (Ptv::Bench::runOnceIfAsked(argc, argv, {{"all", [](int n) { run(n); }}}))
+    if (Ptv::Bench::runOnceIfAsked(argc, argv,
+                                   {{"all", [](int n) { run(n); }},
+                                    {"rename-inputs", [](int n) { runRenameInputs(n); }},
+                                    {"expose-one-name", [](int n) { runExposeOneName(n); }}}))
         return 0;
     Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
     summary();

@@ -31,6 +31,12 @@
 
 namespace Ptv::Bench {
 
+void failAt(const char* what, int n)
+{
+    std::fprintf(stderr, "%s failed for N = %d\n", what, n);
+    std::exit(1);
+}
+
 double secondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -237,6 +243,65 @@ QByteArray tgaImage(int width, int height, std::uint64_t seed)
         }
     }
     return bytes;
+}
+
+namespace {
+
+/// CRC-32 (the polynomial of PNG and zlib) of the bytes.
+std::uint32_t pngCrc(const QByteArray& bytes)
+{
+    static const std::vector<std::uint32_t> table = [] {
+        std::vector<std::uint32_t> entries(256);
+        for (std::uint32_t n = 0; n < 256; ++n) {
+            std::uint32_t c = n;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            entries[n] = c;
+        }
+        return entries;
+    }();
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const char byte : bytes)
+        crc = table[(crc ^ static_cast<unsigned char>(byte)) & 0xFF] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
+
+QByteArray bigEndian32(std::uint32_t value)
+{
+    QByteArray bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = static_cast<char>((value >> (24 - 8 * i)) & 0xFF);
+    return bytes;
+}
+
+QByteArray pngChunk(const char* type, const QByteArray& data)
+{
+    const QByteArray typed = QByteArray(type, 4) + data;
+    return bigEndian32(static_cast<std::uint32_t>(data.size())) + typed + bigEndian32(pngCrc(typed));
+}
+
+} // namespace
+
+QByteArray pngImage(int width, int height)
+{
+    const qsizetype rowBytes = 1 + 3 * static_cast<qsizetype>(width);
+    QByteArray rows(rowBytes * height, Qt::Uninitialized);
+    for (int y = 0; y < height; ++y) {
+        char* row = rows.data() + y * rowBytes;
+        row[0] = 0; // no filter
+        for (int x = 0; x < width; ++x) {
+            row[1 + 3 * x] = static_cast<char>((x / 32) & 0xFF);
+            row[2 + 3 * x] = static_cast<char>((y / 32) & 0xFF);
+            row[3 + 3 * x] = static_cast<char>(((x + y) / 64) & 0xFF);
+        }
+    }
+    // qCompress writes a zlib stream behind a 4-byte length: the stream is
+    // what PNG's image data holds.
+    const QByteArray compressed = qCompress(rows, 6).mid(4);
+    QByteArray header = bigEndian32(static_cast<std::uint32_t>(width)) + bigEndian32(static_cast<std::uint32_t>(height));
+    header += QByteArray("\x08\x02\x00\x00\x00", 5); // 8-bit RGB, deflate, no filter, no interlace
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", compressed)
+           + pngChunk("IEND", QByteArray());
 }
 
 qint64 writeFile(const QString& path, const QByteArray& bytes)

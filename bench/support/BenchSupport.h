@@ -24,6 +24,10 @@ namespace Ptv::Bench {
 /// Seconds from start until now.
 double secondsSince(std::chrono::steady_clock::time_point start);
 
+/// Ends the benchmark: "<what> failed for N = <n>" on the error output,
+/// exit code 1.
+[[noreturn]] void failAt(const char* what, int n);
+
 /// A timed region of a benchmark: the clock starts when it is made and
 /// `seconds` reads it. Under callgrind (run with `--collect-atstart=no`) the
 /// instructions are counted from the start of the outermost region to its
@@ -107,6 +111,10 @@ QByteArray noise(qsizetype size, std::uint64_t seed);
 /// An uncompressed 8-bit RGB TGA of a noisy gradient: compresses, but not as
 /// well as text.
 QByteArray tgaImage(int width, int height, std::uint64_t seed);
+
+/// An 8-bit RGB PNG of a smooth gradient: small on disk, full size once
+/// decoded.
+QByteArray pngImage(int width, int height);
 
 /// Writes the bytes to the file, making its folder; ends the process when
 /// that fails. Answers the number of bytes written.

@@ -189,4 +189,17 @@ std::string getFileExtension(const std::string& path)
     return Ptv::Module::fileSuffix(path);
 }
 
+std::string makeDistinctFileName(const std::string& fileName,
+                                 const std::function<bool(const std::string&)>& taken)
+{
+    const QString name = toQString(fileName);
+    const QString suffix = QFileInfo(name).completeSuffix();
+    const QString stem = suffix.isEmpty() ? name : name.left(name.size() - suffix.size() - 1);
+    std::string candidate = fileName;
+    for (int n = 1; taken(candidate); ++n)
+        candidate = (stem + QLatin1Char('_') + QString::number(n) + (suffix.isEmpty() ? QString() : "." + suffix))
+                        .toStdString();
+    return candidate;
+}
+
 } // namespace Ptv::IRay

@@ -5,6 +5,7 @@
 // answers false (output untouched) for an empty required path unless said
 // otherwise.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,5 +45,9 @@ bool toNativeSeparators(const std::string& path, std::string& nativePath);
 /// The text after the last '.' of the path (also across '/'), empty
 /// without one.
 std::string getFileExtension(const std::string& path);
+/// A file name that `taken` refuses not: the name itself, else its stem
+/// with "_1", "_2", ... before its extensions ("a_1.tar.gz").
+std::string makeDistinctFileName(const std::string& fileName,
+                                 const std::function<bool(const std::string&)>& taken);
 
 } // namespace Ptv::IRay

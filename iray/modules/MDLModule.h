@@ -80,8 +80,10 @@ public:
     bool isStandardModule() const;
     bool getModuleFileName(std::string& fileName) const;
     /// Has the renderer export the module (with "recurse") to the file,
-    /// then copies the light-profile and BSDF-measurement files it uses
-    /// into the file's folder; false when the export fails.
+    /// then gives it the light-profile and BSDF-measurement files it uses
+    /// that it does not find beside it: copied into the file's folder under
+    /// distinct names, its references rewritten to them. False when the
+    /// export fails or the references cannot be rewritten.
     bool save(const std::string& path);
     /// Walks the expression trees of the module's materials and its resource
     /// list, calling the visitor's hooks (see `VisitorBase`).

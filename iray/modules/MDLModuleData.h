@@ -48,10 +48,12 @@ public:
     /// resource list, calling the visitor's hooks; changes nothing in the
     /// database.
     void visitResources(const std::string& moduleName, VisitorBase& visitor) const;
-    /// Copies the files of the light profiles and BSDF measurements of the
-    /// module into the folder of the path, when that folder exists; files
-    /// present there stay.
-    void _FABLON5492Patch(const std::string& path) const;
+    /// Gives the module written at the path, when its folder exists, the
+    /// light-profile and BSDF-measurement files it uses: those it does not
+    /// find beside it are copied there under distinct names and its
+    /// references rewritten to the copies (files present stay). False when
+    /// the module file cannot be rewritten.
+    bool _FABLON5492Patch(const std::string& path) const;
     void readImports();
     void loadMaterialDefinitions();
     void loadFunctionDefinitions();

@@ -1,6 +1,7 @@
 #include "iray/modules/MDLModule.h"
 
 #include "iray/ElementReadAccess.h"
+#include "iray/modules/MDLFiles.h"
 #include "iray/modules/MDLModuleData.h"
 #include "iray/modules/VisitorBase.h"
 #include "iray/modules/saver/MDLModuleSaver.h"
@@ -14,12 +15,19 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
 namespace Ptv::IRay {
 
 namespace {
 
-/// Copies the files of the light profiles and BSDF measurements it meets
-/// into one folder.
+/// Gives the saved module every light-profile and BSDF-measurement file it
+/// uses: a reference that already finds its file beside the module (the
+/// export wrote it there) stays; any other file is copied into the module's
+/// folder under a name no other file there bears, and its references are
+/// rewritten to the copy.
 class VisitorDumpResources final : public VisitorBase
 {
 public:
@@ -31,26 +39,102 @@ public:
     void visitLightProfile(const rsdk::ILightprofile* element) override
     {
         if (element)
-            copyFile(element->get_filename());
+            place("light_profile", element->get_original_filename(), element->get_filename());
     }
     void visitBsdfMeasurement(const rsdk::IBsdf_measurement* element) override
     {
         if (element)
-            copyFile(element->get_filename());
+            place("bsdf_measurement", element->get_original_filename(), element->get_filename());
+    }
+
+    /// Rewrites the references of the module file to the copies; false
+    /// when the file cannot be read or written.
+    bool rewriteReferences(const std::string& moduleFile) const
+    {
+        if (m_rewrites.empty())
+            return true;
+        std::vector<std::string> lines;
+        if (!readLines(moduleFile, lines))
+            return false;
+        for (std::string& line : lines)
+            for (const Rewrite& rewrite : m_rewrites)
+                rewriteLine(line, rewrite);
+        return writeLines(moduleFile, lines);
     }
 
     QDir directory;
     rsdk::Handle<rsdk::IExport_api> exportApi;
 
 private:
-    /// An existing target stays as it is; a missing source copies nothing.
-    void copyFile(const char* fileName) const
+    /// One reference to rewrite: `constructor("from"` becomes
+    /// `constructor("to"`.
+    struct Rewrite
     {
-        if (!fileName || !*fileName)
+        std::string constructor;
+        std::string from;
+        std::string to;
+    };
+
+    void place(const char* constructor, const char* original, const char* file)
+    {
+        if (!file || !*file)
             return;
-        const QString source = QString::fromUtf8(fileName);
-        QFile::copy(source, directory.filePath(QFileInfo(source).fileName()));
+        const std::string reference = original ? original : "";
+        if (foundBeside(reference))
+            return;
+        const std::string source = QDir::cleanPath(QString::fromUtf8(file)).toStdString();
+        auto copied = m_copies.find(source);
+        if (copied == m_copies.end()) {
+            const auto taken = [this](const std::string& name) {
+                return m_names.count(name) > 0 || QFileInfo::exists(directory.filePath(QString::fromStdString(name)));
+            };
+            const std::string name =
+                makeDistinctFileName(QFileInfo(QString::fromStdString(source)).fileName().toStdString(), taken);
+            if (!QFile::copy(QString::fromStdString(source), directory.filePath(QString::fromStdString(name))))
+                return; // the reference stays as it was
+            m_names.insert(name);
+            copied = m_copies.emplace(source, name).first;
+        }
+        const std::string to = "./" + copied->second;
+        if (!reference.empty() && reference != to)
+            m_rewrites.push_back({constructor, reference, to});
     }
+
+    /// A relative reference that stays inside the module's folder and
+    /// names a file there: it moves with the module.
+    bool foundBeside(const std::string& reference) const
+    {
+        if (reference.empty() || reference.front() == '/' || QDir::isAbsolutePath(QString::fromStdString(reference)))
+            return false;
+        const QString path = QDir::cleanPath(directory.filePath(QString::fromStdString(reference)));
+        const QString folder = QDir::cleanPath(directory.absolutePath()) + QLatin1Char('/');
+        return path.startsWith(folder) && QFileInfo(path).isFile();
+    }
+
+    /// Rewrites every `constructor ( "from"` of the line, blanks allowed
+    /// around the parenthesis.
+    static void rewriteLine(std::string& line, const Rewrite& rewrite)
+    {
+        std::size_t at = 0;
+        while ((at = line.find(rewrite.constructor, at)) != std::string::npos) {
+            std::size_t quote = at + rewrite.constructor.size();
+            at = quote;
+            quote = line.find_first_not_of(" \t", quote);
+            if (quote == std::string::npos || line[quote] != '(')
+                continue;
+            quote = line.find_first_not_of(" \t", quote + 1);
+            if (quote == std::string::npos || line[quote] != '"'
+                || line.compare(quote + 1, rewrite.from.size(), rewrite.from) != 0
+                || quote + 1 + rewrite.from.size() >= line.size() || line[quote + 1 + rewrite.from.size()] != '"')
+                continue;
+            line.replace(quote + 1, rewrite.from.size(), rewrite.to);
+            at = quote + 1 + rewrite.to.size();
+        }
+    }
+
+    std::unordered_map<std::string, std::string> m_copies; // source file to the name of its copy
+    std::unordered_set<std::string> m_names;              // names given to copies
+    std::vector<Rewrite> m_rewrites;
 };
 
 /// The walk of one module's resources inside one transaction.
@@ -208,24 +292,25 @@ bool MDLModule::Data::save(const std::string& path)
         return false;
     if (exportElement(context.data(), path, databaseName) != 0)
         return false;
-    _FABLON5492Patch(path);
-    return true;
+    return _FABLON5492Patch(path);
 }
 
-void MDLModule::Data::_FABLON5492Patch(const std::string& path) const
+bool MDLModule::Data::_FABLON5492Patch(const std::string& path) const
 {
     const QDir folder = QFileInfo(QString::fromStdString(path)).absoluteDir();
     if (!folder.exists() || !context)
-        return;
+        return true;
     rsdk::Handle<rsdk::IExport_api> api = apiComponent<rsdk::IExport_api>(context.data());
     if (!api)
-        return;
+        return true;
     VisitorDumpResources visitor(folder, std::move(api));
     visitor.visitMaterials = true;
     visitor.visitTextures = false;
     visitor.visitLightProfiles = true;
     visitor.visitBsdfMeasurements = true;
     visitResources(databaseName, visitor);
+    // A module that still names files where they are not is no save.
+    return visitor.rewriteReferences(path);
 }
 
 void MDLModule::Data::visitResources(const std::string& moduleName, VisitorBase& visitor) const

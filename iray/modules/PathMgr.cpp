@@ -3,6 +3,7 @@
 #include "iray/modules/MDLFiles.h"
 #include "iray/runtime/IRayContext.h"
 #include "iray/runtime/LogMgr.h"
+#include "iray/runtime/Context.h"
 
 namespace Ptv::IRay {
 
@@ -60,6 +61,15 @@ bool PathMgr::removePath(PathKind kind, const std::string& path) const
     if (status != 0)
         logPathWarning(m_context, "Fail to remove Resource Path: " + path);
     return status == 0;
+}
+
+PathMgr::PathMgr(Context* context) : m_context(context)
+{
+}
+
+Context* PathMgr::getContext() const
+{
+    return m_context;
 }
 
 } // namespace Ptv::IRay

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointer>
+
 #include <cstdint>
 #include <string>
 
@@ -16,7 +18,7 @@ class PathMgr
 public:
     enum PathKind : std::int32_t { MDL = 0, Resource = 1 };
 
-    explicit PathMgr(Context* context) : m_context(context) {}
+    explicit PathMgr(Context* context);
     PathMgr(const PathMgr&) = delete;
     PathMgr& operator=(const PathMgr&) = delete;
     virtual ~PathMgr() = default;
@@ -29,10 +31,10 @@ public:
     /// refuses. True when it removes the path.
     bool removePath(PathKind kind, const std::string& path) const;
 
-    Context* getContext() const { return m_context; }
+    Context* getContext() const;
 
 private:
-    Context* m_context;
+    QPointer<Context> m_context;
 };
 
 } // namespace Ptv::IRay

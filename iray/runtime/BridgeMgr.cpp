@@ -4,6 +4,8 @@
 #include "iray/runtime/LogMgr.h"
 #include "platform/rsdk/Remote.h"
 
+#include <QPointer>
+
 namespace Ptv::IRay {
 
 class BridgeMgr::Data
@@ -24,7 +26,7 @@ public:
             context->getLogMgr()->log(text.c_str(), nullptr, level);
     }
 
-    Context* context;
+    QPointer<Context> context;
 };
 
 BridgeMgr::BridgeMgr(Context* context) : m_data(new Data(context))

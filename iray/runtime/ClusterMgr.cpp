@@ -102,4 +102,9 @@ RemoteConnection::SPtr ClusterMgr::getRemoteConnection() const
     return m_data->getRemoteConnection();
 }
 
+void ClusterMgr::setPollingPause(PollingPause pause)
+{
+    m_data->setPollingPause(std::move(pause));
+}
+
 } // namespace Ptv::IRay

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "iray/runtime/PollingPause.h"
 #include "iray/runtime/RemoteConnection.h"
 
 #include <QObject>
@@ -101,6 +102,10 @@ public:
     /// Bits per second to the bridge server; false (the value untouched)
     /// when nothing could be measured.
     bool measureBandwidth(std::int32_t& bitsPerSecond);
+    /// How the waits pause between looks. The reservation's budget (five
+    /// seconds, in pauses of 100 ms) counts pauses; the waits for the SDK's
+    /// answers (a session, a measurement) are bounded in time.
+    void setPollingPause(PollingPause pause);
 
     void setRemoteConnection(const RemoteConnection::SPtr& connection);
     RemoteConnection::SPtr getRemoteConnection() const;

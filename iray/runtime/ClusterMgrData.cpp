@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <limits>
-#include <thread>
 #include <utility>
 
 namespace Ptv::IRay {
@@ -75,7 +74,7 @@ bool ClusterMgrData::pollUntil(Flag&& flag, int stepMs, int limitMs)
     while (!flag()) {
         if (std::chrono::steady_clock::now() >= end)
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(stepMs));
+        m_pause(std::chrono::milliseconds(stepMs));
     }
     return true;
 }
@@ -244,7 +243,7 @@ std::int32_t ClusterMgrData::reserveCluster(std::int32_t count, ClusterMgr::Rese
             cancelled = true;
             break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(reservationStepMs));
+        m_pause(std::chrono::milliseconds(reservationStepMs));
     }
     releaseCluster();
     return cancelled ? ClusterMgr::ReservationCancelled : ClusterMgr::BridgeUnreachable;
@@ -257,7 +256,7 @@ bool ClusterMgrData::waitForBridge(ClusterMgr::ReservationProgress* progress)
             return true;
         if (progress && progress->progress(static_cast<float>(spent) / static_cast<float>(reservationBudgetMs)))
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(reservationStepMs));
+        m_pause(std::chrono::milliseconds(reservationStepMs));
     }
     return false;
 }

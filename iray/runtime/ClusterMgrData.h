@@ -2,9 +2,11 @@
 
 #include "iray/InterfaceImplement.h"
 #include "iray/runtime/ClusterMgr.h"
+#include "iray/runtime/PollingPause.h"
 #include "platform/rsdk/Remote.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -55,6 +57,7 @@ public:
     /// True when a session test succeeded within the time budget.
     bool waitForBridge(ClusterMgr::ReservationProgress* progress);
     bool applyProxySettings();
+    void setPollingPause(PollingPause pause) { m_pause = std::move(pause); }
     std::string readBridgeSecurityToken() const;
 
     void application_disconnected() override;
@@ -80,18 +83,19 @@ protected:
 private:
     rsdk::Handle<rsdk::ICluster> currentCluster() const;
     void log(const std::string& text, int level) const;
-    /// Polls the flag every `stepMs` until it holds or `limitMs` passed.
+    /// Polls the flag, pausing `stepMs` between looks, until it holds or
+    /// `limitMs` passed.
     template<class Flag>
-    static bool pollUntil(Flag&& flag, int stepMs, int limitMs);
+    bool pollUntil(Flag&& flag, int stepMs, int limitMs);
     /// Adds a new listener to the session, polls it every `stepMs` until
     /// the connection attempt finished or `limitMs` passed, runs
     /// `whileListening` with it and removes it again; empty when it could
     /// not be added.
     template<class WhileListening>
-    static rsdk::Handle<SessionConnectionListener> listenToSession(rsdk::IClient_session& session, int stepMs,
+    rsdk::Handle<SessionConnectionListener> listenToSession(rsdk::IClient_session& session, int stepMs,
                                                                    int limitMs, WhileListening&& whileListening);
 
-    Context* m_context;
+    QPointer<Context> m_context;
     std::string m_userName;
     std::string m_password;
     std::string m_serverAddress;
@@ -99,6 +103,7 @@ private:
     rsdk::Handle<rsdk::ICluster_connection> m_connection;
     RemoteConnection::SPtr m_remoteConnection;
     mutable std::recursive_mutex m_mutex;
+    PollingPause m_pause = sleepingPause();
 };
 
 } // namespace Ptv::IRay

@@ -174,4 +174,9 @@ rsdk::Handle<rsdk::IRendering_configuration> Context::getRenderingConfiguration(
     return renderingConfiguration();
 }
 
+std::shared_ptr<LogMgr> logMgrOf(const Context* context)
+{
+    return context ? context->getLogMgr() : nullptr;
+}
+
 } // namespace Ptv::IRay

@@ -172,4 +172,8 @@ private:
     std::shared_ptr<MDLTypeFactory> m_mdlTypeFactory;
 };
 
+/// The context's log manager; empty without a context, as for a holder
+/// whose weakly held context is gone.
+std::shared_ptr<LogMgr> logMgrOf(const Context* context);
+
 } // namespace Ptv::IRay

@@ -2,6 +2,8 @@
 
 #include "platform/rsdk/Database.h"
 
+#include <QPointer>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -36,7 +38,7 @@ public:
     void forgetLease(const std::string& key);
 
 private:
-    Context* m_context;
+    QPointer<Context> m_context;
     std::uint64_t m_counter = 0;
     std::unordered_map<std::string, std::weak_ptr<ElementLease>> m_leases;
 };

@@ -20,6 +20,11 @@ HardwareMgr::HardwareMgr(Context* context) : m_context(context)
 {
 }
 
+rsdk::Handle<rsdk::IRendering_configuration> HardwareMgr::renderingConfiguration() const
+{
+    return m_context ? m_context->getRenderingConfiguration() : rsdk::Handle<rsdk::IRendering_configuration>();
+}
+
 void HardwareMgr::start()
 {
     m_started = true;
@@ -43,7 +48,7 @@ void HardwareMgr::getResources(ResourceList& resources, bool allRenderModes) con
 
 bool HardwareMgr::fillResourceDesc(ResourceDesc& desc, bool allRenderModes) const
 {
-    const auto configuration = m_context->getRenderingConfiguration();
+    const auto configuration = renderingConfiguration();
     if (!configuration)
         return false;
     if (m_started) {
@@ -60,7 +65,7 @@ bool HardwareMgr::fillResourceDesc(ResourceDesc& desc, bool allRenderModes) cons
     const rsdk::Handle<const rsdk::IGpu_description> gpu(
         configuration->get_gpu_description(static_cast<std::uint32_t>(desc.id), 0));
     if (!gpu) {
-        if (const auto& logMgr = m_context->getLogMgr())
+        if (const auto& logMgr = logMgrOf(m_context))
             logError(*logMgr, "Fail to get GPU Description for ID:" + std::to_string(desc.id));
         return false;
     }
@@ -81,14 +86,14 @@ bool HardwareMgr::fillResourceDesc(ResourceDesc& desc, bool allRenderModes) cons
 
 bool HardwareMgr::isModeOffered(std::int32_t renderMode) const
 {
-    const auto renderingConfiguration = m_context->getRenderingConfigurationMgr().lock();
-    return !renderingConfiguration || renderingConfiguration->isRenderModeAvailable(renderMode);
+    const auto manager = m_context ? m_context->getRenderingConfigurationMgr().lock() : nullptr;
+    return !manager || manager->isRenderModeAvailable(renderMode);
 }
 
 bool HardwareMgr::isResourceEnabled(std::int32_t renderMode, std::uint64_t resourceId, bool allRenderModes) const
 {
     if (!m_started) {
-        if (const auto& logMgr = m_context->getLogMgr())
+        if (const auto& logMgr = logMgrOf(m_context))
             logError(*logMgr, "Fail to determine if resource is enabled (Service not started)");
         return false;
     }
@@ -96,7 +101,7 @@ bool HardwareMgr::isResourceEnabled(std::int32_t renderMode, std::uint64_t resou
         return false;
     if (!allRenderModes && (isCloudRenderMode(renderMode) || renderMode == Ogl || renderMode == Blend))
         return false;
-    const auto configuration = m_context->getRenderingConfiguration();
+    const auto configuration = renderingConfiguration();
     if (!configuration)
         return false;
     bool enabled = false;
@@ -109,7 +114,7 @@ bool HardwareMgr::setResourceEnabled(std::int32_t renderMode, std::uint64_t reso
 {
     if (!isModeOffered(renderMode))
         return false;
-    const auto configuration = m_context->getRenderingConfiguration();
+    const auto configuration = renderingConfiguration();
     if (!configuration)
         return false;
     return configuration->set_resource_enabled(static_cast<std::uint32_t>(resourceId), 0,
@@ -119,13 +124,13 @@ bool HardwareMgr::setResourceEnabled(std::int32_t renderMode, std::uint64_t reso
 
 std::uint32_t HardwareMgr::getGPUCount() const
 {
-    const auto configuration = m_context->getRenderingConfiguration();
+    const auto configuration = renderingConfiguration();
     return configuration ? configuration->get_gpu_count(0) : 0;
 }
 
 void HardwareMgr::logHardware() const
 {
-    const auto& logMgr = m_context->getLogMgr();
+    const auto& logMgr = logMgrOf(m_context);
     if (!logMgr)
         return;
     ResourceList resources;

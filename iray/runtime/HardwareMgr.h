@@ -1,5 +1,9 @@
 #pragma once
 
+#include "platform/rsdk/Configuration.h"
+
+#include <QPointer>
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -58,11 +62,13 @@ public:
     void logHardware() const;
 
 private:
+    /// The SDK's rendering configuration, empty once the context is gone.
+    rsdk::Handle<rsdk::IRendering_configuration> renderingConfiguration() const;
     /// False when the rendering configuration manager exists and does not
     /// offer the mode.
     bool isModeOffered(std::int32_t renderMode) const;
 
-    Context* m_context;
+    QPointer<Context> m_context;
     bool m_started = false;
 };
 

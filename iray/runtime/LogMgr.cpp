@@ -6,6 +6,8 @@
 #include "platform/rsdk/Mdl.h"
 #include "platform/rsdk/Neuray.h"
 
+#include <QPointer>
+
 #include <mutex>
 #include <vector>
 
@@ -74,7 +76,7 @@ public:
     }
 
     LogMgr* m_owner;
-    IRayContext* m_context = nullptr;
+    QPointer<IRayContext> m_context;
     std::vector<std::shared_ptr<LogSink>> m_sinks;
     std::mutex m_mutex;
 

@@ -62,7 +62,7 @@ PluginMgr::PluginMgr(Context* context) : m_context(context), m_suffixes{Platform
 void PluginMgr::setPluginDirectory(const std::string& directory)
 {
     m_directory = directory;
-    const auto& logMgr = m_context->getLogMgr();
+    const auto& logMgr = logMgrOf(m_context);
     if (!logMgr)
         return;
     logInfo(*logMgr, "Plugin directory set to '" + directory + "'");
@@ -78,7 +78,7 @@ bool PluginMgr::isPluginLoaded(PluginId id) const
 
 PluginMgr::LoadResult PluginMgr::loadPlugin(PluginId id)
 {
-    const auto& logMgr = m_context->getLogMgr();
+    const auto& logMgr = logMgrOf(m_context);
     if (logMgr)
         logInfo(*logMgr, "Loading plugin '" + getPluginName(id) + "'...");
     const LoadResult result = tryLoadPlugin(id);
@@ -95,7 +95,7 @@ PluginMgr::LoadResult PluginMgr::tryLoadPlugin(PluginId id)
     if (isPluginLoaded(id))
         return AlreadyLoaded;
     if (id == PluginVideoDecoderId) {
-        const auto hardware = m_context->getHardwareMgr().lock();
+        const auto hardware = m_context ? m_context->getHardwareMgr().lock() : nullptr;
         if (!hardware)
             return NotSupportedByHardware;
         std::vector<std::shared_ptr<HardwareMgr::ResourceDesc>> resources;
@@ -115,7 +115,7 @@ PluginMgr::LoadResult PluginMgr::tryLoadPlugin(PluginId id)
         result = loadPluginLibrary(candidate);
         if (result != FileNotFound)
             break;
-        if (const auto& logMgr = m_context->getLogMgr())
+        if (const auto& logMgr = logMgrOf(m_context))
             logError(*logMgr, "File not found: '" + candidate + "'");
     }
     if (result == Loaded)
@@ -127,7 +127,7 @@ PluginMgr::LoadResult PluginMgr::loadPluginLibrary(const std::string& path)
 {
     if (!fileExists(path))
         return FileNotFound;
-    auto* iray = dynamic_cast<IRayContext*>(m_context);
+    auto* iray = dynamic_cast<IRayContext*>(m_context.data());
     if (!iray || !iray->getNeuray())
         return NotInitialized;
     std::string directory;
@@ -136,7 +136,7 @@ PluginMgr::LoadResult PluginMgr::loadPluginLibrary(const std::string& path)
     const ScopedCurrentDirectory workingDirectory(directory);
     const auto configuration = apiComponent<rsdk::IPlugin_configuration>(iray);
     if (!configuration) {
-        if (const auto& logMgr = m_context->getLogMgr())
+        if (const auto& logMgr = logMgrOf(m_context))
             logError(*logMgr, "Failed to get Plugin Configuration object");
         return NotInitialized;
     }

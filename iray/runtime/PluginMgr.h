@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointer>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -54,7 +56,7 @@ public:
     const std::vector<LoadedPlugin>& getLoadedPlugins() const { return m_loaded; }
 
 private:
-    Context* m_context;
+    QPointer<Context> m_context;
     std::string m_directory;
     std::vector<std::string> m_suffixes;
     std::vector<LoadedPlugin> m_loaded;

@@ -89,7 +89,7 @@ void RenderingConfigurationMgr::updateAvailableRenderModes()
 
 bool RenderingConfigurationMgr::isRemoteRenderingAvailable() const
 {
-    const auto cluster = m_context->getClusterMgr().lock();
+    const auto cluster = m_context ? m_context->getClusterMgr().lock() : nullptr;
     if (!cluster || !cluster->isConnected())
         return false;
     std::uint32_t count = 0;

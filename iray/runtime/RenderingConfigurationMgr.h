@@ -3,6 +3,7 @@
 #include "iray/runtime/RenderMode.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <cstdint>
 #include <vector>
@@ -53,7 +54,7 @@ private:
     void onClusterChanged();
     void fallBackToLocalMode();
 
-    Context* m_context;
+    QPointer<Context> m_context;
     std::vector<std::int32_t> m_availableModes;
     std::int32_t m_renderMode = NoRenderMode;
     std::int32_t m_schedulerMode = NoSchedulerMode;

@@ -2,6 +2,12 @@
 
 namespace Ptv::MVXData::Content {
 
+const std::string& Dependency::selfFileName()
+{
+    static const std::string name = "?himself";
+    return name;
+}
+
 Dependency::Dependency()
 {
     adoptMembers();

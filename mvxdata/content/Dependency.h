@@ -21,6 +21,9 @@ public:
     MetaBinder<Attribute<unsigned int>, FileUIDMeta_> fileUID;
     MetaBinder<Attribute<unsigned int>, VersionUIDMeta_> versionUID;
 
+    /// "?himself": the file name of a package's dependency on itself.
+    static const std::string& selfFileName();
+
     Dependency();
     PTV_DATA_XML_NAME("dependency", false)
     void forEachChild(const ChildFunction& function) const override;

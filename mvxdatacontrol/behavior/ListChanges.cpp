@@ -2,37 +2,13 @@
 
 #include <algorithm>
 
+#include "data/PrefixSums.h"
+
 namespace Ptv::MVXDataControl {
 
 namespace {
 
 using MirrorRun = Ptv::Data::ChildChangeList::Run;
-
-/// Counts of marked places with a prefix query, for the positions of moves.
-class MirrorPlaceCounter
-{
-public:
-    explicit MirrorPlaceCounter(std::size_t size)
-        : m_tree(size + 1, 0)
-    {
-    }
-    void mark(std::size_t place)
-    {
-        for (std::size_t i = place + 1; i < m_tree.size(); i += i & (~i + 1))
-            ++m_tree[i];
-    }
-    /// Marked places below `place`.
-    std::uint32_t below(std::size_t place) const
-    {
-        std::uint32_t sum = 0;
-        for (std::size_t i = std::min(place, m_tree.size() - 1); i > 0; i -= i & (~i + 1))
-            sum += m_tree[i];
-        return sum;
-    }
-
-private:
-    std::vector<std::uint32_t> m_tree;
-};
 
 /// Marks of the number the first pass of a walk leaves for a MovedHere run.
 constexpr std::uint32_t MirrorMovePaired = 0x80000000u;
@@ -96,8 +72,8 @@ void walkListChanges(const Ptv::Data::ChildChangeList& changes, std::size_t mirr
     // number and a relinked entry leaves a dead slot behind, so that an
     // entry's place is its slot less the dead slots below it.
     std::vector<std::uint32_t> parkedSlot(positions ? parkRuns : 0, 0);
-    MirrorPlaceCounter deadParked(positions ? parkRuns : 0);
-    MirrorPlaceCounter takenUp(positions ? mirrorSize : 0);
+    Ptv::Data::PrefixSums<std::uint32_t> deadParked(positions ? parkRuns : 0);
+    Ptv::Data::PrefixSums<std::uint32_t> takenUp(positions ? mirrorSize : 0);
     std::uint32_t slots = 0;
     std::uint32_t parks = 0;
     std::uint32_t before = 0; // entries before the cursor
@@ -168,7 +144,7 @@ void walkListChanges(const Ptv::Data::ChildChangeList& changes, std::size_t mirr
                 if (positions) {
                     former = parkedSlot[info] - deadParked.below(info);
                     target = before - 1;
-                    deadParked.mark(info);
+                    deadParked.add(info, 1);
                 }
                 if (!walk.relink(info, former, target))
                     return;
@@ -185,7 +161,7 @@ void walkListChanges(const Ptv::Data::ChildChangeList& changes, std::size_t mirr
                         std::uint32_t(from - oldPlace) - (takenUp.below(from) - takenUp.below(oldPlace));
                     former = before + between;
                     target = before;
-                    takenUp.mark(from);
+                    takenUp.add(from, 1);
                 }
                 if (!walk.takeUp(std::uint32_t(from), std::uint32_t(oldPlace), former, target))
                     return;

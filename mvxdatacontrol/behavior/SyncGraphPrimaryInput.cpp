@@ -3,10 +3,8 @@
 #include <QString>
 
 #include "core/Log.h"
-#include "data/DataMessage.h"
 #include "mvxdata/content/Graph.h"
 #include "mvxdatacontrol/data/UrlTools.h"
-#include "mvxdatacontrol/io/ClassTest.h"
 
 namespace Ptv::MVXDataControl::Behavior {
 
@@ -26,39 +24,20 @@ const QString& primaryInputCategory()
 
 } // namespace
 
-bool SyncGraphPrimaryInput::appliesTo(Ptv::Data::BaseObject* object)
-{
-    return ClassTest<Graph>::test(object);
-}
-
 SyncGraphPrimaryInput::SyncGraphPrimaryInput()
 {
-    connect(this, &SyncGraphPrimaryInput::onPrimaryInputChanged);
-    m_inputsListener.connect(this, &SyncGraphPrimaryInput::onParamInputsChanged);
+    m_inputsListener.connect(this, &SyncGraphPrimaryInput::onGraphChanged);
 }
 
-void SyncGraphPrimaryInput::attach(Ptv::Data::BaseObject* object, Ptv::Data::ModificationContext*)
+void SyncGraphPrimaryInput::listenTo(Graph& graph)
 {
-    auto* graph = dynamic_cast<Graph*>(object);
-    if (!graph)
-        return;
-    graph->primaryInput.addListener(*this);
-    graph->paramInputs.addListener(m_inputsListener);
-    synchronize(*graph, nullptr);
+    graph.primaryInput.addListener(*this);
+    graph.paramInputs.addListener(m_inputsListener);
 }
 
-void SyncGraphPrimaryInput::onPrimaryInputChanged(const Ptv::Data::DataMessage& message)
+void SyncGraphPrimaryInput::check(Graph& graph, Ptv::Data::ModificationContext* context)
 {
-    Ptv::Data::BaseObject* attribute = message.object.get();
-    if (auto* graph = attribute ? dynamic_cast<Graph*>(attribute->parent()) : nullptr)
-        synchronize(*graph, message.context);
-}
-
-void SyncGraphPrimaryInput::onParamInputsChanged(const Ptv::Data::DataMessage& message)
-{
-    Ptv::Data::BaseObject* list = message.object.get();
-    if (auto* graph = list ? dynamic_cast<Graph*>(list->parent()) : nullptr)
-        synchronize(*graph, message.context);
+    synchronize(graph, context);
 }
 
 void SyncGraphPrimaryInput::synchronize(Graph& graph, Ptv::Data::ModificationContext* context)

@@ -5,11 +5,9 @@
 #include <QString>
 
 #include "core/Log.h"
-#include "data/DataMessage.h"
 #include "mvxdata/content/Graph.h"
 #include "mvxdatacontrol/data/DataController.h"
 #include "mvxdatacontrol/data/UrlTools.h"
-#include "mvxdatacontrol/io/ClassTest.h"
 
 namespace Ptv::MVXDataControl::Behavior {
 
@@ -18,30 +16,14 @@ using Ptv::MVXData::Content::GraphOutput;
 using Ptv::MVXData::Content::Root;
 using Ptv::MVXData::Content::RootOutput;
 
-bool SyncGraphRootOutput::appliesTo(Ptv::Data::BaseObject* object)
+void SyncGraphRootOutput::listenTo(Graph& graph)
 {
-    return ClassTest<Graph>::test(object);
+    graph.root.disabled.addListener(*this);
 }
 
-SyncGraphRootOutput::SyncGraphRootOutput()
+void SyncGraphRootOutput::check(Graph& graph, Ptv::Data::ModificationContext* context)
 {
-    connect(this, &SyncGraphRootOutput::onRootDisabledChanged);
-}
-
-void SyncGraphRootOutput::attach(Ptv::Data::BaseObject* object, Ptv::Data::ModificationContext*)
-{
-    auto* graph = dynamic_cast<Graph*>(object);
-    if (!graph)
-        return;
-    graph->root.disabled.addListener(*this);
-    synchronize(graph->root, nullptr);
-}
-
-void SyncGraphRootOutput::onRootDisabledChanged(const Ptv::Data::DataMessage& message)
-{
-    Ptv::Data::BaseObject* attribute = message.object.get();
-    if (auto* root = attribute ? dynamic_cast<Root*>(attribute->parent()) : nullptr)
-        synchronize(*root, message.context);
+    synchronize(graph.root, context);
 }
 
 void SyncGraphRootOutput::synchronize(Root& root, Ptv::Data::ModificationContext* context)

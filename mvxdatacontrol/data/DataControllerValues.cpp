@@ -12,6 +12,7 @@
 #include "mvxdata/content/Parameter.h"
 #include "mvxdata/content/PresetInput.h"
 #include "mvxdata/desc/Parameter.h"
+#include "mvxdatacontrol/params/ParameterValueTypes.h"
 
 namespace Ptv::MVXDataControl {
 
@@ -440,36 +441,15 @@ std::string DataController::getDescDefaultString(bool relative, const Ptv::MVXDa
 
 BaseObject* DataController::cloneConstantValue(unsigned int word, const BaseObject* stored)
 {
+    BaseObject* copy = nullptr;
     if (!stored)
-        return nullptr;
-    auto copy = [stored](auto* tag) -> BaseObject* {
-        using Class = std::remove_pointer_t<decltype(tag)>;
-        const auto* typed = dynamic_cast<const Class*>(stored);
-        if (!typed)
-            return nullptr;
-        auto* object = new Class();
-        object->setValueNoHistory(typed->value());
-        return object;
-    };
-    switch (word) {
-    case 4: return copy(static_cast<ConstantValueBool*>(nullptr));
-    case 16: return copy(static_cast<ConstantValueInt32*>(nullptr));
-    case 32: return copy(static_cast<ConstantValueInt2*>(nullptr));
-    case 64: return copy(static_cast<ConstantValueInt3*>(nullptr));
-    case 128: return copy(static_cast<ConstantValueInt4*>(nullptr));
-    case 256:
-    case 258:
-    case 4084: return copy(static_cast<ConstantValueFloat1*>(nullptr));
-    case 512: return copy(static_cast<ConstantValueFloat2*>(nullptr));
-    case 1024: return copy(static_cast<ConstantValueFloat3*>(nullptr));
-    case 2048:
-    case 2049:
-    case 2304:
-    case 2307: return copy(static_cast<ConstantValueFloat4*>(nullptr));
-    case kString:
-    case kPath: return copy(static_cast<ConstantValueString*>(nullptr));
-    default: return nullptr;
-    }
+        return copy;
+    ParameterValueTypes::with(word, [stored, &copy](auto tag) {
+        using Class = typename ClassOf<typename decltype(tag)::type>::type;
+        if (const auto* typed = dynamic_cast<const Class*>(stored))
+            copy = newConstant(typed->value());
+    });
+    return copy;
 }
 
 template <typename T>

@@ -326,6 +326,12 @@ public:
     Ptv::Core::LazySignal<void()> uvTileChanged;
 
 private:
+    /// The text translated in the context of this class (undo texts).
+    static QString commandText(const char* text);
+    /// The tile a graph counts as a user of: its own, or (0, 0) for none or
+    /// all.
+    static Ptv::Core::UVTileCoordinate recordedTile(const Ptv::Core::UVTileCoordinate& tile);
+
     /// Whether a node of the graph, at any depth of instances, reads the
     /// variable; the graph's answer is kept in the memo.
     bool graphUsesVariable(const std::string& name, VariableMemo& memo) const;

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 
+#include "core/ComponentsTable.h"
 #include "data/ChildChangeReplay.h"
 #include "data/DataMessage.h"
 #include "data/ModificationContext.h"
@@ -27,16 +28,19 @@
 #include "mvxdatacontrol/graph/FuncGraphController.h"
 #include "mvxdatacontrol/graph/GraphInstanceContext.h"
 #include "mvxdatacontrol/graph/GraphRenderCacheListener.h"
+#include "mvxdatacontrol/graph/IGlobalInheritedParamsCache.h"
 #include "mvxdatacontrol/graph/InputConnectorController.h"
 #include "mvxdatacontrol/graph/InputValueListController.h"
 #include "mvxdatacontrol/graph/InvalidationContext.h"
 #include "mvxdatacontrol/graph/OptionsController.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
 #include "mvxdatacontrol/graph/SettingsComponent.h"
+#include "mvxdatacontrol/io/DataDescAccessor.h"
 #include "mvxdatacontrol/resources/ImageListener.h"
 #include "mvxdatacontrol/resources/NodeResourceReferences.h"
 #include "mvxdatacontrol/resources/ResourceListener.h"
 #include "mvxdatacontrol/params/ParameterController.h"
+#include "mvxdatacontrol/params/ParameterModifier.h"
 #include "mvxdatacontrol/params/ParametersController.h"
 
 namespace Ptv::MVXDataControl {
@@ -46,6 +50,7 @@ using Ptv::MVXData::Content::CompOutput;
 
 CompNodeController::CompNodeController(const CompNodeBox& node, GraphController* graphController)
     : BaseNodeController(graphController, NodeBox(node))
+    , m_inheritedParamsCache(Ptv::Core::ComponentsTable::getComponent<IGlobalInheritedParamsCache>())
 {
     CompNode* data = node.get();
     m_uidBridge.connect(this, &CompNodeController::onUidChanged);
@@ -561,8 +566,63 @@ void CompNodeController::onInvalidated(const InvalidationContext& context)
                 return context.concerns(target.object, target.instancePath);
             });
         }
+        if (const QSharedPointer<IGlobalInheritedParamsCache> inherited = m_inheritedParamsCache.toStrongRef())
+            inherited->invalidate(getCompNode(), context);
     }
     BaseNodeController::onInvalidated(context);
+}
+
+InheritanceMethod CompNodeController::getCommonParameterInheritance(const Ptv::MVXData::Desc::Parameter& description,
+                                                                    bool relativeToInput) const
+{
+    const auto* list = dynamic_cast<const Ptv::Data::ContainerListBase*>(implementationParameters());
+    if (list && list->isAttachedToRoot()) {
+        for (const Ptv::Data::BaseObject* child : *list) {
+            const auto* parameter = dynamic_cast<const Ptv::MVXData::Content::Parameter*>(child);
+            if (!parameter || parameter->name.value() != description.identifier)
+                continue;
+            if (parameter->relativeTo.value() != parameter->relativeTo.defaultValue())
+                return static_cast<InheritanceMethod>(parameter->relativeTo.value());
+            break;
+        }
+    }
+    return ParameterModifier::getDefaultInheritanceMethod(description, relativeToInput);
+}
+
+bool CompNodeController::dependsOnParentContext() const
+{
+    if (!isNodeAlive())
+        return false;
+    const Ptv::Data::BaseObject* implementation = getCompNodeData()->compImplementation.child();
+    if (dynamic_cast<const Ptv::MVXData::Content::CompOutputBridge*>(implementation))
+        return true;
+    const bool filterOrInstance = dynamic_cast<const Ptv::MVXData::Content::CompFilter*>(implementation)
+                                  || dynamic_cast<const Ptv::MVXData::Content::CompInstance*>(implementation);
+    if (!filterOrInstance && !dynamic_cast<const Ptv::MVXData::Content::CompInputBridge*>(implementation))
+        return false;
+    // A node with a primary input takes what it inherits from that input by
+    // default, the others from their parent.
+    bool relativeToInput = false;
+    if (filterOrInstance) {
+        if (const auto filter = getFilterDesc()) {
+            relativeToInput = std::any_of(filter->parametersSets.cbegin(), filter->parametersSets.cend(),
+                                          [](const auto& set) { return set && set->mainInput; });
+        }
+    }
+    const DataDescAccessor* library = DataDescAccessor::instance();
+    const auto common = library ? library->getCommonParameters() : nullptr;
+    if (!common)
+        return false;
+    for (const Ptv::MVXData::Desc::Parameter* description : common->parameters) {
+        if (!description || (description->flags & Ptv::MVXData::Desc::HIDDEN))
+            continue;
+        const InheritanceMethod method = getCommonParameterInheritance(*description, relativeToInput);
+        if (method == InheritanceRelativeToParent)
+            return true;
+        if (method == InheritanceRelativeToInput && filterOrInstance && !getPrimaryInputConnector())
+            return true;
+    }
+    return false;
 }
 
 // ---- Link typing -------------------------------------------------------------

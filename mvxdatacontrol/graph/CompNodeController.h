@@ -12,11 +12,13 @@
 #include <QMetaObject>
 #include <QString>
 #include <QVariant>
+#include <QWeakPointer>
 
 #include "mvxdatacontrol/graph/BaseNodeController.h"
 #include "mvxdatacontrol/graph/ModificationStamp.h"
 #include "mvxdatacontrol/graph/VariableMemo.h"
 #include "mvxdatacontrol/graph/VariableNames.h"
+#include "mvxdatacontrol/params/IParameterModifier.h"
 
 namespace Ptv::MVXData::Desc {
 struct Filter;
@@ -34,6 +36,7 @@ class Resource;
 namespace Ptv::MVXDataControl {
 
 class CompGraphController;
+class IGlobalInheritedParamsCache;
 class InputValueListController;
 class ParameterController;
 class ParametersController;
@@ -66,8 +69,9 @@ public:
     std::optional<Routes> getPassThroughRouting() const override;
     void updateInputConnectionInfo(const ConnectorTypeRecord& record, InputConnectorController* input,
                                    Ptv::Data::ModificationContext* context) override;
-    /// Drops the node's cached render results the pass concerns, then
-    /// announces the pass.
+    /// Drops the node's cached render results the pass concerns, tells the
+    /// inherited-parameters cache (when one was registered when this
+    /// controller was made), then announces the pass.
     void onInvalidated(const InvalidationContext& context) override;
 
     virtual bool isPrimaryInputConnector(const std::string& identifier) const;
@@ -111,6 +115,21 @@ public:
     bool updateResourceWatch();
     /// The resource the node follows (empty before it designated one).
     const ResourceBox& getWatchedResource() const { return m_watchedResource; }
+
+    // ---- Inheritance of the common parameters -----------------------------------
+    /// How the node's common parameter of the description takes its value:
+    /// the method stored on the node's parameter when it stores one,
+    /// otherwise the description's default (absolute for a parameter that
+    /// cannot be inherited; relative to the input when `relativeToInput`,
+    /// else to the parent).
+    InheritanceMethod getCommonParameterInheritance(const Ptv::MVXData::Desc::Parameter& description,
+                                                    bool relativeToInput) const;
+    /// Whether what the node makes depends on the context it is used in: an
+    /// output node always; a filter, instance or input node when one of its
+    /// common parameters is inherited from the parent, or from a primary
+    /// input the node does not have. False for a node that is gone or
+    /// detached and for any other kind.
+    bool dependsOnParentContext() const;
 
     CompNodeBox getCompNode() const;
     /// The node itself (null once it is gone), without a new tracked
@@ -201,6 +220,9 @@ private:
     /// The connections from the followed resource's listeners.
     std::vector<QMetaObject::Connection> m_resourceConnections;
     boost::signals2::scoped_connection m_uvTileConnection;
+    /// The inherited-parameters cache registered when the controller was
+    /// made; held weakly, the component table owns it.
+    QWeakPointer<IGlobalInheritedParamsCache> m_inheritedParamsCache;
 };
 
 } // namespace Ptv::MVXDataControl

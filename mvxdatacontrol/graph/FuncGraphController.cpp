@@ -23,6 +23,7 @@
 #include "mvxdatacontrol/data/DataController.h"
 #include "mvxdatacontrol/graph/CompNodeController.h"
 #include "mvxdatacontrol/graph/Connections.h"
+#include "mvxdatacontrol/graph/ControllersUnderConstruction.h"
 #include "mvxdatacontrol/graph/FuncNodeController.h"
 #include "mvxdatacontrol/graph/FunctionController.h"
 #include "mvxdatacontrol/graph/GraphControllerListener.h"
@@ -47,13 +48,8 @@ QString funcGraphText(const char* text)
     return QCoreApplication::translate("Ptv::MVXDataControl::FuncGraphController", text);
 }
 
-/// Controllers being built, so that a lookup from inside the construction
-/// (a function calling itself) finds the one under way.
-std::unordered_map<const FuncGraph*, FuncGraphController*>& funcGraphsUnderConstruction()
-{
-    static std::unordered_map<const FuncGraph*, FuncGraphController*> building;
-    return building;
-}
+/// A function calling itself asks for the controller under construction.
+using FuncGraphsUnderConstruction = ControllersUnderConstruction<FuncGraph, FuncGraphController>;
 
 /// The parameter or package function whose value the graph is.
 Ptv::Data::BaseObject* funcGraphOwner(const FuncGraph* graph)
@@ -109,9 +105,8 @@ FuncGraphController* FuncGraphController::fromGraphBox(const FuncGraphBox& graph
     FuncGraph* data = graph.get();
     if (!data)
         return nullptr;
-    const auto building = funcGraphsUnderConstruction().find(data);
-    if (building != funcGraphsUnderConstruction().end())
-        return building->second;
+    if (FuncGraphController* building = FuncGraphsUnderConstruction::find(data))
+        return building;
     return GraphControllerListener::controllerOf<FuncGraphController>(GraphControllerListener::ObjectBox(data));
 }
 
@@ -121,7 +116,7 @@ FuncGraphController::FuncGraphController(const FuncGraphBox& graph)
     FuncGraph* data = graph.get();
     if (!data)
         return;
-    funcGraphsUnderConstruction()[data] = this;
+    const FuncGraphsUnderConstruction::Scope building(data, this);
     m_nodesListener.connect(this, &FuncGraphController::onNodesChanged);
     data->paramNodes.addListener(m_nodesListener);
     syncNodeControllers(nullptr, nullptr);
@@ -135,14 +130,13 @@ FuncGraphController::FuncGraphController(const FuncGraphBox& graph)
     watchOwner();
     m_options = std::make_unique<OptionsController>(
         Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Options>(&data->options));
-    funcGraphsUnderConstruction().erase(data);
 }
 
 FuncGraphController::~FuncGraphController()
 {
     // By its own entry, not through the graph: a controller dies with its
     // graph too, when the graph is no longer a FuncGraph but a bare data object.
-    std::erase_if(funcGraphsUnderConstruction(), [this](const auto& entry) { return entry.second == this; });
+    FuncGraphsUnderConstruction::forget(this);
     m_options.reset();
     m_mirror.clear();
 }

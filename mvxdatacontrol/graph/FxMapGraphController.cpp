@@ -13,6 +13,7 @@
 #include "data/ModificationEndHooks.h"
 #include "mvxdata/content/FxMapGraph.h"
 #include "mvxdatacontrol/graph/Connections.h"
+#include "mvxdatacontrol/graph/ControllersUnderConstruction.h"
 #include "mvxdatacontrol/graph/FxMapDataController.h"
 #include "mvxdatacontrol/graph/FxMapNodeController.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
@@ -53,14 +54,9 @@ QString fxMapGraphText(const char* text)
     return QCoreApplication::translate("Ptv::MVXDataControl::FxMapGraphController", text);
 }
 
-/// Controllers being built, so that a lookup from inside the construction
-/// (a node controller asking for its data controller) finds the one under
-/// way instead of building a second one.
-std::unordered_map<const FxMapGraph*, FxMapGraphController*>& fxMapGraphsUnderConstruction()
-{
-    static std::unordered_map<const FxMapGraph*, FxMapGraphController*> building;
-    return building;
-}
+/// A node controller asks for its data controller while the graph's
+/// controller is built.
+using FxMapGraphsUnderConstruction = ControllersUnderConstruction<FxMapGraph, FxMapGraphController>;
 
 /// What a removal needs to find fast, built in one pass over the graph: the
 /// connections by the uid of the node they read, the number of nodes using
@@ -234,9 +230,8 @@ FxMapGraphController* FxMapGraphController::fromGraphBox(const GraphBox& graph)
     FxMapGraph* data = graph.get();
     if (!data)
         return nullptr;
-    const auto building = fxMapGraphsUnderConstruction().find(data);
-    if (building != fxMapGraphsUnderConstruction().end())
-        return building->second;
+    if (FxMapGraphController* building = FxMapGraphsUnderConstruction::find(data))
+        return building;
     return GraphControllerListener::controllerOf<FxMapGraphController>(GraphControllerListener::ObjectBox(data));
 }
 
@@ -247,7 +242,7 @@ FxMapGraphController::FxMapGraphController(const GraphBox& graph)
     FxMapGraph* data = graph.get();
     if (!data)
         return;
-    fxMapGraphsUnderConstruction()[data] = this;
+    const FxMapGraphsUnderConstruction::Scope building(data, this);
     m_impl->nodesBridge.connect(
         [this](const Ptv::Data::DataMessage& message) { replayNodes(message.context, &message.changes); });
     m_impl->datasBridge.connect([this](const Ptv::Data::DataMessage& message) { replayDatas(&message.changes); });
@@ -258,7 +253,6 @@ FxMapGraphController::FxMapGraphController(const GraphBox& graph)
 
     replayDatas(nullptr);
     replayNodes(nullptr, nullptr);
-    fxMapGraphsUnderConstruction().erase(data);
 }
 
 FxMapGraphController::~FxMapGraphController()
@@ -266,7 +260,7 @@ FxMapGraphController::~FxMapGraphController()
     *m_impl->alive = false;
     // By its own entry, not through the graph: a controller dies with its
     // graph too, when the graph is no longer an FxMapGraph but a bare data object.
-    std::erase_if(fxMapGraphsUnderConstruction(), [this](const auto& entry) { return entry.second == this; });
+    FxMapGraphsUnderConstruction::forget(this);
     flushPendingDeletions();
     for (FxMapDataController* controller : m_dataControllers)
         delete controller;

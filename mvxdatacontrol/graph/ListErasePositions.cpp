@@ -54,8 +54,8 @@ void ListErasePositions::follow(Ptv::Data::ContainerListBase::iterator position,
 
 void ListErasePositions::sortEntries()
 {
-    // Nothing is erased yet: the tree starts at zero.
-    m_tree.assign(m_positions.size() + 1, 0);
+    // Nothing is erased yet: every count starts at zero.
+    m_erased = Ptv::Data::PrefixSums<long>(m_positions.size());
     std::sort(m_entries.begin(), m_entries.end(),
               [](const Entry& a, const Entry& b) { return std::less<>()(a.child, b.child); });
 }
@@ -75,11 +75,11 @@ bool ListErasePositions::erase(Ptv::Data::ModificationContext& context, Ptv::Dat
     auto* entry = const_cast<Entry*>(find(child));
     if (!entry || entry->erased)
         return false;
-    const std::size_t current = entry->index - erasedBefore(entry->slot);
+    const std::size_t current = entry->index - std::size_t(m_erased.below(entry->slot));
     const Ptv::Data::ContainerListBase::iterator position = m_positions[entry->slot];
     entry->erased = 1;
     m_list.erase(context, current, position, std::next(position));
-    addErased(entry->slot);
+    m_erased.add(entry->slot, 1);
     return true;
 }
 
@@ -96,20 +96,6 @@ bool ListErasePositions::isMarked(const Ptv::Data::BaseObject* child) const
 {
     const Entry* entry = find(child);
     return entry && entry->marked;
-}
-
-void ListErasePositions::addErased(std::size_t slot)
-{
-    for (std::size_t i = slot + 1; i < m_tree.size(); i += i & (~i + 1))
-        ++m_tree[i];
-}
-
-std::size_t ListErasePositions::erasedBefore(std::size_t slot) const
-{
-    long sum = 0;
-    for (std::size_t i = slot; i > 0; i -= i & (~i + 1))
-        sum += m_tree[i];
-    return std::size_t(sum);
 }
 
 } // namespace Ptv::MVXDataControl

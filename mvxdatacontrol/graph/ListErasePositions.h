@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "data/ContainerListBase.h"
+#include "data/PrefixSums.h"
 
 namespace Ptv::Data {
 class BaseObject;
@@ -15,8 +16,8 @@ namespace Ptv::MVXDataControl {
 
 /// Erases children of one list one after the other inside a modification
 /// without walking the list for each: the current index of a child is its
-/// first index minus the children erased before it (counted in a Fenwick
-/// tree). Built once over the list as it is; only erasures made through it
+/// first index minus the children erased before it (counted in prefix
+/// sums). Built once over the list as it is; only erasures made through it
 /// may happen meanwhile.
 class ListErasePositions
 {
@@ -54,13 +55,10 @@ private:
                 std::uint32_t index);
     void sortEntries();
     const Entry* find(const Ptv::Data::BaseObject* child) const;
-    /// Counts an erasure at the slot.
-    void addErased(std::size_t slot);
-    /// The followed children erased before the slot.
-    std::size_t erasedBefore(std::size_t slot) const;
 
     Ptv::Data::ContainerListBase& m_list;
-    std::vector<long> m_tree;
+    /// The erased children, by slot.
+    Ptv::Data::PrefixSums<long> m_erased;
     std::vector<Entry> m_entries;
     /// By slot.
     std::vector<Ptv::Data::ContainerListBase::iterator> m_positions;

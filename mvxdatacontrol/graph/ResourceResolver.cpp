@@ -41,6 +41,23 @@ bool readResourceFile(const QString& pathOrUrl, QByteArray& out)
     return true;
 }
 
+/// Whether the path or URL names a local object that is neither a regular
+/// file nor a folder (a FIFO, a device, a socket): nothing is read from it.
+bool namesSpecialFile(const QString& pathOrUrl)
+{
+    const QString normalized = Ptv::Core::UrlUtils::normalizeDriveLetter(pathOrUrl);
+    if (normalized.isEmpty())
+        return false;
+    QString local = normalized;
+    if (Ptv::Core::UrlUtils::hasScheme(normalized)) {
+        if (!Ptv::Core::UrlUtils::isFileScheme(normalized))
+            return false;
+        local = Ptv::Core::UrlUtils::toLocalFile(normalized);
+    }
+    const QFileInfo info(local);
+    return info.exists() && !info.isFile() && !info.isDir();
+}
+
 /// The bytes of embedded data: Base64 of compressed bytes whose 4-byte
 /// length header must announce the recorded length, so that damaged or
 /// hostile data cannot make the reader allocate what it claims.
@@ -111,8 +128,13 @@ bool ResourceResolver::isNotEmbedded() const
 
 const QByteArray& ResourceResolver::getContent()
 {
-    if (m_content.isEmpty() && !loadContent())
-        Ptv::Core::Log::warning(resolverLogCategory, QStringLiteral("Unreachable resource"));
+    if (m_content.isEmpty() && !loadContent()) {
+        const QString path = isNotEmbedded() ? getFilePath() : QString();
+        Ptv::Core::Log::warning(resolverLogCategory,
+                                namesSpecialFile(path)
+                                    ? QStringLiteral("Unreachable resource: \"%1\" is not a regular file").arg(path)
+                                    : QStringLiteral("Unreachable resource"));
+    }
     return m_content;
 }
 

@@ -156,7 +156,9 @@ std::shared_ptr<Ptv::SceneGraph::Scene> ResourceSceneHandler::loadScene(
 {
     const SceneSource source = getSource();
     if (!source.hasSource) {
-        if (!loaderMgr)
+        // Only a regular file (or a link to one) is read: a FIFO would
+        // block, a device would never end.
+        if (!loaderMgr || !QFileInfo(source.filePath).isFile())
             return {};
         QFile file(source.filePath);
         return loaderMgr->loadScene(&file, source.format, options, progress);

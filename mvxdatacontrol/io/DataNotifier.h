@@ -109,6 +109,8 @@ public:
     /// Starts observing the tree under the root: every object of it is
     /// handed to the functors at once.
     void setRoot(const Ptv::Data::DataPointerBox<Ptv::Data::BaseObject>& root);
+    /// The root observed; empty before `setRoot`.
+    const Ptv::Data::DataPointerBox<Ptv::Data::BaseObject>& getRoot() const { return m_root; }
 
 private:
     /// Hands the object and every not yet walked object below it to the

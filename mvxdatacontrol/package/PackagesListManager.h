@@ -33,6 +33,7 @@ class ModificationContext;
 } // namespace Ptv::Data
 
 namespace Ptv::MVXData::Content {
+class Dependency;
 class Package;
 class PackagesList;
 } // namespace Ptv::MVXData::Content
@@ -160,6 +161,15 @@ private:
     void onPackagesContentChanged(const Ptv::Data::DataMessage& message, int change);
     bool hasLiveServices(QSharedPointer<Ptv::Data::DataModifierAsync>& modifier,
                          QSharedPointer<Ptv::Core::ICommandManager>& commands) const;
+    /// Runs the edit in a history and a modification context of its own,
+    /// for changes made when no data modifier is there to run them.
+    static void modifyWithoutCommand(const std::function<void(Ptv::Data::ModificationContext&)>& edit);
+    /// Erases the dependency from the package: inside the running
+    /// modification when there is one (a consequence of an edit is undone
+    /// and redone with it), else in a modification of its own (not undoable
+    /// from the command history); false when it is not there.
+    static bool removeDependency(Ptv::MVXData::Content::Package* package,
+                                 Ptv::MVXData::Content::Dependency* dependency);
 
     QWeakPointer<Ptv::Core::ICommandManager> m_commandManager;
     QWeakPointer<Ptv::Data::DataModifierAsync> m_dataModifier;

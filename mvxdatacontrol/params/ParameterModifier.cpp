@@ -25,6 +25,7 @@
 #include "mvxdatacontrol/graph/FuncGraphController.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/io/DataDescAccessor.h"
+#include "mvxdatacontrol/params/ParameterValueTypes.h"
 #include "mvxdatacontrol/params/PresetValue.h"
 
 namespace Ptv::MVXDataControl {
@@ -41,87 +42,6 @@ namespace Desc = Ptv::MVXData::Desc;
 namespace {
 
 const QString kModifierLogCategory = QStringLiteral("ParameterModifier");
-
-template <typename T>
-struct ModifierValueTag
-{
-    using type = T;
-};
-
-/// Calls the function with the tag of the value type the description's
-/// type word selects; false, nothing called, for a word without one.
-template <typename F>
-bool withModifierValueType(unsigned int word, F&& function)
-{
-    switch (word) {
-    case 4: function(ModifierValueTag<bool>{}); return true;
-    case 16: function(ModifierValueTag<unsigned int>{}); return true;
-    case 32: function(ModifierValueTag<Vec<int, 2>>{}); return true;
-    case 64: function(ModifierValueTag<Vec<int, 3>>{}); return true;
-    case 128: function(ModifierValueTag<Vec<int, 4>>{}); return true;
-    case 256:
-    case 258:
-    case 4084: function(ModifierValueTag<Vec<float, 1>>{}); return true;
-    case 512: function(ModifierValueTag<Vec<float, 2>>{}); return true;
-    case 1024: function(ModifierValueTag<Vec<float, 3>>{}); return true;
-    case 2048:
-    case 2049:
-    case 2304:
-    case 2307: function(ModifierValueTag<Vec<float, 4>>{}); return true;
-    case 0x4000:
-    case 0x8000: function(ModifierValueTag<std::string>{}); return true;
-    default: return false;
-    }
-}
-
-template <typename T>
-constexpr bool isModifierColorVector = std::is_same_v<T, Vec<float, 3>> || std::is_same_v<T, Vec<float, 4>>;
-
-/// The kind of the one-node constant function of a value type.
-template <typename T>
-constexpr int constantFunctionKindOf()
-{
-    if constexpr (std::is_same_v<T, bool>)
-        return Desc::FUNCTION_CONST_BOOL;
-    else if constexpr (std::is_same_v<T, unsigned int>)
-        return Desc::FUNCTION_CONST_INT1;
-    else if constexpr (std::is_same_v<T, Vec<int, 2>>)
-        return Desc::FUNCTION_CONST_INT2;
-    else if constexpr (std::is_same_v<T, Vec<int, 3>>)
-        return Desc::FUNCTION_CONST_INT3;
-    else if constexpr (std::is_same_v<T, Vec<int, 4>>)
-        return Desc::FUNCTION_CONST_INT4;
-    else if constexpr (std::is_same_v<T, Vec<float, 1>>)
-        return Desc::FUNCTION_CONST_FLOAT1;
-    else if constexpr (std::is_same_v<T, Vec<float, 2>>)
-        return Desc::FUNCTION_CONST_FLOAT2;
-    else if constexpr (std::is_same_v<T, Vec<float, 3>>)
-        return Desc::FUNCTION_CONST_FLOAT3;
-    else if constexpr (std::is_same_v<T, Vec<float, 4>>)
-        return Desc::FUNCTION_CONST_FLOAT4;
-    else
-        return Desc::FUNCTION_CONST_STRING;
-}
-
-/// The kind of the function that reads a graph input of the type word; -1
-/// for a word without one.
-int inputReadingFunctionKind(unsigned int word)
-{
-    switch (word) {
-    case 4: return Desc::FUNCTION_GET_BOOL;
-    case 16: return Desc::FUNCTION_GET_INTEGER1;
-    case 32: return Desc::FUNCTION_GET_INTEGER2;
-    case 64: return Desc::FUNCTION_GET_INTEGER3;
-    case 128: return Desc::FUNCTION_GET_INTEGER4;
-    case 256: return Desc::FUNCTION_GET_FLOAT1;
-    case 512: return Desc::FUNCTION_GET_FLOAT2;
-    case 1024: return Desc::FUNCTION_GET_FLOAT3;
-    case 2048: return Desc::FUNCTION_GET_FLOAT4;
-    case 0x4000:
-    case 0x8000: return Desc::FUNCTION_GET_STRING;
-    default: return -1;
-    }
-}
 
 std::shared_ptr<Desc::Function> functionDescriptionNamed(const std::string& identifier)
 {
@@ -444,10 +364,10 @@ PTV_MODIFIER_GET_CONSTANT(std::string)
 boost::any ParameterModifier::getValue() const
 {
     boost::any result;
-    withModifierValueType(getType(), [&](auto tag) {
+    ParameterValueTypes::with(getType(), [&](auto tag) {
         using T = typename decltype(tag)::type;
         const T value = getConstantValue<T>();
-        if constexpr (isModifierColorVector<T>) {
+        if constexpr (ParameterValueTypes::isColorVector<T>) {
             SpotColorPair spot = getSpotColorInfo();
             if (spot.first != 0) {
                 result = Color<T>(value, spot.first, std::move(spot.second));
@@ -470,7 +390,7 @@ QString ParameterModifier::getValueAsString() const
     }
     QString text;
     const InheritanceMethod method = InheritanceMethod(getInheritanceMethod());
-    withModifierValueType(getType(), [&](auto tag) {
+    ParameterValueTypes::with(getType(), [&](auto tag) {
         using T = typename decltype(tag)::type;
         text = modifierValueText(getDefaultValue<T>(method));
     });
@@ -482,7 +402,7 @@ bool ParameterModifier::isDefaultValue() const
     if (!currentParameter())
         return true;
     bool isDefault = true;
-    withModifierValueType(getType(), [&](auto tag) {
+    ParameterValueTypes::with(getType(), [&](auto tag) {
         using T = typename decltype(tag)::type;
         isDefault = getDefaultValue<T>(InheritanceMethod(getInheritanceMethod())) == getConstantValue<T>();
     });
@@ -650,9 +570,9 @@ bool ParameterModifier::switchToConstantValueTyped(const T& value, const SpotCol
 bool ParameterModifier::switchToConstantValue(const boost::any& value)
 {
     bool result = false;
-    const bool typed = withModifierValueType(getType(), [&](auto tag) {
+    const bool typed = ParameterValueTypes::with(getType(), [&](auto tag) {
         using T = typename decltype(tag)::type;
-        if constexpr (isModifierColorVector<T>) {
+        if constexpr (ParameterValueTypes::isColorVector<T>) {
             if (const auto* color = boost::any_cast<Color<T>>(&value)) {
                 result = switchToConstantValueTyped(color->value, {color->spotColorBookId, color->spotColorId});
                 return;
@@ -722,14 +642,15 @@ bool ParameterModifier::buildConstantFunctionGraph(ModificationContext& context,
                                                    const T& value, InheritanceMethod method) const
 {
     resetFunctionGraph(context, parameter, method);
-    return buildOneNodeGraph(context, parameter, constantFunctionKindOf<T>(), DataController::makeConstantValue(value));
+    return buildOneNodeGraph(context, parameter, ParameterValueTypes::constantFunctionKind<T>(),
+                             DataController::makeConstantValue(value));
 }
 
 bool ParameterModifier::buildInputFunctionGraph(ModificationContext& context, Parameter& parameter,
                                                 const Desc::InputInfo& input, InheritanceMethod method) const
 {
     resetFunctionGraph(context, parameter, method);
-    return buildOneNodeGraph(context, parameter, inputReadingFunctionKind(input.type),
+    return buildOneNodeGraph(context, parameter, ParameterValueTypes::inputReadingFunctionKind(input.type),
                              DataController::makeConstantValue(input.identifier));
 }
 
@@ -754,7 +675,7 @@ T ParameterModifier::getFunctionGraphValue() const
         const FuncNode* node = outputNodeOf(*graph);
         const std::shared_ptr<Desc::Function> function =
             node ? functionDescriptionNamed(node->function.value()) : nullptr;
-        if (function && function->kind == constantFunctionKindOf<T>() && !node->funcDatas.empty()) {
+        if (function && function->kind == ParameterValueTypes::constantFunctionKind<T>() && !node->funcDatas.empty()) {
             const auto* data = static_cast<const FuncData*>(node->funcDatas.front());
             if (const auto* constant = dynamic_cast<const Ptv::Data::Attribute<T>*>(data->constantValue.child()))
                 return constant->value();
@@ -766,7 +687,7 @@ T ParameterModifier::getFunctionGraphValue() const
 bool ParameterModifier::switchToFuncGraph()
 {
     bool result = true;
-    withModifierValueType(getType(), [&](auto tag) {
+    ParameterValueTypes::with(getType(), [&](auto tag) {
         using T = typename decltype(tag)::type;
         const T value = isDynamic() ? getFunctionGraphValue<T>() : getConstantValue<T>();
         result = switchFromConstantValueToFuncGraph(value);
@@ -779,7 +700,7 @@ bool ParameterModifier::switchFromFuncGraphToConstantValue()
     if (!isDynamic())
         return false;
     bool result = true;
-    withModifierValueType(getType(), [&](auto tag) {
+    ParameterValueTypes::with(getType(), [&](auto tag) {
         using T = typename decltype(tag)::type;
         result = setConstantParameterValue(getFunctionGraphValue<T>(), SpotColorPair());
     });
@@ -804,7 +725,7 @@ bool ParameterModifier::switchToEmptyFunction()
 
 bool ParameterModifier::switchToFunctionFromInput(const Desc::InputInfo& input)
 {
-    if (inputReadingFunctionKind(input.type) < 0) {
+    if (ParameterValueTypes::inputReadingFunctionKind(input.type) < 0) {
         Ptv::Core::Log::error(kModifierLogCategory,
                               QCoreApplication::translate("ParameterModifier",
                                                           "Input '%1' has no value type that a parameter can "
@@ -842,7 +763,7 @@ bool ParameterModifier::setFunctionParameterRelativeTo(InheritanceMethod method)
     if (int(method) == getDefaultInheritanceMethod() && currentParameter())
         return removeParameterValue();
     bool result = false;
-    withModifierValueType(getType(), [&](auto tag) {
+    ParameterValueTypes::with(getType(), [&](auto tag) {
         using T = typename decltype(tag)::type;
         result = setConstantParameterRelativeTo(getDefaultValue<T>(method), method);
     });

@@ -24,7 +24,8 @@ class ImageListenerImpl;
 /// hands out one shared `ImageResolver` per UDIM tile, so that every user of
 /// a tile's image shares one decode, and turns the notifications of the
 /// resolvers in use into one signal, `imageChanged`. Attached to a bitmap
-/// resource on demand and owned by it.
+/// resource on demand and owned by it. Watching costs no decode: an image is
+/// decoded when someone reads it.
 ///
 /// A resolver lives while someone holds its handle or while its tile is in
 /// use: the listener holds the one resolver of a path without variables
@@ -54,8 +55,8 @@ public:
     ImageListener& operator=(const ImageListener&) = delete;
 
     /// The handle of the tile's image resolver (one for every tile when the
-    /// path has no variables), made when absent: its image is readable when
-    /// this returns. Never empty.
+    /// path has no variables), made when absent; its image is decoded when
+    /// first read. Never empty.
     ResolverHandle getImageResolver(const Ptv::Core::UVTileCoordinate& tile);
     /// Whether the resource's file path holds a variable.
     bool hasPathVariables() const;

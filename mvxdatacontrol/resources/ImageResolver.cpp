@@ -6,6 +6,7 @@
 #include <QIODevice>
 #include <QObject>
 #include <QPoint>
+#include <QScopedValueRollback>
 #include <QSize>
 
 #include "archive/ArchiveManager.h"
@@ -91,6 +92,9 @@ public:
     ~ImageResolverImpl() override;
 
     void setResolver(ResourceListener::ResolverHandle holder);
+    /// Decodes the image unless it was decoded already: the first reader
+    /// pays for the decode, nobody before.
+    void resolveOnce();
     void resolve();
     bool commit(CommitTarget target);
     ResourceResolver* resourceResolver() const
@@ -113,6 +117,12 @@ public:
     bool premultipliedAlpha = true;
     /// Set when the resource is being destroyed.
     bool resourceGone = false;
+    /// Set once the image was resolved: from then on it is resolved again
+    /// at every change, for the readers that hold it.
+    bool resolved = false;
+    /// Set while the first image is published: nobody saw an image before,
+    /// so it is no change to tell about.
+    bool publishingFirstImage = false;
 
 private:
     /// Decodes the resource into a surface (null when nothing decodes).
@@ -137,9 +147,10 @@ ImageResolver::ImageResolverImpl::ImageResolverImpl(ImageResolver* owner)
         resource->colorSpace.addListener(listener);
         resource->premultipliedAlpha.addListener(listener);
     }
+    // The bytes are followed from now on, but read and decoded only when
+    // someone asks for the image.
     if (ResourceListener* resources = resourceListener())
         setResolver(resources->getResolver(owner->getTile()));
-    resolve();
 }
 
 ImageResolver::ImageResolverImpl::~ImageResolverImpl()
@@ -277,11 +288,21 @@ void ImageResolver::ImageResolverImpl::applyColorManagement(std::shared_ptr<Surf
         surface->desc.stride, surface->pixels, *transform);
 }
 
+void ImageResolver::ImageResolverImpl::resolveOnce()
+{
+    if (!resolved)
+        resolve();
+}
+
 void ImageResolver::ImageResolverImpl::resolve()
 {
     ResourceListener* resources = resourceListener();
     if (!resources)
         return;
+    // Set first: a reader woken while decoding gets the image being made,
+    // it does not start a second decode.
+    const bool first = !resolved;
+    resolved = true;
     setResolver(resources->getResolver(owner->getTile()));
     ResourceResolver* resolver = resourceResolver();
     if (!resolver)
@@ -306,7 +327,10 @@ void ImageResolver::ImageResolverImpl::resolve()
     std::shared_ptr<Ptv::Image::Core::CachedSurfaceMgr> manager;
     if (const auto component = getCachedSurfaceMgrComponent())
         manager = component->manager();
-    image->setSurface(std::make_shared<Ptv::Image::Core::CachedSurface>(manager, std::move(surface)));
+    {
+        const QScopedValueRollback<bool> quiet(publishingFirstImage, first);
+        image->setSurface(std::make_shared<Ptv::Image::Core::CachedSurface>(manager, std::move(surface)));
+    }
 
     if (engine && engine->supportsICCProfiles() && metadata.hasICCProfile()) {
         const QByteArray profile = metadata.iccProfile();
@@ -360,18 +384,26 @@ bool ImageResolver::ImageResolverImpl::commit(CommitTarget target)
 
 void ImageResolver::ImageResolverImpl::onImageModified()
 {
-    owner->changed();
+    if (!publishingFirstImage)
+        owner->changed();
     pendingEdits = 1;
 }
 
 void ImageResolver::ImageResolverImpl::onResolverChanged()
 {
-    resolve();
+    // An image nobody asked for yet is decoded when someone does; its users
+    // hear of the change all the same.
+    if (resolved)
+        resolve();
     owner->changed();
 }
 
 void ImageResolver::ImageResolverImpl::onSettingsChanged()
 {
+    if (!resolved) {
+        owner->changed();
+        return;
+    }
     commit(PackageOnly);
     resolve();
 }
@@ -389,6 +421,7 @@ ImageResolver::~ImageResolver()
 
 QSharedPointer<Ptv::Resource::ResourceImage>& ImageResolver::getResourceImage()
 {
+    m_impl->resolveOnce();
     return m_impl->image;
 }
 
@@ -421,6 +454,7 @@ ImageListener* ImageResolver::getImageListener() const
 
 bool ImageResolver::isDirectFormat() const
 {
+    m_impl->resolveOnce();
     const Ptv::Surfaces::SurfaceFormat format = m_impl->image->getImageInfo().format;
     return format == Ptv::Surfaces::Gray8 || format == Ptv::Surfaces::RGBA8 || format == Ptv::Surfaces::BGRA8;
 }

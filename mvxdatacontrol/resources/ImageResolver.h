@@ -20,10 +20,13 @@ class ImageListener;
 /// into its full frame when the archive entry says so, converted from the
 /// resource's colour space to the colour-management engine's default one
 /// when a provider is registered, and published in a `ResourceImage` that
-/// readers share. The image is resolved again when the resource's bytes,
-/// colour space or alpha mode change. Created and shared per tile by the
-/// resource's `ImageListener`; `changed` tells its users about every new
-/// image.
+/// readers share. Nothing is read or decoded before someone asks for the
+/// image (`getResourceImage`, `isDirectFormat`): a resolver that only
+/// follows the resource costs no decode. Once decoded, the image is resolved
+/// again when the resource's bytes, colour space or alpha mode change.
+/// Created and shared per tile by the resource's `ImageListener`; `changed`
+/// tells its users about every change of the image, also of one not decoded
+/// yet (the first decode itself is no change).
 ///
 /// An image published into the `ResourceImage` by someone else is a pending
 /// edit. `commit` stores it into embedded data as an undoable modification;
@@ -44,12 +47,12 @@ public:
 
     class ImageResolverImpl;
 
-    /// Resolves the image at once: it is readable when the constructor
-    /// returns.
+    /// Follows the resource's bytes and settings; decodes nothing.
     ImageResolver(const ResourceBox& resource, const Ptv::Core::UVTileCoordinate& tile);
     ~ImageResolver() override;
 
-    /// The shared holder of the image; never null.
+    /// The shared holder of the image, decoded first when it was not yet;
+    /// never null.
     QSharedPointer<Ptv::Resource::ResourceImage>& getResourceImage();
     /// Whether the resource's bytes exist for the tile (its file, or
     /// embedded data); false once the resource is gone.

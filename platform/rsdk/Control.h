@@ -81,6 +81,15 @@ public:
     /// Waits until the stand-in's threads have run everything queued
     /// (notifications, session callbacks, asynchronous renders).
     virtual bool wait_for_threads() = 0;
+
+    /// While held, an asynchronous render that the render thread takes up
+    /// waits before it renders: it stays in flight until the hold is let
+    /// go, or, when `cancelEnds` is set, until `cancel_render` is called on
+    /// its context. Letting go lets every held render go on.
+    virtual bool hold_renders(bool hold, bool cancelEnds) = 0;
+    /// Calls of `IRender_context::render` and `render_async` since the
+    /// instance was made.
+    virtual std::size_t render_calls() const = 0;
 };
 
 } // namespace rsdk

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <QFile>
+#include <QFileInfo>
 
 #include "core/MurmurHash3.h"
 
@@ -24,8 +25,12 @@ std::uint64_t computeSceneFileContentHash(const QString& filePath)
 {
     if (filePath.isEmpty())
         return 0;
+    // Only a regular file (or a link to one): a FIFO would block the open,
+    // a device would never end.
+    if (!QFileInfo(filePath).isFile())
+        return 0;
     QFile file(filePath);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly))
         return 0;
     Ptv::Core::MurmurHash3x86_32 hash(0);
     std::vector<char> piece(static_cast<std::size_t>(sceneHashPieceSize));

@@ -44,9 +44,10 @@ std::shared_ptr<Ptv::SceneGraph::Scene> UrlSceneHandler::loadScene(
         return {};
     const QFileInfo info(m_url.toLocalFile());
     const QByteArray format = info.suffix().toLatin1();
-    QFile file(info.absoluteFilePath());
-    if (!file.exists())
+    // Only a regular file (or a link to one) is read.
+    if (!info.isFile())
         return {};
+    QFile file(info.absoluteFilePath());
     return loaderMgr->loadScene(&file, format, options, progress);
 }
 

@@ -14,8 +14,9 @@ std::shared_ptr<SceneHandler> UrlSceneHandlerProvider::createSceneHandler(const 
     const QString text = QString::fromUtf8(url.data(), qsizetype(url.size()));
     const QUrl parsed(text, QUrl::TolerantMode);
     const QFileInfo info = parsed.isLocalFile() ? QFileInfo(parsed.toLocalFile()) : QFileInfo(text);
-    // A folder is no scene file.
-    if (!info.exists() || info.isDir())
+    // Only a regular file (or a link to one) is a scene file: not a folder,
+    // nor a FIFO or a device, which would block or never end.
+    if (!info.isFile())
         return {};
     return std::make_shared<UrlSceneHandler>(QUrl::fromLocalFile(info.absoluteFilePath()));
 }

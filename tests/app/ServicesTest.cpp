@@ -11,6 +11,7 @@
 #include "mdldatacontrol/MDLDataComponent.h"
 #include "mdldatacontrol/MDLResources.h"
 #include "mvxdatacontrol/behavior/DependenciesDictionary.h"
+#include "mvxdatacontrol/behavior/DependencyManager.h"
 #include "mvxdatacontrol/content/MVXDataComponent.h"
 #include "mvxdatacontrol/io/DataNotifier.h"
 #include "mvxdatacontrol/package/PackagesListManager.h"
@@ -19,8 +20,78 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
+
+// Qt's table of hooks for debugging tools (QHooks): the callback at index 3
+// is called at the end of every QObject constructor.
+extern quintptr qtHookData[];
 
 using Ptv::Core::ComponentsTable;
+
+namespace {
+
+template <typename T>
+bool isA(const QObject* object)
+{
+    return dynamic_cast<const T*>(object) != nullptr;
+}
+
+/// While it lives, records for every QObject constructed whether the
+/// registered data notifier observed the packages list's root by then.
+class ConstructionRecorder
+{
+public:
+    using Record = std::pair<const QObject*, bool>;
+
+    ConstructionRecorder()
+        : m_previous(qtHookData[addQObjectHook])
+    {
+        current() = this;
+        qtHookData[addQObjectHook] = reinterpret_cast<quintptr>(&ConstructionRecorder::onObjectAdded);
+    }
+    ~ConstructionRecorder()
+    {
+        qtHookData[addQObjectHook] = m_previous;
+        current() = nullptr;
+    }
+    ConstructionRecorder(const ConstructionRecorder&) = delete;
+    ConstructionRecorder& operator=(const ConstructionRecorder&) = delete;
+
+    /// Whether the root was observed when the object was constructed (the
+    /// last object constructed at its address); false when it was not seen.
+    bool rootObservedAt(const QObject* object) const
+    {
+        for (auto it = m_records.crbegin(); it != m_records.crend(); ++it) {
+            if (it->first == object)
+                return it->second;
+        }
+        ADD_FAILURE() << "the object was not seen constructed";
+        return false;
+    }
+
+private:
+    static constexpr int addQObjectHook = 3;
+
+    static ConstructionRecorder*& current()
+    {
+        static ConstructionRecorder* recorder = nullptr;
+        return recorder;
+    }
+    static void onObjectAdded(QObject* object)
+    {
+        ConstructionRecorder* recorder = current();
+        if (!recorder)
+            return;
+        const auto notifier = ComponentsTable::getComponent<Ptv::MVXDataControl::DataNotifier>();
+        recorder->m_records.emplace_back(object, notifier && notifier->getRoot());
+    }
+
+    quintptr m_previous;
+    std::vector<Record> m_records;
+};
+
+} // namespace
 
 TEST(Services, RegistersTheServicesAndReleasesThemAtExit)
 {
@@ -55,6 +126,46 @@ TEST(Services, RegistersTheServicesAndReleasesThemAtExit)
     EXPECT_FALSE(ComponentsTable::getComponent<Ptv::SceneLoad::SceneLoaderMgr>());
     EXPECT_FALSE(ComponentsTable::getComponent<Zel::MDLData::MDLDataFactory>());
     EXPECT_FALSE(Ptv::Core::ApplicationSettings::instance().delegate());
+}
+
+TEST(Services, RegistersInOrderAndJoinsTheNotifierToThePackagesBeforeTheMDLServices)
+{
+    auto recorder = std::make_unique<ConstructionRecorder>();
+    auto services = std::make_unique<Services>();
+    const ConstructionRecorder& seen = *recorder;
+
+    // The table holds the twelve services in the order they are made.
+    const QList<QSharedPointer<QObject>> registered = ComponentsTable::getComponents<QObject>();
+    const std::vector<bool (*)(const QObject*)> order = {
+        &isA<Ptv::Core::UrlAliasesMgr>,
+        &isA<Ptv::SceneLoad::SceneLoaderMgr>,
+        &isA<Ptv::Core::CommandManager>,
+        &isA<Ptv::Data::DataModifierAsync>,
+        &isA<Ptv::MVXDataControl::DependenciesDictionary>,
+        &isA<Ptv::MVXDataControl::PackagesListManager>,
+        &isA<Ptv::MVXDataControl::DependencyManager>,
+        &isA<Ptv::MVXDataControl::MVXDataComponent>,
+        &isA<Ptv::MVXDataControl::DataNotifier>,
+        &isA<Zel::MDLData::MDLDataFactory>,
+        &isA<Zel::MDLDataControl::MDLDataComponent>,
+        &isA<Zel::MDLDataControl::MDLResources>,
+    };
+    ASSERT_EQ(registered.size(), qsizetype(order.size()));
+    for (std::size_t i = 0; i < order.size(); ++i)
+        EXPECT_TRUE(order[i](registered.at(qsizetype(i)).get())) << "service " << i;
+
+    // The notifier observes the packages from before the MDL services are
+    // made, and from after every other service.
+    ASSERT_TRUE(services->dataNotifier()->getRoot());
+    EXPECT_EQ(services->dataNotifier()->getRoot().get(), services->packagesList()->getRoot().get());
+    for (const QSharedPointer<QObject>& service : registered) {
+        const bool mdl = isA<Zel::MDLData::MDLDataFactory>(service.get())
+                         || isA<Zel::MDLDataControl::MDLDataComponent>(service.get())
+                         || isA<Zel::MDLDataControl::MDLResources>(service.get());
+        EXPECT_EQ(seen.rootObservedAt(service.get()), mdl) << service->metaObject()->className();
+    }
+    recorder.reset();
+    services.reset();
 }
 
 TEST(Services, RegistersTheMDLServicesLastAndTheirResourceKinds)

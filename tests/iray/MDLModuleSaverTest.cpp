@@ -83,6 +83,27 @@ private:
     }
 };
 
+/// The contents of the light-profile and BSDF-measurement files of a
+/// module's resource list, in its order ("-" for one without file).
+class ResourceContents final : public VisitorBase
+{
+public:
+    ResourceContents() { visitLightProfiles = visitBsdfMeasurements = true; }
+    void visitLightProfile(const rsdk::ILightprofile* element) override
+    {
+        add(element ? element->get_filename() : nullptr);
+    }
+    void visitBsdfMeasurement(const rsdk::IBsdf_measurement* element) override
+    {
+        add(element ? element->get_filename() : nullptr);
+    }
+
+    std::vector<std::string> contents;
+
+private:
+    void add(const char* file) { contents.push_back(file ? readAll(QString::fromUtf8(file)) : "-"); }
+};
+
 class MDLModuleSaverTest : public RendererTest::MDLFixture
 {
 protected:
@@ -154,17 +175,22 @@ TEST_F(MDLModuleSaverTest, SaveEmbedsThePackageModulesTheModuleImports)
     EXPECT_NE(readAll(out("plain/root.mdl")).find("import ::ptv::pkg::*;\n"), std::string::npos);
 }
 
-TEST_F(MDLModuleSaverTest, SaveCopiesLightProfilesAndMeasurementsBesideTheModule)
+TEST_F(MDLModuleSaverTest, SavedModuleFindsItsLightProfilesAndMeasurements)
 {
     const auto module = litModule();
     ASSERT_TRUE(module) << ::testing::PrintToString(m_sink->texts());
-    ASSERT_TRUE(MDLModuleSaver(&context(), true).save(module, out("out/m.mdl").toStdString()));
-    EXPECT_EQ(readAll(out("out/a.ies")), "A");
-    EXPECT_EQ(readAll(out("out/c.ies")), "C");
-    EXPECT_EQ(readAll(out("out/b.mbsdf")), "B");
-    EXPECT_EQ(readAll(out("out/m/t.png")), "T");
-    EXPECT_EQ(QDir(out("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
-              (QStringList{"a.ies", "b.mbsdf", "c.ies", "m", "m.mdl"}));
+    const QString saved = QString::fromStdString(m_folder.filePath("resaved/lit.mdl"));
+    ASSERT_TRUE(MDLModuleSaver(&context(), true).save(module, saved.toStdString()));
+    // The export wrote the files beside the module where it refers to them.
+    EXPECT_NE(readAll(saved).find("light_profile(\"lp/a.ies\")"), std::string::npos) << readAll(saved);
+    EXPECT_EQ(readAll(QFileInfo(saved).dir().filePath("lit/t.png")), "T");
+
+    // Imported again, the module finds every profile and measurement.
+    const auto again = modules()->importModule(saved.toStdString());
+    ASSERT_TRUE(again) << ::testing::PrintToString(m_sink->texts());
+    ResourceContents contents;
+    again->visitResources(contents);
+    EXPECT_EQ(contents.contents, (std::vector<std::string>{"A", "B", "C"}));
     // The user's files stay where they were.
     EXPECT_EQ(readAll(QString::fromStdString(m_folder.filePath("lit/lp/a.ies"))), "A");
     EXPECT_EQ(readAll(QString::fromStdString(m_folder.filePath("lit/tex/t.png"))), "T");
@@ -172,6 +198,38 @@ TEST_F(MDLModuleSaverTest, SaveCopiesLightProfilesAndMeasurementsBesideTheModule
     // Without a folder for the file, the export decides and nothing is copied.
     EXPECT_FALSE(module->save(out("missing/m.mdl").toStdString()));
     EXPECT_FALSE(QFileInfo::exists(out("missing")));
+}
+
+TEST_F(MDLModuleSaverTest, ProfilesOfOneNameInDifferentFoldersStayDistinct)
+{
+    // Files the export leaves where they are (outside the module's folder):
+    // copied beside the saved module, one name each, the references
+    // following them.
+    m_folder.write("profiles/one/a.ies", "ONE");
+    m_folder.write("profiles/two/a.ies", "TWO");
+    m_folder.write("profiles/c.mbsdf", "MC");
+    const auto module = importModule("far/m.mdl", "mdl 1.7;\n"
+                                                  "export material far(\n"
+                                                  "    light_profile p = light_profile(\"../profiles/one/a.ies\"),\n"
+                                                  "    light_profile q = light_profile(\"../profiles/two/a.ies\"),\n"
+                                                  "    bsdf_measurement b = bsdf_measurement(\"../profiles/c.mbsdf\")\n"
+                                                  ") = material();\n");
+    ASSERT_TRUE(module) << ::testing::PrintToString(m_sink->texts());
+    const QString saved = QString::fromStdString(m_folder.filePath("resaved/far.mdl"));
+    ASSERT_TRUE(MDLModuleSaver(&context(), false).save(module, saved.toStdString()));
+    const std::string text = readAll(saved);
+    EXPECT_NE(text.find("light_profile(\"./a.ies\")"), std::string::npos) << text;
+    EXPECT_NE(text.find("light_profile(\"./a_1.ies\")"), std::string::npos) << text;
+    EXPECT_NE(text.find("bsdf_measurement(\"./c.mbsdf\")"), std::string::npos) << text;
+    const QDir folder = QFileInfo(saved).dir();
+    EXPECT_EQ(readAll(folder.filePath("a.ies")), "ONE");
+    EXPECT_EQ(readAll(folder.filePath("a_1.ies")), "TWO");
+
+    const auto again = modules()->importModule(saved.toStdString());
+    ASSERT_TRUE(again) << ::testing::PrintToString(m_sink->texts());
+    ResourceContents contents;
+    again->visitResources(contents);
+    EXPECT_EQ(contents.contents, (std::vector<std::string>{"ONE", "TWO", "MC"}));
 }
 
 TEST_F(MDLModuleSaverTest, ResourceWalkVisitsMaterialsThenTheModuleList)
@@ -215,6 +273,62 @@ TEST_F(MDLModuleSaverTest, WorkingFolderTakesTheFirstFreeName)
     EXPECT_EQ(MDLModuleSaver::makeTemporaryFilePath(""), "");
 }
 
+TEST_F(MDLModuleSaverTest, ModulesWhoseNamesShareTheirFirstPartKeepTheirTextures)
+{
+    m_folder.write("v1/tex/a.png", "ONE");
+    m_folder.write("v2/tex/a.png", "TWO");
+    const auto first = importModule("v1/m.mdl", SavedModuleSource);
+    const auto second = importModule("v2/m.mdl", SavedModuleSource);
+    ASSERT_TRUE(first && second);
+    MDLModuleSaver saver(&context(), false);
+    ASSERT_TRUE(saver.save(first, out("out/wood.v1.mdl").toStdString()));
+    ASSERT_TRUE(saver.save(second, out("out/wood.v2.mdl").toStdString()));
+    EXPECT_EQ(readAll(out("out/wood.v1/a.png")), "ONE");
+    EXPECT_EQ(readAll(out("out/wood.v2/a.png")), "TWO");
+    EXPECT_NE(readAll(out("out/wood.v1.mdl")).find("texture_2d(\"./wood.v1/a.png\""), std::string::npos);
+    EXPECT_NE(readAll(out("out/wood.v2.mdl")).find("texture_2d(\"./wood.v2/a.png\""), std::string::npos);
+}
+
+TEST_F(MDLModuleSaverTest, StrayTemporaryEntriesAndATargetNamedTemp)
+{
+    const auto module = savedModule();
+    ASSERT_TRUE(module);
+    MDLModuleSaver saver(&context(), false);
+    // A file of the working folder's name is passed over, and stays.
+    writeFile(out(".temp"), "stray");
+    EXPECT_EQ(QString::fromStdString(MDLModuleSaver::makeTemporaryFilePath(out("m.mdl").toStdString())),
+              QDir::cleanPath(out(".temp_0/m.mdl")));
+    QDir(out(".temp_0")).removeRecursively();
+    ASSERT_TRUE(saver.save(module, out("m.mdl").toStdString())) << ::testing::PrintToString(m_sink->texts());
+    EXPECT_EQ(readAll(out(".temp")), "stray");
+    EXPECT_FALSE(QFileInfo::exists(out(".temp_0")));
+
+    // A target named like the working folder gets a working folder of
+    // another name.
+    ASSERT_TRUE(saver.save(module, out("sub/.temp").toStdString())) << ::testing::PrintToString(m_sink->texts());
+    EXPECT_TRUE(QFileInfo(out("sub/.temp")).isFile());
+    EXPECT_EQ(readAll(out("sub/.temp")).rfind("mdl 1.7;", 0), 0u);
+    EXPECT_FALSE(QFileInfo::exists(out("sub/.temp_0")));
+}
+
+TEST_F(MDLModuleSaverTest, FailedTransferIsLoggedAndRemovesWhatItWrote)
+{
+    const auto module = savedModule();
+    ASSERT_TRUE(module);
+    // The target is a folder: nothing of the save may stay beside it.
+    QDir().mkpath(out("dest/m.mdl"));
+    writeFile(out("dest/keep.txt"), "kept");
+    m_sink->clear();
+    EXPECT_FALSE(MDLModuleSaver(&context(), false).save(module, out("dest/m.mdl").toStdString()));
+    EXPECT_TRUE(m_sink->contains("Fail to save the module to '" + out("dest/m.mdl").toStdString() + "': '"
+                                     + QDir::cleanPath(out("dest/m.mdl")).toStdString() + "' is not a file",
+                                 1))
+        << ::testing::PrintToString(m_sink->texts());
+    EXPECT_EQ(QDir(out("dest")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+              (QStringList{"keep.txt", "m.mdl"}));
+    EXPECT_EQ(readAll(out("dest/keep.txt")), "kept");
+}
+
 TEST_F(MDLModuleSaverTest, FailuresReportFalseAndKeepThePreviousTarget)
 {
     MDLModuleSaver saver(&context(), false);
@@ -238,6 +352,10 @@ TEST_F(MDLModuleSaverTest, UnreadableOrMalformedWorkingCopiesAreRefused)
     writeFile(out("w/ok.mdl"), "mdl 1.7;\nfloat f()\n[[\n]] = 0.0;\n");
     EXPECT_TRUE(saver.processWorkingCopy(out("w/ok.mdl").toStdString()));
     EXPECT_EQ(readAll(out("w/ok.mdl")), "mdl 1.7;\nfloat f()\n = 0.0;\n");
+    // "mdl 1;" has no two-part number: an ordinary line, not a version.
+    writeFile(out("w/one.mdl"), "mdl 1.7;\nmdl 1;\nfloat f() = 0.0;\n");
+    EXPECT_TRUE(saver.processWorkingCopy(out("w/one.mdl").toStdString()));
+    EXPECT_EQ(readAll(out("w/one.mdl")), "mdl 1.7;\nmdl 1;\nfloat f() = 0.0;\n");
 }
 
 TEST_F(MDLModuleSaverTest, TransferReplacesFilesWholeAndTheModuleLast)

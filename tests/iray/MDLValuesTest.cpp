@@ -16,6 +16,8 @@
 #include "iray/MDLTypeString.h"
 #include "iray/MDLVector.h"
 
+#include <limits>
+
 using namespace Ptv::IRay;
 
 namespace {
@@ -62,6 +64,11 @@ TEST(MDLValuesTest, ResizingArrays)
     EXPECT_EQ(deferred->getElements()[0]->toString(), "1.5");
     EXPECT_TRUE(deferred->resize(1));
     EXPECT_EQ(deferred->toString(), "[1.5]");
+    // A count no memory can hold is refused; the elements stay.
+    for (const std::uint64_t huge : {std::numeric_limits<std::uint64_t>::max(), std::uint64_t(1) << 62}) {
+        EXPECT_FALSE(deferred->resize(huge)) << huge;
+        EXPECT_EQ(deferred->toString(), "[1.5]");
+    }
 
     const auto fixed = floatArray(3);
     EXPECT_FALSE(fixed->resize(2));

@@ -97,3 +97,56 @@ TEST_F(MaterialInstanceMgrTest, FailedInstancesGiveNoProxy)
                                                    {MDLFloat::create(1.0f), MDLFloat::create(2.0f)}));
     EXPECT_FALSE(proxy->getMaterialInstance());
 }
+
+TEST_F(MaterialInstanceMgrTest, ReleasedProxiesLeaveTheOtherKeysInOrder)
+{
+    // Proxies released from the front, the middle and the back, and a key
+    // registered anew while its first proxy lives on.
+    std::vector<MaterialInstanceProxy::SPtr> proxies;
+    for (const char* key : {"a", "b", "c", "d", "e"})
+        proxies.push_back(manager()->setMaterialInstance(key, MaterialInstance::SPtr()));
+    const auto instance = manager()->createMaterialInstance("c", function("mdl::managed::one(float)"));
+    EXPECT_EQ(instance, proxies[2]) << "the key's proxy is re-pointed";
+    manager()->setMaterialInstance("c", MaterialInstance::SPtr());
+    EXPECT_EQ(manager()->getMaterialInstanceNames(), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+
+    proxies[0].reset(); // "a"
+    EXPECT_EQ(manager()->getMaterialInstanceNames(), (std::vector<std::string>{"b", "c", "d", "e"}));
+    proxies[2].reset();
+    EXPECT_EQ(manager()->getMaterialInstanceProxy("c"), instance) << "the instance's holder keeps it";
+    proxies[4].reset(); // "e"
+    EXPECT_EQ(manager()->getMaterialInstanceNames(), (std::vector<std::string>{"b", "c", "d"}));
+    EXPECT_EQ(manager()->getMaterialInstanceName(proxies[3]), "d");
+    EXPECT_EQ(manager()->getMaterialInstanceName(instance), "c");
+    proxies[1].reset(); // "b", from the middle
+    EXPECT_EQ(manager()->getMaterialInstanceNames(), (std::vector<std::string>{"c", "d"}));
+    EXPECT_EQ(manager()->getMaterialInstanceProxy("d"), proxies[3]);
+    proxies.clear();
+    EXPECT_EQ(manager()->getMaterialInstanceNames(), std::vector<std::string>{"c"});
+
+    // A proxy under the key of a released one starts a new entry, at the end.
+    auto fresh = manager()->setMaterialInstance("a", MaterialInstance::SPtr());
+    EXPECT_EQ(manager()->getMaterialInstanceNames(), (std::vector<std::string>{"c", "a"}));
+    EXPECT_EQ(manager()->getMaterialInstanceName(fresh), "a");
+}
+
+TEST_F(MaterialInstanceMgrTest, KeptObjectsLiveUntilReleased)
+{
+    auto object = std::make_shared<int>(7);
+    auto other = std::make_shared<int>(8);
+    manager()->keepObject(object);
+    manager()->keepObject(object);
+    manager()->keepObject(other);
+    manager()->keepObject(nullptr);
+    EXPECT_EQ(object.use_count(), 3);
+    EXPECT_EQ(other.use_count(), 2);
+    manager()->releaseKeptObject(object.get());
+    EXPECT_EQ(object.use_count(), 1) << "every reference to it goes";
+    EXPECT_EQ(other.use_count(), 2);
+    manager()->releaseKeptObject(nullptr);
+    manager()->releaseKeptObject(object.get());
+    EXPECT_EQ(other.use_count(), 2);
+    const std::weak_ptr<int> watched = other;
+    other.reset();
+    EXPECT_FALSE(watched.expired()) << "the manager keeps it";
+}

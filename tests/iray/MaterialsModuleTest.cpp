@@ -24,6 +24,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 using namespace Ptv::IRay;
 
 namespace {
@@ -132,6 +134,53 @@ TEST_F(MaterialsModuleTest, ParameterPathsFollowTheCallTree)
     EXPECT_EQ(found[1].parameterPath, "r");
     EXPECT_EQ(found[2].name, "v");
     EXPECT_EQ(found[2].parameterPath, "missing");
+}
+
+TEST_F(MaterialsModuleTest, ParameterPathsOfSharedCallsAndCycles)
+{
+    // A chain of calls, each feeding both arguments of the next: the first
+    // call is reachable along 2^11 paths, and the first one met (arguments
+    // in order, depth first) gives its entry.
+    std::vector<DefinitionInstance::SPtr> chain{newAdd()};
+    for (int i = 1; i < 12; ++i) {
+        const auto next = newAdd();
+        ASSERT_TRUE(next);
+        ASSERT_TRUE(next->setArgument("a", MDLCall::create(chain.back()->getName()), -1));
+        ASSERT_TRUE(next->setArgument("b", MDLCall::create(chain.back()->getName()), -1));
+        chain.push_back(next);
+    }
+    const auto material = newMaterial();
+    ASSERT_TRUE(material->setArgument("s", MDLCall::create(chain.back()->getName()), -1));
+    // Two calls that call each other, below the material's other argument.
+    const auto first = newAdd();
+    const auto second = newAdd();
+    ASSERT_TRUE(first->setArgument("a", MDLCall::create(second->getName()), -1));
+    ASSERT_TRUE(second->setArgument("b", MDLCall::create(first->getName()), -1));
+    ASSERT_TRUE(material->setArgument("r", MDLCall::create(first->getName()), -1));
+
+    const MDLModuleSaver saver(ctx(), false);
+    const std::vector<ExposedParameter> records = {{"deep", chain.front(), "b", "", {}, false},
+                                                   {"unreachable", newAdd(), "a", "", {}, false},
+                                                   {"looped", second, "a", "", {}, false}};
+    std::vector<ExposedParameter> found;
+    m_sink->clear();
+    {
+        TransactionGuard guard(context());
+        ASSERT_TRUE(saver.findParameterPaths(guard.get(), *material, records, found));
+    }
+    ASSERT_EQ(found.size(), 2u);
+    std::string path = "s";
+    for (int i = 1; i < 12; ++i)
+        path += ".a";
+    EXPECT_EQ(found[0].name, "deep");
+    EXPECT_EQ(found[0].parameterPath, path + ".b");
+    EXPECT_EQ(found[1].name, "looped");
+    EXPECT_EQ(found[1].parameterPath, "r.a.a");
+    // The searches of "deep" and "unreachable" passed the cycle: each ended
+    // it there once. "looped" stopped at its owner.
+    const std::string cycle = "Called Database Element '" + first->getName() + "' calls itself through its arguments";
+    const std::vector<std::string> texts = m_sink->texts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), cycle), 2) << ::testing::PrintToString(texts);
 }
 
 TEST_F(MaterialsModuleTest, RefusedCreationsGiveTheirCodes)

@@ -186,11 +186,12 @@ TEST_F(MoveTexturesPass, MovesTexturesIntoTheModulesFolder)
     EXPECT_FALSE(QFile::exists(path("tex/a.png")));
 }
 
-TEST_F(MoveTexturesPass, FolderIsNamedUpToTheFirstDotAndMadeWithoutTextures)
+TEST_F(MoveTexturesPass, FolderIsNamedAfterTheFileWithoutItsExtensionAndMadeWithoutTextures)
 {
     writeFile(path("b.png"), "B");
-    EXPECT_EQ(run("my.mat.mdl", {"texture_2d(\"b.png\")"}), Lines{"texture_2d(\"./my/b.png\")"});
-    EXPECT_EQ(readAll(path("my/b.png")), "B");
+    EXPECT_EQ(run("my.mat.mdl", {"texture_2d(\"b.png\")"}), Lines{"texture_2d(\"./my.mat/b.png\")"});
+    EXPECT_EQ(readAll(path("my.mat/b.png")), "B");
+    EXPECT_FALSE(QFileInfo::exists(path("my")));
     EXPECT_EQ(run("plain.mdl", {"no texture", "texture_2d(\"\")", "texture_2d(\"missing.png\")"}),
               (Lines{"no texture", "texture_2d(\"\")", "texture_2d(\"missing.png\")"}));
     EXPECT_TRUE(QFileInfo(path("plain")).isDir());

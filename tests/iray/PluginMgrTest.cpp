@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <chrono>
+
 using namespace Ptv::IRay;
 using RendererTest::RecordingSink;
 using RendererTest::SdkLibrary;
@@ -155,6 +157,7 @@ TEST_F(PluginMgrTest, ReservedNodesOfferTheCloudModes)
     const auto rendering = m_manager->getContext()->getRenderingConfigurationMgr().lock();
     const auto cluster = m_manager->getContext()->getClusterMgr().lock();
     ASSERT_TRUE(rendering && cluster);
+    cluster->setPollingPause([control](std::chrono::milliseconds) { control->wait_for_threads(); });
     cluster->setServerAddress("manager7");
     cluster->setCredentials("bob", "pw");
     ASSERT_EQ(cluster->connect(), 0);

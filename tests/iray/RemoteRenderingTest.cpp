@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <chrono>
 
 using namespace Ptv::IRay;
 
@@ -165,6 +166,9 @@ protected:
         ASSERT_TRUE(control()->add_software_package("render-package"));
         for (const char* name : {"n1", "n2", "n3", "n4"})
             ASSERT_TRUE(control()->add_cluster_node(name, "node7:8080", nullptr));
+        // A pause lets the stand-in's threads answer instead of sleeping:
+        // the reservation's budget passes in pauses, not seconds.
+        cluster().setPollingPause([this](std::chrono::milliseconds) { control()->wait_for_threads(); });
     }
     ClusterMgr& cluster() const { return *context().getClusterMgr().lock(); }
     /// Lets the stand-in's threads finish and delivers what they queued.

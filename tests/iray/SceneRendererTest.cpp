@@ -1,4 +1,4 @@
-#include "RendererTestSupport.h"
+#include "SceneRendererFixture.h"
 
 #include "iray/Camera.h"
 #include "iray/IRayRenderTarget.h"
@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -33,36 +34,8 @@ public:
     int reports = 0;
 };
 
-class SceneRendererTest : public RendererTest::RendererFixture
+class SceneRendererTest : public RendererTest::SceneRendererFixture
 {
-protected:
-    void SetUp() override
-    {
-        RendererTest::RendererFixture::SetUp();
-        m_scene = std::make_shared<Scene>(&context(), "render_scene", nullptr, "render_root");
-        TransactionGuard guard(context());
-        m_cameraInstance = std::make_shared<Instance>(guard, &context(), "render_camera_instance", "", nullptr);
-        guard.end();
-        ASSERT_TRUE(m_cameraInstance->setCamera(std::make_shared<Camera>(&context(), "render_camera")));
-    }
-    void TearDown() override
-    {
-        m_cameraInstance.reset();
-        m_scene.reset();
-        RendererTest::RendererFixture::TearDown();
-    }
-    RenderParameters parameters(std::vector<std::int32_t> kinds, std::uint64_t width = 8, std::uint64_t height = 4)
-    {
-        return RenderParameters(std::move(kinds), {width, height}, m_cameraInstance, 1);
-    }
-    void settle()
-    {
-        control()->wait_for_threads();
-        QCoreApplication::sendPostedEvents();
-    }
-
-    std::shared_ptr<Scene> m_scene;
-    std::shared_ptr<Instance> m_cameraInstance;
 };
 
 TEST_F(SceneRendererTest, Defaults)
@@ -140,10 +113,8 @@ TEST_F(SceneRendererTest, BlockingRenderDeliversAFinalFrame)
 {
     SceneRenderer renderer(&context(), m_scene);
     renderer.setBlockingRender(1);
-    std::vector<RenderResult::SPtr> emitted;
-    QObject receiver;
-    QObject::connect(&renderer, &SceneRenderer::signalImageRendered, &receiver,
-                     [&](const RenderResult::SPtr& r) { emitted.push_back(r); });
+    RendererTest::EmittedFrames frames(renderer);
+    std::vector<RenderResult::SPtr>& emitted = frames.frames;
     const auto listener = std::make_shared<CountingListener>();
     renderer.addProgressListener(listener);
     RenderResult::SPtr result;
@@ -175,10 +146,8 @@ TEST_F(SceneRendererTest, BlockingRenderDeliversAFinalFrame)
 TEST_F(SceneRendererTest, AsynchronousUpdatesAreNotFinal)
 {
     SceneRenderer renderer(&context(), m_scene);
-    std::vector<RenderResult::SPtr> emitted;
-    QObject receiver;
-    QObject::connect(&renderer, &SceneRenderer::signalImageRendered, &receiver,
-                     [&](const RenderResult::SPtr& r) { emitted.push_back(r); });
+    RendererTest::EmittedFrames frames(renderer);
+    std::vector<RenderResult::SPtr>& emitted = frames.frames;
     ASSERT_TRUE(renderer.render(parameters({0}), nullptr));
     settle();
     ASSERT_EQ(emitted.size(), 1u);
@@ -203,10 +172,8 @@ TEST_F(SceneRendererTest, AsynchronousUpdatesAreNotFinal)
 TEST_F(SceneRendererTest, HeldResultsKeepTheirPixels)
 {
     SceneRenderer renderer(&context(), m_scene);
-    std::vector<RenderResult::SPtr> emitted;
-    QObject receiver;
-    QObject::connect(&renderer, &SceneRenderer::signalImageRendered, &receiver,
-                     [&](const RenderResult::SPtr& r) { emitted.push_back(r); });
+    RendererTest::EmittedFrames frames(renderer);
+    std::vector<RenderResult::SPtr>& emitted = frames.frames;
     ASSERT_TRUE(renderer.render(parameters({0, 14}), nullptr));
     settle();
     ASSERT_EQ(emitted.size(), 1u);
@@ -328,6 +295,109 @@ TEST_F(SceneRendererTest, ContextOptionsAccessor)
     EXPECT_EQ(lag, 3u);
     float value = 0;
     EXPECT_FALSE(options.getFloat32Option("video_maxlag", value));
+}
+
+// Updates still in flight: the stand-in holds an asynchronous update until
+// the test lets it go, so `render`, `stop` and the destructor meet it for
+// real.
+
+TEST_F(SceneRendererTest, SameParametersDuringAnUpdateMakeNoSDKCall)
+{
+    SceneRenderer renderer(&context(), m_scene);
+    RendererTest::EmittedFrames frames(renderer);
+    std::vector<RenderResult::SPtr>& emitted = frames.frames;
+    ASSERT_TRUE(control()->hold_renders(true, false));
+    const std::size_t calls = control()->render_calls();
+    ASSERT_TRUE(renderer.render(parameters({0}), nullptr));
+    EXPECT_EQ(control()->render_calls(), calls + 1);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(renderer.render(parameters({0}), nullptr));
+        EXPECT_TRUE(renderer.isRendering());
+    }
+    EXPECT_EQ(control()->render_calls(), calls + 1) << "no SDK call while the update runs";
+    ASSERT_TRUE(control()->hold_renders(false, false));
+    settle();
+    ASSERT_EQ(emitted.size(), 1u);
+    EXPECT_TRUE(emitted[0]->success);
+    EXPECT_TRUE(renderer.isFrameReady());
+
+    // The next update of the run: unchanged parameters are the same
+    // object, the one the first frame was delivered with.
+    ASSERT_TRUE(renderer.render(parameters({0}), nullptr));
+    EXPECT_EQ(control()->render_calls(), calls + 2);
+    settle();
+    ASSERT_EQ(emitted.size(), 2u);
+    EXPECT_EQ(emitted[1]->parameters, emitted[0]->parameters);
+}
+
+TEST_F(SceneRendererTest, ChangedParametersDuringAnUpdateWaitForItThenRestart)
+{
+    SceneRenderer renderer(&context(), m_scene);
+    RendererTest::EmittedFrames frames(renderer);
+    std::vector<RenderResult::SPtr>& emitted = frames.frames;
+    ASSERT_TRUE(control()->hold_renders(true, false));
+    ASSERT_TRUE(renderer.render(parameters({0}), nullptr));
+    const std::size_t calls = control()->render_calls();
+    // While the stop waits, the update is let go and delivered.
+    int pauses = 0;
+    renderer.setPollingPause([&](std::chrono::milliseconds) {
+        ++pauses;
+        control()->hold_renders(false, false);
+        control()->wait_for_threads();
+    });
+    ASSERT_TRUE(renderer.render(parameters({0}, 16, 8), nullptr));
+    EXPECT_GE(pauses, 1) << "the stop waited for the update";
+    EXPECT_EQ(control()->render_calls(), calls + 1) << "then a new run began";
+    settle();
+    ASSERT_EQ(emitted.size(), 2u);
+    EXPECT_TRUE(emitted[0]->success) << "the first update ended by itself, not cancelled";
+    EXPECT_EQ(emitted[0]->parameters->width, 8u);
+    EXPECT_EQ(emitted[1]->parameters->width, 16u);
+    EXPECT_EQ(emitted[1]->canvases[0]->getWidth(), 16u);
+}
+
+TEST_F(SceneRendererTest, DestructionDuringAnUpdateWaitsForIt)
+{
+    const auto listener = std::make_shared<CountingListener>();
+    std::size_t committed = 0;
+    {
+        SceneRenderer renderer(&context(), m_scene);
+        renderer.addProgressListener(listener);
+        ASSERT_TRUE(control()->hold_renders(true, false));
+        ASSERT_TRUE(renderer.render(parameters({0}), nullptr));
+        committed = control()->transactions_committed();
+        renderer.setPollingPause([&](std::chrono::milliseconds) {
+            control()->hold_renders(false, false);
+            control()->wait_for_threads();
+        });
+    }
+    EXPECT_EQ(listener->started, 1);
+    EXPECT_EQ(listener->finished, 1);
+    EXPECT_EQ(control()->transactions_committed(), committed + 1) << "the run ended after its update";
+    // The fixture's tear-down finds every handle of the SDK released.
+}
+
+TEST_F(SceneRendererTest, StopAfterItsLimitsKeepsTheRunUntilTheUpdateReturns)
+{
+    SceneRenderer renderer(&context(), m_scene);
+    // The limits pass without waiting, and the update does not end when
+    // cancelled.
+    renderer.setPollingPause([](std::chrono::milliseconds) {});
+    ASSERT_TRUE(control()->hold_renders(true, false));
+    ASSERT_TRUE(renderer.render(parameters({0}), nullptr));
+    const std::size_t committed = control()->transactions_committed();
+    m_sink->clear();
+    EXPECT_TRUE(renderer.stop());
+    EXPECT_TRUE(m_sink->contains("The renderer did not stop rendering", 1));
+    EXPECT_EQ(control()->transactions_committed(), committed) << "the SDK still renders with the run's transaction";
+
+    ASSERT_TRUE(control()->hold_renders(false, false));
+    settle();
+    EXPECT_FALSE(m_sink->contains("Another thread is currently rendering using this render context.", 1))
+        << "the update found its transaction open";
+    EXPECT_TRUE(renderer.isIdle());
+    EXPECT_TRUE(renderer.stop());
+    EXPECT_EQ(control()->transactions_committed(), committed + 1) << "committed once the update returned";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "iray/Image.h"
 #include "iray/MDLBoolean.h"
 #include "iray/MDLEnum.h"
+#include "iray/MDLFloat.h"
 #include "iray/MDLNames.h"
 #include "iray/MaterialDefinitionMgr.h"
 #include "iray/MaterialInstance.h"
@@ -143,6 +144,46 @@ TEST_F(TextureSamplerMaterialTest, FloatParameterGetsTheFileTextureGraph)
     // Detaching drops the graph: its calls go with their proxies.
     data.reset();
     m_material->detachTexture("r");
+    EXPECT_TRUE(samplerKeys().empty());
+}
+
+TEST_F(TextureSamplerMaterialTest, RefusedValueKeepsTheTextureAndItsGraph)
+{
+    auto texture = Texture::create(context());
+    ASSERT_TRUE(m_material->setTexture("r", texture, nullptr));
+    const std::string graph = argumentText(*m_material, "r");
+    const std::vector<std::string> keys = samplerKeys();
+    ASSERT_EQ(keys.size(), 4u);
+
+    // The renderer refuses the new value: the argument still calls the
+    // sampler graph, whose calls are still there, and the texture stays.
+    control()->script_result("IMaterial_instance::set_argument", -1);
+    EXPECT_FALSE(m_material->setArgument("r", MDLFloat::create(0.5f)));
+    EXPECT_EQ(argumentText(*m_material, "r"), graph);
+    EXPECT_EQ(samplerKeys(), keys);
+    EXPECT_EQ(m_material->getTexture("r"), texture);
+    ASSERT_TRUE(m_material->getAttachmentData("r"));
+    const auto manager = context().getMaterialInstanceMgr().lock();
+    for (const std::string& key : keys) {
+        const auto proxy = manager->getMaterialInstanceProxy(key);
+        ASSERT_TRUE(proxy && proxy->getMaterialInstance());
+        EXPECT_TRUE(proxy->getMaterialInstance()->existsInDatabase()) << key;
+    }
+
+    // A new texture the renderer refuses: the first one and its graph stay.
+    control()->script_result("IMaterial_instance::set_argument", -1);
+    EXPECT_FALSE(m_material->setTexture("r", Texture::create(context()), nullptr));
+    EXPECT_EQ(argumentText(*m_material, "r"), graph);
+    EXPECT_EQ(m_material->getTexture("r"), texture);
+    EXPECT_EQ(samplerKeys(), keys);
+    for (const std::string& key : keys)
+        EXPECT_TRUE(manager->getMaterialInstanceProxy(key)->getMaterialInstance()->existsInDatabase()) << key;
+
+    // A value the renderer takes replaces the graph, and the texture goes.
+    ASSERT_TRUE(m_material->setArgument("r", MDLFloat::create(0.5f)));
+    EXPECT_EQ(argumentText(*m_material, "r"), MDLFloat::create(0.5f)->toString());
+    EXPECT_FALSE(m_material->getTexture("r"));
+    EXPECT_FALSE(m_material->getAttachmentData("r"));
     EXPECT_TRUE(samplerKeys().empty());
 }
 

@@ -2,6 +2,9 @@
 #include "MDLFixtures.h"
 
 #include "iray/ExpressionConversion.h"
+#include "iray/FunctionCall.h"
+#include "iray/FunctionDefinition.h"
+#include "iray/InterfaceImplement.h"
 #include "iray/MDLArray.h"
 #include "iray/MDLBSDF.h"
 #include "iray/MDLCall.h"
@@ -19,6 +22,7 @@
 #include "iray/MDLTypeFloat.h"
 #include "iray/MDLVDF.h"
 #include "iray/MDLVector.h"
+#include "iray/ParametersController.h"
 #include "iray/TransactionGuard.h"
 #include "iray/ValueConversion.h"
 
@@ -235,6 +239,34 @@ TEST_F(ValueConversionTest, Expressions)
     EXPECT_FALSE(dataToExpression(context(), reader.get(), named));
 }
 
+TEST_F(ValueConversionTest, CallValuesWrapTheirExistingElement)
+{
+    const std::string definition = "mdl::base::rotation_translation_scale(float3,float3,float3)";
+    {
+        TransactionGuard writer(context());
+        const rsdk::Handle<const rsdk::IInterface> element(writer->access(definition.c_str()));
+        const auto function = element.as<const rsdk::IFunction_definition>();
+        rsdk::Handle<rsdk::IFunction_call> made(function->create_function_call(nullptr));
+        ASSERT_EQ(writer->store(made.get(), "wrapped_call"), 0);
+    }
+    const std::size_t stored = control()->elements_stored();
+    const std::size_t removed = control()->elements_removed();
+    {
+        const auto call = MDLCall::create("wrapped_call")->createFunctionCall(context());
+        ASSERT_TRUE(call);
+        EXPECT_EQ(call->getName(), "wrapped_call");
+        ASSERT_TRUE(call->getDefinition());
+        EXPECT_EQ(call->getDefinition()->getName(), definition);
+        ASSERT_TRUE(call->getParametersController());
+        EXPECT_EQ(call->getParametersController()->getParameterCount(), 3u);
+    }
+    EXPECT_EQ(control()->elements_stored(), stored) << "the element is wrapped, not made";
+    EXPECT_EQ(control()->elements_removed(), removed) << "and stays when the wrapper goes";
+    EXPECT_FALSE(MDLCall::create()->createFunctionCall(context()));
+    EXPECT_FALSE(MDLCall::create("nothing")->createFunctionCall(context()));
+    EXPECT_FALSE(MDLCall::create(definition)->createFunctionCall(context())) << "a definition is no call";
+}
+
 TEST_F(ValueConversionTest, AnnotationBlocksOfElements)
 {
     importModule("ann.mdl", "mdl 1.7;\nimport ::anno::*;\n"
@@ -264,4 +296,28 @@ TEST_F(ValueConversionTest, AnnotationBlocksOfElements)
     const auto copy = copyAnnotationBlock(
         context(), writer.get(), getElementAnnotationBlock(writer.get(), 0, "mdl::ann::f(float)", "").get());
     EXPECT_EQ(nameOf(rsdk::Handle<const rsdk::IAnnotation_block>(copy)), "::anno::description(string)");
+
+    // A block that answers no annotation at a position: the copy leaves it
+    // out and copies the others.
+    class GappedBlock final : public InterfaceImplement<rsdk::IAnnotation_block>
+    {
+    public:
+        explicit GappedBlock(rsdk::Handle<const rsdk::IAnnotation_block> block) : m_block(std::move(block)) {}
+        std::size_t get_size() const override { return m_block->get_size() + 1; }
+        const rsdk::IAnnotation* get_annotation(std::size_t index) const override
+        {
+            return index == 0 ? nullptr : m_block->get_annotation(index - 1);
+        }
+        std::int32_t add_annotation(const rsdk::IAnnotation*) override { return -1; }
+
+    private:
+        rsdk::Handle<const rsdk::IAnnotation_block> m_block;
+    };
+    const rsdk::Handle<GappedBlock> gapped(
+        new GappedBlock(getElementAnnotationBlock(writer.get(), 0, "mdl::ann::f(float)", "")));
+    const rsdk::Handle<const rsdk::IAnnotation_block> copied(
+        copyAnnotationBlock(context(), writer.get(), gapped.get()));
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(copied->get_size(), 1u);
+    EXPECT_EQ(nameOf(copied), "::anno::description(string)");
 }

@@ -32,7 +32,15 @@ public:
         return result;
     }
     void cancelEvaluation() override {}
-    bool isEvaluating() const override { return evaluating; }
+    bool isEvaluating() const override
+    {
+        ++asked;
+        if (busyAnswers > 0) {
+            --busyAnswers;
+            return true;
+        }
+        return evaluating;
+    }
     Ptv::IRay::Data::SPtr getOutputValue(const Ptv::IRay::Data::SPtr&, int) const override { return nullptr; }
     std::uint32_t getOutputModifier(int) const override { return 0; }
     std::shared_ptr<Ptv::IRay::DefinitionInstance> getNodeInstance(const std::string&) const override
@@ -42,6 +50,10 @@ public:
 
     std::vector<std::weak_ptr<ModuleNodeEvaluator>> upstream;
     bool evaluating = false;
+    /// How many of the next answers say it is computing.
+    mutable int busyAnswers = 0;
+    /// How often it was asked whether it is computing.
+    mutable int asked = 0;
 };
 
 /// A component that answers with the evaluator it holds (none: null) and
@@ -112,7 +124,23 @@ TEST_F(MDLGraphTest, WaitingGathersUpstreamEvaluatorsOnceAndEndsOnCycles)
     EXPECT_EQ(pointers(ModuleNodeEvaluator::gatherEvaluators(a)),
               (std::vector<const ModuleNodeEvaluator*>{b.get(), a.get(), a.get()}));
     EXPECT_TRUE(ModuleNodeEvaluator::gatherEvaluators(nullptr).empty());
+
+    // Nothing computing: one scan of the gathered list (b, a, a), and no
+    // event of the thread is processed.
+    QObject receiver;
+    bool pumped = false;
+    QMetaObject::invokeMethod(&receiver, [&pumped] { pumped = true; }, Qt::QueuedConnection);
     EXPECT_TRUE(ModuleNodeEvaluator::waitForEvaluation(a));
+    EXPECT_EQ(b->asked, 1);
+    EXPECT_EQ(a->asked, 2);
+    EXPECT_FALSE(pumped);
+    // One busy answer: the wait processes the pending events, then scans
+    // again from the front.
+    b->busyAnswers = 1;
+    EXPECT_TRUE(ModuleNodeEvaluator::waitForEvaluation(a));
+    EXPECT_TRUE(pumped);
+    EXPECT_EQ(b->asked, 3);
+    EXPECT_EQ(a->asked, 4);
     EXPECT_TRUE(ModuleNodeEvaluator::waitForEvaluation(nullptr));
     const auto query = std::make_shared<TestEvaluator>();
     bool visible = false;

@@ -1,6 +1,7 @@
 // Nodes made from a parameter of an MDL node: a constant with the value
 // and the descriptive annotations, an array constructor fed by constants,
-// a struct constructor, each placed beside the node and linked into the
+// a struct constructor, an instance of the definition a call value calls
+// (or of the one given), each placed beside the node and linked into the
 // parameter in one group; nothing is left behind when the node cannot take
 // the parameter.
 #include "MDLGraphFixture.h"
@@ -26,6 +27,10 @@ namespace {
 const char* const ShadeModuleSource = R"(mdl 1.7;
 import ::anno::*;
 import ::types::*;
+
+export float helper(float amount = 0.5) = 0.0;
+export float other(float scale = 2.0) = 0.0;
+export float feed(float tint = helper(0.25)) = 0.0;
 
 export float shade(
     float roughness = 0.3 [[
@@ -169,5 +174,77 @@ TEST_F(NodesFromParameters, ANodeThatCannotTakeTheParameterIsNotLeftBehind)
     EXPECT_EQ(commands.front(), "BeginGroupCommand (Create constant node from parameter)");
     EXPECT_TRUE(commands.contains("Remove Node"));
     world->undoSince(mark);
+    EXPECT_EQ(world->graphXml(), before);
+}
+
+TEST_F(NodesFromParameters, ACallGivesAnInstanceOfItsDefinitionOrOfTheGivenOne)
+{
+    const struct
+    {
+        const char* given;
+        const char* definition;
+        const char* argument;
+        double value;
+    } roads[] = {
+        // Without a name: the definition the value calls, with the call's
+        // arguments.
+        {"", "mdl::shade::helper(float)", "amount", 0.25},
+        // Another name: that definition with its own defaults.
+        {"mdl::shade::other(float)", "mdl::shade::other(float)", "scale", 2.0},
+    };
+    for (const auto& road : roads) {
+        // "tint" holds a call of helper(0.25).
+        auto* fed = dynamic_cast<MDLGraphNodeControllerInstance*>(
+            world->controller()->addDefinitionNode("mdl::shade::feed(float)"));
+        ASSERT_TRUE(fed);
+        fed->setPosition(QPointF(300.0, 80.0));
+        fed->setDepth(1.0F);
+        const auto tint = fed->getParametersController()->getParameter("tint");
+        ASSERT_TRUE(tint);
+        const auto fedBy = [fed]() -> MDLGraphNodeController* {
+            const auto& links = fed->getInputConnectorController("tint")->getConnectedNodes();
+            return links.isEmpty() ? nullptr
+                                   : dynamic_cast<MDLGraphNodeController*>(links.front()->getNodeController());
+        };
+
+        const QString before = world->graphXml();
+        const qsizetype nodes = world->graph->nodes.size();
+        const qsizetype mark = world->mark();
+        auto* made = dynamic_cast<MDLGraphNodeControllerInstance*>(
+            world->controller()->createConstantNodeFromParameter(tint, road.given));
+        ASSERT_TRUE(made) << road.given;
+        EXPECT_EQ(made->getDefinitionName(), road.definition);
+        const auto argument = made->getParametersController()->getParameter(road.argument);
+        ASSERT_TRUE(argument && argument->getValue()) << road.given;
+        EXPECT_EQ(std::stod(argument->getValue()->toString()), road.value) << road.given;
+        EXPECT_EQ(made->getPosition(), QPointF(100.0, 80.0)) << road.given;
+        EXPECT_EQ(made->getDepth(), 1.0F) << road.given;
+        EXPECT_EQ(fedBy(), made) << road.given;
+        EXPECT_EQ(qsizetype(world->graph->nodes.size()), nodes + 1) << road.given;
+        const QStringList commands = world->commandsSince(mark);
+        EXPECT_EQ(commands.front(), "BeginGroupCommand (Create constant node from parameter)") << road.given;
+        EXPECT_EQ(commands.back(), "EndGroupCommand") << road.given;
+        EXPECT_EQ(commands.count("BeginGroupCommand (Create constant node from parameter)"), 1) << road.given;
+        EXPECT_FALSE(commands.contains("Remove Node")) << road.given;
+
+        // One step: undone, the graph is as it was; redone, as made.
+        const QString after = world->graphXml();
+        world->undoSince(mark);
+        EXPECT_EQ(world->graphXml(), before) << road.given;
+        EXPECT_FALSE(fedBy()) << road.given;
+        world->redoUndone();
+        EXPECT_EQ(world->graphXml(), after) << road.given;
+    }
+}
+
+TEST_F(NodesFromParameters, AGivenDefinitionWhoseResultCannotFeedTheCallIsNotLeftBehind)
+{
+    auto* fed = dynamic_cast<MDLGraphNodeControllerInstance*>(
+        world->controller()->addDefinitionNode("mdl::shade::feed(float)"));
+    ASSERT_TRUE(fed);
+    const QString before = world->graphXml();
+    // The struct's constructor gives a layer, not a float.
+    EXPECT_FALSE(world->controller()->createConstantNodeFromParameter(
+        fed->getParametersController()->getParameter("tint"), "mdl::types::layer(float,color,int)"));
     EXPECT_EQ(world->graphXml(), before);
 }

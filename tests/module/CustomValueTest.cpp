@@ -128,6 +128,35 @@ TEST(ModuleCustomValueTest, OpaqueValuesKeepTheirText)
     EXPECT_FALSE(texts == Value::createDefault(Type::makeList(foo, 3)));
 }
 
+TEST(ModuleCustomValueTest, TypesForwardTheCustomHooksOfTheirMetadata)
+{
+    registerOpaqueCustomType("Hooked");
+    const Type hooked = Type::makeCustom("Hooked");
+    const Value made = hooked.createDefault();
+    ASSERT_NE(made.get<OpaqueCustomValue>(), nullptr);
+    EXPECT_EQ(made.getType(), hooked);
+    const Value list = hooked.createDefaultList(Type::makeList(hooked, 3));
+    ASSERT_NE(list.get<std::vector<OpaqueCustomValue>>(), nullptr);
+    EXPECT_EQ(list.get<std::vector<OpaqueCustomValue>>()->size(), 3u);
+    OpaqueCustomValue payload;
+    EXPECT_TRUE(hooked.valueFromString(&payload, "text"));
+    EXPECT_EQ(payload.text, "text");
+    EXPECT_EQ(hooked.valueToString(&payload), "text");
+    // The hooks of the asset-path metadata are the base's: no text.
+    SdfAssetPath asset("a.png");
+    EXPECT_FALSE(assetType().valueFromString(&asset, "b.png"));
+    EXPECT_EQ(assetType().valueToString(&asset), "");
+
+    // Without metadata: none, none, the empty text, false.
+    for (const Type& bare : {Type(Type::KindCustom), Type(Type::KindFloat), Type()}) {
+        EXPECT_TRUE(bare.createDefault().isEmpty()) << bare.getKind();
+        EXPECT_TRUE(bare.createDefaultList(Type::makeList(bare, 2)).isEmpty()) << bare.getKind();
+        EXPECT_EQ(bare.valueToString(&payload), "") << bare.getKind();
+        EXPECT_FALSE(bare.valueFromString(&payload, "other")) << bare.getKind();
+        EXPECT_EQ(payload.text, "text") << bare.getKind();
+    }
+}
+
 TEST(ModuleCustomValueTest, ProviderRegistry)
 {
     MetaProviderRegistry& registry = MetaProviderRegistry::instance();

@@ -40,9 +40,11 @@ public:
     }
     std::string makeModuleName(const std::string& relativeName) override { return "::" + relativeName; }
     void onUnloadAll() override { ++unloadHooks; }
+    void reservedHook() override { ++reservedHooks; }
 
     int created = 0;
     int unloadHooks = 0;
+    int reservedHooks = 0;
 };
 
 class ModuleMgrTest : public ::testing::Test
@@ -206,6 +208,13 @@ TEST_F(ModuleMgrTest, ListenersMayChangeTheManagerDuringRemovals)
     std::sort(removedNames.begin(), removedNames.end());
     EXPECT_EQ(removedNames,
               (std::vector<std::string>{"::a::b", "::late0", "::late1", "::m", "::x.old::c", "::x.old::d"}));
+    // The reserved hook is the concrete manager's: the manager never calls
+    // it, and the base's does nothing.
+    EXPECT_EQ(mgr.reservedHooks, 0);
+    mgr.addModule(std::make_shared<CustomModule>("::kept", "/kept"));
+    mgr.ModuleMgr::reservedHook();
+    EXPECT_EQ(moduleNames(), std::vector<std::string>{"::kept"});
+    EXPECT_EQ(mgr.getSearchPaths(), std::vector<std::string>{root + "/library"});
 }
 
 TEST_F(ModuleMgrTest, GraphDefinitions)

@@ -9,6 +9,7 @@
 #include "module/MatrixDesc.h"
 #include "module/StructDesc.h"
 #include "module/ValueDataT.h"
+#include "module/ValueParser.h"
 
 namespace {
 
@@ -295,6 +296,54 @@ TEST(ModuleValueRecordTest, DefaultsStayWithinTheirBudget)
     const Value large = Value::createDefault(Type::makeList(Type(Type::KindFloat3), 1000000));
     ASSERT_FALSE(large.isEmpty());
     EXPECT_EQ((large.get<std::vector<std::array<float, 3>>>()->size()), 1000000u);
+}
+
+TEST(ModuleValueRecordTest, TheBudgetCountsTheWholeNestedDefault)
+{
+    const Type floats = Type::makeList(Type(Type::KindFloat), 1000000);
+    const Type floats40MB = Type::makeList(Type(Type::KindFloat), 10000000);
+    // Each level alone is within the budget; the cells are copies of a
+    // four-megabyte list: four terabytes in all.
+    const auto cellsOfLists = std::make_shared<MatrixDesc>(floats, 1000, 1000);
+    EXPECT_TRUE(Value::createDefault(Type::makeMatrix(cellsOfLists)).isEmpty());
+    EXPECT_TRUE(Matrix(cellsOfLists).getValues().empty());
+    EXPECT_FALSE(Matrix::fitsDefault(*cellsOfLists));
+    // A matrix of matrices.
+    const auto inner = std::make_shared<MatrixDesc>(Type(Type::KindFloat), 1000, 1000);
+    const auto outer = std::make_shared<MatrixDesc>(Type::makeMatrix(inner), 1000, 1);
+    EXPECT_TRUE(Value::createDefault(Type::makeMatrix(outer)).isEmpty());
+    // Struct members are counted together, and through a list of them.
+    auto wide = std::make_shared<StructDesc>("wide");
+    wide->addMember(std::make_shared<StructDesc::Member>("a", floats40MB, nullptr));
+    wide->addMember(std::make_shared<StructDesc::Member>("b", floats40MB, nullptr));
+    EXPECT_TRUE(Value::createDefault(Type::makeStruct(wide)).isEmpty());
+    // A member with a default of its own holds that object: nothing is made.
+    auto given = std::make_shared<StructDesc>("given");
+    given->addMember(std::make_shared<StructDesc::Member>("a", floats40MB, nullptr));
+    given->addMember(std::make_shared<StructDesc::Member>(
+        "b", floats40MB, std::make_shared<Value>(Value::DataT<float>::create(1.0f))));
+    EXPECT_FALSE(Value::createDefault(Type::makeStruct(given)).isEmpty());
+    // Cells of a read matrix that keep the default are copies too.
+    const auto twoLarge = std::make_shared<MatrixDesc>(floats40MB, 2, 1);
+    bool ok = true;
+    EXPECT_TRUE(parseValue("x,x", Type::makeMatrix(twoLarge), &ok).isEmpty());
+    EXPECT_FALSE(ok);
+
+    // What fits is still made, with every nested default.
+    const auto small = std::make_shared<MatrixDesc>(Type::makeList(Type(Type::KindFloat), 4), 2, 3);
+    const Value cells = Value::createDefault(Type::makeMatrix(small));
+    ASSERT_NE(cells.get<Matrix>(), nullptr);
+    ASSERT_EQ(cells.get<Matrix>()->getValues().size(), 6u);
+    EXPECT_EQ(cells.get<Matrix>()->getValues()[5].get<std::vector<float>>()->size(), 4u);
+    EXPECT_EQ(Value::defaultBytes(Type::makeMatrix(small)), 64u + 6u * (64u + 16u));
+    EXPECT_EQ(Value::defaultBytes(Type::makeMatrix(std::make_shared<MatrixDesc>(Type(Type::KindFloat), 1ull << 32,
+                                                                                1ull << 32))),
+              std::nullopt);
+    ok = false;
+    const Value read = parseValue("x,x,x,x,x,x", Type::makeMatrix(small), &ok);
+    EXPECT_TRUE(ok);
+    ASSERT_NE(read.get<Matrix>(), nullptr);
+    EXPECT_EQ(read.get<Matrix>()->getValues()[1].get<std::vector<float>>()->size(), 4u);
 }
 
 TEST(ModuleValueRecordTest, ClonesShareTheirMetadata)

@@ -152,6 +152,14 @@ TEST_F(ModuleDataComponentTest, ParsesTheQueryOfAGraphUrl)
         // No match, no query or another type: the custom graph itself.
         {"pkg:///lib/shader?MDLNodeUidParam=5&typeParam=MDLNodeType", shader, shader},
         {"pkg:///lib/shader?MDLNodeUidParam=x&typeParam=MDLNodeType", shader, shader},
+        // Only a decimal unsigned number names a node: no sign, no blank,
+        // nothing beyond 32 bits.
+        {"pkg:///lib/shader?MDLNodeUidParam=+42&typeParam=MDLNodeType", shader, shader},
+        {"pkg:///lib/shader?MDLNodeUidParam= 42&typeParam=MDLNodeType", shader, shader},
+        {"pkg:///lib/shader?MDLNodeUidParam=42 &typeParam=MDLNodeType", shader, shader},
+        {"pkg:///lib/shader?MDLNodeUidParam=4294967338&typeParam=MDLNodeType", shader, shader},
+        {"pkg:///lib/shader?MDLNodeUidParam=0042&typeParam=MDLNodeType", shader, node42},
+        {"pkg:///lib/shader?GuiObjectUidParam=+9&typeParam=GUIObjectType", shader, shader},
         {"pkg:///lib/shader", shader, shader},
         {"pkg:///lib/shader?typeParam=CompNodeType", shader, shader},
         // A graph of another kind answers only for its nodes.

@@ -6,6 +6,10 @@
 #include "module/CustomModule.h"
 #include "module/PluginDesc.h"
 #include "module/PluginDescMgr.h"
+#include "module/ValueDataT.h"
+#include "moduledatacontrol/ModuleAnnotationController.h"
+#include "moduledatacontrol/ModuleAnnotationListController.h"
+#include "mdldata/content/MDLOperandValue.h"
 #include "mvxdata/content/Connection.h"
 #include "mvxdata/content/GUIObject.h"
 #include "mvxdata/content/Group.h"
@@ -272,6 +276,44 @@ TEST_F(ModuleGraphControllerTest, IdentifierEditsAreValidatedAndSignalled)
     ASSERT_TRUE(undo());
     EXPECT_EQ(graphController->getIdentifier(), QStringLiteral("shader"));
     EXPECT_EQ(signals, 2);
+}
+
+TEST_F(ModuleGraphControllerTest, LabelAndDescriptionFollowTheAnnotationControllers)
+{
+    TestGraphController* graphController = controller();
+    const auto& annotations = graphController->getAnnotationsController();
+    ASSERT_NE(annotations, nullptr);
+    int labels = 0;
+    int descriptions = 0;
+    graphController->labelChanged.connect([&] { ++labels; });
+    graphController->descriptionChanged.connect([&] { ++descriptions; });
+
+    // Edits made through the graph's annotation controllers are the graph's
+    // label and description, announced once each.
+    const auto text = [](const char* value) { return Ptv::Module::Value::DataT<std::string>::create(value); };
+    ASSERT_TRUE(annotations->getDisplayNameAnnotation()->setValue(text("Wood")));
+    EXPECT_EQ(graphController->getLabel(), QStringLiteral("Wood"));
+    EXPECT_EQ(labels, 1);
+    ASSERT_TRUE(annotations->getDescriptionAnnotation()->setValue(text("Planks")));
+    EXPECT_EQ(graphController->getDescription(), QStringLiteral("Planks"));
+    EXPECT_EQ(descriptions, 1);
+    EXPECT_EQ(labels, 1);
+
+    // So are edits of the stored value, by undo or by hand.
+    undoGroup();
+    EXPECT_TRUE(graphController->getDescription().isEmpty());
+    EXPECT_EQ(descriptions, 2);
+    edit([&](Ptv::Data::ModificationContext& context) {
+        auto* operand = static_cast<Zel::MDLData::Content::MDLOperandValue*>(
+            graph->annotations.itemAt(0)->arguments.itemAt(0));
+        operand->value.setValue(context, text("Oak").toTypedString(nullptr, true));
+    });
+    EXPECT_EQ(graphController->getLabel(), QStringLiteral("Oak"));
+    EXPECT_EQ(labels, 2);
+    EXPECT_EQ(descriptions, 2);
+
+    // The reserved query answers nothing.
+    EXPECT_EQ(graphController->reservedQuery(), nullptr);
 }
 
 TEST_F(ModuleGraphControllerTest, NewGraphsGoIntoPackagesAndFolders)

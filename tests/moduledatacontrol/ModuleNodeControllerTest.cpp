@@ -2,6 +2,8 @@
 // graph definition's module: connectors following the description, types
 // and connection checks, texts, exposure as graph input with its names and
 // undo texts, and the mirror of the node's connection sources.
+#include <set>
+
 #include "ModuleGraphFixture.h"
 
 #include "module/CustomModule.h"
@@ -10,7 +12,8 @@
 #include "module/PropertyDesc.h"
 #include "mdldata/MDLAnnotationNames.h"
 #include "module/ValueDataT.h"
-#include "moduledatacontrol/ModuleAnnotationAccess.h"
+#include "moduledatacontrol/ModuleAnnotationController.h"
+#include "moduledatacontrol/ModuleAnnotationListController.h"
 #include "moduledatacontrol/ModuleIdentifiers.h"
 #include "mdldata/content/MDLOperandValue.h"
 #include "mvxdata/content/Connection.h"
@@ -312,6 +315,80 @@ TEST_F(ModuleNodeControllerTest, GraphInputNamesCountOnFromTheirSuffix)
     EXPECT_EQ(Zel::ModuleDataControl::makeUniqueIdentifier("s_+3", "", signedTaken), "s_+3_1");
 }
 
+TEST_F(ModuleNodeControllerTest, TheReservedHooksAnswerNothing)
+{
+    addInstance(1, "::lib::value");
+    ModuleNodeController* node = this->node(1);
+    ASSERT_NE(node, nullptr);
+    EXPECT_FALSE(node->reservedHook1());
+    node->reservedHook2();
+    EXPECT_FALSE(node->reservedHook3());
+    EXPECT_TRUE(services.executed.isEmpty());
+}
+
+TEST_F(ModuleNodeControllerTest, SuffixSearchesGoOnWhereTheLastOneEnded)
+{
+    // Searches for one base ask each taken name once in all.
+    std::set<std::string> taken{"a"};
+    for (int i = 1; i < 1000; ++i)
+        taken.insert("a_" + std::to_string(i));
+    int lookups = 0;
+    const auto lookup = [&](const std::string& id) {
+        ++lookups;
+        return taken.count(id) != 0;
+    };
+    Zel::ModuleDataControl::IdentifierSuffixHints hints;
+    EXPECT_EQ(Zel::ModuleDataControl::makeUniqueIdentifier("a", "", lookup, &hints), "a_1000");
+    EXPECT_EQ(lookups, 1001);
+    taken.insert("a_1000");
+    lookups = 0;
+    EXPECT_EQ(Zel::ModuleDataControl::makeUniqueIdentifier("a", "", lookup, &hints), "a_1001");
+    EXPECT_EQ(lookups, 3);
+    // Another first number is another search.
+    lookups = 0;
+    EXPECT_EQ(Zel::ModuleDataControl::makeUniqueIdentifier("a_998", "", lookup, &hints), "a_1001");
+    EXPECT_EQ(lookups, 5);
+}
+
+TEST_F(ModuleNodeControllerTest, GraphInputNamesFreedByRemovalsAndRenamesAreTakenAgain)
+{
+    TestGraphController::graphInput = true;
+    for (std::uint32_t uid = 1; uid <= 6; ++uid)
+        addInstance(uid, "::lib::value");
+    addInput(9, "orphan");
+    controller()->setInitialized();
+    for (std::uint32_t uid = 1; uid <= 3; ++uid)
+        node(uid)->setIsGraphInput(true);
+    EXPECT_EQ(graphInputs(), (QStringList{"orphan@9", "constant@1", "constant_1@2", "constant_2@3"}));
+
+    // A withdrawn input frees its name for the next exposure.
+    node(2)->setIsGraphInput(false);
+    node(4)->setIsGraphInput(true);
+    EXPECT_EQ(node(4)->getIdentifier(), "constant_1");
+    // So does a renamed one, also when its node has no controller; the
+    // new names are taken.
+    edit([&](Ptv::Data::ModificationContext& context) {
+        graph->inputs.itemAt(2)->identifier.setValue(context, "other");
+        graph->inputs.itemAt(0)->identifier.setValue(context, "constant_3");
+    });
+    EXPECT_EQ(graphInputs(), (QStringList{"constant_3@9", "constant@1", "other@3", "constant_1@4"}));
+    node(5)->setIsGraphInput(true);
+    EXPECT_EQ(node(5)->getIdentifier(), "constant_2");
+    node(6)->setIsGraphInput(true);
+    EXPECT_EQ(node(6)->getIdentifier(), "constant_4");
+    EXPECT_EQ(Zel::ModuleDataControl::makeUniqueGraphInputIdentifier(controller(), "orphan"), "orphan");
+    EXPECT_EQ(Zel::ModuleDataControl::makeUniqueGraphInputIdentifier(controller(), "other"), "other_1");
+
+    // Undone, the names come back, and so do the free ones.
+    ASSERT_TRUE(undo());
+    ASSERT_TRUE(undo());
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(graphInputs(), (QStringList{"orphan@9", "constant@1", "constant_2@3", "constant_1@4"}));
+    EXPECT_EQ(Zel::ModuleDataControl::makeUniqueGraphInputIdentifier(controller(), "constant"), "constant_3");
+    EXPECT_EQ(Zel::ModuleDataControl::makeUniqueGraphInputIdentifier(controller(), "orphan"), "orphan_1");
+    EXPECT_EQ(Zel::ModuleDataControl::makeUniqueGraphInputIdentifier(controller(), "other"), "other");
+}
+
 TEST_F(ModuleNodeControllerTest, MirrorsTheSourcesOfTheNodeConnectionsAndFlagsInterest)
 {
     addInstance(1, "::lib::mix(float)");
@@ -372,9 +449,11 @@ TEST_F(ModuleNodeControllerTest, ExposedNodesShowTheAnnotationsOfTheirGraphInput
     EXPECT_TRUE(exposed->getDescription().isEmpty());
 
     // The input's display name and description are the node's texts.
-    const Zel::ModuleDataControl::ModuleAnnotationAccess::AnnotationListBox annotations(&input->annotations);
-    Zel::ModuleDataControl::ModuleAnnotationAccess::writeText(annotations, "display_name", "Roughness");
-    Zel::ModuleDataControl::ModuleAnnotationAccess::writeText(annotations, "description", "How rough");
+    const auto* record = controller()->getGraphInputEntry(exposed);
+    ASSERT_TRUE(record && record->annotationListController);
+    const auto text = [](const char* value) { return Ptv::Module::Value::DataT<std::string>::create(value); };
+    ASSERT_TRUE(record->annotationListController->getDisplayNameAnnotation()->setValue(text("Roughness")));
+    ASSERT_TRUE(record->annotationListController->getDescriptionAnnotation()->setValue(text("How rough")));
     EXPECT_EQ(exposed->getLabel(), "Roughness");
     EXPECT_EQ(exposed->getIdentifier(), "constant");
     EXPECT_EQ(exposed->getDescription(), "How rough");

@@ -3,6 +3,8 @@
 // consistent inside the modification that changed them (one undo step,
 // undone and redone as one), the check flags, and the range messages of the
 // error provider under a registered error manager.
+#include <limits>
+
 #include "ModuleGraphFixture.h"
 
 #include "core/Msg.h"
@@ -14,7 +16,9 @@
 #include "module/PropertyDesc.h"
 #include "module/ValueDataT.h"
 #include "moduledatacontrol/ModuleNodeErrorProviderCheckRanges.h"
+#include "moduledatacontrol/ModuleAnnotationListController.h"
 #include "moduledatacontrol/ModuleParameterController.h"
+#include "moduledatacontrol/ModuleRangeAnnotationController.h"
 #include "moduledatacontrol/ModuleRangedValueController.h"
 #include "mvxdata/content/PackagesList.h"
 #include "mvxdatacontrol/behavior/DependenciesDictionary.h"
@@ -208,6 +212,132 @@ TEST_F(ModuleRangedValueControllerTest, CorrectionsJoinTheEditThatCausedThem)
     ASSERT_TRUE(redo());
     EXPECT_EQ(rangeText(true), pair(number(I, 0), number(I, 1)));
     EXPECT_EQ(operand->value.value(), number(I, 1).toTypedString(nullptr, true));
+}
+
+TEST_F(ModuleRangedValueControllerTest, NumbersThatAreNotFiniteNeverEnterTheRangedValue)
+{
+    const int F = Type::KindFloat;
+    const Value unsetMark = number(F, 0.3);
+    ModuleNodeController* node =
+        exposedNode(unsetMark, {number(F, 0), number(F, 1)}, {number(F, 0.2), number(F, 0.5)});
+    ASSERT_NE(node, nullptr);
+    const auto ranged = node->getRangedValueController();
+    ASSERT_NE(ranged, nullptr);
+    const auto parameter = node->getParameterController("v");
+    const std::string value = operand->value.value();
+    const std::string hard = rangeText(false);
+    const std::string soft = rangeText(true);
+    const auto unchanged = [&](const char* what) {
+        EXPECT_EQ(operand->value.value(), value) << what;
+        EXPECT_EQ(rangeText(false), hard) << what;
+        EXPECT_EQ(rangeText(true), soft) << what;
+        EXPECT_TRUE(services.executed.isEmpty()) << what;
+    };
+    for (const float odd : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity()}) {
+        const Value oddValue = Value::DataT<float>::create(odd);
+        const std::string label = oddValue.toTypedString(nullptr, true);
+        // Refused, nothing recorded.
+        EXPECT_FALSE(parameter->setValue(oddValue, false)) << label;
+        ranged->setValue(oddValue);
+        ranged->setRange(true, Zel::ModuleDataControl::ValueRange(number(F, 0.1), oddValue));
+        ranged->setRange(false, Zel::ModuleDataControl::ValueRange(oddValue, number(F, 1)));
+        unchanged(label.c_str());
+    }
+    // Not exposed, the parameter takes any number.
+    node->setIsGraphInput(false);
+    services.executed.clear();
+    EXPECT_TRUE(parameter->setValue(Value::DataT<float>::create(std::numeric_limits<float>::infinity()), false));
+    EXPECT_NE(operand->value.value(), value);
+}
+
+TEST_F(ModuleRangedValueControllerTest, AStoredNumberThatIsNotFiniteLeavesTheRangesAsTheyWere)
+{
+    const int F = Type::KindFloat;
+    ModuleNodeController* node = exposedNode(number(F, 0.3), {number(F, 0), number(F, 1)}, {number(F, 0.2), number(F, 0.5)});
+    ASSERT_NE(node, nullptr);
+    const auto ranged = node->getRangedValueController();
+    ASSERT_NE(ranged, nullptr);
+    const std::string hard = rangeText(false);
+    const std::string soft = rangeText(true);
+    const std::string nanText = Value::DataT<float>::create(std::numeric_limits<float>::quiet_NaN()).toTypedString(
+        nullptr, true);
+    // As a package could hold it: the value, then a soft bound.
+    edit([&](Ptv::Data::ModificationContext& context) { operand->value.setValue(context, nanText); });
+    EXPECT_EQ(operand->value.value(), nanText);
+    EXPECT_EQ(rangeText(false), hard);
+    EXPECT_EQ(rangeText(true), soft);
+    EXPECT_EQ(commandNames(), QStringList{"edit"});
+    RangeCheckFlags flags;
+    ranged->checkRanges(flags);
+    EXPECT_EQ(raised(flags), std::vector<RangeCheckFlags::Flag>{RangeCheckFlags::valueUndefined});
+
+    edit([&](Ptv::Data::ModificationContext& context) {
+        operand->value.setValue(context, number(F, 2).toTypedString(nullptr, true));
+        auto* softMax = static_cast<MDLOperandValue*>(input->annotations.itemAt(1)->arguments.itemAt(1));
+        softMax->value.setValue(context, Value::DataT<float>::create(std::numeric_limits<float>::infinity())
+                                             .toTypedString(nullptr, true));
+    });
+    EXPECT_EQ(operand->value.value(), number(F, 2).toTypedString(nullptr, true));
+    EXPECT_EQ(rangeText(false), hard);
+}
+
+TEST_F(ModuleRangedValueControllerTest, RangesAreTheAnnotationControllersOfTheGraphInput)
+{
+    const int F = Type::KindFloat;
+    ModuleNodeController* node = exposedNode(number(F, 0.3), {number(F, 0), number(F, 1)}, {});
+    ASSERT_NE(node, nullptr);
+    const auto ranged = node->getRangedValueController();
+    ASSERT_NE(ranged, nullptr);
+    const auto* record = controller()->getGraphInputEntry(node);
+    ASSERT_TRUE(record && record->annotationListController);
+    const auto& list = record->annotationListController;
+
+    // The hard range is the list controller's; there is no soft one.
+    const auto hard = ranged->getRangeController(false);
+    ASSERT_NE(hard, nullptr);
+    EXPECT_EQ(hard, list->getRangeAnnotation(false, Type(Type::KindFloat2)));
+    EXPECT_EQ(ranged->getRangeController(false, Type(Type::KindInt)), hard);
+    EXPECT_EQ(ranged->getRangeController(true), nullptr);
+    EXPECT_FALSE(ranged->hasRange(true));
+    EXPECT_TRUE(ranged->hasRange(false));
+    EXPECT_EQ(pair(ranged->getRange(false, Type(Type::KindFloat)).min, ranged->getRange(false).max),
+              pair(number(F, 0), number(F, 1)));
+    EXPECT_TRUE(ranged->getRange(true).min.isEmpty());
+
+    std::vector<bool> rangeSignals;
+    QObject::connect(ranged.get(), &ModuleRangedValueController::signalRangeValueChanged,
+                     [&](bool soft) { rangeSignals.push_back(soft); });
+    // A range edited through its annotation controller is followed: the
+    // value moves into it in the same undo step, one signal.
+    hard->setRange({number(F, 0.5), number(F, 1)});
+    EXPECT_EQ(rangeText(false), pair(number(F, 0.5), number(F, 1)));
+    EXPECT_EQ(operand->value.value(), number(F, 0.5).toTypedString(nullptr, true));
+    EXPECT_EQ(rangeSignals, std::vector<bool>{false});
+    undoGroup();
+    EXPECT_EQ(operand->value.value(), number(F, 0.3).toTypedString(nullptr, true));
+    EXPECT_EQ(rangeText(false), pair(number(F, 0), number(F, 1)));
+
+    // A soft range made later by the list controller is followed from then
+    // on (the list controller announces it).
+    rangeSignals.clear();
+    const auto softRange = list->getRangeAnnotation(true, Type(Type::KindFloat2));
+    softRange->setRange({number(F, 0.6), number(F, 0.8)});
+    EXPECT_EQ(ranged->getRangeController(true), softRange);
+    // The value 0.3 lies outside: the soft range widens to hold it.
+    EXPECT_EQ(rangeText(true), pair(number(F, 0.3), number(F, 0.8)));
+    EXPECT_EQ(rangeSignals, std::vector<bool>{true});
+
+    // An explicit connection follows it a second time.
+    rangeSignals.clear();
+    ranged->connectRange(true);
+    softRange->setRange({number(F, 0.1), number(F, 0.9)});
+    EXPECT_EQ(rangeSignals, (std::vector<bool>{true, true}));
+
+    // The operand gone, there are no ranges any more.
+    node->setIsGraphInput(false);
+    EXPECT_EQ(ranged->getRangeController(false), nullptr);
+    EXPECT_TRUE(ranged->getRange(false).min.isEmpty());
 }
 
 TEST_F(ModuleRangedValueControllerTest, WritesOnlyTheAnnotationsThatExist)

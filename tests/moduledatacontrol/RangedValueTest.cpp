@@ -2,6 +2,8 @@
 
 #include <cfloat>
 #include <climits>
+#include <cmath>
+#include <limits>
 
 #include "module/ValueDataT.h"
 #include "moduledatacontrol/RangedValue.h"
@@ -90,6 +92,52 @@ TEST(RangedValueTest, WorkedExamples)
         EXPECT_EQ(copyFlags.bits, c.flags) << c.name;
         EXPECT_EQ(copy.value, record.value) << c.name;
     }
+}
+
+TEST(RangedValueTest, NumbersThatAreNotFiniteLeaveTheRecordAsItIs)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const ValueRange unit(rangedMake(0.0f), rangedMake(1.0f));
+    const ValueRange soft(rangedMake(0.2f), rangedMake(0.5f));
+    const struct
+    {
+        const char* name;
+        RangedValue input;
+        std::uint16_t flags;
+    } cases[] = {
+        {"NaN value", RangedValue(unit, rangedMake(nan), soft), 0x0008},
+        {"infinite value", RangedValue(unit, rangedMake(inf), soft), 0x0008},
+        {"negative infinite double", RangedValue(ValueRange(rangedMake(0.0), rangedMake(1.0)),
+                                                 rangedMake(-std::numeric_limits<double>::infinity()),
+                                                 ValueRange(rangedMake(0.2), rangedMake(0.5))),
+         0x0008},
+        {"NaN value without ranges", RangedValue(ValueRange(), rangedMake(nan), ValueRange()), 0x0008},
+        {"NaN in a float3", RangedValue(unit, rangedMake(F3{0.5f, nan, 0.5f}), soft), 0x0008},
+        {"NaN hard bound", RangedValue(ValueRange(rangedMake(nan), rangedMake(1.0f)), rangedMake(5.0f), soft), 0x0004},
+        {"infinite soft bound", RangedValue(unit, rangedMake(0.7f), ValueRange(rangedMake(0.2f), rangedMake(inf))),
+         0x0100},
+        {"all of them", RangedValue(ValueRange(rangedMake(-inf), rangedMake(inf)), rangedMake(nan),
+                                    ValueRange(rangedMake(nan), rangedMake(nan))),
+         0x010C},
+    };
+    const auto text = [](const Value& value) { return value.toTypedString(nullptr, true); };
+    for (const auto& c : cases) {
+        RangedValue record = c.input;
+        RangeCheckFlags flags;
+        EXPECT_FALSE(record.normalize(&flags)) << c.name;
+        EXPECT_EQ(flags.bits, c.flags) << c.name;
+        // NaN equals nothing: compared by their texts.
+        EXPECT_EQ(text(record.hardRange.min), text(c.input.hardRange.min)) << c.name;
+        EXPECT_EQ(text(record.hardRange.max), text(c.input.hardRange.max)) << c.name;
+        EXPECT_EQ(text(record.value), text(c.input.value)) << c.name;
+        EXPECT_EQ(text(record.softRange.min), text(c.input.softRange.min)) << c.name;
+        EXPECT_EQ(text(record.softRange.max), text(c.input.softRange.max)) << c.name;
+    }
+    EXPECT_TRUE(Value::isFinite(rangedMake(FLT_MAX)));
+    EXPECT_TRUE(Value::isFinite(rangedMake(INT_MIN)));
+    EXPECT_TRUE(Value::isFinite(Value()));
+    EXPECT_FALSE(Value::isFinite(rangedMake(std::array<double, 2>{0.0, std::nan("")})));
 }
 
 TEST(RangedValueTest, RangesAndHelpers)

@@ -19,6 +19,8 @@
 #include <functional>
 #include <string>
 
+#include <sys/stat.h>
+
 using Ptv::SceneGraph::Options;
 using Ptv::SceneGraph::Scene;
 using Ptv::SceneLoad::SceneHandler;
@@ -85,6 +87,8 @@ TEST_F(UrlSceneHandlerTest, OnlyFileUrlsOfExistingFilesAreServed)
 {
     ASSERT_TRUE(TestSupport::writeFile(path("scene.usd"), "#usda"));
     ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe.usd")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path("zero.usd")));
     UrlSceneHandlerProvider provider;
     const struct
     {
@@ -97,6 +101,8 @@ TEST_F(UrlSceneHandlerTest, OnlyFileUrlsOfExistingFilesAreServed)
         {"File:" + path("scene.usd").toStdString(), false},
         {fileUrl("missing.usd"), false},
         {fileUrl("folder"), false},
+        {fileUrl("pipe.usd"), false},
+        {fileUrl("zero.usd"), false},
         {"file", false},
         {"", false},
         {path("scene.usd").toStdString(), false},
@@ -189,6 +195,16 @@ TEST_F(UrlSceneHandlerTest, LoadsThroughTheLoaderManagerWithTheSuffixAsFormat)
     format.clear();
     ASSERT_TRUE(QFile::remove(path("Scene.USD")));
     EXPECT_EQ(handler->loadScene(options, loaders, {}), nullptr);
+    EXPECT_TRUE(format.isEmpty());
+
+    // A FIFO or a device in its place is not read either, nor hashed.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("Scene.USD")).constData(), 0600), 0);
+    EXPECT_EQ(handler->loadScene(options, loaders, {}), nullptr);
+    EXPECT_EQ(handler->computeContentHash(), 0u);
+    ASSERT_TRUE(QFile::remove(path("Scene.USD")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path("Scene.USD")));
+    EXPECT_EQ(handler->loadScene(options, loaders, {}), nullptr);
+    EXPECT_EQ(handler->computeContentHash(), 0u);
     EXPECT_TRUE(format.isEmpty());
 }
 

@@ -8,6 +8,8 @@
 #include "iray/modules/MDLModuleMgr.h"
 #include "iray/runtime/Context.h"
 
+#include <QPointer>
+
 namespace Ptv::IRay {
 
 namespace {
@@ -43,7 +45,8 @@ ImportRegistry::ImportRegistry(ImportResolver resolver)
 
 ImportResolver ImportRegistry::contextResolver(Context* context)
 {
-    return [context](const std::string& importModule) {
+    // The pass that keeps the resolver may outlive the context.
+    return [context = QPointer<Context>(context)](const std::string& importModule) {
         ResolvedImport resolved;
         if (const auto module = resolveImportModule(context, importModule)) {
             resolved.databaseName = module->getDatabaseName();

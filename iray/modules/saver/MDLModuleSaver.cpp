@@ -11,14 +11,17 @@
 #include "iray/modules/saver/PostProcessPasses.h"
 #include "iray/runtime/Context.h"
 #include "iray/runtime/LogMgr.h"
+#include "iray/runtime/TextTrim.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
+#include <filesystem>
+
+#include <unistd.h>
 
 namespace Ptv::IRay {
 
@@ -30,44 +33,73 @@ bool liesInside(const QString& path, const QString& folder)
     return path.startsWith(folder + QLatin1Char('/')) && !path.contains(QLatin1String("/../"));
 }
 
-/// Writes the source file's bytes beside the target and renames them into
-/// place once every byte is on disk; the target is untouched on failure.
-bool transferFile(const QString& source, const QString& target)
+/// Copies the source file's bytes into a new file beside the target, every
+/// byte on disk; the new file's path, empty on failure (nothing left).
+QString stageFile(const QString& source, const QString& target)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
-        return false;
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
+        return QString();
+    QFile out;
+    for (int n = 0; !out.isOpen() && n < 100; ++n) {
+        out.setFileName(target + QStringLiteral(".part") + QString::number(n));
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            out.setFileName(QString());
+    }
+    if (!out.isOpen())
+        return QString();
+    const QString staged = out.fileName();
+    bool written = true;
     char buffer[65536];
     for (;;) {
         const qint64 read = in.read(buffer, sizeof(buffer));
-        if (read < 0) {
-            out.cancelWriting();
-            return false;
-        }
-        if (read == 0)
+        if (read <= 0) {
+            written = read == 0;
             break;
+        }
         if (out.write(buffer, read) != read) {
-            out.cancelWriting();
-            return false;
+            written = false;
+            break;
         }
     }
-    if (in.size() != out.pos() || !out.flush()) {
-        out.cancelWriting();
-        return false;
+    written = written && in.size() == out.pos() && out.flush() && ::fsync(out.handle()) == 0;
+    out.close();
+    if (!written || out.error() != QFileDevice::NoError) {
+        QFile::remove(staged);
+        return QString();
     }
-    return out.commit();
+    return staged;
 }
 
+/// The folders a file's parent needs that do not exist yet, outermost
+/// first.
+QStringList missingFolders(const QString& file)
+{
+    QStringList missing;
+    for (QString folder = QFileInfo(file).absolutePath(); !QFileInfo::exists(folder);
+         folder = QFileInfo(folder).absolutePath())
+        missing.prepend(folder);
+    return missing;
+}
+
+/// Whether a line has the shape of a version line, "mdl" and a number of
+/// two parts or more, whatever those parts hold; "mdl 1;" has not and is
+/// an ordinary line.
+bool looksLikeVersionLine(const std::string& line)
+{
+    std::string text = trim(line);
+    std::replace(text.begin(), text.end(), '\t', ' ');
+    if (!text.starts_with("mdl "))
+        return false;
+    const std::vector<std::string> parts = splitString(text, ' ');
+    return parts.size() >= 2 && splitString(parts[1], '.').size() >= 2;
+}
+
+/// A version line whose numbers cannot be read.
 bool hasMalformedVersionLine(const std::vector<std::string>& lines)
 {
     for (const std::string& line : lines) {
-        const std::size_t begin = line.find_first_not_of(" \t");
-        if (begin == std::string::npos || line.compare(begin, 4, "mdl ") != 0)
-            continue;
-        if (!MDLModuleParser::isVersionLine(line))
+        if (looksLikeVersionLine(line) && !MDLModuleParser::isVersionLine(line))
             return true;
     }
     return false;
@@ -111,7 +143,11 @@ bool MDLModuleSaver::save(const std::shared_ptr<MDLModule>& module, const std::s
         removeRecursively(tempFolder);
         return false;
     }
-    return transferTemporaryFolder(tempFile, path);
+    std::string why;
+    if (transferTemporaryFolder(tempFile, path, &why))
+        return true;
+    log("Fail to save the module to '" + path + "': " + why, 1);
+    return false;
 }
 
 bool MDLModuleSaver::processWorkingCopy(const std::string& workingFile) const
@@ -139,8 +175,16 @@ std::string MDLModuleSaver::makeTemporaryFilePath(const std::string& path)
     if (!getAbsoluteDirPath(path, folder) || !getFileName(path, fileName) || fileName.empty()
         || !getAbsoluteFilePath(folder, ".temp", base))
         return std::string();
+    // Any entry of the name is passed over (a stray file as well as a
+    // folder), and so is the target itself when it bears the name.
+    std::string target;
+    getAbsoluteFilePath(folder, fileName, target);
+    const auto taken = [&target](const std::string& candidate) {
+        const QFileInfo entry(QString::fromStdString(candidate));
+        return entry.exists() || entry.isSymLink() || candidate == target;
+    };
     std::string candidate = base;
-    for (int n = 0; dirExists(candidate); ++n)
+    for (int n = 0; taken(candidate); ++n)
         candidate = base + "_" + std::to_string(n);
     if (!makePath(candidate))
         return std::string();
@@ -150,20 +194,25 @@ std::string MDLModuleSaver::makeTemporaryFilePath(const std::string& path)
     return result;
 }
 
-bool MDLModuleSaver::transferTemporaryFolder(const std::string& tempFile, const std::string& target)
+bool MDLModuleSaver::transferTemporaryFolder(const std::string& tempFile, const std::string& target,
+                                            std::string* failure)
 {
-    if (tempFile.empty() || target.empty())
+    const auto fail = [failure](const std::string& why) {
+        if (failure)
+            *failure = why;
         return false;
+    };
+    if (tempFile.empty() || target.empty())
+        return fail("no working file or no target");
     std::string sourceFolderText;
     std::string targetFolderText;
     if (!getAbsoluteDirPath(tempFile, sourceFolderText) || !getAbsoluteDirPath(target, targetFolderText))
-        return false;
+        return fail("no folder for '" + target + "'");
     const QString sourceFolder = QDir::cleanPath(QString::fromStdString(sourceFolderText));
     const QString targetFolder = QDir::cleanPath(QString::fromStdString(targetFolderText));
     const QString moduleFile = QFileInfo(QString::fromStdString(tempFile)).fileName();
 
-    // Every file of the working folder, the module itself last: a failure
-    // leaves the previous module in place.
+    // Every file of the working folder, the module itself last.
     QStringList files;
     QDirIterator it(sourceFolder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks,
                     QDirIterator::Subdirectories);
@@ -174,20 +223,59 @@ bool MDLModuleSaver::transferTemporaryFolder(const std::string& tempFile, const 
             return b == moduleFile;
         return a < b;
     });
-    bool result = QDir().mkpath(targetFolder);
+
+    // First every file is written beside its target, then each replaces
+    // its target. A failure before the replacing removes what this
+    // transfer wrote and leaves the target folder as it was.
+    std::vector<std::pair<QString, QString>> staged; // staged file, target
+    QStringList madeFolders;
+    std::string why;
     for (const QString& relative : files) {
-        if (!result)
-            break;
         const QString destination = QDir::cleanPath(QDir(targetFolder).filePath(relative));
         if (!liesInside(destination, targetFolder)) {
-            result = false;
+            why = "'" + relative.toStdString() + "' lies outside '" + targetFolder.toStdString() + "'";
             break;
         }
-        result = QDir().mkpath(QFileInfo(destination).absolutePath())
-            && transferFile(QDir(sourceFolder).filePath(relative), destination);
+        const QFileInfo existing(destination);
+        if ((existing.exists() || existing.isSymLink()) && !existing.isFile()) {
+            why = "'" + destination.toStdString() + "' is not a file";
+            break;
+        }
+        const QStringList missing = missingFolders(destination);
+        if (!QDir().mkpath(QFileInfo(destination).absolutePath())) {
+            why = "cannot make the folder of '" + destination.toStdString() + "'";
+            break;
+        }
+        madeFolders << missing;
+        const QString part = stageFile(QDir(sourceFolder).filePath(relative), destination);
+        if (part.isEmpty()) {
+            why = "cannot write '" + destination.toStdString() + "'";
+            break;
+        }
+        staged.emplace_back(part, destination);
+    }
+    bool result = why.empty();
+    for (const auto& [part, destination] : staged) {
+        if (!result) {
+            QFile::remove(part);
+            continue;
+        }
+        std::error_code error;
+        std::filesystem::rename(part.toStdString(), destination.toStdString(), error);
+        if (error) {
+            QFile::remove(part);
+            why = "cannot replace '" + destination.toStdString() + "': " + error.message();
+            result = false;
+        }
+    }
+    // Folders this transfer made go again when they stayed empty (a failed
+    // replacement leaves the files replaced before it).
+    if (!result) {
+        for (auto folder = madeFolders.crbegin(); folder != madeFolders.crend(); ++folder)
+            QDir().rmdir(*folder);
     }
     removeRecursively(sourceFolder.toStdString());
-    return result;
+    return result ? true : fail(why);
 }
 
 std::string MDLModuleSaver::makeMaterialIdentifier(const std::string& name)

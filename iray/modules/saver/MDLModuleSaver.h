@@ -2,6 +2,8 @@
 
 #include "iray/modules/saver/AnnotationRecord.h"
 
+#include <QPointer>
+
 #include <array>
 #include <memory>
 #include <string>
@@ -80,13 +82,17 @@ public:
     void setPasses(std::array<PassList, 2> passes) { m_passes = std::move(passes); }
 
     /// The working copy of a target: its file name inside the first of
-    /// ".temp", ".temp_0", ".temp_1", ... that does not exist beside it,
-    /// made on the way; empty on failure.
+    /// ".temp", ".temp_0", ".temp_1", ... that names no entry beside it
+    /// and is not the target itself, made on the way; empty on failure.
     static std::string makeTemporaryFilePath(const std::string& path);
-    /// Copies the working folder's files over the target's folder (each
-    /// written beside its target, flushed and renamed into place), then
-    /// removes the working folder; the copy result.
-    static bool transferTemporaryFolder(const std::string& tempFile, const std::string& target);
+    /// Copies the working folder's files over the target's folder, then
+    /// removes the working folder; the copy result. Every file is first
+    /// written whole beside its target, then each replaces its target, the
+    /// module last: a file that cannot be written (or a target that is no
+    /// file) removes what was written and leaves the target folder as it
+    /// was. `failure`, when given, receives why it failed.
+    static bool transferTemporaryFolder(const std::string& tempFile, const std::string& target,
+                                        std::string* failure = nullptr);
     /// "material" for an empty name; blanks become '_'; "material_" in front
     /// of a name that does not begin with a letter.
     static std::string makeMaterialIdentifier(const std::string& name);
@@ -156,7 +162,9 @@ public:
     bool findParameterPaths(rsdk::ITransaction* transaction, const DefinitionInstance& material,
                             const std::vector<ExposedParameter>& parameters,
                             std::vector<ExposedParameter>& out) const;
-    /// The recursive step of the search below one element.
+    /// The search below one element: every element once, the first path
+    /// met for one reachable along several, a call cycle logged and not
+    /// followed; false when the element has no argument list.
     bool findParameterPath(rsdk::ITransaction* transaction, const rsdk::IScene_element* element,
                            const ExposedParameter& parameter, const std::string& pathSoFar,
                            std::vector<ExposedParameter>& out) const;
@@ -185,9 +193,11 @@ public:
     static std::string moduleCreationMessage(int code, const std::string& moduleName);
 
 private:
+    class ParameterPathWalk;
+
     void log(const std::string& text, int level) const;
 
-    Context* m_context = nullptr;
+    QPointer<Context> m_context;
     std::array<PassList, 2> m_passes;
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointer>
+
 #include <memory>
 
 namespace Ptv::IRay {
@@ -22,7 +24,7 @@ public:
     /// Releases the definition, then the module.
     ~MaterialPreset();
 
-    Context* context = nullptr;
+    QPointer<Context> context;
     std::shared_ptr<MDLModule> module;
     std::shared_ptr<MaterialDefinition> materialDefinition;
 };

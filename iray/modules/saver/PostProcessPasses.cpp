@@ -235,7 +235,10 @@ public:
         std::string base;
         std::string textureDir;
         getAbsoluteDirPath(modulePath, moduleDir);
-        getBaseName(modulePath, base);
+        // The folder is named after the whole file name without its
+        // extension: modules "wood.v1.mdl" and "wood.v2.mdl" of one folder
+        // keep their textures apart.
+        base = QFileInfo(QString::fromStdString(modulePath)).completeBaseName().toStdString();
         getAbsoluteFilePath(moduleDir, base, textureDir);
         makePath(textureDir);
         const QString workingFolder = QDir::cleanPath(QString::fromStdString(moduleDir));
@@ -291,12 +294,8 @@ private:
         const QString fileName = info.fileName();
         if (fileName.isEmpty() || fileName == QLatin1String(".") || fileName == QLatin1String(".."))
             return std::string();
-        QString candidate = fileName;
-        for (int n = 1; taken.count(candidate.toStdString()); ++n) {
-            const QString suffix = info.completeSuffix();
-            const QString stem = suffix.isEmpty() ? fileName : fileName.left(fileName.size() - suffix.size() - 1);
-            candidate = stem + QLatin1Char('_') + QString::number(n) + (suffix.isEmpty() ? QString() : "." + suffix);
-        }
+        const QString candidate = QString::fromStdString(makeDistinctFileName(
+            fileName.toStdString(), [&taken](const std::string& name) { return taken.count(name) > 0; }));
         const QString target = QDir(textureFolder).filePath(candidate);
         // The name is a file name alone: the target stays in the folder.
         if (QFileInfo(target).absolutePath() != textureFolder)

@@ -109,6 +109,12 @@ public:
         });
     }
 
+    bool hold_renders(bool hold, bool cancelEnds) override
+    {
+        return withScene([&](SceneState& scene) { scene.renderHold.set(hold, cancelEnds); });
+    }
+    std::size_t render_calls() const override { return read(&Counters::renderCalls); }
+
     // The control lives as long as the library; references do not count.
     std::uint32_t retain() const override { return 1; }
     std::uint32_t release() const override { return 1; }

@@ -91,6 +91,7 @@ public:
             return -3;
         if (!transaction->is_open())
             return -2;
+        ++m_state->counters->renderCalls;
         int scripted = 0;
         if (Library::get().takeScript("IRender_context::render", scripted))
             return scripted;
@@ -103,6 +104,7 @@ public:
             return -3;
         if (m_running.exchange(true))
             return -2;
+        ++m_state->counters->renderCalls;
         int scripted = 0;
         if (Library::get().takeScript("IRender_context::render_async", scripted) && scripted != 0) {
             m_running = false;
@@ -113,9 +115,12 @@ public:
                      target = Handle<IRender_target_base>::retained(target),
                      ready = Handle<IReady_callback>::retained(ready),
                      callback = Handle<IProgress_callback>::retained(callback)] {
-            std::int32_t result = -1;
-            if (!m_cancelled)
-                result = transaction->is_open() ? renderFrame(transaction.get(), target.get(), callback.get()) : -2;
+            m_scene->renderHold.wait(m_cancelled);
+            // A transaction ended under the update refuses it, cancelled or
+            // not.
+            std::int32_t result = -2;
+            if (transaction->is_open())
+                result = m_cancelled ? -1 : renderFrame(transaction.get(), target.get(), callback.get());
             int scripted = 0;
             if (Library::get().takeScript("IReady_callback::ready", scripted))
                 result = scripted;
@@ -130,6 +135,7 @@ public:
         if (!m_running)
             return -1;
         m_cancelled = true;
+        m_scene->renderHold.wake();
         return 0;
     }
 

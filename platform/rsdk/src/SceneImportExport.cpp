@@ -230,36 +230,42 @@ bool readModuleSource(const std::string& fileName, std::string& text)
     return true;
 }
 
-/// Copies the files of the module's relative `texture_2d("...")` paths from
-/// beside its source to beside the exported file, as the export of a module
-/// with "recurse" writes its resources. Paths that climb out of the folder
-/// ("..") or are absolute are left where they are.
-void exportTextures(const std::string& source, const std::string& moduleFile, const std::string& exportFile)
+/// Copies the files of the module's relative resource paths (textures of
+/// every shape, light profiles, BSDF measurements) from beside its source to
+/// beside the exported file, at the same relative paths, as the export of a
+/// module with "recurse" writes its resources: the exported text refers to
+/// them where they are copied. Paths that climb out of the folder ("..")
+/// or are absolute are left where they are, and so are their references.
+void exportResources(const std::string& source, const std::string& moduleFile, const std::string& exportFile)
 {
     namespace fs = std::filesystem;
-    const std::string prefix = "texture_2d(\"";
-    std::size_t at = 0;
-    while ((at = source.find(prefix, at)) != std::string::npos) {
-        at += prefix.size();
-        const std::size_t end = source.find('"', at);
-        if (end == std::string::npos)
-            break;
-        const fs::path relative(source.substr(at, end - at));
-        at = end;
-        if (relative.empty() || relative.is_absolute() || relative.string().front() == '/')
-            continue;
-        bool climbs = false;
-        for (const auto& part : relative)
-            climbs = climbs || part == "..";
-        if (climbs)
-            continue;
-        const fs::path from = fs::path(moduleFile).parent_path() / relative;
-        const fs::path to = fs::path(exportFile).parent_path() / relative;
-        std::error_code error;
-        if (!fs::is_regular_file(from, error))
-            continue;
-        fs::create_directories(to.parent_path(), error);
-        fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
+    static const char* const constructors[] = {"texture_2d(\"",    "texture_3d(\"",    "texture_cube(\"",
+                                               "texture_ptex(\"",  "light_profile(\"", "bsdf_measurement(\""};
+    for (const char* constructor : constructors) {
+        const std::string prefix = constructor;
+        std::size_t at = 0;
+        while ((at = source.find(prefix, at)) != std::string::npos) {
+            at += prefix.size();
+            const std::size_t end = source.find('"', at);
+            if (end == std::string::npos)
+                break;
+            const fs::path relative(source.substr(at, end - at));
+            at = end;
+            if (relative.empty() || relative.is_absolute() || relative.string().front() == '/')
+                continue;
+            bool climbs = false;
+            for (const auto& part : relative)
+                climbs = climbs || part == "..";
+            if (climbs)
+                continue;
+            const fs::path from = fs::path(moduleFile).parent_path() / relative;
+            const fs::path to = fs::path(exportFile).parent_path() / relative;
+            std::error_code error;
+            if (!fs::is_regular_file(from, error))
+                continue;
+            fs::create_directories(to.parent_path(), error);
+            fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
+        }
     }
 }
 
@@ -316,7 +322,7 @@ public:
             result->outcome.fail(4, "cannot write file '" + path + "'");
             return result;
         }
-        exportTextures(source, moduleFile, path);
+        exportResources(source, moduleFile, path);
         return result;
     }
     const IExport_result* export_scene(ITransaction* transaction, const char* uri, const char* rootgroup,

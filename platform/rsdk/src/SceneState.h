@@ -7,6 +7,8 @@
 #include "platform/rsdk/Remote.h"
 #include "platform/rsdk/src/Worker.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -37,9 +39,49 @@ struct ClusterRecord
     bool ready = true;
 };
 
+/// The test control's hold on asynchronous renders (see
+/// `IControl::hold_renders`).
+class RenderHold
+{
+public:
+    void set(bool hold, bool cancelEnds)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_hold = hold;
+            m_cancelEnds = cancelEnds;
+        }
+        m_changed.notify_all();
+    }
+    /// Waits while renders are held, unless a cancel ends the hold and the
+    /// render was cancelled.
+    void wait(const std::atomic<bool>& cancelled)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return !m_hold || (m_cancelEnds && cancelled); });
+    }
+    /// A render was cancelled: its wait looks again.
+    void wake()
+    {
+        { std::lock_guard lock(m_mutex); }
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_hold = false;
+    bool m_cancelEnds = false;
+};
+
 struct SceneState
 {
+    /// A held render lets go before the render thread is joined.
+    ~SceneState() { renderHold.set(false, false); }
+
     std::mutex mutex;
+    /// Declared before the threads: it outlives the render that waits in it.
+    RenderHold renderHold;
     /// Threads of their own for cluster notifications, for bridge session
     /// callbacks and for asynchronous renders, so that a callback the
     /// program blocks in does not hold up the others.

@@ -25,6 +25,7 @@ struct Counters
     std::atomic<std::size_t> transactionsAborted{0};
     std::atomic<std::size_t> elementsStored{0};
     std::atomic<std::size_t> elementsRemoved{0};
+    std::atomic<std::size_t> renderCalls{0};
 };
 
 struct SdkState

@@ -112,10 +112,7 @@ protected:
                                               const QString&) {
             return std::make_unique<BuilderRecordingModifier>(description, calls, throwingParameter);
         });
-        graph = new Graph();
-        graph->identifier.setValueNoHistory("g");
-        graph->uid.setValueNoHistory(20);
-        pkg.package->content.pushBackNoHistory(graph);
+        graph = pkg.addGraph();
         controller = CompGraphController::fromGraphBox(CompGraphController::GraphBox(graph));
         ASSERT_NE(controller, nullptr);
         pkg.services.executed.clear();

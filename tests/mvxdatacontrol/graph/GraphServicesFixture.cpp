@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include "data/ModificationContext.h"
+#include "mvxdata/content/Graph.h"
 #include "mvxdata/content/Package.h"
 #include "mvxdata/content/Resource.h"
 #include "mvxdata/content/ResourceScene.h"
@@ -52,6 +53,15 @@ std::string embeddedText(const QByteArray& bytes)
 Package::Package()
 {
     package = services.addPackage("pkg", services.folder.filePath(QStringLiteral("pkg.mvx")));
+}
+
+Ptv::MVXData::Content::Graph* Package::addGraph(const std::string& identifier, unsigned int uid)
+{
+    auto* graph = new Ptv::MVXData::Content::Graph();
+    graph->identifier.setValueNoHistory(identifier);
+    graph->uid.setValueNoHistory(uid);
+    package->content.pushBackNoHistory(graph);
+    return graph;
 }
 
 Resource* Package::addFileResource(const QString& path)

@@ -11,6 +11,7 @@
 #include "../PackagesListFixture.h"
 
 namespace Ptv::MVXData::Content {
+class Graph;
 class Resource;
 class ResourceScene;
 class UVSetMaterialMap;
@@ -35,6 +36,8 @@ class Package
 public:
     Package();
 
+    /// Appends an empty graph with the identifier and uid.
+    Ptv::MVXData::Content::Graph* addGraph(const std::string& identifier = "g", unsigned int uid = 20);
     /// A resource without source whose file path is the given one.
     Ptv::MVXData::Content::Resource* addFileResource(const QString& path);
     /// A resource linked to a copy named by the given file name.

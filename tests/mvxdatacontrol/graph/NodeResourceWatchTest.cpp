@@ -19,6 +19,9 @@
 #include "mvxdatacontrol/graph/CompGraphController.h"
 #include "mvxdatacontrol/graph/InvalidationContext.h"
 #include "mvxdatacontrol/graph/ResourceFileWatch.h"
+#include "mvxdatacontrol/resources/ImageListener.h"
+#include "mvxdatacontrol/resources/ImageResolver.h"
+#include "mvxdatacontrol/resources/ResourceImage.h"
 #include "mvxdatacontrol/resources/ResourceListener.h"
 #include "support/TestSupport.h"
 
@@ -37,10 +40,7 @@ protected:
     {
         ResolverTest::registerResolverCodecs();
         ResourceFileWatch::setNotifyInterval(0);
-        graph = new Graph();
-        graph->identifier.setValueNoHistory("g");
-        graph->uid.setValueNoHistory(20);
-        pkg.package->content.pushBackNoHistory(graph);
+        graph = pkg.addGraph();
         controller = CompGraphController::fromGraphBox(CompGraphController::GraphBox(graph));
         ASSERT_NE(controller, nullptr);
     }
@@ -151,6 +151,45 @@ TEST_F(NodeResourceWatchTest, ABitmapNodeFollowsItsImage)
     *invalidations = 0;
     listenerOf(oak)->setCookedQuality(0.75f);
     EXPECT_EQ(*invalidations, 1);
+}
+
+TEST_F(NodeResourceWatchTest, FollowingABitmapDecodesNothingUntilItsImageIsRead)
+{
+    ASSERT_TRUE(TestSupport::writeFile(pkg.path("wood.resolvertest"), ResolverTest::testCodecFile(QByteArray())));
+    Resource* wood = addResource("wood.resolvertest");
+    wood->format.setValueNoHistory("resolvertest");
+    const int before = ResolverTest::testCodecReads;
+    CompFilterNodeController* node = controller->addFilterNode(Ptv::MVXData::Desc::FILTER_BITMAP);
+    ASSERT_NE(node, nullptr);
+    setPath(node, "bitmapresourcepath", UrlTools::getObjectUrl(wood));
+    ASSERT_EQ(node->getWatchedResource().get(), wood);
+    const auto invalidations = countInvalidations(node);
+
+    // Followed, not decoded: a new colour space and a new file still reach
+    // the node.
+    listenerOf(wood)->setColorSpace("linear");
+    EXPECT_GT(*invalidations, 0);
+    *invalidations = 0;
+    settle(50);
+    ASSERT_TRUE(replaceFile(pkg.path("wood.resolvertest"), ResolverTest::testCodecFile("P")));
+    ASSERT_TRUE(waitUntil([&] { return *invalidations > 0; }));
+    EXPECT_EQ(ResolverTest::testCodecReads, before);
+
+    // A reader has it decoded, once; that first decode is no change.
+    *invalidations = 0;
+    const ImageListener::ResolverHandle handle =
+        ImageListener::getOrCreate(ImageListener::ObjectBox(wood))->getImageResolver(Ptv::Core::UVTileCoordinate::invalid());
+    auto* resolver = dynamic_cast<ImageResolver*>(handle->get());
+    ASSERT_NE(resolver, nullptr);
+    EXPECT_EQ(resolver->getResourceImage()->getSize(), QSize(2, 2));
+    EXPECT_TRUE(resolver->isDirectFormat());
+    EXPECT_EQ(ResolverTest::testCodecReads, before + 1);
+    EXPECT_EQ(*invalidations, 0);
+
+    // From then on the image is resolved again at each change.
+    listenerOf(wood)->setColorSpace("srgb");
+    EXPECT_EQ(ResolverTest::testCodecReads, before + 2);
+    EXPECT_GT(*invalidations, 0);
 }
 
 TEST_F(NodeResourceWatchTest, OtherNodesFollowTheContentOfTheirResource)

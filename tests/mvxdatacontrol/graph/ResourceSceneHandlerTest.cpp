@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <QFile>
 #include <QIODevice>
 
 #include "core/MurmurHash3.h"
@@ -139,6 +142,22 @@ TEST_F(ResourceSceneHandlerTest, ContentHashIsMurmurHash3OfTheBytes)
     ASSERT_TRUE(TestSupport::writeFile(pkg.path("present.usd"), "on disk"));
     missing->filepath.setValueNoHistory(pkg.path("present.usd").toStdString());
     EXPECT_EQ(handlerOf(missing)->computeContentHash(), Ptv::Core::murmurHash3x86_32("on disk", 7, 0));
+}
+
+TEST_F(ResourceSceneHandlerTest, ALinkedFileThatIsNotARegularFileIsNeverRead)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pkg.path("pipe.usd")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), pkg.path("zero.usd")));
+    for (const char* name : {"pipe.usd", "zero.usd"}) {
+        SCOPED_TRACE(name);
+        ResourceScene* linked = pkg.addSceneResource("usd", QByteArray());
+        linked->source.setNoHistory(nullptr);
+        linked->filepath.setValueNoHistory(pkg.path(QString::fromLatin1(name)).toStdString());
+        const auto handler = handlerOf(linked);
+        EXPECT_EQ(handler->loadScene(SceneOptions(), loaderMgr(), {}), nullptr);
+        EXPECT_EQ(handler->computeContentHash(), 0u);
+    }
+    EXPECT_TRUE(journal.formats.isEmpty());
 }
 
 TEST_F(ResourceSceneHandlerTest, NewVersionsAreAnnouncedOnlyWhenTheSnapshotChanged)

@@ -3,6 +3,8 @@
 
 #include <QFile>
 
+#include <sys/stat.h>
+
 #include "core/UVTileCoordinate.h"
 #include "data/ModificationContext.h"
 #include "image/core/CachedSurface.h"
@@ -139,6 +141,22 @@ TEST_F(ImageResolverTest, AMissingFileGivesNoImageAndAWarning)
     EXPECT_FALSE(resolverOf(resolve(addResource("t", "bitmap", Source::None, path("text.png"))))
                      .getResourceImage()
                      ->isLoaded());
+}
+
+TEST_F(ImageResolverTest, WhatIsNotARegularFileIsNeverOpened)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe.png")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path("zero.png")));
+    for (const char* name : {"pipe.png", "zero.png"}) {
+        SCOPED_TRACE(name);
+        const QString file = path(QString::fromLatin1(name));
+        for (const Source source : {Source::None, Source::Linked}) {
+            const auto handle = resolve(addResource(name, "bitmap", source, file));
+            EXPECT_FALSE(resolverOf(handle).getResourceImage()->isLoaded());
+            EXPECT_TRUE(s.log->texts(1, QStringLiteral("MVXDataControl/ResourceResolver"))
+                            .contains(QStringLiteral("Unreachable resource: \"%1\" is not a regular file").arg(file)));
+        }
+    }
 }
 
 TEST_F(ImageResolverTest, SwitchingTheSourceServesTheNewBytes)

@@ -17,6 +17,7 @@ namespace ResolverTest {
 using namespace Ptv::Surfaces;
 
 bool testCodecFailsToWrite = false;
+int testCodecReads = 0;
 
 namespace {
 
@@ -64,6 +65,7 @@ public:
     }
     bool read(std::shared_ptr<Surface>& surface, Ptv::Image::Codec::SurfaceCodecOptions* metadata) override
     {
+        ++testCodecReads;
         const QByteArray bytes = m_device->readAll();
         if (bytes.size() < 5 || !bytes.startsWith("RTC1"))
             return false;

@@ -44,6 +44,8 @@ std::vector<float> pixelOf(const Ptv::Surfaces::Surface& surface, std::uint32_t 
 QByteArray testCodecFile(const QByteArray& profile);
 /// When set, the test codec fails to write.
 extern bool testCodecFailsToWrite;
+/// How many times the test codec was asked to decode.
+extern int testCodecReads;
 
 /// An engine whose "sRGB" converts to its default "linear" by halving the
 /// colour channels (so does every ICC profile); "raw" passes through.
