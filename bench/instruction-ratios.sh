@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Counts the instructions of each timed case of the linearity benchmarks at N
-# and at 10N under callgrind, and prints their ratio beside the time limit of
-# 12. Instruction counts do not depend on the machine's caches or on its
+# and at 10N under callgrind, and prints their ratio beside the time limit
+# (12 unless the case names another). Instruction counts do not depend on the machine's caches or on its
 # load: a ratio near 10 says the work is linear, whatever the clock says.
 #
 # Usage: bench/instruction-ratios.sh [CASE-PATTERN]
@@ -19,7 +19,7 @@ if ! command -v valgrind >/dev/null; then
   exit 1
 fi
 
-# benchmark  case  N
+# benchmark  case  N  [limit]
 cases=(
   "data many-moves 2000"
   "data spread-moves 2000"
@@ -73,7 +73,9 @@ cases=(
   "scene_entities chain 1000"
   "scene_entities mesh-entities 1000"
   "root_scene_sync layer-entities 500"
+  "root_scene_sync same-named-lights 1000 15"
   "mesh_preparation prepare-for-usd 100000"
+  "mesh_preparation one-face 10000 15"
 )
 
 work="$(mktemp -d)"
@@ -92,7 +94,8 @@ count() {
 
 printf '%-20s %-24s %14s %16s %7s\n' benchmark case "instr. at N" "instr. at 10N" ratio
 for entry in "${cases[@]}"; do
-  read -r bench name size <<<"$entry"
+  read -r bench name size limit <<<"$entry"
+  limit="${limit:-12}"
   [[ -n "$pattern" && "$bench $name" != *$pattern* ]] && continue
   binary="$build/bench/bench_$bench"
   if [ ! -x "$binary" ]; then
@@ -102,5 +105,5 @@ for entry in "${cases[@]}"; do
   small="$(count "$binary" "$name" "$size")"
   large="$(count "$binary" "$name" "$((size * 10))")"
   ratio="$(awk -v a="$small" -v b="$large" 'BEGIN { if (a > 0) printf "%.2f", b / a; else print "-" }')"
-  printf '%-20s %-24s %14s %16s %7s (time limit 12)\n' "$bench" "$name" "$small" "$large" "$ratio"
+  printf '%-20s %-24s %14s %16s %7s (time limit %s)\n' "$bench" "$name" "$small" "$large" "$ratio" "$limit"
 done

@@ -4,6 +4,12 @@
 // Limit: N = 1,000,000 within 12 times N = 100,000. The summary also tells
 // the peak resident memory of the process after the largest run, beside the
 // bytes of the source mesh's arrays.
+// One face: `prepareMeshForUSD` of a mesh of one face of N vertices with
+// vertex UVs "st", a jagged circle: every other vertex is pulled in by half
+// the spacing of the vertices (half of them reflex). Limit: N = 100,000
+// within 15 times N = 10,000: the ear clipping looks at the reflex vertices
+// near each ear only, and the normals of the many corners of one vertex in
+// a flat region are summed once.
 //
 // Run: bench_mesh_preparation                 (Google Benchmark runs, then a summary)
 //      bench_mesh_preparation --summary-only  (the summary alone)
@@ -24,6 +30,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -108,6 +115,53 @@ double prepareGrid(int n)
     return seconds;
 }
 
+/// Seconds `prepareMeshForUSD` of one face of n vertices (a jagged circle)
+/// takes.
+double prepareOneFace(int n)
+{
+    const UsdStageRefPtr sourceStage = UsdStage::CreateInMemory();
+    const UsdStageRefPtr targetStage = UsdStage::CreateInMemory();
+    VtArray<GfVec3f> points;
+    VtArray<GfVec2f> uvs;
+    VtArray<int> indices;
+    points.reserve(size_t(n));
+    uvs.reserve(size_t(n));
+    indices.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        const double angle = 2.0 * 3.14159265358979323846 * double(i) / double(n);
+        const double radius = i % 2 == 0 ? 1.0 : 1.0 - 3.14159265358979323846 / double(n);
+        const float x = float(radius * std::cos(angle));
+        const float y = float(radius * std::sin(angle));
+        points.push_back(GfVec3f(x, y, 0.0f));
+        uvs.push_back(GfVec2f(0.5f * x + 0.5f, 0.5f * y + 0.5f));
+        indices.push_back(i);
+    }
+    const UsdGeomMesh source = UsdGeomMesh::Define(sourceStage, SdfPath("/Face"));
+    source.CreatePointsAttr().Set(points);
+    source.CreateFaceVertexCountsAttr().Set(VtArray<int>{n});
+    source.CreateFaceVertexIndicesAttr().Set(indices);
+    UsdGeomPrimvarsAPI(source.GetPrim())
+        .CreatePrimvar(TfToken("st"), SdfValueTypeNames->TexCoord2fArray, UsdGeomTokens->vertex)
+        .Set(uvs);
+    UsdGeomMesh target = UsdGeomMesh::Define(targetStage, SdfPath("/Face"));
+    Ptv::Bench::TimedRegion region;
+    Ptv::MeshProcessing::prepareMeshForUSD(source, target, {}, false, UsdTimeCode::Default(), {});
+    const double seconds = region.seconds();
+    VtArray<int> counts;
+    target.GetFaceVertexCountsAttr().Get(&counts);
+    if (counts.size() != size_t(n - 2)) {
+        std::fprintf(stderr, "the target has %zu triangles, not %d\n", counts.size(), n - 2);
+        std::exit(1);
+    }
+    return seconds;
+}
+
+void BM_PrepareOneFace(benchmark::State& state)
+{
+    Ptv::Bench::runTimedItems(state, prepareOneFace);
+}
+BENCHMARK(BM_PrepareOneFace)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_PrepareMeshForUSD(benchmark::State& state)
 {
     Ptv::Bench::runTimedItems(state, prepareGrid);
@@ -125,7 +179,7 @@ long peakResidentKilobytes()
 
 int main(int argc, char** argv)
 {
-    if (Ptv::Bench::runOnceIfAsked(argc, argv, {{"prepare-for-usd", prepareGrid}}))
+    if (Ptv::Bench::runOnceIfAsked(argc, argv, {{"prepare-for-usd", prepareGrid}, {"one-face", prepareOneFace}}))
         return 0;
     Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
     constexpr int n = 100000;
@@ -135,5 +189,6 @@ int main(int argc, char** argv)
                 small * 1000, 10 * n, large * 1000, large / small);
     std::printf("peak resident memory after N=%d: %.1f MB (source arrays %.1f MB)\n", 10 * n,
                 double(peakResidentKilobytes()) / 1024.0, double(GridMeshes(10 * n).sourceBytes) / 1048576.0);
+    Ptv::Bench::printScaling({.name = "one-face", .largeRuns = 2, .limit = 15}, 10000, prepareOneFace);
     return 0;
 }

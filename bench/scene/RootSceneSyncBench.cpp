@@ -6,6 +6,11 @@
 //    (by its layer and by the root), so synchronisers are found through
 //    tables by entity and by path, and a visibility notice reaches only the
 //    watch of its own path.
+//  - same-named-lights: N point-light entities of one name added to the
+//    "light" layer, then removed. Limit: N = 10,000 within 15 times
+//    N = 1,000. Each takes a prim of its own (Lamp_0, Lamp_1, ...): the
+//    next free number of a parent and name is remembered, not searched
+//    from 0.
 //
 // Run: bench_root_scene_sync                 (Google Benchmark runs, then a summary)
 //      bench_root_scene_sync --summary-only  (the summary alone)
@@ -77,6 +82,33 @@ double layerEntities(int n)
     return seconds;
 }
 
+/// Seconds adding and removing n point lights named "Lamp" take.
+double sameNamedLights(int n)
+{
+    const std::shared_ptr<Scene> root = Scene::createRootScene();
+    const std::shared_ptr<Scene> light = root->getLayerScene(Scene::LightLayer);
+    std::vector<Entity::SPtr> lights;
+    for (int i = 0; i < n; ++i)
+        lights.push_back(std::make_shared<Entity>(QStringLiteral("Lamp"), new Ptv::SceneGraph::LocationComponent(),
+                                                  nullptr, new Ptv::SceneGraph::LightingComponent(), nullptr));
+    Ptv::Bench::TimedRegion region;
+    light->addEntities(lights);
+    const Ptv::Usd::SdfPath last = root->getUSDPrimPathForEntity(lights.back());
+    light->removeEntities(lights);
+    const double seconds = region.seconds();
+    if (last != Ptv::Usd::SdfPath("/root/Lamp_" + std::to_string(n - 1)) || !light->getEntities().empty()) {
+        std::fprintf(stderr, "the last light is at %s, or lights are left\n", last.GetString().c_str());
+        std::exit(1);
+    }
+    return seconds;
+}
+
+void BM_SameNamedLights(benchmark::State& state)
+{
+    Ptv::Bench::runTimedItems(state, sameNamedLights);
+}
+BENCHMARK(BM_SameNamedLights)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_LayerEntities(benchmark::State& state)
 {
     Ptv::Bench::runTimedItems(state, layerEntities);
@@ -88,9 +120,11 @@ BENCHMARK(BM_LayerEntities)->Arg(500)->Arg(5000)->UseManualTime()->Unit(benchmar
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (Ptv::Bench::runOnceIfAsked(argc, argv, {{"layer-entities", layerEntities}}))
+    if (Ptv::Bench::runOnceIfAsked(argc, argv,
+                                   {{"layer-entities", layerEntities}, {"same-named-lights", sameNamedLights}}))
         return 0;
     Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
     Ptv::Bench::printScaling({.name = "layer-entities"}, 500, layerEntities);
+    Ptv::Bench::printScaling({.name = "same-named-lights", .limit = 15}, 1000, sameNamedLights);
     return 0;
 }

@@ -432,11 +432,11 @@ void printScaling(const ScalingLine& line, int n, const std::function<double(int
     const double small = leastOf(5, [&run, n] { return run(n); });
     const double large = leastOf(line.largeRuns, [&run, n] { return run(10 * n); });
     if (line.labelled) {
-        std::printf("%-*s N=%d: %8.2f ms   N=%d: %8.2f ms   ratio %.1f (limit 12)\n", line.nameWidth, line.name, n,
-                    small * 1000, 10 * n, large * 1000, large / small);
+        std::printf("%-*s N=%d: %8.2f ms   N=%d: %8.2f ms   ratio %.1f (limit %d)\n", line.nameWidth, line.name, n,
+                    small * 1000, 10 * n, large * 1000, large / small, line.limit);
     } else {
-        std::printf("%-*s N=%-6d %10.3f ms   N=%-6d %10.3f ms   ratio %.1f (limit 12)\n", line.nameWidth, line.name,
-                    n, small * 1000, 10 * n, large * 1000, large / small);
+        std::printf("%-*s N=%-6d %10.3f ms   N=%-6d %10.3f ms   ratio %.1f (limit %d)\n", line.nameWidth, line.name,
+                    n, small * 1000, 10 * n, large * 1000, large / small, line.limit);
     }
 }
 

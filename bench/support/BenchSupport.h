@@ -166,10 +166,12 @@ struct ScalingLine
     int nameWidth = 18;
     bool labelled = false;
     int largeRuns = 5;
+    /// The ratio the case must stay within.
+    int limit = 12;
 };
 
 /// Prints the least seconds of `run` (which times itself) at n, of five
-/// runs, and at 10n, with their ratio against the linear limit of 12.
+/// runs, and at 10n, with their ratio against the line's limit.
 void printScaling(const ScalingLine& line, int n, const std::function<double(int)>& run);
 
 /// Runs the benchmarks that the command line selects.

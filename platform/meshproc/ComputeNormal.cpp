@@ -4,7 +4,10 @@
 #include "platform/meshproc/MeshOperations.h"
 #include "platform/meshproc/RowWelder.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace Ptv::MeshProc {
 
@@ -103,25 +106,53 @@ AttributeId compute_normal(SurfaceMesh32f& mesh, float featureAngle, std::span<c
         if (v < vertices)
             isCone[v] = 1;
 
-    // Each corner's normal goes straight into the welded value rows.
+    // The weighted sum over the corners around v whose facet normal lies
+    // within the feature angle of `own` (and over corner c itself).
     const float cosThreshold = std::cos(featureAngle);
+    const auto sumAround = [&](uint32_t v, uint32_t c, const Eigen::Vector3f& own) {
+        Vec3 sum = Vec3::Zero();
+        for (uint32_t k = firstCorner[v]; k < firstCorner[v + 1]; ++k) {
+            const uint32_t other = cornersAround[k];
+            const Eigen::Vector3f& normal = facetNormals[cornerFacet[other]];
+            if (other == c || own.dot(normal) >= cosThreshold)
+                sum += double(weights[other]) * normal.cast<double>();
+        }
+        return sum;
+    };
+    // Corners of one vertex whose facets share a normal (a flat region
+    // around a vertex of many facets) take the same sum: it is made once
+    // per distinct normal, not once per corner.
+    std::vector<Eigen::Vector3f> cornerNormals(corners);
+    std::vector<std::pair<Eigen::Vector3f, Vec3>> sums;
+    for (uint32_t v = 0; v < vertices; ++v) {
+        sums.clear();
+        for (uint32_t k = firstCorner[v]; k < firstCorner[v + 1]; ++k) {
+            const uint32_t c = cornersAround[k];
+            const Eigen::Vector3f& own = facetNormals[cornerFacet[c]];
+            Vec3 sum = Vec3::Zero();
+            if (isCone[v]) {
+                // Each corner keeps its facet's normal.
+            } else if (!(own.dot(own) >= cosThreshold)) {
+                // The corner counts itself only through being itself.
+                sum = sumAround(v, c, own);
+            } else {
+                const auto known =
+                    std::find_if(sums.begin(), sums.end(), [&own](const auto& entry) { return entry.first == own; });
+                if (known != sums.end()) {
+                    sum = known->second;
+                } else {
+                    sum = sumAround(v, c, own);
+                    sums.emplace_back(own, sum);
+                }
+            }
+            const double length = sum.norm();
+            cornerNormals[c] = length > 0 && std::isfinite(length) ? Eigen::Vector3f((sum / length).cast<float>()) : own;
+        }
+    }
     RowWelder<float> welder(3, vertices);
     std::vector<uint32_t> indices(corners);
     for (uint32_t c = 0; c < corners; ++c) {
-        const Eigen::Vector3f& own = facetNormals[cornerFacet[c]];
-        const uint32_t v = mesh.get_corner_vertex(c);
-        Vec3 sum = Vec3::Zero();
-        if (!isCone[v]) {
-            for (uint32_t k = firstCorner[v]; k < firstCorner[v + 1]; ++k) {
-                const uint32_t other = cornersAround[k];
-                const Eigen::Vector3f& normal = facetNormals[cornerFacet[other]];
-                if (other == c || own.dot(normal) >= cosThreshold)
-                    sum += double(weights[other]) * normal.cast<double>();
-            }
-        }
-        const double length = sum.norm();
-        const Eigen::Vector3f n = length > 0 && std::isfinite(length) ? Eigen::Vector3f((sum / length).cast<float>())
-                                                                       : own;
+        const Eigen::Vector3f& n = cornerNormals[c];
         const float row[] = {n.x(), n.y(), n.z()};
         indices[c] = welder.insert(row);
     }

@@ -1,12 +1,17 @@
 // triangulate_polygonal_facets: ear clipping of each polygon projected on
-// the plane of its Newell normal.
+// the plane of its Newell normal, with the reflex vertices in a grid so that
+// a face of many vertices takes about linear time.
 
 #include "platform/meshproc/MeshGeometry.h"
 #include "platform/meshproc/MeshOperations.h"
 
 #include <Eigen/Core>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
 
 namespace Ptv::MeshProc {
 
@@ -24,44 +29,248 @@ bool insideTriangle(const Point2& p, const Point2& a, const Point2& b, const Poi
     return cross2(a, b, p) >= 0 && cross2(b, c, p) >= 0 && cross2(c, a, p) >= 0;
 }
 
-// Appends the triangles of one polygon as triples of positions in
-// `points` (counter-clockwise in the projection).
-void clipEars(const std::vector<Point2>& points, std::vector<uint32_t>& triangles)
+/// The greatest `cross2(o, a, p)` over the points p of the box, as the
+/// floating-point formula computes it: each of its steps is monotone in
+/// p.x and p.y, so the corner the signs pick bounds every point of the box.
+double maxCross(const Point2& o, const Point2& a, const Point2& low, const Point2& high)
 {
-    std::vector<uint32_t> ring(points.size());
-    for (uint32_t i = 0; i < ring.size(); ++i)
-        ring[i] = i;
-    size_t i = 0;
-    size_t sinceLastEar = 0;
-    while (ring.size() > 3) {
-        const size_t n = ring.size();
-        const uint32_t prev = ring[(i + n - 1) % n];
-        const uint32_t cur = ring[i % n];
-        const uint32_t next = ring[(i + 1) % n];
-        bool ear = cross2(points[prev], points[cur], points[next]) > 0;
-        for (size_t k = 0; ear && k < n; ++k) {
-            const uint32_t other = ring[k];
-            if (other == prev || other == cur || other == next)
-                continue;
-            if (points[other] == points[prev] || points[other] == points[cur] || points[other] == points[next])
-                continue;
-            if (insideTriangle(points[other], points[prev], points[cur], points[next]))
-                ear = false;
+    const double ax = a.x() - o.x();
+    const double ay = a.y() - o.y();
+    const double py = ax >= 0 ? high.y() : low.y();
+    const double px = ay >= 0 ? low.x() : high.x();
+    return ax * (py - o.y()) - ay * (px - o.x());
+}
+
+/// The reflex (not strictly convex) vertices of a polygon being clipped,
+/// for the ear test: for a simple polygon only a reflex vertex can lie in
+/// the triangle of a convex vertex without a reflex one lying there as
+/// well, so the convex vertices need no looking at. The vertices reflex at
+/// the start sit in a two-dimensional tree (an array split at its median,
+/// x and y in turn) that keeps the bounds and the number of live vertices
+/// of each subtree, so that a search passes over subtrees that lie outside
+/// the ear (beyond one of its edges) and over those whose vertices all
+/// turned convex. Clipping an ear of a simple polygon only turns vertices
+/// convex; a vertex that turns reflex later (a polygon that crosses itself)
+/// is kept in a plain list.
+class ReflexIndex
+{
+public:
+    ReflexIndex(const std::vector<Point2>& points, const std::vector<uint32_t>& reflex)
+        : m_points(points)
+        , m_where(points.size(), none)
+    {
+        for (uint32_t v : reflex) {
+            if (points[v].allFinite())
+                m_tree.push_back(v);
+            else
+                addLoose(v);
         }
-        // A polygon without ears (degenerate or self-intersecting) still
-        // has to be split: after a full round, clip wherever we are.
-        if (ear || sinceLastEar >= n) {
-            triangles.insert(triangles.end(), {prev, cur, next});
-            ring.erase(ring.begin() + std::ptrdiff_t(i % n));
-            sinceLastEar = 0;
-            if (i >= ring.size())
-                i = 0;
-        } else {
-            i = (i + 1) % n;
-            ++sinceLastEar;
+        build(0, m_tree.size(), 0);
+        m_live.assign(m_tree.size(), 0);
+        m_low.resize(m_tree.size());
+        m_high.resize(m_tree.size());
+        for (size_t i = 0; i < m_tree.size(); ++i)
+            m_where[m_tree[i]] = uint32_t(i);
+        if (!m_tree.empty())
+            summarise(0, m_tree.size());
+        m_count = reflex.size();
+    }
+
+    void set(uint32_t vertex, bool reflex)
+    {
+        if (reflex == (m_where[vertex] != none))
+            return;
+        if (reflex) {
+            addLoose(vertex);
+            ++m_count;
+            return;
+        }
+        const uint32_t at = m_where[vertex];
+        --m_count;
+        if (at & looseFlag) {
+            const uint32_t slot = at & ~looseFlag;
+            const uint32_t moved = m_loose.back();
+            m_loose[slot] = moved;
+            m_where[moved] = slot | looseFlag;
+            m_loose.pop_back();
+            m_where[vertex] = none;
+            return;
+        }
+        m_where[vertex] = none;
+        // One fewer live vertex in each subtree on the way to it.
+        size_t low = 0;
+        size_t high = m_tree.size();
+        while (low < high) {
+            const size_t mid = low + (high - low) / 2;
+            --m_live[mid];
+            if (at == mid)
+                break;
+            if (at < mid)
+                high = mid;
+            else
+                low = mid + 1;
         }
     }
-    triangles.insert(triangles.end(), {ring[0], ring[1], ring[2]});
+
+    /// Whether a reflex vertex other than the three (by index or by
+    /// position) lies in the closed triangle.
+    bool anyInside(uint32_t a, uint32_t b, uint32_t c) const
+    {
+        if (m_count == 0)
+            return false;
+        const Query query{this, a, b, c};
+        if (std::any_of(m_loose.begin(), m_loose.end(), [&query](uint32_t other) { return query.inside(other); }))
+            return true;
+        return search(query, 0, m_tree.size());
+    }
+
+private:
+    static constexpr uint32_t none = std::numeric_limits<uint32_t>::max();
+    static constexpr uint32_t looseFlag = 1u << 31;
+
+    struct Query
+    {
+        const ReflexIndex* index;
+        uint32_t a;
+        uint32_t b;
+        uint32_t c;
+
+        /// Whether the box may hold a point of the closed triangle.
+        bool meets(const Point2& low, const Point2& high) const
+        {
+            const std::vector<Point2>& points = index->m_points;
+            const Point2& pa = points[a];
+            const Point2& pb = points[b];
+            const Point2& pc = points[c];
+            return maxCross(pa, pb, low, high) >= 0 && maxCross(pb, pc, low, high) >= 0
+                   && maxCross(pc, pa, low, high) >= 0;
+        }
+
+        bool inside(uint32_t other) const
+        {
+            if (other == a || other == b || other == c)
+                return false;
+            const std::vector<Point2>& points = index->m_points;
+            const Point2& p = points[other];
+            return p != points[a] && p != points[b] && p != points[c]
+                   && insideTriangle(p, points[a], points[b], points[c]);
+        }
+    };
+
+    void addLoose(uint32_t vertex)
+    {
+        m_where[vertex] = uint32_t(m_loose.size()) | looseFlag;
+        m_loose.push_back(vertex);
+    }
+
+    /// Arranges [low, high) so that its middle holds the median along the
+    /// axis of the depth, the smaller half before it and the rest after.
+    void build(size_t low, size_t high, int depth)
+    {
+        if (high - low < 2)
+            return;
+        const size_t mid = low + (high - low) / 2;
+        const int axis = depth % 2;
+        std::nth_element(m_tree.begin() + std::ptrdiff_t(low), m_tree.begin() + std::ptrdiff_t(mid),
+                         m_tree.begin() + std::ptrdiff_t(high), [this, axis](uint32_t u, uint32_t v) {
+                             return m_points[u][axis] < m_points[v][axis];
+                         });
+        build(low, mid, depth + 1);
+        build(mid + 1, high, depth + 1);
+    }
+
+    /// Fills the counts and bounds of the subtree of [low, high).
+    void summarise(size_t low, size_t high)
+    {
+        const size_t mid = low + (high - low) / 2;
+        const Point2& point = m_points[m_tree[mid]];
+        m_live[mid] = 1;
+        m_low[mid] = m_high[mid] = point;
+        for (const auto& [from, to] : {std::pair{low, mid}, std::pair{mid + 1, high}}) {
+            if (from >= to)
+                continue;
+            summarise(from, to);
+            const size_t child = from + (to - from) / 2;
+            m_live[mid] += m_live[child];
+            m_low[mid] = m_low[mid].cwiseMin(m_low[child]);
+            m_high[mid] = m_high[mid].cwiseMax(m_high[child]);
+        }
+    }
+
+    bool search(const Query& query, size_t low, size_t high) const
+    {
+        if (low >= high)
+            return false;
+        const size_t mid = low + (high - low) / 2;
+        if (m_live[mid] == 0 || !query.meets(m_low[mid], m_high[mid]))
+            return false;
+        const uint32_t vertex = m_tree[mid];
+        if (m_where[vertex] == mid && query.inside(vertex))
+            return true;
+        return search(query, low, mid) || search(query, mid + 1, high);
+    }
+
+    const std::vector<Point2>& m_points;
+    /// Each vertex's place: its index in the tree, or in the loose list
+    /// with `looseFlag` set; `none` when it is not reflex.
+    std::vector<uint32_t> m_where;
+    std::vector<uint32_t> m_tree;
+    /// Live vertices and bounds of the subtree whose middle is at each index.
+    std::vector<uint32_t> m_live;
+    std::vector<Point2> m_low;
+    std::vector<Point2> m_high;
+    std::vector<uint32_t> m_loose;
+    size_t m_count = 0;
+};
+
+// Appends the triangles of one polygon as triples of positions in
+// `points` (counter-clockwise in the projection). The polygon is a ring of
+// links; walking it, a convex vertex whose triangle holds no other vertex is
+// clipped and the walk goes on at its successor, any other vertex is passed.
+void clipEars(const std::vector<Point2>& points, std::vector<uint32_t>& triangles)
+{
+    const uint32_t n = uint32_t(points.size());
+    std::vector<uint32_t> prev(n);
+    std::vector<uint32_t> next(n);
+    for (uint32_t v = 0; v < n; ++v) {
+        prev[v] = (v + n - 1) % n;
+        next[v] = (v + 1) % n;
+    }
+    const auto convex = [&](uint32_t v) { return cross2(points[prev[v]], points[v], points[next[v]]) > 0; };
+    std::vector<uint32_t> reflexAtStart;
+    for (uint32_t v = 0; v < n; ++v) {
+        if (!convex(v))
+            reflexAtStart.push_back(v);
+    }
+    ReflexIndex reflex(points, reflexAtStart);
+
+    uint32_t cur = 0;
+    size_t remaining = n;
+    size_t sinceLastEar = 0;
+    while (remaining > 3) {
+        const uint32_t before = prev[cur];
+        const uint32_t after = next[cur];
+        const bool ear = convex(cur) && !reflex.anyInside(before, cur, after);
+        // A polygon without ears (degenerate or self-intersecting) still
+        // has to be split: after a full round, clip wherever we are.
+        if (ear || sinceLastEar >= remaining) {
+            triangles.insert(triangles.end(), {before, cur, after});
+            reflex.set(cur, false);
+            next[before] = after;
+            prev[after] = before;
+            --remaining;
+            sinceLastEar = 0;
+            reflex.set(before, !convex(before));
+            reflex.set(after, !convex(after));
+        } else {
+            ++sinceLastEar;
+        }
+        cur = after;
+    }
+    // The last three in the order they had in the polygon.
+    uint32_t last[] = {cur, next[cur], next[next[cur]]};
+    std::rotate(last, std::min_element(last, last + 3), last + 3);
+    triangles.insert(triangles.end(), {last[0], last[1], last[2]});
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/usd/UsdPrimCache.h"
 
 #include "platform/usd/SdfFieldKeys.h"
+#include "platform/usd/TfDiagnostic.h"
 #include "platform/usd/UsdPrimFlags.h"
 #include "platform/usd/UsdResolve.h"
 
@@ -28,6 +29,44 @@ std::vector<T> composedListOp(const LayerStack& stack, const SdfPath& path, SdfL
 bool sameNode(const PrimNode& node, const LayerStackPtr& stack, const SdfPath& path)
 {
     return node.stack->root() == stack->root() && node.path == path;
+}
+
+/// The sites one namespace level down, below the name.
+ArcSites childSites(const ArcSites& sites, const TfToken& name)
+{
+    if (!sites)
+        return nullptr;
+    auto child = std::make_shared<std::vector<ArcSite>>();
+    child->reserve(sites->size());
+    for (const ArcSite& site : *sites)
+        child->push_back(ArcSite{site.layer, site.path.AppendChild(name)});
+    return child;
+}
+
+/// The sites, given at the depth of `root`, at the depth of `path` (a path
+/// at or below `root`).
+std::vector<ArcSite> sitesAt(const std::vector<ArcSite>& sites, const SdfPath& root, const SdfPath& path)
+{
+    std::vector<ArcSite> moved;
+    moved.reserve(sites.size() + 1);
+    for (const ArcSite& site : sites)
+        moved.push_back(ArcSite{site.layer, path.ReplacePrefix(root, site.path)});
+    return moved;
+}
+
+/// Whether an arc to the target site, reached through the sites, would
+/// compose a prim of one of them into its own namespace: the target lies
+/// at, above or below one of them in the same layer stack.
+bool arcCycles(const std::vector<ArcSite>& sites, const SdfLayer* layer, const SdfPath& target)
+{
+    return std::any_of(sites.begin(), sites.end(), [&](const ArcSite& site) {
+        return site.layer == layer && (site.path.HasPrefix(target) || target.HasPrefix(site.path));
+    });
+}
+
+std::string siteText(const SdfLayer* layer, const SdfPath& path)
+{
+    return "@" + (layer ? layer->GetIdentifier() : std::string()) + "@<" + path.GetString() + ">";
 }
 
 } // namespace
@@ -88,8 +127,8 @@ std::unique_ptr<PrimEntry> PrimCache::makeRoot()
     root->exists = true;
     root->specifier = SdfSpecifierDef;
     root->flags = Usd_PrimActiveFlag | Usd_PrimLoadedFlag | Usd_PrimDefinedFlag | Usd_PrimHasDefiningSpecifierFlag;
-    root->nodes.push_back(
-        PrimNode{rootStack(), SdfPath::AbsoluteRootPath(), SdfPath::AbsoluteRootPath(), SdfPath::AbsoluteRootPath()});
+    root->nodes.push_back(PrimNode{rootStack(), SdfPath::AbsoluteRootPath(), SdfPath::AbsoluteRootPath(),
+                                   SdfPath::AbsoluteRootPath(), nullptr});
     return root;
 }
 
@@ -170,7 +209,12 @@ bool PrimCache::resolveArc(const std::string& assetPath, const SdfPath& primPath
 bool PrimCache::expandArcs(const PrimNode& node, PrimEntry& entry, bool* hasPayload)
 {
     bool added = false;
-    const auto addArc = [&](const std::string& assetPath, const SdfPath& primPath) {
+    // The sites this node's arcs are reached through: those that led to it,
+    // then its own.
+    std::vector<ArcSite> through = node.origins ? *node.origins : std::vector<ArcSite>();
+    through.push_back(ArcSite{node.stack->root(), node.path});
+    ArcSites origins;
+    const auto addArc = [&](const char* kind, const std::string& assetPath, const SdfPath& primPath) {
         LayerStackPtr stack;
         SdfPath target;
         bool viaDefaultPrim = false;
@@ -178,23 +222,31 @@ bool PrimCache::expandArcs(const PrimNode& node, PrimEntry& entry, bool* hasPayl
             return;
         if (entry.nodes.size() >= maxArcDepth || !stack->hasPrimSpec(target))
             return;
+        if (arcCycles(through, stack->root(), target)) {
+            TfWarn("Composition cycle at <" + entry.path.GetString() + ">: the " + kind + " of "
+                   + siteText(node.stack->root(), node.path) + " to " + siteText(stack->root(), target)
+                   + " composes the prim into its own namespace; the arc is left out.");
+            return;
+        }
         for (const PrimNode& existing : entry.nodes) {
             if (sameNode(existing, stack, target))
-                return; // a cycle, or the same arc reached twice
+                return; // the same site reached twice
         }
-        entry.nodes.push_back(PrimNode{stack, target, target, entry.path});
+        if (!origins)
+            origins = std::make_shared<const std::vector<ArcSite>>(through);
+        entry.nodes.push_back(PrimNode{stack, target, target, entry.path, origins});
         added = true;
         const PrimNode arcNode = entry.nodes.back();
         expandArcs(arcNode, entry, hasPayload);
     };
     for (const SdfReference& reference : composedListOp(*node.stack, node.path, &PrimSpecData::references))
-        addArc(reference.GetAssetPath(), reference.GetPrimPath());
+        addArc("reference", reference.GetAssetPath(), reference.GetPrimPath());
     const std::vector<SdfPayload> payloads = composedListOp(*node.stack, node.path, &PrimSpecData::payloads);
     if (!payloads.empty()) {
         *hasPayload = true;
         if (isIncluded(entry.path)) {
             for (const SdfPayload& payload : payloads)
-                addArc(payload.GetAssetPath(), payload.GetPrimPath());
+                addArc("payload", payload.GetAssetPath(), payload.GetPrimPath());
         }
     }
     return added;
@@ -208,9 +260,11 @@ void PrimCache::compose(PrimEntry& child, const PrimEntry& parent)
     bool directArcs = false;
     bool hasPayload = false;
     for (const PrimNode& parentNode : parent.nodes) {
-        PrimNode node{parentNode.stack, parentNode.path.AppendChild(name), parentNode.sourceRoot, parentNode.targetRoot};
-        if (!node.stack->hasPrimSpec(node.path))
+        SdfPath path = parentNode.path.AppendChild(name);
+        if (!parentNode.stack->hasPrimSpec(path))
             continue;
+        PrimNode node{parentNode.stack, std::move(path), parentNode.sourceRoot, parentNode.targetRoot,
+                      childSites(parentNode.origins, name)};
         child.nodes.push_back(node);
         if (expandArcs(node, child, &hasPayload))
             directArcs = true;
@@ -369,11 +423,11 @@ void PrimCache::invalidateAll()
 }
 
 void PrimCache::visitDependencies(const LayerStackPtr& stack, const SdfPath& sourceRoot, const SdfPath& targetRoot,
-                                  bool viaDefaultPrim, std::vector<std::pair<const SdfLayer*, SdfPath>>& chain)
+                                  bool viaDefaultPrim, const std::vector<ArcSite>& origins)
 {
     for (const SdfLayerRefPtr& layer : stack->layers)
         m_dependencies[layer.get()].push_back(Mapping{sourceRoot, targetRoot, viaDefaultPrim});
-    if (chain.size() >= maxArcDepth)
+    if (origins.size() >= maxArcDepth)
         return;
     std::set<SdfPath> sites;
     for (const SdfLayerRefPtr& layer : stack->layers) {
@@ -383,18 +437,20 @@ void PrimCache::visitDependencies(const LayerStackPtr& stack, const SdfPath& sou
     }
     for (const SdfPath& site : sites) {
         const SdfPath stageSite = site.ReplacePrefix(sourceRoot, targetRoot);
+        // The arcs of the site are reached through the sites that led to
+        // this stack and through the site itself; the composition leaves out
+        // an arc back into their namespace, so the dependencies do too.
+        std::vector<ArcSite> through = sitesAt(origins, sourceRoot, site);
+        through.push_back(ArcSite{stack->root(), site});
         const auto follow = [&](const std::string& assetPath, const SdfPath& primPath) {
             LayerStackPtr targetStack;
             SdfPath target;
             bool viaDefault = false;
             if (!resolveArc(assetPath, primPath, stack, &targetStack, &target, &viaDefault))
                 return;
-            const std::pair<const SdfLayer*, SdfPath> link(targetStack->root(), target);
-            if (std::find(chain.begin(), chain.end(), link) != chain.end())
+            if (arcCycles(through, targetStack->root(), target))
                 return;
-            chain.push_back(link);
-            visitDependencies(targetStack, target, stageSite, viaDefault, chain);
-            chain.pop_back();
+            visitDependencies(targetStack, target, stageSite, viaDefault, through);
         };
         for (const SdfReference& reference : composedListOp(*stack, site, &PrimSpecData::references))
             follow(reference.GetAssetPath(), reference.GetPrimPath());
@@ -410,8 +466,7 @@ void PrimCache::rebuildDependencies()
     if (m_dependenciesGeneration == compositionGeneration() && m_dependenciesLoadVersion == m_loadVersion)
         return;
     m_dependencies.clear();
-    std::vector<std::pair<const SdfLayer*, SdfPath>> chain;
-    visitDependencies(rootStack(), SdfPath::AbsoluteRootPath(), SdfPath::AbsoluteRootPath(), false, chain);
+    visitDependencies(rootStack(), SdfPath::AbsoluteRootPath(), SdfPath::AbsoluteRootPath(), false, {});
     m_dependenciesGeneration = compositionGeneration();
     m_dependenciesLoadVersion = m_loadVersion;
 }

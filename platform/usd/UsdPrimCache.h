@@ -29,6 +29,17 @@ struct LayerStack
 };
 using LayerStackPtr = std::shared_ptr<const LayerStack>;
 
+/// A place opinions come from: a layer stack (told by its root layer) and a
+/// path of its namespace.
+struct ArcSite
+{
+    const SdfLayer* layer = nullptr;
+    SdfPath path;
+};
+/// The sites an arc was reached through, strongest (the stage's own) first,
+/// each at the depth of the node that holds the list; null for none.
+using ArcSites = std::shared_ptr<const std::vector<ArcSite>>;
+
 /// One source of opinions of a prim: a layer stack at a path of its own
 /// namespace, mapped into the stage's namespace by replacing `sourceRoot`
 /// with `targetRoot`.
@@ -38,6 +49,10 @@ struct PrimNode
     SdfPath path;
     SdfPath sourceRoot;
     SdfPath targetRoot;
+    /// The sites of the nodes whose arcs led here; an arc to a site in the
+    /// namespace of one of them, or of this node, would compose a prim
+    /// into itself.
+    ArcSites origins;
 
     bool isIdentity() const { return sourceRoot == targetRoot; }
     /// A path of the node's namespace in the stage's namespace; empty when
@@ -123,7 +138,7 @@ private:
                     LayerStackPtr* stack, SdfPath* target, bool* viaDefaultPrim);
     void rebuildDependencies();
     void visitDependencies(const LayerStackPtr& stack, const SdfPath& sourceRoot, const SdfPath& targetRoot,
-                           bool viaDefaultPrim, std::vector<std::pair<const SdfLayer*, SdfPath>>& chain);
+                           bool viaDefaultPrim, const std::vector<ArcSite>& origins);
     void forgetIndex(PrimEntry& entry);
     /// Brings a parent's child names up to date after the records of one child
     /// name changed: the name is appended when a record of it now exists and

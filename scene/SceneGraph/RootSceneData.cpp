@@ -145,7 +145,7 @@ void RootSceneData::detachScene(const std::shared_ptr<Scene>& child)
         const std::string identifier = child->getUSDStage()->GetRootLayer()->GetIdentifier();
         layers->getUSDStage()->GetRootLayer()->GetSubLayerPaths().Remove(identifier);
     } else if (const std::shared_ptr<Scene>& assembly = m_layerScenes[Scene::AssemblyLayer]) {
-        removeReferenceUSDStage(assembly->getUSDStage(), getUSDStageRootPrimPath(), child->getUSDStage());
+        removeUSDStageReference(assembly->getUSDStage(), getUSDStageRootPrimPath(), child->getUSDStage());
     }
 }
 

@@ -1,7 +1,9 @@
 #include "scene/SceneLoad/SceneMgr.h"
 
 #include <QDebug>
+#include <QMetaObject>
 #include <QMetaType>
+#include <QScopeGuard>
 #include <QThread>
 
 #include "core/AbstractProgressManager.h"
@@ -19,6 +21,29 @@ namespace {
 void sceneMgrEmptyIdMessage()
 {
     qDebug() << "Can't register a scene with an id null or empty !";
+}
+
+/// Drops a reference to a handler on the handler's own thread. A handler
+/// is a Qt object of the thread that registered it (with its file watch
+/// and timers); a load on another thread holds a reference, which is the
+/// last one when the id was unregistered meanwhile. Should that thread
+/// process no events any more, the handler is not destroyed at all.
+void releaseOnOwnThread(std::shared_ptr<SceneHandler>& handler)
+{
+    QThread* own = handler ? handler->thread() : nullptr;
+    if (!own || own == QThread::currentThread()) {
+        handler.reset();
+        return;
+    }
+    auto* releaser = new QObject();
+    releaser->moveToThread(own);
+    QMetaObject::invokeMethod(
+        releaser,
+        [held = std::move(handler), releaser]() mutable {
+            held.reset();
+            releaser->deleteLater();
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace
@@ -117,25 +142,29 @@ void SceneMgr::addSceneHandler(const SceneId& sceneId, const std::shared_ptr<Sce
 void SceneMgr::setSceneEntry(const SceneId& sceneId, const std::shared_ptr<Ptv::SceneGraph::Scene>& scene,
                              std::optional<std::uint64_t> revision)
 {
-    {
-        QMutexLocker lock(&m_mutex);
-        const auto handler = m_handlers.constFind(sceneId);
-        if (handler != m_handlers.constEnd() && *handler)
-            connect(handler->get(), &SceneHandler::newVersionAvailable, this, &SceneMgr::onNewSceneVersionAvailable,
-                    Qt::UniqueConnection);
-        const std::uint64_t current = ++m_revisionCounter;
-        const auto entry = m_entries.find(sceneId);
-        if (entry == m_entries.end()) {
-            m_entries.insert(sceneId, SceneEntry{scene, current, 0});
-        } else {
-            entry->scene = scene;
-            if (scene)
-                entry->loadedRevision = revision ? *revision : current;
-            else
-                entry->invalidatedRevision = current;
-        }
-    }
+    storeSceneEntry(sceneId, scene, revision);
     Q_EMIT sceneIsLoadedChanged(sceneId, true);
+}
+
+void SceneMgr::storeSceneEntry(const SceneId& sceneId, const std::shared_ptr<Ptv::SceneGraph::Scene>& scene,
+                               std::optional<std::uint64_t> revision)
+{
+    QMutexLocker lock(&m_mutex);
+    const auto handler = m_handlers.constFind(sceneId);
+    if (handler != m_handlers.constEnd() && *handler)
+        connect(handler->get(), &SceneHandler::newVersionAvailable, this, &SceneMgr::onNewSceneVersionAvailable,
+                Qt::UniqueConnection);
+    const std::uint64_t current = ++m_revisionCounter;
+    const auto entry = m_entries.find(sceneId);
+    if (entry == m_entries.end()) {
+        m_entries.insert(sceneId, SceneEntry{scene, current, 0});
+    } else {
+        entry->scene = scene;
+        if (scene)
+            entry->loadedRevision = revision ? *revision : current;
+        else
+            entry->invalidatedRevision = current;
+    }
 }
 
 std::shared_ptr<Ptv::SceneGraph::Scene> SceneMgr::currentScene(const SceneEntry& entry) const
@@ -206,15 +235,29 @@ std::shared_ptr<Ptv::SceneGraph::Scene> SceneMgr::getOrLoadScene(
             return {};
         loading = true;
     }
+    // The handler reference goes on the handler's thread, and the thread
+    // leaves its load also when the load throws.
+    const auto release = qScopeGuard([&handler] { releaseOnOwnThread(handler); });
+    const auto endLoading = qScopeGuard([this, thread] {
+        QMutexLocker lock(&m_mutex);
+        m_loadingThreads[thread] = false;
+    });
     std::shared_ptr<Ptv::SceneGraph::Scene> scene = handler->loadScene(options, m_loaderMgr, progress);
+    bool stored = false;
     {
         QMutexLocker lock(&m_mutex);
         // An id unregistered (or given another handler) while its scene
         // loaded gets no entry back from this load.
-        if (m_handlers.value(sceneId) == handler)
-            setSceneEntry(sceneId, scene, revision);
-        m_loadingThreads[thread] = false;
+        if (m_handlers.value(sceneId) == handler) {
+            storeSceneEntry(sceneId, scene, revision);
+            stored = true;
+        }
     }
+    // Told with the mutex free: a listener may wait for another thread
+    // that uses the registry. A load it asks for on this thread is still
+    // refused as one inside a load.
+    if (stored)
+        Q_EMIT sceneIsLoadedChanged(sceneId, true);
     return scene;
 }
 

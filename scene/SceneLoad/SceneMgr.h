@@ -109,7 +109,10 @@ public:
     /// The current scene of the id, loaded through its handler when needed;
     /// null when the id has no handler, the load fails or a load runs on
     /// this thread already. A scene loaded by a handler that was replaced or
-    /// unregistered while it loaded is returned but not recorded.
+    /// unregistered while it loaded is returned but not recorded, and the
+    /// load's reference to the handler is dropped on the handler's thread.
+    /// An exception of the load passes through. `sceneIsLoadedChanged` of
+    /// the new entry is emitted after the mutex is released.
     std::shared_ptr<Ptv::SceneGraph::Scene> getOrLoadScene(
         const SceneId& sceneId, const QSharedPointer<Ptv::Core::AbstractProgressManager>& progress = {});
     /// The current scene of the id without loading; null when there is none.
@@ -156,8 +159,11 @@ private:
     };
 
     void addSceneHandler(const SceneId& sceneId, const std::shared_ptr<SceneHandler>& handler);
+    /// Stores the entry, then emits `sceneIsLoadedChanged` (id, true).
     void setSceneEntry(const SceneId& sceneId, const std::shared_ptr<Ptv::SceneGraph::Scene>& scene,
                        std::optional<std::uint64_t> revision);
+    void storeSceneEntry(const SceneId& sceneId, const std::shared_ptr<Ptv::SceneGraph::Scene>& scene,
+                         std::optional<std::uint64_t> revision);
     std::shared_ptr<Ptv::SceneGraph::Scene> currentScene(const SceneEntry& entry) const;
     /// Ends the token's registration when it is still the id's live one.
     void releaseToken(const SceneRegistrationToken& token);

@@ -60,6 +60,14 @@ float computeAspectRatio(std::uint32_t width, std::uint32_t height)
     return static_cast<float>(width) / static_cast<float>(height);
 }
 
+std::optional<std::uint32_t> toWholeMillimetres(float value)
+{
+    // 4294967296 is exact in float; the test is false for NaN.
+    if (!(value >= 0.0f && value < 4294967296.0f))
+        return std::nullopt;
+    return static_cast<std::uint32_t>(value);
+}
+
 float computeFieldOfView(float aperture, float focalLength)
 {
     const float halfAngle = std::atan2(aperture * 0.5f, focalLength);

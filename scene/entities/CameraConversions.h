@@ -5,8 +5,6 @@
 // attribute of a UsdGeomCamera, and GfCamera objects with their view and
 // projection matrices for camera entities and camera prims.
 
-#include <optional>
-
 #include "scene/SceneGraph/LengthUnit.h"
 #include "scene/entities/CameraComponent.h"
 #include "scene/usdtools/USDNamespace.h"
@@ -18,6 +16,9 @@
 #include "platform/usd/UsdPrim.h"
 #include "platform/usd/UsdStage.h"
 #include "platform/usd/UsdTimeCode.h"
+
+#include <cstdint>
+#include <optional>
 
 namespace Ptv::SceneGraph {
 
@@ -36,6 +37,9 @@ float applyOrthographicZoom(float value, float zoom, bool orthographic);
 float toUSDCameraAperture(float aperture, float zoom, bool orthographic, LengthUnit unit);
 /// width / height, 1 unless both are positive.
 float computeAspectRatio(std::uint32_t width, std::uint32_t height);
+/// A length in millimetres truncated to whole millimetres; nothing for a
+/// value that has no such number (NaN, infinite, negative, 2^32 or more).
+std::optional<std::uint32_t> toWholeMillimetres(float value);
 /// Degrees of the field of view of the aperture at the focal length.
 float computeFieldOfView(float aperture, float focalLength);
 /// The focal length giving the field of view (degrees) over the aperture.

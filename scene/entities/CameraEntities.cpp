@@ -50,6 +50,17 @@ void forAllUSDGeomCameraPrimsForScene(UsdStage& stage, const Scene& target,
     });
 }
 
+/// Whether the prim is an xformable whose own local transformation is not
+/// the identity.
+bool hasOwnTransform(const UsdPrim& prim, UsdTimeCode time)
+{
+    const UsdGeomXformable xformable(prim);
+    if (!xformable)
+        return false;
+    const std::optional<UsdGeomXformable> transformed = USDTools::findTransformedXformable(xformable, time);
+    return transformed && transformed->GetPrim() == prim;
+}
+
 } // namespace
 
 float computeDistToTarget(const std::array<float, 3>& position, const std::array<float, 3>& direction,
@@ -75,10 +86,17 @@ void defineUSDCameraPrims(const UsdStageRefPtr& boundsStage, const UsdStageRefPt
         const SdfPath underAnchor = USDTools::rerootPathFromPrim(
             anchor, defaultPrimOfStage(camera.GetPrim().GetStage()), transformed->GetPrim().GetPath());
         const SdfPath xformPath = USDTools::rerootPathOntoPrim(anchor, targetStage->GetDefaultPrim(), underAnchor);
-        const UsdGeomXform xform = UsdGeomXform::Define(targetStage, xformPath);
-        // The rig carries a uniform scale of 2 rather than the identity, so
-        // that the camera defined below it finds a transformed ancestor.
-        xform.MakeMatrixXform().Set(GfMatrix4d(2.0), time);
+        // A transformed prim already there is left as it is: it is the
+        // camera's own rig when one stage is source and target (its
+        // transform is the user's placement of the camera), or the rig of an
+        // earlier creation, and the camera below it finds it either way.
+        if (!hasOwnTransform(targetStage->GetPrimAtPath(xformPath), time)) {
+            const UsdGeomXform xform = UsdGeomXform::Define(targetStage, xformPath);
+            // The rig carries a uniform scale of 2 rather than the identity,
+            // so that the camera defined below it finds a transformed
+            // ancestor.
+            xform.MakeMatrixXform().Set(GfMatrix4d(2.0), time);
+        }
     }
     UsdGeomCamera::Define(targetStage, scenePath);
 }

@@ -1,6 +1,7 @@
 #include "scene/sync/USDMaterialMgr.h"
 
 #include "scene/SceneGraph/UserMaterialDefinition.h"
+#include "scene/usd/NoAttributeValueException.h"
 
 #include "platform/usd/UsdGeomMesh.h"
 
@@ -48,8 +49,15 @@ public:
 
     void addPrimMaterials(const UsdPrim& prim)
     {
-        const USDMeshMaterialInfo info =
-            SceneGraph::collectUSDMeshMaterialInfo(prim, VtArray<int>(), &bindingsCache, &collectionQueryCache);
+        USDMeshMaterialInfo info;
+        try {
+            info = SceneGraph::collectUSDMeshMaterialInfo(prim, VtArray<int>(), &bindingsCache, &collectionQueryCache);
+        } catch (const NoAttributeValueException&) {
+            // A bound subset whose indices hold no int array (a file may
+            // author another type): the mesh registers no material, the
+            // other meshes of the stage do.
+            return;
+        }
         for (const USDPrimMaterial& entry : info.primMaterials) {
             if (!materialIDByPrimPath.contains(entry.primPath))
                 registerEntry(entry.primPath, entry.material);

@@ -1,5 +1,7 @@
 #include "scene/sync/USDPrimNaming.h"
 
+#include "scene/sync/USDPrimPathNames.h"
+
 #include "scene/usdtools/CustomData.h"
 #include "scene/usdtools/PathUtils.h"
 #include "scene/usdtools/PrimTests.h"
@@ -8,23 +10,13 @@ namespace Ptv::SceneGraph {
 
 SdfPath makeUniqueUSDPrimPath(UsdStage& stage, const SdfPath& parent, const std::string& name)
 {
-    return makeUniqueUSDPrimPath(stage, parent, name, [](const SdfPath&) { return false; });
+    return USDPrimPathNames::of(stage).find(parent, name);
 }
 
 SdfPath makeUniqueUSDPrimPath(UsdStage& stage, const SdfPath& parent, const std::string& name,
                               const std::function<bool(const SdfPath&)>& isTaken)
 {
-    const std::string validName = SdfPath::IsValidIdentifier(name) ? name : USDTools::makeValidIdentifier("_" + name);
-    for (unsigned long long n = 0;; ++n) {
-        const SdfPath candidate = parent.AppendElementString(validName + "_" + std::to_string(n));
-        if (candidate.IsEmpty())
-            return candidate;
-        if (isTaken(candidate))
-            continue;
-        const UsdPrim prim = stage.GetPrimAtPath(candidate);
-        if (!prim.IsValid() || USDTools::isPredefined(prim))
-            return candidate;
-    }
+    return USDPrimPathNames::of(stage).find(parent, name, isTaken);
 }
 
 SdfPath makeUniqueUSDChildPath(UsdStage& stage, const SdfPath& parent, const TfToken& name)

@@ -18,6 +18,8 @@ namespace Ptv::SceneGraph {
 /// The parent's child path name_0, name_1, ... of the first counter whose
 /// prim is missing or marked predefined (a name that is not an identifier
 /// becomes "_" + name with other bytes than letters and digits made "_").
+/// Repeated calls for one parent and name take linear time over all of
+/// them (`USDPrimPathNames` of the stage remembers where to go on).
 SdfPath makeUniqueUSDPrimPath(UsdStage& stage, const SdfPath& parent, const std::string& name);
 /// The same, passing over the paths that `isTaken` claims as well.
 SdfPath makeUniqueUSDPrimPath(UsdStage& stage, const SdfPath& parent, const std::string& name,

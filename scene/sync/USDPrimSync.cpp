@@ -3,6 +3,7 @@
 #include "scene/sync/ScopedDepth.h"
 #include "scene/sync/USDMaterialMgr.h"
 #include "scene/sync/USDPrimNaming.h"
+#include "scene/sync/USDPrimPathNames.h"
 #include "scene/usdtools/PathUtils.h"
 #include "scene/usdtools/PrimTests.h"
 #include "scene/usdtools/TransformUtils.h"
@@ -32,7 +33,8 @@ createUSDVisibilityModificationHandler(const TfRefPtr<UsdStage>& stage, const Sd
 
 USDPrimSync::USDPrimSync(TfRefPtr<UsdStage> sceneStage, TfRefPtr<UsdStage> layerStage,
                          const TfRefPtr<UsdStage>& namingStage, std::shared_ptr<USDMaterialMgr> materialMgr,
-                         const Entity::SPtr& entity, const SdfPath& parentPath, bool uniqueName)
+                         const Entity::SPtr& entity, const SdfPath& parentPath, bool uniqueName,
+                         USDPrimPathNames* names)
     : m_sceneStage(std::move(sceneStage))
     , m_layerStage(std::move(layerStage))
     , m_timeCode(UsdTimeCode::Default())
@@ -42,10 +44,14 @@ USDPrimSync::USDPrimSync(TfRefPtr<UsdStage> sceneStage, TfRefPtr<UsdStage> layer
     const std::string name = entity ? Ptv::USDTools::makeValidIdentifier(entity->getName().toStdString()) : std::string();
     // Without a naming stage there is nothing to be unique against: the
     // plain name is taken.
-    if (uniqueName && namingStage)
+    if (uniqueName && namingStage && names && names->getStage() == TfWeakPtr<UsdStage>(namingStage)) {
+        m_primPath = names->claim(parentPath, name);
+        m_claimedFrom = TfWeakPtr<USDPrimPathNames>(names);
+    } else if (uniqueName && namingStage) {
         m_primPath = makeUniqueUSDPrimPath(*namingStage, parentPath, name);
-    else
+    } else {
         m_primPath = Ptv::USDTools::appendChildPath(parentPath, name);
+    }
     if (!entity)
         return;
     connectEntity(*entity);
@@ -56,11 +62,13 @@ USDPrimSync::USDPrimSync(TfRefPtr<UsdStage> sceneStage, TfRefPtr<UsdStage> layer
 
 USDPrimSync::~USDPrimSync()
 {
-    if (hasPrim() && m_layerStage) {
+    if (hasPrim() && m_layerStage && !m_leavesPrim) {
         aboutToRemoveUSDPrim();
         m_layerStage->RemovePrim(m_primPath);
     }
     m_visibilityHandler.reset();
+    if (USDPrimPathNames* names = m_claimedFrom.get())
+        names->release(m_primPath);
 }
 
 void USDPrimSync::connectEntity(Entity& entity)

@@ -12,6 +12,7 @@
 #include "platform/usd/GfMatrix.h"
 #include "platform/usd/SdfPath.h"
 #include "platform/usd/TfRefPtr.h"
+#include "platform/usd/TfWeakPtr.h"
 #include "platform/usd/UsdGeomXformable.h"
 #include "platform/usd/UsdPrim.h"
 #include "platform/usd/UsdStage.h"
@@ -28,6 +29,7 @@ class USDObjectModificationHandler;
 namespace Ptv::SceneGraph {
 
 class USDMaterialMgr;
+class USDPrimPathNames;
 
 /// Mirrors one entity into one prim of a layer stage: creates the prim
 /// while the entity is enabled and removes it otherwise, writes the
@@ -51,11 +53,14 @@ public:
     /// Chooses the prim path (a name free on the naming stage when
     /// `uniqueName`, else the plain name; the plain name too when the naming
     /// stage is null) and connects to the entity and its components; the
-    /// prim is made by `initialize`.
+    /// prim is made by `initialize`. Given the names of the naming stage, a
+    /// unique name is claimed there, so that it is also free of the names
+    /// other synchronisers hold on stages the naming stage does not see,
+    /// until this one goes.
     USDPrimSync(TfRefPtr<UsdStage> sceneStage, TfRefPtr<UsdStage> layerStage, const TfRefPtr<UsdStage>& namingStage,
                 std::shared_ptr<USDMaterialMgr> materialMgr, const Entity::SPtr& entity, const SdfPath& parentPath,
-                bool uniqueName);
-    /// Removes the prim when there is one.
+                bool uniqueName, USDPrimPathNames* names = nullptr);
+    /// Removes the prim when there is one, unless `leaveUSDPrim` was called.
     ~USDPrimSync() override;
     USDPrimSync(const USDPrimSync&) = delete;
     USDPrimSync& operator=(const USDPrimSync&) = delete;
@@ -65,6 +70,10 @@ public:
     void initialize();
     /// Writes every component into the prim again.
     void updateAll();
+
+    /// The prim stays when this synchroniser goes: another one of the same
+    /// path on the same stage still authors it.
+    void leaveUSDPrim() { m_leavesPrim = true; }
 
     Entity::SPtr getEntity() const { return m_entity.lock(); }
     bool hasEntity() const { return !m_entity.expired(); }
@@ -80,6 +89,9 @@ public:
     /// display component (the callback of the visibility watch).
     void onUSDVisibilityChanged();
 
+    /// The stage the prim is written on.
+    const TfRefPtr<UsdStage>& getLayerStage() const { return m_layerStage; }
+
 protected:
     virtual DefinedPrim defineUSDPrim(const SdfPath& path) = 0;
     virtual void aboutToRemoveUSDPrim();
@@ -94,8 +106,8 @@ protected:
     bool setUSDPrimTransform(const GfMatrix4d& matrix);
 
     const TfRefPtr<UsdStage>& getSceneStage() const { return m_sceneStage; }
-    const TfRefPtr<UsdStage>& getLayerStage() const { return m_layerStage; }
     const std::shared_ptr<USDMaterialMgr>& getMaterialMgr() const { return m_materialMgr; }
+    bool leavesUSDPrim() const { return m_leavesPrim; }
     UsdTimeCode getTimeCode() const { return m_timeCode; }
 
 private:
@@ -116,6 +128,9 @@ private:
     std::unique_ptr<Ptv::USDTools::USDObjectModificationHandler> m_visibilityHandler;
     int m_usdUpdateDepth = 0;
     int m_entityUpdateDepth = 0;
+    /// Where the path was claimed, to release it.
+    TfWeakPtr<USDPrimPathNames> m_claimedFrom;
+    bool m_leavesPrim = false;
 };
 
 /// Watches the visibility of the prim at the path on the stage.

@@ -90,8 +90,12 @@ void USDPrimSyncCamera::updateApertures()
         toUSDCameraAperture(values.apertureWidth, values.orthographicZoomFactor,
                             values.projectionType == CameraComponent::Orthographic, unit);
     m_camera.CreateHorizontalApertureAttr(VtValue(horizontal), false);
-    const float ratio = computeAspectRatio(static_cast<std::uint32_t>(values.apertureWidth),
-                                           static_cast<std::uint32_t>(values.apertureHeight));
+    // A side without a whole number of millimetres (NaN, infinite, 2^32 mm
+    // or more; the component stores such values) gives no ratio: the
+    // horizontal aperture is taken whole, as for a side below 1 mm.
+    const std::optional<std::uint32_t> width = toWholeMillimetres(values.apertureWidth);
+    const std::optional<std::uint32_t> height = toWholeMillimetres(values.apertureHeight);
+    const float ratio = width && height ? computeAspectRatio(*width, *height) : 1.0f;
     m_camera.CreateVerticalApertureAttr(VtValue(horizontal / ratio), false);
 }
 

@@ -12,9 +12,9 @@ USDPrimSyncEnvironment::USDPrimSyncEnvironment(TfRefPtr<UsdStage> sceneStage, Tf
                                                const TfRefPtr<UsdStage>& namingStage,
                                                std::shared_ptr<USDMaterialMgr> materialMgr,
                                                const Entity::SPtr& entity, const SdfPath& parentPath,
-                                               bool uniqueName)
+                                               bool uniqueName, USDPrimPathNames* names)
     : USDPrimSync(std::move(sceneStage), std::move(layerStage), namingStage, std::move(materialMgr), entity,
-                  parentPath, uniqueName)
+                  parentPath, uniqueName, names)
 {
     if (getMaterialMgr())
         m_textureConnection = getMaterialMgr()->assetPathChanged.connect(

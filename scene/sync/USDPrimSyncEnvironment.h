@@ -20,7 +20,8 @@ public:
     /// The material manager must not be null.
     USDPrimSyncEnvironment(TfRefPtr<UsdStage> sceneStage, TfRefPtr<UsdStage> layerStage,
                            const TfRefPtr<UsdStage>& namingStage, std::shared_ptr<USDMaterialMgr> materialMgr,
-                           const Entity::SPtr& entity, const SdfPath& parentPath, bool uniqueName);
+                           const Entity::SPtr& entity, const SdfPath& parentPath, bool uniqueName,
+                           USDPrimPathNames* names = nullptr);
     ~USDPrimSyncEnvironment() override;
 
     /// Writes the asset path the material manager holds for the key; false

@@ -7,7 +7,7 @@ namespace Ptv::SceneGraph {
 
 USDPrimSyncGeomMesh::~USDPrimSyncGeomMesh()
 {
-    if (getLayerStage() && m_mesh)
+    if (getLayerStage() && m_mesh && !leavesUSDPrim())
         removeUSDPrimAndEmptyParents(*getLayerStage(), m_mesh.GetPrim().GetPath());
 }
 

@@ -3,6 +3,7 @@
 #include "scene/SceneGraph/Scene.h"
 #include "scene/sync/EntityPrimPath.h"
 #include "scene/sync/USDMaterialMgr.h"
+#include "scene/sync/USDPrimPathNames.h"
 #include "scene/sync/USDPrimSync.h"
 #include "scene/sync/USDPrimSyncAmbientLight.h"
 #include "scene/sync/USDPrimSyncCamera.h"
@@ -12,6 +13,7 @@
 
 #include <QObject>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -37,17 +39,18 @@ struct SyncKind
     bool needsAssembly;
     bool uniqueName;
     std::unique_ptr<USDPrimSync> (*make)(TfRefPtr<UsdStage>, TfRefPtr<UsdStage>, const TfRefPtr<UsdStage>&,
-                                         std::shared_ptr<USDMaterialMgr>, const Entity::SPtr&, const SdfPath&, bool);
+                                         std::shared_ptr<USDMaterialMgr>, const Entity::SPtr&, const SdfPath&, bool,
+                                         USDPrimPathNames*);
 };
 
 template <class Sync>
 std::unique_ptr<USDPrimSync> makeSyncOfKind(TfRefPtr<UsdStage> sceneStage, TfRefPtr<UsdStage> layerStage,
                                             const TfRefPtr<UsdStage>& namingStage,
                                             std::shared_ptr<USDMaterialMgr> materialMgr, const Entity::SPtr& entity,
-                                            const SdfPath& parentPath, bool uniqueName)
+                                            const SdfPath& parentPath, bool uniqueName, USDPrimPathNames* names)
 {
     return std::make_unique<Sync>(std::move(sceneStage), std::move(layerStage), namingStage, std::move(materialMgr),
-                                  entity, parentPath, uniqueName);
+                                  entity, parentPath, uniqueName, names);
 }
 
 const std::array<SyncKind, 5>& syncKinds()
@@ -100,6 +103,10 @@ public:
 
 private:
     TfRefPtr<UsdStage> layerStage(SyncLayer layer) const;
+    /// The names of the naming stage, made anew when that stage changed.
+    USDPrimPathNames* namesOf(const TfRefPtr<UsdStage>& naming);
+    /// Whether another synchroniser authors the same prim.
+    bool isPrimShared(const USDPrimSync& sync) const;
     /// Takes the synchroniser out of every table, then destroys it (its
     /// destruction may reach back into the manager).
     void drop(std::uint64_t key);
@@ -121,6 +128,9 @@ private:
     std::unordered_map<const Entity*, std::uint64_t> m_byEntity;
     std::unordered_map<SdfPath, std::map<std::uint64_t, USDPrimSync*>, SdfPath::Hash> m_byPath;
     std::uint64_t m_nextKey = 1;
+    /// Unique names are claimed here, so that two entities of one name on
+    /// one layer get two prims though the naming stage sees neither.
+    std::unique_ptr<USDPrimPathNames> m_names;
     /// Entities whose synchroniser is being initialised, with whether a
     /// removal came meanwhile.
     std::unordered_map<const Entity*, bool> m_initializing;
@@ -186,15 +196,18 @@ void USDPrimSyncManager::Impl::addEntity(const Entity::SPtr& entity)
     if (!sceneStage || !written || (kind->needsAssembly && !naming))
         return; // a later announcement tries again
     const SdfPath parentPath = computeUSDPrimParentPath(*entity, written);
-    std::unique_ptr<USDPrimSync> sync =
-        kind->make(sceneStage, written, naming, m_materialMgr, entity, parentPath, kind->uniqueName);
+    std::unique_ptr<USDPrimSync> sync = kind->make(sceneStage, written, naming, m_materialMgr, entity, parentPath,
+                                                   kind->uniqueName, namesOf(naming));
     // Listeners reached while the prim is made may remove the entity again.
     m_initializing.emplace(entity.get(), false);
     sync->initialize();
     const bool removedMeanwhile = m_initializing[entity.get()];
     m_initializing.erase(entity.get());
-    if (removedMeanwhile || findSync(entity.get()))
-        return; // `sync` goes here, taking its prim
+    if (removedMeanwhile || findSync(entity.get())) {
+        if (isPrimShared(*sync))
+            sync->leaveUSDPrim();
+        return; // `sync` goes here, taking its prim unless another authors it
+    }
     const std::uint64_t key = m_nextKey++;
     USDPrimSync* held = sync.get();
     m_syncs.emplace(key, Held{std::move(sync), entity.get()});
@@ -264,7 +277,30 @@ void USDPrimSyncManager::Impl::drop(std::uint64_t key)
         if (paths->second.empty())
             m_byPath.erase(paths);
     }
+    // Two mesh entities of one name under one parent share their prim: it
+    // goes with the last of them.
+    if (isPrimShared(*sync))
+        sync->leaveUSDPrim();
     sync.reset();
+}
+
+USDPrimPathNames* USDPrimSyncManager::Impl::namesOf(const TfRefPtr<UsdStage>& naming)
+{
+    if (!naming)
+        return nullptr;
+    if (!m_names || m_names->getStage() != TfWeakPtr<UsdStage>(naming))
+        m_names = std::make_unique<USDPrimPathNames>(naming);
+    return m_names.get();
+}
+
+bool USDPrimSyncManager::Impl::isPrimShared(const USDPrimSync& sync) const
+{
+    const auto paths = m_byPath.find(sync.getPrimPath());
+    if (paths == m_byPath.end())
+        return false;
+    return std::any_of(paths->second.begin(), paths->second.end(), [&sync](const auto& held) {
+        return held.second != &sync && held.second->getLayerStage() == sync.getLayerStage();
+    });
 }
 
 void USDPrimSyncManager::Impl::onSceneParameterChanged(Scene::ParameterID id)

@@ -23,13 +23,37 @@ UsdShadeShader shaderOfSource(const UsdShadeConnectionSourceInfo& source)
 /// Connections cannot leave the material (or node graph) that holds them,
 /// so the consumers of a shader inside a material are inside it too; a
 /// shader outside any material may be consumed anywhere on the stage.
-UsdPrim findConsumerScope(const UsdPrim& prim)
+UsdPrim findEnclosingMaterial(const UsdPrim& prim)
 {
     for (UsdPrim ancestor = prim; ancestor.IsValid(); ancestor = ancestor.GetParent()) {
         if (ancestor.IsA<UsdShadeMaterial>())
             return ancestor;
     }
-    return prim.GetStage()->GetPseudoRoot();
+    return UsdPrim();
+}
+
+UsdPrim findConsumerScope(const UsdPrim& prim)
+{
+    const UsdPrim material = findEnclosingMaterial(prim);
+    return material.IsValid() ? material : prim.GetStage()->GetPseudoRoot();
+}
+
+/// A connection of a source shader's input to an input of the material
+/// around it is made again to the input of that name of the material
+/// around the destination shader, when that material has one (a copy of
+/// the whole material brings the inputs its shaders read along).
+void copyMaterialInputConnection(const UsdShadeShader& sourceShader, const UsdShadeConnectionSourceInfo& source,
+                                 const UsdShadeShader& destinationShader, const UsdShadeInput& destinationInput)
+{
+    const UsdPrim sourceMaterial = findEnclosingMaterial(sourceShader.GetPrim());
+    if (!sourceMaterial.IsValid() || source.source.GetPath() != sourceMaterial.GetPath())
+        return;
+    const UsdPrim destinationMaterial = findEnclosingMaterial(destinationShader.GetPrim());
+    if (!destinationMaterial.IsValid())
+        return;
+    const UsdShadeInput materialInput = UsdShadeMaterial(destinationMaterial).GetInput(source.sourceName);
+    if (materialInput.IsDefined())
+        destinationInput.ConnectToSource(materialInput);
 }
 
 /// The candidates that an attribute outside the candidates (other than the
@@ -189,13 +213,16 @@ bool copyUSDShadeInputGraph(const UsdShadeShader& sourceShader, const UsdShadeIn
                             const UsdShadeShader& destinationShader, const UsdShadeInput& destinationInput,
                             USDShaderCopyMap& copies)
 {
-    (void)sourceShader;
     VtValue value;
     if (sourceInput.Get(&value)) {
         destinationInput.ClearSources();
         destinationInput.Set(castVtValueToType(value, destinationInput.GetTypeName().GetType()));
     }
     for (const UsdShadeConnectionSourceInfo& source : sourceInput.GetConnectedSources()) {
+        if (source.sourceType == UsdShadeAttributeType::Input) {
+            copyMaterialInputConnection(sourceShader, source, destinationShader, destinationInput);
+            continue;
+        }
         const UsdShadeShader upstream = shaderOfSource(source);
         if (!upstream.GetPrim().IsValid())
             continue;

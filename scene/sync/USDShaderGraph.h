@@ -60,7 +60,9 @@ bool copyUSDShadeShaderInput(const UsdShadeShader& source, const TfToken& source
 /// Copies the source input's value and connections onto the destination
 /// input; upstream shaders are duplicated under the destination shader,
 /// once per map (a shader reached again is connected to its copy and not
-/// walked again, so cycles and shared branches end).
+/// walked again, so cycles and shared branches end). A connection to an
+/// input of the material around the source shader goes to the input of
+/// that name of the material around the destination, when there is one.
 bool copyUSDShadeInputGraph(const UsdShadeShader& sourceShader, const UsdShadeInput& sourceInput,
                             const UsdShadeShader& destinationShader, const UsdShadeInput& destinationInput,
                             USDShaderCopyMap& copies);

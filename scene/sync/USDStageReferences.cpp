@@ -1,5 +1,6 @@
 #include "scene/sync/USDStageReferences.h"
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -76,8 +77,23 @@ void updateUSDMaterialBindingsPath(const UsdStageRefPtr& target, const UsdStageR
     }
 }
 
+/// Whether an arc from the target to the source would compose the target
+/// into itself: the source is the target, or its composition reaches the
+/// target's root layer. (It may reach it at a namespace that would not
+/// loop; such an arc is refused as well.)
+bool composesUSDStageInto(const UsdStageRefPtr& source, const UsdStageRefPtr& target)
+{
+    if (source == target)
+        return true;
+    const SdfLayerHandle targetRoot = target->GetRootLayer();
+    const SdfLayerHandleVector used = source->GetUsedLayers();
+    return std::find(used.begin(), used.end(), targetRoot) != used.end();
+}
+
 bool editPayloadUSDStage(const UsdStageRefPtr& target, const UsdStageRefPtr& source, bool add)
 {
+    if (add && composesUSDStageInto(source, target))
+        return false;
     const std::string identifier = referenceRootLayerIdentifier(source);
     if (identifier.empty())
         return false;
@@ -91,7 +107,7 @@ bool editPayloadUSDStage(const UsdStageRefPtr& target, const UsdStageRefPtr& sou
 
 bool addReferenceUSDStage(const UsdStageRefPtr& target, const SdfPath& path, const UsdStageRefPtr& source)
 {
-    if (!target || !source)
+    if (!target || !source || composesUSDStageInto(source, target))
         return false;
     const UsdPrim prim = target->OverridePrim(path);
     const std::string identifier = referenceRootLayerIdentifier(source);
@@ -148,7 +164,7 @@ bool removePayloadUSDStage(const UsdStageRefPtr& target, const UsdStageRefPtr& s
 
 bool replaceReferenceUSDStage(const UsdStageRefPtr& target, const SdfPath& path, const UsdStageRefPtr& source)
 {
-    if (!source)
+    if (!source || composesUSDStageInto(source, target))
         return false;
     const UsdPrim prim = target->OverridePrim(path);
     const std::string identifier = referenceRootLayerIdentifier(source);

@@ -11,6 +11,10 @@
 // material bindings of the referenced prims are aimed at the referenced
 // copies of their materials.
 //
+// An arc that would compose the target into itself (the source is the
+// target, or its composition reaches the target's root layer) is refused:
+// nothing is authored and the adding function answers false.
+//
 // Removing a per-root reference removes the target's prim of each root
 // prim's name under the path, with everything authored there: content a
 // user authored at such a path is removed with it.

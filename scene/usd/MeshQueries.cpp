@@ -100,7 +100,10 @@ std::optional<UsdPrim> findUSDGeomSubsetForFace(const UsdPrim& prim, int faceInd
 
 VtArray<int> getUSDAttributeValue(const UsdAttribute& attribute, UsdTimeCode time)
 {
-    return USDTools::getUSDAttributeValue<VtArray<int>>(attribute, time);
+    VtArray<int> value;
+    if (attribute.Get(&value, time))
+        return value;
+    throw NoAttributeValueException{attribute.GetName()};
 }
 
 std::string getUSDPathNameString(const SdfPath& path)

@@ -3,7 +3,7 @@
 // Texture-coordinate, primvar and element queries of meshes, and the
 // authoring steps of generated triangle meshes.
 
-#include "scene/usdtools/NoAttributeValueException.h"
+#include "scene/usd/NoAttributeValueException.h"
 #include "scene/usdtools/USDNamespace.h"
 
 #include "platform/usd/GfVec.h"
@@ -21,9 +21,6 @@
 #include <string>
 
 namespace Ptv::SceneGraph {
-
-/// Thrown by `getUSDAttributeValue` below: the struct of the USD tools.
-using USDTools::NoAttributeValueException;
 
 /// Whether a texture-coordinate primvar with a value exists.
 bool hasUVs(const UsdGeomPrimvarsAPI& primvars);

@@ -20,12 +20,46 @@ namespace {
 constexpr PredefinedUSDShader::InputId diffuseColorId = 1;
 constexpr PredefinedUSDShader::InputId baseColorId = 15;
 
+/// Creates on the copy, with their type and value, the inputs of the source
+/// material that the shaders feeding its outputs read (a texture reads its
+/// "file" from one); false when one cannot be made.
+bool copyReadUSDMaterialInputs(const UsdShadeNodeGraph& source, const UsdShadeMaterial& copy)
+{
+    bool copied = true;
+    USDVisitedShaders visited;
+    const USDShaderVisitor copyRead = [&](const UsdShadeShader& shader, const UsdShadeConnectionSourceInfo&) {
+        for (const UsdShadeInput& input : shader.GetInputs(true)) {
+            for (const UsdShadeConnectionSourceInfo& connected : input.GetConnectedSources()) {
+                if (connected.sourceType != UsdShadeAttributeType::Input
+                    || connected.source.GetPath() != source.GetPath() || copy.GetInput(connected.sourceName))
+                    continue;
+                const UsdShadeInput read = source.GetInput(connected.sourceName);
+                if (!read.IsDefined())
+                    continue;
+                const UsdShadeInput made = copy.CreateInput(connected.sourceName, read.GetTypeName());
+                VtValue value;
+                if (!made.IsDefined() || (read.Get(&value) && !made.Set(value)))
+                    copied = false;
+            }
+        }
+        return copied;
+    };
+    for (const UsdShadeOutput& output : source.GetOutputs(true)) {
+        for (const UsdShadeConnectionSourceInfo& connected : output.GetConnectedSources()) {
+            const UsdPrim prim = connected.source.GetPrim();
+            if (prim.IsA<UsdShadeShader>())
+                visitUSDShadeShaderUpstream(UsdShadeShader(prim), connected, copyRead, visited);
+        }
+    }
+    return copied;
+}
+
 /// Defines the copy of the material at the path; false as soon as a part
 /// of it cannot be made (what was made so far stays).
 bool buildUSDShadeMaterialCopy(const UsdShadeNodeGraph& source, const TfRefPtr<UsdStage>& stage, const SdfPath& path)
 {
     const UsdShadeMaterial material = UsdShadeMaterial::Define(stage, path);
-    if (!material)
+    if (!material || !copyReadUSDMaterialInputs(source, material))
         return false;
     for (const UsdShadeOutput& sourceOutput : source.GetOutputs(true)) {
         const TfToken name = sourceOutput.GetBaseName();
@@ -116,19 +150,15 @@ ShaderInputValue createShaderInputValue(const UsdSchemaBase& shader, const UsdAt
                                         const std::optional<ScaleBias>& scaleBias)
 {
     const UsdShadeInput shaderInput(input);
-    ShaderInputValue result;
-    result.textureEncoding = textureEncoding;
-    result.sourceShaderInput = std::make_pair(UsdShadeShader(shader.GetPrim()), shaderInput.GetBaseName());
-    if (!value.IsHolding<SdfAssetPath>()) {
-        result.value = value;
-        return result;
-    }
-    result.texturePath = value.UncheckedGet<SdfAssetPath>();
+    ShaderInputValue::Source source(UsdShadeShader(shader.GetPrim()), shaderInput.GetBaseName());
+    if (!value.IsHolding<SdfAssetPath>())
+        return ShaderInputValue(value, textureEncoding, std::move(source));
+    std::optional<ShaderInputValue::TextureOutput> output;
     const std::vector<UsdShadeConnectionSourceInfo> sources = shaderInput.GetConnectedSources();
     if (!sources.empty() && sources.front().sourceType == UsdShadeAttributeType::Output)
-        result.textureOutput = std::make_pair(sources.front().sourceName, sources.front().typeName);
-    result.scaleBias = scaleBias;
-    return result;
+        output.emplace(sources.front().sourceName, sources.front().typeName);
+    return ShaderInputValue(value.UncheckedGet<SdfAssetPath>(), textureEncoding, std::move(source), false,
+                            std::nullopt, std::move(output), scaleBias);
 }
 
 std::vector<UsdShadeShader> getUSDMaterialSurfaceShaders(const UsdShadeNodeGraph& material)
@@ -176,10 +206,11 @@ USDMaterialInstance createUSDMaterialInstance(const std::optional<Module::ColorR
     TfToken name = description.getInputName(diffuseColorId);
     if (name.IsEmpty())
         name = description.getInputName(baseColorId);
-    ShaderInputValue value;
-    value.value = toUSDValue(Module::Value::DataT<Module::ColorRGBA>::create(*color));
-    value.textureEncoding.colorSpace = 2;
-    instance.inputs.addShaderInputValue(name.GetString(), std::move(value));
+    TextureEncoding srgb;
+    srgb.colorSpace = 2;
+    instance.inputs.addShaderInputValue(
+        name.GetString(),
+        ShaderInputValue(toUSDValue(Module::Value::DataT<Module::ColorRGBA>::create(*color)), srgb));
     return instance;
 }
 

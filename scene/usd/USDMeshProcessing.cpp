@@ -6,6 +6,7 @@
 #include "scene/meshprocessing/MaterialSubsetTransfer.h"
 #include "scene/meshprocessing/USDMeshPreparation.h"
 #include "scene/sync/USDPrimNaming.h"
+#include "scene/sync/USDStageReferences.h"
 #include "scene/usd/MeshQueries.h"
 #include "scene/usdtools/TransformUtils.h"
 
@@ -142,6 +143,11 @@ std::vector<USDMaterialFaces> collectUSDMaterialBindSubsetFaces(const UsdGeomMes
     MaterialFacesCollector collector(scene);
     forAllUSDMaterialBindSubsets(mesh, time, collector);
     return std::move(collector.entries);
+}
+
+bool removeUSDStageReference(const TfRefPtr<UsdStage>& target, const SdfPath& path, const TfRefPtr<UsdStage>& source)
+{
+    return removeReferenceUSDStage(target, path, source);
 }
 
 } // namespace Ptv::SceneGraph

@@ -86,4 +86,10 @@ struct USDMaterialFaces
 std::vector<USDMaterialFaces> collectUSDMaterialBindSubsetFaces(const UsdGeomMesh& mesh, const Scene& scene,
                                                                 UsdTimeCode time);
 
+/// Takes the source stage's reference under the path of the target stage
+/// away again: forwards the three unchanged to `removeReferenceUSDStage`
+/// and answers its result. This is how the scene graph detaches a child
+/// scene's stage from its assembly stage.
+bool removeUSDStageReference(const TfRefPtr<UsdStage>& target, const SdfPath& path, const TfRefPtr<UsdStage>& source);
+
 } // namespace Ptv::SceneGraph

@@ -2,6 +2,8 @@
 
 #include "platform/usd/UsdPrimRange.h"
 
+#include <vector>
+
 namespace Ptv::USDTools {
 
 USDStageModificationHandler::USDStageModificationHandler(TfWeakPtr<UsdStage> stage)
@@ -42,31 +44,35 @@ USDStageModificationHandler::PrimPaths USDStageModificationHandler::getAllPrimPa
 void USDStageModificationHandler::onUSDStageModified(const UsdNotice::StageContentsChanged&,
                                                      const TfWeakPtr<UsdStage>& sender)
 {
-    if (m_stageModifiedCallback)
-        m_stageModifiedCallback();
+    // The callbacks may author on the stage, which calls this again before
+    // they return, or replace themselves: each works from copies, and the
+    // snapshot of prim paths is brought up to date before any of them runs,
+    // so that a nested call reports only what changed after it.
+    if (m_stageModifiedCallback) {
+        const std::function<void()> stageModified = m_stageModifiedCallback;
+        stageModified();
+    }
     if (!m_primPathCallback)
         return;
     PrimPaths current = getAllPrimPaths(sender);
-    if (current.size() == m_primPaths.size()) {
-        bool same = true;
-        for (const SdfPath& path : current) {
-            if (!m_primPaths.count(path)) {
-                same = false;
-                break;
-            }
-        }
-        if (same)
-            return;
-    }
+    std::vector<SdfPath> added;
+    std::vector<SdfPath> removed;
     for (const SdfPath& path : current) {
         if (!m_primPaths.count(path))
-            m_primPathCallback(path, PrimPathChange::Added);
+            added.push_back(path);
     }
     for (const SdfPath& path : m_primPaths) {
         if (!current.count(path))
-            m_primPathCallback(path, PrimPathChange::Removed);
+            removed.push_back(path);
     }
+    if (added.empty() && removed.empty())
+        return;
     m_primPaths = std::move(current);
+    const std::function<void(const SdfPath&, PrimPathChange)> primPathChanged = m_primPathCallback;
+    for (const SdfPath& path : added)
+        primPathChanged(path, PrimPathChange::Added);
+    for (const SdfPath& path : removed)
+        primPathChanged(path, PrimPathChange::Removed);
 }
 
 } // namespace Ptv::USDTools

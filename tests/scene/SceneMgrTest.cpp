@@ -6,6 +6,7 @@
 #include <QMetaType>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "scene/SceneLoad/SceneHandlerProvider.h"
 #include "scene/SceneLoad/UrlSceneHandler.h"
@@ -13,9 +14,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
+#include <semaphore>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -93,10 +100,24 @@ TEST_F(SceneMgrTest, RegistrationLastsAsLongAsItsToken)
 TEST_F(SceneMgrTest, TokensOutlivingTheRegistryDoNothing)
 {
     auto registryOnHeap = std::make_unique<SceneMgr>();
-    auto token = registryOnHeap->registerScene("a", std::make_shared<CountingSceneHandler>());
+    auto handler = std::make_shared<CountingSceneHandler>();
+    const std::weak_ptr<CountingSceneHandler> watched = handler;
+    auto token = registryOnHeap->registerScene("a", std::move(handler));
+    ASSERT_NE(token, nullptr);
     registryOnHeap.reset();
+    // The token alone keeps the handler; ending it early does nothing
+    // further (under the sanitizers, a reach into the destroyed registry
+    // fails here).
+    EXPECT_FALSE(watched.expired());
+    token->unregister();
+    EXPECT_EQ(token->getHandler(), watched.lock());
+    // A new registry at what may be the same address is not the token's.
+    SceneMgr other;
+    auto otherToken = other.registerScene("a", std::make_shared<CountingSceneHandler>());
     token.reset();
-    SUCCEED() << "no access to the destroyed registry";
+    EXPECT_TRUE(watched.expired());
+    EXPECT_TRUE(other.isSceneLoaded("a"));
+    EXPECT_NE(other.getSceneHandler("a"), nullptr);
 }
 
 TEST_F(SceneMgrTest, ScenesAreLoadedOnceWhileHeld)
@@ -313,4 +334,102 @@ TEST_F(SceneMgrTest, UnregisterAllScenesKeepsReleasedOnes)
     registry.unregisterAllScenes();
     EXPECT_EQ(registry.getSceneHandler("a"), nullptr);
     EXPECT_NE(registry.getSceneHandler("b"), nullptr);
+}
+
+namespace {
+
+/// Tells which thread destroyed it.
+class ThreadRecordingSceneHandler : public CountingSceneHandler
+{
+public:
+    explicit ThreadRecordingSceneHandler(std::atomic<QThread*>& destroyedOn)
+        : m_destroyedOn(destroyedOn)
+    {
+    }
+    ~ThreadRecordingSceneHandler() override { m_destroyedOn = QThread::currentThread(); }
+
+private:
+    std::atomic<QThread*>& m_destroyedOn;
+};
+
+} // namespace
+
+TEST_F(SceneMgrTest, AHandlerUnregisteredWhileItLoadsOnAnotherThreadGoesOnItsOwnThread)
+{
+    std::atomic<QThread*> destroyedOn = nullptr;
+    auto handler = std::make_shared<ThreadRecordingSceneHandler>(destroyedOn);
+    std::binary_semaphore entered(0);
+    std::binary_semaphore proceed(0);
+    handler->duringLoad = [&] {
+        entered.release();
+        proceed.acquire();
+    };
+    auto token = registry.registerScene("a", handler);
+    handler.reset();
+    std::shared_ptr<Scene> loaded;
+    std::thread loader([&] { loaded = registry.getOrLoadScene("a"); });
+    entered.acquire();
+    token.reset(); // the load now holds the last reference
+    proceed.release();
+    loader.join();
+    EXPECT_NE(loaded, nullptr);
+    EXPECT_FALSE(registry.isSceneLoaded("a"));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(destroyedOn.load(), QThread::currentThread()) << "destroyed on the loading thread";
+}
+
+TEST_F(SceneMgrTest, ALoadThatThrowsLeavesItsThreadFreeToLoad)
+{
+    auto handler = std::make_shared<CountingSceneHandler>();
+    auto token = registry.registerScene("a", handler);
+    handler->duringLoad = [] { throw std::runtime_error("unreadable"); };
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::thread other([&] {
+            EXPECT_THROW(registry.getOrLoadScene("a"), std::runtime_error);
+            handler->duringLoad = nullptr;
+            EXPECT_NE(registry.getOrLoadScene("a"), nullptr) << "the thread is not left loading";
+            handler->duringLoad = [] { throw std::runtime_error("unreadable"); };
+        });
+        other.join();
+    }
+    EXPECT_THROW(registry.getOrLoadScene("a"), std::runtime_error);
+    handler->duringLoad = nullptr;
+    EXPECT_NE(registry.getOrLoadScene("a"), nullptr);
+}
+
+TEST_F(SceneMgrTest, AFinishedLoadIsToldWithTheRegistryFree)
+{
+    auto handler = std::make_shared<CountingSceneHandler>();
+    auto token = registry.registerScene("a", handler);
+    // A listener that waits for another thread using the registry: with
+    // the mutex held by the loading thread, that thread would wait until
+    // the listener gave up. The bound only ends a wait that never ends.
+    std::vector<bool> otherThreadGotThrough;
+    std::vector<std::shared_ptr<Scene>> nestedLoads;
+    std::vector<std::thread> probes;
+    const QMetaObject::Connection listener = QObject::connect(
+        &registry, &SceneMgr::sceneIsLoadedChanged, &registry,
+        [&](const SceneId& id, bool) {
+            auto done = std::make_shared<std::promise<void>>();
+            std::future<void> finished = done->get_future();
+            probes.emplace_back([this, id, done] {
+                registry.isSceneLoaded(id);
+                done->set_value();
+            });
+            otherThreadGotThrough.push_back(finished.wait_for(std::chrono::seconds(60)) == std::future_status::ready);
+            nestedLoads.push_back(registry.getOrLoadScene("a"));
+        },
+        Qt::DirectConnection);
+    std::shared_ptr<Scene> loaded;
+    std::thread loader([&] { loaded = registry.getOrLoadScene("a"); });
+    loader.join();
+    QObject::disconnect(listener);
+    for (std::thread& probe : probes)
+        probe.join();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(otherThreadGotThrough, std::vector<bool>{true});
+    // The listener is handed the stored scene, not a second load.
+    EXPECT_EQ(nestedLoads, std::vector<std::shared_ptr<Scene>>{loaded});
+    EXPECT_EQ(handler->loads, 1);
 }

@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <numeric>
 #include <set>
+#include <string>
 #include <vector>
 
 using namespace Ptv::MeshProc;
@@ -193,6 +196,112 @@ TEST(TriangulationTest, PolygonsBecomeTrianglesCarryingTheirAttributes)
         const float original = corner.get(c);
         EXPECT_EQ(vertices[size_t(original)], v);
         EXPECT_EQ(uv.get_corner_row(c)[0], mesh.get_position(v)[0]);
+    }
+}
+
+/// Ear clipping as plainly as it goes: every vertex tested against every
+/// ear; the triangles the triangulation must give for simple polygons.
+std::vector<uint32_t> plainEarClipping(const std::vector<std::array<double, 2>>& points)
+{
+    const auto cross = [&](uint32_t o, uint32_t a, uint32_t b) {
+        return (points[a][0] - points[o][0]) * (points[b][1] - points[o][1])
+               - (points[a][1] - points[o][1]) * (points[b][0] - points[o][0]);
+    };
+    std::vector<uint32_t> ring(points.size());
+    std::iota(ring.begin(), ring.end(), 0u);
+    std::vector<uint32_t> triangles;
+    size_t i = 0;
+    size_t sinceLastEar = 0;
+    while (ring.size() > 3) {
+        const size_t n = ring.size();
+        const uint32_t prev = ring[(i + n - 1) % n];
+        const uint32_t cur = ring[i % n];
+        const uint32_t next = ring[(i + 1) % n];
+        bool ear = cross(prev, cur, next) > 0;
+        for (size_t k = 0; ear && k < n; ++k) {
+            const uint32_t other = ring[k];
+            if (other == prev || other == cur || other == next || points[other] == points[prev]
+                || points[other] == points[cur] || points[other] == points[next])
+                continue;
+            if (cross(prev, cur, other) >= 0 && cross(cur, next, other) >= 0 && cross(next, prev, other) >= 0)
+                ear = false;
+        }
+        if (ear || sinceLastEar >= n) {
+            triangles.insert(triangles.end(), {prev, cur, next});
+            ring.erase(ring.begin() + std::ptrdiff_t(i % n));
+            sinceLastEar = 0;
+            if (i >= ring.size())
+                i = 0;
+        } else {
+            i = (i + 1) % n;
+            ++sinceLastEar;
+        }
+    }
+    triangles.insert(triangles.end(), {ring[0], ring[1], ring[2]});
+    return triangles;
+}
+
+TEST(TriangulationTest, SimplePolygonsGetThePlainEarClippingTriangles)
+{
+    const auto circle = [](int n, double inner, double outer) {
+        std::vector<std::array<double, 2>> points;
+        for (int i = 0; i < n; ++i) {
+            const double angle = 2 * M_PI * i / n;
+            const double radius = i % 2 == 0 ? outer : inner;
+            points.push_back({radius * std::cos(angle), radius * std::sin(angle)});
+        }
+        return points;
+    };
+    std::vector<std::array<double, 2>> comb = {{0, 0}, {9, 0}, {9, 3}};
+    for (int tooth = 4; tooth >= 0; --tooth)
+        for (const std::array<double, 2>& p : {std::array<double, 2>{2.0 * tooth + 1, 3},
+                                              {2.0 * tooth + 1, 1}, {2.0 * tooth, 1}, {2.0 * tooth, 3}})
+            comb.push_back(p);
+    comb.pop_back();
+    std::vector<std::array<double, 2>> spiral;
+    for (int i = 0; i < 60; ++i)
+        spiral.push_back({(1 + i) * std::cos(i * 0.3), (1 + i) * std::sin(i * 0.3)});
+    for (int i = 59; i >= 0; --i)
+        spiral.push_back({(1.5 + i) * std::cos(i * 0.3), (1.5 + i) * std::sin(i * 0.3)});
+    std::reverse(spiral.begin(), spiral.end()); // counter-clockwise
+    const struct
+    {
+        const char* name;
+        std::vector<std::array<double, 2>> points;
+    } cases[] = {
+        {"L", {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}},
+        {"collinear points", {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {0, 1}}},
+        {"a repeated point", {{0, 0}, {1, 0}, {1, 0}, {1, 1}, {0, 1}}},
+        {"clockwise quad", {{0, 0}, {0, 1}, {1, 1}, {1, 0}}},
+        {"comb", comb},
+        {"deep star", circle(200, 0.3, 1.0)},
+        {"jagged circle", circle(2000, 1.0 - M_PI / 2000, 1.0)},
+        {"convex", circle(300, 1.0, 1.0)},
+        {"spiral", spiral},
+    };
+    for (const auto& c : cases) {
+        SurfaceMesh32f mesh;
+        std::vector<float> xyz;
+        for (const std::array<double, 2>& p : c.points)
+            xyz.insert(xyz.end(), {float(p[0]), float(p[1]), 0.0f});
+        mesh.add_vertices(uint32_t(c.points.size()), xyz);
+        std::vector<uint32_t> polygon(c.points.size());
+        std::iota(polygon.begin(), polygon.end(), 0u);
+        mesh.add_polygon(polygon);
+        // A counter-clockwise polygon of the xy plane is projected on its
+        // Newell plane by a quarter turn, which leaves every orientation
+        // test as it was: clip the float positions as they are.
+        std::vector<std::array<double, 2>> stored;
+        for (uint32_t v = 0; v < mesh.get_num_vertices(); ++v)
+            stored.push_back({mesh.get_position(v)[0], mesh.get_position(v)[1]});
+        triangulate_polygonal_facets(mesh);
+        std::vector<uint32_t> corners;
+        for (uint32_t corner = 0; corner < mesh.get_num_corners(); ++corner)
+            corners.push_back(mesh.get_corner_vertex(corner));
+        if (std::string(c.name) == "clockwise quad")
+            EXPECT_EQ(corners.size(), 6u) << c.name; // clipped in the mirrored projection
+        else
+            EXPECT_EQ(corners, plainEarClipping(stored)) << c.name;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "platform/usd/SdfLayer.h"
 #include "platform/usd/SdfListOp.h"
 #include "platform/usd/SdfPath.h"
+#include "platform/usd/TfDiagnostic.h"
 #include "platform/usd/TfNotice.h"
 #include "platform/usd/UsdGeomCamera.h"
 #include "platform/usd/UsdGeomMesh.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -210,6 +212,155 @@ TEST(UsdStageTest, APayloadOfALayerWithSublayersComposesAndFollowsThem)
     TfToken visibility;
     EXPECT_TRUE(UsdGeomMesh(root->GetPrimAtPath(SdfPath("/root/Lamp_0"))).GetVisibilityAttr().Get(&visibility));
     EXPECT_EQ(visibility, TfToken("invisible"));
+}
+
+/// Records the library's warnings while it lives.
+class WarningRecorder
+{
+public:
+    WarningRecorder()
+        : m_previous(TfSetWarningHandler([this](const std::string& text) { lines.push_back(text); }))
+    {
+    }
+    ~WarningRecorder() { TfSetWarningHandler(m_previous); }
+    WarningRecorder(const WarningRecorder&) = delete;
+    WarningRecorder& operator=(const WarningRecorder&) = delete;
+
+    std::vector<std::string> lines;
+
+private:
+    TfWarningHandler m_previous;
+};
+
+/// The paths of every prim of the stage, at most `limit` of them (a
+/// composition that loops would otherwise never end).
+std::vector<std::string> allPaths(const UsdStageRefPtr& stage, size_t limit = 100)
+{
+    std::vector<std::string> paths;
+    for (const UsdPrim& prim : stage->TraverseAll()) {
+        if (paths.size() == limit)
+            break;
+        paths.push_back(prim.GetPath().GetString());
+    }
+    return paths;
+}
+
+TEST(UsdStageTest, ArcsIntoTheirOwnNamespaceAreLeftOutAsCycles)
+{
+    const auto identifier = [](const UsdStageRefPtr& stage) { return stage->GetRootLayer()->GetIdentifier(); };
+    /// A stage with the default prim /World holding /World/Geo.
+    const auto world = [] {
+        UsdStageRefPtr stage = UsdStage::CreateInMemory();
+        stage->SetDefaultPrim(stage->DefinePrim(SdfPath("/World")));
+        stage->DefinePrim(SdfPath("/World/Geo"));
+        return stage;
+    };
+    struct Case
+    {
+        const char* name;
+        /// Authors the arcs; answers the stage to walk and the stages it keeps alive.
+        std::function<std::vector<UsdStageRefPtr>()> build;
+        std::vector<std::string> paths;
+        size_t cycles;
+    };
+    /// One world stage, with what `author` adds to it.
+    const auto onOneStage = [&](std::function<void(const UsdStageRefPtr&)> author) {
+        return [&world, author] {
+            UsdStageRefPtr stage = world();
+            author(stage);
+            return std::vector<UsdStageRefPtr>{stage};
+        };
+    };
+    const std::vector<Case> cases = {
+        {"a prim referencing its own stage's default prim, an ancestor", onOneStage([&](const UsdStageRefPtr& stage) {
+             stage->DefinePrim(SdfPath("/World/child")).GetReferences().AddReference(identifier(stage));
+         }),
+         {"/World", "/World/Geo", "/World/child"},
+         1},
+        {"a prim referencing itself", onOneStage([&](const UsdStageRefPtr& stage) {
+             stage->GetPrimAtPath(SdfPath("/World")).GetReferences().AddReference(identifier(stage));
+         }),
+         {"/World", "/World/Geo"},
+         1},
+        {"a prim referencing its own descendant", onOneStage([&](const UsdStageRefPtr& stage) {
+             stage->GetPrimAtPath(SdfPath("/World")).GetReferences().AddReference(identifier(stage),
+                                                                                 SdfPath("/World/Geo"));
+         }),
+         {"/World", "/World/Geo"},
+         1},
+        {"a payload of the stage's own default prim", onOneStage([&](const UsdStageRefPtr& stage) {
+             stage->DefinePrim(SdfPath("/World/child")).GetPayloads().AddPayload(identifier(stage));
+         }),
+         {"/World", "/World/Geo", "/World/child"},
+         1},
+        {"two stages referencing each other",
+         [&] {
+             UsdStageRefPtr a = world();
+             UsdStageRefPtr b = world();
+             a->DefinePrim(SdfPath("/World/child")).GetReferences().AddReference(identifier(b));
+             b->DefinePrim(SdfPath("/World/child")).GetReferences().AddReference(identifier(a));
+             return std::vector<UsdStageRefPtr>{a, b};
+         },
+         // a's child holds b's /World: b's Geo, and b's child whose arc
+         // back to a is a cycle.
+         {"/World", "/World/Geo", "/World/child", "/World/child/Geo", "/World/child/child"},
+         1},
+        {"a sibling referenced within the stage (no cycle)", onOneStage([](const UsdStageRefPtr& stage) {
+             stage->DefinePrim(SdfPath("/World/Copy")).GetReferences().AddReference(std::string(),
+                                                                                   SdfPath("/World/Geo"));
+             stage->DefinePrim(SdfPath("/World/Geo/Part"));
+         }),
+         {"/World", "/World/Geo", "/World/Geo/Part", "/World/Copy", "/World/Copy/Part"},
+         0},
+        {"one stage referenced twice, through a chain (no cycle)",
+         [&] {
+             UsdStageRefPtr leaf = world();
+             UsdStageRefPtr middle = UsdStage::CreateInMemory();
+             middle->SetDefaultPrim(middle->DefinePrim(SdfPath("/M")));
+             middle->DefinePrim(SdfPath("/M/A")).GetReferences().AddReference(identifier(leaf));
+             middle->DefinePrim(SdfPath("/M/B")).GetReferences().AddReference(identifier(leaf));
+             UsdStageRefPtr top = UsdStage::CreateInMemory();
+             top->DefinePrim(SdfPath("/Top")).GetReferences().AddReference(identifier(middle));
+             return std::vector<UsdStageRefPtr>{top, middle, leaf};
+         },
+         {"/Top", "/Top/A", "/Top/A/Geo", "/Top/B", "/Top/B/Geo"},
+         0},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        WarningRecorder warnings;
+        const std::vector<UsdStageRefPtr> stages = test.build();
+        EXPECT_EQ(allPaths(stages.front()), test.paths);
+        EXPECT_EQ(warnings.lines.size(), test.cycles);
+        for (const std::string& line : warnings.lines)
+            EXPECT_EQ(line.rfind("Composition cycle at <", 0), 0u) << line;
+    }
+}
+
+TEST(UsdStageTest, AnEditBehindACycleReachesTheStageOnlyWhereTheArcComposes)
+{
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    stage->SetDefaultPrim(stage->DefinePrim(SdfPath("/World")));
+    WarningRecorder warnings;
+    stage->DefinePrim(SdfPath("/World/child")).GetReferences().AddReference(stage->GetRootLayer()->GetIdentifier());
+    allPaths(stage);
+    // The layer is used once, at its own paths: the arc back into it adds
+    // no second mapping, so an edit notifies its own path only.
+    struct Listener : TfWeakBase
+    {
+        std::vector<std::string> resynced;
+        void onChanged(const UsdNotice::ObjectsChanged& notice, const UsdStageWeakPtr&)
+        {
+            for (const SdfPath& path : notice.GetResyncedPaths())
+                resynced.push_back(path.GetString());
+        }
+    } listener;
+    TfNotice::Key key =
+        TfNotice::Register(TfWeakPtr<Listener>(&listener), &Listener::onChanged, UsdStageWeakPtr(stage));
+    stage->DefinePrim(SdfPath("/World/New"));
+    TfNotice::Revoke(key);
+    EXPECT_EQ(listener.resynced, std::vector<std::string>{"/World/New"});
+    EXPECT_EQ(allPaths(stage), (std::vector<std::string>{"/World", "/World/child", "/World/New"}));
 }
 
 TEST(UsdGeomPrimvarTest, FlattenedValuesApplyTheIndices)

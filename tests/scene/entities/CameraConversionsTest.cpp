@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <optional>
+
 using namespace Ptv::SceneGraph;
 using namespace Ptv::Usd;
 
@@ -41,6 +44,29 @@ TEST(CameraConversions, UnitsAndValues)
     EXPECT_NEAR(computeFieldOfView(36, 24), 73.74f, 0.01f);
     EXPECT_EQ(toTenths(1.5), 15.0);
     EXPECT_EQ(fromTenths(15.0), 1.5);
+}
+
+TEST(CameraConversions, WholeMillimetresOfEveryFloat)
+{
+    const struct
+    {
+        float value;
+        std::optional<std::uint32_t> whole;
+    } cases[] = {
+        {36.9f, 36u},
+        {0.5f, 0u},
+        {0.0f, 0u},
+        {-0.0f, 0u},
+        {4294967040.0f, 4294967040u}, // the largest float below 2^32
+        {4294967296.0f, std::nullopt},
+        {5e9f, std::nullopt},
+        {-1.0f, std::nullopt},
+        {std::numeric_limits<float>::infinity(), std::nullopt},
+        {-std::numeric_limits<float>::infinity(), std::nullopt},
+        {std::numeric_limits<float>::quiet_NaN(), std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(toWholeMillimetres(c.value), c.whole) << c.value;
 }
 
 TEST(CameraConversions, ProjectionAttribute)

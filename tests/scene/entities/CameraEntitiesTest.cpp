@@ -109,23 +109,61 @@ TEST(CameraEntitiesTest, DistanceToTheBoundsCentre)
     EXPECT_FLOAT_EQ(target.getEntities().front()->getCameraComponent()->getParameters().distToTarget, 5.0f);
 }
 
-TEST(CameraEntitiesTest, ACameraBelowATransformedRig)
+/// A camera stage holding /World/Rig/Cam, the rig translated by (1, 2, 3).
+UsdStageRefPtr rigStage()
 {
     auto stage = cameraStage({});
     UsdGeomXform::Define(stage, SdfPath("/World/Rig"));
     UsdGeomCamera::Define(stage, SdfPath("/World/Rig/Cam"));
     translate(stage, "/World/Rig", GfVec3d(1, 2, 3));
+    return stage;
+}
+
+/// The matrix of the prim's one transform operation; the zero matrix when
+/// it is not an Xform of one matrix operation.
+GfMatrix4d onlyMatrixOp(const UsdPrim& prim)
+{
+    GfMatrix4d matrix(0.0);
+    const std::vector<UsdGeomXformOp> ops = UsdGeomXformable(prim).GetOrderedXformOps();
+    if (!prim.IsA<UsdGeomXform>() || ops.size() != 1 || !ops.front().Get(&matrix))
+        return GfMatrix4d(0.0);
+    return matrix;
+}
+
+TEST(CameraEntitiesTest, ACameraBelowATransformedRig)
+{
+    Scene source(rigStage(), Options());
+    Scene target;
+    createCameraEntitiesForUSDCameras(target, source, target);
+    EXPECT_EQ(onlyMatrixOp(target.getUSDStage()->GetPrimAtPath(SdfPath("/root/Rig"))), GfMatrix4d(2.0));
+    EXPECT_TRUE(target.getUSDStage()->GetPrimAtPath(SdfPath("/root/Rig/Cam")).IsA<UsdGeomCamera>());
+}
+
+TEST(CameraEntitiesTest, OneSceneAsBoundsSourceAndTargetKeepsTheRigsPlacement)
+{
+    const UsdStageRefPtr stage = rigStage();
+    Scene scene(stage, Options());
+    createCameraEntitiesForUSDCameras(scene, scene, scene);
+
+    // The rig is the camera's own: its transform stays the user's.
+    GfMatrix4d local(1.0);
+    bool resets = false;
+    ASSERT_TRUE(UsdGeomXformable(stage->GetPrimAtPath(SdfPath("/World/Rig"))).GetLocalTransformation(&local, &resets));
+    EXPECT_EQ(local.ExtractTranslation(), GfVec3d(1, 2, 3));
+    EXPECT_EQ(local.ExtractRotationMatrix(), GfMatrix3d(1.0)) << "no scale of 2";
+    ASSERT_EQ(scene.getEntities().size(), 1u);
+    const Eigen::Matrix4f world = scene.getEntities().front()->getLocationComponent()->getGlobalTransform(true);
+    EXPECT_EQ(world(0, 3), 1.0f);
+    EXPECT_EQ(world(1, 3), 2.0f);
+    EXPECT_EQ(world(2, 3), 3.0f);
+    EXPECT_EQ(world(0, 0), 1.0f);
+
+    // A rig made by an earlier creation is left as it is too.
     Scene source(stage, Options());
     Scene target;
     createCameraEntitiesForUSDCameras(target, source, target);
-    const UsdPrim rig = target.getUSDStage()->GetPrimAtPath(SdfPath("/root/Rig"));
-    ASSERT_TRUE(rig.IsA<UsdGeomXform>());
-    const std::vector<UsdGeomXformOp> ops = UsdGeomXformable(rig).GetOrderedXformOps();
-    ASSERT_EQ(ops.size(), 1u);
-    GfMatrix4d matrix;
-    ASSERT_TRUE(ops.front().Get(&matrix));
-    EXPECT_EQ(matrix, GfMatrix4d(2.0));
-    EXPECT_TRUE(target.getUSDStage()->GetPrimAtPath(SdfPath("/root/Rig/Cam")).IsA<UsdGeomCamera>());
+    createCameraEntitiesForUSDCameras(target, source, target);
+    EXPECT_EQ(onlyMatrixOp(target.getUSDStage()->GetPrimAtPath(SdfPath("/root/Rig"))), GfMatrix4d(2.0));
 }
 
 TEST(CameraEntitiesTest, RemovalTakesTheMarkedEntitiesOnly)

@@ -11,9 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdlib>
 #include <functional>
 #include <future>
+#include <latch>
 #include <set>
+#include <vector>
 
 using UsdFixture::path;
 
@@ -255,14 +259,58 @@ TEST(PredefinedUSDShaderTest, ForEachInputStopsAndRejectsEmptyVisitor)
     EXPECT_THROW(standard.forEachInput({}), std::bad_function_call);
 }
 
+/// What a thread sees of the registry: its address and, per type, the
+/// shader elements and their input count.
+struct RegistryView
+{
+    const Shader::Registry* registry = nullptr;
+    std::array<const Shader*, 3> shaders{};
+    std::array<int, 3> inputs{};
+
+    bool operator==(const RegistryView&) const = default;
+};
+
+RegistryView viewRegistry()
+{
+    RegistryView view;
+    view.registry = &Shader::getRegistry();
+    for (int type = 0; type < 3; ++type) {
+        view.shaders[std::size_t(type)] = view.registry->shaders[std::size_t(type)].get();
+        Shader::get(*view.registry, type).forEachInput([&](const TfToken&, const Shader::ShaderInputDesc&) {
+            ++view.inputs[std::size_t(type)];
+            return true;
+        });
+    }
+    return view;
+}
+
+/// Eight threads released at once ask for the registry first; answers
+/// whether all of them saw one complete registry.
+bool concurrentFirstUseSeesOneRegistry()
+{
+    constexpr int threads = 8;
+    std::latch start(threads);
+    std::vector<std::future<RegistryView>> views;
+    for (int i = 0; i < threads; ++i)
+        views.push_back(std::async(std::launch::async, [&start] {
+            start.arrive_and_wait();
+            return viewRegistry();
+        }));
+    const RegistryView first = views.front().get();
+    bool same = first.shaders[1] && first.shaders[2] && first.inputs[1] > 0 && first.inputs[2] > 0;
+    for (std::size_t i = 1; i < views.size(); ++i)
+        same = views[i].get() == first && same;
+    return same;
+}
+
 TEST(PredefinedUSDShaderTest, ConcurrentFirstUseBuildsOnce)
 {
-    std::vector<std::future<const Shader::Registry*>> futures;
-    for (int i = 0; i < 4; ++i)
-        futures.push_back(std::async(std::launch::async, [] { return &Shader::getRegistry(); }));
-    const Shader::Registry* first = futures.front().get();
-    for (std::size_t i = 1; i < futures.size(); ++i)
-        EXPECT_EQ(futures[i].get(), first);
+    // The first use must happen in the test: in this process earlier tests
+    // built the registry already, so the check runs in a fresh process.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(concurrentFirstUseSeesOneRegistry() ? 0 : 1), testing::ExitedWithCode(0), "");
+    // And in this one, where the registry exists.
+    EXPECT_TRUE(concurrentFirstUseSeesOneRegistry());
 }
 
 } // namespace

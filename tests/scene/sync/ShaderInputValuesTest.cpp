@@ -1,5 +1,7 @@
 #include "scene/sync/ShaderInputValues.h"
 
+#include "platform/usd/UsdStage.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,9 +13,7 @@ namespace {
 
 ShaderInputValue constant(float value)
 {
-    ShaderInputValue input;
-    input.value = VtValue(value);
-    return input;
+    return ShaderInputValue(VtValue(value), TextureEncoding());
 }
 
 TEST(ShaderInputValuesTest, UnknownNamesShareOneEmptyRecord)
@@ -34,6 +34,52 @@ TEST(ShaderInputValuesTest, UnknownNamesShareOneEmptyRecord)
     EXPECT_FALSE(missing.textureOutput);
     EXPECT_FALSE(missing.scaleBias);
     EXPECT_FALSE(values.hasShaderInput("metallic"));
+}
+
+TEST(ShaderInputValuesTest, TheConstantAndTheTextureFormFillTheirOwnFields)
+{
+    const UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    const UsdShadeShader shader = UsdShadeShader::Define(stage, SdfPath("/Shader"));
+    TextureEncoding normal;
+    normal.colorSpace = 1;
+    normal.normalMapFormat = NormalMapFormat{1, 1};
+
+    const ShaderInputValue constant(VtValue(0.5f), normal, ShaderInputValue::Source(shader, TfToken("roughness")),
+                                    GfVec2f(2, 3));
+    ASSERT_TRUE(constant.value);
+    EXPECT_EQ(constant.value->Get<float>(), 0.5f);
+    EXPECT_FALSE(constant.texturePath);
+    EXPECT_EQ(constant.textureEncoding, normal);
+    ASSERT_TRUE(constant.sourceShaderInput);
+    EXPECT_EQ(constant.sourceShaderInput->first.GetPath(), SdfPath("/Shader"));
+    EXPECT_EQ(constant.sourceShaderInput->second, TfToken("roughness"));
+    EXPECT_FALSE(constant.swapRedBlue);
+    EXPECT_EQ(constant.textureScale, GfVec2f(2, 3));
+    EXPECT_FALSE(constant.textureOutput);
+    EXPECT_FALSE(constant.scaleBias);
+    const ShaderInputValue bare(VtValue(1), TextureEncoding());
+    EXPECT_FALSE(bare.sourceShaderInput);
+    EXPECT_FALSE(bare.textureScale);
+
+    const ScaleBias scaleBias{GfVec4f(2, 2, 2, 1), GfVec4f(-1, -1, -1, 0)};
+    const ShaderInputValue texture(SdfAssetPath("wood.png", "/maps/wood.png"), normal, std::nullopt, true,
+                                   GfVec2f(4, 4), ShaderInputValue::TextureOutput(TfToken("r"), SdfValueTypeNames->Float),
+                                   scaleBias);
+    EXPECT_FALSE(texture.value);
+    ASSERT_TRUE(texture.texturePath);
+    EXPECT_EQ(*texture.texturePath, SdfAssetPath("wood.png", "/maps/wood.png"));
+    EXPECT_EQ(texture.textureEncoding, normal);
+    EXPECT_FALSE(texture.sourceShaderInput);
+    EXPECT_TRUE(texture.swapRedBlue);
+    EXPECT_EQ(texture.textureScale, GfVec2f(4, 4));
+    ASSERT_TRUE(texture.textureOutput);
+    EXPECT_EQ(texture.textureOutput->first, TfToken("r"));
+    EXPECT_EQ(texture.textureOutput->second, SdfValueTypeNames->Float);
+    EXPECT_EQ(texture.scaleBias, scaleBias);
+    const ShaderInputValue plainTexture(SdfAssetPath("a.png"), TextureEncoding(), std::nullopt, false);
+    EXPECT_FALSE(plainTexture.textureScale);
+    EXPECT_FALSE(plainTexture.textureOutput);
+    EXPECT_FALSE(plainTexture.scaleBias);
 }
 
 TEST(ShaderInputValuesTest, TheFirstRecordOfANameStays)

@@ -1,5 +1,6 @@
 #include "scene/sync/USDMaterialMgr.h"
 
+#include "scene/SceneGraph/Scene.h"
 #include "scene/SceneGraph/UserMaterialDefinition.h"
 #include "scene/sync/USDTextureNetwork.h"
 
@@ -139,6 +140,26 @@ TEST(USDMaterialMgrTest, TagColoursOfDefinitionsAndOfPrimsWithout)
     int calls = 0;
     manager.forAllMaterialTagColors([&calls](const std::string&, const ColorRGBA&) { return ++calls < 0; });
     EXPECT_EQ(calls, 1);
+}
+
+TEST(USDMaterialMgrTest, ABoundSubsetWithoutIntIndicesRegistersNothingOfItsMesh)
+{
+    UsdStageRefPtr stage = meshesBoundTo(1, 1);
+    const UsdGeomMesh broken = UsdFixture::quadRow(stage, "/root/Broken", 2);
+    const UsdGeomSubset subset = UsdFixture::subset(broken, "bound", {0}, "materialBind");
+    UsdFixture::bind(subset.GetPrim(), UsdFixture::material(stage, "/root/Looks/B"));
+    // Indices of another type: a file may author them so.
+    subset.GetPrim().RemoveProperty(TfToken("indices"));
+    subset.GetPrim().CreateAttribute(TfToken("indices"), SdfValueTypeNames->FloatArray, false).Set(VtArray<float>{0});
+
+    // Building a scene scans the stage through its material manager.
+    std::unique_ptr<Scene> scene;
+    ASSERT_NO_THROW(scene = std::make_unique<Scene>(stage, Options()));
+    EXPECT_EQ(scene->getMaterialIDAssignedToUSDPrim(path("/root/Mesh0")), "M0");
+    EXPECT_FALSE(scene->getMaterialIDAssignedToUSDPrim(subset.GetPath()));
+    USDMaterialMgr manager(stage);
+    EXPECT_NO_THROW(manager.addUSDPrimMaterials(broken.GetPrim()));
+    EXPECT_EQ(manager.getMaterialIDAssignedToUSDPrim(path("/root/Mesh0")), "M0");
 }
 
 TEST(USDMaterialMgrTest, AssetPathChangesAreAnnouncedOnce)

@@ -1,4 +1,5 @@
 #include "scene/sync/USDPrimNaming.h"
+#include "scene/sync/USDPrimPathNames.h"
 #include "scene/usdtools/CustomData.h"
 
 #include "scene/UsdFixtureBuilder.h"
@@ -6,6 +7,9 @@
 #include "platform/usd/UsdShadeShader.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
 
 using namespace Ptv::SceneGraph;
 using UsdFixture::path;
@@ -22,6 +26,55 @@ TEST(USDPrimNamingTest, UniquePrimPathsCountFromZeroAndReusePredefinedPrims)
     Ptv::USDTools::setPredefined(stage->GetPrimAtPath(path("/root/Box_0")));
     EXPECT_EQ(makeUniqueUSDPrimPath(*stage, path("/root"), "Box"), path("/root/Box_0"));
     EXPECT_EQ(makeUniqueUSDPrimPath(*stage, path("/root"), "2 box.a"), path("/root/_2_box_a_0"));
+}
+
+TEST(USDPrimNamingTest, RepeatedNamesStillFindTheSmallestFreeCounter)
+{
+    UsdStageRefPtr stage = UsdFixture::stage();
+    stage->DefinePrim(path("/root"));
+    for (int i = 0; i < 5; ++i) {
+        const SdfPath next = makeUniqueUSDPrimPath(*stage, path("/root"), "Lamp");
+        EXPECT_EQ(next, path("/root/Lamp_" + std::to_string(i)));
+        stage->DefinePrim(next);
+    }
+    // A name asked for but not used is handed out again.
+    EXPECT_EQ(makeUniqueUSDPrimPath(*stage, path("/root"), "Lamp"), path("/root/Lamp_5"));
+    EXPECT_EQ(makeUniqueUSDPrimPath(*stage, path("/root"), "Lamp"), path("/root/Lamp_5"));
+    // A lower prim removed, or marked predefined, is free again.
+    stage->RemovePrim(path("/root/Lamp_3"));
+    EXPECT_EQ(makeUniqueUSDPrimPath(*stage, path("/root"), "Lamp"), path("/root/Lamp_3"));
+    stage->DefinePrim(path("/root/Lamp_3"));
+    Ptv::USDTools::setPredefined(stage->GetPrimAtPath(path("/root/Lamp_1")));
+    EXPECT_EQ(makeUniqueUSDPrimPath(*stage, path("/root"), "Lamp"), path("/root/Lamp_1"));
+    // The parent removed and made again: everything is free.
+    stage->RemovePrim(path("/root"));
+    stage->DefinePrim(path("/root"));
+    EXPECT_EQ(makeUniqueUSDPrimPath(*stage, path("/root"), "Lamp"), path("/root/Lamp_0"));
+    // What only a caller's test takes stays free for the next caller.
+    const auto takesTheFirstTwo = [](const SdfPath& candidate) {
+        return candidate == path("/root/Lamp_0") || candidate == path("/root/Lamp_1");
+    };
+    EXPECT_EQ(makeUniqueUSDPrimPath(*stage, path("/root"), "Lamp", takesTheFirstTwo), path("/root/Lamp_2"));
+    EXPECT_EQ(makeUniqueUSDPrimPath(*stage, path("/root"), "Lamp"), path("/root/Lamp_0"));
+    // Another stage keeps its own counters.
+    UsdStageRefPtr other = UsdFixture::stage();
+    EXPECT_EQ(makeUniqueUSDPrimPath(*other, path("/root"), "Lamp"), path("/root/Lamp_0"));
+}
+
+TEST(USDPrimNamingTest, ClaimedNamesStayTakenUntilReleased)
+{
+    UsdStageRefPtr stage = UsdFixture::stage();
+    auto names = std::make_unique<USDPrimPathNames>(stage);
+    EXPECT_EQ(names->claim(path("/root"), "Cam"), path("/root/Cam_0"));
+    EXPECT_EQ(names->claim(path("/root"), "Cam"), path("/root/Cam_1"));
+    stage->DefinePrim(path("/root/Cam_2"));
+    EXPECT_EQ(names->claim(path("/root"), "Cam"), path("/root/Cam_3"));
+    EXPECT_EQ(names->find(path("/root"), "Cam"), path("/root/Cam_4"));
+    names->release(path("/root/Cam_1"));
+    EXPECT_EQ(names->claim(path("/root"), "Cam"), path("/root/Cam_1"));
+    // The stage gone, claims still count; nothing reaches back into it.
+    stage.Reset();
+    EXPECT_EQ(names->claim(path("/root"), "Cam"), path("/root/Cam_2"));
 }
 
 TEST(USDPrimNamingTest, UniqueChildPathsAppendTheCounterToTheName)

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 
 using namespace Ptv::SceneGraph;
@@ -128,6 +130,11 @@ TEST(USDPrimSyncCameraTest, AperturesFollowUnitZoomAndWholeMillimetreRatio)
         {"ratio of whole millimetres", 0.01, cameraParameters(36.9f, 24.9f), 36.9f, 36.9f / 1.5f, 24.9f},
         {"height below a millimetre", 0.01, cameraParameters(36, 0.5f), 36.0f, 36.0f, 0.5f},
         {"metre stage", 1.0, cameraParameters(36, 24), 0.36f, 0.24f, 0.24f},
+        // Sides without a whole number of millimetres give no ratio.
+        {"width of 2^32 mm or more", 0.01, cameraParameters(5e9f, 24), 5e9f, 5e9f, 24.0f},
+        {"height of 2^32 mm or more", 0.01, cameraParameters(36, 5e9f), 36.0f, 36.0f, 5e9f},
+        {"infinite height", 0.01, cameraParameters(36, std::numeric_limits<float>::infinity()), 36.0f, 36.0f,
+         std::numeric_limits<float>::infinity()},
     };
     for (const CameraCase& testCase : cases) {
         LayeredStages stages(testCase.metersPerUnit);
@@ -141,6 +148,16 @@ TEST(USDPrimSyncCameraTest, AperturesFollowUnitZoomAndWholeMillimetreRatio)
         EXPECT_FLOAT_EQ(valueOf<float>(prim.GetHorizontalApertureAttr()), testCase.horizontal) << testCase.name;
         EXPECT_FLOAT_EQ(valueOf<float>(prim.GetVerticalApertureAttr()), testCase.vertical) << testCase.name;
     }
+    // A NaN height (the component stores it) leaves the horizontal aperture
+    // whole as well.
+    LayeredStages stages(0.01);
+    CameraComponent* camera = nullptr;
+    const Entity::SPtr entity = cameraEntity(&camera);
+    const auto sync = stages.make<USDPrimSyncCamera>(stages.camera, entity);
+    const UsdGeomCamera prim(stages.camera->GetPrimAtPath(sync->getPrimPath()));
+    camera->setParameters(cameraParameters(36, std::numeric_limits<float>::quiet_NaN()));
+    Q_EMIT camera->parameterChanged(CameraComponent::ApertureWidth);
+    EXPECT_FLOAT_EQ(valueOf<float>(prim.GetVerticalApertureAttr()), 36.0f);
 }
 
 TEST(USDPrimSyncCameraTest, WritesLensValuesAndRewritesLengthsInANewUnit)

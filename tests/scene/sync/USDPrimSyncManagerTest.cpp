@@ -12,6 +12,7 @@
 #include "scene/sync/USDPrimSyncManager.h"
 
 #include "platform/usd/UsdGeomCamera.h"
+#include "platform/usd/UsdGeomTokens.h"
 #include "platform/usd/UsdGeomMesh.h"
 #include "platform/usd/UsdLuxDomeLight.h"
 #include "platform/usd/UsdLuxSphereLight.h"
@@ -137,6 +138,61 @@ TEST(USDPrimSyncManagerTest, AMeshLeavingRemovesItsEmptiedGroup)
     root->getLayerScene(Scene::GeoLayer)->removeEntity(entity);
     EXPECT_FALSE(assembly->GetPrimAtPath(sdf("/root/group")).IsValid());
     EXPECT_TRUE(assembly->GetPrimAtPath(sdf("/root")).IsValid());
+}
+
+TEST(USDPrimSyncManagerTest, MeshEntitiesOfOneNameShareTheirPrimUntilTheLastGoes)
+{
+    const auto root = Scene::createRootScene();
+    const auto& assembly = root->getLayerScene(Scene::AssemblyLayer)->getUSDStage();
+    const UsdGeomMesh mesh = UsdGeomMesh::Define(assembly, sdf("/root/group/Body"));
+    std::vector<Entity::SPtr> entities;
+    for (int i = 0; i < 2; ++i) {
+        entities.push_back(std::make_shared<Entity>("Body", nullptr, new MeshDisplayComponent(), nullptr, nullptr));
+        setUSDPrimPath(*entities.back(), "/root/group/Body");
+        root->getLayerScene(Scene::GeoLayer)->addEntity(entities.back());
+    }
+    EXPECT_EQ(root->getUSDPrimPathForEntity(entities[0]), root->getUSDPrimPathForEntity(entities[1]));
+    entities[1]->getDisplayComponent()->setVisible(false);
+
+    // The first to go leaves the prim to the second, which goes on writing it.
+    root->getLayerScene(Scene::GeoLayer)->removeEntity(entities[0]);
+    ASSERT_TRUE(assembly->GetPrimAtPath(sdf("/root/group/Body")).IsValid());
+    TfToken visibility;
+    EXPECT_TRUE(mesh.GetVisibilityAttr().Get(&visibility));
+    EXPECT_EQ(visibility, UsdGeomTokens->invisible);
+    entities[1]->getDisplayComponent()->setVisible(true);
+    EXPECT_TRUE(mesh.GetVisibilityAttr().Get(&visibility));
+    EXPECT_EQ(visibility, UsdGeomTokens->inherited);
+
+    root->getLayerScene(Scene::GeoLayer)->removeEntity(entities[1]);
+    EXPECT_FALSE(assembly->GetPrimAtPath(sdf("/root/group")).IsValid());
+}
+
+TEST(USDPrimSyncManagerTest, LightEntitiesOfOneNameTakePrimsOfTheirOwn)
+{
+    const auto root = Scene::createRootScene();
+    const std::shared_ptr<Scene> layer = root->getLayerScene(Scene::LightLayer);
+    const auto& light = layer->getUSDStage();
+    const auto lamp = [] { return std::make_shared<Entity>("Lamp", nullptr, nullptr, new LightingComponent(), nullptr); };
+    const std::vector<Entity::SPtr> lamps{lamp(), lamp(), lamp()};
+    layer->addEntities(lamps);
+    for (size_t i = 0; i < lamps.size(); ++i) {
+        const SdfPath path = root->getUSDPrimPathForEntity(lamps[i]);
+        EXPECT_EQ(path, sdf(("/root/Lamp_" + std::to_string(i)).c_str()));
+        EXPECT_TRUE(light->GetPrimAtPath(path).IsA<UsdLuxSphereLight>());
+    }
+    // A prim of the name on the naming stage is passed over as well.
+    root->getLayerScene(Scene::AssemblyLayer)->getUSDStage()->DefinePrim(sdf("/root/Lamp_4"));
+
+    // A light that goes takes its prim only; its name is free again.
+    layer->removeEntity(lamps[0]);
+    EXPECT_FALSE(light->GetPrimAtPath(sdf("/root/Lamp_0")).IsValid());
+    EXPECT_TRUE(light->GetPrimAtPath(sdf("/root/Lamp_1")).IsValid());
+    const std::vector<Entity::SPtr> more{lamp(), lamp(), lamp()};
+    layer->addEntities(more);
+    EXPECT_EQ(root->getUSDPrimPathForEntity(more[0]), sdf("/root/Lamp_0"));
+    EXPECT_EQ(root->getUSDPrimPathForEntity(more[1]), sdf("/root/Lamp_3"));
+    EXPECT_EQ(root->getUSDPrimPathForEntity(more[2]), sdf("/root/Lamp_5"));
 }
 
 TEST(USDPrimSyncManagerTest, ADeadEntitysSynchroniserGoesWhenMet)

@@ -172,6 +172,39 @@ TEST(USDStageReferences, PayloadsAndReplacedReferences)
     EXPECT_FALSE(replaceReferenceUSDStage(target, path("/root/r"), nullptr));
 }
 
+TEST(USDStageReferences, ArcsThatWouldComposeAStageIntoItselfAreRefused)
+{
+    // Whole-stage and per-root sources, each referenced into itself.
+    const UsdStageRefPtr whole = createDefaultUSDStage();
+    const UsdStageRefPtr perRoot = zUpReferenceSource();
+    for (const UsdStageRefPtr& stage : {whole, perRoot}) {
+        std::string before;
+        stage->ExportToString(&before);
+        EXPECT_FALSE(addReferenceUSDStage(stage, path("/root/self"), stage));
+        EXPECT_FALSE(replaceReferenceUSDStage(stage, path("/root/self"), stage));
+        std::string after;
+        stage->ExportToString(&after);
+        EXPECT_EQ(after, before) << "nothing is authored";
+    }
+    EXPECT_FALSE(addPayloadUSDStage(whole, whole));
+    EXPECT_TRUE(referenceRootSpec(whole, "/root")->payloads.GetPrependedItems().empty());
+
+    // Two stages: the second arc would close the loop.
+    const UsdStageRefPtr a = createDefaultUSDStage();
+    const UsdStageRefPtr b = createDefaultUSDStage();
+    ASSERT_TRUE(addReferenceUSDStage(a, path("/root/b"), b));
+    EXPECT_FALSE(addReferenceUSDStage(b, path("/root/a"), a));
+    EXPECT_FALSE(replaceReferenceUSDStage(b, path("/root/a"), a));
+    EXPECT_FALSE(addPayloadUSDStage(b, a));
+    EXPECT_FALSE(b->GetPrimAtPath(path("/root/a")));
+    // Through a third stage as well.
+    const UsdStageRefPtr c = createDefaultUSDStage();
+    ASSERT_TRUE(addReferenceUSDStage(b, path("/root/c"), c));
+    EXPECT_FALSE(addReferenceUSDStage(c, path("/root/a"), a));
+    // One stage referenced twice is no loop.
+    EXPECT_TRUE(addReferenceUSDStage(a, path("/root/c"), c));
+}
+
 TEST(USDStageReferences, NormalizedStages)
 {
     const UsdStageRefPtr upright = createDefaultUSDStage();

@@ -1,5 +1,7 @@
 #include "scene/usd/MeshQueries.h"
 
+#include "scene/usdtools/NoAttributeValueException.h"
+
 #include "scene/UsdFixtureBuilder.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +90,21 @@ TEST(MeshQueriesTest, ASubsetWithoutIndicesIsPassedOver)
     } catch (const Ptv::SceneGraph::NoAttributeValueException& exception) {
         EXPECT_EQ(exception.name, TfToken("indices"));
     }
+    // The struct is this layer's own: a catch of the USD tools' struct of
+    // the same name does not take it.
+    bool takenByTheToolsCatch = false;
+    bool takenByOwnCatch = false;
+    try {
+        try {
+            getUSDAttributeValue(broken.GetAttribute(TfToken("indices")), UsdTimeCode::Default());
+        } catch (const Ptv::USDTools::NoAttributeValueException&) {
+            takenByTheToolsCatch = true;
+        }
+    } catch (const Ptv::SceneGraph::NoAttributeValueException&) {
+        takenByOwnCatch = true;
+    }
+    EXPECT_FALSE(takenByTheToolsCatch);
+    EXPECT_TRUE(takenByOwnCatch);
     std::optional<UsdPrim> subset;
     EXPECT_NO_THROW(subset = findUSDGeomSubsetForFace(mesh.GetPrim(), 1, UsdTimeCode::Default()));
     ASSERT_TRUE(subset);

@@ -21,16 +21,12 @@ namespace {
 
 ShaderInputValue constantValue(const VtValue& value)
 {
-    ShaderInputValue input;
-    input.value = value;
-    return input;
+    return ShaderInputValue(value, TextureEncoding());
 }
 
 ShaderInputValue textureValue(const std::string& file)
 {
-    ShaderInputValue input;
-    input.texturePath = SdfAssetPath(file);
-    return input;
+    return ShaderInputValue(SdfAssetPath(file), TextureEncoding(), std::nullopt, false);
 }
 
 class USDMaterialCreationTest : public ::testing::Test

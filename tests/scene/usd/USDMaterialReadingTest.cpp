@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 using namespace Ptv::SceneGraph;
 using UsdFixture::path;
 
@@ -143,9 +146,9 @@ UsdShadeMaterial materialWithBrokenShader(const UsdStageRefPtr& stage, const std
 TEST_F(USDMaterialReadingTest, MaterialsAreCopiedOrLeaveTheDestinationAlone)
 {
     USDMaterialInstance textured;
-    ShaderInputValue texture;
-    texture.texturePath = SdfAssetPath("wood.png");
-    textured.inputs.addShaderInputValue("baseColor", texture);
+    textured.inputs.addShaderInputValue(
+        "baseColor", ShaderInputValue(SdfAssetPath("wood.png"), TextureEncoding(), std::nullopt, false));
+    textured.inputs.addShaderInputValue("roughness", ShaderInputValue(VtValue(0.25f), TextureEncoding()));
     const auto standard = [&](const UsdStageRefPtr& s, const std::string& at) {
         return createUSDShadeMaterial(s, SdfPath(at).GetName(), SdfPath(at).GetParentPath(), textured, false);
     };
@@ -201,6 +204,9 @@ TEST_F(USDMaterialReadingTest, MaterialsAreCopiedOrLeaveTheDestinationAlone)
             occupant.CreateAttribute(TfToken("keep"), SdfValueTypeNames->Int).Set(7);
         }
         const USDMaterialInstance sourceRecord = readUSDMaterialInstance(material);
+        std::set<TfToken> sourceMaterialInputs;
+        for (const UsdShadeInput& input : material.GetInputs(true))
+            sourceMaterialInputs.insert(input.GetBaseName());
 
         const std::optional<UsdShadeMaterial> copy = copyUSDShadeMaterial(material, target, destination);
         const UsdPrim atDestination = target->GetPrimAtPath(destination);
@@ -227,6 +233,21 @@ TEST_F(USDMaterialReadingTest, MaterialsAreCopiedOrLeaveTheDestinationAlone)
             EXPECT_TRUE(connected.source.GetPath().HasPrefix(destination)) << "connected inside the copy";
         const USDMaterialInstance copied = readUSDMaterialInstance(*copy);
         EXPECT_EQ(copied.shaderId, sourceRecord.shaderId);
+        // The copy reads back the inputs of the source, textures included
+        // (each reads its file from an input of the material).
+        std::vector<std::string> names = copied.inputs.getShaderInputNames();
+        std::vector<std::string> sourceNames = sourceRecord.inputs.getShaderInputNames();
+        std::sort(names.begin(), names.end());
+        std::sort(sourceNames.begin(), sourceNames.end());
+        EXPECT_EQ(names, sourceNames);
+        for (const std::string& name : sourceNames) {
+            const ShaderInputValue& expected = sourceRecord.inputs.getShaderInputValue(name);
+            const ShaderInputValue& read = copied.inputs.getShaderInputValue(name);
+            EXPECT_EQ(read.texturePath, expected.texturePath) << name;
+            EXPECT_EQ(read.value.has_value(), expected.value.has_value()) << name;
+        }
+        for (const UsdShadeInput& input : copy->GetInputs(true))
+            EXPECT_TRUE(sourceMaterialInputs.count(input.GetBaseName())) << "only inputs of the source";
         if (!c.children.empty()) {
             const std::optional<UsdShadeShader> shader = findUSDSurfaceShader(*copy);
             ASSERT_TRUE(shader);

@@ -6,6 +6,7 @@
 #include "scene/SceneGraph/Scene.h"
 #include "scene/SceneGraph/SceneGraphNames.h"
 #include "scene/SceneGraph/UserMaterialDefinition.h"
+#include "scene/sync/USDStageReferences.h"
 #include "scene/usdtools/NoAttributeValueException.h"
 #include "scene/SceneLogRecorder.h"
 #include "scene/UsdFixtureBuilder.h"
@@ -177,6 +178,27 @@ TEST_F(USDMeshProcessingTest, MaterialBindSubsetsAndTheirFaces)
     RecordingVisitor failing;
     EXPECT_THROW(forAllUSDMaterialBindSubsets(mesh, UsdTimeCode::Default(), failing),
                  Ptv::USDTools::NoAttributeValueException);
+}
+
+TEST_F(USDMeshProcessingTest, RemovingAStageReferenceTakesAwayWhatAddingMade)
+{
+    // Whole-stage form: the source is Y up with a default prim.
+    UsdStageRefPtr assembly = UsdFixture::stage();
+    ASSERT_TRUE(addReferenceUSDStage(assembly, SdfPath("/root/child"), source));
+    EXPECT_TRUE(assembly->GetPrimAtPath(SdfPath("/root/child/Geo/Mesh")));
+    EXPECT_TRUE(removeUSDStageReference(assembly, SdfPath("/root/child"), source));
+    EXPECT_FALSE(assembly->GetPrimAtPath(SdfPath("/root/child/Geo")));
+
+    // Per-root form: a source without a default prim.
+    UsdStageRefPtr loose = UsdFixture::stage();
+    UsdFixture::quadRow(loose, "/Part", 1);
+    ASSERT_TRUE(addReferenceUSDStage(assembly, SdfPath("/root/child"), loose));
+    EXPECT_TRUE(assembly->GetPrimAtPath(SdfPath("/root/child/Part")));
+    EXPECT_TRUE(removeUSDStageReference(assembly, SdfPath("/root/child"), loose));
+    EXPECT_FALSE(assembly->GetPrimAtPath(SdfPath("/root/child/Part")));
+
+    EXPECT_FALSE(removeUSDStageReference(assembly, SdfPath("/root/child"), UsdStageRefPtr()));
+    EXPECT_FALSE(removeUSDStageReference(UsdStageRefPtr(), SdfPath("/root/child"), source));
 }
 
 } // namespace

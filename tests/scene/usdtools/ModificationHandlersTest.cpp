@@ -105,6 +105,44 @@ TEST(USDStageModificationHandlerTest, OtherStagesAndSilencedCallbacksCallNothing
     EXPECT_EQ(watched.modifications, 2);
 }
 
+TEST(USDStageModificationHandlerTest, ACallbackThatEditsTheStageSeesEachChangeOnce)
+{
+    WatchedStage watched;
+    watched.handler->setPrimPathCallback([&watched](const SdfPath& changed, Change change) {
+        watched.changes.emplace_back(changed.GetString(), change);
+        if (change == Change::Added && changed == path("/World/B")) {
+            // Each edit re-enters the handler before this call returns.
+            watched.stage->DefinePrim(path("/World/B/Edited"));
+            watched.stage->RemovePrim(path("/World/A"));
+        }
+    });
+    {
+        SdfChangeBlock oneChange;
+        watched.stage->DefinePrim(path("/World/B"));
+        watched.stage->DefinePrim(path("/World/C"));
+    }
+    EXPECT_EQ(watched.paths(Change::Added), (std::vector<std::string>{"/World/B", "/World/B/Edited", "/World/C"}));
+    EXPECT_EQ(watched.paths(Change::Removed), (std::vector<std::string>{"/World/A", "/World/A/Child"}));
+    EXPECT_EQ(watched.changes.size(), 5u);
+
+    // The snapshot is the stage as the nested edits left it.
+    watched.changes.clear();
+    watched.stage->DefinePrim(path("/World/D"));
+    EXPECT_EQ(watched.changes, (std::vector<std::pair<std::string, Change>>{{"/World/D", Change::Added}}));
+}
+
+TEST(USDStageModificationHandlerTest, ACallbackMayReplaceItself)
+{
+    WatchedStage watched;
+    int replacementCalls = 0;
+    watched.handler->setPrimPathCallback([&](const SdfPath&, Change) {
+        watched.handler->setPrimPathCallback([&replacementCalls](const SdfPath&, Change) { ++replacementCalls; });
+        watched.stage->DefinePrim(path("/World/FromTheFirst"));
+    });
+    watched.stage->DefinePrim(path("/World/B"));
+    EXPECT_EQ(replacementCalls, 1);
+}
+
 TEST(USDStageModificationHandlerTest, SnapshotsHoldTheRootAndSkipUndefinedPrims)
 {
     UsdStageRefPtr stage = UsdFixture::stage();
