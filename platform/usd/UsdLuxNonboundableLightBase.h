@@ -1,17 +1,17 @@
 #pragma once
 
 #include "platform/usd/UsdGeomXformable.h"
-#include "platform/usd/UsdLuxTokens.h"
+#include "platform/usd/UsdLuxLightInputs.h"
 
 namespace Ptv::Usd {
 
 /// Base of the lights without bounds (dome lights): intensity, exposure, colour.
-class UsdLuxNonboundableLightBase : public UsdGeomXformable
+class UsdLuxNonboundableLightBase : public UsdLuxLightInputs<UsdGeomXformable>
 {
 public:
-    using UsdGeomXformable::UsdGeomXformable;
+    using UsdLuxLightInputs::UsdLuxLightInputs;
     explicit UsdLuxNonboundableLightBase(const UsdSchemaBase& schema)
-        : UsdGeomXformable(schema.GetPrim())
+        : UsdLuxLightInputs(schema.GetPrim())
     {
     }
 
@@ -25,37 +25,8 @@ public:
         return usdSchemaGet<UsdLuxNonboundableLightBase>(stage, path);
     }
 
-    UsdAttribute GetIntensityAttr() const { return schemaAttribute(UsdLuxTokens->inputsIntensity); }
-    UsdAttribute CreateIntensityAttr(const VtValue& defaultValue = VtValue(), bool writeSparsely = false) const
-    {
-        return lightInput(UsdLuxTokens->inputsIntensity, SdfValueTypeNames->Float, defaultValue, writeSparsely);
-    }
-    UsdAttribute GetExposureAttr() const { return schemaAttribute(UsdLuxTokens->inputsExposure); }
-    UsdAttribute CreateExposureAttr(const VtValue& defaultValue = VtValue(), bool writeSparsely = false) const
-    {
-        return lightInput(UsdLuxTokens->inputsExposure, SdfValueTypeNames->Float, defaultValue, writeSparsely);
-    }
-    UsdAttribute GetColorAttr() const { return schemaAttribute(UsdLuxTokens->inputsColor); }
-    UsdAttribute CreateColorAttr(const VtValue& defaultValue = VtValue(), bool writeSparsely = false) const
-    {
-        return lightInput(UsdLuxTokens->inputsColor, SdfValueTypeNames->Color3f, defaultValue, writeSparsely);
-    }
-    UsdAttribute GetDiffuseAttr() const { return schemaAttribute(UsdLuxTokens->inputsDiffuse); }
-    UsdAttribute GetSpecularAttr() const { return schemaAttribute(UsdLuxTokens->inputsSpecular); }
-    UsdAttribute GetNormalizeAttr() const { return schemaAttribute(UsdLuxTokens->inputsNormalize); }
-    UsdAttribute GetEnableColorTemperatureAttr() const
-    {
-        return schemaAttribute(UsdLuxTokens->inputsEnableColorTemperature);
-    }
-    UsdAttribute GetColorTemperatureAttr() const { return schemaAttribute(UsdLuxTokens->inputsColorTemperature); }
-
 protected:
     bool isCompatible() const override { return m_prim.isA(schemaTypeName()); }
-    UsdAttribute lightInput(const TfToken& name, const SdfValueTypeName& type, const VtValue& defaultValue,
-                            bool writeSparsely) const
-    {
-        return createSchemaAttribute(name, type, false, SdfVariabilityVarying, defaultValue, writeSparsely);
-    }
 };
 
 } // namespace Ptv::Usd
