@@ -5,7 +5,6 @@
 #include "platform/usd/UsdResolve.h"
 #include "platform/usd/UsdStage.h"
 
-#include <algorithm>
 #include <optional>
 
 namespace Ptv::Usd {
@@ -28,32 +27,11 @@ std::optional<VtValue> specValueAt(const Detail::PropertySpecData& spec, UsdTime
     return std::prev(after)->second;
 }
 
-/// The strongest attribute record that holds the root layer's connections, or
-/// null.
-SdfPathVector rootLayerConnections(const SdfLayer& layer, const SdfPath& path)
-{
-    const Detail::PropertySpecData* spec = layer.GetPropertyData(path);
-    return spec && spec->hasPaths ? spec->paths : SdfPathVector();
-}
-
 } // namespace
 
 bool UsdAttribute::IsValid() const
 {
-    const Detail::PrimEntry* entry = primEntry();
-    if (!entry || !m_path.IsPropertyPath())
-        return false;
-    int kind = 0; // 1 attribute, 2 relationship
-    Detail::forEachPropertySpec(*entry, GetName(),
-                                [&](const Detail::PrimNode&, const SdfLayer&, const Detail::PropertySpecData& spec) {
-                                    kind = spec.isRelationship ? 2 : 1;
-                                    return false;
-                                });
-    if (kind == 0) {
-        if (const Detail::SchemaProperty* schema = Detail::schemaProperty(*entry, GetName()))
-            kind = schema->isRelationship ? 2 : 1;
-    }
-    return kind == 1;
+    return definedKind() == Kind::Attribute;
 }
 
 SdfValueTypeName UsdAttribute::GetTypeName() const
@@ -247,73 +225,32 @@ bool UsdAttribute::ClearColorSpace() const
 
 bool UsdAttribute::GetConnections(SdfPathVector* sources) const
 {
-    const Detail::PrimEntry* entry = primEntry();
-    if (!entry || !sources || !IsValid())
-        return false;
-    sources->clear();
-    Detail::forEachPropertySpec(*entry, GetName(),
-                                [&](const Detail::PrimNode& node, const SdfLayer&, const Detail::PropertySpecData& spec) {
-                                    if (spec.isRelationship || !spec.hasPaths)
-                                        return true;
-                                    for (const SdfPath& path : spec.paths) {
-                                        const SdfPath mapped = node.mapToStage(path);
-                                        if (!mapped.IsEmpty())
-                                            sources->push_back(mapped);
-                                    }
-                                    return false;
-                                });
-    return true;
+    return getPaths(Kind::Attribute, sources);
 }
 
 bool UsdAttribute::SetConnections(const SdfPathVector& sources) const
 {
-    UsdStage* stage = liveStage();
-    SdfChangeBlock block;
-    if (!stage || !IsValid() || !ensureSpec())
-        return false;
-    stage->editLayer().SetPropertyPaths(m_path, sources);
-    return true;
+    return setPaths(Kind::Attribute, sources);
 }
 
 bool UsdAttribute::AddConnection(const SdfPath& source, UsdListPosition position) const
 {
-    UsdStage* stage = liveStage();
-    if (!stage || source.IsEmpty() || !IsValid())
-        return false;
-    SdfPathVector paths = rootLayerConnections(stage->editLayer(), m_path);
-    paths.erase(std::remove(paths.begin(), paths.end(), source), paths.end());
-    const bool front = position == UsdListPositionFrontOfPrependList || position == UsdListPositionFrontOfAppendList;
-    paths.insert(front ? paths.begin() : paths.end(), source);
-    return SetConnections(paths);
+    return addPath(Kind::Attribute, source, position);
 }
 
 bool UsdAttribute::RemoveConnection(const SdfPath& source) const
 {
-    UsdStage* stage = liveStage();
-    if (!stage || !IsValid())
-        return false;
-    SdfPathVector paths = rootLayerConnections(stage->editLayer(), m_path);
-    const auto end = std::remove(paths.begin(), paths.end(), source);
-    if (end == paths.end())
-        return true;
-    paths.erase(end, paths.end());
-    return SetConnections(paths);
+    return removePath(Kind::Attribute, source, false);
 }
 
 bool UsdAttribute::ClearConnections() const
 {
-    UsdStage* stage = liveStage();
-    if (!stage || !IsValid())
-        return false;
-    SdfChangeBlock block;
-    stage->editLayer().SetPropertyPaths(m_path, SdfPathVector(), false);
-    return true;
+    return clearPaths(Kind::Attribute, false);
 }
 
 bool UsdAttribute::HasAuthoredConnections() const
 {
-    SdfPathVector sources;
-    return GetConnections(&sources) && !sources.empty();
+    return hasAuthoredPaths(Kind::Attribute);
 }
 
 } // namespace Ptv::Usd
