@@ -31,12 +31,27 @@ flags="-O1 -gline-tables-only -fno-omit-frame-pointer -fsanitize=thread"
 runtime="$(gcc -print-file-name=libtsan.so)"
 link="-fno-sanitize-link-runtime"
 if command -v ld.lld >/dev/null 2>&1; then link="$link -fuse-ld=lld"; fi
-if [ ! -f "$build/build.ninja" ]; then
+# Every program links scripts/tsan-clone-as-fork.c ahead of the runtime: a
+# QProcess start (clone with CLONE_VM | CLONE_VFORK) otherwise leaves the
+# starting thread's mutexes unseen and its reports dropped for the rest of
+# the program, which shows as races in our code that are none (the file
+# says how; ArchiveTestToolsTest fails when it comes back). The object is
+# named after its contents, so that a change to it relinks every program.
+mkdir -p "$build"
+shim_source="$root/scripts/tsan-clone-as-fork.c"
+shim="$build/tsan-clone-as-fork-$(sha1sum "$shim_source" | cut -c1-12).o"
+if [ ! -f "$shim" ]; then
+  rm -f "$build"/tsan-clone-as-fork-*.o
+  clang -O2 -fPIC -c "$shim_source" -o "$shim"
+fi
+libraries="$shim $runtime"
+configured="$(sed -n 's/^CMAKE_CXX_STANDARD_LIBRARIES:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null || true)"
+if [ ! -f "$build/build.ninja" ] || [ "$configured" != "$libraries" ]; then
   CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DKESTRUNE_BUILD_BENCH=OFF \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" \
     -DCMAKE_EXE_LINKER_FLAGS="$link" -DCMAKE_SHARED_LINKER_FLAGS="$link" \
-    -DCMAKE_CXX_STANDARD_LIBRARIES="$runtime" -DCMAKE_C_STANDARD_LIBRARIES="$runtime" >&2
+    -DCMAKE_CXX_STANDARD_LIBRARIES="$libraries" -DCMAKE_C_STANDARD_LIBRARIES="$libraries" >&2
 fi
 jobs="${KESTRUNE_JOBS:-$(nproc)}"
 cmake --build "$build" --parallel "$jobs" >&2
