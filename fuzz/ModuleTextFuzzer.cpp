@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "module/MatrixDesc.h"
 #include "module/Type.h"
 #include "module/Value.h"
 
@@ -59,6 +60,19 @@ bool moduleTextPlainNames(const std::string& text)
     return names.find_first_of("<>[]{}()") == std::string::npos;
 }
 
+/// Whether a list or matrix holds lists or matrices (typed or not).
+bool moduleTextNestsCompounds(const Type& type)
+{
+    Type element;
+    if (type.getKind() == Type::KindList)
+        element = type.getListElementType();
+    else if (type.getKind() == Type::KindMatrix && type.getMatrixDesc())
+        element = type.getMatrixDesc()->element;
+    else
+        return false;
+    return element.getKind() == Type::KindList || element.getKind() == Type::KindMatrix;
+}
+
 void moduleTextCheckType(const Type& type)
 {
     if (type.getKind() == Type::KindEmpty || !moduleTextPlainNames(type.toString()))
@@ -71,10 +85,7 @@ void moduleTextCheckType(const Type& type)
     // A list or matrix of lists or matrices has a type text that does not
     // read (its brackets are found by first and last occurrence); values of
     // it are read with the type given.
-    const std::string text = type.toString();
-    const std::size_t angle = text.find('<');
-    if (angle != std::string::npos && text.find('<', angle + 1) != std::string::npos &&
-        (type.getKind() == Type::KindList || type.getKind() == Type::KindMatrix))
+    if (moduleTextNestsCompounds(type))
         return;
     const std::string written = type.toString();
     const Type back = Type::fromString(written);

@@ -539,6 +539,11 @@ Value parserValue(TextView text, const Type& expected, ParserNesting& nesting, b
         if (!valueText.empty())
             return Value();
         ok = true;
+        // A text that names its plug-in type ("Plugin()") gives a value of
+        // that type, which writes that text again; read with its type given,
+        // the empty text is the plug-in value made without an instance.
+        if (prefix.getKind() == Type::KindPlugin)
+            return Value::createDefault(prefix);
         return Value::makePluginValue(nullptr);
     case Type::KindList:
         return parserList(valueText, type, expected, nesting, ok);

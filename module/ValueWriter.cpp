@@ -473,6 +473,11 @@ void writerTyped(WriterOutput& out, const Value& value, const WriterPlace& place
     const std::string typeText = data->getType().toString();
     if (!place.typeKnown && !writerTypeTextNames(typeText, data->getType()))
         out.refuse();
+    // The reader takes the first "(" for the start of the value and matches
+    // parentheses to find where a member or element ends: a type text that
+    // holds one (in a struct or enum name) never reads back.
+    if (typeText.find_first_of("()") != std::string::npos)
+        out.refuse();
     if (typeText.empty()) {
         writerValue(out, *data, place);
         return;

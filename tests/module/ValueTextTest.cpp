@@ -190,6 +190,12 @@ TEST(ModuleValueWriterTest, TextsThatWouldNotReadBackAreReported)
         std::make_shared<StructDesc::Member>("e", Type(), std::make_shared<Value>()));
     auto badName = std::make_shared<StructDesc>("BadName");
     badName->addMember(std::make_shared<StructDesc::Member>("a,b", Type(Type::KindInt), nullptr));
+    auto parenthesised = std::make_shared<StructDesc>("a)b");
+    parenthesised->addMember(std::make_shared<StructDesc::Member>("x", Type(Type::KindInt), nullptr));
+    auto outer = std::make_shared<StructDesc>("Outer");
+    outer->addMember(std::make_shared<StructDesc::Member>(
+        "m", Type::makeStruct(parenthesised),
+        std::make_shared<Value>(Value::createDefault(Type::makeStruct(parenthesised)))));
     Value holed = Value::createDefault(matrixType(Type(Type::KindFloat), 1, 2));
     holed.get<Matrix>()->getValues()[1] = Value();
     registerOpaqueCustomType("WriterOpaque");
@@ -233,6 +239,9 @@ TEST(ModuleValueWriterTest, TextsThatWouldNotReadBackAreReported)
          Value::DataT<std::vector<Struct>>::create(
              {}, Type::makeList(Type::makeStruct(std::make_shared<StructDesc>("a(b)")), 0)),
          "list<struct{a(b)}>[0]()"},
+        {"parenthesis in a member's type name", Value::createDefault(Type::makeStruct(outer)),
+         "struct{Outer}(m=struct{a)b}(x=int(0)))"},
+        {"parenthesis in a struct name", Value::createDefault(Type::makeStruct(parenthesised)), "struct{a)b}(x=int(0))"},
         {"empty matrix cell", holed, "matrix<float>[1][2](float(0))"},
         {"empty listed value", Value::DataT<std::vector<Value>>::create({Value()}, Type::makeList(Type(), 1)),
          "list[1]()"},
@@ -764,6 +773,7 @@ TEST(ModuleValueTextTest, WrittenValuesReadBack)
         {"list<Matrix4d>[1](Matrix4d(double4(1,0,0,0),double4(0,1,0,0),double4(0,0,1,0),double4(0,0,0,1)))", none},
         {"list<Transform>[1](Transform(Matrix3f(float3(1,0,0),float3(0,1,0),float3(0,0,1)),float3(0,0,1)))", none},
         {"list<Plugin>[1](Plugin())", none},
+        {"Plugin()", none},
         {"list<struct{P}>[1](struct{P}(x=int(1),y=string(\"s\")))", none},
         // The type text of a list of matrices does not read back (brackets
         // are found by first and last occurrence): the list type is given.
