@@ -530,7 +530,14 @@ Value parserValue(TextView text, const Type& expected, ParserNesting& nesting, b
         const int kind = Type::kindFromName(std::string(valueText.substr(0, open)));
         if (kind == Type::KindEmpty)
             return Value();
-        return parserValue(valueText, Type(kind), nesting, ok);
+        // A compound kind named alone ("list", "struct") has no element,
+        // size or description to read with, and its value would write a
+        // type text that reads as no type: only a kind that is a whole
+        // type is named so.
+        const Type named(kind);
+        if (Type::fromString(named.toString()) != named)
+            return Value();
+        return parserValue(valueText, named, nesting, ok);
     }
     case Type::KindVoid:
         ok = valueText == "void";

@@ -356,6 +356,9 @@ TEST(ModuleValueParserTest, RefusedTexts)
         {"float(1e39)", none},
         {"1", Type(99)},
         {"(1)", none},
+        {"(list())", none},
+        {"(struct(x=int(1)))", none},
+        {"(enum(1))", none},
     };
     for (const auto& c : cases) {
         bool ok = true;
