@@ -475,8 +475,10 @@ Matrix parserMatrix(TextView text, const Type& type, ParserNesting& nesting, boo
         return Matrix();
     if (Matrix::cellCount(*desc) != elements.size())
         return Matrix();
-    // Cells are as many as the text holds; a cell that does not read keeps
-    // the default, and those copies stay within the budget of a default.
+    // Cells are as many as the text holds; a cell that does not read as a
+    // value of the element type (another type named by its own text, the
+    // void value) keeps the default, and those copies stay within the
+    // budget of a default.
     const Value cell = Value::createDefault(desc->element);
     std::vector<Value> values;
     values.reserve(elements.size());
@@ -484,7 +486,10 @@ Matrix parserMatrix(TextView text, const Type& type, ParserNesting& nesting, boo
     for (const TextView element : elements) {
         bool read = false;
         Value value = parserValue(element, desc->element, nesting, read);
-        if (nesting.exceeded || (!read && !Value::defaultFits(desc->element, ++defaulted)))
+        if (nesting.exceeded)
+            return Matrix();
+        read = read && !value.isEmpty() && value.getType() == desc->element;
+        if (!read && !Value::defaultFits(desc->element, ++defaulted))
             return Matrix();
         values.push_back(read ? std::move(value) : cell);
     }

@@ -485,6 +485,17 @@ TEST(ModuleValueParserTest, Matrices)
     EXPECT_TRUE(parseValue("", m22, &ok).isEmpty());
     EXPECT_TRUE(parseValue("1", Type(Type::KindMatrix), &ok).isEmpty());
     EXPECT_EQ(parseMatrix("5,6,7,8", m22).getValues().size(), 4u);
+    // A cell whose text names another type, or the void value, is no cell of
+    // the element type: it keeps the default, and the matrix writes a text
+    // that reads back as the same.
+    EXPECT_EQ(cells(parseValue("matrix<float>[1][2](float(1),string(\"a\"))", Type(), &ok)), (std::vector<float>{1, 0}));
+    EXPECT_TRUE(ok);
+    for (const char* text : {"matrix<void>[1][1](t)", "matrix<string>[1][1](matrix<string>[1][1](string(\"a\")))"}) {
+        const Value first = parseValue(text, Type(), &ok);
+        ASSERT_TRUE(ok) << text;
+        const std::string written = first.toTypedString();
+        EXPECT_EQ(parseValue(written, Type(), &ok).toTypedString(), written) << text;
+    }
     // Dimensions whose product wraps around to the cell count are refused.
     EXPECT_TRUE(parseValue("matrix<float>[9223372036854775809][2](1,2)", Type(), &ok).isEmpty());
     EXPECT_FALSE(ok);
