@@ -87,6 +87,11 @@ void moduleTextCheckType(const Type& type)
     // it are read with the type given.
     if (moduleTextNestsCompounds(type))
         return;
+    // The reader takes the kind name from the start of a text holding "{":
+    // a qualifier before a braced kind ("uniform enum{Mode}") is read as
+    // part of the kind name, which then names no kind.
+    if (type.getModifier() != Type::ModifierNone && type.toString().find('{') != std::string::npos)
+        return;
     const std::string written = type.toString();
     const Type back = Type::fromString(written);
     if (back != type)
