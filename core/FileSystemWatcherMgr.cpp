@@ -4,12 +4,42 @@
 #include "core/DefaultFileSystemWatcher.h"
 #include "core/UrlUtils.h"
 
+#include <QFileInfo>
 #include <QHash>
+#include <QMultiHash>
 #include <QMutexLocker>
 #include <QRecursiveMutex>
 #include <QWeakPointer>
 
 namespace Ptv::Core {
+
+namespace {
+
+/// What a path leads to on disk: the file or folder at the end of its
+/// links, and its kind. The platform watcher arms what a path resolves to
+/// when it is added (a link's target, not the link): once that changes, the
+/// watch is on the wrong object, however long that object lives.
+struct PathResolution
+{
+    /// Empty while nothing exists there (a missing path or a dangling link).
+    QString target;
+    enum Kind : unsigned char { Missing, File, Folder, Other } kind = Missing;
+
+    static PathResolution of(const QString& path)
+    {
+        PathResolution resolution;
+        const QFileInfo info(path);
+        if (!info.exists())
+            return resolution;
+        resolution.target = info.canonicalFilePath();
+        resolution.kind = info.isDir() ? Folder : info.isFile() ? File : Other;
+        return resolution;
+    }
+
+    bool operator==(const PathResolution& other) const { return kind == other.kind && target == other.target; }
+};
+
+} // namespace
 
 class FileSystemWatcherMgr::Impl : public QObject
 {
@@ -38,43 +68,136 @@ public:
         watcher.reset();
     }
 
+    /// Arms the path and notes what it resolves to now. Mutex held.
+    void arm(const QString& path)
+    {
+        watcher->addPath(path);
+        note(path, PathResolution::of(path));
+    }
+
+    /// Disarms the path. Mutex held.
+    void disarm(const QString& path)
+    {
+        forget(path);
+        watcher->removePath(path);
+    }
+
+    /// Arms the path again when the platform watcher dropped it, or when it
+    /// resolves to another file or folder than when it was armed (a link
+    /// replaced by a file, or pointed elsewhere). Mutex held.
+    void rearmIfStale(const QString& path, const QStringList& directories, const QStringList& files)
+    {
+        if (!directories.contains(path) && !files.contains(path)) {
+            arm(path);
+            return;
+        }
+        const auto noted = resolutions.constFind(path);
+        const PathResolution now = PathResolution::of(path);
+        if (noted != resolutions.cend() && noted.value() == now)
+            return;
+        watcher->removePath(path);
+        watcher->addPath(path);
+        note(path, now);
+    }
+
+    /// The other watched paths that led to the same file or folder as the
+    /// path when they were armed. The platform watcher keeps one watch for
+    /// all of them and reports its changes for one path only. Mutex held.
+    QStringList sharing(const QString& path) const
+    {
+        const auto noted = resolutions.constFind(path);
+        if (noted == resolutions.cend() || noted->target.isEmpty())
+            return {};
+        QStringList others;
+        for (auto it = pathsByTarget.constFind(noted->target); it != pathsByTarget.cend() && it.key() == noted->target;
+             ++it) {
+            if (it.value() != path)
+                others.append(it.value());
+        }
+        return others;
+    }
+
     void onFileChanged(const QString& path)
     {
+        QStringList reported{path};
         {
             QMutexLocker lock(&mutex);
-            if (!watcher->files().contains(path))
-                watcher->addPath(path);
+            // A late notification of a path that nobody watches any more
+            // arms nothing.
+            if (handles.contains(path)) {
+                // The watch that fired is the one the paths shared until now.
+                reported += sharing(path);
+                const QStringList files = watcher->files();
+                for (const QString& each : std::as_const(reported))
+                    rearmIfStale(each, {}, files);
+            }
         }
-        Q_EMIT fileChanged(path);
+        for (const QString& each : std::as_const(reported))
+            Q_EMIT fileChanged(each);
     }
 
     void onDirectoryChanged(const QString& path)
     {
+        QStringList reported{path};
         {
             QMutexLocker lock(&mutex);
             const QStringList directories = watcher->directories();
             const QStringList files = watcher->files();
-            if (!directories.contains(path))
-                watcher->addPath(path);
+            if (handles.contains(path))
+                reported += sharing(path);
+            if (!directories.contains(path)) {
+                if (handles.contains(path))
+                    arm(path);
+                else
+                    watcher->addPath(path);
+            }
 
             // Paths that vanished with the folder and exist again are armed
-            // again (the platform watcher drops a deleted file for good).
-            const QString folder = UrlUtils::normalizeDriveLetter(path);
-            for (auto it = handles.cbegin(); it != handles.cend(); ++it) {
-                const QString& key = it.key();
-                if (!UrlUtils::isSubPath(UrlUtils::normalizeDriveLetter(key), folder))
-                    continue;
-                if (!directories.contains(key) && !files.contains(key))
-                    watcher->addPath(key);
+            // again (the platform watcher drops a deleted file for good), and
+            // so are paths that lead elsewhere now: a link replaced or
+            // pointed at another file leaves the old watch on the old target,
+            // which still exists, and every later change of what the path
+            // names would go unseen.
+            for (const QString& each : std::as_const(reported)) {
+                const QString folder = UrlUtils::normalizeDriveLetter(each);
+                for (auto it = handles.cbegin(); it != handles.cend(); ++it) {
+                    if (UrlUtils::isSubPath(UrlUtils::normalizeDriveLetter(it.key()), folder))
+                        rearmIfStale(it.key(), directories, files);
+                }
             }
         }
-        Q_EMIT directoryChanged(path);
+        for (const QString& each : std::as_const(reported))
+            Q_EMIT directoryChanged(each);
     }
 
     FileSystemWatcherMgr* owner;
     QRecursiveMutex mutex;
     QSharedPointer<AbstractFileSystemWatcher> watcher;
     QHash<QString, QWeakPointer<PathHandle>> handles;
+    /// What each armed path resolved to when it was armed.
+    QHash<QString, PathResolution> resolutions;
+    /// The armed paths by the file or folder they resolved to.
+    QMultiHash<QString, QString> pathsByTarget;
+
+private:
+    /// Notes what the path resolves to. Mutex held.
+    void note(const QString& path, const PathResolution& resolution)
+    {
+        forget(path);
+        resolutions.insert(path, resolution);
+        if (!resolution.target.isEmpty())
+            pathsByTarget.insert(resolution.target, path);
+    }
+
+    void forget(const QString& path)
+    {
+        const auto noted = resolutions.constFind(path);
+        if (noted == resolutions.cend())
+            return;
+        if (!noted->target.isEmpty())
+            pathsByTarget.remove(noted->target, path);
+        resolutions.erase(noted);
+    }
 
 Q_SIGNALS:
     void directoryChanged(const QString& path);
@@ -101,7 +224,7 @@ FileSystemWatcherMgr::PathHandle::~PathHandle()
             return;
         impl->handles.erase(found);
     }
-    impl->watcher->removePath(path);
+    impl->disarm(path);
 }
 
 FileSystemWatcherMgr::FileSystemWatcherMgr(QSharedPointer<AbstractFileSystemWatcher> watcher)
@@ -128,7 +251,7 @@ QSharedPointer<FileSystemWatcherMgr::PathHandle> FileSystemWatcherMgr::watchPath
     if (found != impl->handles.cend())
         return found.value().toStrongRef();
 
-    impl->watcher->addPath(path);
+    impl->arm(path);
     QSharedPointer<PathHandle> handle(new PathHandle(this, path));
     impl->handles.insert(path, handle.toWeakRef());
     return handle;
@@ -138,7 +261,7 @@ void FileSystemWatcherMgr::removePath(const QString& path)
 {
     QMutexLocker lock(&impl->mutex);
     impl->handles.remove(path);
-    impl->watcher->removePath(path);
+    impl->disarm(path);
 }
 
 } // namespace Ptv::Core

@@ -14,8 +14,10 @@ class AbstractFileSystemWatcher;
 ///
 /// Shares the watch of each path between all clients (`FileSystemWatcher`)
 /// through a reference-counted handle, re-arms watches that the platform
-/// watcher has dropped and forwards every notification to all clients. It is
-/// registered in the component table on first use.
+/// watcher has dropped or that are left on what a path led to before (a link
+/// replaced by a file, or pointed elsewhere) and forwards every notification
+/// to all clients, for every watched path that leads to the file or folder
+/// that changed. It is registered in the component table on first use.
 class FileSystemWatcherMgr : public QObject
 {
     Q_OBJECT

@@ -295,3 +295,31 @@ TEST_F(FileStatusWatcherTest, WatchedPaths)
     const QStringList rootward = FileStatusWatcher::getWatchedPaths("/no-such-root-folder/x");
     EXPECT_EQ(rootward.last(), "/");
 }
+
+// A watched file that is a link, and a second watcher on its target: both
+// hear a rewrite of the target; once the link is replaced by a file of its
+// own, rewrites of that file in place are still reported.
+TEST_F(FileStatusWatcherTest, WatchFollowsALinkThatIsReplaced)
+{
+    const QString target = path("target.txt");
+    const QString link = path("link.txt");
+    ASSERT_TRUE(TestSupport::writeFile(target, "a"));
+    ASSERT_TRUE(QFile::link(target, link));
+    FileStatusWatcher linkWatcher(link);
+    FileStatusWatcher targetWatcher(target);
+    WatcherSignalTrace linkTrace(linkWatcher);
+    WatcherSignalTrace targetTrace(targetWatcher);
+
+    ASSERT_TRUE(TestSupport::writeFile(target, "bb"));
+    EXPECT_TRUE(waitUntil([&] { return linkTrace.events.contains("size 2") && targetTrace.events.contains("size 2"); }))
+        << linkTrace.events.join(", ").toStdString() << " / " << targetTrace.events.join(", ").toStdString();
+
+    ASSERT_TRUE(QFile::remove(link));
+    ASSERT_TRUE(TestSupport::writeFile(link, "ccc"));
+    ASSERT_TRUE(waitUntil([&] { return linkTrace.events.contains("size 3"); }));
+    settle();
+    linkTrace.events.clear();
+    ASSERT_TRUE(TestSupport::writeFile(link, "dddd"));
+    EXPECT_TRUE(waitUntil([&] { return linkTrace.events.contains("size 4"); })) << linkTrace.events.join(", ").toStdString();
+    EXPECT_EQ(linkWatcher.fileSize(), 4);
+}

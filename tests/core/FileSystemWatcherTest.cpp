@@ -7,9 +7,11 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cstdio>
 #include <functional>
 
 using namespace Ptv::Core;
@@ -355,5 +357,80 @@ TEST(FileSystemWatcherPlatform, ReportsChangesOfARecreatedFile)
     got.files.clear();
     write("four");
     EXPECT_TRUE(waitFor([&] { return !got.files.isEmpty(); }, 5000));
+    unregisterManagers();
+}
+
+// A watched path that was a link: the platform watch follows the link to
+// its target, and the target stays when the link is replaced or pointed at
+// another file. The watch must follow what the path names now, so that a
+// rewrite of that file in place is reported (the folder's notification
+// tells of the replacement, not of later rewrites).
+TEST(FileSystemWatcherPlatform, RewritesAfterALinkChangedAreReported)
+{
+    struct Case
+    {
+        const char* label;
+        /// Makes the link's path name another file.
+        std::function<bool(const QString& link, const QString& other)> change;
+    };
+    auto writeFile = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    };
+    const Case cases[] = {
+        {"link replaced by a file",
+         [&](const QString& link, const QString&) { return QFile::remove(link) && writeFile(link, "file"); }},
+        {"link pointed at another file",
+         [](const QString& link, const QString& other) { return QFile::remove(link) && QFile::link(other, link); }},
+        {"link renamed over by a link to another file",
+         [](const QString& link, const QString& other) {
+             const QString next = link + QStringLiteral(".next");
+             return QFile::link(other, next) && ::rename(QFile::encodeName(next), QFile::encodeName(link)) == 0;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        unregisterManagers();
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const QString first = folder.filePath(QStringLiteral("first.txt"));
+        const QString other = folder.filePath(QStringLiteral("other.txt"));
+        const QString link = folder.filePath(QStringLiteral("link.txt"));
+        ASSERT_TRUE(writeFile(first, "first"));
+        ASSERT_TRUE(writeFile(other, "other"));
+        ASSERT_TRUE(QFile::link(first, link));
+
+        FileSystemWatcher watcher;
+        Received got(watcher);
+        ASSERT_TRUE(watcher.addPath(link));
+        ASSERT_TRUE(watcher.addPath(folder.path()));
+        // The link's first target is watched on its own as well (the
+        // platform watcher keeps one watch for both): its watch stays when
+        // the link's watch moves.
+        FileSystemWatcher firstWatcher;
+        Received firstGot(firstWatcher);
+        ASSERT_TRUE(firstWatcher.addPath(first));
+
+        // While both paths name the same file, a rewrite reaches both.
+        ASSERT_TRUE(writeFile(first, "first, rewritten"));
+        EXPECT_TRUE(waitFor([&] { return got.files.contains(link) && firstGot.files.contains(first); }, 3000));
+
+        ASSERT_TRUE(c.change(link, other));
+        ASSERT_TRUE(waitFor([&] { return !got.directories.isEmpty(); }, 5000));
+        runEventsFor(100);
+        got.files.clear();
+        firstGot.files.clear();
+
+        // A rewrite of what the path names now is reported for the path.
+        ASSERT_TRUE(writeFile(link, "rewritten in place"));
+        EXPECT_TRUE(waitFor([&] { return got.files.contains(link); }, 3000));
+        // The old target is no longer the path's: its rewrite is reported
+        // to its own watcher only.
+        got.files.clear();
+        ASSERT_TRUE(writeFile(first, "first again"));
+        EXPECT_TRUE(waitFor([&] { return firstGot.files.contains(first); }, 3000));
+        runEventsFor(100);
+        EXPECT_FALSE(got.files.contains(link));
+    }
     unregisterManagers();
 }
