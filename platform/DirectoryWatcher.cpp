@@ -22,7 +22,9 @@ struct DirectoryWatcher::Impl
 {
     int fd = -1;
     std::unique_ptr<QSocketNotifier> notifier;
-    QHash<int, QString> pathByWatch;
+    /// The kernel keeps one watch per folder, however many paths lead to it
+    /// (a folder and a link to it): every one of them is told of its events.
+    QHash<int, QStringList> pathsByWatch;
     QHash<QString, int> watchByPath;
 
     ~Impl()
@@ -35,11 +37,30 @@ struct DirectoryWatcher::Impl
     /// Drops a watch the kernel has ended.
     void forget(int wd)
     {
-        const auto found = pathByWatch.find(wd);
-        if (found == pathByWatch.end())
+        const auto found = pathsByWatch.find(wd);
+        if (found == pathsByWatch.end())
             return;
-        watchByPath.remove(found.value());
-        pathByWatch.erase(found);
+        for (const QString& path : std::as_const(found.value()))
+            watchByPath.remove(path);
+        pathsByWatch.erase(found);
+    }
+
+    /// Takes the path off its watch; the watch ends with its last path.
+    void release(const QString& path)
+    {
+        const auto found = watchByPath.find(path);
+        if (found == watchByPath.end())
+            return;
+        const int wd = found.value();
+        watchByPath.erase(found);
+        const auto paths = pathsByWatch.find(wd);
+        if (paths != pathsByWatch.end()) {
+            paths->removeAll(path);
+            if (!paths->isEmpty())
+                return;
+            pathsByWatch.erase(paths);
+        }
+        ::inotify_rm_watch(fd, wd);
     }
 };
 
@@ -68,15 +89,17 @@ DirectoryWatcher::DirectoryWatcher(QObject* parent)
                 const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
                 offset += ssize_t(sizeof(inotify_event) + event->len);
                 if (event->mask & IN_Q_OVERFLOW) {
-                    for (const QString& folder : std::as_const(d->pathByWatch))
-                        folders.append(folder);
+                    for (const QStringList& paths : std::as_const(d->pathsByWatch))
+                        folders.append(paths);
                     continue;
                 }
-                const QString folder = d->pathByWatch.value(event->wd);
-                if (folder.isEmpty())
+                const QStringList paths = d->pathsByWatch.value(event->wd);
+                if (paths.isEmpty())
                     continue;
                 if (event->len > 0 && event->name[0] != '\0') {
-                    entries.append({folder, QFile::decodeName(event->name)});
+                    const QString name = QFile::decodeName(event->name);
+                    for (const QString& folder : paths)
+                        entries.append({folder, name});
                     continue;
                 }
                 if (event->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) {
@@ -88,7 +111,7 @@ DirectoryWatcher::DirectoryWatcher(QObject* parent)
                         d->forget(event->wd);
                     }
                 }
-                folders.append(folder);
+                folders.append(paths);
             }
             for (const auto& entry : std::as_const(entries))
                 Q_EMIT entryChanged(entry.first, entry.second);
@@ -105,31 +128,26 @@ bool DirectoryWatcher::addDirectory(const QString& path)
 {
     if (d->fd < 0 || path.isEmpty())
         return false;
-    if (d->watchByPath.contains(path))
-        return true;
     const uint32_t mask = IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM |
                           IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+    // Asked again for a path it watches, the kernel answers the same watch
+    // while the path leads to the same folder, and a new one once it leads
+    // to another (a link pointed elsewhere): the path moves to that one.
     const int wd = ::inotify_add_watch(d->fd, QFile::encodeName(path).constData(), mask);
+    const auto known = d->watchByPath.constFind(path);
+    if (known != d->watchByPath.cend() && known.value() == wd)
+        return true;
+    d->release(path);
     if (wd < 0)
         return false;
-    // One folder reached through two paths shares the kernel's watch: the
-    // later path names it.
-    if (const QString previous = d->pathByWatch.value(wd); !previous.isEmpty())
-        d->watchByPath.remove(previous);
-    d->pathByWatch.insert(wd, path);
+    d->pathsByWatch[wd].append(path);
     d->watchByPath.insert(path, wd);
     return true;
 }
 
 void DirectoryWatcher::removeDirectory(const QString& path)
 {
-    const auto found = d->watchByPath.find(path);
-    if (found == d->watchByPath.end())
-        return;
-    const int wd = found.value();
-    d->watchByPath.erase(found);
-    d->pathByWatch.remove(wd);
-    ::inotify_rm_watch(d->fd, wd);
+    d->release(path);
 }
 
 QStringList DirectoryWatcher::directories() const

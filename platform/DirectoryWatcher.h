@@ -22,7 +22,10 @@ public:
     ~DirectoryWatcher() override;
 
     /// Starts watching an existing folder (the path is used as given);
-    /// false when it cannot be watched. Watching a folder twice is one watch.
+    /// false when it cannot be watched. Watching a folder twice, or through
+    /// two paths (a folder and a link to it), is one watch, and each path is
+    /// told of its changes. A path added again that leads to another folder
+    /// now (a link pointed elsewhere) is moved to that folder.
     bool addDirectory(const QString& path);
     void removeDirectory(const QString& path);
     /// The folders watched now.

@@ -119,18 +119,60 @@ private:
         }
     }
 
+    /// The folder (canonical) and the name of the file a link leads to,
+    /// when the path is a link to an existing file; empty otherwise. A file
+    /// reached through linked folders only is not a link: the folder's
+    /// platform watch follows those.
+    static void linkTarget(const QString& absolutePath, const QString& folder, const QString& entry,
+                           QString& targetFolder, QString& targetEntry)
+    {
+        targetFolder.clear();
+        targetEntry.clear();
+        const QString target = QFileInfo(absolutePath).canonicalFilePath();
+        if (target.isEmpty())
+            return;
+        const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
+        if (!canonicalFolder.isEmpty() && target == QDir(canonicalFolder).filePath(entry))
+            return;
+        const QFileInfo info(target);
+        targetFolder = info.absolutePath();
+        targetEntry = info.fileName();
+    }
+
+    void enter(const QString& folder, const QString& entry, ResourceFileWatch* watch)
+    {
+        auto found = folders.find(folder);
+        if (found == folders.end())
+            found = folders.insert(folder, {});
+        found->insert(entry, watch);
+        // Also when the folder was known: its platform watch may have ended
+        // with a folder that was removed and made again.
+        watchFolder(folder);
+    }
+
+    void leave(const QString& folder, const QString& entry, ResourceFileWatch* watch)
+    {
+        const auto found = folders.find(folder);
+        if (found == folders.end())
+            return;
+        found->remove(entry, watch);
+        if (found->isEmpty()) {
+            directories.removeDirectory(folder);
+            folders.erase(found);
+        }
+    }
+
     void place(ResourceFileWatch* watch)
     {
         anchor(watch->m_absolutePath, watch->m_folder, watch->m_entry);
-        auto found = folders.find(watch->m_folder);
-        if (found == folders.end())
-            found = folders.insert(watch->m_folder, {});
-        found->insert(watch->m_entry, watch);
         if (watch->m_pattern && watch->m_entry.contains(QLatin1String("$(udim)")))
             patternWatches[watch->m_folder].append(watch);
-        // Also when the folder was known: its platform watch may have ended
-        // with a folder that was removed and made again.
-        watchFolder(watch->m_folder);
+        enter(watch->m_folder, watch->m_entry, watch);
+        if (!watch->m_pattern)
+            linkTarget(watch->m_absolutePath, watch->m_folder, watch->m_entry, watch->m_targetFolder,
+                       watch->m_targetEntry);
+        if (!watch->m_targetFolder.isEmpty())
+            enter(watch->m_targetFolder, watch->m_targetEntry, watch);
     }
 
     /// A root folder is never watched: every change anywhere on the volume
@@ -144,20 +186,17 @@ private:
 
     void unplace(ResourceFileWatch* watch)
     {
-        const auto found = folders.find(watch->m_folder);
-        if (found == folders.end())
-            return;
-        found->remove(watch->m_entry, watch);
         const auto patterns = patternWatches.find(watch->m_folder);
         if (patterns != patternWatches.end()) {
             patterns->removeAll(watch);
             if (patterns->isEmpty())
                 patternWatches.erase(patterns);
         }
-        if (found->isEmpty()) {
-            directories.removeDirectory(watch->m_folder);
-            folders.erase(found);
-        }
+        if (!watch->m_targetFolder.isEmpty())
+            leave(watch->m_targetFolder, watch->m_targetEntry, watch);
+        watch->m_targetFolder.clear();
+        watch->m_targetEntry.clear();
+        leave(watch->m_folder, watch->m_entry, watch);
     }
 
     void schedule(ResourceFileWatch* watch)
@@ -184,15 +223,23 @@ private:
             if (!watch)
                 continue;
             // A folder on the way may have appeared or gone: watch through
-            // the nearest existing one.
+            // the nearest existing one. A link may lead elsewhere now, or
+            // the file may have become a link or stopped being one.
             QString folder;
             QString entry;
             anchor(watch->m_absolutePath, folder, entry);
-            if (folder != watch->m_folder || entry != watch->m_entry) {
+            QString targetFolder;
+            QString targetEntry;
+            if (!watch->m_pattern)
+                linkTarget(watch->m_absolutePath, folder, entry, targetFolder, targetEntry);
+            if (folder != watch->m_folder || entry != watch->m_entry || targetFolder != watch->m_targetFolder ||
+                targetEntry != watch->m_targetEntry) {
                 unplace(watch);
                 place(watch);
             } else {
                 watchFolder(folder);
+                if (!targetFolder.isEmpty())
+                    watchFolder(targetFolder);
             }
             watch->refresh();
         }
@@ -220,6 +267,7 @@ ResourceFileWatch::ResourceFileWatch(const QString& filePath)
         m_exists = info.exists();
         m_size = m_exists ? info.size() : -1;
         m_lastModified = m_exists ? info.lastModified() : QDateTime();
+        m_target = m_exists ? info.canonicalFilePath() : QString();
     }
     ResourceFolderWatchRegistry::instance(true)->add(this);
 }
@@ -250,11 +298,16 @@ void ResourceFileWatch::refresh()
     const bool exists = info.exists();
     const qint64 size = exists ? info.size() : -1;
     const QDateTime lastModified = exists ? info.lastModified() : QDateTime();
+    // A link pointed at another file changes the content even when both
+    // files have the same size and time.
+    const QString target = exists ? info.canonicalFilePath() : QString();
     const bool existenceChanged = exists != m_exists;
-    const bool contentChanged = exists && (existenceChanged || size != m_size || lastModified != m_lastModified);
+    const bool contentChanged = exists && (existenceChanged || size != m_size || lastModified != m_lastModified ||
+                                           target != m_target);
     m_exists = exists;
     m_size = size;
     m_lastModified = lastModified;
+    m_target = target;
 
     QPointer<ResourceFileWatch> alive(this);
     if (existenceChanged)

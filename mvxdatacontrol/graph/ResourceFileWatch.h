@@ -17,8 +17,10 @@ namespace Ptv::MVXDataControl {
 /// files: it exists while one file of its folder matches it (the variable
 /// read as any text), and every change of a matching file is a content
 /// change. A root folder is never watched: a file whose nearest existing
-/// folder is a root goes unwatched until a folder on its way is made.
-/// Main thread only.
+/// folder is a root goes unwatched until a folder on its way is made. A file
+/// that is a link is also watched through the folder of the file it leads to
+/// (its rewrites happen there), and a link pointed at another file is a
+/// content change. Main thread only.
 class ResourceFileWatch : public QObject
 {
     Q_OBJECT
@@ -63,6 +65,14 @@ private:
     /// The entry of the watched folder that leads to the file (the file's
     /// name, or its missing first folder).
     QString m_entry;
+    /// Where the file's links lead, when the file is a link: the folder
+    /// (canonical) also watched for it and the target's name there; empty
+    /// otherwise.
+    QString m_targetFolder;
+    QString m_targetEntry;
+    /// The file the path led to at the last refresh (canonical), empty when
+    /// it did not exist.
+    QString m_target;
     bool m_exists = false;
     qint64 m_size = -1;
     QDateTime m_lastModified;

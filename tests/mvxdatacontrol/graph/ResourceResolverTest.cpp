@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -200,6 +201,63 @@ TEST_F(ResourceResolverTest, ChangesOnDiskReloadTheBytes)
     ASSERT_TRUE(replaceFile(file, QByteArray()));
     settle(400);
     EXPECT_EQ(emitted, before);
+}
+
+// A resource file that is a link: its target is rewritten where it lives,
+// outside the link's folder or under another name, and the link may be
+// pointed at another file of the same size and time. The bytes follow.
+TEST_F(ResourceResolverTest, AFileThatIsALinkFollowsWhatItLeadsTo)
+{
+    struct Case
+    {
+        const char* label;
+        const char* target;
+        const char* other;
+    };
+    const Case cases[] = {
+        {"target in another folder", "store/real.png", "store/other.png"},
+        {"target in the same folder", "real.png", "other.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString target = pkg.path(QString::fromLatin1(c.target));
+        const QString other = pkg.path(QString::fromLatin1(c.other));
+        const QString link = pkg.path(QStringLiteral("linked.png"));
+        QFile::remove(link);
+        ASSERT_TRUE(TestSupport::writeFile(target, "old"));
+        ASSERT_TRUE(TestSupport::writeFile(other, "new"));
+        ASSERT_TRUE(QFile::link(target, link));
+        emitted = 0;
+        const auto handle = take(pkg.addFileResource(link));
+        EXPECT_EQ(resolver(handle)->getContent(), "old");
+        ASSERT_TRUE(waitUntil([&] { return !resolver(handle)->getWatchedFolder().isEmpty(); }));
+
+        // The target rewritten in place, where it lives.
+        ASSERT_TRUE(TestSupport::writeFile(target, "rewritten"));
+        EXPECT_TRUE(waitUntil([&] { return resolver(handle)->getContent() == "rewritten"; }));
+
+        // The link pointed at another file of the same size and time.
+        ASSERT_TRUE(TestSupport::writeFile(target, "one"));
+        const QDateTime time = QDateTime::currentDateTime().addSecs(-3600);
+        for (const QString& file : {target, other}) {
+            QFile touched(file);
+            ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(touched.setFileTime(time, QFileDevice::FileModificationTime));
+        }
+        ASSERT_TRUE(waitUntil([&] { return resolver(handle)->getContent() == "one"; }));
+        settle();
+        ASSERT_TRUE(QFile::remove(link));
+        ASSERT_TRUE(QFile::link(other, link));
+        EXPECT_TRUE(waitUntil([&] { return resolver(handle)->getContent() == "new"; }));
+
+        // Its new target rewritten in place, then the old one: only the new
+        // one's bytes count.
+        ASSERT_TRUE(TestSupport::writeFile(other, "newer"));
+        EXPECT_TRUE(waitUntil([&] { return resolver(handle)->getContent() == "newer"; }));
+        ASSERT_TRUE(TestSupport::writeFile(target, "not ours"));
+        settle(400);
+        EXPECT_EQ(resolver(handle)->getContent(), "newer");
+    }
 }
 
 TEST_F(ResourceResolverTest, RemovedFileEmitsTwiceWhenBytesWereHeld)
