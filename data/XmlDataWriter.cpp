@@ -4,7 +4,10 @@
 #include <string>
 #include <utility>
 
+#include <QByteArrayView>
 #include <QCoreApplication>
+#include <QStringDecoder>
+#include <QStringView>
 
 #include "data/AttributeBase.h"
 #include "data/BaseObject.h"
@@ -111,11 +114,9 @@ bool XmlDataWriter::write(const BaseObject* object)
     const XmlName& record = object->xmlName();
     if (object->isAttribute()) {
         const std::string value = static_cast<const AttributeBase*>(object)->toString();
-        QString text = QString::fromUtf8(value.data(), qsizetype(value.size()));
-        for (const auto& [mask, converter] : m_converters) {
-            if ((mask & record.converterMask) == mask)
-                text = converter(text);
-        }
+        QString text;
+        if (!convertedText(value, record, text))
+            return false;
         writeEmptyElement(record.name);
         writeAttribute(valueAttributeName(), text);
         return !hasError();
@@ -215,7 +216,60 @@ bool appendEscapedUnit(Out& out, char16_t unit)
     }
 }
 
+/// Whether the text holds only characters XML can hold: no control
+/// character but tab, line feed and carriage return, no U+FFFE or U+FFFF,
+/// and every surrogate in a pair.
+bool isXmlText(QStringView text)
+{
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t unit = text[i].unicode();
+        if (unit < 0x20) {
+            if (unit != u'\t' && unit != u'\n' && unit != u'\r')
+                return false;
+        } else if (unit >= 0xFFFE) {
+            return false;
+        } else if (QChar::isHighSurrogate(unit)) {
+            if (i + 1 >= size || !QChar::isLowSurrogate(text[i + 1].unicode()))
+                return false;
+            ++i;
+        } else if (QChar::isLowSurrogate(unit)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
+
+bool XmlDataWriter::convertedText(const std::string& value, const XmlName& record, QString& text)
+{
+    // Bytes that are not UTF-8 (a Latin-1 name, an encoded surrogate, a cut
+    // or overlong sequence) would come out as U+FFFD: a changed text that
+    // reads back as something else. The value is refused instead.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    text = decoder.decode(QByteArrayView(value.data(), qsizetype(value.size())));
+    if (decoder.hasError()) {
+        m_errorString = QCoreApplication::translate("QObject", "Writing Xml Error: the value of \"%1\" is not UTF-8 text")
+                            .arg(record.name);
+        return false;
+    }
+    for (const auto& [mask, converter] : m_converters) {
+        if ((mask & record.converterMask) == mask)
+            text = converter(text);
+    }
+    if (!isXmlText(text)) {
+        m_errorString = refusedCharacterError(record);
+        return false;
+    }
+    return true;
+}
+
+QString XmlDataWriter::refusedCharacterError(const XmlName& record)
+{
+    return QCoreApplication::translate("QObject", "Writing Xml Error: the value of \"%1\" holds a character that XML cannot hold")
+        .arg(record.name);
+}
 
 void XmlDataWriter::closeOpenStartTag()
 {
@@ -239,22 +293,20 @@ bool XmlDataWriter::appendValue(const BaseObject* object, const XmlName& record)
         // Nearly every value: ASCII text that no converter changes, escaped
         // byte by byte.
         for (const char byte : value) {
-            if (!appendEscapedUnit(out, char16_t(byte)))
+            if (!appendEscapedUnit(out, char16_t(byte))) {
+                m_errorString = refusedCharacterError(record);
                 return false;
+            }
         }
         return true;
     }
-    QString text = QString::fromUtf8(value.data(), qsizetype(value.size()));
-    for (const auto& [mask, converter] : m_converters) {
-        if ((mask & record.converterMask) == mask)
-            text = converter(text);
-    }
+    QString text;
+    if (!convertedText(value, record, text))
+        return false;
     QString escaped;
     escaped.reserve(text.size());
-    for (const QChar unit : std::as_const(text)) {
-        if (!appendEscapedUnit(escaped, unit.unicode()))
-            return false;
-    }
+    for (const QChar unit : std::as_const(text))
+        appendEscapedUnit(escaped, unit.unicode());
     const QByteArray bytes = escaped.toUtf8();
     out.append(bytes.constData(), std::size_t(bytes.size()));
     return true;

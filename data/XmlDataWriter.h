@@ -59,6 +59,12 @@ private:
     /// escapes attribute values; false when it holds a character that XML
     /// cannot hold.
     bool appendValue(const BaseObject* object, const XmlName& record);
+    /// The value text of an attribute (its UTF-8 bytes, after the
+    /// converters that the record's mask selects); false, with the error
+    /// set, when the bytes are not UTF-8 or the text holds a character that
+    /// XML cannot hold. Nothing is ever written in place of such a text.
+    bool convertedText(const std::string& value, const XmlName& record, QString& text);
+    static QString refusedCharacterError(const XmlName& record);
     /// Closes the start tag left open by the last element, if any.
     void closeOpenStartTag();
     /// Hands the body bytes written so far to the device; false when the

@@ -222,6 +222,70 @@ TEST(XmlDataWriter, DeviceBodyMatchesTheStreamWriter)
     }
 }
 
+// Bytes that are not UTF-8 have no text to write: turning them into U+FFFD
+// would save another value than the one held. The writer refuses them as it
+// refuses characters XML cannot hold, on both targets, and names the member.
+TEST(XmlDataWriter, RefusesBytesThatAreNotUtf8)
+{
+    struct Case
+    {
+        const char* label;
+        std::string value;
+    };
+    const Case refused[] = {
+        {"Latin-1 name", "caf\xe9.png"},
+        {"encoded lone surrogate", "a\xed\xa0\x80z"},
+        {"sequence cut at the end", "tex\xe2\x82"},
+        {"sequence cut in the middle", "a\xe2\x82z"},
+        {"overlong slash", "dir\xc0\xafname"},
+        {"overlong three-byte slash", "dir\xe0\x80\xafname"},
+        {"beyond U+10FFFF", "x\xf4\x90\x80\x80"},
+        {"lone continuation byte", "\x80"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.label);
+        for (const bool converted : {false, true}) {
+            TestRoot root;
+            if (converted)
+                root.filename.setValueNoHistory(c.value);
+            else
+                root.label.setValueNoHistory(c.value);
+            QByteArray bytes;
+            XmlDataWriter onDevice(&bytes);
+            QString text;
+            XmlDataWriter onString(&text);
+            for (XmlDataWriter* writer : {&onDevice, &onString})
+                writer->addValueConverter(1, [](const QString& value) { return value; });
+            EXPECT_FALSE(onDevice.writeDocument(&root));
+            EXPECT_FALSE(onString.writeDocument(&root));
+            const QString member = converted ? QStringLiteral("\"filename\"") : QStringLiteral("\"label\"");
+            EXPECT_TRUE(onDevice.errorString().contains(member)) << onDevice.errorString().toStdString();
+            EXPECT_TRUE(onString.errorString().contains(member)) << onString.errorString().toStdString();
+            EXPECT_FALSE(bytes.contains("\xef\xbf\xbd"));
+        }
+    }
+
+    // A converter that answers a lone surrogate is refused the same way.
+    TestRoot root;
+    root.filename.setValueNoHistory("fine");
+    QByteArray bytes;
+    XmlDataWriter writer(&bytes);
+    writer.addValueConverter(1, [](const QString& value) { return value + QChar(0xD800); });
+    EXPECT_FALSE(writer.writeDocument(&root));
+    EXPECT_TRUE(writer.errorString().contains("\"filename\""));
+
+    // Valid text, the replacement character itself included, is written and
+    // reads back unchanged.
+    for (const std::string& value : {std::string("caf\xc3\xa9"), std::string("x\xef\xbf\xbd"),
+                                     std::string("\xf4\x8f\xbf\xbf max"), std::string("\xf0\x9f\x98\x80")}) {
+        TestRoot written;
+        written.label.setValueNoHistory(value);
+        TestRoot back;
+        ASSERT_EQ(read(QString::fromUtf8(write(written)), back).code, 0);
+        EXPECT_EQ(back.label.value(), value);
+    }
+}
+
 TEST(XmlDataReader, RoundTripIsByteIdentical)
 {
     TestRoot original;

@@ -186,6 +186,46 @@ TEST_F(PackageWriterTest, WriteFailureAfterOpeningIsReportedAndKeepsTheOldFile)
     EXPECT_GT(QFileInfo(target).size(), 64 * 1024);
 }
 
+// A text whose bytes are not UTF-8 cannot be saved as it is: the save fails
+// and the file on disk stays the previous one, byte for byte, readable as
+// it was.
+TEST_F(PackageWriterTest, TextThatIsNotUtf8FailsTheSaveAndKeepsTheOldFile)
+{
+    struct Case
+    {
+        const char* label;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"Latin-1 name", "Caf\xe9 texture"},
+        {"encoded lone surrogate", "a\xed\xb0\x80"},
+        {"cut sequence", "euro \xe2\x82"},
+        {"overlong slash", "folder\xc0\xafname"},
+    };
+    const QString target = path("keep.mvx");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto saved = makeSamplePackage({}, {});
+        saved->desc.setValueNoHistory("saved before");
+        ASSERT_TRUE(writePackage(*saved, target, Ptv::Core::UrlAliases()));
+        const QByteArray old = TestSupport::readFile(target);
+
+        auto package = makeSamplePackage({}, {});
+        package->desc.setValueNoHistory(c.text);
+        EXPECT_FALSE(writePackage(*package, target, Ptv::Core::UrlAliases()));
+        EXPECT_EQ(TestSupport::readFile(target), old);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"keep.mvx"});
+
+        // A fresh reader finds the package saved before.
+        PackageReader reader;
+        auto report = QSharedPointer<Ptv::Core::Msg>::create();
+        std::unique_ptr<Package> back(reader.read(QUrl::fromLocalFile(target), report));
+        ASSERT_NE(back, nullptr) << report->toString(2).toStdString();
+        EXPECT_EQ(back->desc.value(), "saved before");
+        EXPECT_EQ(serialise(*back), serialise(*saved));
+    }
+}
+
 TEST_F(PackageWriterTest, WrittenAndReadBackIsTheSameTree)
 {
     touch(path("out/textures/wood.png"));
