@@ -220,4 +220,25 @@ bool isValidElementName(const QString& name)
     return reader.readNextStartElement() && reader.qualifiedName() == name;
 }
 
+bool isXmlText(QStringView text)
+{
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t unit = text[i].unicode();
+        if (unit < 0x20) {
+            if (unit != u'\t' && unit != u'\n' && unit != u'\r')
+                return false;
+        } else if (unit >= 0xFFFE) {
+            return false;
+        } else if (QChar::isHighSurrogate(unit)) {
+            if (i + 1 >= size || !QChar::isLowSurrogate(text[i + 1].unicode()))
+                return false;
+            ++i;
+        } else if (QChar::isLowSurrogate(unit)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace Ptv::Core::DomTools

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <initializer_list>
 
@@ -71,5 +72,10 @@ bool findFirstOf(QXmlStreamReader& reader, const QStringList& names);
 bool findElement(QXmlStreamReader& reader, const QString& name);
 /// Whether the text can be used as an XML element name.
 bool isValidElementName(const QString& name);
+/// Whether every character of the text may stand in an XML 1.0 document: no
+/// control character but tab, line feed and carriage return, no U+FFFE or
+/// U+FFFF, and every surrogate in a pair. A writer answers failure for other
+/// text rather than write something else in its place.
+bool isXmlText(QStringView text);
 
 } // namespace Ptv::Core::DomTools

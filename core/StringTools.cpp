@@ -28,29 +28,44 @@ int doublePrecision(int precision)
     return precision < 0 ? 18 : precision;
 }
 
+/// Qt writes a negative zero as "0": the sign is kept, as the C formatting
+/// of the scalar values keeps it, so that every number reads back as it was.
+bool isNegativeZero(double value)
+{
+    return value == 0 && std::signbit(value);
+}
+
 } // namespace
 
 template <>
 QString doubleToString<QString>(double value, int precision)
 {
+    if (isNegativeZero(value))
+        return QStringLiteral("-0");
     return QString::number(value, 'g', doublePrecision(precision));
 }
 
 template <>
 QByteArray doubleToString<QByteArray>(double value, int precision)
 {
+    if (isNegativeZero(value))
+        return QByteArrayLiteral("-0");
     return QByteArray::number(value, 'g', doublePrecision(precision));
 }
 
 template <>
 QString floatToString<QString>(float value, int precision)
 {
+    if (isNegativeZero(value))
+        return QStringLiteral("-0");
     return QString::number(double(value), 'g', floatPrecision(value, precision));
 }
 
 template <>
 QByteArray floatToString<QByteArray>(float value, int precision)
 {
+    if (isNegativeZero(value))
+        return QByteArrayLiteral("-0");
     return QByteArray::number(double(value), 'g', floatPrecision(value, precision));
 }
 

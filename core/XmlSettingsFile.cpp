@@ -5,10 +5,13 @@
 
 #include <QFileDevice>
 #include <QHash>
+#include <QMetaType>
+#include <QVariant>
 #include <QtEndian>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include "core/DomTools.h"
 #include "core/Log.h"
 
 namespace Ptv::Core {
@@ -119,25 +122,12 @@ QString settingsFromUtf16Base64(QStringView text)
     return result;
 }
 
-/// Whether every character of the text may stand in an XML 1.0 document.
+/// Whether every character of the text may stand in an XML 1.0 document and
+/// comes back as it is.
 bool isSettingsXmlText(const QString& text)
 {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
-        // A carriage return would come back as a line feed.
-        if (c < 0x20 && c != 0x9 && c != 0xA)
-            return false;
-        if (c == 0xFFFE || c == 0xFFFF)
-            return false;
-        if (QChar::isHighSurrogate(c)) {
-            if (i + 1 >= text.size() || !QChar::isLowSurrogate(text.at(i + 1).unicode()))
-                return false;
-            ++i;
-        } else if (QChar::isLowSurrogate(c)) {
-            return false;
-        }
-    }
-    return true;
+    // A carriage return would come back as a line feed.
+    return !text.contains(QChar(u'\r')) && DomTools::isXmlText(text);
 }
 
 QString keyOf(const Node* node)
@@ -148,7 +138,19 @@ QString keyOf(const Node* node)
     return parts.isEmpty() ? node->name : parts.join(QLatin1Char('/'));
 }
 
-void writeElement(QXmlStreamWriter& writer, const Node& node)
+/// The value's own text, as the reader gives it back; false for a value
+/// that has none (a list of other than one text, a map, a point...): it
+/// would be written as an empty text.
+bool settingsValueText(const QVariant& value, QString& text)
+{
+    text.clear();
+    if (!value.isValid())
+        return true;
+    return QMetaType::convert(value.metaType(), value.constData(), QMetaType::fromType<QString>(), &text);
+}
+
+/// Writes the node's element; false when its value has no text.
+bool writeElement(QXmlStreamWriter& writer, const Node& node)
 {
     const bool digitFirst = !node.name.isEmpty() && node.name.at(0).isDigit();
     const QString elementName = digitFirst ? QLatin1Char('_') + node.name : node.name;
@@ -165,8 +167,8 @@ void writeElement(QXmlStreamWriter& writer, const Node& node)
     QString text;
     if (isBytes)
         text = QString::fromLatin1(node.value.toByteArray().toBase64());
-    else
-        text = node.value.toString();
+    else if (!settingsValueText(node.value, text))
+        return false;
     const bool unsafeText = !isBytes && !isSettingsXmlText(text);
     if (isBytes)
         writer.writeAttribute(typeAttribute, byteArrayType);
@@ -179,6 +181,7 @@ void writeElement(QXmlStreamWriter& writer, const Node& node)
     // its child elements.
     if (node.children.empty() || (node.value.isValid() && !text.trimmed().isEmpty()))
         writer.writeCharacters(text);
+    return true;
 }
 
 void logReadError(const QIODevice& device, const QXmlStreamReader& reader)
@@ -319,14 +322,15 @@ bool XmlSettingsFile::writeXml(QIODevice& device, const QSettings::SettingsMap& 
         stack.push_back(nullptr);
         if (node == &root)
             writer.writeStartElement(rootName);
-        else
-            writeElement(writer, *node);
+        else if (!writeElement(writer, *node))
+            return false;
         for (const auto& child : node->children)
             stack.push_back(child.get());
     }
 
     writer.writeEndDocument();
-    // The file is replaced only when this returns true: every byte must
+    // The file is replaced only when this returns true: every value must
+    // have its text, and every byte must
     // have reached it (QSaveFile's commit would drop a failure of its last
     // write).
     if (writer.hasError())

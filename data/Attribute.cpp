@@ -1,13 +1,14 @@
 #include "data/Attribute.h"
 
 #include <charconv>
-#include <cmath>
-#include <cstdio>
 #include <memory>
 #include <type_traits>
 
 #include <boost/lexical_cast.hpp>
 
+#include <QByteArray>
+
+#include "core/StringTools.h"
 #include "data/DataMessage.h"
 #include "data/HistoryItems.h"
 #include "data/HistoryScratch.h"
@@ -31,15 +32,11 @@ std::string valueToText(unsigned int value)
 
 std::string valueToText(float value)
 {
-    // The C format "%.9g"; words for the values that are not finite, with a
-    // minus sign when the sign bit is set.
-    if (std::isnan(value))
-        return std::signbit(value) ? "-nan" : "nan";
-    if (std::isinf(value))
-        return std::signbit(value) ? "-inf" : "inf";
-    char buffer[32];
-    const int length = std::snprintf(buffer, sizeof(buffer), "%.9g", static_cast<double>(value));
-    return std::string(buffer, std::size_t(length));
+    // The one float writer, which the components of float vectors use too:
+    // 9 significant digits (10 for the largest float), "-0" for a negative
+    // zero, "nan", "inf" and "-inf".
+    const QByteArray text = Ptv::Core::StringTools::floatToString<QByteArray>(value);
+    return std::string(text.constData(), std::size_t(text.size()));
 }
 
 std::string valueToText(const std::string& value)

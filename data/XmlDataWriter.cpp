@@ -9,8 +9,10 @@
 #include <QStringDecoder>
 #include <QStringView>
 
+#include "core/DomTools.h"
 #include "data/AttributeBase.h"
 #include "data/BaseObject.h"
+#include "data/XmlName.h"
 
 namespace Ptv::Data {
 
@@ -146,20 +148,10 @@ bool XmlDataWriter::write(const BaseObject* object)
 
 namespace {
 
-/// Appends an element name as UTF-8 (names are ASCII but for rare cases).
-void appendXmlName(std::string& out, const QString& name)
+/// Appends an element name as UTF-8, from the bytes its record keeps.
+void appendXmlName(std::string& out, const XmlName& record)
 {
-    const qsizetype size = name.size();
-    const char16_t* units = reinterpret_cast<const char16_t*>(name.utf16());
-    for (qsizetype i = 0; i < size; ++i) {
-        if (units[i] >= 0x80) {
-            const QByteArray bytes = name.toUtf8();
-            out.append(bytes.constData(), std::size_t(bytes.size()));
-            return;
-        }
-    }
-    for (qsizetype i = 0; i < size; ++i)
-        out.push_back(char(units[i]));
+    out.append(record.utf8.constData(), std::size_t(record.utf8.size()));
 }
 
 void appendText(std::string& out, const char* text)
@@ -216,30 +208,6 @@ bool appendEscapedUnit(Out& out, char16_t unit)
     }
 }
 
-/// Whether the text holds only characters XML can hold: no control
-/// character but tab, line feed and carriage return, no U+FFFE or U+FFFF,
-/// and every surrogate in a pair.
-bool isXmlText(QStringView text)
-{
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t unit = text[i].unicode();
-        if (unit < 0x20) {
-            if (unit != u'\t' && unit != u'\n' && unit != u'\r')
-                return false;
-        } else if (unit >= 0xFFFE) {
-            return false;
-        } else if (QChar::isHighSurrogate(unit)) {
-            if (i + 1 >= size || !QChar::isLowSurrogate(text[i + 1].unicode()))
-                return false;
-            ++i;
-        } else if (QChar::isLowSurrogate(unit)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 bool XmlDataWriter::convertedText(const std::string& value, const XmlName& record, QString& text)
@@ -258,7 +226,7 @@ bool XmlDataWriter::convertedText(const std::string& value, const XmlName& recor
         if ((mask & record.converterMask) == mask)
             text = converter(text);
     }
-    if (!isXmlText(text)) {
+    if (!Ptv::Core::DomTools::isXmlText(text)) {
         m_errorString = refusedCharacterError(record);
         return false;
     }
@@ -318,7 +286,7 @@ bool XmlDataWriter::writeBytes(const BaseObject* object)
     const XmlName& record = object->xmlName();
     closeOpenStartTag();
     out.push_back('<');
-    appendXmlName(out, record.name);
+    appendXmlName(out, record);
     if (object->isAttribute()) {
         out.append(" v=\"");
         if (!appendValue(object, record))
@@ -349,7 +317,7 @@ bool XmlDataWriter::writeBytes(const BaseObject* object)
         m_startTagOpen = false;
     } else {
         out.append("</");
-        appendXmlName(out, record.name);
+        appendXmlName(out, record);
         out.push_back('>');
     }
     return qsizetype(out.size()) < kXmlBodyBlock || passBodyOn();

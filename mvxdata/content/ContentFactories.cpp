@@ -1,5 +1,6 @@
 #include "mvxdata/content/ContentFactories.h"
 
+#include "core/StringTools.h"
 #include "mvxdata/content/BinEmbedded.h"
 #include "mvxdata/content/CompFilter.h"
 #include "mvxdata/content/CompInputBridge.h"
@@ -210,7 +211,7 @@ Option* createOption(const std::string& name, const std::string& value)
 
 Option* createFloatOption(const std::string& name, float value)
 {
-    return createOption(name, QString::number(value, 'g', 6).toStdString());
+    return createOption(name, Ptv::Core::StringTools::floatToString<QString>(value, 6).toStdString());
 }
 
 Package* createPackage(const QString& identifier, const QString& description)

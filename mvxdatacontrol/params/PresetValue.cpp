@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include "core/StringTools.h"
+
 #include "mvxdata/content/TypedValues.h"
 
 namespace Ptv::MVXDataControl {
@@ -39,17 +41,17 @@ bool presetFloatTextReadsBack(const QString& text, float value)
 QString presetFloatText(float value)
 {
     for (int precision = 6; precision <= 9; ++precision) {
-        const QString text = QString::number(double(value), 'g', precision);
+        const QString text = Ptv::Core::StringTools::floatToString<QString>(value, precision);
         if (presetFloatTextReadsBack(text, value) || std::isnan(value) || std::isinf(value))
             return text;
     }
     // Nine digits rounded up can pass the largest float, and the reader
     // refuses a text beyond it: the same float written from a hair closer
     // to zero (1e-8 of it, well inside half a float step) reads back.
-    const QString inside = QString::number(double(value) * (1.0 - 1e-8), 'g', 9);
+    const QString inside = Ptv::Core::StringTools::doubleToString<QString>(double(value) * (1.0 - 1e-8), 9);
     if (presetFloatTextReadsBack(inside, value))
         return inside;
-    return QString::number(double(value), 'g', 9);
+    return Ptv::Core::StringTools::floatToString<QString>(value, 9);
 }
 
 template <int N>

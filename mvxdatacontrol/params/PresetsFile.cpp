@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include "core/DomTools.h"
 #include "data/DataPointerBox.h"
 #include "mvxdata/content/Graph.h"
 #include "mvxdata/content/Preset.h"
@@ -315,6 +316,21 @@ bool PresetsFile::loadDocument(const QString& path, QDomDocument& document)
 
 bool PresetsFile::write(QDomDocument& document) const
 {
+    // A text that XML cannot hold (a control character, a lone surrogate)
+    // would be written as something else or make the file unreadable: the
+    // file is not written at all.
+    for (const auto& preset : presets) {
+        if (preset->inputs.empty())
+            continue;
+        bool writable = Ptv::Core::DomTools::isXmlText(preset->pkgUrl) && Ptv::Core::DomTools::isXmlText(preset->label) &&
+                        Ptv::Core::DomTools::isXmlText(preset->userTags);
+        for (const auto& input : preset->inputs) {
+            writable = writable && Ptv::Core::DomTools::isXmlText(input->identifier) &&
+                       Ptv::Core::DomTools::isXmlText(input->value) && Ptv::Core::DomTools::isXmlText(input->spotColorInfo);
+        }
+        if (!writable)
+            return false;
+    }
     QDomElement root = document.createElement(QStringLiteral("mvxpresets"));
     root.setAttribute(QStringLiteral("formatversion"), QString::number(1.0));
     document.appendChild(root);
@@ -348,8 +364,7 @@ bool PresetsFile::write(QDomDocument& document) const
 bool PresetsFile::writeToFile(const QString& path) const
 {
     QDomDocument document;
-    write(document);
-    return saveDocument(path, document);
+    return write(document) && saveDocument(path, document);
 }
 
 bool PresetsFile::saveDocument(const QString& path, const QDomDocument& document)

@@ -32,10 +32,12 @@ public:
     bool read(const QDomNode& node);
     bool readFromText(const QString& text);
     bool readFromFile(const QString& path);
-    /// Fills the document with the root and the presets that have inputs.
+    /// Fills the document with the root and the presets that have inputs;
+    /// false (nothing added) when one of their texts holds a character that
+    /// XML cannot hold.
     bool write(QDomDocument& document) const;
-    /// False when the file could not be written whole (any file there
-    /// before is left as it was).
+    /// False when the file could not be written whole, or not as it is (any
+    /// file there before is left as it was).
     bool writeToFile(const QString& path) const;
 
     static bool loadDocument(const QString& path, QDomDocument& document);

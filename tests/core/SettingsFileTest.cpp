@@ -2,6 +2,9 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QPoint>
+#include <QStringList>
+#include <QVariant>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QXmlStreamReader>
@@ -250,6 +253,57 @@ TEST(XmlSettingsForm, ValuesThatXmlCannotCarrySurvive)
     // Texts written before as the Base64 form of their UTF-8 bytes still read.
     ASSERT_TRUE(readMap("<root><old type=\"b64\">YQFi</old></root>", read));
     EXPECT_EQ(read.value("old").toString(), QString("a\x01" "b"));
+}
+
+// A value without a text of its own (a list of other than one text, a
+// map, a point) would be written as an empty text and read back as one: the
+// save fails instead, and the file on disk stays as it was.
+TEST_F(SettingsFileTest, ValuesWithoutATextFailTheSaveAndKeepTheOldFile)
+{
+    const QList<QPair<const char*, QVariant>> refused = {
+        {"two texts", QStringList{"a", "b"}},
+        {"no text", QStringList{}},
+        {"variant list", QVariantList{1, 2}},
+        {"map", QVariantMap{{"a", 1}}},
+        {"point", QPoint(1, 2)},
+    };
+    for (const auto& [label, value] : refused) {
+        SCOPED_TRACE(label);
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        EXPECT_FALSE(XmlSettingsFile::writeXml(buffer, {{"kept", "1"}, {"value", value}}));
+
+        // A file of its own per case: QSettings keeps the values of a path
+        // that could not be saved for its later objects.
+        const QString path = file(QStringLiteral("refused-%1.xml").arg(QString::fromLatin1(label).replace(' ', '-')));
+        {
+            XmlSettingsFile settings(path);
+            settings.setValue("kept", "before");
+            settings.sync();
+            ASSERT_EQ(settings.status(), QSettings::NoError);
+        }
+        const QByteArray before = TestSupport::readFile(path);
+        {
+            XmlSettingsFile settings(path);
+            settings.setValue("kept", "after");
+            settings.setValue("value", value);
+            settings.sync();
+            EXPECT_NE(settings.status(), QSettings::NoError);
+        }
+        EXPECT_EQ(TestSupport::readFile(path), before);
+        QSettings::SettingsMap read;
+        ASSERT_TRUE(readMap(TestSupport::readFile(path), read));
+        EXPECT_EQ(read.value("kept").toString(), "before");
+    }
+
+    // Values with a text of their own are written as that text.
+    const QSettings::SettingsMap written = {{"one", QStringList{"only"}}, {"number", 0.5}, {"flag", true},
+                                            {"none", QVariant()}};
+    QSettings::SettingsMap read;
+    ASSERT_TRUE(readMap(writeMap(written), read));
+    EXPECT_EQ(read.value("one").toString(), "only");
+    EXPECT_EQ(read.value("number").toString(), "0.5");
+    EXPECT_EQ(read.value("flag").toString(), "true");
 }
 
 TEST(XmlSettingsForm, KeyWithValueAndSubKeysKeepsBoth)

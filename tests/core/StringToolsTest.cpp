@@ -25,6 +25,21 @@ TEST(NumberText, DefaultPrecisions)
     EXPECT_EQ(StringTools::floatToString(std::numeric_limits<float>::quiet_NaN()), "nan");
 }
 
+// Qt writes a negative zero as "0"; the writers keep its sign, whatever
+// the precision and the text type.
+TEST(NumberText, NegativeZeroKeepsItsSign)
+{
+    for (const int precision : {-1, 0, 3, 9}) {
+        EXPECT_EQ(StringTools::floatToString(-0.0f, precision), "-0");
+        EXPECT_EQ(StringTools::floatToString<QByteArray>(-0.0f, precision), QByteArray("-0"));
+        EXPECT_EQ(StringTools::doubleToString(-0.0, precision), "-0");
+        EXPECT_EQ(StringTools::doubleToString<QByteArray>(-0.0, precision), QByteArray("-0"));
+        EXPECT_EQ(StringTools::floatToString(0.0f, precision), "0");
+    }
+    EXPECT_TRUE(std::signbit(StringTools::toFloat(StringTools::floatToString(-0.0f))));
+    EXPECT_TRUE(std::signbit(StringTools::toDouble(StringTools::doubleToString<QByteArray>(-0.0))));
+}
+
 TEST(NumberText, GivenPrecisionIsPassedOn)
 {
     EXPECT_EQ(StringTools::floatToString(0.1f, 3), "0.1");

@@ -1,5 +1,11 @@
+#include <atomic>
 #include <cfloat>
+#include <cmath>
+#include <limits>
 #include <stdexcept>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include <QBuffer>
 #include <gtest/gtest.h>
@@ -97,6 +103,65 @@ void fillEverything(TestRoot& root)
     root.shapes.pushBackNoHistory(square);
 }
 
+/// Classes written only by the two-thread test below, so that their name
+/// records are first used there, by both threads at once: one class per
+/// number, each with a record of its own.
+// A long name: the copy a reader would make of it on first use takes long
+// enough for the other thread to be at the same step.
+#define PTV_FRESH_8 "freshElm"
+#define PTV_FRESH_64 PTV_FRESH_8 PTV_FRESH_8 PTV_FRESH_8 PTV_FRESH_8 PTV_FRESH_8 PTV_FRESH_8 PTV_FRESH_8 PTV_FRESH_8
+#define PTV_FRESH_512                                                                                             \
+    PTV_FRESH_64 PTV_FRESH_64 PTV_FRESH_64 PTV_FRESH_64 PTV_FRESH_64 PTV_FRESH_64 PTV_FRESH_64 PTV_FRESH_64
+#define PTV_FRESH_NAME PTV_FRESH_512 PTV_FRESH_512 PTV_FRESH_512 PTV_FRESH_512
+
+template <int K>
+class FreshElement : public ContainerStruct
+{
+public:
+    FreshElement() { adoptMembers(); }
+    PTV_DATA_XML_NAME(PTV_FRESH_NAME, false)
+    void forEachChild(const ChildFunction&) const override {}
+};
+
+constexpr int kFreshElements = 1000;
+
+template <int... K>
+std::vector<QByteArray (*)()> freshWriters(std::integer_sequence<int, K...>)
+{
+    return {[]() {
+        const FreshElement<K> element;
+        QByteArray bytes;
+        XmlDataWriter writer(&bytes);
+        return writer.writeDocument(&element) ? bytes : QByteArray();
+    }...};
+}
+
+/// Both threads wait here, spinning, and leave together.
+class SpinBarrier
+{
+public:
+    explicit SpinBarrier(int threads)
+        : m_threads(threads)
+    {
+    }
+    void arriveAndWait()
+    {
+        const int round = m_round.load(std::memory_order_acquire);
+        if (m_waiting.fetch_add(1, std::memory_order_acq_rel) + 1 == m_threads) {
+            m_waiting.store(0, std::memory_order_relaxed);
+            m_round.fetch_add(1, std::memory_order_acq_rel);
+            return;
+        }
+        while (m_round.load(std::memory_order_acquire) == round)
+            std::this_thread::yield();
+    }
+
+private:
+    const int m_threads;
+    std::atomic<int> m_waiting{0};
+    std::atomic<int> m_round{0};
+};
+
 const char* const defaultDocument =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><testRoot><flag v=\"0\"/><ratio v=\"0\"/><count v=\"0\"/>"
     "<label v=\"\"/><i1 v=\"0\"/><i2 v=\"0 0\"/><i3 v=\"0 0 0\"/><i4 v=\"0 0 0 0\"/><f1 v=\"0\"/>"
@@ -142,6 +207,43 @@ TEST(XmlDataWriter, StringTargetHasNoEncodingAndNaNIsWritten)
     ASSERT_TRUE(writer.writeDocument(&root));
     EXPECT_TRUE(text.startsWith("<?xml version=\"1.0\"?><testRoot>"));
     EXPECT_TRUE(text.contains("<ratio v=\"nan\"/>"));
+}
+
+// Every float is written by the one number writer: a negative zero is
+// "-0" in a scalar and in each component of a vector alike, and reads back
+// with its sign.
+TEST(XmlDataWriter, NegativeZeroIsWrittenAlikeInScalarsAndVectors)
+{
+    TestRoot root;
+    root.ratio.setValueNoHistory(-0.0f);
+    root.f1.setValueNoHistory(Vec<float, 1>(-0.0f));
+    root.f2.setValueNoHistory(Vec<float, 2>(-0.0f, 0.0f));
+    root.f3.setValueNoHistory(Vec<float, 3>(1.f, -0.0f, -2.f));
+    root.f4.setValueNoHistory(Vec<float, 4>(-0.0f, -0.0f, 0.5f, -0.0f));
+    const QByteArray bytes = write(root);
+    for (const char* text : {"<ratio v=\"-0\"/>", "<f1 v=\"-0\"/>", "<f2 v=\"-0 0\"/>", "<f3 v=\"1 -0 -2\"/>",
+                             "<f4 v=\"-0 -0 0.5 -0\"/>"})
+        EXPECT_TRUE(bytes.contains(text)) << text << " in " << bytes.constData();
+
+    TestRoot back;
+    ASSERT_EQ(read(QString::fromUtf8(bytes), back).code, 0);
+    EXPECT_TRUE(std::signbit(back.ratio.value()));
+    EXPECT_TRUE(std::signbit(back.f1.value()[0]));
+    EXPECT_TRUE(std::signbit(back.f2.value()[0]));
+    EXPECT_FALSE(std::signbit(back.f2.value()[1]));
+    EXPECT_TRUE(std::signbit(back.f3.value()[1]));
+    for (int i : {0, 1, 3})
+        EXPECT_TRUE(std::signbit(back.f4.value()[i])) << i;
+    // The scalar and the vector component texts are the same for the values
+    // a scalar reads back as it was.
+    for (const float value : {0.1f, -1.5e-7f, 3.0e21f, std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
+                              -std::numeric_limits<float>::quiet_NaN(), FLT_MAX, -FLT_MAX, 0.5322265625f}) {
+        TestRoot one;
+        one.ratio.setValueNoHistory(value);
+        one.f1.setValueNoHistory(Vec<float, 1>(value));
+        EXPECT_EQ(one.ratio.toString(), one.f1.toString()) << value;
+    }
 }
 
 TEST(XmlDataWriter, FailuresReachTheCaller)
@@ -283,6 +385,36 @@ TEST(XmlDataWriter, RefusesBytesThatAreNotUtf8)
         TestRoot back;
         ASSERT_EQ(read(QString::fromUtf8(write(written)), back).code, 0);
         EXPECT_EQ(back.label.value(), value);
+    }
+}
+
+// Two threads write trees of their own, of classes whose element names
+// nobody wrote before: each class is written by both threads at once. The
+// shared name records may only be read (a reader that made the record's
+// text its own on first use would free, on one thread, what the other has
+// just made and is reading: the thread sanitizer build sees it).
+TEST(XmlDataWriter, TwoThreadsWriteTreesOfTheirOwn)
+{
+    const std::vector<QByteArray (*)()> writers = freshWriters(std::make_integer_sequence<int, kFreshElements>());
+    constexpr int kThreads = 2;
+    SpinBarrier together(kThreads);
+    std::vector<QByteArray> written[kThreads];
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (QByteArray (*write)() : writers) {
+                together.arriveAndWait();
+                written[t].push_back(write());
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    const QByteArray expected = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><" PTV_FRESH_NAME "/>\n";
+    for (int t = 0; t < kThreads; ++t) {
+        ASSERT_EQ(written[t].size(), writers.size());
+        for (const QByteArray& bytes : written[t])
+            EXPECT_EQ(bytes, expected);
     }
 }
 

@@ -112,6 +112,15 @@ TEST(PresetValueTest, FloatsAreWrittenInShortFormAndReadBackUnchanged)
     }
 }
 
+// Preset floats go through the one number writer: a negative zero keeps its
+// sign in a scalar, a vector and a colour alike.
+TEST(PresetValueTest, NegativeZeroKeepsItsSign)
+{
+    EXPECT_EQ(PresetValue(Float1(-0.0f)).toString(), QStringLiteral("-0"));
+    EXPECT_EQ(PresetValue(Float3(-0.0f, 0.0f, -0.0f)).toString(), QStringLiteral("-0,0,-0"));
+    EXPECT_EQ(PresetValue(Color3(Float3(-0.0f, 1.0f, 0.0f))).toString(), QStringLiteral("-0,1,0"));
+}
+
 TEST(PresetValueTest, SpotColourIdsWithSeparatorsSurvive)
 {
     for (const char* id : {"A|B", "a,b", "|,|", ""}) {
@@ -281,6 +290,43 @@ TEST(PresetsFileTest, AFailedOrPartialWriteLeavesTheOldFile)
 
     // A folder that does not exist: false.
     EXPECT_FALSE(small.writeToFile(folder.filePath(QStringLiteral("no/such/folder/a.mvxprs"))));
+}
+
+// A text that XML cannot hold would be written as something else, or make
+// the whole file unreadable: the write fails and the old file stays.
+TEST(PresetsFileTest, TextsThatXmlCannotHoldFailTheWrite)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("keep.mvxprs"));
+    PresetsFile old;
+    old.addPreset(presetWith(QStringLiteral("pkg:///g"), QStringLiteral("old"), {{"a", "1"}}));
+    ASSERT_TRUE(old.writeToFile(path));
+    const QByteArray before = readPresetBytes(path);
+
+    const QString bad[] = {QStringLiteral("a") + QChar(0x01), QStringLiteral("nul") + QChar(0),
+                           QStringLiteral("lone ") + QChar(0xD800), QString(QChar(0xFFFE))};
+    for (const QString& text : bad) {
+        for (int field = 0; field < 4; ++field) {
+            SCOPED_TRACE(field);
+            PresetsFile file;
+            auto preset = presetWith(QStringLiteral("pkg:///g"), field == 0 ? text : QStringLiteral("new"), {{"a", "2"}});
+            if (field == 1)
+                preset->inputs.front()->identifier = text;
+            else if (field == 2)
+                preset->inputs.front()->value = text;
+            else if (field == 3)
+                preset->userTags = text;
+            file.addPreset(preset);
+            QDomDocument document;
+            EXPECT_FALSE(file.write(document));
+            EXPECT_FALSE(file.writeToFile(path));
+            EXPECT_EQ(readPresetBytes(path), before);
+        }
+    }
+    PresetsFile read;
+    ASSERT_TRUE(read.readFromFile(path));
+    ASSERT_EQ(read.presets.size(), 1u);
+    EXPECT_EQ(read.presets[0]->label, QStringLiteral("old"));
 }
 
 TEST(PresetsFileTest, SubtractingRemovesEqualInputsAndEmptiedPresets)
