@@ -23,6 +23,9 @@ fi
 cases=(
   "data many-moves 2000"
   "data spread-moves 2000"
+  "data erase-last 2000 15"
+  "data erase-first 2000 15"
+  "data erase-spread 2000 15"
   "module_graph all 2000"
   "module_graph rename-inputs 1000"
   "module_graph expose-one-name 1000"
@@ -33,6 +36,8 @@ cases=(
   "graph_controller build 2000"
   "graph_controller remove 2000"
   "graph_controller both 2000"
+  "graph_controller remove-pinned 1000 15"
+  "graph_controller remove-pinned-spread 1000 15"
   "graph_interface input-identifier 1000"
   "graph_interface input-value-identifier 1000"
   "graph_interface mirror-construction 1000"

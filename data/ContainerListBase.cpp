@@ -74,28 +74,51 @@ BaseObject* ContainerListBase::at(std::size_t index) const
 {
     if (index >= m_count)
         return nullptr;
+    if (const std::vector<BaseObject*>* children = recordedChildArray())
+        return (*children)[index];
     return *const_cast<ContainerListBase*>(this)->iteratorAt(index);
+}
+
+bool ContainerListBase::locate(const BaseObject* child, std::size_t& index, iterator& position) const
+{
+    if (!child || m_count == 0 || child->parent() != this)
+        return false;
+    auto& links = const_cast<Children&>(m_children);
+    if (m_children.back() == child) {
+        index = m_count - 1;
+        position = std::prev(links.end());
+        return true;
+    }
+    if (m_children.front() == child) {
+        index = 0;
+        position = links.begin();
+        return true;
+    }
+    if (m_count >= kRecordedPositionsFrom) {
+        const Positions& positions = recordedPositions();
+        const std::uint32_t hint = positionHint(child);
+        if (hint < positions.children.size() && positions.children[hint] == child) {
+            index = hint - (positions.erased == 0 ? 0 : std::size_t(positions.erasedSlots.below(hint)));
+            position = positions.links[hint];
+            return true;
+        }
+    }
+    // Short lists, and children beyond the reach of a position hint.
+    index = 0;
+    for (auto it = links.begin(); it != links.end(); ++it, ++index) {
+        if (*it == child) {
+            position = it;
+            return true;
+        }
+    }
+    return false;
 }
 
 std::int64_t ContainerListBase::indexOf(const BaseObject* child) const
 {
-    if (!child || m_count == 0 || child->parent() != this)
-        return -1;
-    if (m_children.back() == child)
-        return std::int64_t(m_count - 1);
-    if (m_count >= kRecordedPositionsFrom) {
-        const Positions& positions = recordedPositions();
-        const std::uint32_t hint = positionHint(child);
-        if (hint < positions.children.size() && positions.children[hint] == child)
-            return std::int64_t(hint);
-    }
-    std::int64_t index = 0;
-    for (const BaseObject* candidate : m_children) {
-        if (candidate == child)
-            return index;
-        ++index;
-    }
-    return -1;
+    std::size_t index = 0;
+    iterator position;
+    return locate(child, index, position) ? std::int64_t(index) : -1;
 }
 
 ContainerListBase::Positions& ContainerListBase::recordedPositions() const
@@ -104,9 +127,18 @@ ContainerListBase::Positions& ContainerListBase::recordedPositions() const
         m_positions = std::make_unique<Positions>();
     Positions& positions = *m_positions;
     if (!positions.valid) {
-        positions.children.assign(m_children.begin(), m_children.end());
-        for (std::size_t i = 0; i < positions.children.size(); ++i)
-            setPositionHint(positions.children[i], std::uint32_t(i));
+        auto& links = const_cast<Children&>(m_children);
+        positions.children.clear();
+        positions.links.clear();
+        positions.children.reserve(m_count);
+        positions.links.reserve(m_count);
+        for (auto it = links.begin(); it != links.end(); ++it) {
+            setPositionHint(*it, std::uint32_t(positions.children.size()));
+            positions.children.push_back(*it);
+            positions.links.push_back(it);
+        }
+        positions.erasedSlots = PrefixSums<std::int32_t>();
+        positions.erased = 0;
         positions.valid = true;
     }
     return positions;
@@ -114,10 +146,13 @@ ContainerListBase::Positions& ContainerListBase::recordedPositions() const
 
 const std::vector<BaseObject*>& ContainerListBase::childArray() const
 {
+    // The array holds no empty slot.
+    if (m_positions && m_positions->erased != 0)
+        m_positions->valid = false;
     return recordedPositions().children;
 }
 
-void ContainerListBase::positionsAppended(BaseObject* child)
+void ContainerListBase::positionsAppended(BaseObject* child, iterator position)
 {
     if (!m_positions) {
         // A list that grows by appends records its positions as it reaches
@@ -131,13 +166,63 @@ void ContainerListBase::positionsAppended(BaseObject* child)
         return;
     setPositionHint(child, std::uint32_t(m_positions->children.size()));
     m_positions->children.push_back(child);
+    m_positions->links.push_back(position);
 }
 
 void ContainerListBase::positionsRemovedAtEnd(std::size_t count)
 {
     if (!m_positions || !m_positions->valid)
         return;
-    m_positions->children.resize(m_positions->children.size() - count);
+    Positions& positions = *m_positions;
+    // The last count children held the last slots that are not empty: the
+    // empty slots among them go too.
+    while (count > 0 && !positions.children.empty()) {
+        const std::size_t slot = positions.children.size() - 1;
+        if (positions.children[slot])
+            --count;
+        else {
+            positions.erasedSlots.add(slot, -1);
+            --positions.erased;
+        }
+        positions.children.pop_back();
+        positions.links.pop_back();
+    }
+}
+
+void ContainerListBase::positionsRemoved(const std::vector<BaseObject*>& children)
+{
+    if (!m_positions || !m_positions->valid)
+        return;
+    Positions& positions = *m_positions;
+    const std::size_t slots = positions.children.size();
+    // Half of the slots empty: the record is made again when next needed
+    // (its cost stays in proportion to the removals that led there).
+    if (2 * (positions.erased + children.size()) > slots) {
+        positionsChanged();
+        return;
+    }
+    if (positions.erasedSlots.size() < slots) {
+        // Room for the slots appended since, and for as many again by half.
+        PrefixSums<std::int32_t> grown(slots + slots / 2);
+        if (positions.erased != 0) {
+            std::vector<std::int32_t> empty(slots, 0);
+            for (std::size_t slot = 0; slot < slots; ++slot)
+                empty[slot] = positions.children[slot] ? 0 : 1;
+            grown.assign(empty);
+        }
+        positions.erasedSlots = std::move(grown);
+    }
+    for (BaseObject* child : children) {
+        const std::uint32_t slot = positionHint(child);
+        if (slot >= slots || positions.children[slot] != child) {
+            positionsChanged();
+            return;
+        }
+        positions.children[slot] = nullptr;
+        positions.links[slot] = iterator();
+        positions.erasedSlots.add(slot, 1);
+        ++positions.erased;
+    }
 }
 
 void ContainerListBase::positionsChanged()
@@ -146,15 +231,16 @@ void ContainerListBase::positionsChanged()
         return;
     m_positions->valid = false;
     m_positions->children.clear();
+    m_positions->links.clear();
+    m_positions->erasedSlots = PrefixSums<std::int32_t>();
+    m_positions->erased = 0;
 }
 
 ContainerListBase::iterator ContainerListBase::find(const BaseObject* child)
 {
-    for (auto it = m_children.begin(); it != m_children.end(); ++it) {
-        if (*it == child)
-            return it;
-    }
-    return m_children.end();
+    std::size_t index = 0;
+    iterator position;
+    return locate(child, index, position) ? position : m_children.end();
 }
 
 void ContainerListBase::insertChildren(ModificationContext& context, std::size_t index, iterator before,
@@ -167,10 +253,10 @@ void ContainerListBase::insertChildren(ModificationContext& context, std::size_t
         positionsChanged();
     for (BaseObject* child : children) {
         adoptChild(child);
-        m_children.insert(before, child);
+        const iterator position = m_children.insert(before, child);
         ++m_count;
         if (atEnd)
-            positionsAppended(child);
+            positionsAppended(child, position);
     }
     ItemPointers items;
     for (std::size_t j = 0; j < children.size(); ++j)
@@ -219,7 +305,7 @@ ContainerListBase::iterator ContainerListBase::removeRange(ModificationContext& 
     if (next == m_children.end())
         positionsRemovedAtEnd(removed.size());
     else
-        positionsChanged();
+        positionsRemoved(removed);
     ItemPointers items;
     for (BaseObject* child : removed)
         items.push(&context.pushRemoved(this, child, firstIndex));
@@ -235,7 +321,9 @@ ContainerListBase::iterator ContainerListBase::erase(ModificationContext& contex
 {
     if (position == m_children.end())
         return position;
-    const std::size_t index = std::size_t(std::distance(m_children.begin(), position));
+    const std::int64_t known = indexOf(*position);
+    const std::size_t index =
+        known >= 0 ? std::size_t(known) : std::size_t(std::distance(m_children.begin(), position));
     return removeRange(context, index, position, std::next(position));
 }
 
@@ -258,13 +346,11 @@ void ContainerListBase::eraseRange(ModificationContext& context, std::size_t ind
 bool ContainerListBase::eraseObject(ModificationContext& context, BaseObject* child)
 {
     std::size_t index = 0;
-    for (auto it = m_children.begin(); it != m_children.end(); ++it, ++index) {
-        if (*it == child) {
-            removeRange(context, index, it, std::next(it));
-            return true;
-        }
-    }
-    return false;
+    iterator position;
+    if (!locate(child, index, position))
+        return false;
+    removeRange(context, index, position, std::next(position));
+    return true;
 }
 
 void ContainerListBase::clear(ModificationContext& context)
@@ -302,8 +388,14 @@ void ContainerListBase::moveBefore(ModificationContext& context, iterator elemen
 {
     if (element == m_children.end())
         return;
-    const std::int64_t i = std::distance(m_children.begin(), element);
-    const std::int64_t n = std::distance(m_children.begin(), position);
+    const auto indexOfPosition = [this](iterator at) {
+        if (at == m_children.end())
+            return std::int64_t(m_count);
+        const std::int64_t known = indexOf(*at);
+        return known >= 0 ? known : std::int64_t(std::distance(m_children.begin(), at));
+    };
+    const std::int64_t i = indexOfPosition(element);
+    const std::int64_t n = indexOfPosition(position);
     const std::int64_t offset = i < n ? n - i - 1 : n - i;
     if (offset == 0)
         return;
@@ -333,7 +425,7 @@ void ContainerListBase::moveToList(ModificationContext& context, ContainerListBa
         else
             source.positionsChanged();
         if (toEnd)
-            target.positionsAppended(child);
+            target.positionsAppended(child, element);
         else
             target.positionsChanged();
     }
@@ -357,9 +449,9 @@ void ContainerListBase::moveToList(ModificationContext& context, ContainerListBa
 void ContainerListBase::pushBackNoHistory(BaseObject* child)
 {
     adoptChild(child);
-    m_children.push_back(child);
+    const iterator position = m_children.insert(m_children.end(), child);
     ++m_count;
-    positionsAppended(child);
+    positionsAppended(child, position);
 }
 
 void ContainerListBase::insertNoHistory(std::size_t index, BaseObject* child)
@@ -384,7 +476,7 @@ ContainerListBase::iterator ContainerListBase::eraseNoHistory(iterator position)
     if (next == m_children.end())
         positionsRemovedAtEnd(1);
     else
-        positionsChanged();
+        positionsRemoved({child});
     delete child;
     return next;
 }
@@ -394,9 +486,12 @@ BaseObject* ContainerListBase::takeNoHistory(BaseObject* child)
     const iterator it = find(child);
     if (it == m_children.end())
         return nullptr;
-    m_children.erase(it);
+    const iterator next = m_children.erase(it);
     --m_count;
-    positionsChanged();
+    if (next == m_children.end())
+        positionsRemovedAtEnd(1);
+    else
+        positionsRemoved({child});
     setParentLink(child, nullptr);
     return child;
 }

@@ -9,6 +9,7 @@
 
 #include "data/BaseObject.h"
 #include "data/ChildLinks.h"
+#include "data/PrefixSums.h"
 
 namespace Ptv::Data {
 
@@ -44,15 +45,16 @@ public:
     BaseObject* front() const { return m_children.empty() ? nullptr : m_children.front(); }
     BaseObject* back() const { return m_children.empty() ? nullptr : m_children.back(); }
     /// Position of the child, or -1. Constant time on long lists once their
-    /// positions have been recorded (first call after a change other than an
-    /// append at the end), so that messages travelling up from many children
-    /// stay linear.
+    /// positions have been recorded (first call after an insertion or a move
+    /// inside the list), logarithmic after removals, so that messages
+    /// travelling up from many children stay linear.
     std::int64_t indexOf(const BaseObject* child) const;
-    /// Iterator of the child, or end().
+    /// Iterator of the child, or end(); as fast as `indexOf`.
     iterator find(const BaseObject* child);
     /// The children in order, as an array: recorded on the first call after
-    /// a change other than an append at the end (the record `indexOf` keeps)
-    /// and kept in step by appends. A walk over it follows no list links, so
+    /// a change other than an append or a removal at the end (the record
+    /// `indexOf` keeps, made again here when removals left empty slots in
+    /// it) and kept in step by appends. A walk over it follows no list links, so
     /// the children themselves can be fetched ahead of it. Valid until the
     /// list next changes.
     const std::vector<BaseObject*>& childArray() const;
@@ -62,7 +64,7 @@ public:
     /// children on, so that walks over such lists follow no links.
     const std::vector<BaseObject*>* recordedChildArray() const
     {
-        return m_positions && m_positions->valid ? &m_positions->children : nullptr;
+        return m_positions && m_positions->valid && m_positions->erased == 0 ? &m_positions->children : nullptr;
     }
     /// Lists shorter than this find positions by walking their links.
     static constexpr std::size_t kRecordedPositionsFrom = 16;
@@ -84,6 +86,7 @@ public:
     /// exceeds the list.
     void eraseRange(ModificationContext& context, std::size_t index, std::size_t count);
     /// Removes the child, which must be in the list (false when it is not).
+    /// The child is found as `indexOf` finds it, not by a walk.
     bool eraseObject(ModificationContext& context, BaseObject* child);
     bool remove(ModificationContext& context, BaseObject* child) { return eraseObject(context, child); }
     void clear(ModificationContext& context);
@@ -123,17 +126,33 @@ private:
     void moveElement(ModificationContext& context, std::size_t index, iterator element, iterator before,
                      std::int64_t offset);
 
-    /// The positions record: kept in step by appends at the end and by
-    /// removals there, marked stale by every other change.
+    /// Finds the child: its index and its link; false when it is not in the
+    /// list.
+    bool locate(const BaseObject* child, std::size_t& index, iterator& position) const;
+
+    /// The positions record: one slot per child in list order, the child's
+    /// position hint naming its slot. Kept in step by appends at the end and
+    /// by removals (a child removed elsewhere than at the end leaves an
+    /// empty slot, counted in `erasedSlots`, so that the index of a child is
+    /// its slot less the empty slots below it); marked stale by insertions
+    /// and moves inside the list, and once half of its slots are empty.
     struct Positions
     {
         std::vector<BaseObject*> children;
+        /// The children's links, by slot.
+        std::vector<iterator> links;
+        /// 1 at each empty slot; sized when a slot is first emptied.
+        PrefixSums<std::int32_t> erasedSlots;
+        std::size_t erased = 0;
         bool valid = false;
     };
-    /// The positions record, made or brought up to date.
+    /// The positions record, made or brought up to date (it may hold empty
+    /// slots).
     Positions& recordedPositions() const;
-    void positionsAppended(BaseObject* child);
+    void positionsAppended(BaseObject* child, iterator position);
     void positionsRemovedAtEnd(std::size_t count);
+    /// The children were removed elsewhere than at the end.
+    void positionsRemoved(const std::vector<BaseObject*>& children);
     void positionsChanged();
 
     // The count fills the last word of the base object.

@@ -6,13 +6,16 @@
 // N = 10,000 and N = 100,000; and setting one attribute in each of N nodes
 // of a list with a listener for changes below it, N = 5,000 and 20,000;
 // N moves in one modification followed by a mirror that replays the change
-// list, N = 2,000 and 20,000.
+// list, N = 2,000 and 20,000; erasing N children one by one by object
+// (the last each time, the first each time, spread over the list), N =
+// 2,000 and 20,000.
 //
 // Run: bench_data                 (Google Benchmark runs, then a summary)
 //      bench_data --summary-only  (the summary alone)
 //      bench_data --growth-only   (the growth figures alone)
-//      bench_data --once=CASE:N  (one run of many-moves or spread-moves, for
-//                                 instruction counts)
+//      bench_data --once=CASE:N  (one run of many-moves, spread-moves,
+//                                 erase-last, erase-first or erase-spread,
+//                                 for instruction counts)
 
 #include <malloc.h>
 
@@ -543,6 +546,79 @@ double timeSpreadMoves(unsigned n)
     return seconds;
 }
 
+// Erasing N children of a list of N one by one, each found by its object,
+// in one modification with a listener on the list: the last child each time,
+// the first each time, or children spread over the whole list.
+
+enum class EraseShape { Last, First, Spread };
+
+class EraseByObjectScene
+{
+public:
+    explicit EraseByObjectScene(unsigned n)
+    {
+        for (unsigned i = 0; i < n; ++i) {
+            auto* node = new Node;
+            node->uid.setValueNoHistory(i);
+            m_root.nodes.pushBackNoHistory(node);
+            m_children.push_back(node);
+        }
+        m_onList.connect([this](const DataMessage& message) { m_removed += message.changes.size(); });
+        m_root.nodes.addListener(m_onList);
+    }
+
+    /// The children in the order they are erased.
+    std::vector<Node*> order(EraseShape shape) const
+    {
+        std::vector<Node*> order = m_children;
+        if (shape == EraseShape::Last)
+            std::reverse(order.begin(), order.end());
+        else if (shape == EraseShape::Spread) {
+            // A fixed shuffle: every step lands anywhere in what is left.
+            std::uint64_t state = 0x9e3779b97f4a7c15ull;
+            for (std::size_t i = order.size(); i > 1; --i) {
+                state = state * 6364136223846793005ull + 1442695040888963407ull;
+                std::swap(order[i - 1], order[std::size_t(state >> 33) % i]);
+            }
+        }
+        return order;
+    }
+
+    /// Erases the children in the order, in one committed modification; true
+    /// when each was in the list and the list is empty.
+    bool eraseAll(const std::vector<Node*>& order)
+    {
+        m_history = std::make_shared<HistoryScratch>();
+        bool found = true;
+        {
+            ModificationContext context(m_history);
+            for (Node* node : order)
+                found = m_root.nodes.eraseObject(context, node) && found;
+        }
+        return found && m_root.nodes.empty() && m_removed > 0;
+    }
+
+private:
+    BenchRoot m_root{true};
+    std::vector<Node*> m_children;
+    ListenerBridge<16, MessageKind::ChildrenRemoved> m_onList;
+    std::shared_ptr<HistoryScratch> m_history;
+    std::size_t m_removed = 0;
+};
+
+double timeEraseByObject(unsigned n, EraseShape shape)
+{
+    auto scene = std::make_unique<EraseByObjectScene>(n);
+    const std::vector<Node*> order = scene->order(shape);
+    startCold();
+    Ptv::Bench::TimedRegion timed;
+    const bool ok = scene->eraseAll(order);
+    const double seconds = timed.seconds();
+    if (!ok)
+        std::fprintf(stderr, "erasing %u children by object: a child was not found\n", n);
+    return seconds;
+}
+
 /// Best times of a small and a large run, interleaved.
 struct Growth
 {
@@ -578,6 +654,21 @@ void printGrowth()
     std::printf("spread-out moves merged into one change list and replayed: N=2,000 %.2f ms, N=20,000 %.2f ms, "
                 "ratio %.2f (target <= 12)\n",
                 spreadMoves.small * 1e3, spreadMoves.large * 1e3, spreadMoves.ratio());
+    const struct
+    {
+        const char* label;
+        double (*time)(unsigned);
+    } erasures[] = {
+        {"the last child", [](unsigned n) { return timeEraseByObject(n, EraseShape::Last); }},
+        {"the first child", [](unsigned n) { return timeEraseByObject(n, EraseShape::First); }},
+        {"children spread over the list", [](unsigned n) { return timeEraseByObject(n, EraseShape::Spread); }},
+    };
+    for (const auto& erasure : erasures) {
+        const Growth growth = growthOf(5, 2000, 20000, erasure.time);
+        std::printf("erasing %s by object N times in one modification: N=2,000 %.2f ms, N=20,000 %.2f ms, "
+                    "ratio %.2f (target <= 15)\n",
+                    erasure.label, growth.small * 1e3, growth.large * 1e3, growth.ratio());
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -753,8 +844,13 @@ int main(int argc, char** argv)
         return 0;
     }
     QCoreApplication application(argc, argv);
-    if (Ptv::Bench::runOnceIfAsked(argc, argv, {{"many-moves", [](int n) { timeManyMoves(unsigned(n)); }},
-                                             {"spread-moves", [](int n) { timeSpreadMoves(unsigned(n)); }}}))
+    if (Ptv::Bench::runOnceIfAsked(
+            argc, argv,
+            {{"many-moves", [](int n) { timeManyMoves(unsigned(n)); }},
+             {"spread-moves", [](int n) { timeSpreadMoves(unsigned(n)); }},
+             {"erase-last", [](int n) { timeEraseByObject(unsigned(n), EraseShape::Last); }},
+             {"erase-first", [](int n) { timeEraseByObject(unsigned(n), EraseShape::First); }},
+             {"erase-spread", [](int n) { timeEraseByObject(unsigned(n), EraseShape::Spread); }}}))
         return 0;
     Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
     printSummary(argv[0]);

@@ -3,13 +3,17 @@
 // i-1 and i-2, one output node per hundred nodes), then removing every
 // tenth node in one undoable edit, for N = 2,000 and N = 20,000. Neither
 // step may grow quadratically: the time for 20,000 should stay within 12
-// times the time for 2,000.
+// times the time for 2,000. Then removing every node of such a graph, each
+// with a comment pinned to it, one by one through the controller (one
+// undoable edit each, from the last node back or spread over the graph),
+// for N = 1,000 and N = 10,000: within 15 times.
 //
 // Run: bench_graph_controller                 (Google Benchmark runs, then a summary)
 //      bench_graph_controller --summary-only  (the summary alone)
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -26,6 +30,7 @@
 #include "data/DataModifierAsync.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/CompNode.h"
+#include "mvxdata/content/GUIObject.h"
 #include "mvxdata/content/GraphOutput.h"
 #include "mvxdata/content/Graph.h"
 #include "mvxdata/content/Package.h"
@@ -145,6 +150,55 @@ Times buildAndRemove(int n, Counted counted = Counted::Both)
     return times;
 }
 
+/// The order in which the nodes are removed one by one.
+enum class RemovalOrder { LastFirst, Spread };
+
+/// Builds the controller of a generated graph of n nodes, each with a
+/// comment pinned to it, then removes every node through the controller,
+/// one undoable edit each (the order: from the last node back, or spread
+/// over the graph); answers the seconds of the removals.
+double removePinnedOneByOne(int n, RemovalOrder order)
+{
+    QTemporaryDir folder;
+    Ptv::Bench::PackagesListServices services;
+    auto* package = new Package;
+    package->identifier.setValueNoHistory("generated");
+    Graph* graph = makeGraph(n);
+    std::vector<unsigned> uids;
+    for (Ptv::Data::BaseObject* child : graph->compNodes) {
+        const unsigned uid = static_cast<CompNode*>(child)->uid.value();
+        uids.push_back(uid);
+        auto* comment = new Ptv::MVXData::Content::GUIObject;
+        comment->type.setValueNoHistory("COMMENT");
+        comment->dependency.setValueNoHistory("node?" + std::to_string(uid));
+        comment->guiName.setValueNoHistory("comment" + std::to_string(uid));
+        comment->uid.setValueNoHistory(uid + 2000000);
+        graph->guiObjects.pushBackNoHistory(comment);
+    }
+    package->content.pushBackNoHistory(graph);
+    services.registerPackage(package, folder.filePath(QStringLiteral("generated.mvx")));
+    CompGraphController* controller = CompGraphController::fromGraphBox(CompGraphController::GraphBox(graph));
+
+    if (order == RemovalOrder::LastFirst) {
+        std::reverse(uids.begin(), uids.end());
+    } else {
+        std::uint64_t state = 0x9e3779b97f4a7c15ull;
+        for (std::size_t i = uids.size(); i > 1; --i) {
+            state = state * 6364136223846793005ull + 1442695040888963407ull;
+            std::swap(uids[i - 1], uids[std::size_t(state >> 33) % i]);
+        }
+    }
+    Ptv::Bench::TimedRegion removing;
+    for (const unsigned uid : uids)
+        controller->removeNode(controller->findNodeController(uid), false);
+    const double seconds = removing.seconds();
+    if (!controller->getNodeControllers().isEmpty() || !graph->compNodes.empty() || !graph->guiObjects.empty())
+        std::fprintf(stderr, "%lld node controllers, %zu nodes and %zu GUI objects left\n",
+                     static_cast<long long>(controller->getNodeControllers().size()), graph->compNodes.size(),
+                     graph->guiObjects.size());
+    return seconds;
+}
+
 void BM_BuildGraphController(benchmark::State& state)
 {
     for (auto _ : state)
@@ -188,6 +242,17 @@ void summary()
     const double largeCommit = large.removal - large.removalEdit;
     std::printf("%-26s N=2000: %8.1f ms   N=20000: %8.1f ms   ratio %.1f\n", "  of which the commit",
                 smallCommit * 1000, largeCommit * 1000, largeCommit / smallCommit);
+    for (const auto& [label, order] : {std::pair{"remove pinned, last first", RemovalOrder::LastFirst},
+                                       std::pair{"remove pinned, spread", RemovalOrder::Spread}}) {
+        double smallPinned = 1e9;
+        double largePinned = 1e9;
+        for (int i = 0; i < 3; ++i) {
+            smallPinned = std::min(smallPinned, removePinnedOneByOne(1000, order));
+            largePinned = std::min(largePinned, removePinnedOneByOne(10000, order));
+        }
+        std::printf("%-26s N=1000: %8.1f ms   N=10000: %8.1f ms   ratio %.1f (limit 15)\n", label,
+                    smallPinned * 1000, largePinned * 1000, largePinned / smallPinned);
+    }
     const double smallTotal = small.build + small.removal;
     const double largeTotal = large.build + large.removal;
     std::printf("%-26s N=2000: %8.1f ms   N=20000: %8.1f ms   ratio %.1f (limit 12)\n", "both", smallTotal * 1000,
@@ -203,7 +268,10 @@ int main(int argc, char** argv)
     if (Ptv::Bench::runOnceIfAsked(argc, argv,
                                    {{"build", [](int n) { buildAndRemove(n, Counted::Build); }},
                                     {"remove", [](int n) { buildAndRemove(n, Counted::Removal); }},
-                                    {"both", [](int n) { buildAndRemove(n, Counted::Both); }}}))
+                                    {"both", [](int n) { buildAndRemove(n, Counted::Both); }},
+                                    {"remove-pinned", [](int n) { removePinnedOneByOne(n, RemovalOrder::LastFirst); }},
+                                    {"remove-pinned-spread",
+                                     [](int n) { removePinnedOneByOne(n, RemovalOrder::Spread); }}}))
         return 0;
     Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
     summary();

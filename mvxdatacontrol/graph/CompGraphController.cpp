@@ -4,6 +4,7 @@
 #include "mvxdatacontrol/graph/CompGraphController.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <QCoreApplication>
@@ -26,6 +27,7 @@
 #include "mvxdatacontrol/graph/CompOutputNodeController.h"
 #include "mvxdatacontrol/graph/ControllersUnderConstruction.h"
 #include "mvxdatacontrol/graph/GraphControllerListener.h"
+#include "mvxdatacontrol/graph/GraphRemovalIndex.h"
 #include "mvxdatacontrol/graph/InvalidationContext.h"
 #include "mvxdatacontrol/graph/OptionsController.h"
 #include "mvxdatacontrol/graph/UVTileUsageRecorder.h"
@@ -63,6 +65,16 @@ CompGraphController* CompGraphController::fromGraphBox(const GraphBox& graph)
     if (CompGraphController* building = CompGraphsUnderConstruction::find(data))
         return building;
     return GraphControllerListener::controllerOf<CompGraphController>(GraphControllerListener::ObjectBox(data));
+}
+
+GraphRemovalIndex* CompGraphController::removalIndex()
+{
+    Graph* data = m_graph.get();
+    if (!data)
+        return nullptr;
+    if (!m_removalIndex)
+        m_removalIndex = std::make_unique<GraphRemovalIndex>(*data);
+    return m_removalIndex.get();
 }
 
 CompGraphController::CompGraphController(const GraphBox& graph)

@@ -49,6 +49,7 @@ class CompInstanceNodeController;
 class CompOutputNodeController;
 class EntryInputController;
 class FuncNodeController;
+class GraphRemovalIndex;
 class InputsController;
 class CompNodeController;
 class InputController;
@@ -309,6 +310,9 @@ public:
     void invalidateAllNodes();
     /// Node controllers taken out of the graph and not yet deleted.
     std::size_t pendingDeletionCount() const { return m_pendingDeletion.size(); }
+    /// What removals from the graph look up, kept between them (made on
+    /// first use); null once the graph is gone.
+    GraphRemovalIndex* removalIndex();
 
     Ptv::Core::LazySignal<void(const InvalidationContext&)> invalidated;
     Ptv::Core::LazySignal<void()> parametersChanged;
@@ -401,6 +405,7 @@ private:
     Ptv::Core::UVTileCoordinate m_uvTile;
     std::uint64_t m_lastInvalidationId = 0;
     std::vector<NodeController*> m_pendingDeletion;
+    std::unique_ptr<GraphRemovalIndex> m_removalIndex;
     std::shared_ptr<bool> m_alive;
 };
 

@@ -143,18 +143,25 @@ bool GraphController::removeNodeControllersAt(const std::vector<int>& indices)
         return true;
     std::vector<NodeController*> taken;
     taken.reserve(indices.size());
-    QList<NodeController*> kept;
-    kept.reserve(m_nodes.size() - qsizetype(indices.size()));
-    std::size_t next = 0;
-    for (int i = 0; i < int(m_nodes.size()); ++i) {
-        if (next < indices.size() && indices[next] == i) {
-            taken.push_back(m_nodes.at(i));
-            ++next;
-        } else {
-            kept.append(m_nodes.at(i));
+    for (const int index : indices)
+        taken.push_back(m_nodes.at(index));
+    // The controllers after the first one taken close up in place: a
+    // removal near the end of a long list moves little, and a few removals
+    // move the rest of the list in one block each.
+    if (indices.size() <= 8) {
+        for (auto it = indices.rbegin(); it != indices.rend(); ++it)
+            m_nodes.removeAt(*it);
+    } else {
+        qsizetype write = indices.front();
+        std::size_t next = 0;
+        for (qsizetype read = indices.front(); read < m_nodes.size(); ++read) {
+            if (next < indices.size() && indices[next] == read)
+                ++next;
+            else
+                m_nodes[write++] = m_nodes.at(read);
         }
+        m_nodes.resize(write);
     }
-    m_nodes.swap(kept);
     ++m_nodeListVersion;
     for (std::size_t k = 0; k < taken.size(); ++k) {
         NodeController* controller = taken[k];

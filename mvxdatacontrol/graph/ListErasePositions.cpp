@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <utility>
 
 namespace Ptv::MVXDataControl {
 
@@ -33,6 +34,21 @@ ListErasePositions::ListErasePositions(Ptv::Data::ContainerListBase& list,
     }
     m_entries.reserve(count);
     m_positions.reserve(count);
+    if (count * 16 < list.size()) {
+        // A few children of a long list: each is found as the list finds it
+        // (by its kept position), not by a walk over the whole list.
+        std::vector<std::pair<std::int64_t, const Ptv::Data::BaseObject*>> placed;
+        placed.reserve(count);
+        for (const Ptv::Data::BaseObject* child : children) {
+            if (child && child->parent() == &list)
+                placed.emplace_back(list.indexOf(child), child);
+        }
+        std::sort(placed.begin(), placed.end());
+        for (const auto& [index, child] : placed)
+            follow(list.find(child), child, std::uint32_t(index));
+        sortEntries();
+        return;
+    }
     std::uint32_t index = 0;
     for (auto it = list.begin(); it != list.end() && m_positions.size() < count; ++it, ++index) {
         if (std::binary_search(children.begin(), children.end(), *it, std::less<>()))

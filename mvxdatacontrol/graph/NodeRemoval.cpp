@@ -1,8 +1,9 @@
 #include "mvxdatacontrol/graph/NodeRemoval.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <memory>
 #include <unordered_set>
+#include <vector>
 
 #include "data/ModificationContext.h"
 #include "mvxdata/content/CompNode.h"
@@ -10,6 +11,7 @@
 #include "mvxdatacontrol/graph/CompGraphController.h"
 #include "mvxdatacontrol/graph/CompNodeController.h"
 #include "mvxdatacontrol/graph/Connections.h"
+#include "mvxdatacontrol/graph/GraphRemovalIndex.h"
 #include "mvxdatacontrol/graph/InputConnectorController.h"
 #include "mvxdatacontrol/graph/ListErasePositions.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
@@ -37,68 +39,27 @@ bool removalPinnedUid(const std::string& dependency, std::uint32_t& uid)
     return !dependency.empty() && GuiObjectController::parseDependency(dependency, uid, kind);
 }
 
-/// What a removal needs to find fast: the visible connections by source
-/// uid, the node positions and the pinned GUI objects by node uid. Flat
-/// arrays sorted by uid (in the order met within one uid), not one map node
-/// and one vector per uid. Only what hangs on the nodes to remove is kept:
-/// on a large graph with few of them, the arrays stay short.
+/// What a removal needs to find fast: the connections by the uid they read
+/// from and the GUI objects by the uid they are pinned to (the graph
+/// controller's kept index when the graph has a controller, else one made
+/// for this removal), and the positions of the nodes to remove.
 struct RemovalIndex
 {
-    template <class T>
-    using ByUid = std::vector<std::pair<std::uint32_t, T*>>;
-
-    /// Over the graph, for the nodes among the objects.
     RemovalIndex(Graph& graph, const std::vector<CompNode*>& nodes)
         : positions(graph.compNodes, std::vector<const Ptv::Data::BaseObject*>(nodes.begin(), nodes.end()))
     {
-        // Uids do not change while the removal runs: the nodes' uids now are
-        // the ones looked up.
-        std::vector<std::uint32_t> uids;
-        uids.reserve(nodes.size());
-        for (const CompNode* node : nodes)
-            uids.push_back(node->uid.value());
-        std::sort(uids.begin(), uids.end());
-        uids.erase(std::unique(uids.begin(), uids.end()), uids.end());
-        const auto wanted = [&uids](std::uint32_t uid) { return std::binary_search(uids.begin(), uids.end(), uid); };
-        for (Ptv::Data::BaseObject* child : graph.compNodes) {
-            visitNodeConnections(*static_cast<CompNode*>(child), [this, &wanted](Connection* connection) {
-                const std::uint32_t source = connection->connRef.value();
-                if (wanted(source))
-                    readers.emplace_back(source, connection);
-            });
+        CompGraphController* controller =
+            CompGraphController::fromGraphBox(Ptv::Data::DataPointerBox<Graph>(&graph));
+        kept = controller ? controller->removalIndex() : nullptr;
+        if (!kept) {
+            own = std::make_unique<GraphRemovalIndex>(graph, false);
+            kept = own.get();
         }
-        for (Ptv::Data::BaseObject* child : graph.guiObjects) {
-            auto* object = static_cast<GUIObject*>(child);
-            std::uint32_t uid = 0;
-            if (removalPinnedUid(object->dependency.value(), uid) && wanted(uid))
-                pinned.emplace_back(uid, object);
-        }
-        sortByUid(readers);
-        sortByUid(pinned);
+        kept->prepare();
     }
 
-    template <class T>
-    static void sortByUid(ByUid<T>& entries)
-    {
-        std::stable_sort(entries.begin(), entries.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-    }
-
-    /// The entries of the uid, in the order they were met.
-    template <class T>
-    static std::pair<typename ByUid<T>::const_iterator, typename ByUid<T>::const_iterator>
-    entriesOf(const ByUid<T>& entries, std::uint32_t uid)
-    {
-        const auto first = std::lower_bound(entries.begin(), entries.end(), uid,
-                                            [](const auto& entry, std::uint32_t key) { return entry.first < key; });
-        auto last = first;
-        while (last != entries.end() && last->first == uid)
-            ++last;
-        return {first, last};
-    }
-
-    ByUid<Connection> readers;
-    ByUid<GUIObject> pinned;
+    std::unique_ptr<GraphRemovalIndex> own;
+    GraphRemovalIndex* kept = nullptr;
     /// The node positions; nodes whose dependents are gone and that wait to
     /// be erased are marked there: their own connections go with them.
     ListErasePositions positions;
@@ -119,23 +80,24 @@ void removeNodeDependents(Ptv::Data::ModificationContext& context, Graph& graph,
         removeGraphInterfaceEntry(context, graph, false, output->output.value());
     }
     const std::uint32_t uid = node.uid.value();
-    const auto readers = RemovalIndex::entriesOf(index.readers, uid);
-    for (auto it = readers.first; it != readers.second; ++it) {
-        Connection* connection = it->second;
+    // Copies: the erasures below take their entries out of the index.
+    for (Connection* connection : index.kept->readersOf(uid)) {
         // The node's own connections go with it; others already removed
         // (detached) are skipped.
         if (connection->parent() && connection->parent()->parent() == &node)
             continue;
         if (connection->parent() && index.positions.isMarked(connection->parent()->parent()))
             continue;
-        if (connection->isAttachedToRoot())
+        if (connection->isAttachedToRoot() && connection->connRef.value() == uid) {
+            index.kept->willErase(connection);
             removeConnection(context, *connection);
+        }
     }
-    const auto pinned = RemovalIndex::entriesOf(index.pinned, uid);
-    for (auto it = pinned.first; it != pinned.second; ++it) {
-        GUIObject* object = it->second;
-        if (object->parent() == &graph.guiObjects)
+    for (GUIObject* object : index.kept->pinnedTo(uid)) {
+        if (object->parent() == &graph.guiObjects) {
+            index.kept->willErase(object);
             graph.guiObjects.eraseObject(context, object);
+        }
     }
 }
 
@@ -223,8 +185,10 @@ bool removeGraphObjects(Graph& graph, const ObjectBoxList& objects, Ptv::Data::M
     // are not children of the graph's node list are kept aside.
     std::vector<CompNode*> strangers;
     auto eraseNodes = [&] {
-        for (CompNode* node : toErase)
+        for (CompNode* node : toErase) {
+            index->kept->willErase(node);
             index->positions.erase(context, node);
+        }
         toErase.clear();
         strangers.clear();
     };

@@ -411,6 +411,110 @@ TEST(Lists, PositionsFollowEveryKindOfChange)
     EXPECT_EQ(root.items.indexOf(root.extras.at(3)), -1);
 }
 
+// Children erased anywhere, one by one, leave the positions record in step
+// (an erasure elsewhere than at the end leaves an empty slot there); the
+// lookups are checked without asking for the array of children, which would
+// make the record again, and against a plain model of the list.
+TEST(Lists, PositionsStayRightThroughErasuresAnywhere)
+{
+    TestRoot root(true);
+    fill(root.items, 64);
+    std::vector<BaseObject*> model(root.items.begin(), root.items.end());
+    std::vector<std::shared_ptr<HistoryScratch>> histories;
+    std::uint64_t state = 12345;
+    const auto draw = [&state](std::size_t n) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return n == 0 ? 0 : std::size_t(state >> 33) % n;
+    };
+    const auto expectLookups = [&](const std::string& step) {
+        ASSERT_EQ(root.items.size(), model.size()) << step;
+        std::size_t place = 0;
+        for (auto it = root.items.begin(); it != root.items.end(); ++it, ++place) {
+            ASSERT_EQ(*it, model[place]) << step;
+            EXPECT_EQ(root.items.indexOf(*it), std::int64_t(place)) << step;
+            EXPECT_TRUE(root.items.find(*it) == it) << step;
+            EXPECT_EQ(root.items.at(place), *it) << step;
+        }
+    };
+    unsigned next = 1000;
+    for (int round = 0; round < 400; ++round) {
+        const std::string step = "step " + std::to_string(round);
+        switch (round % 8) {
+        case 0:
+        case 1:
+        case 2: { // erase a child anywhere, by object
+            if (model.empty())
+                break;
+            const std::size_t at = draw(model.size());
+            BaseObject* child = model[at];
+            histories.push_back(edit([&](ModificationContext& c) { EXPECT_TRUE(root.items.eraseObject(c, child)); }));
+            model.erase(model.begin() + std::ptrdiff_t(at));
+            break;
+        }
+        case 3: { // append, with history
+            auto* item = new Item(next++);
+            histories.push_back(edit([&](ModificationContext& c) { root.items.pushBack(c, item); }));
+            model.push_back(item);
+            break;
+        }
+        case 4: { // erase the last by object, then by iterator in the middle
+            if (model.size() < 3)
+                break;
+            BaseObject* last = model.back();
+            const std::size_t at = draw(model.size() - 1);
+            histories.push_back(edit([&](ModificationContext& c) {
+                EXPECT_TRUE(root.items.eraseObject(c, last));
+                root.items.erase(c, root.items.find(model[at]));
+            }));
+            model.pop_back();
+            model.erase(model.begin() + std::ptrdiff_t(at));
+            break;
+        }
+        case 5: { // append without history
+            auto* item = new Item(next++);
+            root.items.pushBackNoHistory(item);
+            model.push_back(item);
+            break;
+        }
+        case 6: { // erase two next to each other in the middle
+            if (model.size() < 4)
+                break;
+            const std::size_t at = 1 + draw(model.size() - 3);
+            histories.push_back(edit([&](ModificationContext& c) { root.items.eraseRange(c, at, 2); }));
+            model.erase(model.begin() + std::ptrdiff_t(at), model.begin() + std::ptrdiff_t(at + 2));
+            break;
+        }
+        case 7: { // the first, then one anywhere, without history
+            if (model.size() < 2)
+                break;
+            BaseObject* first = model.front();
+            histories.push_back(edit([&](ModificationContext& c) { EXPECT_TRUE(root.items.eraseObject(c, first)); }));
+            model.erase(model.begin());
+            const std::size_t at = draw(model.size());
+            delete root.items.takeNoHistory(model[at]);
+            model.erase(model.begin() + std::ptrdiff_t(at));
+            break;
+        }
+        }
+        expectLookups(step);
+        if (round % 50 == 49)
+            expectPositions(root.items, step);
+        if (model.size() < 20) {
+            for (int i = 0; i < 40; ++i) {
+                auto* item = new Item(next++);
+                root.items.pushBackNoHistory(item);
+                model.push_back(item);
+            }
+        }
+    }
+    // A child of no list, or of another, is found in none.
+    Item stranger(7);
+    EXPECT_EQ(root.items.indexOf(&stranger), -1);
+    EXPECT_TRUE(root.items.find(&stranger) == root.items.end());
+    histories.push_back(edit([&](ModificationContext& c) { EXPECT_FALSE(root.items.eraseObject(c, &stranger)); }));
+    expectPositions(root.items, "the end");
+}
+
 TEST(Lists, AppendsKeepTheArrayOfChildrenWithoutAWalk)
 {
     // Whether the list holds an up-to-date array of children without being

@@ -10,6 +10,7 @@
 #include "mvxdata/content/RootOutput.h"
 #include "mvxdatacontrol/graph/Connections.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
+#include "mvxdatacontrol/graph/GraphRemovalIndex.h"
 #include "mvxdatacontrol/graph/ListErasePositions.h"
 #include "mvxdatacontrol/graph/NodeRemoval.h"
 #include "mvxdatacontrol/params/InputsController.h"
@@ -65,6 +66,75 @@ TEST_F(NodeRemovalTest, RemovingANodeTakesItsReadersConnectionsAndEveryPinnedGui
     ASSERT_NE(graphController->findNodeController(50), nullptr);
     expectInStepWithData();
     ASSERT_TRUE(redo());
+    EXPECT_EQ(node(50), nullptr);
+    expectInStepWithData();
+}
+
+// The graph controller keeps what removals look up between them: removing
+// nodes one by one walks the graph once. A change made between two
+// removals, or earlier in the modification of a removal, an undo, and a
+// removal rolled back, each make it walk again, so that nothing hanging on
+// a removed node is left behind.
+TEST_F(NodeRemovalTest, KeptRemovalIndexFollowsEveryOtherChange)
+{
+    CompGraphController* graphController = controller();
+    const auto pin = [this](Ptv::Data::ModificationContext& context, const char* name, std::uint32_t uid) {
+        auto* object = new Ptv::MVXData::Content::GUIObject;
+        object->type.setValueNoHistory("COMMENT");
+        object->dependency.setValueNoHistory("node?" + std::to_string(uid));
+        object->guiName.setValueNoHistory(name);
+        graph->guiObjects.pushBack(context, object);
+    };
+    graphController->removeNode(nodeController(55), false);
+    ASSERT_NE(graphController->removalIndex(), nullptr);
+    const std::size_t walks = graphController->removalIndex()->walks();
+    graphController->removeNode(nodeController(53), false);
+    EXPECT_EQ(graphController->removalIndex()->walks(), walks) << "nothing else changed in between";
+
+    // Between two removals: a reader of the Dot and a comment pinned to it.
+    GraphEdits::run(
+        [&](Ptv::Data::ModificationContext& context) {
+            pin(context, "late", 54);
+            return createConnection(context, *node(52), "input", 54, 0);
+        },
+        QStringLiteral("Edit"));
+    ASSERT_EQ(connectionsOf(52), (std::vector<std::string>{"input<-54"}));
+    graphController->removeNode(nodeController(54), false);
+    EXPECT_TRUE(connectionsOf(52).empty());
+    EXPECT_EQ(guiObjectNames(), (std::vector<std::string>{"first", "free", "second"}));
+    EXPECT_GT(graphController->removalIndex()->walks(), walks);
+
+    // Earlier in the same modification as the removal.
+    GraphEdits::run(
+        [&](Ptv::Data::ModificationContext& context) {
+            pin(context, "same", 52);
+            ObjectBoxList objects{ObjectBoxList::value_type(node(52))};
+            removeGraphObjectsChange(context, *graph, objects, false);
+            return true;
+        },
+        QStringLiteral("Edit and remove"));
+    EXPECT_EQ(guiObjectNames(), (std::vector<std::string>{"first", "free", "second"}));
+    EXPECT_TRUE(connectionsOf(50).empty());
+
+    // Undone, the input node and its reader are back; removed again, both go.
+    ASSERT_TRUE(undo());
+    ASSERT_EQ(connectionsOf(50), (std::vector<std::string>{"destination<-52"}));
+    graphController->removeNode(nodeController(52), false);
+    EXPECT_TRUE(connectionsOf(50).empty());
+    ASSERT_TRUE(undo());
+
+    // A removal rolled back leaves everything in place for the next one.
+    GraphEdits::run(
+        [&](Ptv::Data::ModificationContext& context) {
+            ObjectBoxList objects{ObjectBoxList::value_type(node(50))};
+            removeGraphObjects(*graph, objects, context);
+            return false;
+        },
+        QStringLiteral("Rolled back"));
+    ASSERT_NE(node(50), nullptr);
+    ASSERT_EQ(guiObjectNames(), (std::vector<std::string>{"first", "free", "second"}));
+    graphController->removeNode(nodeController(50), false);
+    EXPECT_EQ(guiObjectNames(), (std::vector<std::string>{"free"}));
     EXPECT_EQ(node(50), nullptr);
     expectInStepWithData();
 }
