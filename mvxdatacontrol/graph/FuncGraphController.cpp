@@ -172,8 +172,14 @@ void FuncGraphController::syncNodeControllers(Ptv::Data::ModificationContext* co
         // In the base list before the controller that follows it in the
         // graph, so that both lists keep the graph's order.
         int position = -1;
-        if (at + 1 < m_mirror.size())
-            position = int(getNodeControllers().indexOf(m_mirror[at + 1]));
+        if (at + 1 < m_mirror.size()) {
+            // Both lists keep the graph's order: the follower is found at the
+            // same place, unless the base list holds other controllers too.
+            const auto& controllers = getNodeControllers();
+            position = at < std::size_t(controllers.size()) && controllers.at(qsizetype(at)) == m_mirror[at + 1]
+                           ? int(at)
+                           : int(controllers.indexOf(m_mirror[at + 1]));
+        }
         insertNodeController(controller, position);
         // The node controllers die before this controller's signals.
         controller->displayChanged.connect([this] { graphChanged(); });
@@ -184,7 +190,7 @@ void FuncGraphController::syncNodeControllers(Ptv::Data::ModificationContext* co
             return;
         FuncNodeController* controller = m_mirror[at];
         m_mirror.erase(m_mirror.begin() + std::ptrdiff_t(at));
-        removeNodeController(controller);
+        removeNodeController(controller, int(at));
         delete controller;
     };
     steps.move = [this](std::size_t from, std::size_t to) {
