@@ -16,9 +16,9 @@ class DataVersion;
 /// Numbers are written with Qt's locale-independent formatting (format 'g'):
 /// by default doubles with 18 significant digits and floats with 9 (10 for
 /// the largest finite float), so that values read back exactly; a negative
-/// zero keeps its sign ("-0"). Every number written as text goes through
-/// these writers. The number writers and readers exist for QString and for
-/// QByteArray.
+/// zero keeps its sign ("-0"). The float attributes and vectors of the data
+/// framework, colours and preset values are all written through these. The
+/// number writers and readers exist for QString and for QByteArray.
 namespace Ptv::Core::StringTools {
 
 /// The value in format 'g'; a negative precision means 18 digits.
