@@ -20,14 +20,6 @@ using Ptv::MVXData::Content::Graph;
 
 namespace {
 
-/// The node uid a GUI object is pinned to ("kind?uid"); false when it is
-/// pinned to nothing.
-bool removalIndexPinnedUid(const std::string& dependency, std::uint32_t& uid)
-{
-    std::string kind;
-    return !dependency.empty() && GuiObjectController::parseDependency(dependency, uid, kind);
-}
-
 /// Drops the entry of the object and the entries of objects gone.
 template <class T>
 void removalIndexDrop(std::vector<Ptv::Data::DataPointerBox<T>>& entries, const T* entry)
@@ -51,6 +43,13 @@ std::vector<T*> removalIndexAlive(const std::vector<Ptv::Data::DataPointerBox<T>
 }
 
 } // namespace
+
+bool GraphRemovalIndex::pinnedUid(const GUIObject& object, std::uint32_t& uid)
+{
+    const std::string& dependency = object.dependency.value();
+    std::string kind;
+    return !dependency.empty() && GuiObjectController::parseDependency(dependency, uid, kind);
+}
 
 GraphRemovalIndex::GraphRemovalIndex(Graph& graph, bool listening)
     : m_graph(&graph)
@@ -102,7 +101,7 @@ void GraphRemovalIndex::walk()
     for (Ptv::Data::BaseObject* child : graph->guiObjects) {
         auto* object = static_cast<GUIObject*>(child);
         std::uint32_t uid = 0;
-        if (removalIndexPinnedUid(object->dependency.value(), uid))
+        if (pinnedUid(*object, uid))
             m_pinned[uid].emplace_back(object);
     }
     m_right = true;
@@ -140,7 +139,7 @@ void GraphRemovalIndex::willErase(Ptv::Data::BaseObject* child)
         if (Graph* graph = m_graph.get(); graph && object->parent() == &graph->guiObjects && m_guiObjectCount > 0)
             --m_guiObjectCount;
         std::uint32_t uid = 0;
-        if (removalIndexPinnedUid(object->dependency.value(), uid)) {
+        if (pinnedUid(*object, uid)) {
             const auto found = m_pinned.find(uid);
             if (found != m_pinned.end()) {
                 removalIndexDrop(found->second, object);

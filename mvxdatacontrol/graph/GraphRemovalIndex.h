@@ -54,6 +54,10 @@ public:
     /// Number of walks over the graph so far.
     std::size_t walks() const { return m_walks; }
 
+    /// The uid of the node a GUI object is pinned to ("kind?uid"); false when
+    /// it is pinned to nothing.
+    static bool pinnedUid(const Ptv::MVXData::Content::GUIObject& object, std::uint32_t& uid);
+
 private:
     void walk();
     void onChanged(const Ptv::Data::DataMessage& message);

@@ -7,6 +7,7 @@
 
 #include "data/ModificationContext.h"
 #include "mvxdata/content/CompNode.h"
+#include "mvxdata/content/GUIObject.h"
 #include "mvxdata/content/Graph.h"
 #include "mvxdatacontrol/graph/CompGraphController.h"
 #include "mvxdatacontrol/graph/CompNodeController.h"
@@ -15,7 +16,6 @@
 #include "mvxdatacontrol/graph/InputConnectorController.h"
 #include "mvxdatacontrol/graph/ListErasePositions.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
-#include "mvxdatacontrol/resources/GuiObjectController.h"
 
 namespace Ptv::MVXDataControl {
 
@@ -30,14 +30,6 @@ using Ptv::MVXData::Content::ParamInput;
 using Ptv::MVXData::Content::RootOutput;
 
 namespace {
-
-/// The node uid a GUI object is pinned to ("kind?uid"); false when it is
-/// pinned to nothing.
-bool removalPinnedUid(const std::string& dependency, std::uint32_t& uid)
-{
-    std::string kind;
-    return !dependency.empty() && GuiObjectController::parseDependency(dependency, uid, kind);
-}
 
 /// What a removal needs to find fast: the connections by the uid they read
 /// from and the GUI objects by the uid they are pinned to (the graph
@@ -166,7 +158,7 @@ int removeDependentGuiObject(Graph& graph, const std::vector<std::uint32_t>& uid
     std::vector<Ptv::Data::BaseObject*> pinned;
     for (Ptv::Data::BaseObject* child : graph.guiObjects) {
         std::uint32_t uid = 0;
-        if (removalPinnedUid(static_cast<GUIObject*>(child)->dependency.value(), uid) && uid == uidPath.front())
+        if (GraphRemovalIndex::pinnedUid(*static_cast<GUIObject*>(child), uid) && uid == uidPath.front())
             pinned.push_back(child);
     }
     for (Ptv::Data::BaseObject* object : pinned)

@@ -125,15 +125,19 @@ public:
 
 constexpr int kFreshElements = 1000;
 
+template <int K>
+QByteArray writeFresh()
+{
+    const FreshElement<K> element;
+    QByteArray bytes;
+    XmlDataWriter writer(&bytes);
+    return writer.writeDocument(&element) ? bytes : QByteArray();
+}
+
 template <int... K>
 std::vector<QByteArray (*)()> freshWriters(std::integer_sequence<int, K...>)
 {
-    return {[]() {
-        const FreshElement<K> element;
-        QByteArray bytes;
-        XmlDataWriter writer(&bytes);
-        return writer.writeDocument(&element) ? bytes : QByteArray();
-    }...};
+    return {&writeFresh<K>...};
 }
 
 /// Both threads wait here, spinning, and leave together.
