@@ -34,15 +34,14 @@ std::string clusterText(const char* text)
 
 } // namespace
 
-ClusterMgrData::ClusterMgrData(Context* context)
-    : m_context(context)
+ClusterMgrData::ClusterMgrData(Context* context) : m_sdkLibrary(sdkLibraryLeaseOf(context)), m_context(context)
 {
     setRemoteConnection(std::make_shared<RemoteConnection>());
 }
 
 ClusterMgrData::~ClusterMgrData() = default;
 
-void ClusterMgrData::shutDown()
+std::shared_ptr<const SdkLibraryLease> ClusterMgrData::shutDown()
 {
     rsdk::Handle<rsdk::ICluster_connection> remaining;
     {
@@ -53,6 +52,8 @@ void ClusterMgrData::shutDown()
             disconnect();
         remaining = std::move(m_connection);
     }
+    remaining = {};
+    return std::move(m_sdkLibrary);
 }
 
 rsdk::Handle<rsdk::ICluster> ClusterMgrData::currentCluster() const
