@@ -182,7 +182,7 @@ MDLModule::MDLModule(Context& context, const std::string& databaseName)
 
 MDLModule::~MDLModule() = default;
 
-bool MDLModule::load()
+bool MDLModule::beginLoad()
 {
     if (!d->existsInDatabase()) {
         if (d->context && d->context->getLogMgr())
@@ -190,16 +190,14 @@ bool MDLModule::load()
         return false;
     }
     d->readImports();
-    if (const auto modules = d->context ? d->context->getMDLModuleMgr().lock() : nullptr) {
-        // Imports are registered depth first; a module still loading is
-        // found in the table, which ends a cycle.
-        for (const std::string& imported : std::vector<std::string>(d->imports))
-            modules->getModule(imported);
-    }
+    return true;
+}
+
+void MDLModule::finishLoad()
+{
     d->loadMaterialDefinitions();
     d->loadFunctionDefinitions();
     d->loadTypes();
-    return true;
 }
 
 const std::string& MDLModule::getDatabaseName() const

@@ -69,10 +69,13 @@ public:
     MDLModule& operator=(const MDLModule&) = delete;
     ~MDLModule();
 
-    /// Registers the imports with the module manager (depth first) and
-    /// fills the tables; false, with "IRay module '<name>' do not exist"
-    /// logged, when the database lacks the module.
-    bool load();
+    /// The first step of loading, done by the module manager: reads the
+    /// module's imports; false, with "IRay module '<name>' do not exist"
+    /// logged, when the database lacks the module. The manager then
+    /// registers the imports (depth first) and calls `finishLoad`.
+    bool beginLoad();
+    /// Fills the tables, once the imports are registered.
+    void finishLoad();
 
     const std::string& getDatabaseName() const;
     bool isBuiltins() const;
