@@ -5,12 +5,12 @@
 #include "platform/rsdk/src/MdlParser.h"
 #include "platform/rsdk/src/ModuleBuilder.h"
 #include "platform/rsdk/src/ModuleNames.h"
+#include "platform/rsdk/src/RegularFile.h"
 #include "platform/rsdk/src/StandardModules.h"
 #include "platform/rsdk/src/Transaction.h"
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <unordered_set>
@@ -84,15 +84,12 @@ private:
                 const std::filesystem::path candidate = std::filesystem::path(root) / (path + extension);
                 if (!std::filesystem::is_regular_file(candidate, error))
                     continue;
-                const std::uintmax_t size = std::filesystem::file_size(candidate, error);
-                if (error || size > MaxSourceSize) {
-                    report("'" + candidate.string() + "' is too large to import");
-                    return false;
-                }
-                std::ifstream stream(candidate, std::ios::binary);
-                text.assign(static_cast<std::size_t>(size), '\0');
-                if (!stream.read(text.data(), static_cast<std::streamsize>(size))) {
-                    report("'" + candidate.string() + "' cannot be read");
+                // The opened file is checked again: the path may have been
+                // replaced by a FIFO or a device meanwhile.
+                RegularFile file;
+                std::string reason;
+                if (!file.open(candidate.string(), reason) || !file.readAll(MaxSourceSize, text, reason)) {
+                    report(reason);
                     return false;
                 }
                 fileName = std::filesystem::absolute(candidate, error).lexically_normal().string();
