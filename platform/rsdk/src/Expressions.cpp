@@ -5,6 +5,7 @@
 #include "platform/rsdk/src/Values.h"
 
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -98,14 +99,24 @@ private:
 class ExpressionList final : public Object<IExpression_list>
 {
 public:
+    using Entry = std::pair<std::string, Handle<const IExpression>>;
+
+    ExpressionList() = default;
+    /// The entries as they are, whose names differ.
+    explicit ExpressionList(std::vector<Entry> entries) : m_entries(std::move(entries))
+    {
+        m_index.reserve(m_entries.size());
+        for (std::size_t i = 0; i < m_entries.size(); ++i)
+            m_index.emplace(m_entries[i].first, i);
+    }
+
     std::size_t get_size() const override { return m_entries.size(); }
     std::int64_t get_index(const char* name) const override
     {
-        for (std::size_t i = 0; name && i < m_entries.size(); ++i) {
-            if (m_entries[i].first == name)
-                return static_cast<std::int64_t>(i);
-        }
-        return -1;
+        if (!name)
+            return -1;
+        const auto found = m_index.find(name);
+        return found == m_index.end() ? -1 : static_cast<std::int64_t>(found->second);
     }
     const char* get_name(std::size_t index) const override
     {
@@ -134,14 +145,18 @@ public:
     {
         if (!name || !expression)
             return -1;
-        if (get_index(name) >= 0)
+        if (!m_index.emplace(name, m_entries.size()).second)
             return -2;
         m_entries.emplace_back(name, Handle<const IExpression>::retained(expression));
         return 0;
     }
+    const std::vector<Entry>& entries() const { return m_entries; }
 
 private:
-    std::vector<std::pair<std::string, Handle<const IExpression>>> m_entries;
+    std::vector<Entry> m_entries;
+    /// The position of each name: lookups by name cost the same whatever
+    /// the length of the list.
+    std::unordered_map<std::string, std::size_t> m_index;
 };
 
 class Annotation final : public Object<IAnnotation>
@@ -221,6 +236,29 @@ IAnnotation* makeAnnotation(std::string name, const IExpression_list* arguments)
 IAnnotation_block* makeAnnotationBlock()
 {
     return new AnnotationBlock();
+}
+
+IExpression_list* copyExpressionList(const IExpression_list* list)
+{
+    std::vector<ExpressionList::Entry> entries;
+    const auto* own = dynamic_cast<const ExpressionList*>(list);
+    const std::size_t size = list ? list->get_size() : 0;
+    entries.reserve(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        Handle<const IExpression> expression(list->get_expression(i));
+        Handle<IExpression> copy(cloneExpression(expression.get()));
+        const char* name = list->get_name(i);
+        if (copy && name) // as `add_expression` would refuse them
+            entries.emplace_back(name, Handle<const IExpression>(copy.detach()));
+    }
+    if (own)
+        return new ExpressionList(std::move(entries));
+    // A list of another making may repeat a name: the first one counts, as
+    // adding the entries one by one would have it.
+    auto* copy = new ExpressionList();
+    for (const auto& [name, expression] : entries)
+        copy->add_expression(name.c_str(), expression.get());
+    return copy;
 }
 
 IExpression* cloneExpression(const IExpression* expression)
