@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <set>
+
 #include "platform/rsdk/Resources.h"
 #include "platform/rsdk/Scene.h"
 #include "platform/rsdk/Values.h"
@@ -428,9 +430,37 @@ TEST_F(MDLModuleSaverTest, MaterialNamesAreFixedAndLogged)
     names = {"x", "x", "x"};
     m_sink->clear();
     saver.fixMaterialNames(names);
-    EXPECT_EQ(names, (std::vector<std::string>{"x_1", "x_1_2", "x"}));
+    // Each name gets one suffix at most: the identifier's next free number.
+    EXPECT_EQ(names, (std::vector<std::string>{"x_1", "x_2", "x"}));
     EXPECT_TRUE(m_sink->contains("Fix material name from 'x' to 'x_1'", 1));
-    EXPECT_TRUE(m_sink->contains("Fix material name from 'x' to 'x_1_2'", 1));
+    EXPECT_TRUE(m_sink->contains("Fix material name from 'x' to 'x_2'", 1));
+}
+
+TEST_F(MDLModuleSaverTest, NamesThatClashAgainAndAgainGrowByOneSuffix)
+{
+    const MDLModuleSaver saver(&context(), false);
+    // Many of one name among names that already bear its numbers, and
+    // clashing names of those.
+    std::vector<std::string> names;
+    for (int i = 0; i < 300; ++i)
+        names.push_back("x");
+    for (int i = 1; i <= 100; ++i) {
+        names.push_back("x_" + std::to_string(i));
+        names.push_back("x_" + std::to_string(i));
+    }
+    const std::vector<std::string> given = names;
+    saver.fixMaterialNames(names);
+    ASSERT_EQ(names.size(), given.size());
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size()) << "every name differs";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
+        const std::string& before = given[i];
+        const bool kept = name == before;
+        const bool suffixed = name.size() > before.size() + 1 && name.compare(0, before.size(), before) == 0
+                              && name[before.size()] == '_'
+                              && name.find_first_not_of("0123456789", before.size() + 1) == std::string::npos;
+        EXPECT_TRUE(kept || suffixed) << before << " became " << name;
+    }
 }
 
 TEST(MDLModuleSaverHelpers, BackupsTextsAndNumbers)
