@@ -257,6 +257,31 @@ TEST_F(MDLModuleSaverTest, ResourceWalkVisitsMaterialsThenTheModuleList)
     EXPECT_EQ(resourcesOnly.calls, (std::vector<std::string>{"profile a.ies", "profile c.ies"}));
 }
 
+TEST_F(MDLModuleSaverTest, ResourceWalkEntersASharedSubGraphOnce)
+{
+    // Each function's two defaults call the next one: the material's tree
+    // doubles at each of the 40 levels, its compiled graph shares each
+    // call between the two callers above it.
+    m_folder.write("diamond/lp/a.ies", "A");
+    constexpr int levels = 40;
+    std::string text = "mdl 1.7;\nexport float f" + std::to_string(levels)
+                       + "(light_profile p = light_profile(\"lp/a.ies\")) = 0.0;\n";
+    for (int i = levels - 1; i >= 0; --i) {
+        const std::string next = "f" + std::to_string(i + 1) + "()";
+        text += "export float f" + std::to_string(i) + "(float a = " + next + ", float b = " + next + ") = a;\n";
+    }
+    text += "export material m(float x = f0()) = material();\n";
+    const auto module = importModule("diamond/m.mdl", text);
+    ASSERT_TRUE(module) << ::testing::PrintToString(m_sink->texts());
+    RecordingVisitor visitor;
+    visitor.visitMaterials = visitor.visitLightProfiles = true;
+    module->visitResources(visitor);
+    // The profile constant is in the two calls of the last function, each
+    // met once, then in the module's list.
+    EXPECT_EQ(visitor.calls, (std::vector<std::string>{"profile value", "profile a.ies", "profile value",
+                                                       "profile a.ies", "profile a.ies"}));
+}
+
 TEST_F(MDLModuleSaverTest, WorkingFolderTakesTheFirstFreeName)
 {
     QDir().mkpath(out(".temp"));
