@@ -13,6 +13,30 @@ namespace rsdk::impl {
 
 namespace {
 
+/// The expressions whose release is put off while an outer release runs on
+/// this thread, or null when none runs.
+thread_local std::vector<Handle<const IExpression>>* deferredReleases = nullptr;
+
+/// Releases the expressions one after the other instead of inside one
+/// another: a list released while this runs hands its expressions to the
+/// outer loop, so that the release of a tree of direct calls as deep as a
+/// chain of calls makes it takes no deeper a stack than a flat one.
+void releaseFlat(std::vector<Handle<const IExpression>> expressions)
+{
+    if (deferredReleases) {
+        for (Handle<const IExpression>& expression : expressions)
+            deferredReleases->push_back(std::move(expression));
+        return;
+    }
+    deferredReleases = &expressions;
+    while (!expressions.empty()) {
+        Handle<const IExpression> next = std::move(expressions.back());
+        expressions.pop_back();
+        next = {}; // may defer the expressions below it
+    }
+    deferredReleases = nullptr;
+}
+
 class ConstantExpression final : public Object<IExpression_constant>
 {
 public:
@@ -151,6 +175,15 @@ public:
         return 0;
     }
     const std::vector<Entry>& entries() const { return m_entries; }
+
+    ~ExpressionList() override
+    {
+        std::vector<Handle<const IExpression>> expressions;
+        expressions.reserve(m_entries.size());
+        for (Entry& entry : m_entries)
+            expressions.push_back(std::move(entry.second));
+        releaseFlat(std::move(expressions));
+    }
 
 private:
     std::vector<Entry> m_entries;

@@ -282,6 +282,26 @@ TEST_F(MDLModuleSaverTest, ResourceWalkEntersASharedSubGraphOnce)
                                                        "profile a.ies", "profile a.ies"}));
 }
 
+TEST_F(MDLModuleSaverTest, ResourceWalkFollowsALongChainOfCalls)
+{
+    // Each function's default calls the next, deeper than a recursion per
+    // call goes, down to a light profile: the compiled material nests a
+    // direct call per function.
+    m_folder.write("chain/lp/a.ies", "A");
+    constexpr int levels = 30000;
+    std::string text = "mdl 1.7;\nexport float f" + std::to_string(levels)
+                       + "(light_profile p = light_profile(\"lp/a.ies\")) = 0.0;\n";
+    for (int i = levels - 1; i >= 0; --i)
+        text += "export float f" + std::to_string(i) + "(float a = f" + std::to_string(i + 1) + "()) = a;\n";
+    text += "export material m(float x = f0()) = material();\n";
+    const auto module = importModule("chain/m.mdl", text);
+    ASSERT_TRUE(module) << ::testing::PrintToString(m_sink->texts());
+    RecordingVisitor visitor;
+    visitor.visitMaterials = visitor.visitLightProfiles = true;
+    module->visitResources(visitor);
+    EXPECT_EQ(visitor.calls, (std::vector<std::string>{"profile value", "profile a.ies", "profile a.ies"}));
+}
+
 TEST_F(MDLModuleSaverTest, WorkingFolderTakesTheFirstFreeName)
 {
     QDir().mkpath(out(".temp"));
