@@ -59,6 +59,7 @@ cases=(
   "mdl_text print-float3 100000"
   "mdl_text parse-float3 100000"
   "mdl_module import-lookup 500"
+  "mdl_module import-chain 10000 15"
   "module_saver save-embedded 200"
   "module_saver fix-names 2000 15"
   "scene_instances attach-detach 1000"
