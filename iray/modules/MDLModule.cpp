@@ -182,6 +182,19 @@ MDLModule::MDLModule(Context& context, const std::string& databaseName)
 
 MDLModule::~MDLModule() = default;
 
+bool MDLModule::load()
+{
+    if (!beginLoad())
+        return false;
+    if (const auto modules = d->context ? d->context->getMDLModuleMgr().lock() : nullptr) {
+        // A module still loading is found in the table, which ends a cycle.
+        for (const std::string& imported : std::vector<std::string>(d->imports))
+            modules->getModule(imported);
+    }
+    finishLoad();
+    return true;
+}
+
 bool MDLModule::beginLoad()
 {
     if (!d->existsInDatabase()) {
