@@ -90,7 +90,9 @@ private:
             };
             const std::string name =
                 makeDistinctFileName(QFileInfo(QString::fromStdString(source)).fileName().toStdString(), taken);
-            if (!QFile::copy(QString::fromStdString(source), directory.filePath(QString::fromStdString(name))))
+            // A source that is no longer a regular file (a FIFO would block
+            // the copy for good) is not copied.
+            if (!copyFile(source, directory.filePath(QString::fromStdString(name)).toStdString()))
                 return; // the reference stays as it was
             m_names.insert(name);
             copied = m_copies.emplace(source, name).first;

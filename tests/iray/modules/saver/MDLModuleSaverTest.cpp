@@ -17,6 +17,8 @@
 
 #include <set>
 
+#include <sys/stat.h>
+
 #include "platform/rsdk/Resources.h"
 #include "platform/rsdk/Scene.h"
 #include "platform/rsdk/Values.h"
@@ -200,6 +202,30 @@ TEST_F(MDLModuleSaverTest, SavedModuleFindsItsLightProfilesAndMeasurements)
     // Without a folder for the file, the export decides and nothing is copied.
     EXPECT_FALSE(module->save(out("missing/m.mdl").toStdString()));
     EXPECT_FALSE(QFileInfo::exists(out("missing")));
+}
+
+TEST_F(MDLModuleSaverTest, AProfileReplacedByAFifoIsNotCopied)
+{
+    m_folder.write("fifo/one/a.ies", "ONE");
+    m_folder.write("fifo/two/b.ies", "TWO");
+    const auto module = importModule("fifom/m.mdl", "mdl 1.7;\n"
+                                                    "export material m(\n"
+                                                    "    light_profile p = light_profile(\"../fifo/one/a.ies\"),\n"
+                                                    "    light_profile q = light_profile(\"../fifo/two/b.ies\")\n"
+                                                    ") = material();\n");
+    ASSERT_TRUE(module) << ::testing::PrintToString(m_sink->texts());
+    // After the import the file becomes a FIFO without a writer.
+    const std::string profile = m_folder.filePath("fifo/one/a.ies");
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(profile)));
+    ASSERT_EQ(::mkfifo(profile.c_str(), 0600), 0);
+    const QString saved = QString::fromStdString(m_folder.filePath("resaved/fifom.mdl"));
+    ASSERT_TRUE(MDLModuleSaver(&context(), false).save(module, saved.toStdString()));
+    const std::string text = readAll(saved);
+    EXPECT_NE(text.find("light_profile(\"../fifo/one/a.ies\")"), std::string::npos) << text;
+    EXPECT_NE(text.find("light_profile(\"./b.ies\")"), std::string::npos) << text;
+    const QDir folder = QFileInfo(saved).dir();
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath("a.ies")));
+    EXPECT_EQ(readAll(folder.filePath("b.ies")), "TWO");
 }
 
 TEST_F(MDLModuleSaverTest, ProfilesOfOneNameInDifferentFoldersStayDistinct)
