@@ -971,17 +971,21 @@ bool mngLargestImage(QIODevice* device, std::uint64_t& pixels, std::uint64_t& bi
     // into a PNG or JPEG stream of its own and decodes that, so the sizes
     // of every image header (IHDR, and JHDR with the frame of the JPEG data
     // that follows it) are what it allocates by. Every chunk must lie in
-    // the file (FreeImage allocates each at its declared length).
+    // the file (FreeImage allocates each at its declared length), up to the
+    // chunk that ends the stream (FreeImage's reader goes on asking for
+    // the next chunk at the end of the file for ever).
     pixels = 0;
     bitsPerPixel = 32;
     if (!device || device->isSequential())
         return true;
     DeclaredData::FileBytes bytes(device);
     const std::uint64_t size = bytes.size();
+    const bool jng = bytes.at(0) == 0x8B;
+    const std::uint64_t last = jng ? 0x49454E44 : 0x4D454E44; // IEND, MEND
     std::uint64_t at = 8;
     QByteArray jpeg;
     bool inJpeg = false;
-    while (at < size) {
+    while (true) {
         std::uint64_t length = 0, name = 0;
         if (!bytes.number(at, 4, true, length) || !bytes.number(at + 4, 4, true, name) || length > size - at - 8
             || size - at - 8 - length < 4)
@@ -1009,13 +1013,11 @@ bool mngLargestImage(QIODevice* device, std::uint64_t& pixels, std::uint64_t& bi
                 pixels = std::max(pixels, width * height);
                 inJpeg = false;
             }
-        } else if (name == 0x4D454E44 || name == 0x49454E44) { // MEND, IEND
-            if (name == 0x4D454E44)
-                break;
+        } else if (name == last) {
+            return true;
         }
         at = data + length + 4;
     }
-    return true;
 }
 
 bool jpeg2000ImageSize(QIODevice* device, std::uint64_t& width, std::uint64_t& height, std::uint64_t& components)
