@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <iterator>
+#include <tuple>
 
 #include <FreeImage.h>
 
@@ -481,11 +483,14 @@ std::uint64_t gifLargestFrame(FileBytes& bytes)
 }
 
 // TIFF: FreeImage reads separate planes sample by sample, and stops the
-// process on samples of less than a byte. The first image (the one read) of
-// a classic or big TIFF is checked: with separate planes (planar
-// configuration 2), its samples must be at least 8 bits (a missing tag means
-// 1 bit and contiguous planes). The first occurrence of a tag counts.
-bool tiffPlanesHoldWholeBytes(FileBytes& bytes)
+// process on samples of less than a byte; it reads a tiled image through a
+// buffer of one tile, allocated at the tile's declared size. The first
+// image (the one read) of a classic or big TIFF is checked: with separate
+// planes (planar configuration 2), its samples must be at least 8 bits (a
+// missing tag means 1 bit and contiguous planes); its tiles must be no
+// larger than the image rounded up to whole tiles of 16 x 16 pixels, or a
+// tile of 1024 x 1024 pixels. The first occurrence of a tag counts.
+bool tiffFirstImageIsSound(FileBytes& bytes)
 {
     const int first = bytes.at(0);
     if (first != 'I' && first != 'M')
@@ -501,36 +506,53 @@ bool tiffPlanesHoldWholeBytes(FileBytes& bytes)
         return true;
     const std::uint64_t entrySize = bigTiff ? 20 : 12;
     const std::uint64_t entries = ifd + (bigTiff ? 8 : 2);
-    std::uint64_t bitsPerSample = 1, planar = 1;
-    bool bitsSeen = false, planarSeen = false;
-    // An entry's first value of type SHORT: in the entry when its values fit
-    // there, else at the offset the entry gives.
-    auto firstShort = [&](std::uint64_t entry, std::uint64_t type, std::uint64_t values, std::uint64_t& value) {
+    // The tags looked at, their values when present (in the order of
+    // `tags`): width, length, bits per sample, planar configuration, tile
+    // width, tile length.
+    static const std::uint64_t tags[] = {256, 257, 258, 284, 322, 323};
+    std::uint64_t values[] = {0, 0, 1, 1, 0, 0};
+    bool seen[] = {false, false, false, false, false, false};
+    // An entry's first value of type SHORT or LONG: in the entry when its
+    // values fit there, else at the offset the entry gives.
+    auto firstValue = [&](std::uint64_t entry, std::uint64_t type, std::uint64_t count, std::uint64_t& value) {
         const std::uint64_t size = type == 3 ? 2 : type == 4 ? 4 : 0;
-        if (size == 0 || values == 0)
+        if (size == 0 || count == 0)
             return false;
         std::uint64_t at = entry + (bigTiff ? 12 : 8);
-        if (values * size > std::uint64_t(offsetSize) && !bytes.number(at, offsetSize, big, at))
+        if (count * size > std::uint64_t(offsetSize) && !bytes.number(at, offsetSize, big, at))
             return false;
         return bytes.number(at, int(size), big, value);
     };
-    for (std::uint64_t i = 0; i < count && (!bitsSeen || !planarSeen); ++i) {
+    for (std::uint64_t i = 0; i < count; ++i) {
         const std::uint64_t entry = entries + i * entrySize;
-        std::uint64_t tag = 0, type = 0, values = 0;
+        std::uint64_t tag = 0, type = 0, valueCount = 0;
         if (!bytes.number(entry, 2, big, tag) || !bytes.number(entry + 2, 2, big, type)
-            || !bytes.number(entry + 4, bigTiff ? 8 : 4, big, values))
+            || !bytes.number(entry + 4, bigTiff ? 8 : 4, big, valueCount))
             break; // a cut directory: the decoder's own reads tell it
-        if (tag == 258 && !bitsSeen) {
-            bitsSeen = true;
-            if (!firstShort(entry, type, values, bitsPerSample))
-                bitsPerSample = 1;
-        } else if (tag == 284 && !planarSeen) {
-            planarSeen = true;
-            if (!firstShort(entry, type, values, planar))
-                planar = 1;
+        for (std::size_t t = 0; t < std::size(tags); ++t) {
+            if (tag == tags[t] && !seen[t]) {
+                seen[t] = true;
+                std::uint64_t value = 0;
+                if (firstValue(entry, type, valueCount, value))
+                    values[t] = value;
+            }
         }
     }
-    return planar != 2 || bitsPerSample >= 8;
+    const auto [width, length, bitsPerSample, planar, tileWidth, tileLength] =
+        std::tuple{values[0], values[1], values[2], values[3], values[4], values[5]};
+    if (planar == 2 && bitsPerSample < 8)
+        return false;
+    if (seen[4] || seen[5]) {
+        // Sides of 2^31 or more are none libtiff reads; the products stay
+        // in 64 bits.
+        const auto wholeTiles = [](std::uint64_t side) {
+            return (std::clamp<std::uint64_t>(side, 1, std::uint64_t(1) << 31) + 15) / 16 * 16;
+        };
+        const std::uint64_t tilePixels = std::max<std::uint64_t>(tileWidth, 1) * std::max<std::uint64_t>(tileLength, 1);
+        if (tilePixels > std::max<std::uint64_t>(wholeTiles(width) * wholeTiles(length), 1 << 20))
+            return false;
+    }
+    return true;
 }
 
 // PBM, PGM, PPM and PFM: FreeImage reads the numbers of the header digit by
@@ -689,7 +711,9 @@ bool sunRasterHoldsItsRows(FileBytes& bytes)
     if (!bytes.number(4, 4, true, width) || !bytes.number(8, 4, true, height) || !bytes.number(12, 4, true, depth)
         || !bytes.number(20, 4, true, type) || !bytes.number(28, 4, true, mapLength))
         return false;
-    if (width * depth >= (std::uint64_t(1) << 32) || 32 + mapLength > bytes.size())
+    // Depths past 32 bits are none FreeImage reads; refused before the
+    // product below could pass 64 bits.
+    if (depth > 32 || width * depth >= (std::uint64_t(1) << 32) || 32 + mapLength > bytes.size())
         return false;
     const std::uint64_t rowBytes = (width * depth + 15) / 16 * 2;
     const std::uint64_t left = bytes.size() - 32 - mapLength;
@@ -772,6 +796,8 @@ bool ddsHoldsItsImage(FileBytes& bytes)
         unitsPerRow = (width + 3) / 4;
         units = (height + 3) / 4;
     } else {
+        if (bits > 128)
+            return false; // no pixel format has more, and the product below stays in 64 bits
         unitBytes = (width * bits + 7) / 8;
         unitsPerRow = 1;
         units = height;
@@ -1056,7 +1082,7 @@ bool fileHoldsDeclaredData(int fif, QIODevice* device)
     case FIF_ICO:
         return iconHoldsItsImage(bytes);
     case FIF_TIFF:
-        return tiffPlanesHoldWholeBytes(bytes);
+        return tiffFirstImageIsSound(bytes);
     case FIF_PBM:
     case FIF_PBMRAW:
     case FIF_PGM:

@@ -22,7 +22,9 @@ namespace Ptv::Image::Plugins {
 ///   closes (FreeImage's reader looks for more of them at the end of a cut
 ///   text for ever).
 /// - TIFF: an image of separate planes has samples of at least a byte
-///   (FreeImage's reader stops the process on smaller ones).
+///   (FreeImage's reader stops the process on smaller ones), and a tiled
+///   image's tiles are no larger than the image in whole tiles (FreeImage
+///   allocates a buffer of one tile at the size declared).
 /// - PBM, PGM, PPM and PFM: the numbers of the header have at most nine
 ///   significant digits (FreeImage's reader wraps larger ones around), and
 ///   the samples follow them.

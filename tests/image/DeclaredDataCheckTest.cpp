@@ -2,6 +2,9 @@
 // FreeImage's readers take otherwise than they stand: the declared data
 // check refuses each (one fault a file), the codec refuses it before
 // FreeImage reads a pixel, and a sound file of each kind passes.
+#include <tuple>
+#include <vector>
+
 #include <QBuffer>
 
 #include <gtest/gtest.h>
@@ -128,6 +131,21 @@ QByteArray j2kStream(std::uint32_t width, std::uint32_t height)
            + QByteArray::fromHex("FFD9");
 }
 
+// A grey TIFF of 8-bit samples, `width` x `length` pixels in one tile of
+// `tileWidth` x `tileLength` holding `tileBytes`.
+QByteArray tiledTiff(std::uint32_t width, std::uint32_t length, std::uint32_t tileWidth, std::uint32_t tileLength,
+                     qsizetype tileBytes)
+{
+    const std::vector<std::tuple<std::uint16_t, std::uint16_t, std::uint32_t>> tags = {
+        {256, 4, width},      {257, 4, length},     {258, 3, 8},   {259, 3, 1}, {262, 3, 1},
+        {277, 3, 1},          {284, 3, 1},          {322, 4, tileWidth}, {323, 4, tileLength},
+        {324, 4, 8 + 2 + 11 * 12 + 4}, {325, 4, std::uint32_t(tileBytes)}};
+    QByteArray bytes = QByteArray("II") + le16(42) + le32(8) + le16(std::uint16_t(tags.size()));
+    for (const auto& [tag, type, value] : tags)
+        bytes += le16(tag) + le16(type) + le32(1) + (type == 3 ? le16(std::uint16_t(value)) + le16(0) : le32(value));
+    return bytes + le32(0) + QByteArray(tileBytes, '\x55');
+}
+
 } // namespace
 
 TEST(DeclaredDataCheckTest, FilesThatDoNotHoldWhatTheirHeadersDeclareAreRefused)
@@ -156,6 +174,8 @@ TEST(DeclaredDataCheckTest, FilesThatDoNotHoldWhatTheirHeadersDeclareAreRefused)
         {"bmp top-down 4096 x 4096 in 16 bytes", FIF_BMP, bmpImage(4096, -4096, 24, 16), "bmp"},
         {"ilbm 30000 x 30000 x 24 planes in a body of 16 bytes", FIF_IFF, ilbmImage(30000, 30000, 24, 16), "iff"},
         {"ilbm body declared past the end", FIF_IFF, ilbmImage(64, 48, 8, 16, 0x7FFFFFF0), "iff"},
+        {"tif of 16 x 16 pixels in a tile of 65536 x 65536", FIF_TIFF, tiledTiff(16, 16, 65536, 65536, 16), "tif"},
+        {"tif of 16 x 16 pixels in a tile of 2048 x 1024", FIF_TIFF, tiledTiff(16, 16, 2048, 1024, 16), "tif"},
     };
     for (const Case& c : hostile) {
         QBuffer buffer;
@@ -197,6 +217,8 @@ TEST(DeclaredDataCheckTest, SoundFilesOfTheSameKindsPassAndRead)
         {"bmp 4 x 4 x 24 bits", FIF_BMP, bmpImage(4, 4, 24, 48), "bmp"},
         {"bmp top-down 4 x 4", FIF_BMP, bmpImage(4, -4, 24, 48), "bmp"},
         {"ilbm 16 x 4 x 8 planes", FIF_IFF, ilbmImage(16, 4, 8, 2 * 8 * 4), "iff"},
+        {"tif of 16 x 16 pixels in one tile", FIF_TIFF, tiledTiff(16, 16, 16, 16, 256), "tif"},
+        {"tif of 10 x 10 pixels in a tile of 1024 x 1024", FIF_TIFF, tiledTiff(10, 10, 1024, 1024, 1 << 20), "tif"},
     };
     FreeimageSurfaceCodecFactory factory;
     for (const Case& c : sound) {
