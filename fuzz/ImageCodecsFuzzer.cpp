@@ -1,7 +1,8 @@
 // Fuzz target of the image and font readers: the first input byte picks the
 // reader, the rest is the file. The raw surface reader and the FreeImage
 // codec read from memory; the file texture loader reads a temporary file
-// under a suffix the second byte picks; the font database finds the bytes as
+// under a suffix the second byte picks (or, for every input, the one
+// KESTRUNE_IMAGE_FUZZ_SUFFIX names, to fuzz one format's road); the font database finds the bytes as
 // an installed font and as a font added from memory, and measures a text in
 // every face it gives. A hostile file must be refused: nothing may crash,
 // hang or read outside its bytes, and what a reader accepts must be a
