@@ -775,7 +775,7 @@ bool wbmpHoldsItsRows(FileBytes& bytes)
 }
 
 // DirectDraw surface: behind the 128-byte header the first image, in
-// blocks of 4 x 4 pixels (8 bytes each for DXT1, 16 for DXT3 and DXT5) or
+// blocks of 4 x 4 pixels (8 bytes each for DXT1, 16 for DXT2 to DXT5) or
 // in rows of the pixel format's bits. Other kinds FreeImage refuses.
 bool ddsHoldsItsImage(FileBytes& bytes)
 {
@@ -789,7 +789,7 @@ bool ddsHoldsItsImage(FileBytes& bytes)
     if (formatFlags & 0x4) { // a four-character code
         if (fourCc == 0x31545844) // "DXT1"
             unitBytes = 8;
-        else if (fourCc == 0x33545844 || fourCc == 0x35545844) // "DXT3", "DXT5"
+        else if ((fourCc & 0x00FFFFFF) == 0x545844 && (fourCc >> 24) >= '2' && (fourCc >> 24) <= '5') // "DXT2" to "DXT5"
             unitBytes = 16;
         else
             return true;
