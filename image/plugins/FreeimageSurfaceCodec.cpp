@@ -212,10 +212,11 @@ constexpr qint64 InMemoryFileLimit = qint64(64) << 20;
 
 // FreeImage allocates (and clears) the whole bitmap before it reads a
 // pixel, so a header of a few bytes could still ask for gigabytes. The
-// bitmap must be within what the file can hold: for the deflate streams of
-// PNG (and of PNG icons) 1100 times the file's size (deflate unpacks a byte
-// to 1032 at most), for GIF's LZW codes 4096 times (a code of 12 bits or
-// more gives 4096 pixels at most). Formats whose rows the declared data
+// bitmap must be within what the file can hold. For the deflate streams of
+// PNG (and of PNG icons) that is 4128 times the file's size: deflate
+// unpacks a byte to 1032 at most, and FreeImage widens samples of 2 bits to
+// a byte; for GIF's LZW codes 4096 times (a code of 12 bits or more gives
+// 4096 pixels at most, a byte each). Formats whose rows the declared data
 // check finds in the file are held to them there. For the others (JPEG,
 // TIFF, WebP, JPEG 2000, camera raw, run-length encoded BMP, whose codings
 // can say "the rest is empty" in a few bits) any bitmap up to 64 MiB is
@@ -228,7 +229,7 @@ std::uint64_t bitmapLimitFor(FREE_IMAGE_FORMAT fif, QIODevice* device)
     switch (fif) {
     case FIF_PNG:
     case FIF_ICO:
-        return std::min(MaxDecodedBytes, fileSize * 1100);
+        return std::min(MaxDecodedBytes, fileSize * 1032 * 4);
     case FIF_GIF:
         return std::min(MaxDecodedBytes, fileSize * Ratio);
     default:

@@ -281,7 +281,14 @@ TEST(DeclaredDataCheckTest, ImagesInsideContainersAreSizedBeforeFreeImageDecodes
     EXPECT_FALSE(measured(ilbmImage(64, 48, 8, 16, 0x7FFFFFF0), iffSize));
 
     // Through the codec each is refused before FreeImage allocates it.
+    // A PNG of one colour, compressed about as far as deflate goes, reads.
+    QImage plain(2048, 2048, QImage::Format_RGBA8888);
+    plain.fill(Qt::darkCyan);
+    Ptv::Surfaces::Surface::SPtr out;
     FreeimageSurfaceCodecFactory factory;
+    ASSERT_TRUE(ImageTests::readWithFreeImage(factory, ImageTests::encodeWithQt(plain, "png"), "png", out));
+    EXPECT_EQ(out->desc.width, 2048u);
+
     const std::vector<ImageTests::HostileImage> files = {
         {"mng of a 30000 x 30000 png", mngStream(30000, 30000), "mng"},
         {"mng without its end", mngStream(16, 16, false), "mng"},
@@ -289,7 +296,7 @@ TEST(DeclaredDataCheckTest, ImagesInsideContainersAreSizedBeforeFreeImageDecodes
         {"j2k of 40000 x 30000 pixels", j2kStream(40000, 30000), "j2k"},
         {"jp2 of 40000 x 30000 pixels", jp2, "jp2"},
         {"ilbm of 30000 x 20000 x 24 planes", ilbmImage(30000, 20000, 24, 16), "iff"},
-        // Deflate unpacks a byte to 1032 at most: 16 MiB of pixels do not fit
+        // Deflate unpacks a byte to 1032 at most: 32 MiB of pixels do not fit
         // in a PNG of 60 bytes, nor in an icon holding it.
         {"png of 2048 x 2048 x 64 bits in 60 bytes", ImageTests::pngOfSize(2048, 2048), "png"},
         {"ico holding it", le16(0) + le16(1) + le16(1) + QByteArray(4, '\0') + le16(1) + le16(32)
