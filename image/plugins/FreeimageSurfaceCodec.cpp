@@ -630,7 +630,7 @@ bool FreeimageSurfaceCodec::read(std::shared_ptr<Surface>& surface, SurfaceCodec
         const FIICCPROFILE* profile = FreeImage_GetICCProfile(dib.get());
         if (profile && profile->data && profile->size > 0)
             metadata->setValue(SurfaceCodecOptions::ICCProfileKey,
-                               QByteArray(static_cast<const char*>(profile->data), int(profile->size)));
+                               QByteArray(static_cast<const char*>(profile->data), qsizetype(profile->size)));
     }
 
     SurfaceDesc desc;
