@@ -2,6 +2,8 @@
 // FreeImage's readers take otherwise than they stand: the declared data
 // check refuses each (one fault a file), the codec refuses it before
 // FreeImage reads a pixel, and a sound file of each kind passes.
+#include <set>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -307,4 +309,27 @@ TEST(DeclaredDataCheckTest, ImagesInsideContainersAreSizedBeforeFreeImageDecodes
     for (std::size_t i = 0; i < files.size(); ++i)
         EXPECT_TRUE(logged[i].filter(QStringLiteral("Freeimage")).isEmpty())
             << files[i].name << ": " << logged[i].join(QLatin1Char('|')).toStdString();
+}
+
+TEST(DeclaredDataCheckTest, EveryFormatFreeImageReadsIsSizedBeforeItsBitmapIsAllocated)
+{
+    // Each format FreeImage offers for reading is refused, or its bitmap's
+    // size is known before FreeImage allocates it: from FreeImage's own
+    // reading of the header alone, from the checks of the declared size
+    // and data, or because the format has one size.
+    const std::set<int> sizedByTheChecks = {FIF_DDS, FIF_GIF, FIF_SGI, FIF_WBMP, FIF_IFF, FIF_MNG, FIF_JNG,
+                                            FIF_J2K, FIF_JP2, FIF_XBM, FIF_EXR};
+    const std::set<int> ofOneSize = {FIF_KOALA, FIF_PCD}; // 320 x 200; 768 x 512
+    std::vector<std::string> unsized;
+    for (int fif = 0; fif < FreeImage_GetFIFCount(); ++fif) {
+        if (!FreeimageSurfaceCodecFactory::isReadable(fif))
+            continue;
+        if (!FreeImage_FIFSupportsNoPixels(FREE_IMAGE_FORMAT(fif)) && !sizedByTheChecks.count(fif)
+            && !ofOneSize.count(fif))
+            unsized.push_back(FreeImage_GetFormatFromFIF(FREE_IMAGE_FORMAT(fif)));
+    }
+    EXPECT_TRUE(unsized.empty()) << ::testing::PrintToString(unsized);
+    // The readers that do not survive hostile files are not offered.
+    for (const int never : {FIF_XPM, FIF_JXR, FIF_PICT, FIF_FAXG3})
+        EXPECT_FALSE(FreeimageSurfaceCodecFactory::isReadable(never)) << FreeImage_GetFormatFromFIF(FREE_IMAGE_FORMAT(never));
 }
