@@ -1040,7 +1040,7 @@ bool mngLargestImage(QIODevice* device, std::uint64_t& pixels, std::uint64_t& bi
                 inJpeg = false;
             }
         } else if (name == last) {
-            return true;
+            return !inJpeg; // a JNG image whose JPEG data gives no frame is refused
         }
         at = data + length + 4;
     }
