@@ -382,19 +382,30 @@ bool iconHoldsItsImage(FileBytes& bytes)
     return palette <= left && (left - palette) / pitch >= rows;
 }
 
-// The value of the first "#define <name>_<what> <number>" of an X bitmap's
-// text; -1 when there is none.
+// The value of the "#define <name>_<what> <number>" lines of an X bitmap's
+// text; -1 when there is none. FreeImage reads the value as a decimal
+// number, and takes a name that is <what> alone too: so that it cannot
+// read another value than the one checked, every such line (wherever it
+// stands) must give the same plain decimal number, of no leading zero (an
+// octal-looking "010" is ten to FreeImage) and fewer than eight digits;
+// else -2.
 qint64 xbmDefine(const QByteArray& text, const char* what)
 {
-    const QByteArray suffix = QByteArray("_") + what;
+    qint64 found = -1;
     for (qsizetype at = text.indexOf("#define"); at >= 0; at = text.indexOf("#define", at + 1)) {
-        const QList<QByteArray> words = text.mid(at, text.indexOf('\n', at) - at).simplified().split(' ');
-        bool ok = false;
-        const qint64 value = words.size() == 3 && words[1].endsWith(suffix) ? words[2].toLongLong(&ok, 0) : -1;
-        if (ok && value >= 0)
-            return value;
+        const qsizetype end = text.indexOf('\n', at);
+        const QList<QByteArray> words = text.mid(at, end < 0 ? -1 : end - at).simplified().split(' ');
+        if (words.size() < 2 || !words[1].endsWith(what))
+            continue;
+        const QByteArray digits = words.size() == 3 ? words[2] : QByteArray();
+        bool plain = !digits.isEmpty() && digits.size() < 8 && digits[0] >= '1' && digits[0] <= '9';
+        for (const char c : digits)
+            plain = plain && c >= '0' && c <= '9';
+        if (!plain || (found >= 0 && digits.toLongLong() != found))
+            return -2;
+        found = digits.toLongLong();
     }
-    return -1;
+    return found;
 }
 
 bool xbmHoldsItsBits(FileBytes& bytes)

@@ -176,6 +176,16 @@ TEST(DeclaredDataCheckTest, FilesThatDoNotHoldWhatTheirHeadersDeclareAreRefused)
         {"bmp top-down 4096 x 4096 in 16 bytes", FIF_BMP, bmpImage(4096, -4096, 24, 16), "bmp"},
         {"ilbm 30000 x 30000 x 24 planes in a body of 16 bytes", FIF_IFF, ilbmImage(30000, 30000, 24, 16), "iff"},
         {"ilbm body declared past the end", FIF_IFF, ilbmImage(64, 48, 8, 16, 0x7FFFFFF0), "iff"},
+        // FreeImage reads the sides as decimal numbers, and reads the bytes
+        // of the bitmap for ever at the end of a file that holds fewer.
+        {"xbm width of 010: ten to FreeImage, two bytes a row", FIF_XBM,
+         QByteArray("#define x_width 010\n#define x_height 2\nstatic char x_bits[] = {\n  0x01, 0x02 };\n"), "xbm"},
+        {"xbm width given twice, 8 and 16", FIF_XBM,
+         QByteArray("#define x_width 8\n#define x_height 2\n#define y_width 16\nstatic char x_bits[] = {\n  0x01, 0x02 };\n"),
+         "xbm"},
+        {"xbm width of 0x10", FIF_XBM,
+         QByteArray("#define x_width 0x10\n#define x_height 2\nstatic char x_bits[] = {\n  0x01, 0x02, 0x03, 0x04 };\n"),
+         "xbm"},
         {"tif of 16 x 16 pixels in a tile of 65536 x 65536", FIF_TIFF, tiledTiff(16, 16, 65536, 65536, 16), "tif"},
         {"tif of 16 x 16 pixels in a tile of 2048 x 1024", FIF_TIFF, tiledTiff(16, 16, 2048, 1024, 16), "tif"},
     };
@@ -219,6 +229,8 @@ TEST(DeclaredDataCheckTest, SoundFilesOfTheSameKindsPassAndRead)
         {"bmp 4 x 4 x 24 bits", FIF_BMP, bmpImage(4, 4, 24, 48), "bmp"},
         {"bmp top-down 4 x 4", FIF_BMP, bmpImage(4, -4, 24, 48), "bmp"},
         {"ilbm 16 x 4 x 8 planes", FIF_IFF, ilbmImage(16, 4, 8, 2 * 8 * 4), "iff"},
+        {"xbm 10 x 2", FIF_XBM,
+         QByteArray("#define x_width 10\n#define x_height 2\nstatic char x_bits[] = {\n  0x01, 0x02, 0x03, 0x04 };\n"), "xbm"},
         {"tif of 16 x 16 pixels in one tile", FIF_TIFF, tiledTiff(16, 16, 16, 16, 256), "tif"},
         {"tif of 10 x 10 pixels in a tile of 1024 x 1024", FIF_TIFF, tiledTiff(10, 10, 1024, 1024, 1 << 20), "tif"},
     };
