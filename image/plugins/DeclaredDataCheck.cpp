@@ -500,7 +500,7 @@ std::uint64_t gifLargestFrame(FileBytes& bytes)
 // planes (planar configuration 2), its samples must be at least 8 bits (a
 // missing tag means 1 bit and contiguous planes); its tiles must be no
 // larger than the image rounded up to whole tiles of 16 x 16 pixels, or a
-// tile of 1024 x 1024 pixels. The first occurrence of a tag counts.
+// tile of 1024 x 1024 pixels. A tag given twice must give one value.
 bool tiffFirstImageIsSound(FileBytes& bytes)
 {
     const int first = bytes.at(0);
@@ -541,12 +541,17 @@ bool tiffFirstImageIsSound(FileBytes& bytes)
             || !bytes.number(entry + 4, bigTiff ? 8 : 4, big, valueCount))
             break; // a cut directory: the decoder's own reads tell it
         for (std::size_t t = 0; t < std::size(tags); ++t) {
-            if (tag == tags[t] && !seen[t]) {
-                seen[t] = true;
-                std::uint64_t value = 0;
-                if (firstValue(entry, type, valueCount, value))
-                    values[t] = value;
-            }
+            if (tag != tags[t])
+                continue;
+            std::uint64_t value = values[t];
+            if (!firstValue(entry, type, valueCount, value))
+                value = t == 2 || t == 3 ? 1 : 0; // as if the tag were missing
+            // A tag given twice must say the same both times: which one
+            // libtiff keeps is not for this check to guess.
+            if (seen[t] && value != values[t])
+                return false;
+            seen[t] = true;
+            values[t] = value;
         }
     }
     const auto [width, length, bitsPerSample, planar, tileWidth, tileLength] =

@@ -135,13 +135,17 @@ QByteArray j2kStream(std::uint32_t width, std::uint32_t height)
 
 // A grey TIFF of 8-bit samples, `width` x `length` pixels in one tile of
 // `tileWidth` x `tileLength` holding `tileBytes`.
+// A second tile width, when given, follows the first.
 QByteArray tiledTiff(std::uint32_t width, std::uint32_t length, std::uint32_t tileWidth, std::uint32_t tileLength,
-                     qsizetype tileBytes)
+                     qsizetype tileBytes, std::uint32_t secondTileWidth = 0)
 {
-    const std::vector<std::tuple<std::uint16_t, std::uint16_t, std::uint32_t>> tags = {
+    std::vector<std::tuple<std::uint16_t, std::uint16_t, std::uint32_t>> tags = {
         {256, 4, width},      {257, 4, length},     {258, 3, 8},   {259, 3, 1}, {262, 3, 1},
         {277, 3, 1},          {284, 3, 1},          {322, 4, tileWidth}, {323, 4, tileLength},
-        {324, 4, 8 + 2 + 11 * 12 + 4}, {325, 4, std::uint32_t(tileBytes)}};
+        {324, 4, 0}, {325, 4, std::uint32_t(tileBytes)}};
+    if (secondTileWidth)
+        tags.insert(tags.begin() + 8, {322, 4, secondTileWidth});
+    std::get<2>(tags[tags.size() - 2]) = std::uint32_t(8 + 2 + tags.size() * 12 + 4);
     QByteArray bytes = QByteArray("II") + le16(42) + le32(8) + le16(std::uint16_t(tags.size()));
     for (const auto& [tag, type, value] : tags)
         bytes += le16(tag) + le16(type) + le32(1) + (type == 3 ? le16(std::uint16_t(value)) + le16(0) : le32(value));
@@ -188,6 +192,7 @@ TEST(DeclaredDataCheckTest, FilesThatDoNotHoldWhatTheirHeadersDeclareAreRefused)
          "xbm"},
         {"tif of 16 x 16 pixels in a tile of 65536 x 65536", FIF_TIFF, tiledTiff(16, 16, 65536, 65536, 16), "tif"},
         {"tif of 16 x 16 pixels in a tile of 2048 x 1024", FIF_TIFF, tiledTiff(16, 16, 2048, 1024, 16), "tif"},
+        {"tif whose tile width is given twice, 16 and 65536", FIF_TIFF, tiledTiff(16, 16, 16, 65536, 16, 65536), "tif"},
     };
     for (const Case& c : hostile) {
         QBuffer buffer;
