@@ -771,23 +771,55 @@ bool sgiHoldsItsRows(FileBytes& bytes)
     return true;
 }
 
-// Wireless bitmap: type 0, a header byte, width and height as multi-byte
-// integers of seven bits a byte, then the rows of a bit a pixel.
-bool wbmpHoldsItsRows(FileBytes& bytes)
+// Wireless bitmap: a type of 0 and a header byte, as FreeImage reads them:
+// the type a multi-byte integer (seven bits a byte, the top bit telling
+// another byte follows), the header byte followed, when its top bit is
+// set, by extension fields (each a byte, with a multi-byte integer or with
+// parameters of the sizes it gives behind it, as long as their top bit is
+// set); then width and height as multi-byte integers, which FreeImage cuts
+// to 16 bits: larger ones are refused, not wrapped. The position of the
+// rows is left in `at`.
+bool wbmpHeader(FileBytes& bytes, std::uint64_t& width, std::uint64_t& height, std::uint64_t& at)
 {
-    std::uint64_t at = 2, sides[2] = {0, 0};
-    for (std::uint64_t& side : sides) {
+    at = 0;
+    const auto multiByte = [&bytes, &at](std::uint64_t& value) {
+        value = 0;
         for (int count = 0;; ++count) {
             const int c = bytes.at(at++);
-            if (c < 0 || count == 4)
-                return false;
-            side = side << 7 | std::uint64_t(c & 0x7F);
+            if (c < 0 || count == 3)
+                return false; // three bytes hold more than 16 bits
+            value = value << 7 | std::uint64_t(c & 0x7F);
             if (!(c & 0x80))
-                break;
+                return true;
         }
+    };
+    std::uint64_t type = 0;
+    if (!multiByte(type) || type != 0)
+        return false;
+    const int fixed = bytes.at(at++);
+    if (fixed < 0)
+        return false;
+    for (int extension = fixed; extension & 0x80;) {
+        extension = bytes.at(at++);
+        if (extension < 0)
+            return false;
+        std::uint64_t ignored = 0;
+        if ((extension & 0x60) == 0x00 && !multiByte(ignored))
+            return false;
+        if ((extension & 0x60) == 0x60)
+            at += std::uint64_t((extension & 0x70) >> 4) + std::uint64_t(extension & 0x0F);
     }
-    const std::uint64_t rowBytes = (sides[0] + 7) / 8;
-    return rowBytes == 0 || sides[1] <= (bytes.size() - std::min(bytes.size(), at)) / rowBytes;
+    return multiByte(width) && multiByte(height) && width <= 0xFFFF && height <= 0xFFFF;
+}
+
+// Its rows, of a bit a pixel, must be in the file.
+bool wbmpHoldsItsRows(FileBytes& bytes)
+{
+    std::uint64_t width = 0, height = 0, at = 0;
+    if (!wbmpHeader(bytes, width, height, at))
+        return false;
+    const std::uint64_t rowBytes = (width + 7) / 8;
+    return rowBytes == 0 || height <= (bytes.size() - std::min(bytes.size(), at)) / rowBytes;
 }
 
 // DirectDraw surface: behind the 128-byte header the first image, in
@@ -1068,6 +1100,15 @@ bool jpeg2000ImageSize(QIODevice* device, std::uint64_t& width, std::uint64_t& h
         return false;
     DeclaredData::FileBytes bytes(device);
     return DeclaredData::jpeg2000Size(bytes, width, height, components);
+}
+
+bool wbmpSize(QIODevice* device, std::uint64_t& width, std::uint64_t& height)
+{
+    if (!device || device->isSequential())
+        return false;
+    DeclaredData::FileBytes bytes(device);
+    std::uint64_t at = 0;
+    return DeclaredData::wbmpHeader(bytes, width, height, at);
 }
 
 std::uint64_t gifLargestFramePixels(QIODevice* device)

@@ -53,6 +53,12 @@ std::uint64_t gifLargestFramePixels(QIODevice* device);
 /// body. The device is put back where it was.
 bool iffPictureSize(QIODevice* device, std::uint64_t& width, std::uint64_t& height, std::uint64_t& bitsPerPixel);
 
+/// The sides of a wireless bitmap read from the device's position, read as
+/// FreeImage reads them (behind its extension headers); false when the
+/// header is cut or a side does not fit the 16 bits FreeImage keeps of it.
+/// The device is put back where it was.
+bool wbmpSize(QIODevice* device, std::uint64_t& width, std::uint64_t& height);
+
 /// The pixels of the largest image a MNG or JNG stream read from the
 /// device's position declares (in its PNG and JNG headers, and in the
 /// frame of the JPEG data of a JNG image) and the most bits a pixel they

@@ -322,22 +322,11 @@ bool declaredSizeWithinLimits(FREE_IMAGE_FORMAT fif, QIODevice* device)
         bytesPerPixel = std::max<std::uint64_t>(4, std::uint64_t(b[11] ? b[11] : 1) * (b[3] == 2 ? 2 : 1));
         bitmapBits = 8 * bytesPerPixel;
         break;
-    case FIF_WBMP: { // type, fixed header, then two multi-byte integers
-        qsizetype at = 2;
-        for (std::uint64_t* value : {&width, &height}) {
-            int bytes = 0;
-            while (true) {
-                if (at >= n || ++bytes > 4)
-                    return bytes <= 4; // a cut header is left to the decoder
-                const std::uint8_t c = b[at++];
-                *value = *value << 7 | (c & 0x7F);
-                if (!(c & 0x80))
-                    break;
-            }
-        }
+    case FIF_WBMP: // sides behind the type and the extension headers
+        if (!wbmpSize(device, width, height))
+            return false;
         bitmapBits = 1;
         break;
-    }
     case FIF_IFF: // the bitmap header, among chunks that lie in the file
         if (!iffPictureSize(device, width, height, bitmapBits))
             return false;

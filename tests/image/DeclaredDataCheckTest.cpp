@@ -174,6 +174,12 @@ TEST(DeclaredDataCheckTest, FilesThatDoNotHoldWhatTheirHeadersDeclareAreRefused)
         {"sgi run-length rows past the end", FIF_SGI, sgiImage(4, 4, 1, true, 0x7FFFFFF0, 4), "sgi"},
         {"sgi run-length table past the end", FIF_SGI, sgiImage(4, 4000, 3, true, 600, 0).left(1024), "sgi"},
         {"wbmp 127 x 127 in 16 bytes", FIF_WBMP, wbmpImage(127, 127, 16), "wbmp"},
+        // Found by fuzzing: behind its extension header, 57984 x 26624
+        // pixels (184 MiB) in 10 bytes.
+        {"wbmp whose extension header comes before its sides", FIF_WBMP,
+         QByteArray::fromHex("00FE0B00FFC500FFC1D0"), "wbmp"},
+        {"wbmp width of 2^16 + 5: FreeImage keeps 5", FIF_WBMP,
+         QByteArray::fromHex("0000" "848005" "02") + QByteArray(4, '\x55'), "wbmp"},
         {"dds dxt1 4096 x 4096 in 16 bytes", FIF_DDS, ddsImage(4096, 4096, "DXT1", 16), "dds"},
         {"dds bgra 4096 x 4096 in 16 bytes", FIF_DDS, ddsImage(4096, 4096, nullptr, 16), "dds"},
         {"bmp 4096 x 4096 x 24 bits in 16 bytes", FIF_BMP, bmpImage(4096, 4096, 24, 16), "bmp"},
@@ -229,6 +235,8 @@ TEST(DeclaredDataCheckTest, SoundFilesOfTheSameKindsPassAndRead)
         {"sgi 4 x 4 run-length rows sharing their run", FIF_SGI,
          sgiImage(4, 4, 1, true, 512 + 32, 0) + QByteArray::fromHex("045500"), "sgi"},
         {"wbmp 16 x 4", FIF_WBMP, wbmpImage(16, 4, 8), "wbmp"},
+        {"wbmp 16 x 4 behind extension headers", FIF_WBMP,
+         QByteArray::fromHex("00" "80" "8001" "62" "0102030405060708" "1004") + QByteArray(8, '\x55'), "wbmp"},
         {"dds dxt1 8 x 8", FIF_DDS, ddsImage(8, 8, "DXT1", 32), "dds"},
         {"dds bgra 4 x 4", FIF_DDS, ddsImage(4, 4, nullptr, 64), "dds"},
         {"bmp 4 x 4 x 24 bits", FIF_BMP, bmpImage(4, 4, 24, 48), "bmp"},
