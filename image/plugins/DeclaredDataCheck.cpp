@@ -911,14 +911,24 @@ bool iffChunksAreSound(FileBytes& bytes, IffPicture& picture)
         std::uint64_t name = 0, length = 0;
         if (!bytes.number(at, 4, true, name) || !bytes.number(at + 4, 4, true, length) || length > end - at - 8)
             return false;
-        if (name == 0x424D4844 && !picture.headerFound) { // BMHD
-            picture.headerFound = length >= 20 && bytes.number(at + 8, 2, true, picture.width)
-                                  && bytes.number(at + 10, 2, true, picture.height)
-                                  && bytes.number(at + 16, 1, true, picture.planes)
-                                  && bytes.number(at + 17, 1, true, picture.masking)
-                                  && bytes.number(at + 18, 1, true, picture.compression);
-            if (!picture.headerFound)
+        if (name == 0x424D4844) { // BMHD
+            // FreeImage takes the last of several: they must agree.
+            IffPicture header;
+            if (length < 20 || !bytes.number(at + 8, 2, true, header.width)
+                || !bytes.number(at + 10, 2, true, header.height) || !bytes.number(at + 16, 1, true, header.planes)
+                || !bytes.number(at + 17, 1, true, header.masking)
+                || !bytes.number(at + 18, 1, true, header.compression))
                 return false;
+            if (picture.headerFound
+                && std::tie(header.width, header.height, header.planes, header.masking, header.compression)
+                       != std::tie(picture.width, picture.height, picture.planes, picture.masking, picture.compression))
+                return false;
+            picture.width = header.width;
+            picture.height = header.height;
+            picture.planes = header.planes;
+            picture.masking = header.masking;
+            picture.compression = header.compression;
+            picture.headerFound = true;
         } else if (name == 0x424F4459 && !picture.bodyFound) { // BODY
             picture.bodyFound = true;
             picture.bodyLength = length;

@@ -86,16 +86,18 @@ QByteArray bmpImage(std::int32_t width, std::int32_t height, std::uint16_t depth
 }
 
 // An ILBM picture: bitmap header, body of `bodyBytes` (declared as
-// `declaredBody` when given).
+// `declaredBody` when given), with chunks put before and after the header.
 QByteArray ilbmImage(std::uint16_t width, std::uint16_t height, std::uint8_t planes, qsizetype bodyBytes,
-                std::uint32_t declaredBody = 0)
+                std::uint32_t declaredBody = 0, const QByteArray& beforeHeader = {},
+                const QByteArray& afterHeader = {})
 {
     const QByteArray header = be16(width) + be16(height) + be16(0) + be16(0) + char(planes) + QByteArray(3, '\0')
                               + be16(0) + QByteArray::fromHex("0101") + be16(width) + be16(height);
     QByteArray palette;
     for (int i = 0; i < 256; ++i)
         palette += QByteArray(3, char(i));
-    const QByteArray form = QByteArray("ILBM") + "BMHD" + be32(std::uint32_t(header.size())) + header + "CMAP"
+    const QByteArray form = QByteArray("ILBM") + beforeHeader + "BMHD" + be32(std::uint32_t(header.size())) + header
+                            + afterHeader + "CMAP"
                             + be32(768) + palette + "BODY"
                             + be32(declaredBody ? declaredBody : std::uint32_t(bodyBytes)) + QByteArray(bodyBytes, '\x0F');
     return QByteArray("FORM") + be32(std::uint32_t(form.size())) + form;
@@ -186,6 +188,14 @@ TEST(DeclaredDataCheckTest, FilesThatDoNotHoldWhatTheirHeadersDeclareAreRefused)
         {"bmp top-down 4096 x 4096 in 16 bytes", FIF_BMP, bmpImage(4096, -4096, 24, 16), "bmp"},
         {"ilbm 30000 x 30000 x 24 planes in a body of 16 bytes", FIF_IFF, ilbmImage(30000, 30000, 24, 16), "iff"},
         {"ilbm body declared past the end", FIF_IFF, ilbmImage(64, 48, 8, 16, 0x7FFFFFF0), "iff"},
+        // FreeImage takes the last of two bitmap headers.
+        {"ilbm of a 16 x 4 header, then one of 20000 x 20000", FIF_IFF,
+         ilbmImage(16, 4, 8, 64, 0, {},
+                   QByteArray("BMHD") + be32(20) + be16(20000) + be16(20000) + be32(0) + QByteArray::fromHex("08000000")
+                       + be16(0) + QByteArray::fromHex("0101") + be16(16) + be16(4)), "iff"},
+        // An odd chunk without its pad byte: FreeImage's reader loops for ever.
+        {"ilbm whose odd chunk lacks its pad byte", FIF_IFF,
+         ilbmImage(16, 4, 8, 64, 0, QByteArray("ANNO") + be32(3) + "abc"), "iff"},
         // FreeImage reads the sides as decimal numbers, and reads the bytes
         // of the bitmap for ever at the end of a file that holds fewer.
         {"xbm width of 010: ten to FreeImage, two bytes a row", FIF_XBM,
@@ -242,6 +252,8 @@ TEST(DeclaredDataCheckTest, SoundFilesOfTheSameKindsPassAndRead)
         {"bmp 4 x 4 x 24 bits", FIF_BMP, bmpImage(4, 4, 24, 48), "bmp"},
         {"bmp top-down 4 x 4", FIF_BMP, bmpImage(4, -4, 24, 48), "bmp"},
         {"ilbm 16 x 4 x 8 planes", FIF_IFF, ilbmImage(16, 4, 8, 2 * 8 * 4), "iff"},
+        {"ilbm with an odd chunk and its pad byte", FIF_IFF,
+         ilbmImage(16, 4, 8, 2 * 8 * 4, 0, QByteArray("ANNO") + be32(3) + QByteArray("abc\0", 4)), "iff"},
         {"xbm 10 x 2", FIF_XBM,
          QByteArray("#define x_width 10\n#define x_height 2\nstatic char x_bits[] = {\n  0x01, 0x02, 0x03, 0x04 };\n"), "xbm"},
         {"tif of 16 x 16 pixels in one tile", FIF_TIFF, tiledTiff(16, 16, 16, 16, 256), "tif"},
