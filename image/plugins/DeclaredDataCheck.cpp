@@ -742,21 +742,17 @@ bool sunRasterHoldsItsRows(FileBytes& bytes)
 // every row's offset and length. The rows must lie in the file.
 bool sgiHoldsItsRows(FileBytes& bytes)
 {
-    std::uint64_t storage = 0, sampleBytes = 0, dimension = 0, width = 0, height = 0, channels = 0;
+    std::uint64_t storage = 0, sampleBytes = 0, width = 0, height = 0, channels = 0;
     if (!bytes.number(2, 1, true, storage) || !bytes.number(3, 1, true, sampleBytes)
-        || !bytes.number(4, 2, true, dimension) || !bytes.number(6, 2, true, width)
+        || !bytes.number(6, 2, true, width)
         || !bytes.number(8, 2, true, height) || !bytes.number(10, 2, true, channels))
         return false;
     const std::uint64_t size = bytes.size();
     if (size < 512)
         return false;
-    // Bitmaps of one row, and images of one channel, whatever the header
-    // gives for the sizes they do not use.
-    if (dimension < 2)
-        height = 1;
-    if (dimension < 3)
-        channels = 1;
-    const std::uint64_t rows = height * channels;
+    // The sizes as given, whatever the dimension says (a sound file of one
+    // row or one channel gives 1 for the sizes it does not use).
+    const std::uint64_t rows = std::max<std::uint64_t>(height, 1) * std::max<std::uint64_t>(channels, 1);
     const std::uint64_t rowBytes = width * std::max<std::uint64_t>(sampleBytes, 1);
     if (storage == 0)
         return rowBytes == 0 || rows <= (size - 512) / rowBytes;
