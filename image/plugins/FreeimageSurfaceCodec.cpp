@@ -601,7 +601,8 @@ bool FreeimageSurfaceCodec::read(std::shared_ptr<Surface>& surface, SurfaceCodec
     BitmapPtr dib;
     {
         const auto lock = context->lockForFormat(fif);
-        if ((fif == FIF_EXR && !exrHeaderFitsFile(device)) || !declaredSizeWithinLimits(fif, device)
+        if ((fif == FIF_EXR && !exrHeaderFitsFile(device, bitmapLimitFor(fif, device)))
+            || !declaredSizeWithinLimits(fif, device)
             || !fileHoldsDeclaredData(fif, device))
             return false;
         if (!headerWithinLimits(fif, io, device))
