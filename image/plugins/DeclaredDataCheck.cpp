@@ -577,8 +577,9 @@ bool tiffFirstImageIsSound(FileBytes& bytes)
 // small one or one its PNM reader writes past. The header's numbers (two for
 // bitmaps and float maps, three with the largest value otherwise) must have
 // at most nine significant digits; anything before a number that is not a
-// digit is skipped as FreeImage skips it, "#" comments to the end of their
-// line (the float map's scale, a number with a point, is not read here).
+// digit is skipped as FreeImage skips it, "#" comments up to the next line
+// feed (a carriage return does not end them) (the float map's scale, a
+// number with a point, is not read here).
 // Behind them the samples must be in the file: the binary kinds hold
 // their rows whole, the text kinds at least a character a sample.
 bool pnmHoldsItsSamples(FileBytes& bytes)
@@ -593,8 +594,8 @@ bool pnmHoldsItsSamples(FileBytes& bytes)
     for (int n = 0; n < count; ++n) {
         int c = bytes.at(at);
         while (c >= 0 && (c < '0' || c > '9')) {
-            if (c == '#') {
-                while (c >= 0 && c != '\n' && c != '\r')
+            if (c == '#') { // to the end of the line: FreeImage knows no other end than '\n'
+                while (c >= 0 && c != '\n')
                     c = bytes.at(++at);
             }
             c = bytes.at(++at);

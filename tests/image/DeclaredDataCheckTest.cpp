@@ -168,6 +168,10 @@ TEST(DeclaredDataCheckTest, FilesThatDoNotHoldWhatTheirHeadersDeclareAreRefused)
         {"hdr without its size line", FIF_HDR, QByteArray("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n"), "hdr"},
         {"pfm width of 2^32 + 2: wraps to 2", FIF_PFM, QByteArray("Pf\n4294967298 1\n-1.0\n") + QByteArray(8, '\0'), "pfm"},
         {"pfm 4000 x 4000 floats in 64 bytes", FIF_PFM, QByteArray("PF\n4000 4000\n-1.0\n") + QByteArray(64, '\0'), "pfm"},
+        // Found by fuzzing: FreeImage's comment runs to the line feed, past a
+        // carriage return, so its sides are 40000 x 40000 (200 MB of bits).
+        {"pbm whose comment holds a carriage return before other sides", FIF_PBM,
+         QByteArray("P1\n# x\r1 1\n40000 40000\n0 1 0 1\n"), "pbm"},
         {"ppm 4000 x 4000 in 64 bytes", FIF_PPMRAW, QByteArray("P6\n4000 4000\n255\n") + QByteArray(64, '\0'), "ppm"},
         {"ras 30000 x 30000 x 24 bits in 16 bytes", FIF_RAS, sunRasterImage(30000, 30000, 24, 1, 16), "ras"},
         {"ras row of 2^32 bits: FreeImage's row length wraps to 0", FIF_RAS, sunRasterImage(1u << 27, 1, 32, 1, 16), "ras"},
@@ -239,6 +243,8 @@ TEST(DeclaredDataCheckTest, SoundFilesOfTheSameKindsPassAndRead)
          QByteArray("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 2 +X 8\n")
              + QByteArray::fromHex("02020008" "8840" "8840" "8840" "8880").repeated(2), "hdr"},
         {"pfm 2 x 2", FIF_PFM, QByteArray("Pf\n2 2\n-1.0\n") + QByteArray(16, '\0'), "pfm"},
+        {"pbm 2 x 2 behind a comment holding a carriage return", FIF_PBM,
+         QByteArray("P1\n# a comment\r with a carriage return\n2 2\n0 1 1 0\n"), "pbm"},
         {"ppm 2 x 2", FIF_PPMRAW, QByteArray("P6\n2 2\n255\n") + QByteArray(12, '\x20'), "ppm"},
         {"ras 4 x 4 x 24 bits", FIF_RAS, sunRasterImage(4, 4, 24, 1, 48), "ras"},
         {"sgi 4 x 4 x 3 verbatim", FIF_SGI, sgiImage(4, 4, 3, false, 0, 48), "sgi"},
