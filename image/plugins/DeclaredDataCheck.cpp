@@ -902,7 +902,9 @@ bool iffChunksAreSound(FileBytes& bytes, IffPicture& picture)
         || !bytes.number(8, 4, true, kind))
         return false;
     picture.chunky = kind == 0x50424D20; // "PBM "
-    const std::uint64_t end = std::min(bytes.size(), 8 + formLength);
+    // To the end of the file, whatever the FORM's length says: a chunk
+    // behind it must not hold another bitmap header than the one checked.
+    const std::uint64_t end = bytes.size();
     std::uint64_t at = 12;
     while (at + 8 <= end) {
         std::uint64_t name = 0, length = 0;
