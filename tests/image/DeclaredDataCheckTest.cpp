@@ -197,6 +197,9 @@ TEST(DeclaredDataCheckTest, FilesThatDoNotHoldWhatTheirHeadersDeclareAreRefused)
          ilbmImage(16, 4, 8, 64, 0, {},
                    QByteArray("BMHD") + be32(20) + be16(20000) + be16(20000) + be32(0) + QByteArray::fromHex("08000000")
                        + be16(0) + QByteArray::fromHex("0101") + be16(16) + be16(4)), "iff"},
+        {"ilbm followed, past its FORM, by a header of 20000 x 20000", FIF_IFF,
+         ilbmImage(16, 4, 8, 64) + "BMHD" + be32(20) + be16(20000) + be16(20000) + be32(0)
+             + QByteArray::fromHex("08000000") + be16(0) + QByteArray::fromHex("0101") + be16(16) + be16(4), "iff"},
         // An odd chunk without its pad byte: FreeImage's reader loops for ever.
         {"ilbm whose odd chunk lacks its pad byte", FIF_IFF,
          ilbmImage(16, 4, 8, 64, 0, QByteArray("ANNO") + be32(3) + "abc"), "iff"},
