@@ -451,6 +451,11 @@ std::uint64_t SevenZipChainDecoder::decoded() const
     return d->ready;
 }
 
+std::uint64_t SevenZipChainDecoder::unpacked() const
+{
+    return std::max(d->decoded, d->ready);
+}
+
 std::uint64_t SevenZipChainDecoder::size() const
 {
     return d->unpackSize;

@@ -614,12 +614,12 @@ bool SevenZipDatabase::isSupported(const Folder& folder)
     return SevenZipFolderDecoder::supports(folder);
 }
 
-bool SevenZipDatabase::read(SevenZipSource& source, std::uint64_t memoryLimit)
+bool SevenZipDatabase::read(SevenZipSource& source, std::uint64_t memoryLimit, HeaderUnpack& unpack)
 {
     clear();
     bool ok = false;
     try {
-        ok = readFrom(source, memoryLimit);
+        ok = readFrom(source, memoryLimit, unpack);
     } catch (const std::bad_alloc&) {
         ok = false;
     }
@@ -628,7 +628,7 @@ bool SevenZipDatabase::read(SevenZipSource& source, std::uint64_t memoryLimit)
     return ok;
 }
 
-bool SevenZipDatabase::readFrom(SevenZipSource& source, std::uint64_t memoryLimit)
+bool SevenZipDatabase::readFrom(SevenZipSource& source, std::uint64_t memoryLimit, HeaderUnpack& unpack)
 {
     using namespace SevenZipHeaderIds;
     {
@@ -677,8 +677,19 @@ bool SevenZipDatabase::readFrom(SevenZipSource& source, std::uint64_t memoryLimi
             const Folder& folder = info.folders.front();
             if (!isSupported(folder))
                 return false;
+            // The header is weighed by the size it declares before any of
+            // it is unpacked: a few KiB of LZMA can declare, and deliver, a
+            // GiB of header. (The decoder weighs it against the memory
+            // limit and against what its packed bytes can give.)
+            const std::uint64_t declared = folder.unpackSize();
+            if (unpack.budget != 0 && (unpack.unpacked > unpack.budget || declared > unpack.budget - unpack.unpacked)) {
+                unpack.exhausted = true;
+                return false;
+            }
             SevenZipFolderDecoder decoder(source, folder, offsets, info.packSizes, memoryLimit);
-            if (!decoder.decodeAll())
+            const bool decoded = decoder.decodeAll();
+            unpack.unpacked += decoded ? decoder.decoded() : decoder.unpacked();
+            if (!decoded)
                 return false;
             header = decoder.takeAll();
         }

@@ -36,8 +36,6 @@ public:
         entriesPerFolder.clear();
         names.clear();
         database.clear();
-        unpacked = 0;
-        budgetExhausted = false;
     }
 
     /// The kept decoder of the folder, or null; a found one becomes the most
@@ -160,7 +158,15 @@ bool SevenZipReader::open()
             return false;
         d->openedDevice = true;
     }
-    bool ok = d->source.bind(d->device) && d->database.read(d->source, d->memoryLimit);
+    // The unpack budget counts from here, the header included: a budget
+    // set before `open` bounds what the header may unpack to.
+    d->unpacked = 0;
+    d->budgetExhausted = false;
+    SevenZipDatabase::HeaderUnpack header;
+    header.budget = d->unpackBudget;
+    bool ok = d->source.bind(d->device) && d->database.read(d->source, d->memoryLimit, header);
+    d->unpacked = header.unpacked;
+    d->budgetExhausted = header.exhausted;
     if (ok) {
         try {
             const auto count = static_cast<quint32>(d->database.entries.size());
@@ -294,7 +300,10 @@ bool SevenZipReader::readEntryHead(quint32 index, quint64 length, QByteArray& by
         d->makeRoomFor(end);
     }
     const bool decodedOk = last ? decoder->decodeAll() : decoder->decodeTo(end);
-    d->unpacked += decoder->decoded() > before ? decoder->decoded() - before : 0;
+    // A read that fails is charged what it unpacked all the same: a folder
+    // that fails near its end must not be unpacked again and again free.
+    const std::uint64_t after = decodedOk ? decoder->decoded() : decoder->unpacked();
+    d->unpacked += after > before ? after - before : 0;
     if (!decodedOk
         || (whole && entry->crcDefined && Crc32::of(decoder->data() + entry->offset, entry->size) != entry->crc)) {
         d->dropDecoder(entry->folder);

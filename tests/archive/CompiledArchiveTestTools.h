@@ -31,6 +31,14 @@ QByteArray sevenZip(const Entries& entries);
 // the entries of a folder are unpacked together, in order, up to the one
 // read. Entries must not be empty.
 QByteArray solidSevenZip(const QList<Entries>& folders);
+// A 7z container of the entries, stored, whose header is followed by
+// `padding` zero bytes and LZMA-packed with them: a small archive whose
+// header declares, and unpacks to, more than `padding` bytes, and reads as
+// the entries all the same.
+QByteArray sevenZipWithPaddedHeader(const Entries& entries, qsizetype padding);
+// A 7z container whose header is `size` zero bytes, LZMA-packed: it does not
+// read, and a reader that unpacks the header finds that out only after.
+QByteArray sevenZipWithHeaderOfZeros(qsizetype size);
 // Writes the bytes to the file; false on error.
 bool writeBytes(const QString& path, const QByteArray& bytes);
 

@@ -316,3 +316,56 @@ TEST(HostileArchiveTest, OneBudgetBoundsTheBytesAnImportHolds)
     EXPECT_EQ(found, 1);
     EXPECT_LE(archive.heldBytes(), budget);
 }
+
+TEST(HostileArchiveTest, AHeaderIsWeighedByItsDeclaredSizeBeforeItIsUnpacked)
+{
+    // A header padded with 4 MiB of zeros: a few KiB of LZMA that unpack to
+    // a header of more than 4 MiB, which reads as the entries all the same.
+    const qsizetype padding = qsizetype(4) << 20;
+    QByteArray bytes = sevenZipWithPaddedHeader(libraryArchiveEntries(77, noiseLibraryGraphs()), padding);
+    ASSERT_FALSE(bytes.isEmpty());
+    ASSERT_LT(bytes.size(), 20000);
+    const quint64 noBound = 0;
+    struct Case
+    {
+        const char* name;
+        quint64 memoryLimit;
+        quint64 budget; // set before open
+        bool opens;
+        bool budgetExhausted;
+        bool unpacksTheHeader;
+    };
+    const QList<Case> cases = {
+        {"12 without a budget the header is unpacked", Ptv::Archive::SevenZipReader::DefaultMemoryLimit, noBound,
+         true, false, true},
+        {"13 a budget that holds the header", Ptv::Archive::SevenZipReader::DefaultMemoryLimit, quint64(8) << 20,
+         true, false, true},
+        {"14 a budget below the header's declared size", Ptv::Archive::SevenZipReader::DefaultMemoryLimit,
+         quint64(1) << 20, false, true, false},
+        {"15 a memory limit below the header's declared size", quint64(1) << 20, noBound, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QBuffer device(&bytes);
+        MVXARArchive archive(&device);
+        Ptv::Archive::SevenZipReader& reader = archive.reader();
+        reader.setMemoryLimit(c.memoryLimit);
+        reader.setUnpackBudget(c.budget);
+        ASSERT_EQ(archive.open(), c.opens);
+        EXPECT_EQ(reader.isUnpackBudgetExhausted(), c.budgetExhausted);
+        if (c.unpacksTheHeader) {
+            EXPECT_GT(reader.unpackedBytes(), quint64(padding));
+        } else {
+            EXPECT_EQ(reader.unpackedBytes(), 0u); // refused before any of it was unpacked
+        }
+        if (c.budget != noBound) {
+            EXPECT_LE(reader.unpackedBytes(), c.budget);
+        }
+        if (c.opens) {
+            ASSERT_EQ(archive.getDocumentCount(), 1);
+            MVXARDocument::AssemblyList assemblies;
+            EXPECT_TRUE(archive.getDocument(0).readAssemblies(assemblies));
+            EXPECT_EQ(assemblies.size(), 1);
+        }
+    }
+}
