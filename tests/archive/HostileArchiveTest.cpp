@@ -7,6 +7,7 @@
 #include "archive/MVXASMDocumentReader.h"
 #include "archive/SevenZipReader.h"
 
+#include "ArchiveTestTools.h"
 #include "CompiledArchiveTestTools.h"
 
 #include "core/Msg.h"
@@ -177,6 +178,50 @@ TEST(HostileArchiveTest, TheTableOfEntriesStaysWithinTheMemoryLimit)
             quint32 count = 0;
             ASSERT_TRUE(reader.getEntryCount(count));
             EXPECT_EQ(count, 4000u);
+        }
+    }
+}
+
+TEST(HostileArchiveTest, TheTablesOfStreamsStayWithinTheMemoryLimit)
+{
+    // Plain headers of 20,000 streams, a byte or so each: 20,000 packed
+    // streams of 0 bytes, or one empty folder split into 20,000 streams,
+    // and no entries. Each stream takes far more memory than its byte.
+    const quint64 streams = 20000;
+    QByteArray packs("\x01\x04\x06\x00", 4);
+    ArchiveTestTools::appendSevenZipNumber(packs, streams);
+    packs += '\x09' + QByteArray(qsizetype(streams), '\0') + QByteArray(3, '\0');
+    QByteArray split("\x01\x04\x06\x00\x01\x09\x00\x00" // one packed stream of 0 bytes
+                     "\x07\x0B\x01\x00\x01\x01\x00\x0C\x00\x00" // one stored folder of 0 bytes
+                     "\x08\x0D",
+                     20);
+    ArchiveTestTools::appendSevenZipNumber(split, streams);
+    split += '\x09' + QByteArray(qsizetype(streams - 1), '\0') + QByteArray(4, '\0');
+    struct Case
+    {
+        const char* name;
+        QByteArray header;
+        quint64 memoryLimit;
+        bool opens;
+    };
+    const QList<Case> cases = {
+        {"16 a table of packed streams beyond the memory limit", packs, 128 * 1024, false},
+        {"17 the same table within the memory limit", packs, Ptv::Archive::SevenZipReader::DefaultMemoryLimit, true},
+        {"18 a table of a folder's streams beyond the memory limit", split, 128 * 1024, false},
+        {"19 the same table within the memory limit", split, Ptv::Archive::SevenZipReader::DefaultMemoryLimit, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray bytes = ArchiveTestTools::craftSevenZip(QByteArray(), c.header);
+        ASSERT_LT(bytes.size(), 32 * 1024);
+        QBuffer device(&bytes);
+        Ptv::Archive::SevenZipReader reader(&device);
+        reader.setMemoryLimit(c.memoryLimit);
+        EXPECT_EQ(reader.open(), c.opens);
+        if (c.opens) {
+            quint32 count = 1;
+            ASSERT_TRUE(reader.getEntryCount(count));
+            EXPECT_EQ(count, 0u);
         }
     }
 }
