@@ -50,6 +50,8 @@ public:
     std::uint64_t decoded() const;
     /// The bytes unpacked so far, those of a call that failed included.
     std::uint64_t unpacked() const;
+    /// The memory the decoder holds: its buffers and its decoders' tables.
+    std::uint64_t memory() const;
     std::uint64_t unpackSize() const;
 
     /// The whole unpacked folder, handed over without a copy; the decoder

@@ -62,13 +62,14 @@ public:
     }
 
     /// Drops the least recently used decoders other than the last one until
-    /// theirs and `wanted` bytes of the last fit within the memory limit.
+    /// the memory they hold and `wanted` bytes of the last fit within the
+    /// memory limit.
     void makeRoomFor(std::uint64_t wanted)
     {
         for (;;) {
             std::uint64_t held = 0;
             for (std::size_t i = 0; i + 1 < cache.size(); ++i)
-                held += cache[i].decoder->decoded();
+                held += cache[i].decoder->memory();
             if (cache.size() < 2 || (held <= memoryLimit && wanted <= memoryLimit - held))
                 return;
             cache.erase(cache.begin());

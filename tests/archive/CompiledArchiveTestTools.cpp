@@ -163,6 +163,12 @@ QByteArray sevenZipWithHeaderOfZeros(qsizetype size)
 
 QByteArray solidSevenZip(const QList<Entries>& folders)
 {
+    return solidSevenZip(folders, nullptr);
+}
+
+QByteArray solidSevenZip(const QList<Entries>& folders, const Ptv::Archive::LzmaBlob::Options* lzma)
+{
+    using Ptv::Archive::LzmaBlob;
     using Ptv::Archive::SevenZipWriter;
     std::string packed;
     std::string header("\x01\x04\x06", 3); // header, streams, pack info
@@ -170,21 +176,31 @@ QByteArray solidSevenZip(const QList<Entries>& folders)
     SevenZipWriter::writeNumber(header, static_cast<quint64>(folders.size()));
     header += '\x09';
     std::vector<quint64> folderSizes;
+    std::string coders;
     for (const Entries& entries : folders) {
-        quint64 size = 0;
+        std::string bytes;
         for (const auto& entry : entries) {
-            packed.append(entry.second.constData(), static_cast<std::size_t>(entry.second.size()));
-            size += static_cast<quint64>(entry.second.size());
+            bytes.append(entry.second.constData(), static_cast<std::size_t>(entry.second.size()));
         }
-        folderSizes.push_back(size);
-        SevenZipWriter::writeNumber(header, size); // stored: packed as unpacked
+        folderSizes.push_back(bytes.size());
+        if (lzma == nullptr) {
+            coders += std::string("\x01\x01\x00", 3); // one coder: copy
+        } else {
+            std::string stream;
+            LzmaBlob::StringSink sink(stream);
+            unsigned char properties[LzmaBlob::PropertiesSize] = {};
+            LzmaBlob::compressBuffer(LzmaBlob::Kind::Raw, sink, properties, bytes.data(), bytes.size(), *lzma);
+            bytes = stream;
+            coders += std::string("\x01\x23\x03\x01\x01\x05", 6); // one coder: LZMA
+            coders.append(reinterpret_cast<const char*>(properties), sizeof properties);
+        }
+        packed += bytes;
+        SevenZipWriter::writeNumber(header, bytes.size());
     }
     header += std::string("\x00\x07\x0B", 3); // end of pack info; folders
     SevenZipWriter::writeNumber(header, static_cast<quint64>(folders.size()));
     header += '\x00';
-    for (qsizetype i = 0; i < folders.size(); ++i) {
-        header += std::string("\x01\x01\x00", 3); // one coder: copy
-    }
+    header += coders;
     header += '\x0C';
     for (const quint64 size : folderSizes) {
         SevenZipWriter::writeNumber(header, size);

@@ -2,6 +2,8 @@
 // descriptions and 7z containers of them.
 #pragma once
 
+#include "archive/LzmaBlob.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -31,6 +33,8 @@ QByteArray sevenZip(const Entries& entries);
 // the entries of a folder are unpacked together, in order, up to the one
 // read. Entries must not be empty.
 QByteArray solidSevenZip(const QList<Entries>& folders);
+// The same, each folder one LZMA stream with these settings.
+QByteArray solidSevenZip(const QList<Entries>& folders, const Ptv::Archive::LzmaBlob::Options* lzma);
 // A 7z container of the entries, stored, whose header is followed by
 // `padding` zero bytes and LZMA-packed with them: a small archive whose
 // header declares, and unpacks to, more than `padding` bytes, and reads as

@@ -5,6 +5,7 @@
 #include "archive/MVXARDocument.h"
 #include "archive/MVXASMDocument.h"
 #include "archive/MVXASMDocumentReader.h"
+#include "archive/LzmaBlob.h"
 #include "archive/SevenZipReader.h"
 
 #include "ArchiveTestTools.h"
@@ -20,6 +21,7 @@
 #include <QSet>
 
 #include <memory>
+#include <vector>
 
 using namespace CompiledArchiveTestTools;
 using Ptv::MVXDataControl::MVXARArchive;
@@ -224,6 +226,46 @@ TEST(HostileArchiveTest, TheTablesOfStreamsStayWithinTheMemoryLimit)
             EXPECT_EQ(count, 0u);
         }
     }
+}
+
+TEST(HostileArchiveTest, TheFoldersTheReaderKeepsStayWithinTheMemoryLimit)
+{
+    // 48 folders of two small entries each, LZMA with the largest literal
+    // context (tables of 6 MiB for each decoder). Reading the head of each
+    // first entry keeps its folder for the second; within a limit of
+    // 32 MiB only a few can be kept, so a second round unpacks them again.
+    const int folders = 48;
+    QList<Entries> solid;
+    for (int i = 0; i < folders; ++i) {
+        const QString root = QStringLiteral("f%1/").arg(i);
+        solid.append({{root + "a", descriptionXml(quint32(i + 1), QString())}, {root + "b", QByteArray(100, 'b')}});
+    }
+    Ptv::Archive::LzmaBlob::Options options;
+    options.literalContextBits = 8;
+    options.literalPositionBits = 4;
+    QByteArray bytes = solidSevenZip(solid, &options);
+    ASSERT_LT(bytes.size(), 64 * 1024);
+    QBuffer device(&bytes);
+    Ptv::Archive::SevenZipReader reader(&device);
+    reader.setMemoryLimit(quint64(32) << 20);
+    ASSERT_TRUE(reader.open());
+    const quint64 header = reader.unpackedBytes();
+    const qsizetype head = 16;
+    std::vector<quint64> unpacked;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < folders; ++i) {
+            SCOPED_TRACE(i);
+            quint32 index = 0;
+            ASSERT_TRUE(reader.findEntry(QStringLiteral("f%1/a").arg(i), index));
+            QByteArray read;
+            ASSERT_TRUE(reader.readEntryHead(index, head, read));
+            EXPECT_EQ(read, solid[i][0].second.left(head));
+        }
+        unpacked.push_back(reader.unpackedBytes());
+    }
+    EXPECT_EQ(unpacked[0] - header, quint64(folders * head));
+    // Every folder was let go before it came round again.
+    EXPECT_EQ(unpacked[1] - unpacked[0], unpacked[0] - header);
 }
 
 TEST(HostileArchiveTest, DocumentsReadInTurnFromTwoFoldersUnpackThemOnceOrWithinTheBudget)
