@@ -17,10 +17,10 @@
 # Two modes:
 # - CI (the default; test.sh runs it): every target replays all of its
 #   seeds once, then explores a fixed number of mutated inputs (the counts
-#   below, about 50 s of one core each under AddressSanitizer) with a fixed
-#   libFuzzer seed, its seeds given in a fixed order (sorted by path, then
-#   by size) and Qt's hash seed fixed (QT_HASH_SEED=0), without any time
-#   bound. The replay is deterministic and alone decides the verdict: a
+#   below, under a minute of one core each) with a fixed libFuzzer seed,
+#   its seeds given in a fixed order (sorted by path, then by size) and
+#   Qt's hash seed fixed (QT_HASH_SEED=0), without any time bound. The
+#   replay is deterministic and alone decides the verdict: a
 #   seed that crashes, leaks, hangs beyond the time-out or breaks a check
 #   fails the run. What the exploration finds is printed with its
 #   reproducer but does not fail the run, because the inputs it reaches
@@ -123,9 +123,10 @@ if ! fuzz_toolchain; then
   exit 0
 fi
 
-# Mutated inputs each target explores in CI mode, after its replay: about
-# 50 s of one core each under AddressSanitizer (measured with two targets
-# at a time on two cores), so that the eight take about 4 minutes on two.
+# Mutated inputs each target explores in CI mode, after its replay: 20 to
+# 60 s of one core each under AddressSanitizer (measured two targets at a
+# time on two cores of a busy machine), so that the eight take 2 to 4
+# minutes on two cores, no more than the minute each they had before.
 declare -A explore_runs=(
   [fuzz_package_reader]=25000
   [fuzz_graph_controllers]=14000
