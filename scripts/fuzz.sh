@@ -20,9 +20,9 @@
 #   below, under a minute of one core each) with a fixed libFuzzer seed,
 #   its seeds given in a fixed order (sorted by path, then by size) and
 #   Qt's hash seed fixed (QT_HASH_SEED=0), without any time bound. The
-#   replay is deterministic and alone decides the verdict: a
-#   seed that crashes, leaks, hangs beyond the time-out or breaks a check
-#   fails the run. What the exploration finds is printed with its
+#   replay is deterministic and alone decides the verdict: a seed that
+#   crashes, leaks, hangs beyond the time-out or breaks a check fails the
+#   run. What the exploration finds is printed with its
 #   reproducer but does not fail the run, because the inputs it reaches
 #   still differ from machine to machine (threads, and containers ordered
 #   by address); add a reproducer to fuzz/seeds/<target>/ once it is mended
