@@ -29,6 +29,7 @@ class ResourceListener;
 namespace ProgramCommand {
 
 class EditJournal;
+class OutputLock;
 
 /// What `--connect-image` asks for one graph input: the image file and the
 /// settings of its resource and nodes.
@@ -169,6 +170,9 @@ private:
     void rollBackInput();
 
     std::unique_ptr<EditJournal> m_journal;
+    /// With `output-merge`, the lock of the output file, from its reading
+    /// to its save.
+    std::unique_ptr<OutputLock> m_mergeLock;
     QString m_currentInputPath;
     /// Set when undoing an input's edits failed: no further input is
     /// processed in this run.
