@@ -208,7 +208,7 @@ ProcessedPackage Editor_Impl::processSelectedGraph(const QString& inputPath, con
             throw KestruneSingleProcessingError(
                 QStringLiteral("Could not create an instance of graph \"%1\".").arg(inputGraph->getGraphUrl()));
         processInstanceOutputs(inputGraph, instance);
-        processImageConnectionsToInstance(processImageConnections(result), instance);
+        processImageConnectionsToInstance(processImageConnections(result, instance), instance);
         processInputConnectionsToInstance(inputGraph->getInputsController(), instance);
         processAndExposeInstanceParameters(inputGraph->getInputsController(), instance);
         copyInstancePresets(inputGraph);
