@@ -73,6 +73,7 @@ bool PackageExportJob::exportToFolder(const QString& packagePath, const QString&
     m_takenFiles.clear();
     m_problems.clear();
     m_problemSet.clear();
+    m_written.clear();
     m_listings = UdimFolderListings();
     m_collected.clear();
     m_undoneAsIncomplete = false;
@@ -84,6 +85,7 @@ bool PackageExportJob::exportToFolder(const QString& packagePath, const QString&
     // Paths are compared in resolved form: a target reached through a link
     // is the folder the link leads to.
     const QString folder = exportFolderOf(packagePath, targetFolder);
+    m_folder = folder;
     const auto sourceInside = [&folder](const QString& source) {
         if (!ExportFolder::contains(folder, ExportFolder::resolvedPath(source)))
             return false;
@@ -397,7 +399,9 @@ bool PackageExportJob::copyEntry(const ExportEntry& entry, const QStringList& pr
                 preserved.setAlias(name, aliasFolder);
         }
         const bool written = makeTargetFolder() && writePackage(*package, destinationPath, preserved, m_filePathMgr);
-        if (!written)
+        if (written)
+            addWritten(destinationPath);
+        else
             addProblem(sourcePath);
         return written;
     }
@@ -426,6 +430,7 @@ bool PackageExportJob::copyEntry(const ExportEntry& entry, const QStringList& pr
             addProblem(from);
             return false;
         }
+        addWritten(to);
     }
     return true;
 }
@@ -439,6 +444,11 @@ Ptv::MVXData::Content::Package* PackageExportJob::readPackage(const QString& pat
                     nullptr, PackageReader::NoBackup);
     if (!package && !report->children().isEmpty())
         Ptv::Core::Log::logMsg(exporterCategory, *report);
+    // A read that worked may still have dropped content (model graphs) or
+    // left it unconverted: the copy is what was read, so the user hears of
+    // it, once per file.
+    if (package && !(m_readReported && m_readReported(ExportEntry::absoluteCleaned(path))))
+        Ptv::Core::Log::logMsgWarnings(exporterCategory, *report);
     return package;
 }
 
@@ -475,6 +485,11 @@ bool PackageExportJob::isUnderPreservedAlias(const QString& path, const QStringL
             return true;
     }
     return false;
+}
+
+void PackageExportJob::addWritten(const QString& file)
+{
+    m_written.append(QDir(m_folder).relativeFilePath(ExportEntry::absoluteCleaned(file)));
 }
 
 void PackageExportJob::addProblem(const QString& text)

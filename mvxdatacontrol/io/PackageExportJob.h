@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -68,9 +69,19 @@ public:
     bool exportToFolder(const QString& packagePath, const QString& targetFolder,
                         const QStringList& preservedAliases, QString* exportFolder = nullptr);
 
+    /// The files the last export wrote, as paths relative to its export
+    /// folder, in the order written (the folder's marker file is not one
+    /// of them).
+    const QStringList& writtenFiles() const { return m_written; }
+
     /// The referenced files that are missing from a finished export (missing
     /// sources, unreadable packages, failed copies), one text each.
     const QStringList& problems() const { return m_problems; }
+
+    /// Files whose reading was reported already (loaded by the caller): the
+    /// warnings of their reads here are not shown again. Without it every
+    /// read's warnings are shown.
+    void setReadReported(std::function<bool(const QString& path)> reported) { m_readReported = std::move(reported); }
 
     /// Whether an export with files missing is kept (the default).
     void setKeepIncomplete(bool keep) { m_keepIncomplete = keep; }
@@ -103,6 +114,7 @@ private:
     std::unique_ptr<Ptv::MVXData::Content::Package> takePackage(const QString& path);
     bool isUnderPreservedAlias(const QString& path, const QStringList& preservedAliases) const;
     void addProblem(const QString& text);
+    void addWritten(const QString& file);
 
     void setProgressMessage(const QString& text);
     void setProgressValue(int value);
@@ -115,6 +127,7 @@ private:
     Ptv::Core::ProgressTask* m_progressTask;
     QString m_packageName;
     bool m_keepIncomplete = true;
+    std::function<bool(const QString& path)> m_readReported;
     bool m_undoneAsIncomplete = false;
 
     // Working data of one export: every entry by source file path, and the
@@ -123,6 +136,8 @@ private:
     QHash<QString, QString> m_takenFiles;
     QStringList m_problems;
     QSet<QString> m_problemSet;
+    QString m_folder;
+    QStringList m_written;
     // The source folders of tiled files, each listed once per export (the
     // sources are not written to).
     UdimFolderListings m_listings;

@@ -304,6 +304,46 @@ TEST_F(ExportCommand, BuildsA7zArchiveThat7ZipAndLibarchiveRead)
     EXPECT_EQ(names, expectedEntries);
 }
 
+// Dependencies and bitmaps whose names begin with a dot are exported like
+// any other file, and the archive holds exactly what a folder export
+// holds, its marker excepted: the archived package names no file the
+// archive lacks.
+TEST_F(ExportCommand, AnArchiveHoldsTheFilesWhoseNamesBeginWithADot)
+{
+    write("in/.base.mvx", packageXml("base", {}, {{"dust", ".dust.png", ""}}));
+    write("in/.dust.png", "dust");
+    write("in/textures/.grain.png", "hidden grain");
+    write("in/dotted.mvx", packageXml("dotted", {{".base.mvx", 51}}, {{"grain", "textures/.grain.png", ""}}));
+
+    const ProgramRun folder = run({"export", "in/dotted.mvx", "--output-path", "folder"});
+    ASSERT_EQ(folder.exitCode, 0) << ::testing::PrintToString(folder);
+    QStringList exported = filesBelow(path("folder/dotted"));
+    exported.removeAll(QStringLiteral(".kestrune-export"));
+    EXPECT_EQ(exported, (QStringList{"dependencies/.base.mvx", "dependencies/.dust.png", "dependencies/.grain.png",
+                                     "dotted.mvx"}));
+
+    const ProgramRun archived = run({"export", "in/dotted.mvx", "--output-path", "out", "--build-archive"});
+    ASSERT_EQ(archived.exitCode, 0) << ::testing::PrintToString(archived);
+    const QStringList written = filesBelow(path("out"));
+    ASSERT_EQ(written.size(), 1) << written.join(", ").toStdString();
+    QList<ArchiveTestTools::ReadEntry> entries;
+    QString error;
+    ASSERT_TRUE(ArchiveTestTools::readWithLibarchive(path("out/" + written.first()), entries, &error))
+        << error.toStdString();
+    QStringList names;
+    for (const auto& entry : entries) {
+        if (entry.isDirectory)
+            continue;
+        names.append(entry.path);
+        EXPECT_EQ(entry.bytes, TestSupport::readFile(path("folder/" + entry.path))) << entry.path.toStdString();
+    }
+    names.sort();
+    QStringList expected;
+    for (const QString& file : exported)
+        expected.append(QStringLiteral("dotted/") + file);
+    EXPECT_EQ(names, expected);
+}
+
 TEST_F(ExportCommand, PreservedAliasesAreNeitherCopiedNorRedirected)
 {
     write("shared/base.mvx", packageXml("base"));
