@@ -45,6 +45,8 @@ cases=(
   "parameter_edit drive-by-input 1000"
   "parameter_edit build-controllers 1000"
   "bulk_commands instantiate 400"
+  "bulk_commands instantiate-value-inputs 4000 15"
+  "bulk_commands export-chain 1500 15"
   "bulk_commands load-instances 4000"
   "bulk_commands export-udim 100"
   "bulk_commands insert-presets 4000"

@@ -100,13 +100,10 @@ bool PackageExportJob::exportToFolder(const QString& packagePath, const QString&
 
     // Everything is read before the output is touched.
     Cache cache;
-    if (!collectDependencies(root.get(), root, cache))
+    if (!collectDependencies(root.get(), cache))
         return false;
 
-    QList<ExportEntry::SPtr> ordered;
-    QSet<QString> listed;
-    QSet<QString> stack;
-    orderEntries(root, ordered, listed, stack);
+    const QList<ExportEntry::SPtr> ordered = orderEntries(root);
     for (const ExportEntry::SPtr& entry : std::as_const(ordered)) {
         if (entry != root && !isUnderPreservedAlias(entry->sourceFilePath(), preservedAliases)
             && sourceInside(entry->sourceFilePath()))
@@ -207,14 +204,14 @@ QStringList PackageExportJob::plannedFiles(const QList<ExportEntry::SPtr>& order
     return files;
 }
 
-bool PackageExportJob::collectDependencies(ExportEntry* current, const ExportEntry::SPtr& root, Cache& cache)
+bool PackageExportJob::readReferences(ExportEntry* entry, Cache& cache, QStringList& references)
 {
-    const QString path = current->sourceFilePath();
+    const QString path = entry->sourceFilePath();
     auto cached = cache.constFind(path);
     if (cached == cache.constEnd()) {
-        QStringList references;
+        QStringList found;
         if (path.endsWith(QStringLiteral(".mvx"))) {
-            setProgressMessage(QStringLiteral("Get dependencies of '%1'").arg(current->sourceFileName()));
+            setProgressMessage(QStringLiteral("Get dependencies of '%1'").arg(entry->sourceFileName()));
             std::unique_ptr<Ptv::MVXData::Content::Package> package(readPackage(path));
             if (!package) {
                 setProgressMessage(QString());
@@ -231,17 +228,44 @@ bool PackageExportJob::collectDependencies(ExportEntry* current, const ExportEnt
                 const QString absolute = ExportEntry::absoluteCleaned(text);
                 if (!seen.contains(absolute)) {
                     seen.insert(absolute);
-                    references.append(absolute);
+                    found.append(absolute);
                 }
             }
             setProgressMessage(QString());
             m_collected[path] = std::move(package);
         }
-        cached = cache.insert(path, references);
+        cached = cache.insert(path, found);
     }
+    references = cached.value();
+    return true;
+}
 
-    const QStringList references = cached.value();
-    for (const QString& reference : references) {
+bool PackageExportJob::collectDependencies(ExportEntry* root, Cache& cache)
+{
+    // Depth first, each file's references in their order, as deep as the
+    // chain of packages goes: a work list, not a recursion per level. Every
+    // source file gets one entry, made when it is first found; found again
+    // (a shared file, a cycle back to a package being collected), it is
+    // only linked.
+    struct Frame
+    {
+        ExportEntry* entry;
+        QStringList references;
+        qsizetype next = 0;
+    };
+    std::vector<Frame> stack;
+    QStringList references;
+    if (!readReferences(root, cache, references))
+        return false;
+    stack.push_back({root, references});
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.next >= top.references.size()) {
+            stack.pop_back();
+            continue;
+        }
+        ExportEntry* current = top.entry;
+        const QString reference = top.references.at(top.next++);
         if (const ExportEntry::SPtr existing = findEntry(reference)) {
             current->addChild(existing);
             continue;
@@ -250,16 +274,11 @@ bool PackageExportJob::collectDependencies(ExportEntry* current, const ExportEnt
         m_entries.insert(entry->sourceFilePath(), entry);
         if (current->addChild(entry))
             entry->owner = current;
-
-        bool cycle = false;
-        for (const ExportEntry* owner = entry->owner; owner; owner = owner->owner) {
-            if (owner->sourceFilePath() == reference) {
-                cycle = true;
-                break;
-            }
-        }
-        if (!cycle && !collectDependencies(entry.get(), root, cache))
+        if (!readReferences(entry.get(), cache, references)) {
             addProblem(entry->sourceFilePath());
+            continue;
+        }
+        stack.push_back({entry.get(), references});
     }
     return true;
 }
@@ -271,38 +290,66 @@ ExportEntry::SPtr PackageExportJob::findEntry(const QString& path) const
     return m_entries.value(path);
 }
 
-void PackageExportJob::orderEntries(const ExportEntry::SPtr& entry, QList<ExportEntry::SPtr>& list,
-                                    QSet<QString>& listed, QSet<QString>& stack) const
+QList<ExportEntry::SPtr> PackageExportJob::orderEntries(const ExportEntry::SPtr& root) const
 {
-    const QString path = entry->sourceFilePath();
-    if (stack.contains(path))
-        return; // a cycle
-    stack.insert(path);
-    if (!listed.contains(path)) {
-        for (const ExportEntry::SPtr& child : std::as_const(entry->children))
-            orderEntries(child, list, listed, stack);
-        if (!listed.contains(path)) {
-            listed.insert(path);
-            list.append(entry);
+    // Every entry after the entries it refers to (a cycle is cut where it
+    // closes), each once: a work list, as deep as the chain goes.
+    struct Frame
+    {
+        ExportEntry::SPtr entry;
+        qsizetype next = 0;
+    };
+    QList<ExportEntry::SPtr> list;
+    QSet<QString> listed;
+    QSet<QString> onPath;
+    std::vector<Frame> stack;
+    stack.push_back({root});
+    onPath.insert(root->sourceFilePath());
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.next < top.entry->children.size()) {
+            const ExportEntry::SPtr child = top.entry->children.at(top.next++);
+            const QString path = child->sourceFilePath();
+            if (onPath.contains(path) || listed.contains(path))
+                continue;
+            onPath.insert(path);
+            stack.push_back({child});
+            continue;
         }
+        const QString path = top.entry->sourceFilePath();
+        listed.insert(path);
+        list.append(top.entry);
+        onPath.remove(path);
+        stack.pop_back();
     }
-    stack.remove(path);
+    return list;
 }
 
 void PackageExportJob::assignDestination(ExportEntry* entry, const QString& targetFolder)
 {
-    if (!entry->destination.isEmpty())
-        return;
-
-    const QString sourcePath = entry->sourceFilePath();
-    QString base;
-    if (QFileInfo(QFileInfo(sourcePath).path()).fileName().endsWith(QStringLiteral(".resources")) && entry->owner) {
-        if (entry->owner->destination.isEmpty())
-            assignDestination(entry->owner, targetFolder);
-        base = entry->owner->resourcesFolder();
-    } else {
-        base = QDir(targetFolder).absolutePath();
+    // A file of a ".resources" folder goes into its owner's resources
+    // folder, so the owner is placed first, and its owner before it: the
+    // chain is walked up once, then placed from its top down.
+    std::vector<ExportEntry*> chain;
+    for (ExportEntry* next = entry; next && next->destination.isEmpty();) {
+        chain.push_back(next);
+        next = isInResourcesFolder(*next) ? next->owner : nullptr;
     }
+    for (auto placed = chain.rbegin(); placed != chain.rend(); ++placed)
+        assignOneDestination(*placed, targetFolder);
+}
+
+bool PackageExportJob::isInResourcesFolder(const ExportEntry& entry)
+{
+    return entry.owner
+        && QFileInfo(QFileInfo(entry.sourceFilePath()).path()).fileName().endsWith(QStringLiteral(".resources"));
+}
+
+void PackageExportJob::assignOneDestination(ExportEntry* entry, const QString& targetFolder)
+{
+    const QString sourcePath = entry->sourceFilePath();
+    const QString base = isInResourcesFolder(*entry) ? entry->owner->resourcesFolder()
+                                                     : QDir(targetFolder).absolutePath();
 
     const QString fileName = entry->sourceFileName();
     QString candidate = base + QLatin1Char('/') + fileName;

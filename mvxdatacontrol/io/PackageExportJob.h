@@ -92,11 +92,21 @@ public:
 private:
     using Cache = QHash<QString, QStringList>;
 
-    bool collectDependencies(ExportEntry* current, const ExportEntry::SPtr& root, Cache& cache);
+    /// Finds every file the root refers to, through every package it
+    /// reaches; false when the root itself cannot be read.
+    bool collectDependencies(ExportEntry* root, Cache& cache);
+    /// The files a source refers to (read once per source); false when the
+    /// package cannot be read.
+    bool readReferences(ExportEntry* entry, Cache& cache, QStringList& references);
     ExportEntry::SPtr findEntry(const QString& path) const;
-    void orderEntries(const ExportEntry::SPtr& entry, QList<ExportEntry::SPtr>& list, QSet<QString>& listed,
-                      QSet<QString>& stack) const;
+    /// Every entry reached from the root, each after those it refers to.
+    QList<ExportEntry::SPtr> orderEntries(const ExportEntry::SPtr& root) const;
+    /// Places the entry (and first the owners whose resources folder it
+    /// goes into).
     void assignDestination(ExportEntry* entry, const QString& targetFolder);
+    void assignOneDestination(ExportEntry* entry, const QString& targetFolder);
+    /// Whether the entry's file lies in a ".resources" folder of its owner.
+    static bool isInResourcesFolder(const ExportEntry& entry);
     bool findDestinationClash(const QString& source, const QString& candidate);
     QStringList destinationFiles(const QString& source, const QString& destination);
     bool copyEntry(const ExportEntry& entry, const QStringList& preservedAliases, const ExportFolder& folder);
