@@ -52,8 +52,18 @@ PackageExportJob::PackageExportJob(const Ptv::Core::UrlAliases& aliases,
 
 PackageExportJob::~PackageExportJob()
 {
+    releaseEntries();
     if (m_progressTask)
         m_progressTask->setMessage(m_savedMessage);
+}
+
+void PackageExportJob::releaseEntries()
+{
+    // Entries hold their children: packages that refer to each other (a
+    // cycle) would keep each other alive.
+    for (const ExportEntry::SPtr& entry : std::as_const(m_entries))
+        entry->children.clear();
+    m_entries.clear();
 }
 
 QString PackageExportJob::exportFolderOf(const QString& packagePath, const QString& targetFolder)
@@ -69,7 +79,7 @@ QString PackageExportJob::exportFolderOf(const QString& packagePath, const QStri
 bool PackageExportJob::exportToFolder(const QString& packagePath, const QString& targetFolder,
                                       const QStringList& preservedAliases, QString* exportFolder)
 {
-    m_entries.clear();
+    releaseEntries();
     m_takenFiles.clear();
     m_problems.clear();
     m_problemSet.clear();

@@ -125,6 +125,8 @@ private:
     bool isUnderPreservedAlias(const QString& path, const QStringList& preservedAliases) const;
     void addProblem(const QString& text);
     void addWritten(const QString& file);
+    /// Drops the entries of the last export and the links between them.
+    void releaseEntries();
 
     void setProgressMessage(const QString& text);
     void setProgressValue(int value);

@@ -65,6 +65,12 @@ QStringList folderLayout(QStringList files = expectedLayout)
     return files;
 }
 
+// Whether the path lies in the folder, both cleaned.
+bool ExportFolderContains(const QString& folder, const QString& path)
+{
+    return QDir::cleanPath(path).startsWith(QDir::cleanPath(folder) + QLatin1Char('/'));
+}
+
 // The relative paths a marker lists.
 QStringList markerList(const QString& folder)
 {
@@ -342,6 +348,31 @@ TEST_F(ExportCommand, AnArchiveHoldsTheFilesWhoseNamesBeginWithADot)
     for (const QString& file : exported)
         expected.append(QStringLiteral("dotted/") + file);
     EXPECT_EQ(names, expected);
+}
+
+// Dependencies shared by two packages and a cycle back to the exported
+// package: each file is copied once, and every copy names files of the
+// export.
+TEST_F(ExportCommand, ASharedDependencyAndACycleAreExportedOnce)
+{
+    write("in/graph/top.mvx", packageXml("top", {{"left.mvx", 61}, {"right.mvx", 62}}));
+    write("in/graph/left.mvx", packageXml("left", {{"base.mvx", 63}}));
+    write("in/graph/right.mvx", packageXml("right", {{"base.mvx", 63}}));
+    write("in/graph/base.mvx", packageXml("base", {{"top.mvx", 64}}));
+    const ProgramRun result = run({"export", "in/graph/top.mvx", "--output-path", "out"});
+    ASSERT_EQ(result.exitCode, 0) << ::testing::PrintToString(result);
+    EXPECT_EQ(filesBelow(path("out/top")),
+              folderLayout({"dependencies/base.mvx", "dependencies/left.mvx", "dependencies/right.mvx", "top.mvx"}));
+    for (const QString& copy : {QStringLiteral("top.mvx"), QStringLiteral("dependencies/left.mvx"),
+                                QStringLiteral("dependencies/right.mvx"), QStringLiteral("dependencies/base.mvx")}) {
+        const QString file = path("out/top/" + copy);
+        for (const QString& named : values(readText(file), "filename")) {
+            EXPECT_TRUE(QFileInfo::exists(QFileInfo(file).dir().filePath(named)))
+                << copy.toStdString() << " names " << named.toStdString();
+            EXPECT_TRUE(ExportFolderContains(path("out/top"), QFileInfo(file).dir().filePath(named)))
+                << copy.toStdString() << " names " << named.toStdString();
+        }
+    }
 }
 
 TEST_F(ExportCommand, PreservedAliasesAreNeitherCopiedNorRedirected)
