@@ -22,7 +22,7 @@ bool writeArchiveFromFiles(const QStringList& folders, const QString& archivePat
     return SevenZipWriter::writeFile(kExportCompressionThreshold, archivePath, files);
 }
 
-bool writeArchiveFromFiles(const QList<ArchiveFolder>& folders, const QString& archivePath,
+bool writeArchiveOfFiles(const QList<ArchiveFolder>& folders, const QString& archivePath,
                            Ptv::Core::ProgressTask* progress)
 {
     SevenZipWriter::SourceFiles files;

@@ -30,7 +30,7 @@ struct ArchiveFolder
 
 /// The same with the files of each folder given instead of listed: exactly
 /// those go into the archive, in the order given, hidden ones included.
-bool writeArchiveFromFiles(const QList<ArchiveFolder>& folders, const QString& archivePath,
+bool writeArchiveOfFiles(const QList<ArchiveFolder>& folders, const QString& archivePath,
                            Ptv::Core::ProgressTask* progress);
 
 } // namespace Ptv::Archive

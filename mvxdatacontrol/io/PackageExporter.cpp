@@ -152,7 +152,7 @@ bool PackageExporter::buildArchive(const QString& workingFolder, const QList<Res
         m_progressTask->setMessage(QStringLiteral("Build Archive '%1' ...").arg(name));
 
     const QString workingArchive = QDir(workingFolder).absoluteFilePath(name);
-    if (!Ptv::Archive::writeArchiveFromFiles(folders, workingArchive, m_progressTask)) {
+    if (!Ptv::Archive::writeArchiveOfFiles(folders, workingArchive, m_progressTask)) {
         Ptv::Core::Log::error(kPackageExporterCategory, QStringLiteral("Fail to write archive %1").arg(workingArchive));
         return false;
     }
