@@ -337,6 +337,25 @@ TEST_F(FormatUpdateCommand, ContentRemovedOrLeftUnconvertedIsNamedOnStandardErro
     EXPECT_EQ(named, (QStringList{QStringLiteral("[WARNING][Kestrune]   'scatter'"),
                                   QStringLiteral("[WARNING][Kestrune]   'spread'")}));
 
+    // An export reads its dependencies itself: the warnings of a package
+    // the loading read already come once; with --no-dependency the export's
+    // own reading shows them.
+    write("textures/wood.png", "wood");
+    write("mesh.fbx", "mesh");
+    write("user.mvx", QByteArray(AppTest::packageXml(QStringLiteral("user"), {{QStringLiteral("model.mvx"), 77}})
+                                     .toUtf8()));
+    for (const bool withDependencies : {true, false}) {
+        SCOPED_TRACE(withDependencies);
+        QStringList arguments{"export", "user.mvx", "--output-path", withDependencies ? "with" : "without"};
+        if (!withDependencies)
+            arguments.append("--no-dependency");
+        const ProgramRun exported = run(arguments);
+        ASSERT_EQ(exported.exitCode, 0) << ::testing::PrintToString(exported);
+        EXPECT_EQ(exported.err.count(QStringLiteral("WARNING: The following Vessium model graphs have been removed:")), 1)
+            << ::testing::PrintToString(exported);
+        EXPECT_EQ(exported.err.count(QStringLiteral("   'scatter'")), 1) << ::testing::PrintToString(exported);
+    }
+
     // A 'scene' option of a value type no updater converts is kept as it
     // stands, and said so.
     QByteArray bytes;
