@@ -51,20 +51,29 @@ bool ModuleMgr::removeModule(const std::shared_ptr<Module>& module)
 {
     if (m_announcingRemoved != 0 || !module)
         return false;
-    const auto it = m_modules.find(module->getName());
-    if (it == m_modules.end())
-        return false;
+    auto it = m_modules.find(module->getName());
+    if (it == m_modules.end()) {
+        // A module loaded from a file is stored under the name made from
+        // the file, which its own name may differ from.
+        it = std::find_if(m_modules.begin(), m_modules.end(),
+                          [&module](const auto& entry) { return entry.second == module; });
+        if (it == m_modules.end())
+            return false;
+    }
     // The stored module is the one that leaves, whichever object of its
     // name was given.
-    removeStored({it->second});
+    removeStored({{it->first, it->second}});
     return true;
 }
 
-void ModuleMgr::removeStored(const std::vector<std::shared_ptr<Module>>& modules)
+void ModuleMgr::removeStored(const std::vector<StoredModule>& modules)
 {
-    for (const std::shared_ptr<Module>& module : modules) {
-        const auto isStored = [this, &module] {
-            const auto it = m_modules.find(module->getName());
+    for (const StoredModule& stored : modules) {
+        const std::string& key = stored.first;
+        const std::shared_ptr<Module>& module = stored.second;
+        // By the key it is stored under, which need not be its own name.
+        const auto isStored = [this, &key, &module] {
+            const auto it = m_modules.find(key);
             return it != m_modules.end() && it->second == module ? it : m_modules.end();
         };
         if (isStored() == m_modules.end())
@@ -153,10 +162,10 @@ bool ModuleMgr::removeSearchPath(const std::string& path)
     const std::string absolute = absolutePathForm(path);
     if (!hasSearchPath(absolute))
         return false;
-    std::vector<std::shared_ptr<Module>> under;
+    std::vector<StoredModule> under;
     for (const auto& [name, module] : m_modules) {
         if (module && isPathInside(module->getPath(), absolute))
-            under.push_back(module);
+            under.emplace_back(name, module);
     }
     removeStored(under);
     m_searchPaths.erase(std::remove(m_searchPaths.begin(), m_searchPaths.end(), absolute), m_searchPaths.end());
@@ -231,11 +240,11 @@ void ModuleMgr::unloadAllModules()
     if (m_announcingRemoved != 0)
         return;
     onUnloadAll();
-    std::vector<std::shared_ptr<Module>> modules;
+    std::vector<StoredModule> modules;
     modules.reserve(m_modules.size());
     for (const auto& [name, module] : m_modules) {
         if (module)
-            modules.push_back(module);
+            modules.emplace_back(name, module);
     }
     removeStored(modules);
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "module/Signal.h"
@@ -58,7 +59,9 @@ public:
     /// an empty name or a name already present.
     bool addModule(const std::shared_ptr<Module>& module);
     /// Announces and erases the module stored under the module's name
-    /// (which may be another object of that name); false when none is.
+    /// (which may be another object of that name), else the module itself
+    /// where it is stored under another name (one loaded from a file whose
+    /// name differs from its own); false when neither is.
     bool removeModule(const std::shared_ptr<Module>& module);
     /// The module stored under exactly `name`; empty when none.
     std::weak_ptr<Module> findModule(const std::string& name) const;
@@ -100,8 +103,13 @@ public:
     static std::string absolutePathForm(const std::string& path);
 
 private:
-    /// Announces and erases each of the modules that is still stored.
-    void removeStored(const std::vector<std::shared_ptr<Module>>& modules);
+    /// A module with the key the table holds it under (the name made from
+    /// its file when it was loaded, which its own name may differ from).
+    using StoredModule = std::pair<std::string, std::shared_ptr<Module>>;
+
+    /// Announces and erases each of the modules that is still stored under
+    /// its key.
+    void removeStored(const std::vector<StoredModule>& modules);
 
     /// Emits `moduleAdded`, counting the emission in `m_announcingAdded`.
     void announceAdded(const std::shared_ptr<Module>& module);

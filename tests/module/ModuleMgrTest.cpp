@@ -29,7 +29,8 @@ public:
         ++created;
         if (absolutePath.size() >= 4 && absolutePath.compare(absolutePath.size() - 4, 4, ".bad") == 0)
             return nullptr;
-        return std::make_shared<CustomModule>(name, absolutePath);
+        // A module file may declare a name of its own.
+        return std::make_shared<CustomModule>(ownNamePrefix + name, absolutePath);
     }
     std::vector<std::string> listModuleFiles(const std::string& directory) override
     {
@@ -42,6 +43,8 @@ public:
     void onUnloadAll() override { ++unloadHooks; }
     void reservedHook() override { ++reservedHooks; }
 
+    /// Put before the name made from the file, when not empty.
+    std::string ownNamePrefix;
     int created = 0;
     int unloadHooks = 0;
     int reservedHooks = 0;
@@ -161,6 +164,42 @@ TEST_F(ModuleMgrTest, AddRemoveAndLookups)
     EXPECT_TRUE(mgr.findModule("::m::sub").expired());
     EXPECT_FALSE(mgr.removeModule(sameName));
     EXPECT_FALSE(mgr.removeModule(nullptr));
+}
+
+TEST_F(ModuleMgrTest, ModulesWhoseOwnNameDiffersFromTheirFilesAreRemoved)
+{
+    // Stored under the name made from the file, "::a::b"; named "::own::a::b".
+    mgr.ownNamePrefix = "::own";
+    mgr.addSearchPath(root + "/lib");
+    mgr.addSearchPath(root + "/library");
+    ASSERT_EQ(mgr.getModuleCount(), 4u);
+    const std::shared_ptr<Module> b = mgr.findModule("::a::b").lock();
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->getName(), "::own::a::b");
+
+    EXPECT_TRUE(mgr.removeSearchPath(root + "/lib"));
+    for (const char* gone : {"::a::b", "::x.old::c", "::x.old::d"})
+        EXPECT_TRUE(mgr.findModule(gone).expired()) << gone;
+    EXPECT_EQ(mgr.getModuleCount(), 1u);
+    std::vector<std::string> removedNames;
+    for (const auto& m : removedModules)
+        removedNames.push_back(m->getName());
+    std::sort(removedNames.begin(), removedNames.end());
+    EXPECT_EQ(removedNames, (std::vector<std::string>{"::own::a::b", "::own::x.old::c", "::own::x.old::d"}));
+
+    // By the module object itself, and all at once.
+    const std::shared_ptr<Module> m = mgr.findModule("::m").lock();
+    ASSERT_NE(m, nullptr);
+    mgr.addSearchPath(root + "/lib");
+    ASSERT_EQ(mgr.getModuleCount(), 4u);
+    EXPECT_TRUE(mgr.removeModule(m));
+    EXPECT_TRUE(mgr.findModule("::m").expired());
+    EXPECT_FALSE(mgr.removeModule(m));
+    removedModules.clear();
+    mgr.unloadAllModules();
+    EXPECT_EQ(mgr.getModuleCount(), 0u);
+    EXPECT_EQ(removedModules.size(), 3u);
+    EXPECT_TRUE(mgr.findModule("::a::b").expired());
 }
 
 TEST_F(ModuleMgrTest, ListenersMayChangeTheManagerDuringRemovals)
