@@ -43,7 +43,7 @@ bool ModuleMgr::addModule(const std::shared_ptr<Module>& module)
 
 void ModuleMgr::announceAdded(const std::shared_ptr<Module>& module)
 {
-    const ScopedCount counting(m_announcingAdded);
+    const ScopedCount counting(m_announcingAdded, m_life);
     moduleAdded.emit(module);
 }
 
@@ -66,8 +66,9 @@ bool ModuleMgr::removeModule(const std::shared_ptr<Module>& module)
     return true;
 }
 
-void ModuleMgr::removeStored(const std::vector<StoredModule>& modules)
+bool ModuleMgr::removeStored(const std::vector<StoredModule>& modules)
 {
+    const std::weak_ptr<const void> life = m_life;
     for (const StoredModule& stored : modules) {
         const std::string& key = stored.first;
         const std::shared_ptr<Module>& module = stored.second;
@@ -79,13 +80,16 @@ void ModuleMgr::removeStored(const std::vector<StoredModule>& modules)
         if (isStored() == m_modules.end())
             continue; // gone meanwhile
         {
-            const ScopedCount counting(m_announcingRemoved);
+            const ScopedCount counting(m_announcingRemoved, m_life);
             moduleRemoved.emit(module);
         }
+        if (life.expired())
+            return false;
         const auto it = isStored();
         if (it != m_modules.end())
             m_modules.erase(it);
     }
+    return true;
 }
 
 std::weak_ptr<Module> ModuleMgr::findModule(const std::string& name) const
@@ -150,8 +154,12 @@ bool ModuleMgr::addSearchPaths(const std::vector<std::string>& paths)
         m_searchPaths.push_back(absolute);
         added.push_back(std::move(absolute));
     }
-    for (const std::string& path : added)
+    const std::weak_ptr<const void> life = m_life;
+    for (const std::string& path : added) {
         loadModulesFrom(path);
+        if (life.expired())
+            break;
+    }
     return true;
 }
 
@@ -167,7 +175,8 @@ bool ModuleMgr::removeSearchPath(const std::string& path)
         if (module && isPathInside(module->getPath(), absolute))
             under.emplace_back(name, module);
     }
-    removeStored(under);
+    if (!removeStored(under))
+        return true;
     m_searchPaths.erase(std::remove(m_searchPaths.begin(), m_searchPaths.end(), absolute), m_searchPaths.end());
     return true;
 }
@@ -180,8 +189,12 @@ bool ModuleMgr::hasSearchPath(const std::string& path) const
 
 void ModuleMgr::loadModulesFrom(const std::string& directory)
 {
-    for (const std::string& file : listModuleFiles(directory))
+    const std::weak_ptr<const void> life = m_life;
+    for (const std::string& file : listModuleFiles(directory)) {
         loadModule(file);
+        if (life.expired())
+            return;
+    }
 }
 
 std::weak_ptr<Module> ModuleMgr::loadModule(const std::string& path)

@@ -28,7 +28,8 @@ class PluginDesc;
 /// may change the manager. A listener runs under its signal's lock: from a
 /// `moduleAdded` listener additions are refused, from a `moduleRemoved`
 /// listener removals are (false, nothing changed, nothing announced)
-/// instead of re-entering the lock.
+/// instead of re-entering the lock. A listener may end the manager: the
+/// operation that announced then stops without touching it.
 class ModuleMgr
 {
 public:
@@ -108,8 +109,9 @@ private:
     using StoredModule = std::pair<std::string, std::shared_ptr<Module>>;
 
     /// Announces and erases each of the modules that is still stored under
-    /// its key.
-    void removeStored(const std::vector<StoredModule>& modules);
+    /// its key; false when a listener ended the manager (nothing of it may
+    /// be touched then).
+    bool removeStored(const std::vector<StoredModule>& modules);
 
     /// Emits `moduleAdded`, counting the emission in `m_announcingAdded`.
     void announceAdded(const std::shared_ptr<Module>& module);
@@ -119,6 +121,8 @@ private:
     /// Emissions of `moduleAdded` and `moduleRemoved` under way.
     int m_announcingAdded = 0;
     int m_announcingRemoved = 0;
+    /// Expires with the manager: what runs its listeners checks it after.
+    const std::shared_ptr<const void> m_life = std::make_shared<char>();
 };
 
 } // namespace Ptv::Module

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,72 @@ TEST_F(ModuleMgrTest, ModulesWhoseOwnNameDiffersFromTheirFilesAreRemoved)
     EXPECT_EQ(mgr.getModuleCount(), 0u);
     EXPECT_EQ(removedModules.size(), 3u);
     EXPECT_TRUE(mgr.findModule("::a::b").expired());
+}
+
+TEST_F(ModuleMgrTest, AListenerMayEndTheManager)
+{
+    // A removal listener ends the manager at the first module it hears of:
+    // the removal stops there, touching nothing of the manager.
+    for (const bool all : {false, true}) {
+        auto owned = std::make_unique<TestModuleMgr>();
+        owned->addSearchPath(root + "/lib");
+        ASSERT_EQ(owned->getModuleCount(), 3u);
+        int heard = 0;
+        auto ending = owned->moduleRemoved.connect([&](const std::shared_ptr<Module>&) {
+            ++heard;
+            owned.reset();
+        });
+        if (all)
+            owned->unloadAllModules();
+        else
+            EXPECT_TRUE(owned->removeSearchPath(root + "/lib"));
+        EXPECT_EQ(owned, nullptr);
+        EXPECT_EQ(heard, 1) << all;
+    }
+    // An addition listener ends it while a search path is loaded.
+    for (const bool several : {false, true}) {
+        auto owned = std::make_unique<TestModuleMgr>();
+        int heard = 0;
+        auto ending = owned->moduleAdded.connect([&](const std::shared_ptr<Module>&) {
+            ++heard;
+            owned.reset();
+        });
+        if (several)
+            EXPECT_TRUE(owned->addSearchPaths({root + "/lib", root + "/library"}));
+        else
+            EXPECT_TRUE(owned->addSearchPath(root + "/lib"));
+        EXPECT_EQ(owned, nullptr);
+        EXPECT_EQ(heard, 1) << several;
+    }
+    // The registry of a module's descriptions, ended by its listeners and
+    // by a walk's function.
+    for (const int step : {0, 1, 2}) {
+        auto registry = std::make_unique<PluginDescMgr>();
+        const auto kept = std::make_shared<PluginDesc>("::m::kept", "module_graph_instance");
+        if (step != 0) {
+            ASSERT_TRUE(registry->addPluginDesc(kept));
+            ASSERT_TRUE(registry->addPluginDesc(std::make_shared<PluginDesc>("::m::other", "module_graph_instance")));
+        }
+        int heard = 0;
+        const auto end = [&](const std::shared_ptr<PluginDesc>&) {
+            ++heard;
+            registry.reset();
+        };
+        auto added = registry->signalPluginDescAdded.connect(end);
+        auto removed = registry->signalPluginDescRemoved.connect(end);
+        if (step == 0) {
+            EXPECT_TRUE(registry->addPluginDesc(kept));
+        } else if (step == 1) {
+            EXPECT_TRUE(registry->removePluginDesc("::m::kept"));
+        } else {
+            registry->forAllPluginDescs([&](const std::shared_ptr<PluginDesc>& desc) {
+                end(desc);
+                return true;
+            });
+        }
+        EXPECT_EQ(registry, nullptr);
+        EXPECT_EQ(heard, 1) << step;
+    }
 }
 
 TEST_F(ModuleMgrTest, ListenersMayChangeTheManagerDuringRemovals)
