@@ -26,6 +26,8 @@ cases=(
   "module_graph all 2000"
   "module_graph rename-inputs 1000"
   "module_graph expose-one-name 1000"
+  "module_graph annotations-build 1000 15"
+  "module_graph annotations-insert 1000 15"
   "mvx_plugin_desc follow 100"
   "mdl_graph expose 500"
   "mdl_nodes dot-chain 1000"
