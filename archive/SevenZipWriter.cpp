@@ -2,6 +2,7 @@
 
 #include "archive/EncoderAdmission.h"
 #include "archive/LzmaBlob.h"
+#include "core/System.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -536,6 +537,10 @@ bool SevenZipWriter::writeDevice(int compressionThreshold, QIODevice& device, co
 
 bool SevenZipWriter::writeFile(int compressionThreshold, const QString& path, const SourceFiles& files)
 {
+    // Renamed over what stands there: never a device, a FIFO or a socket.
+    if (!Ptv::Core::System::isSaveTarget(path)) {
+        return false;
+    }
     QSaveFile file(path);
     // The archive always goes to a temporary file beside the target first:
     // written in place, a failed write would leave a truncated archive

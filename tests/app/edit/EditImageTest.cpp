@@ -315,6 +315,47 @@ TEST_F(ImageConnection, AFailedImageLeavesNothingOfItsOwnAndTheOthersGoOn)
     EXPECT_EQ(nodesOfKind(graph, QStringLiteral("compFilter")).size(), 1);
 }
 
+// The input to feed is looked up before the image: for an input that is not
+// there, a file that does not decode (or does not exist) is never opened,
+// nothing is made, and the images after it take the first place.
+TEST_F(ImageConnection, AnInputThatIsNotThereNeverOpensItsImage)
+{
+    struct Case
+    {
+        const char* command;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"edit", "--connect-image cannot find image input node \"aaa\" in graph."},
+        {"instantiate", "--connect-image cannot find image input \"aaa\" in instance to graph."},
+    };
+    for (const Case& c : cases) {
+        for (const char* image : {"broken.png", "missing.png"}) {
+            SCOPED_TRACE(::testing::Message() << c.command << " " << image);
+            const bool instantiating = QLatin1String(c.command) == QLatin1String("instantiate");
+            QStringList arguments{QString::fromLatin1(c.command), QStringLiteral("noise.mvx"),
+                                  QStringLiteral("--connect-image"), QStringLiteral("aaa@path@%1").arg(QLatin1String(image)),
+                                  QStringLiteral("--connect-image"), QStringLiteral("img@path@colour.tex.png")};
+            if (instantiating)
+                arguments.append(QStringLiteral("--hide-parameters"));
+            const QDomElement graph = runOn(arguments);
+            // Only the missing input is named: neither the file's reading
+            // nor its decoding was tried.
+            EXPECT_EQ(errorLines(run, QStringLiteral("[WARNING]")),
+                      (QStringList{imageWarning(QString::fromUtf8(c.message)),
+                                   imageWarning(QStringLiteral("Ignoring connection request on \"aaa\"..."))}));
+            const QList<QDomElement> added = resources(document);
+            ASSERT_EQ(added.size(), 1);
+            EXPECT_EQ(valueAt(added.first(), QStringLiteral("identifier")), QStringLiteral("colour"));
+            const QList<QDomElement> transformations = filterNodes(graph, QStringLiteral("transformation"));
+            ASSERT_EQ(transformations.size(), 1);
+            EXPECT_EQ(filterNodes(graph, QStringLiteral("bitmap")).size(), 1);
+            if (instantiating)
+                EXPECT_EQ(nodePosition(transformations.first()), QPointF(-156, 0));
+        }
+    }
+}
+
 TEST_F(ImageConnection, MalformedValuesStopTheCommand)
 {
     run = folder.run({QStringLiteral("edit"), QStringLiteral("noise.mvx"), QStringLiteral("--connect-image"),
