@@ -6,9 +6,15 @@
 // - parameter-paths: the parameter path search below a material over a
 //   chain of N calls, each feeding both arguments of the next, whose first
 //   call holds the parameter; every call is searched once, where following
-//   every path took twice as long for each call more.
-// N = 1,000 against 10,000 proxies and 500 against 5,000 calls: the time
-// for the larger N should stay within 12 times the time for the smaller.
+//   every path took twice as long for each call more;
+// - set-arguments: 100 argument edits, each in a transaction of its own,
+//   of a material instance of N parameters; the first edit of a
+//   transaction copies the instance's argument list as it is, where
+//   rebuilding it looked each name up in the copy made so far, and every
+//   look-up by name is a hash.
+// N = 1,000 against 10,000 proxies, 500 against 5,000 calls and 200
+// against 2,000 parameters: the time for the larger N should stay within 12
+// times the time for the smaller (15 for the edits).
 //
 // Run: bench_mdl_instances                 (Google Benchmark runs, then a summary)
 //      bench_mdl_instances --summary-only  (the summary alone)
@@ -39,6 +45,7 @@
 #include "iray/runtime/Context.h"
 #include "iray/runtime/IRayMgr.h"
 #include "iray/types/MDLCall.h"
+#include "iray/types/MDLFloat.h"
 
 namespace {
 
@@ -146,6 +153,52 @@ double parameterPaths(int n)
     return seconds;
 }
 
+/// Seconds 100 argument edits of a material instance of n parameters take.
+double setArguments(int n)
+{
+    Renderer renderer(n);
+    Context& context = renderer.context();
+    QTemporaryDir folder;
+    const auto modules = context.getMDLModuleMgr().lock();
+    if (!modules || !modules->addSearchPath(folder.path().toStdString()))
+        Ptv::Bench::failAt("setting up", n);
+    std::string text = "mdl 1.7;\nexport material wide(";
+    std::string signature;
+    for (int i = 0; i < n; ++i) {
+        text += (i ? ", " : "") + std::string("float p") + std::to_string(i) + " = 0.0";
+        signature += i ? ",float" : "float";
+    }
+    text += ") = material();\n";
+    QFile file(QDir(folder.path()).filePath("wide.mdl"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), qint64(text.size())) != qint64(text.size()))
+        Ptv::Bench::failAt("writing the module", n);
+    file.close();
+    if (!modules->importModule(file.fileName().toStdString()))
+        Ptv::Bench::failAt("importing", n);
+    const auto wide =
+        context.getMaterialDefinitionMgr().lock()->getMaterialDefinition("mdl::wide::wide(" + signature + ")");
+    if (!wide)
+        Ptv::Bench::failAt("finding the definition", n);
+    const auto instance = DefinitionInstance::create(&context, wide);
+    if (!instance)
+        Ptv::Bench::failAt("making the instance", n);
+
+    // Spread over the list: the last parameter is edited too.
+    constexpr int edits = 100;
+    Ptv::Bench::TimedRegion timed;
+    for (int k = 0; k < edits; ++k) {
+        const int index = (n - 1) - k * (n / edits);
+        if (!instance->setArgument("p" + std::to_string(index), MDLFloat::create(float(k) + 1.0f)))
+            Ptv::Bench::failAt("editing", n);
+    }
+    const double seconds = timed.seconds();
+    Data::SPtr value;
+    if (!instance->getArgument("p" + std::to_string(n - 1), value) || !value
+        || std::static_pointer_cast<MDLFloat>(value)->getValue() != 1.0f)
+        Ptv::Bench::failAt("reading an edit back", n);
+    return seconds;
+}
+
 void BM_ReleaseProxies(benchmark::State& state)
 {
     Ptv::Bench::runTimedItems(state, releaseProxies);
@@ -158,12 +211,18 @@ void BM_ParameterPaths(benchmark::State& state)
 }
 BENCHMARK(BM_ParameterPaths)->Arg(500)->Arg(5000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void summary(const char* what, int n, const std::function<double(int)>& run)
+void BM_SetArguments(benchmark::State& state)
+{
+    Ptv::Bench::runTimedItems(state, setArguments);
+}
+BENCHMARK(BM_SetArguments)->Arg(200)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void summary(const char* what, int n, const std::function<double(int)>& run, int limit = 12)
 {
     const double small = Ptv::Bench::leastOf(3, [&] { return run(n); });
     const double large = Ptv::Bench::leastOf(3, [&] { return run(10 * n); });
-    std::printf("%-16s N=%d: %8.2f ms   N=%d: %8.2f ms   ratio %.1f (limit 12)\n", what, n, small * 1000, 10 * n,
-                large * 1000, large / small);
+    std::printf("%-16s N=%d: %8.2f ms   N=%d: %8.2f ms   ratio %.1f (limit %d)\n", what, n, small * 1000, 10 * n,
+                large * 1000, large / small, limit);
 }
 
 } // namespace
@@ -172,10 +231,12 @@ int main(int argc, char** argv)
 {
     if (Ptv::Bench::runOnceIfAsked(argc, argv,
                                    {{"release-proxies", [](int n) { releaseProxies(n); }},
-                                    {"parameter-paths", [](int n) { parameterPaths(n); }}}))
+                                    {"parameter-paths", [](int n) { parameterPaths(n); }},
+                                    {"set-arguments", [](int n) { setArguments(n); }}}))
         return 0;
     Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
     summary("release proxies", 1000, releaseProxies);
     summary("parameter paths", 500, parameterPaths);
+    summary("set arguments", 200, setArguments, 15);
     return 0;
 }

@@ -5,6 +5,11 @@
 // without touching the renderer, names are hash keys, the renderer lists
 // overloads from an index, and the special definitions are found once per
 // module: the time for 5,000 should stay within 12 times the time for 500.
+// import-chain: N modules each importing the next, imported from the first,
+// N = 10,000 against 100,000: the loader and the module manager keep the
+// modules in progress on stacks of their own (the chain is as deep as the
+// files make it) and look each one up through a hash; the time for 100,000
+// should stay within 15 times the time for 10,000.
 //
 // Run: bench_mdl_module                 (Google Benchmark runs, then a summary)
 //      bench_mdl_module --summary-only  (the summary alone)
@@ -89,22 +94,68 @@ double importAndLookUp(int n)
     return seconds;
 }
 
+/// Seconds the import of a chain of n modules, each importing the next,
+/// takes.
+double importChain(int n)
+{
+    IRayMgr manager;
+    if (manager.initialize({KESTRUNE_RSDK_DIR, {std::make_shared<Ptv::Bench::SilentLogSink>()}}) != 0
+        || !manager.start())
+        Ptv::Bench::failAt("starting the renderer", n);
+    Context& context = *manager.getContext();
+    const auto modules = context.getMDLModuleMgr().lock();
+    QTemporaryDir folder;
+    if (!modules || !modules->addSearchPath(folder.path().toStdString()) || !QDir(folder.path()).mkpath("chain"))
+        Ptv::Bench::failAt("setting up", n);
+    for (int i = 0; i < n; ++i) {
+        std::string text = "mdl 1.7;\n";
+        if (i + 1 < n)
+            text += "import ::chain::m" + std::to_string(i + 1) + "::*;\n";
+        text += "export float f" + std::to_string(i) + "() = 0.0;\n";
+        QFile file(QDir(folder.path()).filePath("chain/m" + QString::number(i) + ".mdl"));
+        if (!file.open(QIODevice::WriteOnly)
+            || file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()))
+            Ptv::Bench::failAt("writing a module", n);
+    }
+    const std::size_t before = modules->getModules().size();
+
+    Ptv::Bench::TimedRegion region;
+    const auto first = modules->importModule(QDir(folder.path()).filePath("chain/m0.mdl").toStdString());
+    const double seconds = region.seconds();
+    if (!first || modules->getModules().size() != before + static_cast<std::size_t>(n)
+        || !modules->getModule("mdl::chain::m" + std::to_string(n - 1)))
+        Ptv::Bench::failAt("importing the chain", n);
+    return seconds;
+}
+
 void BM_ImportAndLookUp(benchmark::State& state)
 {
     Ptv::Bench::runTimedItems(state, importAndLookUp);
 }
 BENCHMARK(BM_ImportAndLookUp)->Arg(500)->Arg(5000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
+void BM_ImportChain(benchmark::State& state)
+{
+    Ptv::Bench::runTimedItems(state, importChain);
+}
+BENCHMARK(BM_ImportChain)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (Ptv::Bench::runOnceIfAsked(argc, argv, {{"import-lookup", [](int n) { importAndLookUp(n); }}}))
+    if (Ptv::Bench::runOnceIfAsked(argc, argv,
+                                   {{"import-lookup", [](int n) { importAndLookUp(n); }},
+                                    {"import-chain", [](int n) { importChain(n); }}}))
         return 0;
     Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
     const double small = Ptv::Bench::leastOf(3, [] { return importAndLookUp(500); });
     const double large = Ptv::Bench::leastOf(3, [] { return importAndLookUp(5000); });
     std::printf("import and look up  N=500: %8.2f ms   N=5000: %8.2f ms   ratio %.1f (limit 12)\n", small * 1000,
                 large * 1000, large / small);
+    const double shortChain = importChain(10000);
+    const double longChain = importChain(100000);
+    std::printf("import chain        N=10000: %8.2f ms   N=100000: %8.2f ms   ratio %.1f (limit 15)\n",
+                shortChain * 1000, longChain * 1000, longChain / shortChain);
     return 0;
 }

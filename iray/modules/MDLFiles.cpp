@@ -18,6 +18,23 @@ QString toQString(const std::string& text)
     return QString::fromStdString(text);
 }
 
+/// Whether the path names a regular file or a link to one. Only those are
+/// read or copied: opening a FIFO blocks for good, and a device such as
+/// /dev/zero never ends.
+bool isRegularFile(const std::string& path)
+{
+    return QFileInfo(toQString(path)).isFile();
+}
+
+/// Whether the path may be written as a file: nothing is there yet, or a
+/// regular file (or a link to one) is. Opening a FIFO for writing blocks
+/// until somebody reads it.
+bool isWritableAsFile(const std::string& path)
+{
+    const QFileInfo info(toQString(path));
+    return info.isFile() || (!info.exists() && !info.isSymLink());
+}
+
 } // namespace
 
 bool fileExists(const std::string& path)
@@ -32,7 +49,7 @@ bool dirExists(const std::string& path)
 
 bool copyFile(const std::string& source, const std::string& target)
 {
-    return Ptv::Module::copyFile(source, target);
+    return isRegularFile(source) && Ptv::Module::copyFile(source, target);
 }
 
 bool copyRecursively(const std::string& source, const std::string& target)
@@ -57,8 +74,8 @@ bool copyRecursively(const std::string& source, const std::string& target)
         }
         return true;
     }
-    if (!info.exists())
-        return false;
+    if (!info.isFile())
+        return false; // missing, or neither a folder nor a regular file
     const QString targetFile = toQString(target);
     if (QFile::exists(targetFile) && !QFile::remove(targetFile))
         return false;
@@ -157,7 +174,7 @@ bool makePath(const std::string& folder)
 bool readLines(const std::string& path, std::vector<std::string>& lines)
 {
     std::list<std::string> read;
-    if (!Ptv::Module::readLines(read, path))
+    if (!isRegularFile(path) || !Ptv::Module::readLines(read, path))
         return false;
     lines.insert(lines.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
     return true;
@@ -165,7 +182,7 @@ bool readLines(const std::string& path, std::vector<std::string>& lines)
 
 bool writeLines(const std::string& path, const std::vector<std::string>& lines)
 {
-    if (path.empty())
+    if (path.empty() || !isWritableAsFile(path))
         return false;
     QFile file(toQString(path));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))

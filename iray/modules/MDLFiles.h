@@ -3,7 +3,9 @@
 // File-system functions of the renderer and MDL code: std::string paths in,
 // Qt's QDir, QFile and QFileInfo underneath. Each function that takes a path
 // answers false (output untouched) for an empty required path unless said
-// otherwise.
+// otherwise. Files are read, copied and written only when they are regular
+// files (or links to them): a FIFO would block for good, a device never
+// ends.
 
 #include <functional>
 #include <string>
@@ -13,10 +15,11 @@ namespace Ptv::IRay {
 
 bool fileExists(const std::string& path);
 bool dirExists(const std::string& path);
-/// Fails when the target exists.
+/// Fails when the target exists or the source is no regular file.
 bool copyFile(const std::string& source, const std::string& target);
-/// A folder is copied entry by entry (an empty one creates nothing), a file
-/// over the target; false at the first failure or for a missing source.
+/// A folder is copied entry by entry (an empty one creates nothing), a
+/// regular file over the target; false at the first failure, for a missing
+/// source or for an entry that is neither.
 bool copyRecursively(const std::string& source, const std::string& target);
 bool removeRecursively(const std::string& folder);
 bool removeFile(const std::string& path);
@@ -38,8 +41,9 @@ bool makePath(const std::string& folder);
 /// Appends the file's lines (split at line feeds; a final line feed gives
 /// a last empty line, an empty file one empty line).
 bool readLines(const std::string& path, std::vector<std::string>& lines);
-/// Writes the lines joined by line feeds; false when the file cannot be
-/// opened or not every byte was written.
+/// Writes the lines joined by line feeds; false when the path names
+/// something else than a regular file, the file cannot be opened or not
+/// every byte was written.
 bool writeLines(const std::string& path, const std::vector<std::string>& lines);
 bool toNativeSeparators(const std::string& path, std::string& nativePath);
 /// The text after the last '.' of the path (also across '/'), empty

@@ -184,22 +184,33 @@ MDLModule::~MDLModule() = default;
 
 bool MDLModule::load()
 {
+    if (!beginLoad())
+        return false;
+    if (const auto modules = d->context ? d->context->getMDLModuleMgr().lock() : nullptr) {
+        // A module still loading is found in the table, which ends a cycle.
+        for (const std::string& imported : std::vector<std::string>(d->imports))
+            modules->getModule(imported);
+    }
+    finishLoad();
+    return true;
+}
+
+bool MDLModule::beginLoad()
+{
     if (!d->existsInDatabase()) {
         if (d->context && d->context->getLogMgr())
             logError(*d->context->getLogMgr(), "IRay module '" + d->databaseName + "' do not exist");
         return false;
     }
     d->readImports();
-    if (const auto modules = d->context ? d->context->getMDLModuleMgr().lock() : nullptr) {
-        // Imports are registered depth first; a module still loading is
-        // found in the table, which ends a cycle.
-        for (const std::string& imported : std::vector<std::string>(d->imports))
-            modules->getModule(imported);
-    }
+    return true;
+}
+
+void MDLModule::finishLoad()
+{
     d->loadMaterialDefinitions();
     d->loadFunctionDefinitions();
     d->loadTypes();
-    return true;
 }
 
 const std::string& MDLModule::getDatabaseName() const

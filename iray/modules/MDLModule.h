@@ -71,8 +71,15 @@ public:
 
     /// Registers the imports with the module manager (depth first) and
     /// fills the tables; false, with "IRay module '<name>' do not exist"
-    /// logged, when the database lacks the module.
+    /// logged, when the database lacks the module: `beginLoad`, the
+    /// manager's `getModule` of each import, then `finishLoad`.
     bool load();
+    /// The first step of loading: reads the module's imports; false, with
+    /// the message logged, when the database lacks the module. The module
+    /// manager takes the steps itself when it loads a chain of imports.
+    bool beginLoad();
+    /// Fills the tables, once the imports are registered.
+    void finishLoad();
 
     const std::string& getDatabaseName() const;
     bool isBuiltins() const;

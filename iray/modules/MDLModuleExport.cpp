@@ -90,7 +90,9 @@ private:
             };
             const std::string name =
                 makeDistinctFileName(QFileInfo(QString::fromStdString(source)).fileName().toStdString(), taken);
-            if (!QFile::copy(QString::fromStdString(source), directory.filePath(QString::fromStdString(name))))
+            // A source that is no longer a regular file (a FIFO would block
+            // the copy for good) is not copied.
+            if (!copyFile(source, directory.filePath(QString::fromStdString(name)).toStdString()))
                 return; // the reference stays as it was
             m_names.insert(name);
             copied = m_copies.emplace(source, name).first;
@@ -146,14 +148,25 @@ public:
     {
     }
 
+    /// Walks the expressions of the list (one material's tree) depth first
+    /// in argument order. Each temporary of the compiled material and each
+    /// called element is entered once per tree, at its first use: a shared sub-graph is not
+    /// walked again for each of its uses (which would grow with the square
+    /// and worse along chains of them), and a cycle of calls ends. The
+    /// expressions still to walk are kept on an explicit stack: a chain of
+    /// calls is as deep as the module makes it.
     void walkArguments(const rsdk::IExpression_list* list, const rsdk::ICompiled_material* compiled)
     {
-        for (std::size_t i = 0; list && i < list->get_size(); ++i) {
-            const rsdk::Handle<const rsdk::IExpression> expression(list->get_expression(i));
-            walk(expression.get(), compiled);
+        m_enteredTemporaries.clear();
+        m_enteredCalls.clear();
+        std::vector<rsdk::Handle<const rsdk::IExpression>> pending;
+        pushArguments(list, pending);
+        while (!pending.empty()) {
+            const rsdk::Handle<const rsdk::IExpression> expression = std::move(pending.back());
+            pending.pop_back();
+            walk(expression.get(), compiled, pending);
         }
     }
-
     /// Hooks of a resource element of the module's list.
     void visitResource(const rsdk::IValue_resource* value)
     {
@@ -189,7 +202,18 @@ private:
         return found.as<const T>();
     }
 
-    void walk(const rsdk::IExpression* expression, const rsdk::ICompiled_material* compiled)
+    /// The list's expressions, to be walked in argument order.
+    static void pushArguments(const rsdk::IExpression_list* list,
+                              std::vector<rsdk::Handle<const rsdk::IExpression>>& pending)
+    {
+        for (std::size_t i = list ? list->get_size() : 0; i > 0; --i)
+            pending.emplace_back(list->get_expression(i - 1));
+    }
+
+    /// Visits a constant, or puts what the expression leads to on the
+    /// stack.
+    void walk(const rsdk::IExpression* expression, const rsdk::ICompiled_material* compiled,
+              std::vector<rsdk::Handle<const rsdk::IExpression>>& pending)
     {
         if (!expression)
             return;
@@ -199,32 +223,33 @@ private:
             break;
         case rsdk::IExpression::EK_CALL: {
             const auto call = rsdk::queryInterface<const rsdk::IExpression_call>(expression);
-            const auto called = element<rsdk::IScene_element>(call ? call->get_call() : nullptr);
+            const char* name = call ? call->get_call() : nullptr;
+            if (!name || !m_enteredCalls.insert(name).second)
+                break;
+            const auto called = element<rsdk::IScene_element>(name);
             if (!called)
                 break;
             if (called->get_element_type() == rsdk::ELEMENT_TYPE_FUNCTION_CALL) {
                 const auto function = called.as<const rsdk::IFunction_call>();
-                walkArguments(rsdk::Handle<const rsdk::IExpression_list>(function ? function->get_arguments() : nullptr).get(),
-                              compiled);
+                pushArguments(rsdk::Handle<const rsdk::IExpression_list>(function ? function->get_arguments() : nullptr).get(),
+                              pending);
             } else if (called->get_element_type() == rsdk::ELEMENT_TYPE_MATERIAL_INSTANCE) {
                 const auto instance = called.as<const rsdk::IMaterial_instance>();
-                walkArguments(rsdk::Handle<const rsdk::IExpression_list>(instance ? instance->get_arguments() : nullptr).get(),
-                              compiled);
+                pushArguments(rsdk::Handle<const rsdk::IExpression_list>(instance ? instance->get_arguments() : nullptr).get(),
+                              pending);
             }
             break;
         }
         case rsdk::IExpression::EK_DIRECT_CALL: {
             const auto direct = rsdk::queryInterface<const rsdk::IExpression_direct_call>(expression);
             if (direct)
-                walkArguments(rsdk::Handle<const rsdk::IExpression_list>(direct->get_arguments()).get(), compiled);
+                pushArguments(rsdk::Handle<const rsdk::IExpression_list>(direct->get_arguments()).get(), pending);
             break;
         }
         case rsdk::IExpression::EK_TEMPORARY: {
             const auto temporary = rsdk::queryInterface<const rsdk::IExpression_temporary>(expression);
-            if (temporary && compiled) {
-                const rsdk::Handle<const rsdk::IExpression> value(compiled->get_temporary(temporary->get_index()));
-                walk(value.get(), compiled);
-            }
+            if (temporary && compiled && m_enteredTemporaries.insert(temporary->get_index()).second)
+                pending.emplace_back(compiled->get_temporary(temporary->get_index()));
             break;
         }
         default:
@@ -272,6 +297,9 @@ private:
 
     rsdk::ITransaction* m_transaction;
     VisitorBase& m_visitor;
+    /// The temporaries and the called elements the tree walked now entered.
+    std::unordered_set<std::size_t> m_enteredTemporaries;
+    std::unordered_set<std::string> m_enteredCalls;
 };
 
 } // namespace

@@ -16,29 +16,58 @@ MDLModuleMgr::Data::Data(Context* owner) : context(owner)
 {
 }
 
+MDLModule::SPtr MDLModuleMgr::Data::findModule(const std::string& databaseName) const
+{
+    const auto found = modules.find(databaseName == "mdl" ? getBuiltinsModuleDatabaseName() : databaseName);
+    return found == modules.end() ? nullptr : found->second->module;
+}
+
 MDLModule::SPtr MDLModuleMgr::Data::getModule(const std::string& databaseName, bool announce)
 {
-    if (databaseName == "mdl") {
-        const auto builtins = modules.find(getBuiltinsModuleDatabaseName());
-        return builtins == modules.end() ? nullptr : builtins->second->module;
-    }
-    const auto found = modules.find(databaseName);
-    if (found != modules.end())
-        return found->second->module;
+    if (databaseName == "mdl" || modules.count(databaseName))
+        return findModule(databaseName);
     if (!context)
         return nullptr;
-    // Registered before loading, so that the module's own imports find it.
-    auto info = std::make_shared<MDLModuleInfo>();
-    info->module = std::make_shared<MDLModule>(*context, databaseName);
-    modules.emplace(databaseName, info);
-    order.push_back(databaseName);
-    const MDLModule::SPtr module = info->module;
-    if (!module->load()) {
-        removeModule(module);
-        return nullptr;
+    // A module and the imports it brings that are not registered yet load
+    // depth first, each registered before it loads so that the imports find
+    // it (which ends a cycle), and each announced once its own imports are.
+    // The walk keeps its place in an explicit stack: a chain of imports is
+    // as deep as the modules make it.
+    struct Loading
+    {
+        MDLModule::SPtr module;
+        bool announce;
+        std::size_t nextImport = 0;
+    };
+    std::vector<Loading> stack;
+    const auto begin = [&](const std::string& name, bool announceIt) -> MDLModule::SPtr {
+        auto info = std::make_shared<MDLModuleInfo>();
+        info->module = std::make_shared<MDLModule>(*context, name);
+        modules.emplace(name, info);
+        order.push_back(name);
+        if (!info->module->beginLoad()) {
+            removeModule(info->module);
+            return nullptr;
+        }
+        stack.push_back({info->module, announceIt});
+        return info->module;
+    };
+    const MDLModule::SPtr module = begin(databaseName, announce);
+    while (!stack.empty() && context) {
+        Loading& top = stack.back();
+        const std::vector<std::string>& imports = top.module->getImports();
+        if (top.nextImport < imports.size()) {
+            const std::string imported = imports[top.nextImport++];
+            if (imported != "mdl" && !modules.count(imported))
+                begin(imported, true); // invalidates `top`
+            continue;
+        }
+        const Loading done = std::move(top);
+        stack.pop_back();
+        done.module->finishLoad();
+        if (done.announce)
+            Q_EMIT signalMDLModuleAdded(done.module);
     }
-    if (announce)
-        Q_EMIT signalMDLModuleAdded(module);
     return module;
 }
 

@@ -24,6 +24,10 @@ public:
 
     explicit Data(Context* context);
 
+    /// The registered module of the name ("mdl" for the built-ins), or null.
+    MDLModule::SPtr findModule(const std::string& databaseName) const;
+    /// The registered module of the name, else the module loaded from the
+    /// database with the imports it brings; null when it is not there.
     MDLModule::SPtr getModule(const std::string& databaseName, bool announce);
     MDLModule::SPtr importModule(const MDLModuleLocation& location);
     void scanSearchPath(const std::string& folder);

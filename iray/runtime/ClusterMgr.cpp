@@ -16,7 +16,9 @@ ClusterMgr::ClusterMgr(Context* context) : m_data(new ClusterMgrData(context))
 
 ClusterMgr::~ClusterMgr()
 {
-    m_data->shutDown();
+    // The data's share of the SDK library goes here, on this thread, once
+    // the data holds no SDK object any more.
+    const auto sdkLibrary = m_data->shutDown();
     // The SDK may still hold a reference of the notification callback; the
     // last reference deletes it.
     m_data->release();

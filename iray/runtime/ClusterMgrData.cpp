@@ -34,25 +34,33 @@ std::string clusterText(const char* text)
 
 } // namespace
 
-ClusterMgrData::ClusterMgrData(Context* context)
-    : m_context(context)
+ClusterMgrData::ClusterMgrData(Context* context) : m_sdkLibrary(sdkLibraryLeaseOf(context)), m_context(context)
 {
     setRemoteConnection(std::make_shared<RemoteConnection>());
 }
 
 ClusterMgrData::~ClusterMgrData() = default;
 
-void ClusterMgrData::shutDown()
+std::shared_ptr<const SdkLibraryLease> ClusterMgrData::shutDown()
 {
+    // The release and the disconnection take the lock themselves and
+    // announce their changes outside it: a slot may call back in.
+    RemoteConnection::SPtr remote;
+    {
+        std::lock_guard lock(m_mutex);
+        remote = m_remoteConnection;
+    }
+    if (remote && remote->releaseClusterOnExit())
+        releaseCluster();
+    if (remote && remote->disconnectOnExit())
+        disconnect();
     rsdk::Handle<rsdk::ICluster_connection> remaining;
     {
         std::lock_guard lock(m_mutex);
-        if (m_remoteConnection && m_remoteConnection->releaseClusterOnExit())
-            releaseCluster();
-        if (m_remoteConnection && m_remoteConnection->disconnectOnExit())
-            disconnect();
         remaining = std::move(m_connection);
     }
+    remaining = {};
+    return std::move(m_sdkLibrary);
 }
 
 rsdk::Handle<rsdk::ICluster> ClusterMgrData::currentCluster() const
@@ -168,12 +176,15 @@ std::int32_t ClusterMgrData::connect()
 
 std::int32_t ClusterMgrData::disconnect()
 {
-    bool held = false;
+    rsdk::Handle<rsdk::ICluster_connection> dropped;
     {
         std::lock_guard lock(m_mutex);
-        held = m_connection.isValid();
-        m_connection = {};
+        dropped = std::move(m_connection);
     }
+    // Released outside the lock: the SDK waits for a notification it is
+    // delivering, which may be waiting for the lock.
+    const bool held = dropped.isValid();
+    dropped = {};
     if (held)
         Q_EMIT signalConnectionChanged();
     return 0;

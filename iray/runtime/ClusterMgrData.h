@@ -10,11 +10,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <mutex>
 
 namespace Ptv::IRay {
 
 class Context;
+class SdkLibraryLease;
 class SessionConnectionListener;
 
 /// The state and work of a `ClusterMgr`: the connection to the cluster
@@ -30,8 +32,10 @@ public:
     explicit ClusterMgrData(Context* context);
 
     /// Releases the cluster and drops the connection as the remote
-    /// connection's exit flags say, then the connection handle itself.
-    void shutDown();
+    /// connection's exit flags say, then the connection handle itself; gives
+    /// the caller the data's share of the SDK library, so that it goes on
+    /// the caller's thread while the SDK may still hold the data.
+    std::shared_ptr<const SdkLibraryLease> shutDown();
 
     std::int32_t setServerAddress(const std::string& address);
     std::string getServerAddress() const;
@@ -95,6 +99,8 @@ private:
     rsdk::Handle<SessionConnectionListener> listenToSession(rsdk::IClient_session& session, int stepMs,
                                                                    int limitMs, WhileListening&& whileListening);
 
+    // Declared first: the SDK library outlives the connection.
+    std::shared_ptr<const SdkLibraryLease> m_sdkLibrary;
     QPointer<Context> m_context;
     std::string m_userName;
     std::string m_password;

@@ -179,4 +179,9 @@ std::shared_ptr<LogMgr> logMgrOf(const Context* context)
     return context ? context->getLogMgr() : nullptr;
 }
 
+std::shared_ptr<const SdkLibraryLease> sdkLibraryLeaseOf(const Context* context)
+{
+    return context ? context->getSdkLibraryLease() : nullptr;
+}
+
 } // namespace Ptv::IRay

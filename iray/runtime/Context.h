@@ -32,6 +32,7 @@ class PluginMgr;
 class RenderingConfigurationMgr;
 class ResourceMgr;
 class SceneOptions;
+class SdkLibraryLease;
 class TypeMgr;
 
 /// The hub of the renderer runtime: owns the log manager and every renderer
@@ -89,6 +90,11 @@ public:
     rsdk::Handle<rsdk::IRendering_configuration> getRenderingConfiguration() const;
     /// The holder that type conversion is given.
     std::shared_ptr<MDLTypeFactory> getMDLTypeFactory() const { return m_mdlTypeFactory; }
+    /// The share of the SDK library that what holds SDK objects keeps
+    /// beyond the context (`SdkLibraryLease`); empty for a context that
+    /// no renderer manager made.
+    const std::shared_ptr<const SdkLibraryLease>& getSdkLibraryLease() const { return m_sdkLibraryLease; }
+    void setSdkLibraryLease(std::shared_ptr<const SdkLibraryLease> lease) { m_sdkLibraryLease = std::move(lease); }
 
     std::weak_ptr<MaterialDefinitionMgr> getMaterialDefinitionMgr() const { return m_materialDefinitionMgrRef; }
     std::weak_ptr<MaterialInstanceMgr> getMaterialInstanceMgr() const { return m_materialInstanceMgrRef; }
@@ -170,10 +176,13 @@ private:
     std::weak_ptr<PathMgr> m_pathMgrRef;
 
     std::shared_ptr<MDLTypeFactory> m_mdlTypeFactory;
+    std::shared_ptr<const SdkLibraryLease> m_sdkLibraryLease;
 };
 
 /// The context's log manager; empty without a context, as for a holder
 /// whose weakly held context is gone.
 std::shared_ptr<LogMgr> logMgrOf(const Context* context);
+/// The context's share of the SDK library; empty without a context.
+std::shared_ptr<const SdkLibraryLease> sdkLibraryLeaseOf(const Context* context);
 
 } // namespace Ptv::IRay

@@ -64,6 +64,7 @@ int IRayMgr::initialize(const InitParameters& parameters)
     const char* version = neuray->get_version();
     logInfo(*logMgr, std::string("neuray library build version string  = ") + (version ? version : ""));
     d->context = std::make_unique<IRayContext>(neuray);
+    d->context->setSdkLibraryLease(d->library->libraryLease());
     if (!d->context->initialize(logMgr)) {
         logError(*logMgr, "IRay context creation failed");
         return 2;
@@ -141,6 +142,7 @@ bool IRayMgr::release()
 {
     if (!d->library)
         return false;
+    // Kept until the library's share goes: a failed unload is logged.
     std::shared_ptr<LogMgr> logMgr;
     if (d->context) {
         logMgr = d->context->getLogMgr();
@@ -148,8 +150,9 @@ bool IRayMgr::release()
         d->context.reset();
     }
     d->library->releaseNeuray();
-    if (d->library->hasModule())
-        d->library->unload(logMgr);
+    // The library goes with its last share: a frame, canvas or scene
+    // element kept beyond the release still holds one.
+    d->library->releaseLibrary();
     d->library.reset();
     return true;
 }

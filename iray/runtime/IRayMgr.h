@@ -44,7 +44,10 @@ public:
     bool configure(const Configuration& configuration);
     bool start(bool asynchronous = false);
     bool stop(bool asynchronous = false);
-    /// False only when no library is held.
+    /// Releases the context and the SDK instance and gives up the
+    /// manager's share of the library, which is unloaded once no object
+    /// holding an SDK object keeps one (`SdkLibraryLease`); false only when
+    /// no library is held.
     bool release();
     bool isStarted() const;
     /// The context (not owned by the caller); null before `initialize`

@@ -47,7 +47,7 @@ bool InitInfo::load(const std::string& directory, const std::shared_ptr<Ptv::IRa
     if (neuray) {
         m_neuray = std::move(neuray);
         m_fileName = name;
-        m_module = std::move(library);
+        m_library = std::make_shared<const Ptv::IRay::SdkLibraryLease>(std::move(library), logMgr);
         return true;
     }
     rsdk::Handle<rsdk::IInterface> versionAnswer(factory(rsdk::Iid::Version));
@@ -61,14 +61,6 @@ bool InitInfo::load(const std::string& directory, const std::shared_ptr<Ptv::IRa
             Ptv::IRay::logError(*logMgr, "Incompatible library.");
         }
     }
-    return false;
-}
-
-bool InitInfo::unload(const std::shared_ptr<Ptv::IRay::LogMgr>& logMgr)
-{
-    if (m_module.unload())
-        return true;
-    logFailure(logMgr, "Failed to unload library (ErrorCode: ", m_module);
     return false;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/DynamicLibrary.h"
+#include "iray/runtime/SdkLibraryLease.h"
 #include "platform/rsdk/Neuray.h"
 
 #include <memory>
@@ -13,8 +13,9 @@ class LogMgr;
 namespace IRayTools {
 
 /// The renderer SDK library loaded at run time and its main interface.
-/// Destroying the record releases the interface; only `unload` releases
-/// the library.
+/// Destroying the record releases the interface and its share of the
+/// library (`Ptv::IRay::SdkLibraryLease`): the library is unloaded once no
+/// holder of an SDK object keeps a share.
 class InitInfo
 {
 public:
@@ -28,18 +29,23 @@ public:
     /// "mi_factory" entry. Failures are logged at level 1.
     bool load(const std::string& directory, const std::shared_ptr<Ptv::IRay::LogMgr>& logMgr,
               const char* fileName);
-    /// Releases the library; false, logged, when that fails.
-    bool unload(const std::shared_ptr<Ptv::IRay::LogMgr>& logMgr);
+    /// Gives up the record's share of the library; the library is unloaded
+    /// when it was the last one (a failure is logged then).
+    void releaseLibrary() { m_library.reset(); }
 
     rsdk::INeuray* getNeuray() const { return m_neuray.get(); }
     void releaseNeuray() { m_neuray.reset(); }
-    bool hasModule() const { return m_module.isLoaded(); }
+    bool hasModule() const { return m_library != nullptr; }
+    /// The record's share of the loaded library, for holders of SDK objects;
+    /// empty when none is loaded.
+    const Ptv::IRay::SdkLibraryLease::SPtr& libraryLease() const { return m_library; }
     const std::string& getFileName() const { return m_fileName; }
 
 private:
+    // Declared first: the instance goes before the library's last share.
+    Ptv::IRay::SdkLibraryLease::SPtr m_library;
     rsdk::Handle<rsdk::INeuray> m_neuray;
     std::string m_fileName;
-    Ptv::Platform::DynamicLibrary m_module;
 };
 
 } // namespace IRayTools

@@ -2,7 +2,8 @@
 
 namespace Ptv::IRay {
 
-BaseCanvas::BaseCanvas(rsdk::ICanvas* canvas) : m_canvas(rsdk::Handle<rsdk::ICanvas>::retained(canvas))
+BaseCanvas::BaseCanvas(rsdk::ICanvas* canvas, std::shared_ptr<const SdkLibraryLease> sdkLibrary)
+    : m_sdkLibrary(std::move(sdkLibrary)), m_canvas(rsdk::Handle<rsdk::ICanvas>::retained(canvas))
 {
     if (!m_canvas)
         return;

@@ -3,16 +3,22 @@
 #include "iray/scene/InterfaceImplement.h"
 #include "platform/rsdk/Image.h"
 
+#include <memory>
+
 namespace Ptv::IRay {
+
+class SdkLibraryLease;
 
 /// A canvas the renderer SDK made, presented as a canvas and as its own
 /// single tile; the divisor subsamples it like a buffer's tile. The SDK
 /// canvas's sizes are read once: a canvas does not change its resolution.
+/// It keeps the share of the SDK library it is given, which releasing the
+/// SDK's canvas needs.
 class BaseCanvas final : public InterfaceImplement2<rsdk::ICanvas, rsdk::ITile>
 {
 public:
     /// Takes a reference of the canvas and its tile of layer 0.
-    explicit BaseCanvas(rsdk::ICanvas* canvas);
+    explicit BaseCanvas(rsdk::ICanvas* canvas, std::shared_ptr<const SdkLibraryLease> sdkLibrary = {});
 
     std::uint32_t get_resolution_x() const override;
     std::uint32_t get_resolution_y() const override;
@@ -38,6 +44,8 @@ private:
     /// outside it.
     bool locate(std::uint32_t x, std::uint32_t y, std::uint32_t& tileX, std::uint32_t& tileY) const;
 
+    // Declared first: the library outlives the handles.
+    std::shared_ptr<const SdkLibraryLease> m_sdkLibrary;
     rsdk::Handle<rsdk::ICanvas> m_canvas;
     rsdk::Handle<rsdk::ITile> m_tile;
     std::int32_t m_divisor = 1;

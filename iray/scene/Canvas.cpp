@@ -161,7 +161,7 @@ Canvas::SPtr Canvas::create(Context* context, PixelType pixelType, std::uint64_t
                                                               static_cast<std::uint32_t>(height), 1, false, 0.0f));
     if (!made)
         return {};
-    auto* base = new BaseCanvas(made.get());
+    auto* base = new BaseCanvas(made.get(), sdkLibraryLeaseOf(context));
     rsdk::ITile* tile = base->sdkTile();
     // The SDK's tile must hold exactly the pixels the buffer addresses.
     if (!tile || !tile->get_data() || tile->get_resolution_x() != width || tile->get_resolution_y() != height

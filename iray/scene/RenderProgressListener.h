@@ -3,7 +3,11 @@
 namespace Ptv::IRay {
 
 /// Told the course of a progressive render, from the renderer's threads.
-/// Listeners must not add or remove listeners from these calls.
+/// A listener may add and remove listeners (itself included) and call the
+/// renderer's `stopRendering` or `stop` from these calls: the stop then
+/// cancels the update and ends the run once the update has returned,
+/// without waiting for it. The renderer's other operations belong to its
+/// owner's thread and are not called from here.
 class RenderProgressListener
 {
 public:

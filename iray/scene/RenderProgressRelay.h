@@ -4,59 +4,57 @@
 #include "iray/scene/RenderProgressListener.h"
 #include "platform/rsdk/Render.h"
 
-#include <list>
+#include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace Ptv::IRay {
 
 /// The progress callback of a scene renderer: relays the SDK's progress to
 /// the listeners and tells them when a progressive run starts and ends.
+///
+/// Listeners are called outside the list's lock, from a copy of the list,
+/// so that they may add and remove listeners (themselves included) and call
+/// back into the renderer. The rounds of calls follow one another: a round
+/// on one thread waits for a round on another to end, while a listener may
+/// start a nested round on its own thread. A listener removed during a
+/// round is not called once its removal has returned; a removal from
+/// another thread than the one calling it waits for that call to end.
 class RenderProgressRelay final : public InterfaceImplement<rsdk::IProgress_callback>
 {
 public:
-    void progress(double value, const char* area, const char* message) override
-    {
-        std::lock_guard lock(m_mutex);
-        for (const auto& listener : m_listeners)
-            listener->progress(value, area, message);
-    }
-    void start()
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_started)
-            return;
-        m_started = true;
-        for (const auto& listener : m_listeners)
-            listener->renderingStarted();
-    }
-    void finish()
-    {
-        std::lock_guard lock(m_mutex);
-        if (!m_started)
-            return;
-        m_started = false;
-        for (const auto& listener : m_listeners)
-            listener->renderingFinished();
-    }
-    void add(const std::shared_ptr<RenderProgressListener>& listener)
-    {
-        std::lock_guard lock(m_mutex);
-        if (listener)
-            m_listeners.push_back(listener);
-    }
-    void remove(RenderProgressListener* listener)
-    {
-        std::lock_guard lock(m_mutex);
-        m_listeners.remove_if([listener](const auto& held) { return held.get() == listener; });
-    }
+    void progress(double value, const char* area, const char* message) override;
+    void start();
+    void finish();
+    void add(const std::shared_ptr<RenderProgressListener>& listener);
+    /// Removes every entry that holds the listener.
+    void remove(RenderProgressListener* listener);
+    /// Whether this thread is inside a call of one of the listeners.
+    bool isCallingOnThisThread() const;
 
 private:
+    struct Entry
+    {
+        std::shared_ptr<RenderProgressListener> listener;
+        bool removed = false;
+        /// Calls of the listener running now, on any thread.
+        int calls = 0;
+    };
+
     ~RenderProgressRelay() override = default;
+    /// Calls `call` on every listener of a copy of the list that is not
+    /// removed by the time its turn comes.
+    void callEach(const std::function<void(RenderProgressListener&)>& call);
 
     bool m_started = false;
-    std::list<std::shared_ptr<RenderProgressListener>> m_listeners;
-    std::mutex m_mutex;
+    std::vector<std::shared_ptr<Entry>> m_entries;
+    /// Guards the started flag, the list and the entries' state.
+    mutable std::mutex m_mutex;
+    std::condition_variable m_callEnded;
+    /// Held for a round of calls: rounds of two threads follow one another.
+    std::recursive_mutex m_roundMutex;
 };
 
 } // namespace Ptv::IRay

@@ -13,7 +13,9 @@
 #include "platform/rsdk/SceneElements.h"
 #include "platform/rsdk/TypedData.h"
 
+#include <QFileInfo>
 #include <QPointer>
+#include <QString>
 
 #include <deque>
 #include <functional>
@@ -358,6 +360,15 @@ Scene::SPtr Scene::importScene(Context* context, const std::string& name, const 
     const auto api = apiComponent<rsdk::IImport_api>(context);
     if (!api)
         return {};
+    // Only a regular file (or a link to one) is handed to the SDK: a FIFO
+    // would block its read for good and a device would never end.
+    if (!QFileInfo(QString::fromStdString(fileName)).isFile()) {
+        if (const auto logMgr = context->getLogMgr()) {
+            logMgr->log(("Fail to import MDL Module '" + fileName + "'").c_str(), nullptr, 1);
+            logMgr->log(("The scene file '" + fileName + "' is not a regular file").c_str(), nullptr, 1);
+        }
+        return {};
+    }
     std::string rootGroupName, optionsName, cameraName;
     {
         // The elements go into the current scope: a scope of its own per

@@ -21,7 +21,8 @@ rsdk::Handle<const rsdk::IInterface> accessAs(rsdk::ITransaction* transaction, c
 } // namespace
 
 SceneElementBase::SceneElementBase(Context* context, std::string name, rsdk::Iid iid, const char* typeName)
-    : m_context(context), m_name(std::move(name)), m_iid(iid), m_typeName(typeName)
+    : m_sdkLibrary(sdkLibraryLeaseOf(context)), m_context(context), m_name(std::move(name)), m_iid(iid),
+      m_typeName(typeName)
 {
 }
 

@@ -5,18 +5,21 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace Ptv::IRay {
 
 class Context;
+class SdkLibraryLease;
 
 /// The record of one renderer database element owned by a scene wrapper:
 /// its database name, a handle on the SDK element (held after `create`)
 /// and whether this record stored the element, in which case releasing the
 /// record removes it from the database. The context is held weakly: a
-/// record that outlives it does nothing. `SceneElement` adds the typed
-/// interface.
+/// record that outlives it does nothing; it keeps a share of the SDK
+/// library, which its handle needs to be released. `SceneElement` adds the
+/// typed interface.
 class SceneElementBase
 {
 public:
@@ -74,6 +77,8 @@ public:
     static std::string copyErrorText(std::int32_t result);
 
 private:
+    // Declared first: the library outlives the handle.
+    std::shared_ptr<const SdkLibraryLease> m_sdkLibrary;
     QPointer<Context> m_context;
     std::string m_name;
     rsdk::Iid m_iid;

@@ -12,7 +12,9 @@ SceneRenderer::SceneRenderer(Context* context, std::shared_ptr<Scene> scene)
 
 SceneRenderer::~SceneRenderer()
 {
-    m_data->shutDown();
+    // The data's share of the SDK library goes here, on the owner's thread,
+    // once the data holds no SDK object any more.
+    const auto sdkLibrary = m_data->shutDown();
     // The SDK may still hold the ready callback; the last reference deletes it.
     m_data->release();
 }

@@ -82,7 +82,7 @@ std::string asyncErrorText(std::int32_t code)
 } // namespace
 
 SceneRendererData::SceneRendererData(Context* context, std::shared_ptr<Scene> scene)
-    : m_context(context), m_scene(std::move(scene)), m_renderTarget(new IRayRenderTarget(context)),
+    : m_sdkLibrary(sdkLibraryLeaseOf(context)), m_context(context), m_scene(std::move(scene)), m_renderTarget(new IRayRenderTarget(context)),
       m_progress(new RenderProgressRelay), m_remoteConnection(std::make_shared<RemoteConnection>())
 {
     static const int registered = qRegisterMetaType<Ptv::IRay::RenderResult::SPtr>("Ptv::IRay::RenderResult::SPtr");
@@ -97,10 +97,14 @@ SceneRendererData::~SceneRendererData()
         m_abandonedTransaction->commit();
 }
 
-void SceneRendererData::shutDown()
+std::shared_ptr<const SdkLibraryLease> SceneRendererData::shutDown()
 {
     stop();
     setState(Idle);
+    if (m_abandonedTransaction)
+        return {}; // the SDK still renders with the run: what it needs goes with the data
+    dropRenderContext();
+    return std::move(m_sdkLibrary);
 }
 
 IRayRenderTarget* SceneRendererData::getRenderTarget() const
@@ -162,6 +166,11 @@ void SceneRendererData::finishAbandonedRun()
 
 void SceneRendererData::stop()
 {
+    if (m_progress->isCallingOnThisThread()) {
+        // Waiting here would wait for the very update that calls us.
+        requestStop();
+        return;
+    }
     waitWhileRendering(stopWaitMs);
     if (m_renderContext && getState() == Rendering) {
         // An update that does not end within the wait is cancelled.
@@ -180,12 +189,52 @@ void SceneRendererData::stop()
         m_transaction = {};
     }
     finishAbandonedRun();
+    {
+        std::lock_guard lock(m_stateMutex);
+        m_stopRequested = false;
+    }
     m_progress->finish();
+}
+
+void SceneRendererData::requestStop()
+{
+    rsdk::Handle<rsdk::IRender_context> renderContext;
+    bool rendering = false;
+    {
+        std::lock_guard lock(m_stateMutex);
+        m_stopRequested = true;
+        renderContext = m_renderContext;
+        rendering = m_state == Rendering;
+    }
+    if (renderContext && rendering)
+        renderContext->cancel_render(0);
+}
+
+bool SceneRendererData::isStopRequested() const
+{
+    std::lock_guard lock(m_stateMutex);
+    return m_stopRequested;
+}
+
+void SceneRendererData::endRequestedRun()
+{
+    {
+        std::lock_guard lock(m_stateMutex);
+        if (!m_stopRequested || m_state == Rendering)
+            return;
+    }
+    stop();
 }
 
 void SceneRendererData::dropRenderContext()
 {
-    m_renderContext = {};
+    rsdk::Handle<rsdk::IRender_context> dropped;
+    {
+        std::lock_guard lock(m_stateMutex);
+        dropped = std::move(m_renderContext);
+    }
+    // Released outside the lock: the SDK may wait for an update that
+    // delivers under it.
 }
 
 void SceneRendererData::reset()
@@ -319,6 +368,7 @@ void SceneRendererData::applyRemoteConnectionOptions()
 bool SceneRendererData::render(const RenderParameters& parameters, RenderResult::SPtr* result)
 {
     finishAbandonedRun();
+    endRequestedRun();
     applyParameters(parameters);
     const int state = getState();
     if (m_transaction && (state == Idle || state == Rendering))
@@ -327,7 +377,11 @@ bool SceneRendererData::render(const RenderParameters& parameters, RenderResult:
         if (!m_context)
             return false;
         TransactionGuard guard(*m_context);
-        m_renderContext = createRenderContext(guard.get());
+        rsdk::Handle<rsdk::IRender_context> made = createRenderContext(guard.get());
+        {
+            std::lock_guard lock(m_stateMutex);
+            m_renderContext = std::move(made);
+        }
         if (!m_renderContext) {
             log("Fail to create IRay render context");
             stop();
@@ -350,12 +404,22 @@ bool SceneRendererData::render(const RenderParameters& parameters, RenderResult:
     m_renderTarget->renewHeldCanvases();
     setState(Rendering);
     m_progress->start();
+    if (isStopRequested()) {
+        // A listener stopped the run as it began.
+        failRender();
+        return false;
+    }
+    // Held for the call: a listener called meanwhile may drop the
+    // renderer's own references.
+    const rsdk::Handle<rsdk::IRender_context> renderContext = m_renderContext;
+    const rsdk::Handle<rsdk::ITransaction> transaction = m_transaction;
     if (m_blockingRender) {
-        const std::int32_t code = m_renderContext->render(m_transaction.get(), m_renderTarget.get(), m_progress.get());
+        const std::int32_t code = renderContext->render(transaction.get(), m_renderTarget.get(), m_progress.get());
         if (code >= 0) {
             RenderResult::SPtr delivered = deliver(Idle, true);
             if (result)
                 *result = delivered;
+            endRequestedRun();
             return true;
         }
         const std::string text = renderErrorText(code);
@@ -368,8 +432,7 @@ bool SceneRendererData::render(const RenderParameters& parameters, RenderResult:
         std::lock_guard lock(m_stateMutex);
         ++m_updatesInFlight;
     }
-    const std::int32_t code =
-        m_renderContext->render_async(m_transaction.get(), m_renderTarget.get(), this, m_progress.get());
+    const std::int32_t code = renderContext->render_async(transaction.get(), m_renderTarget.get(), this, m_progress.get());
     if (code == 0)
         return true;
     {
@@ -391,6 +454,9 @@ RenderResult::SPtr SceneRendererData::deliver(int state, bool success)
     RenderResult::SPtr result;
     {
         std::lock_guard lock(m_stateMutex);
+        // A run a listener stopped goes on no further.
+        if (state == FrameReady && m_stopRequested)
+            state = Idle;
         if (success || state == Idle) {
             result = std::make_shared<RenderResult>();
             result->parameters = m_parameters;

@@ -21,6 +21,7 @@ class RemoteConnection;
 class RenderProgressListener;
 class RenderProgressRelay;
 class Scene;
+class SdkLibraryLease;
 
 /// The state and work of a `SceneRenderer`; also the ready callback of its
 /// asynchronous renders, called from the SDK's thread.
@@ -34,10 +35,16 @@ public:
     SceneRendererData(Context* context, std::shared_ptr<Scene> scene);
 
     bool render(const RenderParameters& parameters, RenderResult::SPtr* result);
-    /// Ends the progressive run, waiting for an update in flight.
+    /// Ends the progressive run, waiting for an update in flight. Called
+    /// from a progress listener, it cancels the update instead and the run
+    /// ends once the update has returned (`requestStop`).
     void stop();
     void reset();
-    void shutDown();
+    /// Ends the run and drops the render context, on the owner's thread;
+    /// gives the caller the data's share of the SDK library, so that it
+    /// goes on the owner's thread while the SDK may still hold the data.
+    /// An update that outlived the stop keeps both with the data.
+    std::shared_ptr<const SdkLibraryLease> shutDown();
     int getState() const;
 
     void ready(std::int32_t result) override;
@@ -84,23 +91,38 @@ private:
     void setState(int state);
     void waitWhileRendering(int limitMs);
     void failRender();
+    /// A stop asked for from inside a listener's call, which cannot wait
+    /// for the update it is called from: cancels the update in flight, and
+    /// the owner's next call (or the end of the blocking render) ends the
+    /// run.
+    void requestStop();
+    /// Ends the run when a listener asked for it and no update is in
+    /// flight any more.
+    void endRequestedRun();
+    bool isStopRequested() const;
     /// Commits the transaction of a run that a stop gave up waiting for,
     /// once the SDK has returned every update it was given.
     void finishAbandonedRun();
     void dropRenderContext();
     void log(const std::string& text) const;
 
+    // Declared first: the SDK library outlives the handles.
+    std::shared_ptr<const SdkLibraryLease> m_sdkLibrary;
     QPointer<Context> m_context;
     std::shared_ptr<Scene> m_scene;
     int m_state = Idle;
     /// Asynchronous updates handed to the SDK whose ready call has not
     /// come yet; guarded by the state mutex.
     int m_updatesInFlight = 0;
+    /// A listener asked for a stop; guarded by the state mutex.
+    bool m_stopRequested = false;
     rsdk::Handle<rsdk::ITransaction> m_transaction;
     /// The run transaction of an update that outlived a stop's limits: the
     /// SDK still renders with it.
     rsdk::Handle<rsdk::ITransaction> m_abandonedTransaction;
     rsdk::Handle<IRayRenderTarget> m_renderTarget;
+    /// Set and dropped under the state mutex, so that a listener on the
+    /// SDK's thread can take a reference to cancel it.
     rsdk::Handle<rsdk::IRender_context> m_renderContext;
     rsdk::Handle<RenderProgressRelay> m_progress;
     int m_blockingRender = 0;

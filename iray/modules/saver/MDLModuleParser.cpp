@@ -3,6 +3,9 @@
 #include "iray/runtime/TextTrim.h"
 #include "iray/types/MDLText.h"
 
+#include <QFileInfo>
+#include <QString>
+
 #include <algorithm>
 #include <cctype>
 #include <fstream>
@@ -227,6 +230,10 @@ std::shared_ptr<MDLModuleParser::DefinitionDesc> MDLModuleParser::DefinitionDesc
 MDLModuleParser::MDLModuleParser(const std::string& path)
     : m_data(new Data)
 {
+    // Only a regular file (or a link to one): a FIFO would block the read
+    // for good and a device would never end.
+    if (!QFileInfo(QString::fromStdString(path)).isFile())
+        return;
     std::ifstream in(path);
     if (!in)
         return;

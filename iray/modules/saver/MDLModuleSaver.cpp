@@ -320,18 +320,24 @@ void MDLModuleSaver::fixMaterialNames(std::vector<std::string>& names) const
     std::unordered_map<std::string, int> bearing;
     for (const std::string& name : names)
         ++bearing[name];
+    // The next number to try after each identifier: a name gets one
+    // suffix at most, and the numbers an identifier was given or found
+    // taken are not tried again, so that the fixing costs no more than a
+    // look-up per name and per name found taken.
+    std::unordered_map<std::string, std::uint64_t> nextNumber;
     for (std::string& name : names) {
-        std::string candidate = makeMaterialIdentifier(name);
+        const std::string identifier = makeMaterialIdentifier(name);
         const auto others = [&](const std::string& text) {
             const auto found = bearing.find(text);
             const int count = found == bearing.end() ? 0 : found->second;
             return count - (text == name ? 1 : 0);
         };
-        for (int n = 0;; ++n) {
-            if (n > 0)
-                candidate += "_" + std::to_string(n);
-            if (others(candidate) <= 0)
-                break;
+        std::string candidate = identifier;
+        if (others(candidate) > 0) {
+            std::uint64_t& number = nextNumber.try_emplace(identifier, 1).first->second;
+            do
+                candidate = identifier + "_" + std::to_string(number++);
+            while (others(candidate) > 0);
         }
         if (candidate == name)
             continue;

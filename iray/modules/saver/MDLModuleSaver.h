@@ -102,9 +102,11 @@ public:
     /// Every occurrence, scanning on after each inserted text; true when one
     /// was replaced.
     static bool replaceAll(std::string& text, const std::string& from, const std::string& to);
-    /// Fixes the names of a list of materials in order: identifiers, then
-    /// "_<n>" suffixes that pile up until no other entry bears the name.
-    /// Each change is logged through the context.
+    /// Fixes the names of a list of materials in order: identifiers, then,
+    /// for a name another entry bears, the identifier with one "_<n>"
+    /// suffix, n the identifier's next number that no other entry bears
+    /// (three 'x' become 'x_1', 'x_2' and 'x'). Each change is logged
+    /// through the context.
     void fixMaterialNames(std::vector<std::string>& names) const;
 
     /// One variant of a new module: its name (blanks become '_') and the

@@ -4,6 +4,7 @@
 #include "platform/rsdk/src/MdlElements.h"
 #include "platform/rsdk/src/Transaction.h"
 
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -37,15 +38,29 @@ public:
     }
 
     /// Counts the calls below the arguments; false for a missing element or
-    /// a cycle.
+    /// a cycle. The elements being counted are kept on an explicit stack: a
+    /// chain of calls is as deep as the graph makes it.
     bool count(const IExpression_list& arguments)
     {
-        for (std::size_t i = 0; i < arguments.get_size(); ++i) {
-            const Handle<const IExpression> argument(arguments.get_expression(i));
+        struct Counting
+        {
+            const IExpression_list* arguments;
+            std::string name;
+            std::size_t next = 0;
+        };
+        std::vector<Counting> stack{{&arguments, std::string()}};
+        while (!stack.empty()) {
+            Counting& top = stack.back();
+            if (top.next == top.arguments->get_size()) {
+                m_open.erase(top.name);
+                stack.pop_back();
+                continue;
+            }
+            const Handle<const IExpression> argument(top.arguments->get_expression(top.next++));
             const auto call = argument.as<const IExpression_call>();
             if (!call)
                 continue;
-            const std::string name = call->get_call() ? call->get_call() : "";
+            std::string name = call->get_call() ? call->get_call() : "";
             if (m_open.count(name))
                 return false;
             if (m_uses[name]++ > 0)
@@ -54,24 +69,70 @@ public:
             if (!element)
                 return false;
             m_open.insert(name);
-            if (!count(*element->arguments()))
-                return false;
-            m_open.erase(name);
+            stack.push_back({element->arguments().get(), std::move(name)}); // invalidates `top`
         }
         return true;
     }
 
+    /// The compiled arguments: constants copied, every call of an element a
+    /// direct call of its definition over the element's compiled arguments,
+    /// or the temporary of an element called from more than one place. The
+    /// calls being compiled are kept on an explicit stack.
     Handle<const IExpression_list> compileArguments(const IExpression_list& arguments)
     {
-        Handle<IExpression_list> list(makeExpressionList());
-        for (std::size_t i = 0; i < arguments.get_size(); ++i) {
-            const Handle<const IExpression> argument(arguments.get_expression(i));
-            const Handle<const IExpression> compiled = compile(argument.get());
-            if (!compiled)
-                return {};
-            list->add_expression(arguments.get_name(i), compiled.get());
+        struct Compiling
+        {
+            const IExpression_list* arguments;
+            Handle<IExpression_list> compiled;
+            /// The called element and its name; none for the outermost list.
+            const InstanceElement* element = nullptr;
+            std::string name;
+            std::size_t next = 0;
+        };
+        std::vector<Compiling> stack;
+        stack.push_back({&arguments, Handle<IExpression_list>(makeExpressionList())});
+        while (true) {
+            Compiling& top = stack.back();
+            if (top.next < top.arguments->get_size()) {
+                const Handle<const IExpression> argument(top.arguments->get_expression(top.next));
+                const auto call = argument.as<const IExpression_call>();
+                if (!call) {
+                    const Handle<const IExpression> copy(cloneExpression(argument.get()));
+                    if (!copy)
+                        return {};
+                    top.compiled->add_expression(top.arguments->get_name(top.next++), copy.get());
+                    continue;
+                }
+                std::string name = call->get_call() ? call->get_call() : "";
+                const auto found = m_elements.find(name);
+                if (found == m_elements.end())
+                    return {};
+                const auto& element = static_cast<const InstanceElement&>(*found->second);
+                const auto known = m_temporaryOf.find(name);
+                if (known != m_temporaryOf.end()) {
+                    const Handle<const IExpression> temporary(makeTemporary(element.callType(), known->second));
+                    top.compiled->add_expression(top.arguments->get_name(top.next++), temporary.get());
+                    continue;
+                }
+                stack.push_back({element.arguments().get(), Handle<IExpression_list>(makeExpressionList()), &element,
+                                 std::move(name)}); // invalidates `top`
+                continue;
+            }
+            Compiling done = std::move(top);
+            stack.pop_back();
+            if (stack.empty())
+                return Handle<const IExpression_list>(std::move(done.compiled));
+            Handle<const IExpression> compiled(
+                makeDirectCall(done.element->definition()->name, done.element->callType(), done.compiled.get()));
+            if (m_uses[done.name] >= 2) {
+                const std::size_t index = m_result.temporaries.size();
+                m_result.temporaries.push_back(compiled);
+                m_temporaryOf.emplace(done.name, index);
+                compiled = Handle<const IExpression>(makeTemporary(done.element->callType(), index));
+            }
+            Compiling& caller = stack.back();
+            caller.compiled->add_expression(caller.arguments->get_name(caller.next++), compiled.get());
         }
-        return Handle<const IExpression_list>(std::move(list));
     }
 
 private:
@@ -84,32 +145,6 @@ private:
         if (element)
             m_elements[name] = data;
         return element;
-    }
-
-    Handle<const IExpression> compile(const IExpression* expression)
-    {
-        const auto call = queryInterface<const IExpression_call>(expression);
-        if (!call)
-            return Handle<const IExpression>(cloneExpression(expression));
-        const std::string name = call->get_call() ? call->get_call() : "";
-        const auto known = m_temporaryOf.find(name);
-        const auto found = m_elements.find(name);
-        if (found == m_elements.end())
-            return {};
-        const auto& element = static_cast<const InstanceElement&>(*found->second);
-        if (known != m_temporaryOf.end())
-            return Handle<const IExpression>(makeTemporary(element.callType(), known->second));
-        const Handle<const IExpression_list> arguments = compileArguments(*element.arguments());
-        if (!arguments)
-            return {};
-        Handle<const IExpression> direct(
-            makeDirectCall(element.definition()->name, element.callType(), arguments.get()));
-        if (m_uses[name] < 2)
-            return direct;
-        const std::size_t index = m_result.temporaries.size();
-        m_result.temporaries.push_back(direct);
-        m_temporaryOf.emplace(name, index);
-        return Handle<const IExpression>(makeTemporary(element.callType(), index));
     }
 
     Transaction* m_transaction;

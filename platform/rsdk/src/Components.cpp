@@ -6,13 +6,13 @@
 #include "platform/rsdk/Mdl.h"
 #include "platform/rsdk/src/Factories.h"
 #include "platform/rsdk/src/Instance.h"
+#include "platform/rsdk/src/RegularFile.h"
 #include "platform/rsdk/src/Transaction.h"
 #include "platform/rsdk/src/TypedData.h"
 #include "platform/rsdk/src/Values.h"
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -214,13 +214,12 @@ public:
                               ("the prototype '" + prototype + "' is no definition, call or instance").c_str());
             return -2;
         }
-        std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-        out << "rsdk-mdle 1\nprototype " << prototype << "\n";
+        std::string text = "rsdk-mdle 1\nprototype " + prototype + "\n";
         const std::string thumbnail = member("thumbnail_path");
         if (!thumbnail.empty())
-            out << "thumbnail " << thumbnail << "\n";
-        out.flush();
-        if (!out) {
+            text += "thumbnail " + thumbnail + "\n";
+        std::string reason;
+        if (!RegularFile::write(fileName, text, reason)) {
             addContextMessage(context, 0, Message_severity::Error, ("cannot write '" + std::string(fileName) + "'").c_str());
             return -3;
         }

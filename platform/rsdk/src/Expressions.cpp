@@ -5,12 +5,37 @@
 #include "platform/rsdk/src/Values.h"
 
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace rsdk::impl {
 
 namespace {
+
+/// The expressions whose release is put off while an outer release runs on
+/// this thread, or null when none runs.
+thread_local std::vector<Handle<const IExpression>>* deferredReleases = nullptr;
+
+/// Releases the expressions one after the other instead of inside one
+/// another: a list released while this runs hands its expressions to the
+/// outer loop, so that the release of a tree of direct calls as deep as a
+/// chain of calls makes it takes no deeper a stack than a flat one.
+void releaseFlat(std::vector<Handle<const IExpression>> expressions)
+{
+    if (deferredReleases) {
+        for (Handle<const IExpression>& expression : expressions)
+            deferredReleases->push_back(std::move(expression));
+        return;
+    }
+    deferredReleases = &expressions;
+    while (!expressions.empty()) {
+        Handle<const IExpression> next = std::move(expressions.back());
+        expressions.pop_back();
+        next = {}; // may defer the expressions below it
+    }
+    deferredReleases = nullptr;
+}
 
 class ConstantExpression final : public Object<IExpression_constant>
 {
@@ -98,14 +123,24 @@ private:
 class ExpressionList final : public Object<IExpression_list>
 {
 public:
+    using Entry = std::pair<std::string, Handle<const IExpression>>;
+
+    ExpressionList() = default;
+    /// The entries as they are, whose names differ.
+    explicit ExpressionList(std::vector<Entry> entries) : m_entries(std::move(entries))
+    {
+        m_index.reserve(m_entries.size());
+        for (std::size_t i = 0; i < m_entries.size(); ++i)
+            m_index.emplace(m_entries[i].first, i);
+    }
+
     std::size_t get_size() const override { return m_entries.size(); }
     std::int64_t get_index(const char* name) const override
     {
-        for (std::size_t i = 0; name && i < m_entries.size(); ++i) {
-            if (m_entries[i].first == name)
-                return static_cast<std::int64_t>(i);
-        }
-        return -1;
+        if (!name)
+            return -1;
+        const auto found = m_index.find(name);
+        return found == m_index.end() ? -1 : static_cast<std::int64_t>(found->second);
     }
     const char* get_name(std::size_t index) const override
     {
@@ -134,14 +169,27 @@ public:
     {
         if (!name || !expression)
             return -1;
-        if (get_index(name) >= 0)
+        if (!m_index.emplace(name, m_entries.size()).second)
             return -2;
         m_entries.emplace_back(name, Handle<const IExpression>::retained(expression));
         return 0;
     }
+    const std::vector<Entry>& entries() const { return m_entries; }
+
+    ~ExpressionList() override
+    {
+        std::vector<Handle<const IExpression>> expressions;
+        expressions.reserve(m_entries.size());
+        for (Entry& entry : m_entries)
+            expressions.push_back(std::move(entry.second));
+        releaseFlat(std::move(expressions));
+    }
 
 private:
-    std::vector<std::pair<std::string, Handle<const IExpression>>> m_entries;
+    std::vector<Entry> m_entries;
+    /// The position of each name: lookups by name cost the same whatever
+    /// the length of the list.
+    std::unordered_map<std::string, std::size_t> m_index;
 };
 
 class Annotation final : public Object<IAnnotation>
@@ -221,6 +269,29 @@ IAnnotation* makeAnnotation(std::string name, const IExpression_list* arguments)
 IAnnotation_block* makeAnnotationBlock()
 {
     return new AnnotationBlock();
+}
+
+IExpression_list* copyExpressionList(const IExpression_list* list)
+{
+    std::vector<ExpressionList::Entry> entries;
+    const auto* own = dynamic_cast<const ExpressionList*>(list);
+    const std::size_t size = list ? list->get_size() : 0;
+    entries.reserve(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        Handle<const IExpression> expression(list->get_expression(i));
+        Handle<IExpression> copy(cloneExpression(expression.get()));
+        const char* name = list->get_name(i);
+        if (copy && name) // as `add_expression` would refuse them
+            entries.emplace_back(name, Handle<const IExpression>(copy.detach()));
+    }
+    if (own)
+        return new ExpressionList(std::move(entries));
+    // A list of another making may repeat a name: the first one counts, as
+    // adding the entries one by one would have it.
+    auto* copy = new ExpressionList();
+    for (const auto& [name, expression] : entries)
+        copy->add_expression(name.c_str(), expression.get());
+    return copy;
 }
 
 IExpression* cloneExpression(const IExpression* expression)

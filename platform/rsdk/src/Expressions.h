@@ -16,6 +16,10 @@ IExpression_temporary* makeTemporary(TypeRef type, std::size_t index);
 IExpression_list* makeExpressionList();
 IAnnotation* makeAnnotation(std::string name, const IExpression_list* arguments);
 IAnnotation_block* makeAnnotationBlock();
+/// A copy of the list whose expressions are deep copies (`cloneExpression`),
+/// in the same order under the same names, made without a look-up per
+/// entry.
+IExpression_list* copyExpressionList(const IExpression_list* list);
 /// A deep copy of an expression of the library; null for anything else.
 IExpression* cloneExpression(const IExpression* expression);
 

@@ -3,25 +3,43 @@
 #include "platform/rsdk/src/Object.h"
 #include "platform/rsdk/src/TypeViews.h"
 
+#include <unordered_map>
+
 namespace rsdk::impl {
 
 namespace {
+
+/// The position of the first entry of each name: lookups by name cost the
+/// same whatever the length of a list.
+template<class Entries, class NameOf>
+std::unordered_map<std::string, std::size_t> indexByName(const Entries& entries, NameOf nameOf)
+{
+    std::unordered_map<std::string, std::size_t> index;
+    index.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        index.emplace(nameOf(entries[i]), i);
+    return index;
+}
+
+std::int64_t findIndex(const std::unordered_map<std::string, std::size_t>& index, const char* name)
+{
+    if (!name)
+        return -1;
+    const auto found = index.find(name);
+    return found == index.end() ? -1 : static_cast<std::int64_t>(found->second);
+}
 
 class TypeList final : public Object<IType_list>
 {
 public:
     TypeList() = default;
-    explicit TypeList(std::vector<NamedType> entries) : m_entries(std::move(entries)) {}
+    explicit TypeList(std::vector<NamedType> entries)
+        : m_entries(std::move(entries)), m_index(indexByName(m_entries, [](const NamedType& e) { return e.name; }))
+    {
+    }
 
     std::size_t get_size() const override { return m_entries.size(); }
-    std::int64_t get_index(const char* name) const override
-    {
-        for (std::size_t i = 0; name && i < m_entries.size(); ++i) {
-            if (m_entries[i].name == name)
-                return static_cast<std::int64_t>(i);
-        }
-        return -1;
-    }
+    std::int64_t get_index(const char* name) const override { return findIndex(m_index, name); }
     const char* get_name(std::size_t index) const override
     {
         return index < m_entries.size() ? m_entries[index].name.c_str() : nullptr;
@@ -40,7 +58,7 @@ public:
         TypeRef desc = descOf(type);
         if (!name || !desc)
             return -1;
-        if (get_index(name) >= 0)
+        if (!m_index.emplace(name, m_entries.size()).second)
             return -2;
         m_entries.push_back({name, std::move(desc)});
         return 0;
@@ -48,13 +66,17 @@ public:
 
 private:
     std::vector<NamedType> m_entries;
+    std::unordered_map<std::string, std::size_t> m_index;
 };
 
 class AnnotationList final : public Object<IAnnotation_list>
 {
 public:
     using Entry = std::pair<std::string, Handle<const IAnnotation_block>>;
-    explicit AnnotationList(std::vector<Entry> entries) : m_entries(std::move(entries)) {}
+    explicit AnnotationList(std::vector<Entry> entries)
+        : m_entries(std::move(entries)), m_index(indexByName(m_entries, [](const Entry& e) { return e.first; }))
+    {
+    }
 
     std::size_t get_size() const override { return m_entries.size(); }
     const char* get_name(std::size_t index) const override
@@ -67,15 +89,13 @@ public:
     }
     const IAnnotation_block* get_annotation_block(const char* name) const override
     {
-        for (std::size_t i = 0; name && i < m_entries.size(); ++i) {
-            if (m_entries[i].first == name)
-                return get_annotation_block(i);
-        }
-        return nullptr;
+        const std::int64_t index = findIndex(m_index, name);
+        return index < 0 ? nullptr : get_annotation_block(static_cast<std::size_t>(index));
     }
 
 private:
     std::vector<Entry> m_entries;
+    std::unordered_map<std::string, std::size_t> m_index;
 };
 
 class StringElement final : public Object<IString>

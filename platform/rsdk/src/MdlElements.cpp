@@ -249,17 +249,6 @@ protected:
     const char* operation() const override { return "IMaterial_instance::set_argument"; }
 };
 
-Handle<IExpression_list> copyArguments(const IExpression_list* arguments)
-{
-    Handle<IExpression_list> copy(makeExpressionList());
-    for (std::size_t i = 0; arguments && i < arguments->get_size(); ++i) {
-        const Handle<const IExpression> expression(arguments->get_expression(i));
-        const Handle<IExpression> cloned(cloneExpression(expression.get()));
-        copy->add_expression(arguments->get_name(i), cloned.get());
-    }
-    return copy;
-}
-
 } // namespace
 
 const std::string& ModuleElement::typeName() const
@@ -323,7 +312,9 @@ const std::string& InstanceElement::typeName() const
 
 std::shared_ptr<ElementData> InstanceElement::clone() const
 {
-    return std::make_shared<InstanceElement>(m_definition, copyArguments(m_arguments.get()));
+    // The list is copied as it is: its names differ already.
+    return std::make_shared<InstanceElement>(m_definition,
+                                             Handle<IExpression_list>(copyExpressionList(m_arguments.get())));
 }
 
 IInterface* InstanceElement::makeView(const std::shared_ptr<ElementData>& self, const std::string& name,

@@ -95,6 +95,8 @@ std::string signatureName(const TypeRef& typeIn)
 
 std::int64_t DefinitionDesc::parameterIndex(const char* parameter) const
 {
+    if (parameterTypes && parameterTypes->get_size() == parameters.size())
+        return parameterTypes->get_index(parameter);
     for (std::size_t i = 0; parameter && i < parameters.size(); ++i) {
         if (parameters[i].name == parameter)
             return static_cast<std::int64_t>(i);

@@ -55,6 +55,8 @@ struct DefinitionDesc
     /// Builds the lists the definition's elements hand out.
     void finish();
 
+    /// The position of the parameter of the name, -1 for none: looked up
+    /// in the parameter type list once `finish` made it.
     std::int64_t parameterIndex(const char* name) const;
     /// How an argument list fits the parameters (`argumentFit` per
     /// argument, parameters without argument needing a default): -1 not,

@@ -5,14 +5,16 @@
 #include "platform/rsdk/src/MdlParser.h"
 #include "platform/rsdk/src/ModuleBuilder.h"
 #include "platform/rsdk/src/ModuleNames.h"
+#include "platform/rsdk/src/RegularFile.h"
 #include "platform/rsdk/src/StandardModules.h"
 #include "platform/rsdk/src/Transaction.h"
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
+#include <unordered_set>
+#include <vector>
 
 namespace rsdk::impl {
 
@@ -82,15 +84,12 @@ private:
                 const std::filesystem::path candidate = std::filesystem::path(root) / (path + extension);
                 if (!std::filesystem::is_regular_file(candidate, error))
                     continue;
-                const std::uintmax_t size = std::filesystem::file_size(candidate, error);
-                if (error || size > MaxSourceSize) {
-                    report("'" + candidate.string() + "' is too large to import");
-                    return false;
-                }
-                std::ifstream stream(candidate, std::ios::binary);
-                text.assign(static_cast<std::size_t>(size), '\0');
-                if (!stream.read(text.data(), static_cast<std::streamsize>(size))) {
-                    report("'" + candidate.string() + "' cannot be read");
+                // The opened file is checked again: the path may have been
+                // replaced by a FIFO or a device meanwhile.
+                RegularFile file;
+                std::string reason;
+                if (!file.open(candidate.string(), reason) || !file.readAll(MaxSourceSize, text, reason)) {
+                    report(reason);
                     return false;
                 }
                 fileName = std::filesystem::absolute(candidate, error).lexically_normal().string();
@@ -101,51 +100,106 @@ private:
         return false;
     }
 
-    bool loadOne(const std::string& mdlName)
+    /// A module being loaded: its parsed text, what it is resolved into and
+    /// the next of its imports to see to.
+    struct Loading
+    {
+        std::string mdlName;
+        std::string where;
+        mdl::ParsedModule parsed;
+        std::shared_ptr<ModuleDesc> module;
+        std::unordered_set<std::string> imports;
+        std::map<std::string, std::shared_ptr<const ModuleDesc>> visible;
+        std::size_t nextImport = 0;
+    };
+
+    /// Finds and parses the module and puts it on the stack; false, with
+    /// the message reported, when it cannot be read or parsed.
+    bool begin(const std::string& mdlName, std::vector<Loading>& stack)
     {
         std::string text;
         std::string fileName;
         if (!findSource(mdlName, text, fileName))
             return false;
-        m_inProgress.insert(mdlName);
-        const std::string where = fileName.empty() ? mdlName : fileName;
+        Loading loading;
+        loading.mdlName = mdlName;
+        loading.where = fileName.empty() ? mdlName : fileName;
         try {
-            const mdl::ParsedModule parsed = mdl::parseModule(text);
-            auto module = std::make_shared<ModuleDesc>();
-            module->name = "mdl" + mdlName;
-            module->mdlName = mdlName;
-            module->fileName = fileName;
-            module->version = parsed.version;
-            module->standard = standardModuleSource(mdlName) != nullptr;
-            module->imports.push_back("::<builtins>");
-            std::map<std::string, std::shared_ptr<const ModuleDesc>> visible;
-            visible["::<builtins>"] = loaded("::<builtins>");
-            for (const mdl::Import& entry : parsed.imports) {
-                const std::string imported = withLeadingColons(entry.module);
-                if (std::find(module->imports.begin(), module->imports.end(), imported) == module->imports.end())
-                    module->imports.push_back(imported);
-                if (imported == mdlName || m_inProgress.count(imported))
-                    continue; // a cycle: the module is still loading
-                if (!isModuleName(imported))
-                    throw LoadError{entry.line, "'" + imported + "' is not a module name"};
-                if (!loaded(imported) && !loadOne(imported))
-                    throw LoadError{entry.line, "the import of '" + imported + "' failed"};
-                visible[imported] = loaded(imported);
-            }
-            ModuleBuilder builder(m_transaction, module, std::move(visible), parsed);
-            builder.build();
-            store(module, builder.extraElements());
+            loading.parsed = mdl::parseModule(text);
         } catch (const mdl::ParseError& error) {
-            report(where + ":" + std::to_string(error.line) + ": " + error.message);
-            m_inProgress.erase(mdlName);
-            return false;
-        } catch (const LoadError& error) {
-            report(where + ":" + std::to_string(error.line) + ": " + error.message);
-            m_inProgress.erase(mdlName);
+            report(loading.where + ":" + std::to_string(error.line) + ": " + error.message);
             return false;
         }
-        m_inProgress.erase(mdlName);
+        auto module = std::make_shared<ModuleDesc>();
+        module->name = "mdl" + mdlName;
+        module->mdlName = mdlName;
+        module->fileName = fileName;
+        module->version = loading.parsed.version;
+        module->standard = standardModuleSource(mdlName) != nullptr;
+        module->imports.push_back("::<builtins>");
+        loading.imports.insert("::<builtins>");
+        loading.visible["::<builtins>"] = loaded("::<builtins>");
+        loading.module = std::move(module);
+        m_inProgress.insert(mdlName);
+        stack.push_back(std::move(loading));
         return true;
+    }
+
+    /// Loads the module, its imports first. The modules in progress are
+    /// kept on an explicit stack rather than the program's: a chain of
+    /// imports is as deep as the files make it. A module that imports one
+    /// still loading (a cycle) goes on without it.
+    bool loadOne(const std::string& mdlName)
+    {
+        std::vector<Loading> stack;
+        if (!begin(mdlName, stack))
+            return false;
+        // Set when the import the top module waits for failed: the top fails
+        // at the line of that import, and so on down the stack.
+        bool importFailed = false;
+        while (!stack.empty()) {
+            Loading& top = stack.back();
+            try {
+                if (importFailed) {
+                    const mdl::Import& entry = top.parsed.imports[top.nextImport];
+                    throw LoadError{entry.line,
+                                    "the import of '" + withLeadingColons(entry.module) + "' failed"};
+                }
+                if (top.nextImport < top.parsed.imports.size()) {
+                    const mdl::Import& entry = top.parsed.imports[top.nextImport];
+                    const std::string imported = withLeadingColons(entry.module);
+                    if (top.imports.insert(imported).second)
+                        top.module->imports.push_back(imported);
+                    if (imported == top.mdlName || m_inProgress.count(imported)) {
+                        ++top.nextImport; // a cycle: the module is still loading
+                        continue;
+                    }
+                    if (!isModuleName(imported))
+                        throw LoadError{entry.line, "'" + imported + "' is not a module name"};
+                    if (const auto desc = loaded(imported)) {
+                        top.visible[imported] = desc;
+                        ++top.nextImport;
+                        continue;
+                    }
+                    // The import loads first; this module comes back to the
+                    // same import once it has.
+                    importFailed = !begin(imported, stack); // invalidates `top`
+                    continue;
+                }
+                ModuleBuilder builder(m_transaction, top.module, std::move(top.visible), top.parsed);
+                builder.build();
+                store(top.module, builder.extraElements());
+            } catch (const mdl::ParseError& error) {
+                report(top.where + ":" + std::to_string(error.line) + ": " + error.message);
+                importFailed = true;
+            } catch (const LoadError& error) {
+                report(top.where + ":" + std::to_string(error.line) + ": " + error.message);
+                importFailed = true;
+            }
+            m_inProgress.erase(top.mdlName);
+            stack.pop_back();
+        }
+        return !importFailed;
     }
 
     void storeElement(const std::string& name, const std::shared_ptr<ElementData>& data)

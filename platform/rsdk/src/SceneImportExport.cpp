@@ -5,13 +5,13 @@
 #include "platform/rsdk/TypedData.h"
 #include "platform/rsdk/src/MdlElements.h"
 #include "platform/rsdk/src/Object.h"
+#include "platform/rsdk/src/RegularFile.h"
 #include "platform/rsdk/src/SceneComponents.h"
 #include "platform/rsdk/src/SceneKinds.h"
 #include "platform/rsdk/src/Transaction.h"
 
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -95,9 +95,13 @@ struct ReadElement
     std::shared_ptr<ElementData> data;
 };
 
+/// The longest line a scene file may hold (a mesh's points are one line).
+constexpr std::size_t MaxSceneLineLength = std::size_t(64) << 20;
+
 /// Reads the scene text; false with a message in the result for the first
-/// line that does not fit.
-bool readScene(std::istream& in, ImportResult& result, std::vector<ReadElement>& elements)
+/// line that does not fit, is longer than the longest line, or cannot be
+/// read.
+bool readScene(RegularFile& in, const std::string& path, ImportResult& result, std::vector<ReadElement>& elements)
 {
     std::string line;
     std::size_t number = 0;
@@ -105,11 +109,31 @@ bool readScene(std::istream& in, ImportResult& result, std::vector<ReadElement>&
         result.outcome.fail(6, "line " + std::to_string(number) + ": " + reason);
         return false;
     };
-    if (!std::getline(in, line) || (++number, line != "rsdk-scene 1"))
+    // The next line into `line`; false at the end, and false with the
+    // failure in the result for a line too long or a failed read.
+    bool failed = false;
+    const auto next = [&] {
+        const RegularFile::Line read = in.readLine(MaxSceneLineLength, line);
+        if (read == RegularFile::Line::Read) {
+            ++number;
+            return true;
+        }
+        if (read == RegularFile::Line::TooLong) {
+            ++number;
+            failed = true;
+            fail("a line longer than " + std::to_string(MaxSceneLineLength) + " bytes");
+        } else if (read == RegularFile::Line::Failed) {
+            failed = true;
+            result.outcome.fail(4, "cannot read file '" + path + "'");
+        }
+        return false;
+    };
+    if (!next())
+        return failed ? false : fail("not a scene file of this renderer");
+    if (line != "rsdk-scene 1")
         return fail("not a scene file of this renderer");
     ReadElement* open = nullptr;
-    while (std::getline(in, line)) {
-        ++number;
+    while (next()) {
         SceneTokens tokens;
         std::string keyword;
         if (!tokens.parse(line))
@@ -157,6 +181,8 @@ bool readScene(std::istream& in, ImportResult& result, std::vector<ReadElement>&
         if (!static_cast<SceneKindElement&>(*open->data).readLine(keyword, tokens))
             return fail("a line the element kind does not know");
     }
+    if (failed)
+        return false;
     if (open)
         return fail("the file ends inside an element");
     return true;
@@ -186,13 +212,14 @@ public:
             result->outcome.fail(4, "cannot read '" + std::string(uri ? uri : "") + "'");
             return result;
         }
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            result->outcome.fail(4, "cannot read file '" + path + "'");
+        RegularFile in;
+        std::string reason;
+        if (!in.open(path, reason)) {
+            result->outcome.fail(4, reason);
             return result;
         }
         std::vector<ReadElement> elements;
-        if (!readScene(in, *result, elements))
+        if (!readScene(in, path, *result, elements))
             return result;
         const bool list = listsElements(options);
         for (ReadElement& element : elements) {
@@ -216,18 +243,16 @@ void writeElement(std::ostream& out, const std::string& name, const SceneKindEle
     out << "end\n";
 }
 
-/// The source text of a module file, read whole; false when unreadable.
+/// The largest module source the export copies, as the import reads.
+constexpr std::uint64_t MaxModuleSourceSize = std::uint64_t(64) << 20;
+
+/// The source text of a module file, read whole; false when it is no
+/// longer a regular file, is too large or cannot be read.
 bool readModuleSource(const std::string& fileName, std::string& text)
 {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad())
-        return false;
-    text = content.str();
-    return true;
+    RegularFile file;
+    std::string reason;
+    return file.open(fileName, reason) && file.readAll(MaxModuleSourceSize, text, reason);
 }
 
 /// Copies the files of the module's relative resource paths (textures of
@@ -315,11 +340,9 @@ public:
             }
             moduleFile = module->desc()->fileName;
         }
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << source;
-        out.flush();
-        if (!out) {
-            result->outcome.fail(4, "cannot write file '" + path + "'");
+        std::string reason;
+        if (!RegularFile::write(path, source, reason)) {
+            result->outcome.fail(4, reason);
             return result;
         }
         exportResources(source, moduleFile, path);
@@ -362,11 +385,9 @@ public:
             for (const std::string& reference : element->references())
                 pending.push_back(reference);
         }
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << text.str();
-        out.flush();
-        if (!out) {
-            result->outcome.fail(4, "cannot write file '" + path + "'");
+        std::string reason;
+        if (!RegularFile::write(path, text.str(), reason)) {
+            result->outcome.fail(4, reason);
             return result;
         }
         return result;

@@ -2,12 +2,16 @@
 
 #include "iray/modules/MDLFiles.h"
 #include "iray/modules/MDLModuleLocation.h"
+#include "iray/modules/saver/MDLModuleParser.h"
 #include "iray/types/MDLTextureReference.h"
 
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -67,6 +71,42 @@ TEST(MDLFilesTest, ListingFiles)
     EXPECT_EQ(files.size(), 3u);
     EXPECT_FALSE(listFiles((root + "/missing").toStdString(), {}, true, files));
     EXPECT_FALSE(listFiles("", {}, true, files));
+}
+
+TEST(MDLFilesTest, OnlyRegularFilesAreReadCopiedOrWritten)
+{
+    QTemporaryDir folder;
+    const std::string root = folder.path().toStdString();
+    const std::string pipe = root + "/pipe.mdl";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string regular = root + "/regular.mdl";
+    ASSERT_TRUE(TestSupport::writeFile(QString::fromStdString(regular), "mdl 1.7;\n"));
+    const std::string link = root + "/link.mdl";
+    ASSERT_EQ(::symlink(regular.c_str(), link.c_str()), 0);
+
+    // A FIFO would block each of these for good, /dev/zero never end.
+    for (const std::string& source : {pipe, std::string("/dev/zero")}) {
+        std::vector<std::string> lines;
+        EXPECT_FALSE(readLines(source, lines)) << source;
+        EXPECT_TRUE(lines.empty()) << source;
+        EXPECT_FALSE(copyFile(source, root + "/copied.mdl")) << source;
+        EXPECT_FALSE(copyRecursively(source, root + "/copied.mdl")) << source;
+        EXPECT_TRUE(MDLModuleParser(source).lines().empty()) << source;
+    }
+    EXPECT_FALSE(fileExists(root + "/copied.mdl"));
+    EXPECT_FALSE(writeLines(pipe, {"x"}));
+    // A folder holding a FIFO is not copied whole.
+    ASSERT_TRUE(TestSupport::writeFile(QString::fromStdString(root + "/tree/a.txt"), "a"));
+    ASSERT_EQ(::mkfifo((root + "/tree/pipe").c_str(), 0600), 0);
+    EXPECT_FALSE(copyRecursively(root + "/tree", root + "/tree-copy"));
+
+    // Links to regular files are followed.
+    std::vector<std::string> lines;
+    EXPECT_TRUE(readLines(link, lines));
+    EXPECT_EQ(MDLModuleParser(link).lines(), (std::vector<std::string>{"mdl 1.7;"}));
+    EXPECT_TRUE(writeLines(link, {"mdl 1.8;"}));
+    EXPECT_EQ(TestSupport::readFile(QString::fromStdString(regular)), QByteArray("mdl 1.8;"));
+    EXPECT_TRUE(copyFile(link, root + "/copied.mdl"));
 }
 
 TEST(MDLFilesTest, LinesAndCopies)

@@ -82,6 +82,32 @@ TEST_F(MDLModuleMgrTest, ImportsAreAnnouncedBeforeTheirImporterAndCyclesEnd)
     EXPECT_EQ(spy.size(), 2u);
 }
 
+TEST_F(MDLModuleMgrTest, ALongChainOfImportsIsRegisteredDeepestFirst)
+{
+    // Each module imports the next, deeper than a recursion per import
+    // goes; the last imports the first again.
+    constexpr int depth = 8000;
+    for (int i = 0; i < depth; ++i) {
+        const int next = (i + 1) % depth;
+        m_folder.write("chain/m" + std::to_string(i) + ".mdl",
+                       "mdl 1.7;\nimport ::chain::m" + std::to_string(next) + "::*;\nexport float f"
+                           + std::to_string(i) + "() = 0.0;\n");
+    }
+    Announcements spy(*modules());
+    const std::size_t count = modules()->getModules().size();
+    const auto first = modules()->importModule(m_folder.filePath("chain/m0.mdl"));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(modules()->getModules().size(), count + depth);
+    ASSERT_EQ(spy.size(), std::size_t(depth));
+    EXPECT_EQ(spy.names().front(), "mdl::chain::m" + std::to_string(depth - 1));
+    EXPECT_EQ(spy.names().back(), "mdl::chain::m0");
+    const auto last = modules()->getModule("mdl::chain::m" + std::to_string(depth - 1));
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->getImports(), (std::vector<std::string>{"mdl::<builtins>", "mdl::chain::m0"}));
+    EXPECT_TRUE(last->getFunctionDefinition("mdl::chain::m" + std::to_string(depth - 1) + "::f"
+                                            + std::to_string(depth - 1) + "()"));
+}
+
 TEST_F(MDLModuleMgrTest, UnknownModulesChangeNothing)
 {
     Announcements spy(*modules());

@@ -196,6 +196,37 @@ TEST_F(StandInModulesTest, ModulesImportingEachOtherLoadTogether)
     EXPECT_EQ(load("::ring::b"), 1);
 }
 
+TEST_F(StandInModulesTest, LongChainsOfImportsLoadOrFailWithAMessagePerModule)
+{
+    // Each module imports the next, deeper than a recursion per import
+    // goes (a chain that ends in the first module again is the module
+    // manager's test); the chain ends in a module of its own or in a
+    // missing one.
+    constexpr int depth = 8000;
+    const auto writeChain = [&](const std::string& folder, const std::string& last) {
+        for (int i = 0; i < depth; ++i) {
+            const std::string next = i + 1 < depth ? "::" + folder + "::m" + std::to_string(i + 1) : last;
+            m_folder.write(folder + "/m" + std::to_string(i) + ".mdl",
+                           "mdl 1.7;\n" + (next.empty() ? std::string() : "import " + next + "::*;\n")
+                               + "export float f" + std::to_string(i) + "() = 0.0;\n");
+        }
+    };
+    writeChain("ends", "");
+    writeChain("breaks", "::breaks::missing");
+    ASSERT_EQ(context().getMdlConfiguration()->add_mdl_path(m_folder.path().c_str()), 0);
+
+    EXPECT_EQ(load("::ends::m0"), 0);
+    EXPECT_EQ(load(("::ends::m" + std::to_string(depth - 1)).c_str()), 1)
+        << "the deepest module was loaded with the chain";
+
+    std::vector<std::string> messages;
+    EXPECT_EQ(load("::breaks::m0", &messages), -2);
+    ASSERT_EQ(messages.size(), std::size_t(depth) + 1) << "the missing module, then each importer in turn";
+    EXPECT_EQ(messages.front(), "module '::breaks::missing' not found in the MDL search paths");
+    EXPECT_EQ(messages.back(), m_folder.filePath("breaks/m0.mdl") + ":2: the import of '::breaks::m1' failed");
+    EXPECT_EQ(load("::breaks::m1"), -2) << "nothing of the failed chain was stored";
+}
+
 TEST_F(StandInModulesTest, DefaultsMakeTexturesAndCalls)
 {
     m_folder.write("res/m.mdl", "mdl 1.7;\n"

@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 using namespace Ptv::IRay;
 
 namespace {
@@ -158,6 +160,23 @@ TEST_F(SceneTest, ExportAndImport)
     m_sink->clear();
     EXPECT_FALSE(Scene::importScene(&context(), "s5", folder.filePath(QStringLiteral("nothing.mi")).toStdString()));
     EXPECT_TRUE(m_sink->containsPrefix("Fail to import MDL Module '"));
+}
+
+TEST_F(SceneTest, ImportTakesRegularFilesOnly)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string pipe = folder.filePath(QStringLiteral("pipe.mi")).toStdString();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& file : {pipe, std::string("/dev/zero"), folder.path().toStdString()}) {
+        m_sink->clear();
+        const std::size_t transactions = control()->transactions_created();
+        EXPECT_FALSE(Scene::importScene(&context(), "refused", file)) << file;
+        EXPECT_EQ(m_sink->texts(), (std::vector<std::string>{"Fail to import MDL Module '" + file + "'",
+                                                             "The scene file '" + file + "' is not a regular file"}))
+            << file;
+        EXPECT_EQ(control()->transactions_created(), transactions) << "the SDK is not asked: " << file;
+    }
 }
 
 TEST_F(SceneTest, ImportsShareTheCurrentScope)

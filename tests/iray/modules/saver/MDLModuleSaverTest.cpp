@@ -15,6 +15,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <set>
+
+#include <sys/stat.h>
+
 #include "platform/rsdk/Resources.h"
 #include "platform/rsdk/Scene.h"
 #include "platform/rsdk/Values.h"
@@ -200,6 +204,30 @@ TEST_F(MDLModuleSaverTest, SavedModuleFindsItsLightProfilesAndMeasurements)
     EXPECT_FALSE(QFileInfo::exists(out("missing")));
 }
 
+TEST_F(MDLModuleSaverTest, AProfileReplacedByAFifoIsNotCopied)
+{
+    m_folder.write("fifo/one/a.ies", "ONE");
+    m_folder.write("fifo/two/b.ies", "TWO");
+    const auto module = importModule("fifom/m.mdl", "mdl 1.7;\n"
+                                                    "export material m(\n"
+                                                    "    light_profile p = light_profile(\"../fifo/one/a.ies\"),\n"
+                                                    "    light_profile q = light_profile(\"../fifo/two/b.ies\")\n"
+                                                    ") = material();\n");
+    ASSERT_TRUE(module) << ::testing::PrintToString(m_sink->texts());
+    // After the import the file becomes a FIFO without a writer.
+    const std::string profile = m_folder.filePath("fifo/one/a.ies");
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(profile)));
+    ASSERT_EQ(::mkfifo(profile.c_str(), 0600), 0);
+    const QString saved = QString::fromStdString(m_folder.filePath("resaved/fifom.mdl"));
+    ASSERT_TRUE(MDLModuleSaver(&context(), false).save(module, saved.toStdString()));
+    const std::string text = readAll(saved);
+    EXPECT_NE(text.find("light_profile(\"../fifo/one/a.ies\")"), std::string::npos) << text;
+    EXPECT_NE(text.find("light_profile(\"./b.ies\")"), std::string::npos) << text;
+    const QDir folder = QFileInfo(saved).dir();
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath("a.ies")));
+    EXPECT_EQ(readAll(folder.filePath("b.ies")), "TWO");
+}
+
 TEST_F(MDLModuleSaverTest, ProfilesOfOneNameInDifferentFoldersStayDistinct)
 {
     // Files the export leaves where they are (outside the module's folder):
@@ -253,6 +281,51 @@ TEST_F(MDLModuleSaverTest, ResourceWalkVisitsMaterialsThenTheModuleList)
     resourcesOnly.visitLightProfiles = true;
     module->visitResources(resourcesOnly);
     EXPECT_EQ(resourcesOnly.calls, (std::vector<std::string>{"profile a.ies", "profile c.ies"}));
+}
+
+TEST_F(MDLModuleSaverTest, ResourceWalkEntersASharedSubGraphOnce)
+{
+    // Each function's two defaults call the next one: the material's tree
+    // doubles at each of the 40 levels, its compiled graph shares each
+    // call between the two callers above it.
+    m_folder.write("diamond/lp/a.ies", "A");
+    constexpr int levels = 40;
+    std::string text = "mdl 1.7;\nexport float f" + std::to_string(levels)
+                       + "(light_profile p = light_profile(\"lp/a.ies\")) = 0.0;\n";
+    for (int i = levels - 1; i >= 0; --i) {
+        const std::string next = "f" + std::to_string(i + 1) + "()";
+        text += "export float f" + std::to_string(i) + "(float a = " + next + ", float b = " + next + ") = a;\n";
+    }
+    text += "export material m(float x = f0()) = material();\n";
+    const auto module = importModule("diamond/m.mdl", text);
+    ASSERT_TRUE(module) << ::testing::PrintToString(m_sink->texts());
+    RecordingVisitor visitor;
+    visitor.visitMaterials = visitor.visitLightProfiles = true;
+    module->visitResources(visitor);
+    // The profile constant is in the two calls of the last function, each
+    // met once, then in the module's list.
+    EXPECT_EQ(visitor.calls, (std::vector<std::string>{"profile value", "profile a.ies", "profile value",
+                                                       "profile a.ies", "profile a.ies"}));
+}
+
+TEST_F(MDLModuleSaverTest, ResourceWalkFollowsALongChainOfCalls)
+{
+    // Each function's default calls the next, deeper than a recursion per
+    // call goes, down to a light profile: the compiled material nests a
+    // direct call per function.
+    m_folder.write("chain/lp/a.ies", "A");
+    constexpr int levels = 30000;
+    std::string text = "mdl 1.7;\nexport float f" + std::to_string(levels)
+                       + "(light_profile p = light_profile(\"lp/a.ies\")) = 0.0;\n";
+    for (int i = levels - 1; i >= 0; --i)
+        text += "export float f" + std::to_string(i) + "(float a = f" + std::to_string(i + 1) + "()) = a;\n";
+    text += "export material m(float x = f0()) = material();\n";
+    const auto module = importModule("chain/m.mdl", text);
+    ASSERT_TRUE(module) << ::testing::PrintToString(m_sink->texts());
+    RecordingVisitor visitor;
+    visitor.visitMaterials = visitor.visitLightProfiles = true;
+    module->visitResources(visitor);
+    EXPECT_EQ(visitor.calls, (std::vector<std::string>{"profile value", "profile a.ies", "profile a.ies"}));
 }
 
 TEST_F(MDLModuleSaverTest, WorkingFolderTakesTheFirstFreeName)
@@ -428,9 +501,37 @@ TEST_F(MDLModuleSaverTest, MaterialNamesAreFixedAndLogged)
     names = {"x", "x", "x"};
     m_sink->clear();
     saver.fixMaterialNames(names);
-    EXPECT_EQ(names, (std::vector<std::string>{"x_1", "x_1_2", "x"}));
+    // Each name gets one suffix at most: the identifier's next free number.
+    EXPECT_EQ(names, (std::vector<std::string>{"x_1", "x_2", "x"}));
     EXPECT_TRUE(m_sink->contains("Fix material name from 'x' to 'x_1'", 1));
-    EXPECT_TRUE(m_sink->contains("Fix material name from 'x' to 'x_1_2'", 1));
+    EXPECT_TRUE(m_sink->contains("Fix material name from 'x' to 'x_2'", 1));
+}
+
+TEST_F(MDLModuleSaverTest, NamesThatClashAgainAndAgainGrowByOneSuffix)
+{
+    const MDLModuleSaver saver(&context(), false);
+    // Many of one name among names that already bear its numbers, and
+    // clashing names of those.
+    std::vector<std::string> names;
+    for (int i = 0; i < 300; ++i)
+        names.push_back("x");
+    for (int i = 1; i <= 100; ++i) {
+        names.push_back("x_" + std::to_string(i));
+        names.push_back("x_" + std::to_string(i));
+    }
+    const std::vector<std::string> given = names;
+    saver.fixMaterialNames(names);
+    ASSERT_EQ(names.size(), given.size());
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size()) << "every name differs";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
+        const std::string& before = given[i];
+        const bool kept = name == before;
+        const bool suffixed = name.size() > before.size() + 1 && name.compare(0, before.size(), before) == 0
+                              && name[before.size()] == '_'
+                              && name.find_first_not_of("0123456789", before.size() + 1) == std::string::npos;
+        EXPECT_TRUE(kept || suffixed) << before << " became " << name;
+    }
 }
 
 TEST(MDLModuleSaverHelpers, BackupsTextsAndNumbers)

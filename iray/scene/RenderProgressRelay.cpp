@@ -1,0 +1,127 @@
+#include "iray/scene/RenderProgressRelay.h"
+
+#include <algorithm>
+
+namespace Ptv::IRay {
+
+namespace {
+
+/// The relays whose listeners this thread is calling, innermost last.
+thread_local std::vector<const RenderProgressRelay*> callingRelays;
+
+/// Marks the thread as calling the relay's listeners for its life; unmarks
+/// also when the listener throws.
+class CallingScope
+{
+public:
+    explicit CallingScope(const RenderProgressRelay* relay) { callingRelays.push_back(relay); }
+    ~CallingScope() { callingRelays.pop_back(); }
+    CallingScope(const CallingScope&) = delete;
+    CallingScope& operator=(const CallingScope&) = delete;
+};
+
+} // namespace
+
+void RenderProgressRelay::progress(double value, const char* area, const char* message)
+{
+    callEach([&](RenderProgressListener& listener) { listener.progress(value, area, message); });
+}
+
+void RenderProgressRelay::start()
+{
+    std::lock_guard round(m_roundMutex);
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_started)
+            return;
+        m_started = true;
+    }
+    callEach([](RenderProgressListener& listener) { listener.renderingStarted(); });
+}
+
+void RenderProgressRelay::finish()
+{
+    std::lock_guard round(m_roundMutex);
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_started)
+            return;
+        m_started = false;
+    }
+    callEach([](RenderProgressListener& listener) { listener.renderingFinished(); });
+}
+
+void RenderProgressRelay::add(const std::shared_ptr<RenderProgressListener>& listener)
+{
+    if (!listener)
+        return;
+    auto entry = std::make_shared<Entry>();
+    entry->listener = listener;
+    std::lock_guard lock(m_mutex);
+    m_entries.push_back(std::move(entry));
+}
+
+void RenderProgressRelay::remove(RenderProgressListener* listener)
+{
+    std::vector<std::shared_ptr<Entry>> removed;
+    std::unique_lock lock(m_mutex);
+    for (auto entry = m_entries.begin(); entry != m_entries.end();) {
+        if ((*entry)->listener.get() == listener) {
+            (*entry)->removed = true;
+            removed.push_back(std::move(*entry));
+            entry = m_entries.erase(entry);
+        } else {
+            ++entry;
+        }
+    }
+    // A call on another thread ends before the removal returns. A listener
+    // that removes one from inside a call does not wait: the call it would
+    // wait for may be its own.
+    if (!isCallingOnThisThread()) {
+        m_callEnded.wait(lock, [&] {
+            return std::all_of(removed.begin(), removed.end(), [](const auto& entry) { return entry->calls == 0; });
+        });
+    }
+    lock.unlock();
+    removed.clear(); // the listeners may go outside the lock
+}
+
+bool RenderProgressRelay::isCallingOnThisThread() const
+{
+    return std::find(callingRelays.begin(), callingRelays.end(), this) != callingRelays.end();
+}
+
+void RenderProgressRelay::callEach(const std::function<void(RenderProgressListener&)>& call)
+{
+    std::lock_guard round(m_roundMutex);
+    std::vector<std::shared_ptr<Entry>> entries;
+    {
+        std::lock_guard lock(m_mutex);
+        entries = m_entries;
+    }
+    const CallingScope scope(this);
+    for (const std::shared_ptr<Entry>& entry : entries) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (entry->removed)
+                continue;
+            ++entry->calls;
+        }
+        struct CallEnd
+        {
+            RenderProgressRelay& relay;
+            Entry& entry;
+            ~CallEnd()
+            {
+                {
+                    std::lock_guard lock(relay.m_mutex);
+                    --entry.calls;
+                }
+                relay.m_callEnded.notify_all();
+            }
+        } end{*this, *entry};
+        call(*entry->listener);
+    }
+}
+
+} // namespace Ptv::IRay
