@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace Ptv::SceneGraph;
 
 namespace {
@@ -198,6 +200,31 @@ TEST(RootSceneTest, ChildrenAreNamedReferencedAndGiveMeshEntities)
     EXPECT_NE(rootLayer->GetPrimData(sdf("/root/M2")), nullptr);
     EXPECT_NE(rootLayer->GetPrimData(sdf("/root/Elsewhere")), nullptr);
     EXPECT_EQ(rootPayloads(*root).size(), 1u);
+}
+
+TEST(RootSceneTest, AChildListedTwiceStaysComposedUntilItsLastListingGoes)
+{
+    // A layer scene and a plain child, each added once more than the root
+    // made it and removed one listing at a time.
+    for (const bool layer : {true, false}) {
+        const auto root = Scene::createRootScene();
+        std::shared_ptr<Scene> child = layer ? root->getLayerScene(Scene::LightLayer) : childWithMeshes({"M"});
+        if (layer)
+            UsdGeomMesh::Define(child->getUSDStage(), sdf("/root/M"));
+        else
+            root->addScene(child);
+        root->addScene(child);
+        const auto composed = [&root] { return root->getUSDStage()->GetPrimAtPath(sdf("/root/M")).IsA<UsdGeomMesh>(); };
+        ASSERT_TRUE(composed()) << "layer: " << layer;
+        root->removeScene(child);
+        EXPECT_EQ(std::count(root->getScenes().begin(), root->getScenes().end(), child), 1) << "layer: " << layer;
+        EXPECT_TRUE(composed()) << "layer: " << layer;
+        // The mesh entities made per listing go per listing.
+        EXPECT_EQ(root->getLayerScene(Scene::GeoLayer)->getEntities().size(), layer ? 0u : 1u) << "layer: " << layer;
+        root->removeScene(child);
+        EXPECT_FALSE(composed()) << "layer: " << layer;
+        EXPECT_TRUE(root->getLayerScene(Scene::GeoLayer)->getEntities().empty()) << "layer: " << layer;
+    }
 }
 
 TEST(RootSceneTest, ExportFramesEveryChildLayer)
