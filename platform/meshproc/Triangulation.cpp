@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <limits>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace Ptv::MeshProc {
@@ -48,21 +49,23 @@ double maxCross(const Point2& o, const Point2& a, const Point2& low, const Point
 /// the triangle of a convex vertex without a reflex one lying there as
 /// well, so the convex vertices need no looking at. Every vertex at a
 /// finite place sits in a two-dimensional tree (an array split at its
-/// median, x and y in turn) that keeps the bounds and the number of reflex
-/// vertices of each subtree, so that a search passes over subtrees that lie
-/// outside the ear (beyond one of its edges) and over those without a
-/// reflex vertex; a vertex turning reflex or convex (as clipping goes on,
-/// or in a polygon that crosses itself) changes the counts on its way up.
+/// median, x and y in turn) that keeps the number and the bounds of the
+/// reflex vertices of each subtree, so that a search passes over subtrees
+/// without a reflex vertex and over those whose reflex vertices lie outside
+/// the ear (beyond one of its edges); a vertex turning reflex or convex (as
+/// clipping goes on, or in a polygon that crosses itself) brings the counts
+/// and bounds on its way up to date.
 /// A vertex at no finite place lies inside no triangle and is left out.
 class ReflexIndex
 {
 public:
     static constexpr uint32_t none = std::numeric_limits<uint32_t>::max();
 
-    explicit ReflexIndex(const std::vector<Point2>& points)
+    /// The index of the points, of which those flagged are reflex.
+    ReflexIndex(const std::vector<Point2>& points, std::vector<uint8_t> reflex)
         : m_points(points)
         , m_where(points.size(), none)
-        , m_reflex(points.size(), 0)
+        , m_reflex(std::move(reflex))
     {
         for (uint32_t v = 0; v < uint32_t(points.size()); ++v) {
             if (points[v].allFinite())
@@ -88,12 +91,15 @@ public:
         const uint32_t at = m_where[vertex];
         if (at == none)
             return;
-        // One more or one fewer reflex vertex in each subtree on the way to it.
+        // One more or one fewer reflex vertex in each subtree on the way to
+        // it, whose bounds are then made again from below.
+        m_path.clear();
         size_t low = 0;
         size_t high = m_tree.size();
         while (low < high) {
             const size_t mid = low + (high - low) / 2;
             m_live[mid] = reflex ? m_live[mid] + 1 : m_live[mid] - 1;
+            m_path.emplace_back(low, high);
             if (at == mid)
                 break;
             if (at < mid)
@@ -101,6 +107,8 @@ public:
             else
                 low = mid + 1;
         }
+        for (auto step = m_path.rbegin(); step != m_path.rend(); ++step)
+            bound(step->first, step->second);
     }
 
     /// A reflex vertex other than the three (by index or by position) that
@@ -116,20 +124,35 @@ public:
 private:
     struct Query
     {
+        Query(const ReflexIndex* index, uint32_t a, uint32_t b, uint32_t c)
+            : index(index)
+            , a(a)
+            , b(b)
+            , c(c)
+            , low(index->m_points[a].cwiseMin(index->m_points[b]).cwiseMin(index->m_points[c]))
+            , high(index->m_points[a].cwiseMax(index->m_points[b]).cwiseMax(index->m_points[c]))
+        {
+        }
+
         const ReflexIndex* index;
         uint32_t a;
         uint32_t b;
         uint32_t c;
+        /// The triangle's bounds: a box outside them is passed over at once.
+        Point2 low;
+        Point2 high;
 
         /// Whether the box may hold a point of the closed triangle.
-        bool meets(const Point2& low, const Point2& high) const
+        bool meets(const Point2& boxLow, const Point2& boxHigh) const
         {
+            if (boxLow.x() > high.x() || boxLow.y() > high.y() || boxHigh.x() < low.x() || boxHigh.y() < low.y())
+                return false;
             const std::vector<Point2>& points = index->m_points;
             const Point2& pa = points[a];
             const Point2& pb = points[b];
             const Point2& pc = points[c];
-            return maxCross(pa, pb, low, high) >= 0 && maxCross(pb, pc, low, high) >= 0
-                   && maxCross(pc, pa, low, high) >= 0;
+            return maxCross(pa, pb, boxLow, boxHigh) >= 0 && maxCross(pb, pc, boxLow, boxHigh) >= 0
+                   && maxCross(pc, pa, boxLow, boxHigh) >= 0;
         }
 
         bool inside(uint32_t other) const
@@ -159,19 +182,38 @@ private:
         build(mid + 1, high, depth + 1);
     }
 
-    /// Fills the bounds of the subtree of [low, high).
+    /// Counts and bounds the reflex vertices of every subtree of [low, high),
+    /// from below.
     void summarise(size_t low, size_t high)
     {
         const size_t mid = low + (high - low) / 2;
-        const Point2& point = m_points[m_tree[mid]];
-        m_low[mid] = m_high[mid] = point;
+        m_live[mid] = isReflex(m_tree[mid]) ? 1 : 0;
         for (const auto& [from, to] : {std::pair{low, mid}, std::pair{mid + 1, high}}) {
             if (from >= to)
                 continue;
             summarise(from, to);
+            m_live[mid] += m_live[from + (to - from) / 2];
+        }
+        bound(low, high);
+    }
+
+    /// Makes the bounds of the reflex vertices of the subtree of [low,
+    /// high) from its middle vertex and its two subtrees (whose bounds hold).
+    void bound(size_t low, size_t high)
+    {
+        const size_t mid = low + (high - low) / 2;
+        bool any = false;
+        const auto take = [&](const Point2& from, const Point2& to) {
+            m_low[mid] = any ? Point2(m_low[mid].cwiseMin(from)) : from;
+            m_high[mid] = any ? Point2(m_high[mid].cwiseMax(to)) : to;
+            any = true;
+        };
+        if (isReflex(m_tree[mid]))
+            take(m_points[m_tree[mid]], m_points[m_tree[mid]]);
+        for (const auto& [from, to] : {std::pair{low, mid}, std::pair{mid + 1, high}}) {
             const size_t child = from + (to - from) / 2;
-            m_low[mid] = m_low[mid].cwiseMin(m_low[child]);
-            m_high[mid] = m_high[mid].cwiseMax(m_high[child]);
+            if (from < to && m_live[child] > 0)
+                take(m_low[child], m_high[child]);
         }
     }
 
@@ -198,6 +240,8 @@ private:
     std::vector<uint32_t> m_live;
     std::vector<Point2> m_low;
     std::vector<Point2> m_high;
+    /// The subtrees on the way to a vertex, a scratch list of `set`.
+    std::vector<std::pair<size_t, size_t>> m_path;
 };
 
 // Appends the triangles of one polygon as triples of positions in
@@ -222,9 +266,10 @@ void clipEars(const std::vector<Point2>& points, std::vector<uint32_t>& triangle
         next[v] = (v + 1) % n;
     }
     const auto convex = [&](uint32_t v) { return cross2(points[prev[v]], points[v], points[next[v]]) > 0; };
-    ReflexIndex reflex(points);
+    std::vector<uint8_t> reflexAtStart(n);
     for (uint32_t v = 0; v < n; ++v)
-        reflex.set(v, !convex(v));
+        reflexAtStart[v] = convex(v) ? 0 : 1;
+    ReflexIndex reflex(points, std::move(reflexAtStart));
 
     // The vertices still to test, by place in the polygon: the walk goes to
     // the first one at or after where it stands.
