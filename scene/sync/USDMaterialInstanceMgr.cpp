@@ -8,6 +8,8 @@
 
 #include "platform/usd/UsdGeomScope.h"
 
+#include <vector>
+
 namespace Ptv::SceneGraph {
 
 namespace {
@@ -132,8 +134,15 @@ bool USDMaterialInstanceMgr::setUSDMaterialInstanceInputValue(const std::string&
 void USDMaterialInstanceMgr::forAllUSDMaterialInstances(
     const std::function<bool(const std::string&, USDMaterialInstance&)>& function)
 {
-    for (auto& [id, instance] : m_instances) {
-        if (!function(id, instance))
+    // The ids of this moment: the function may add and remove instances.
+    // One removed before its turn is passed over; one added is not visited.
+    std::vector<std::string> ids;
+    ids.reserve(m_instances.size());
+    for (const auto& [id, instance] : m_instances)
+        ids.push_back(id);
+    for (const std::string& id : ids) {
+        const auto found = m_instances.find(id);
+        if (found != m_instances.end() && !function(found->first, found->second))
             return;
     }
 }

@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 using namespace Ptv::SceneGraph;
 
@@ -245,6 +246,27 @@ TEST(RootSceneTest, ExportFramesEveryChildLayer)
     std::string childText;
     root->getScenes().back()->getUSDStage()->GetRootLayer()->ExportToString(&childText);
     EXPECT_EQ(text.substr(text.size() - childText.size() - 1), childText + "\n");
+}
+
+TEST(RootSceneTest, AWalkOfMaterialInstancesMayRemoveAndAddThem)
+{
+    // An owner that drops each instance it is told of, and adds others.
+    const auto root = Scene::createRootScene();
+    const std::set<std::string> ids = {"a", "b", "c", "d"};
+    for (const std::string& id : ids)
+        root->addUSDMaterialInstance(id, USDMaterialInstance(), nullptr);
+    std::set<std::string> visited;
+    int added = 0;
+    root->forAllUSDMaterialInstances([&](const std::string& id, USDMaterialInstance&) {
+        const std::string held = id; // the entry goes with the removal
+        visited.insert(held);
+        EXPECT_TRUE(root->removeUSDMaterialInstance(held)) << held;
+        root->addUSDMaterialInstance("added" + std::to_string(added++), USDMaterialInstance(), nullptr);
+        return true;
+    });
+    EXPECT_EQ(visited, ids);
+    for (int i = 0; i < added; ++i)
+        EXPECT_TRUE(root->hasUSDMaterialInstance("added" + std::to_string(i)));
 }
 
 TEST(RootSceneTest, MaterialOverridesBindEveryPrimOfTheIdAndGoAgain)
