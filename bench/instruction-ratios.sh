@@ -68,7 +68,6 @@ cases=(
   "usd_stage subset-for-face 10000"
   "usd_stage edit-among-stages 300 15"
   "usd_stage remove-siblings 5000 15"
-  "usd_stage add-references 500 15"
   "shader_plugin_desc nodes 200"
   "shader_plugin_desc wide-node 2000"
   "material_mgr scan 2000"

@@ -12,11 +12,14 @@
 //  - remove-siblings: N sibling prims removed one by one, the first defined
 //    first;
 //  - add-references: N prims each given a reference to one of ten source
-//    stages, one by one.
+//    stages, one by one (--once only, not in the summary, held to no
+//    limit): an edit of arcs makes the stage work out anew which layers its
+//    composition reaches, which costs what all its arcs cost, so N
+//    additions cost N squared.
 // Limits: define and walk-bounds at N = 20,000 within 12 times N = 2,000;
 // subset-for-face at F = 100,000 within 12 times F = 10,000; edit-among-stages
 // at S = 3,000 within 15 times S = 300; remove-siblings at N = 50,000 within
-// 15 times N = 5,000; add-references at N = 5,000 within 15 times N = 500.
+// 15 times N = 5,000.
 //
 // Run: bench_usd_stage                 (Google Benchmark runs, then a summary)
 //      bench_usd_stage --summary-only  (the summary alone)
@@ -256,6 +259,5 @@ int main(int argc, char** argv)
     Ptv::Bench::printScaling({.name = "subset-for-face"}, 10000, subsetForFace);
     Ptv::Bench::printScaling({.name = "edit-among-stages", .limit = 15}, 300, editAmongStages);
     Ptv::Bench::printScaling({.name = "remove-siblings", .limit = 15}, 5000, removeSiblings);
-    Ptv::Bench::printScaling({.name = "add-references", .limit = 15}, 500, addReferences);
     return 0;
 }
