@@ -11,6 +11,8 @@
 //    edit costs what its own stage needs, however many stages live;
 //  - remove-siblings: N sibling prims removed one by one, the first defined
 //    first;
+//  - define-in-one-block: N sibling prims defined inside one change block,
+//    whose one notice names them all;
 //  - add-references: N prims each given a reference to one of ten source
 //    stages, one by one (--once only, not in the summary, held to no
 //    limit): an edit of arcs makes the stage work out anew which layers its
@@ -18,8 +20,8 @@
 //    additions cost N squared.
 // Limits: define and walk-bounds at N = 20,000 within 12 times N = 2,000;
 // subset-for-face at F = 100,000 within 12 times F = 10,000; edit-among-stages
-// at S = 3,000 within 15 times S = 300; remove-siblings at N = 50,000 within
-// 15 times N = 5,000.
+// at S = 3,000 within 15 times S = 300; remove-siblings and
+// define-in-one-block at N = 50,000 within 15 times N = 5,000.
 //
 // Run: bench_usd_stage                 (Google Benchmark runs, then a summary)
 //      bench_usd_stage --summary-only  (the summary alone)
@@ -32,6 +34,7 @@
 #include "platform/usd/UsdGeomSubset.h"
 #include "platform/usd/UsdGeomXform.h"
 #include "platform/usd/UsdReferences.h"
+#include "platform/usd/SdfChangeBlock.h"
 #include "platform/usd/SdfValueTypeName.h"
 #include "platform/usd/UsdStage.h"
 
@@ -196,6 +199,28 @@ double removeSiblings(int n)
     return seconds;
 }
 
+/// Seconds defining n sibling prims in one change block takes.
+double defineInOneBlock(int n)
+{
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    std::vector<SdfPath> paths;
+    paths.reserve(size_t(n));
+    for (int i = 0; i < n; ++i)
+        paths.emplace_back("/root/Prim_" + std::to_string(i));
+    Ptv::Bench::TimedRegion region;
+    {
+        SdfChangeBlock block;
+        for (const SdfPath& path : paths)
+            stage->DefinePrim(path);
+    }
+    const double seconds = region.seconds();
+    if (stage->GetPrimAtPath(SdfPath("/root")).GetChildrenNames().size() != size_t(n)) {
+        std::fprintf(stderr, "the prims are not all defined\n");
+        std::exit(1);
+    }
+    return seconds;
+}
+
 /// Seconds giving n prims a reference each, to one of ten sources, takes.
 double addReferences(int n)
 {
@@ -250,6 +275,7 @@ int main(int argc, char** argv)
                                     {"subset-for-face", subsetForFace},
                                     {"edit-among-stages", editAmongStages},
                                     {"remove-siblings", removeSiblings},
+                                    {"define-in-one-block", defineInOneBlock},
                                     {"add-references", addReferences}}))
         return 0;
     Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
@@ -259,5 +285,6 @@ int main(int argc, char** argv)
     Ptv::Bench::printScaling({.name = "subset-for-face"}, 10000, subsetForFace);
     Ptv::Bench::printScaling({.name = "edit-among-stages", .limit = 15}, 300, editAmongStages);
     Ptv::Bench::printScaling({.name = "remove-siblings", .limit = 15}, 5000, removeSiblings);
+    Ptv::Bench::printScaling({.name = "define-in-one-block", .nameWidth = 20, .limit = 15}, 5000, defineInOneBlock);
     return 0;
 }

@@ -108,7 +108,9 @@ void PrimCache::followUsedLayers()
     if (!follower)
         return;
     for (auto it = m_followed.begin(); it != m_followed.end();) {
-        if (m_dependencies.count(it->first)) {
+        // A layer that went (the stacks hold every one in use) is let go
+        // too, should another take its address.
+        if (!it->second.IsExpired() && m_dependencies.count(it->first)) {
             ++it;
             continue;
         }
@@ -394,11 +396,16 @@ void PrimCache::updateChildName(PrimEntry& parent, const TfToken& name)
 
 void PrimCache::setUnloaded(const SdfPath& path, bool unloaded)
 {
-    for (auto it = m_unloaded.begin(); it != m_unloaded.end();) {
-        if (it->HasPrefix(path) || (!unloaded && path.HasPrefix(*it)))
-            it = m_unloaded.erase(it);
-        else
-            ++it;
+    // The paths at and below it follow one another in the set.
+    auto below = m_unloaded.lower_bound(path);
+    while (below != m_unloaded.end() && below->HasPrefix(path))
+        below = m_unloaded.erase(below);
+    if (!unloaded) {
+        for (SdfPath ancestor = path; !ancestor.IsEmpty(); ancestor = ancestor.GetParentPath()) {
+            m_unloaded.erase(ancestor);
+            if (ancestor.IsAbsoluteRootPath())
+                break;
+        }
     }
     if (unloaded)
         m_unloaded.insert(path);
@@ -409,9 +416,14 @@ void PrimCache::setUnloaded(const SdfPath& path, bool unloaded)
 
 bool PrimCache::isIncluded(const SdfPath& stagePath) const
 {
-    for (const SdfPath& unloaded : m_unloaded) {
-        if (stagePath.HasPrefix(unloaded))
+    if (m_unloaded.empty())
+        return true;
+    // The path or one of its ancestors unloaded: looked up one by one.
+    for (SdfPath ancestor = stagePath; !ancestor.IsEmpty(); ancestor = ancestor.GetParentPath()) {
+        if (m_unloaded.count(ancestor))
             return false;
+        if (ancestor.IsAbsoluteRootPath())
+            break;
     }
     return true;
 }
@@ -512,12 +524,14 @@ std::vector<SdfLayerHandle> PrimCache::usedLayers()
 {
     rebuildDependencies();
     std::vector<SdfLayerHandle> layers;
-    for (const SdfLayerRefPtr& layer : rootStack()->layers)
-        layers.emplace_back(layer.get());
+    std::unordered_set<const SdfLayer*> listed;
+    for (const SdfLayerRefPtr& layer : rootStack()->layers) {
+        if (listed.insert(layer.get()).second)
+            layers.emplace_back(layer.get());
+    }
     for (const auto& [layer, mappings] : m_dependencies) {
-        SdfLayerHandle handle(const_cast<SdfLayer*>(layer));
-        if (std::find(layers.begin(), layers.end(), handle) == layers.end())
-            layers.push_back(handle);
+        if (listed.insert(layer).second)
+            layers.emplace_back(const_cast<SdfLayer*>(layer));
     }
     return layers;
 }

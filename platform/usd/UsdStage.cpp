@@ -5,7 +5,6 @@
 #include "platform/usd/UsdNotice.h"
 #include "platform/usd/UsdPrimCache.h"
 
-#include <algorithm>
 
 namespace Ptv::Usd {
 
@@ -382,11 +381,11 @@ void UsdStage::flushChanges()
     std::shared_ptr<TfRefBase> self = weak_from_this().lock();
     if (!self)
         return;
+    // In path order a path comes right before its descendants: one covered
+    // by an ancestor follows the last path kept.
     SdfPathVector resynced;
     for (const SdfPath& path : m_pendingResyncs) {
-        const bool covered = std::any_of(resynced.begin(), resynced.end(),
-                                         [&](const SdfPath& ancestor) { return path.HasPrefix(ancestor); });
-        if (!covered)
+        if (resynced.empty() || !path.HasPrefix(resynced.back()))
             resynced.push_back(path);
     }
     std::map<SdfPath, TfTokenVector> changed;
