@@ -153,7 +153,9 @@ double editAmongStages(int s)
         UsdStageRefPtr source = UsdStage::CreateInMemory();
         source->SetDefaultPrim(source->DefinePrim(SdfPath("/Model")));
         UsdStageRefPtr stage = UsdStage::CreateInMemory();
-        stage->DefinePrim(SdfPath("/World/Holder")).GetReferences().AddReference(source->GetRootLayer()->GetIdentifier());
+        stage->DefinePrim(SdfPath("/World/Holder"))
+            .GetReferences()
+            .AddReference(source->GetRootLayer()->GetIdentifier());
         sources.push_back(std::move(source));
         stages.push_back(std::move(stage));
     }

@@ -42,7 +42,8 @@ std::shared_ptr<Detail::LayerChangeFollower> UsdStage::follower()
     std::shared_ptr<TfRefBase> self = weak_from_this().lock();
     if (!self)
         return nullptr;
-    return std::shared_ptr<Detail::LayerChangeFollower>(std::move(self), static_cast<Detail::LayerChangeFollower*>(this));
+    return std::shared_ptr<Detail::LayerChangeFollower>(std::move(self),
+                                                        static_cast<Detail::LayerChangeFollower*>(this));
 }
 
 UsdStageRefPtr UsdStage::CreateInMemory(InitialLoadSet load)

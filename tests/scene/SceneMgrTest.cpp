@@ -475,7 +475,8 @@ TEST_F(SceneMgrTest, ScenesLoadedAndEditedOnASecondThreadLeaveTheFirstThreadsSce
             }
             UsdFixture::quadRow(stage, "/root/Added", 1);
             stage->RemovePrim(UsdFixture::path("/root/Mesh"));
-            if (!stage->GetPrimAtPath(UsdFixture::path("/root/Holder/Part")) || stage->GetPrimAtPath(UsdFixture::path("/root/Mesh")))
+            if (!stage->GetPrimAtPath(UsdFixture::path("/root/Holder/Part"))
+                || stage->GetPrimAtPath(UsdFixture::path("/root/Mesh")))
                 ++wrong;
         }
     });

@@ -444,8 +444,8 @@ TEST(TfNoticeTest, AListenerOfADeadSenderHearsNoSenderMadeAtItsAddress)
     alignas(PlacedSender) unsigned char place[sizeof(PlacedSender)];
     auto* first = new (place) PlacedSender();
     PlacedListener listener;
-    TfNotice::Key key =
-        TfNotice::Register(TfWeakPtr<PlacedListener>(&listener), &PlacedListener::onNotice, TfWeakPtr<PlacedSender>(first));
+    TfNotice::Key key = TfNotice::Register(TfWeakPtr<PlacedListener>(&listener), &PlacedListener::onNotice,
+                                           TfWeakPtr<PlacedSender>(first));
     const TfWeakPtr<PlacedSender> toFirst(first);
     EXPECT_EQ(PlacedNotice().Send(toFirst), 1u);
     first->~PlacedSender();

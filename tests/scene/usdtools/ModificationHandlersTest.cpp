@@ -163,7 +163,8 @@ TEST(USDStageModificationHandlerTest, ACallbackThatDestroysTheHandlerEndsTheDeli
             watched.stage->DefinePrim(path("/World/C"));
         }
         EXPECT_FALSE(watched.handler);
-        EXPECT_EQ(watched.changes.size(), fromStageCallback ? 0u : 1u) << "from the stage callback: " << fromStageCallback;
+        EXPECT_EQ(watched.changes.size(), fromStageCallback ? 0u : 1u)
+            << "from the stage callback: " << fromStageCallback;
     }
 }
 
@@ -240,10 +241,10 @@ TEST(USDObjectModificationHandlerTest, HandlersOfStagesOnTwoThreadsHearTheirOwnS
             const UsdGeomMesh mesh = UsdFixture::quadRow(stage, "/World/Mesh", 1);
             int calls = 0;
             {
-                USDObjectModificationHandler handler(stage, makePropertyPath(path("/World/Mesh"), TfToken("visibility")),
+                const SdfPath meshPath = path("/World/Mesh");
+                USDObjectModificationHandler handler(stage, makePropertyPath(meshPath, TfToken("visibility")),
                                                      [&calls] { ++calls; });
-                USDObjectModificationHandler purpose(stage, makePropertyPath(path("/World/Mesh"), TfToken("purpose")),
-                                                     [] {});
+                USDObjectModificationHandler purpose(stage, makePropertyPath(meshPath, TfToken("purpose")), [] {});
                 mesh.MakeInvisible();
             }
             mesh.MakeVisible();
