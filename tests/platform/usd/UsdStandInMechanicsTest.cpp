@@ -191,6 +191,33 @@ TEST(UsdStageTest, ChildListsFollowEditsOfEveryLayerTheyComeFrom)
     EXPECT_TRUE(scene.GetChildrenNames() == (TfTokenVector{TfToken("Local")}));
 }
 
+TEST(UsdStageTest, ChildOrderSurvivesManyRemovalsAndAdditions)
+{
+    // Enough removals that the child lists close up the places left.
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    std::vector<std::string> expected;
+    for (int i = 0; i < 60; ++i)
+        stage->DefinePrim(SdfPath("/root/P" + std::to_string(i)));
+    const UsdPrim root = stage->GetPrimAtPath(SdfPath("/root"));
+    root.GetAllChildrenNames(); // listed once, then kept up to date
+    for (int i = 0; i < 60; ++i) {
+        if (i % 7 == 0)
+            expected.push_back("P" + std::to_string(i));
+        else
+            stage->RemovePrim(SdfPath("/root/P" + std::to_string(i)));
+    }
+    stage->DefinePrim(SdfPath("/root/P3"));
+    expected.push_back("P3");
+    std::vector<std::string> names;
+    for (const TfToken& name : root.GetAllChildrenNames())
+        names.push_back(name.GetString());
+    EXPECT_EQ(names, expected) << "the stage's list";
+    std::vector<std::string> recorded;
+    for (const SdfPrimSpecHandle& spec : stage->GetRootLayer()->GetPrimAtPath(SdfPath("/root"))->GetNameChildren())
+        recorded.push_back(spec->GetPath().GetName());
+    EXPECT_EQ(recorded, expected) << "the layer's record keeps the same order";
+}
+
 TEST(UsdStageTest, APayloadOfALayerWithSublayersComposesAndFollowsThem)
 {
     // A root stage whose default prim holds a payload to a layer that only
