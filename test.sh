@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test, then
-# fuzzes the readers of outside files for a bounded time.
+# fuzzes the readers of outside files: scripts/fuzz.sh replays every seed
+# (which decides) and explores a fixed number of inputs (which is printed).
 #
 # Where clang and its libFuzzer runtime are installed (scripts/install-deps.sh
 # installs them) this is one build, in build-check/: every source is compiled
@@ -8,13 +9,17 @@
 # libFuzzer's coverage instrumentation (the tests' own code unoptimised and
 # without it, see tests/CMakeLists.txt), so the tests run under
 # AddressSanitizer and LeakSanitizer and the fuzz targets link the very
-# product objects the tests ran on (scripts/fuzz.sh, which fails on a crash). Without
-# them it is the plain build of scripts/build.sh in build/, without fuzzing.
+# product objects the tests ran on (scripts/fuzz.sh, which fails when a seed
+# crashes). Without them it is the plain build of scripts/build.sh in build/,
+# without fuzzing.
 # The benchmarks, which no test runs, are built by scripts/build.sh alone.
 #
 #   KESTRUNE_CHECK_BUILD_DIR  the one build (default build-check)
-#   KESTRUNE_FUZZ_SECONDS     run time of each fuzz target (default 60, 0 skips);
-#                             KESTRUNE_JOBS targets run at a time
+#   KESTRUNE_FUZZ_SECONDS     unset: the fuzzing of CI; 0 skips it; N explores
+#                             each fuzz target for N seconds instead (see
+#                             scripts/fuzz.sh for it and the other
+#                             KESTRUNE_FUZZ_ variables); KESTRUNE_JOBS
+#                             targets run at a time
 #   KESTRUNE_JOBS             parallel jobs (default: all processors)
 # Arguments go to ctest.
 set -euo pipefail

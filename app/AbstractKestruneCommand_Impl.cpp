@@ -179,9 +179,22 @@ void AbstractKestruneCommand_Impl::claimOutput(const QString& output)
     const auto input = m_runInputs.constFind(key);
     if (input != m_runInputs.cend()
         && key != Ptv::MVXDataControl::ExportFolder::resolvedPath(m_currentInput))
-        throw KestruneSingleProcessingError(
-            QStringLiteral("Output \"%1\" is input %2 of this run; it is left as it is").arg(output, input.value()));
+        throw outputIsInputError(output, input.value());
     m_claimedOutputs.insert(key, m_currentInput);
+}
+
+void AbstractKestruneCommand_Impl::refuseCurrentInputAsOutput(const QString& output) const
+{
+    if (Ptv::MVXDataControl::ExportFolder::resolvedPath(output)
+        == Ptv::MVXDataControl::ExportFolder::resolvedPath(m_currentInput))
+        throw outputIsInputError(output, m_currentInput);
+}
+
+KestruneSingleProcessingError AbstractKestruneCommand_Impl::outputIsInputError(const QString& output,
+                                                                               const QString& input)
+{
+    return KestruneSingleProcessingError(
+        QStringLiteral("Output \"%1\" is input %2 of this run; it is left as it is").arg(output, input));
 }
 
 void AbstractKestruneCommand_Impl::savePackage(const ProcessedPackage& package, const QString& outputPath)

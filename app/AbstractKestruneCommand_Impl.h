@@ -16,6 +16,7 @@ class Package;
 
 namespace ProgramCommand {
 
+class KestruneSingleProcessingError;
 class ProcessedPackage;
 
 /// The command template shared by every subcommand: `run` keeps the parsed
@@ -70,12 +71,19 @@ protected:
     /// run wrote it already, or when it is another input of this run, so
     /// that no input's result or file is lost to a later input's.
     void claimOutput(const QString& output);
+    /// Throws `KestruneSingleProcessingError` (the refusal `claimOutput`
+    /// gives for another input) when the output is the input being
+    /// processed: for a step whose result is a new package, which would
+    /// replace its own input.
+    void refuseCurrentInputAsOutput(const QString& output) const;
     /// The value of an option, invalid when it is not set.
     QVariant option(const QString& name) const { return m_options.value(name); }
     bool hasOption(const QString& name) const { return m_options.contains(name); }
     bool flag(const QString& name) const { return m_options.value(name).toBool(); }
 
 private:
+    static KestruneSingleProcessingError outputIsInputError(const QString& output, const QString& input);
+
     Services* m_services;
     Ptv::Core::UrlAliases m_aliases;
     Options m_options;

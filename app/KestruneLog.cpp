@@ -25,3 +25,8 @@ void logKestruneReport(const Ptv::Core::Msg& report)
 {
     Ptv::Core::Log::logMsg(kestruneCategory, report);
 }
+
+void logKestruneReportWarnings(const Ptv::Core::Msg& report)
+{
+    Ptv::Core::Log::logMsgWarnings(kestruneCategory, report);
+}

@@ -12,3 +12,5 @@ void logKestruneWarning(const QString& text);
 void logKestruneError(const QString& text);
 /// A report tree, each message at its own level.
 void logKestruneReport(const Ptv::Core::Msg& report);
+/// The warnings of a report tree, each with the messages that place it.
+void logKestruneReportWarnings(const Ptv::Core::Msg& report);

@@ -93,6 +93,10 @@ int loadPackage(PackageToLoad& item, PackagesListManager& packagesList, const Lo
             logKestruneReport(*report);
         return 1;
     }
+    // The rest of the report of a read that worked stays silent, but not
+    // what tells of content removed or left unconverted (model graphs
+    // dropped, options kept as they were).
+    logKestruneReportWarnings(*report);
     item.package = package;
     return 0;
 }

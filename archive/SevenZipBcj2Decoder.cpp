@@ -199,6 +199,17 @@ std::uint64_t SevenZipBcj2Decoder::decoded() const
     return m_decoded;
 }
 
+std::uint64_t SevenZipBcj2Decoder::unpacked() const
+{
+    // The inputs' bytes, while they are kept, and the converted ones.
+    std::uint64_t inputs = 0;
+    for (const auto& input : m_inputs) {
+        if (input)
+            inputs += input->unpacked();
+    }
+    return std::max(inputs, m_decoded);
+}
+
 std::uint64_t SevenZipBcj2Decoder::size() const
 {
     return m_size;

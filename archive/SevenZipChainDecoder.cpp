@@ -91,7 +91,7 @@ public:
                 != SZ_OK)
                 return false;
             LzmaDec_Init(&lzma);
-            return true;
+            return chargeProbabilities();
         }
         case Method::Lzma2: {
             const unsigned property = static_cast<unsigned char>(coder.properties.at(0));
@@ -104,12 +104,19 @@ public:
                 return false;
             lzma.prop.dicSize = dictionary;
             lzma.dicPos = 0;
-            return true;
+            return chargeProbabilities();
         }
         case Method::Unsupported:
             break;
         }
         return false;
+    }
+
+    /// The decoder's probability tables count in the folder's budget: with
+    /// the largest literal context the properties may ask for, 6 MiB.
+    bool chargeProbabilities()
+    {
+        return budget.take(std::uint64_t(lzma.numProbs) * sizeof(CLzmaProb), charged);
     }
 
     /// Makes room for the first `needed` bytes of the stream; the buffer
@@ -449,6 +456,11 @@ const char* SevenZipChainDecoder::data() const
 std::uint64_t SevenZipChainDecoder::decoded() const
 {
     return d->ready;
+}
+
+std::uint64_t SevenZipChainDecoder::unpacked() const
+{
+    return std::max(d->decoded, d->ready);
 }
 
 std::uint64_t SevenZipChainDecoder::size() const

@@ -41,6 +41,7 @@ public:
     bool decodeAll() override;
     const char* data() const override;
     std::uint64_t decoded() const override;
+    std::uint64_t unpacked() const override;
     std::uint64_t size() const override;
     QByteArray takeAll() override;
 

@@ -304,10 +304,12 @@ struct StreamsInfo
     std::vector<std::uint32_t> streamCrcs;
 };
 
-bool readPackInfo(HeaderReader& reader, StreamsInfo& info)
+bool readPackInfo(HeaderReader& reader, StreamsInfo& info, std::uint64_t memoryLimit)
 {
     std::uint64_t count = 0;
-    if (!reader.number(info.packPosition) || !reader.count(count))
+    // Each packed stream takes its size and its offset.
+    if (!reader.number(info.packPosition) || !reader.count(count)
+        || !tableFits(count, 2 * sizeof(std::uint64_t), memoryLimit))
         return false;
     std::uint64_t id = 0;
     if (!reader.number(id))
@@ -365,14 +367,19 @@ bool readUnpackInfo(HeaderReader& reader, StreamsInfo& info, std::uint64_t memor
     });
 }
 
-bool readSubStreamsInfo(HeaderReader& reader, StreamsInfo& info)
+bool readSubStreamsInfo(HeaderReader& reader, StreamsInfo& info, std::uint64_t memoryLimit)
 {
     std::uint64_t id = 0;
     if (!reader.number(id))
         return false;
     if (id == NumUnPackStream) {
+        // Each stream takes its size, its CRC and whether it has one.
+        std::uint64_t streams = 0;
         for (SevenZipDatabase::Folder& folder : info.folders) {
             if (!reader.number(folder.streamCount) || folder.streamCount > reader.remaining() + 1)
+                return false;
+            streams += folder.streamCount;
+            if (!tableFits(streams, sizeof(std::uint64_t) + sizeof(std::uint32_t) + 1, memoryLimit))
                 return false;
         }
         if (!reader.number(id))
@@ -429,7 +436,7 @@ bool readStreamsInfo(HeaderReader& reader, StreamsInfo& info, std::uint64_t memo
     if (!reader.number(id))
         return false;
     if (id == PackInfo) {
-        if (!readPackInfo(reader, info) || !reader.number(id))
+        if (!readPackInfo(reader, info, memoryLimit) || !reader.number(id))
             return false;
     }
     if (id == UnPackInfo) {
@@ -438,7 +445,7 @@ bool readStreamsInfo(HeaderReader& reader, StreamsInfo& info, std::uint64_t memo
     }
     bool hasSubStreams = false;
     if (id == SubStreamsInfo) {
-        if (!readSubStreamsInfo(reader, info) || !reader.number(id))
+        if (!readSubStreamsInfo(reader, info, memoryLimit) || !reader.number(id))
             return false;
         hasSubStreams = true;
     }
@@ -614,12 +621,12 @@ bool SevenZipDatabase::isSupported(const Folder& folder)
     return SevenZipFolderDecoder::supports(folder);
 }
 
-bool SevenZipDatabase::read(SevenZipSource& source, std::uint64_t memoryLimit)
+bool SevenZipDatabase::read(SevenZipSource& source, std::uint64_t memoryLimit, HeaderUnpack& unpack)
 {
     clear();
     bool ok = false;
     try {
-        ok = readFrom(source, memoryLimit);
+        ok = readFrom(source, memoryLimit, unpack);
     } catch (const std::bad_alloc&) {
         ok = false;
     }
@@ -628,7 +635,7 @@ bool SevenZipDatabase::read(SevenZipSource& source, std::uint64_t memoryLimit)
     return ok;
 }
 
-bool SevenZipDatabase::readFrom(SevenZipSource& source, std::uint64_t memoryLimit)
+bool SevenZipDatabase::readFrom(SevenZipSource& source, std::uint64_t memoryLimit, HeaderUnpack& unpack)
 {
     using namespace SevenZipHeaderIds;
     {
@@ -677,8 +684,19 @@ bool SevenZipDatabase::readFrom(SevenZipSource& source, std::uint64_t memoryLimi
             const Folder& folder = info.folders.front();
             if (!isSupported(folder))
                 return false;
+            // The header is weighed by the size it declares before any of
+            // it is unpacked: a few KiB of LZMA can declare, and deliver, a
+            // GiB of header. (The decoder weighs it against the memory
+            // limit and against what its packed bytes can give.)
+            const std::uint64_t declared = folder.unpackSize();
+            if (unpack.budget != 0 && (unpack.unpacked > unpack.budget || declared > unpack.budget - unpack.unpacked)) {
+                unpack.exhausted = true;
+                return false;
+            }
             SevenZipFolderDecoder decoder(source, folder, offsets, info.packSizes, memoryLimit);
-            if (!decoder.decodeAll())
+            const bool decoded = decoder.decodeAll();
+            unpack.unpacked += decoded ? decoder.decoded() : decoder.unpacked();
+            if (!decoded)
                 return false;
             header = decoder.takeAll();
         }

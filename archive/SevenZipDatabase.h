@@ -68,12 +68,27 @@ public:
     std::vector<Folder> folders;
     std::vector<Entry> entries;
 
+    /// What unpacking an encoded header may take and what it took.
+    struct HeaderUnpack
+    {
+        /// Bytes the headers may unpack to in all; 0: no bound beyond the
+        /// memory limit.
+        std::uint64_t budget = 0;
+        /// Bytes unpacked.
+        std::uint64_t unpacked = 0;
+        /// Whether a header was refused because it declares more than the
+        /// budget left.
+        bool exhausted = false;
+    };
+
     /// Reads the signature header and the header it points to (unpacking an
     /// encoded header first) from the source. `memoryLimit` bounds the size
-    /// of the header, of an unpacked header and of the tables of folders
-    /// and entries built from it. False, with the database
+    /// of the header, of an unpacked header and of the tables built from
+    /// it; an encoded header is weighed by the size it declares against the
+    /// limit, against what its packed bytes can give and against the budget
+    /// of `unpack` before any of it is unpacked. False, with the database
     /// left empty, for anything that is not a sound 7z archive.
-    bool read(SevenZipSource& source, std::uint64_t memoryLimit);
+    bool read(SevenZipSource& source, std::uint64_t memoryLimit, HeaderUnpack& unpack);
 
     void clear();
 
@@ -83,7 +98,7 @@ public:
     static bool isSupported(const Folder& folder);
 
 private:
-    bool readFrom(SevenZipSource& source, std::uint64_t memoryLimit);
+    bool readFrom(SevenZipSource& source, std::uint64_t memoryLimit, HeaderUnpack& unpack);
 };
 
 } // namespace Ptv::Archive

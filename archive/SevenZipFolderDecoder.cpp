@@ -208,16 +208,20 @@ public:
         }
     }
 
+    /// Whether the first `end` bytes can fit within the memory limit at
+    /// all: a folder that cannot fails before anything is unpacked.
+    bool fits(std::uint64_t end) const { return end <= budget.limit(); }
+
     bool decodeTo(std::uint64_t end)
     {
-        if (failed || !top->decodeTo(end))
+        if (failed || !fits(end) || !top->decodeTo(end))
             failed = true;
         return !failed;
     }
 
     bool decodeAll()
     {
-        if (failed || !top->decodeAll())
+        if (failed || !fits(unpackSize) || !top->decodeAll())
             failed = true;
         if (!failed && !checked) {
             if (crcDefined && Crc32::of(top->data(), unpackSize) != crc)
@@ -270,6 +274,16 @@ const char* SevenZipFolderDecoder::data() const
 std::uint64_t SevenZipFolderDecoder::decoded() const
 {
     return d->top ? d->top->decoded() : 0;
+}
+
+std::uint64_t SevenZipFolderDecoder::unpacked() const
+{
+    return d->top ? d->top->unpacked() : 0;
+}
+
+std::uint64_t SevenZipFolderDecoder::memory() const
+{
+    return d->budget.used();
 }
 
 std::uint64_t SevenZipFolderDecoder::unpackSize() const

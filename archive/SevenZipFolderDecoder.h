@@ -19,8 +19,9 @@ class SevenZipSource;
 /// the branch and delta filters, see `SevenZipChainDecoder`), or the BCJ2
 /// converter over four such streams (`SevenZipBcj2Decoder`). All buffers of
 /// the folder together stay within the memory limit and grow with the
-/// bytes the data really produces. Any fault (bad data, early end, a failed
-/// device read) is final: every later call answers false.
+/// bytes the data really produces; asked for more bytes than the limit
+/// holds, it fails before unpacking any. Any fault (bad data, early end, a
+/// failed device read) is final: every later call answers false.
 class SevenZipFolderDecoder
 {
 public:
@@ -47,6 +48,10 @@ public:
     /// The bytes unpacked so far.
     const char* data() const;
     std::uint64_t decoded() const;
+    /// The bytes unpacked so far, those of a call that failed included.
+    std::uint64_t unpacked() const;
+    /// The memory the decoder holds: its buffers and its decoders' tables.
+    std::uint64_t memory() const;
     std::uint64_t unpackSize() const;
 
     /// The whole unpacked folder, handed over without a copy; the decoder

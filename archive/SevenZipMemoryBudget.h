@@ -9,10 +9,11 @@
 
 namespace Ptv::Archive {
 
-/// The memory that the buffers of one folder's decoding may hold together.
-/// A buffer grows only through `grow`, which charges what it adds (times
-/// the copies its owner keeps of it) to the owner's account; the owner
-/// gives its account back when it drops its buffers.
+/// The memory that the buffers and decoder tables of one folder's decoding
+/// may hold together. A buffer grows only through `grow`, which charges
+/// what it adds (times the copies its owner keeps of it) to the owner's
+/// account, and a table is charged through `take`; the owner gives its
+/// account back when it drops them.
 class SevenZipMemoryBudget
 {
 public:
@@ -47,6 +48,20 @@ public:
         account += charge;
         return true;
     }
+
+    /// Charges `bytes` held elsewhere (a decoder's tables) to the account;
+    /// false, charging nothing, when the budget does not have them.
+    bool take(std::uint64_t bytes, std::uint64_t& account)
+    {
+        if (bytes > available())
+            return false;
+        m_used += bytes;
+        account += bytes;
+        return true;
+    }
+
+    /// What the budget holds.
+    std::uint64_t used() const { return m_used; }
 
     /// Gives back `bytes` of an account (at most what it holds).
     void give(std::uint64_t bytes, std::uint64_t& account)

@@ -36,8 +36,6 @@ public:
         entriesPerFolder.clear();
         names.clear();
         database.clear();
-        unpacked = 0;
-        budgetExhausted = false;
     }
 
     /// The kept decoder of the folder, or null; a found one becomes the most
@@ -64,13 +62,14 @@ public:
     }
 
     /// Drops the least recently used decoders other than the last one until
-    /// theirs and `wanted` bytes of the last fit within the memory limit.
+    /// the memory they hold and `wanted` bytes of the last fit within the
+    /// memory limit.
     void makeRoomFor(std::uint64_t wanted)
     {
         for (;;) {
             std::uint64_t held = 0;
             for (std::size_t i = 0; i + 1 < cache.size(); ++i)
-                held += cache[i].decoder->decoded();
+                held += cache[i].decoder->memory();
             if (cache.size() < 2 || (held <= memoryLimit && wanted <= memoryLimit - held))
                 return;
             cache.erase(cache.begin());
@@ -160,7 +159,15 @@ bool SevenZipReader::open()
             return false;
         d->openedDevice = true;
     }
-    bool ok = d->source.bind(d->device) && d->database.read(d->source, d->memoryLimit);
+    // The unpack budget counts from here, the header included: a budget
+    // set before `open` bounds what the header may unpack to.
+    d->unpacked = 0;
+    d->budgetExhausted = false;
+    SevenZipDatabase::HeaderUnpack header;
+    header.budget = d->unpackBudget;
+    bool ok = d->source.bind(d->device) && d->database.read(d->source, d->memoryLimit, header);
+    d->unpacked = header.unpacked;
+    d->budgetExhausted = header.exhausted;
     if (ok) {
         try {
             const auto count = static_cast<quint32>(d->database.entries.size());
@@ -294,7 +301,10 @@ bool SevenZipReader::readEntryHead(quint32 index, quint64 length, QByteArray& by
         d->makeRoomFor(end);
     }
     const bool decodedOk = last ? decoder->decodeAll() : decoder->decodeTo(end);
-    d->unpacked += decoder->decoded() > before ? decoder->decoded() - before : 0;
+    // A read that fails is charged what it unpacked all the same: a folder
+    // that fails near its end must not be unpacked again and again free.
+    const std::uint64_t after = decodedOk ? decoder->decoded() : decoder->unpacked();
+    d->unpacked += after > before ? after - before : 0;
     if (!decodedOk
         || (whole && entry->crcDefined && Crc32::of(decoder->data() + entry->offset, entry->size) != entry->crc)) {
         d->dropDecoder(entry->folder);

@@ -21,11 +21,12 @@ namespace Ptv::Archive {
 /// within the memory limit (the least recently used go first), so the
 /// entries of solid folders are unpacked in one pass whatever the order
 /// they are read in, and a name index, so lookups do not scan. Memory
-/// grows only with the bytes the archive really delivers; a folder beyond
-/// the memory limit fails. An optional budget bounds the bytes one reader
-/// unpacks in all, for archives made to be unpacked again and again. Every failure (not a 7z archive, damaged or truncated
-/// data, CRC mismatch, failed device read) is a false result; nothing is
-/// logged or thrown.
+/// grows only with the bytes the archive really delivers; a header or a
+/// folder beyond the memory limit fails before any of it is unpacked. An
+/// optional budget bounds the bytes one reader unpacks in all, its header
+/// included, for archives made to be unpacked again and again. Every
+/// failure (not a 7z archive, damaged or truncated data, CRC mismatch,
+/// failed device read) is a false result; nothing is logged or thrown.
 class SevenZipReader
 {
 public:
@@ -78,14 +79,18 @@ public:
     void setMemoryLimit(quint64 bytes);
     quint64 memoryLimit() const;
 
-    /// Bounds the bytes the reader unpacks from its folders in all, from
-    /// `open` to `close`; 0 (the default) sets no bound. A read that would
-    /// go beyond it fails, and `isUnpackBudgetExhausted` tells so.
+    /// Bounds the bytes the reader unpacks in all, from `open` to `close`:
+    /// the encoded header that `open` unpacks, then the folders; 0 (the
+    /// default) sets no bound. Set before `open`, it bounds the header,
+    /// which is weighed by the size it declares before any of it is
+    /// unpacked. An `open` or a read that would go beyond it fails, and
+    /// `isUnpackBudgetExhausted` tells so.
     void setUnpackBudget(quint64 bytes);
     quint64 unpackBudget() const;
-    /// The bytes unpacked from folders since `open`.
+    /// The bytes unpacked (header and folders) since `open`.
     quint64 unpackedBytes() const;
-    /// Whether a read failed for want of unpack budget since `open`.
+    /// Whether `open` or a read failed for want of unpack budget since
+    /// `open` was called.
     bool isUnpackBudgetExhausted() const;
     /// The bytes all folders may unpack to: the sum of their declared
     /// sizes, each at most the memory limit and what its packed bytes could

@@ -25,6 +25,9 @@ public:
     /// The bytes unpacked so far.
     virtual const char* data() const = 0;
     virtual std::uint64_t decoded() const = 0;
+    /// The bytes unpacked so far, those of a call that failed included:
+    /// what the unpacking cost, at least `decoded`.
+    virtual std::uint64_t unpacked() const = 0;
     virtual std::uint64_t size() const = 0;
 
     /// The unpacked bytes, handed over without a copy; the decoder is spent

@@ -2,6 +2,7 @@
 
 #include "archive/EncoderAdmission.h"
 #include "archive/LzmaBlob.h"
+#include "core/System.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -134,6 +135,13 @@ private:
     std::uint64_t m_limit;
     bool m_exceeded = false;
 };
+
+// Whether the archive can hold the entry as it is: a name without a 0 code
+// unit (the names' separator), and bytes to read when it has a size.
+bool representable(const SevenZipWriter::Entry& entry)
+{
+    return entry.name.find(u'\0') == std::u16string::npos && (entry.data != nullptr || entry.size == 0);
+}
 
 struct Record
 {
@@ -291,6 +299,14 @@ bool SevenZipWriter::buildArchive(const Options& options, std::string& output,
     const std::size_t count = entries.size();
     if (options.peaks != nullptr) {
         *options.peaks = {};
+    }
+    // What the format cannot hold is refused before anything is written: a
+    // name is stored with a 0 code unit as its end, so a name holding one
+    // would shift every later name and the archive would not read.
+    for (const Entry& entry : entries) {
+        if (!representable(entry)) {
+            return false;
+        }
     }
 
     // No entry: the signature header alone, with an empty next header, as
@@ -521,6 +537,10 @@ bool SevenZipWriter::writeDevice(int compressionThreshold, QIODevice& device, co
 
 bool SevenZipWriter::writeFile(int compressionThreshold, const QString& path, const SourceFiles& files)
 {
+    // Renamed over what stands there: never a device, a FIFO or a socket.
+    if (!Ptv::Core::System::isSaveTarget(path)) {
+        return false;
+    }
     QSaveFile file(path);
     // The archive always goes to a temporary file beside the target first:
     // written in place, a failed write would leave a truncated archive

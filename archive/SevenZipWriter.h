@@ -67,6 +67,8 @@ public:
     using SourceFiles = std::list<SourceFile>;
 
     /// Appends the complete archive of the entries, in order, to `output`.
+    /// False, with nothing appended, when an entry cannot be held: a name
+    /// holding a 0 code unit, or a size without bytes.
     static bool buildArchive(const Options& options, std::string& output,
                              const std::vector<Entry>& entries);
 

@@ -22,4 +22,15 @@ bool writeArchiveFromFiles(const QStringList& folders, const QString& archivePat
     return SevenZipWriter::writeFile(kExportCompressionThreshold, archivePath, files);
 }
 
+bool writeArchiveOfFiles(const QList<ArchiveFolder>& folders, const QString& archivePath,
+                           Ptv::Core::ProgressTask* progress)
+{
+    SevenZipWriter::SourceFiles files;
+    for (const ArchiveFolder& folder : folders) {
+        if (!Ptv::MVXDataControl::collectArchiveEntries(files, folder.path, folder.files, progress))
+            return false;
+    }
+    return SevenZipWriter::writeFile(kExportCompressionThreshold, archivePath, files);
+}
+
 } // namespace Ptv::Archive

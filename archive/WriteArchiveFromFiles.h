@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +18,19 @@ namespace Ptv::Archive {
 /// of each folder. False, with no archive written, when a file cannot be
 /// read or the archive cannot be written.
 bool writeArchiveFromFiles(const QStringList& folders, const QString& archivePath,
+                           Ptv::Core::ProgressTask* progress);
+
+/// A folder to pack and the files of it that go into the archive, as paths
+/// relative to the folder.
+struct ArchiveFolder
+{
+    QString path;
+    QStringList files;
+};
+
+/// The same with the files of each folder given instead of listed: exactly
+/// those go into the archive, in the order given, hidden ones included.
+bool writeArchiveOfFiles(const QList<ArchiveFolder>& folders, const QString& archivePath,
                            Ptv::Core::ProgressTask* progress);
 
 } // namespace Ptv::Archive

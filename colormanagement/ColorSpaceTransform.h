@@ -53,9 +53,16 @@ public:
 using ColorSpaceTransformCPtr = std::shared_ptr<const ColorSpaceTransform>;
 
 /// Applies a transform to an image in place, rows split over the oneTBB worker
-/// threads (grain 1, static partitioner); returns when every row is done.
+/// threads (grain 1, static partitioner); returns when every row is done. In
+/// a build with ThreadSanitizer, which does not see oneTBB's synchronisation,
+/// the rows go to plain threads instead, so that races between them are
+/// reported (see `parallelRowsRunOnPlainThreads`).
 void parallelApplyTransform(std::uint32_t width, std::uint32_t height, PixelFormat format, AlphaMode alphaMode,
                             std::int64_t rowStride, std::uint8_t* pixels, const ColorSpaceTransform& transform);
+
+/// Whether `parallelApplyTransform` runs its rows on plain threads rather
+/// than on oneTBB's: true in a build with ThreadSanitizer.
+bool parallelRowsRunOnPlainThreads();
 
 /// Applies a transform to a surface in place through `parallelApplyTransform`,
 /// with the surface's layout and alpha state translated. A surface without

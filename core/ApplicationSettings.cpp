@@ -184,6 +184,15 @@ QDir ApplicationSettings::createUniqueTempDir(const QString& name, bool* ok)
     if (ok)
         *ok = false;
     const QDir tempDir = getApplicationTempDir();
+    // Without a temporary directory (no system temporary folder) the
+    // delegate answers an empty path, which stands for the current folder:
+    // nothing is made there.
+    if (tempDir.path().isEmpty() || !tempDir.isAbsolute()) {
+        Log::warning(category, QStringLiteral("Fail to create temporary directory '%1': there is no temporary "
+                                              "directory")
+                                   .arg(name.isEmpty() ? QStringLiteral("tmp") : name));
+        return tempDir;
+    }
     const QString stem = tempDir.absoluteFilePath(name.isEmpty() ? QStringLiteral("tmp") : name);
     if (!QDir().mkpath(QFileInfo(stem).absolutePath())) {
         Log::warning(category, QStringLiteral("Fail to create temporary directory '%1'").arg(stem));

@@ -6,6 +6,8 @@
 #include <QEvent>
 #include <QFile>
 
+#include "core/System.h"
+
 namespace Ptv::Core {
 
 namespace {
@@ -121,7 +123,12 @@ bool CommandManager::execute(const ICommand::SPtr& command)
 
 void CommandManager::writeCommandLog(const QString& text)
 {
-    QFile file(QStringLiteral("commands.log"));
+    const QString path = QStringLiteral("commands.log");
+    // A FIFO would block the command, a device would take the log: only a
+    // regular file (or none yet) is written.
+    if (!System::isSaveTarget(path))
+        return;
+    QFile file(path);
     const bool first = firstCommandLogWrite.exchange(false);
     const QIODevice::OpenMode mode = first ? (QIODevice::WriteOnly | QIODevice::Text)
                                            : (QIODevice::Append | QIODevice::Text);

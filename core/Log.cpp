@@ -2,6 +2,8 @@
 
 #include "core/Msg.h"
 
+#include <vector>
+
 namespace Ptv::Core::Log {
 
 namespace {
@@ -49,6 +51,58 @@ void logMsg(const QString& category, const Msg& msg)
             logNode(*node);
             return true;
         });
+    }
+}
+
+void logMsgWarnings(const QString& category, const Msg& msg)
+{
+    // Depth-first with the path of ancestors; an ancestor is logged once,
+    // before the first warning below it. No recursion: a tree may be deep.
+    struct Frame
+    {
+        const Msg* node;
+        qsizetype next;
+        bool logged;
+    };
+    const auto isWarning = [](const Msg& node) { return node.type() == Msg::Warning || node.type() == Msg::Error; };
+    const auto logText = [&category](const Msg& node) {
+        if (!node.text().isEmpty())
+            log(category, WarningLevel, node.text());
+    };
+    const auto logWhole = [&logText](const Msg& warning) {
+        logText(warning);
+        for (const Msg::SPtr& below : warning.children()) {
+            Msg::visit(below, [&logText](const Msg::ConstSPtr& node) {
+                logText(*node);
+                return true;
+            });
+        }
+    };
+    if (isWarning(msg)) {
+        logWhole(msg);
+        return;
+    }
+    std::vector<Frame> path{{&msg, 0, false}};
+    while (!path.empty()) {
+        Frame& top = path.back();
+        if (top.next >= top.node->children().size()) {
+            path.pop_back();
+            continue;
+        }
+        const Msg::SPtr& child = top.node->children().at(top.next++);
+        if (!child)
+            continue;
+        if (!isWarning(*child)) {
+            path.push_back({child.get(), 0, false});
+            continue;
+        }
+        for (Frame& above : path) {
+            if (!above.logged) {
+                logText(*above.node);
+                above.logged = true;
+            }
+        }
+        logWhole(*child);
     }
 }
 

@@ -33,6 +33,12 @@ void log(const QString& category, int level, const QString& text);
 /// Logs every node with text of a report tree, each before its children:
 /// types 3 and 4 as warnings, the others as information.
 void logMsg(const QString& category, const Ptv::Core::Msg& msg);
+/// Logs, as warnings, the nodes of types 3 and 4 of a report tree with
+/// everything below them, each first preceded by the nodes with text above
+/// it that it has not been logged with yet (the file, the step): the
+/// warnings of an operation that succeeded, whose other messages stay
+/// silent. Nothing when the tree holds no warning.
+void logMsgWarnings(const QString& category, const Ptv::Core::Msg& msg);
 
 void pushDelegate(const QSharedPointer<AbstractDelegate>& delegate);
 void removeDelegate(const QSharedPointer<AbstractDelegate>& delegate);

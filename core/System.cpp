@@ -78,4 +78,13 @@ bool removeDirectoryRecursively(const QString& path)
     return QDir(path).removeRecursively();
 }
 
+bool isSaveTarget(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    // Links resolved: a link to a device is a device.
+    const QFileInfo target(path);
+    return !target.exists() || target.isFile();
+}
+
 } // namespace Ptv::Core::System

@@ -3,8 +3,9 @@
 #include <QString>
 #include <QStringList>
 
-/// Whole-folder operations: listing, copying and removal of folder trees.
-/// Copy problems are logged as information under "System".
+/// Whole-folder operations: listing, copying and removal of folder trees,
+/// and the check every save makes of its target. Copy problems are logged
+/// as information under "System".
 namespace Ptv::Core::System {
 
 enum ListFlags { Recursive = 1, SkipDotFolder = 2 };
@@ -24,5 +25,12 @@ bool copyDirectory(const QString& sourceDir, const QString& destinationDir);
 /// followed); true also when it did not exist. An empty path removes
 /// nothing and gives false.
 bool removeDirectoryRecursively(const QString& path);
+
+/// Whether a save may put a file at the path: nothing is there (a link to
+/// nothing included: the file is made where it points), or what is there,
+/// links resolved, is a regular file. A save renames its new file over
+/// what it finds, so a device, a FIFO, a socket or a folder, named directly
+/// or through a link, must never be its target.
+bool isSaveTarget(const QString& path);
 
 } // namespace Ptv::Core::System

@@ -26,6 +26,25 @@ const QString runDirPrefix = QStringLiteral("run-");
 // lock is held.
 const char* const runLockName = ".run.lock";
 
+/// The system temporary folder, absolute; empty when it is not an existing
+/// folder (TMPDIR naming nothing, or a file). Qt answers an empty path then,
+/// which every join would take for the current folder.
+QString systemTempFolder()
+{
+    const QString path = QDir::tempPath();
+    if (path.isEmpty() || !QFileInfo(path).isDir())
+        return QString();
+    return QFileInfo(path).absoluteFilePath();
+}
+
+/// The system temporary folder as configured, existing or not, for
+/// messages and the application folder's name: TMPDIR, else /tmp.
+QString configuredTempFolder()
+{
+    const QString configured = qEnvironmentVariable("TMPDIR");
+    return QDir::cleanPath(configured.isEmpty() ? QStringLiteral("/tmp") : configured);
+}
+
 /// True for a real folder (not a link) that belongs to this user, so that
 /// nobody else can swap what lies inside it.
 bool isTrustedFolder(const QString& path)
@@ -46,7 +65,11 @@ bool isTrustedFolder(const QString& path)
 /// checked itself.
 bool makeTrustedFolder(const QString& path)
 {
-    const QString systemTemp = QFileInfo(QDir::tempPath()).absoluteFilePath();
+    // Without a system temporary folder nothing is made: a relative level
+    // would land in the current folder.
+    const QString systemTemp = systemTempFolder();
+    if (systemTemp.isEmpty() || !QDir::isAbsolutePath(path))
+        return false;
     const QString prefix = systemTemp.endsWith(QLatin1Char('/')) ? systemTemp : systemTemp + QLatin1Char('/');
     if (!path.startsWith(prefix)) {
         QDir().mkpath(path);
@@ -68,6 +91,7 @@ bool makeTrustedFolder(const QString& path)
 } // namespace
 
 TempFiles::TempFiles(const QString& applicationTempDir)
+    : applicationDir(QDir::cleanPath(QFileInfo(applicationTempDir).absoluteFilePath()))
 {
     defaultDir = makePrivateDir(applicationTempDir);
     if (!defaultDir.isEmpty()) {
@@ -164,7 +188,10 @@ TempFiles& TempFiles::instance()
 
 QString TempFiles::defaultTempDirPath()
 {
-    const QDir temp = QDir::temp();
+    // Named below the configured folder also when it does not exist: the
+    // name then only serves messages, and nothing is made there.
+    const QString system = systemTempFolder();
+    const QDir temp(system.isEmpty() ? configuredTempFolder() : system);
     const QString organization = temp.absoluteFilePath(ApplicationVersion::organizationName());
     return QDir(organization).absoluteFilePath(ApplicationVersion::applicationName());
 }
@@ -176,18 +203,30 @@ QString TempFiles::makePrivateDir(const QString& applicationTempDir)
     // real folder of this user (links are not followed), else fall back to
     // the system temporary folder itself.
     QString parent = QFileInfo(applicationTempDir).absoluteFilePath();
+    const QString system = systemTempFolder();
+    if (system.isEmpty()) {
+        // No folder to make it in (TMPDIR names nothing, or a file): the
+        // process has no temporary directory, and nothing is made anywhere
+        // else in its place.
+        Log::error(category, QStringLiteral("Fail to create directory '%1': the system temporary folder '%2' is not a "
+                                            "folder")
+                                 .arg(QDir(parent).absoluteFilePath(QStringLiteral("run-XXXXXX")),
+                                      configuredTempFolder()));
+        return QString();
+    }
     if (!makeTrustedFolder(parent)) {
         Log::warning(category, QStringLiteral("Temporary folder '%1' is not a private folder of this user; "
                                               "using '%2' instead")
-                                   .arg(parent, QDir::tempPath()));
-        parent = QDir::tempPath();
+                                   .arg(parent, system));
+        parent = system;
     }
 
     // mkdtemp: a new folder with an unpredictable name and owner-only
     // access, never an existing one.
-    QTemporaryDir dir(QDir(parent).absoluteFilePath(QStringLiteral("run-XXXXXX")));
+    const QString pattern = QDir(parent).absoluteFilePath(QStringLiteral("run-XXXXXX"));
+    QTemporaryDir dir(pattern);
     if (!dir.isValid()) {
-        Log::error(category, QStringLiteral("Fail to create directory '%1'").arg(dir.path()));
+        Log::error(category, QStringLiteral("Fail to create directory '%1': %2").arg(pattern, dir.errorString()));
         return QString();
     }
     dir.setAutoRemove(false);
@@ -235,7 +274,10 @@ bool TempFiles::setTempDir(const QString& path)
 QString TempFiles::createTempDir(const QString& name)
 {
     if (currentDir.isEmpty()) {
-        Log::error(category, QStringLiteral("Fail to create temp path '%1'").arg(name));
+        // No temporary directory: nothing is made, least of all in the
+        // current folder, which an empty directory would stand for.
+        Log::error(category, QStringLiteral("Fail to create temp path '%1': there is no temporary directory")
+                                 .arg(QDir(applicationDir).absoluteFilePath(name)));
         return QString();
     }
     const QString path = QDir(currentDir).absoluteFilePath(name);

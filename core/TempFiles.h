@@ -65,6 +65,8 @@ private:
     /// holds.
     void removeEndedRunDirs(const QString& applicationDir);
 
+    /// The application temporary folder asked for, for messages.
+    QString applicationDir;
     QString defaultDir;
     QString currentDir;
     int lockDescriptor = -1;

@@ -1,7 +1,8 @@
 // Fuzz target of the image and font readers: the first input byte picks the
 // reader, the rest is the file. The raw surface reader and the FreeImage
 // codec read from memory; the file texture loader reads a temporary file
-// under a suffix the second byte picks; the font database finds the bytes as
+// under a suffix the second byte picks (or, for every input, the one
+// KESTRUNE_IMAGE_FUZZ_SUFFIX names, to fuzz one format's road); the font database finds the bytes as
 // an installed font and as a font added from memory, and measures a text in
 // every face it gives. A hostile file must be refused: nothing may crash,
 // hang or read outside its bytes, and what a reader accepts must be a
@@ -54,10 +55,18 @@ enum ImageFuzzReader : std::uint8_t
 };
 
 // The suffixes a loaded file gets: the raw surface, formats FreeImage
-// recognises by content and formats it only knows by name.
-const char* const imageFuzzSuffixes[] = {"surface", "png", "tga", "bmp", "jpg", "tif", "exr", "gif",
-                                         "psd",     "hdr", "pfm", "ico", "dds", "webp", "pcx", "xbm",
-                                         "sgi",     "ras", "koa", "cut", "iff"};
+// recognises by content and formats it only knows by name; one for each
+// of FreeImage's formats. New ones go at the end: the second byte of the
+// kept seeds picks from this list.
+const char* const imageFuzzSuffixes[] = {"surface", "png", "tga", "bmp",  "jpg", "tif", "exr", "gif", "psd",
+                                         "hdr",     "pfm", "ico", "dds",  "webp", "pcx", "xbm", "sgi", "ras",
+                                         "koa",     "cut", "iff", "pbm",  "pgm", "ppm", "j2k", "jp2", "pct",
+                                         "pcd",     "mng", "jng", "wbmp", "xpm", "jxr", "g3",  "nef"};
+
+// A suffix given in KESTRUNE_IMAGE_FUZZ_SUFFIX sends every input to the
+// file loader under that suffix (the first two bytes are skipped as
+// always), so that one format can be fuzzed for a long time.
+const char* imageFuzzFixedSuffix = nullptr;
 
 void imageFuzzDropMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
 
@@ -132,7 +141,7 @@ QString imageFuzzWrite(const QString& name, const QByteArray& bytes)
 
 void imageFuzzFileLoader(const QByteArray& bytes, std::uint8_t pick)
 {
-    const char* suffix = imageFuzzSuffixes[pick % std::size(imageFuzzSuffixes)];
+    const char* suffix = imageFuzzFixedSuffix ? imageFuzzFixedSuffix : imageFuzzSuffixes[pick % std::size(imageFuzzSuffixes)];
     const QString path = imageFuzzWrite(QStringLiteral("input.") + QString::fromLatin1(suffix), bytes);
     Ptv::Image::Codec::FileTextureLoader::canLoad(path);
     SurfaceCodecOptions metadata;
@@ -203,6 +212,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     setenv("XDG_DATA_DIRS", (imageFuzzFolder + "/share").c_str(), 1);
     QDir().mkpath(QString::fromStdString(imageFuzzFolder) + QStringLiteral("/AppData/Local/Microsoft/Windows/Fonts"));
 
+    if (const char* suffix = std::getenv("KESTRUNE_IMAGE_FUZZ_SUFFIX"); suffix && *suffix)
+        imageFuzzFixedSuffix = suffix;
     qInstallMessageHandler(imageFuzzDropMessages);
     imageFuzzApplication = new QCoreApplication(*argc, *argv);
     imageFuzzFactory = new QSharedPointer<FreeimageSurfaceCodecFactory>(
@@ -215,7 +226,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size < 2)
         return 0;
-    const auto reader = ImageFuzzReader(data[0] % ReaderCount);
+    const auto reader = imageFuzzFixedSuffix ? FileLoaderReader : ImageFuzzReader(data[0] % ReaderCount);
     const std::uint8_t pick = data[1];
     const QByteArray bytes(reinterpret_cast<const char*>(data + 2), qsizetype(size - 2));
     switch (reader) {

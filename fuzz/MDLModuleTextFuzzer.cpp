@@ -8,6 +8,8 @@
 // empty annotation blocks, embedded package imports. Nothing may crash or
 // hang. The texture move is left out: it copies the files the text names,
 // and its input is the text the saver wrote with the renderer's own paths.
+// A module is a file: a name whose file the folder cannot hold (longer than
+// a file name may be) names no module the saver can meet, and is left out.
 
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +23,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 #include "iray/modules/saver/ImportRegistry.h"
 #include "iray/modules/saver/MDLModuleParser.h"
@@ -37,6 +41,8 @@ struct MDLTextContext
 {
     std::unique_ptr<QCoreApplication> application;
     std::unique_ptr<QTemporaryDir> folder;
+    /// The longest file name the folder holds, in bytes.
+    std::size_t longestFileName = 255;
 };
 
 MDLTextContext* mdlTextContext = nullptr;
@@ -77,6 +83,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     mdlTextContext = new MDLTextContext;
     mdlTextContext->application = std::make_unique<QCoreApplication>(*argc, *argv);
     mdlTextContext->folder = std::make_unique<QTemporaryDir>();
+    if (!mdlTextContext->folder->isValid())
+        std::abort();
+    const long longest = pathconf(QFile::encodeName(mdlTextContext->folder->path()).constData(), _PC_NAME_MAX);
+    if (longest > 0)
+        mdlTextContext->longestFileName = std::size_t(longest);
     return 0;
 }
 
@@ -103,7 +114,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string& name = modules[i].first;
         if (name.empty() || name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") != std::string::npos)
             continue;
-        const QString path = folder.filePath(QString::fromStdString(name) + ".mdl");
+        const std::string fileName = name + ".mdl";
+        if (fileName.size() > mdlTextContext->longestFileName)
+            continue; // no module file can have that name
+        const QString path = folder.filePath(QString::fromStdString(fileName));
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             std::abort();

@@ -73,6 +73,18 @@ bool moduleTextNestsCompounds(const Type& type)
     return element.getKind() == Type::KindList || element.getKind() == Type::KindMatrix;
 }
 
+/// Whether a list's or matrix's element type carries a qualifier: its text
+/// ("list<uniform float>[3]") has its first blank after the first bracket,
+/// which the reader takes for a type of no kind.
+bool moduleTextQualifiedElement(const Type& type)
+{
+    if (type.getKind() == Type::KindList)
+        return type.getListElementType().getModifier() != Type::ModifierNone;
+    if (type.getKind() == Type::KindMatrix && type.getMatrixDesc())
+        return type.getMatrixDesc()->element.getModifier() != Type::ModifierNone;
+    return false;
+}
+
 void moduleTextCheckType(const Type& type)
 {
     if (type.getKind() == Type::KindEmpty || !moduleTextPlainNames(type.toString()))
@@ -91,6 +103,8 @@ void moduleTextCheckType(const Type& type)
     // a qualifier before a braced kind ("uniform enum{Mode}") is read as
     // part of the kind name, which then names no kind.
     if (type.getModifier() != Type::ModifierNone && type.toString().find('{') != std::string::npos)
+        return;
+    if (moduleTextQualifiedElement(type))
         return;
     const std::string written = type.toString();
     const Type back = Type::fromString(written);

@@ -6,6 +6,9 @@
 // What loads is walked: its functions and materials with their parameter
 // types, defaults and annotations, and a call of each with its defaults.
 // A failure must say why; nothing may crash, hang or take unbounded memory.
+// A module is a file: a name whose file the folder cannot hold (longer than
+// a file name may be) names no module the stand-in can meet, and its line
+// stays text of the module before.
 
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +41,8 @@ struct RsdkFuzzContext
     rsdk::Handle<rsdk::IMdl_factory> factory;
     rsdk::Handle<rsdk::IMdl_impexp_api> impexp;
     std::filesystem::path folder;
+    /// The longest file name the folder holds, in bytes.
+    std::size_t longestFileName = 255;
 };
 
 RsdkFuzzContext* rsdkFuzz = nullptr;
@@ -87,6 +92,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     rsdkFuzz = new RsdkFuzzContext;
     rsdkFuzz->folder = std::filesystem::temp_directory_path() / ("fuzz_rsdk_modules." + std::to_string(getpid()));
     std::filesystem::create_directories(rsdkFuzz->folder / "fz");
+    const long longest = pathconf((rsdkFuzz->folder / "fz").c_str(), _PC_NAME_MAX);
+    if (longest > 0)
+        rsdkFuzz->longestFileName = std::size_t(longest);
     rsdkFuzz->neuray = rsdk::Handle<rsdk::IInterface>(mi_factory(rsdk::Iid::Neuray)).as<rsdk::INeuray>();
     if (!rsdkFuzz->neuray)
         std::abort();
@@ -116,7 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         while (!name.empty() && (name.back() == '\n' || name.back() == '\r'))
             name.pop_back();
         if (!name.empty() && modules.size() < 8 && name != "root" &&
-            name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") == std::string::npos)
+            name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") == std::string::npos &&
+            name.size() + 4 <= rsdkFuzz->longestFileName)
             modules.emplace_back(name, std::string());
         else
             modules.back().second += line;

@@ -1,7 +1,6 @@
 #include "mdldatacontrol/MDLRangeReconciler.h"
 
 #include <cmath>
-#include <cstdlib>
 
 #include "data/DataMessage.h"
 #include "data/ModificationContext.h"
@@ -9,6 +8,7 @@
 #include "mdldata/content/MDLAnnotation.h"
 #include "mdldata/content/MDLOperandValue.h"
 #include "mdldatacontrol/MDLAnnotationListController.h"
+#include "module/TextConversion.h"
 
 namespace Zel::MDLDataControl {
 
@@ -27,14 +27,15 @@ struct RangeBounds
     double maxValue = 0.0;
 };
 
-/// The number the text starts with; 0 for none, and for NaN, which no
-/// comparison could order.
+/// The number the text starts with, read with the classic conventions
+/// whatever the process locale (a host under a decimal-comma locale would
+/// read "0.5" as 0 otherwise); 0 for none, and for NaN, which no comparison
+/// could order.
 double boundNumber(const MDLOperandValue* operand)
 {
     if (!operand)
         return 0.0;
-    const std::string& text = operand->value.value();
-    const double number = std::strtod(text.c_str(), nullptr);
+    const double number = Ptv::Module::toDouble(operand->value.value());
     return std::isnan(number) ? 0.0 : number;
 }
 

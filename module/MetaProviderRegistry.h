@@ -26,7 +26,9 @@ public:
     /// true.
     bool registerProvider(const std::string& name, std::unique_ptr<MetaProvider> provider);
     /// The metadata of the provider registered under the name; empty when
-    /// there is none.
+    /// there is none, and for a name whose provider is already being asked
+    /// on this thread. The provider is called without the registry's lock,
+    /// so it may make other custom types.
     std::shared_ptr<const Type::Meta> createMeta(const std::string& name) const;
     bool hasProvider(const std::string& name) const;
 
@@ -35,7 +37,8 @@ private:
     ~MetaProviderRegistry() = default;
 
     mutable std::mutex m_mutex;
-    std::unordered_map<std::string, std::unique_ptr<MetaProvider>> m_providers;
+    /// Shared so that a provider asked outside the lock outlives the call.
+    std::unordered_map<std::string, std::shared_ptr<const MetaProvider>> m_providers;
 };
 
 /// Registers an `OpaqueMetaProvider` of the name unless the name is taken.

@@ -43,7 +43,7 @@ bool ModuleMgr::addModule(const std::shared_ptr<Module>& module)
 
 void ModuleMgr::announceAdded(const std::shared_ptr<Module>& module)
 {
-    const ScopedCount counting(m_announcingAdded);
+    const ScopedCount counting(m_announcingAdded, m_life);
     moduleAdded.emit(module);
 }
 
@@ -51,32 +51,45 @@ bool ModuleMgr::removeModule(const std::shared_ptr<Module>& module)
 {
     if (m_announcingRemoved != 0 || !module)
         return false;
-    const auto it = m_modules.find(module->getName());
-    if (it == m_modules.end())
-        return false;
+    auto it = m_modules.find(module->getName());
+    if (it == m_modules.end()) {
+        // A module loaded from a file is stored under the name made from
+        // the file, which its own name may differ from.
+        it = std::find_if(m_modules.begin(), m_modules.end(),
+                          [&module](const auto& entry) { return entry.second == module; });
+        if (it == m_modules.end())
+            return false;
+    }
     // The stored module is the one that leaves, whichever object of its
     // name was given.
-    removeStored({it->second});
+    removeStored({{it->first, it->second}});
     return true;
 }
 
-void ModuleMgr::removeStored(const std::vector<std::shared_ptr<Module>>& modules)
+bool ModuleMgr::removeStored(const std::vector<StoredModule>& modules)
 {
-    for (const std::shared_ptr<Module>& module : modules) {
-        const auto isStored = [this, &module] {
-            const auto it = m_modules.find(module->getName());
+    const std::weak_ptr<const void> life = m_life;
+    for (const StoredModule& stored : modules) {
+        const std::string& key = stored.first;
+        const std::shared_ptr<Module>& module = stored.second;
+        // By the key it is stored under, which need not be its own name.
+        const auto isStored = [this, &key, &module] {
+            const auto it = m_modules.find(key);
             return it != m_modules.end() && it->second == module ? it : m_modules.end();
         };
         if (isStored() == m_modules.end())
             continue; // gone meanwhile
         {
-            const ScopedCount counting(m_announcingRemoved);
+            const ScopedCount counting(m_announcingRemoved, m_life);
             moduleRemoved.emit(module);
         }
+        if (life.expired())
+            return false;
         const auto it = isStored();
         if (it != m_modules.end())
             m_modules.erase(it);
     }
+    return true;
 }
 
 std::weak_ptr<Module> ModuleMgr::findModule(const std::string& name) const
@@ -141,8 +154,12 @@ bool ModuleMgr::addSearchPaths(const std::vector<std::string>& paths)
         m_searchPaths.push_back(absolute);
         added.push_back(std::move(absolute));
     }
-    for (const std::string& path : added)
+    const std::weak_ptr<const void> life = m_life;
+    for (const std::string& path : added) {
         loadModulesFrom(path);
+        if (life.expired())
+            break;
+    }
     return true;
 }
 
@@ -153,12 +170,13 @@ bool ModuleMgr::removeSearchPath(const std::string& path)
     const std::string absolute = absolutePathForm(path);
     if (!hasSearchPath(absolute))
         return false;
-    std::vector<std::shared_ptr<Module>> under;
+    std::vector<StoredModule> under;
     for (const auto& [name, module] : m_modules) {
         if (module && isPathInside(module->getPath(), absolute))
-            under.push_back(module);
+            under.emplace_back(name, module);
     }
-    removeStored(under);
+    if (!removeStored(under))
+        return true;
     m_searchPaths.erase(std::remove(m_searchPaths.begin(), m_searchPaths.end(), absolute), m_searchPaths.end());
     return true;
 }
@@ -171,8 +189,12 @@ bool ModuleMgr::hasSearchPath(const std::string& path) const
 
 void ModuleMgr::loadModulesFrom(const std::string& directory)
 {
-    for (const std::string& file : listModuleFiles(directory))
+    const std::weak_ptr<const void> life = m_life;
+    for (const std::string& file : listModuleFiles(directory)) {
         loadModule(file);
+        if (life.expired())
+            return;
+    }
 }
 
 std::weak_ptr<Module> ModuleMgr::loadModule(const std::string& path)
@@ -231,11 +253,11 @@ void ModuleMgr::unloadAllModules()
     if (m_announcingRemoved != 0)
         return;
     onUnloadAll();
-    std::vector<std::shared_ptr<Module>> modules;
+    std::vector<StoredModule> modules;
     modules.reserve(m_modules.size());
     for (const auto& [name, module] : m_modules) {
         if (module)
-            modules.push_back(module);
+            modules.emplace_back(name, module);
     }
     removeStored(modules);
 }

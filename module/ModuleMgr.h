@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "module/Signal.h"
@@ -27,7 +28,8 @@ class PluginDesc;
 /// may change the manager. A listener runs under its signal's lock: from a
 /// `moduleAdded` listener additions are refused, from a `moduleRemoved`
 /// listener removals are (false, nothing changed, nothing announced)
-/// instead of re-entering the lock.
+/// instead of re-entering the lock. A listener may end the manager: the
+/// operation that announced then stops without touching it.
 class ModuleMgr
 {
 public:
@@ -58,7 +60,9 @@ public:
     /// an empty name or a name already present.
     bool addModule(const std::shared_ptr<Module>& module);
     /// Announces and erases the module stored under the module's name
-    /// (which may be another object of that name); false when none is.
+    /// (which may be another object of that name), else the module itself
+    /// where it is stored under another name (one loaded from a file whose
+    /// name differs from its own); false when neither is.
     bool removeModule(const std::shared_ptr<Module>& module);
     /// The module stored under exactly `name`; empty when none.
     std::weak_ptr<Module> findModule(const std::string& name) const;
@@ -100,8 +104,14 @@ public:
     static std::string absolutePathForm(const std::string& path);
 
 private:
-    /// Announces and erases each of the modules that is still stored.
-    void removeStored(const std::vector<std::shared_ptr<Module>>& modules);
+    /// A module with the key the table holds it under (the name made from
+    /// its file when it was loaded, which its own name may differ from).
+    using StoredModule = std::pair<std::string, std::shared_ptr<Module>>;
+
+    /// Announces and erases each of the modules that is still stored under
+    /// its key; false when a listener ended the manager (nothing of it may
+    /// be touched then).
+    bool removeStored(const std::vector<StoredModule>& modules);
 
     /// Emits `moduleAdded`, counting the emission in `m_announcingAdded`.
     void announceAdded(const std::shared_ptr<Module>& module);
@@ -111,6 +121,8 @@ private:
     /// Emissions of `moduleAdded` and `moduleRemoved` under way.
     int m_announcingAdded = 0;
     int m_announcingRemoved = 0;
+    /// Expires with the manager: what runs its listeners checks it after.
+    const std::shared_ptr<const void> m_life = std::make_shared<char>();
 };
 
 } // namespace Ptv::Module

@@ -15,7 +15,7 @@ bool PluginDescMgr::addPluginDesc(const std::shared_ptr<PluginDesc>& desc)
         return false;
     if (!m_pluginDescs.try_emplace(desc->getIdentifier(), desc).second)
         return false;
-    const ScopedCount busy(m_busy);
+    const ScopedCount busy(m_busy, m_life);
     signalPluginDescAdded.emit(desc);
     return true;
 }
@@ -35,7 +35,7 @@ bool PluginDescMgr::removePluginDesc(const std::string& identifier)
         return false;
     const std::shared_ptr<PluginDesc> removed = it->second;
     m_pluginDescs.erase(it);
-    const ScopedCount busy(m_busy);
+    const ScopedCount busy(m_busy, m_life);
     signalPluginDescRemoved.emit(removed);
     return true;
 }
@@ -45,9 +45,12 @@ void PluginDescMgr::forAllPluginDescs(
 {
     if (!function)
         return;
-    const ScopedCount busy(m_busy);
+    const ScopedCount busy(m_busy, m_life);
+    const std::weak_ptr<const void> life = m_life;
     for (const auto& [identifier, desc] : m_pluginDescs) {
-        if (!function(desc))
+        // Held for the call: the function may end the registry.
+        const std::shared_ptr<PluginDesc> held = desc;
+        if (!function(held) || life.expired())
             return;
     }
 }

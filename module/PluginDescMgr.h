@@ -17,7 +17,9 @@ class PluginDesc;
 /// Listeners run while the registry announces a change, and a walk calls
 /// its function over the live table: changes to the same registry from
 /// there are refused (false, nothing changed, nothing emitted) instead of
-/// re-entering the signal's lock or invalidating the walk.
+/// re-entering the signal's lock or invalidating the walk. A listener or
+/// the walk's function may end the registry (drop the last owner of its
+/// module): the announcement or walk then ends without touching it.
 class PluginDescMgr
 {
 public:
@@ -51,6 +53,8 @@ private:
     std::unordered_map<std::string, std::shared_ptr<PluginDesc>> m_pluginDescs;
     /// Above zero while a signal of the registry is under way.
     mutable int m_busy = 0;
+    /// Expires with the registry: what runs its listeners checks it after.
+    const std::shared_ptr<const void> m_life = std::make_shared<char>();
 };
 
 } // namespace Ptv::Module

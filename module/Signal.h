@@ -16,6 +16,9 @@ namespace Ptv::Module {
 /// of connection on the emitting thread, with the signal's lock held: a
 /// slot must not connect to or emit the signal that calls it (that raises
 /// a resource-deadlock error, `std::system_error`, instead of hanging).
+/// A slot may destroy the signal (drop the last owner of the object that
+/// holds it): the emission then ends after that slot, calling no further
+/// one, and the signal's list and lock go with the emission's end.
 template <typename... Args>
 class Signal
 {
@@ -30,15 +33,27 @@ public:
         const std::function<void(Args...)> slot;
     };
 
-    Signal() = default;
+    Signal()
+        : m_state(std::make_shared<State>())
+    {
+    }
     Signal(const Signal&) = delete;
     Signal& operator=(const Signal&) = delete;
 
     ~Signal()
     {
-        const Lock lock(*this);
-        m_closed = true;
-        m_connections.clear();
+        State& state = *m_state;
+        // Destroyed by a slot of its own emission on this thread: that
+        // emission holds the lock and a share of the state; it sees the
+        // signal closed when the slot returns and frees the state as it
+        // ends. Taking the lock here would throw from a destructor.
+        if (state.owner.load() == std::this_thread::get_id()) {
+            state.closed = true;
+            return;
+        }
+        const Lock lock(state);
+        state.closed = true;
+        state.connections.clear();
     }
 
     /// The handle of a new connection calling `slot`; an empty callable is
@@ -47,23 +62,30 @@ public:
     {
         if (!slot)
             return nullptr;
-        const Lock lock(*this);
+        const Lock lock(*m_state);
         auto connection = std::make_shared<Connection>(slot);
-        m_connections.push_back(connection);
+        m_state->connections.push_back(connection);
         return connection;
     }
 
     void emit(Args... args)
     {
-        const Lock lock(*this);
-        if (m_closed)
+        // A share of the state: a slot may destroy the signal, and with it
+        // this object, before the walk ends.
+        const std::shared_ptr<State> state = m_state;
+        const Lock lock(*state);
+        if (state->closed)
             return;
-        for (auto it = m_connections.begin(); it != m_connections.end();) {
+        auto& connections = state->connections;
+        for (auto it = connections.begin(); it != connections.end();) {
             const auto next = std::next(it);
-            if (const std::shared_ptr<Connection> connection = it->lock())
+            if (const std::shared_ptr<Connection> connection = it->lock()) {
                 connection->slot(args...);
-            else
-                m_connections.erase(it);
+                if (state->closed)
+                    return;
+            } else {
+                connections.erase(it);
+            }
             it = next;
         }
     }
@@ -71,40 +93,48 @@ public:
     /// Entries in the list, expired ones included until the next emission.
     std::size_t entryCount() const
     {
-        const Lock lock(*this);
-        return m_connections.size();
+        const Lock lock(*m_state);
+        return m_state->connections.size();
     }
 
 private:
+    /// The lock, the list and the closed mark, shared with the emissions
+    /// under way so that they outlive a signal destroyed by one of its
+    /// slots.
+    struct State
+    {
+        std::mutex mutex;
+        std::atomic<std::thread::id> owner{};
+        std::list<std::weak_ptr<Connection>> connections;
+        bool closed = false;
+    };
+
     /// Takes the signal's lock; a second acquisition by the holding thread
     /// is reported instead of deadlocking.
     class Lock
     {
     public:
-        explicit Lock(const Signal& signal)
-            : m_signal(signal)
+        explicit Lock(State& state)
+            : m_state(state)
         {
-            if (m_signal.m_owner.load() == std::this_thread::get_id())
+            if (m_state.owner.load() == std::this_thread::get_id())
                 throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur));
-            m_signal.m_mutex.lock();
-            m_signal.m_owner.store(std::this_thread::get_id());
+            m_state.mutex.lock();
+            m_state.owner.store(std::this_thread::get_id());
         }
         ~Lock()
         {
-            m_signal.m_owner.store(std::thread::id());
-            m_signal.m_mutex.unlock();
+            m_state.owner.store(std::thread::id());
+            m_state.mutex.unlock();
         }
         Lock(const Lock&) = delete;
         Lock& operator=(const Lock&) = delete;
 
     private:
-        const Signal& m_signal;
+        State& m_state;
     };
 
-    mutable std::mutex m_mutex;
-    mutable std::atomic<std::thread::id> m_owner{};
-    std::list<std::weak_ptr<Connection>> m_connections;
-    bool m_closed = false;
+    const std::shared_ptr<State> m_state;
 };
 
 } // namespace Ptv::Module

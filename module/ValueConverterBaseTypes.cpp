@@ -58,12 +58,16 @@ struct ConvShape<ColorRGBA>
 template <typename P>
 constexpr bool convIsColor = std::is_same_v<P, ColorRGB> || std::is_same_v<P, ColorRGBA>;
 
-/// A rounded number as a 32-bit int; NaN and numbers outside the int range
-/// give the lowest int (a plain cast would be undefined there).
+/// A rounded number as a 32-bit int; numbers beyond the int range give the
+/// int limit on their side (so that a wide bound, 1e10 for "no upper
+/// bound", stays the largest int instead of turning into the lowest), NaN
+/// the lowest int. A plain cast would be undefined outside the range.
 int convRoundedToInt(double rounded)
 {
     if (rounded >= -2147483648.0 && rounded <= 2147483647.0)
         return static_cast<int>(rounded);
+    if (rounded > 2147483647.0)
+        return INT_MAX;
     return INT_MIN;
 }
 

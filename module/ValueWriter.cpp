@@ -1,6 +1,7 @@
 #include "module/ValueWriter.h"
 
 #include <charconv>
+#include <string_view>
 #include <unordered_set>
 
 #include "module/Plugin.h"
@@ -177,6 +178,16 @@ bool writerTypeTextNames(const std::string& typeText, const Type& type)
     return !typeText.empty() && read.getKind() == type.getKind();
 }
 
+/// Whether a type text cuts or shields the elements it stands in: the
+/// reader splits element texts at each "," outside double quotes and
+/// parentheses, and takes each double quote for the start or end of a
+/// quoted part, whatever braces hold them (a struct or enum name may hold
+/// both).
+bool writerTypeTextSplits(std::string_view typeText)
+{
+    return typeText.find_first_of(",\"") != std::string_view::npos;
+}
+
 void writerEnum(WriterOutput& out, const Enum& value, const WriterPlace& place)
 {
     const std::shared_ptr<EnumDesc>& desc = value.getDesc();
@@ -255,6 +266,8 @@ void writerElements(WriterOutput& out, const std::vector<E>& elements, std::stri
     std::size_t perElement = 8;
     if constexpr (payloadKind<E> != 0 && !std::is_same_v<E, std::string>)
         perElement = (sizeof(E) + 3) / 4 * 13 + (wrap ? wrapType.size() + 2 : 0);
+    if (wrap && !elements.empty() && writerTypeTextSplits(wrapType))
+        out.refuse();
     out.text.reserve(out.text.size() + elements.size() * perElement);
     bool first = true;
     for (const E& element : elements) {
@@ -476,7 +489,7 @@ void writerTyped(WriterOutput& out, const Value& value, const WriterPlace& place
     // The reader takes the first "(" for the start of the value and matches
     // parentheses to find where a member or element ends: a type text that
     // holds one (in a struct or enum name) never reads back.
-    if (typeText.find_first_of("()") != std::string::npos)
+    if (typeText.find_first_of("()") != std::string::npos || (place.nested && writerTypeTextSplits(typeText)))
         out.refuse();
     if (typeText.empty()) {
         writerValue(out, *data, place);

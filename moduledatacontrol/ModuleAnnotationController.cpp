@@ -56,33 +56,29 @@ bool runAnnotationEdit(const Ptv::Data::DataModifierAsync::Function& function, c
 } // namespace
 
 ModuleAnnotationController::ModuleAnnotationController(const AnnotationListBox& annotationList, AnnotationInfo info)
-    : ModuleAnnotationController(annotationList, std::move(info), false)
+    : ModuleAnnotationController(annotationList, info, false, firstStoredUnder(annotationList, info.name))
 {
 }
 
 ModuleAnnotationController::ModuleAnnotationController(const AnnotationListBox& annotationList, AnnotationInfo info,
-                                                       bool isRange)
+                                                       MDLAnnotation* stored)
+    : ModuleAnnotationController(annotationList, std::move(info), false, stored)
+{
+}
+
+ModuleAnnotationController::ModuleAnnotationController(const AnnotationListBox& annotationList, AnnotationInfo info,
+                                                       bool isRange, MDLAnnotation* stored)
     : m_annotationList(annotationList)
     , m_info(std::move(info))
     , m_isRange(isRange)
 {
-    start();
+    m_operandListener.connect([this](const Ptv::Data::DataMessage&) { Q_EMIT signalValueChanged(); });
+    follow(stored);
 }
 
 ModuleAnnotationController::~ModuleAnnotationController()
 {
     unbind();
-    if (auto* list = m_annotationList.get())
-        list->removeListener(&m_listListener);
-}
-
-void ModuleAnnotationController::start()
-{
-    refresh();
-    if (auto* list = m_annotationList.get())
-        list->addListener(m_listListener);
-    m_operandListener.connect([this](const Ptv::Data::DataMessage&) { Q_EMIT signalValueChanged(); });
-    m_listListener.connect([this](const Ptv::Data::DataMessage&) { refresh(); });
 }
 
 bool ModuleAnnotationController::isStoredUnder(const std::string& storedName, const std::string& name)
@@ -122,9 +118,24 @@ MDLAnnotation* ModuleAnnotationController::lookUp(bool live, std::size_t* positi
     const auto* list = m_annotationList.get();
     if (!list || (live && !list->isAttachedToRoot()))
         return nullptr;
+    // The bound annotation, while it is in the list under the key, is the
+    // one found (the list controller rebinds when another becomes the
+    // first of the key); the walk is for controllers not bound.
+    MDLAnnotation* bound = m_annotation.get();
+    if (bound && !position && bound->parent() == list && isStoredUnder(bound->mdlPath.value(), m_info.name))
+        return bound;
+    return firstStoredUnder(m_annotationList, m_info.name, false, position);
+}
+
+MDLAnnotation* ModuleAnnotationController::firstStoredUnder(const AnnotationListBox& annotationList,
+                                                            const std::string& name, bool live, std::size_t* position)
+{
+    auto* list = annotationList.get();
+    if (!list || (live && !list->isAttachedToRoot()))
+        return nullptr;
     std::size_t index = 0;
     for (MDLAnnotation* annotation : list->items()) {
-        if (isStoredUnder(annotation->mdlPath.value(), m_info.name)) {
+        if (isStoredUnder(annotation->mdlPath.value(), name)) {
             if (position)
                 *position = index;
             return annotation;
@@ -134,13 +145,15 @@ MDLAnnotation* ModuleAnnotationController::lookUp(bool live, std::size_t* positi
     return nullptr;
 }
 
-void ModuleAnnotationController::refresh()
+void ModuleAnnotationController::follow(MDLAnnotation* stored)
 {
-    MDLAnnotation* annotation = lookUp(true);
-    if (annotation) {
-        if (m_paramController || !bind(*annotation))
+    if (stored) {
+        if (m_paramController && m_annotation.get() == stored)
             return;
-        Q_EMIT signalValueChanged();
+        const bool wasBound = m_paramController != nullptr;
+        // An annotation without its arguments leaves none bound.
+        if (bind(*stored) || wasBound)
+            Q_EMIT signalValueChanged();
         return;
     }
     if (!m_paramController)
@@ -164,6 +177,7 @@ bool ModuleAnnotationController::bind(MDLAnnotation& annotation)
             return false;
         first = annotation.arguments.itemAt(0);
     }
+    m_annotation = &annotation;
     m_paramController = ModuleAnnotationParamController::create(ModuleOperandBaseController::OperandBox(first));
     first->addListener(m_operandListener);
     if (max) {
@@ -182,6 +196,7 @@ void ModuleAnnotationController::unbind()
     }
     m_paramController.reset();
     m_maxController.reset();
+    m_annotation = nullptr;
 }
 
 std::string ModuleAnnotationController::storedName() const

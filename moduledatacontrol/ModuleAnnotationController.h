@@ -23,7 +23,10 @@ class ModuleAnnotationParamController;
 /// undoably, creates the annotation for a value other than the default and
 /// removes it for the default or on request. Annotations are stored under
 /// their database names ("mdl::anno::description(string)"); a name that no
-/// key has is stored and found as it stands.
+/// key has is stored and found as it stands. It is bound to the first
+/// annotation of its key; the annotation list controller that made it
+/// follows the list for all its controllers at once and tells each which
+/// annotation is now the first of its key (`follow`).
 class ModuleAnnotationController : public QObject
 {
     Q_OBJECT
@@ -38,7 +41,12 @@ public:
         Ptv::Module::Type type;
     };
 
+    /// Looks the annotation up in the list.
     ModuleAnnotationController(const AnnotationListBox& annotationList, AnnotationInfo info);
+    /// Bound to `stored`, the first annotation of the key as the list
+    /// controller found it (null: none), without a walk of the list.
+    ModuleAnnotationController(const AnnotationListBox& annotationList, AnnotationInfo info,
+                               Zel::MDLData::Content::MDLAnnotation* stored);
     ~ModuleAnnotationController() override;
 
     /// The annotation's value, or the default value of the type while the
@@ -64,9 +72,23 @@ public:
     /// the annotation is absent.
     const std::shared_ptr<ModuleAnnotationParamController>& getParamController() const { return m_paramController; }
 
+    /// Binds the controller to `stored`, the annotation now first under its
+    /// key in the live list (null: none), unless it is bound to it already;
+    /// emits `signalValueChanged` when the binding changed. An annotation
+    /// replaced by another of the same key within one modification is so
+    /// left for the new one: the value read and the edits made are the new
+    /// annotation's.
+    void follow(Zel::MDLData::Content::MDLAnnotation* stored);
+
     /// Whether the stored annotation name is the one of the key (or the key
     /// itself, for names that no key has).
     static bool isStoredUnder(const std::string& storedName, const std::string& name);
+    /// The first annotation of the list stored under the name, by a walk of
+    /// the list; with `live`, only in a list that hangs in the live data
+    /// tree. `position` (may be null) receives its position.
+    static Zel::MDLData::Content::MDLAnnotation* firstStoredUnder(const AnnotationListBox& annotationList,
+                                                                  const std::string& name, bool live = true,
+                                                                  std::size_t* position = nullptr);
 
 Q_SIGNALS:
     void signalValueChanged();
@@ -74,7 +96,8 @@ Q_SIGNALS:
 protected:
     /// A range annotation: its value is the pair of its "min" and "max"
     /// arguments as one two-component vector.
-    ModuleAnnotationController(const AnnotationListBox& annotationList, AnnotationInfo info, bool isRange);
+    ModuleAnnotationController(const AnnotationListBox& annotationList, AnnotationInfo info, bool isRange,
+                               Zel::MDLData::Content::MDLAnnotation* stored);
     /// Stores the two values, with their type texts, into the "min" and
     /// "max" arguments of the present range annotation as one edit
     /// ("Change Module node value", joining a running modification); false
@@ -83,11 +106,10 @@ protected:
     bool writeBounds(const Ptv::Module::Value& min, const Ptv::Module::Value& max);
 
 private:
-    void start();
     /// The first annotation of the key; with `live`, only in a list that
-    /// hangs in the live data tree.
+    /// hangs in the live data tree. The bound annotation when it is still
+    /// in the list under the key, else a walk of the list.
     Zel::MDLData::Content::MDLAnnotation* lookUp(bool live, std::size_t* position = nullptr) const;
-    void refresh();
     /// Makes the argument controllers of the annotation; false (and none
     /// kept) when its arguments are missing.
     bool bind(Zel::MDLData::Content::MDLAnnotation& annotation);
@@ -101,13 +123,14 @@ private:
     bool runRemoval();
 
     AnnotationListBox m_annotationList;
+    /// The annotation the argument controllers are of.
+    Ptv::Data::DataPointerBox<Zel::MDLData::Content::MDLAnnotation> m_annotation;
     std::shared_ptr<ModuleAnnotationParamController> m_paramController;
     /// The "max" argument of a range annotation.
     std::shared_ptr<ModuleAnnotationParamController> m_maxController;
     AnnotationInfo m_info;
     bool m_isRange = false;
     Ptv::Data::ListenerBridge<7, 1> m_operandListener;
-    Ptv::Data::ListenerBridge<5, 24> m_listListener;
 };
 
 } // namespace Zel::ModuleDataControl

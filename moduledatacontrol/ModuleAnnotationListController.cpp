@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include <QPointer>
+
+#include "data/DataMessage.h"
 #include "mdldata/MDLAnnotationNames.h"
 #include "mdldata/content/MDLOperandValue.h"
 #include "module/Metadata.h"
@@ -63,10 +66,73 @@ ModuleAnnotationListController::ModuleAnnotationListController(const AnnotationL
     : m_annotationList(annotationList)
 {
     adoptAnnotations();
+    if (auto* list = m_annotationList.get()) {
+        m_listListener.connect([this](const Ptv::Data::DataMessage&) { onListChanged(); });
+        list->addListener(m_listListener);
+    }
+}
+
+void ModuleAnnotationListController::indexAnnotations()
+{
+    m_firstByName.clear();
+    const auto* list = m_annotationList.get();
+    m_indexedCount = list ? list->size() : 0;
+    if (!list)
+        return;
+    m_firstByName.reserve(list->size() * 2);
+    for (MDLAnnotation* annotation : list->items()) {
+        const std::string& stored = annotation->mdlPath.value();
+        m_firstByName.try_emplace(stored, annotation);
+        const std::string& key = MDLAnnotationNames::keyOf(stored);
+        if (!key.empty())
+            m_firstByName.try_emplace(key, annotation);
+    }
+}
+
+MDLAnnotation* ModuleAnnotationListController::storedUnder(const std::string& name)
+{
+    const auto* list = m_annotationList.get();
+    if (!list || !list->isAttachedToRoot())
+        return nullptr;
+    // Annotations stored or taken without history announce nothing.
+    if (list->size() != m_indexedCount)
+        indexAnnotations();
+    const auto found = m_firstByName.find(name);
+    if (found == m_firstByName.end())
+        return nullptr;
+    MDLAnnotation* annotation = found->second.get();
+    if (annotation && annotation->parent() == list
+        && ModuleAnnotationController::isStoredUnder(annotation->mdlPath.value(), name))
+        return annotation;
+    // Changed within a modification that has not been announced yet.
+    indexAnnotations();
+    const auto again = m_firstByName.find(name);
+    return again != m_firstByName.end() ? again->second.get() : nullptr;
+}
+
+void ModuleAnnotationListController::onListChanged()
+{
+    indexAnnotations();
+    // A controller's listeners may make controllers (or end this one):
+    // the controllers as they were, this one checked after each.
+    const std::vector<AnnotationPtr> controllers = m_controllers;
+    const QPointer<ModuleAnnotationListController> alive(this);
+    for (const AnnotationPtr& controller : controllers) {
+        controller->follow(storedUnder(controller->getInfo().name));
+        if (!alive)
+            return;
+    }
+}
+
+void ModuleAnnotationListController::addController(const AnnotationPtr& controller)
+{
+    m_controllers.push_back(controller);
+    m_byName.emplace(controller->getInfo().name, controller);
 }
 
 void ModuleAnnotationListController::adoptAnnotations()
 {
+    indexAnnotations();
     const auto* list = m_annotationList.get();
     if (!list)
         return;
@@ -87,7 +153,11 @@ void ModuleAnnotationListController::adoptAnnotations()
     }
 }
 
-ModuleAnnotationListController::~ModuleAnnotationListController() = default;
+ModuleAnnotationListController::~ModuleAnnotationListController()
+{
+    if (auto* list = m_annotationList.get())
+        list->removeListener(&m_listListener);
+}
 
 std::shared_ptr<ModuleAnnotationListController>
 ModuleAnnotationListController::create(const AnnotationListBox& annotationList)
@@ -104,8 +174,8 @@ ModuleAnnotationListController::AnnotationPtr ModuleAnnotationListController::ge
     if (const std::optional<bool> isSoftRange = getRangeKind(name))
         return getRangeAnnotation(*isSoftRange, type);
     auto controller = std::make_shared<ModuleAnnotationController>(
-        m_annotationList, ModuleAnnotationController::AnnotationInfo{name, type});
-    m_controllers.push_back(controller);
+        m_annotationList, ModuleAnnotationController::AnnotationInfo{name, type}, storedUnder(name));
+    addController(controller);
     return controller;
 }
 
@@ -117,11 +187,8 @@ ModuleAnnotationListController::AnnotationPtr ModuleAnnotationListController::ge
 ModuleAnnotationListController::AnnotationPtr
 ModuleAnnotationListController::findAnnotation(const std::string& name) const
 {
-    for (const AnnotationPtr& controller : m_controllers) {
-        if (controller->getInfo().name == name)
-            return controller;
-    }
-    return nullptr;
+    const auto found = m_byName.find(name);
+    return found != m_byName.end() ? found->second : nullptr;
 }
 
 std::shared_ptr<ModuleRangeAnnotationController> ModuleAnnotationListController::getRangeAnnotation(bool isSoftRange,
@@ -131,8 +198,8 @@ std::shared_ptr<ModuleRangeAnnotationController> ModuleAnnotationListController:
     if (AnnotationPtr existing = findAnnotation(name))
         return std::dynamic_pointer_cast<ModuleRangeAnnotationController>(existing);
     auto controller = std::make_shared<ModuleRangeAnnotationController>(
-        isSoftRange, m_annotationList, ModuleAnnotationController::AnnotationInfo{name, type});
-    m_controllers.push_back(controller);
+        isSoftRange, m_annotationList, ModuleAnnotationController::AnnotationInfo{name, type}, storedUnder(name));
+    addController(controller);
     Q_EMIT signalRangeAdded(isSoftRange);
     return controller;
 }

@@ -3,12 +3,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <QObject>
 #include <QString>
 
 #include "data/DataPointerBox.h"
+#include "data/ListenerBridge.h"
 #include "mdldata/content/MDLAnnotation.h"
 #include "module/Type.h"
 
@@ -27,7 +29,10 @@ class ModuleRangeAnnotationController;
 /// for every annotation with a typed value). It knows the fixed keys and
 /// their value types, gives the texts graph and node controllers show, and
 /// copies description, display name, group and ranges into a property's
-/// metadata.
+/// metadata. It follows the list for its controllers: after each insertion,
+/// removal or move it finds the first annotation of every name in one walk
+/// and tells each controller the one of its key, so that lists of many
+/// annotations cost one walk per change, not one per controller.
 class ModuleAnnotationListController : public QObject
 {
     Q_OBJECT
@@ -93,8 +98,29 @@ Q_SIGNALS:
     void signalRangeAdded(bool isSoftRange);
 
 private:
+    using AnnotationBox = Ptv::Data::DataPointerBox<Zel::MDLData::Content::MDLAnnotation>;
+
+    /// Rebuilds the index of the first annotation of each name.
+    void indexAnnotations();
+    /// The first annotation stored under the name in the live list (null:
+    /// none), from the index; a list of another size than indexed, or an
+    /// entry the list no longer backs (a change not yet announced, or made
+    /// without history), rebuilds it first.
+    Zel::MDLData::Content::MDLAnnotation* storedUnder(const std::string& name);
+    /// Re-indexes and tells every controller the annotation of its key.
+    void onListChanged();
+    void addController(const AnnotationPtr& controller);
+
     AnnotationListBox m_annotationList;
     std::vector<AnnotationPtr> m_controllers;
+    /// The controllers by their names.
+    std::unordered_map<std::string, AnnotationPtr> m_byName;
+    /// The first annotation under each name it answers to: its stored name,
+    /// and its key when it has one.
+    std::unordered_map<std::string, AnnotationBox> m_firstByName;
+    /// The size of the list when it was indexed.
+    std::size_t m_indexedCount = 0;
+    Ptv::Data::ListenerBridge<5, 152> m_listListener;
 };
 
 } // namespace Zel::ModuleDataControl

@@ -132,9 +132,13 @@ void ModuleGraphPluginDescUpdater::removeVanishedOutputs()
         if (!live.contains(output->getName()))
             vanished.push_back(output->getName());
     }
+    // A listener of the announcements may end this updater (and drop the
+    // description): the description is held, and nothing of this object is
+    // used between them.
+    const std::shared_ptr<Ptv::Module::PluginDesc> desc = m_pluginDesc;
     for (const std::string& name : vanished) {
-        if (m_pluginDesc->getOutputs().remove(name))
-            m_pluginDesc->outputsChanged.emit();
+        if (desc->getOutputs().remove(name))
+            desc->outputsChanged.emit();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,14 +20,31 @@ namespace {
 
 constexpr int evaluationPollMilliseconds = 50;
 
+/// Depth first, each evaluator's upstream evaluators right after it, with
+/// a stack of the lists under way instead of a call per level: a chain of
+/// evaluators as long as the graph costs no stack of its own.
 void gatherUpstreamEvaluators(const ModuleNodeEvaluator& evaluator, std::vector<ModuleNodeEvaluator::SPtr>& gathered,
                               std::unordered_set<const ModuleNodeEvaluator*>& seen)
 {
-    for (const ModuleNodeEvaluator::SPtr& upstream : evaluator.getUpstreamEvaluators()) {
+    struct Level
+    {
+        std::vector<ModuleNodeEvaluator::SPtr> upstream;
+        std::size_t next = 0;
+    };
+    std::vector<Level> levels;
+    levels.push_back(Level{evaluator.getUpstreamEvaluators()});
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        if (level.next == level.upstream.size()) {
+            levels.pop_back();
+            continue;
+        }
+        const ModuleNodeEvaluator::SPtr upstream = level.upstream[level.next++];
         if (!upstream || !seen.insert(upstream.get()).second)
             continue;
         gathered.push_back(upstream);
-        gatherUpstreamEvaluators(*upstream, gathered, seen);
+        // May move `level`: nothing of it is used after this.
+        levels.push_back(Level{upstream->getUpstreamEvaluators()});
     }
 }
 

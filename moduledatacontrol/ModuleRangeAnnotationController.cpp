@@ -45,7 +45,16 @@ ModuleRangeAnnotationController::Range makeDefault(T softMax, bool isSoftRange)
 ModuleRangeAnnotationController::ModuleRangeAnnotationController(bool isSoftRange,
                                                                  const AnnotationListBox& annotationList,
                                                                  AnnotationInfo info)
-    : ModuleAnnotationController(annotationList, std::move(info), true)
+    : ModuleRangeAnnotationController(isSoftRange, annotationList, info,
+                                      firstStoredUnder(annotationList, info.name))
+{
+}
+
+ModuleRangeAnnotationController::ModuleRangeAnnotationController(bool isSoftRange,
+                                                                 const AnnotationListBox& annotationList,
+                                                                 AnnotationInfo info,
+                                                                 Zel::MDLData::Content::MDLAnnotation* stored)
+    : ModuleAnnotationController(annotationList, std::move(info), true, stored)
     , m_isSoftRange(isSoftRange)
 {
 }

@@ -16,7 +16,12 @@ class ModuleRangeAnnotationController : public ModuleAnnotationController
 public:
     using Range = std::pair<Ptv::Module::Value, Ptv::Module::Value>;
 
+    /// Looks the annotation up in the list.
     ModuleRangeAnnotationController(bool isSoftRange, const AnnotationListBox& annotationList, AnnotationInfo info);
+    /// Bound to `stored`, the range as the list controller found it (null:
+    /// none).
+    ModuleRangeAnnotationController(bool isSoftRange, const AnnotationListBox& annotationList, AnnotationInfo info,
+                                    Zel::MDLData::Content::MDLAnnotation* stored);
 
     bool isSoftRange() const { return m_isSoftRange; }
     /// (minimum, maximum); the default range of the component type (and of

@@ -115,6 +115,27 @@ bool ModuleRangedValueController::convertRange(const ValueRange& range, const Ty
     return true;
 }
 
+bool ModuleRangedValueController::storedForm(const ValueRange& normalized, const ValueRange& original,
+                                             const Type& valueType, const Type& storedType, ValueRange& stored)
+{
+    ValueRange converted;
+    if (!convertRange(normalized, storedType, converted))
+        return false;
+    // A bound the normalisation left as it read it is written as the user
+    // wrote it: going to the value's type and back would change it (an int
+    // value reads a bound of 0.4 as 0).
+    const auto keep = [&](const Value& normalizedBound, const Value& convertedBound) {
+        for (const Value* bound : {&original.min, &original.max}) {
+            if (!bound->isEmpty() && m_converter->convert(*bound, valueType) == normalizedBound)
+                return *bound;
+        }
+        return convertedBound;
+    };
+    stored.min = keep(normalized.min, converted.min);
+    stored.max = keep(normalized.max, converted.max);
+    return true;
+}
+
 void ModuleRangedValueController::update(bool checkOnly, RangeCheckFlags* flags)
 {
     if (!checkOnly) {
@@ -181,7 +202,7 @@ ModuleRangedValueController::Written ModuleRangedValueController::writeBack()
     bool go = true;
     if (ValueRange::differs(record.hardRange, hard) && hasRange(false)) {
         ValueRange stored = record.hardRange;
-        go = hardTypeOk || convertRange(record.hardRange, hardType, stored);
+        go = hardTypeOk || storedForm(record.hardRange, getRange(false), value.getType(), hardType, stored);
         if (go) {
             setRange(false, stored);
             hardWritten = true;
@@ -189,7 +210,7 @@ ModuleRangedValueController::Written ModuleRangedValueController::writeBack()
     }
     if (go && ValueRange::differs(record.softRange, soft) && hasRange(true)) {
         ValueRange stored = record.softRange;
-        go = softTypeOk || convertRange(record.softRange, softType, stored);
+        go = softTypeOk || storedForm(record.softRange, getRange(true), value.getType(), softType, stored);
         if (go) {
             setRange(true, stored);
             softWritten = true;

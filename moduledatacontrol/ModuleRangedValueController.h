@@ -108,6 +108,11 @@ private:
     void announce(const Written& written);
     /// Converts both bounds to the type; false when either fails.
     bool convertRange(const ValueRange& range, const Ptv::Module::Type& type, ValueRange& converted);
+    /// The normalised range (of the value's type) in the stored type, each
+    /// bound that the normalisation kept taken as stored in `original`;
+    /// false when it cannot be converted.
+    bool storedForm(const ValueRange& normalized, const ValueRange& original, const Ptv::Module::Type& valueType,
+                    const Ptv::Module::Type& storedType, ValueRange& stored);
 
     std::weak_ptr<ModuleOperandController> m_operand;
     std::weak_ptr<ModuleAnnotationListController> m_annotations;

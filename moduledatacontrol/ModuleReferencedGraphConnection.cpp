@@ -162,7 +162,11 @@ void ModuleReferencedGraphConnection::rebuildPluginDescFromGraph(std::shared_ptr
 {
     if (!desc)
         return;
-    const auto rebuild = [&desc](Ptv::Module::IOType type, const ModuleGraphIOListener& listener) {
+    // Held for the announcements: a listener may drop the last other owner
+    // of the description.
+    const std::shared_ptr<PluginDesc> held = desc;
+    const auto rebuild = [&held](Ptv::Module::IOType type, const ModuleGraphIOListener& listener) {
+        PluginDesc* desc = held.get();
         auto& table = desc->getProperties(type);
         while (!table.empty())
             table.remove(table.getOrdered().front()->getName());

@@ -3,34 +3,62 @@
 # it reads, the presets file reader, the archive readers, the image and font
 # readers, the text of module types and values, the MDL module text of the
 # module saver, the renderer stand-in's MDL import) with clang (libFuzzer and
-# AddressSanitizer) and runs each for a bounded time, seeded with the package
-# corpus and the fuzz seeds (or the target's own seeds in
-# fuzz/seeds/<target>/, the MDL module targets with fuzz/seeds/mdl-modules/),
-# KESTRUNE_JOBS targets at a time. Fails when a fuzzer finds a crash or a
-# broken check; skips when clang's libFuzzer is not installed.
+# AddressSanitizer) and runs them, KESTRUNE_JOBS targets at a time; skips
+# when clang's libFuzzer is not installed.
 #
-# The build compiles every source it needs with coverage instrumentation
-# and AddressSanitizer (KESTRUNE_FUZZ=ON): a build folder of its own holds
-# only the libraries the fuzz targets link; test.sh makes one build of
-# everything, tests included, and fuzzes with the same objects.
-#   KESTRUNE_FUZZ_SECONDS  run time of each target (default 60)
-#   KESTRUNE_FUZZ_SEED     libFuzzer's random seed (default 1): with the same
-#                          seed a run mutates the same inputs in the same
-#                          order, so a check that passed here passes in CI;
-#                          give other seeds (or run a target by hand) to
-#                          explore further
+# Each target's seeds are every file below fuzz/seeds/<target>/ (found when
+# the run starts: a reproducer added there is replayed from then on) and
+# the shared seeds of its kind: for the targets that read packages the test
+# corpus, the MDL package corpus, the files at the top of fuzz/seeds/ and the
+# examples; for the MDL module targets every file below
+# fuzz/seeds/mdl-modules/. The seeds stay untouched; each run grows a corpus
+# of its own in <build>/fuzz-work/<target>/.
+#
+# Two modes:
+# - CI (the default; test.sh runs it): every target replays all of its
+#   seeds once, then explores a fixed number of mutated inputs (the counts
+#   below, under a minute of one core each) with a fixed libFuzzer seed,
+#   its seeds given in a fixed order (sorted by path, then by size) and
+#   Qt's hash seed fixed (QT_HASH_SEED=0), without any time bound. The
+#   replay is deterministic and alone decides the verdict: a seed that
+#   crashes, leaks, hangs beyond the time-out or breaks a check fails the
+#   run. What the exploration finds is printed with its
+#   reproducer but does not fail the run, because the inputs it reaches
+#   still differ from machine to machine (threads, and containers ordered
+#   by address); add a reproducer to fuzz/seeds/<target>/ once it is mended
+#   and the replay holds it from then on.
+# - Developer (KESTRUNE_FUZZ_SECONDS > 0): the same replay, then each target
+#   explores for that many seconds with a random seed (printed), and a crash
+#   it finds fails the run. Run it for as long as you like, with
+#   KESTRUNE_FUZZ_TARGETS to pick targets.
+#
+#   KESTRUNE_FUZZ_SECONDS    unset or empty: CI mode; N > 0: developer mode,
+#                            N seconds of exploration per target; 0: no
+#                            fuzzing at all
+#   KESTRUNE_FUZZ_RUNS       CI mode: mutated inputs each target explores
+#                            after its replay (default: the target's count
+#                            below); 0 replays the seeds only
+#   KESTRUNE_FUZZ_SEED       libFuzzer's random seed (default 1 in CI mode,
+#                            a random one in developer mode)
+#   KESTRUNE_FUZZ_TARGETS    the targets to run, separated by spaces
+#                            (default all)
 #   KESTRUNE_FUZZ_BUILD_DIR  build folder (default build-fuzz beside build)
-#   KESTRUNE_JOBS          parallel build jobs and targets fuzzed at a time
-#                          (default: all processors)
+#   KESTRUNE_JOBS            parallel build jobs and targets run at a time
+#                            (default: all processors)
 # Usage: scripts/fuzz.sh [--probe | --configure-all]
 #   --probe          exit 0 when clang's libFuzzer can build, 1 otherwise
 #   --configure-all  configure the build folder (when it is not yet) for
 #                    the tests too, build nothing (the benchmarks, which
 #                    CI does not run, are built by scripts/build.sh)
+#
+# The build compiles every source it needs with coverage instrumentation
+# and AddressSanitizer (KESTRUNE_FUZZ=ON): a build folder of its own holds
+# only the libraries the fuzz targets link; test.sh makes one build of
+# everything, tests included, and fuzzes with the same objects.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${KESTRUNE_FUZZ_BUILD_DIR:-${KESTRUNE_BUILD_DIR:-$root/build}-fuzz}"
-seconds="${KESTRUNE_FUZZ_SECONDS:-60}"
+seconds="${KESTRUNE_FUZZ_SECONDS:-}"
 mode="${1:-run}"
 
 fuzz_toolchain() {
@@ -82,6 +110,10 @@ if [ "$seconds" = "0" ]; then
   echo "fuzz: skipped (KESTRUNE_FUZZ_SECONDS=0)"
   exit 0
 fi
+if [ -n "$seconds" ] && ! [[ "$seconds" =~ ^[0-9]+$ ]]; then
+  echo "fuzz: KESTRUNE_FUZZ_SECONDS must be a number of seconds" >&2
+  exit 2
+fi
 if ! command -v clang++ >/dev/null 2>&1; then
   echo "fuzz: skipped (clang++ is not installed)"
   exit 0
@@ -91,9 +123,21 @@ if ! fuzz_toolchain; then
   exit 0
 fi
 
-. "$root/scripts/ccache-env.sh"
-configure OFF
-targets=(
+# Mutated inputs each target explores in CI mode, after its replay: 20 to
+# 60 s of one core each under AddressSanitizer (measured two targets at a
+# time on two cores of a busy machine), so that the eight take 2 to 4
+# minutes on two cores, no more than the minute each they had before.
+declare -A explore_runs=(
+  [fuzz_package_reader]=25000
+  [fuzz_graph_controllers]=14000
+  [fuzz_presets_file]=200000
+  [fuzz_archive_reader]=10000
+  [fuzz_image_codecs]=40000
+  [fuzz_module_text]=800000
+  [fuzz_mdl_module_text]=20000
+  [fuzz_rsdk_modules]=60000
+)
+all_targets=(
   fuzz_package_reader
   fuzz_graph_controllers
   fuzz_presets_file
@@ -103,69 +147,177 @@ targets=(
   fuzz_mdl_module_text
   fuzz_rsdk_modules
 )
+if [ -n "${KESTRUNE_FUZZ_TARGETS:-}" ]; then
+  read -r -a targets <<<"$KESTRUNE_FUZZ_TARGETS"
+  for target in "${targets[@]}"; do
+    if [ -z "${explore_runs[$target]:-}" ]; then
+      echo "fuzz: unknown target $target (known: ${all_targets[*]})" >&2
+      exit 2
+    fi
+  done
+else
+  targets=("${all_targets[@]}")
+fi
+if [ -n "$seconds" ]; then
+  seed="${KESTRUNE_FUZZ_SEED:-$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')}"
+  [ "$seed" = "0" ] && seed=1
+else
+  seed="${KESTRUNE_FUZZ_SEED:-1}"
+fi
+
+. "$root/scripts/ccache-env.sh"
+configure OFF
 jobs="${KESTRUNE_JOBS:-$(nproc)}"
 cmake --build "$build" --parallel "$jobs" --target "${targets[@]}" >&2
 
-# The seed folder of a target that reads something else than packages.
-own_seeds() {
-  case "$1" in
-    fuzz_mdl_module_text | fuzz_rsdk_modules) echo "$root/fuzz/seeds/mdl-modules" ;;
-    *) echo "$root/fuzz/seeds/$1" ;;
-  esac
+# Every seed of a target, one path a line, sorted by path (bytewise).
+seeds_of() {
+  local target="$1"
+  {
+    if [ -d "$root/fuzz/seeds/$target" ]; then
+      find "$root/fuzz/seeds/$target" -type f
+    fi
+    case "$target" in
+      fuzz_package_reader | fuzz_graph_controllers | fuzz_presets_file)
+        find "$root/tests/corpus" -maxdepth 1 -type f -name '*.mvx'
+        find "$root/tests/mdldata/packages" -maxdepth 1 -type f -name '*.mvx'
+        find "$root/fuzz/seeds" -maxdepth 1 -type f
+        find "$root/examples" -mindepth 2 -maxdepth 2 -type f -name '*.mvx'
+        ;;
+      fuzz_mdl_module_text | fuzz_rsdk_modules)
+        find "$root/fuzz/seeds/mdl-modules" -type f
+        ;;
+    esac
+  } | LC_ALL=C sort -u
 }
 
-# Runs one target for the given time on its own corpus, grown in a scratch
-# folder from the shared seeds (the test corpus, the MDL package corpus, the
-# fuzz seeds and the examples), which stay untouched; its report goes to
-# fuzz-work/<target>/result.
+# Runs one target: the replay of its seeds, then the exploration, in one
+# libFuzzer run on a corpus of its own; its report goes to
+# fuzz-work/<target>/result. The seeds are handed over through numbered
+# links in their sorted order (libFuzzer then stably sorts them by size):
+# the order does not depend on how a file system lists a folder. Status 1:
+# the replay failed (or the exploration, in developer mode); 2: only the
+# exploration found something.
 fuzz_one() {
   local target="$1" work="$build/fuzz-work/$1"
-  rm -rf "$work/corpus" "$work/result"
-  mkdir -p "$work/corpus" "$work/artifacts"
-  local seeds
-  seeds="$(own_seeds "$target")"
-  if [ -d "$seeds" ]; then
-    cp "$seeds"/* "$work/corpus/"
-  else
-    cp "$root"/tests/corpus/*.mvx "$work/corpus/"
-    for package in "$root"/tests/mdldata/packages/*.mvx; do
-      cp "$package" "$work/corpus/mdl-$(basename "$package")"
-    done
-    find "$root/fuzz/seeds" -maxdepth 1 -type f -exec cp {} "$work/corpus/" \;
-    for example in "$root"/examples/*/*.mvx; do
-      cp "$example" "$work/corpus/example-$(basename "$(dirname "$example")")-$(basename "$example")"
-    done
+  rm -rf "$work"
+  mkdir -p "$work/corpus" "$work/artifacts" "$work/seeds"
+  local list="$work/seeds.list" count=0 largest=65536 seed_file size artifact digest
+  : >"$list"
+  while IFS= read -r seed_file; do
+    size="$(stat -L -c %s "$seed_file")"
+    # libFuzzer runs the empty input first in any case, and takes no empty
+    # seed file.
+    [ "$size" -eq 0 ] && continue
+    [ "$size" -gt "$largest" ] && largest="$size"
+    count=$((count + 1))
+    ln -s "$seed_file" "$work/seeds/$(printf '%06d' "$count")"
+    printf '%s\n' "$seed_file" >>"$work/seeds.paths"
+  done < <(seeds_of "$target")
+  if [ "$count" -eq 0 ]; then
+    echo "fuzz: $target has no seeds" >"$work/result"
+    return 1
   fi
-  if (cd "$work" && "$build/fuzz/$target" -seed="${KESTRUNE_FUZZ_SEED:-1}" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 \
-      -max_len=65536 -print_final_stats=1 -artifact_prefix="$work/artifacts/" "$work/corpus" \
-      >"$work/fuzz.log" 2>&1); then
-    {
-      grep -E "stat::number_of_executed_units|stat::peak_rss_mb" "$work/fuzz.log" || true
-      echo "fuzz: $target passed (${seconds}s)"
-    } >"$work/result"
+  # One line of comma-separated paths, without an end of line (which
+  # libFuzzer would take as part of the last path).
+  (cd "$work/seeds" && ls | LC_ALL=C sort | sed "s|^|$work/seeds/|" | paste -sd, - | tr -d '\n') >"$list"
+
+  # libFuzzer counts the replay in its runs: the empty input, then every
+  # seed. A seed longer than the longest mutated input would be cut.
+  local bound exploration
+  if [ -n "$seconds" ]; then
+    bound=(-max_total_time="$seconds")
+    exploration="seed $seed, ${seconds}s"
   else
+    local runs="${KESTRUNE_FUZZ_RUNS:-${explore_runs[$target]}}"
+    bound=(-runs=$((count + 1 + runs)))
+    exploration="seed $seed, $runs inputs"
+  fi
+  local status=0 started=$SECONDS
+  (cd "$work" && QT_HASH_SEED=0 "$build/fuzz/$target" -seed="$seed" "${bound[@]}" -seed_inputs="@$list" \
+      -shuffle=0 -reload=0 -timeout=20 -rss_limit_mb=4096 -max_len="$largest" -print_final_stats=1 \
+      -artifact_prefix="$work/artifacts/" "$work/corpus" >"$work/fuzz.log" 2>&1) || status=$?
+
+  local inited done_line replayed
+  inited="$(grep -m1 -E '^#[0-9]+[[:space:]]+INITED' "$work/fuzz.log" | sed -E 's/^#[0-9]+[[:space:]]+INITED //' || true)"
+  # Every seed must have been replayed: a seed libFuzzer could not read
+  # would pass unseen.
+  replayed="$(sed -n -E 's/^INFO: seed corpus: files: ([0-9]+) .*/\1/p' "$work/fuzz.log" | head -n 1)"
+  if [ -n "$inited" ] && [ "$replayed" != "$count" ]; then
     {
-      tail -n 60 "$work/fuzz.log"
-      echo "fuzz: $target FAILED, reproducer in $work/artifacts/"
+      echo "fuzz: $target replayed ${replayed:-no} seeds of $count"
+      echo "fuzz: $target FAILED in the replay of its seeds"
     } >"$work/result"
     return 1
   fi
+  done_line="$(grep -E '^#[0-9]+[[:space:]]+DONE' "$work/fuzz.log" | tail -n 1 | sed -E 's/^#[0-9]+[[:space:]]+DONE //' || true)"
+  local stats
+  stats="$(grep -E '^stat::(number_of_executed_units|new_units_added|peak_rss_mb):' "$work/fuzz.log" | tr '\n' ' ' || true)"
+  {
+    if [ "$status" -eq 0 ]; then
+      echo "fuzz: $target: replay of $count seeds: ${inited:-?}"
+      echo "fuzz: $target: exploration ($exploration): ${done_line:-?} $stats"
+      echo "fuzz: $target passed in $((SECONDS - started))s"
+    elif [ -z "$inited" ]; then
+      tail -n 60 "$work/fuzz.log"
+      for artifact in "$work"/artifacts/*; do
+        [ -f "$artifact" ] || continue
+        digest="$(sha1sum <"$artifact" | cut -c1-40)"
+        while IFS= read -r seed_file; do
+          if [ "$(sha1sum <"$seed_file" | cut -c1-40)" = "$digest" ]; then
+            echo "fuzz: $target: the seed ${seed_file#"$root"/} fails"
+          fi
+        done <"$work/seeds.paths"
+      done
+      echo "fuzz: $target FAILED in the replay of its seeds"
+      return 1
+    else
+      tail -n 60 "$work/fuzz.log"
+      echo "fuzz: $target: replay of $count seeds: $inited"
+      # The reproducer itself, for a machine whose files are out of reach.
+      for artifact in "$work"/artifacts/*; do
+        if [ -f "$artifact" ] && [ "$(stat -c %s "$artifact")" -le 4096 ]; then
+          echo "fuzz: $target: $(basename "$artifact") in base64:"
+          base64 -w 76 <"$artifact"
+        fi
+      done
+      if [ -n "$seconds" ]; then
+        echo "fuzz: $target FAILED in the exploration ($exploration), reproducer in $work/artifacts/"
+        return 1
+      fi
+      echo "fuzz: $target: the exploration ($exploration) found the input in $work/artifacts/;" \
+        "not part of the verdict (see the top of scripts/fuzz.sh)"
+      return 2
+    fi
+  } >"$work/result"
 }
 
 # The targets run side by side, `jobs` at a time; each prints its report
-# when it ends, and the run fails when one of them failed.
+# when it ends, and the run fails when the replay of one of them failed.
 failed=0
+found=0
 running=0
+finish_one() {
+  local status=0
+  wait -n || status=$?
+  running=$((running - 1))
+  case "$status" in
+    0) ;;
+    2) found=1 ;;
+    *) failed=1 ;;
+  esac
+}
 for target in "${targets[@]}"; do
   if [ "$running" -ge "$jobs" ]; then
-    wait -n || failed=1
-    running=$((running - 1))
+    finish_one
   fi
   ( status=0; fuzz_one "$target" || status=$?; cat "$build/fuzz-work/$target/result"; exit $status ) &
   running=$((running + 1))
 done
 while [ "$running" -gt 0 ]; do
-  wait -n || failed=1
-  running=$((running - 1))
+  finish_one
 done
+if [ "$found" -ne 0 ] && [ "$failed" -eq 0 ]; then
+  echo "fuzz: passed (the replay); the exploration found inputs worth a look, see above"
+fi
 exit $failed

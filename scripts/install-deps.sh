@@ -4,6 +4,8 @@
 # something is missing. When another install holds the package manager's
 # lock (two set-ups started together on a fresh machine), it waits for it,
 # KESTRUNE_APT_LOCK_WAIT seconds at most (default 300), saying so.
+# Installing needs root: the super-user runs apt-get itself, another user
+# through sudo; without either it names what is missing and exits with 1.
 set -euo pipefail
 
 packages=(
@@ -23,8 +25,36 @@ for p in "${packages[@]}"; do
   fi
 done
 
+locale_missing=0
+if ! locale -a 2>/dev/null | grep -ix 'de_DE\.utf-\?8' >/dev/null; then
+  locale_missing=1
+fi
+
+# The command that runs the installers as root: none for the super-user,
+# sudo for another user when it can run (without a password, or with a
+# terminal to ask one on). Otherwise the script stops and says what to do.
 sudo=""
-if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+need_root() {
+  [ "$(id -u)" -eq 0 ] && return 0
+  if command -v sudo >/dev/null 2>&1 && { sudo -n true 2>/dev/null || [ -t 0 ]; }; then
+    sudo="sudo"
+    return 0
+  fi
+  {
+    echo "install-deps: installing needs root or sudo, and neither is available to $(id -un)."
+    if [ ${#missing[@]} -ne 0 ]; then
+      echo "install-deps: missing Debian packages: ${missing[*]}"
+      echo "install-deps: as root, run: apt-get update && apt-get install --no-install-recommends ${missing[*]}"
+    fi
+    if [ "$locale_missing" -eq 1 ]; then
+      echo "install-deps: missing locale de_DE.UTF-8; as root, run: localedef -i de_DE -f UTF-8 de_DE.UTF-8"
+    fi
+  } >&2
+  exit 1
+}
+if [ ${#missing[@]} -ne 0 ] || [ "$locale_missing" -eq 1 ]; then
+  need_root
+fi
 
 lock_wait="${KESTRUNE_APT_LOCK_WAIT:-300}"
 
@@ -68,7 +98,7 @@ if [ ${#missing[@]} -ne 0 ]; then
 fi
 
 # Tests read and write numbers under a locale with a decimal comma.
-if ! locale -a 2>/dev/null | grep -ix 'de_DE\.utf-\?8' >/dev/null; then
+if [ "$locale_missing" -eq 1 ]; then
   echo "Generating the de_DE.UTF-8 locale" >&2
   $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi

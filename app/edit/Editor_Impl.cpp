@@ -3,6 +3,7 @@
 #include "app/KestruneLog.h"
 #include "app/KestruneProcessingError.h"
 #include "app/KestruneSingleProcessingError.h"
+#include "app/OutputLock.h"
 #include "app/PackageLoading.h"
 #include "app/ProcessedPackage.h"
 #include "app/Services.h"
@@ -88,6 +89,9 @@ void Editor_Impl::resetInput()
 
 void Editor_Impl::rollBackInput()
 {
+    // The input is saved or has failed: a run merging into the same output
+    // may go on. What is undone below is in memory only.
+    m_mergeLock.reset();
     m_outputGraph = nullptr;
     if (!m_journal)
         return;
@@ -183,6 +187,10 @@ ProcessedPackage Editor_Impl::processSelectedGraph(const QString& inputPath, con
 
     PackageBox result;
     if (flag(QStringLiteral("instantiate"))) {
+        // The result is a new package: saved over its own input, it would
+        // replace the graph it instances. Merged into it, both graphs stay.
+        if (!flag(QStringLiteral("output-merge")))
+            refuseCurrentInputAsOutput(outputPath);
         result = prepareOutputPackage(package, graphName, outputPath);
         m_outputGraph = PackageController::addGraph(PackageController::ObjectBox(result.get()), graphName,
                                                     PackageController::AppendPosition);
@@ -200,7 +208,7 @@ ProcessedPackage Editor_Impl::processSelectedGraph(const QString& inputPath, con
             throw KestruneSingleProcessingError(
                 QStringLiteral("Could not create an instance of graph \"%1\".").arg(inputGraph->getGraphUrl()));
         processInstanceOutputs(inputGraph, instance);
-        processImageConnectionsToInstance(processImageConnections(result), instance);
+        processImageConnectionsToInstance(processImageConnections(result, instance), instance);
         processInputConnectionsToInstance(inputGraph->getInputsController(), instance);
         processAndExposeInstanceParameters(inputGraph->getInputsController(), instance);
         copyInstancePresets(inputGraph);
@@ -274,6 +282,16 @@ Editor_Impl::PackageBox Editor_Impl::prepareOutputPackage(const PackageBox&, con
                                                           const QString& outputPath)
 {
     Ptv::MVXDataControl::PackagesListManager& packagesList = *services()->packagesList();
+    if (flag(QStringLiteral("output-merge"))) {
+        // From the look at the file to its save (or the input's failure):
+        // a run merging into the same file meanwhile would have its graph
+        // saved over.
+        m_mergeLock = std::make_unique<OutputLock>(outputPath);
+        if (!m_mergeLock->isLocked())
+            throw KestruneSingleProcessingError(QStringLiteral("Output file \"%1\" cannot be locked to merge into: %2; "
+                                                               "it is left as it is.")
+                                                    .arg(outputPath, m_mergeLock->errorString()));
+    }
     if (flag(QStringLiteral("output-merge")) && QFileInfo::exists(outputPath)) {
         // A file that is there but cannot be read is never replaced by a
         // package that lacks its content.

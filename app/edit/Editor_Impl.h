@@ -29,6 +29,7 @@ class ResourceListener;
 namespace ProgramCommand {
 
 class EditJournal;
+class OutputLock;
 
 /// What `--connect-image` asks for one graph input: the image file and the
 /// settings of its resource and nodes.
@@ -129,8 +130,12 @@ public:
     /// The requests of the option values; stops the command on a malformed
     /// value.
     static ImageRequests parseConnectImageRequests(const QStringList& values);
-    /// Resources and nodes for every request; nothing without the option.
-    std::optional<ImageNodes> processImageConnections(const PackageBox& package);
+    /// Resources and nodes for every request whose input is there (the
+    /// instance's input when instantiating, else the graph's input node);
+    /// nothing without the option. An input that is not there fails before
+    /// its image is opened.
+    std::optional<ImageNodes> processImageConnections(
+        const PackageBox& package, const Ptv::MVXDataControl::CompInstanceNodeController* instance = nullptr);
     Ptv::MVXDataControl::ResourceListener* importImageResource(const PackageBox& package,
                                                                 const ImageConnectionRequest& request);
     void setImageResourceCooking(Ptv::MVXDataControl::ResourceListener* resource,
@@ -151,7 +156,7 @@ private:
     ProcessedPackage processSelectedGraph(const QString& inputPath, const QString& outputPath,
                                           const PackageBox& package);
     void connectImage(const QString& name, const ImageConnectionRequest& request, const PackageBox& package,
-                      ImageNodes& nodes);
+                      const Ptv::MVXDataControl::CompInstanceNodeController* instance, ImageNodes& nodes);
     /// Removes what was made for the image input named by the failure's
     /// scope and logs the failure as warnings.
     void dropImageConnection(const ImageConnectionNodes& made, const QString& message);
@@ -169,6 +174,9 @@ private:
     void rollBackInput();
 
     std::unique_ptr<EditJournal> m_journal;
+    /// With `output-merge`, the lock of the output file, from its reading
+    /// to its save.
+    std::unique_ptr<OutputLock> m_mergeLock;
     QString m_currentInputPath;
     /// Set when undoing an input's edits failed: no further input is
     /// processed in this run.

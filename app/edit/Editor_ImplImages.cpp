@@ -40,6 +40,16 @@ namespace {
 const QString connectImageOption = QStringLiteral("connect-image");
 constexpr double imageNodeSpacing = 128.;
 
+QString missingInputNode(const QString& name)
+{
+    return QStringLiteral("--%1 cannot find image input node \"%2\" in graph.").arg(connectImageOption, name);
+}
+
+QString missingInstanceInput(const QString& name)
+{
+    return QStringLiteral("--%1 cannot find image input \"%2\" in instance to graph.").arg(connectImageOption, name);
+}
+
 // The smallest n with 2^n at least the size (0 for 1 and below).
 int imageSizeLog2(std::uint32_t size)
 {
@@ -123,23 +133,29 @@ Editor_Impl::ImageRequests Editor_Impl::parseConnectImageRequests(const QStringL
     return requests;
 }
 
-std::optional<Editor_Impl::ImageNodes> Editor_Impl::processImageConnections(const PackageBox& package)
+std::optional<Editor_Impl::ImageNodes> Editor_Impl::processImageConnections(
+    const PackageBox& package, const Ptv::MVXDataControl::CompInstanceNodeController* instance)
 {
     if (!given("connect-image"))
         return std::nullopt;
     const ImageRequests requests = parseConnectImageRequests(listOption("connect-image"));
     ImageNodes nodes;
     for (auto request = requests.cbegin(); request != requests.cend(); ++request)
-        connectImage(request.key(), request.value(), package, nodes);
+        connectImage(request.key(), request.value(), package, instance, nodes);
     return nodes;
 }
 
 void Editor_Impl::connectImage(const QString& name, const ImageConnectionRequest& request, const PackageBox& package,
-                               ImageNodes& nodes)
+                               const Ptv::MVXDataControl::CompInstanceNodeController* instance, ImageNodes& nodes)
 {
     m_imageInputName = name;
     m_imageInProgress = ImageConnectionNodes();
     try {
+        // The input to feed comes first: for one that is not there no file
+        // is opened, no image decoded and no node made.
+        if (instance ? !instance->getInputConnectorController(name.toStdString())
+                     : !m_outputGraph->findInputNodeController(name))
+            throw KestruneConnectImageProcessingError(instance ? missingInstanceInput(name) : missingInputNode(name));
         if (request.path.isEmpty())
             throw KestruneConnectImageProcessingError(
                 QStringLiteral("Cannot connect image input \"%1\" because the given filepath was not given or is "
@@ -308,8 +324,7 @@ void Editor_Impl::processImageConnectionsInPlace(const std::optional<ImageNodes>
         try {
             auto* input = m_outputGraph->findInputNodeController(entry.key());
             if (!input)
-                throw KestruneConnectImageProcessingError(QStringLiteral("--%1 cannot find image input node \"%2\" in graph.")
-                                                              .arg(connectImageOption, entry.key()));
+                throw KestruneConnectImageProcessingError(missingInputNode(entry.key()));
             const QPointF position = input->getPosition();
             made.bitmap->setPosition(QPointF(position.x() - imageNodeSpacing, position.y()));
             made.transformation->setPosition(position);
@@ -346,9 +361,7 @@ void Editor_Impl::processImageConnectionsToInstance(const std::optional<ImageNod
             Ptv::MVXDataControl::InputConnectorController* connector =
                 instance->getInputConnectorController(entry.key().toStdString());
             if (!connector)
-                throw KestruneConnectImageProcessingError(
-                    QStringLiteral("--%1 cannot find image input \"%2\" in instance to graph.")
-                        .arg(connectImageOption, entry.key()));
+                throw KestruneConnectImageProcessingError(missingInstanceInput(entry.key()));
             if (connector->getConnectionInfo().maskedFlags(3) == 2)
                 setImageNodeConstant(made.bitmap, "colorswitch", boost::any(false));
             if (!Ptv::MVXDataControl::GraphController::createLink(made.output, connector))

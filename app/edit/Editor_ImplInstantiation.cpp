@@ -31,6 +31,7 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QSet>
 
 #include <optional>
 #include <vector>
@@ -44,6 +45,11 @@ namespace ProgramCommand {
 namespace {
 
 constexpr double instantiationNodeSpacing = 128.;
+
+QSet<QString> asSet(const QStringList& names)
+{
+    return QSet<QString>(names.cbegin(), names.cend());
+}
 
 // The usages of a graph output or an image input, as records for a new one.
 QList<CompGraphController::Usage> usageRecordsOf(const Ptv::MVXDataControl::UsagesController* usages)
@@ -82,7 +88,8 @@ void copyInterfaceAttributes(const Ptv::Data::DataPointerBox<Interface>& source,
 
 void Editor_Impl::processInstanceOutputs(CompGraphController* inputGraph, const CompInstanceNodeController* instance)
 {
-    const QStringList removed = listOption("remove-output");
+    // Looked up once per output: a set, however many names are given.
+    const QSet<QString> removed = asSet(listOption("remove-output"));
     // Connectors are read before anything is added: the list is the
     // instance's, which the new nodes do not change.
     const QList<Ptv::MVXDataControl::OutputConnectorController*> connectors = instance->getOutputConnectorControllers();
@@ -177,7 +184,7 @@ void Editor_Impl::processAndExposeInstanceParameters(InputsController* inputs,
 {
     if (flag(QStringLiteral("hide-parameters")))
         return;
-    const QStringList hidden = listOption("hide-parameter");
+    const QSet<QString> hidden = asSet(listOption("hide-parameter"));
     const std::shared_ptr<Ptv::MVXData::Desc::Filter> description = instance->getFilterDesc();
     const std::shared_ptr<Ptv::MVXData::Desc::ParametersSet> main =
         description ? description->getParametersSet("__main__") : nullptr;
@@ -221,8 +228,8 @@ void Editor_Impl::copyInstancePresets(CompGraphController* inputGraph)
 {
     if (flag(QStringLiteral("remove-all-presets")) || flag(QStringLiteral("hide-parameters")))
         return;
-    const QStringList removed = listOption("remove-preset");
-    const QStringList hidden = listOption("hide-parameter");
+    const QSet<QString> removed = asSet(listOption("remove-preset"));
+    const QSet<QString> hidden = asSet(listOption("hide-parameter"));
     InputsController* inputs = m_outputGraph->getInputsController();
     // Only presets are added here: the new graph's inputs stay as they are.
     const std::optional<InputsController::TweakIndex> inputIndex =

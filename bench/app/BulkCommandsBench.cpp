@@ -8,6 +8,11 @@
 //    one graph of a dependency (every instance follows that graph);
 //  - export-udim: `export` of a package with N tiled resources whose tiles
 //    (two each) lie side by side in one folder;
+//  - instantiate-value-inputs: `instantiate` of a graph with N value inputs
+//    and no output, which become N exposed parameters of the new graph;
+//  - export-chain: `export` of a package at the head of a chain of N
+//    packages, each depending on the next (every dependency is new when
+//    found, N levels deep);
 //  - insert-presets: `edit --insert-mvxprs` of a presets file of N presets
 //    (four inputs each) into a graph with four value inputs;
 //  - insert-preset-inputs: the same with one preset of N inputs into a graph
@@ -132,6 +137,40 @@ void instantiate(int n)
         std::exit(1);
 }
 
+/// A graph of n value inputs and no output, instantiated.
+void instantiateValueInputs(int n)
+{
+    QTemporaryDir folder;
+    QByteArray inputs;
+    for (int i = 0; i < n; ++i)
+        inputs += valueInputXml("value" + number(i), std::uint32_t(1000 + i));
+    const QByteArray graph = "<graph><identifier v=\"wide\"/><uid v=\"100\"/><paraminputs>" + inputs +
+                             "</paraminputs><graphOutputs/><compNodes/><baseParameters/><root/></graph>";
+    Ptv::Bench::writeFile(folder.filePath(QStringLiteral("wide.mvx")), packageXml("wide", {}, graph));
+    if (!runCommand(folder.path(), {QStringLiteral("instantiate"), QStringLiteral("wide.mvx")}))
+        std::exit(1);
+}
+
+/// A chain of n packages, each depending on the next, exported from its
+/// head.
+void exportChain(int n)
+{
+    QTemporaryDir folder;
+    const QByteArray graph = "<graph><identifier v=\"g\"/><uid v=\"100\"/><graphOutputs/><compNodes/>"
+                             "<baseParameters/><root/></graph>";
+    for (int i = 0; i < n; ++i) {
+        const QByteArray dependency = i + 1 < n ? "<dependency><filename v=\"p" + number(i + 1) +
+                                                      ".mvx\"/><uid v=\"7\"/><type v=\"package\"/><fileUID v=\"0\"/>"
+                                                      "<versionUID v=\"0\"/></dependency>"
+                                                : QByteArray();
+        Ptv::Bench::writeFile(folder.filePath(QStringLiteral("chain/p%1.mvx").arg(i)),
+                              packageXml("p" + number(i), dependency, graph));
+    }
+    if (!runCommand(folder.path(), {QStringLiteral("export"), QStringLiteral("chain/p0.mvx"),
+                                    QStringLiteral("--output-path"), QStringLiteral("out")}))
+        std::exit(1);
+}
+
 /// A graph holding n instances of one graph of a dependency, updated.
 void loadInstances(int n)
 {
@@ -216,6 +255,8 @@ void insertPresets(int presets, int inputs)
 
 const std::vector<std::pair<std::string, std::function<void(int)>>> bulkCases{
     {"instantiate", instantiate},
+    {"instantiate-value-inputs", instantiateValueInputs},
+    {"export-chain", exportChain},
     {"load-instances", loadInstances},
     {"export-udim", exportUdim},
     {"insert-presets", [](int n) { insertPresets(n, 4); }},
@@ -270,6 +311,8 @@ int main(int argc, char** argv)
 
     QCoreApplication application(argc, argv);
     bulkSummary("instantiate", 400);
+    bulkSummary("instantiate-value-inputs", 4000);
+    bulkSummary("export-chain", 1500);
     bulkSummary("load-instances", 4000);
     bulkSummary("export-udim", 100);
     bulkSummary("insert-presets", 4000);

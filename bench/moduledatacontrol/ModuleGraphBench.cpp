@@ -14,11 +14,24 @@
 // - expose-one-name: no node exposed; the N nodes are exposed one after the
 //   other, each under the same proposed name ("float", "float_1", ...).
 //
+// Two cases of a graph's annotations, at N = 1,000 and N = 10,000:
+// - annotations-build: a graph's annotation list of N annotations, every
+//   second one under its own name, the others all under the description
+//   key; timed: the annotation list controller built over it (one
+//   controller per name) and every controller's value read;
+// - annotations-insert: the same list and controller built untimed; timed:
+//   one annotation of a new name set through its controller (appended), and
+//   one more description inserted at the front of the list by an edit (it
+//   becomes the first of its key, which its controller follows).
+// Each within 15 times (instructions, bench/instruction-ratios.sh).
+//
 // Run: bench_module_graph                 (Google Benchmark runs, then a summary)
 //      bench_module_graph --summary-only  (the summary alone)
 //      bench_module_graph --once=CASE:N   (one run, for instruction counts;
-//                                          CASE all, rename-inputs or
-//                                          expose-one-name)
+//                                          CASE all, rename-inputs,
+//                                          expose-one-name,
+//                                          annotations-build or
+//                                          annotations-insert)
 
 #include <algorithm>
 #include <chrono>
@@ -33,6 +46,8 @@
 #include "core/ComponentsTable.h"
 #include "data/DataModifierAsync.h"
 #include "data/ModificationContext.h"
+#include "mdldata/MDLAnnotationNames.h"
+#include "mdldata/content/MDLAnnotation.h"
 #include "mdldata/content/MDLGraph.h"
 #include "mdldata/content/MDLGraphNodeImplementationMDLInstance.h"
 #include "mdldata/content/MDLOperandValue.h"
@@ -43,9 +58,12 @@
 #include "module/PluginDescMgr.h"
 #include "module/PropertyDesc.h"
 #include "module/ValueDataT.h"
+#include "moduledatacontrol/ModuleAnnotationController.h"
+#include "moduledatacontrol/ModuleAnnotationListController.h"
 #include "moduledatacontrol/ModuleDataComponent.h"
 #include "moduledatacontrol/ModuleGraphController.h"
 #include "moduledatacontrol/ModuleNodeController.h"
+#include "moduledatacontrol/ValueOperand.h"
 #include "mvxdata/content/Package.h"
 
 #include "bench/support/BenchSupport.h"
@@ -198,16 +216,38 @@ Times run(int n)
     return times;
 }
 
+/// The name of annotation i of the annotation benchmarks: every second one
+/// a name of its own, the others the description.
+std::string annotationName(int i)
+{
+    return i % 2 == 0 ? "bench::note_" + std::to_string(i) + "(string)"
+                      : Zel::MDLData::MDLAnnotationNames::database().description;
+}
+
+/// An annotation of the name holding one string value.
+Zel::MDLData::Content::MDLAnnotation* makeAnnotation(const std::string& name, const std::string& text)
+{
+    auto* annotation = new Zel::MDLData::Content::MDLAnnotation;
+    annotation->mdlPath.setValueNoHistory(name);
+    annotation->arguments.pushBackNoHistory(
+        Zel::ModuleDataControl::createValueOperand("", Ptv::Module::Value::DataT<std::string>::create(text), false,
+                                                   false));
+    return annotation;
+}
+
 /// The services, the data component and a registered package holding a
-/// graph of n nodes, with its controller made (untimed).
+/// graph of n nodes (and of that many annotations), with its controller
+/// made (untimed).
 struct GraphWorld
 {
-    GraphWorld(int n, int exposedEvery)
+    GraphWorld(int n, int exposedEvery, int annotations = 0)
     {
         components.add(new BenchDataComponent());
         auto* package = new Ptv::MVXData::Content::Package;
         package->identifier.setValueNoHistory("bench");
         graph = makeGraph(n, exposedEvery);
+        for (int i = 0; i < annotations; ++i)
+            graph->annotations.pushBackNoHistory(makeAnnotation(annotationName(i), "text " + std::to_string(i)));
         package->content.pushBackNoHistory(graph);
         services.registerPackage(package, folder.filePath(QStringLiteral("bench.mvx")));
         controller = ModuleGraphController::getController(ModuleGraphController::ObjectBox(graph));
@@ -260,6 +300,64 @@ double runExposeOneName(int n)
     return seconds;
 }
 
+using AnnotationList = Zel::ModuleDataControl::ModuleAnnotationListController;
+
+/// The number of annotation controllers of the list controller that hold a
+/// value, for names 0 to n - 1.
+int boundControllers(const AnnotationList& list, int n)
+{
+    int bound = 0;
+    for (int i = 0; i < n; i += 2) {
+        const auto controller = list.findAnnotation(annotationName(i));
+        bound += controller && controller->hasValue() ? 1 : 0;
+    }
+    const auto description = list.findAnnotation(Zel::MDLData::MDLAnnotationNames::keys().description);
+    return bound + (description && description->hasValue() ? 1 : 0);
+}
+
+/// Seconds of building the annotation list controller over n annotations
+/// and reading every controller's value.
+double runAnnotationsBuild(int n)
+{
+    GraphWorld world(0, 0, n);
+    Ptv::Bench::TimedRegion timed;
+    const auto list = AnnotationList::create(AnnotationList::AnnotationListBox(&world.graph->annotations));
+    std::size_t texts = 0;
+    for (int i = 0; i < n; i += 2) {
+        if (const auto controller = list->findAnnotation(annotationName(i)))
+            texts += AnnotationList::getText(controller->getValue()).size();
+    }
+    texts += list->getDescription().size();
+    const double seconds = timed.seconds();
+    if (boundControllers(*list, n) != (n + 1) / 2 + (n > 1 ? 1 : 0) || texts == 0)
+        Ptv::Bench::failAt("annotations-build", n);
+    return seconds;
+}
+
+/// Seconds of one annotation set through a new controller and one inserted
+/// at the front by an edit, on a list of n annotations with its controller.
+double runAnnotationsInsert(int n)
+{
+    GraphWorld world(0, 0, n);
+    MDLGraph* graph = world.graph;
+    const auto list = AnnotationList::create(AnnotationList::AnnotationListBox(&graph->annotations));
+    Ptv::Bench::TimedRegion timed;
+    list->getAnnotation("bench::added")->setValue(Ptv::Module::Value::DataT<std::string>::create("added"));
+    world.services.modifier->executeModification(
+        [graph](Ptv::Data::ModificationContext& context) {
+            graph->annotations.insert(context, 0,
+                                      makeAnnotation(Zel::MDLData::MDLAnnotationNames::database().description, "front"));
+            return true;
+        },
+        QStringLiteral("Insert annotation"));
+    const QString description = list->getDescription();
+    const double seconds = timed.seconds();
+    if (graph->annotations.size() != std::size_t(n) + 2 || !list->findAnnotation("bench::added")->hasValue()
+        || description != QStringLiteral("front"))
+        Ptv::Bench::failAt("annotations-insert", n);
+    return seconds;
+}
+
 void BM_ModuleGraph(benchmark::State& state)
 {
     for (auto _ : state)
@@ -280,6 +378,20 @@ void BM_ExposeOneName(benchmark::State& state)
         state.SetIterationTime(runExposeOneName(int(state.range(0))));
 }
 BENCHMARK(BM_ExposeOneName)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_AnnotationsBuild(benchmark::State& state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(runAnnotationsBuild(int(state.range(0))));
+}
+BENCHMARK(BM_AnnotationsBuild)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_AnnotationsInsert(benchmark::State& state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(runAnnotationsInsert(int(state.range(0))));
+}
+BENCHMARK(BM_AnnotationsInsert)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void summary()
 {
@@ -303,11 +415,14 @@ void summary()
     std::printf("%-34s N=2000: %8.1f ms   N=20000: %8.1f ms   ratio %.1f (limit 12)\n", "  of which the controllers",
                 smallRest * 1000, largeRest * 1000, largeRest / smallRest);
     for (const auto& [label, measure] : {std::pair{"rename N inputs in one edit", &runRenameInputs},
-                                         std::pair{"expose N nodes under one name", &runExposeOneName}}) {
+                                         std::pair{"expose N nodes under one name", &runExposeOneName},
+                                         std::pair{"annotation list of N: build", &runAnnotationsBuild},
+                                         std::pair{"annotation list of N: insert", &runAnnotationsInsert}}) {
         const double smallCase = Ptv::Bench::leastOf(3, [measure = measure] { return measure(1000); });
         const double largeCase = Ptv::Bench::leastOf(3, [measure = measure] { return measure(10000); });
-        std::printf("%-34s N=1000: %8.1f ms   N=10000: %8.1f ms   ratio %.1f (limit 12)\n", label,
-                    smallCase * 1000, largeCase * 1000, largeCase / smallCase);
+        const bool annotations = measure == &runAnnotationsBuild || measure == &runAnnotationsInsert;
+        std::printf("%-34s N=1000: %8.1f ms   N=10000: %8.1f ms   ratio %.1f (limit %d)\n", label,
+                    smallCase * 1000, largeCase * 1000, largeCase / smallCase, annotations ? 15 : 12);
     }
 }
 
@@ -320,7 +435,9 @@ int main(int argc, char** argv)
     if (Ptv::Bench::runOnceIfAsked(argc, argv,
                                    {{"all", [](int n) { run(n); }},
                                     {"rename-inputs", [](int n) { runRenameInputs(n); }},
-                                    {"expose-one-name", [](int n) { runExposeOneName(n); }}}))
+                                    {"expose-one-name", [](int n) { runExposeOneName(n); }},
+                                    {"annotations-build", [](int n) { runAnnotationsBuild(n); }},
+                                    {"annotations-insert", [](int n) { runAnnotationsInsert(n); }}}))
         return 0;
     Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
     summary();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <iterator>
+#include <tuple>
 
 #include <FreeImage.h>
 
@@ -380,19 +382,30 @@ bool iconHoldsItsImage(FileBytes& bytes)
     return palette <= left && (left - palette) / pitch >= rows;
 }
 
-// The value of the first "#define <name>_<what> <number>" of an X bitmap's
-// text; -1 when there is none.
+// The value of the "#define <name>_<what> <number>" lines of an X bitmap's
+// text; -1 when there is none. FreeImage reads the value as a decimal
+// number, and takes a name that is <what> alone too: so that it cannot
+// read another value than the one checked, every such line (wherever it
+// stands) must give the same plain decimal number, of no leading zero (an
+// octal-looking "010" is ten to FreeImage) and fewer than eight digits;
+// else -2.
 qint64 xbmDefine(const QByteArray& text, const char* what)
 {
-    const QByteArray suffix = QByteArray("_") + what;
+    qint64 found = -1;
     for (qsizetype at = text.indexOf("#define"); at >= 0; at = text.indexOf("#define", at + 1)) {
-        const QList<QByteArray> words = text.mid(at, text.indexOf('\n', at) - at).simplified().split(' ');
-        bool ok = false;
-        const qint64 value = words.size() == 3 && words[1].endsWith(suffix) ? words[2].toLongLong(&ok, 0) : -1;
-        if (ok && value >= 0)
-            return value;
+        const qsizetype end = text.indexOf('\n', at);
+        const QList<QByteArray> words = text.mid(at, end < 0 ? -1 : end - at).simplified().split(' ');
+        if (words.size() < 2 || !words[1].endsWith(what))
+            continue;
+        const QByteArray digits = words.size() == 3 ? words[2] : QByteArray();
+        bool plain = !digits.isEmpty() && digits.size() < 8 && digits[0] >= '1' && digits[0] <= '9';
+        for (const char c : digits)
+            plain = plain && c >= '0' && c <= '9';
+        if (!plain || (found >= 0 && digits.toLongLong() != found))
+            return -2;
+        found = digits.toLongLong();
     }
-    return -1;
+    return found;
 }
 
 bool xbmHoldsItsBits(FileBytes& bytes)
@@ -481,11 +494,14 @@ std::uint64_t gifLargestFrame(FileBytes& bytes)
 }
 
 // TIFF: FreeImage reads separate planes sample by sample, and stops the
-// process on samples of less than a byte. The first image (the one read) of
-// a classic or big TIFF is checked: with separate planes (planar
-// configuration 2), its samples must be at least 8 bits (a missing tag means
-// 1 bit and contiguous planes). The first occurrence of a tag counts.
-bool tiffPlanesHoldWholeBytes(FileBytes& bytes)
+// process on samples of less than a byte; it reads a tiled image through a
+// buffer of one tile, allocated at the tile's declared size. The first
+// image (the one read) of a classic or big TIFF is checked: with separate
+// planes (planar configuration 2), its samples must be at least 8 bits (a
+// missing tag means 1 bit and contiguous planes); its tiles must be no
+// larger than the image rounded up to whole tiles of 16 x 16 pixels, or a
+// tile of 1024 x 1024 pixels. A tag given twice must give one value.
+bool tiffFirstImageIsSound(FileBytes& bytes)
 {
     const int first = bytes.at(0);
     if (first != 'I' && first != 'M')
@@ -501,56 +517,85 @@ bool tiffPlanesHoldWholeBytes(FileBytes& bytes)
         return true;
     const std::uint64_t entrySize = bigTiff ? 20 : 12;
     const std::uint64_t entries = ifd + (bigTiff ? 8 : 2);
-    std::uint64_t bitsPerSample = 1, planar = 1;
-    bool bitsSeen = false, planarSeen = false;
-    // An entry's first value of type SHORT: in the entry when its values fit
-    // there, else at the offset the entry gives.
-    auto firstShort = [&](std::uint64_t entry, std::uint64_t type, std::uint64_t values, std::uint64_t& value) {
+    // The tags looked at, their values when present (in the order of
+    // `tags`): width, length, bits per sample, planar configuration, tile
+    // width, tile length.
+    static const std::uint64_t tags[] = {256, 257, 258, 284, 322, 323};
+    std::uint64_t values[] = {0, 0, 1, 1, 0, 0};
+    bool seen[] = {false, false, false, false, false, false};
+    // An entry's first value of type SHORT or LONG: in the entry when its
+    // values fit there, else at the offset the entry gives.
+    auto firstValue = [&](std::uint64_t entry, std::uint64_t type, std::uint64_t count, std::uint64_t& value) {
         const std::uint64_t size = type == 3 ? 2 : type == 4 ? 4 : 0;
-        if (size == 0 || values == 0)
+        if (size == 0 || count == 0)
             return false;
         std::uint64_t at = entry + (bigTiff ? 12 : 8);
-        if (values * size > std::uint64_t(offsetSize) && !bytes.number(at, offsetSize, big, at))
+        if (count * size > std::uint64_t(offsetSize) && !bytes.number(at, offsetSize, big, at))
             return false;
         return bytes.number(at, int(size), big, value);
     };
-    for (std::uint64_t i = 0; i < count && (!bitsSeen || !planarSeen); ++i) {
+    for (std::uint64_t i = 0; i < count; ++i) {
         const std::uint64_t entry = entries + i * entrySize;
-        std::uint64_t tag = 0, type = 0, values = 0;
+        std::uint64_t tag = 0, type = 0, valueCount = 0;
         if (!bytes.number(entry, 2, big, tag) || !bytes.number(entry + 2, 2, big, type)
-            || !bytes.number(entry + 4, bigTiff ? 8 : 4, big, values))
+            || !bytes.number(entry + 4, bigTiff ? 8 : 4, big, valueCount))
             break; // a cut directory: the decoder's own reads tell it
-        if (tag == 258 && !bitsSeen) {
-            bitsSeen = true;
-            if (!firstShort(entry, type, values, bitsPerSample))
-                bitsPerSample = 1;
-        } else if (tag == 284 && !planarSeen) {
-            planarSeen = true;
-            if (!firstShort(entry, type, values, planar))
-                planar = 1;
+        for (std::size_t t = 0; t < std::size(tags); ++t) {
+            if (tag != tags[t])
+                continue;
+            std::uint64_t value = values[t];
+            if (!firstValue(entry, type, valueCount, value))
+                value = t == 2 || t == 3 ? 1 : 0; // as if the tag were missing
+            // A tag given twice must say the same both times: which one
+            // libtiff keeps is not for this check to guess.
+            if (seen[t] && value != values[t])
+                return false;
+            seen[t] = true;
+            values[t] = value;
         }
     }
-    return planar != 2 || bitsPerSample >= 8;
+    const auto [width, length, bitsPerSample, planar, tileWidth, tileLength] =
+        std::tuple{values[0], values[1], values[2], values[3], values[4], values[5]};
+    if (planar == 2 && bitsPerSample < 8)
+        return false;
+    if (seen[4] || seen[5]) {
+        // Sides of 2^31 or more are none libtiff reads; the products stay
+        // in 64 bits.
+        const auto wholeTiles = [](std::uint64_t side) {
+            return (std::clamp<std::uint64_t>(side, 1, std::uint64_t(1) << 31) + 15) / 16 * 16;
+        };
+        const std::uint64_t tilePixels = std::max<std::uint64_t>(tileWidth, 1) * std::max<std::uint64_t>(tileLength, 1);
+        if (tilePixels > std::max<std::uint64_t>(wholeTiles(width) * wholeTiles(length), 1 << 20))
+            return false;
+    }
+    return true;
 }
 
-// PBM, PGM and PPM: FreeImage reads the numbers of the header digit by digit
-// into an int without bounds, so a side of ten digits or more wraps around
-// and its reader writes past the bitmap it made. The header's numbers (two
-// for bitmaps, three with the largest value otherwise) must have at most
-// nine significant digits; anything before a number that is not a digit is
-// skipped as FreeImage skips it, "#" comments to the end of their line.
-bool pnmHeaderNumbersFit(FileBytes& bytes)
+// PBM, PGM, PPM and PFM: FreeImage reads the numbers of the header digit by
+// digit into an int without bounds (skipping whatever is not a digit, a
+// minus sign too), so a side of ten digits or more wraps around, into a
+// small one or one its PNM reader writes past. The header's numbers (two for
+// bitmaps and float maps, three with the largest value otherwise) must have
+// at most nine significant digits; anything before a number that is not a
+// digit is skipped as FreeImage skips it, "#" comments up to the next line
+// feed (a carriage return does not end them) (the float map's scale, a
+// number with a point, is not read here).
+// Behind them the samples must be in the file: the binary kinds hold
+// their rows whole, the text kinds at least a character a sample.
+bool pnmHoldsItsSamples(FileBytes& bytes)
 {
     const int kind = bytes.at(1);
-    if (bytes.at(0) != 'P' || kind < '1' || kind > '6')
+    if (bytes.at(0) != 'P' || !((kind >= '1' && kind <= '6') || kind == 'F' || kind == 'f'))
         return true;
-    const int numbers = kind == '1' || kind == '4' ? 2 : 3;
+    const bool floats = kind == 'F' || kind == 'f';
+    const int count = kind == '1' || kind == '4' || floats ? 2 : 3;
+    std::uint64_t numbers[3] = {0, 0, 0};
     std::uint64_t at = 2;
-    for (int n = 0; n < numbers; ++n) {
+    for (int n = 0; n < count; ++n) {
         int c = bytes.at(at);
         while (c >= 0 && (c < '0' || c > '9')) {
-            if (c == '#') {
-                while (c >= 0 && c != '\n' && c != '\r')
+            if (c == '#') { // to the end of the line: FreeImage knows no other end than '\n'
+                while (c >= 0 && c != '\n')
                     c = bytes.at(++at);
             }
             c = bytes.at(++at);
@@ -559,16 +604,521 @@ bool pnmHeaderNumbersFit(FileBytes& bytes)
         for (; c >= '0' && c <= '9'; c = bytes.at(++at)) {
             if (significant > 0 || c != '0')
                 ++significant;
+            if (significant > 9)
+                return false;
+            numbers[n] = numbers[n] * 10 + std::uint64_t(c - '0');
         }
-        if (significant > 9)
-            return false;
         if (c < 0)
-            return true; // a cut header: the decoder's own reads tell it
+            return false; // the header is cut
+    }
+    const std::uint64_t samples = numbers[0] * numbers[1];
+    const std::uint64_t left = bytes.size() - std::min(bytes.size(), at + 1);
+    switch (kind) {
+    case '4': // a bit a pixel, rows padded to a byte
+        return (numbers[0] + 7) / 8 * numbers[1] <= left;
+    case '5':
+    case '6':
+        return samples * (kind == '6' ? 3 : 1) * (numbers[2] > 255 ? 2 : 1) <= left;
+    case 'F':
+    case 'f':
+        return samples * (kind == 'F' ? 3 : 1) * 4 <= left;
+    default: // text: at least a digit a sample
+        return samples * (kind == '3' ? 3 : 1) <= left;
+    }
+}
+
+// Radiance RGBE (.hdr): lines of a header up to an empty one, then a line
+// of the sizes, "-Y <height> +X <width>" (or "+X <n> +Y <n>"), then the
+// rows. FreeImage reads the sizes with sscanf's "%d" into unsigned numbers:
+// a minus sign, or more digits than an int holds, give it another size than
+// the one it allocated its bitmap by, and it writes outside that (through a
+// null pointer, for a height of forty digits). Both sizes must be plain
+// numbers from 1 to 2^31 - 1, and the rows must be in the file at their
+// shortest: flat, four bytes a pixel; run-length encoded (widths from 8 to
+// 32767), a row header and for each of the four components packets of at
+// most 127 pixels of two bytes each.
+bool hdrHoldsItsRows(FileBytes& bytes)
+{
+    const std::uint64_t size = bytes.size();
+    std::uint64_t at = 0;
+    // The lines up to the empty one that ends the header; a line whose
+    // first byte is a zero ends it too, as FreeImage reads it.
+    if (bytes.at(0) != '#' || bytes.at(1) != '?')
+        return false;
+    bool first = true;
+    while (true) {
+        const std::uint64_t line = at;
+        int c = bytes.at(at);
+        while (c >= 0 && c != '\n')
+            c = bytes.at(++at);
+        if (c < 0)
+            return false; // no size line: FreeImage refuses it too
+        ++at;
+        if (!first && (at - line == 1 || bytes.at(line) == 0))
+            break;
+        first = false;
+    }
+    // sscanf's rules: a blank of the pattern matches any run of blanks,
+    // "%d" skips blanks, takes a sign and digits.
+    const auto blanks = [&bytes](std::uint64_t& position) {
+        for (int c = bytes.at(position); c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r';
+             c = bytes.at(++position)) {
+        }
+    };
+    const auto literal = [&](const char* text, std::uint64_t& position) {
+        for (; *text; ++text) {
+            if (*text == ' ') {
+                blanks(position);
+            } else if (bytes.at(position) == std::uint8_t(*text)) {
+                ++position;
+            } else {
+                return false;
+            }
+        }
+        return true;
+    };
+    // A number as FreeImage must take it: no minus sign, at most nine
+    // significant digits, not zero.
+    const auto number = [&](std::uint64_t& position, std::uint64_t& value) {
+        blanks(position);
+        if (bytes.at(position) == '-')
+            return false;
+        if (bytes.at(position) == '+')
+            ++position;
+        int significant = 0, digits = 0;
+        value = 0;
+        for (int c = bytes.at(position); c >= '0' && c <= '9'; c = bytes.at(++position), ++digits) {
+            if (significant > 0 || c != '0')
+                ++significant;
+            if (significant > 9)
+                return false;
+            value = value * 10 + std::uint64_t(c - '0');
+        }
+        return digits > 0 && value > 0 && value <= 0x7FFFFFFF;
+    };
+    std::uint64_t height = 0, width = 0;
+    std::uint64_t position = at;
+    if (literal("-Y ", position)) {
+        if (!number(position, height) || !literal(" +X ", position) || !number(position, width))
+            return false;
+    } else {
+        position = at;
+        // FreeImage takes the first number of this form for the height.
+        if (!literal("+X ", position) || !number(position, height) || !literal(" +Y ", position)
+            || !number(position, width))
+            return false;
+    }
+    while (bytes.at(position) >= 0 && bytes.at(position) != '\n')
+        ++position;
+    const std::uint64_t left = size - std::min(size, position + 1);
+    std::uint64_t rowBytes = 4 * width;
+    if (width >= 8 && width <= 0x7FFF)
+        rowBytes = std::min(rowBytes, 4 + 4 * 2 * ((width + 126) / 127));
+    return height <= left / rowBytes;
+}
+
+// Sun raster: a header of eight big-endian words (magic, width, height,
+// depth, data length, type, colour-map type, colour-map length), the
+// colour map, then rows padded to 16 bits, as they are or byte-encoded
+// (three bytes at most for a run of 256). FreeImage computes a row's
+// length in 32 bits: its bits must fit them.
+bool sunRasterHoldsItsRows(FileBytes& bytes)
+{
+    std::uint64_t width = 0, height = 0, depth = 0, type = 0, mapLength = 0;
+    if (!bytes.number(4, 4, true, width) || !bytes.number(8, 4, true, height) || !bytes.number(12, 4, true, depth)
+        || !bytes.number(20, 4, true, type) || !bytes.number(28, 4, true, mapLength))
+        return false;
+    // Depths past 32 bits are none FreeImage reads; refused before the
+    // product below could pass 64 bits.
+    if (depth > 32 || width * depth >= (std::uint64_t(1) << 32) || 32 + mapLength > bytes.size())
+        return false;
+    const std::uint64_t rowBytes = (width * depth + 15) / 16 * 2;
+    const std::uint64_t left = bytes.size() - 32 - mapLength;
+    const std::uint64_t runs = type == 2 ? left / 3 + 1 : 0; // byte-encoded
+    return rowBytes == 0 || height <= (type == 2 ? runs * 256 : left) / rowBytes;
+}
+
+// SGI: a 512-byte header (storage, bytes a sample, dimension, sizes), then
+// each channel's rows as they are, or run-length encoded behind tables of
+// every row's offset and length. The rows must lie in the file.
+bool sgiHoldsItsRows(FileBytes& bytes)
+{
+    std::uint64_t storage = 0, sampleBytes = 0, width = 0, height = 0, channels = 0;
+    if (!bytes.number(2, 1, true, storage) || !bytes.number(3, 1, true, sampleBytes)
+        || !bytes.number(6, 2, true, width)
+        || !bytes.number(8, 2, true, height) || !bytes.number(10, 2, true, channels))
+        return false;
+    const std::uint64_t size = bytes.size();
+    if (size < 512)
+        return false;
+    // The sizes as given, whatever the dimension says (a sound file of one
+    // row or one channel gives 1 for the sizes it does not use).
+    const std::uint64_t rows = std::max<std::uint64_t>(height, 1) * std::max<std::uint64_t>(channels, 1);
+    const std::uint64_t rowBytes = width * std::max<std::uint64_t>(sampleBytes, 1);
+    if (storage == 0)
+        return rowBytes == 0 || rows <= (size - 512) / rowBytes;
+    if (rows > (size - 512) / 8)
+        return false;
+    for (std::uint64_t row = 0; row < rows; ++row) {
+        std::uint64_t offset = 0, length = 0;
+        if (!bytes.number(512 + 4 * row, 4, true, offset) || !bytes.number(512 + 4 * (rows + row), 4, true, length)
+            || offset > size || length > size - offset)
+            return false;
     }
     return true;
 }
 
+// Wireless bitmap: a type of 0 and a header byte, as FreeImage reads them:
+// the type a multi-byte integer (seven bits a byte, the top bit telling
+// another byte follows), the header byte followed, when its top bit is
+// set, by extension fields (each a byte, with a multi-byte integer or with
+// parameters of the sizes it gives behind it, as long as their top bit is
+// set); then width and height as multi-byte integers, which FreeImage cuts
+// to 16 bits: larger ones are refused, not wrapped. The position of the
+// rows is left in `at`.
+bool wbmpHeader(FileBytes& bytes, std::uint64_t& width, std::uint64_t& height, std::uint64_t& at)
+{
+    at = 0;
+    const auto multiByte = [&bytes, &at](std::uint64_t& value) {
+        value = 0;
+        for (int count = 0;; ++count) {
+            const int c = bytes.at(at++);
+            if (c < 0 || count == 3)
+                return false; // three bytes hold more than 16 bits
+            value = value << 7 | std::uint64_t(c & 0x7F);
+            if (!(c & 0x80))
+                return true;
+        }
+    };
+    std::uint64_t type = 0;
+    if (!multiByte(type) || type != 0)
+        return false;
+    const int fixed = bytes.at(at++);
+    if (fixed < 0)
+        return false;
+    for (int extension = fixed; extension & 0x80;) {
+        extension = bytes.at(at++);
+        if (extension < 0)
+            return false;
+        std::uint64_t ignored = 0;
+        if ((extension & 0x60) == 0x00 && !multiByte(ignored))
+            return false;
+        if ((extension & 0x60) == 0x60)
+            at += std::uint64_t((extension & 0x70) >> 4) + std::uint64_t(extension & 0x0F);
+    }
+    return multiByte(width) && multiByte(height) && width <= 0xFFFF && height <= 0xFFFF;
+}
+
+// Its rows, of a bit a pixel, must be in the file.
+bool wbmpHoldsItsRows(FileBytes& bytes)
+{
+    std::uint64_t width = 0, height = 0, at = 0;
+    if (!wbmpHeader(bytes, width, height, at))
+        return false;
+    const std::uint64_t rowBytes = (width + 7) / 8;
+    return rowBytes == 0 || height <= (bytes.size() - std::min(bytes.size(), at)) / rowBytes;
+}
+
+// DirectDraw surface: behind the 128-byte header the first image, in
+// blocks of 4 x 4 pixels (8 bytes each for DXT1, 16 for DXT2 to DXT5) or
+// in rows of the pixel format's bits. Other kinds FreeImage refuses.
+bool ddsHoldsItsImage(FileBytes& bytes)
+{
+    std::uint64_t height = 0, width = 0, formatFlags = 0, fourCc = 0, bits = 0;
+    if (!bytes.number(12, 4, false, height) || !bytes.number(16, 4, false, width)
+        || !bytes.number(80, 4, false, formatFlags) || !bytes.number(84, 4, false, fourCc)
+        || !bytes.number(88, 4, false, bits))
+        return false;
+    const std::uint64_t left = bytes.size() - std::min<std::uint64_t>(bytes.size(), 128);
+    std::uint64_t unitBytes = 0, units = 0, unitsPerRow = 0;
+    if (formatFlags & 0x4) { // a four-character code
+        if (fourCc == 0x31545844) // "DXT1"
+            unitBytes = 8;
+        else if ((fourCc & 0x00FFFFFF) == 0x545844 && (fourCc >> 24) >= '2' && (fourCc >> 24) <= '5') // "DXT2" to "DXT5"
+            unitBytes = 16;
+        else
+            return true;
+        unitsPerRow = (width + 3) / 4;
+        units = (height + 3) / 4;
+    } else {
+        if (bits > 128)
+            return false; // no pixel format has more, and the product below stays in 64 bits
+        unitBytes = (width * bits + 7) / 8;
+        unitsPerRow = 1;
+        units = height;
+    }
+    const std::uint64_t rowBytes = unitBytes * unitsPerRow;
+    return rowBytes == 0 || units <= left / rowBytes;
+}
+
+// Windows bitmap: rows as they are (no compression, or bit fields) must be
+// in the file behind the headers; run-length encoded rows can end the
+// image in two bytes, and are left to the decoder's reads.
+bool bmpHoldsItsRows(FileBytes& bytes)
+{
+    std::uint64_t headerSize = 0, width = 0, height = 0, depth = 0, compression = 0;
+    if (!bytes.number(14, 4, false, headerSize))
+        return false;
+    if (headerSize == 12) { // OS/2: sides of 16 bits, no compression
+        if (!bytes.number(18, 2, false, width) || !bytes.number(20, 2, false, height)
+            || !bytes.number(24, 2, false, depth))
+            return false;
+    } else {
+        if (!bytes.number(18, 4, false, width) || !bytes.number(22, 4, false, height)
+            || !bytes.number(28, 2, false, depth) || !bytes.number(30, 4, false, compression))
+            return false;
+        // Signed: a negative height is a top-down image.
+        if (height >= 0x80000000u)
+            height = 0x100000000u - height;
+        if (width >= 0x80000000u)
+            return false;
+        if (compression != 0 && compression != 3)
+            return true;
+    }
+    const std::uint64_t pitch = (width * depth + 31) / 32 * 4;
+    const std::uint64_t start = 14 + headerSize;
+    return pitch == 0 || (start <= bytes.size() && height <= (bytes.size() - start) / pitch);
+}
+
+// Interchange File Format (ILBM and PBM pictures): a FORM of chunks, each
+// a name, a big-endian length and its data padded to an even length. The
+// bitmap header gives the sides, the planes and the compression; the body
+// holds the rows, each plane's row of a bit a pixel padded to 16 bits (in
+// PBM a byte a pixel padded to 16 bits), as they are or packed (two bytes
+// at least for 128). Every chunk must lie in the file, and the body hold
+// the rows.
+struct IffPicture
+{
+    std::uint64_t width = 0, height = 0, planes = 0, masking = 0, compression = 0;
+    bool chunky = false, headerFound = false;
+    std::uint64_t bodyLength = 0;
+    bool bodyFound = false;
+};
+
+bool iffChunksAreSound(FileBytes& bytes, IffPicture& picture)
+{
+    std::uint64_t formLength = 0, kind = 0;
+    if (!bytes.number(0, 4, true, kind) || kind != 0x464F524D /* FORM */ || !bytes.number(4, 4, true, formLength)
+        || !bytes.number(8, 4, true, kind))
+        return false;
+    picture.chunky = kind == 0x50424D20; // "PBM "
+    // To the end of the file, whatever the FORM's length says: a chunk
+    // behind it must not hold another bitmap header than the one checked.
+    const std::uint64_t end = bytes.size();
+    std::uint64_t at = 12;
+    while (at + 8 <= end) {
+        std::uint64_t name = 0, length = 0;
+        if (!bytes.number(at, 4, true, name) || !bytes.number(at + 4, 4, true, length) || length > end - at - 8)
+            return false;
+        if (name == 0x424D4844) { // BMHD
+            // FreeImage takes the last of several: they must agree.
+            IffPicture header;
+            if (length < 20 || !bytes.number(at + 8, 2, true, header.width)
+                || !bytes.number(at + 10, 2, true, header.height) || !bytes.number(at + 16, 1, true, header.planes)
+                || !bytes.number(at + 17, 1, true, header.masking)
+                || !bytes.number(at + 18, 1, true, header.compression))
+                return false;
+            if (picture.headerFound
+                && std::tie(header.width, header.height, header.planes, header.masking, header.compression)
+                       != std::tie(picture.width, picture.height, picture.planes, picture.masking, picture.compression))
+                return false;
+            picture.width = header.width;
+            picture.height = header.height;
+            picture.planes = header.planes;
+            picture.masking = header.masking;
+            picture.compression = header.compression;
+            picture.headerFound = true;
+        } else if (name == 0x424F4459 && !picture.bodyFound) { // BODY
+            picture.bodyFound = true;
+            picture.bodyLength = length;
+        }
+        at += 8 + length + (length & 1);
+    }
+    return picture.headerFound && picture.bodyFound;
+}
+
+bool iffHoldsItsRows(FileBytes& bytes)
+{
+    IffPicture picture;
+    if (!iffChunksAreSound(bytes, picture))
+        return false;
+    const std::uint64_t rowBytes = picture.chunky ? (picture.width * std::max<std::uint64_t>(picture.planes / 8, 1) + 1) / 2 * 2
+                                                  : (picture.width + 15) / 16 * 2
+                                                        * (picture.planes + (picture.masking == 1 ? 1 : 0));
+    const std::uint64_t available = picture.compression == 1 ? picture.bodyLength * 64 + 128 : picture.bodyLength;
+    return rowBytes == 0 || picture.height <= available / rowBytes;
+}
+
+// The size of the first frame of a JPEG stream: the markers are walked
+// from the start of the image up to the first start of frame.
+bool jpegFrameSize(const QByteArray& stream, std::uint64_t& width, std::uint64_t& height, std::uint64_t& components)
+{
+    const auto byte = [&stream](qsizetype at) { return at < stream.size() ? std::uint8_t(stream.at(at)) : -1; };
+    if (byte(0) != 0xFF || byte(1) != 0xD8)
+        return false;
+    qsizetype at = 2;
+    while (true) {
+        if (byte(at) != 0xFF)
+            return false;
+        while (byte(at) == 0xFF)
+            ++at;
+        const int marker = byte(at++);
+        if (marker < 0)
+            return false;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+            continue; // markers without a segment
+        if (byte(at + 1) < 0)
+            return false;
+        const qsizetype length = qsizetype(byte(at)) << 8 | byte(at + 1);
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            if (length < 8 || byte(at + 7) < 0)
+                return false;
+            height = std::uint64_t(byte(at + 3)) << 8 | std::uint64_t(byte(at + 4));
+            width = std::uint64_t(byte(at + 5)) << 8 | std::uint64_t(byte(at + 6));
+            components = std::uint64_t(byte(at + 7));
+            return true;
+        }
+        if (length < 2)
+            return false;
+        at += length;
+    }
+}
+
+// JPEG 2000: the code stream's size marker gives the image area and the
+// components, by which OpenJPEG allocates a 32-bit plane for each before
+// FreeImage allocates its bitmap. A JP2 file holds the code stream in its
+// "jp2c" box, behind boxes that must lie in the file.
+bool jpeg2000Size(FileBytes& bytes, std::uint64_t& width, std::uint64_t& height, std::uint64_t& components)
+{
+    std::uint64_t at = 0, marker = 0;
+    if (!bytes.number(0, 2, true, marker))
+        return false;
+    if (marker != 0xFF4F) { // a JP2 file: find the code stream's box
+        bool found = false;
+        while (!found) {
+            std::uint64_t length = 0, type = 0, header = 8;
+            if (!bytes.number(at, 4, true, length) || !bytes.number(at + 4, 4, true, type))
+                return false;
+            if (length == 1) {
+                if (!bytes.number(at + 8, 8, true, length))
+                    return false;
+                header = 16;
+            } else if (length == 0) {
+                length = bytes.size() - at;
+            }
+            if (length < header || length > bytes.size() - at)
+                return false;
+            if (type == 0x6A703263) { // jp2c
+                found = true;
+                at += header;
+            } else {
+                at += length;
+            }
+        }
+        if (!bytes.number(at, 2, true, marker) || marker != 0xFF4F)
+            return false;
+    }
+    std::uint64_t siz = 0, x1 = 0, y1 = 0, x0 = 0, y0 = 0;
+    if (!bytes.number(at + 2, 2, true, siz) || siz != 0xFF51 || !bytes.number(at + 8, 4, true, x1)
+        || !bytes.number(at + 12, 4, true, y1) || !bytes.number(at + 16, 4, true, x0)
+        || !bytes.number(at + 20, 4, true, y0) || !bytes.number(at + 40, 2, true, components))
+        return false;
+    if (x1 <= x0 || y1 <= y0 || components == 0)
+        return false;
+    width = x1 - x0;
+    height = y1 - y0;
+    return true;
+}
+
 } // namespace DeclaredData
+
+bool iffPictureSize(QIODevice* device, std::uint64_t& width, std::uint64_t& height, std::uint64_t& bitsPerPixel)
+{
+    if (!device || device->isSequential())
+        return false;
+    DeclaredData::FileBytes bytes(device);
+    DeclaredData::IffPicture picture;
+    if (!DeclaredData::iffChunksAreSound(bytes, picture))
+        return false;
+    width = picture.width;
+    height = picture.height;
+    bitsPerPixel = picture.planes <= 8 ? 8 : 32;
+    return true;
+}
+
+bool mngLargestImage(QIODevice* device, std::uint64_t& pixels, std::uint64_t& bitsPerPixel)
+{
+    // MNG and JNG: a signature, then chunks of a big-endian length, a name,
+    // the data and a CRC. FreeImage copies the chunks of the first image
+    // into a PNG or JPEG stream of its own and decodes that, so the sizes
+    // of every image header (IHDR, and JHDR with the frame of the JPEG data
+    // that follows it) are what it allocates by. Every chunk must lie in
+    // the file (FreeImage allocates each at its declared length), up to the
+    // chunk that ends the stream (FreeImage's reader goes on asking for
+    // the next chunk at the end of the file for ever).
+    pixels = 0;
+    bitsPerPixel = 32;
+    if (!device || device->isSequential())
+        return true;
+    DeclaredData::FileBytes bytes(device);
+    const std::uint64_t size = bytes.size();
+    const bool jng = bytes.at(0) == 0x8B;
+    const std::uint64_t last = jng ? 0x49454E44 : 0x4D454E44; // IEND, MEND
+    std::uint64_t at = 8;
+    QByteArray jpeg;
+    bool inJpeg = false;
+    while (true) {
+        std::uint64_t length = 0, name = 0;
+        if (!bytes.number(at, 4, true, length) || !bytes.number(at + 4, 4, true, name) || length > size - at - 8
+            || size - at - 8 - length < 4)
+            return false;
+        const std::uint64_t data = at + 8;
+        if (name == 0x49484452 || name == 0x4A484452) { // IHDR, JHDR
+            std::uint64_t width = 0, height = 0;
+            if (length < 8 || !bytes.number(data, 4, true, width) || !bytes.number(data + 4, 4, true, height))
+                return false;
+            if (width >= 0x80000000u || height >= 0x80000000u)
+                return false;
+            pixels = std::max(pixels, width * height);
+            if (name == 0x49484452) {
+                std::uint64_t depth = 0;
+                bytes.number(data + 8, 1, true, depth);
+                bitsPerPixel = std::max<std::uint64_t>(bitsPerPixel, 4 * std::max<std::uint64_t>(depth, 8));
+            }
+            inJpeg = name == 0x4A484452;
+            jpeg.clear();
+        } else if (name == 0x4A444154 && inJpeg && jpeg.size() < (1 << 20)) { // JDAT
+            for (std::uint64_t i = 0; i < length && jpeg.size() < (1 << 20); ++i)
+                jpeg.append(char(bytes.at(data + i)));
+            std::uint64_t width = 0, height = 0, components = 0;
+            if (DeclaredData::jpegFrameSize(jpeg, width, height, components)) {
+                pixels = std::max(pixels, width * height);
+                inJpeg = false;
+            }
+        } else if (name == last) {
+            return !inJpeg; // a JNG image whose JPEG data gives no frame is refused
+        }
+        at = data + length + 4;
+    }
+}
+
+bool jpeg2000ImageSize(QIODevice* device, std::uint64_t& width, std::uint64_t& height, std::uint64_t& components)
+{
+    if (!device || device->isSequential())
+        return false;
+    DeclaredData::FileBytes bytes(device);
+    return DeclaredData::jpeg2000Size(bytes, width, height, components);
+}
+
+bool wbmpSize(QIODevice* device, std::uint64_t& width, std::uint64_t& height)
+{
+    if (!device || device->isSequential())
+        return false;
+    DeclaredData::FileBytes bytes(device);
+    std::uint64_t at = 0;
+    return DeclaredData::wbmpHeader(bytes, width, height, at);
+}
 
 std::uint64_t gifLargestFramePixels(QIODevice* device)
 {
@@ -598,14 +1148,29 @@ bool fileHoldsDeclaredData(int fif, QIODevice* device)
     case FIF_ICO:
         return iconHoldsItsImage(bytes);
     case FIF_TIFF:
-        return tiffPlanesHoldWholeBytes(bytes);
+        return tiffFirstImageIsSound(bytes);
     case FIF_PBM:
     case FIF_PBMRAW:
     case FIF_PGM:
     case FIF_PGMRAW:
     case FIF_PPM:
     case FIF_PPMRAW:
-        return pnmHeaderNumbersFit(bytes);
+    case FIF_PFM:
+        return pnmHoldsItsSamples(bytes);
+    case FIF_HDR:
+        return hdrHoldsItsRows(bytes);
+    case FIF_RAS:
+        return sunRasterHoldsItsRows(bytes);
+    case FIF_SGI:
+        return sgiHoldsItsRows(bytes);
+    case FIF_WBMP:
+        return wbmpHoldsItsRows(bytes);
+    case FIF_DDS:
+        return ddsHoldsItsImage(bytes);
+    case FIF_BMP:
+        return bmpHoldsItsRows(bytes);
+    case FIF_IFF:
+        return iffHoldsItsRows(bytes);
     default:
         return true;
     }

@@ -7,8 +7,9 @@ class QIODevice;
 namespace Ptv::Image::Plugins {
 
 /// Whether a file of the FreeImage format, read from the device's position,
-/// holds the image data its own structure declares, for the formats whose
-/// FreeImage reader cannot be trusted with less:
+/// holds the image data its own structure declares, in numbers FreeImage
+/// reads as they stand, for the formats whose FreeImage reader cannot be
+/// trusted with less:
 /// - Photoshop (PSD and PSB): every section the header is followed by, and
 ///   the merged image, whole; each run-length encoded row unpacks to the
 ///   row's length exactly (FreeImage's reader writes past a row that
@@ -21,13 +22,23 @@ namespace Ptv::Image::Plugins {
 ///   closes (FreeImage's reader looks for more of them at the end of a cut
 ///   text for ever).
 /// - TIFF: an image of separate planes has samples of at least a byte
-///   (FreeImage's reader stops the process on smaller ones).
-/// - PBM, PGM and PPM: the numbers of the header have at most nine
-///   significant digits (FreeImage's reader wraps larger ones around and
-///   writes past its bitmap).
-/// Every other format, and a device that cannot be measured, answers true:
-/// its reader's own reads tell a cut file. The device is put back where it
-/// was.
+///   (FreeImage's reader stops the process on smaller ones), and a tiled
+///   image's tiles are no larger than the image in whole tiles (FreeImage
+///   allocates a buffer of one tile at the size declared).
+/// - PBM, PGM, PPM and PFM: the numbers of the header have at most nine
+///   significant digits (FreeImage's reader wraps larger ones around), and
+///   the samples follow them.
+/// - Radiance RGBE: the sizes are plain numbers that fit an int (FreeImage
+///   writes outside its bitmap for others), and the rows follow them at
+///   their shortest encoding.
+/// - Sun raster, SGI, wireless bitmaps, DirectDraw surfaces, uncompressed
+///   Windows bitmaps and IFF pictures: the rows (or blocks, or the tables
+///   and runs) the header declares lie in the file.
+/// These readers allocate their bitmap by the header before they read a
+/// pixel; with the data in the file, what they allocate stays in
+/// proportion to the file. Every other format, and a device that cannot be
+/// measured, answers true: its reader's own reads tell a cut file. The
+/// device is put back where it was.
 bool fileHoldsDeclaredData(int fif, QIODevice* device);
 
 /// The pixels of the largest frame of a GIF file read from the device's
@@ -35,5 +46,31 @@ bool fileHoldsDeclaredData(int fif, QIODevice* device);
 /// the logical screen); 0 when there is none or the device cannot be
 /// measured. The device is put back where it was.
 std::uint64_t gifLargestFramePixels(QIODevice* device);
+
+/// The sides of an IFF picture (ILBM or PBM) read from the device's
+/// position and the bits a pixel of the bitmap FreeImage makes of it; false
+/// when its chunks do not lie in the file or it has no bitmap header and
+/// body. The device is put back where it was.
+bool iffPictureSize(QIODevice* device, std::uint64_t& width, std::uint64_t& height, std::uint64_t& bitsPerPixel);
+
+/// The sides of a wireless bitmap read from the device's position, read as
+/// FreeImage reads them (behind its extension headers); false when the
+/// header is cut or a side does not fit the 16 bits FreeImage keeps of it.
+/// The device is put back where it was.
+bool wbmpSize(QIODevice* device, std::uint64_t& width, std::uint64_t& height);
+
+/// The pixels of the largest image a MNG or JNG stream read from the
+/// device's position declares (in its PNG and JNG headers, and in the
+/// frame of the JPEG data of a JNG image) and the most bits a pixel they
+/// take; false when a chunk runs past the end of the file or a side does
+/// not fit in 31 bits. True with no pixels for a device that cannot be
+/// measured. The device is put back where it was.
+bool mngLargestImage(QIODevice* device, std::uint64_t& pixels, std::uint64_t& bitsPerPixel);
+
+/// The image area and components of a JPEG 2000 code stream or JP2 file
+/// read from the device's position, from the code stream's size marker;
+/// false when there is none (or the boxes before it run past the end of
+/// the file) or the area is empty. The device is put back where it was.
+bool jpeg2000ImageSize(QIODevice* device, std::uint64_t& width, std::uint64_t& height, std::uint64_t& components);
 
 } // namespace Ptv::Image::Plugins

@@ -80,10 +80,12 @@ std::uint64_t multiplesIn(std::int64_t first, std::int64_t last, std::int64_t st
 }
 
 // What the walk of one part's header found out about its chunks.
+// A header that leaves out an attribute has OpenEXR's default for it: a
+// data window of 64 x 64 pixels from (0, 0) and ZIP compression.
 struct PartLayout
 {
-    std::uint64_t width = 1;
-    std::uint64_t height = 1;
+    std::uint64_t width = 64;
+    std::uint64_t height = 64;
     std::int64_t left = 0;
     std::int64_t top = 0;
     std::uint64_t tileWidth = 0;
@@ -91,8 +93,27 @@ struct PartLayout
     int levelMode = 0;
     bool tiled = false;
     bool deep = false;
-    int compression = -1;
+    int compression = 3;
     std::vector<Channel> channels;
+
+    /// The bytes of the buffer OpenEXR's decompressor allocates for a
+    /// block: the rows of a chunk (256 for a compression this check does
+    /// not know) of the whole width, or a tile, unpacked; at most `limit + 1`
+    /// (the sum saturates there).
+    std::uint64_t blockBufferBytes(std::uint64_t limit) const
+    {
+        const std::uint64_t columns = tiled ? std::max<std::uint64_t>(tileWidth, 1) : width;
+        const std::uint64_t rows =
+            tiled ? std::max<std::uint64_t>(tileHeight, 1) : (rowsPerChunk(compression) ? rowsPerChunk(compression) : 256);
+        std::uint64_t rowBytes = 0;
+        for (const Channel& channel : channels) {
+            const std::uint64_t sampling = std::uint64_t(std::max<std::int64_t>(channel.xSampling, 1));
+            rowBytes += (columns + sampling - 1) / sampling * channel.bytes;
+            if (rowBytes > limit)
+                return limit + 1;
+        }
+        return rowBytes > limit / rows ? limit + 1 : rowBytes * rows;
+    }
 
     /// The bytes of the rows from `firstRow` to `lastRow` and the columns
     /// from `firstColumn` to `lastColumn` (within the data window) unpacked:
@@ -207,7 +228,7 @@ bool chunksFitFile(const PartLayout& part, std::uint64_t chunks, std::uint64_t c
 
 } // namespace ExrHeaderChecking
 
-bool exrHeaderFitsFile(QIODevice* device)
+bool exrHeaderFitsFile(QIODevice* device, std::uint64_t blockBufferLimit)
 {
     using namespace ExrHeaderChecking;
     if (device->isSequential())
@@ -352,6 +373,10 @@ bool exrHeaderFitsFile(QIODevice* device)
             break;
     }
 
+    // The decompressor of the first part allocates a buffer of one block
+    // before it reads a chunk: a few bytes of header can make it huge.
+    if (first.blockBufferBytes(blockBufferLimit) > blockBufferLimit)
+        return finish(false);
     // The tables of offsets follow the headers, the first part's first (its
     // full resolution first), then the chunks.
     if (chunks > (size - std::min(size, at)) / 8 || !ensure(at + firstChunks * 8))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 class QIODevice;
 
 namespace Ptv::Image::Plugins {
@@ -20,10 +22,14 @@ namespace Ptv::Image::Plugins {
 /// block (its part, row or tile) and a size no larger than the block
 /// unpacked.
 /// So a data window far larger than the chunks the file holds is refused
-/// before anything of its size is allocated.
+/// before anything of its size is allocated. The buffer OpenEXR's
+/// decompressor allocates for one block of the first part (the rows of a
+/// chunk across the data window, or a tile) must be within
+/// `blockBufferLimit` bytes. An attribute the header leaves out has
+/// OpenEXR's default.
 ///
 /// The device is put back where it was. A stream cannot be measured and is
 /// left to the decoder (true).
-bool exrHeaderFitsFile(QIODevice* device);
+bool exrHeaderFitsFile(QIODevice* device, std::uint64_t blockBufferLimit);
 
 } // namespace Ptv::Image::Plugins

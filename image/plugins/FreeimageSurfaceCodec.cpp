@@ -211,15 +211,30 @@ constexpr std::uint64_t MaxDecodedBytes = std::uint64_t(1) << 32;
 constexpr qint64 InMemoryFileLimit = qint64(64) << 20;
 
 // FreeImage allocates (and clears) the whole bitmap before it reads a
-// pixel, so a header of a few bytes could still ask for gigabytes. Past
-// 64 MiB the bitmap must also be within 4096 times the file's size: more
-// than any of the compressions the formats use gives for real images.
-std::uint64_t bitmapLimitFor(QIODevice* device)
+// pixel, so a header of a few bytes could still ask for gigabytes. The
+// bitmap must be within what the file can hold. For the deflate streams of
+// PNG (and of PNG icons) that is 4128 times the file's size: deflate
+// unpacks a byte to 1032 at most, and FreeImage widens samples of 2 bits to
+// a byte; for GIF's LZW codes 4096 times (a code of 12 bits or more gives
+// 4096 pixels at most, a byte each). Formats whose rows the declared data
+// check finds in the file are held to them there. For the others (JPEG,
+// TIFF, WebP, JPEG 2000, camera raw, run-length encoded BMP, whose codings
+// can say "the rest is empty" in a few bits) any bitmap up to 64 MiB is
+// let through, and past that one within 4096 times the file's size.
+std::uint64_t bitmapLimitFor(FREE_IMAGE_FORMAT fif, QIODevice* device)
 {
     constexpr std::uint64_t Floor = std::uint64_t(64) << 20;
     constexpr std::uint64_t Ratio = 4096;
-    const std::uint64_t fileSize = std::uint64_t(std::max<qint64>(device->size(), 0));
-    return std::min(MaxDecodedBytes, std::max(Floor, std::min(fileSize, MaxDecodedBytes) * Ratio));
+    const std::uint64_t fileSize = std::min(std::uint64_t(std::max<qint64>(device->size(), 0)), MaxDecodedBytes);
+    switch (fif) {
+    case FIF_PNG:
+    case FIF_ICO:
+        return std::min(MaxDecodedBytes, fileSize * 1032 * 4);
+    case FIF_GIF:
+        return std::min(MaxDecodedBytes, fileSize * Ratio);
+    default:
+        return std::min(MaxDecodedBytes, std::max(Floor, fileSize * Ratio));
+    }
 }
 
 // Reads the header alone, where the plug-in can, and checks the size it
@@ -263,7 +278,7 @@ bool headerWithinLimits(FREE_IMAGE_FORMAT fif, FreeImageIO& io, QIODevice* devic
     default:
         break;
     }
-    return rewound && pixels <= bitmapLimitFor(device) * 8 / bitsPerPixel
+    return rewound && pixels <= bitmapLimitFor(fif, device) * 8 / bitsPerPixel
            && (surfaceBytesPerPixel == 0 || pixels <= MaxDecodedBytes / surfaceBytesPerPixel);
 }
 
@@ -307,27 +322,38 @@ bool declaredSizeWithinLimits(FREE_IMAGE_FORMAT fif, QIODevice* device)
         bytesPerPixel = std::max<std::uint64_t>(4, std::uint64_t(b[11] ? b[11] : 1) * (b[3] == 2 ? 2 : 1));
         bitmapBits = 8 * bytesPerPixel;
         break;
-    case FIF_WBMP: { // type, fixed header, then two multi-byte integers
-        qsizetype at = 2;
-        for (std::uint64_t* value : {&width, &height}) {
-            int bytes = 0;
-            while (true) {
-                if (at >= n || ++bytes > 4)
-                    return bytes <= 4; // a cut header is left to the decoder
-                const std::uint8_t c = b[at++];
-                *value = *value << 7 | (c & 0x7F);
-                if (!(c & 0x80))
-                    break;
-            }
-        }
+    case FIF_WBMP: // sides behind the type and the extension headers
+        if (!wbmpSize(device, width, height))
+            return false;
         bitmapBits = 1;
+        break;
+    case FIF_IFF: // the bitmap header, among chunks that lie in the file
+        if (!iffPictureSize(device, width, height, bitmapBits))
+            return false;
+        break;
+    case FIF_MNG: // the largest of the PNG and JPEG images it holds
+    case FIF_JNG:
+        if (!mngLargestImage(device, width, bitmapBits))
+            return false;
+        height = 1;
+        bytesPerPixel = std::max<std::uint64_t>(4, bitmapBits / 8);
+        break;
+    case FIF_J2K: // OpenJPEG's planes: 32 bits a sample
+    case FIF_JP2: {
+        std::uint64_t components = 0;
+        if (!jpeg2000ImageSize(device, width, height, components))
+            return false;
+        bytesPerPixel = std::max<std::uint64_t>(4, 4 * components);
+        bitmapBits = 8 * bytesPerPixel;
         break;
     }
     default:
         return true;
     }
+    if (width >= 0x80000000u || height >= 0x80000000u)
+        return false;
     return width * height <= MaxDecodedBytes / bytesPerPixel
-           && width * height <= bitmapLimitFor(device) * 8 / bitmapBits;
+           && width * height <= bitmapLimitFor(fif, device) * 8 / bitmapBits;
 }
 
 // How a decoder's reads tell a cut file. Most plug-ins read what the
@@ -575,7 +601,8 @@ bool FreeimageSurfaceCodec::read(std::shared_ptr<Surface>& surface, SurfaceCodec
     BitmapPtr dib;
     {
         const auto lock = context->lockForFormat(fif);
-        if ((fif == FIF_EXR && !exrHeaderFitsFile(device)) || !declaredSizeWithinLimits(fif, device)
+        if ((fif == FIF_EXR && !exrHeaderFitsFile(device, bitmapLimitFor(fif, device)))
+            || !declaredSizeWithinLimits(fif, device)
             || !fileHoldsDeclaredData(fif, device))
             return false;
         if (!headerWithinLimits(fif, io, device))
@@ -593,7 +620,7 @@ bool FreeimageSurfaceCodec::read(std::shared_ptr<Surface>& surface, SurfaceCodec
         const FIICCPROFILE* profile = FreeImage_GetICCProfile(dib.get());
         if (profile && profile->data && profile->size > 0)
             metadata->setValue(SurfaceCodecOptions::ICCProfileKey,
-                               QByteArray(static_cast<const char*>(profile->data), int(profile->size)));
+                               QByteArray(static_cast<const char*>(profile->data), qsizetype(profile->size)));
     }
 
     SurfaceDesc desc;

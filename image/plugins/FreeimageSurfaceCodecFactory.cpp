@@ -207,10 +207,13 @@ void FreeimageSurfaceCodecFactory::registerSaveOptions(const std::map<QString, Q
 bool FreeimageSurfaceCodecFactory::isReadable(int fif)
 {
     // FreeImage's XPM reader overflows a stack buffer on a long colour name
-    // (and leaks on other damaged files), and the JPEG XR library it reads
-    // through aborts the process on damaged metadata: neither format is
-    // read, nor offered as readable.
-    return fif >= 0 && fif != FIF_XPM && fif != FIF_JXR && FreeImage_FIFSupportsReading(FREE_IMAGE_FORMAT(fif));
+    // (and leaks on other damaged files), the JPEG XR library it reads
+    // through aborts the process on damaged metadata, and its PICT reader
+    // allocates each pixel map by the bounds it declares and writes outside
+    // the bitmap when the map's row bytes disagree with them: none of these
+    // formats is read, nor offered as readable.
+    return fif >= 0 && fif != FIF_XPM && fif != FIF_JXR && fif != FIF_PICT
+           && FreeImage_FIFSupportsReading(FREE_IMAGE_FORMAT(fif));
 }
 
 bool FreeimageSurfaceCodecFactory::isWritable(int fif)

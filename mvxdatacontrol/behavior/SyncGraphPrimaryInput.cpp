@@ -3,6 +3,8 @@
 #include <QString>
 
 #include "core/Log.h"
+#include "data/ContainerList.h"
+#include "data/DataMessage.h"
 #include "mvxdata/content/Graph.h"
 #include "mvxdatacontrol/data/UrlTools.h"
 
@@ -26,7 +28,48 @@ const QString& primaryInputCategory()
 
 SyncGraphPrimaryInput::SyncGraphPrimaryInput()
 {
-    m_inputsListener.connect(this, &SyncGraphPrimaryInput::onGraphChanged);
+    m_inputsListener.connect(this, &SyncGraphPrimaryInput::onInputsChanged);
+}
+
+void SyncGraphPrimaryInput::onInputsChanged(const Ptv::Data::DataMessage& message)
+{
+    // A check walks the inputs; run for each of n inputs added or removed
+    // one by one (a graph built, or an edit undone), that made n squared.
+    // Two changes leave the rule as it held, and are not checked again:
+    // inputs that are not image inputs inserted (neither the first image
+    // input nor whether the value names one changes), and inputs removed
+    // from a graph without primary input (no image input was there to name,
+    // none can have come). Anything else is checked.
+    using Ptv::Data::ChildChangeList;
+    namespace Kind = Ptv::Data::MessageKind;
+    const auto* list = dynamic_cast<const Ptv::Data::ContainerList<ParamInput>*>(message.object.get());
+    const Graph* graph = list ? dynamic_cast<const Graph*>(list->parent()) : nullptr;
+    if (!graph) {
+        onGraphChanged(message);
+        return;
+    }
+    if (message.kind == Kind::ChildrenRemoved && graph->primaryInput.value() == 0)
+        return;
+    bool onlyValueInputsInserted = message.kind == Kind::ChildrenInserted;
+    std::size_t position = 0;
+    for (const ChildChangeList::Run& run : message.changes) {
+        if (!onlyValueInputsInserted)
+            break;
+        if (run.type == ChildChangeList::Kept) {
+            position += std::size_t(run.length);
+        } else if (run.type == ChildChangeList::Inserted) {
+            for (std::int32_t i = 0; i < run.length && onlyValueInputsInserted; ++i) {
+                const std::size_t index = position + std::size_t(i);
+                const ParamInput* input = index < list->size() ? list->itemAt(index) : nullptr;
+                onlyValueInputsInserted = input && (input->type.value() & kImageInputTypes) == 0;
+            }
+            position += std::size_t(run.length);
+        } else {
+            onlyValueInputsInserted = false;
+        }
+    }
+    if (!onlyValueInputsInserted)
+        onGraphChanged(message);
 }
 
 void SyncGraphPrimaryInput::listenTo(Graph& graph)

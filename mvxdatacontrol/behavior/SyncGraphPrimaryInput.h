@@ -22,6 +22,10 @@ private:
     void listenTo(Ptv::MVXData::Content::Graph& graph) override;
     void check(Ptv::MVXData::Content::Graph& graph, Ptv::Data::ModificationContext* context) override;
 
+    /// Checks the graph again, unless the change only inserted inputs
+    /// that are not image inputs.
+    void onInputsChanged(const Ptv::Data::DataMessage& message);
+
     /// Hears insertions, removals and moves of a graph's inputs.
     Ptv::Data::ListenerBridge<1, 152> m_inputsListener;
 };

@@ -47,6 +47,17 @@ void listFilesRecursively(QStringList& files, const QString& folder)
 bool collectArchiveEntries(ArchiveEntries& entries, const QString& folder,
                            Ptv::Core::ProgressTask* progress, QStringList* unreadable)
 {
+    QStringList files;
+    listFilesRecursively(files, folder);
+    const QDir dir(folder);
+    for (QString& file : files)
+        file = dir.relativeFilePath(file);
+    return collectArchiveEntries(entries, folder, files, progress, unreadable);
+}
+
+bool collectArchiveEntries(ArchiveEntries& entries, const QString& folder, const QStringList& files,
+                           Ptv::Core::ProgressTask* progress, QStringList* unreadable)
+{
     bool complete = true;
     auto leaveOut = [&](const QString& path, const QString& reason) {
         complete = false;
@@ -56,8 +67,6 @@ bool collectArchiveEntries(ArchiveEntries& entries, const QString& folder,
         Ptv::Core::Log::error(QStringLiteral("PackageExporter"),
                               QStringLiteral("Cannot read '%1' (%2): it is left out of the archive").arg(path, reason));
     };
-    QStringList files;
-    listFilesRecursively(files, folder);
     // The folder's own name, also for a path ending in "/" (or "/.").
     const QDir dir(folder);
     const QString base = QFileInfo(QDir::cleanPath(dir.absolutePath())).fileName();
@@ -72,16 +81,22 @@ bool collectArchiveEntries(ArchiveEntries& entries, const QString& folder,
         if (progress != nullptr) {
             progress->setValue(static_cast<int>(i));
         }
-        QFile file(files[i]);
+        const QString path = dir.absoluteFilePath(files[i]);
+        // A FIFO or a device would block the reading or never end.
+        if (QFileInfo::exists(path) && !QFileInfo(path).isFile()) {
+            leaveOut(path, QStringLiteral("not a regular file"));
+            continue;
+        }
+        QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
-            leaveOut(files[i], file.errorString());
+            leaveOut(path, file.errorString());
             continue;
         }
         ArchiveEntry entry;
-        entry.name = base + QLatin1Char('/') + dir.relativeFilePath(files[i]);
+        entry.name = base + QLatin1Char('/') + dir.relativeFilePath(path);
         entry.bytes = file.readAll();
         if (file.error() != QFileDevice::NoError) {
-            leaveOut(files[i], file.errorString());
+            leaveOut(path, file.errorString());
             continue;
         }
         entries.push_back(std::move(entry));

@@ -32,5 +32,10 @@ void listFilesRecursively(QStringList& files, const QString& folder);
 /// result is then false, true when every file was read.
 bool collectArchiveEntries(ArchiveEntries& entries, const QString& folder,
                            Ptv::Core::ProgressTask* progress, QStringList* unreadable = nullptr);
+/// The same for the given files of the folder (paths relative to it, in
+/// that order), whatever their names: a name that begins with a dot is
+/// read like any other.
+bool collectArchiveEntries(ArchiveEntries& entries, const QString& folder, const QStringList& files,
+                           Ptv::Core::ProgressTask* progress, QStringList* unreadable = nullptr);
 
 } // namespace Ptv::MVXDataControl

@@ -12,6 +12,7 @@
 #include "archive/CompiledGraphListener.h"
 #include "core/ComponentsTable.h"
 #include "core/Log.h"
+#include "core/System.h"
 #include "core/TempFiles.h"
 #include "data/Attribute.h"
 #include "data/ContainerListBase.h"
@@ -253,6 +254,14 @@ QString copyToResourcesFolder(const QString& packageFilePath, const QString& sou
     const QFileInfo source(sourceFilePath);
     if (!source.isFile())
         return {};
+    // Without a temporary directory a package without a file has no
+    // resources folder: an empty one would be the current folder.
+    if (packageFilePath.isEmpty() && temporaryResourcesFolder().isEmpty()) {
+        Ptv::Core::Log::error(QStringLiteral("DataTools"),
+                              QStringLiteral("Unable to copy \"%1\": there is no temporary directory")
+                                  .arg(source.absoluteFilePath()));
+        return {};
+    }
     const QDir folder = getResourcesFolder(packageFilePath);
     QString target = overwrite ? folder.absoluteFilePath(source.fileName())
                                : getUniqueFilePath(folder, source.fileName());
@@ -268,6 +277,10 @@ QString copyToResourcesFolder(const QString& packageFilePath, const QString& sou
         // nothing to delete.
         if (isSamePackageFile(target, source.absoluteFilePath()))
             return target;
+        // Only a regular file is replaced, never a device, a FIFO or a
+        // socket (or what a link there leads to).
+        if (!Ptv::Core::System::isSaveTarget(target))
+            return failed(QStringLiteral("it is not a regular file"));
         // Replace only once the new copy is complete.
         const QString partial = getUniqueFilePath(folder, source.fileName() + QStringLiteral(".partial"));
         QFile copier(source.absoluteFilePath());

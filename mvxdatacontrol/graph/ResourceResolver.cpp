@@ -9,6 +9,7 @@
 #include "archive/ArchiveManager.h"
 #include "core/ComponentsTable.h"
 #include "core/Log.h"
+#include "core/System.h"
 #include "core/UrlUtils.h"
 #include "data/DataModifierAsync.h"
 #include "data/ModificationContext.h"
@@ -223,7 +224,8 @@ bool ResourceResolver::commitToFile()
                                                                                              : QString())
                                                                : path;
     const QFileInfo info(local);
-    if (m_content.isEmpty() || local.isEmpty() || local.contains(QLatin1String("$(")) || info.isDir()) {
+    if (m_content.isEmpty() || local.isEmpty() || local.contains(QLatin1String("$("))
+        || !Ptv::Core::System::isSaveTarget(info.absoluteFilePath())) {
         Ptv::Core::Log::warning(resolverLogCategory, QStringLiteral("Resource not written to %1").arg(path));
         return false;
     }

@@ -5,10 +5,12 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QIODevice>
 #include <QUrl>
 
 #include "archive/MVXARArchive.h"
 #include "archive/MVXASMDocumentReader.h"
+#include "archive/SevenZipReader.h"
 #include "core/Log.h"
 #include "core/Msg.h"
 #include "mvxdata/content/ContentFactories.h"
@@ -48,6 +50,24 @@ quint64 compiledArchiveUnpackBudget(const Ptv::Archive::SevenZipReader& reader)
     if (plausible > (UINT64_MAX - compiledArchiveUnpackSlack) / compiledArchiveUnpackFactor)
         return UINT64_MAX;
     return plausible * compiledArchiveUnpackFactor + compiledArchiveUnpackSlack;
+}
+
+// The table of contents of a compiled archive (its 7z header) lists a few
+// entries per document, a hundred bytes or so each: an archive of a given
+// size is not sound when its header unpacks to more than this many times
+// that size, plus room for archives of many small entries. A few KiB of
+// LZMA can declare, and deliver, a header of a GiB.
+constexpr quint64 compiledArchiveHeaderFactor = 64;
+constexpr quint64 compiledArchiveHeaderSlack = quint64(16) << 20;
+
+// What the header of an archive of `size` bytes may unpack to: the budget
+// in place before the archive is opened.
+quint64 compiledArchiveHeaderBudget(qint64 size)
+{
+    const quint64 bytes = size > 0 ? quint64(size) : 0;
+    if (bytes > (UINT64_MAX - compiledArchiveHeaderSlack) / compiledArchiveHeaderFactor)
+        return UINT64_MAX;
+    return bytes * compiledArchiveHeaderFactor + compiledArchiveHeaderSlack;
 }
 
 // True (with the failure reported) when the reader ran out of unpack budget
@@ -99,12 +119,21 @@ Ptv::MVXData::Content::Package* MVXARImporter::importPackage(QIODevice* device,
                                                              Ptv::Core::ProgressCB*) const
 {
     MVXARArchive archive(device);
+    Ptv::Archive::SevenZipReader& container = archive.reader();
+    // The header is unpacked while the archive opens: its budget is in
+    // place before, and the header is weighed against it before any of it
+    // is unpacked.
+    container.setUnpackBudget(compiledArchiveHeaderBudget(device != nullptr ? device->size() : 0));
     if (!archive.open()) {
-        reportCompiledArchiveFailure(report,
-                                     QCoreApplication::translate("Zel::Core::MVXARImporter", "Unable to open file"));
+        if (!compiledArchiveOverBudget(archive, report))
+            reportCompiledArchiveFailure(
+                report, QCoreApplication::translate("Zel::Core::MVXARImporter", "Unable to open file"));
         return nullptr;
     }
-    archive.reader().setUnpackBudget(compiledArchiveUnpackBudget(archive.reader()));
+    // Then the folders, on top of what the header took.
+    const quint64 folders = compiledArchiveUnpackBudget(container);
+    container.setUnpackBudget(folders > UINT64_MAX - container.unpackedBytes() ? UINT64_MAX
+                                                                               : container.unpackedBytes() + folders);
     const QFileInfo& file = archive.fileInfo();
     std::unique_ptr<Ptv::MVXData::Content::Package> package(Ptv::MVXData::Content::createPackage(
         file.exists() ? file.completeBaseName() : QString(), QString()));

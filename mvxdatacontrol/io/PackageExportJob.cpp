@@ -52,8 +52,18 @@ PackageExportJob::PackageExportJob(const Ptv::Core::UrlAliases& aliases,
 
 PackageExportJob::~PackageExportJob()
 {
+    releaseEntries();
     if (m_progressTask)
         m_progressTask->setMessage(m_savedMessage);
+}
+
+void PackageExportJob::releaseEntries()
+{
+    // Entries hold their children: packages that refer to each other (a
+    // cycle) would keep each other alive.
+    for (const ExportEntry::SPtr& entry : std::as_const(m_entries))
+        entry->children.clear();
+    m_entries.clear();
 }
 
 QString PackageExportJob::exportFolderOf(const QString& packagePath, const QString& targetFolder)
@@ -69,10 +79,11 @@ QString PackageExportJob::exportFolderOf(const QString& packagePath, const QStri
 bool PackageExportJob::exportToFolder(const QString& packagePath, const QString& targetFolder,
                                       const QStringList& preservedAliases, QString* exportFolder)
 {
-    m_entries.clear();
+    releaseEntries();
     m_takenFiles.clear();
     m_problems.clear();
     m_problemSet.clear();
+    m_written.clear();
     m_listings = UdimFolderListings();
     m_collected.clear();
     m_undoneAsIncomplete = false;
@@ -84,6 +95,7 @@ bool PackageExportJob::exportToFolder(const QString& packagePath, const QString&
     // Paths are compared in resolved form: a target reached through a link
     // is the folder the link leads to.
     const QString folder = exportFolderOf(packagePath, targetFolder);
+    m_folder = folder;
     const auto sourceInside = [&folder](const QString& source) {
         if (!ExportFolder::contains(folder, ExportFolder::resolvedPath(source)))
             return false;
@@ -98,13 +110,10 @@ bool PackageExportJob::exportToFolder(const QString& packagePath, const QString&
 
     // Everything is read before the output is touched.
     Cache cache;
-    if (!collectDependencies(root.get(), root, cache))
+    if (!collectDependencies(root.get(), cache))
         return false;
 
-    QList<ExportEntry::SPtr> ordered;
-    QSet<QString> listed;
-    QSet<QString> stack;
-    orderEntries(root, ordered, listed, stack);
+    const QList<ExportEntry::SPtr> ordered = orderEntries(root);
     for (const ExportEntry::SPtr& entry : std::as_const(ordered)) {
         if (entry != root && !isUnderPreservedAlias(entry->sourceFilePath(), preservedAliases)
             && sourceInside(entry->sourceFilePath()))
@@ -205,14 +214,14 @@ QStringList PackageExportJob::plannedFiles(const QList<ExportEntry::SPtr>& order
     return files;
 }
 
-bool PackageExportJob::collectDependencies(ExportEntry* current, const ExportEntry::SPtr& root, Cache& cache)
+bool PackageExportJob::readReferences(ExportEntry* entry, Cache& cache, QStringList& references)
 {
-    const QString path = current->sourceFilePath();
+    const QString path = entry->sourceFilePath();
     auto cached = cache.constFind(path);
     if (cached == cache.constEnd()) {
-        QStringList references;
+        QStringList found;
         if (path.endsWith(QStringLiteral(".mvx"))) {
-            setProgressMessage(QStringLiteral("Get dependencies of '%1'").arg(current->sourceFileName()));
+            setProgressMessage(QStringLiteral("Get dependencies of '%1'").arg(entry->sourceFileName()));
             std::unique_ptr<Ptv::MVXData::Content::Package> package(readPackage(path));
             if (!package) {
                 setProgressMessage(QString());
@@ -229,17 +238,44 @@ bool PackageExportJob::collectDependencies(ExportEntry* current, const ExportEnt
                 const QString absolute = ExportEntry::absoluteCleaned(text);
                 if (!seen.contains(absolute)) {
                     seen.insert(absolute);
-                    references.append(absolute);
+                    found.append(absolute);
                 }
             }
             setProgressMessage(QString());
             m_collected[path] = std::move(package);
         }
-        cached = cache.insert(path, references);
+        cached = cache.insert(path, found);
     }
+    references = cached.value();
+    return true;
+}
 
-    const QStringList references = cached.value();
-    for (const QString& reference : references) {
+bool PackageExportJob::collectDependencies(ExportEntry* root, Cache& cache)
+{
+    // Depth first, each file's references in their order, as deep as the
+    // chain of packages goes: a work list, not a recursion per level. Every
+    // source file gets one entry, made when it is first found; found again
+    // (a shared file, a cycle back to a package being collected), it is
+    // only linked.
+    struct Frame
+    {
+        ExportEntry* entry;
+        QStringList references;
+        qsizetype next = 0;
+    };
+    std::vector<Frame> stack;
+    QStringList references;
+    if (!readReferences(root, cache, references))
+        return false;
+    stack.push_back({root, references});
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.next >= top.references.size()) {
+            stack.pop_back();
+            continue;
+        }
+        ExportEntry* current = top.entry;
+        const QString reference = top.references.at(top.next++);
         if (const ExportEntry::SPtr existing = findEntry(reference)) {
             current->addChild(existing);
             continue;
@@ -248,16 +284,11 @@ bool PackageExportJob::collectDependencies(ExportEntry* current, const ExportEnt
         m_entries.insert(entry->sourceFilePath(), entry);
         if (current->addChild(entry))
             entry->owner = current;
-
-        bool cycle = false;
-        for (const ExportEntry* owner = entry->owner; owner; owner = owner->owner) {
-            if (owner->sourceFilePath() == reference) {
-                cycle = true;
-                break;
-            }
-        }
-        if (!cycle && !collectDependencies(entry.get(), root, cache))
+        if (!readReferences(entry.get(), cache, references)) {
             addProblem(entry->sourceFilePath());
+            continue;
+        }
+        stack.push_back({entry.get(), references});
     }
     return true;
 }
@@ -269,38 +300,66 @@ ExportEntry::SPtr PackageExportJob::findEntry(const QString& path) const
     return m_entries.value(path);
 }
 
-void PackageExportJob::orderEntries(const ExportEntry::SPtr& entry, QList<ExportEntry::SPtr>& list,
-                                    QSet<QString>& listed, QSet<QString>& stack) const
+QList<ExportEntry::SPtr> PackageExportJob::orderEntries(const ExportEntry::SPtr& root) const
 {
-    const QString path = entry->sourceFilePath();
-    if (stack.contains(path))
-        return; // a cycle
-    stack.insert(path);
-    if (!listed.contains(path)) {
-        for (const ExportEntry::SPtr& child : std::as_const(entry->children))
-            orderEntries(child, list, listed, stack);
-        if (!listed.contains(path)) {
-            listed.insert(path);
-            list.append(entry);
+    // Every entry after the entries it refers to (a cycle is cut where it
+    // closes), each once: a work list, as deep as the chain goes.
+    struct Frame
+    {
+        ExportEntry::SPtr entry;
+        qsizetype next = 0;
+    };
+    QList<ExportEntry::SPtr> list;
+    QSet<QString> listed;
+    QSet<QString> onPath;
+    std::vector<Frame> stack;
+    stack.push_back({root});
+    onPath.insert(root->sourceFilePath());
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.next < top.entry->children.size()) {
+            const ExportEntry::SPtr child = top.entry->children.at(top.next++);
+            const QString path = child->sourceFilePath();
+            if (onPath.contains(path) || listed.contains(path))
+                continue;
+            onPath.insert(path);
+            stack.push_back({child});
+            continue;
         }
+        const QString path = top.entry->sourceFilePath();
+        listed.insert(path);
+        list.append(top.entry);
+        onPath.remove(path);
+        stack.pop_back();
     }
-    stack.remove(path);
+    return list;
 }
 
 void PackageExportJob::assignDestination(ExportEntry* entry, const QString& targetFolder)
 {
-    if (!entry->destination.isEmpty())
-        return;
-
-    const QString sourcePath = entry->sourceFilePath();
-    QString base;
-    if (QFileInfo(QFileInfo(sourcePath).path()).fileName().endsWith(QStringLiteral(".resources")) && entry->owner) {
-        if (entry->owner->destination.isEmpty())
-            assignDestination(entry->owner, targetFolder);
-        base = entry->owner->resourcesFolder();
-    } else {
-        base = QDir(targetFolder).absolutePath();
+    // A file of a ".resources" folder goes into its owner's resources
+    // folder, so the owner is placed first, and its owner before it: the
+    // chain is walked up once, then placed from its top down.
+    std::vector<ExportEntry*> chain;
+    for (ExportEntry* next = entry; next && next->destination.isEmpty();) {
+        chain.push_back(next);
+        next = isInResourcesFolder(*next) ? next->owner : nullptr;
     }
+    for (auto placed = chain.rbegin(); placed != chain.rend(); ++placed)
+        assignOneDestination(*placed, targetFolder);
+}
+
+bool PackageExportJob::isInResourcesFolder(const ExportEntry& entry)
+{
+    return entry.owner
+        && QFileInfo(QFileInfo(entry.sourceFilePath()).path()).fileName().endsWith(QStringLiteral(".resources"));
+}
+
+void PackageExportJob::assignOneDestination(ExportEntry* entry, const QString& targetFolder)
+{
+    const QString sourcePath = entry->sourceFilePath();
+    const QString base = isInResourcesFolder(*entry) ? entry->owner->resourcesFolder()
+                                                     : QDir(targetFolder).absolutePath();
 
     const QString fileName = entry->sourceFileName();
     QString candidate = base + QLatin1Char('/') + fileName;
@@ -397,7 +456,9 @@ bool PackageExportJob::copyEntry(const ExportEntry& entry, const QStringList& pr
                 preserved.setAlias(name, aliasFolder);
         }
         const bool written = makeTargetFolder() && writePackage(*package, destinationPath, preserved, m_filePathMgr);
-        if (!written)
+        if (written)
+            addWritten(destinationPath);
+        else
             addProblem(sourcePath);
         return written;
     }
@@ -426,6 +487,7 @@ bool PackageExportJob::copyEntry(const ExportEntry& entry, const QStringList& pr
             addProblem(from);
             return false;
         }
+        addWritten(to);
     }
     return true;
 }
@@ -439,6 +501,11 @@ Ptv::MVXData::Content::Package* PackageExportJob::readPackage(const QString& pat
                     nullptr, PackageReader::NoBackup);
     if (!package && !report->children().isEmpty())
         Ptv::Core::Log::logMsg(exporterCategory, *report);
+    // A read that worked may still have dropped content (model graphs) or
+    // left it unconverted: the copy is what was read, so the user hears of
+    // it, once per file.
+    if (package && !(m_readReported && m_readReported(ExportEntry::absoluteCleaned(path))))
+        Ptv::Core::Log::logMsgWarnings(exporterCategory, *report);
     return package;
 }
 
@@ -475,6 +542,11 @@ bool PackageExportJob::isUnderPreservedAlias(const QString& path, const QStringL
             return true;
     }
     return false;
+}
+
+void PackageExportJob::addWritten(const QString& file)
+{
+    m_written.append(QDir(m_folder).relativeFilePath(ExportEntry::absoluteCleaned(file)));
 }
 
 void PackageExportJob::addProblem(const QString& text)

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -68,9 +69,19 @@ public:
     bool exportToFolder(const QString& packagePath, const QString& targetFolder,
                         const QStringList& preservedAliases, QString* exportFolder = nullptr);
 
+    /// The files the last export wrote, as paths relative to its export
+    /// folder, in the order written (the folder's marker file is not one
+    /// of them).
+    const QStringList& writtenFiles() const { return m_written; }
+
     /// The referenced files that are missing from a finished export (missing
     /// sources, unreadable packages, failed copies), one text each.
     const QStringList& problems() const { return m_problems; }
+
+    /// Files whose reading was reported already (loaded by the caller): the
+    /// warnings of their reads here are not shown again. Without it every
+    /// read's warnings are shown.
+    void setReadReported(std::function<bool(const QString& path)> reported) { m_readReported = std::move(reported); }
 
     /// Whether an export with files missing is kept (the default).
     void setKeepIncomplete(bool keep) { m_keepIncomplete = keep; }
@@ -81,11 +92,21 @@ public:
 private:
     using Cache = QHash<QString, QStringList>;
 
-    bool collectDependencies(ExportEntry* current, const ExportEntry::SPtr& root, Cache& cache);
+    /// Finds every file the root refers to, through every package it
+    /// reaches; false when the root itself cannot be read.
+    bool collectDependencies(ExportEntry* root, Cache& cache);
+    /// The files a source refers to (read once per source); false when the
+    /// package cannot be read.
+    bool readReferences(ExportEntry* entry, Cache& cache, QStringList& references);
     ExportEntry::SPtr findEntry(const QString& path) const;
-    void orderEntries(const ExportEntry::SPtr& entry, QList<ExportEntry::SPtr>& list, QSet<QString>& listed,
-                      QSet<QString>& stack) const;
+    /// Every entry reached from the root, each after those it refers to.
+    QList<ExportEntry::SPtr> orderEntries(const ExportEntry::SPtr& root) const;
+    /// Places the entry (and first the owners whose resources folder it
+    /// goes into).
     void assignDestination(ExportEntry* entry, const QString& targetFolder);
+    void assignOneDestination(ExportEntry* entry, const QString& targetFolder);
+    /// Whether the entry's file lies in a ".resources" folder of its owner.
+    static bool isInResourcesFolder(const ExportEntry& entry);
     bool findDestinationClash(const QString& source, const QString& candidate);
     QStringList destinationFiles(const QString& source, const QString& destination);
     bool copyEntry(const ExportEntry& entry, const QStringList& preservedAliases, const ExportFolder& folder);
@@ -103,6 +124,9 @@ private:
     std::unique_ptr<Ptv::MVXData::Content::Package> takePackage(const QString& path);
     bool isUnderPreservedAlias(const QString& path, const QStringList& preservedAliases) const;
     void addProblem(const QString& text);
+    void addWritten(const QString& file);
+    /// Drops the entries of the last export and the links between them.
+    void releaseEntries();
 
     void setProgressMessage(const QString& text);
     void setProgressValue(int value);
@@ -115,6 +139,7 @@ private:
     Ptv::Core::ProgressTask* m_progressTask;
     QString m_packageName;
     bool m_keepIncomplete = true;
+    std::function<bool(const QString& path)> m_readReported;
     bool m_undoneAsIncomplete = false;
 
     // Working data of one export: every entry by source file path, and the
@@ -123,6 +148,8 @@ private:
     QHash<QString, QString> m_takenFiles;
     QStringList m_problems;
     QSet<QString> m_problemSet;
+    QString m_folder;
+    QStringList m_written;
     // The source folders of tiled files, each listed once per export (the
     // sources are not written to).
     UdimFolderListings m_listings;

@@ -13,7 +13,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace Ptv::MVXDataControl {
@@ -111,12 +110,17 @@ bool PackageExporter::exportPackage(const PackageBox& package, const QString& wo
         // packages as they are on disk, not as loading left them in memory.
         PackageExportJob job(m_aliases, m_filePathMgr, m_progressTask);
         job.setKeepIncomplete(keepIncomplete);
+        // The packages of the list were loaded (and their warnings shown)
+        // by the caller.
+        const QSharedPointer<PackagesListManager> list = m_packagesList;
+        job.setReadReported([list](const QString& path) { return bool(list->findPackageByFilePath(path)); });
         QString exportFolder;
         exported = job.exportToFolder(filePath, workingFolder, preservedAliases, &exportFolder);
         if (exported) {
             result.exported = true;
             result.directory = exportFolder;
             result.missingFiles = job.problems();
+            result.files = job.writtenFiles();
         } else if (job.undoneAsIncomplete()) {
             result.missingFiles = job.problems();
         }
@@ -130,34 +134,31 @@ bool PackageExporter::exportPackage(const PackageBox& package, const QString& wo
 bool PackageExporter::buildArchive(const QString& workingFolder, const QList<Result>& results,
                                    const QString& destination, QString& archivePath)
 {
-    QStringList folders;
+    // Exactly the files each export wrote, whatever their names (a name
+    // that begins with a dot included): the folder's marker stays out.
+    QList<Ptv::Archive::ArchiveFolder> folders;
     for (const Result& result : results) {
         if (result.exported)
-            folders.append(result.directory);
+            folders.append({result.directory, result.files});
     }
     if (folders.isEmpty())
         return false;
 
     const QString name = QStringLiteral("%1_%2.7z")
-                             .arg(results.size() == 1 ? QFileInfo(folders.first()).fileName()
+                             .arg(results.size() == 1 ? QFileInfo(folders.first().path).fileName()
                                                       : QStringLiteral("packages"),
                                   QDateTime::currentDateTime().toString(QStringLiteral("yyyy_MM_dd_hh-mm-ss")));
     if (m_progressTask)
         m_progressTask->setMessage(QStringLiteral("Build Archive '%1' ...").arg(name));
 
-    // The marker of an export folder guards folders in place; the archive
-    // holds the exported files alone.
-    for (const QString& folder : std::as_const(folders))
-        QFile::remove(folder + QLatin1Char('/') + ExportFolder::markerFileName());
-
     const QString workingArchive = QDir(workingFolder).absoluteFilePath(name);
-    if (!Ptv::Archive::writeArchiveFromFiles(folders, workingArchive, m_progressTask)) {
+    if (!Ptv::Archive::writeArchiveOfFiles(folders, workingArchive, m_progressTask)) {
         Ptv::Core::Log::error(kPackageExporterCategory, QStringLiteral("Fail to write archive %1").arg(workingArchive));
         return false;
     }
 
-    for (const QString& folder : std::as_const(folders))
-        Ptv::Core::System::removeDirectoryRecursively(folder);
+    for (const Ptv::Archive::ArchiveFolder& folder : std::as_const(folders))
+        Ptv::Core::System::removeDirectoryRecursively(folder.path);
 
     const QDir destinationDir(QDir(destination).absolutePath());
     // A failure leaves nothing of this export, not even the folders it made.

@@ -66,6 +66,9 @@ public:
         QString archive;
         /// Referenced files that could not be exported.
         QStringList missingFiles;
+        /// The files the export wrote into `directory`, relative to it (its
+        /// marker file is not one of them): what an archive of it holds.
+        QStringList files;
     };
 
     /// A null file-path manager gives a default one (every reference

@@ -13,6 +13,7 @@
 
 #include "core/ComponentsTable.h"
 #include "core/Msg.h"
+#include "core/System.h"
 #include "core/XmlValueConverterURLRelativeToAbsolute.h"
 #include "mvxdata/content/Option.h"
 #include "mvxdata/content/Package.h"
@@ -99,6 +100,10 @@ QString writeBackup(const QUrl& url, const DataVersion& updaterVersion)
     const QString name = file.baseName() + QLatin1Char('_')
         + updaterVersion.toString().replace(QLatin1Char('.'), QLatin1Char('_')) + QLatin1Char('.') + file.suffix();
     const QString backup = folder.absolutePath() + QLatin1Char('/') + name;
+    // A device, a FIFO or a socket standing there (or where a link there
+    // points) is left alone: no backup then.
+    if (!Ptv::Core::System::isSaveTarget(backup))
+        return {};
     QFile::remove(backup);
     QFile::copy(file.absoluteFilePath(), backup);
     return backup;

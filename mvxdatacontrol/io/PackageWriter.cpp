@@ -7,6 +7,7 @@
 #include "core/FilePathMgr.h"
 #include "core/Log.h"
 #include "core/PathXmlFilter.h"
+#include "core/System.h"
 #include "core/UrlAliases.h"
 #include "data/XmlDataWriter.h"
 #include "mvxdata/content/Package.h"
@@ -30,6 +31,14 @@ bool writePackage(const Ptv::MVXData::Content::Package& package, const QString& 
     QDir dir(folder);
     if (!dir.isRoot() && !dir.mkpath(QStringLiteral("."))) {
         Ptv::Core::Log::error(logCategory(), QStringLiteral("Fail to create directory %1").arg(folder));
+        return false;
+    }
+
+    // The new file is renamed over what stands at the path (or where its
+    // link points): only a regular file may be replaced.
+    if (!Ptv::Core::System::isSaveTarget(filePath)) {
+        Ptv::Core::Log::error(logCategory(),
+                              QStringLiteral("Fail to write file %1: it is not a regular file").arg(filePath));
         return false;
     }
 

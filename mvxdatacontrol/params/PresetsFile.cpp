@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include "core/System.h"
 #include "data/DataPointerBox.h"
 #include "mvxdata/content/Graph.h"
 #include "mvxdata/content/Preset.h"
@@ -356,6 +357,10 @@ bool PresetsFile::saveDocument(const QString& path, const QDomDocument& document
 {
     const QByteArray bytes = document.toByteArray(1);
     if (bytes.isEmpty())
+        return false;
+    // The new file is renamed over what stands there: never a device, a
+    // FIFO or a socket.
+    if (!Ptv::Core::System::isSaveTarget(path))
         return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -15,6 +15,8 @@
 
 #include <csignal>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -148,11 +150,10 @@ QString kestruneProgram()
 
 namespace {
 
-ProgramRun runProgram(const QStringList& arguments, const QString& workingFolder, const QString& program,
-                      const std::function<void()>& childSetUp, int seconds = 300)
+// The environment of a run: the program's settings and temporary folders
+// stay out of the real home.
+QProcessEnvironment programEnvironment(const QList<QPair<QString, QString>>& extra = {})
 {
-    ProgramRun run;
-    // The program's settings and temporary folders stay out of the real home.
     static QTemporaryDir home;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), home.path());
@@ -160,13 +161,19 @@ ProgramRun runProgram(const QStringList& arguments, const QString& workingFolder
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/cache"));
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    for (const auto& [name, value] : extra) {
+        if (value.isEmpty())
+            environment.remove(name);
+        else
+            environment.insert(name, value);
+    }
+    return environment;
+}
 
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(workingFolder);
-    if (childSetUp)
-        process.setChildProcessModifier(childSetUp);
-    process.start(program, arguments);
+// What a finished (or given up) process gives.
+ProgramRun finishRun(QProcess& process, int seconds)
+{
+    ProgramRun run;
     if (!process.waitForFinished(seconds * 1000)) {
         process.kill();
         process.waitForFinished();
@@ -179,6 +186,19 @@ ProgramRun runProgram(const QStringList& arguments, const QString& workingFolder
     return run;
 }
 
+ProgramRun runProgram(const QStringList& arguments, const QString& workingFolder, const QString& program,
+                      const std::function<void()>& childSetUp, int seconds = 300,
+                      const QList<QPair<QString, QString>>& extraEnvironment = {})
+{
+    QProcess process;
+    process.setProcessEnvironment(programEnvironment(extraEnvironment));
+    process.setWorkingDirectory(workingFolder);
+    if (childSetUp)
+        process.setChildProcessModifier(childSetUp);
+    process.start(program, arguments);
+    return finishRun(process, seconds);
+}
+
 } // namespace
 
 ProgramRun runKestrune(const QStringList& arguments, const QString& workingFolder, const QString& program)
@@ -189,6 +209,27 @@ ProgramRun runKestrune(const QStringList& arguments, const QString& workingFolde
 ProgramRun runKestruneWithin(const QStringList& arguments, const QString& workingFolder, int seconds)
 {
     return runProgram(arguments, workingFolder, kestruneProgram(), {}, seconds);
+}
+
+ProgramRun runKestruneWithEnvironment(const QStringList& arguments, const QString& workingFolder,
+                                      const QList<QPair<QString, QString>>& environment)
+{
+    return runProgram(arguments, workingFolder, kestruneProgram(), {}, 300, environment);
+}
+
+QList<ProgramRun> runKestruneTogether(const QList<QStringList>& argumentLists, const QString& workingFolder)
+{
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (const QStringList& arguments : argumentLists) {
+        processes.push_back(std::make_unique<QProcess>());
+        processes.back()->setProcessEnvironment(programEnvironment());
+        processes.back()->setWorkingDirectory(workingFolder);
+        processes.back()->start(kestruneProgram(), arguments);
+    }
+    QList<ProgramRun> runs;
+    for (const std::unique_ptr<QProcess>& process : processes)
+        runs.append(finishRun(*process, 300));
+    return runs;
 }
 
 ProgramRun runKestruneWithFileSizeLimit(const QStringList& arguments, const QString& workingFolder,

@@ -5,6 +5,7 @@
 #include "../archive/ArchiveTestTools.h" // readable Qt strings in failure messages
 
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -66,6 +67,15 @@ ProgramRun runKestrune(const QStringList& arguments, const QString& workingFolde
 
 // The same, given up after the seconds (the run then has no exit code).
 ProgramRun runKestruneWithin(const QStringList& arguments, const QString& workingFolder, int seconds);
+
+// The same with these environment variables set (or, for an empty value,
+// removed) on top of the test's own.
+ProgramRun runKestruneWithEnvironment(const QStringList& arguments, const QString& workingFolder,
+                                      const QList<QPair<QString, QString>>& environment);
+
+// Runs of the program with each argument list, all started before any is
+// waited for, so that they run at the same time; in argument list order.
+QList<ProgramRun> runKestruneTogether(const QList<QStringList>& argumentLists, const QString& workingFolder);
 
 // The same under a file-size limit (RLIMIT_FSIZE, in bytes) with SIGXFSZ
 // ignored: a write that would make a file larger fails as on a full disk.

@@ -93,3 +93,47 @@ TEST_F(CompiledArchiveCommands, InfoOnAnArchiveThatDoesNotOpenFails)
     EXPECT_TRUE(result.err.contains("Unable to open file")) << ::testing::PrintToString(result);
     EXPECT_TRUE(result.err.contains("MVXDataControl/MVXARImporter")) << ::testing::PrintToString(result);
 }
+
+TEST_F(CompiledArchiveCommands, InfoWeighsTheHeaderBeforeUnpackingIt)
+{
+    // A few KiB whose header unpacks to tens of MiB: refused by the size it
+    // declares, which the budget of an archive of that size does not hold,
+    // before any of it is unpacked. A header that fits is read.
+    const qsizetype large = qsizetype(24) << 20;
+    struct Case
+    {
+        const char* name;
+        QByteArray archive;
+        bool read;
+    };
+    const QList<Case> cases = {
+        {"a sound header padded to 1 MiB",
+         CompiledArchiveTestTools::sevenZipWithPaddedHeader(
+             CompiledArchiveTestTools::libraryArchiveEntries(77, CompiledArchiveTestTools::noiseLibraryGraphs()),
+             qsizetype(1) << 20),
+         true},
+        {"a sound header padded to 24 MiB",
+         CompiledArchiveTestTools::sevenZipWithPaddedHeader(
+             CompiledArchiveTestTools::libraryArchiveEntries(77, CompiledArchiveTestTools::noiseLibraryGraphs()),
+             large),
+         false},
+        {"a header of 24 MiB of zeros", CompiledArchiveTestTools::sevenZipWithHeaderOfZeros(large), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.archive.isEmpty());
+        ASSERT_LT(c.archive.size(), 64 * 1024);
+        ASSERT_TRUE(CompiledArchiveTestTools::writeBytes(path("in/padded.mvxar"), c.archive));
+        const ProgramRun result = run({"info", "in/padded.mvxar"});
+        if (c.read) {
+            EXPECT_EQ(result.exitCode, 0) << ::testing::PrintToString(result);
+            EXPECT_TRUE(result.out.contains("GRAPH-URL pkg:///lib/noise/perlin")) << ::testing::PrintToString(result);
+            continue;
+        }
+        EXPECT_EQ(result.exitCode, 1) << ::testing::PrintToString(result);
+        EXPECT_TRUE(result.err.contains("Reading the archive would unpack more than"))
+            << ::testing::PrintToString(result);
+        EXPECT_FALSE(result.err.contains("Unable to open file")) << ::testing::PrintToString(result);
+        EXPECT_FALSE(result.out.contains("GRAPH-URL")) << ::testing::PrintToString(result);
+    }
+}

@@ -65,6 +65,12 @@ QStringList folderLayout(QStringList files = expectedLayout)
     return files;
 }
 
+// Whether the path lies in the folder, both cleaned.
+bool ExportFolderContains(const QString& folder, const QString& path)
+{
+    return QDir::cleanPath(path).startsWith(QDir::cleanPath(folder) + QLatin1Char('/'));
+}
+
 // The relative paths a marker lists.
 QStringList markerList(const QString& folder)
 {
@@ -302,6 +308,71 @@ TEST_F(ExportCommand, BuildsA7zArchiveThat7ZipAndLibarchiveRead)
     }
     names.sort();
     EXPECT_EQ(names, expectedEntries);
+}
+
+// Dependencies and bitmaps whose names begin with a dot are exported like
+// any other file, and the archive holds exactly what a folder export
+// holds, its marker excepted: the archived package names no file the
+// archive lacks.
+TEST_F(ExportCommand, AnArchiveHoldsTheFilesWhoseNamesBeginWithADot)
+{
+    write("in/.base.mvx", packageXml("base", {}, {{"dust", ".dust.png", ""}}));
+    write("in/.dust.png", "dust");
+    write("in/textures/.grain.png", "hidden grain");
+    write("in/dotted.mvx", packageXml("dotted", {{".base.mvx", 51}}, {{"grain", "textures/.grain.png", ""}}));
+
+    const ProgramRun folder = run({"export", "in/dotted.mvx", "--output-path", "folder"});
+    ASSERT_EQ(folder.exitCode, 0) << ::testing::PrintToString(folder);
+    QStringList exported = filesBelow(path("folder/dotted"));
+    exported.removeAll(QStringLiteral(".kestrune-export"));
+    EXPECT_EQ(exported, (QStringList{"dependencies/.base.mvx", "dependencies/.dust.png", "dependencies/.grain.png",
+                                     "dotted.mvx"}));
+
+    const ProgramRun archived = run({"export", "in/dotted.mvx", "--output-path", "out", "--build-archive"});
+    ASSERT_EQ(archived.exitCode, 0) << ::testing::PrintToString(archived);
+    const QStringList written = filesBelow(path("out"));
+    ASSERT_EQ(written.size(), 1) << written.join(", ").toStdString();
+    QList<ArchiveTestTools::ReadEntry> entries;
+    QString error;
+    ASSERT_TRUE(ArchiveTestTools::readWithLibarchive(path("out/" + written.first()), entries, &error))
+        << error.toStdString();
+    QStringList names;
+    for (const auto& entry : entries) {
+        if (entry.isDirectory)
+            continue;
+        names.append(entry.path);
+        EXPECT_EQ(entry.bytes, TestSupport::readFile(path("folder/" + entry.path))) << entry.path.toStdString();
+    }
+    names.sort();
+    QStringList expected;
+    for (const QString& file : exported)
+        expected.append(QStringLiteral("dotted/") + file);
+    EXPECT_EQ(names, expected);
+}
+
+// Dependencies shared by two packages and a cycle back to the exported
+// package: each file is copied once, and every copy names files of the
+// export.
+TEST_F(ExportCommand, ASharedDependencyAndACycleAreExportedOnce)
+{
+    write("in/graph/top.mvx", packageXml("top", {{"left.mvx", 61}, {"right.mvx", 62}}));
+    write("in/graph/left.mvx", packageXml("left", {{"base.mvx", 63}}));
+    write("in/graph/right.mvx", packageXml("right", {{"base.mvx", 63}}));
+    write("in/graph/base.mvx", packageXml("base", {{"top.mvx", 64}}));
+    const ProgramRun result = run({"export", "in/graph/top.mvx", "--output-path", "out"});
+    ASSERT_EQ(result.exitCode, 0) << ::testing::PrintToString(result);
+    EXPECT_EQ(filesBelow(path("out/top")),
+              folderLayout({"dependencies/base.mvx", "dependencies/left.mvx", "dependencies/right.mvx", "top.mvx"}));
+    for (const QString& copy : {QStringLiteral("top.mvx"), QStringLiteral("dependencies/left.mvx"),
+                                QStringLiteral("dependencies/right.mvx"), QStringLiteral("dependencies/base.mvx")}) {
+        const QString file = path("out/top/" + copy);
+        for (const QString& named : values(readText(file), "filename")) {
+            EXPECT_TRUE(QFileInfo::exists(QFileInfo(file).dir().filePath(named)))
+                << copy.toStdString() << " names " << named.toStdString();
+            EXPECT_TRUE(ExportFolderContains(path("out/top"), QFileInfo(file).dir().filePath(named)))
+                << copy.toStdString() << " names " << named.toStdString();
+        }
+    }
 }
 
 TEST_F(ExportCommand, PreservedAliasesAreNeitherCopiedNorRedirected)

@@ -309,3 +309,69 @@ TEST_F(FormatUpdateCommand, ModelGraphsGoAndTheUpdatedPackageUpdatesToTheSameByt
     ASSERT_EQ(second.exitCode, 0) << ::testing::PrintToString(second);
     EXPECT_EQ(readText(path("again/model_updated_updated.mvx")), updated);
 }
+
+// A read that works may still drop content (model graphs) or leave it
+// unconverted (an option holding a value of a type no updater converts):
+// the user hears of it on standard error, without --verbose, with the file
+// and the step, one line per graph removed; the other steps stay silent.
+TEST_F(FormatUpdateCommand, ContentRemovedOrLeftUnconvertedIsNamedOnStandardError)
+{
+    QByteArray model = packageAt("model", DataVersion(1, 1, 0, 202104));
+    const QByteArray graph = "<mdl_graph><identifier v=\"%1\"/><uid v=\"%2\"/><mdl_graph_implementation>"
+                             "<structure_graph_implementation/></mdl_graph_implementation><nodes/></mdl_graph>";
+    model.replace("<content>", "<content>\n" + QByteArray(graph).replace("%1", "scatter").replace("%2", "900")
+                                   + QByteArray(graph).replace("%1", "spread").replace("%2", "910"));
+    write("model.mvx", model);
+    const ProgramRun removed = run({"update", "model.mvx", "--output-path", "out"});
+    ASSERT_EQ(removed.exitCode, 0) << ::testing::PrintToString(removed);
+    EXPECT_FALSE(readText(path("out/model_updated.mvx")).contains(QStringLiteral("mdl_graph")));
+    const QStringList lines = removed.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const qsizetype header =
+        lines.indexOf(QStringLiteral("[WARNING][Kestrune]WARNING: The following Vessium model graphs have been removed:"));
+    ASSERT_GE(header, 2) << ::testing::PrintToString(removed);
+    EXPECT_EQ(lines.at(header - 2), QStringLiteral("[WARNING][Kestrune]model.mvx"));
+    EXPECT_TRUE(lines.at(header - 1).startsWith(QStringLiteral("[WARNING][Kestrune]1.1.0.202302 : ")))
+        << lines.at(header - 1).toStdString();
+    QStringList named = lines.mid(header + 1, 2);
+    named.sort();
+    EXPECT_EQ(named, (QStringList{QStringLiteral("[WARNING][Kestrune]   'scatter'"),
+                                  QStringLiteral("[WARNING][Kestrune]   'spread'")}));
+
+    // An export reads its dependencies itself: the warnings of a package
+    // the loading read already come once; with --no-dependency the export's
+    // own reading shows them.
+    write("textures/wood.png", "wood");
+    write("mesh.fbx", "mesh");
+    write("user.mvx", QByteArray(AppTest::packageXml(QStringLiteral("user"), {{QStringLiteral("model.mvx"), 77}})
+                                     .toUtf8()));
+    for (const bool withDependencies : {true, false}) {
+        SCOPED_TRACE(withDependencies);
+        QStringList arguments{"export", "user.mvx", "--output-path", withDependencies ? "with" : "without"};
+        if (!withDependencies)
+            arguments.append("--no-dependency");
+        const ProgramRun exported = run(arguments);
+        ASSERT_EQ(exported.exitCode, 0) << ::testing::PrintToString(exported);
+        EXPECT_EQ(exported.err.count(QStringLiteral("WARNING: The following Vessium model graphs have been removed:")), 1)
+            << ::testing::PrintToString(exported);
+        EXPECT_EQ(exported.err.count(QStringLiteral("   'scatter'")), 1) << ::testing::PrintToString(exported);
+    }
+
+    // A 'scene' option of a value type no updater converts is kept as it
+    // stands, and said so.
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setVersion(19);
+        out << quint32(1) << QStringLiteral("database/scene/matrix") << quint32(9999) << qint8(0);
+    }
+    QByteArray old = oldestPackage("scene");
+    old.replace(sceneOptions(), bytes.toBase64());
+    write("scene.mvx", old);
+    const ProgramRun kept = run({"update", "scene.mvx", "--output-path", "out"});
+    ASSERT_EQ(kept.exitCode, 0) << ::testing::PrintToString(kept);
+    EXPECT_TRUE(kept.err.contains(QStringLiteral("[WARNING][Kestrune]The 'scene' option was kept: it holds a value "
+                                                 "of type 9999, which is not converted")))
+        << ::testing::PrintToString(kept);
+    // Only what tells of that: no step of the reading is listed.
+    EXPECT_FALSE(kept.err.contains(QStringLiteral("[INFO]"))) << ::testing::PrintToString(kept);
+}

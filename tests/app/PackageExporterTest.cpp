@@ -2,6 +2,8 @@
 // commands load them.
 #include "app/PackageLoading.h"
 #include "app/Services.h"
+#include "core/ApplicationSettings.h"
+#include "core/ApplicationSettingsDefaultDelegate.h"
 #include "core/UrlAliases.h"
 #include "mvxdata/content/Package.h"
 #include "mvxdatacontrol/io/PackageExporter.h"
@@ -24,6 +26,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
+        // As in the program, whose one hub releases the settings only at
+        // exit: an archive is built in the temporary directory, which an
+        // earlier test's hub released with the settings.
+        Ptv::Core::ApplicationSettings::instance().setDelegate(
+            QSharedPointer<Ptv::Core::ApplicationSettingsDefaultDelegate>::create());
         ASSERT_TRUE(AppTest::writeText(path("in/lib.mvx"), AppTest::packageXml("lib")));
         ASSERT_TRUE(AppTest::writeText(path("in/a.mvx"), AppTest::packageXml("a", {{"lib.mvx", 5}},
                                                                                {{"t", "t.png", ""}})));

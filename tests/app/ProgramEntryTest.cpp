@@ -79,3 +79,53 @@ TEST(ProgramEntry, EveryStartRemovesTheTemporaryFoldersOfEndedRuns)
     // The run's own folder went at its end too.
     EXPECT_TRUE(QDir(application).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
 }
+
+// TMPDIR naming nothing, or a file: there is no temporary directory. The
+// log names the folders that could not be made, nothing is made in the
+// current folder in its place, what needs no temporary folder (an update,
+// an export into a folder) works, and what needs one (an archive) fails.
+TEST(ProgramEntry, WithoutATemporaryFolderNothingIsMadeInTheCurrentFolder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString work = dir.filePath(QStringLiteral("work"));
+    ASSERT_TRUE(writeText(work + QStringLiteral("/pkg.mvx"), packageXml(QStringLiteral("pkg"))));
+    ASSERT_TRUE(writeText(dir.filePath(QStringLiteral("plain-file")), QStringLiteral("x")));
+
+    const QString missing = dir.filePath(QStringLiteral("missing/tmp"));
+    for (const QString& temporary : {missing, dir.filePath(QStringLiteral("plain-file"))}) {
+        SCOPED_TRACE(temporary.toStdString());
+        const QList<QPair<QString, QString>> environment{{QStringLiteral("TMPDIR"), temporary}};
+        const QString runFolders = temporary + QStringLiteral("/Pentavo/kestrune/run-XXXXXX");
+
+        const ProgramRun update =
+            runKestruneWithEnvironment({"update", "pkg.mvx", "--output-path", "out"}, work, environment);
+        EXPECT_EQ(update.exitCode, 0) << ::testing::PrintToString(update);
+        EXPECT_TRUE(update.err.contains(QStringLiteral("Fail to create directory '%1'").arg(runFolders)))
+            << ::testing::PrintToString(update);
+        EXPECT_FALSE(update.err.contains(QStringLiteral("''"))) << ::testing::PrintToString(update);
+
+        const ProgramRun folder =
+            runKestruneWithEnvironment({"export", "pkg.mvx", "--output-path", "exported"}, work, environment);
+        EXPECT_EQ(folder.exitCode, 0) << ::testing::PrintToString(folder);
+
+        const ProgramRun archive = runKestruneWithEnvironment(
+            {"export", "pkg.mvx", "--output-path", "archived", "--build-archive"}, work, environment);
+        EXPECT_EQ(archive.exitCode, 1) << ::testing::PrintToString(archive);
+        EXPECT_TRUE(archive.err.contains(QStringLiteral("Failed to generate archive.")))
+            << ::testing::PrintToString(archive);
+        EXPECT_FALSE(archive.err.contains(QStringLiteral("''"))) << ::testing::PrintToString(archive);
+
+        // The inputs and the outputs, nothing else: no "tmp/..." tree, no
+        // "pkg_export0".
+        EXPECT_EQ(filesBelow(work), (QStringList{QStringLiteral("exported/pkg/.kestrune-export"),
+                                                 QStringLiteral("exported/pkg/pkg.mvx"),
+                                                 QStringLiteral("out/pkg_updated.mvx"), QStringLiteral("pkg.mvx")}));
+        const QStringList folders = QDir(work).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+        EXPECT_EQ(folders, (QStringList{QStringLiteral("exported"), QStringLiteral("out")}));
+        // Nor the temporary folder itself.
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("missing"))));
+        ASSERT_TRUE(QDir(work + QStringLiteral("/exported")).removeRecursively());
+        ASSERT_TRUE(QDir(work + QStringLiteral("/out")).removeRecursively());
+    }
+}

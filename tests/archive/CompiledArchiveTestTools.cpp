@@ -1,6 +1,7 @@
 #include "CompiledArchiveTestTools.h"
 
 #include "archive/Crc32.h"
+#include "archive/LzmaBlob.h"
 #include "archive/SevenZipWriter.h"
 
 #include <string>
@@ -67,8 +68,107 @@ QByteArray sevenZip(const Entries& entries)
     return buffer.data();
 }
 
+namespace {
+
+// A 7z container of the packed streams followed by a header that is `header`
+// then `padding` zero bytes, LZMA-packed, and the block that points to it.
+QByteArray withEncodedHeader(const QByteArray& streams, const QByteArray& header, qsizetype padding)
+{
+    using Ptv::Archive::LzmaBlob;
+    using Ptv::Archive::SevenZipWriter;
+    const QByteArray zeros(padding, '\0');
+    const LzmaBlob::Span spans[2] = {{header.constData(), quint64(header.size())},
+                                     {zeros.constData(), quint64(zeros.size())}};
+    std::string packedHeader;
+    LzmaBlob::StringSink sink(packedHeader);
+    unsigned char properties[LzmaBlob::PropertiesSize] = {};
+    if (!LzmaBlob::compress(LzmaBlob::Kind::Raw, sink, properties, spans, 2, LzmaBlob::Options())) {
+        return QByteArray();
+    }
+    std::string block("\x17\x06", 2);
+    SevenZipWriter::writeNumber(block, quint64(streams.size()));
+    block += std::string("\x01\x09", 2);
+    SevenZipWriter::writeNumber(block, packedHeader.size());
+    block += std::string("\x00\x07\x0B\x01\x00\x01\x23\x03\x01\x01\x05", 11); // one LZMA folder
+    block.append(reinterpret_cast<const char*>(properties), sizeof properties);
+    block += '\x0C';
+    SevenZipWriter::writeNumber(block, quint64(header.size()) + quint64(padding));
+    block += std::string("\x00\x00", 2);
+
+    auto appendLE = [](std::string& out, quint64 value, int size) {
+        for (int i = 0; i < size; ++i) {
+            out += static_cast<char>(value >> (8 * i));
+        }
+    };
+    std::string tail;
+    appendLE(tail, quint64(streams.size()) + packedHeader.size(), 8);
+    appendLE(tail, block.size(), 8);
+    appendLE(tail, Ptv::Archive::Crc32::of(block.data(), block.size()), 4);
+    std::string archive("\x37\x7A\xBC\xAF\x27\x1C\x00\x04", 8);
+    appendLE(archive, Ptv::Archive::Crc32::of(tail.data(), tail.size()), 4);
+    archive += tail;
+    archive.append(streams.constData(), std::size_t(streams.size()));
+    archive += packedHeader + block;
+    return QByteArray(archive.data(), static_cast<qsizetype>(archive.size()));
+}
+
+} // namespace
+
+QByteArray sevenZipWithPaddedHeader(const Entries& entries, qsizetype padding)
+{
+    // Stored, the writer's archive holds the entries' bytes, then the plain
+    // header, then the block that points to it: 17 06, the header's pack
+    // position, 01 09 and its size.
+    Ptv::Archive::SevenZipWriter::SourceFiles files;
+    for (const auto& entry : entries) {
+        files.push_back({entry.first, entry.second});
+    }
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    if (entries.isEmpty() || !Ptv::Archive::SevenZipWriter::writeDevice(0, buffer, files)) {
+        return QByteArray();
+    }
+    const QByteArray stored = buffer.data();
+    quint64 nextOffset = 0;
+    for (int i = 0; i < 8; ++i) {
+        nextOffset |= quint64(static_cast<unsigned char>(stored[12 + i])) << (8 * i);
+    }
+    qsizetype at = qsizetype(32 + nextOffset) + 2; // past 17 06
+    auto number = [&stored, &at] {
+        const auto first = static_cast<unsigned char>(stored[at++]);
+        int extra = 0;
+        while (extra < 8 && (first & (0x80u >> extra)) != 0) {
+            ++extra;
+        }
+        quint64 value = 0;
+        for (int i = 0; i < extra; ++i) {
+            value |= quint64(static_cast<unsigned char>(stored[at++])) << (8 * i);
+        }
+        if (extra < 8) {
+            value |= quint64(first & ((0x80u >> extra) - 1)) << (8 * extra);
+        }
+        return value;
+    };
+    const quint64 packPosition = number();
+    at += 2; // 01 09
+    const quint64 headerSize = number();
+    return withEncodedHeader(stored.mid(32, qsizetype(packPosition)),
+                             stored.mid(qsizetype(32 + packPosition), qsizetype(headerSize)), padding);
+}
+
+QByteArray sevenZipWithHeaderOfZeros(qsizetype size)
+{
+    return withEncodedHeader(QByteArray(), QByteArray(), size);
+}
+
 QByteArray solidSevenZip(const QList<Entries>& folders)
 {
+    return solidSevenZip(folders, nullptr);
+}
+
+QByteArray solidSevenZip(const QList<Entries>& folders, const Ptv::Archive::LzmaBlob::Options* lzma)
+{
+    using Ptv::Archive::LzmaBlob;
     using Ptv::Archive::SevenZipWriter;
     std::string packed;
     std::string header("\x01\x04\x06", 3); // header, streams, pack info
@@ -76,21 +176,31 @@ QByteArray solidSevenZip(const QList<Entries>& folders)
     SevenZipWriter::writeNumber(header, static_cast<quint64>(folders.size()));
     header += '\x09';
     std::vector<quint64> folderSizes;
+    std::string coders;
     for (const Entries& entries : folders) {
-        quint64 size = 0;
+        std::string bytes;
         for (const auto& entry : entries) {
-            packed.append(entry.second.constData(), static_cast<std::size_t>(entry.second.size()));
-            size += static_cast<quint64>(entry.second.size());
+            bytes.append(entry.second.constData(), static_cast<std::size_t>(entry.second.size()));
         }
-        folderSizes.push_back(size);
-        SevenZipWriter::writeNumber(header, size); // stored: packed as unpacked
+        folderSizes.push_back(bytes.size());
+        if (lzma == nullptr) {
+            coders += std::string("\x01\x01\x00", 3); // one coder: copy
+        } else {
+            std::string stream;
+            LzmaBlob::StringSink sink(stream);
+            unsigned char properties[LzmaBlob::PropertiesSize] = {};
+            LzmaBlob::compressBuffer(LzmaBlob::Kind::Raw, sink, properties, bytes.data(), bytes.size(), *lzma);
+            bytes = stream;
+            coders += std::string("\x01\x23\x03\x01\x01\x05", 6); // one coder: LZMA
+            coders.append(reinterpret_cast<const char*>(properties), sizeof properties);
+        }
+        packed += bytes;
+        SevenZipWriter::writeNumber(header, bytes.size());
     }
     header += std::string("\x00\x07\x0B", 3); // end of pack info; folders
     SevenZipWriter::writeNumber(header, static_cast<quint64>(folders.size()));
     header += '\x00';
-    for (qsizetype i = 0; i < folders.size(); ++i) {
-        header += std::string("\x01\x01\x00", 3); // one coder: copy
-    }
+    header += coders;
     header += '\x0C';
     for (const quint64 size : folderSizes) {
         SevenZipWriter::writeNumber(header, size);

@@ -2,6 +2,8 @@
 // descriptions and 7z containers of them.
 #pragma once
 
+#include "archive/LzmaBlob.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -31,6 +33,16 @@ QByteArray sevenZip(const Entries& entries);
 // the entries of a folder are unpacked together, in order, up to the one
 // read. Entries must not be empty.
 QByteArray solidSevenZip(const QList<Entries>& folders);
+// The same, each folder one LZMA stream with these settings.
+QByteArray solidSevenZip(const QList<Entries>& folders, const Ptv::Archive::LzmaBlob::Options* lzma);
+// A 7z container of the entries, stored, whose header is followed by
+// `padding` zero bytes and LZMA-packed with them: a small archive whose
+// header declares, and unpacks to, more than `padding` bytes, and reads as
+// the entries all the same.
+QByteArray sevenZipWithPaddedHeader(const Entries& entries, qsizetype padding);
+// A 7z container whose header is `size` zero bytes, LZMA-packed: it does not
+// read, and a reader that unpacks the header finds that out only after.
+QByteArray sevenZipWithHeaderOfZeros(qsizetype size);
 // Writes the bytes to the file; false on error.
 bool writeBytes(const QString& path, const QByteArray& bytes);
 

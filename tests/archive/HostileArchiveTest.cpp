@@ -5,8 +5,10 @@
 #include "archive/MVXARDocument.h"
 #include "archive/MVXASMDocument.h"
 #include "archive/MVXASMDocumentReader.h"
+#include "archive/LzmaBlob.h"
 #include "archive/SevenZipReader.h"
 
+#include "ArchiveTestTools.h"
 #include "CompiledArchiveTestTools.h"
 
 #include "core/Msg.h"
@@ -19,6 +21,7 @@
 #include <QSet>
 
 #include <memory>
+#include <vector>
 
 using namespace CompiledArchiveTestTools;
 using Ptv::MVXDataControl::MVXARArchive;
@@ -181,6 +184,90 @@ TEST(HostileArchiveTest, TheTableOfEntriesStaysWithinTheMemoryLimit)
     }
 }
 
+TEST(HostileArchiveTest, TheTablesOfStreamsStayWithinTheMemoryLimit)
+{
+    // Plain headers of 20,000 streams, a byte or so each: 20,000 packed
+    // streams of 0 bytes, or one empty folder split into 20,000 streams,
+    // and no entries. Each stream takes far more memory than its byte.
+    const quint64 streams = 20000;
+    QByteArray packs("\x01\x04\x06\x00", 4);
+    ArchiveTestTools::appendSevenZipNumber(packs, streams);
+    packs += '\x09' + QByteArray(qsizetype(streams), '\0') + QByteArray(3, '\0');
+    QByteArray split("\x01\x04\x06\x00\x01\x09\x00\x00" // one packed stream of 0 bytes
+                     "\x07\x0B\x01\x00\x01\x01\x00\x0C\x00\x00" // one stored folder of 0 bytes
+                     "\x08\x0D",
+                     20);
+    ArchiveTestTools::appendSevenZipNumber(split, streams);
+    split += '\x09' + QByteArray(qsizetype(streams - 1), '\0') + QByteArray(4, '\0');
+    struct Case
+    {
+        const char* name;
+        QByteArray header;
+        quint64 memoryLimit;
+        bool opens;
+    };
+    const QList<Case> cases = {
+        {"16 a table of packed streams beyond the memory limit", packs, 128 * 1024, false},
+        {"17 the same table within the memory limit", packs, Ptv::Archive::SevenZipReader::DefaultMemoryLimit, true},
+        {"18 a table of a folder's streams beyond the memory limit", split, 128 * 1024, false},
+        {"19 the same table within the memory limit", split, Ptv::Archive::SevenZipReader::DefaultMemoryLimit, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray bytes = ArchiveTestTools::craftSevenZip(QByteArray(), c.header);
+        ASSERT_LT(bytes.size(), 32 * 1024);
+        QBuffer device(&bytes);
+        Ptv::Archive::SevenZipReader reader(&device);
+        reader.setMemoryLimit(c.memoryLimit);
+        EXPECT_EQ(reader.open(), c.opens);
+        if (c.opens) {
+            quint32 count = 1;
+            ASSERT_TRUE(reader.getEntryCount(count));
+            EXPECT_EQ(count, 0u);
+        }
+    }
+}
+
+TEST(HostileArchiveTest, TheFoldersTheReaderKeepsStayWithinTheMemoryLimit)
+{
+    // 48 folders of two small entries each, LZMA with the largest literal
+    // context (tables of 6 MiB for each decoder). Reading the head of each
+    // first entry keeps its folder for the second; within a limit of
+    // 32 MiB only a few can be kept, so a second round unpacks them again.
+    const int folders = 48;
+    QList<Entries> solid;
+    for (int i = 0; i < folders; ++i) {
+        const QString root = QStringLiteral("f%1/").arg(i);
+        solid.append({{root + "a", descriptionXml(quint32(i + 1), QString())}, {root + "b", QByteArray(100, 'b')}});
+    }
+    Ptv::Archive::LzmaBlob::Options options;
+    options.literalContextBits = 8;
+    options.literalPositionBits = 4;
+    QByteArray bytes = solidSevenZip(solid, &options);
+    ASSERT_LT(bytes.size(), 64 * 1024);
+    QBuffer device(&bytes);
+    Ptv::Archive::SevenZipReader reader(&device);
+    reader.setMemoryLimit(quint64(32) << 20);
+    ASSERT_TRUE(reader.open());
+    const quint64 header = reader.unpackedBytes();
+    const qsizetype head = 16;
+    std::vector<quint64> unpacked;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < folders; ++i) {
+            SCOPED_TRACE(i);
+            quint32 index = 0;
+            ASSERT_TRUE(reader.findEntry(QStringLiteral("f%1/a").arg(i), index));
+            QByteArray read;
+            ASSERT_TRUE(reader.readEntryHead(index, head, read));
+            EXPECT_EQ(read, solid[i][0].second.left(head));
+        }
+        unpacked.push_back(reader.unpackedBytes());
+    }
+    EXPECT_EQ(unpacked[0] - header, quint64(folders * head));
+    // Every folder was let go before it came round again.
+    EXPECT_EQ(unpacked[1] - unpacked[0], unpacked[0] - header);
+}
+
 TEST(HostileArchiveTest, DocumentsReadInTurnFromTwoFoldersUnpackThemOnceOrWithinTheBudget)
 {
     // Each document has its assembly in one solid folder and its description
@@ -315,4 +402,57 @@ TEST(HostileArchiveTest, OneBudgetBoundsTheBytesAnImportHolds)
         found += record->found ? 1 : 0;
     EXPECT_EQ(found, 1);
     EXPECT_LE(archive.heldBytes(), budget);
+}
+
+TEST(HostileArchiveTest, AHeaderIsWeighedByItsDeclaredSizeBeforeItIsUnpacked)
+{
+    // A header padded with 4 MiB of zeros: a few KiB of LZMA that unpack to
+    // a header of more than 4 MiB, which reads as the entries all the same.
+    const qsizetype padding = qsizetype(4) << 20;
+    QByteArray bytes = sevenZipWithPaddedHeader(libraryArchiveEntries(77, noiseLibraryGraphs()), padding);
+    ASSERT_FALSE(bytes.isEmpty());
+    ASSERT_LT(bytes.size(), 20000);
+    const quint64 noBound = 0;
+    struct Case
+    {
+        const char* name;
+        quint64 memoryLimit;
+        quint64 budget; // set before open
+        bool opens;
+        bool budgetExhausted;
+        bool unpacksTheHeader;
+    };
+    const QList<Case> cases = {
+        {"12 without a budget the header is unpacked", Ptv::Archive::SevenZipReader::DefaultMemoryLimit, noBound,
+         true, false, true},
+        {"13 a budget that holds the header", Ptv::Archive::SevenZipReader::DefaultMemoryLimit, quint64(8) << 20,
+         true, false, true},
+        {"14 a budget below the header's declared size", Ptv::Archive::SevenZipReader::DefaultMemoryLimit,
+         quint64(1) << 20, false, true, false},
+        {"15 a memory limit below the header's declared size", quint64(1) << 20, noBound, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QBuffer device(&bytes);
+        MVXARArchive archive(&device);
+        Ptv::Archive::SevenZipReader& reader = archive.reader();
+        reader.setMemoryLimit(c.memoryLimit);
+        reader.setUnpackBudget(c.budget);
+        ASSERT_EQ(archive.open(), c.opens);
+        EXPECT_EQ(reader.isUnpackBudgetExhausted(), c.budgetExhausted);
+        if (c.unpacksTheHeader) {
+            EXPECT_GT(reader.unpackedBytes(), quint64(padding));
+        } else {
+            EXPECT_EQ(reader.unpackedBytes(), 0u); // refused before any of it was unpacked
+        }
+        if (c.budget != noBound) {
+            EXPECT_LE(reader.unpackedBytes(), c.budget);
+        }
+        if (c.opens) {
+            ASSERT_EQ(archive.getDocumentCount(), 1);
+            MVXARDocument::AssemblyList assemblies;
+            EXPECT_TRUE(archive.getDocument(0).readAssemblies(assemblies));
+            EXPECT_EQ(assemblies.size(), 1);
+        }
+    }
 }

@@ -407,14 +407,56 @@ TEST_F(SevenZipReaderTest, MemoryLimitBoundsWhatAFolderMayUnpackTo)
     SevenZipReader reader(&device);
     reader.setMemoryLimit(1 << 20);
     ASSERT_TRUE(reader.open());
+    const quint64 header = reader.unpackedBytes();
     QByteArray bytes;
     EXPECT_FALSE(reader.readEntry(0, bytes));
     EXPECT_TRUE(bytes.isEmpty());
+    // Refused by the size it declares, before any of it is unpacked.
+    EXPECT_EQ(reader.unpackedBytes(), header);
+    reader.close();
+    // A head within the limit is still read.
+    ASSERT_TRUE(reader.open());
+    ASSERT_TRUE(reader.readEntryHead(0, 1000, bytes));
+    EXPECT_EQ(bytes, entries[0].bytes.left(1000));
+    EXPECT_LE(reader.unpackedBytes(), quint64(1) << 20);
+    bytes.clear();
     reader.close();
     reader.setMemoryLimit(SevenZipReader::DefaultMemoryLimit);
     ASSERT_TRUE(reader.open());
     ASSERT_TRUE(reader.readEntry(0, bytes));
     EXPECT_EQ(bytes, entries[0].bytes);
+}
+
+TEST_F(SevenZipReaderTest, AReadThatFailsIsChargedWhatItUnpacked)
+{
+    // An LZMA stream of 4 MiB of zeros in a folder that declares a little
+    // more: every read unpacks the 4 MiB, then fails at the stream's end.
+    const QByteArray zeros(4 << 20, '\0');
+    std::string stream;
+    LzmaBlob::StringSink sink(stream);
+    unsigned char properties[5];
+    ASSERT_TRUE(LzmaBlob::compressBuffer(LzmaBlob::Kind::Raw, sink, properties, zeros.constData(), zeros.size(),
+                                         LzmaBlob::Options()));
+    const QByteArray packed = QByteArray::fromStdString(stream);
+    QByteArray archive = craftSevenZip(
+        packed, oneFolderHeader(packed.size(), lzmaCoder(properties), quint64(zeros.size()) + 1000, {},
+                                {QStringLiteral("z")}));
+    QBuffer device(&archive);
+    SevenZipReader reader(&device);
+    const quint64 budget = quint64(10) << 20;
+    reader.setUnpackBudget(budget);
+    ASSERT_TRUE(reader.open());
+    int refusedForBudget = 0;
+    for (int i = 0; i < 10; ++i) {
+        QByteArray bytes;
+        EXPECT_FALSE(reader.readEntry(0, bytes));
+        EXPECT_TRUE(bytes.isEmpty());
+        refusedForBudget += reader.isUnpackBudgetExhausted() ? 1 : 0;
+    }
+    // Two reads fit in the budget; the third is refused before unpacking.
+    EXPECT_EQ(refusedForBudget, 8);
+    EXPECT_GE(reader.unpackedBytes(), 2 * quint64(zeros.size()));
+    EXPECT_LE(reader.unpackedBytes(), budget);
 }
 
 TEST_F(SevenZipReaderTest, DeviceFailuresAreFailuresAndTheCallersDeviceStaysOpen)

@@ -531,6 +531,61 @@ TEST(SevenZipWriterTest, WriteDeviceCutsNamesAtNulAndReportsRefusedWrites)
     EXPECT_FALSE(SevenZipWriter::writeDevice(0, readOnly, files));
 }
 
+TEST(SevenZipWriterTest, EntriesTheFormatCannotHoldAreRefusedWithNothingWritten)
+{
+    const std::string one = "one";
+    const std::string two = "second entry";
+    const std::u16string nul(1, u'\0');
+    struct Case
+    {
+        const char* name;
+        std::vector<SevenZipWriter::Entry> entries;
+        bool written;
+    };
+    const std::vector<Case> cases = {
+        {"a 0 code unit inside a name", {entryOf(u"a" + nul + u"b", one), entryOf(u"c", two)}, false},
+        {"a 0 code unit ending a later name", {entryOf(u"a", one), entryOf(u"c" + nul, two)}, false},
+        {"a name of one 0 code unit", {entryOf(nul, one)}, false},
+        {"a 0 code unit in the name of an empty entry", {entryOf(u"d" + nul + u"e", std::string())}, false},
+        {"a size without bytes", {entryOf(u"a", one), SevenZipWriter::Entry{u"b", nullptr, 3}}, false},
+        {"an empty name, a name outside ASCII and an empty entry",
+         {entryOf(std::u16string(), one), entryOf(u"d\u00e9j\u00e0/\U0001F600", two),
+          SevenZipWriter::Entry{u"none", nullptr, 0}},
+         true},
+    };
+    for (const std::uint32_t threshold : {0u, 80u}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (threshold == 0 ? ", stored" : ", compressed"));
+            SevenZipWriter::Options options;
+            options.compressionThreshold = threshold;
+            std::string archive = "kept";
+            EXPECT_EQ(SevenZipWriter::buildArchive(options, archive, c.entries), c.written);
+            if (!c.written) {
+                EXPECT_EQ(archive, "kept");
+                continue;
+            }
+            // A fresh reader finds every entry under its name, with its bytes.
+            ASSERT_EQ(archive.substr(0, 4), "kept");
+            QByteArray bytes = QByteArray::fromStdString(archive.substr(4));
+            QBuffer device(&bytes);
+            Ptv::Archive::SevenZipReader reader(&device);
+            ASSERT_TRUE(reader.open());
+            quint32 count = 0;
+            ASSERT_TRUE(reader.getEntryCount(count));
+            ASSERT_EQ(count, quint32(c.entries.size()));
+            for (quint32 i = 0; i < count; ++i) {
+                const SevenZipWriter::Entry& entry = c.entries[i];
+                QString name;
+                ASSERT_TRUE(reader.getEntryName(i, name));
+                EXPECT_EQ(name.toStdU16String(), entry.name);
+                QByteArray read;
+                ASSERT_TRUE(reader.readEntry(i, read));
+                EXPECT_EQ(read, QByteArray(static_cast<const char*>(entry.data), qsizetype(entry.size)));
+            }
+        }
+    }
+}
+
 TEST(SevenZipWriterTest, WriteFileReplacesOnlyOnSuccess)
 {
     QTemporaryDir dir;

@@ -5,6 +5,9 @@
 #include <mutex>
 #include <set>
 #include <stdexcept>
+#include <thread>
+
+#include <tbb/task_arena.h>
 
 #include <gtest/gtest.h>
 
@@ -217,6 +220,34 @@ TEST(ColorSpaceTransformTest, ParallelApplicationEqualsOneCall)
                            counting);
     EXPECT_EQ(counting.calls.load(), int(height));
     EXPECT_EQ(column, std::vector<std::uint8_t>(height, 255));
+}
+
+TEST(ColorSpaceTransformTest, ParallelRowsRunWhereTheThreadSanitizerSeesThem)
+{
+    // Threads of oneTBB (and a caller inside its arena) have an index in the
+    // arena; plain threads, which ThreadSanitizer sees start and end, have
+    // none. A build with ThreadSanitizer runs the rows on those.
+    std::mutex lock;
+    std::set<int> arenaIndices;
+    std::set<std::thread::id> threads;
+    FunctionTransform recording([&](std::uint32_t, std::uint32_t, std::int64_t, float*) {
+        const std::lock_guard<std::mutex> guard(lock);
+        arenaIndices.insert(tbb::this_task_arena::current_thread_index());
+        threads.insert(std::this_thread::get_id());
+    });
+    const std::uint32_t height = 64;
+    std::vector<std::uint8_t> column(height, 0);
+    parallelApplyTransform(1, height, PixelFormat::Gray8, AlphaMode::Straight, 1, column.data(), recording);
+    EXPECT_EQ(recording.calls.load(), int(height));
+    const int noArena = tbb::task_arena::not_initialized;
+    const bool outsideTbb = arenaIndices == std::set<int>{noArena};
+    EXPECT_EQ(outsideTbb, parallelRowsRunOnPlainThreads());
+    if (parallelRowsRunOnPlainThreads()) {
+        EXPECT_GE(threads.size(), 2u);
+        EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u);
+    } else {
+        EXPECT_EQ(arenaIndices.count(noArena), 0u);
+    }
 }
 
 TEST(ThumbnailTransformTest, TableAndFormats)

@@ -191,6 +191,34 @@ TEST_F(LogTest, ReportTreeLevels)
     EXPECT_EQ(recorder->entries, (QList<Entry>{{1, "K", "a"}, {0, "K", "b"}}));
 }
 
+// The warnings of a tree, everything below them as warnings too, each first
+// placed by the texts above it that were not logged yet; the rest silent.
+TEST_F(LogTest, ReportTreeWarningsWithWhatPlacesThem)
+{
+    Msg root(QStringLiteral("file.mvx"), Msg::Info);
+    root.addChild(QStringLiteral("step 1"), Msg::AutoChange)->addChild(QStringLiteral("done"), Msg::Info);
+    const auto step = root.addChild(QStringLiteral("step 2"), Msg::Info);
+    step->addChild(QStringLiteral("quiet"), Msg::Notice);
+    const auto removed = step->addChild(QStringLiteral("removed:"), Msg::Warning);
+    removed->addChild(QStringLiteral("   'a'"), Msg::Warning);
+    removed->addChild(QStringLiteral("   'b'"), Msg::Info);
+    step->addChild(QString(), Msg::Info)->addChild(QStringLiteral("kept"), Msg::Error);
+    Log::logMsgWarnings(QStringLiteral("K"), root);
+    EXPECT_EQ(recorder->entries, (QList<Entry>{{1, "K", "file.mvx"}, {1, "K", "step 2"}, {1, "K", "removed:"},
+                                               {1, "K", "   'a'"}, {1, "K", "   'b'"}, {1, "K", "kept"}}));
+
+    // Nothing without a warning; a warning root is logged whole.
+    recorder->entries.clear();
+    Msg quiet(QStringLiteral("file.mvx"), Msg::Info);
+    quiet.addChild(QStringLiteral("step"), Msg::AutoChange);
+    Log::logMsgWarnings(QStringLiteral("K"), quiet);
+    EXPECT_TRUE(recorder->entries.isEmpty());
+    Msg warning(QStringLiteral("w"), Msg::Warning);
+    warning.addChild(QStringLiteral("below"), Msg::Info);
+    Log::logMsgWarnings(QStringLiteral("K"), warning);
+    EXPECT_EQ(recorder->entries, (QList<Entry>{{1, "K", "w"}, {1, "K", "below"}}));
+}
+
 TEST_F(LogTest, LocatedMessagesUseDefaultCategory)
 {
     Log::LogDispatcher::instance().logWithLocation(1, QStringLiteral("text"), "file.cpp", 42);

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include "CoreTestSupport.h"
 #include "core/System.h"
 #include "support/TestSupport.h"
@@ -127,4 +129,32 @@ TEST_F(SystemTest, RemoveDirectoryDoesNotFollowLinks)
     ASSERT_TRUE(QFile::link(outside.path(), src("link")));
     EXPECT_TRUE(System::removeDirectoryRecursively(src()));
     EXPECT_EQ(TestSupport::readFile(QDir(outside.path()).filePath("precious.txt")), "p");
+}
+
+// A save may go where nothing is, or over a regular file (through a link
+// too); never over a FIFO, a socket, a device or a folder, nor through a
+// link to one of them.
+TEST_F(SystemTest, OnlyARegularFileOrNothingIsASaveTarget)
+{
+    const QString fifo = dir.filePath("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = dir.filePath("folder");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = src("a.txt");
+    ASSERT_TRUE(QFile::link(fifo, dir.filePath("to-fifo")));
+    ASSERT_TRUE(QFile::link(folder, dir.filePath("to-folder")));
+    ASSERT_TRUE(QFile::link(file, dir.filePath("to-file")));
+    ASSERT_TRUE(QFile::link(dir.filePath("nothing"), dir.filePath("to-nothing")));
+
+    EXPECT_TRUE(System::isSaveTarget(file));
+    EXPECT_TRUE(System::isSaveTarget(dir.filePath("to-file")));
+    EXPECT_TRUE(System::isSaveTarget(dir.filePath("new.txt")));
+    EXPECT_TRUE(System::isSaveTarget(dir.filePath("to-nothing")));
+    EXPECT_FALSE(System::isSaveTarget(fifo));
+    EXPECT_FALSE(System::isSaveTarget(dir.filePath("to-fifo")));
+    EXPECT_FALSE(System::isSaveTarget(folder));
+    EXPECT_FALSE(System::isSaveTarget(dir.filePath("to-folder")));
+    EXPECT_FALSE(System::isSaveTarget(QString()));
+    // A device of the machine, only looked at.
+    EXPECT_FALSE(System::isSaveTarget(QStringLiteral("/dev/null")));
 }

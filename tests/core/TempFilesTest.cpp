@@ -282,3 +282,41 @@ TEST_F(TempFilesTest, FoldersOfOtherUsersAreKept)
     TempFiles files(appDir());
     EXPECT_TRUE(QFileInfo::exists(theirs + "/work/a.txt"));
 }
+
+// TMPDIR naming nothing: there is no temporary directory. Nothing is made,
+// neither where it names nor in the current folder (which an empty path
+// stands for); the messages name the folders meant.
+TEST_F(TempFilesTest, WithoutASystemTemporaryFolderNothingIsMade)
+{
+    const QByteArray saved = qgetenv("TMPDIR");
+    const QString missing = QDir(base.path()).filePath("missing");
+    qputenv("TMPDIR", QFile::encodeName(missing));
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString current = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work.path()));
+    CoreTest::LogCapture capture;
+    {
+        TempFiles files(QDir(missing).filePath("Org/App"));
+        EXPECT_TRUE(files.tempDirPath().isEmpty());
+        EXPECT_TRUE(files.createTempDir(QString()).isEmpty());
+        EXPECT_TRUE(files.createTempDir("resources").isEmpty());
+    }
+    QDir::setCurrent(current);
+    if (saved.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", saved);
+
+    EXPECT_TRUE(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    const QStringList lines = capture.texts("TempFiles");
+    EXPECT_TRUE(lines.contains("Fail to create directory '" + QDir(missing).filePath("Org/App/run-XXXXXX")
+                               + "': the system temporary folder '" + missing + "' is not a folder"))
+        << lines.join("\n").toStdString();
+    EXPECT_TRUE(lines.contains("Fail to create temp path '" + QDir(missing).filePath("Org/App/resources")
+                               + "': there is no temporary directory"))
+        << lines.join("\n").toStdString();
+    for (const QString& line : lines)
+        EXPECT_FALSE(line.contains("''")) << line.toStdString();
+}

@@ -183,22 +183,9 @@ QByteArray photoCd()
     return QByteArray(0x30000, '\0') + noise(768 * 512 * 3 / 2);
 }
 
-// The CRC-32 of PNG and MNG chunks.
-std::uint32_t chunkCrc(const QByteArray& bytes)
-{
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (const char c : bytes) {
-        crc ^= std::uint8_t(c);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
 QByteArray mngChunk(const char* name, const QByteArray& data)
 {
-    const QByteArray body = QByteArray(name) + data;
-    return ImageTests::be32(std::uint32_t(data.size())) + body + ImageTests::be32(chunkCrc(body));
+    return ImageTests::pngChunk(name, data);
 }
 
 // A MNG stream of one frame: its header, the chunks of a PNG image, its

@@ -3,6 +3,7 @@
 // bytes, and sound files of the same kinds still read.
 #include <functional>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@
 
 #include "ImageTestSupport.h"
 #include "image/font/FontDatabase.h"
+#include "image/plugins/ExrHeaderCheck.h"
 #include "image/plugins/FreeimageSurfaceCodecFactory.h"
 
 using namespace Ptv::Surfaces;
@@ -79,6 +81,14 @@ QByteArray exrPartAttributes(std::int32_t width, std::int32_t rows, const QByteA
            + exrAttribute("screenWindowWidth", "float", le32(0x3F800000)) + extra + QByteArray(1, '\0');
 }
 
+// A scan-line OpenEXR file of the part's attributes and one chunk of 16
+// bytes, for its first row, behind its table of one offset.
+QByteArray exrOneChunk(const QByteArray& attributes)
+{
+    const QByteArray header = QByteArray::fromHex("762F3101" "02000000") + attributes;
+    return header + le32(std::uint32_t(header.size() + 8)) + le32(0) + le32(0) + le32(16) + QByteArray(16, '\x3C');
+}
+
 // A scan-line OpenEXR file of four half channels, uncompressed, whose data
 // window is `width` x `rows` and whose table of chunk offsets and chunks
 // are made by `chunks` (given the offset the first chunk would have).
@@ -135,6 +145,24 @@ QByteArray exrOffsets(std::uint32_t count, std::uint32_t first, std::uint32_t st
     for (std::uint32_t i = 0; i < count; ++i)
         table += le32(first + i * step) + le32(0);
     return table;
+}
+
+// Found by fuzzing: a header whose compression attribute is misnamed (so
+// ZIP, 16 rows a block) and whose data window is 11075586 x 3 pixels of
+// four halves; OpenEXR allocated a block buffer of 1.4 GB for it.
+QByteArray exrFoundByFuzzing()
+{
+    return QByteArray::fromHex(
+
+             "762F3101020000006368616E6E656C730063686C69737400490000004100010000000000000001000000010000004200"
+             "010000000000000001000000010000004700010000000000000001000000010000005200010000000000000001000000"
+             "0100000000636F6D7072657341696F6E00636F6D7072657373696F6E0001000000036461746157696E646F7700626F78"
+             "3269001000000000000000000000000100A90002000000646973706C6179576E57696E646F77576964746800666C6F61"
+             "7400040000000000803F005301000000000000000000002A000000785EDB1EDDD07072A9D0497308B97409983C290000"
+             "0052D1E6B5A5AD0E4C9675D68249F71D004A000000803F73637265656E57696E646F7743656E74657200763266000800"
+             "0000000000000000000073637265656E57696E646F775700000000000000000000000000000000000000000000000000"
+             "00000000000000006964746800666C6F617400040000000000803F005301000000000000000000002A000000785EDB1E"
+             "DDD07072A9D0497308B97409983C2900000052D1E6B5A5AD0E4C9675D68249F71D004A0E17B9");
 }
 
 // A GIF of one frame, by default as large as its logical screen.
@@ -350,6 +378,19 @@ TEST(HostileFilesTest, ImageHeadersAreRefusedBeforeTheDecoderAllocates)
          exrScanLines(2048, 2048, [](std::uint32_t first) {
              return exrOffsets(2048, first, 8) + le32(0) + le32(2048 * 8 + 1) + QByteArray(2048 * 8 + 2, '\x3C');
          }), "exr"},
+        // Found by fuzzing: OpenEXR allocates a buffer of a block (1.4 GB
+        // for 16 rows of 11075585 pixels of four halves) before it reads a
+        // chunk. Without its compression attribute a part is ZIP compressed,
+        // 16 rows a block; a DWAA compressed part has blocks of 32 rows and
+        // no known bound on what a chunk unpacks to.
+        {"12g exr without its compression attribute, 11075585 pixels wide",
+         exrOneChunk(exrPartAttributes(11075585, 3).replace(
+             exrAttribute("compression", "compression", QByteArray(1, '\0')), QByteArray())), "exr"},
+        {"12h exr of DWAA blocks, 11075585 pixels wide",
+         exrOneChunk(exrPartAttributes(11075585, 3).replace(
+             exrAttribute("compression", "compression", QByteArray(1, '\0')),
+             exrAttribute("compression", "compression", QByteArray(1, '\x08')))), "exr"},
+        {"12i exr found by fuzzing: a 422-byte file, a block buffer of 1.4 GB", exrFoundByFuzzing(), "exr"},
         // TGA: the decoder reads the footer wherever its signature ends the
         // file, and the areas it names, without checking them.
         {"13 tga of 25 bytes ending in the footer's signature", QByteArray::fromHex("020200000052005452554556495349") + QByteArray("ON-XFILE.", 10), "tga"},
@@ -684,4 +725,36 @@ TEST(HostileFilesTest, AShortReadWritesNothingPastTheBytesThatArrived)
     } else {
         EXPECT_EQ(out, previous);
     }
+}
+
+TEST(HostileFilesTest, OpenExrBlockBuffersAreBoundedBeforeOpenExrAllocatesThem)
+{
+    // OpenEXR allocates the buffer of a block (the rows of a chunk across
+    // the data window, or a tile) when it opens the file: the check holds it
+    // to the limit it is given, taking OpenEXR's default for an attribute
+    // the header leaves out.
+    constexpr std::uint64_t Limit = std::uint64_t(64) << 20;
+    const QByteArray withoutCompression = exrOneChunk(exrPartAttributes(11075585, 3).replace(
+        exrAttribute("compression", "compression", QByteArray(1, '\0')), QByteArray()));
+    const QByteArray dwaa = exrOneChunk(exrPartAttributes(11075585, 3).replace(
+        exrAttribute("compression", "compression", QByteArray(1, '\0')),
+        exrAttribute("compression", "compression", QByteArray(1, '\x08'))));
+    for (const auto& [name, bytes] : {std::pair{"no compression attribute", withoutCompression},
+                                      std::pair{"dwaa", dwaa}, std::pair{"found by fuzzing", exrFoundByFuzzing()}}) {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(Ptv::Image::Plugins::exrHeaderFitsFile(&buffer, Limit)) << name;
+        EXPECT_EQ(buffer.pos(), 0) << name;
+    }
+    // A DWAA part of 4096 pixels a row (32 rows of 32 KiB a block) is within
+    // it; the same part is not within a limit of 512 KiB.
+    const QByteArray narrow = exrOneChunk(exrPartAttributes(4096, 3).replace(
+        exrAttribute("compression", "compression", QByteArray(1, '\0')),
+        exrAttribute("compression", "compression", QByteArray(1, '\x08'))));
+    QBuffer buffer;
+    buffer.setData(narrow);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(Ptv::Image::Plugins::exrHeaderFitsFile(&buffer, Limit));
+    EXPECT_FALSE(Ptv::Image::Plugins::exrHeaderFitsFile(&buffer, 512 << 10));
 }

@@ -62,8 +62,6 @@ QByteArray be32(std::uint32_t v)
     return b;
 }
 
-namespace {
-
 QByteArray pngChunk(const QByteArray& type, const QByteArray& body)
 {
     std::uint32_t crc = 0xFFFFFFFFu;
@@ -77,6 +75,8 @@ QByteArray pngChunk(const QByteArray& type, const QByteArray& body)
     qToBigEndian(crc ^ 0xFFFFFFFFu, sum.data());
     return length + type + body + sum;
 }
+
+namespace {
 
 QStringList* g_messages = nullptr;
 

@@ -51,6 +51,9 @@ QByteArray le32(std::uint32_t v);
 QByteArray be16(std::uint16_t v);
 QByteArray be32(std::uint32_t v);
 
+/// A PNG (or MNG, or JNG) chunk: length, type, body and CRC.
+QByteArray pngChunk(const QByteArray& type, const QByteArray& body);
+
 /// A PNG of 16-bit RGBA whose header announces the size, with an empty
 /// image stream.
 QByteArray pngOfSize(std::uint32_t width, std::uint32_t height);

@@ -149,6 +149,42 @@ TEST_F(MDLGraphTest, WaitingGathersUpstreamEvaluatorsOnceAndEndsOnCycles)
     EXPECT_FALSE(query->getEvaluationResult());
 }
 
+TEST_F(MDLGraphTest, GatheringTakesLongChainsAndSharedUpstreamEvaluators)
+{
+    // A chain as long as the hostile graphs' depth: gathered in order,
+    // without a call per level.
+    constexpr std::size_t length = 100000;
+    std::vector<std::shared_ptr<TestEvaluator>> chain;
+    chain.reserve(length + 1);
+    for (std::size_t i = 0; i <= length; ++i)
+        chain.push_back(std::make_shared<TestEvaluator>());
+    for (std::size_t i = 0; i < length; ++i)
+        chain[i]->upstream = {chain[i + 1]};
+    const std::vector<ModuleNodeEvaluator::SPtr> gathered = ModuleNodeEvaluator::gatherEvaluators(chain[0]);
+    ASSERT_EQ(gathered.size(), length + 1);
+    EXPECT_EQ(gathered.front().get(), chain[1].get());
+    EXPECT_EQ(gathered[length - 1].get(), chain[length].get());
+    EXPECT_EQ(gathered.back().get(), chain[0].get());
+    // The chain closed into a cycle ends where it meets itself.
+    chain[length]->upstream = {chain[length / 2]};
+    EXPECT_EQ(ModuleNodeEvaluator::gatherEvaluators(chain[0]).size(), length + 1);
+    EXPECT_TRUE(ModuleNodeEvaluator::waitForEvaluation(chain[0]));
+
+    // A shared upstream evaluator is gathered once, after the first one
+    // that needs it; each evaluator's upstream evaluators right after it.
+    const auto top = std::make_shared<TestEvaluator>();
+    const auto left = std::make_shared<TestEvaluator>();
+    const auto right = std::make_shared<TestEvaluator>();
+    const auto shared = std::make_shared<TestEvaluator>();
+    const auto leaf = std::make_shared<TestEvaluator>();
+    top->upstream = {left, right};
+    left->upstream = {shared};
+    right->upstream = {shared, leaf};
+    shared->upstream = {leaf};
+    EXPECT_EQ(pointers(ModuleNodeEvaluator::gatherEvaluators(top)),
+              (std::vector<const ModuleNodeEvaluator*>{left.get(), shared.get(), leaf.get(), right.get(), top.get()}));
+}
+
 TEST_F(MDLGraphTest, WaitingForAnEvaluationThatNeverEndsGivesUp)
 {
     const auto stuck = std::make_shared<TestEvaluator>();

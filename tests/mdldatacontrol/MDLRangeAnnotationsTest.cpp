@@ -11,6 +11,7 @@
 #include "mdldatacontrol/MDLAnnotationController.h"
 #include "mdldatacontrol/MDLAnnotationListController.h"
 #include "mdldatacontrol/MDLAnnotationParamController.h"
+#include "tests/module/NumericLocale.h"
 
 using namespace MDLGraphTesting;
 using Zel::MDLDataControl::MDLAnnotationListController;
@@ -73,6 +74,22 @@ TEST_F(RangesWithRenderer, ANarrowerHardRangeNarrowsTheSoftOne)
     ASSERT_TRUE(list.setRangeMin(true, number(0.2F)));
     EXPECT_EQ(bounds(false), floatText(0.2F) + " " + floatText(0.5F));
     EXPECT_EQ(bounds(true), floatText(0.2F) + " " + floatText(0.5F));
+}
+
+TEST_F(RangesWithRenderer, BoundsReadTheSameUnderADecimalCommaLocale)
+{
+    // A host under a decimal-comma locale: the stored bounds still read
+    // with a decimal point.
+    NumericLocale comma("de_DE.UTF-8");
+    ASSERT_TRUE(comma.isActive()) << "de_DE.UTF-8 is missing: run scripts/install-deps.sh";
+    MDLAnnotationListController& list = ranges({"0.2", "0.8"}, {"0", "1"});
+    ASSERT_TRUE(list.setRangeMax(true, number(0.5F)));
+    EXPECT_EQ(bounds(false), "0.2 " + floatText(0.5F));
+    ASSERT_TRUE(list.setRangeMin(true, number(0.25F)));
+    EXPECT_EQ(bounds(false), floatText(0.25F) + " " + floatText(0.5F));
+    // A soft bound beyond the hard one widens it.
+    ASSERT_TRUE(list.setRangeMax(false, number(0.75F)));
+    EXPECT_EQ(bounds(true), floatText(0.25F) + " " + floatText(0.75F));
 }
 
 TEST_F(RangesWithRenderer, CrossedBoundsFollowTheChangedOne)

@@ -1,3 +1,10 @@
+#include <chrono>
+#include <functional>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "module/MetaProviderRegistry.h"
@@ -155,6 +162,66 @@ TEST(ModuleCustomValueTest, TypesForwardTheCustomHooksOfTheirMetadata)
         EXPECT_FALSE(bare.valueFromString(&payload, "other")) << bare.getKind();
         EXPECT_EQ(payload.text, "text") << bare.getKind();
     }
+}
+
+/// A provider whose metadata names another custom type: it makes that type
+/// while it is asked, as metadata that describes its members would.
+class NestingProvider : public MetaProvider
+{
+public:
+    NestingProvider(std::string name, std::string inner)
+        : m_name(std::move(name))
+        , m_inner(std::move(inner))
+    {
+    }
+    std::shared_ptr<const Type::Meta> createMeta() const override
+    {
+        const Type inner = Type::makeCustom(m_inner);
+        return std::make_shared<const OpaqueMetaCustom>(m_name + "/" + inner.getMeta()->getName());
+    }
+
+private:
+    std::string m_name;
+    std::string m_inner;
+};
+
+/// Runs the call on a thread of its own and gives its result, or fails the
+/// test when the call has not returned after a minute (a deadlock; the
+/// thread is left behind).
+std::string withinAMinute(const std::function<std::string()>& call)
+{
+    auto task = std::make_shared<std::packaged_task<std::string()>>(call);
+    std::future<std::string> result = task->get_future();
+    std::thread([task] { (*task)(); }).detach();
+    if (result.wait_for(std::chrono::minutes(1)) != std::future_status::ready) {
+        ADD_FAILURE() << "the call never returned";
+        return "<deadlock>";
+    }
+    return result.get();
+}
+
+TEST(ModuleCustomValueTest, ProvidersMayMakeOtherCustomTypes)
+{
+    MetaProviderRegistry& registry = MetaProviderRegistry::instance();
+    registry.registerProvider("NestInner", std::make_unique<OpaqueMetaProvider>("NestInner"));
+    registry.registerProvider("NestOuter", std::make_unique<NestingProvider>("NestOuter", "NestInner"));
+    registry.registerProvider("NestTop", std::make_unique<NestingProvider>("NestTop", "NestOuter"));
+    ASSERT_EQ(withinAMinute([] { return Type::fromString("custom{NestOuter}").getMeta()->getName(); }),
+              "NestOuter/NestInner");
+    ASSERT_EQ(withinAMinute([] { return Type::makeCustom("NestTop").getMeta()->getName(); }),
+              "NestTop/NestOuter/NestInner");
+
+    // A provider that asks for its own type (through another one) gets the
+    // opaque metadata of the name there, instead of recursing without end.
+    registry.registerProvider("NestSelf", std::make_unique<NestingProvider>("NestSelf", "NestSelf"));
+    registry.registerProvider("NestPing", std::make_unique<NestingProvider>("NestPing", "NestPong"));
+    registry.registerProvider("NestPong", std::make_unique<NestingProvider>("NestPong", "NestPing"));
+    ASSERT_EQ(withinAMinute([] { return Type::makeCustom("NestSelf").getMeta()->getName(); }), "NestSelf/NestSelf");
+    ASSERT_EQ(withinAMinute([] { return Type::makeCustom("NestPing").getMeta()->getName(); }),
+              "NestPing/NestPong/NestPing");
+    // Asked again, from a fresh start, the same.
+    ASSERT_EQ(withinAMinute([] { return Type::makeCustom("NestPing").getMeta()->getName(); }),
+              "NestPing/NestPong/NestPing");
 }
 
 TEST(ModuleCustomValueTest, ProviderRegistry)

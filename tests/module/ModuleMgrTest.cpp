@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,8 @@ public:
         ++created;
         if (absolutePath.size() >= 4 && absolutePath.compare(absolutePath.size() - 4, 4, ".bad") == 0)
             return nullptr;
-        return std::make_shared<CustomModule>(name, absolutePath);
+        // A module file may declare a name of its own.
+        return std::make_shared<CustomModule>(ownNamePrefix + name, absolutePath);
     }
     std::vector<std::string> listModuleFiles(const std::string& directory) override
     {
@@ -42,6 +44,8 @@ public:
     void onUnloadAll() override { ++unloadHooks; }
     void reservedHook() override { ++reservedHooks; }
 
+    /// Put before the name made from the file, when not empty.
+    std::string ownNamePrefix;
     int created = 0;
     int unloadHooks = 0;
     int reservedHooks = 0;
@@ -161,6 +165,108 @@ TEST_F(ModuleMgrTest, AddRemoveAndLookups)
     EXPECT_TRUE(mgr.findModule("::m::sub").expired());
     EXPECT_FALSE(mgr.removeModule(sameName));
     EXPECT_FALSE(mgr.removeModule(nullptr));
+}
+
+TEST_F(ModuleMgrTest, ModulesWhoseOwnNameDiffersFromTheirFilesAreRemoved)
+{
+    // Stored under the name made from the file, "::a::b"; named "::own::a::b".
+    mgr.ownNamePrefix = "::own";
+    mgr.addSearchPath(root + "/lib");
+    mgr.addSearchPath(root + "/library");
+    ASSERT_EQ(mgr.getModuleCount(), 4u);
+    const std::shared_ptr<Module> b = mgr.findModule("::a::b").lock();
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->getName(), "::own::a::b");
+
+    EXPECT_TRUE(mgr.removeSearchPath(root + "/lib"));
+    for (const char* gone : {"::a::b", "::x.old::c", "::x.old::d"})
+        EXPECT_TRUE(mgr.findModule(gone).expired()) << gone;
+    EXPECT_EQ(mgr.getModuleCount(), 1u);
+    std::vector<std::string> removedNames;
+    for (const auto& m : removedModules)
+        removedNames.push_back(m->getName());
+    std::sort(removedNames.begin(), removedNames.end());
+    EXPECT_EQ(removedNames, (std::vector<std::string>{"::own::a::b", "::own::x.old::c", "::own::x.old::d"}));
+
+    // By the module object itself, and all at once.
+    const std::shared_ptr<Module> m = mgr.findModule("::m").lock();
+    ASSERT_NE(m, nullptr);
+    mgr.addSearchPath(root + "/lib");
+    ASSERT_EQ(mgr.getModuleCount(), 4u);
+    EXPECT_TRUE(mgr.removeModule(m));
+    EXPECT_TRUE(mgr.findModule("::m").expired());
+    EXPECT_FALSE(mgr.removeModule(m));
+    removedModules.clear();
+    mgr.unloadAllModules();
+    EXPECT_EQ(mgr.getModuleCount(), 0u);
+    EXPECT_EQ(removedModules.size(), 3u);
+    EXPECT_TRUE(mgr.findModule("::a::b").expired());
+}
+
+TEST_F(ModuleMgrTest, AListenerMayEndTheManager)
+{
+    // A removal listener ends the manager at the first module it hears of:
+    // the removal stops there, touching nothing of the manager.
+    for (const bool all : {false, true}) {
+        auto owned = std::make_unique<TestModuleMgr>();
+        owned->addSearchPath(root + "/lib");
+        ASSERT_EQ(owned->getModuleCount(), 3u);
+        int heard = 0;
+        auto ending = owned->moduleRemoved.connect([&](const std::shared_ptr<Module>&) {
+            ++heard;
+            owned.reset();
+        });
+        if (all)
+            owned->unloadAllModules();
+        else
+            EXPECT_TRUE(owned->removeSearchPath(root + "/lib"));
+        EXPECT_EQ(owned, nullptr);
+        EXPECT_EQ(heard, 1) << all;
+    }
+    // An addition listener ends it while a search path is loaded.
+    for (const bool several : {false, true}) {
+        auto owned = std::make_unique<TestModuleMgr>();
+        int heard = 0;
+        auto ending = owned->moduleAdded.connect([&](const std::shared_ptr<Module>&) {
+            ++heard;
+            owned.reset();
+        });
+        if (several)
+            EXPECT_TRUE(owned->addSearchPaths({root + "/lib", root + "/library"}));
+        else
+            EXPECT_TRUE(owned->addSearchPath(root + "/lib"));
+        EXPECT_EQ(owned, nullptr);
+        EXPECT_EQ(heard, 1) << several;
+    }
+    // The registry of a module's descriptions, ended by its listeners and
+    // by a walk's function.
+    for (const int step : {0, 1, 2}) {
+        auto registry = std::make_unique<PluginDescMgr>();
+        const auto kept = std::make_shared<PluginDesc>("::m::kept", "module_graph_instance");
+        if (step != 0) {
+            ASSERT_TRUE(registry->addPluginDesc(kept));
+            ASSERT_TRUE(registry->addPluginDesc(std::make_shared<PluginDesc>("::m::other", "module_graph_instance")));
+        }
+        int heard = 0;
+        const auto end = [&](const std::shared_ptr<PluginDesc>&) {
+            ++heard;
+            registry.reset();
+        };
+        auto added = registry->signalPluginDescAdded.connect(end);
+        auto removed = registry->signalPluginDescRemoved.connect(end);
+        if (step == 0) {
+            EXPECT_TRUE(registry->addPluginDesc(kept));
+        } else if (step == 1) {
+            EXPECT_TRUE(registry->removePluginDesc("::m::kept"));
+        } else {
+            registry->forAllPluginDescs([&](const std::shared_ptr<PluginDesc>& desc) {
+                end(desc);
+                return true;
+            });
+        }
+        EXPECT_EQ(registry, nullptr);
+        EXPECT_EQ(heard, 1) << step;
+    }
 }
 
 TEST_F(ModuleMgrTest, ListenersMayChangeTheManagerDuringRemovals)

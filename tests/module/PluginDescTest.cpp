@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -89,4 +90,30 @@ TEST(ModulePluginDescTest, AddInputAndOutputAnnounceChanges)
         [&renames](const std::string& from, const std::string& to) { renames.push_back(from + ">" + to); });
     desc.inputRenamed.emit("x", "y");
     EXPECT_EQ(renames, std::vector<std::string>{"x>y"});
+}
+
+TEST(ModulePluginDescTest, AListenerMayReleaseTheLastOwnerOfTheDescription)
+{
+    // An editor closing the graph whose inputs changed drops the last owner
+    // of the description from its listener: the addition still reports
+    // success and the description's end is clean.
+    struct Owner
+    {
+        std::shared_ptr<PluginDesc> desc;
+    };
+    for (const bool output : {false, true}) {
+        Owner owner{std::make_shared<PluginDesc>("::m::closing", "compnode")};
+        std::weak_ptr<PluginDesc> watched = owner.desc;
+        int calls = 0;
+        auto& changed = output ? owner.desc->outputsChanged : owner.desc->inputsChanged;
+        auto closing = changed.connect([&owner, &calls] {
+            ++calls;
+            owner.desc.reset();
+        });
+        auto later = changed.connect([&calls] { calls += 100; });
+        PluginDesc* desc = owner.desc.get();
+        EXPECT_TRUE(output ? desc->addOutput(floatProperty("out")) : desc->addInput(floatProperty("in")));
+        EXPECT_TRUE(watched.expired()) << output;
+        EXPECT_EQ(calls, 1) << "no listener after the one that ended it is called";
+    }
 }

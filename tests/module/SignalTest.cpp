@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -106,6 +107,39 @@ TEST(ModuleSignalTest, ConnectFromOwnSlotIsRefusedNotHung)
     signal.emit(1);
     other.join();
     EXPECT_EQ(calls.load(), 3);
+}
+
+TEST(ModuleSignalTest, ASlotMayDestroyTheSignalItIsCalledBy)
+{
+    // The slot destroys the signal (as dropping the last owner of the
+    // object that holds it would): the emission ends after that slot, the
+    // later slot is not called, and nothing throws from the destructor.
+    auto signal = std::make_unique<Signal<int>>();
+    std::vector<std::string> calls;
+    auto first = signal->connect([&calls](int n) { calls.push_back("first " + std::to_string(n)); });
+    auto killer = signal->connect([&](int n) {
+        calls.push_back("killer " + std::to_string(n));
+        signal.reset();
+    });
+    auto last = signal->connect([&calls](int n) { calls.push_back("last " + std::to_string(n)); });
+    EXPECT_NO_THROW(signal->emit(7));
+    EXPECT_EQ(signal, nullptr);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first 7", "killer 7"}));
+    // The handles outlive the signal harmlessly.
+    first.reset();
+    killer.reset();
+    last.reset();
+
+    // The last slot destroys it: the walk ends there as well.
+    auto alone = std::make_unique<Signal<>>();
+    int called = 0;
+    auto only = alone->connect([&] {
+        ++called;
+        alone.reset();
+    });
+    alone->emit();
+    EXPECT_EQ(called, 1);
+    EXPECT_EQ(alone, nullptr);
 }
 
 TEST(ModuleSignalTest, TrackerDisconnectsEverything)

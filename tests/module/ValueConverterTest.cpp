@@ -94,8 +94,8 @@ TEST(ModuleValueConverterTest, NumericRules)
         int target;
         Value expected;
     } cases[] = {
-        // float and double to int: halves away from zero, out of range and
-        // NaN to the lowest int
+        // float and double to int: halves away from zero, out of range to
+        // the limit on its side, NaN to the lowest int
         {"2.5", convValue(2.5f), Type::KindInt, convValue(3)},
         {"-2.5", convValue(-2.5f), Type::KindInt, convValue(-3)},
         {"1.5", convValue(1.5f), Type::KindInt, convValue(2)},
@@ -103,12 +103,18 @@ TEST(ModuleValueConverterTest, NumericRules)
         {"-0.5", convValue(-0.5f), Type::KindInt, convValue(-1)},
         {"0.5", convValue(0.5f), Type::KindInt, convValue(1)},
         {"0.49999997", convValue(0.49999997f), Type::KindInt, convValue(0)},
-        {"3e9", convValue(3.0e9f), Type::KindInt, convValue(INT_MIN)},
+        {"3e9", convValue(3.0e9f), Type::KindInt, convValue(INT_MAX)},
         {"-3e9", convValue(-3.0e9f), Type::KindInt, convValue(INT_MIN)},
+        {"double 3e9", convValue(3.0e9), Type::KindInt, convValue(INT_MAX)},
+        {"double 1e10 and -1e10 to int2", convValue(D2{1.0e10, -1.0e10}), Type::KindInt2,
+         convValue(I2{INT_MAX, INT_MIN})},
         {"float NaN", convValue(convNaN), Type::KindInt, convValue(INT_MIN)},
-        {"double inf", convValue(double(inf)), Type::KindInt, convValue(INT_MIN)},
+        {"double inf", convValue(double(inf)), Type::KindInt, convValue(INT_MAX)},
+        {"double -inf", convValue(-double(inf)), Type::KindInt, convValue(INT_MIN)},
         {"2147483647.4", convValue(2147483647.4), Type::KindInt, convValue(2147483647)},
-        {"2147483647.6", convValue(2147483647.6), Type::KindInt, convValue(INT_MIN)},
+        {"2147483647.6", convValue(2147483647.6), Type::KindInt, convValue(INT_MAX)},
+        {"-2147483648.4", convValue(-2147483648.4), Type::KindInt, convValue(INT_MIN)},
+        {"-2147483648.6", convValue(-2147483648.6), Type::KindInt, convValue(INT_MIN)},
         {"double 2.5 to int2", convValue(2.5), Type::KindInt2, convValue(I2{3, 3})},
         // to float
         {"16777217", convValue(16777217), Type::KindFloat, convValue(16777216.0f)},

@@ -199,6 +199,20 @@ TEST(ModuleValueWriterTest, TextsThatWouldNotReadBackAreReported)
     Value holed = Value::createDefault(matrixType(Type(Type::KindFloat), 1, 2));
     holed.get<Matrix>()->getValues()[1] = Value();
     registerOpaqueCustomType("WriterOpaque");
+    // Struct names holding what splits or shields element texts (a comma, a
+    // double quote), among control bytes and NUL: the reader would cut the
+    // text of a member, cell or element there.
+    const auto splitting = [](const std::string& name) {
+        auto desc = std::make_shared<StructDesc>(name);
+        desc->addMember(std::make_shared<StructDesc::Member>("x", Type(Type::KindInt), nullptr));
+        return Type::makeStruct(desc);
+    };
+    const Type commaStruct = splitting("Q\x17\xb0,x");
+    const Type nulStruct = splitting(std::string("N\0,\x01", 4));
+    const Type quoteStruct = splitting("a\"b");
+    auto commaOuter = std::make_shared<StructDesc>("CommaOuter");
+    commaOuter->addMember(std::make_shared<StructDesc::Member>(
+        "m", commaStruct, std::make_shared<Value>(Value::createDefault(commaStruct))));
 
     const struct
     {
@@ -243,6 +257,17 @@ TEST(ModuleValueWriterTest, TextsThatWouldNotReadBackAreReported)
          "struct{Outer}(m=struct{a)b}(x=int(0)))"},
         {"parenthesis in a struct name", Value::createDefault(Type::makeStruct(parenthesised)), "struct{a)b}(x=int(0))"},
         {"empty matrix cell", holed, "matrix<float>[1][2](float(0))"},
+        {"comma in a member's type name", Value::createDefault(Type::makeStruct(commaOuter)),
+         "struct{CommaOuter}(m=struct{Q\x17\xb0,x}(x=int(0)))"},
+        {"quote in a cell's type name", Value::createDefault(matrixType(quoteStruct, 1, 1)),
+         "matrix<struct{a\"b}>[1][1](struct{a\"b}(x=int(0)))"},
+        {"comma in a listed struct's type name",
+         Value::DataT<std::vector<Struct>>::create({*Value::createDefault(commaStruct).get<Struct>()},
+                                                   Type::makeList(commaStruct, 1)),
+         "list<struct{Q\x17\xb0,x}>[1](struct{Q\x17\xb0,x}(x=int(0)))"},
+        {"quote in a listed value's type name",
+         Value::DataT<std::vector<Value>>::create({Value::createDefault(quoteStruct)}, Type::makeList(Type(), 1)),
+         "list[1](struct{a\"b}(x=int(0)))"},
         {"empty listed value", Value::DataT<std::vector<Value>>::create({Value()}, Type::makeList(Type(), 1)),
          "list[1]()"},
         {"untyped plug-in in a list",
@@ -262,6 +287,17 @@ TEST(ModuleValueWriterTest, TextsThatWouldNotReadBackAreReported)
     EXPECT_TRUE(ok);
     Value::DataT<std::vector<Enum>>::create({}, Type::makeList(Type::makeEnum(mode), 0)).toTypedString(&ok);
     EXPECT_TRUE(ok);
+    // A NUL among them changes nothing.
+    Value::DataT<std::vector<Value>>::create({Value::createDefault(nulStruct)}, Type::makeList(Type(), 1))
+        .toTypedString(&ok);
+    EXPECT_FALSE(ok);
+    // So may a struct's own type name, which reads back whole.
+    for (const Type& type : {commaStruct, quoteStruct, nulStruct}) {
+        const Value top = Value::createDefault(type);
+        const std::string text = top.toTypedString(&ok);
+        EXPECT_TRUE(ok) << text;
+        EXPECT_TRUE(parseValue(text, Type()) == top) << text;
+    }
 }
 
 TEST(ModuleValueParserTest, ScalarsAndVectors)

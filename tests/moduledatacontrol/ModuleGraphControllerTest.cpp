@@ -9,6 +9,8 @@
 #include "module/ValueDataT.h"
 #include "moduledatacontrol/ModuleAnnotationController.h"
 #include "moduledatacontrol/ModuleAnnotationListController.h"
+#include "moduledatacontrol/ValueOperand.h"
+#include "mdldata/content/MDLAnnotation.h"
 #include "mdldata/content/MDLOperandValue.h"
 #include "mvxdata/content/Connection.h"
 #include "mvxdata/content/GUIObject.h"
@@ -314,6 +316,49 @@ TEST_F(ModuleGraphControllerTest, LabelAndDescriptionFollowTheAnnotationControll
 
     // The reserved query answers nothing.
     EXPECT_EQ(graphController->reservedQuery(), nullptr);
+}
+
+TEST_F(ModuleGraphControllerTest, AnAnnotationReplacedWithinOneEditIsTheOneFollowed)
+{
+    TestGraphController* graphController = controller();
+    const auto text = [](const char* value) { return Ptv::Module::Value::DataT<std::string>::create(value); };
+    ASSERT_TRUE(graphController->getAnnotationsController()->getDisplayNameAnnotation()->setValue(text("Wood")));
+    ASSERT_EQ(graph->annotations.size(), 1u);
+    int labels = 0;
+    graphController->labelChanged.connect([&] { ++labels; });
+
+    // One modification removes the display name and appends another under
+    // the same key.
+    edit([&](Ptv::Data::ModificationContext& context) {
+        graph->annotations.eraseObject(context, graph->annotations.itemAt(0));
+        auto* replacement = new Zel::MDLData::Content::MDLAnnotation();
+        replacement->mdlPath.setValueNoHistory("mdl::anno::display_name(string)");
+        replacement->arguments.pushBackNoHistory(
+            Zel::ModuleDataControl::createValueOperand("", text("Oak"), false, false));
+        graph->annotations.pushBack(context, replacement);
+    });
+    EXPECT_EQ(graphController->getLabel(), QStringLiteral("Oak"));
+    EXPECT_EQ(labels, 1);
+
+    // An edit of the label reaches the annotation in the package.
+    graphController->setLabel(QStringLiteral("Pine"));
+    EXPECT_EQ(labels, 2);
+    ASSERT_EQ(graph->annotations.size(), 1u);
+    const auto* stored = static_cast<const Zel::MDLData::Content::MDLOperandValue*>(
+        graph->annotations.itemAt(0)->arguments.itemAt(0));
+    bool ok = false;
+    EXPECT_EQ(Ptv::Module::Value::fromString(stored->value.value(), Ptv::Module::Type(Ptv::Module::Type::KindString),
+                                             &ok),
+              text("Pine"));
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(graphController->getLabel(), QStringLiteral("Pine"));
+
+    // Undone, the replacement's text; undone again, the first annotation's.
+    undoGroup();
+    EXPECT_EQ(graphController->getLabel(), QStringLiteral("Oak"));
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(graphController->getLabel(), QStringLiteral("Wood"));
+    EXPECT_EQ(labels, 4);
 }
 
 TEST_F(ModuleGraphControllerTest, NewGraphsGoIntoPackagesAndFolders)

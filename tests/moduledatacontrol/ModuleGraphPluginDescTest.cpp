@@ -15,6 +15,7 @@
 #include "moduledatacontrol/ModuleGraphIOWatcher.h"
 #include "moduledatacontrol/ModuleGraphPluginDesc.h"
 #include "moduledatacontrol/ModuleGraphPluginDescUpdater.h"
+#include "moduledatacontrol/ModuleReferencedGraphConnection.h"
 #include "moduledatacontrol/ModuleRangeAnnotationController.h"
 #include "moduledatacontrol/ModuleAnnotationController.h"
 #include "moduledatacontrol/ValueOperand.h"
@@ -371,6 +372,48 @@ TEST_F(ModuleGraphPluginDescTest, UpdaterHandlesReportsDirectly)
     updater.propertyDescRemoved(outputType, "whatever");
     EXPECT_EQ(namesOf(desc->getOutputs()), (std::vector<std::string>{"o"}));
     EXPECT_EQ(log.take(), (std::vector<std::string>{"outputs", "outputs"}));
+}
+
+TEST_F(ModuleGraphPluginDescTest, AListenerMayEndTheUpdaterWhileOutputsVanish)
+{
+    // The description holds the live output o and two stale ones; the
+    // first announcement's listener ends the updater and drops the
+    // description: the other stale output still goes, and is announced.
+    auto desc = std::make_shared<PluginDesc>("d", "mdl_graph_instance");
+    for (const char* name : {"o", "stale1", "stale2"})
+        desc->getOutputs().add(std::make_shared<PropertyDesc>(name, Type(Type::KindFloat)));
+    auto updater = std::make_unique<ModuleGraphPluginDescUpdater>(controller(), desc);
+    const std::weak_ptr<PluginDesc> watched = desc;
+    std::vector<std::size_t> heard;
+    auto ending = desc->outputsChanged.connect([&] {
+        heard.push_back(watched.lock()->getOutputs().size());
+        updater.reset();
+        desc.reset();
+    });
+    updater->propertyDescRemoved(Ptv::Module::IOTypeOutput, "stale1");
+    EXPECT_EQ(updater, nullptr);
+    EXPECT_EQ(heard, (std::vector<std::size_t>{2, 1}));
+    EXPECT_TRUE(watched.expired());
+}
+
+TEST_F(ModuleGraphPluginDescTest, AListenerMayDropTheDescriptionWhileItIsRebuilt)
+{
+    // The first announcement of the rebuild drops the only owner of the
+    // description: the rebuild goes on to its end on the description it
+    // holds, announcing every input and output that has a description.
+    auto desc = std::make_shared<PluginDesc>("d", "mdl_graph_instance");
+    const std::weak_ptr<PluginDesc> watched = desc;
+    std::vector<std::string> heard;
+    auto inputs = desc->inputRenamed.connect([&](const std::string& name, const std::string&) {
+        heard.push_back(name);
+        desc.reset();
+    });
+    auto outputs = desc->outputRenamed.connect([&](const std::string& name, const std::string&) { heard.push_back(name); });
+    auto tables = desc->outputsChanged.connect([&] { heard.push_back("outputs"); });
+    Zel::ModuleDataControl::ModuleReferencedGraphConnection::rebuildPluginDescFromGraph(desc, *controller());
+    EXPECT_EQ(desc, nullptr);
+    EXPECT_EQ(heard, (std::vector<std::string>{"a", "c", "o", "outputs"})); // b has no parameter
+    EXPECT_TRUE(watched.expired());
 }
 
 TEST_F(ModuleGraphPluginDescTest, VanishedOutputsAreFoundByNameWhenTheCountsAgree)

@@ -361,6 +361,78 @@ TEST_F(ModuleRangedValueControllerTest, WritesOnlyTheAnnotationsThatExist)
     EXPECT_EQ(operand->value.value(), number(F, 5).toTypedString(nullptr, true));
 }
 
+TEST_F(ModuleRangedValueControllerTest, AnIntValueKeepsItsWideDoubleRangesAndTheBoundsItDoesNotChange)
+{
+    const int I = Type::KindInt;
+    const auto real = [](double value) { return Value::DataT<double>::create(value); };
+    struct Case
+    {
+        const char* label;
+        std::pair<Value, Value> hard;
+        std::pair<Value, Value> soft;
+        int value;
+        /// What the stored value and ranges read afterwards.
+        int storedValue;
+        std::pair<Value, Value> storedHard;
+        std::pair<Value, Value> storedSoft;
+    };
+    const std::vector<Case> cases = {
+        // Bounds beyond the int range ("no upper bound" written as a big
+        // number) hold every int: nothing is corrected.
+        {"hard up to 3e9", {real(0), real(3e9)}, {real(0), real(100)}, 7, 7, {real(0), real(3e9)},
+         {real(0), real(100)}},
+        {"hard from -1e10 to 1e10", {real(-1e10), real(1e10)}, {real(-5), real(5)}, -3, -3,
+         {real(-1e10), real(1e10)}, {real(-5), real(5)}},
+        // The soft range widens to the value: the maximum is written, the
+        // minimum that the int value reads as 0 stays as stored.
+        {"soft widened", {real(0), real(3e9)}, {real(0.4), real(100)}, 200, 200, {real(0), real(3e9)},
+         {real(0.4), real(200)}},
+    };
+    std::uint32_t uid = 0;
+    for (const Case& row : cases) {
+        ModuleNodeController* node = exposedNode(number(I, 1), row.hard, row.soft, ++uid);
+        ASSERT_NE(node, nullptr) << row.label;
+        ASSERT_NE(node->getRangedValueController(), nullptr) << row.label;
+        EXPECT_TRUE(node->getParameterController("v")->setValue(number(I, row.value), false)) << row.label;
+        // The stored texts, read afresh.
+        bool ok = false;
+        const Value stored = Value::fromString(operand->value.value(), Type(I), &ok);
+        EXPECT_TRUE(ok) << row.label;
+        EXPECT_EQ(stored, number(I, row.storedValue)) << row.label << ": " << operand->value.value();
+        EXPECT_EQ(rangeText(false), pair(row.storedHard.first, row.storedHard.second)) << row.label;
+        EXPECT_EQ(rangeText(true), pair(row.storedSoft.first, row.storedSoft.second)) << row.label;
+    }
+}
+
+TEST_F(ModuleRangedValueControllerTest, ARangeReplacedWithinOneEditIsTheOneKeptConsistent)
+{
+    const int I = Type::KindInt;
+    ModuleNodeController* node =
+        exposedNode(number(I, 3), {number(I, 0), number(I, 10)}, {number(I, 2), number(I, 5)});
+    ASSERT_NE(node, nullptr);
+    ASSERT_NE(node->getRangedValueController(), nullptr);
+    // One modification removes the soft range and appends another.
+    edit([&](Ptv::Data::ModificationContext& context) {
+        for (MDLAnnotation* annotation : input->annotations.items()) {
+            if (annotation->mdlPath.value().find("soft_range") != std::string::npos) {
+                input->annotations.eraseObject(context, annotation);
+                break;
+            }
+        }
+        auto* replacement = new MDLAnnotation();
+        replacement->mdlPath.setValueNoHistory("mdl::anno::soft_range(int,int)");
+        replacement->arguments.pushBackNoHistory(valueOperand("min", number(I, 1)));
+        replacement->arguments.pushBackNoHistory(valueOperand("max", number(I, 4)));
+        input->annotations.pushBack(context, replacement);
+    });
+    const auto ranged = node->getRangedValueController();
+    EXPECT_EQ(ranged->getRange(true).max, number(I, 4));
+    // The value beyond the new soft range widens that one, in the package.
+    ASSERT_TRUE(node->getParameterController("v")->setValue(number(I, 8), false));
+    EXPECT_EQ(rangeText(true), pair(number(I, 1), number(I, 8)));
+    EXPECT_EQ(ranged->getRange(true).max, number(I, 8));
+}
+
 TEST_F(ModuleRangedValueControllerTest, CheckFlagsOfStoredStates)
 {
     const int I = Type::KindInt;

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 using namespace Ptv::MVXDataControl;
 
 namespace {
@@ -163,4 +165,31 @@ TEST_F(ArchiveEntriesTest, ProgressCountsFiles)
     collectArchiveEntries(entries, path(QStringLiteral("out")), &task);
     EXPECT_EQ(ranges, (QList<QPair<int, int>>{{0, 2}}));
     EXPECT_EQ(values, (QList<int>{1, 2}));
+}
+
+// Given the files, exactly those are read, in that order, hidden ones like
+// any other; a FIFO among them is refused instead of blocking the reading.
+TEST_F(ArchiveEntriesTest, TheGivenFilesAreReadWhateverTheirNames)
+{
+    ArchiveEntries entries;
+    EXPECT_TRUE(collectArchiveEntries(entries, path(QStringLiteral("out")),
+                                      {QStringLiteral(".hiddendir/e.txt"), QStringLiteral(".hidden"),
+                                       QStringLiteral("c.txt")},
+                                      nullptr));
+    QStringList names;
+    for (const ArchiveEntry& entry : entries)
+        names.append(entry.name);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("out/.hiddendir/e.txt"), QStringLiteral("out/.hidden"),
+                                  QStringLiteral("out/c.txt")}));
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.front().bytes, QByteArray("in a hidden folder"));
+
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path(QStringLiteral("out/pipe"))).constData(), 0600), 0);
+    ArchiveEntries withPipe;
+    QStringList unreadable;
+    EXPECT_FALSE(collectArchiveEntries(withPipe, path(QStringLiteral("out")),
+                                       {QStringLiteral("pipe"), QStringLiteral("c.txt")}, nullptr, &unreadable));
+    EXPECT_EQ(unreadable, QStringList{path(QStringLiteral("out/pipe"))});
+    ASSERT_EQ(withPipe.size(), 1u);
+    EXPECT_EQ(withPipe.front().name, QStringLiteral("out/c.txt"));
 }

@@ -315,6 +315,47 @@ TEST_F(ImageConnection, AFailedImageLeavesNothingOfItsOwnAndTheOthersGoOn)
     EXPECT_EQ(nodesOfKind(graph, QStringLiteral("compFilter")).size(), 1);
 }
 
+// The input to feed is looked up before the image: for an input that is not
+// there, a file that does not decode (or does not exist) is never opened,
+// nothing is made, and the images after it take the first place.
+TEST_F(ImageConnection, AnInputThatIsNotThereNeverOpensItsImage)
+{
+    struct Case
+    {
+        const char* command;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"edit", "--connect-image cannot find image input node \"aaa\" in graph."},
+        {"instantiate", "--connect-image cannot find image input \"aaa\" in instance to graph."},
+    };
+    for (const Case& c : cases) {
+        for (const char* image : {"broken.png", "missing.png"}) {
+            SCOPED_TRACE(::testing::Message() << c.command << " " << image);
+            const bool instantiating = QLatin1String(c.command) == QLatin1String("instantiate");
+            QStringList arguments{QString::fromLatin1(c.command), QStringLiteral("noise.mvx"),
+                                  QStringLiteral("--connect-image"), QStringLiteral("aaa@path@%1").arg(QLatin1String(image)),
+                                  QStringLiteral("--connect-image"), QStringLiteral("img@path@colour.tex.png")};
+            if (instantiating)
+                arguments.append(QStringLiteral("--hide-parameters"));
+            const QDomElement graph = runOn(arguments);
+            // Only the missing input is named: neither the file's reading
+            // nor its decoding was tried.
+            EXPECT_EQ(errorLines(run, QStringLiteral("[WARNING]")),
+                      (QStringList{imageWarning(QString::fromUtf8(c.message)),
+                                   imageWarning(QStringLiteral("Ignoring connection request on \"aaa\"..."))}));
+            const QList<QDomElement> added = resources(document);
+            ASSERT_EQ(added.size(), 1);
+            EXPECT_EQ(valueAt(added.first(), QStringLiteral("identifier")), QStringLiteral("colour"));
+            const QList<QDomElement> transformations = filterNodes(graph, QStringLiteral("transformation"));
+            ASSERT_EQ(transformations.size(), 1);
+            EXPECT_EQ(filterNodes(graph, QStringLiteral("bitmap")).size(), 1);
+            if (instantiating)
+                EXPECT_EQ(nodePosition(transformations.first()), QPointF(-156, 0));
+        }
+    }
+}
+
 TEST_F(ImageConnection, MalformedValuesStopTheCommand)
 {
     run = folder.run({QStringLiteral("edit"), QStringLiteral("noise.mvx"), QStringLiteral("--connect-image"),
@@ -361,4 +402,89 @@ TEST_F(ImageConnection, CutImageFilesAreNotConnected)
             }
         }
     }
+}
+
+namespace {
+
+// A Radiance RGBE file: its header, the line of its sizes and 400 bytes of
+// zeros (a hundred flat pixels).
+QByteArray radiance(const char* sizes)
+{
+    return QByteArray("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n") + sizes + '\n' + QByteArray(400, '\0');
+}
+
+QByteArray bigEndian16(std::uint16_t value)
+{
+    QByteArray bytes(2, '\0');
+    qToBigEndian(value, bytes.data());
+    return bytes;
+}
+
+QByteArray bigEndian32(std::uint32_t value)
+{
+    QByteArray bytes(4, '\0');
+    qToBigEndian(value, bytes.data());
+    return bytes;
+}
+
+// A PICT drawing of 64 x 64 pixels whose one direct pixel map declares
+// bounds of 30000 x 30000 pixels and rows of 256 bytes.
+QByteArray pictDrawing()
+{
+    const auto rect = [](std::uint16_t bottom, std::uint16_t right) {
+        return bigEndian16(0) + bigEndian16(0) + bigEndian16(bottom) + bigEndian16(right);
+    };
+    QByteArray bytes = QByteArray(512, '\0') + bigEndian16(0) + rect(64, 64) + bigEndian16(0x0011)
+                       + bigEndian16(0x02FF) + bigEndian16(0x0C00) + QByteArray::fromHex("FFFE0000")
+                       + bigEndian32(0x00480000) + bigEndian32(0x00480000) + rect(64, 64) + bigEndian32(0);
+    bytes += bigEndian16(0x009A) + bigEndian32(0xFF) + bigEndian16(0x8000 | 256) + rect(30000, 30000)
+             + bigEndian16(0) + bigEndian16(4) + bigEndian32(0) + bigEndian32(0x00480000) + bigEndian32(0x00480000)
+             + bigEndian16(16) + bigEndian16(32) + bigEndian16(3) + bigEndian16(8) + bigEndian32(0) + bigEndian32(0)
+             + bigEndian32(0);
+    return bytes + rect(64, 64) + rect(64, 64) + bigEndian16(0) + QByteArray(64, '\0');
+}
+
+} // namespace
+
+TEST_F(ImageConnection, HostileImageFilesAreRefusedAndTheRunGoesOn)
+{
+    // Small files whose headers FreeImage's readers do not survive, one
+    // fault each. The format comes from the content, so the RGBE file with
+    // a height of forty digits crashes the reader under any name.
+    const QByteArray fortyDigits = radiance("-Y 1234567890123456789012345678901234567890 +X 4");
+    const std::pair<QString, QByteArray> cases[] = {
+        {QStringLiteral("sky.hdr"), fortyDigits},
+        {QStringLiteral("sky.png"), fortyDigits},
+        {QStringLiteral("negative height.hdr"), radiance("-Y -5 +X 4")},
+        {QStringLiteral("negative width.hdr"), radiance("+X 5 +Y -4")},
+        {QStringLiteral("wrapped height.hdr"), radiance("-Y 4294967297 +X 4")},
+        {QStringLiteral("pixel map larger than its drawing.pct"), pictDrawing()},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name.toStdString());
+        QFile file(folder.path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+        file.close();
+        const QDomElement graph = runOn({QStringLiteral("edit"), QStringLiteral("noise.mvx"),
+                                         QStringLiteral("--connect-image"), QStringLiteral("mask@path@") + name});
+        EXPECT_TRUE(resources(document).isEmpty());
+        EXPECT_FALSE(graphInput(graph, QStringLiteral("mask")).isNull());
+        const QStringList warnings = errorLines(run, QStringLiteral("[WARNING][Kestrune]"));
+        EXPECT_EQ(warnings.filter(name + QStringLiteral("\"resulted in an invalid or empty resource.")).size() +
+                      warnings.filter(QStringLiteral("image format of file \"") + name).size(),
+                  1)
+            << run.err.toStdString();
+    }
+
+    // A sound RGBE file of the same sizes is connected.
+    QByteArray sound = radiance("-Y 5 +X 4");
+    QFile file(folder.path(QStringLiteral("sound.hdr")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(sound), sound.size());
+    file.close();
+    const QDomElement graph = runOn({QStringLiteral("edit"), QStringLiteral("noise.mvx"),
+                                     QStringLiteral("--connect-image"), QStringLiteral("mask@path@sound.hdr")});
+    EXPECT_EQ(resources(document).size(), 1) << run.err.toStdString();
+    EXPECT_TRUE(graphInput(graph, QStringLiteral("mask")).isNull());
 }

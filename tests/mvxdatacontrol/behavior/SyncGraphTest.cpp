@@ -2,6 +2,7 @@
 // package is loaded, repaired by the edits that touch them.
 #include <gtest/gtest.h>
 
+#include "core/IUndoableCommand.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/Graph.h"
 #include "mvxdata/content/Package.h"
@@ -140,6 +141,51 @@ TEST_F(SyncGraphFixture, PrimaryInputWithoutInputsOrWithoutImageInputs)
     EXPECT_EQ(floats->primaryInput.value(), 43u);
     services.edit([&](ModificationContext& context) { empty->primaryInput.setValue(context, 3u); });
     EXPECT_EQ(empty->primaryInput.value(), 0u);
+}
+
+// Value inputs added or removed one edit at a time, as a graph is built or
+// an edit undone, leave the value as it is; an image input added or removed
+// is checked as any other change.
+TEST_F(SyncGraphFixture, ValueInputsComeAndGoWithoutChangingThePrimaryInput)
+{
+    Package scratch;
+    Graph* graph = BehaviorTest::addGraph(scratch, "g", 1, {}, {{"f", 5, 256, false}});
+    scratch.content.takeNoHistory(graph);
+    load(graph);
+    EXPECT_TRUE(services.logged(1, kPrimaryCategory).isEmpty());
+    const auto input = [](const std::string& identifier, std::uint32_t uid, std::uint32_t type) {
+        auto* made = new ParamInput();
+        made->identifier.setValueNoHistory(identifier);
+        made->uid.setValueNoHistory(uid);
+        made->type.setValueNoHistory(type);
+        return made;
+    };
+    for (std::uint32_t i = 0; i < 20; ++i)
+        services.edit([&](ModificationContext& context) {
+            graph->paramInputs.pushBack(context, input("v" + std::to_string(i), 100 + i, 256));
+        });
+    EXPECT_EQ(graph->primaryInput.value(), 0u);
+
+    // An image input, even behind the others, becomes the primary input.
+    services.edit([&](ModificationContext& context) { graph->paramInputs.pushBack(context, input("c", 7, 2)); });
+    EXPECT_EQ(graph->primaryInput.value(), 7u);
+    // A second one changes nothing; value inputs removed neither.
+    services.edit([&](ModificationContext& context) { graph->paramInputs.pushBack(context, input("d", 8, 1)); });
+    EXPECT_EQ(graph->primaryInput.value(), 7u);
+    for (int i = 0; i < 20; ++i)
+        services.edit([&](ModificationContext& context) { graph->paramInputs.eraseRange(context, 1, 1); });
+    EXPECT_EQ(graph->primaryInput.value(), 7u);
+    // The primary input removed: the next image input takes its place.
+    services.edit([&](ModificationContext& context) { graph->paramInputs.eraseRange(context, 1, 1); });
+    EXPECT_EQ(graph->primaryInput.value(), 8u);
+    // Undone one step at a time, back to the value inputs alone.
+    for (qsizetype step = services.executed.size() - 1, undone = 0; undone < 23; --step, ++undone) {
+        const auto undoable = services.executed.at(step).dynamicCast<Ptv::Core::IUndoableCommand>();
+        ASSERT_TRUE(undoable && undoable->undo());
+    }
+    EXPECT_EQ(graph->primaryInput.value(), 0u);
+    EXPECT_EQ(graph->paramInputs.size(), 21u);
+    EXPECT_TRUE(services.logged(1, kPrimaryCategory).isEmpty());
 }
 
 TEST_F(SyncGraphFixture, RootWarningsComeFirst)

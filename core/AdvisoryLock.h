@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace Ptv::Core {
+
+/// An exclusive advisory lock between processes, taken on a lock file and
+/// held for the life of the object: processes that take the lock of the
+/// same file run one after the other. The lock file is made when missing
+/// and removed when the lock is released; the system drops the lock of a
+/// process that ends without releasing it, so a killed holder blocks no one
+/// (its lock file stays and is taken over). A lock file that is a link or
+/// not a regular file is refused, never followed.
+class AdvisoryLock
+{
+public:
+    /// Waits until the lock of the file is free and takes it; `isLocked`
+    /// tells whether that worked. `onWait` (when given) is called once
+    /// before waiting for another holder.
+    explicit AdvisoryLock(const QString& lockFilePath, const std::function<void()>& onWait = {});
+    /// Releases the lock: the lock file is removed while still held, so
+    /// that a process waiting on it starts over on a fresh one.
+    ~AdvisoryLock();
+
+    AdvisoryLock(const AdvisoryLock&) = delete;
+    AdvisoryLock& operator=(const AdvisoryLock&) = delete;
+
+    bool isLocked() const { return m_descriptor >= 0; }
+    const QString& lockFilePath() const { return m_path; }
+    /// Why the lock could not be taken; empty when it is held.
+    const QString& errorString() const { return m_error; }
+
+private:
+    QString m_path;
+    QString m_error;
+    int m_descriptor = -1;
+};
+
+} // namespace Ptv::Core

@@ -1,0 +1,224 @@
+// Where a run may save: never over a device, a FIFO or a socket (named
+// directly or through a link), never a new package over its own input, and
+// never over what another run merged into the same file meanwhile.
+//
+// The device cases use a node made here (the null device's numbers, in the
+// test's own folder), never a device of the machine: a save that wrongly
+// replaced it would replace that node alone.
+#include "AppTestSupport.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace AppTest;
+
+namespace {
+
+// The kind of file system node at a path, the link itself when it is one.
+enum class Node { None, Regular, Link, Fifo, CharacterDevice, Socket, Other };
+
+Node nodeAt(const QString& path)
+{
+    struct stat state {};
+    if (::lstat(QFile::encodeName(path).constData(), &state) != 0)
+        return Node::None;
+    if (S_ISREG(state.st_mode))
+        return Node::Regular;
+    if (S_ISLNK(state.st_mode))
+        return Node::Link;
+    if (S_ISFIFO(state.st_mode))
+        return Node::Fifo;
+    if (S_ISCHR(state.st_mode))
+        return Node::CharacterDevice;
+    if (S_ISSOCK(state.st_mode))
+        return Node::Socket;
+    return Node::Other;
+}
+
+bool makeFifo(const QString& path)
+{
+    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+}
+
+// A character device node with the null device's numbers, made in the
+// test's folder (needs the super-user).
+bool makeDevice(const QString& path)
+{
+    return ::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+}
+
+bool makeSocket(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address {};
+    if (name.size() >= qsizetype(sizeof(address.sun_path)))
+        return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (socket < 0)
+        return false;
+    const bool bound = ::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    ::close(socket);
+    return bound;
+}
+
+class OutputTargets : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(writeText(path("pkg.mvx"), packageXml("pkg")));
+    }
+
+    QString path(const QString& relative) const { return QDir(dir.path()).absoluteFilePath(relative); }
+    ProgramRun run(const QStringList& arguments) const { return runKestrune(arguments, dir.path()); }
+
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+// Each kind of node that is not a regular file, named directly or through a
+// link, under `update` and `edit`: the save is refused before anything is
+// written, the input is skipped, and the node (and the link) stay as they
+// were.
+TEST_F(OutputTargets, AnOutputThatIsNotARegularFileIsRefusedAndLeftAsItIs)
+{
+    struct Case
+    {
+        const char* name;
+        bool (*make)(const QString& path);
+        Node kind;
+    };
+    const Case cases[] = {
+        {"fifo", makeFifo, Node::Fifo},
+        {"device", makeDevice, Node::CharacterDevice},
+        {"socket", makeSocket, Node::Socket},
+    };
+    for (const Case& c : cases) {
+        const QString direct = path(QStringLiteral("%1.mvx").arg(QLatin1String(c.name)));
+        if (!c.make(direct)) {
+            // Only the device needs rights a test may lack.
+            ASSERT_EQ(c.kind, Node::CharacterDevice) << c.name << ": " << std::strerror(errno);
+            std::cout << "[ SKIPPED  ] device cases: no right to make a device node here\n";
+            continue;
+        }
+        const QString link = path(QStringLiteral("%1-link.mvx").arg(QLatin1String(c.name)));
+        ASSERT_TRUE(QFile::link(direct, link));
+
+        for (const QString& output : {direct, link}) {
+            for (const char* command : {"update", "edit"}) {
+                SCOPED_TRACE(::testing::Message() << command << " to " << output.toStdString());
+                // Bounded: opened for writing, a FIFO without a reader would
+                // never let the run end.
+                const ProgramRun result =
+                    runKestruneWithin({QString::fromLatin1(command), QStringLiteral("pkg.mvx"), QStringLiteral("--output-name"),
+                                       QFileInfo(output).fileName()},
+                                      dir.path(), 120);
+                EXPECT_EQ(result.exitCode, 1) << ::testing::PrintToString(result);
+                EXPECT_TRUE(result.err.contains(QStringLiteral("Could not save output to \"%1\"").arg(output)))
+                    << ::testing::PrintToString(result);
+                EXPECT_TRUE(result.err.contains(QStringLiteral("Skipping pkg.mvx...")))
+                    << ::testing::PrintToString(result);
+                EXPECT_EQ(nodeAt(direct), c.kind);
+                EXPECT_EQ(nodeAt(link), Node::Link);
+                EXPECT_EQ(QFile::symLinkTarget(link), direct);
+            }
+        }
+        // Nothing was left beside them either.
+        for (const QString& file : QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden))
+            EXPECT_FALSE(file.contains(QStringLiteral(".mvx.")) || file.endsWith(QStringLiteral(".lock")))
+                << file.toStdString();
+    }
+
+    // A link to a regular file still saves into that file, the link kept.
+    ASSERT_TRUE(writeText(path("real.mvx"), QStringLiteral("old")));
+    ASSERT_TRUE(QFile::link(path("real.mvx"), path("to-real.mvx")));
+    const ProgramRun saved = run({"update", "pkg.mvx", "--output-name", "to-real"});
+    ASSERT_EQ(saved.exitCode, 0) << ::testing::PrintToString(saved);
+    EXPECT_EQ(nodeAt(path("to-real.mvx")), Node::Link);
+    EXPECT_EQ(firstValue(readText(path("real.mvx")), "identifier"), QStringLiteral("pkg"));
+}
+
+// `instantiate` and `specialization` make a new package: saved over its own
+// input it would replace the graph it instances. Refused with the message
+// of an output that is another input; with `--output-merge` the new graph
+// joins the input's.
+TEST_F(OutputTargets, ANewPackageIsNeverSavedOverItsOwnInput)
+{
+    const QByteArray before = TestSupport::readFile(path("pkg.mvx"));
+    for (const char* command : {"instantiate", "specialization"}) {
+        SCOPED_TRACE(command);
+        const ProgramRun refused =
+            run({QString::fromLatin1(command), "pkg.mvx", "--output-path", ".", "--output-name", "pkg"});
+        EXPECT_EQ(refused.exitCode, 1) << ::testing::PrintToString(refused);
+        EXPECT_TRUE(refused.err.contains(
+            QStringLiteral("Output \"%1\" is input pkg.mvx of this run; it is left as it is").arg(path("pkg.mvx"))))
+            << ::testing::PrintToString(refused);
+        EXPECT_TRUE(refused.err.contains(QStringLiteral("Skipping pkg.mvx..."))) << ::testing::PrintToString(refused);
+        EXPECT_EQ(TestSupport::readFile(path("pkg.mvx")), before);
+    }
+    // Through another path text to the same file.
+    ASSERT_TRUE(QDir().mkpath(path("sub")));
+    const ProgramRun other = run({"instantiate", "sub/../pkg.mvx", "--output-path", "sub/..", "--output-name", "pkg"});
+    EXPECT_EQ(other.exitCode, 1) << ::testing::PrintToString(other);
+    EXPECT_EQ(TestSupport::readFile(path("pkg.mvx")), before);
+
+    const ProgramRun merged = run({"instantiate", "pkg.mvx", "--output-path", ".", "--output-name", "pkg", "--output-merge"});
+    ASSERT_EQ(merged.exitCode, 0) << ::testing::PrintToString(merged);
+    const QString xml = readText(path("pkg.mvx"));
+    // The input's graph with its output, and the new one that instances it.
+    const QStringList identifiers = values(xml, "identifier");
+    EXPECT_TRUE(identifiers.contains(QStringLiteral("pkg")));
+    EXPECT_TRUE(identifiers.contains(QStringLiteral("pkg_1"))) << identifiers.join(", ").toStdString();
+    EXPECT_EQ(xml.count(QStringLiteral("<graph>")), 2);
+    EXPECT_EQ(xml.count(QStringLiteral("<compInstance>")), 1);
+}
+
+// Two runs merging into one file at the same time: each takes its turn, so
+// the file holds both graphs, whether it was there before or not, in every
+// round. Without the lock one graph is lost in most rounds.
+TEST_F(OutputTargets, ConcurrentMergesIntoOneFileKeepEveryGraph)
+{
+    ASSERT_TRUE(writeText(path("alpha.mvx"), packageXml("alpha")));
+    ASSERT_TRUE(writeText(path("beta.mvx"), packageXml("beta")));
+    ASSERT_TRUE(writeText(path("base.mvx"), packageXml("base")));
+    const QStringList alpha{"instantiate", "alpha.mvx", "--output-name", "merged", "--output-merge"};
+    const QStringList beta{"instantiate", "beta.mvx", "--output-name", "merged", "--output-merge"};
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        const bool existing = round % 2 == 1;
+        QFile::remove(path("merged.mvx"));
+        if (existing)
+            ASSERT_TRUE(QFile::copy(path("base.mvx"), path("merged.mvx")));
+        const QList<ProgramRun> runs = runKestruneTogether({alpha, beta}, dir.path());
+        ASSERT_EQ(runs.size(), 2);
+        EXPECT_EQ(runs[0].exitCode, 0) << ::testing::PrintToString(runs[0]);
+        EXPECT_EQ(runs[1].exitCode, 0) << ::testing::PrintToString(runs[1]);
+        // Read back from the file: both saves reported, both graphs there.
+        const QStringList identifiers = values(readText(path("merged.mvx")), "identifier");
+        EXPECT_TRUE(identifiers.contains(QStringLiteral("alpha"))) << identifiers.join(", ").toStdString();
+        EXPECT_TRUE(identifiers.contains(QStringLiteral("beta"))) << identifiers.join(", ").toStdString();
+        if (existing)
+            EXPECT_TRUE(identifiers.contains(QStringLiteral("base"))) << identifiers.join(", ").toStdString();
+        // The lock file goes with the last run.
+        EXPECT_FALSE(QFileInfo::exists(path(".merged.mvx.lock")));
+    }
+}

@@ -1,0 +1,381 @@
+// Small files whose headers declare more than they hold, or numbers that
+// FreeImage's readers take otherwise than they stand: the declared data
+// check refuses each (one fault a file), the codec refuses it before
+// FreeImage reads a pixel, and a sound file of each kind passes.
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <QBuffer>
+
+#include <gtest/gtest.h>
+
+#include <FreeImage.h>
+
+#include "ImageTestSupport.h"
+#include "image/plugins/DeclaredDataCheck.h"
+#include "image/plugins/FreeimageSurfaceCodecFactory.h"
+
+using namespace Ptv::Image::Plugins;
+using ImageTests::be16;
+using ImageTests::be32;
+using ImageTests::le16;
+using ImageTests::le32;
+
+namespace {
+
+struct Case
+{
+    const char* name;
+    int fif;
+    QByteArray bytes;
+    const char* format;
+};
+
+QByteArray radianceImage(const char* sizes, qsizetype pixelBytes)
+{
+    return QByteArray("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n") + sizes + '\n' + QByteArray(pixelBytes, '\x40');
+}
+
+QByteArray sunRasterImage(std::uint32_t width, std::uint32_t height, std::uint32_t depth, std::uint32_t type,
+                     qsizetype pixelBytes)
+{
+    return be32(0x59A66A95) + be32(width) + be32(height) + be32(depth) + be32(std::uint32_t(pixelBytes)) + be32(type)
+           + be32(0) + be32(0) + QByteArray(pixelBytes, '\x11');
+}
+
+// An SGI image of one byte a sample; run-length encoded ones have a table
+// entry for each row of each channel, all pointing at `offset`.
+QByteArray sgiImage(std::uint16_t width, std::uint16_t height, std::uint16_t channels, bool packed, std::uint32_t offset,
+               qsizetype pixelBytes)
+{
+    QByteArray bytes = be16(474) + QByteArray(1, packed ? '\1' : '\0') + QByteArray(1, '\1') + be16(3) + be16(width)
+                       + be16(height) + be16(channels) + be32(0) + be32(255);
+    bytes += QByteArray(512 - bytes.size(), '\0');
+    if (packed) {
+        for (int i = 0; i < height * channels; ++i)
+            bytes += be32(offset);
+        for (int i = 0; i < height * channels; ++i)
+            bytes += be32(3);
+    }
+    return bytes + QByteArray(pixelBytes, '\x01');
+}
+
+QByteArray wbmpImage(std::uint8_t width, std::uint8_t height, qsizetype pixelBytes)
+{
+    return QByteArray::fromHex("0000") + char(width) + char(height) + QByteArray(pixelBytes, '\x55');
+}
+
+// A DirectDraw surface of four-character code `code` (none: 32-bit BGRA).
+QByteArray ddsImage(std::uint32_t width, std::uint32_t height, const char* code, qsizetype pixelBytes)
+{
+    QByteArray bytes = QByteArray("DDS ") + le32(124) + le32(0x1007) + le32(height) + le32(width) + le32(0) + le32(0)
+                       + le32(0) + QByteArray(44, '\0');
+    bytes += le32(32) + (code ? le32(0x4) + QByteArray(code, 4) + le32(0) : le32(0x41) + le32(0) + le32(32))
+             + le32(0x00FF0000) + le32(0x0000FF00) + le32(0x000000FF) + le32(0xFF000000);
+    return bytes + le32(0x1000) + QByteArray(16, '\0') + QByteArray(pixelBytes, '\x33');
+}
+
+QByteArray bmpImage(std::int32_t width, std::int32_t height, std::uint16_t depth, qsizetype pixelBytes)
+{
+    const std::uint32_t offset = 14 + 40;
+    return QByteArray("BM") + le32(offset + std::uint32_t(pixelBytes)) + le32(0) + le32(offset) + le32(40)
+           + le32(std::uint32_t(width)) + le32(std::uint32_t(height)) + le16(1) + le16(depth) + le32(0) + le32(0)
+           + le32(2835) + le32(2835) + le32(0) + le32(0) + QByteArray(pixelBytes, '\x44');
+}
+
+// An ILBM picture: bitmap header, body of `bodyBytes` (declared as
+// `declaredBody` when given), with chunks put before and after the header.
+QByteArray ilbmImage(std::uint16_t width, std::uint16_t height, std::uint8_t planes, qsizetype bodyBytes,
+                std::uint32_t declaredBody = 0, const QByteArray& beforeHeader = {},
+                const QByteArray& afterHeader = {})
+{
+    const QByteArray header = be16(width) + be16(height) + be16(0) + be16(0) + char(planes) + QByteArray(3, '\0')
+                              + be16(0) + QByteArray::fromHex("0101") + be16(width) + be16(height);
+    QByteArray palette;
+    for (int i = 0; i < 256; ++i)
+        palette += QByteArray(3, char(i));
+    const QByteArray form = QByteArray("ILBM") + beforeHeader + "BMHD" + be32(std::uint32_t(header.size())) + header
+                            + afterHeader + "CMAP"
+                            + be32(768) + palette + "BODY"
+                            + be32(declaredBody ? declaredBody : std::uint32_t(bodyBytes)) + QByteArray(bodyBytes, '\x0F');
+    return QByteArray("FORM") + be32(std::uint32_t(form.size())) + form;
+}
+
+const QByteArray MngSignature = QByteArray::fromHex("8A4D4E470D0A1A0A");
+const QByteArray JngSignature = QByteArray::fromHex("8B4A4E470D0A1A0A");
+
+// A MNG stream of one PNG image whose header gives its sides.
+QByteArray mngStream(std::uint32_t width, std::uint32_t height, bool ended = true)
+{
+    const QByteArray header = be32(16) + be32(16) + be32(1) + be32(1) + be32(1) + be32(0) + be32(1);
+    return MngSignature + ImageTests::pngChunk("MHDR", header)
+           + ImageTests::pngChunk("IHDR", be32(width) + be32(height) + QByteArray::fromHex("0806000000"))
+           + ImageTests::pngChunk("IDAT", QByteArray::fromHex("789C030000000001")) + ImageTests::pngChunk("IEND", {})
+           + (ended ? ImageTests::pngChunk("MEND", {}) : QByteArray());
+}
+
+// A JNG image of 16 x 16 pixels whose JPEG data declares a frame of its own
+// sides.
+QByteArray jngImage(std::uint16_t width, std::uint16_t height)
+{
+    const QByteArray jpeg = QByteArray::fromHex("FFD8" "FFC0000B08") + be16(height) + be16(width)
+                            + QByteArray::fromHex("01011100" "FFD9");
+    return JngSignature + ImageTests::pngChunk("JHDR", be32(16) + be32(16) + QByteArray::fromHex("0A0800000000000000"))
+           + ImageTests::pngChunk("JDAT", jpeg) + ImageTests::pngChunk("IEND", {});
+}
+
+// A JPEG 2000 code stream whose size marker gives the area and three
+// components, the rest of the stream left out.
+QByteArray j2kStream(std::uint32_t width, std::uint32_t height)
+{
+    return QByteArray::fromHex("FF4FFF51002F0000") + be32(width) + be32(height) + be32(0) + be32(0) + be32(width)
+           + be32(height) + be32(0) + be32(0) + be16(3) + QByteArray::fromHex("070101" "070101" "070101")
+           + QByteArray::fromHex("FFD9");
+}
+
+// A grey TIFF of 8-bit samples, `width` x `length` pixels in one tile of
+// `tileWidth` x `tileLength` holding `tileBytes`.
+// A second tile width, when given, follows the first.
+QByteArray tiledTiff(std::uint32_t width, std::uint32_t length, std::uint32_t tileWidth, std::uint32_t tileLength,
+                     qsizetype tileBytes, std::uint32_t secondTileWidth = 0)
+{
+    std::vector<std::tuple<std::uint16_t, std::uint16_t, std::uint32_t>> tags = {
+        {256, 4, width},      {257, 4, length},     {258, 3, 8},   {259, 3, 1}, {262, 3, 1},
+        {277, 3, 1},          {284, 3, 1},          {322, 4, tileWidth}, {323, 4, tileLength},
+        {324, 4, 0}, {325, 4, std::uint32_t(tileBytes)}};
+    if (secondTileWidth)
+        tags.insert(tags.begin() + 8, {322, 4, secondTileWidth});
+    std::get<2>(tags[tags.size() - 2]) = std::uint32_t(8 + 2 + tags.size() * 12 + 4);
+    QByteArray bytes = QByteArray("II") + le16(42) + le32(8) + le16(std::uint16_t(tags.size()));
+    for (const auto& [tag, type, value] : tags)
+        bytes += le16(tag) + le16(type) + le32(1) + (type == 3 ? le16(std::uint16_t(value)) + le16(0) : le32(value));
+    return bytes + le32(0) + QByteArray(tileBytes, '\x55');
+}
+
+} // namespace
+
+TEST(DeclaredDataCheckTest, FilesThatDoNotHoldWhatTheirHeadersDeclareAreRefused)
+{
+    const std::vector<Case> hostile = {
+        {"hdr height of forty digits", FIF_HDR, radianceImage("-Y 1234567890123456789012345678901234567890 +X 4", 400), "hdr"},
+        {"hdr negative height", FIF_HDR, radianceImage("-Y -5 +X 4", 400), "hdr"},
+        {"hdr negative width, other orientation", FIF_HDR, radianceImage("+X 5 +Y -4", 400), "hdr"},
+        {"hdr height of 2^32 + 1: wraps to 1", FIF_HDR, radianceImage("-Y 4294967297 +X 4", 400), "hdr"},
+        {"hdr 30000 x 30000 flat pixels in 400 bytes", FIF_HDR, radianceImage("-Y 30000 +X 30000", 400), "hdr"},
+        {"hdr 4 x 5 flat pixels, one row short", FIF_HDR, radianceImage("-Y 5 +X 4", 64), "hdr"},
+        {"hdr without its size line", FIF_HDR, QByteArray("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n"), "hdr"},
+        {"pfm width of 2^32 + 2: wraps to 2", FIF_PFM, QByteArray("Pf\n4294967298 1\n-1.0\n") + QByteArray(8, '\0'), "pfm"},
+        {"pfm 4000 x 4000 floats in 64 bytes", FIF_PFM, QByteArray("PF\n4000 4000\n-1.0\n") + QByteArray(64, '\0'), "pfm"},
+        // Found by fuzzing: FreeImage's comment runs to the line feed, past a
+        // carriage return, so its sides are 40000 x 40000 (200 MB of bits).
+        {"pbm whose comment holds a carriage return before other sides", FIF_PBM,
+         QByteArray("P1\n# x\r1 1\n40000 40000\n0 1 0 1\n"), "pbm"},
+        {"ppm 4000 x 4000 in 64 bytes", FIF_PPMRAW, QByteArray("P6\n4000 4000\n255\n") + QByteArray(64, '\0'), "ppm"},
+        {"ras 30000 x 30000 x 24 bits in 16 bytes", FIF_RAS, sunRasterImage(30000, 30000, 24, 1, 16), "ras"},
+        {"ras row of 2^32 bits: FreeImage's row length wraps to 0", FIF_RAS, sunRasterImage(1u << 27, 1, 32, 1, 16), "ras"},
+        {"ras byte-encoded 30000 x 30000 in 16 bytes", FIF_RAS, sunRasterImage(30000, 30000, 8, 2, 16), "ras"},
+        {"sgi 4000 x 4000 x 3 verbatim in 64 bytes", FIF_SGI, sgiImage(4000, 4000, 3, false, 0, 64), "sgi"},
+        {"sgi run-length rows past the end", FIF_SGI, sgiImage(4, 4, 1, true, 0x7FFFFFF0, 4), "sgi"},
+        {"sgi run-length table past the end", FIF_SGI, sgiImage(4, 4000, 3, true, 600, 0).left(1024), "sgi"},
+        {"wbmp 127 x 127 in 16 bytes", FIF_WBMP, wbmpImage(127, 127, 16), "wbmp"},
+        // Found by fuzzing: behind its extension header, 57984 x 26624
+        // pixels (184 MiB) in 10 bytes.
+        {"wbmp whose extension header comes before its sides", FIF_WBMP,
+         QByteArray::fromHex("00FE0B00FFC500FFC1D0"), "wbmp"},
+        {"wbmp width of 2^16 + 5: FreeImage keeps 5", FIF_WBMP,
+         QByteArray::fromHex("0000" "848005" "02") + QByteArray(4, '\x55'), "wbmp"},
+        {"dds dxt1 4096 x 4096 in 16 bytes", FIF_DDS, ddsImage(4096, 4096, "DXT1", 16), "dds"},
+        {"dds bgra 4096 x 4096 in 16 bytes", FIF_DDS, ddsImage(4096, 4096, nullptr, 16), "dds"},
+        {"bmp 4096 x 4096 x 24 bits in 16 bytes", FIF_BMP, bmpImage(4096, 4096, 24, 16), "bmp"},
+        {"bmp top-down 4096 x 4096 in 16 bytes", FIF_BMP, bmpImage(4096, -4096, 24, 16), "bmp"},
+        {"ilbm 30000 x 30000 x 24 planes in a body of 16 bytes", FIF_IFF, ilbmImage(30000, 30000, 24, 16), "iff"},
+        {"ilbm body declared past the end", FIF_IFF, ilbmImage(64, 48, 8, 16, 0x7FFFFFF0), "iff"},
+        // FreeImage takes the last of two bitmap headers.
+        {"ilbm of a 16 x 4 header, then one of 20000 x 20000", FIF_IFF,
+         ilbmImage(16, 4, 8, 64, 0, {},
+                   QByteArray("BMHD") + be32(20) + be16(20000) + be16(20000) + be32(0) + QByteArray::fromHex("08000000")
+                       + be16(0) + QByteArray::fromHex("0101") + be16(16) + be16(4)), "iff"},
+        {"ilbm followed, past its FORM, by a header of 20000 x 20000", FIF_IFF,
+         ilbmImage(16, 4, 8, 64) + "BMHD" + be32(20) + be16(20000) + be16(20000) + be32(0)
+             + QByteArray::fromHex("08000000") + be16(0) + QByteArray::fromHex("0101") + be16(16) + be16(4), "iff"},
+        // An odd chunk without its pad byte: FreeImage's reader loops for ever.
+        {"ilbm whose odd chunk lacks its pad byte", FIF_IFF,
+         ilbmImage(16, 4, 8, 64, 0, QByteArray("ANNO") + be32(3) + "abc"), "iff"},
+        // FreeImage reads the sides as decimal numbers, and reads the bytes
+        // of the bitmap for ever at the end of a file that holds fewer.
+        {"xbm width of 010: ten to FreeImage, two bytes a row", FIF_XBM,
+         QByteArray("#define x_width 010\n#define x_height 2\nstatic char x_bits[] = {\n  0x01, 0x02 };\n"), "xbm"},
+        {"xbm width given twice, 8 and 16", FIF_XBM,
+         QByteArray("#define x_width 8\n#define x_height 2\n#define y_width 16\nstatic char x_bits[] = {\n  0x01, 0x02 };\n"),
+         "xbm"},
+        {"xbm width of 0x10", FIF_XBM,
+         QByteArray("#define x_width 0x10\n#define x_height 2\nstatic char x_bits[] = {\n  0x01, 0x02, 0x03, 0x04 };\n"),
+         "xbm"},
+        {"tif of 16 x 16 pixels in a tile of 65536 x 65536", FIF_TIFF, tiledTiff(16, 16, 65536, 65536, 16), "tif"},
+        {"tif of 16 x 16 pixels in a tile of 2048 x 1024", FIF_TIFF, tiledTiff(16, 16, 2048, 1024, 16), "tif"},
+        {"tif whose tile width is given twice, 16 and 65536", FIF_TIFF, tiledTiff(16, 16, 16, 65536, 16, 65536), "tif"},
+    };
+    for (const Case& c : hostile) {
+        QBuffer buffer;
+        buffer.setData(c.bytes);
+        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(fileHoldsDeclaredData(c.fif, &buffer)) << c.name;
+        EXPECT_EQ(buffer.pos(), 0) << c.name;
+    }
+
+    // Through the codec: refused before FreeImage reads a pixel, so FreeImage
+    // reports nothing.
+    FreeimageSurfaceCodecFactory factory;
+    std::vector<ImageTests::HostileImage> files;
+    for (const Case& c : hostile)
+        files.push_back({c.name, c.bytes, c.format});
+    const std::vector<QStringList> logged = ImageTests::readRefused(factory, files);
+    for (std::size_t i = 0; i < files.size(); ++i)
+        EXPECT_TRUE(logged[i].filter(QStringLiteral("Freeimage")).isEmpty())
+            << files[i].name << ": " << logged[i].join(QLatin1Char('|')).toStdString();
+}
+
+TEST(DeclaredDataCheckTest, SoundFilesOfTheSameKindsPassAndRead)
+{
+    const std::vector<Case> sound = {
+        {"hdr 4 x 5 flat", FIF_HDR, radianceImage("-Y 5 +X 4", 80), "hdr"},
+        {"hdr other orientation", FIF_HDR, radianceImage("+X 5 +Y 4", 80), "hdr"},
+        {"hdr run-length encoded rows", FIF_HDR,
+         QByteArray("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 2 +X 8\n")
+             + QByteArray::fromHex("02020008" "8840" "8840" "8840" "8880").repeated(2), "hdr"},
+        {"pfm 2 x 2", FIF_PFM, QByteArray("Pf\n2 2\n-1.0\n") + QByteArray(16, '\0'), "pfm"},
+        {"pbm 2 x 2 behind a comment holding a carriage return", FIF_PBM,
+         QByteArray("P1\n# a comment\r with a carriage return\n2 2\n0 1 1 0\n"), "pbm"},
+        {"ppm 2 x 2", FIF_PPMRAW, QByteArray("P6\n2 2\n255\n") + QByteArray(12, '\x20'), "ppm"},
+        {"ras 4 x 4 x 24 bits", FIF_RAS, sunRasterImage(4, 4, 24, 1, 48), "ras"},
+        {"sgi 4 x 4 x 3 verbatim", FIF_SGI, sgiImage(4, 4, 3, false, 0, 48), "sgi"},
+        {"sgi 4 x 4 run-length rows sharing their run", FIF_SGI,
+         sgiImage(4, 4, 1, true, 512 + 32, 0) + QByteArray::fromHex("045500"), "sgi"},
+        {"wbmp 16 x 4", FIF_WBMP, wbmpImage(16, 4, 8), "wbmp"},
+        {"wbmp 16 x 4 behind extension headers", FIF_WBMP,
+         QByteArray::fromHex("00" "80" "8001" "62" "0102030405060708" "1004") + QByteArray(8, '\x55'), "wbmp"},
+        {"dds dxt1 8 x 8", FIF_DDS, ddsImage(8, 8, "DXT1", 32), "dds"},
+        {"dds bgra 4 x 4", FIF_DDS, ddsImage(4, 4, nullptr, 64), "dds"},
+        {"bmp 4 x 4 x 24 bits", FIF_BMP, bmpImage(4, 4, 24, 48), "bmp"},
+        {"bmp top-down 4 x 4", FIF_BMP, bmpImage(4, -4, 24, 48), "bmp"},
+        {"ilbm 16 x 4 x 8 planes", FIF_IFF, ilbmImage(16, 4, 8, 2 * 8 * 4), "iff"},
+        {"ilbm with an odd chunk and its pad byte", FIF_IFF,
+         ilbmImage(16, 4, 8, 2 * 8 * 4, 0, QByteArray("ANNO") + be32(3) + QByteArray("abc\0", 4)), "iff"},
+        {"xbm 10 x 2", FIF_XBM,
+         QByteArray("#define x_width 10\n#define x_height 2\nstatic char x_bits[] = {\n  0x01, 0x02, 0x03, 0x04 };\n"), "xbm"},
+        {"tif of 16 x 16 pixels in one tile", FIF_TIFF, tiledTiff(16, 16, 16, 16, 256), "tif"},
+        {"tif of 10 x 10 pixels in a tile of 1024 x 1024", FIF_TIFF, tiledTiff(10, 10, 1024, 1024, 1 << 20), "tif"},
+    };
+    FreeimageSurfaceCodecFactory factory;
+    for (const Case& c : sound) {
+        QBuffer buffer;
+        buffer.setData(c.bytes);
+        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(fileHoldsDeclaredData(c.fif, &buffer)) << c.name;
+        Ptv::Surfaces::Surface::SPtr out;
+        EXPECT_TRUE(ImageTests::readWithFreeImage(factory, c.bytes, c.format, out)) << c.name;
+        EXPECT_TRUE(out && out->desc.width > 0 && out->desc.height > 0) << c.name;
+    }
+}
+
+TEST(DeclaredDataCheckTest, ImagesInsideContainersAreSizedBeforeFreeImageDecodesThem)
+{
+    // The header FreeImage reads only while it decodes: the PNG image of a
+    // MNG stream, the JPEG frame of a JNG image, the size marker of a JPEG
+    // 2000 code stream; and the chunks of an IFF picture.
+    const auto measured = [](const QByteArray& bytes, auto&& measure) {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        EXPECT_TRUE(buffer.open(QIODevice::ReadOnly));
+        const bool answer = measure(&buffer);
+        EXPECT_EQ(buffer.pos(), 0);
+        return answer;
+    };
+    std::uint64_t pixels = 0, bits = 0;
+    const auto mngPixels = [&](QIODevice* device) { return mngLargestImage(device, pixels, bits); };
+    EXPECT_TRUE(measured(mngStream(30000, 30000), mngPixels));
+    EXPECT_EQ(pixels, 30000u * 30000u);
+    EXPECT_TRUE(measured(jngImage(30000, 30000), mngPixels));
+    EXPECT_EQ(pixels, 30000u * 30000u);
+    EXPECT_TRUE(measured(jngImage(8, 8), mngPixels));
+    EXPECT_EQ(pixels, 16u * 16u);
+    // A stream that does not end, one whose chunk runs past the end, and one
+    // whose side does not fit in 31 bits.
+    EXPECT_FALSE(measured(mngStream(16, 16, false), mngPixels));
+    EXPECT_FALSE(measured(MngSignature, mngPixels));
+    EXPECT_FALSE(measured(MngSignature + be32(0x7FFFFFF0) + "IHDR" + QByteArray(32, '\0'), mngPixels));
+    EXPECT_FALSE(measured(mngStream(0x80000000u, 1), mngPixels));
+
+    std::uint64_t width = 0, height = 0, components = 0;
+    const auto j2kSize = [&](QIODevice* device) { return jpeg2000ImageSize(device, width, height, components); };
+    EXPECT_TRUE(measured(j2kStream(40000, 30000), j2kSize));
+    EXPECT_EQ(width, 40000u);
+    EXPECT_EQ(height, 30000u);
+    EXPECT_EQ(components, 3u);
+    const QByteArray stream = j2kStream(40000, 30000);
+    const QByteArray jp2 = be32(12) + "jP  " + QByteArray::fromHex("0D0A870A") + be32(20) + "ftyp" + "jp2 " + be32(0)
+                           + "jp2 " + be32(std::uint32_t(8 + stream.size())) + "jp2c" + stream;
+    width = height = 0;
+    EXPECT_TRUE(measured(jp2, j2kSize));
+    EXPECT_EQ(width, 40000u);
+    EXPECT_FALSE(measured(be32(12) + "jP  " + QByteArray::fromHex("0D0A870A") + be32(0x7FFFFFF0) + "ftyp", j2kSize));
+
+    const auto iffSize = [&](QIODevice* device) { return iffPictureSize(device, width, height, bits); };
+    EXPECT_TRUE(measured(ilbmImage(30000, 20000, 24, 16), iffSize));
+    EXPECT_EQ(width, 30000u);
+    EXPECT_EQ(height, 20000u);
+    EXPECT_FALSE(measured(ilbmImage(64, 48, 8, 16, 0x7FFFFFF0), iffSize));
+
+    // Through the codec each is refused before FreeImage allocates it.
+    // A PNG of one colour, compressed about as far as deflate goes, reads.
+    QImage plain(2048, 2048, QImage::Format_RGBA8888);
+    plain.fill(Qt::darkCyan);
+    Ptv::Surfaces::Surface::SPtr out;
+    FreeimageSurfaceCodecFactory factory;
+    ASSERT_TRUE(ImageTests::readWithFreeImage(factory, ImageTests::encodeWithQt(plain, "png"), "png", out));
+    EXPECT_EQ(out->desc.width, 2048u);
+
+    const std::vector<ImageTests::HostileImage> files = {
+        {"mng of a 30000 x 30000 png", mngStream(30000, 30000), "mng"},
+        {"mng without its end", mngStream(16, 16, false), "mng"},
+        {"jng of 16 x 16 whose jpeg frame is 30000 x 30000", jngImage(30000, 30000), "jng"},
+        {"j2k of 40000 x 30000 pixels", j2kStream(40000, 30000), "j2k"},
+        {"jp2 of 40000 x 30000 pixels", jp2, "jp2"},
+        {"ilbm of 30000 x 20000 x 24 planes", ilbmImage(30000, 20000, 24, 16), "iff"},
+        // Deflate unpacks a byte to 1032 at most: 32 MiB of pixels do not fit
+        // in a PNG of 60 bytes, nor in an icon holding it.
+        {"png of 2048 x 2048 x 64 bits in 60 bytes", ImageTests::pngOfSize(2048, 2048), "png"},
+        {"ico holding it", le16(0) + le16(1) + le16(1) + QByteArray(4, '\0') + le16(1) + le16(32)
+                               + le32(std::uint32_t(ImageTests::pngOfSize(2048, 2048).size())) + le32(22)
+                               + ImageTests::pngOfSize(2048, 2048), "ico"},
+    };
+    const std::vector<QStringList> logged = ImageTests::readRefused(factory, files);
+    for (std::size_t i = 0; i < files.size(); ++i)
+        EXPECT_TRUE(logged[i].filter(QStringLiteral("Freeimage")).isEmpty())
+            << files[i].name << ": " << logged[i].join(QLatin1Char('|')).toStdString();
+}
+
+TEST(DeclaredDataCheckTest, EveryFormatFreeImageReadsIsSizedBeforeItsBitmapIsAllocated)
+{
+    // Each format FreeImage offers for reading is refused, or its bitmap's
+    // size is known before FreeImage allocates it: from FreeImage's own
+    // reading of the header alone, from the checks of the declared size
+    // and data, or because the format has one size.
+    const std::set<int> sizedByTheChecks = {FIF_DDS, FIF_GIF, FIF_SGI, FIF_WBMP, FIF_IFF, FIF_MNG, FIF_JNG,
+                                            FIF_J2K, FIF_JP2, FIF_XBM, FIF_EXR};
+    const std::set<int> ofOneSize = {FIF_KOALA, FIF_PCD}; // 320 x 200; 768 x 512
+    std::vector<std::string> unsized;
+    for (int fif = 0; fif < FreeImage_GetFIFCount(); ++fif) {
+        if (!FreeimageSurfaceCodecFactory::isReadable(fif))
+            continue;
+        if (!FreeImage_FIFSupportsNoPixels(FREE_IMAGE_FORMAT(fif)) && !sizedByTheChecks.count(fif)
+            && !ofOneSize.count(fif))
+            unsized.push_back(FreeImage_GetFormatFromFIF(FREE_IMAGE_FORMAT(fif)));
+    }
+    EXPECT_TRUE(unsized.empty()) << ::testing::PrintToString(unsized);
+    // The readers that do not survive hostile files are not offered.
+    for (const int never : {FIF_XPM, FIF_JXR, FIF_PICT, FIF_FAXG3})
+        EXPECT_FALSE(FreeimageSurfaceCodecFactory::isReadable(never)) << FreeImage_GetFormatFromFIF(FREE_IMAGE_FORMAT(never));
+}
