@@ -3,9 +3,12 @@
 //    materials: the manager's stage scan (one pair of binding caches for
 //    all meshes) and the tag colour of every mesh;
 //  - instances: M material instances of the standard material added to a
-//    stage, each with 10 textured inputs reading 3 files.
+//    stage, each with 10 textured inputs reading 3 files;
+//  - same-name-ids: M material instances whose ids, four Cyrillic letters
+//    each, all make one prim name of underscores.
 // Limits: scan at N = 20,000 within 12 times N = 2,000; instances at
-// M = 1,000 within 12 times M = 100.
+// M = 1,000 within 12 times M = 100; same-name-ids at M = 1,000 within 15
+// times M = 100.
 //
 // Run: bench_material_mgr                 (Google Benchmark runs, then a summary)
 //      bench_material_mgr --summary-only  (the summary alone)
@@ -106,6 +109,37 @@ double addInstances(int m)
     return seconds;
 }
 
+/// The id of four Cyrillic letters numbering i (in base 32).
+std::string cyrillicId(int i)
+{
+    std::string id;
+    for (int digit = 0; digit < 4; ++digit, i /= 32) {
+        const int letter = 0x430 + i % 32; // а .. я
+        id += char(0xC0 | (letter >> 6));
+        id += char(0x80 | (letter & 0x3F));
+    }
+    return id;
+}
+
+double addSameNameInstances(int m)
+{
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    stage->SetDefaultPrim(stage->DefinePrim(SdfPath("/root")));
+    Ptv::SceneGraph::USDMaterialInstanceMgr manager(stage);
+    Ptv::Bench::TimedRegion region;
+    for (int i = 0; i < m; ++i)
+        manager.addUSDMaterialInstance(cyrillicId(i), Ptv::SceneGraph::USDMaterialInstance());
+    const double seconds = region.seconds();
+    // Numbered in the order they came.
+    const std::string last = manager.getUSDShadeMaterialPath(cyrillicId(m - 1)).GetString();
+    const std::string number = "_" + std::to_string(m - 1);
+    if (last.size() < number.size() || last.compare(last.size() - number.size(), number.size(), number) != 0) {
+        std::fprintf(stderr, "the last id has the path %s\n", last.c_str());
+        std::exit(1);
+    }
+    return seconds;
+}
+
 void BM_ScanMaterials(benchmark::State& state)
 {
     Ptv::Bench::runTimedItems(state, scanMaterials);
@@ -122,10 +156,14 @@ BENCHMARK(BM_AddInstances)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark
 
 int main(int argc, char** argv)
 {
-    if (Ptv::Bench::runOnceIfAsked(argc, argv, {{"scan", scanMaterials}, {"instances", addInstances}}))
+    if (Ptv::Bench::runOnceIfAsked(argc, argv,
+                                   {{"scan", scanMaterials},
+                                    {"instances", addInstances},
+                                    {"same-name-ids", addSameNameInstances}}))
         return 0;
     Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
     Ptv::Bench::printScaling({.name = "scan", .nameWidth = 12}, 2000, scanMaterials);
     Ptv::Bench::printScaling({.name = "instances", .nameWidth = 12}, 100, addInstances);
+    Ptv::Bench::printScaling({.name = "same-name-ids", .nameWidth = 14, .limit = 15}, 100, addSameNameInstances);
     return 0;
 }

@@ -5,11 +5,20 @@
 // the peak resident memory of the process after the largest run, beside the
 // bytes of the source mesh's arrays.
 // One face: `prepareMeshForUSD` of a mesh of one face of N vertices with
-// vertex UVs "st", a jagged circle: every other vertex is pulled in by half
-// the spacing of the vertices (half of them reflex). Limit: N = 100,000
-// within 15 times N = 10,000: the ear clipping looks at the reflex vertices
-// near each ear only, and the normals of the many corners of one vertex in
-// a flat region are summed once.
+// vertex UVs "st", of five shapes:
+//  - one-face: a jagged circle, every other vertex pulled in by half the
+//    spacing of the vertices (half of them reflex);
+//  - one-face-convex: a regular polygon;
+//  - one-face-comb: a comb of N / 4 teeth, each one unit wide and a hundred
+//    units long, on a common back;
+//  - one-face-crossing: random points (a polygon that crosses itself
+//    everywhere);
+//  - one-face-collinear, one-face-coincident: points on one line, points at
+//    one place (faces without ears, triangulated by a fan).
+// Limit: N = 100,000 within 15 times N = 10,000: the ear clipping looks at
+// the reflex vertices near each ear only, a face that runs out of ears is
+// finished as a fan, and the normals of the many corners of one vertex in a
+// flat region are summed once.
 //
 // Run: bench_mesh_preparation                 (Google Benchmark runs, then a summary)
 //      bench_mesh_preparation --summary-only  (the summary alone)
@@ -31,6 +40,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -115,25 +125,94 @@ double prepareGrid(int n)
     return seconds;
 }
 
-/// Seconds `prepareMeshForUSD` of one face of n vertices (a jagged circle)
-/// takes.
-double prepareOneFace(int n)
+constexpr double pi = 3.14159265358979323846;
+
+/// The point i of n on a circle whose odd points lie `inset` further in.
+GfVec3f circlePoint(int i, int n, double inset)
 {
+    const double angle = 2.0 * pi * double(i) / double(n);
+    const double radius = i % 2 == 0 ? 1.0 : 1.0 - inset;
+    return GfVec3f(float(radius * std::cos(angle)), float(radius * std::sin(angle)), 0.0f);
+}
+
+VtArray<GfVec3f> jaggedCircle(int n)
+{
+    VtArray<GfVec3f> points;
+    for (int i = 0; i < n; ++i)
+        points.push_back(circlePoint(i, n, pi / double(n)));
+    return points;
+}
+
+VtArray<GfVec3f> convexPolygon(int n)
+{
+    VtArray<GfVec3f> points;
+    for (int i = 0; i < n; ++i)
+        points.push_back(circlePoint(i, n, 0.0));
+    return points;
+}
+
+/// Counter-clockwise: along the back, then each tooth up and down from the
+/// far end back to the start; the points left over lie on the start's edge.
+VtArray<GfVec3f> comb(int n)
+{
+    const int teeth = std::max(1, (n - 2) / 4);
+    VtArray<GfVec3f> points;
+    points.push_back(GfVec3f(0.0f, 0.0f, 0.0f));
+    points.push_back(GfVec3f(float(2 * teeth), 0.0f, 0.0f));
+    for (int tooth = teeth - 1; tooth >= 0; --tooth) {
+        const auto x = float(2 * tooth);
+        points.push_back(GfVec3f(x + 2.0f, 100.0f, 0.0f));
+        points.push_back(GfVec3f(x + 1.0f, 100.0f, 0.0f));
+        points.push_back(GfVec3f(x + 1.0f, 1.0f, 0.0f));
+        points.push_back(GfVec3f(x, 1.0f, 0.0f));
+    }
+    const int left = n - int(points.size());
+    for (int i = 0; i < left; ++i)
+        points.push_back(GfVec3f(0.0f, 1.0f - float(i + 1) / float(left + 1), 0.0f));
+    return points;
+}
+
+VtArray<GfVec3f> randomPoints(int n)
+{
+    // A fixed sequence (a linear congruential generator), the same on every machine.
+    uint64_t state = 12345;
+    const auto next = [&state] {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return float(double(state >> 11) / double(1ull << 53));
+    };
+    VtArray<GfVec3f> points;
+    for (int i = 0; i < n; ++i) {
+        const float x = next();
+        points.push_back(GfVec3f(x, next(), 0.0f));
+    }
+    return points;
+}
+
+VtArray<GfVec3f> collinearPoints(int n)
+{
+    VtArray<GfVec3f> points;
+    for (int i = 0; i < n; ++i)
+        points.push_back(GfVec3f(float(i), 0.5f * float(i), 0.0f));
+    return points;
+}
+
+VtArray<GfVec3f> coincidentPoints(int n)
+{
+    return VtArray<GfVec3f>(size_t(n), GfVec3f(1.0f, 2.0f, 3.0f));
+}
+
+/// Seconds `prepareMeshForUSD` of one face of the points takes.
+double prepareFace(const VtArray<GfVec3f>& points)
+{
+    const int n = int(points.size());
     const UsdStageRefPtr sourceStage = UsdStage::CreateInMemory();
     const UsdStageRefPtr targetStage = UsdStage::CreateInMemory();
-    VtArray<GfVec3f> points;
     VtArray<GfVec2f> uvs;
     VtArray<int> indices;
-    points.reserve(size_t(n));
     uvs.reserve(size_t(n));
     indices.reserve(size_t(n));
     for (int i = 0; i < n; ++i) {
-        const double angle = 2.0 * 3.14159265358979323846 * double(i) / double(n);
-        const double radius = i % 2 == 0 ? 1.0 : 1.0 - 3.14159265358979323846 / double(n);
-        const float x = float(radius * std::cos(angle));
-        const float y = float(radius * std::sin(angle));
-        points.push_back(GfVec3f(x, y, 0.0f));
-        uvs.push_back(GfVec2f(0.5f * x + 0.5f, 0.5f * y + 0.5f));
+        uvs.push_back(GfVec2f(0.5f * points[size_t(i)][0] + 0.5f, 0.5f * points[size_t(i)][1] + 0.5f));
         indices.push_back(i);
     }
     const UsdGeomMesh source = UsdGeomMesh::Define(sourceStage, SdfPath("/Face"));
@@ -154,6 +233,36 @@ double prepareOneFace(int n)
         std::exit(1);
     }
     return seconds;
+}
+
+double prepareOneFace(int n)
+{
+    return prepareFace(jaggedCircle(n));
+}
+
+double prepareConvexFace(int n)
+{
+    return prepareFace(convexPolygon(n));
+}
+
+double prepareCombFace(int n)
+{
+    return prepareFace(comb(n));
+}
+
+double prepareCrossingFace(int n)
+{
+    return prepareFace(randomPoints(n));
+}
+
+double prepareCollinearFace(int n)
+{
+    return prepareFace(collinearPoints(n));
+}
+
+double prepareCoincidentFace(int n)
+{
+    return prepareFace(coincidentPoints(n));
 }
 
 void BM_PrepareOneFace(benchmark::State& state)
@@ -179,7 +288,14 @@ long peakResidentKilobytes()
 
 int main(int argc, char** argv)
 {
-    if (Ptv::Bench::runOnceIfAsked(argc, argv, {{"prepare-for-usd", prepareGrid}, {"one-face", prepareOneFace}}))
+    if (Ptv::Bench::runOnceIfAsked(argc, argv,
+                                   {{"prepare-for-usd", prepareGrid},
+                                    {"one-face", prepareOneFace},
+                                    {"one-face-convex", prepareConvexFace},
+                                    {"one-face-comb", prepareCombFace},
+                                    {"one-face-crossing", prepareCrossingFace},
+                                    {"one-face-collinear", prepareCollinearFace},
+                                    {"one-face-coincident", prepareCoincidentFace}}))
         return 0;
     Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
     constexpr int n = 100000;
@@ -189,6 +305,14 @@ int main(int argc, char** argv)
                 small * 1000, 10 * n, large * 1000, large / small);
     std::printf("peak resident memory after N=%d: %.1f MB (source arrays %.1f MB)\n", 10 * n,
                 double(peakResidentKilobytes()) / 1024.0, double(GridMeshes(10 * n).sourceBytes) / 1048576.0);
-    Ptv::Bench::printScaling({.name = "one-face", .largeRuns = 2, .limit = 15}, 10000, prepareOneFace);
+    const struct
+    {
+        const char* name;
+        double (*run)(int);
+    } faces[] = {{"one-face", prepareOneFace},           {"one-face-convex", prepareConvexFace},
+                 {"one-face-comb", prepareCombFace},       {"one-face-crossing", prepareCrossingFace},
+                 {"one-face-collinear", prepareCollinearFace}, {"one-face-coincident", prepareCoincidentFace}};
+    for (const auto& face : faces)
+        Ptv::Bench::printScaling({.name = face.name, .nameWidth = 20, .largeRuns = 2, .limit = 15}, 10000, face.run);
     return 0;
 }

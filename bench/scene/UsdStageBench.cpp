@@ -5,9 +5,23 @@
 //  - walk-bounds: on the referencing stage, the instance-proxy walk of its
 //    meshes and `computeUSDStageBBox`;
 //  - subset-for-face: one `findUSDGeomSubsetForFace` call for a face of the
-//    last of 100 subsets of a mesh of F faces.
+//    last of 100 subsets of a mesh of F faces;
+//  - edit-among-stages: with S stages alive, each referencing a stage of its
+//    own, one attribute set, one prim defined and one removed on each: an
+//    edit costs what its own stage needs, however many stages live;
+//  - remove-siblings: N sibling prims removed one by one, the first defined
+//    first;
+//  - define-in-one-block: N sibling prims defined inside one change block,
+//    whose one notice names them all;
+//  - add-references: N prims each given a reference to one of ten source
+//    stages, one by one (--once only, not in the summary, held to no
+//    limit): an edit of arcs makes the stage work out anew which layers its
+//    composition reaches, which costs what all its arcs cost, so N
+//    additions cost N squared.
 // Limits: define and walk-bounds at N = 20,000 within 12 times N = 2,000;
-// subset-for-face at F = 100,000 within 12 times F = 10,000.
+// subset-for-face at F = 100,000 within 12 times F = 10,000; edit-among-stages
+// at S = 3,000 within 15 times S = 300; remove-siblings and
+// define-in-one-block at N = 50,000 within 15 times N = 5,000.
 //
 // Run: bench_usd_stage                 (Google Benchmark runs, then a summary)
 //      bench_usd_stage --summary-only  (the summary alone)
@@ -20,6 +34,8 @@
 #include "platform/usd/UsdGeomSubset.h"
 #include "platform/usd/UsdGeomXform.h"
 #include "platform/usd/UsdReferences.h"
+#include "platform/usd/SdfChangeBlock.h"
+#include "platform/usd/SdfValueTypeName.h"
 #include "platform/usd/UsdStage.h"
 
 #include "bench/support/BenchSupport.h"
@@ -29,6 +45,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -125,6 +142,113 @@ double subsetForFace(int faces)
     return seconds;
 }
 
+/// Seconds a round of edits on each of s live stages takes.
+double editAmongStages(int s)
+{
+    std::vector<UsdStageRefPtr> sources;
+    std::vector<UsdStageRefPtr> stages;
+    sources.reserve(size_t(s));
+    stages.reserve(size_t(s));
+    for (int i = 0; i < s; ++i) {
+        UsdStageRefPtr source = UsdStage::CreateInMemory();
+        source->SetDefaultPrim(source->DefinePrim(SdfPath("/Model")));
+        UsdStageRefPtr stage = UsdStage::CreateInMemory();
+        stage->DefinePrim(SdfPath("/World/Holder"))
+            .GetReferences()
+            .AddReference(source->GetRootLayer()->GetIdentifier());
+        sources.push_back(std::move(source));
+        stages.push_back(std::move(stage));
+    }
+    const SdfPath holder("/World/Holder");
+    Ptv::Bench::TimedRegion region;
+    for (int i = 0; i < s; ++i) {
+        const UsdStageRefPtr& stage = stages[size_t(i)];
+        stage->GetPrimAtPath(holder).CreateAttribute(TfToken("size"), SdfValueTypeNames->Float).Set(float(i));
+        sources[size_t(i)]->DefinePrim(SdfPath("/Model/Part"));
+        stage->RemovePrim(SdfPath("/World/Holder/Part"));
+    }
+    const double seconds = region.seconds();
+    if (!stages.back()->GetPrimAtPath(SdfPath("/World/Holder/Part"))) {
+        std::fprintf(stderr, "the last stage misses the part its source defined\n");
+        std::exit(1);
+    }
+    return seconds;
+}
+
+/// Seconds removing n sibling prims one by one takes.
+double removeSiblings(int n)
+{
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    std::vector<SdfPath> paths;
+    paths.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        paths.emplace_back("/root/Prim_" + std::to_string(i));
+        stage->DefinePrim(paths.back());
+    }
+    // The children listed once, as a walk of the stage would.
+    if (stage->GetPrimAtPath(SdfPath("/root")).GetChildrenNames().size() != size_t(n)) {
+        std::fprintf(stderr, "the siblings are not all listed\n");
+        std::exit(1);
+    }
+    Ptv::Bench::TimedRegion region;
+    for (const SdfPath& path : paths)
+        stage->RemovePrim(path);
+    const double seconds = region.seconds();
+    if (!stage->GetPrimAtPath(SdfPath("/root")).GetChildrenNames().empty()) {
+        std::fprintf(stderr, "siblings are left\n");
+        std::exit(1);
+    }
+    return seconds;
+}
+
+/// Seconds defining n sibling prims in one change block takes.
+double defineInOneBlock(int n)
+{
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    std::vector<SdfPath> paths;
+    paths.reserve(size_t(n));
+    for (int i = 0; i < n; ++i)
+        paths.emplace_back("/root/Prim_" + std::to_string(i));
+    Ptv::Bench::TimedRegion region;
+    {
+        SdfChangeBlock block;
+        for (const SdfPath& path : paths)
+            stage->DefinePrim(path);
+    }
+    const double seconds = region.seconds();
+    if (stage->GetPrimAtPath(SdfPath("/root")).GetChildrenNames().size() != size_t(n)) {
+        std::fprintf(stderr, "the prims are not all defined\n");
+        std::exit(1);
+    }
+    return seconds;
+}
+
+/// Seconds giving n prims a reference each, to one of ten sources, takes.
+double addReferences(int n)
+{
+    std::vector<UsdStageRefPtr> sources;
+    for (int i = 0; i < 10; ++i) {
+        UsdStageRefPtr source = UsdStage::CreateInMemory();
+        source->SetDefaultPrim(source->DefinePrim(SdfPath("/Model")));
+        source->DefinePrim(SdfPath("/Model/Part"));
+        sources.push_back(std::move(source));
+    }
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    std::vector<UsdPrim> prims;
+    prims.reserve(size_t(n));
+    for (int i = 0; i < n; ++i)
+        prims.push_back(stage->DefinePrim(SdfPath("/root/Holder_" + std::to_string(i))));
+    Ptv::Bench::TimedRegion region;
+    for (int i = 0; i < n; ++i)
+        prims[size_t(i)].GetReferences().AddReference(sources[size_t(i % 10)]->GetRootLayer()->GetIdentifier());
+    const double seconds = region.seconds();
+    if (!stage->GetPrimAtPath(SdfPath("/root/Holder_" + std::to_string(n - 1) + "/Part"))) {
+        std::fprintf(stderr, "the last holder misses the referenced part\n");
+        std::exit(1);
+    }
+    return seconds;
+}
+
 void BM_DefineReferenced(benchmark::State& state)
 {
     Ptv::Bench::runTimedItems(state, defineReferenced);
@@ -150,12 +274,19 @@ int main(int argc, char** argv)
     if (Ptv::Bench::runOnceIfAsked(argc, argv,
                                    {{"define", defineReferenced},
                                     {"walk-bounds", walkAndBounds},
-                                    {"subset-for-face", subsetForFace}}))
+                                    {"subset-for-face", subsetForFace},
+                                    {"edit-among-stages", editAmongStages},
+                                    {"remove-siblings", removeSiblings},
+                                    {"define-in-one-block", defineInOneBlock},
+                                    {"add-references", addReferences}}))
         return 0;
     Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
     // Best of five runs at both sizes (the machine may be shared).
     Ptv::Bench::printScaling({.name = "define"}, 2000, defineReferenced);
     Ptv::Bench::printScaling({.name = "walk-bounds"}, 2000, walkAndBounds);
     Ptv::Bench::printScaling({.name = "subset-for-face"}, 10000, subsetForFace);
+    Ptv::Bench::printScaling({.name = "edit-among-stages", .limit = 15}, 300, editAmongStages);
+    Ptv::Bench::printScaling({.name = "remove-siblings", .limit = 15}, 5000, removeSiblings);
+    Ptv::Bench::printScaling({.name = "define-in-one-block", .nameWidth = 20, .limit = 15}, 5000, defineInOneBlock);
     return 0;
 }

@@ -4,8 +4,10 @@
 #include "platform/meshproc/MeshOperations.h"
 #include "platform/meshproc/RowWelder.h"
 
-#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -30,6 +32,26 @@ float cornerWeight(const SurfaceMesh32f& mesh, uint32_t facet, uint32_t corner, 
         return float(0.5 * a.cross(b).norm());
     return float(std::atan2(a.cross(b).norm(), a.dot(b)));
 }
+
+/// A facet normal by the bits of its three floats (equal normals have equal
+/// bits, but for the sign of a zero, which only splits a cached sum).
+using NormalBits = std::array<uint32_t, 3>;
+
+NormalBits bitsOf(const Eigen::Vector3f& normal)
+{
+    NormalBits bits{};
+    for (int i = 0; i < 3; ++i)
+        std::memcpy(&bits[size_t(i)], &normal[i], sizeof(float));
+    return bits;
+}
+
+struct NormalBitsHash
+{
+    size_t operator()(const NormalBits& bits) const
+    {
+        return (size_t(bits[0]) * 0x9E3779B1u) ^ (size_t(bits[1]) * 0x85EBCA77u) ^ (size_t(bits[2]) * 0xC2B2AE3Du);
+    }
+};
 
 // Unit facet normals: the existing attribute unless asked to recompute.
 std::vector<Eigen::Vector3f> facetNormalsOf(SurfaceMesh32f& mesh, const NormalOptions& options)
@@ -107,43 +129,40 @@ AttributeId compute_normal(SurfaceMesh32f& mesh, float featureAngle, std::span<c
             isCone[v] = 1;
 
     // The weighted sum over the corners around v whose facet normal lies
-    // within the feature angle of `own` (and over corner c itself).
+    // within the feature angle of `own`.
     const float cosThreshold = std::cos(featureAngle);
-    const auto sumAround = [&](uint32_t v, uint32_t c, const Eigen::Vector3f& own) {
+    const auto sumAround = [&](uint32_t v, const Eigen::Vector3f& own) {
         Vec3 sum = Vec3::Zero();
         for (uint32_t k = firstCorner[v]; k < firstCorner[v + 1]; ++k) {
             const uint32_t other = cornersAround[k];
             const Eigen::Vector3f& normal = facetNormals[cornerFacet[other]];
-            if (other == c || own.dot(normal) >= cosThreshold)
+            if (own.dot(normal) >= cosThreshold)
                 sum += double(weights[other]) * normal.cast<double>();
         }
         return sum;
     };
-    // Corners of one vertex whose facets share a normal (a flat region
-    // around a vertex of many facets) take the same sum: it is made once
-    // per distinct normal, not once per corner.
+    // The sum of a corner depends on its facet's normal only (and on the
+    // corner itself when that normal is not within the feature angle of
+    // itself: a degenerate facet's zero normal): corners of one vertex whose
+    // facets share a normal (a flat region, or the hub of a fan of
+    // degenerate triangles) take the same sum, made once per distinct
+    // normal, found by its bits.
     std::vector<Eigen::Vector3f> cornerNormals(corners);
-    std::vector<std::pair<Eigen::Vector3f, Vec3>> sums;
+    std::unordered_map<NormalBits, Vec3, NormalBitsHash> sums;
     for (uint32_t v = 0; v < vertices; ++v) {
         sums.clear();
         for (uint32_t k = firstCorner[v]; k < firstCorner[v + 1]; ++k) {
             const uint32_t c = cornersAround[k];
             const Eigen::Vector3f& own = facetNormals[cornerFacet[c]];
             Vec3 sum = Vec3::Zero();
-            if (isCone[v]) {
-                // Each corner keeps its facet's normal.
-            } else if (!(own.dot(own) >= cosThreshold)) {
-                // The corner counts itself only through being itself.
-                sum = sumAround(v, c, own);
-            } else {
-                const auto known =
-                    std::find_if(sums.begin(), sums.end(), [&own](const auto& entry) { return entry.first == own; });
-                if (known != sums.end()) {
-                    sum = known->second;
-                } else {
-                    sum = sumAround(v, c, own);
-                    sums.emplace_back(own, sum);
-                }
+            if (!isCone[v]) {
+                // (A cone's corners keep their facets' normals.)
+                const auto [known, added] = sums.try_emplace(bitsOf(own));
+                if (added)
+                    known->second = sumAround(v, own);
+                sum = known->second;
+                if (!(own.dot(own) >= cosThreshold))
+                    sum += double(weights[c]) * own.cast<double>(); // the corner counts itself
             }
             const double length = sum.norm();
             cornerNormals[c] = length > 0 && std::isfinite(length) ? Eigen::Vector3f((sum / length).cast<float>()) : own;

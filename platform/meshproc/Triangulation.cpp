@@ -1,6 +1,7 @@
 // triangulate_polygonal_facets: ear clipping of each polygon projected on
-// the plane of its Newell normal, with the reflex vertices in a grid so that
-// a face of many vertices takes about linear time.
+// the plane of its Newell normal, with the reflex vertices in a tree and the
+// vertices known to be no ear passed over, so that a face of many vertices
+// takes about linear time, a face without ears included.
 
 #include "platform/meshproc/MeshGeometry.h"
 #include "platform/meshproc/MeshOperations.h"
@@ -11,6 +12,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace Ptv::MeshProc {
@@ -44,26 +47,29 @@ double maxCross(const Point2& o, const Point2& a, const Point2& low, const Point
 /// The reflex (not strictly convex) vertices of a polygon being clipped,
 /// for the ear test: for a simple polygon only a reflex vertex can lie in
 /// the triangle of a convex vertex without a reflex one lying there as
-/// well, so the convex vertices need no looking at. The vertices reflex at
-/// the start sit in a two-dimensional tree (an array split at its median,
-/// x and y in turn) that keeps the bounds and the number of live vertices
-/// of each subtree, so that a search passes over subtrees that lie outside
-/// the ear (beyond one of its edges) and over those whose vertices all
-/// turned convex. Clipping an ear of a simple polygon only turns vertices
-/// convex; a vertex that turns reflex later (a polygon that crosses itself)
-/// is kept in a plain list.
+/// well, so the convex vertices need no looking at. Every vertex at a
+/// finite place sits in a two-dimensional tree (an array split at its
+/// median, x and y in turn) that keeps the number and the bounds of the
+/// reflex vertices of each subtree, so that a search passes over subtrees
+/// without a reflex vertex and over those whose reflex vertices lie outside
+/// the ear (beyond one of its edges); a vertex turning reflex or convex (as
+/// clipping goes on, or in a polygon that crosses itself) brings the counts
+/// and bounds on its way up to date.
+/// A vertex at no finite place lies inside no triangle and is left out.
 class ReflexIndex
 {
 public:
-    ReflexIndex(const std::vector<Point2>& points, const std::vector<uint32_t>& reflex)
+    static constexpr uint32_t none = std::numeric_limits<uint32_t>::max();
+
+    /// The index of the points, of which those flagged are reflex.
+    ReflexIndex(const std::vector<Point2>& points, std::vector<uint8_t> reflex)
         : m_points(points)
         , m_where(points.size(), none)
+        , m_reflex(std::move(reflex))
     {
-        for (uint32_t v : reflex) {
+        for (uint32_t v = 0; v < uint32_t(points.size()); ++v) {
             if (points[v].allFinite())
                 m_tree.push_back(v);
-            else
-                addLoose(v);
         }
         build(0, m_tree.size(), 0);
         m_live.assign(m_tree.size(), 0);
@@ -73,36 +79,27 @@ public:
             m_where[m_tree[i]] = uint32_t(i);
         if (!m_tree.empty())
             summarise(0, m_tree.size());
-        m_count = reflex.size();
     }
+
+    bool isReflex(uint32_t vertex) const { return m_reflex[vertex] != 0; }
 
     void set(uint32_t vertex, bool reflex)
     {
-        if (reflex == (m_where[vertex] != none))
+        if (reflex == isReflex(vertex))
             return;
-        if (reflex) {
-            addLoose(vertex);
-            ++m_count;
-            return;
-        }
+        m_reflex[vertex] = reflex ? 1 : 0;
         const uint32_t at = m_where[vertex];
-        --m_count;
-        if (at & looseFlag) {
-            const uint32_t slot = at & ~looseFlag;
-            const uint32_t moved = m_loose.back();
-            m_loose[slot] = moved;
-            m_where[moved] = slot | looseFlag;
-            m_loose.pop_back();
-            m_where[vertex] = none;
+        if (at == none)
             return;
-        }
-        m_where[vertex] = none;
-        // One fewer live vertex in each subtree on the way to it.
+        // One more or one fewer reflex vertex in each subtree on the way to
+        // it, whose bounds are then made again from below.
+        m_path.clear();
         size_t low = 0;
         size_t high = m_tree.size();
         while (low < high) {
             const size_t mid = low + (high - low) / 2;
-            --m_live[mid];
+            m_live[mid] = reflex ? m_live[mid] + 1 : m_live[mid] - 1;
+            m_path.emplace_back(low, high);
             if (at == mid)
                 break;
             if (at < mid)
@@ -110,40 +107,52 @@ public:
             else
                 low = mid + 1;
         }
+        for (auto step = m_path.rbegin(); step != m_path.rend(); ++step)
+            bound(step->first, step->second);
     }
 
-    /// Whether a reflex vertex other than the three (by index or by
-    /// position) lies in the closed triangle.
-    bool anyInside(uint32_t a, uint32_t b, uint32_t c) const
+    /// A reflex vertex other than the three (by index or by position) that
+    /// lies in the closed triangle, or `none`.
+    uint32_t findInside(uint32_t a, uint32_t b, uint32_t c) const
     {
-        if (m_count == 0)
-            return false;
+        if (m_tree.empty() || m_live[m_tree.size() / 2] == 0)
+            return none;
         const Query query{this, a, b, c};
-        if (std::any_of(m_loose.begin(), m_loose.end(), [&query](uint32_t other) { return query.inside(other); }))
-            return true;
         return search(query, 0, m_tree.size());
     }
 
 private:
-    static constexpr uint32_t none = std::numeric_limits<uint32_t>::max();
-    static constexpr uint32_t looseFlag = 1u << 31;
-
     struct Query
     {
+        Query(const ReflexIndex* index, uint32_t a, uint32_t b, uint32_t c)
+            : index(index)
+            , a(a)
+            , b(b)
+            , c(c)
+            , low(index->m_points[a].cwiseMin(index->m_points[b]).cwiseMin(index->m_points[c]))
+            , high(index->m_points[a].cwiseMax(index->m_points[b]).cwiseMax(index->m_points[c]))
+        {
+        }
+
         const ReflexIndex* index;
         uint32_t a;
         uint32_t b;
         uint32_t c;
+        /// The triangle's bounds: a box outside them is passed over at once.
+        Point2 low;
+        Point2 high;
 
         /// Whether the box may hold a point of the closed triangle.
-        bool meets(const Point2& low, const Point2& high) const
+        bool meets(const Point2& boxLow, const Point2& boxHigh) const
         {
+            if (boxLow.x() > high.x() || boxLow.y() > high.y() || boxHigh.x() < low.x() || boxHigh.y() < low.y())
+                return false;
             const std::vector<Point2>& points = index->m_points;
             const Point2& pa = points[a];
             const Point2& pb = points[b];
             const Point2& pc = points[c];
-            return maxCross(pa, pb, low, high) >= 0 && maxCross(pb, pc, low, high) >= 0
-                   && maxCross(pc, pa, low, high) >= 0;
+            return maxCross(pa, pb, boxLow, boxHigh) >= 0 && maxCross(pb, pc, boxLow, boxHigh) >= 0
+                   && maxCross(pc, pa, boxLow, boxHigh) >= 0;
         }
 
         bool inside(uint32_t other) const
@@ -156,12 +165,6 @@ private:
                    && insideTriangle(p, points[a], points[b], points[c]);
         }
     };
-
-    void addLoose(uint32_t vertex)
-    {
-        m_where[vertex] = uint32_t(m_loose.size()) | looseFlag;
-        m_loose.push_back(vertex);
-    }
 
     /// Arranges [low, high) so that its middle holds the median along the
     /// axis of the depth, the smaller half before it and the rest after.
@@ -179,54 +182,80 @@ private:
         build(mid + 1, high, depth + 1);
     }
 
-    /// Fills the counts and bounds of the subtree of [low, high).
+    /// Counts and bounds the reflex vertices of every subtree of [low, high),
+    /// from below.
     void summarise(size_t low, size_t high)
     {
         const size_t mid = low + (high - low) / 2;
-        const Point2& point = m_points[m_tree[mid]];
-        m_live[mid] = 1;
-        m_low[mid] = m_high[mid] = point;
+        m_live[mid] = isReflex(m_tree[mid]) ? 1 : 0;
         for (const auto& [from, to] : {std::pair{low, mid}, std::pair{mid + 1, high}}) {
             if (from >= to)
                 continue;
             summarise(from, to);
+            m_live[mid] += m_live[from + (to - from) / 2];
+        }
+        bound(low, high);
+    }
+
+    /// Makes the bounds of the reflex vertices of the subtree of [low,
+    /// high) from its middle vertex and its two subtrees (whose bounds hold).
+    void bound(size_t low, size_t high)
+    {
+        const size_t mid = low + (high - low) / 2;
+        bool any = false;
+        const auto take = [&](const Point2& from, const Point2& to) {
+            m_low[mid] = any ? Point2(m_low[mid].cwiseMin(from)) : from;
+            m_high[mid] = any ? Point2(m_high[mid].cwiseMax(to)) : to;
+            any = true;
+        };
+        if (isReflex(m_tree[mid]))
+            take(m_points[m_tree[mid]], m_points[m_tree[mid]]);
+        for (const auto& [from, to] : {std::pair{low, mid}, std::pair{mid + 1, high}}) {
             const size_t child = from + (to - from) / 2;
-            m_live[mid] += m_live[child];
-            m_low[mid] = m_low[mid].cwiseMin(m_low[child]);
-            m_high[mid] = m_high[mid].cwiseMax(m_high[child]);
+            if (from < to && m_live[child] > 0)
+                take(m_low[child], m_high[child]);
         }
     }
 
-    bool search(const Query& query, size_t low, size_t high) const
+    uint32_t search(const Query& query, size_t low, size_t high) const
     {
         if (low >= high)
-            return false;
+            return none;
         const size_t mid = low + (high - low) / 2;
         if (m_live[mid] == 0 || !query.meets(m_low[mid], m_high[mid]))
-            return false;
+            return none;
         const uint32_t vertex = m_tree[mid];
-        if (m_where[vertex] == mid && query.inside(vertex))
-            return true;
-        return search(query, low, mid) || search(query, mid + 1, high);
+        if (isReflex(vertex) && query.inside(vertex))
+            return vertex;
+        const uint32_t found = search(query, low, mid);
+        return found != none ? found : search(query, mid + 1, high);
     }
 
     const std::vector<Point2>& m_points;
-    /// Each vertex's place: its index in the tree, or in the loose list
-    /// with `looseFlag` set; `none` when it is not reflex.
+    /// Each vertex's index in the tree; `none` for a vertex left out.
     std::vector<uint32_t> m_where;
+    std::vector<uint8_t> m_reflex;
     std::vector<uint32_t> m_tree;
-    /// Live vertices and bounds of the subtree whose middle is at each index.
+    /// Reflex vertices and bounds of the subtree whose middle is at each index.
     std::vector<uint32_t> m_live;
     std::vector<Point2> m_low;
     std::vector<Point2> m_high;
-    std::vector<uint32_t> m_loose;
-    size_t m_count = 0;
+    /// The subtrees on the way to a vertex, a scratch list of `set`.
+    std::vector<std::pair<size_t, size_t>> m_path;
 };
 
 // Appends the triangles of one polygon as triples of positions in
 // `points` (counter-clockwise in the projection). The polygon is a ring of
-// links; walking it, a convex vertex whose triangle holds no other vertex is
-// clipped and the walk goes on at its successor, any other vertex is passed.
+// links; walking it, a convex vertex whose triangle holds no reflex vertex
+// is clipped and the walk goes on at its successor, any other vertex is
+// passed; after a full round without an ear (a polygon whose vertices lie
+// on one line or at one place, or that crosses itself) the vertex where the
+// round began is clipped. The walk passes without a test over the vertices
+// known to be no ear: one that is not convex until a neighbour is clipped,
+// one whose triangle holds a reflex vertex (its witness) until a neighbour
+// is clipped or the witness turns convex; so a round without an ear ends at
+// once, and a face without ears takes linear time. A polygon whose tests
+// outrun a bound linear in its size is finished as a fan.
 void clipEars(const std::vector<Point2>& points, std::vector<uint32_t>& triangles)
 {
     const uint32_t n = uint32_t(points.size());
@@ -237,35 +266,77 @@ void clipEars(const std::vector<Point2>& points, std::vector<uint32_t>& triangle
         next[v] = (v + 1) % n;
     }
     const auto convex = [&](uint32_t v) { return cross2(points[prev[v]], points[v], points[next[v]]) > 0; };
-    std::vector<uint32_t> reflexAtStart;
-    for (uint32_t v = 0; v < n; ++v) {
-        if (!convex(v))
-            reflexAtStart.push_back(v);
-    }
-    ReflexIndex reflex(points, reflexAtStart);
+    std::vector<uint8_t> reflexAtStart(n);
+    for (uint32_t v = 0; v < n; ++v)
+        reflexAtStart[v] = convex(v) ? 0 : 1;
+    ReflexIndex reflex(points, std::move(reflexAtStart));
+
+    // The vertices still to test, by place in the polygon: the walk goes to
+    // the first one at or after where it stands.
+    std::set<uint32_t> untested;
+    for (uint32_t v = 0; v < n; ++v)
+        untested.insert(untested.end(), v);
+    std::vector<uint8_t> clipped(n, 0);
+    std::vector<std::vector<uint32_t>> witnessed(n);
+    const auto retest = [&](uint32_t v) {
+        if (!clipped[v])
+            untested.insert(v);
+    };
+    const auto setReflex = [&](uint32_t v, bool isReflex) {
+        if (reflex.isReflex(v) && !isReflex) {
+            for (uint32_t w : witnessed[v])
+                retest(w);
+            witnessed[v].clear();
+        }
+        reflex.set(v, isReflex);
+    };
 
     uint32_t cur = 0;
+    // Where the walk stood after the last clip: a round that finds no ear
+    // ends there.
+    uint32_t roundStart = 0;
     size_t remaining = n;
-    size_t sinceLastEar = 0;
-    while (remaining > 3) {
+    size_t testsLeft = 16 * size_t(n) + 1024;
+    while (remaining > 3 && testsLeft > 0) {
+        auto due = untested.lower_bound(cur);
+        if (due == untested.end())
+            due = untested.begin();
+        if (due != untested.end()) {
+            cur = *due;
+            untested.erase(due);
+            --testsLeft;
+            if (!convex(cur))
+                continue;
+            if (const uint32_t witness = reflex.findInside(prev[cur], cur, next[cur]); witness != ReflexIndex::none) {
+                witnessed[witness].push_back(cur);
+                continue;
+            }
+        } else {
+            // A polygon without ears (degenerate or self-intersecting) still
+            // has to be split: after a full round, the walk clips where it
+            // began.
+            cur = roundStart;
+        }
         const uint32_t before = prev[cur];
         const uint32_t after = next[cur];
-        const bool ear = convex(cur) && !reflex.anyInside(before, cur, after);
-        // A polygon without ears (degenerate or self-intersecting) still
-        // has to be split: after a full round, clip wherever we are.
-        if (ear || sinceLastEar >= remaining) {
-            triangles.insert(triangles.end(), {before, cur, after});
-            reflex.set(cur, false);
-            next[before] = after;
-            prev[after] = before;
-            --remaining;
-            sinceLastEar = 0;
-            reflex.set(before, !convex(before));
-            reflex.set(after, !convex(after));
-        } else {
-            ++sinceLastEar;
-        }
-        cur = after;
+        triangles.insert(triangles.end(), {before, cur, after});
+        clipped[cur] = 1;
+        setReflex(cur, false);
+        next[before] = after;
+        prev[after] = before;
+        --remaining;
+        setReflex(before, !convex(before));
+        setReflex(after, !convex(after));
+        retest(before);
+        retest(after);
+        cur = roundStart = after;
+    }
+    if (remaining > 3) {
+        // The tests outran their bound (only a polygon that crosses itself
+        // all over gets there): a fan of what is left.
+        for (uint32_t v = next[cur]; next[v] != cur; v = next[v])
+            triangles.insert(triangles.end(), {cur, v, next[v]});
+        return;
     }
     // The last three in the order they had in the polygon.
     uint32_t last[] = {cur, next[cur], next[next[cur]]};

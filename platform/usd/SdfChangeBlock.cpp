@@ -2,49 +2,18 @@
 
 #include <atomic>
 #include <map>
-#include <memory>
-#include <mutex>
+#include <utility>
 
 namespace Ptv::Usd {
 
 namespace {
 
-struct ChangeListenerEntry
-{
-    Detail::LayerChangeListener listener;
-    bool active = true;
-};
-
-using ChangeListenerList = std::vector<std::shared_ptr<ChangeListenerEntry>>;
-
-struct ChangeListenerTable
-{
-    std::mutex mutex;
-    int nextKey = 1;
-    std::map<int, std::shared_ptr<ChangeListenerEntry>> listeners;
-    /// The listeners in key order, rebuilt when they change: deliveries
-    /// share it instead of copying the table.
-    std::shared_ptr<const ChangeListenerList> snapshot = std::make_shared<ChangeListenerList>();
-
-    void rebuildSnapshot()
-    {
-        auto list = std::make_shared<ChangeListenerList>();
-        for (const auto& [key, entry] : listeners)
-            list->push_back(entry);
-        snapshot = std::move(list);
-    }
-};
-
-ChangeListenerTable& changeListenerTable()
-{
-    static auto* table = new ChangeListenerTable(); // kept until exit
-    return *table;
-}
-
+/// The change blocks open on a thread and the followers it changed.
 struct ThreadChangeState
 {
     int depth = 0;
-    bool flushNeeded = false;
+    /// By follow order, so that flushes keep the order of the followers.
+    std::map<uint64_t, std::weak_ptr<Detail::LayerChangeFollower>> due;
 };
 
 ThreadChangeState& threadChangeState()
@@ -53,66 +22,45 @@ ThreadChangeState& threadChangeState()
     return state;
 }
 
-std::shared_ptr<const ChangeListenerList> changeListenerSnapshot()
+uint64_t nextFollowOrder()
 {
-    ChangeListenerTable& table = changeListenerTable();
-    std::lock_guard<std::mutex> lock(table.mutex);
-    return table.snapshot;
+    static std::atomic<uint64_t> counter{0};
+    return ++counter;
+}
+
+/// Flushes the followers due on this thread, those that the flushes make
+/// due as well.
+void flushDue(ThreadChangeState& state)
+{
+    while (!state.due.empty()) {
+        // Taken out first: a listener that edits during a flush makes its
+        // followers due again, and opens and closes a block of its own,
+        // which flushes them before this loop goes on.
+        const auto due = std::exchange(state.due, {});
+        for (const auto& [order, held] : due) {
+            if (const std::shared_ptr<Detail::LayerChangeFollower> follower = held.lock())
+                follower->flushChanges();
+        }
+    }
 }
 
 } // namespace
 
 namespace Detail {
 
-namespace {
-std::atomic<uint64_t> compositionGenerationCounter{1};
-} // namespace
-
-uint64_t compositionGeneration()
+LayerChangeFollower::LayerChangeFollower()
+    : m_followOrder(nextFollowOrder())
 {
-    return compositionGenerationCounter.load();
 }
 
-void bumpCompositionGeneration()
+void requestFlush(const std::shared_ptr<LayerChangeFollower>& follower)
 {
-    ++compositionGenerationCounter;
-}
-
-int addLayerChangeListener(LayerChangeListener listener)
-{
-    ChangeListenerTable& table = changeListenerTable();
-    std::lock_guard<std::mutex> lock(table.mutex);
-    const int key = table.nextKey++;
-    auto entry = std::make_shared<ChangeListenerEntry>();
-    entry->listener = std::move(listener);
-    table.listeners.emplace(key, std::move(entry));
-    table.rebuildSnapshot();
-    return key;
-}
-
-void removeLayerChangeListener(int key)
-{
-    ChangeListenerTable& table = changeListenerTable();
-    std::lock_guard<std::mutex> lock(table.mutex);
-    auto found = table.listeners.find(key);
-    if (found == table.listeners.end())
+    if (!follower)
         return;
-    // A delivery running on this thread skips it; its functions live on
-    // until that delivery lets go of them.
-    found->second->active = false;
-    table.listeners.erase(found);
-    table.rebuildSnapshot();
-}
-
-void recordLayerChange(const LayerChange& change)
-{
-    SdfChangeBlock block;
-    threadChangeState().flushNeeded = true;
-    const std::shared_ptr<const ChangeListenerList> listeners = changeListenerSnapshot();
-    for (const auto& entry : *listeners) {
-        if (entry->active && entry->listener.onChange)
-            entry->listener.onChange(change);
-    }
+    ThreadChangeState& state = threadChangeState();
+    state.due.emplace(follower->followOrder(), follower);
+    if (state.depth == 0)
+        flushDue(state);
 }
 
 } // namespace Detail
@@ -125,14 +73,9 @@ SdfChangeBlock::SdfChangeBlock()
 SdfChangeBlock::~SdfChangeBlock()
 {
     ThreadChangeState& state = threadChangeState();
-    if (--state.depth > 0 || !state.flushNeeded)
+    if (--state.depth > 0)
         return;
-    state.flushNeeded = false;
-    const std::shared_ptr<const ChangeListenerList> listeners = changeListenerSnapshot();
-    for (const auto& entry : *listeners) {
-        if (entry->active && entry->listener.onFlush)
-            entry->listener.onFlush();
-    }
+    flushDue(state);
 }
 
 } // namespace Ptv::Usd

@@ -4,8 +4,7 @@
 #include "platform/usd/TfToken.h"
 
 #include <cstdint>
-#include <functional>
-#include <vector>
+#include <memory>
 
 namespace Ptv::Usd {
 
@@ -35,35 +34,48 @@ struct LayerChange
     Kind kind = FieldChange;
     SdfPath path;
     TfToken field;
+    /// The change may alter which layers and sites composition reaches:
+    /// arcs authored or removed, sublayers, the default prim.
+    bool composition = false;
 };
 
-/// A party that follows layer changes: `onChange` learns each change as it
-/// is made (to keep caches right; it must not call out), `onFlush` runs when
-/// the outermost change block of the thread ends (to send notices).
-struct LayerChangeListener
+/// A party that follows the changes of the layers it uses (a stage). Each
+/// layer tells its followers of its changes on the thread that makes them;
+/// a follower that has something to send asks for a flush, which runs on
+/// that thread when its outermost change block ends. A follower and the
+/// layers it follows are used by one thread at a time.
+class LayerChangeFollower
 {
-    std::function<void(const LayerChange&)> onChange;
-    std::function<void()> onFlush;
+public:
+    LayerChangeFollower();
+    virtual ~LayerChangeFollower() = default;
+    LayerChangeFollower(const LayerChangeFollower&) = delete;
+    LayerChangeFollower& operator=(const LayerChangeFollower&) = delete;
+
+    /// Learns a change of a followed layer as it is made (to keep caches
+    /// right; it must not call out).
+    virtual void layerChanged(const LayerChange& change) = 0;
+    /// Sends what the changes since the last flush call for.
+    virtual void flushChanges() = 0;
+
+    /// Followers made earlier learn a change, and flush, first.
+    uint64_t followOrder() const { return m_followOrder; }
+
+private:
+    uint64_t m_followOrder;
 };
 
-/// Registers a listener; answers the key that removes it.
-int addLayerChangeListener(LayerChangeListener listener);
-void removeLayerChangeListener(int key);
-
-/// A counter that moves whenever something composition depends on beyond
-/// changes of single records: the arcs authored in a layer, its sublayers, its
-/// default prim, or the set of live layers.
-uint64_t compositionGeneration();
-void bumpCompositionGeneration();
-
-/// Reports a change to every listener at once; their flush follows when the
-/// outermost change block of the thread ends (at once outside any block).
-void recordLayerChange(const LayerChange& change);
+/// Asks for a flush of the follower when the outermost change block of the
+/// calling thread ends (at once when the thread has none open). A follower
+/// asked for twice is flushed once; one gone by then is passed over.
+void requestFlush(const std::shared_ptr<LayerChangeFollower>& follower);
 
 } // namespace Detail
 
 /// Holds back the notices of the layer changes made on this thread while it
-/// lives, so one authoring call notifies each stage once. Blocks nest.
+/// lives, so one authoring call notifies each stage once. Blocks nest; a
+/// block holds back nothing of another thread's changes, and its end
+/// flushes only the stages that this thread changed.
 class SdfChangeBlock
 {
 public:

@@ -130,14 +130,43 @@ Detail::PropertySpecData* SdfLayer::propertyData(const SdfPath& propertyPath)
     return const_cast<Detail::PropertySpecData*>(GetPropertyData(propertyPath));
 }
 
-void SdfLayer::changed(int kind, const SdfPath& path, const TfToken& field) const
+void SdfLayer::AddChangeFollower(const std::shared_ptr<Detail::LayerChangeFollower>& follower)
+{
+    if (!follower)
+        return;
+    const std::lock_guard<std::mutex> lock(m_followersMutex);
+    m_followers[follower->followOrder()] = follower;
+}
+
+void SdfLayer::RemoveChangeFollower(uint64_t followOrder)
+{
+    const std::lock_guard<std::mutex> lock(m_followersMutex);
+    m_followers.erase(followOrder);
+}
+
+void SdfLayer::changed(int kind, const SdfPath& path, const TfToken& field, bool composition) const
 {
     Detail::LayerChange change;
     change.layer = this;
     change.kind = static_cast<Detail::LayerChange::Kind>(kind);
     change.path = path;
     change.field = field;
-    Detail::recordLayerChange(change);
+    change.composition = composition;
+    // The followers of this moment, in order: one that learns the change
+    // may start or stop following layers (this one too).
+    std::vector<std::shared_ptr<Detail::LayerChangeFollower>> followers;
+    {
+        const std::lock_guard<std::mutex> lock(m_followersMutex);
+        followers.reserve(m_followers.size());
+        for (const auto& [order, held] : m_followers) {
+            if (std::shared_ptr<Detail::LayerChangeFollower> follower = held.lock())
+                followers.push_back(std::move(follower));
+        }
+    }
+    // Their notices go out when the outermost block of this thread ends.
+    SdfChangeBlock block;
+    for (const std::shared_ptr<Detail::LayerChangeFollower>& follower : followers)
+        follower->layerChanged(change);
 }
 
 // Layer metadata --------------------------------------------------------------
@@ -160,18 +189,16 @@ void SdfLayer::SetLayerField(const TfToken& key, const VtValue& value)
         return;
     }
     m_prims[SdfPath::AbsoluteRootPath()].fields[key] = value;
-    if (key == SdfFieldKeys->DefaultPrim)
-        Detail::bumpCompositionGeneration();
-    changed(Detail::LayerChange::LayerMetadataChange, SdfPath::AbsoluteRootPath(), key);
+    changed(Detail::LayerChange::LayerMetadataChange, SdfPath::AbsoluteRootPath(), key,
+            key == SdfFieldKeys->DefaultPrim);
 }
 
 void SdfLayer::EraseLayerField(const TfToken& key)
 {
     if (m_prims[SdfPath::AbsoluteRootPath()].fields.erase(key) == 0)
         return;
-    if (key == SdfFieldKeys->DefaultPrim)
-        Detail::bumpCompositionGeneration();
-    changed(Detail::LayerChange::LayerMetadataChange, SdfPath::AbsoluteRootPath(), key);
+    changed(Detail::LayerChange::LayerMetadataChange, SdfPath::AbsoluteRootPath(), key,
+            key == SdfFieldKeys->DefaultPrim);
 }
 
 double SdfLayer::layerDouble(const TfToken& key, double fallback) const
@@ -229,8 +256,7 @@ void SdfLayer::SetSubLayerPaths(const std::vector<std::string>& paths)
     if (paths == m_subLayers)
         return;
     m_subLayers = paths;
-    Detail::bumpCompositionGeneration();
-    changed(Detail::LayerChange::SublayerChange, SdfPath::AbsoluteRootPath(), SdfFieldKeys->SubLayers);
+    changed(Detail::LayerChange::SublayerChange, SdfPath::AbsoluteRootPath(), SdfFieldKeys->SubLayers, true);
 }
 
 void SdfLayer::InsertSubLayerPath(const std::string& path, int index)
@@ -273,7 +299,7 @@ bool SdfLayer::CreatePrimSpec(const SdfPath& path, SdfSpecifier specifier, const
     data.specifier = specifier;
     data.typeName = typeName;
     m_prims.emplace(path, std::move(data));
-    m_prims[parent].children.push_back(path.GetNameToken());
+    m_prims[parent].children.insert(path.GetNameToken());
     changed(Detail::LayerChange::PrimResync, path);
     return true;
 }
@@ -296,44 +322,56 @@ void SdfLayer::SetPrimTypeName(const SdfPath& path, const TfToken& typeName)
     changed(Detail::LayerChange::PrimResync, path, SdfFieldKeys->TypeName);
 }
 
-void SdfLayer::removeSubtree(const SdfPath& path)
+bool SdfLayer::removeSubtree(const SdfPath& path)
 {
-    auto found = m_prims.find(path);
-    if (found == m_prims.end())
-        return;
-    const std::vector<TfToken> children = found->second.children;
-    for (const TfToken& child : children)
-        removeSubtree(path.AppendChild(child));
-    m_prims.erase(path);
-    if (m_arcSites.erase(path) > 0)
-        Detail::bumpCompositionGeneration();
+    // A list of records to go rather than recursion: a hierarchy may be
+    // deeper than the stack.
+    bool arcsRemoved = false;
+    std::vector<SdfPath> pending{path};
+    while (!pending.empty()) {
+        const SdfPath current = std::move(pending.back());
+        pending.pop_back();
+        auto found = m_prims.find(current);
+        if (found == m_prims.end())
+            continue;
+        for (const TfToken& child : found->second.children)
+            pending.push_back(current.AppendChild(child));
+        m_prims.erase(found);
+        if (m_arcSites.erase(current) > 0)
+            arcsRemoved = true;
+    }
+    return arcsRemoved;
 }
 
 bool SdfLayer::RemovePrimSpec(const SdfPath& path)
 {
     if (path.IsAbsoluteRootPath() || !m_prims.count(path))
         return false;
-    removeSubtree(path);
-    std::vector<TfToken>& siblings = m_prims[path.GetParentPath()].children;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), path.GetNameToken()), siblings.end());
-    changed(Detail::LayerChange::PrimResync, path);
+    const bool arcsRemoved = removeSubtree(path);
+    m_prims[path.GetParentPath()].children.erase(path.GetNameToken());
+    changed(Detail::LayerChange::PrimResync, path, TfToken(), arcsRemoved);
     return true;
 }
 
-void SdfLayer::copySubtree(const SdfLayer& source, const SdfPath& srcRoot, const SdfPath& srcPath,
-                           const SdfPath& dstRoot, const SdfPath& dstPath)
+void SdfLayer::copySubtree(const SdfLayer& source, const SdfPath& srcRoot, const SdfPath& dstRoot)
 {
-    Detail::PrimSpecData data = source.m_prims.at(srcPath);
-    for (auto& [name, property] : data.properties)
-        for (SdfPath& target : property.paths)
-            if (target.HasPrefix(srcRoot))
-                target = target.ReplacePrefix(srcRoot, dstRoot);
-    const std::vector<TfToken> children = data.children;
-    if (data.references.HasKeys() || data.payloads.HasKeys())
-        m_arcSites.insert(dstPath);
-    m_prims[dstPath] = std::move(data);
-    for (const TfToken& child : children)
-        copySubtree(source, srcRoot, srcPath.AppendChild(child), dstRoot, dstPath.AppendChild(child));
+    // Pairs of source and destination paths still to copy, rather than
+    // recursion: a hierarchy may be deeper than the stack.
+    std::vector<std::pair<SdfPath, SdfPath>> pending{{srcRoot, dstRoot}};
+    while (!pending.empty()) {
+        const auto [srcPath, dstPath] = std::move(pending.back());
+        pending.pop_back();
+        Detail::PrimSpecData data = source.m_prims.at(srcPath);
+        for (auto& [name, property] : data.properties)
+            for (SdfPath& target : property.paths)
+                if (target.HasPrefix(srcRoot))
+                    target = target.ReplacePrefix(srcRoot, dstRoot);
+        for (const TfToken& child : data.children)
+            pending.emplace_back(srcPath.AppendChild(child), dstPath.AppendChild(child));
+        if (data.references.HasKeys() || data.payloads.HasKeys())
+            m_arcSites.insert(dstPath);
+        m_prims[dstPath] = std::move(data);
+    }
 }
 
 bool SdfLayer::CopyPrimSpec(const SdfLayer& source, const SdfPath& srcPath, const SdfPath& dstPath)
@@ -358,10 +396,9 @@ bool SdfLayer::CopyPrimSpec(const SdfLayer& source, const SdfPath& srcPath, cons
     if (m_prims.count(dstPath))
         removeSubtree(dstPath);
     else
-        m_prims[parent].children.push_back(dstPath.GetNameToken());
-    copySubtree(source, srcPath, srcPath, dstPath, dstPath);
-    Detail::bumpCompositionGeneration();
-    changed(Detail::LayerChange::PrimResync, dstPath);
+        m_prims[parent].children.insert(dstPath.GetNameToken());
+    copySubtree(source, srcPath, dstPath);
+    changed(Detail::LayerChange::PrimResync, dstPath, TfToken(), true);
     return true;
 }
 
@@ -392,12 +429,10 @@ void SdfLayer::SetSpecField(const SdfPath& path, const TfToken& key, const VtVal
 
 void SdfLayer::updateArcSite(const SdfPath& path, const Detail::PrimSpecData& data)
 {
-    // Any edit of a list op can change what composition reaches.
     if (data.references.HasKeys() || data.payloads.HasKeys())
         m_arcSites.insert(path);
     else
         m_arcSites.erase(path);
-    Detail::bumpCompositionGeneration();
 }
 
 void SdfLayer::SetReferenceListOp(const SdfPath& path, const SdfListOp<SdfReference>& listOp)
@@ -407,7 +442,8 @@ void SdfLayer::SetReferenceListOp(const SdfPath& path, const SdfListOp<SdfRefere
         return;
     data->references = listOp;
     updateArcSite(path, *data);
-    changed(Detail::LayerChange::PrimResync, path, SdfFieldKeys->References);
+    // Any edit of a list op can change what composition reaches.
+    changed(Detail::LayerChange::PrimResync, path, SdfFieldKeys->References, true);
 }
 
 void SdfLayer::SetPayloadListOp(const SdfPath& path, const SdfListOp<SdfPayload>& listOp)
@@ -417,7 +453,7 @@ void SdfLayer::SetPayloadListOp(const SdfPath& path, const SdfListOp<SdfPayload>
         return;
     data->payloads = listOp;
     updateArcSite(path, *data);
-    changed(Detail::LayerChange::PrimResync, path, SdfFieldKeys->Payload);
+    changed(Detail::LayerChange::PrimResync, path, SdfFieldKeys->Payload, true);
 }
 
 // Property records ------------------------------------------------------------------
@@ -439,7 +475,7 @@ bool SdfLayer::CreatePropertySpec(const SdfPath& propertyPath, bool isRelationsh
     data.custom = custom;
     data.variability = variability;
     prim->properties.emplace(name, std::move(data));
-    prim->propertyOrder.push_back(name);
+    prim->propertyOrder.insert(name);
     changed(Detail::LayerChange::PropertyChange, propertyPath, SdfFieldKeys->TypeName);
     return true;
 }
@@ -452,8 +488,7 @@ bool SdfLayer::RemovePropertySpec(const SdfPath& propertyPath)
     const TfToken& name = propertyPath.GetNameToken();
     if (!prim || prim->properties.erase(name) == 0)
         return false;
-    prim->propertyOrder.erase(std::remove(prim->propertyOrder.begin(), prim->propertyOrder.end(), name),
-                              prim->propertyOrder.end());
+    prim->propertyOrder.erase(name);
     changed(Detail::LayerChange::PropertyChange, propertyPath);
     return true;
 }

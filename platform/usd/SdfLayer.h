@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/usd/SdfLayerOffset.h"
+#include "platform/usd/SdfChangeBlock.h"
 #include "platform/usd/SdfListOp.h"
 #include "platform/usd/SdfPath.h"
 #include "platform/usd/SdfPayload.h"
@@ -17,6 +18,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -145,21 +147,31 @@ public:
     const Detail::PropertySpecData* GetPropertyData(const SdfPath& propertyPath) const;
     /// Prim paths whose records author references or payloads, in path order.
     const std::set<SdfPath>& GetArcSites() const { return m_arcSites; }
+    /// The follower learns the layer's changes from now on (library
+    /// internal: stages follow the layers their composition uses).
+    void AddChangeFollower(const std::shared_ptr<Detail::LayerChangeFollower>& follower);
+    /// The follower of that follow order no longer learns them.
+    void RemoveChangeFollower(uint64_t followOrder);
 
 private:
     Detail::PrimSpecData* primData(const SdfPath& path);
     Detail::PropertySpecData* propertyData(const SdfPath& propertyPath);
     void updateArcSite(const SdfPath& path, const Detail::PrimSpecData& data);
-    void removeSubtree(const SdfPath& path);
-    void copySubtree(const SdfLayer& source, const SdfPath& srcRoot, const SdfPath& srcPath, const SdfPath& dstRoot,
-                     const SdfPath& dstPath);
-    void changed(int kind, const SdfPath& path, const TfToken& field = TfToken()) const;
+    /// Erases the record and its subtree; true when arcs went with them.
+    bool removeSubtree(const SdfPath& path);
+    void copySubtree(const SdfLayer& source, const SdfPath& srcRoot, const SdfPath& dstRoot);
+    void changed(int kind, const SdfPath& path, const TfToken& field = TfToken(), bool composition = false) const;
     double layerDouble(const TfToken& key, double fallback) const;
 
     std::string m_identifier;
     std::unordered_map<SdfPath, Detail::PrimSpecData, SdfPath::Hash> m_prims;
     std::vector<std::string> m_subLayers;
     std::set<SdfPath> m_arcSites;
+    /// The followers by follow order. Locked, although a layer is edited by
+    /// one thread at a time: a follower may stop following from the thread
+    /// that lets go of it.
+    mutable std::mutex m_followersMutex;
+    std::map<uint64_t, std::weak_ptr<Detail::LayerChangeFollower>> m_followers;
 };
 
 } // namespace Ptv::Usd

@@ -192,15 +192,17 @@ void writePrim(std::ostream& out, const SdfLayer& layer, const SdfPath& path, in
         out << indent << ')';
     }
     out << '\n' << indent << "{\n";
-    std::vector<TfToken> names = prim->propertyOrder;
+    std::vector<TfToken> names = prim->propertyOrder.toVector();
     std::sort(names.begin(), names.end(),
               [](const TfToken& a, const TfToken& b) { return TfDictionaryLessThan(a.GetString(), b.GetString()); });
     for (const TfToken& name : names)
         writeProperty(out, name, prim->properties.at(name), depth + 1);
-    for (size_t i = 0; i < prim->children.size(); ++i) {
-        if (i > 0 || !names.empty())
+    bool first = names.empty();
+    for (const TfToken& child : prim->children) {
+        if (!first)
             out << '\n';
-        writePrim(out, layer, path.AppendChild(prim->children[i]), depth + 1);
+        first = false;
+        writePrim(out, layer, path.AppendChild(child), depth + 1);
     }
     out << indent << "}\n";
 }

@@ -4,6 +4,7 @@
 // internal: USD objects read it for composition; users go through the Usd
 // and Sdf classes.
 
+#include "platform/usd/OrderedTokenSet.h"
 #include "platform/usd/SdfListOp.h"
 #include "platform/usd/SdfPath.h"
 #include "platform/usd/SdfPayload.h"
@@ -44,8 +45,8 @@ struct PrimSpecData
     FieldMap fields;
     SdfListOp<SdfReference> references;
     SdfListOp<SdfPayload> payloads;
-    std::vector<TfToken> children;
-    std::vector<TfToken> propertyOrder;
+    OrderedTokenSet children;
+    OrderedTokenSet propertyOrder;
     std::unordered_map<TfToken, PropertySpecData, TfToken::HashFunctor> properties;
 
     const VtValue* field(const TfToken& key) const

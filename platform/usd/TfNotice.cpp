@@ -40,9 +40,8 @@ bool TfNotice::Revoke(Key& key)
 {
     std::shared_ptr<Detail::NoticeRegistration> registration = key.m_registration.lock();
     key.m_registration.reset();
-    if (!registration || !registration->active)
+    if (!registration || !registration->active.exchange(false))
         return false;
-    registration->active = false;
     NoticeRegistry& registry = noticeRegistry();
     std::lock_guard<std::mutex> lock(registry.mutex);
     auto list = registry.lists.find({registration->noticeType, registration->sender});

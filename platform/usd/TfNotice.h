@@ -2,6 +2,7 @@
 
 #include "platform/usd/TfWeakPtr.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,9 +19,13 @@ namespace Detail {
 struct NoticeRegistration
 {
     std::type_index noticeType = typeid(void);
+    /// The unique identifier of the sender's weak pointer (null for any
+    /// sender), kept from being taken by a later sender by the anchor.
     const void* sender = nullptr;
+    std::shared_ptr<const void> senderAnchor;
     uint64_t sequence = 0;
-    bool active = true;
+    /// Revoked from any thread, read by deliveries on the sending thread.
+    std::atomic<bool> active{true};
     std::function<bool()> listenerAlive;
     /// Takes the notice and the address of the typed sender (may be null).
     std::function<void(const void* notice, const void* sender, const std::type_info& senderType)> deliver;
@@ -32,7 +37,9 @@ struct NoticeRegistration
 /// type, through a weak pointer to themselves and optionally for one sender;
 /// a notice sent runs the functions of the live listeners that match, on
 /// the sending thread, in registration order. A listener that died is
-/// skipped.
+/// skipped. A sender is told by its weak pointer's unique identifier, never
+/// by address: a listener of a sender that died hears nothing of another
+/// sender made later at the same address.
 class TfNotice
 {
 public:
@@ -65,13 +72,13 @@ public:
     template <class L, class N, class S, class SenderPtr>
     static Key Register(const TfWeakPtr<L>& listener, void (L::*method)(const N&, const S&), const SenderPtr& sender)
     {
-        return registerWith<L, N, S>(listener, method, senderIdentity(sender));
+        return registerWith<L, N, S>(listener, method, senderIdentity(sender), sender.GetLivenessRecord());
     }
     /// Registers `method` for notices of type N from any sender.
     template <class L, class N, class S>
     static Key Register(const TfWeakPtr<L>& listener, void (L::*method)(const N&, const S&))
     {
-        return registerWith<L, N, S>(listener, method, nullptr);
+        return registerWith<L, N, S>(listener, method, nullptr, nullptr);
     }
     template <class L, class N>
     static Key Register(const TfWeakPtr<L>& listener, void (L::*method)(const N&))
@@ -106,11 +113,13 @@ private:
     }
 
     template <class L, class N, class S>
-    static Key registerWith(const TfWeakPtr<L>& listener, void (L::*method)(const N&, const S&), const void* sender)
+    static Key registerWith(const TfWeakPtr<L>& listener, void (L::*method)(const N&, const S&), const void* sender,
+                            std::shared_ptr<const void> senderAnchor)
     {
         auto registration = std::make_shared<Detail::NoticeRegistration>();
         registration->noticeType = typeid(N);
         registration->sender = sender;
+        registration->senderAnchor = std::move(senderAnchor);
         registration->listenerAlive = [listener] { return !listener.IsExpired(); };
         registration->deliver = [listener, method](const void* notice, const void* senderAddress,
                                                    const std::type_info& senderType) {

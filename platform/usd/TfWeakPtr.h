@@ -41,8 +41,14 @@ public:
     T& operator*() const { return *operator->(); }
     T* get() const { return operator->(); }
     explicit operator bool() const { return !IsExpired(); }
-    /// The identity of the object the pointer was made from, live or not.
-    const void* GetUniqueIdentifier() const { return m_object; }
+    /// The identity of the object the pointer was made from, live or not:
+    /// its liveness record, which no later object shares while a weak
+    /// pointer holds it (an object made at the same address has another);
+    /// null for a null pointer.
+    const void* GetUniqueIdentifier() const { return m_alive.get(); }
+    /// The liveness record of that object; holding it keeps the identity
+    /// from being taken by another object.
+    const std::shared_ptr<std::atomic<bool>>& GetLivenessRecord() const { return m_alive; }
 
     /// A counted reference to the object when it is alive and counted.
     TfRefPtr<T> Lock() const

@@ -3,6 +3,7 @@
 #include "platform/usd/UsdGeomBoundable.h"
 #include "platform/usd/UsdGeomPointBased.h"
 #include "platform/usd/UsdPrimRange.h"
+#include "platform/usd/UsdStage.h"
 #include "platform/usd/VtArray.h"
 
 #include <algorithm>
@@ -87,10 +88,10 @@ GfBBox3d UsdGeomBBoxCache::ComputeWorldBound(const UsdPrim& prim)
 {
     if (!prim.IsValid())
         return GfBBox3d();
-    const void* stage = prim.GetStage().GetUniqueIdentifier();
-    if (stage != m_stage) {
+    const TfWeakPtr<UsdStage> stage = prim.GetStage();
+    if (stage.GetUniqueIdentifier() != m_stage.get()) {
         Clear();
-        m_stage = stage;
+        m_stage = stage.GetLivenessRecord();
     }
     auto cached = m_bounds.find(prim.GetPath());
     if (cached != m_bounds.end())

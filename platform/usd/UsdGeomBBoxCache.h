@@ -5,6 +5,7 @@
 #include "platform/usd/TfToken.h"
 #include "platform/usd/UsdTimeCode.h"
 
+#include <memory>
 #include <unordered_map>
 
 namespace Ptv::Usd {
@@ -41,7 +42,9 @@ private:
     TfTokenVector m_purposes;
     bool m_useExtentsHint;
     bool m_ignoreVisibility;
-    const void* m_stage = nullptr;
+    /// The identity of the stage whose bounds are kept; held, so that a
+    /// stage made later at the same address is told apart.
+    std::shared_ptr<const void> m_stage;
     std::unordered_map<SdfPath, GfBBox3d, SdfPath::Hash> m_bounds;
     std::unordered_map<SdfPath, GfMatrix4d, SdfPath::Hash> m_transforms;
 };

@@ -198,7 +198,7 @@ UsdPrimSiblingRange UsdPrim::GetFilteredChildren(const Usd_PrimFlagsPredicate& p
     if (entry->flags & Usd_PrimInstanceProxyFlag)
         effective.TraverseInstanceProxies(true);
     UsdStage* stage = liveStage();
-    const std::vector<TfToken> names = stage->childNames(*entry);
+    const std::vector<TfToken> names = stage->childNames(*entry).toVector();
     for (const TfToken& name : names) {
         const Detail::PrimEntry* child = stage->findChildEntry(*entry, name);
         if (child && effective.accepts(child->flags))

@@ -85,16 +85,53 @@ PrimCache::PrimCache(SdfLayerRefPtr rootLayer)
 {
 }
 
-PrimCache::~PrimCache() = default;
+PrimCache::~PrimCache()
+{
+    for (const auto& [address, layer] : m_followed) {
+        if (SdfLayer* live = layer.get())
+            live->RemoveChangeFollower(m_followOrder);
+    }
+}
+
+void PrimCache::setFollower(const std::weak_ptr<LayerChangeFollower>& follower)
+{
+    const std::shared_ptr<LayerChangeFollower> held = follower.lock();
+    m_follower = follower;
+    m_followOrder = held ? held->followOrder() : 0;
+    rebuildDependencies();
+    followUsedLayers();
+}
+
+void PrimCache::followUsedLayers()
+{
+    const std::shared_ptr<LayerChangeFollower> follower = m_follower.lock();
+    if (!follower)
+        return;
+    for (auto it = m_followed.begin(); it != m_followed.end();) {
+        // A layer that went (the stacks hold every one in use) is let go
+        // too, should another take its address.
+        if (!it->second.IsExpired() && m_dependencies.count(it->first)) {
+            ++it;
+            continue;
+        }
+        if (SdfLayer* layer = it->second.get())
+            layer->RemoveChangeFollower(m_followOrder);
+        it = m_followed.erase(it);
+    }
+    for (const auto& [address, mappings] : m_dependencies) {
+        if (m_followed.count(address))
+            continue;
+        // Every layer of the dependencies is held by a stack of m_stacks.
+        SdfLayer* layer = const_cast<SdfLayer*>(address);
+        layer->AddChangeFollower(follower);
+        m_followed.emplace(address, SdfLayerHandle(layer));
+    }
+}
 
 LayerStackPtr PrimCache::layerStackFor(const SdfLayer* layer)
 {
     if (!layer)
         return nullptr;
-    if (m_stacksGeneration != compositionGeneration()) {
-        m_stacks.clear();
-        m_stacksGeneration = compositionGeneration();
-    }
     auto found = m_stacks.find(layer);
     if (found != m_stacks.end())
         return found->second;
@@ -321,19 +358,16 @@ void PrimCache::compose(PrimEntry& child, const PrimEntry& parent)
     child.flags = flags;
 }
 
-const std::vector<TfToken>& PrimCache::childNames(const PrimEntry& constEntry)
+const OrderedTokenSet& PrimCache::childNames(const PrimEntry& constEntry)
 {
     PrimEntry& entry = const_cast<PrimEntry&>(constEntry);
     if (entry.childrenValid)
         return entry.childNames;
     entry.childNames.clear();
-    entry.childNameSet.clear();
     if (entry.exists && entry.activeOwn) {
         forEachPrimSpec(entry, [&entry](const PrimNode&, const SdfLayer&, const PrimSpecData& data) {
-            for (const TfToken& name : data.children) {
-                if (entry.childNameSet.insert(name).second)
-                    entry.childNames.push_back(name);
-            }
+            for (const TfToken& name : data.children)
+                entry.childNames.insert(name);
             return true;
         });
     }
@@ -354,34 +388,42 @@ void PrimCache::updateChildName(PrimEntry& parent, const TfToken& name)
             }
         }
     }
-    const bool listed = parent.childNameSet.count(name) > 0;
-    if (exists && !listed) {
-        parent.childNameSet.insert(name);
-        parent.childNames.push_back(name);
-    } else if (!exists && listed) {
-        parent.childNameSet.erase(name);
-        parent.childNames.erase(std::find(parent.childNames.begin(), parent.childNames.end(), name));
-    }
+    if (exists)
+        parent.childNames.insert(name);
+    else
+        parent.childNames.erase(name);
 }
 
 void PrimCache::setUnloaded(const SdfPath& path, bool unloaded)
 {
-    for (auto it = m_unloaded.begin(); it != m_unloaded.end();) {
-        if (it->HasPrefix(path) || (!unloaded && path.HasPrefix(*it)))
-            it = m_unloaded.erase(it);
-        else
-            ++it;
+    // The paths at and below it follow one another in the set.
+    auto below = m_unloaded.lower_bound(path);
+    while (below != m_unloaded.end() && below->HasPrefix(path))
+        below = m_unloaded.erase(below);
+    if (!unloaded) {
+        for (SdfPath ancestor = path; !ancestor.IsEmpty(); ancestor = ancestor.GetParentPath()) {
+            m_unloaded.erase(ancestor);
+            if (ancestor.IsAbsoluteRootPath())
+                break;
+        }
     }
     if (unloaded)
         m_unloaded.insert(path);
     ++m_loadVersion;
+    // Payloads loaded or unloaded change the layers to follow.
+    rebuildDependencies();
 }
 
 bool PrimCache::isIncluded(const SdfPath& stagePath) const
 {
-    for (const SdfPath& unloaded : m_unloaded) {
-        if (stagePath.HasPrefix(unloaded))
+    if (m_unloaded.empty())
+        return true;
+    // The path or one of its ancestors unloaded: looked up one by one.
+    for (SdfPath ancestor = stagePath; !ancestor.IsEmpty(); ancestor = ancestor.GetParentPath()) {
+        if (m_unloaded.count(ancestor))
             return false;
+        if (ancestor.IsAbsoluteRootPath())
+            break;
     }
     return true;
 }
@@ -463,12 +505,13 @@ void PrimCache::visitDependencies(const LayerStackPtr& stack, const SdfPath& sou
 
 void PrimCache::rebuildDependencies()
 {
-    if (m_dependenciesGeneration == compositionGeneration() && m_dependenciesLoadVersion == m_loadVersion)
+    if (m_dependenciesValid && m_dependenciesLoadVersion == m_loadVersion)
         return;
     m_dependencies.clear();
     visitDependencies(rootStack(), SdfPath::AbsoluteRootPath(), SdfPath::AbsoluteRootPath(), false, {});
-    m_dependenciesGeneration = compositionGeneration();
+    m_dependenciesValid = true;
     m_dependenciesLoadVersion = m_loadVersion;
+    followUsedLayers();
 }
 
 bool PrimCache::usesLayer(const SdfLayer* layer)
@@ -481,12 +524,14 @@ std::vector<SdfLayerHandle> PrimCache::usedLayers()
 {
     rebuildDependencies();
     std::vector<SdfLayerHandle> layers;
-    for (const SdfLayerRefPtr& layer : rootStack()->layers)
-        layers.emplace_back(layer.get());
+    std::unordered_set<const SdfLayer*> listed;
+    for (const SdfLayerRefPtr& layer : rootStack()->layers) {
+        if (listed.insert(layer.get()).second)
+            layers.emplace_back(layer.get());
+    }
     for (const auto& [layer, mappings] : m_dependencies) {
-        SdfLayerHandle handle(const_cast<SdfLayer*>(layer));
-        if (std::find(layers.begin(), layers.end(), handle) == layers.end())
-            layers.push_back(handle);
+        if (listed.insert(layer).second)
+            layers.emplace_back(const_cast<SdfLayer*>(layer));
     }
     return layers;
 }
@@ -498,11 +543,24 @@ void PrimCache::applyChange(const LayerChange& change, std::vector<MappedChange>
     if (found == m_dependencies.end())
         return;
     if (change.kind == LayerChange::SublayerChange) {
+        m_stacks.clear();
+        m_dependenciesValid = false;
         invalidateAll();
+        rebuildDependencies();
         out->push_back(MappedChange{SdfPath::AbsoluteRootPath(), true});
         return;
     }
-    const std::vector<Mapping> mappings = found->second;
+    // Where the layer landed before the change and where it lands after
+    // it: both namespaces may hold what the change altered.
+    std::vector<Mapping> mappings = found->second;
+    if (change.composition) {
+        m_dependenciesValid = false;
+        rebuildDependencies();
+        // A place met twice is dropped twice, which costs nothing more.
+        const auto after = m_dependencies.find(change.layer);
+        if (after != m_dependencies.end())
+            mappings.insert(mappings.end(), after->second.begin(), after->second.end());
+    }
     for (const Mapping& mapping : mappings) {
         if (change.kind == LayerChange::LayerMetadataChange) {
             if (change.field == SdfFieldKeys->DefaultPrim && mapping.viaDefaultPrim) {

@@ -5,6 +5,7 @@
 // reach, cached per prim path, and dropped under the paths that layer edits
 // touch.
 
+#include "platform/usd/OrderedTokenSet.h"
 #include "platform/usd/SdfChangeBlock.h"
 #include "platform/usd/SdfLayer.h"
 #include "platform/usd/SdfPath.h"
@@ -78,8 +79,7 @@ struct PrimEntry
     SdfSpecifier specifier = SdfSpecifierOver;
     TfToken typeName;
     bool childrenValid = false;
-    std::vector<TfToken> childNames;
-    std::unordered_set<TfToken, TfToken::HashFunctor> childNameSet;
+    OrderedTokenSet childNames;
     std::unordered_map<TfToken, std::unique_ptr<PrimEntry>, TfToken::HashFunctor> children;
 };
 
@@ -94,6 +94,7 @@ class PrimCache
 {
 public:
     explicit PrimCache(SdfLayerRefPtr rootLayer);
+    /// Stops following the layers it follows.
     ~PrimCache();
     PrimCache(const PrimCache&) = delete;
     PrimCache& operator=(const PrimCache&) = delete;
@@ -105,8 +106,11 @@ public:
     const PrimEntry* findChild(const PrimEntry& parent, const TfToken& name);
     /// Names of the children, strongest opinion's order first; none for an
     /// inactive prim.
-    const std::vector<TfToken>& childNames(const PrimEntry& entry);
+    const OrderedTokenSet& childNames(const PrimEntry& entry);
 
+    /// From now on the follower follows the changes of the layers the
+    /// composition uses (and only those), as they come and go.
+    void setFollower(const std::weak_ptr<LayerChangeFollower>& follower);
     void setUnloaded(const SdfPath& path, bool unloaded);
     /// Whether payloads at the stage path are composed.
     bool isIncluded(const SdfPath& stagePath) const;
@@ -137,6 +141,8 @@ private:
     bool resolveArc(const std::string& assetPath, const SdfPath& primPath, const LayerStackPtr& current,
                     LayerStackPtr* stack, SdfPath* target, bool* viaDefaultPrim);
     void rebuildDependencies();
+    /// Brings the followed layers in line with the dependencies.
+    void followUsedLayers();
     void visitDependencies(const LayerStackPtr& stack, const SdfPath& sourceRoot, const SdfPath& targetRoot,
                            bool viaDefaultPrim, const std::vector<ArcSite>& origins);
     void forgetIndex(PrimEntry& entry);
@@ -149,11 +155,20 @@ private:
     SdfLayerRefPtr m_rootLayer;
     std::unique_ptr<PrimEntry> m_root;
     std::unordered_map<SdfPath, PrimEntry*, SdfPath::Hash> m_index;
+    /// The layer stacks met, which hold their layers: the layers a stage
+    /// uses live while it uses them. Dropped when a sublayer list changes.
     std::unordered_map<const SdfLayer*, LayerStackPtr> m_stacks;
-    uint64_t m_stacksGeneration = 0;
+    /// Per layer the composition uses (each held by a stack above), where
+    /// its namespace lands on the stage; rebuilt when a change of a used
+    /// layer may alter what composition reaches, or payloads are loaded or
+    /// unloaded.
     std::unordered_map<const SdfLayer*, std::vector<Mapping>> m_dependencies;
-    uint64_t m_dependenciesGeneration = 0;
+    bool m_dependenciesValid = false;
     uint64_t m_dependenciesLoadVersion = 0;
+    std::weak_ptr<LayerChangeFollower> m_follower;
+    uint64_t m_followOrder = 0;
+    /// The layers the follower follows.
+    std::unordered_map<const SdfLayer*, SdfLayerHandle> m_followed;
     uint64_t m_loadVersion = 1;
     std::set<SdfPath> m_unloaded;
 };

@@ -41,7 +41,7 @@ void UsdPrimRange::iterator::descend()
         return;
     Frame frame;
     frame.parent = m_current.GetPath();
-    frame.names = stage->childNames(*entry);
+    frame.names = stage->childNames(*entry).toVector();
     frame.predicate = m_predicate;
     if (entry->flags & Usd_PrimInstanceProxyFlag)
         frame.predicate.TraverseInstanceProxies(true);

@@ -5,7 +5,6 @@
 #include "platform/usd/UsdNotice.h"
 #include "platform/usd/UsdPrimCache.h"
 
-#include <algorithm>
 
 namespace Ptv::Usd {
 
@@ -33,15 +32,18 @@ UsdStage::UsdStage(Token, SdfLayerRefPtr rootLayer)
     : m_rootLayer(std::move(rootLayer))
     , m_cache(std::make_unique<Detail::PrimCache>(m_rootLayer))
 {
-    Detail::LayerChangeListener listener;
-    listener.onChange = [this](const Detail::LayerChange& change) { onLayerChange(change); };
-    listener.onFlush = [this] { onFlush(); };
-    m_listenerKey = Detail::addLayerChangeListener(std::move(listener));
 }
 
-UsdStage::~UsdStage()
+// The cache stops following the layers as it goes.
+UsdStage::~UsdStage() = default;
+
+std::shared_ptr<Detail::LayerChangeFollower> UsdStage::follower()
 {
-    Detail::removeLayerChangeListener(m_listenerKey);
+    std::shared_ptr<TfRefBase> self = weak_from_this().lock();
+    if (!self)
+        return nullptr;
+    return std::shared_ptr<Detail::LayerChangeFollower>(std::move(self),
+                                                        static_cast<Detail::LayerChangeFollower*>(this));
 }
 
 UsdStageRefPtr UsdStage::CreateInMemory(InitialLoadSet load)
@@ -62,6 +64,8 @@ UsdStageRefPtr UsdStage::Open(const SdfLayerHandle& rootLayer, InitialLoadSet lo
     UsdStageRefPtr stage = TfCreateRefPtr<UsdStage>(Token{}, layer);
     if (load == LoadNone)
         stage->m_cache->setUnloaded(SdfPath::AbsoluteRootPath(), true);
+    // Follows the layers it uses from now on.
+    stage->m_cache->setFollower(stage->follower());
     return stage;
 }
 
@@ -93,7 +97,7 @@ const Detail::PrimEntry* UsdStage::findChildEntry(const Detail::PrimEntry& paren
     return m_cache->findChild(parent, name);
 }
 
-const std::vector<TfToken>& UsdStage::childNames(const Detail::PrimEntry& entry) const
+const Detail::OrderedTokenSet& UsdStage::childNames(const Detail::PrimEntry& entry) const
 {
     return m_cache->childNames(entry);
 }
@@ -253,9 +257,7 @@ void UsdStage::noteResync(const SdfPath& path)
 {
     m_pendingResyncs.insert(path);
     // Notices go out when the change block of the caller ends.
-    Detail::LayerChange change;
-    change.kind = Detail::LayerChange::FieldChange;
-    Detail::recordLayerChange(change);
+    Detail::requestFlush(follower());
 }
 
 bool UsdStage::GetMetadata(const TfToken& key, VtValue* value) const
@@ -353,7 +355,7 @@ bool UsdStage::ExportToString(std::string* result) const
     return m_rootLayer->ExportToString(result);
 }
 
-void UsdStage::onLayerChange(const Detail::LayerChange& change)
+void UsdStage::layerChanged(const Detail::LayerChange& change)
 {
     if (!change.layer)
         return;
@@ -367,9 +369,11 @@ void UsdStage::onLayerChange(const Detail::LayerChange& change)
             m_pendingChanges[entry.path].insert(change.field.IsEmpty() ? removed : change.field);
         }
     }
+    if (!mapped.empty())
+        Detail::requestFlush(follower());
 }
 
-void UsdStage::onFlush()
+void UsdStage::flushChanges()
 {
     if (m_pendingResyncs.empty() && m_pendingChanges.empty())
         return;
@@ -378,11 +382,11 @@ void UsdStage::onFlush()
     std::shared_ptr<TfRefBase> self = weak_from_this().lock();
     if (!self)
         return;
+    // In path order a path comes right before its descendants: one covered
+    // by an ancestor follows the last path kept.
     SdfPathVector resynced;
     for (const SdfPath& path : m_pendingResyncs) {
-        const bool covered = std::any_of(resynced.begin(), resynced.end(),
-                                         [&](const SdfPath& ancestor) { return path.HasPrefix(ancestor); });
-        if (!covered)
+        if (resynced.empty() || !path.HasPrefix(resynced.back()))
             resynced.push_back(path);
     }
     std::map<SdfPath, TfTokenVector> changed;

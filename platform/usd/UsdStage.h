@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/usd/OrderedTokenSet.h"
+#include "platform/usd/SdfChangeBlock.h"
 #include "platform/usd/SdfLayer.h"
 #include "platform/usd/SdfPath.h"
 #include "platform/usd/TfRefPtr.h"
@@ -22,7 +24,6 @@ namespace Ptv::Usd {
 namespace Detail {
 class PrimCache;
 struct PrimEntry;
-struct LayerChange;
 } // namespace Detail
 
 class UsdStage;
@@ -34,8 +35,12 @@ using UsdStagePtr = TfWeakPtr<UsdStage>;
 /// and the layers that references and payloads reach, seen as one prim tree.
 /// Edits go to the root layer. Edits of any layer the stage uses reach the
 /// stage's notice listeners at the paths they map to, once per authoring
-/// call: `UsdNotice::ObjectsChanged`, then `UsdNotice::StageContentsChanged`.
-class UsdStage : public TfRefBase, public TfWeakBase
+/// call (or per outermost `SdfChangeBlock` of the editing thread):
+/// `UsdNotice::ObjectsChanged`, then `UsdNotice::StageContentsChanged`, on
+/// the thread that made the edit. A stage and the layers it uses are used
+/// by one thread at a time; stages that share no layer may be used by
+/// different threads at once.
+class UsdStage : public TfRefBase, public TfWeakBase, private Detail::LayerChangeFollower
 {
 public:
     enum InitialLoadSet
@@ -136,17 +141,19 @@ public:
     // Library internals, used by the object classes.
     const Detail::PrimEntry* findEntry(const SdfPath& path) const;
     const Detail::PrimEntry* findChildEntry(const Detail::PrimEntry& parent, const TfToken& name) const;
-    const std::vector<TfToken>& childNames(const Detail::PrimEntry& entry) const;
+    const Detail::OrderedTokenSet& childNames(const Detail::PrimEntry& entry) const;
     SdfLayer& editLayer() const { return *m_rootLayer; }
 
 private:
-    void onLayerChange(const Detail::LayerChange& change);
-    void onFlush();
+    void layerChanged(const Detail::LayerChange& change) override;
+    void flushChanges() override;
     void noteResync(const SdfPath& path);
+    /// This stage as the follower of its layers' changes; null while it is
+    /// made or destroyed.
+    std::shared_ptr<Detail::LayerChangeFollower> follower();
 
     SdfLayerRefPtr m_rootLayer;
     std::unique_ptr<Detail::PrimCache> m_cache;
-    int m_listenerKey = 0;
     SdfPathSet m_pendingResyncs;
     std::map<SdfPath, std::set<TfToken>> m_pendingChanges;
 };

@@ -414,7 +414,9 @@ void Scene::removeScene(const std::shared_ptr<Scene>& child)
 
 bool Scene::forAllScenes(const std::function<bool(const std::shared_ptr<Scene>&)>& function) const
 {
-    for (const std::shared_ptr<Scene>& child : m_childScenes) {
+    // The children of this moment: the function may add and remove scenes.
+    const std::vector<std::shared_ptr<Scene>> children = m_childScenes;
+    for (const std::shared_ptr<Scene>& child : children) {
         if (!function(child))
             return false;
     }

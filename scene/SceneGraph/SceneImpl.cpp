@@ -5,6 +5,8 @@
 #include "scene/sync/USDStageTraversal.h"
 #include "scene/usdtools/PathUtils.h"
 
+#include <algorithm>
+
 namespace Ptv::SceneGraph {
 
 namespace {
@@ -64,9 +66,19 @@ void Scene::Impl::onChildSceneAdded(const std::shared_ptr<Scene>& child)
     m_rootData->createEntities(child);
 }
 
+size_t Scene::Impl::countListings(const std::shared_ptr<Scene>& child) const
+{
+    const std::vector<std::shared_ptr<Scene>>& children = m_owner->getScenes();
+    return size_t(std::count(children.begin(), children.end(), child));
+}
+
 void Scene::Impl::onChildSceneAboutToBeRemoved(const std::shared_ptr<Scene>& child)
 {
-    if (m_rootData)
+    // A plain child listed more than once stays composed, overrides and
+    // all, until its last listing goes: its reference, unlike a layer's
+    // sublayer entry or the mesh entities made per listing, is authored
+    // once however often it is added.
+    if (m_rootData && (m_rootData->isLayerScene(child) || countListings(child) <= 1))
         removeMaterialOverridesForScene(child);
 }
 
@@ -75,6 +87,8 @@ void Scene::Impl::onChildSceneRemoved(const std::shared_ptr<Scene>& child)
     if (!m_rootData)
         return;
     m_rootData->removeEntities(child);
+    if (!m_rootData->isLayerScene(child) && countListings(child) > 0)
+        return;
     m_rootData->detachScene(child);
     m_rootData->removeOverrides(child);
     m_rootData->pruneUntypedOverPrims(child);

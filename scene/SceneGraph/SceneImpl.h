@@ -44,8 +44,10 @@ public:
     void onChildSceneAdded(const std::shared_ptr<Scene>& child);
     /// While the child is still listed, after its entities were announced.
     void onChildSceneAboutToBeRemoved(const std::shared_ptr<Scene>& child);
-    /// After the child left the list.
+    /// After the child left the list (once: it may still be listed).
     void onChildSceneRemoved(const std::shared_ptr<Scene>& child);
+    /// How often the child is listed.
+    size_t countListings(const std::shared_ptr<Scene>& child) const;
 
     // Root scenes.
 

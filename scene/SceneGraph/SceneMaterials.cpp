@@ -48,7 +48,9 @@ bool Scene::forAllUSDPrimsUsingMaterialInAllScenes(const std::string& materialID
                                                    const PrimUsingMaterialCallback& callback) const
 {
     const SdfPath& rootPrefix = getSceneRootPrimPath();
-    for (const std::shared_ptr<Scene>& child : m_childScenes) {
+    // The children of this moment: the callback may edit the scene.
+    const std::vector<std::shared_ptr<Scene>> children = m_childScenes;
+    for (const std::shared_ptr<Scene>& child : children) {
         const bool completed = child->forAllUSDPrimsUsingMaterial(
             materialID, [&](const SdfPath& primPath) { return callback(child, rootPrefix, primPath); });
         if (!completed)
@@ -143,7 +145,8 @@ void Scene::forAllMaterialTagColors(
     const std::function<bool(const std::string&, const Module::ColorRGBA&)>& function) const
 {
     m_impl->getMaterialMgr()->forAllMaterialTagColors(function);
-    for (const std::shared_ptr<Scene>& child : m_childScenes)
+    const std::vector<std::shared_ptr<Scene>> children = m_childScenes;
+    for (const std::shared_ptr<Scene>& child : children)
         child->forAllMaterialTagColors(function);
 }
 

@@ -1,12 +1,14 @@
 #include "scene/sync/USDMaterialInstanceMgr.h"
 
-#include "scene/sync/USDPrimNaming.h"
+#include "scene/sync/USDPrimPathNames.h"
 #include "scene/sync/USDTextureNetwork.h"
 #include "scene/usd/USDMaterialCreation.h"
 #include "scene/usd/USDMaterialShaderInput.h"
 #include "scene/usdtools/PrimTests.h"
 
 #include "platform/usd/UsdGeomScope.h"
+
+#include <vector>
 
 namespace Ptv::SceneGraph {
 
@@ -29,11 +31,15 @@ void prepareInstanceMgrMap(Map& map)
 
 USDMaterialInstanceMgr::USDMaterialInstanceMgr(TfRefPtr<UsdStage> stage)
     : m_stage(std::move(stage))
+    , m_names(std::make_unique<USDPrimPathNames>(TfWeakPtr<UsdStage>(m_stage.get()),
+                                                 USDPrimPathNames::PredefinedPrims::Taken))
 {
     prepareInstanceMgrMap(m_instances);
     prepareInstanceMgrMap(m_materialPaths);
     prepareInstanceMgrMap(m_idsByMaterialPath);
 }
+
+USDMaterialInstanceMgr::~USDMaterialInstanceMgr() = default;
 
 std::optional<SdfPath> USDMaterialInstanceMgr::getMaterialScopePath() const
 {
@@ -79,20 +85,17 @@ void USDMaterialInstanceMgr::addUSDMaterialInstance(std::string id, USDMaterialI
     // name), nor a prim this manager did not make, whatever its custom data
     // says (the predefined flag can come from a file).
     const auto own = m_materialPaths.find(id);
-    const SdfPath materialPath =
-        own != m_materialPaths.end()
-            ? own->second
-            : makeUniqueUSDPrimPath(*m_stage, *scope, id.empty() ? std::string("default") : id,
-                                    [this](const SdfPath& path) {
-                                        return m_idsByMaterialPath.contains(path)
-                                               || m_stage->GetPrimAtPath(path).IsValid();
-                                    });
+    const SdfPath materialPath = own != m_materialPaths.end()
+                                     ? own->second
+                                     : m_names->claim(*scope, id.empty() ? std::string("default") : id);
     const UsdShadeMaterial material = createUSDShadeMaterialAt(m_stage, materialPath, instance, true);
     if (material) {
         if (own != m_materialPaths.end())
             m_idsByMaterialPath.erase(own->second);
         m_materialPaths[id] = material.GetPath();
         m_idsByMaterialPath[material.GetPath()] = id;
+    } else if (own == m_materialPaths.end()) {
+        m_names->release(materialPath);
     }
     m_instances.insert_or_assign(std::move(id), std::move(instance));
 }
@@ -105,6 +108,7 @@ bool USDMaterialInstanceMgr::removeUSDMaterialInstance(const std::string& id)
     if (m_stage->GetPrimAtPath(path->second).IsValid() && !m_stage->RemovePrim(path->second))
         return false;
     m_idsByMaterialPath.erase(path->second);
+    m_names->release(path->second);
     m_materialPaths.erase(path);
     if (m_instances.erase(id) == 0)
         return false;
@@ -130,8 +134,15 @@ bool USDMaterialInstanceMgr::setUSDMaterialInstanceInputValue(const std::string&
 void USDMaterialInstanceMgr::forAllUSDMaterialInstances(
     const std::function<bool(const std::string&, USDMaterialInstance&)>& function)
 {
-    for (auto& [id, instance] : m_instances) {
-        if (!function(id, instance))
+    // The ids of this moment: the function may add and remove instances.
+    // One removed before its turn is passed over; one added is not visited.
+    std::vector<std::string> ids;
+    ids.reserve(m_instances.size());
+    for (const auto& [id, instance] : m_instances)
+        ids.push_back(id);
+    for (const std::string& id : ids) {
+        const auto found = m_instances.find(id);
+        if (found != m_instances.end() && !function(found->first, found->second))
             return;
     }
 }

@@ -9,11 +9,14 @@
 #include "platform/usd/UsdStage.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
 
 namespace Ptv::SceneGraph {
+
+class USDPrimPathNames;
 
 /// The materials a scene authors itself, by ID, each kept as one material
 /// prim under the scope "material" of the stage's default prim. The scope
@@ -25,6 +28,9 @@ class USDMaterialInstanceMgr
 {
 public:
     explicit USDMaterialInstanceMgr(TfRefPtr<UsdStage> stage);
+    ~USDMaterialInstanceMgr();
+    USDMaterialInstanceMgr(const USDMaterialInstanceMgr&) = delete;
+    USDMaterialInstanceMgr& operator=(const USDMaterialInstanceMgr&) = delete;
 
     /// Creates the instance's material and stores the instance (also when
     /// the material could not be made); nothing without a scope.
@@ -48,6 +54,10 @@ private:
     bool removeMaterialScopeIfEmpty();
 
     TfRefPtr<UsdStage> m_stage;
+    /// The material paths of the live IDs, claimed: every prim counts as
+    /// taken (the manager's own are marked predefined), so that the next
+    /// free number of a name is kept however many IDs share it.
+    std::unique_ptr<USDPrimPathNames> m_names;
     std::unordered_map<std::string, USDMaterialInstance> m_instances;
     std::unordered_map<std::string, SdfPath> m_materialPaths;
     /// The reverse of `m_materialPaths`.

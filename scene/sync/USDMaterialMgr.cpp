@@ -7,6 +7,8 @@
 
 #include <array>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace Ptv::SceneGraph {
 
@@ -163,8 +165,14 @@ std::optional<Module::ColorRGBA> USDMaterialMgr::getMaterialTagColor(const SdfPa
 bool USDMaterialMgr::forAllUSDPrimsUsingMaterial(const std::string& materialID,
                                                  const std::function<bool(const SdfPath&)>& function) const
 {
+    // Collected first: the function may change what the manager holds.
+    std::vector<SdfPath> primPaths;
     for (const auto& [primPath, id] : m_impl->materialIDByPrimPath) {
-        if (id == materialID && !function(primPath))
+        if (id == materialID)
+            primPaths.push_back(primPath);
+    }
+    for (const SdfPath& primPath : primPaths) {
+        if (!function(primPath))
             return false;
     }
     return true;
@@ -179,13 +187,14 @@ void USDMaterialMgr::collectMaterialIDs(std::unordered_set<std::string>& materia
 void USDMaterialMgr::forAllMaterialTagColors(
     const std::function<bool(const std::string&, const Module::ColorRGBA&)>& function) const
 {
-    for (const auto& [id, color] : m_impl->tagColors) {
-        if (!function(id, color))
-            return;
-    }
+    // The colours of this moment: the function may set colours.
+    std::vector<std::pair<std::string, Module::ColorRGBA>> colors(m_impl->tagColors.begin(), m_impl->tagColors.end());
     for (const auto& [id, record] : m_impl->materialRecords) {
-        if (record.definition && !isUndefinedTagColor(record.definition->getColor())
-            && !function(id, toColorRGBA(record.definition->getColor())))
+        if (record.definition && !isUndefinedTagColor(record.definition->getColor()))
+            colors.emplace_back(id, toColorRGBA(record.definition->getColor()));
+    }
+    for (const auto& [id, color] : colors) {
+        if (!function(id, color))
             return;
     }
 }

@@ -35,8 +35,9 @@ NamesRegistry& namesRegistry()
 
 } // namespace
 
-USDPrimPathNames::USDPrimPathNames(const TfWeakPtr<UsdStage>& stage)
+USDPrimPathNames::USDPrimPathNames(const TfWeakPtr<UsdStage>& stage, PredefinedPrims predefined)
     : m_stage(stage)
+    , m_predefined(predefined)
 {
     m_key = TfNotice::Register(TfWeakPtr<USDPrimPathNames>(this), &USDPrimPathNames::onObjectsChanged, m_stage);
 }
@@ -75,7 +76,7 @@ bool USDPrimPathNames::isStageTaken(const SdfPath& path) const
     if (!stage)
         return false;
     const UsdPrim prim = stage->GetPrimAtPath(path);
-    return prim.IsValid() && !USDTools::isPredefined(prim);
+    return prim.IsValid() && (m_predefined == PredefinedPrims::Taken || !USDTools::isPredefined(prim));
 }
 
 SdfPath USDPrimPathNames::search(const SdfPath& parent, const std::string& name, const IsTaken& isTaken,

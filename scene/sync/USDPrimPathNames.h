@@ -19,8 +19,9 @@ namespace Ptv::SceneGraph {
 
 /// Hands out the child paths name_0, name_1, ... of `makeUniqueUSDPrimPath`
 /// for one stage, the first whose counter is free: no valid prim there, or
-/// a predefined one, nor a path this object handed out as a claim and not
-/// released, nor one the caller's test takes. Many names of one parent and
+/// a predefined one (unless made to count predefined prims as taken), nor a
+/// path this object handed out as a claim and not released, nor one the
+/// caller's test takes. Many names of one parent and
 /// name take linear time: it remembers, per parent and name, the counter
 /// below which every path is taken, and lowers it when a claim is released
 /// or the stage reports that a prim at a lower counter went (or became
@@ -30,8 +31,14 @@ class USDPrimPathNames : public TfWeakBase
 {
 public:
     using IsTaken = std::function<bool(const SdfPath&)>;
+    /// Whether a prim marked predefined frees its path.
+    enum class PredefinedPrims
+    {
+        Free,
+        Taken
+    };
 
-    explicit USDPrimPathNames(const TfWeakPtr<UsdStage>& stage);
+    explicit USDPrimPathNames(const TfWeakPtr<UsdStage>& stage, PredefinedPrims predefined = PredefinedPrims::Free);
     ~USDPrimPathNames();
     USDPrimPathNames(const USDPrimPathNames&) = delete;
     USDPrimPathNames& operator=(const USDPrimPathNames&) = delete;
@@ -61,6 +68,7 @@ private:
     void onObjectsChanged(const UsdNotice::ObjectsChanged& notice, const TfWeakPtr<UsdStage>& sender);
 
     TfWeakPtr<UsdStage> m_stage;
+    PredefinedPrims m_predefined;
     TfNotice::Key m_key;
     std::map<SdfPath, std::unordered_map<std::string, unsigned long long>> m_hints;
     std::unordered_set<SdfPath, SdfPath::Hash> m_claims;

@@ -75,7 +75,11 @@ bool buildUSDShadeMaterialCopy(const UsdShadeNodeGraph& source, const TfRefPtr<U
                 return false;
             const std::optional<UsdShadeShader> shader =
                 defineUSDShader(UsdShadeShader(sourcePrim), stage, shaderPath);
-            if (!shader || !output.ConnectToSource(shader->ConnectableAPI(), name, UsdShadeAttributeType::Output))
+            // The copy reads the shader output the source reads ("surface <-
+            // Surface.out" stays so), not one named like the material's.
+            if (!shader
+                || !output.ConnectToSource(shader->ConnectableAPI(), connected.sourceName,
+                                           UsdShadeAttributeType::Output))
                 return false;
         }
     }

@@ -103,7 +103,10 @@ bool setCustomData(const UsdObject& object, CustomDataNamespace customDataNamesp
                    const std::string& value)
 {
     const TfToken keyPath = getCustomDataKey(customDataNamespace, key);
-    if (!object.IsValid() || key.IsEmpty() || keyPath.IsEmpty())
+    // A key holding the separator would address a nested entry (and turn
+    // an entry of its first part into a dictionary): refused.
+    if (!object.IsValid() || key.IsEmpty() || keyPath.IsEmpty()
+        || key.GetString().find(customDataNames().separator) != std::string::npos)
         return false;
     object.SetCustomDataByKey(keyPath, VtValue(value));
     return true;

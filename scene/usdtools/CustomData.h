@@ -35,7 +35,8 @@ std::optional<std::string> getCustomData(const UsdObject& object, CustomDataName
 /// The namespace's string entries in key order (other values passed over).
 CustomDataEntries getAllCustomData(const UsdObject& object, CustomDataNamespace customDataNamespace);
 /// Authors the text under the key; false (nothing authored) for an invalid
-/// object, an empty key or a namespace without prefix.
+/// object, an empty key, a key holding the key-path separator ":" or a
+/// namespace without prefix.
 bool setCustomData(const UsdObject& object, CustomDataNamespace customDataNamespace, const TfToken& key,
                    const std::string& value);
 /// Authors every entry it can; true when all were authored.

@@ -1,17 +1,26 @@
 #include "scene/usdtools/USDObjectChangeDispatcher.h"
 
 #include <algorithm>
-#include <map>
+#include <mutex>
+#include <unordered_map>
 
 namespace Ptv::USDTools {
 
 namespace {
 
-/// The live dispatchers by stage address.
-std::map<const void*, std::weak_ptr<USDObjectChangeDispatcher>>& objectChangeDispatchers()
+/// The live dispatchers by the unique identifier of their stage (which a
+/// dispatcher's weak pointer to its stage keeps from being taken by another
+/// stage). Stages of several threads make and drop dispatchers at once.
+struct DispatcherTable
 {
-    static std::map<const void*, std::weak_ptr<USDObjectChangeDispatcher>> dispatchers;
-    return dispatchers;
+    std::mutex mutex;
+    std::unordered_map<const void*, std::weak_ptr<USDObjectChangeDispatcher>> dispatchers;
+};
+
+DispatcherTable& dispatcherTable()
+{
+    static auto* table = new DispatcherTable(); // kept until exit
+    return *table;
 }
 
 } // namespace
@@ -20,15 +29,15 @@ std::shared_ptr<USDObjectChangeDispatcher> USDObjectChangeDispatcher::forStage(c
 {
     if (stage.IsExpired())
         return nullptr;
-    auto& dispatchers = objectChangeDispatchers();
-    std::weak_ptr<USDObjectChangeDispatcher>& slot = dispatchers[stage.GetUniqueIdentifier()];
-    std::shared_ptr<USDObjectChangeDispatcher> dispatcher = slot.lock();
-    // A dispatcher left over from a dead stage at the same address is not
-    // shared with the new one.
-    if (!dispatcher || dispatcher->getStage().IsExpired()) {
-        dispatcher = std::make_shared<USDObjectChangeDispatcher>(stage);
-        slot = dispatcher;
-    }
+    DispatcherTable& table = dispatcherTable();
+    const std::lock_guard<std::mutex> lock(table.mutex);
+    std::weak_ptr<USDObjectChangeDispatcher>& slot = table.dispatchers[stage.GetUniqueIdentifier()];
+    if (std::shared_ptr<USDObjectChangeDispatcher> dispatcher = slot.lock())
+        return dispatcher;
+    // Made under the lock (it takes no lock of this table); a dispatcher
+    // going away meanwhile finds its slot taken and leaves it.
+    auto dispatcher = std::make_shared<USDObjectChangeDispatcher>(stage);
+    slot = dispatcher;
     return dispatcher;
 }
 
@@ -42,11 +51,12 @@ USDObjectChangeDispatcher::USDObjectChangeDispatcher(TfWeakPtr<UsdStage> stage)
 USDObjectChangeDispatcher::~USDObjectChangeDispatcher()
 {
     TfNotice::Revoke(m_key);
-    auto& dispatchers = objectChangeDispatchers();
-    const auto found = dispatchers.find(m_stage.GetUniqueIdentifier());
+    DispatcherTable& table = dispatcherTable();
+    const std::lock_guard<std::mutex> lock(table.mutex);
+    const auto found = table.dispatchers.find(m_stage.GetUniqueIdentifier());
     // The slot may belong to a newer dispatcher already.
-    if (found != dispatchers.end() && found->second.expired())
-        dispatchers.erase(found);
+    if (found != table.dispatchers.end() && found->second.expired())
+        table.dispatchers.erase(found);
 }
 
 void USDObjectChangeDispatcher::addWatch(const SdfPath& path, const std::shared_ptr<const Callback>& callback)

@@ -47,10 +47,15 @@ void USDStageModificationHandler::onUSDStageModified(const UsdNotice::StageConte
     // The callbacks may author on the stage, which calls this again before
     // they return, or replace themselves: each works from copies, and the
     // snapshot of prim paths is brought up to date before any of them runs,
-    // so that a nested call reports only what changed after it.
+    // so that a nested call reports only what changed after it. A callback
+    // may also destroy this handler (an owner that stops watching): nothing
+    // of it is read after a callback that did.
+    const TfWeakPtr<USDStageModificationHandler> self(this);
     if (m_stageModifiedCallback) {
         const std::function<void()> stageModified = m_stageModifiedCallback;
         stageModified();
+        if (self.IsExpired())
+            return;
     }
     if (!m_primPathCallback)
         return;
@@ -69,10 +74,16 @@ void USDStageModificationHandler::onUSDStageModified(const UsdNotice::StageConte
         return;
     m_primPaths = std::move(current);
     const std::function<void(const SdfPath&, PrimPathChange)> primPathChanged = m_primPathCallback;
-    for (const SdfPath& path : added)
+    for (const SdfPath& path : added) {
         primPathChanged(path, PrimPathChange::Added);
-    for (const SdfPath& path : removed)
+        if (self.IsExpired())
+            return;
+    }
+    for (const SdfPath& path : removed) {
         primPathChanged(path, PrimPathChange::Removed);
+        if (self.IsExpired())
+            return;
+    }
 }
 
 } // namespace Ptv::USDTools

@@ -25,6 +25,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 using namespace Ptv::SceneGraph;
 
 namespace {
@@ -200,6 +203,31 @@ TEST(RootSceneTest, ChildrenAreNamedReferencedAndGiveMeshEntities)
     EXPECT_EQ(rootPayloads(*root).size(), 1u);
 }
 
+TEST(RootSceneTest, AChildListedTwiceStaysComposedUntilItsLastListingGoes)
+{
+    // A layer scene and a plain child, each added once more than the root
+    // made it and removed one listing at a time.
+    for (const bool layer : {true, false}) {
+        const auto root = Scene::createRootScene();
+        std::shared_ptr<Scene> child = layer ? root->getLayerScene(Scene::LightLayer) : childWithMeshes({"M"});
+        if (layer)
+            UsdGeomMesh::Define(child->getUSDStage(), sdf("/root/M"));
+        else
+            root->addScene(child);
+        root->addScene(child);
+        const auto composed = [&root] { return root->getUSDStage()->GetPrimAtPath(sdf("/root/M")).IsA<UsdGeomMesh>(); };
+        ASSERT_TRUE(composed()) << "layer: " << layer;
+        root->removeScene(child);
+        EXPECT_EQ(std::count(root->getScenes().begin(), root->getScenes().end(), child), 1) << "layer: " << layer;
+        EXPECT_TRUE(composed()) << "layer: " << layer;
+        // The mesh entities made per listing go per listing.
+        EXPECT_EQ(root->getLayerScene(Scene::GeoLayer)->getEntities().size(), layer ? 0u : 1u) << "layer: " << layer;
+        root->removeScene(child);
+        EXPECT_FALSE(composed()) << "layer: " << layer;
+        EXPECT_TRUE(root->getLayerScene(Scene::GeoLayer)->getEntities().empty()) << "layer: " << layer;
+    }
+}
+
 TEST(RootSceneTest, ExportFramesEveryChildLayer)
 {
     EXPECT_EQ(Scene().exportWithLayersToString(), "");
@@ -218,6 +246,27 @@ TEST(RootSceneTest, ExportFramesEveryChildLayer)
     std::string childText;
     root->getScenes().back()->getUSDStage()->GetRootLayer()->ExportToString(&childText);
     EXPECT_EQ(text.substr(text.size() - childText.size() - 1), childText + "\n");
+}
+
+TEST(RootSceneTest, AWalkOfMaterialInstancesMayRemoveAndAddThem)
+{
+    // An owner that drops each instance it is told of, and adds others.
+    const auto root = Scene::createRootScene();
+    const std::set<std::string> ids = {"a", "b", "c", "d"};
+    for (const std::string& id : ids)
+        root->addUSDMaterialInstance(id, USDMaterialInstance(), nullptr);
+    std::set<std::string> visited;
+    int added = 0;
+    root->forAllUSDMaterialInstances([&](const std::string& id, USDMaterialInstance&) {
+        const std::string held = id; // the entry goes with the removal
+        visited.insert(held);
+        EXPECT_TRUE(root->removeUSDMaterialInstance(held)) << held;
+        root->addUSDMaterialInstance("added" + std::to_string(added++), USDMaterialInstance(), nullptr);
+        return true;
+    });
+    EXPECT_EQ(visited, ids);
+    for (int i = 0; i < added; ++i)
+        EXPECT_TRUE(root->hasUSDMaterialInstance("added" + std::to_string(i)));
 }
 
 TEST(RootSceneTest, MaterialOverridesBindEveryPrimOfTheIdAndGoAgain)

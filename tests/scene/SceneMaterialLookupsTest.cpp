@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace Ptv::SceneGraph;
 
@@ -103,6 +105,44 @@ TEST(SceneMaterialLookupsTest, MaterialsOfTheComposedStage)
             return false;
         }));
     EXPECT_EQ(reports, (std::vector<std::string>{"scene1 /root /Child/Geo/Mesh"}));
+}
+
+TEST(SceneMaterialLookupsTest, WalksOfMaterialsSurviveCallbacksThatEditTheScene)
+{
+    // Prims using a material in every child: the callback removes the
+    // child it is told of; each child is still visited once.
+    auto parent = std::make_shared<Scene>(stageWithBoundMesh("root", ""), Options());
+    std::vector<std::shared_ptr<Scene>> children;
+    for (const char* name : {"A", "B", "C"}) {
+        children.push_back(std::make_shared<Scene>(stageWithBoundMesh(name, "wood"), Options()));
+        parent->addScene(children.back());
+    }
+    std::vector<std::string> visited;
+    parent->forAllUSDPrimsUsingMaterialInAllScenes(
+        "wood", [&](const std::shared_ptr<Scene>& scene, const SdfPath&, const SdfPath& path) {
+            visited.push_back(path.GetString());
+            parent->removeScene(scene);
+            return true;
+        });
+    EXPECT_EQ(visited, (std::vector<std::string>{"/A/Geo/Mesh", "/B/Geo/Mesh", "/C/Geo/Mesh"}));
+    EXPECT_TRUE(parent->getScenes().empty());
+
+    // Tag colours: the first call sets colours of ids of its own (the table
+    // grows past its room); each colour of the walk's moment is told once,
+    // the new ones not.
+    auto scene = std::make_shared<Scene>(stageWithBoundMesh("root", "metal"), Options());
+    for (int i = 0; i < 4; ++i)
+        scene->setMaterialTagColor("tag" + std::to_string(i), Ptv::Module::ColorRGBA(0, 0, 0, 1));
+    std::map<std::string, int> told;
+    scene->forAllMaterialTagColors([&](const std::string& id, const Ptv::Module::ColorRGBA&) {
+        if (told.empty()) {
+            for (int i = 0; i < 32; ++i)
+                scene->setMaterialTagColor("added" + std::to_string(i), Ptv::Module::ColorRGBA(1, 1, 1, 1));
+        }
+        ++told[id];
+        return true;
+    });
+    EXPECT_EQ(told, (std::map<std::string, int>{{"metal", 1}, {"tag0", 1}, {"tag1", 1}, {"tag2", 1}, {"tag3", 1}}));
 }
 
 TEST(SceneMaterialLookupsTest, TagColoursAndTextureIds)

@@ -10,6 +10,8 @@
 
 #include "scene/SceneLoad/SceneHandlerProvider.h"
 #include "scene/SceneLoad/UrlSceneHandler.h"
+#include "scene/UsdFixtureBuilder.h"
+#include "scene/sync/USDStageSettings.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -432,4 +434,66 @@ TEST_F(SceneMgrTest, AFinishedLoadIsToldWithTheRegistryFree)
     // The listener is handed the stored scene, not a second load.
     EXPECT_EQ(nestedLoads, std::vector<std::shared_ptr<Scene>>{loaded});
     EXPECT_EQ(handler->loads, 1);
+}
+
+namespace {
+
+/// Loads a scene over a stage of its own that references a second stage of
+/// its own, as a file with a sublayer or a reference would load.
+class ReferencingSceneHandler : public CountingSceneHandler
+{
+public:
+    std::shared_ptr<Scene> loadScene(const Ptv::SceneGraph::Options& options,
+                                     const QSharedPointer<Ptv::SceneLoad::SceneLoaderMgr>&,
+                                     const QSharedPointer<Ptv::Core::AbstractProgressManager>&) override
+    {
+        ++loads;
+        UsdStageRefPtr part = Ptv::SceneGraph::createDefaultUSDStage();
+        UsdFixture::quadRow(part, "/root/Part", 2);
+        UsdStageRefPtr stage = Ptv::SceneGraph::createDefaultUSDStage();
+        UsdFixture::quadRow(stage, "/root/Mesh", 1);
+        UsdFixture::reference(stage->DefinePrim(UsdFixture::path("/root/Holder")), part);
+        return std::make_shared<Scene>(stage, options);
+    }
+};
+
+} // namespace
+
+TEST_F(SceneMgrTest, ScenesLoadedAndEditedOnASecondThreadLeaveTheFirstThreadsSceneAlone)
+{
+    constexpr int rounds = 60;
+    auto token = registry.registerScene("a", std::make_shared<ReferencingSceneHandler>());
+    std::atomic<int> wrong{0};
+    std::thread loader([&] {
+        for (int round = 0; round < rounds; ++round) {
+            // The registry holds the scene weakly: each round loads anew.
+            const std::shared_ptr<Scene> scene = registry.getOrLoadScene("a");
+            const UsdStageRefPtr stage = scene ? scene->getUSDStage() : UsdStageRefPtr();
+            if (!stage) {
+                ++wrong;
+                continue;
+            }
+            UsdFixture::quadRow(stage, "/root/Added", 1);
+            stage->RemovePrim(UsdFixture::path("/root/Mesh"));
+            if (!stage->GetPrimAtPath(UsdFixture::path("/root/Holder/Part"))
+                || stage->GetPrimAtPath(UsdFixture::path("/root/Mesh")))
+                ++wrong;
+        }
+    });
+    const std::shared_ptr<Scene> root = Scene::createRootScene();
+    for (int round = 0; round < rounds; ++round) {
+        UsdStageRefPtr childStage = Ptv::SceneGraph::createDefaultUSDStage();
+        UsdFixture::quadRow(childStage, "/root/Child", 1);
+        const auto child = std::make_shared<Scene>(childStage, Ptv::SceneGraph::Options());
+        root->addScene(child);
+        root->getUSDStage()->OverridePrim(UsdFixture::path("/root/Child")).SetActive(round % 2 == 0);
+        root->getUSDStage()->RemovePrim(UsdFixture::path("/root/Child"));
+        if (!root->getUSDStage()->GetPrimAtPath(UsdFixture::path("/root/Child")).IsA<UsdGeomMesh>())
+            ++wrong;
+        root->removeScene(child);
+        if (root->getUSDStage()->GetPrimAtPath(UsdFixture::path("/root/Child")))
+            ++wrong;
+    }
+    loader.join();
+    EXPECT_EQ(wrong.load(), 0);
 }

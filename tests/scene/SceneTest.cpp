@@ -227,6 +227,26 @@ TEST(SceneTest, AChildListedTwiceForwardsOncePerListing)
     EXPECT_EQ(log.events, (Names{"+b"}));
 }
 
+TEST(SceneTest, AWalkOfChildScenesVisitsTheChildrenOfItsMoment)
+{
+    // The function adds scenes (the list grows past its room) and removes
+    // the one it is told of.
+    auto parent = std::make_shared<Scene>();
+    const std::vector<std::shared_ptr<Scene>> first = {std::make_shared<Scene>(), std::make_shared<Scene>()};
+    for (const std::shared_ptr<Scene>& child : first)
+        parent->addScene(child);
+    std::vector<std::shared_ptr<Scene>> visited;
+    EXPECT_TRUE(parent->forAllScenes([&](const std::shared_ptr<Scene>& child) {
+        visited.push_back(child);
+        for (int i = 0; i < 16; ++i)
+            parent->addScene(std::make_shared<Scene>());
+        parent->removeScene(child);
+        return true;
+    }));
+    EXPECT_TRUE(visited == first);
+    EXPECT_EQ(parent->getScenes().size(), 32u);
+}
+
 TEST(SceneTest, ClearRemovesEntitiesThenChildScenes)
 {
     auto scene = std::make_shared<Scene>(std::vector<Entity::SPtr>{entityNamed("a"), entityNamed("b")});

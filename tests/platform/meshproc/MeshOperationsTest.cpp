@@ -201,7 +201,10 @@ TEST(TriangulationTest, PolygonsBecomeTrianglesCarryingTheirAttributes)
 
 /// Ear clipping as plainly as it goes: every vertex tested against every
 /// ear; the triangles the triangulation must give for simple polygons.
-std::vector<uint32_t> plainEarClipping(const std::vector<std::array<double, 2>>& points)
+/// With `reflexOnly`, only the vertices that are not convex keep an ear from
+/// being one, which changes nothing for a simple polygon: the rule of the
+/// triangulation for a polygon that crosses itself.
+std::vector<uint32_t> plainEarClipping(const std::vector<std::array<double, 2>>& points, bool reflexOnly = false)
 {
     const auto cross = [&](uint32_t o, uint32_t a, uint32_t b) {
         return (points[a][0] - points[o][0]) * (points[b][1] - points[o][1])
@@ -223,6 +226,8 @@ std::vector<uint32_t> plainEarClipping(const std::vector<std::array<double, 2>>&
             if (other == prev || other == cur || other == next || points[other] == points[prev]
                 || points[other] == points[cur] || points[other] == points[next])
                 continue;
+            if (reflexOnly && cross(ring[(k + n - 1) % n], other, ring[(k + 1) % n]) > 0)
+                continue;
             if (cross(prev, cur, other) >= 0 && cross(cur, next, other) >= 0 && cross(next, prev, other) >= 0)
                 ear = false;
         }
@@ -239,6 +244,36 @@ std::vector<uint32_t> plainEarClipping(const std::vector<std::array<double, 2>>&
     }
     triangles.insert(triangles.end(), {ring[0], ring[1], ring[2]});
     return triangles;
+}
+
+/// One polygon of the xy plane triangulated: the corners' vertices, and the
+/// positions as stored (in float).
+struct ClippedFace
+{
+    std::vector<uint32_t> corners;
+    std::vector<std::array<double, 2>> stored;
+};
+
+ClippedFace triangulateFace(const std::vector<std::array<double, 2>>& points)
+{
+    SurfaceMesh32f mesh;
+    std::vector<float> xyz;
+    for (const std::array<double, 2>& p : points)
+        xyz.insert(xyz.end(), {float(p[0]), float(p[1]), 0.0f});
+    mesh.add_vertices(uint32_t(points.size()), xyz);
+    std::vector<uint32_t> polygon(points.size());
+    std::iota(polygon.begin(), polygon.end(), 0u);
+    mesh.add_polygon(polygon);
+    // A counter-clockwise polygon of the xy plane is projected on its
+    // Newell plane by a quarter turn, which leaves every orientation
+    // test as it was: clip the float positions as they are.
+    ClippedFace face;
+    for (uint32_t v = 0; v < mesh.get_num_vertices(); ++v)
+        face.stored.push_back({mesh.get_position(v)[0], mesh.get_position(v)[1]});
+    triangulate_polygonal_facets(mesh);
+    for (uint32_t corner = 0; corner < mesh.get_num_corners(); ++corner)
+        face.corners.push_back(mesh.get_corner_vertex(corner));
+    return face;
 }
 
 TEST(TriangulationTest, SimplePolygonsGetThePlainEarClippingTriangles)
@@ -280,28 +315,45 @@ TEST(TriangulationTest, SimplePolygonsGetThePlainEarClippingTriangles)
         {"spiral", spiral},
     };
     for (const auto& c : cases) {
-        SurfaceMesh32f mesh;
-        std::vector<float> xyz;
-        for (const std::array<double, 2>& p : c.points)
-            xyz.insert(xyz.end(), {float(p[0]), float(p[1]), 0.0f});
-        mesh.add_vertices(uint32_t(c.points.size()), xyz);
-        std::vector<uint32_t> polygon(c.points.size());
-        std::iota(polygon.begin(), polygon.end(), 0u);
-        mesh.add_polygon(polygon);
-        // A counter-clockwise polygon of the xy plane is projected on its
-        // Newell plane by a quarter turn, which leaves every orientation
-        // test as it was: clip the float positions as they are.
-        std::vector<std::array<double, 2>> stored;
-        for (uint32_t v = 0; v < mesh.get_num_vertices(); ++v)
-            stored.push_back({mesh.get_position(v)[0], mesh.get_position(v)[1]});
-        triangulate_polygonal_facets(mesh);
-        std::vector<uint32_t> corners;
-        for (uint32_t corner = 0; corner < mesh.get_num_corners(); ++corner)
-            corners.push_back(mesh.get_corner_vertex(corner));
+        const ClippedFace face = triangulateFace(c.points);
         if (std::string(c.name) == "clockwise quad")
-            EXPECT_EQ(corners.size(), 6u) << c.name; // clipped in the mirrored projection
+            EXPECT_EQ(face.corners.size(), 6u) << c.name; // clipped in the mirrored projection
         else
-            EXPECT_EQ(corners, plainEarClipping(stored)) << c.name;
+            EXPECT_EQ(face.corners, plainEarClipping(face.stored)) << c.name;
+    }
+}
+
+TEST(TriangulationTest, FacesWithoutEarsGetThePlainWalksTriangles)
+{
+    // Rounds without an ear end where they began, as the plain walk's do,
+    // also when they come one after the other.
+    std::vector<std::array<double, 2>> line;
+    std::vector<std::array<double, 2>> crossing;
+    uint32_t state = 7;
+    const auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return double(state >> 8) / double(1u << 24);
+    };
+    for (int i = 0; i < 40; ++i) {
+        line.push_back({double(i), 0.5 * i});
+        const double x = next();
+        crossing.push_back({x, next()});
+    }
+    const struct
+    {
+        const char* name;
+        std::vector<std::array<double, 2>> points;
+    } cases[] = {
+        {"on one line", line},
+        {"at one place", std::vector<std::array<double, 2>>(30, {1.0, 2.0})},
+        {"a bow tie", {{0, 0}, {2, 2}, {2, 0}, {0, 2}}},
+        {"crossing all over", crossing},
+        {"a square with a line inside", {{0, 0}, {1, 0}, {1, 1}, {0.5, 1}, {0.5, 0.2}, {0.5, 1}, {0, 1}}},
+    };
+    for (const auto& c : cases) {
+        const ClippedFace face = triangulateFace(c.points);
+        EXPECT_EQ(face.corners.size(), 3 * (c.points.size() - 2)) << c.name;
+        EXPECT_EQ(face.corners, plainEarClipping(face.stored, true)) << c.name;
     }
 }
 

@@ -7,6 +7,8 @@
 #include "platform/usd/SdfPath.h"
 #include "platform/usd/TfDiagnostic.h"
 #include "platform/usd/TfNotice.h"
+#include "platform/usd/TfWeakBase.h"
+#include "platform/usd/TfWeakPtr.h"
 #include "platform/usd/UsdGeomCamera.h"
 #include "platform/usd/UsdGeomMesh.h"
 #include "platform/usd/UsdGeomPrimvarsAPI.h"
@@ -20,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -186,6 +189,33 @@ TEST(UsdStageTest, ChildListsFollowEditsOfEveryLayerTheyComeFrom)
     stage->GetPrimAtPath(SdfPath("/scene/B")).SetActive(false);
     EXPECT_EQ(names(), (std::vector<std::string>{"Local", "B"}));
     EXPECT_TRUE(scene.GetChildrenNames() == (TfTokenVector{TfToken("Local")}));
+}
+
+TEST(UsdStageTest, ChildOrderSurvivesManyRemovalsAndAdditions)
+{
+    // Enough removals that the child lists close up the places left.
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    std::vector<std::string> expected;
+    for (int i = 0; i < 60; ++i)
+        stage->DefinePrim(SdfPath("/root/P" + std::to_string(i)));
+    const UsdPrim root = stage->GetPrimAtPath(SdfPath("/root"));
+    root.GetAllChildrenNames(); // listed once, then kept up to date
+    for (int i = 0; i < 60; ++i) {
+        if (i % 7 == 0)
+            expected.push_back("P" + std::to_string(i));
+        else
+            stage->RemovePrim(SdfPath("/root/P" + std::to_string(i)));
+    }
+    stage->DefinePrim(SdfPath("/root/P3"));
+    expected.push_back("P3");
+    std::vector<std::string> names;
+    for (const TfToken& name : root.GetAllChildrenNames())
+        names.push_back(name.GetString());
+    EXPECT_EQ(names, expected) << "the stage's list";
+    std::vector<std::string> recorded;
+    for (const SdfPrimSpecHandle& spec : stage->GetRootLayer()->GetPrimAtPath(SdfPath("/root"))->GetNameChildren())
+        recorded.push_back(spec->GetPath().GetName());
+    EXPECT_EQ(recorded, expected) << "the layer's record keeps the same order";
 }
 
 TEST(UsdStageTest, APayloadOfALayerWithSublayersComposesAndFollowsThem)
@@ -418,6 +448,43 @@ TEST(TfNoticeTest, RevokedAndDeadListenersAreSkipped)
     stage->DefinePrim(SdfPath("/B")); // the dead listener is not called
     EXPECT_EQ(first.calls, 2);
     TfNotice::Revoke(firstKey);
+}
+
+/// A sender of notices made where the test says, so that a second one can
+/// take the place of the first.
+struct PlacedSender : TfWeakBase
+{
+};
+
+struct PlacedNotice : TfNotice
+{
+};
+
+struct PlacedListener : TfWeakBase
+{
+    int calls = 0;
+    void onNotice(const PlacedNotice&, const TfWeakPtr<PlacedSender>&) { ++calls; }
+};
+
+TEST(TfNoticeTest, AListenerOfADeadSenderHearsNoSenderMadeAtItsAddress)
+{
+    alignas(PlacedSender) unsigned char place[sizeof(PlacedSender)];
+    auto* first = new (place) PlacedSender();
+    PlacedListener listener;
+    TfNotice::Key key = TfNotice::Register(TfWeakPtr<PlacedListener>(&listener), &PlacedListener::onNotice,
+                                           TfWeakPtr<PlacedSender>(first));
+    const TfWeakPtr<PlacedSender> toFirst(first);
+    EXPECT_EQ(PlacedNotice().Send(toFirst), 1u);
+    first->~PlacedSender();
+    auto* second = new (place) PlacedSender();
+    ASSERT_EQ(static_cast<void*>(second), static_cast<void*>(first));
+    EXPECT_EQ(PlacedNotice().Send(TfWeakPtr<PlacedSender>(second)), 0u);
+    EXPECT_EQ(listener.calls, 1);
+    // Weak pointers to the two tell them apart as well.
+    EXPECT_TRUE(toFirst.IsExpired());
+    EXPECT_NE(TfWeakPtr<PlacedSender>(second).GetUniqueIdentifier(), toFirst.GetUniqueIdentifier());
+    second->~PlacedSender();
+    TfNotice::Revoke(key);
 }
 
 TEST(SdfLayerTest, CopiedPrimRecordsReplaceTheDestinationAndFollowTheirConnections)

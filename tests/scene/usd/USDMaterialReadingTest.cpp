@@ -265,3 +265,24 @@ TEST_F(USDMaterialReadingTest, MaterialsAreCopiedOrLeaveTheDestinationAlone)
     EXPECT_FALSE(copyUSDShadeMaterial(UsdShadeNodeGraph(), stage, path("/root/copy")));
     EXPECT_FALSE(stage->GetPrimAtPath(path("/root/copy")).IsValid());
 }
+
+TEST_F(USDMaterialReadingTest, ACopyIsConnectedToTheShaderOutputTheSourceConnectionNames)
+{
+    const UsdStageRefPtr stage = UsdFixture::stage();
+    const UsdShadeMaterial material = UsdFixture::material(stage, "/root/Look");
+    const UsdShadeShader shader = UsdShadeShader::Define(stage, path("/root/Look/Surface"));
+    shader.CreateIdAttr(VtValue(UsdImagingTokens->UsdPreviewSurface));
+    material.CreateSurfaceOutput().ConnectToSource(shader.CreateOutput(TfToken("out"), SdfValueTypeNames->Token));
+
+    const std::optional<UsdShadeMaterial> copy = copyUSDShadeMaterial(material, stage, path("/root/Copy"));
+    ASSERT_TRUE(copy);
+    const std::vector<UsdShadeConnectionSourceInfo> sources = copy->GetSurfaceOutput().GetConnectedSources();
+    ASSERT_EQ(sources.size(), 1u);
+    EXPECT_EQ(sources[0].source.GetPath(), path("/root/Copy/Surface"));
+    EXPECT_EQ(sources[0].sourceName, TfToken("out"));
+    EXPECT_EQ(sources[0].sourceType, UsdShadeAttributeType::Output);
+    // The connection makes no output named like the material's.
+    const UsdShadeShader copied(stage->GetPrimAtPath(path("/root/Copy/Surface")));
+    EXPECT_TRUE(copied.GetOutput(TfToken("out")));
+    EXPECT_FALSE(copied.GetOutput(TfToken("surface")));
+}

@@ -59,6 +59,21 @@ TEST(CustomDataTest, ListsSkipEmptyKeysAndReportThem)
     EXPECT_TRUE(setCustomData(prim, 1, CustomDataEntries{}));
 }
 
+TEST(CustomDataTest, KeysHoldingTheKeyPathSeparatorAreRefused)
+{
+    // Such a key would be read as a path into a nested entry: "a:b" would
+    // replace the entry "a" by a dictionary and be listed nowhere.
+    UsdStageRefPtr stage = UsdFixture::stage();
+    const UsdPrim prim = stage->DefinePrim(path("/Prim"));
+    const CustomDataEntries entries{{TfToken("a"), "1"}, {TfToken("a:b"), "2"}, {TfToken("c"), "3"}};
+    EXPECT_FALSE(setCustomData(prim, 0, entries));
+    EXPECT_EQ(getAllCustomData(prim, 0), (CustomDataEntries{{TfToken("a"), "1"}, {TfToken("c"), "3"}}));
+    EXPECT_FALSE(setCustomData(prim, 0, TfToken("a:b"), "2"));
+    EXPECT_FALSE(setCustomData(prim, 0, TfToken(":"), "2"));
+    EXPECT_EQ(getCustomData(prim, 0, TfToken("a")), std::optional<std::string>("1"));
+    EXPECT_FALSE(getCustomData(prim, 0, TfToken("a:b")));
+}
+
 TEST(CustomDataTest, PredefinedMeansExactlyTheTextOne)
 {
     UsdStageRefPtr stage = UsdFixture::stage();

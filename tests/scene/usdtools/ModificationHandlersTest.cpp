@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
+#include <thread>
 
 using namespace Ptv::USDTools;
 using UsdFixture::path;
@@ -143,6 +145,29 @@ TEST(USDStageModificationHandlerTest, ACallbackMayReplaceItself)
     EXPECT_EQ(replacementCalls, 1);
 }
 
+TEST(USDStageModificationHandlerTest, ACallbackThatDestroysTheHandlerEndsTheDelivery)
+{
+    // An owner that stops watching on the first change, from either callback.
+    for (const bool fromStageCallback : {true, false}) {
+        WatchedStage watched;
+        const auto stopWatching = [&watched] { watched.handler.reset(); };
+        if (fromStageCallback)
+            watched.handler->setStageModifiedCallback(stopWatching);
+        watched.handler->setPrimPathCallback([&watched, stopWatching](const SdfPath& changed, Change change) {
+            watched.changes.emplace_back(changed.GetString(), change);
+            stopWatching();
+        });
+        {
+            SdfChangeBlock oneChange;
+            watched.stage->DefinePrim(path("/World/B"));
+            watched.stage->DefinePrim(path("/World/C"));
+        }
+        EXPECT_FALSE(watched.handler);
+        EXPECT_EQ(watched.changes.size(), fromStageCallback ? 0u : 1u)
+            << "from the stage callback: " << fromStageCallback;
+    }
+}
+
 TEST(USDStageModificationHandlerTest, SnapshotsHoldTheRootAndSkipUndefinedPrims)
 {
     UsdStageRefPtr stage = UsdFixture::stage();
@@ -202,6 +227,36 @@ TEST(USDObjectModificationHandlerTest, DestroyedHandlersAndEmptyCallbacksCallNot
     EXPECT_EQ(calls, 0);
     USDObjectModificationHandler empty(stage, watchedPath, nullptr);
     EXPECT_NO_THROW(mesh.MakeVisible());
+}
+
+TEST(USDObjectModificationHandlerTest, HandlersOfStagesOnTwoThreadsHearTheirOwnStage)
+{
+    // Every synchroniser with a display component watches its prim so; two
+    // threads make and drop stages, handlers and their shared dispatchers.
+    constexpr int rounds = 1500;
+    std::atomic<int> wrong{0};
+    const auto watchOwnStages = [&wrong] {
+        for (int round = 0; round < rounds; ++round) {
+            UsdStageRefPtr stage = UsdFixture::stage();
+            const UsdGeomMesh mesh = UsdFixture::quadRow(stage, "/World/Mesh", 1);
+            int calls = 0;
+            {
+                const SdfPath meshPath = path("/World/Mesh");
+                USDObjectModificationHandler handler(stage, makePropertyPath(meshPath, TfToken("visibility")),
+                                                     [&calls] { ++calls; });
+                USDObjectModificationHandler purpose(stage, makePropertyPath(meshPath, TfToken("purpose")), [] {});
+                mesh.MakeInvisible();
+            }
+            mesh.MakeVisible();
+            if (calls != 1)
+                ++wrong;
+        }
+    };
+    std::thread first(watchOwnStages);
+    std::thread second(watchOwnStages);
+    first.join();
+    second.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 } // namespace
