@@ -16,9 +16,10 @@ class DataVersion;
 /// Numbers are written with Qt's locale-independent formatting (format 'g'):
 /// by default doubles with 18 significant digits and floats with 9 (10 for
 /// the largest finite float), so that values read back exactly; a negative
-/// zero keeps its sign ("-0"). The float attributes and vectors of the data
-/// framework, colours and preset values are all written through these. The
-/// number writers and readers exist for QString and for QByteArray.
+/// zero keeps its sign ("-0"). The float vectors of the data framework,
+/// colours and preset values are written through these (a scalar float
+/// attribute keeps the C format "%.9g"). The number writers and readers exist
+/// for QString and for QByteArray.
 namespace Ptv::Core::StringTools {
 
 /// The value in format 'g'; a negative precision means 18 digits.
@@ -46,6 +47,11 @@ float toFloat(const QByteArray& text, bool* ok = nullptr);
 /// Reads the next token up to the next space (consumed) and converts it.
 double readDouble(std::istream& stream, bool* ok = nullptr);
 float readFloat(std::istream& stream, bool* ok = nullptr);
+
+/// std::strtof in the classic "C" locale, whatever the process locale (a Qt
+/// program takes it from the environment, where the decimal point may be a
+/// comma): the longest number at the start of the text after blanks.
+float strtofClassic(const char* text, char** end);
 
 /// Pieces of the text between delimiters; a delimiter at the very end gives
 /// no final empty piece.

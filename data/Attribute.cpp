@@ -6,9 +6,6 @@
 
 #include <boost/lexical_cast.hpp>
 
-#include <QByteArray>
-
-#include "core/StringTools.h"
 #include "data/DataMessage.h"
 #include "data/HistoryItems.h"
 #include "data/HistoryScratch.h"
@@ -32,11 +29,14 @@ std::string valueToText(unsigned int value)
 
 std::string valueToText(float value)
 {
-    // The one float writer, which the components of float vectors use too:
-    // 9 significant digits (10 for the largest float), "-0" for a negative
-    // zero, "nan", "inf" and "-inf".
-    const QByteArray text = Ptv::Core::StringTools::floatToString<QByteArray>(value);
-    return std::string(text.constData(), std::size_t(text.size()));
+    // The C format "%.9g" (a negative zero keeps its sign), written without
+    // the process locale, which a Qt program takes from the environment:
+    // std::to_chars formats as printf does in the classic locale, "nan" and
+    // "inf" with a minus sign when the sign bit is set.
+    char buffer[32];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof(buffer), static_cast<double>(value), std::chars_format::general, 9);
+    return std::string(buffer, result.ptr);
 }
 
 std::string valueToText(const std::string& value)

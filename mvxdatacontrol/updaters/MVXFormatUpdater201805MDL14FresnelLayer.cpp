@@ -8,6 +8,7 @@
 
 #include "core/Log.h"
 #include "core/Msg.h"
+#include "core/StringTools.h"
 #include "mvxdatacontrol/updaters/DocumentUids.h"
 #include "mvxdatacontrol/updaters/FormatUpdaterDom.h"
 #include "mvxdatacontrol/updaters/FormatUpdaterTables.h"
@@ -34,16 +35,16 @@ UpdaterElement childNamed201805(const UpdaterElement& parent, const QString& tag
     return {};
 }
 
-/// The number at the start of the text by the C library's rules (leading
-/// blanks skipped, the longest valid prefix); false when there is none or
-/// it does not fit a float.
+/// The number at the start of the text by the C library's rules in the
+/// classic locale (leading blanks skipped, the longest valid prefix); false
+/// when there is none or it does not fit a float.
 bool parseFresnelWeight(const QString& text, float& value)
 {
     const QByteArray bytes = text.toUtf8();
     const char* begin = bytes.constData();
     char* end = nullptr;
     errno = 0;
-    value = std::strtof(begin, &end);
+    value = Ptv::Core::StringTools::strtofClassic(begin, &end);
     return end != begin && errno != ERANGE;
 }
 

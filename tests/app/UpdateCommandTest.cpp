@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -286,4 +287,43 @@ TEST_F(UpdateCommand, APackageNamingItselfAsADependencyKeepsNamingItself)
             EXPECT_EQ(instance, QStringLiteral("pkg:///base?dependency=") + uids.first()) << file;
         }
     }
+}
+
+// A Qt program takes its C locale from the environment: under a locale whose
+// decimal point is a comma, every number is still read and written in the
+// package's own conventions, so the files written and the description printed
+// are the same bytes as under the C locale.
+TEST_F(UpdateCommand, TheProcessLocaleChangesNoNumberReadOrWritten)
+{
+    // The example graph, its roughness default made a scalar float.
+    QString wood = readText(TestSupport::corpusDir() + QStringLiteral("/../../examples/graph/wood.mvx"));
+    ASSERT_TRUE(wood.contains(QStringLiteral("<constantValueFloat1 v=\"0.5\"/>")));
+    wood.replace(QStringLiteral("<constantValueFloat1 v=\"0.5\"/>"), QStringLiteral("<constantValueFloat v=\"0.25\"/>"));
+    write("in/wood.mvx", wood);
+    const QStringList packages {path("in/wood.mvx")};
+    QMap<QString, QString> written[2];
+    QString described[2];
+    const QString locales[2] = {QStringLiteral("C.UTF-8"), QStringLiteral("de_DE.UTF-8")};
+    for (int i = 0; i < 2; ++i) {
+        const QString out = path(QStringLiteral("out-%1").arg(i));
+        const QList<QPair<QString, QString>> environment {{QStringLiteral("LC_ALL"), locales[i]}};
+        const ProgramRun update =
+            runKestruneWithEnvironment(QStringList {"update"} + packages + QStringList {"--output-path", out},
+                                       dir.path(), environment);
+        EXPECT_EQ(update.exitCode, 0) << locales[i].toStdString() << ::testing::PrintToString(update);
+        for (const QString& file : QDir(out).entryList(QDir::Files))
+            written[i].insert(file, readText(out + QLatin1Char('/') + file));
+        const ProgramRun info = runKestruneWithEnvironment(QStringList {"info"} + packages, dir.path(), environment);
+        EXPECT_EQ(info.exitCode, 0) << locales[i].toStdString() << ::testing::PrintToString(info);
+        described[i] = info.out;
+    }
+    ASSERT_EQ(written[0].size(), packages.size());
+    EXPECT_EQ(written[1].keys(), written[0].keys());
+    for (auto it = written[0].cbegin(); it != written[0].cend(); ++it) {
+        // The package holds fractional values, so a decimal comma would show.
+        EXPECT_TRUE(it.value().contains(QStringLiteral("<constantValueFloat v=\"0.25\"/>"))) << it.key().toStdString();
+        EXPECT_EQ(written[1].value(it.key()), it.value()) << it.key().toStdString();
+    }
+    EXPECT_FALSE(described[0].isEmpty());
+    EXPECT_EQ(described[1], described[0]);
 }

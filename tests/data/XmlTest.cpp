@@ -15,6 +15,7 @@
 #include "data/DataFactory.h"
 #include "data/XmlDataReader.h"
 #include "data/XmlDataWriter.h"
+#include "tests/module/NumericLocale.h"
 
 using namespace Ptv::Data;
 using namespace DataTest;
@@ -238,15 +239,57 @@ TEST(XmlDataWriter, NegativeZeroIsWrittenAlikeInScalarsAndVectors)
     EXPECT_TRUE(std::signbit(back.f3.value()[1]));
     for (int i : {0, 1, 3})
         EXPECT_TRUE(std::signbit(back.f4.value()[i])) << i;
-    // The scalar and the vector component texts are the same for the values
-    // a scalar reads back as it was.
+    // The scalar and the vector component texts are the same for ordinary
+    // values; they part only where the C format and Qt's differ (an exact
+    // decimal tie, the largest float, a NaN with its sign bit set).
     for (const float value : {0.1f, -1.5e-7f, 3.0e21f, std::numeric_limits<float>::infinity(),
-                              -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
-                              -std::numeric_limits<float>::quiet_NaN(), FLT_MAX, -FLT_MAX, 0.5322265625f}) {
+                              -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
         TestRoot one;
         one.ratio.setValueNoHistory(value);
         one.f1.setValueNoHistory(Vec<float, 1>(value));
         EXPECT_EQ(one.ratio.toString(), one.f1.toString()) << value;
+    }
+}
+
+// A scalar float is written in the C format "%.9g" whatever the process
+// locale (a Qt program takes it from the environment): under a locale with a
+// decimal comma too, and with the C format's rounding of an exact tie.
+TEST(XmlDataWriter, ScalarFloatsAreWrittenInTheCFormatUnderEveryLocale)
+{
+    const struct
+    {
+        float value;
+        const char* text;
+    } cases[] = {
+        {0.5f, "0.5"},
+        {-0.0f, "-0"},
+        {0.1f, "0.100000001"},
+        {0.5322265625f, "0.532226562"},
+        {1234567.f, "1234567"},
+        {3.0e21f, "2.99999999e+21"},
+        {-1.5e-7f, "-1.50000005e-07"},
+        {FLT_MAX, "3.40282347e+38"},
+        {std::numeric_limits<float>::infinity(), "inf"},
+        {-std::numeric_limits<float>::quiet_NaN(), "-nan"},
+    };
+    for (const char* locale : numericLocales) {
+        NumericLocale scope(locale);
+        if (!scope.isActive()) {
+            ADD_FAILURE() << "locale " << locale << " is not installed (scripts/install-deps.sh makes it)";
+            continue;
+        }
+        for (const auto& c : cases) {
+            TestRoot root;
+            root.ratio.setValueNoHistory(c.value);
+            EXPECT_EQ(root.ratio.toString(), c.text) << locale << ": " << c.value;
+            const QByteArray bytes = write(root);
+            TestRoot back;
+            ASSERT_EQ(read(QString::fromUtf8(bytes), back).code, 0) << locale;
+            if (std::isnan(c.value))
+                EXPECT_TRUE(std::isnan(back.ratio.value())) << locale;
+            else
+                EXPECT_EQ(back.ratio.value(), c.value) << locale << ": " << c.text;
+        }
     }
 }
 

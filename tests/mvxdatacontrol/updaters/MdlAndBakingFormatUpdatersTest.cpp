@@ -10,6 +10,7 @@
 #include "mvxdatacontrol/updaters/MVXFormatUpdater201901.h"
 #include "mvxdatacontrol/updaters/UpdaterDocument.h"
 #include "mvxdatacontrol/updaters/UpdaterElement.h"
+#include "tests/module/NumericLocale.h"
 
 using namespace Ptv::MVXDataControl;
 using namespace UpdaterTest;
@@ -64,6 +65,19 @@ TEST_F(FresnelLayers, AConstantWeightBecomesAGrey)
     EXPECT_EQ(valuesOf(result.text, "uid"), QStringList {"10"});
     EXPECT_EQ(reportLines(result.report), QStringList {"1 fresnel_layer$1.3 successfully migrated"});
     EXPECT_TRUE(log.errors().isEmpty());
+}
+
+// The weight is read and the grey written in the classic conventions, also
+// when the process runs under a locale whose decimal point is a comma.
+TEST_F(FresnelLayers, AWeightIsReadTheSameUnderEveryLocale)
+{
+    for (const char* locale : numericLocales) {
+        NumericLocale scope(locale);
+        ASSERT_TRUE(scope.isActive()) << locale << " (scripts/install-deps.sh makes it)";
+        const UpdateOutcome result = runUpdater(updater, mdlGraph(fresnelNode("10", "mdl::float", "0.625")));
+        ASSERT_TRUE(result.ok) << locale;
+        EXPECT_EQ(valuesOf(result.text, "value"), (QStringList {"1;1;1", "0.625;0.625;0.625"})) << locale;
+    }
 }
 
 TEST_F(FresnelLayers, ALinkedWeightGoesThroughAConversionNode)
