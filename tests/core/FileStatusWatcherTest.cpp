@@ -24,24 +24,10 @@ using Ptv::Core::FileStatusWatcher;
 
 namespace {
 
-/// Runs the event loop until the condition holds or the time is up.
-bool waitUntil(const std::function<bool()>& condition, int milliseconds = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > milliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
 /// Lets late notifications and evaluations come in.
 void settle(int milliseconds = 300)
 {
-    waitUntil([] { return false; }, milliseconds);
+    TestSupport::waitUntil([] { return false; }, milliseconds);
 }
 
 /// Records the watcher's signals as text, in order.
@@ -132,7 +118,7 @@ TEST_F(FileStatusWatcherTest, CreatingAMissingFileSignalsEveryChange)
     WatcherSignalTrace trace(watcher);
 
     ASSERT_TRUE(TestSupport::writeFile(file, "hello"));
-    ASSERT_TRUE(waitUntil([&] { return trace.events.contains("content"); })) << trace.events.join(", ").toStdString();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return trace.events.contains("content"); })) << trace.events.join(", ").toStdString();
     settle();
     EXPECT_EQ(trace.events, QStringList({"exist 1", "writable 1", "modified", "size 5", "content"}));
     EXPECT_TRUE(watcher.exists());
@@ -146,7 +132,7 @@ TEST_F(FileStatusWatcherTest, CreatingAnEmptyFileSignalsContentOnly)
     FileStatusWatcher watcher(file);
     WatcherSignalTrace trace(watcher);
     ASSERT_TRUE(TestSupport::writeFile(file, ""));
-    ASSERT_TRUE(waitUntil([&] { return trace.events.contains("content"); }));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return trace.events.contains("content"); }));
     settle();
     EXPECT_EQ(trace.events, QStringList({"exist 1", "writable 1", "modified", "content"}));
 }
@@ -161,7 +147,7 @@ TEST_F(FileStatusWatcherTest, SameSizeNewTimeIsAContentChange)
 
     ASSERT_TRUE(TestSupport::writeFile(file, "xyz"));
     setModified(file, QDateTime::currentDateTime().addSecs(-60));
-    ASSERT_TRUE(waitUntil([&] { return trace.events.contains("content"); }));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return trace.events.contains("content"); }));
     settle();
     EXPECT_EQ(trace.events.first(), "modified");
     EXPECT_FALSE(trace.events.join(",").contains("size"));
@@ -178,7 +164,7 @@ TEST_F(FileStatusWatcherTest, ReadOnlyFileSignalsWritableOnly)
     FileStatusWatcher watcher(file);
     WatcherSignalTrace trace(watcher);
     QFile::setPermissions(file, QFileDevice::ReadOwner);
-    ASSERT_TRUE(waitUntil([&] { return !trace.events.isEmpty(); }));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !trace.events.isEmpty(); }));
     settle();
     QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     EXPECT_EQ(trace.events, QStringList({"writable 0"}));
@@ -193,9 +179,9 @@ TEST_F(FileStatusWatcherTest, UnrelatedChangeSignalsNothing)
     PoolGate gate;
     ASSERT_TRUE(TestSupport::writeFile(path("other.txt"), "x"));
     // The folder notification leads to an evaluation that finds no change.
-    ASSERT_TRUE(waitUntil([&] { return !watcher.findChildren<QFutureWatcherBase*>().isEmpty(); }));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !watcher.findChildren<QFutureWatcherBase*>().isEmpty(); }));
     gate.open();
-    ASSERT_TRUE(waitUntil([&] { return watcher.findChildren<QFutureWatcherBase*>().isEmpty(); }));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return watcher.findChildren<QFutureWatcherBase*>().isEmpty(); }));
     settle();
     EXPECT_TRUE(trace.events.isEmpty());
 }
@@ -222,7 +208,7 @@ TEST_F(FileStatusWatcherTest, SetFilePathTakesTheNewStatusSilently)
     EXPECT_TRUE(trace.events.isEmpty());
     QFile::setPermissions(second, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     ASSERT_TRUE(TestSupport::writeFile(second, "3333"));
-    ASSERT_TRUE(waitUntil([&] { return trace.events.contains("size 4"); }));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return trace.events.contains("size 4"); }));
 }
 
 TEST_F(FileStatusWatcherTest, OlderResultsNeverReplaceNewerOnes)
@@ -236,13 +222,13 @@ TEST_F(FileStatusWatcherTest, OlderResultsNeverReplaceNewerOnes)
     // their delivery can be held back.
     PoolGate gate;
     ASSERT_TRUE(TestSupport::writeFile(file, "bb"));
-    ASSERT_TRUE(waitUntil([&] { return !watcher.findChildren<QFutureWatcherBase*>().isEmpty(); }));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !watcher.findChildren<QFutureWatcherBase*>().isEmpty(); }));
     settle(100);
     const QList<QFutureWatcherBase*> held = watcher.findChildren<QFutureWatcherBase*>();
     for (QFutureWatcherBase* w : held)
         w->blockSignals(true);
     gate.open();
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(TestSupport::waitUntil([&] {
         for (QFutureWatcherBase* w : held) {
             if (!w->isFinished())
                 return false;
@@ -254,7 +240,7 @@ TEST_F(FileStatusWatcherTest, OlderResultsNeverReplaceNewerOnes)
 
     // Second change arrives and is taken.
     ASSERT_TRUE(TestSupport::writeFile(file, "cccc"));
-    ASSERT_TRUE(waitUntil([&] { return trace.events.contains("size 4"); }));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return trace.events.contains("size 4"); }));
     settle();
     trace.events.clear();
 
@@ -278,7 +264,7 @@ TEST_F(FileStatusWatcherTest, OwnerMayDeleteTheWatcherFromASignal)
         deleted = true;
     });
     ASSERT_TRUE(TestSupport::writeFile(file, "x"));
-    ASSERT_TRUE(waitUntil([&] { return deleted; }));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return deleted; }));
     settle(100);
 }
 
@@ -311,15 +297,15 @@ TEST_F(FileStatusWatcherTest, WatchFollowsALinkThatIsReplaced)
     WatcherSignalTrace targetTrace(targetWatcher);
 
     ASSERT_TRUE(TestSupport::writeFile(target, "bb"));
-    EXPECT_TRUE(waitUntil([&] { return linkTrace.events.contains("size 2") && targetTrace.events.contains("size 2"); }))
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return linkTrace.events.contains("size 2") && targetTrace.events.contains("size 2"); }))
         << linkTrace.events.join(", ").toStdString() << " / " << targetTrace.events.join(", ").toStdString();
 
     ASSERT_TRUE(QFile::remove(link));
     ASSERT_TRUE(TestSupport::writeFile(link, "ccc"));
-    ASSERT_TRUE(waitUntil([&] { return linkTrace.events.contains("size 3"); }));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return linkTrace.events.contains("size 3"); }));
     settle();
     linkTrace.events.clear();
     ASSERT_TRUE(TestSupport::writeFile(link, "dddd"));
-    EXPECT_TRUE(waitUntil([&] { return linkTrace.events.contains("size 4"); })) << linkTrace.events.join(", ").toStdString();
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return linkTrace.events.contains("size 4"); })) << linkTrace.events.join(", ").toStdString();
     EXPECT_EQ(linkWatcher.fileSize(), 4);
 }

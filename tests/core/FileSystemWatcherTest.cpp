@@ -2,6 +2,7 @@
 #include "core/ComponentsTable.h"
 #include "core/FileSystemWatcher.h"
 #include "core/FileSystemWatcherMgr.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -64,20 +65,9 @@ public:
     QStringList directorySet;
 };
 
-bool waitFor(const std::function<bool()>& done, int milliseconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < milliseconds) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return done();
-}
-
 void runEventsFor(int milliseconds)
 {
-    waitFor([] { return false; }, milliseconds);
+    TestSupport::waitUntil([] { return false; }, milliseconds);
 }
 
 // Signals of one client, with the time each arrived.
@@ -218,7 +208,7 @@ TEST_F(FakeWatcherTest, IntervalCoalescesABurstPerPathAndKind)
     Q_EMIT fake->fileChanged(QStringLiteral("q"));
     EXPECT_TRUE(got.files.isEmpty());
 
-    ASSERT_TRUE(waitFor([&] { return got.files.size() >= 2 && !got.directories.isEmpty(); }, 5000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return got.files.size() >= 2 && !got.directories.isEmpty(); }, 5000));
     // Coarse timers may fire up to 5% early.
     EXPECT_GE(sinceLast.elapsed(), interval * 95 / 100);
     runEventsFor(interval / 2);
@@ -345,18 +335,18 @@ TEST(FileSystemWatcherPlatform, ReportsChangesOfARecreatedFile)
     ASSERT_TRUE(watcher.addPath(folder.path()));
 
     write("two");
-    ASSERT_TRUE(waitFor([&] { return !got.files.isEmpty(); }, 5000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !got.files.isEmpty(); }, 5000));
 
     // Deleted and created again: the folder's notification arms it again.
     ASSERT_TRUE(QFile::remove(path));
-    ASSERT_TRUE(waitFor([&] { return !got.directories.isEmpty(); }, 5000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !got.directories.isEmpty(); }, 5000));
     got.directories.clear();
     write("three");
-    ASSERT_TRUE(waitFor([&] { return !got.directories.isEmpty(); }, 5000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !got.directories.isEmpty(); }, 5000));
     runEventsFor(100);
     got.files.clear();
     write("four");
-    EXPECT_TRUE(waitFor([&] { return !got.files.isEmpty(); }, 5000));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return !got.files.isEmpty(); }, 5000));
     unregisterManagers();
 }
 
@@ -413,22 +403,22 @@ TEST(FileSystemWatcherPlatform, RewritesAfterALinkChangedAreReported)
 
         // While both paths name the same file, a rewrite reaches both.
         ASSERT_TRUE(writeFile(first, "first, rewritten"));
-        EXPECT_TRUE(waitFor([&] { return got.files.contains(link) && firstGot.files.contains(first); }, 3000));
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return got.files.contains(link) && firstGot.files.contains(first); }, 3000));
 
         ASSERT_TRUE(c.change(link, other));
-        ASSERT_TRUE(waitFor([&] { return !got.directories.isEmpty(); }, 5000));
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return !got.directories.isEmpty(); }, 5000));
         runEventsFor(100);
         got.files.clear();
         firstGot.files.clear();
 
         // A rewrite of what the path names now is reported for the path.
         ASSERT_TRUE(writeFile(link, "rewritten in place"));
-        EXPECT_TRUE(waitFor([&] { return got.files.contains(link); }, 3000));
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return got.files.contains(link); }, 3000));
         // The old target is no longer the path's: its rewrite is reported
         // to its own watcher only.
         got.files.clear();
         ASSERT_TRUE(writeFile(first, "first again"));
-        EXPECT_TRUE(waitFor([&] { return firstGot.files.contains(first); }, 3000));
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return firstGot.files.contains(first); }, 3000));
         runEventsFor(100);
         EXPECT_FALSE(got.files.contains(link));
     }

@@ -34,34 +34,6 @@ bool readWithFreeImage(FreeimageSurfaceCodecFactory& factory, const QByteArray& 
     return factory.create(&buffer, format)->read(out, nullptr);
 }
 
-QByteArray le16(std::uint16_t v)
-{
-    QByteArray b(2, '\0');
-    qToLittleEndian(v, b.data());
-    return b;
-}
-
-QByteArray le32(std::uint32_t v)
-{
-    QByteArray b(4, '\0');
-    qToLittleEndian(v, b.data());
-    return b;
-}
-
-QByteArray be16(std::uint16_t v)
-{
-    QByteArray b(2, '\0');
-    qToBigEndian(v, b.data());
-    return b;
-}
-
-QByteArray be32(std::uint32_t v)
-{
-    QByteArray b(4, '\0');
-    qToBigEndian(v, b.data());
-    return b;
-}
-
 QByteArray pngChunk(const QByteArray& type, const QByteArray& body)
 {
     std::uint32_t crc = 0xFFFFFFFFu;

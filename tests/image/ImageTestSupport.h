@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include "image/surfaces/Surface.h"
+#include "support/TestSupport.h"
 
 class FreeimageSurfaceCodecFactory;
 
@@ -44,12 +45,11 @@ QImage gradientImage(int width, int height, bool withAlpha);
 bool readWithFreeImage(FreeimageSurfaceCodecFactory& factory, const QByteArray& bytes,
                        const QByteArray& format, Ptv::Surfaces::Surface::SPtr& out);
 
-/// The value as little-endian bytes.
-QByteArray le16(std::uint16_t v);
-QByteArray le32(std::uint32_t v);
-/// The value as big-endian bytes.
-QByteArray be16(std::uint16_t v);
-QByteArray be32(std::uint32_t v);
+/// The value as little-endian or big-endian bytes.
+using TestSupport::be16;
+using TestSupport::be32;
+using TestSupport::le16;
+using TestSupport::le32;
 
 /// A PNG (or MNG, or JNG) chunk: length, type, body and CRC.
 QByteArray pngChunk(const QByteArray& type, const QByteArray& body);

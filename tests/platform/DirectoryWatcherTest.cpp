@@ -12,21 +12,11 @@
 #include <QThread>
 
 #include "platform/DirectoryWatcher.h"
+#include "support/TestSupport.h"
 
 using Ptv::Platform::DirectoryWatcher;
 
 namespace {
-
-bool waitFor(const std::function<bool()>& done, int milliseconds = 3000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < milliseconds) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return done();
-}
 
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -68,13 +58,13 @@ TEST(DirectoryWatcherTest, TwoPathsToOneFolderAreBothTold)
     ASSERT_TRUE(watcher.addDirectory(link));
 
     ASSERT_TRUE(writeFile(QDir(folder).filePath(QStringLiteral("a.png")), "a"));
-    EXPECT_TRUE(waitFor([&] { return got.has(folder, "a.png") && got.has(link, "a.png"); }));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return got.has(folder, "a.png") && got.has(link, "a.png"); }));
 
     // Either path may go first: the other keeps the watch.
     watcher.removeDirectory(folder);
     got.seen.clear();
     ASSERT_TRUE(writeFile(QDir(folder).filePath(QStringLiteral("b.png")), "b"));
-    EXPECT_TRUE(waitFor([&] { return got.has(link, "b.png"); }));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return got.has(link, "b.png"); }));
     EXPECT_FALSE(got.has(folder, "b.png"));
     EXPECT_EQ(watcher.directories(), QStringList{link});
 }
@@ -100,9 +90,9 @@ TEST(DirectoryWatcherTest, ALinkAddedAgainFollowsItsNewFolder)
     ASSERT_TRUE(watcher.addDirectory(link));
 
     ASSERT_TRUE(writeFile(QDir(second).filePath(QStringLiteral("new.png")), "n"));
-    EXPECT_TRUE(waitFor([&] { return got.has(link, "new.png"); }));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return got.has(link, "new.png"); }));
     ASSERT_TRUE(writeFile(QDir(first).filePath(QStringLiteral("old.png")), "o"));
-    waitFor([] { return false; }, 200);
+    TestSupport::waitUntil([] { return false; }, 200);
     EXPECT_FALSE(got.has(link, "old.png"));
 }
 

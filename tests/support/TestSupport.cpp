@@ -1,8 +1,12 @@
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 
 namespace TestSupport {
 
@@ -41,6 +45,59 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     return file.write(bytes) == bytes.size();
+}
+
+bool waitUntil(const std::function<bool()>& condition, int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > milliseconds)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+namespace {
+
+template <typename T>
+QByteArray littleEndian(T value)
+{
+    QByteArray bytes(int(sizeof(T)), '\0');
+    qToLittleEndian(value, bytes.data());
+    return bytes;
+}
+
+template <typename T>
+QByteArray bigEndian(T value)
+{
+    QByteArray bytes(int(sizeof(T)), '\0');
+    qToBigEndian(value, bytes.data());
+    return bytes;
+}
+
+} // namespace
+
+QByteArray le16(std::uint16_t value)
+{
+    return littleEndian(value);
+}
+
+QByteArray le32(std::uint32_t value)
+{
+    return littleEndian(value);
+}
+
+QByteArray be16(std::uint16_t value)
+{
+    return bigEndian(value);
+}
+
+QByteArray be32(std::uint32_t value)
+{
+    return bigEndian(value);
 }
 
 } // namespace TestSupport

@@ -1,10 +1,13 @@
 // Helpers shared by the tests of every folder.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 namespace TestSupport {
@@ -24,5 +27,17 @@ QByteArray readFile(const QString& path);
 
 // Writes bytes to a file, creating its folder; false on failure.
 bool writeFile(const QString& path, const QByteArray& bytes);
+
+// Runs the event loop until the condition holds or the time is up; answers
+// whether it holds.
+bool waitUntil(const std::function<bool()>& condition, int milliseconds = 5000);
+
+// The value as little-endian bytes.
+QByteArray le16(std::uint16_t value);
+QByteArray le32(std::uint32_t value);
+
+// The value as big-endian bytes.
+QByteArray be16(std::uint16_t value);
+QByteArray be32(std::uint32_t value);
 
 } // namespace TestSupport

@@ -2,10 +2,10 @@
 // bitmap resources read by bitmap and transformation nodes, in place of a
 // graph input node or feeding the instance.
 #include "EditTestSupport.h"
+#include "support/TestSupport.h"
 
 #include <QFile>
 #include <QImage>
-#include <QtEndian>
 
 using namespace EditTest;
 
@@ -59,20 +59,6 @@ QList<QDomElement> resources(const QDomDocument& document)
                     QStringLiteral("resource"));
 }
 
-QByteArray littleEndian32(std::uint32_t value)
-{
-    QByteArray bytes(4, '\0');
-    qToLittleEndian(value, bytes.data());
-    return bytes;
-}
-
-QByteArray littleEndian16(std::uint16_t value)
-{
-    QByteArray bytes(2, '\0');
-    qToLittleEndian(value, bytes.data());
-    return bytes;
-}
-
 // Pixels of varied grey levels, `count` bytes.
 QByteArray imagePixels(int count)
 {
@@ -85,13 +71,13 @@ QByteArray imagePixels(int count)
 // An uncompressed 32-bit DirectDraw surface of 16 x 8 pixels.
 QByteArray directDrawSurface()
 {
-    QByteArray bytes = QByteArray("DDS ") + littleEndian32(124) + littleEndian32(0x100F) + littleEndian32(8)
-                       + littleEndian32(16) + littleEndian32(16 * 4) + littleEndian32(0) + littleEndian32(0)
+    QByteArray bytes = QByteArray("DDS ") + TestSupport::le32(124) + TestSupport::le32(0x100F) + TestSupport::le32(8)
+                       + TestSupport::le32(16) + TestSupport::le32(16 * 4) + TestSupport::le32(0) + TestSupport::le32(0)
                        + QByteArray(44, '\0');
-    bytes += littleEndian32(32) + littleEndian32(0x41) + littleEndian32(0) + littleEndian32(32)
-             + littleEndian32(0x00FF0000) + littleEndian32(0x0000FF00) + littleEndian32(0x000000FF)
-             + littleEndian32(0xFF000000);
-    bytes += littleEndian32(0x1000) + QByteArray(16, '\0');
+    bytes += TestSupport::le32(32) + TestSupport::le32(0x41) + TestSupport::le32(0) + TestSupport::le32(32)
+             + TestSupport::le32(0x00FF0000) + TestSupport::le32(0x0000FF00) + TestSupport::le32(0x000000FF)
+             + TestSupport::le32(0xFF000000);
+    bytes += TestSupport::le32(0x1000) + QByteArray(16, '\0');
     return bytes + imagePixels(16 * 8 * 4);
 }
 
@@ -104,15 +90,15 @@ QByteArray stripTiff()
     const std::uint32_t pixelsAt = bitsAt + 6;
     const std::uint32_t pixelBytes = 16 * 8 * 3;
     auto entry = [](std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::uint32_t value) {
-        const QByteArray field = littleEndian16(tag) + littleEndian16(type) + littleEndian32(count);
-        return field + (type == 3 && count == 1 ? littleEndian16(std::uint16_t(value)) + littleEndian16(0)
-                                                : littleEndian32(value));
+        const QByteArray field = TestSupport::le16(tag) + TestSupport::le16(type) + TestSupport::le32(count);
+        return field + (type == 3 && count == 1 ? TestSupport::le16(std::uint16_t(value)) + TestSupport::le16(0)
+                                                : TestSupport::le32(value));
     };
-    QByteArray bytes = QByteArray("II") + littleEndian16(42) + littleEndian32(8) + littleEndian16(entries);
+    QByteArray bytes = QByteArray("II") + TestSupport::le16(42) + TestSupport::le32(8) + TestSupport::le16(entries);
     bytes += entry(256, 3, 1, 16) + entry(257, 3, 1, 8) + entry(258, 3, 3, bitsAt) + entry(259, 3, 1, 1)
              + entry(262, 3, 1, 2) + entry(273, 4, 1, pixelsAt) + entry(277, 3, 1, 3) + entry(278, 3, 1, 8)
              + entry(279, 4, 1, pixelBytes);
-    bytes += littleEndian32(0) + littleEndian16(8) + littleEndian16(8) + littleEndian16(8);
+    bytes += TestSupport::le32(0) + TestSupport::le16(8) + TestSupport::le16(8) + TestSupport::le16(8);
     return bytes + imagePixels(int(pixelBytes));
 }
 
@@ -413,35 +399,21 @@ QByteArray radiance(const char* sizes)
     return QByteArray("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n") + sizes + '\n' + QByteArray(400, '\0');
 }
 
-QByteArray bigEndian16(std::uint16_t value)
-{
-    QByteArray bytes(2, '\0');
-    qToBigEndian(value, bytes.data());
-    return bytes;
-}
-
-QByteArray bigEndian32(std::uint32_t value)
-{
-    QByteArray bytes(4, '\0');
-    qToBigEndian(value, bytes.data());
-    return bytes;
-}
-
 // A PICT drawing of 64 x 64 pixels whose one direct pixel map declares
 // bounds of 30000 x 30000 pixels and rows of 256 bytes.
 QByteArray pictDrawing()
 {
     const auto rect = [](std::uint16_t bottom, std::uint16_t right) {
-        return bigEndian16(0) + bigEndian16(0) + bigEndian16(bottom) + bigEndian16(right);
+        return TestSupport::be16(0) + TestSupport::be16(0) + TestSupport::be16(bottom) + TestSupport::be16(right);
     };
-    QByteArray bytes = QByteArray(512, '\0') + bigEndian16(0) + rect(64, 64) + bigEndian16(0x0011)
-                       + bigEndian16(0x02FF) + bigEndian16(0x0C00) + QByteArray::fromHex("FFFE0000")
-                       + bigEndian32(0x00480000) + bigEndian32(0x00480000) + rect(64, 64) + bigEndian32(0);
-    bytes += bigEndian16(0x009A) + bigEndian32(0xFF) + bigEndian16(0x8000 | 256) + rect(30000, 30000)
-             + bigEndian16(0) + bigEndian16(4) + bigEndian32(0) + bigEndian32(0x00480000) + bigEndian32(0x00480000)
-             + bigEndian16(16) + bigEndian16(32) + bigEndian16(3) + bigEndian16(8) + bigEndian32(0) + bigEndian32(0)
-             + bigEndian32(0);
-    return bytes + rect(64, 64) + rect(64, 64) + bigEndian16(0) + QByteArray(64, '\0');
+    QByteArray bytes = QByteArray(512, '\0') + TestSupport::be16(0) + rect(64, 64) + TestSupport::be16(0x0011)
+                       + TestSupport::be16(0x02FF) + TestSupport::be16(0x0C00) + QByteArray::fromHex("FFFE0000")
+                       + TestSupport::be32(0x00480000) + TestSupport::be32(0x00480000) + rect(64, 64) + TestSupport::be32(0);
+    bytes += TestSupport::be16(0x009A) + TestSupport::be32(0xFF) + TestSupport::be16(0x8000 | 256) + rect(30000, 30000)
+             + TestSupport::be16(0) + TestSupport::be16(4) + TestSupport::be32(0) + TestSupport::be32(0x00480000) + TestSupport::be32(0x00480000)
+             + TestSupport::be16(16) + TestSupport::be16(32) + TestSupport::be16(3) + TestSupport::be16(8) + TestSupport::be32(0) + TestSupport::be32(0)
+             + TestSupport::be32(0);
+    return bytes + rect(64, 64) + rect(64, 64) + TestSupport::be16(0) + QByteArray(64, '\0');
 }
 
 } // namespace

@@ -20,19 +20,6 @@ namespace GraphServicesFixture {
 
 using namespace Ptv::MVXData::Content;
 
-bool waitUntil(const std::function<bool()>& condition, int milliseconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > milliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
-}
-
 void settle(int milliseconds)
 {
     waitUntil([] { return false; }, milliseconds);

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include "support/TestSupport.h"
 #include "../PackagesListFixture.h"
 
 namespace Ptv::MVXData::Content {
@@ -21,7 +22,7 @@ class UVSetMaterialMapEntry;
 namespace GraphServicesFixture {
 
 /// Runs the event loop until the condition holds or the time is up.
-bool waitUntil(const std::function<bool()>& condition, int milliseconds = 5000);
+using TestSupport::waitUntil;
 /// Lets late reports come in.
 void settle(int milliseconds = 200);
 /// Writes the file beside its place and renames it over (one report).
