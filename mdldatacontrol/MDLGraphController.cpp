@@ -18,6 +18,7 @@
 #include "mdldata/content/MDLGraphNodeImplementationMDLGraphInstance.h"
 #include "mdldata/content/MDLGraphNodeImplementationMDLInstance.h"
 #include "mdldata/content/MDLGraphNodeImplementationMVXInstance.h"
+#include "mdldatacontrol/MDLControllerFunctions.h"
 #include "module/GraphDefinition.h"
 #include "mvxdata/content/Graph.h"
 #include "mvxdata/content/Resource.h"

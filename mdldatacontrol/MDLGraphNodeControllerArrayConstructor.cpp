@@ -16,6 +16,7 @@
 #include "mdldatacontrol/MDLDynamicParametersController.h"
 #include "mdldatacontrol/MDLOperandConversions.h"
 #include "mdldatacontrol/MDLParameterController.h"
+#include "moduledatacontrol/ModuleGraphController.h"
 #include "mvxdata/content/Connection.h"
 #include "mvxdatacontrol/graph/GraphController.h"
 #include "mvxdatacontrol/graph/InputConnectorController.h"

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "data/BaseObject.h"
 #include "data/DataPointerBox.h"
 #include "iray/materials/Parameter.h"
 #include "iray/types/Data.h"

@@ -7,6 +7,7 @@
 #include "moduledatacontrol/MVXGraphPropertyDescs.h"
 #include "moduledatacontrol/SyncModuleMVXInstance.h"
 #include "mvxdata/content/Graph.h"
+#include "mvxdata/content/PackagesList.h"
 #include "mvxdatacontrol/data/UrlTools.h"
 #include "mvxdatacontrol/graph/CompGraphController.h"
 #include "mvxdatacontrol/package/PackagesListManager.h"

@@ -1,4 +1,5 @@
 #include "moduledatacontrol/ModuleNodeController.h"
+#include "core/ComponentsTable.h"
 #include "moduledatacontrol/ModuleNodeControllerMVXInstance.h"
 
 #include <QCoreApplication>

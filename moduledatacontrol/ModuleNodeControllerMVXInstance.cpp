@@ -5,6 +5,7 @@
 #include "core/ComponentsTable.h"
 #include "mdldata/content/MDLGraphNodeImplementationMVXInstance.h"
 #include "mvxdata/content/Graph.h"
+#include "mvxdata/content/PackagesList.h"
 #include "mvxdatacontrol/data/UrlTools.h"
 #include "mvxdatacontrol/graph/CompGraphController.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"

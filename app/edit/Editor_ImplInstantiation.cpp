@@ -7,6 +7,7 @@
 #include "app/edit/GraphAttributeOptions.h"
 #include "mvxdata/content/GraphOutput.h"
 #include "mvxdata/content/ParamInput.h"
+#include "mvxdata/content/RootOutput.h"
 #include "mvxdata/desc/Filter.h"
 #include "mvxdata/desc/InputInfo.h"
 #include "mvxdata/desc/Parameter.h"

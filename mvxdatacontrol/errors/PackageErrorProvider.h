@@ -9,6 +9,7 @@
 
 #include "data/ContainerList.h"
 #include "mvxdata/content/Dependency.h"
+#include "mvxdata/content/Package.h"
 #include "mvxdatacontrol/errors/SingleDataErrorProvider.h"
 
 namespace Ptv::MVXData::Content {

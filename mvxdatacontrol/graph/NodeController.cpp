@@ -241,6 +241,11 @@ QPointF NodeController::getDockDistance() const
     return {double(distance[0]), double(distance[1])};
 }
 
+Ptv::MVXData::Content::Node* NodeController::getNodeData() const
+{
+    return m_node.get();
+}
+
 std::uint32_t NodeController::getNodeUid() const
 {
     Node* data = m_node.get();

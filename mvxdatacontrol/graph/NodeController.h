@@ -98,7 +98,7 @@ public:
     NodeBox getNode() const { return m_node; }
     /// The node itself (null once it is gone), without a new tracked
     /// pointer.
-    Ptv::MVXData::Content::Node* getNodeData() const { return m_node.get(); }
+    Ptv::MVXData::Content::Node* getNodeData() const;
     /// The node's uid (0 when the node is gone).
     std::uint32_t getNodeUid() const;
     GraphController* getGraphController() const { return m_graphController; }

@@ -50,6 +50,11 @@ PresetController::~PresetController()
     m_inputs.clear();
 }
 
+Ptv::MVXData::Content::Preset* PresetController::getPreset() const
+{
+    return m_preset.get();
+}
+
 const std::string& PresetController::getLabel() const
 {
     Preset* data = m_preset.get();

@@ -34,7 +34,7 @@ public:
     PresetController& operator=(const PresetController&) = delete;
 
     /// Null once the preset object is destroyed.
-    Ptv::MVXData::Content::Preset* getPreset() const { return m_preset.get(); }
+    Ptv::MVXData::Content::Preset* getPreset() const;
     const PresetBox& getPresetBox() const { return m_preset; }
     const std::string& getLabel() const;
     const std::string& getUserTags() const;

@@ -1,6 +1,7 @@
 #include "mvxdatacontrol/updaters/MVXFormatUpdater20176.h"
 
 #include <QDataStream>
+#include <QIODevice>
 #include <QImage>
 #include <QUrl>
 

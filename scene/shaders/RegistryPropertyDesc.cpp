@@ -1,5 +1,6 @@
 #include "scene/shaders/RegistryPropertyDesc.h"
 
+#include "module/ValueData.h"
 #include "scene/SceneGraph/SceneGraphNames.h"
 #include "scene/entities/USDModuleConversion.h"
 

@@ -10,6 +10,7 @@
 #include "mdldata/MDLDataFactory.h"
 #include "mdldatacontrol/MDLDataComponent.h"
 #include "mdldatacontrol/MDLResources.h"
+#include "mvxdata/content/PackagesList.h"
 #include "mvxdatacontrol/behavior/DependenciesDictionary.h"
 #include "mvxdatacontrol/behavior/DependencyManager.h"
 #include "mvxdatacontrol/content/MVXDataComponent.h"

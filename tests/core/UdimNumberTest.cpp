@@ -1,3 +1,4 @@
+#include <QVariant>
 #include <map>
 #include <set>
 

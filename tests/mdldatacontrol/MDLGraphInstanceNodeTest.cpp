@@ -14,6 +14,7 @@
 
 using namespace MDLGraphTesting;
 using Zel::MDLData::Content::MDLGraphNodeImplementationMDLGraphInstance;
+using Zel::MDLDataControl::MDLGraphNodeController;
 using Zel::MDLDataControl::MDLGraphNodeControllerMDLGraphInstance;
 
 namespace {

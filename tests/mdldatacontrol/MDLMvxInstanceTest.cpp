@@ -30,6 +30,7 @@ using Ptv::MVXData::Content::ParamInput;
 using Zel::MDLData::Content::InputBridging;
 using Zel::MDLData::Content::MDLGraphNodeImplementationMVXInstance;
 using Zel::MDLData::Content::Parameter;
+using Zel::MDLDataControl::MDLGraphNodeController;
 using Zel::MDLDataControl::MDLGraphNodeControllerMVXGraphInstance;
 using Zel::MDLDataControl::Behavior::SyncMDLMvxInstance;
 

@@ -8,6 +8,7 @@
 #include "mdldata/content/MDLGraphNodeImplementationMDLInstance.h"
 #include "mdldata/content/MDLOperandValue.h"
 #include "module/PropertyDesc.h"
+#include "mvxdata/content/Package.h"
 #include "mvxdata/desc/Parameter.h"
 #include "module/ValueDataT.h"
 #include "moduledatacontrol/SyncModuleMVXInstance.h"
@@ -15,6 +16,7 @@
 #include "mvxdata/content/GraphOutput.h"
 #include "mvxdata/content/ParamInput.h"
 #include "mvxdatacontrol/data/DataController.h"
+#include "mvxdatacontrol/data/UrlTools.h"
 #include "mvxdatacontrol/params/ParameterController.h"
 #include "mvxdatacontrol/params/ParametersController.h"
 

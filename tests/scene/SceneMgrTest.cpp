@@ -32,6 +32,8 @@ using Ptv::SceneGraph::Scene;
 using Ptv::SceneLoad::SceneHandler;
 using Ptv::SceneLoad::SceneId;
 using Ptv::SceneLoad::SceneMgr;
+using Ptv::Usd::UsdGeomMesh;
+using Ptv::Usd::UsdStageRefPtr;
 
 namespace {
 

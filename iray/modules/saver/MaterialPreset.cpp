@@ -2,6 +2,7 @@
 
 #include "iray/materials/MaterialDefinition.h"
 #include "iray/modules/MDLModule.h"
+#include "iray/runtime/Context.h"
 
 namespace Ptv::IRay {
 

@@ -1,5 +1,6 @@
 #include "../RendererTestSupport.h"
 
+#include "iray/runtime/BridgeMgr.h"
 #include "iray/runtime/ClusterMgr.h"
 #include "iray/runtime/ClusterMgrData.h"
 #include "iray/runtime/RemoteConnection.h"

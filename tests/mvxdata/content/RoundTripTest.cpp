@@ -1,6 +1,7 @@
 // Whole packages through the generic XML writer and reader, and the member
 // rules the writer and reader apply to the content classes.
 
+#include <QStringList>
 #include <gtest/gtest.h>
 
 #include "ContentTestTools.h"

@@ -12,6 +12,7 @@
 #include "mvxdata/content/Graph.h"
 #include "mvxdata/content/Group.h"
 #include "mvxdata/content/Package.h"
+#include "mvxdata/content/PackagesList.h"
 #include "mvxdatacontrol/behavior/RetrieveCompFilterDependency.h"
 #include "mvxdatacontrol/behavior/RetrieveCompInputBridgeDependency.h"
 #include "mvxdatacontrol/behavior/RetrieveCompInstanceDependency.h"

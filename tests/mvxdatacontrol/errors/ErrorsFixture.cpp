@@ -4,6 +4,7 @@
 #include "data/DataModifierAsync.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/Package.h"
+#include "mvxdata/content/PackagesList.h"
 #include "mvxdatacontrol/behavior/DependenciesDictionary.h"
 #include "mvxdatacontrol/errors/ErrorMessageListener.h"
 #include "mvxdatacontrol/io/DataNotifier.h"

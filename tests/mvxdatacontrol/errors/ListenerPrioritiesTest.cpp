@@ -10,6 +10,7 @@
 #include "data/ModificationContext.h"
 #include "mvxdata/content/Package.h"
 #include "mvxdata/content/Resource.h"
+#include "mvxdatacontrol/behavior/DependenciesDictionary.h"
 #include "mvxdatacontrol/errors/ErrorMessageListener.h"
 
 #include "ErrorsFixture.h"

@@ -6,6 +6,7 @@
 #include "mvxdata/content/Package.h"
 
 #include "ErrorsFixture.h"
+#include "mvxdata/content/PackagesList.h"
 
 using ErrorsFixture::dependencyElement;
 using ErrorsFixture::packageFile;

@@ -29,6 +29,7 @@
 #include "mvxdatacontrol/graph/GraphInterfaceEntries.h"
 #include "mvxdatacontrol/graph/InvalidationBatch.h"
 #include "mvxdatacontrol/graph/InvalidationContext.h"
+#include "mvxdatacontrol/graph/OptionsController.h"
 #include "mvxdatacontrol/params/InputsController.h"
 #include "mvxdatacontrol/params/TweakInputController.h"
 

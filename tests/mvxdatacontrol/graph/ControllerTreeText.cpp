@@ -4,6 +4,7 @@
 #include <sstream>
 #include <vector>
 
+#include "mvxdata/content/RootOutput.h"
 #include "mvxdatacontrol/graph/BaseNodeController.h"
 #include "mvxdatacontrol/graph/CompFilterNodeController.h"
 #include "mvxdatacontrol/graph/CompFilterPassthroughNodeController.h"

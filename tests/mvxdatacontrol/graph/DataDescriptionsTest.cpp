@@ -38,6 +38,7 @@
 
 using namespace Ptv::MVXDataControl;
 using namespace Ptv::MVXData::Content;
+using GraphTest::packageAround;
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "mvxdata/content/Package.h"
 #include "mvxdata/desc/FiltersEnum.h"
 #include "mvxdatacontrol/graph/CompFilterNodeController.h"
+#include "mvxdatacontrol/graph/CompInputNodeController.h"
 #include "mvxdatacontrol/graph/CompNodeGeneratorProvider.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/graph/GraphSettings.h"
