@@ -1,5 +1,7 @@
 #include "mdldatacontrol/MDLGraphController.h"
 
+#include <unordered_set>
+
 #include <QCoreApplication>
 #include <QPointer>
 
@@ -511,10 +513,11 @@ void MDLGraphController::setUpMaterialNode(MDLGraphNodeController* node)
 void MDLGraphController::placeSourceNodes(Ptv::MVXDataControl::NodeController& node)
 {
     QList<Ptv::MVXDataControl::NodeController*> sources;
+    std::unordered_set<const Ptv::MVXDataControl::NodeController*> seen;
     for (const Ptv::MVXDataControl::InputConnectorController* input : node.getInputConnectorControllers()) {
         for (const Ptv::MVXDataControl::ConnectorController* link : input->getConnectedNodes()) {
             Ptv::MVXDataControl::NodeController* source = link->getNodeController();
-            if (source && !sources.contains(source))
+            if (source && seen.insert(source).second)
                 sources.append(source);
         }
     }

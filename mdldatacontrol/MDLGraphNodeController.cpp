@@ -133,10 +133,11 @@ void MDLGraphNodeController::announceInputTypeChanged()
 std::vector<MDLGraphNodeController*> MDLGraphNodeController::upstreamNodeControllers() const
 {
     std::vector<MDLGraphNodeController*> sources;
+    std::unordered_set<const MDLGraphNodeController*> seen;
     for (const Ptv::MVXDataControl::InputConnectorController* input : getInputConnectorControllers()) {
         for (const Ptv::MVXDataControl::ConnectorController* link : input->getConnectedNodes()) {
             auto* source = dynamic_cast<MDLGraphNodeController*>(link->getNodeController());
-            if (source && source != this && std::find(sources.begin(), sources.end(), source) == sources.end())
+            if (source && source != this && seen.insert(source).second)
                 sources.push_back(source);
         }
     }

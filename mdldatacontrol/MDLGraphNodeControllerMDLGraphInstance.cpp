@@ -1,5 +1,7 @@
 #include "mdldatacontrol/MDLGraphNodeControllerMDLGraphInstance.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <deque>
 #include <unordered_set>
 
@@ -58,6 +60,7 @@ MDLGraphNodeControllerMDLGraphInstance::MDLGraphNodeControllerMDLGraphInstance(
     std::size_t position = 0;
     for (const MDLOperandBase* operand : instance->operands.items()) {
         m_mirror.push_back(createInputConnector(*operand, position));
+        m_mirrorConnectors += m_mirror.back() ? 1 : 0;
         ++position;
     }
     m_operandsListener.connect(this, &MDLGraphNodeControllerMDLGraphInstance::onOperandsChanged);
@@ -69,6 +72,7 @@ MDLGraphNodeControllerMDLGraphInstance::MDLGraphNodeControllerMDLGraphInstance(
 MDLGraphNodeControllerMDLGraphInstance::~MDLGraphNodeControllerMDLGraphInstance()
 {
     m_mirror.clear();
+    m_mirrorConnectors = 0;
     m_annotations.reset();
 }
 
@@ -168,6 +172,12 @@ MDLGraphNodeControllerMDLGraphInstance::getDefinitionParameters(const std::strin
 
 int MDLGraphNodeControllerMDLGraphInstance::connectorPositionOf(std::size_t mirrorPosition) const
 {
+    // A mirror whose entries all hold a connector, or none does, needs no
+    // count: building or appending to a wide instance stays linear.
+    if (m_mirrorConnectors == m_mirror.size())
+        return int(std::min(mirrorPosition, m_mirror.size()));
+    if (m_mirrorConnectors == 0)
+        return 0;
     int position = 0;
     for (std::size_t i = 0; i < mirrorPosition && i < m_mirror.size(); ++i) {
         if (m_mirror[i])
@@ -206,12 +216,14 @@ void MDLGraphNodeControllerMDLGraphInstance::onOperandsChanged(const Ptv::Data::
             return;
         Ptv::MVXDataControl::InputConnectorController* connector = operand ? createInputConnector(*operand, at) : nullptr;
         m_mirror.insert(m_mirror.begin() + std::ptrdiff_t(at), connector);
+        m_mirrorConnectors += connector ? 1 : 0;
     };
     steps.remove = [this](std::size_t at) {
         if (at >= m_mirror.size())
             return;
         Ptv::MVXDataControl::InputConnectorController* connector = m_mirror[at];
         m_mirror.erase(m_mirror.begin() + std::ptrdiff_t(at));
+        m_mirrorConnectors -= connector ? 1 : 0;
         if (connector) {
             removeInputConnectorController(connector);
             delete connector;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -86,6 +87,8 @@ private:
     std::shared_ptr<MDLAnnotationListController> m_annotations;
     /// One entry per argument, in argument order; null where none was made.
     std::vector<Ptv::MVXDataControl::InputConnectorController*> m_mirror;
+    /// The entries of the mirror that are not null.
+    std::size_t m_mirrorConnectors = 0;
     OutputTypeRecord m_outputType;
     Ptv::Data::ListenerBridge<8, 152> m_operandsListener;
     /// The instanced graph as last resolved, with the path and the last

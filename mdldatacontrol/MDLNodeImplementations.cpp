@@ -38,6 +38,7 @@
 #include "mdldatacontrol/MDLParameterController.h"
 #include "mdldatacontrol/MDLParameterValues.h"
 #include "mdldatacontrol/SyncMDLMvxInstance.h"
+#include "moduledatacontrol/ParameterIdentifiers.h"
 #include "mvxdata/content/Graph.h"
 #include "mvxdata/content/GraphOutput.h"
 #include "mvxdata/content/OutputBridging.h"
@@ -230,11 +231,14 @@ createMVXGraphInstanceImplementation(const Ptv::Data::DataPointerBox<Ptv::MVXDat
         bridging->identifier.setValueNoHistory(output->identifier.value());
         instance->outputBridgings.pushBackNoHistory(bridging);
     }
+    // The new instance has no input bridging yet: every local identifier
+    // is drawn from the uids drawn before it.
+    Zel::ModuleDataControl::ParameterIdentifiers localIdentifiers({});
     for (const Ptv::MVXData::Content::ParamInput* input : data->paramInputs.items()) {
         if (!input->isConnectable.value())
             continue;
         auto* bridging = new Zel::MDLData::Content::InputBridging();
-        bridging->localIdentifier.setValueNoHistory(makeInputBridgingId(instance->inputBridgings).toStdString());
+        bridging->localIdentifier.setValueNoHistory(localIdentifiers.draw());
         bridging->identifier.setValueNoHistory(input->identifier.value());
         instance->inputBridgings.pushBackNoHistory(bridging);
     }

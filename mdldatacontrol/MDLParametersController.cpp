@@ -36,7 +36,7 @@ MDLParametersController::MDLParametersController(const NodeBox& node)
     }
     m_parameters.reserve(qsizetype(list->size()));
     for (MDLOperandBase* operand : list->items())
-        m_parameters.append(MDLParameterController::create(MDLParameterController::OperandBox(operand)));
+        add(std::size_t(m_parameters.size()), operand);
 }
 
 MDLParametersController::~MDLParametersController() = default;
@@ -48,11 +48,14 @@ std::shared_ptr<MDLParametersController> MDLParametersController::create(const N
 
 std::shared_ptr<MDLParameterController> MDLParametersController::getParameter(const std::string& name) const
 {
-    for (const auto& parameter : m_parameters) {
-        if (parameter->getOperand() && parameter->getName() == name)
-            return parameter;
-    }
-    return nullptr;
+    return m_names.find(m_parameters, name);
+}
+
+void MDLParametersController::add(std::size_t position, MDLOperandBase* operand)
+{
+    auto parameter = MDLParameterController::create(MDLParameterController::OperandBox(operand));
+    m_names.follow(*parameter);
+    m_parameters.insert(qsizetype(position), std::move(parameter));
 }
 
 void MDLParametersController::onDataMessage(const Ptv::Data::DataMessage& message)
@@ -62,12 +65,12 @@ void MDLParametersController::onDataMessage(const Ptv::Data::DataMessage& messag
         Ptv::Data::ChildChangeReplay::ChildCursor operands(*list);
         Ptv::Data::ChildChangeReplay::Steps steps;
         steps.insert = [this, &operands](std::size_t at, std::size_t content) {
-            auto* operand = dynamic_cast<MDLOperandBase*>(operands.at(content));
-            m_parameters.insert(qsizetype(at), MDLParameterController::create(MDLParameterController::OperandBox(operand)));
+            add(at, dynamic_cast<MDLOperandBase*>(operands.at(content)));
         };
         steps.remove = [this](std::size_t at) { m_parameters.removeAt(qsizetype(at)); };
         steps.move = [this](std::size_t from, std::size_t to) { m_parameters.move(qsizetype(from), qsizetype(to)); };
         Ptv::Data::ChildChangeReplay::replay(message.changes, steps);
+        m_names.invalidate();
     }
     Q_EMIT signalItemListChanged();
 }

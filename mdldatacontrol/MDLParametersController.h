@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "data/ListenerBridge.h"
 #include "mdldata/content/MDLGraphNode.h"
 #include "mdldata/content/MDLOperandList.h"
+#include "moduledatacontrol/OperandNameIndex.h"
 
 namespace Zel::MDLDataControl {
 
@@ -35,7 +37,8 @@ public:
 
     const Parameters& getParameters() const { return m_parameters; }
     /// The first parameter whose operand has exactly the name; null when
-    /// none has.
+    /// none has. A name given inside a modification answers once it is
+    /// delivered.
     std::shared_ptr<MDLParameterController> getParameter(const std::string& name) const;
     /// Brings the controllers in step with the list's changes.
     void onDataMessage(const Ptv::Data::DataMessage& message);
@@ -48,9 +51,12 @@ protected:
     const Ptv::Data::DataPointerBox<Zel::MDLData::Content::MDLOperandList>& getOperandList() const { return m_list; }
 
 private:
+    void add(std::size_t position, Zel::MDLData::Content::MDLOperandBase* operand);
+
     Parameters m_parameters;
     Ptv::Data::DataPointerBox<Zel::MDLData::Content::MDLOperandList> m_list;
     Ptv::Data::ListenerBridge<7, 152> m_listener;
+    Zel::ModuleDataControl::OperandNameIndex m_names;
 };
 
 } // namespace Zel::MDLDataControl

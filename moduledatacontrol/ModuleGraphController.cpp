@@ -1,6 +1,7 @@
 #include "moduledatacontrol/ModuleGraphController.h"
 
 #include <memory>
+#include <string>
 #include <unordered_set>
 
 #include "core/CommandGroups.h"
@@ -441,6 +442,13 @@ Ptv::MVXDataControl::NodeController* ModuleGraphController::findNodeController(c
     const BaseObject* object = node.get();
     if (!object)
         return nullptr;
+    // Controllers are filed by their node's uid; nodes sharing a uid are
+    // told apart by the node itself.
+    if (const auto* data = dynamic_cast<const MDLGraphNode*>(object)) {
+        Ptv::MVXDataControl::NodeController* controller = GraphController::findNodeController(data->uid.value());
+        if (controller && controller->getNodeData() == object)
+            return controller;
+    }
     for (Ptv::MVXDataControl::NodeController* controller : getNodeControllers()) {
         if (controller && controller->getNodeData() == object)
             return controller;
@@ -617,17 +625,14 @@ MDLOutput* ModuleGraphController::getOrCreateGraphOutput(MDLGraphNode* node, con
     if (!data || !data->isAttachedToRoot() || !node)
         return nullptr;
     const std::uint32_t uid = node->uid.value();
-    auto taken = [data](const std::string& identifier) {
-        for (const MDLOutput* output : data->outputs.items()) {
-            if (output->identifier.value() == identifier)
-                return true;
-        }
-        return false;
-    };
+    std::unordered_set<std::string> identifiers;
+    identifiers.reserve(data->outputs.size());
     for (MDLOutput* output : data->outputs.items()) {
         if (output->nodeUid.value() == uid)
             return output;
+        identifiers.insert(output->identifier.value());
     }
+    auto taken = [&identifiers](const std::string& identifier) { return identifiers.count(identifier) != 0; };
     const std::string identifier =
         makeUniqueIdentifier(QString::fromStdString(name), QStringLiteral("output"), taken).toStdString();
     auto* output = new MDLOutput();
@@ -652,11 +657,13 @@ QList<ModuleNodeController*> ModuleGraphController::getNodesOfInterest() const
 void ModuleGraphController::setNodesOfInterest(const QList<ModuleNodeController*>& nodes)
 {
     bool changed = false;
+    std::unordered_set<std::uint32_t> wantedUids;
+    for (const ModuleNodeController* wanted : nodes) {
+        if (wanted)
+            wantedUids.insert(wanted->getNodeUid());
+    }
     for (ModuleNodeController* current : getNodesOfInterest()) {
-        bool kept = false;
-        for (const ModuleNodeController* wanted : nodes)
-            kept = kept || (wanted && wanted->getNodeUid() == current->getNodeUid());
-        if (!kept) {
+        if (wantedUids.count(current->getNodeUid()) == 0) {
             current->setIsNodeOfInterest(false);
             changed = true;
         }

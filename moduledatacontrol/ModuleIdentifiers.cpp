@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "moduledatacontrol/ModuleGraphController.h"
+#include "moduledatacontrol/ParameterIdentifiers.h"
 #include "mvxdata/content/SanitizeIdentifier.h"
 #include "mvxdata/content/UidGenerator.h"
 
@@ -76,14 +77,7 @@ std::uint32_t newUid(const std::vector<std::uint32_t>& used)
 
 std::string newParameterIdentifier(const std::vector<std::string>& names)
 {
-    std::vector<std::uint32_t> used;
-    used.reserve(names.size());
-    for (const std::string& name : names) {
-        bool ok = false;
-        const uint number = name.empty() ? 0 : QString::fromStdString(name.substr(1)).toUInt(&ok);
-        used.push_back(ok ? number : 0);
-    }
-    return "$" + std::to_string(newUid(used));
+    return ParameterIdentifiers(names).draw();
 }
 
 } // namespace Zel::ModuleDataControl

@@ -2,6 +2,9 @@
 #include "core/ComponentsTable.h"
 #include "moduledatacontrol/ModuleNodeControllerMVXInstance.h"
 
+#include <algorithm>
+#include <unordered_map>
+
 #include <QCoreApplication>
 
 #include "data/ChildChangeReplay.h"
@@ -221,23 +224,23 @@ std::string ModuleNodeController::getPluginIdentifier() const
     return m_pluginDesc ? m_pluginDesc->getIdentifier() : std::string();
 }
 
-std::uint32_t ModuleNodeController::outputBridgingUid(const std::string& name) const
+std::unordered_map<std::string, std::uint32_t> ModuleNodeController::outputBridgingUids() const
 {
+    std::unordered_map<std::string, std::uint32_t> uids;
     const MDLGraphNode* node = getMDLNode();
     if (!node)
-        return 0;
+        return uids;
     const Ptv::MVXData::Content::OutputBridgings* bridgings = nullptr;
     if (const auto* instance = node->implementation.childAs<MDLGraphNodeImplementationMDLInstance>())
         bridgings = &instance->outputBridgings;
     else if (const auto* graphInstance = node->implementation.childAs<MDLGraphNodeImplementationMDLGraphInstance>())
         bridgings = &graphInstance->outputBridgings;
     if (!bridgings)
-        return 0;
-    for (const auto* bridging : bridgings->items()) {
-        if (bridging->identifier.value() == name)
-            return bridging->uid.value();
-    }
-    return 0;
+        return uids;
+    uids.reserve(bridgings->size());
+    for (const auto* bridging : bridgings->items())
+        uids.emplace(bridging->identifier.value(), bridging->uid.value());
+    return uids;
 }
 
 // ---- Node-controller questions -------------------------------------------
@@ -451,6 +454,48 @@ void ModuleNodeController::syncInputConnectors()
     syncInputs(true);
 }
 
+namespace {
+
+/// The first connector of each identifier among the node's connectors of
+/// one side, read again whenever their number is not the one the caller
+/// expects (a slot of a connector signal added or dropped some).
+template <typename Connector>
+class ConnectorsByName
+{
+public:
+    explicit ConnectorsByName(const QList<Connector*>& connectors)
+        : m_connectors(connectors)
+    {
+    }
+
+    Connector* find(const std::string& name)
+    {
+        if (m_counted != m_connectors.size()) {
+            m_first.clear();
+            for (Connector* connector : m_connectors)
+                m_first.emplace(connector->getIdentifier(), connector);
+            m_counted = m_connectors.size();
+        }
+        const auto found = m_first.find(name);
+        return found == m_first.end() ? nullptr : found->second;
+    }
+    /// Before the caller inserts the connector.
+    void inserting(Connector* connector)
+    {
+        if (m_counted == m_connectors.size()) {
+            m_first.emplace(connector->getIdentifier(), connector);
+            ++m_counted;
+        }
+    }
+
+private:
+    const QList<Connector*>& m_connectors;
+    std::unordered_map<std::string, Connector*> m_first;
+    qsizetype m_counted = -1;
+};
+
+} // namespace
+
 void ModuleNodeController::syncInputs(bool checkParameters)
 {
     const auto isStale = [this, checkParameters](const InputConnectorController* connector) {
@@ -466,18 +511,20 @@ void ModuleNodeController::syncInputs(bool checkParameters)
     }
     if (!m_pluginDesc)
         return;
+    const QList<InputConnectorController*>& inputs = getInputConnectorControllers();
+    ConnectorsByName<InputConnectorController> byName(inputs);
     int position = 0;
     for (const auto& property : m_pluginDesc->getInputs().getOrdered()) {
         if (!property->getMetadata().isVisible())
             continue;
-        const QList<InputConnectorController*>& inputs = getInputConnectorControllers();
         const std::string& name = property->getName();
         if (position < inputs.size() && inputs[position]->getIdentifier() == name) {
-        } else if (InputConnectorController* existing = getInputConnectorController(name)) {
+        } else if (InputConnectorController* existing = byName.find(name)) {
             moveInputConnectorController(existing, std::min<int>(position, int(inputs.size()) - 1));
         } else if (!checkParameters || getParameterController(name)) {
-            insertInputConnectorController(new InputConnectorController(this, name),
-                                           std::min<int>(position, int(inputs.size())));
+            auto* connector = new InputConnectorController(this, name);
+            byName.inserting(connector);
+            insertInputConnectorController(connector, std::min<int>(position, int(inputs.size())));
         }
         ++position;
     }
@@ -494,18 +541,27 @@ void ModuleNodeController::syncOutputConnectors()
     }
     if (!m_pluginDesc)
         return;
+    const QList<OutputConnectorController*>& outputs = getOutputConnectorControllers();
+    ConnectorsByName<OutputConnectorController> byName(outputs);
+    std::unordered_map<std::string, std::uint32_t> bridgingUids;
+    bool bridgingsRead = false;
     int position = 0;
     for (const auto& property : m_pluginDesc->getOutputs().getOrdered()) {
         if (!property->getMetadata().isVisible())
             continue;
-        const QList<OutputConnectorController*>& outputs = getOutputConnectorControllers();
         const std::string& name = property->getName();
         if (position < outputs.size() && outputs[position]->getIdentifier() == name) {
-        } else if (OutputConnectorController* existing = getOutputConnectorController(name)) {
+        } else if (OutputConnectorController* existing = byName.find(name)) {
             moveOutputConnectorController(existing, std::min<int>(position, int(outputs.size()) - 1));
         } else {
-            auto* connector = new OutputConnectorController(this, outputBridgingUid(name));
+            if (!bridgingsRead) {
+                bridgingUids = outputBridgingUids();
+                bridgingsRead = true;
+            }
+            const auto uid = bridgingUids.find(name);
+            auto* connector = new OutputConnectorController(this, uid == bridgingUids.end() ? 0 : uid->second);
             connector->setIdentifier(name);
+            byName.inserting(connector);
             insertOutputConnectorController(connector, std::min<int>(position, int(outputs.size())));
         }
         ++position;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "data/ListenerBridge.h"
@@ -173,7 +174,8 @@ private:
     void syncInputs(bool checkParameters);
     void renameInput(const std::string& oldName, const std::string& newName);
     void renameOutput(const std::string& oldName, const std::string& newName);
-    std::uint32_t outputBridgingUid(const std::string& name) const;
+    /// The uid of the first output bridging of each identifier.
+    std::unordered_map<std::string, std::uint32_t> outputBridgingUids() const;
 
     ModuleGraphController* m_moduleGraphController;
     std::shared_ptr<Ptv::Module::PluginDesc> m_pluginDesc;

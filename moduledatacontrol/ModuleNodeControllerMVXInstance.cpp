@@ -1,10 +1,14 @@
 #include "moduledatacontrol/ModuleNodeControllerMVXInstance.h"
 
+#include <string>
+#include <unordered_map>
+
 #include <QString>
 
 #include "core/ComponentsTable.h"
 #include "mdldata/content/MDLGraphNodeImplementationMVXInstance.h"
 #include "mvxdata/content/Graph.h"
+#include "mvxdata/content/GraphOutput.h"
 #include "mvxdata/content/PackagesList.h"
 #include "mvxdatacontrol/data/UrlTools.h"
 #include "mvxdatacontrol/graph/CompGraphController.h"
@@ -37,13 +41,21 @@ ModuleNodeControllerMVXInstance::ModuleNodeControllerMVXInstance(const MDLNodeBo
     Ptv::MVXDataControl::CompGraphController* graph = liveCompGraphController(m_referencedGraph);
     if (!graph)
         return;
-    // Links from the node's outputs name the graph's outputs.
+    // Links from the node's outputs name the graph's outputs: the first
+    // output of each identifier, read once.
+    std::unordered_map<std::string, const Ptv::MVXDataControl::OutputController*> outputsByIdentifier;
+    for (const Ptv::MVXDataControl::OutputController* output : graph->getOutputControllers()) {
+        const auto* data = output->getGraphOutput().get();
+        if (data)
+            outputsByIdentifier.emplace(data->identifier.value(), output);
+    }
     for (int i = 0; i < int(getOutputConnectorControllers().size()); ++i) {
         Ptv::MVXDataControl::OutputConnectorController* old = getOutputConnectorControllers()[i];
         const std::string identifier = old->getIdentifier();
-        const Ptv::MVXDataControl::OutputController* output = graph->getOutputControllerByIdentifier(identifier);
-        if (!output)
+        const auto found = outputsByIdentifier.find(identifier);
+        if (found == outputsByIdentifier.end())
             continue;
+        const Ptv::MVXDataControl::OutputController* output = found->second;
         auto* bound = new Ptv::MVXDataControl::OutputConnectorController(this, output->getUid());
         bound->setIdentifier(identifier);
         insertOutputConnectorController(bound, i);

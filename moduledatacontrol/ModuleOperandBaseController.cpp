@@ -92,12 +92,9 @@ ModuleOperandBaseController::OperandBox ModuleOperandBaseController::getItem(std
     const MDLOperandList* children = operandChildren(m_operand.get());
     if (!children || index >= children->size())
         return {};
-    std::size_t position = 0;
-    for (MDLOperandBase* child : children->items()) {
-        if (position++ == index)
-            return OperandBox(child);
-    }
-    return {};
+    // The list's array of children: reading every item by its index stays
+    // one pass over the list.
+    return OperandBox(static_cast<MDLOperandBase*>(children->childArray()[index]));
 }
 
 std::vector<ModuleOperandBaseController::OperandBox> ModuleOperandBaseController::getItems() const

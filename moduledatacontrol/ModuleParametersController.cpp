@@ -40,7 +40,7 @@ ModuleParametersController::ModuleParametersController(const NodeBox& node)
     m_listener.connect(this, &ModuleParametersController::onItemListChanged);
     list->addListener(m_listener);
     for (MDLOperandBase* operand : list->items())
-        m_controllers.push_back(ModuleParameterController::create(ModuleParameterController::OperandBox(operand)));
+        add(m_controllers.size(), operand);
 }
 
 ModuleParametersController::~ModuleParametersController() = default;
@@ -60,11 +60,14 @@ std::shared_ptr<ModuleParameterController> ModuleParametersController::getParame
 std::shared_ptr<ModuleParameterController>
 ModuleParametersController::getParameterController(const std::string& name) const
 {
-    for (const auto& controller : m_controllers) {
-        if (controller->getOperand() && controller->getName() == name)
-            return controller;
-    }
-    return {};
+    return m_names.find(m_controllers, name);
+}
+
+void ModuleParametersController::add(std::size_t position, MDLOperandBase* operand)
+{
+    auto controller = ModuleParameterController::create(ModuleParameterController::OperandBox(operand));
+    m_names.follow(*controller);
+    m_controllers.insert(m_controllers.begin() + std::ptrdiff_t(position), std::move(controller));
 }
 
 void ModuleParametersController::onItemListChanged(const Ptv::Data::DataMessage& message)
@@ -74,9 +77,7 @@ void ModuleParametersController::onItemListChanged(const Ptv::Data::DataMessage&
         Ptv::Data::ChildChangeReplay::ChildCursor children(*list);
         Ptv::Data::ChildChangeReplay::Steps steps;
         steps.insert = [this, &children](std::size_t at, std::size_t content) {
-            auto* operand = dynamic_cast<MDLOperandBase*>(children.at(content));
-            m_controllers.insert(m_controllers.begin() + std::ptrdiff_t(at),
-                                 ModuleParameterController::create(ModuleParameterController::OperandBox(operand)));
+            add(at, dynamic_cast<MDLOperandBase*>(children.at(content)));
         };
         steps.remove = [this](std::size_t at) {
             if (at < m_controllers.size())
@@ -90,6 +91,7 @@ void ModuleParametersController::onItemListChanged(const Ptv::Data::DataMessage&
             m_controllers.insert(m_controllers.begin() + std::ptrdiff_t(to), std::move(controller));
         };
         Ptv::Data::ChildChangeReplay::replay(message.changes, steps);
+        m_names.invalidate();
     }
     Q_EMIT signalItemListChanged();
 }

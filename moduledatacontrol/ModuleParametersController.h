@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <deque>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include "data/ListenerBridge.h"
 #include "mdldata/content/MDLGraphNode.h"
 #include "mdldata/content/MDLOperandList.h"
+#include "moduledatacontrol/OperandNameIndex.h"
 
 namespace Zel::ModuleDataControl {
 
@@ -34,7 +36,8 @@ public:
 
     /// The controller at the position; null outside the list.
     std::shared_ptr<ModuleParameterController> getParameterController(int position) const;
-    /// The first controller whose operand has the name; null when none.
+    /// The first controller whose operand has the name; null when none. A
+    /// name given inside a modification answers once it is delivered.
     std::shared_ptr<ModuleParameterController> getParameterController(const std::string& name) const;
     std::size_t count() const { return m_controllers.size(); }
 
@@ -45,11 +48,14 @@ Q_SIGNALS:
     void signalItemListChanged();
 
 private:
+    void add(std::size_t position, Zel::MDLData::Content::MDLOperandBase* operand);
+
     // A deque: a list emptied or refilled from the front costs a step per
     // operand, not a shift of all the others.
     std::deque<std::shared_ptr<ModuleParameterController>> m_controllers;
     Ptv::Data::DataPointerBox<Zel::MDLData::Content::MDLOperandList> m_list;
     Ptv::Data::ListenerBridge<7, 152> m_listener;
+    OperandNameIndex m_names;
 };
 
 } // namespace Zel::ModuleDataControl

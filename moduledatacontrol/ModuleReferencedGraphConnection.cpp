@@ -1,5 +1,9 @@
 #include "moduledatacontrol/ModuleReferencedGraphConnection.h"
 
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+
 #include <QCoreApplication>
 
 #include "data/FindParent.h"
@@ -32,30 +36,30 @@ QString ghostText(const char* text, const std::string& name)
         .arg(QString::fromStdString(name));
 }
 
-/// Whether the node has a connection on the input.
-bool hasInputConnection(const MDLGraphNode& node, const std::string& input)
+/// The inputs of the node that have a connection.
+std::unordered_set<std::string> connectedInputs(const MDLGraphNode& node)
 {
-    for (const auto* connection : node.connections.items()) {
-        if (connection->identifier.value() == input)
-            return true;
-    }
-    return false;
+    std::unordered_set<std::string> inputs;
+    for (const auto* connection : node.connections.items())
+        inputs.insert(connection->identifier.value());
+    return inputs;
 }
 
-/// Whether a node of the node's graph is fed by the node's output of the uid.
-bool hasOutputConnection(const MDLGraphNode& node, std::uint32_t outputUid)
+/// The uids of the node's outputs that feed a node of its graph.
+std::unordered_set<std::uint32_t> connectedOutputUids(const MDLGraphNode& node)
 {
+    std::unordered_set<std::uint32_t> outputs;
     const auto* graph = Ptv::Data::findParent<MDLGraph>(&node);
     if (!graph)
-        return false;
+        return outputs;
     const std::uint32_t uid = node.uid.value();
     for (const MDLGraphNode* other : graph->nodes.items()) {
         for (const auto* connection : other->connections.items()) {
-            if (connection->connRef.value() == uid && connection->connRefOutput.value() == outputUid)
-                return true;
+            if (connection->connRef.value() == uid)
+                outputs.insert(connection->connRefOutput.value());
         }
     }
-    return false;
+    return outputs;
 }
 
 MDLGraphNodeImplementationMDLGraphInstance* graphInstanceOf(const MDLGraphNode* node)
@@ -194,9 +198,11 @@ void ModuleReferencedGraphConnection::applyGhostGraph(std::shared_ptr<PluginDesc
     }
     if (!node)
         return;
+    // The node's links are read once for all the operands and bridgings.
+    const std::unordered_set<std::string> inputs = connectedInputs(*node);
     for (auto* operand : implementation.operands.items()) {
         const std::string& name = operand->name.value();
-        if (desc->getInputs().get(name) || !hasInputConnection(*node, name))
+        if (desc->getInputs().get(name) || inputs.count(name) == 0)
             continue;
         const Ptv::Module::Type type =
             ModuleOperandController(ModuleOperandController::OperandBox(operand)).getType();
@@ -204,9 +210,11 @@ void ModuleReferencedGraphConnection::applyGhostGraph(std::shared_ptr<PluginDesc
         ghost->getMetadata().setDisplayName(ghostText("Ghost input: %1", name).toStdString());
         desc->addInput(std::move(ghost));
     }
+    const std::unordered_set<std::uint32_t> outputs =
+        implementation.outputBridgings.empty() ? std::unordered_set<std::uint32_t>() : connectedOutputUids(*node);
     for (const auto* bridging : implementation.outputBridgings.items()) {
         const std::string& name = bridging->identifier.value();
-        if (desc->getOutputs().get(name) || !hasOutputConnection(*node, bridging->uid.value()))
+        if (desc->getOutputs().get(name) || outputs.count(bridging->uid.value()) == 0)
             continue;
         auto ghost = std::make_shared<PropertyDesc>(name, Ptv::Module::Type(Ptv::Module::Type::KindVoid));
         ghost->getMetadata().setDisplayName(ghostText("Ghost output: %1", name).toStdString());

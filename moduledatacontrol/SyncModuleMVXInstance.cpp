@@ -127,7 +127,8 @@ public:
     void onPathChanged(const DataMessage& message);
     void onInputsChanged(const DataMessage& message);
     void onOutputsChanged(const DataMessage& message);
-    void listenToName(const DataPointerBox<TextAttribute>& source);
+    /// The operand hears the source's renames.
+    void listenToName(const DataPointerBox<TextAttribute>& source, MDLOperandBase& operand);
     void listenToNames(const std::vector<ExpectedOperand>& expected);
     void synchronise(Graph& graph, ModificationContext& context);
     void removeConnectionsFromOutput(std::uint32_t outputUid, ModificationContext& context);
@@ -174,24 +175,14 @@ void SyncModuleMVXInstance::Impl::onPathChanged(const DataMessage&)
         outputUids.push_back(output->uid.value());
 }
 
-void SyncModuleMVXInstance::Impl::listenToName(const DataPointerBox<TextAttribute>& source)
+void SyncModuleMVXInstance::Impl::listenToName(const DataPointerBox<TextAttribute>& source, MDLOperandBase& operand)
 {
-    MDLGraphNodeImplementationMDLInstance* data = implementation.get();
     TextAttribute* identifier = source.get();
-    if (!data || !identifier)
-        return;
-    MDLOperandBase* operand = nullptr;
-    for (MDLOperandBase* candidate : data->operands.items()) {
-        if (candidate->name.value() == identifier->value()) {
-            operand = candidate;
-            break;
-        }
-    }
-    if (!operand)
+    if (!identifier)
         return;
     NameListener& listener = nameListeners.emplace_back();
-    listener.operandName = DataPointerBox<TextAttribute>(&operand->name);
-    TextAttribute* operandName = &operand->name;
+    listener.operandName = DataPointerBox<TextAttribute>(&operand.name);
+    TextAttribute* operandName = &operand.name;
     const DataPointerBox<TextAttribute> heard(identifier);
     const DataPointerBox<TextAttribute> renamed(operandName);
     listener.bridge.connect([this, heard, renamed](const DataMessage& message) {
@@ -218,9 +209,21 @@ void SyncModuleMVXInstance::Impl::listenToName(const DataPointerBox<TextAttribut
 
 void SyncModuleMVXInstance::Impl::listenToNames(const std::vector<ExpectedOperand>& expected)
 {
+    MDLGraphNodeImplementationMDLInstance* data = implementation.get();
+    if (!data)
+        return;
+    // The first operand of each name, read once for all the entries.
+    std::unordered_map<std::string, MDLOperandBase*> operandsByName;
+    operandsByName.reserve(data->operands.size());
+    for (MDLOperandBase* operand : data->operands.items())
+        operandsByName.emplace(operand->name.value(), operand);
     for (const ExpectedOperand& entry : expected) {
-        if (entry.source)
-            listenToName(entry.source);
+        const TextAttribute* identifier = entry.source.get();
+        if (!identifier)
+            continue;
+        const auto found = operandsByName.find(identifier->value());
+        if (found != operandsByName.end())
+            listenToName(entry.source, *found->second);
     }
 }
 

@@ -7,11 +7,19 @@
 // N = 5,000. The time for 5,000 should stay within 12 times the time for
 // 500. No renderer is registered, as in the tool.
 //
+// instance-wide, at N = 1,000 and N = 10,000, within 12 times: one MDL
+// instance node of N arguments; timed: building the graph's controller,
+// finding every argument by name, one edit renaming every argument, finding
+// each under its new name, one edit moving the last argument to the front,
+// finding them all again.
+//
 // Run: bench_mdl_graph                   (Google Benchmark runs, then a summary)
 //      bench_mdl_graph --summary-only    (the summary alone)
-//      bench_mdl_graph --once=expose:N   (one run, for instruction counts)
+//      bench_mdl_graph --once=CASE:N     (one run, for instruction counts;
+//                                         CASE expose or instance-wide)
 
 #include <cstdio>
+#include <string>
 
 #include <benchmark/benchmark.h>
 
@@ -25,11 +33,17 @@
 #include "core/IUndoableCommand.h"
 #include "core/RegisteredComponents.h"
 #include "mdldata/content/MDLGraph.h"
+#include "data/DataModifierAsync.h"
+#include "data/ModificationContext.h"
 #include "mdldata/content/MDLGraphNodeImplementationConstant.h"
+#include "mdldata/content/MDLGraphNodeImplementationMDLInstance.h"
 #include "mdldata/content/MDLOperandValue.h"
 #include "mdldatacontrol/MDLDataComponent.h"
 #include "mdldatacontrol/MDLGraphController.h"
+#include "mdldatacontrol/MDLGraphNodeController.h"
 #include "mdldatacontrol/MDLGraphNodeControllerConstant.h"
+#include "mdldatacontrol/MDLParameterController.h"
+#include "mdldatacontrol/MDLParametersController.h"
 #include "mvxdata/content/Package.h"
 
 #include "bench/support/BenchSupport.h"
@@ -124,6 +138,79 @@ double run(int n)
     return seconds;
 }
 
+/// The number of arguments of the parameters found under "<prefix><i>"
+/// for i below n.
+int foundArguments(const Zel::MDLDataControl::MDLParametersController& parameters, const std::string& prefix, int n)
+{
+    int found = 0;
+    for (int i = 0; i < n; ++i)
+        found += parameters.getParameter(prefix + std::to_string(i)) ? 1 : 0;
+    return found;
+}
+
+/// Seconds of building the controller of a graph holding an instance node
+/// of n arguments, finding them, renaming them all, moving one.
+double runInstanceWide(int n)
+{
+    Ptv::Bench::PackagesListServices services;
+    Ptv::Core::RegisteredComponents components;
+    components.add(new Zel::MDLDataControl::MDLDataComponent());
+    QTemporaryDir folder;
+    auto* package = new Ptv::MVXData::Content::Package;
+    package->identifier.setValueNoHistory("bench");
+    auto* graph = new MDLGraph;
+    graph->identifier.setValueNoHistory("generated");
+    graph->uid.setValueNoHistory(1);
+    auto* instance = new Zel::MDLData::Content::MDLGraphNodeImplementationMDLInstance;
+    instance->mdlPath.setValueNoHistory("mdl::bench::wide(float)");
+    for (int i = 0; i < n; ++i) {
+        auto* value = new MDLOperandValue;
+        value->name.setValueNoHistory("a" + std::to_string(i));
+        value->type.setValueNoHistory("float");
+        value->value.setValueNoHistory("0.5");
+        instance->operands.pushBackNoHistory(value);
+    }
+    auto* node = new MDLGraphNode;
+    node->uid.setValueNoHistory(1000);
+    node->implementation.setNoHistory(instance);
+    graph->nodes.pushBackNoHistory(node);
+    package->content.pushBackNoHistory(graph);
+    services.registerPackage(package, folder.filePath(QStringLiteral("bench.mvx")));
+
+    Ptv::Bench::TimedRegion timed;
+    MDLGraphController* controller = MDLGraphController::getController(MDLGraphController::GraphBox(graph));
+    auto* wide = static_cast<Zel::MDLDataControl::MDLGraphNodeController*>(controller->getNodeControllers().front());
+    const auto& parameters = *wide->getParametersController();
+    const int first = foundArguments(parameters, "a", n);
+    services.modifier->executeModification(
+        [instance](Ptv::Data::ModificationContext& context) {
+            int index = 0;
+            for (Zel::MDLData::Content::MDLOperandBase* operand : instance->operands.items())
+                operand->name.setValue(context, "b" + std::to_string(index++));
+            return true;
+        },
+        QStringLiteral("Rename arguments"));
+    const int renamed = foundArguments(parameters, "b", n);
+    services.modifier->executeModification(
+        [instance, n](Ptv::Data::ModificationContext& context) {
+            instance->operands.move(context, std::size_t(n - 1), -(n - 1));
+            return true;
+        },
+        QStringLiteral("Move argument"));
+    const int moved = foundArguments(parameters, "b", n);
+    const double seconds = timed.seconds();
+    if (first != n || renamed != n || moved != n || foundArguments(parameters, "a", n) != 0)
+        Ptv::Bench::failAt("instance-wide", n);
+    return seconds;
+}
+
+void BM_InstanceWide(benchmark::State& state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(runInstanceWide(int(state.range(0))));
+}
+BENCHMARK(BM_InstanceWide)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_MDLGraph(benchmark::State& state)
 {
     for (auto _ : state)
@@ -137,9 +224,12 @@ int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
-    if (Ptv::Bench::runOnceIfAsked(argc, argv, {{"expose", [](int n) { run(n); }}}))
+    if (Ptv::Bench::runOnceIfAsked(argc, argv,
+                                   {{"expose", [](int n) { run(n); }},
+                                    {"instance-wide", [](int n) { runInstanceWide(n); }}}))
         return 0;
     Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
     Ptv::Bench::printScaling({"build, expose all, undo", 26}, 500, run);
+    Ptv::Bench::printScaling({"instance of N arguments", 26}, 1000, runInstanceWide);
     return 0;
 }

@@ -25,21 +25,38 @@
 //   becomes the first of its key, which its controller follows).
 // Each within 15 times (instructions, bench/instruction-ratios.sh).
 //
+// Two cases of one wide node, at N = 1,000 and N = 10,000, each within 12
+// times:
+// - wide-node: one instance node of a description with N float inputs and
+//   N outputs, an operand per input; timed: building the graph's
+//   controller (the node's N input and output connectors), finding every
+//   parameter by name, one edit moving the last operand to the front and
+//   one removing it (the node's connectors follow each), finding every
+//   parameter again;
+// - wide-plugin-node: the same description; timed: adding a node of it
+//   through a plug-in instance with N input values (one undo step: the
+//   node, its operands and bridgings, its controller, a value per input).
+//
 // Run: bench_module_graph                 (Google Benchmark runs, then a summary)
 //      bench_module_graph --summary-only  (the summary alone)
 //      bench_module_graph --once=CASE:N   (one run, for instruction counts;
 //                                          CASE all, rename-inputs,
 //                                          expose-one-name,
-//                                          annotations-build or
-//                                          annotations-insert)
+//                                          annotations-build,
+//                                          annotations-insert, wide-node
+//                                          or wide-plugin-node)
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QPointF>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -54,6 +71,7 @@
 #include "module/CustomModule.h"
 #include "module/GraphDefinition.h"
 #include "module/ModuleMgr.h"
+#include "module/Plugin.h"
 #include "module/PluginDesc.h"
 #include "module/PluginDescMgr.h"
 #include "module/PropertyDesc.h"
@@ -63,6 +81,8 @@
 #include "moduledatacontrol/ModuleDataComponent.h"
 #include "moduledatacontrol/ModuleGraphController.h"
 #include "moduledatacontrol/ModuleNodeController.h"
+#include "moduledatacontrol/ModuleParameterController.h"
+#include "moduledatacontrol/ModuleParametersController.h"
 #include "moduledatacontrol/ValueOperand.h"
 #include "mvxdata/content/Package.h"
 
@@ -85,10 +105,17 @@ public:
     std::string makeModuleName(const std::string& relativeName) override { return "::" + relativeName; }
 };
 
+/// The name of input i of the wide description.
+std::string wideInputName(int i)
+{
+    return "v" + std::to_string(i);
+}
+
 /// The definition of the module "::bench" with the description
 /// "::bench::value" (label "Value"): a float input "v" and a float output
-/// "out".
-std::shared_ptr<const Ptv::Module::GraphDefinition> makeDefinition()
+/// "out"; and "::bench::wide", with `wideInputs` float inputs "v<i>" and as
+/// many float outputs "out<i>".
+std::shared_ptr<const Ptv::Module::GraphDefinition> makeDefinition(int wideInputs = 0)
 {
     using Ptv::Module::Type;
     auto module = std::make_shared<Ptv::Module::CustomModule>("::bench", "/bench.mdl");
@@ -97,6 +124,14 @@ std::shared_ptr<const Ptv::Module::GraphDefinition> makeDefinition()
     value->addInput(std::make_shared<Ptv::Module::PropertyDesc>("v", Type(Type::KindFloat)));
     value->addOutput(std::make_shared<Ptv::Module::PropertyDesc>("out", Type(Type::KindFloat)));
     module->getPluginDescMgr()->addPluginDesc(value);
+    auto wide = std::make_shared<Ptv::Module::PluginDesc>("::bench::wide", "module_graph_instance");
+    wide->getMetadata().setDisplayName("Wide");
+    for (int i = 0; i < wideInputs; ++i) {
+        wide->addInput(std::make_shared<Ptv::Module::PropertyDesc>(wideInputName(i), Type(Type::KindFloat),
+                                                                   Ptv::Module::Value::DataT<float>::create(0.5F)));
+        wide->addOutput(std::make_shared<Ptv::Module::PropertyDesc>("out" + std::to_string(i), Type(Type::KindFloat)));
+    }
+    module->getPluginDescMgr()->addPluginDesc(wide);
     auto moduleMgr = std::make_shared<BenchModuleMgr>();
     moduleMgr->addModule(module);
     auto definition = std::make_shared<Ptv::Module::GraphDefinition>("bench_graph");
@@ -118,9 +153,9 @@ public:
 class BenchDataComponent : public Zel::ModuleDataControl::ModuleDataComponent
 {
 public:
-    BenchDataComponent()
+    explicit BenchDataComponent(int wideInputs = 0)
         : ModuleDataComponent(nullptr)
-        , m_definition(makeDefinition())
+        , m_definition(makeDefinition(wideInputs))
     {
     }
     Ptv::MVXDataControl::GraphController* createGraphController(const ObjectBox& box) override
@@ -358,6 +393,125 @@ double runAnnotationsInsert(int n)
     return seconds;
 }
 
+/// The services, the data component of a wide description of n inputs and
+/// a registered package holding an empty graph (untimed).
+struct WideWorld
+{
+    explicit WideWorld(int n)
+    {
+        components.add(new BenchDataComponent(n));
+        auto* package = new Ptv::MVXData::Content::Package;
+        package->identifier.setValueNoHistory("bench");
+        graph = makeGraph(0, 0);
+        package->content.pushBackNoHistory(graph);
+        services.registerPackage(package, folder.filePath(QStringLiteral("bench.mvx")));
+    }
+
+    Ptv::Bench::PackagesListServices services;
+    Ptv::Core::RegisteredComponents components;
+    QTemporaryDir folder;
+    MDLGraph* graph = nullptr;
+};
+
+/// The number of the node's parameters found under the names of the wide
+/// description's first n inputs.
+int foundParameters(const Zel::ModuleDataControl::ModuleNodeController& node, int n)
+{
+    int found = 0;
+    for (int i = 0; i < n; ++i)
+        found += node.getParameterController(wideInputName(i)) ? 1 : 0;
+    return found;
+}
+
+/// Seconds of building the controller of a graph holding one node of n
+/// parameters, finding them, moving and removing one.
+double runWideNode(int n)
+{
+    WideWorld world(n);
+    auto* node = new MDLGraphNode;
+    node->uid.setValueNoHistory(1000);
+    auto* instance = new Zel::MDLData::Content::MDLGraphNodeImplementationMDLInstance;
+    instance->mdlPath.setValueNoHistory("::bench::wide");
+    const Ptv::Module::Value zero = Ptv::Module::Value::DataT<float>::create(0.0F);
+    for (int i = 0; i < n; ++i) {
+        auto* operand = new Zel::MDLData::Content::MDLOperandValue;
+        operand->name.setValueNoHistory(wideInputName(i));
+        operand->type.setValueNoHistory(zero.getType().toString());
+        operand->value.setValueNoHistory(zero.toTypedString(nullptr, true));
+        operand->metaData.acceptConnection.setValueNoHistory(true);
+        instance->operands.pushBackNoHistory(operand);
+    }
+    node->implementation.setNoHistory(instance);
+    world.graph->nodes.pushBackNoHistory(node);
+
+    Ptv::Bench::TimedRegion timed;
+    ModuleGraphController* controller = ModuleGraphController::getController(ModuleGraphController::ObjectBox(world.graph));
+    auto* wide = static_cast<Zel::ModuleDataControl::ModuleNodeController*>(controller->getNodeControllers().front());
+    const int before = foundParameters(*wide, n);
+    const qsizetype inputsBefore = wide->getInputConnectorControllers().size();
+    world.services.modifier->executeModification(
+        [instance, n](Ptv::Data::ModificationContext& context) {
+            instance->operands.move(context, std::size_t(n - 1), -(n - 1));
+            return true;
+        },
+        QStringLiteral("Move operand"));
+    world.services.modifier->executeModification(
+        [instance](Ptv::Data::ModificationContext& context) {
+            instance->operands.eraseRange(context, 0, 1);
+            return true;
+        },
+        QStringLiteral("Remove operand"));
+    const int after = foundParameters(*wide, n);
+    const double seconds = timed.seconds();
+    if (before != n || after != n - 1 || inputsBefore != n || wide->getInputConnectorControllers().size() != n - 1
+        || wide->getOutputConnectorControllers().size() != n)
+        Ptv::Bench::failAt("wide-node", n);
+    return seconds;
+}
+
+/// A plug-in instance of the description with a value for every input.
+class BenchPlugin : public Ptv::Module::Plugin
+{
+public:
+    explicit BenchPlugin(std::shared_ptr<Ptv::Module::PluginDesc> desc)
+        : m_desc(std::move(desc))
+    {
+    }
+    std::shared_ptr<Ptv::Module::PluginDesc> getPluginDesc() const override { return m_desc; }
+    std::string toString() const override { return "bench"; }
+    std::vector<Ptv::Module::Value> getInputValues() const override
+    {
+        std::vector<Ptv::Module::Value> values;
+        values.reserve(m_desc->getInputs().getOrdered().size());
+        for (std::size_t i = 0; i < m_desc->getInputs().getOrdered().size(); ++i)
+            values.push_back(Ptv::Module::Value::DataT<float>::create(float(i)));
+        return values;
+    }
+
+private:
+    std::shared_ptr<Ptv::Module::PluginDesc> m_desc;
+};
+
+/// Seconds of adding a node of n inputs and outputs through a plug-in
+/// instance holding a value for each input.
+double runWidePluginNode(int n)
+{
+    WideWorld world(n);
+    ModuleGraphController* controller = ModuleGraphController::getController(ModuleGraphController::ObjectBox(world.graph));
+    const auto desc = controller->getPluginDesc("::bench::wide");
+    if (!desc)
+        Ptv::Bench::failAt("wide-plugin-node", n);
+    const BenchPlugin plugin(desc);
+    Ptv::Bench::TimedRegion timed;
+    Zel::ModuleDataControl::ModuleNodeController* node = controller->addPluginNode(plugin, QPointF(10.0, 20.0));
+    const double seconds = timed.seconds();
+    const auto last = node ? node->getParameterController(wideInputName(n - 1)) : nullptr;
+    if (!node || node->getInputConnectorControllers().size() != n || node->getOutputConnectorControllers().size() != n
+        || !last || last->getValue().toTypedString() != Ptv::Module::Value::DataT<float>::create(float(n - 1)).toTypedString())
+        Ptv::Bench::failAt("wide-plugin-node", n);
+    return seconds;
+}
+
 void BM_ModuleGraph(benchmark::State& state)
 {
     for (auto _ : state)
@@ -393,6 +547,20 @@ void BM_AnnotationsInsert(benchmark::State& state)
 }
 BENCHMARK(BM_AnnotationsInsert)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
+void BM_WideNode(benchmark::State& state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(runWideNode(int(state.range(0))));
+}
+BENCHMARK(BM_WideNode)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_WidePluginNode(benchmark::State& state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(runWidePluginNode(int(state.range(0))));
+}
+BENCHMARK(BM_WidePluginNode)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void summary()
 {
     auto best = [](int n) {
@@ -417,7 +585,9 @@ void summary()
     for (const auto& [label, measure] : {std::pair{"rename N inputs in one edit", &runRenameInputs},
                                          std::pair{"expose N nodes under one name", &runExposeOneName},
                                          std::pair{"annotation list of N: build", &runAnnotationsBuild},
-                                         std::pair{"annotation list of N: insert", &runAnnotationsInsert}}) {
+                                         std::pair{"annotation list of N: insert", &runAnnotationsInsert},
+                                         std::pair{"node of N parameters", &runWideNode},
+                                         std::pair{"plug-in node of N inputs", &runWidePluginNode}}) {
         const double smallCase = Ptv::Bench::leastOf(3, [measure = measure] { return measure(1000); });
         const double largeCase = Ptv::Bench::leastOf(3, [measure = measure] { return measure(10000); });
         const bool annotations = measure == &runAnnotationsBuild || measure == &runAnnotationsInsert;
@@ -437,7 +607,9 @@ int main(int argc, char** argv)
                                     {"rename-inputs", [](int n) { runRenameInputs(n); }},
                                     {"expose-one-name", [](int n) { runExposeOneName(n); }},
                                     {"annotations-build", [](int n) { runAnnotationsBuild(n); }},
-                                    {"annotations-insert", [](int n) { runAnnotationsInsert(n); }}}))
+                                    {"annotations-insert", [](int n) { runAnnotationsInsert(n); }},
+                                    {"wide-node", [](int n) { runWideNode(n); }},
+                                    {"wide-plugin-node", [](int n) { runWidePluginNode(n); }}}))
         return 0;
     Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
     summary();

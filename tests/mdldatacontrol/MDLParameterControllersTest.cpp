@@ -299,3 +299,91 @@ TEST_F(ParameterList, OtherKindsHaveNoneAndConstantsReadTheirValueOnce)
     edit([&](Ptv::Data::ModificationContext& context) { constant->operands.pushBack(context, value("extra")); });
     EXPECT_EQ(constantParameters->getParameters().size(), 1);
 }
+
+namespace {
+
+/// The first parameter whose live operand has the name, found by a walk.
+std::shared_ptr<Zel::MDLDataControl::MDLParameterController> walkFor(const MDLParametersController& parameters,
+                                                                     const std::string& name)
+{
+    for (const auto& parameter : parameters.getParameters()) {
+        if (parameter->getOperand() && parameter->getName() == name)
+            return parameter;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(ParameterList, NameLookupsFollowRenamesMovesAndRemovals)
+{
+    auto* instance = instanceWith({"a", "b", "c"});
+    MDLGraphNode* constantNode = world.addConstant(30, "weight", "float", "1");
+    const auto constantParameters = MDLParametersController::create(MDLParametersController::NodeBox(constantNode));
+    auto* constant = constantNode->implementation.childAs<Zel::MDLData::Content::MDLGraphNodeImplementationConstant>();
+    auto& operands = instance->operands;
+    const std::vector<std::string> asked = {"a", "b", "c", "d", "e", "weight", "heavy", "missing"};
+    const auto checkAll = [&](const std::string& label) {
+        for (const std::string& name : asked) {
+            EXPECT_EQ(parameters->getParameter(name), walkFor(*parameters, name)) << label << ": " << name;
+            EXPECT_EQ(constantParameters->getParameter(name), walkFor(*constantParameters, name))
+                << label << ", constant: " << name;
+        }
+    };
+    const auto rename = [](Ptv::Data::ModificationContext& context, MDLOperandBase* operand, const std::string& name) {
+        operand->name.setValue(context, name);
+    };
+    checkAll("built");
+
+    struct Case
+    {
+        const char* label;
+        std::function<void(Ptv::Data::ModificationContext&)> edit;
+    };
+    const std::vector<Case> cases = {
+        {"rename a to d", [&](auto& context) { rename(context, operands.itemAt(0), "d"); }},
+        {"rename c to d (a duplicate behind)", [&](auto& context) { rename(context, operands.itemAt(2), "d"); }},
+        {"rename the first d to b (a duplicate of b ahead)",
+         [&](auto& context) { rename(context, operands.itemAt(0), "b"); }},
+        {"rename the constant's value", [&](auto& context) { rename(context, constant->operands.itemAt(0), "heavy"); }},
+        {"move the last to the front", [&](auto& context) { operands.move(context, 2, -2); }},
+        {"remove the front", [&](auto& context) { operands.eraseRange(context, 0, 1); }},
+        {"insert e at the front", [&](auto& context) { operands.insert(context, 0, value("e")); }},
+        {"rename two in one edit",
+         [&](auto& context) {
+             rename(context, operands.itemAt(1), "c");
+             rename(context, operands.itemAt(2), "c");
+         }},
+    };
+    for (const Case& row : cases) {
+        const qsizetype mark = world.mark();
+        edit(row.edit);
+        checkAll(std::string(row.label) + ", done");
+        world.undoSince(mark);
+        checkAll(std::string(row.label) + ", undone");
+        world.redoUndone();
+        checkAll(std::string(row.label) + ", redone");
+    }
+    EXPECT_NE(parameters->getParameter("c"), nullptr);
+    EXPECT_NE(constantParameters->getParameter("heavy"), nullptr);
+}
+
+TEST_F(ParameterList, NameGivenInsideAModificationAnswersOnceDelivered)
+{
+    auto* instance = instanceWith({"a", "b"});
+    const auto a = parameters->getParameter("a");
+    ASSERT_NE(a, nullptr);
+    std::shared_ptr<Zel::MDLDataControl::MDLParameterController> underOldName = a;
+    std::shared_ptr<Zel::MDLDataControl::MDLParameterController> underNewName = a;
+    edit([&](Ptv::Data::ModificationContext& context) {
+        instance->operands.itemAt(0)->name.setValue(context, "renamed");
+        underOldName = parameters->getParameter("a");
+        underNewName = parameters->getParameter("renamed");
+    });
+    // The old name stopped answering at once; the new one waited for the
+    // delivery.
+    EXPECT_EQ(underOldName, nullptr);
+    EXPECT_EQ(underNewName, nullptr);
+    EXPECT_EQ(parameters->getParameter("renamed"), a);
+    EXPECT_EQ(parameters->getParameter("a"), nullptr);
+}

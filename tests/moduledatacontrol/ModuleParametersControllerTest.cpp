@@ -319,3 +319,90 @@ TEST_F(ModuleParametersControllerTest, UidsParameterIdentifiersAndInstanceConnec
     EXPECT_EQ(built->outputBridgings.itemAt(0)->identifier.value(), "surface");
     EXPECT_EQ(built->outputBridgings.itemAt(0)->uid.value(), 1u);
 }
+
+namespace {
+
+/// The first controller whose live operand has the name, found by a walk.
+std::shared_ptr<ModuleParameterController> walkFor(const ModuleParametersController& parameters,
+                                                   const std::string& name)
+{
+    for (int i = 0; i < int(parameters.count()); ++i) {
+        const auto controller = parameters.getParameterController(i);
+        if (controller->getOperand() && controller->getName() == name)
+            return controller;
+    }
+    return nullptr;
+}
+
+void renameOperand(Ptv::Data::ModificationContext& context, MDLOperandBase* operand, const std::string& name)
+{
+    operand->name.setValue(context, name);
+}
+
+} // namespace
+
+TEST_F(ModuleParametersControllerTest, NameLookupsFollowRenamesMovesAndRemovals)
+{
+    MDLGraphNodeImplementationMDLInstance* instance = addMix(1);
+    const auto parameters = node(1)->getParametersController();
+    ASSERT_EQ(parameters->count(), 3u);
+    auto& operands = instance->operands;
+    const std::vector<std::string> asked = {"x", "y", "z", "a", "b", "w", "missing"};
+    const auto checkAll = [&](const std::string& label) {
+        for (const std::string& name : asked)
+            EXPECT_EQ(parameters->getParameterController(name), walkFor(*parameters, name)) << label << ": " << name;
+    };
+    checkAll("built");
+
+    struct Case
+    {
+        const char* label;
+        std::function<void(Ptv::Data::ModificationContext&)> edit;
+    };
+    const std::vector<Case> cases = {
+        {"rename x to a", [&](auto& context) { renameOperand(context, operands.itemAt(0), "a"); }},
+        {"rename z to a (a duplicate behind)", [&](auto& context) { renameOperand(context, operands.itemAt(2), "a"); }},
+        {"rename the first a to y (a duplicate of y ahead)",
+         [&](auto& context) { renameOperand(context, operands.itemAt(0), "y"); }},
+        {"move the last to the front", [&](auto& context) { operands.move(context, 2, -2); }},
+        {"remove the front", [&](auto& context) { operands.eraseRange(context, 0, 1); }},
+        {"insert w at the front", [&](auto& context) { operands.insert(context, 0, floatOperand("w")); }},
+        {"rename two in one edit",
+         [&](auto& context) {
+             renameOperand(context, operands.itemAt(1), "b");
+             renameOperand(context, operands.itemAt(2), "b");
+         }},
+    };
+    for (const Case& row : cases) {
+        edit(row.edit);
+        checkAll(std::string(row.label) + ", done");
+        ASSERT_TRUE(undo()) << row.label;
+        checkAll(std::string(row.label) + ", undone");
+        ASSERT_TRUE(redo()) << row.label;
+        checkAll(std::string(row.label) + ", redone");
+    }
+    // The lookups above did find something under each renamed name.
+    EXPECT_NE(parameters->getParameterController("b"), nullptr);
+    EXPECT_NE(parameters->getParameterController("w"), nullptr);
+}
+
+TEST_F(ModuleParametersControllerTest, NameGivenInsideAModificationAnswersOnceDelivered)
+{
+    MDLGraphNodeImplementationMDLInstance* instance = addMix(1);
+    const auto parameters = node(1)->getParametersController();
+    const auto x = parameters->getParameterController("x");
+    ASSERT_NE(x, nullptr);
+    std::shared_ptr<ModuleParameterController> underOldName = x;
+    std::shared_ptr<ModuleParameterController> underNewName = x;
+    edit([&](Ptv::Data::ModificationContext& context) {
+        renameOperand(context, instance->operands.itemAt(0), "renamed");
+        underOldName = parameters->getParameterController("x");
+        underNewName = parameters->getParameterController("renamed");
+    });
+    // The old name stopped answering at once; the new one waited for the
+    // delivery.
+    EXPECT_EQ(underOldName, nullptr);
+    EXPECT_EQ(underNewName, nullptr);
+    EXPECT_EQ(parameters->getParameterController("renamed"), x);
+    EXPECT_EQ(parameters->getParameterController("x"), nullptr);
+}
