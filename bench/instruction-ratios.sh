@@ -84,6 +84,7 @@ cases=(
   "shader_plugin_desc nodes 200"
   "shader_plugin_desc wide-node 2000"
   "material_mgr scan 2000"
+  "material_mgr prims-by-id 2000"
   "material_mgr instances 100"
   "material_mgr same-name-ids 100 15"
   "scene_entities chain 1000"
