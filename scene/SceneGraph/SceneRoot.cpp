@@ -107,8 +107,11 @@ void Scene::removeMaterialOverrideForAllUSDPrimsWithMaterialID(const std::string
         return;
     const TfRefPtr<UsdStage>& layers = root->getLayerScene(LayersLayer)->getUSDStage();
     forAllUSDPrimsUsingMaterialInAllScenes(
-        materialID, [&](const std::shared_ptr<Scene>&, const SdfPath& rootPrefix, const SdfPath& primPath) {
-            removeRebasedUSDPrim(layers, rootPrefix, primPath);
+        materialID, [&](const std::shared_ptr<Scene>& scene, const SdfPath& rootPrefix, const SdfPath& primPath) {
+            // Where `setMaterialOverride` made it: at the root path, which
+            // differs from the child's path for a child without default
+            // prim.
+            removeRebasedUSDPrim(layers, rootPrefix, toRootPath({scene, rootPrefix, primPath}));
             return true;
         });
 }
@@ -126,8 +129,9 @@ void Scene::Impl::removeMaterialOverridesForScene(const std::shared_ptr<Scene>& 
     child->getImpl().collectMaterialIDs(materialIDs);
     for (const std::string& materialID : materialIDs) {
         child->getImpl().forAllUSDPrimsUsingMaterial(materialID, [&](const SdfPath& primPath) {
-            if (!m_rootData->isSharedWithOtherChild(child.get(), toRootPath({child, rootPrefix, primPath})))
-                removeRebasedUSDPrim(layers, rootPrefix, primPath);
+            const SdfPath rootPath = toRootPath({child, rootPrefix, primPath});
+            if (!m_rootData->isSharedWithOtherChild(child.get(), rootPath))
+                removeRebasedUSDPrim(layers, rootPrefix, rootPath);
             return true;
         });
     }

@@ -340,6 +340,34 @@ TEST(RootSceneTest, RemovingAChildKeepsTheOverridesOfASiblingAtTheSamePaths)
     EXPECT_FALSE(hasOver("/root/Shared"));
 }
 
+TEST(RootSceneTest, OverridesOfAChildWithoutDefaultPrimGoFromWhereTheyWereMade)
+{
+    // The child's absolute root stands at "/root": its mesh "/A/M" is
+    // overridden at "/root/A/M", beside a sibling's "/root/M" of the same
+    // material. Each removal takes the child's override, not the sibling's.
+    for (const bool removeChild : {false, true}) {
+        const auto root = Scene::createRootScene();
+        const UsdStageRefPtr bareStage = UsdFixture::stage();
+        UsdFixture::bind(UsdFixture::quadRow(bareStage, "/A/M", 1).GetPrim(),
+                         UsdFixture::material(bareStage, "/A/Looks/X"));
+        const auto bare = std::make_shared<Scene>(bareStage, Options());
+        root->addScene(bare);
+        root->addScene(childWithMeshes({"M"}, "X"));
+        root->addUSDMaterialInstance("X", USDMaterialInstance(), nullptr);
+        const SdfLayerHandle layers = layerStage(*root, Scene::LayersLayer)->GetRootLayer();
+        ASSERT_NE(layers->GetPrimData(sdf("/root/A/M")), nullptr);
+        ASSERT_NE(layers->GetPrimData(sdf("/root/M")), nullptr);
+        if (removeChild) {
+            root->removeScene(bare);
+            EXPECT_NE(layers->GetPrimData(sdf("/root/M")), nullptr) << "the sibling's override stays";
+        } else {
+            EXPECT_TRUE(root->removeUSDMaterialInstance("X"));
+            EXPECT_EQ(layers->GetPrimData(sdf("/root/M")), nullptr);
+        }
+        EXPECT_EQ(layers->GetPrimData(sdf("/root/A/M")), nullptr) << "child removed: " << removeChild;
+    }
+}
+
 namespace {
 
 /// Whether a plain child of the root, as listed now, other than `removed`
