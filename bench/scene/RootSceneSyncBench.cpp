@@ -1,4 +1,4 @@
-// Entity synchronisation of a root scene at scale:
+// Entity synchronisation and child removal of a root scene at scale:
 //  - layer-entities: N point-light entities added to the "light" layer and
 //    N mesh entities (over N meshes of the "assembly" layer) to "geo", each
 //    entity's visibility toggled once, then all removed again. Limit:
@@ -11,18 +11,30 @@
 //    N = 1,000. Each takes a prim of its own (Lamp_0, Lamp_1, ...): the
 //    next free number of a parent and name is remembered, not searched
 //    from 0.
+//  - remove-sharing-child: N children of one root, each holding one mesh,
+//    and a child holding a mesh at each of their paths and N meshes of its
+//    own, each bound to one of N materials that material instances
+//    override; the sharing child removed. Limit: N = 1,000 within 12 times
+//    N = 100. Whether another child holds a prim at a path is looked up in
+//    an index of the children's prims, and the overrides a child leaves
+//    are found among its own prims alone.
 //
 // Run: bench_root_scene_sync                 (Google Benchmark runs, then a summary)
 //      bench_root_scene_sync --summary-only  (the summary alone)
 //      bench_root_scene_sync --once=CASE:N   (one run, for bench/instruction-ratios.sh)
 
 #include "scene/SceneGraph/Scene.h"
+#include "scene/sync/USDMaterialInstance.h"
+#include "scene/sync/USDStageSettings.h"
 #include "scene/entities/LightingComponent.h"
 #include "scene/entities/LocationComponent.h"
 #include "scene/entities/MeshDisplayComponent.h"
 #include "scene/sync/EntityPrimPath.h"
 
 #include "platform/usd/UsdGeomMesh.h"
+#include "platform/usd/UsdShadeMaterial.h"
+#include "platform/usd/UsdShadeMaterialBindingAPI.h"
+#include "platform/usd/VtArray.h"
 
 #include "bench/support/BenchSupport.h"
 
@@ -103,6 +115,68 @@ double sameNamedLights(int n)
     return seconds;
 }
 
+/// A one-quad mesh at the path, bound to the material.
+void boundQuad(const Ptv::Usd::UsdStageRefPtr& stage, const std::string& path,
+               const Ptv::Usd::UsdShadeMaterial& material)
+{
+    const Ptv::Usd::UsdGeomMesh mesh = Ptv::Usd::UsdGeomMesh::Define(stage, Ptv::Usd::SdfPath(path));
+    mesh.CreatePointsAttr().Set(Ptv::Usd::VtArray<Ptv::Usd::GfVec3f>{
+        {0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 0.0f}, {0.0f, 1.0f, 0.0f}});
+    mesh.CreateFaceVertexCountsAttr().Set(Ptv::Usd::VtArray<int>{4});
+    mesh.CreateFaceVertexIndicesAttr().Set(Ptv::Usd::VtArray<int>{0, 1, 2, 3});
+    Ptv::Usd::UsdShadeMaterialBindingAPI(mesh.GetPrim()).Bind(material);
+}
+
+/// A child holding the meshes "/root/Mesh<i>" for i from `first` to
+/// `last` - 1, and "/root/Own<i>" too when asked, each bound to the material
+/// "M<i>".
+std::shared_ptr<Scene> childOfMeshes(int first, int last, bool own)
+{
+    const Ptv::Usd::UsdStageRefPtr stage = Ptv::SceneGraph::createDefaultUSDStage();
+    for (int i = first; i < last; ++i) {
+        const std::string number = std::to_string(i);
+        const auto material = Ptv::Usd::UsdShadeMaterial::Define(stage, Ptv::Usd::SdfPath("/root/Looks/M" + number));
+        boundQuad(stage, "/root/Mesh" + number, material);
+        if (own)
+            boundQuad(stage, "/root/Own" + number, material);
+    }
+    return std::make_shared<Scene>(stage, Ptv::SceneGraph::Options());
+}
+
+/// Seconds removing a child that shares the n meshes of n other children
+/// and holds n of its own take, the materials of all of them overridden:
+/// the overrides of the shared meshes stay, those of its own go.
+double removeSharingChild(int n)
+{
+    const std::shared_ptr<Scene> root = Scene::createRootScene();
+    for (int i = 0; i < n; ++i)
+        root->addScene(childOfMeshes(i, i + 1, false));
+    const std::shared_ptr<Scene> sharing = childOfMeshes(0, n, true);
+    root->addScene(sharing);
+    for (int i = 0; i < n; ++i)
+        root->addUSDMaterialInstance("M" + std::to_string(i), Ptv::SceneGraph::USDMaterialInstance(), nullptr);
+    const auto& layers = root->getLayerScene(Scene::LayersLayer)->getUSDStage()->GetRootLayer();
+    const Ptv::Usd::SdfPath lastShared("/root/Mesh" + std::to_string(n - 1));
+    const Ptv::Usd::SdfPath lastOwn("/root/Own" + std::to_string(n - 1));
+    const bool overridden = layers->GetPrimData(lastShared) && layers->GetPrimData(lastOwn);
+    Ptv::Bench::TimedRegion region;
+    root->removeScene(sharing);
+    const double seconds = region.seconds();
+    if (!overridden || !layers->GetPrimData(lastShared) || layers->GetPrimData(lastOwn)
+        || root->getScenes().size() != size_t(7 + n)) {
+        std::fprintf(stderr, "the overrides were not made, or those of the shared meshes went, or those of its "
+                             "own stayed\n");
+        std::exit(1);
+    }
+    return seconds;
+}
+
+void BM_RemoveSharingChild(benchmark::State& state)
+{
+    Ptv::Bench::runTimedItems(state, removeSharingChild);
+}
+BENCHMARK(BM_RemoveSharingChild)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_SameNamedLights(benchmark::State& state)
 {
     Ptv::Bench::runTimedItems(state, sameNamedLights);
@@ -121,10 +195,13 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     if (Ptv::Bench::runOnceIfAsked(argc, argv,
-                                   {{"layer-entities", layerEntities}, {"same-named-lights", sameNamedLights}}))
+                                   {{"layer-entities", layerEntities},
+                                    {"same-named-lights", sameNamedLights},
+                                    {"remove-sharing-child", removeSharingChild}}))
         return 0;
     Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
-    Ptv::Bench::printScaling({.name = "layer-entities"}, 500, layerEntities);
-    Ptv::Bench::printScaling({.name = "same-named-lights", .limit = 15}, 1000, sameNamedLights);
+    Ptv::Bench::printScaling({.name = "layer-entities", .nameWidth = 21}, 500, layerEntities);
+    Ptv::Bench::printScaling({.name = "same-named-lights", .nameWidth = 21, .limit = 15}, 1000, sameNamedLights);
+    Ptv::Bench::printScaling({.name = "remove-sharing-child", .nameWidth = 21}, 100, removeSharingChild);
     return 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scene/SceneGraph/ChildPrimIndex.h"
 #include "scene/SceneGraph/Options.h"
 #include "scene/SceneGraph/Scene.h"
 #include "scene/usdtools/USDNamespace.h"
@@ -72,15 +73,18 @@ public:
     void removeOverrides(const std::shared_ptr<Scene>& child);
 
     /// Whether a child of the root other than the removed one has a prim at
-    /// the path of the root's namespace.
-    bool isSharedWithOtherChild(const Scene* removed, const SdfPath& rootPath) const;
+    /// the path of the root's namespace (the child's default prim at
+    /// "/root"), through the index of the children's prims.
+    bool isSharedWithOtherChild(const Scene* removed, const SdfPath& rootPath);
 
 private:
-    Scene* m_root = nullptr;
     TfRefPtr<UsdStage> m_rootStage;
     std::array<std::shared_ptr<Scene>, 7> m_layerScenes;
     std::unique_ptr<USDMaterialInstanceMgr> m_materialOverrides;
     std::unique_ptr<USDPrimSyncManager> m_primSyncManager;
+    /// The prims of the plain children, kept as they are attached and
+    /// detached.
+    ChildPrimIndex m_childPrims;
 };
 
 /// A layer scene: a scene over a new default stage whose only prim is the

@@ -326,7 +326,10 @@ bool Scene::forAllEntities(const std::function<bool(const Entity::SPtr&)>& funct
     }
     if (!recursive)
         return true;
-    for (const std::shared_ptr<Scene>& child : m_childScenes) {
+    // The children of this moment, held: the function may add and remove
+    // scenes, the one being walked too.
+    const std::vector<std::shared_ptr<Scene>> children = m_childScenes;
+    for (const std::shared_ptr<Scene>& child : children) {
         if (!child->forAllEntities(function, true))
             return false;
     }

@@ -2,6 +2,7 @@
 
 #include "scene/SceneGraph/MaterialDefinition.h"
 #include "scene/SceneGraph/SceneGraphNames.h"
+#include "scene/sync/USDStageSettings.h"
 #include "scene/sync/USDStageTraversal.h"
 #include "scene/usdtools/PathUtils.h"
 
@@ -10,17 +11,6 @@
 namespace Ptv::SceneGraph {
 
 namespace {
-
-/// The default prim's path, the absolute root for a stage without one.
-SdfPath sceneNamespaceRoot(const TfRefPtr<UsdStage>& stage)
-{
-    if (stage) {
-        const UsdPrim prim = stage->GetDefaultPrim();
-        if (prim.IsValid())
-            return prim.GetPath();
-    }
-    return SdfPath::AbsoluteRootPath();
-}
 
 bool isEmptyAnswer(const std::shared_ptr<MaterialDefinition>& answer)
 {
@@ -154,12 +144,12 @@ void Scene::Impl::dropBBoxCache()
 
 SdfPath Scene::Impl::toChildPath(const Scene& child, const SdfPath& path) const
 {
-    return USDTools::remapPath(path, sceneNamespaceRoot(m_stage), sceneNamespaceRoot(child.getUSDStage()));
+    return USDTools::remapPath(path, getUSDStageNamespaceRoot(m_stage), getUSDStageNamespaceRoot(child.getUSDStage()));
 }
 
 SdfPath Scene::Impl::fromChildPath(const Scene& child, const SdfPath& path) const
 {
-    return USDTools::remapPath(path, sceneNamespaceRoot(child.getUSDStage()), sceneNamespaceRoot(m_stage));
+    return USDTools::remapPath(path, getUSDStageNamespaceRoot(child.getUSDStage()), getUSDStageNamespaceRoot(m_stage));
 }
 
 template <class Result, class Ask>

@@ -6,6 +6,7 @@
 #include "scene/SceneGraph/MaterialDefinition.h"
 #include "scene/SceneGraph/SceneGraphNames.h"
 #include "scene/SceneGraph/SceneImpl.h"
+#include "scene/sync/USDStageSettings.h"
 #include "scene/usdtools/PathUtils.h"
 
 #include "platform/usd/UsdShadeMaterialBindingAPI.h"
@@ -67,10 +68,8 @@ std::optional<UsdShadeMaterial> Scene::findUSDShadeMaterialForMaterialID(const s
     std::optional<UsdShadeMaterial> found;
     forAllUSDPrimsUsingMaterialInAllScenes(
         materialID, [&](const std::shared_ptr<Scene>& scene, const SdfPath& rootPrefix, const SdfPath& primPath) {
-            const UsdPrim defaultPrim = scene->getUSDStage() ? scene->getUSDStage()->GetDefaultPrim() : UsdPrim();
             const SdfPath rootPath =
-                USDTools::remapPath(primPath, defaultPrim.IsValid() ? defaultPrim.GetPath() : SdfPath::AbsoluteRootPath(),
-                                    rootPrefix);
+                USDTools::remapPath(primPath, getUSDStageNamespaceRoot(scene->getUSDStage()), rootPrefix);
             const UsdPrim prim = stage->GetPrimAtPath(rootPath);
             if (!prim.IsValid())
                 return true;

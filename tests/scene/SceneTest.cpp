@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace Ptv::SceneGraph;
@@ -245,6 +246,43 @@ TEST(SceneTest, AWalkOfChildScenesVisitsTheChildrenOfItsMoment)
     }));
     EXPECT_TRUE(visited == first);
     EXPECT_EQ(parent->getScenes().size(), 32u);
+}
+
+TEST(SceneTest, AWalkOfTheSubtreesEntitiesSurvivesAFunctionThatEditsChildLists)
+{
+    // A child holding two grandchildren ("g1" holds the entity "a", "g2"
+    // holds "b"); told of "a", the function removes the grandchild holding
+    // it (nobody else holds that one), or adds scenes to the child until
+    // its list grows past its room. The walk goes on over the children of
+    // its moment.
+    struct Case
+    {
+        const char* edit;
+        bool removeHolder;
+    };
+    for (const Case& edit : {Case{"remove the holder", true}, Case{"add scenes", false}}) {
+        const auto child = std::make_shared<Scene>();
+        child->addScene(std::make_shared<Scene>(entityNamed("a")));
+        child->addScene(std::make_shared<Scene>(entityNamed("b")));
+        std::vector<std::string> visited;
+        EXPECT_TRUE(child->forAllEntities(
+            [&](const Entity::SPtr& entity) {
+                visited.push_back(entity->getName().toStdString());
+                if (visited.back() != "a")
+                    return true;
+                if (edit.removeHolder) {
+                    child->removeScene(child->getScenes().front());
+                } else {
+                    for (int i = 0; i < 16; ++i)
+                        child->addScene(std::make_shared<Scene>());
+                }
+                return true;
+            },
+            true))
+            << edit.edit;
+        EXPECT_EQ(visited, (std::vector<std::string>{"a", "b"})) << edit.edit;
+        EXPECT_EQ(child->getScenes().size(), edit.removeHolder ? 1u : 18u) << edit.edit;
+    }
 }
 
 TEST(SceneTest, ClearRemovesEntitiesThenChildScenes)
