@@ -3,6 +3,7 @@
 // instance parameters.
 #include "MDLGraphFixture.h"
 
+#include <array>
 #include <unordered_set>
 
 #include <QDateTime>
@@ -51,6 +52,17 @@ protected:
         for (const std::string& value : values)
             array->items.pushBackNoHistory(valueOperand(std::string(1, name++), "float", value).release());
         return array;
+    }
+    /// A "mdl::types::layer" struct operand named "layer" whose members are
+    /// value operands of the names, types and texts.
+    static std::unique_ptr<MDLOperandStruct> layerOperand(const std::vector<std::array<std::string, 3>>& members)
+    {
+        auto layer = std::make_unique<MDLOperandStruct>();
+        layer->name.setValueNoHistory("layer");
+        layer->type.setValueNoHistory("mdl::types::layer");
+        for (const auto& [name, type, value] : members)
+            layer->members.pushBackNoHistory(valueOperand(name, type, value).release());
+        return layer;
     }
 };
 
@@ -140,11 +152,7 @@ TEST_F(OperandConversions, OperandTreesReadBackIntoValues)
 {
     // A struct whose member was given another type keeps that member's
     // default; the others take their texts.
-    auto layer = std::make_unique<MDLOperandStruct>();
-    layer->name.setValueNoHistory("layer");
-    layer->type.setValueNoHistory("mdl::types::layer");
-    layer->members.pushBackNoHistory(valueOperand("weight", "float", "0.75").release());
-    layer->members.pushBackNoHistory(valueOperand("count", "float", "9").release());
+    const auto layer = layerOperand({{"weight", "float", "0.75"}, {"count", "float", "9"}});
     const auto value = std::dynamic_pointer_cast<Ptv::IRay::MDLStruct>(createIrayDataFromOperand(*layer));
     ASSERT_TRUE(value);
     EXPECT_EQ(value->getMember("weight")->toString(), "0.75");
@@ -177,11 +185,7 @@ TEST_F(OperandConversions, OperandTextsReadAndWriteTheSameUnderADecimalCommaLoca
     for (const char* locale : numericLocales) {
         NumericLocale scope(locale);
         ASSERT_TRUE(scope.isActive()) << locale << " (scripts/install-deps.sh makes it)";
-        auto layer = std::make_unique<MDLOperandStruct>();
-        layer->name.setValueNoHistory("layer");
-        layer->type.setValueNoHistory("mdl::types::layer");
-        layer->members.pushBackNoHistory(valueOperand("weight", "float", "0.75").release());
-        layer->members.pushBackNoHistory(valueOperand("tint", "color", "0.5;0.25;1").release());
+        const auto layer = layerOperand({{"weight", "float", "0.75"}, {"tint", "color", "0.5;0.25;1"}});
         const auto value = std::dynamic_pointer_cast<Ptv::IRay::MDLStruct>(createIrayDataFromOperand(*layer));
         ASSERT_TRUE(value) << locale;
 
