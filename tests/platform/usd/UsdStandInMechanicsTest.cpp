@@ -18,6 +18,7 @@
 #include "platform/usd/UsdStage.h"
 #include "platform/usd/VtArray.h"
 #include "platform/usd/VtDictionary.h"
+#include "tests/module/NumericLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -161,6 +162,30 @@ TEST(SdfLayerTest, TextHoldsSpecsArcsAndMetadata)
     std::string again;
     stage->GetRootLayer()->ExportToString(&again);
     EXPECT_EQ(text, again);
+}
+
+// The layer text holds its numbers in the classic form also under a locale
+// whose decimal point is a comma and whose digit groups are marked by a point.
+TEST(SdfLayerTest, TextHoldsTheSameNumbersUnderEveryLocale)
+{
+    UsdStageRefPtr source = UsdStage::CreateInMemory();
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    const UsdPrim prim = stage->DefinePrim(SdfPath("/root"));
+    const UsdAttribute weight = prim.CreateAttribute(TfToken("weight"), SdfValueTypeNames->Float);
+    weight.Set(0.5f);
+    weight.Set(0.25f, UsdTimeCode(1.5));
+    UsdGeomMesh::Define(stage, SdfPath("/root/Mesh")).CreateFaceVertexCountsAttr().Set(VtArray<int>{1920});
+    prim.GetReferences().AddReference(source->GetRootLayer()->GetIdentifier(), SdfPath("/A"), SdfLayerOffset(2.5, 0.5));
+    std::vector<std::string> texts;
+    for (const char* locale : numericLocales) {
+        NumericLocale scope(locale);
+        ASSERT_TRUE(scope.isActive()) << locale << " (scripts/install-deps.sh makes it)";
+        texts.emplace_back();
+        ASSERT_TRUE(stage->GetRootLayer()->ExportToString(&texts.back())) << locale;
+    }
+    EXPECT_EQ(texts.front(), texts.back());
+    for (const char* part : {"float weight = 0.5", "1.5: 0.25", "[1920]", "offset = 2.5; scale = 0.5"})
+        EXPECT_NE(texts.front().find(part), std::string::npos) << part << "\n" << texts.front();
 }
 
 TEST(UsdStageTest, ChildListsFollowEditsOfEveryLayerTheyComeFrom)
