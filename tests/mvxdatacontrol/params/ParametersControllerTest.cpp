@@ -330,3 +330,50 @@ TEST_F(ParametersControllerInstanceTest, RebuildAnnouncesControllersWithLiveDesc
     EXPECT_TRUE(owners.allReleased()) << "the old description goes with its controllers";
     EXPECT_NE(parameters->getParameterController("mode"), nullptr);
 }
+
+// An editor that shows the parameters again whenever one changes: its slot
+// of the owner's `parameterChanged` rebuilds the owner's controllers, the
+// announcing one and its modifier among them. The announcement ends with
+// the slots of the owner's signal (they all read the identifier); the new
+// controller hears the next change.
+TEST_F(ParametersControllerInstanceTest, AChangeSlotMayRebuildTheControllerThatAnnouncesIt)
+{
+    auto* instance = dynamic_cast<Ptv::MVXDataControl::CompInstanceNodeController*>(node(4));
+    ASSERT_NE(instance, nullptr);
+    ParametersController* parameters = instance->getParametersController();
+    ASSERT_NE(parameters, nullptr);
+    const std::shared_ptr<Ptv::MVXData::Desc::Filter> description = instance->getFilterDesc();
+    ASSERT_TRUE(description);
+    const ParametersController::Sets sets{description->getParametersSet("__common__"),
+                                          description->getMainParametersSet()};
+
+    std::vector<std::string> heard;
+    bool rebuild = true;
+    const boost::signals2::scoped_connection rebuilding =
+        parameters->parameterChanged.connect([&](const std::string& identifier) {
+            heard.push_back("first " + identifier);
+            if (rebuild)
+                parameters->rebuildParameterControllers(sets, description->hasMainInput());
+        });
+    const boost::signals2::scoped_connection after = parameters->parameterChanged.connect(
+        [&heard](const std::string& identifier) { heard.push_back("then " + identifier); });
+
+    ParameterController* mode = parameters->getParameterController("mode");
+    ASSERT_NE(mode, nullptr);
+    int oldValueChanges = 0;
+    mode->valueChanged.connect([&oldValueChanges] { ++oldValueChanges; });
+    ASSERT_TRUE(mode->switchToConstantValue(0u));
+    EXPECT_EQ(heard, (std::vector<std::string>{"first mode", "then mode"}));
+    EXPECT_EQ(oldValueChanges, 0) << "the rebuilt controller's own signal went with it";
+
+    ParameterController* rebuilt = parameters->getParameterController("mode");
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_EQ(boost::any_cast<unsigned int>(rebuilt->getValue()), 0u);
+    heard.clear();
+    rebuild = false;
+    int valueChanges = 0;
+    rebuilt->valueChanged.connect([&valueChanges] { ++valueChanges; });
+    ASSERT_TRUE(rebuilt->switchToConstantValue(1u));
+    EXPECT_EQ(heard, (std::vector<std::string>{"first mode", "then mode"}));
+    EXPECT_EQ(valueChanges, 1);
+}
