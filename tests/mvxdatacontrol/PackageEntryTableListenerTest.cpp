@@ -9,6 +9,7 @@
 #include "mvxdata/content/Package.h"
 #include "mvxdata/content/PackagesList.h"
 #include "mvxdatacontrol/package/PackageEntryTableListener.h"
+#include "support/TestSupport.h"
 
 using namespace Ptv::MVXDataControl;
 using Ptv::MVXData::Content::Package;
@@ -120,10 +121,7 @@ TEST(PackageEntry, AContentChangeSlotMayRemoveTheEntry)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("p.mvx"));
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    }
+    ASSERT_TRUE(TestSupport::writeFile(path, QByteArray()));
     PackagesList root;
     PackageEntryTableListener* table = PackageEntryTableListener::get(&root);
     Package package;
