@@ -267,7 +267,10 @@ bool ErrorMessageListener::setErrorData(std::optional<ErrorData> data)
     else
         m_errorData.reset();
     invalidateParent();
-    messageChanged(m_data);
+    // A copy: a slot may delete the object, and this listener with it, while
+    // the slots after it still read the box.
+    const ObjectBox object = m_data;
+    messageChanged(object);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "mvxdatacontrol/graph/BaseFuncDataModifier.h"
 
+#include "core/LifeGuard.h"
 #include "mvxdatacontrol/graph/FuncDataListener.h"
 
 namespace Ptv::MVXDataControl {
@@ -19,7 +20,10 @@ void BaseFuncDataModifier::setFuncDataListener(FuncDataListener* listener)
     if (listener == m_listener && (!listener || m_connection.connected()))
         return;
     if (m_listener) {
+        const Ptv::Core::LifeGuard alive(m_life);
         valueChanged();
+        if (!alive)
+            return;
         m_connection.disconnect();
     }
     m_listener = listener;

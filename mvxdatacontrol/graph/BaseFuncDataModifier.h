@@ -2,6 +2,7 @@
 
 #include <boost/signals2/connection.hpp>
 #include "core/LazySignal.h"
+#include "core/LifeMark.h"
 #include <boost/signals2/trackable.hpp>
 
 namespace Ptv::MVXDataControl {
@@ -27,7 +28,8 @@ public:
 
     /// Follows another listener (or none): emits `valueChanged` when it
     /// leaves one and again when it joins one; nothing when it already
-    /// follows that listener.
+    /// follows that listener, nothing more when a slot of the first
+    /// announcement destroyed the modifier.
     void setFuncDataListener(FuncDataListener* listener);
     FuncDataListener* getFuncDataListener() const { return m_listener; }
 
@@ -36,6 +38,7 @@ public:
 private:
     FuncDataListener* m_listener = nullptr;
     boost::signals2::connection m_connection;
+    Ptv::Core::LifeMark m_life;
 };
 
 } // namespace Ptv::MVXDataControl

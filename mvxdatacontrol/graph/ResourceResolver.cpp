@@ -8,6 +8,7 @@
 
 #include "archive/ArchiveManager.h"
 #include "core/ComponentsTable.h"
+#include "core/LifeGuard.h"
 #include "core/Log.h"
 #include "core/System.h"
 #include "core/UrlUtils.h"
@@ -198,11 +199,14 @@ bool ResourceResolver::commit()
         return false;
     }
     bool written = false;
+    // The modification of embedded bytes wakes the resource's users, who
+    // may let this resolver go.
+    const Ptv::Core::LifeGuard alive(this);
     if (kind == ResourceListener::Embedded)
         written = commitEmbedded();
     else
         written = commitToFile();
-    if (written)
+    if (written && alive)
         m_dirty = false;
     return written;
 }
@@ -320,7 +324,10 @@ void ResourceResolver::onFileExistChanged(bool exists)
 {
     if (exists)
         return;
+    const Ptv::Core::LifeGuard alive(this);
     clearContent(true);
+    if (!alive)
+        return;
     changed();
 }
 

@@ -1,10 +1,12 @@
 #include "mvxdatacontrol/params/InputsController.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <QCoreApplication>
 #include <QWeakPointer>
 
+#include "core/LifeGuard.h"
 #include "data/AttachedListener.h"
 #include "data/ChildChangeReplay.h"
 #include "data/DataMessage.h"
@@ -239,9 +241,10 @@ void InputsController::insertRun(std::size_t at, const std::vector<ParamInput*>&
     }
 
     // Announced in list order once the whole run is in place.
+    const Ptv::Core::LifeGuard alive(m_life);
     tweakIndex = tweakAt;
     entryIndex = entryAt;
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < count && alive; ++i) {
         const Kind kind = m_kinds[at + i];
         if (kind == Kind::Tweak)
             inputInserted(unsigned(tweakIndex++));
@@ -255,22 +258,21 @@ void InputsController::removeSlot(std::size_t at)
     if (at >= m_kinds.size())
         return;
     const Kind kind = m_kinds[at];
-    InputController* controller = nullptr;
-    if (kind != Kind::None) {
-        std::vector<Slot>& slots = slotsOf(kind);
-        const std::size_t typed = countBefore(kind, at);
-        controller = slots[typed].controller();
-        slots.erase(slots.begin() + std::ptrdiff_t(typed));
-        if (kind == Kind::Tweak)
-            inputRemoved(unsigned(typed));
-        else
-            entryInputRemoved(unsigned(typed));
+    if (kind == Kind::None) {
+        m_kinds.erase(m_kinds.begin() + std::ptrdiff_t(at));
+        return;
     }
+    // Out of the mirror before the announcement: a slot that moves or
+    // finds inputs reads the list as it stands.
+    std::vector<Slot>& slots = slotsOf(kind);
+    const std::size_t typed = countBefore(kind, at);
+    const std::unique_ptr<InputController> controller(slots[typed].controller());
+    slots.erase(slots.begin() + std::ptrdiff_t(typed));
     m_kinds.erase(m_kinds.begin() + std::ptrdiff_t(at));
     if (kind == Kind::Tweak)
-        delete static_cast<TweakInputController*>(controller);
-    else if (kind == Kind::Entry)
-        delete static_cast<EntryInputController*>(controller);
+        inputRemoved(unsigned(typed));
+    else
+        entryInputRemoved(unsigned(typed));
 }
 
 void InputsController::moveSlot(std::size_t from, std::size_t to)
@@ -308,30 +310,38 @@ void InputsController::onDataMessage(const Ptv::Data::DataMessage& message)
     // a run is gathered and applied at once before any other step.
     std::size_t runAt = 0;
     std::vector<ParamInput*> run;
-    const auto applyRun = [this, &runAt, &run] {
-        if (run.empty())
+    // A slot may let this controller go: the steps left do nothing then.
+    const Ptv::Core::LifeGuard alive(m_life);
+    const auto applyRun = [this, &runAt, &run, &alive] {
+        if (run.empty() || !alive)
             return;
         insertRun(runAt, run);
         run.clear();
     };
     Ptv::Data::ChildChangeReplay::Steps steps;
-    steps.insert = [&children, &runAt, &run, &applyRun](std::size_t at, std::size_t content) {
+    steps.insert = [&children, &runAt, &run, &applyRun, &alive](std::size_t at, std::size_t content) {
+        if (!alive)
+            return;
         if (!run.empty() && at != runAt + run.size())
             applyRun();
         if (run.empty())
             runAt = at;
         run.push_back(static_cast<ParamInput*>(children.at(content)));
     };
-    steps.remove = [this, &applyRun](std::size_t at) {
+    steps.remove = [this, &applyRun, &alive](std::size_t at) {
         applyRun();
-        removeSlot(at);
+        if (alive)
+            removeSlot(at);
     };
-    steps.move = [this, &applyRun](std::size_t from, std::size_t to) {
+    steps.move = [this, &applyRun, &alive](std::size_t from, std::size_t to) {
         applyRun();
-        moveSlot(from, to);
+        if (alive)
+            moveSlot(from, to);
     };
     Ptv::Data::ChildChangeReplay::replay(message.changes, steps);
     applyRun();
+    if (!alive)
+        return;
     inputsChanged();
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/LazySignal.h"
+#include "core/LifeMark.h"
 
 #include <QHash>
 #include <QSharedPointer>
@@ -43,6 +44,10 @@ class TweakInputController;
 /// An input's controller is made the first time somebody asks for it and
 /// then stays the same object until the input leaves the list; until then
 /// the lists hold the input's data alone (a few bytes per input).
+///
+/// A slot of an announcement finds the mirror in step with what it was
+/// told, and may let the controller go (its last holder): the processing
+/// of the list's changes ends there.
 class InputsController
 {
 public:
@@ -208,6 +213,8 @@ private:
     /// in the kinds and in the typed lists, then announces each insertion
     /// in list order (a slot already finds the whole run in place).
     void insertRun(std::size_t at, const std::vector<Ptv::MVXData::Content::ParamInput*>& inputs);
+    /// Takes the input out of the mirror, announces it and deletes its
+    /// controller (also when a slot let this controller go).
     void removeSlot(std::size_t at);
     void moveSlot(std::size_t from, std::size_t to);
     void moveInList(std::size_t from, std::size_t to);
@@ -247,6 +254,7 @@ private:
     /// tweak after the last one heard (an edit of many inputs usually
     /// changes them in list order).
     std::size_t m_defaultValueHint = 0;
+    Ptv::Core::LifeMark m_life;
 };
 
 } // namespace Ptv::MVXDataControl

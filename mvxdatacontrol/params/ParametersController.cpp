@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/LifeGuard.h"
 #include "data/FindParent.h"
 #include "mvxdata/content/CompFilter.h"
 #include "mvxdata/content/CompInputBridge.h"
@@ -148,6 +149,8 @@ void ParametersController::createParameterControllers(const Sets& sets, bool use
     }
     m_controllers.reserve(m_controllers.size() + qsizetype(candidates));
     unsigned int added = 0;
+    const Ptv::Core::LifeGuard alive(m_life);
+    const std::uint64_t rebuilds = m_rebuilds;
     for (const auto& set : held) {
         if (!set)
             continue;
@@ -170,14 +173,20 @@ void ParametersController::createParameterControllers(const Sets& sets, bool use
             m_controllers.append(controller);
             m_indexed = false;
             parameterControllerAdded(added++);
+            if (!alive || m_rebuilds != rebuilds)
+                return;
         }
     }
 }
 
 void ParametersController::rebuildParameterControllers(const Sets& sets, bool useSecondRelativeMode)
 {
+    const Ptv::Core::LifeGuard alive(m_life);
+    const std::uint64_t rebuild = ++m_rebuilds;
     while (!m_controllers.isEmpty()) {
         parameterControllerAboutToBeRemoved(0);
+        if (!alive || m_rebuilds != rebuild)
+            return;
         m_indexed = false;
         delete m_controllers.takeFirst();
     }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QObject>
 
+#include "core/LifeGuard.h"
 #include "data/ChildChangeReplay.h"
 #include "data/DataMessage.h"
 #include "data/ModificationContext.h"
@@ -130,21 +131,28 @@ void PresetController::syncPresetInputControllers(const Ptv::Data::DataMessage& 
     if (!data)
         return;
     Ptv::Data::ChildChangeReplay::ChildCursor inputs(data->presetInputs);
+    // A slot may destroy this controller: the steps left do nothing then.
+    const Ptv::Core::LifeGuard alive(m_life);
     Ptv::Data::ChildChangeReplay::Steps steps;
-    steps.insert = [this, &inputs](std::size_t at, std::size_t content) {
+    steps.insert = [this, &inputs, &alive](std::size_t at, std::size_t content) {
+        if (!alive)
+            return;
         m_inputs.insert(m_inputs.begin() + std::ptrdiff_t(at),
                         new PresetInputController(static_cast<PresetInput*>(inputs.at(content))));
     };
-    steps.remove = [this](std::size_t at) {
-        if (at >= m_inputs.size())
+    steps.remove = [this, &alive](std::size_t at) {
+        if (!alive || at >= m_inputs.size())
             return;
         presetInputRemoved(at);
+        // Gone with the controller otherwise.
+        if (!alive)
+            return;
         PresetInputController* input = m_inputs[at];
         m_inputs.erase(m_inputs.begin() + std::ptrdiff_t(at));
         delete input;
     };
-    steps.move = [this](std::size_t from, std::size_t to) {
-        if (from >= m_inputs.size() || to >= m_inputs.size())
+    steps.move = [this, &alive](std::size_t from, std::size_t to) {
+        if (!alive || from >= m_inputs.size() || to >= m_inputs.size())
             return;
         PresetInputController* input = m_inputs[from];
         m_inputs.erase(m_inputs.begin() + std::ptrdiff_t(from));

@@ -6,6 +6,7 @@
 
 #include <boost/any.hpp>
 #include "core/LazySignal.h"
+#include "core/LifeMark.h"
 #include <boost/signals2/trackable.hpp>
 
 #include "data/DataPointerBox.h"
@@ -22,7 +23,8 @@ class PresetInputController;
 /// Controller of one preset of a compositing graph: reads its label and
 /// user tags, changes them and adds preset inputs as undoable edits, and
 /// keeps one `PresetInputController` per preset input in list order,
-/// whoever changes the list.
+/// whoever changes the list. A slot of an announcement may destroy the
+/// controller: the changes still to follow are then not brought in.
 class PresetController : public boost::signals2::trackable
 {
 public:
@@ -69,6 +71,7 @@ private:
     Ptv::Data::ListenerBridge<5, 2> m_userTagsListener;
     PresetBox m_preset;
     std::vector<PresetInputController*> m_inputs;
+    Ptv::Core::LifeMark m_life;
 };
 
 } // namespace Ptv::MVXDataControl

@@ -131,3 +131,23 @@ TEST_F(FuncDataModifierTest, DeletionOfTheObjectIsNoChange)
     }
     EXPECT_EQ(changes, 0);
 }
+
+// A slot of the announcement that the modifier leaves its listener destroys
+// the modifier (the node's editor closes): the modifier tells its end once
+// more and then follows nothing; nothing of it is touched afterwards.
+TEST_F(FuncDataModifierTest, ASlotMayDestroyTheModifierThatLeavesItsListener)
+{
+    FuncDataListener one{DataPointerBox<BaseObject>(first)};
+    FuncDataListener two{DataPointerBox<BaseObject>(second)};
+    auto modifier = std::make_unique<CountingFuncDataModifier>(emitted);
+    modifier->setFuncDataListener(&one);
+    ASSERT_EQ(emitted, 1);
+    modifier->valueChanged.connect([&modifier] { modifier.reset(); });
+
+    modifier->setFuncDataListener(&two);
+    EXPECT_EQ(modifier, nullptr);
+    EXPECT_EQ(emitted, 3) << "leaving the first listener, then the modifier's end";
+    change(first, "a");
+    change(second, "b");
+    EXPECT_EQ(emitted, 3);
+}

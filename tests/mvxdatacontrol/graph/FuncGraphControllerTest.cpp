@@ -4,6 +4,7 @@
 // folder controllers.
 #include <functional>
 #include <sstream>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -628,6 +629,35 @@ TEST_F(FuncGraphFixture, FolderControllersAreSharedAndRenameUniquely)
     EXPECT_EQ(services.executed.last()->name(), QStringLiteral("Set Group Description"));
     ASSERT_TRUE(services.undoLast());
     EXPECT_TRUE(fresh->getDescription().isEmpty());
+}
+
+// A slot of a function's change may throw, or let the function's last
+// controller go: the controller announces the next change again, and the
+// one let go is not touched after its slot.
+TEST_F(FuncGraphFixture, AFunctionAnnouncesAgainAfterASlotThrowsOrLetsItGo)
+{
+    QSharedPointer<FunctionController> fn =
+        FunctionController::fromFunctionBox(FunctionController::FunctionBox(function("fn")));
+    ASSERT_NE(fn, nullptr);
+    const QWeakPointer<FunctionController> watched = fn;
+    int announced = 0;
+    bool throwing = true;
+    fn->changed.connect([&announced, &throwing] {
+        ++announced;
+        if (throwing)
+            throw std::runtime_error("slot failed");
+    });
+    EXPECT_THROW(controller()->graphChanged(), std::runtime_error);
+    throwing = false;
+    controller()->graphChanged();
+    EXPECT_EQ(announced, 2);
+
+    fn->changed.connect([&fn] { fn.reset(); });
+    controller()->graphChanged();
+    EXPECT_EQ(announced, 3);
+    EXPECT_TRUE(watched.isNull()) << "the slot let the last holder go";
+    controller()->graphChanged();
+    EXPECT_EQ(announced, 3);
 }
 
 TEST_F(FuncGraphFixture, FunctionControllersReadAndRename)

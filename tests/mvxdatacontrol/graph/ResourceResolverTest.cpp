@@ -288,6 +288,43 @@ TEST_F(ResourceResolverTest, RemovedFileEmitsTwiceWhenBytesWereHeld)
     EXPECT_EQ(resolver(held)->getContent(), "back");
 }
 
+// The file of a resolver holding bytes is removed, and a user lets the
+// resolver go when told that the bytes were dropped: it tells nothing more
+// and is not touched again.
+TEST_F(ResourceResolverTest, AUserMayLetTheResolverGoWhenItsFileIsRemoved)
+{
+    ASSERT_TRUE(TestSupport::writeFile(pkg.path("held.png"), "held"));
+    Resource* resource = pkg.addFileResource(pkg.path("held.png"));
+    auto own = std::make_unique<ResourceResolver>(DataPointerBox<Resource>(resource), UVTileCoordinate::invalid());
+    ASSERT_EQ(own->getContent(), "held");
+    int told = 0;
+    own->changed.connect([&own, &told] {
+        ++told;
+        own.reset();
+    });
+    ASSERT_TRUE(waitUntil([&] { return !own->getWatchedFolder().isEmpty(); }));
+    ASSERT_TRUE(QFile::remove(pkg.path("held.png")));
+    ASSERT_TRUE(waitUntil([&] { return own == nullptr; }));
+    settle();
+    EXPECT_EQ(told, 1);
+}
+
+// The commit of embedded bytes is a modification whose users may let the
+// committing resolver go: the bytes are written all the same.
+TEST_F(ResourceResolverTest, AUserMayLetTheResolverGoWhileItCommits)
+{
+    Resource* resource = pkg.addEmbeddedResource("embedded bytes");
+    const auto handle = take(resource);
+    ResourceResolver* r = resolver(handle);
+    ASSERT_EQ(r->getContent(), "embedded bytes");
+    const QByteArray replacement(100, 'x');
+    r->setContent(replacement);
+    r->changed.connect([&handle] { handle->reset(); });
+    EXPECT_TRUE(r->commit());
+    EXPECT_EQ(handle->get(), nullptr);
+    EXPECT_EQ(resource->source.childAs<BinEmbedded>()->datalength.value(), 100u);
+}
+
 TEST_F(ResourceResolverTest, TilesOfOneFolderShareOnePlatformWatch)
 {
     const int foldersBefore = ResourceFileWatch::watchedFolderCount();

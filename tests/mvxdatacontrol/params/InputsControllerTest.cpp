@@ -1,5 +1,8 @@
 // The graph inputs controller and the identifier rule of new inputs.
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -351,6 +354,93 @@ TEST_F(InputsControllerTest, RemovalAndReleaseDeleteTheControllers)
               (std::vector<std::string>{"zeta", "alpha", "middle", "beta", "entry 72", "entry 74", "entry 77"}));
     EXPECT_EQ(held->findInputByUid(75), held->getInput(2));
     EXPECT_EQ(held->findEntryInputByUid(74), held->getEntryInput(1));
+}
+
+// A slot of an announcement lets the controller go (its last holder, a
+// view that closes) while the changes of the same modification are still
+// being brought in: nothing more is done or announced by it.
+TEST_F(InputsControllerTest, ASlotMayLetTheControllerGoWhileChangesComeIn)
+{
+    enum class Heard { Inserted, Removed, Moved };
+    struct Case
+    {
+        const char* name;
+        Heard heard;
+        std::function<bool(Ptv::Data::ModificationContext&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"in a run of insertions", Heard::Inserted,
+         [this](Ptv::Data::ModificationContext& context) {
+             graph->paramInputs.pushBack(context, newInputOfKind(60, 'T'));
+             graph->paramInputs.pushBack(context, newInputOfKind(61, 'T'));
+             return true;
+         }},
+        {"at the one insertion", Heard::Inserted,
+         [this](Ptv::Data::ModificationContext& context) {
+             graph->paramInputs.pushBack(context, newInputOfKind(62, 'T'));
+             return true;
+         }},
+        {"at a removal before another one", Heard::Removed,
+         [this](Ptv::Data::ModificationContext& context) {
+             graph->paramInputs.eraseObject(context, input(31));
+             graph->paramInputs.eraseObject(context, input(32));
+             return true;
+         }},
+        {"at a move before a removal", Heard::Moved,
+         [this](Ptv::Data::ModificationContext& context) {
+             graph->paramInputs.move(context, 0, 2);
+             graph->paramInputs.eraseObject(context, input(33));
+             return true;
+         }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        // A controller of its own on the graph's list, held by this test
+        // alone.
+        auto mirror = std::make_unique<InputsController>(InputsController::InputsBox(&graph->paramInputs));
+        std::vector<std::string> told;
+        const auto letGo = [&mirror, &told](const std::string& what) {
+            told.push_back(what);
+            mirror.reset();
+        };
+        if (test.heard == Heard::Inserted)
+            mirror->inputInserted.connect([&letGo](unsigned int i) { letGo("+" + std::to_string(i)); });
+        else if (test.heard == Heard::Removed)
+            mirror->inputRemoved.connect([&letGo](unsigned int i) { letGo("-" + std::to_string(i)); });
+        else
+            for (auto* moved : {&mirror->inputMoved, &mirror->entryInputMoved})
+                moved->connect([&letGo](unsigned int a, unsigned int b) {
+                    letGo(std::to_string(a) + ">" + std::to_string(b));
+                });
+        ASSERT_TRUE(edit(test.change));
+        EXPECT_EQ(mirror, nullptr);
+        EXPECT_EQ(told.size(), 1u);
+        expectInStepWithData();
+    }
+}
+
+// A slot of a removal moves tweaks: the mirror it reads already stands
+// without the removed input, so the inputs it names are the ones moved in
+// the list.
+TEST_F(InputsControllerTest, ARemovalSlotMovesTheTweaksItSees)
+{
+    addInput("x");
+    addInput("y");
+    ASSERT_EQ(tweakIdentifiers(), (std::vector<std::string>{"amount", "flag", "x", "y"}));
+    bool moved = false;
+    inputs->inputRemoved.connect([this, &moved](unsigned int) {
+        if (moved)
+            return;
+        moved = true;
+        EXPECT_EQ(tweakIdentifiers(), (std::vector<std::string>{"flag", "x", "y"}));
+        inputs->moveTweakInput(0, 1);
+    });
+    inputs->removeTweakInput(inputs->getInput(0));
+    EXPECT_TRUE(moved);
+    std::vector<std::string> listed;
+    for (Ptv::Data::BaseObject* child : graph->paramInputs)
+        listed.push_back(static_cast<ParamInput*>(child)->identifier.value());
+    EXPECT_EQ(listed, (std::vector<std::string>{"img", "plain", "x", "flag", "y"}));
 }
 
 TEST_F(InputsControllerTest, TweakShapesFromDescriptionsAndRecords)
