@@ -2,7 +2,7 @@
 // files in a temporary folder with imports resolved by the test: blocks
 // between separators, translated names, merged version and import lines,
 // unused definitions dropped and the others hidden; blocks nested along
-// cycles and shared modules.
+// cycles, shared modules and long chains of imports.
 #include "iray/modules/saver/ImportRegistry.h"
 #include "iray/modules/saver/PostProcessPasses.h"
 
@@ -231,5 +231,48 @@ TEST_F(ModuleEmbedding, NestedBlocksAreTranslatedLevelByLevel)
         for (const auto& [name, lines] : c.modules)
             addModule(name, lines);
         EXPECT_EQ(embed(c.root), c.expected) << c.what;
+    }
+}
+
+TEST_F(ModuleEmbedding, ALongChainOfImportsIsEmbeddedLevelByLevel)
+{
+    // Module k imports module k + 1 and uses its function: the blocks nest
+    // as deep as the chain and each level's names are translated.
+    const auto module = [](int k) { return "c" + std::to_string(k); };
+    const auto flat = [&](int k) { return "mdl_ptv_" + module(k) + "_0_f" + std::to_string(k); };
+    for (const int levels : {1, 3, 20000}) {
+        m_modules.clear();
+        for (int k = 0; k < levels; ++k) {
+            const std::string f = "f" + std::to_string(k);
+            if (k + 1 == levels) {
+                addModule(module(k), {"mdl 1.7;", "export float " + f + "(float x)", "= x;"});
+                continue;
+            }
+            const std::string next = "::ptv::" + module(k + 1);
+            addModule(module(k), {"mdl 1.7;", "import " + next + "::*;", "export float " + f + "(float x)",
+                                  "= " + next + "::f" + std::to_string(k + 1) + "(x);"});
+        }
+        const Lines output = embed({"mdl 1.7;", "import ::ptv::c0::*;", "export float g()", "= ::ptv::c0::f0(1.0);"});
+
+        Lines expected = {"mdl 1.7;"};
+        for (int k = 0; k < levels; ++k) {
+            expected.push_back(separator);
+            expected.push_back("// Import of mdl::ptv::" + module(k));
+        }
+        for (int k = levels - 1; k >= 0; --k) {
+            const std::string body = k + 1 == levels ? "= x;" : "= " + flat(k + 1) + "(x);";
+            for (const std::string& line :
+                 {"export float " + flat(k) + "(float x)", std::string("[["), std::string("\t::anno::hidden()"),
+                  std::string("]]"), body, separator, std::string()})
+                expected.push_back(line);
+        }
+        expected.push_back("export float g()");
+        expected.push_back("= " + flat(0) + "(1.0);");
+
+        ASSERT_EQ(output.size(), expected.size()) << levels << " levels";
+        const auto differs = std::mismatch(output.begin(), output.end(), expected.begin());
+        EXPECT_EQ(differs.first, output.end())
+            << levels << " levels, line " << (differs.first - output.begin()) << ": '" << *differs.first
+            << "' where '" << *differs.second << "' was expected";
     }
 }
