@@ -74,6 +74,8 @@ cases=(
   "mdl_module import-chain 10000 15"
   "module_saver save-embedded 200"
   "module_saver fix-names 2000 15"
+  "module_saver embed-chain 1000"
+  "module_saver embed-wide 1000"
   "scene_instances attach-detach 1000"
   "mdl_instances release-proxies 1000"
   "mdl_instances parameter-paths 500"
