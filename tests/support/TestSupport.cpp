@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include <cctype>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +26,16 @@ std::string corpusCaseName(const std::string& file)
             c = '_';
     }
     return "F" + name;
+}
+
+std::string tableCaseName(const std::string& text)
+{
+    std::string name = text;
+    for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    }
+    return name;
 }
 
 QByteArray readFile(const QString& path)
