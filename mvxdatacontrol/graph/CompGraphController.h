@@ -18,6 +18,7 @@
 #include <QVariant>
 
 #include "core/UVTileCoordinate.h"
+#include "data/ChildChangeSequence.h"
 #include "data/DataPointerBox.h"
 #include "data/ListenerBridge.h"
 #include "mvxdatacontrol/data/PlacementTarget.h"
@@ -308,8 +309,6 @@ public:
     QString getGraphUrl() const;
     /// Invalidates every node of the graph in one new pass.
     void invalidateAllNodes();
-    /// Node controllers taken out of the graph and not yet deleted.
-    std::size_t pendingDeletionCount() const { return m_pendingDeletion.size(); }
     /// What removals from the graph look up, kept between them (made on
     /// first use); null once the graph is gone.
     GraphRemovalIndex* removalIndex();
@@ -343,23 +342,23 @@ private:
     /// the answer in the entry.
     CompGraphController* resolveVariableReader(std::size_t position) const;
 
-    NodeController* createNodeController(Ptv::MVXData::Content::CompNode* node, int position,
-                                         std::vector<Ptv::MVXData::Content::CompNode*>& created);
+    NodeController* createNodeController(Ptv::MVXData::Content::CompNode* node, int position);
     void releaseNodeController(int position);
     /// Releases the controllers at the positions (increasing) in one pass;
     /// false, releasing nothing, when they do not fit the list.
     bool releaseNodeControllers(const std::vector<std::size_t>& positions);
-    /// Deletes the controller once the running modification has ended.
-    void deferDeletion(NodeController* controller);
-    void syncNodeControllers(Ptv::Data::ModificationContext* context, const Ptv::Data::ChildChangeList* changes);
-    void flushPendingDeletions();
+    /// Brings the node controllers in step with a change of the node list
+    /// (null: fills them from the whole list); false when a slot closed
+    /// this controller meanwhile.
+    bool syncNodeControllers(Ptv::Data::ModificationContext* context, const Ptv::Data::ChildChangeList* changes);
+    Ptv::Data::ChildChangeSequence::Steps nodeSteps();
     void onNodesChanged(const Ptv::Data::DataMessage& message);
     void onOutputsChanged(const Ptv::Data::DataMessage& message);
     void onPresetsChanged(const Ptv::Data::DataMessage& message);
     void onRootOutputsChanged(const Ptv::Data::DataMessage& message);
-    void replayOutputs(const Ptv::Data::ChildChangeList* changes);
-    void replayPresets(const Ptv::Data::ChildChangeList* changes);
-    void replayRootOutputs(const Ptv::Data::ChildChangeList* changes);
+    Ptv::Data::ChildChangeSequence::Steps outputSteps();
+    Ptv::Data::ChildChangeSequence::Steps presetSteps();
+    Ptv::Data::ChildChangeSequence::Steps rootOutputSteps();
     void onOptionChanged(const QString& name, const QVariant& value);
     void onAttributesChanged();
     /// Records the pass on the nodes that qualify and starts it at those
@@ -404,7 +403,14 @@ private:
     int m_thumbnailMode = 0;
     Ptv::Core::UVTileCoordinate m_uvTile;
     std::uint64_t m_lastInvalidationId = 0;
-    std::vector<NodeController*> m_pendingDeletion;
+    /// The mirrors of the graph's lists, each replaying its list's changes
+    /// in order.
+    Ptv::Data::ChildChangeSequence m_nodeSequence;
+    Ptv::Data::ChildChangeSequence m_outputSequence;
+    Ptv::Data::ChildChangeSequence m_presetSequence;
+    Ptv::Data::ChildChangeSequence m_rootOutputSequence;
+    /// Nodes that got a controller whose connections are not watched yet.
+    std::vector<Ptv::Data::DataPointerBox<Ptv::MVXData::Content::CompNode>> m_created;
     std::unique_ptr<GraphRemovalIndex> m_removalIndex;
     std::shared_ptr<bool> m_alive;
 };

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 
 #include "core/ApplicationSettings.h"
+#include "core/LifeGuard.h"
 #include "core/ISettings.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/Graph.h"
@@ -345,6 +346,8 @@ PresetController* CompGraphController::addPreset(const std::string& label)
     const GraphBox graph = m_graph;
     std::string added;
     bool made = false;
+    // A slot of the edit's announcements may close this controller.
+    const Ptv::Core::LifeGuard alive(this);
     GraphEdits::run(
         [graph, label, &added, &made](Ptv::Data::ModificationContext& context) {
             Graph* data = graph.get();
@@ -355,7 +358,7 @@ PresetController* CompGraphController::addPreset(const std::string& label)
             return true;
         },
         commandText("Add Preset"));
-    return made ? findPresetByLabel(QString::fromStdString(added)) : nullptr;
+    return made && alive ? findPresetByLabel(QString::fromStdString(added)) : nullptr;
 }
 
 void CompGraphController::movePreset(unsigned int from, unsigned int to)

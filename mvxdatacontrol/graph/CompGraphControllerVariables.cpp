@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include "core/ComponentsTable.h"
+#include "core/LifeGuard.h"
 #include "data/FindParent.h"
 #include "mvxdata/content/CompNode.h"
 #include "mvxdata/content/FuncGraph.h"
@@ -79,7 +80,11 @@ void CompGraphController::onOptionChanged(const QString& name, const QVariant& v
                 recorder->useTile(recordedTile(tile));
             }
             m_uvTile = tile;
+            // A slot may close this controller.
+            const Ptv::Core::LifeGuard alive(this);
             uvTileChanged();
+            if (!alive)
+                return;
         }
     } else if (name == QLatin1String("defaultParentSize")) {
         InvalidationContext pass{InvalidationContext::ObjectBox(m_graph.get())};

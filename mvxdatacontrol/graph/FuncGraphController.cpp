@@ -6,7 +6,8 @@
 #include <QStringList>
 
 #include "data/AttachedListener.h"
-#include "data/ChildChangeReplay.h"
+#include "core/LifeGuard.h"
+#include "data/ChildChangeSequence.h"
 #include "data/DataMessage.h"
 #include "data/FindParent.h"
 #include "data/ModificationContext.h"
@@ -112,6 +113,7 @@ FuncGraphController* FuncGraphController::fromGraphBox(const FuncGraphBox& graph
 
 FuncGraphController::FuncGraphController(const FuncGraphBox& graph)
     : m_graph(graph)
+    , m_nodeSequence(nodeSteps())
 {
     FuncGraph* data = graph.get();
     if (!data)
@@ -122,8 +124,11 @@ FuncGraphController::FuncGraphController(const FuncGraphBox& graph)
     syncNodeControllers(nullptr, nullptr);
     clearAddedNodeControllers();
     m_outputNodeListener.connect([this](const Ptv::Data::DataMessage&) {
+        // A slot may close this controller.
+        const Ptv::Core::LifeGuard alive(this);
         outputNodeChanged();
-        graphChanged();
+        if (alive)
+            graphChanged();
     });
     data->rootNode.addListener(m_outputNodeListener);
     m_ownerListener.connect([this](const Ptv::Data::DataMessage&) { ownerChanged(); });
@@ -154,17 +159,11 @@ void FuncGraphController::watchOwner()
 
 // ---- Node controllers ---------------------------------------------------------------
 
-void FuncGraphController::syncNodeControllers(Ptv::Data::ModificationContext* context,
-                                              const Ptv::Data::ChildChangeList* changes)
+Ptv::Data::ChildChangeSequence::Steps FuncGraphController::nodeSteps()
 {
-    FuncGraph* data = m_graph.get();
-    if (!data)
-        return;
-    std::vector<FuncNodeController*> created;
-    Ptv::Data::ChildChangeReplay::ChildCursor nodes(data->paramNodes);
-    Ptv::Data::ChildChangeReplay::Steps steps;
-    steps.insert = [this, &nodes, &created](std::size_t at, std::size_t content) {
-        auto* node = dynamic_cast<FuncNode*>(nodes.at(content));
+    Ptv::Data::ChildChangeSequence::Steps steps;
+    steps.insert = [this](std::size_t at, std::size_t, Ptv::Data::BaseObject* child) {
+        auto* node = dynamic_cast<FuncNode*>(child);
         if (!node)
             return;
         auto* controller = new FuncNodeController(FuncNodeController::FuncNodeBox(node), this);
@@ -180,38 +179,61 @@ void FuncGraphController::syncNodeControllers(Ptv::Data::ModificationContext* co
                            ? int(at)
                            : int(controllers.indexOf(m_mirror[at + 1]));
         }
-        insertNodeController(controller, position);
         // The node controllers die before this controller's signals.
         controller->displayChanged.connect([this] { graphChanged(); });
-        created.push_back(controller);
+        m_created.push_back(controller);
+        // Last: a slot may remove the node again or close this controller.
+        insertNodeController(controller, position);
     };
     steps.remove = [this](std::size_t at) {
         if (at >= m_mirror.size())
             return;
         FuncNodeController* controller = m_mirror[at];
         m_mirror.erase(m_mirror.begin() + std::ptrdiff_t(at));
+        std::erase(m_created, controller);
         removeNodeController(controller, int(at));
-        delete controller;
     };
     steps.move = [this](std::size_t from, std::size_t to) {
         FuncNodeController* controller = m_mirror[from];
         m_mirror.erase(m_mirror.begin() + std::ptrdiff_t(from));
         m_mirror.insert(m_mirror.begin() + std::ptrdiff_t(to), controller);
     };
-    if (changes)
-        Ptv::Data::ChildChangeReplay::replay(*changes, steps);
-    else
-        Ptv::Data::ChildChangeReplay::insertAll(data->paramNodes.size(), steps);
+    return steps;
+}
+
+bool FuncGraphController::syncNodeControllers(Ptv::Data::ModificationContext* context,
+                                              const Ptv::Data::ChildChangeList* changes)
+{
+    FuncGraph* data = m_graph.get();
+    if (!data)
+        return true;
+    const auto outcome =
+        changes ? m_nodeSequence.replay(data->paramNodes, *changes) : m_nodeSequence.fill(data->paramNodes);
+    if (outcome == Ptv::Data::ChildChangeSequence::Ended)
+        return false;
+    // The replay that brought the controllers in step watches the new
+    // nodes' connections, once the nodes that a slot removed again are out.
+    if (outcome == Ptv::Data::ChildChangeSequence::Waiting)
+        return true;
+    std::vector<FuncNodeController*> created;
+    created.swap(m_created);
+    const Ptv::Core::LifeGuard alive(this);
     for (FuncNodeController* controller : created) {
-        if (FuncNode* node = controller->getFuncNode().get())
-            addConnections(context, node->connections, node->uid.value());
+        // Removed ones are deleted once the modification has ended.
+        FuncNode* node = controller->getFuncNode().get();
+        if (!node || node->parent() != &data->paramNodes)
+            continue;
+        addConnections(context, node->connections, node->uid.value());
+        if (!alive)
+            return false;
     }
+    return true;
 }
 
 void FuncGraphController::onNodesChanged(const Ptv::Data::DataMessage& message)
 {
-    syncNodeControllers(message.context, &message.changes);
-    clearAddedNodeControllers();
+    if (syncNodeControllers(message.context, &message.changes))
+        clearAddedNodeControllers();
 }
 
 // ---- Queries -----------------------------------------------------------------------
@@ -386,6 +408,8 @@ FuncNodeController* FuncGraphController::addFunctionNode(int functionKind)
 {
     const FuncGraphBox graph = m_graph;
     std::uint32_t uid = 0;
+    // A slot of the edit's announcements may close this controller.
+    const Ptv::Core::LifeGuard alive(this);
     GraphEdits::run(
         [graph, functionKind, &uid](Ptv::Data::ModificationContext& context) {
             FuncGraph* data = graph.get();
@@ -394,13 +418,15 @@ FuncNodeController* FuncGraphController::addFunctionNode(int functionKind)
             return uid != 0;
         },
         funcGraphText("Add function node"));
-    return uid == 0 ? nullptr : dynamic_cast<FuncNodeController*>(findNodeController(uid));
+    return uid == 0 || !alive ? nullptr : dynamic_cast<FuncNodeController*>(findNodeController(uid));
 }
 
 FuncNodeController* FuncGraphController::addFuncInstanceNode(const FunctionBox& function)
 {
     const FuncGraphBox graph = m_graph;
     std::uint32_t uid = 0;
+    // A slot of the edit's announcements may close this controller.
+    const Ptv::Core::LifeGuard alive(this);
     GraphEdits::run(
         [graph, function, &uid](Ptv::Data::ModificationContext& context) {
             FuncGraph* data = graph.get();
@@ -409,7 +435,7 @@ FuncNodeController* FuncGraphController::addFuncInstanceNode(const FunctionBox& 
             return uid != 0;
         },
         funcGraphText("Add Function Instance Node"));
-    return uid == 0 ? nullptr : dynamic_cast<FuncNodeController*>(findNodeController(uid));
+    return uid == 0 || !alive ? nullptr : dynamic_cast<FuncNodeController*>(findNodeController(uid));
 }
 
 void FuncGraphController::setOutputNode(FuncNodeController* node)

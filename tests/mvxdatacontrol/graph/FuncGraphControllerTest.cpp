@@ -10,6 +10,7 @@
 
 #include <boost/any.hpp>
 
+#include "support/TestSupport.h"
 #include "../PackagesListFixture.h"
 #include "data/AttachedListener.h"
 #include "data/ModificationContext.h"
@@ -596,12 +597,7 @@ TEST_P(FuncUndoRedoTableRun, ControllersFollowEditUndoAndRedo)
 
 INSTANTIATE_TEST_SUITE_P(FunctionEdits, FuncUndoRedoTableRun, testing::Range<std::size_t>(0, 9),
                          [](const testing::TestParamInfo<std::size_t>& info) {
-                             std::string name = funcEditCases().at(info.param).name;
-                             for (char& c : name) {
-                                 if (!std::isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             }
-                             return name;
+                             return TestSupport::tableCaseName(funcEditCases().at(info.param).name);
                          });
 
 // ---- Folders and functions ----------------------------------------------------------------
@@ -673,4 +669,65 @@ TEST_F(FuncGraphFixture, FunctionControllersReadAndRename)
     fn->setIdentifier(QStringLiteral("renamed"));
     EXPECT_EQ(fn->getIdentifier(), QStringLiteral("renamed"));
     EXPECT_EQ(services.executed.last()->name(), QStringLiteral("Set Group Identifier"));
+}
+
+// A view of the function graph that closes (its controller goes with the
+// graph's controller listener) in the slot of an announcement made while
+// the controller still had work to do: the controller stops there, the
+// edit stays whole and a new controller follows the data through undo.
+TEST_F(FuncGraphFixture, AViewClosingDuringAnAnnouncementStopsTheController)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(FuncGraphController&, const std::function<void()>&)> listen;
+        /// The edit, made on the live controller (with the controller of
+        /// node 2).
+        std::function<void(FuncGraphController&, FuncNodeController*)> edit;
+    };
+    const std::vector<Case> cases = {
+        {"node removed",
+         [](FuncGraphController& c, const std::function<void()>& close) {
+             c.nodeRemoved.connect([close](std::uint32_t) { close(); });
+         },
+         [](FuncGraphController& c, FuncNodeController* two) { c.removeNode(two, false); }},
+        {"link removed",
+         [](FuncGraphController& c, const std::function<void()>& close) {
+             c.linkRemoved.connect([close](std::uint64_t) { close(); });
+         },
+         [](FuncGraphController& c, FuncNodeController* two) { c.removeNode(two, false); }},
+        {"output node changed",
+         [](FuncGraphController& c, const std::function<void()>& close) {
+             c.outputNodeChanged.connect([close] { close(); });
+         },
+         [](FuncGraphController& c, FuncNodeController* two) { c.setOutputNode(two); }},
+        {"node inserted",
+         [](FuncGraphController& c, const std::function<void()>& close) {
+             c.nodeInserted.connect([close](std::uint32_t) { close(); });
+         },
+         [](FuncGraphController& c, FuncNodeController*) {
+             EXPECT_EQ(c.addFunctionNode(Ptv::MVXData::Desc::FUNCTION_CONST_FLOAT1), nullptr)
+                 << "the controller that made the node is gone";
+         }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const QString before = graphXml();
+        int closed = 0;
+        test.listen(*controller(), [this, &closed] {
+            if (closed++ > 0)
+                return;
+            FuncGraph* graph = graphOf("fn");
+            auto* listener = Ptv::Data::findAttachedListener<GraphControllerListener>(graph);
+            graph->removeListener(listener);
+            delete listener;
+        });
+        test.edit(*controller(), node(2));
+        EXPECT_EQ(closed, 1);
+        EXPECT_NE(graphXml(), before);
+        expectInStepWithData();
+        ASSERT_TRUE(services.undoLast());
+        EXPECT_EQ(graphXml(), before);
+        expectInStepWithData();
+    }
 }
