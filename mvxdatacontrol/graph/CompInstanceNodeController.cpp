@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include "core/ComponentsTable.h"
+#include "core/LifeGuard.h"
 #include "data/DataMessage.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/CompNode.h"
@@ -17,6 +18,7 @@
 #include "mvxdata/desc/ParametersSet.h"
 #include "mvxdatacontrol/content/ParamInputStruct.h"
 #include "mvxdatacontrol/data/UrlTools.h"
+#include "mvxdatacontrol/graph/ChainedWork.h"
 #include "mvxdatacontrol/graph/CompGraphController.h"
 #include "mvxdatacontrol/graph/GraphInstanceContext.h"
 #include "mvxdatacontrol/graph/GraphRenderCacheListener.h"
@@ -297,6 +299,19 @@ void CompInstanceNodeController::watchInstancedGraph()
         graph->addListener(m_graphListener);
     if (fresh || !graph->primaryInput.hasListener(&m_primaryInputListener))
         graph->primaryInput.addListener(m_primaryInputListener);
+    // The instanced graph's controller, which builds the controllers of the
+    // instances it holds in turn, is not built from inside the build of
+    // this node's graph: a chain of instances is built one graph after the
+    // other, before the outermost build returns.
+    const Ptv::Core::LifeGuard alive(this);
+    ChainedWork::graphControllerBuilds().handOn([this, alive] {
+        if (alive)
+            followInstancedGraphController();
+    });
+}
+
+void CompInstanceNodeController::followInstancedGraphController()
+{
     CompGraphController* controller = getInstancedGraphController();
     if (controller && controller != m_subGraphController) {
         m_subGraphInvalidated.disconnect();
@@ -426,10 +441,12 @@ void CompInstanceNodeController::updateConnectors()
 
 void CompInstanceNodeController::followEntryInputs()
 {
-    CompGraphController* graph = getInstancedGraphController();
+    // Read from the graph's inputs, without its controller, which may not
+    // be built yet.
+    Graph* graph = getInstancedGraph();
     QSharedPointer<InputsController> inputs;
     if (graph)
-        inputs = InputsController::getFromGraph(InputsController::InputsBox(&graph->getGraph()->paramInputs));
+        inputs = InputsController::getFromGraph(InputsController::InputsBox(&graph->paramInputs));
     // Without a graph the connectors stay, with their links, until another
     // graph is found.
     if (!inputs || inputs == m_followedInputs)
@@ -465,8 +482,8 @@ void CompInstanceNodeController::onEntryInputInserted(std::uint32_t position)
     record->connector = new InputConnectorController(this, entry->getIdentifierStdString());
     record->connector->setLabel(entry->getLabel());
     record->connector->setDescription(entry->getDescription());
-    CompGraphController* graph = getInstancedGraphController();
-    if (graph && graph->getPrimaryInputController() == entry)
+    Graph* graph = getInstancedGraph();
+    if (graph && m_followedInputs->findPrimaryEntryInput(graph->primaryInput.value()) == entry)
         record->connector->setProperty(QStringLiteral("isPrimaryInput"), true);
     auto changed = [record](const QString&) {
         record->connector->setIdentifier(record->input->getIdentifierStdString());

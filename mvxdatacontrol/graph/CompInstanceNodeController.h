@@ -99,6 +99,9 @@ private:
 
     void buildInstanceDescription();
     void watchInstancedGraph();
+    /// Hears the invalidations of the instanced graph's controller (built
+    /// when it is not yet).
+    void followInstancedGraphController();
     bool refreshDescription();
     void updateConnectors();
     void followEntryInputs();
