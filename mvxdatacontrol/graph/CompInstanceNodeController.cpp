@@ -1,5 +1,7 @@
 #include "mvxdatacontrol/graph/CompInstanceNodeController.h"
 
+#include <functional>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -521,13 +523,36 @@ void CompInstanceNodeController::onEntryInputRemoved(std::uint32_t position)
 
 // ---- Invalidation ----------------------------------------------------------------------
 
+void CompInstanceNodeController::carryInvalidation(const InvalidationContext& context,
+                                                   const std::function<void(const InvalidationContext&)>& hop)
+{
+    // A pass goes on into the next graph of a chain of instances once it
+    // has left the graph it runs in (the hop keeps its own copy of the
+    // pass), so that a chain is invalidated one graph after the other.
+    ChainedWork& hops = ChainedWork::invalidationHops();
+    if (!hops.isRunning()) {
+        hops.run([&hop, &context] { hop(context); });
+        return;
+    }
+    const auto pass = std::make_shared<const InvalidationContext>(context, context.getOriginBox());
+    const Ptv::Core::LifeGuard alive(this);
+    hops.handOn([alive, pass, hop] {
+        if (alive)
+            hop(*pass);
+    });
+}
+
 void CompInstanceNodeController::onSubGraphInvalidated(const InvalidationContext& context)
 {
     if (!isNodeAlive() || context.getOrigin())
         return;
-    setLastInvalidationId(context);
-    propagateInvalidation(context);
-    notifyInvalidation(context, 2);
+    carryInvalidation(context, [this](const InvalidationContext& pass) {
+        if (!isNodeAlive())
+            return;
+        setLastInvalidationId(pass);
+        propagateInvalidation(pass);
+        notifyInvalidation(pass, 2);
+    });
 }
 
 void CompInstanceNodeController::onInvalidated(const InvalidationContext& context)
@@ -541,16 +566,15 @@ void CompInstanceNodeController::onInvalidated(const InvalidationContext& contex
             }
         }
     }
-    if (context.isInContextEdition()) {
-        if (CompGraphController* graph = getInstancedGraphController()) {
-            Ptv::Data::BaseObject* origin = context.getOrigin();
-            if (origin && origin->isAttachedToRoot()) {
-                graph->propagateToAllNodes(context);
-            } else {
-                const InvalidationContext derived(context, InvalidationContext::ObjectBox(getNodeData()));
-                graph->propagateToAllNodes(derived);
-            }
-        }
+    if (context.isInContextEdition() && getInstancedGraphController()) {
+        Ptv::Data::BaseObject* origin = context.getOrigin();
+        const InvalidationContext derived(context, origin && origin->isAttachedToRoot()
+                                                       ? context.getOriginBox()
+                                                       : InvalidationContext::ObjectBox(getNodeData()));
+        carryInvalidation(derived, [this](const InvalidationContext& pass) {
+            if (CompGraphController* graph = getInstancedGraphController())
+                graph->propagateToAllNodes(pass);
+        });
     }
     CompNodeController::onInvalidated(context);
 }
