@@ -121,7 +121,6 @@ private:
     void onNodesChanged(const Ptv::Data::DataMessage& message);
     void syncNodeControllers(Ptv::Data::ModificationContext* context, const Ptv::Data::ChildChangeList* changes);
     void watchOwner();
-    bool nodeUsesAnyVariable(FuncNodeController* node, const VariableNames& names, VariableMemo& memo) const;
 
     // Moves too: the mirror removes by position, so it must hear a
     // modification that only reorders the list.

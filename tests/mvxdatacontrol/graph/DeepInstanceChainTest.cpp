@@ -17,11 +17,14 @@
 #include "core/Msg.h"
 #include "core/VariantSettings.h"
 #include "mvxdata/content/CompNode.h"
+#include "mvxdata/content/FuncGraph.h"
+#include "mvxdata/content/Function.h"
 #include "mvxdata/content/Graph.h"
 #include "mvxdata/content/Package.h"
 #include "mvxdatacontrol/graph/CompGraphController.h"
 #include "mvxdatacontrol/graph/CompInstanceNodeController.h"
 #include "mvxdatacontrol/graph/CompOutputNodeController.h"
+#include "mvxdatacontrol/graph/FuncGraphController.h"
 #include "mvxdatacontrol/graph/GraphSettings.h"
 #include "mvxdatacontrol/graph/InvalidationContext.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
@@ -191,6 +194,31 @@ void buildAndWalkChain(const ChainShape& shape)
     EXPECT_TRUE(services.packages->unregisterPackages({PackagesListManager::PackageBox(package)}));
 }
 
+/// A package of n functions "f0", "f1"... whose graph is one node that
+/// instances the next function, the last one's reading $uvtile.
+std::string functionChainText(int functions)
+{
+    const std::string dependency = std::to_string(chainPackageUid);
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<package><identifier v=\"functions\"/>"
+                       "<formatVersion v=\"1.1.0.202501\"/><updaterVersion v=\"1.1.0.202501\"/>"
+                       "<fileUID v=\"{1b2c3d4e-0000-4000-8000-000000000322}\"/><versionUID v=\"0\"/>"
+                       "<dependencies/><content>";
+    for (int level = 0; level < functions; ++level) {
+        const bool bottom = level + 1 == functions;
+        const std::string call = bottom ? std::string("get_float1") : std::string("instance");
+        const std::string argument =
+            bottom ? std::string("$uvtile") : "pkg:///f" + std::to_string(level + 1) + "?dependency=" + dependency;
+        text += "<function><identifier v=\"f" + std::to_string(level) + "\"/><uid v=\"" +
+                std::to_string(1000 + level) + "\"/><paraminputs/><type v=\"256\"/><paramValue><dynamicValue>"
+                "<rootnode v=\"1\"/><paramNodes><paramNode><uid v=\"1\"/><function v=\"" + call +
+                "\"/><type v=\"256\"/><funcDatas><funcData><name v=\"" + call +
+                "\"/><constantValue><constantValueString v=\"" + argument +
+                "\"/></constantValue></funcData></funcDatas></paramNode></paramNodes></dynamicValue></paramValue>"
+                "</function>";
+    }
+    return text + "</content></package>\n";
+}
+
 class DeepInstanceChain : public testing::TestWithParam<ChainShape>
 {
 };
@@ -210,6 +238,32 @@ INSTANTIATE_TEST_SUITE_P(Shapes, DeepInstanceChain,
                          testing::Values(ChainShape{"Chain", 2500, 1, false}, ChainShape{"Cycle", 2500, 1, true},
                                          ChainShape{"SharedLevels", 1000, 2, false}),
                          [](const testing::TestParamInfo<ChainShape>& info) { return std::string(info.param.name); });
+
+// Functions instancing functions: the variable check walks them with a
+// stack of its own too.
+TEST(DeepFunctionChain, VariablesAreFoundThroughItOnASmallStack)
+{
+    EXPECT_TRUE(TestSupport::runOnStackOf(256 * 1024, [] {
+        PackagesListFixture::Services services;
+        const QUrl url = IoTest::writePackageFile(services.folder.path(), QStringLiteral("functions.mvx"),
+                                                  QByteArray::fromStdString(functionChainText(2500)));
+        PackageReader reader;
+        auto report = QSharedPointer<Ptv::Core::Msg>::create();
+        Ptv::MVXData::Content::Package* package =
+            reader.read(url, report, nullptr, {}, nullptr, nullptr, PackageReader::NoBackup);
+        ASSERT_NE(package, nullptr) << report->toString(2).toStdString();
+        services.packages->registerPackages(
+            {PackagesListFixture::Services::record(package, chainPackageUid, url.toLocalFile())});
+        auto* first = dynamic_cast<Ptv::MVXData::Content::Function*>(package->content.at(0));
+        ASSERT_NE(first, nullptr);
+        FuncGraphController* graph = FuncGraphController::fromGraphBox(FuncGraphController::FuncGraphBox(
+            first->paramValue.childAs<Ptv::MVXData::Content::FuncGraph>()));
+        ASSERT_NE(graph, nullptr);
+        EXPECT_TRUE(graph->usesVariable("$uvtile"));
+        EXPECT_FALSE(graph->usesVariable("$nothing"));
+        EXPECT_TRUE(services.packages->unregisterPackages({PackagesListManager::PackageBox(package)}));
+    }));
+}
 
 #if defined(__has_feature)
 #if __has_feature(thread_sanitizer)
