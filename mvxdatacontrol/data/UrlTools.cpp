@@ -6,6 +6,7 @@
 #include "mvxdata/content/Group.h"
 #include "mvxdata/content/Package.h"
 #include "mvxdata/content/PackagesList.h"
+#include "mvxdatacontrol/data/ContentIdentifierIndex.h"
 #include "mvxdatacontrol/package/PackageEntryTableListener.h"
 #include "mvxdatacontrol/package/PackageUrlPrefix.h"
 
@@ -205,12 +206,10 @@ ObjectBox descend(BaseObject* object, const ParsedUrl& parsed, std::size_t index
     if (!content)
         return {};
     const std::string identifier = parsed[index].path.toStdString();
-    for (ContentObjectBase* item : content->items()) {
-        if (item->identifier.value() == identifier) {
-            ObjectBox found = descend(item, parsed, index + 1);
-            if (found)
-                return found;
-        }
+    for (ContentObjectBase* item : ContentIdentifierIndex::find(*content, identifier)) {
+        ObjectBox found = descend(item, parsed, index + 1);
+        if (found)
+            return found;
     }
     return {};
 }
