@@ -3,9 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
-
-#include <memory>
 
 namespace TestSupport {
 
@@ -44,17 +41,6 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     return file.write(bytes) == bytes.size();
-}
-
-bool runOnStackOf(std::size_t stackBytes, const std::function<void()>& work)
-{
-    // A Qt thread, so that the Qt objects the work makes live in a thread
-    // Qt knows (file watchers and timers refuse others).
-    const std::unique_ptr<QThread> thread(QThread::create(work));
-    thread->setStackSize(uint(stackBytes));
-    thread->start();
-    thread->wait();
-    return thread->isFinished();
 }
 
 } // namespace TestSupport

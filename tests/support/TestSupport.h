@@ -5,8 +5,6 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include <cstddef>
-#include <functional>
 #include <string>
 
 namespace TestSupport {
@@ -26,10 +24,5 @@ QByteArray readFile(const QString& path);
 
 // Writes bytes to a file, creating its folder; false on failure.
 bool writeFile(const QString& path, const QByteArray& bytes);
-
-// Runs the work on a new thread whose stack holds `stackBytes` and waits for
-// it: a test of work as deep as its input shows there that the work does not
-// grow the stack with the input. False when the thread could not be started.
-bool runOnStackOf(std::size_t stackBytes, const std::function<void()>& work);
 
 } // namespace TestSupport

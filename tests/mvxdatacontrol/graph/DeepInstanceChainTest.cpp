@@ -30,7 +30,7 @@
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
 #include "mvxdatacontrol/graph/SettingsComponent.h"
 #include "mvxdatacontrol/io/PackageReader.h"
-#include "support/TestSupport.h"
+#include "support/RunOnStack.h"
 
 using namespace Ptv::MVXDataControl;
 using Ptv::MVXData::Content::Graph;
