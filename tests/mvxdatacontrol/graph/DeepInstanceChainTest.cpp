@@ -109,6 +109,23 @@ public:
     QSharedPointer<Ptv::Core::VariantSettings> preferences = QSharedPointer<Ptv::Core::VariantSettings>::create();
 };
 
+/// Reads the package text and registers it under the uid its paths name;
+/// null when it does not read.
+Ptv::MVXData::Content::Package* loadChainPackage(PackagesListFixture::Services& services, const QString& name,
+                                                 const std::string& text)
+{
+    const QUrl url = IoTest::writePackageFile(services.folder.path(), name, QByteArray::fromStdString(text));
+    PackageReader reader;
+    auto report = QSharedPointer<Ptv::Core::Msg>::create();
+    Ptv::MVXData::Content::Package* package =
+        reader.read(url, report, nullptr, {}, nullptr, nullptr, PackageReader::NoBackup);
+    EXPECT_NE(package, nullptr) << report->toString(2).toStdString();
+    if (package)
+        services.packages->registerPackages(
+            {PackagesListFixture::Services::record(package, chainPackageUid, url.toLocalFile())});
+    return package;
+}
+
 CompGraphController* controllerOf(Graph* graph)
 {
     return CompGraphController::fromGraphBox(CompGraphController::GraphBox(graph));
@@ -121,15 +138,9 @@ CompGraphController* controllerOf(Graph* graph)
 void buildAndWalkChain(const ChainShape& shape)
 {
     PackagesListFixture::Services services;
-    const QUrl url = IoTest::writePackageFile(services.folder.path(), QStringLiteral("chain.mvx"),
-                                              QByteArray::fromStdString(chainPackageText(shape, "$uvtile")));
-    PackageReader reader;
-    auto report = QSharedPointer<Ptv::Core::Msg>::create();
     Ptv::MVXData::Content::Package* package =
-        reader.read(url, report, nullptr, {}, nullptr, nullptr, PackageReader::NoBackup);
-    ASSERT_NE(package, nullptr) << report->toString(2).toStdString();
-    services.packages->registerPackages(
-        {PackagesListFixture::Services::record(package, chainPackageUid, url.toLocalFile())});
+        loadChainPackage(services, QStringLiteral("chain.mvx"), chainPackageText(shape, "$uvtile"));
+    ASSERT_NE(package, nullptr);
     std::vector<Graph*> graphs;
     for (Ptv::Data::BaseObject* item : package->content) {
         if (auto* graph = dynamic_cast<Graph*>(item))
@@ -245,15 +256,9 @@ TEST(DeepFunctionChain, VariablesAreFoundThroughItOnASmallStack)
 {
     EXPECT_TRUE(TestSupport::runOnStackOf(256 * 1024, [] {
         PackagesListFixture::Services services;
-        const QUrl url = IoTest::writePackageFile(services.folder.path(), QStringLiteral("functions.mvx"),
-                                                  QByteArray::fromStdString(functionChainText(2500)));
-        PackageReader reader;
-        auto report = QSharedPointer<Ptv::Core::Msg>::create();
         Ptv::MVXData::Content::Package* package =
-            reader.read(url, report, nullptr, {}, nullptr, nullptr, PackageReader::NoBackup);
-        ASSERT_NE(package, nullptr) << report->toString(2).toStdString();
-        services.packages->registerPackages(
-            {PackagesListFixture::Services::record(package, chainPackageUid, url.toLocalFile())});
+            loadChainPackage(services, QStringLiteral("functions.mvx"), functionChainText(2500));
+        ASSERT_NE(package, nullptr);
         auto* first = dynamic_cast<Ptv::MVXData::Content::Function*>(package->content.at(0));
         ASSERT_NE(first, nullptr);
         FuncGraphController* graph = FuncGraphController::fromGraphBox(FuncGraphController::FuncGraphBox(
