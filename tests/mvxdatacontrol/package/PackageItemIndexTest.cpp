@@ -1,5 +1,6 @@
-// The index of a content list's items by identifier answers as a scan of the
-// list would, through changes made without history (which send no message).
+// A package's index of its items finds the items of a list by identifier as
+// a scan of the list would, through changes made without history (which send
+// no message).
 #include <functional>
 #include <string>
 #include <vector>
@@ -9,12 +10,12 @@
 #include "mvxdata/content/Graph.h"
 #include "mvxdata/content/Group.h"
 #include "mvxdata/content/Package.h"
-#include "mvxdatacontrol/data/ContentIdentifierIndex.h"
+#include "mvxdatacontrol/package/PackageItemIndex.h"
 
 using Ptv::MVXData::Content::ContentObjectBase;
 using Ptv::MVXData::Content::Graph;
 using Ptv::MVXData::Content::Package;
-using Ptv::MVXDataControl::ContentIdentifierIndex;
+using Ptv::MVXDataControl::PackageItemIndex;
 
 namespace {
 
@@ -23,6 +24,12 @@ Graph* namedGraph(const std::string& identifier)
     auto* graph = new Graph();
     graph->identifier.setValueNoHistory(identifier);
     return graph;
+}
+
+std::vector<ContentObjectBase*> indexed(Package& package, const Ptv::MVXData::Content::Content& list,
+                                        const std::string& identifier)
+{
+    return PackageItemIndex::get(&package)->findItemsByIdentifier(list, identifier);
 }
 
 /// What a scan of the list finds: its items with the identifier, in order.
@@ -45,7 +52,7 @@ ContentObjectBase* itemAt(const Package& package, std::size_t position)
 
 // Each case changes the package of graphs a, b, c after a first lookup has
 // made the index, then looks each identifier up again.
-TEST(ContentIdentifierIndex, AnswersAsAScanThroughChangesWithoutHistory)
+TEST(PackageItemIndexLookup, AnswersAsAScanThroughChangesWithoutHistory)
 {
     const struct
     {
@@ -69,15 +76,15 @@ TEST(ContentIdentifierIndex, AnswersAsAScanThroughChangesWithoutHistory)
         for (const char* identifier : {"a", "b", "c"})
             package.content.pushBackNoHistory(namedGraph(identifier));
         for (const char* identifier : {"a", "b", "c"})
-            EXPECT_EQ(ContentIdentifierIndex::find(package.content, identifier), scanned(package, identifier));
+            EXPECT_EQ(indexed(package, package.content, identifier), scanned(package, identifier));
         test.change(package);
         for (const char* identifier : {"a", "b", "c", "d", "e", "z"})
-            EXPECT_EQ(ContentIdentifierIndex::find(package.content, identifier), scanned(package, identifier))
+            EXPECT_EQ(indexed(package, package.content, identifier), scanned(package, identifier))
                 << identifier;
     }
 }
 
-TEST(ContentIdentifierIndex, ItemsOfOneIdentifierComeInListOrderAndFoldersKeepTheirOwn)
+TEST(PackageItemIndexLookup, ItemsOfOneIdentifierComeInListOrderAndFoldersKeepTheirOwn)
 {
     Package package;
     auto* folder = new Ptv::MVXData::Content::Group();
@@ -86,8 +93,8 @@ TEST(ContentIdentifierIndex, ItemsOfOneIdentifierComeInListOrderAndFoldersKeepTh
     package.content.pushBackNoHistory(namedGraph("a"));
     package.content.pushBackNoHistory(folder);
     package.content.pushBackNoHistory(namedGraph("a"));
-    EXPECT_EQ(ContentIdentifierIndex::find(package.content, "a"), scanned(package, "a"));
-    EXPECT_EQ(ContentIdentifierIndex::find(package.content, "a").size(), 2u);
-    EXPECT_EQ(ContentIdentifierIndex::find(folder->content, "a"),
+    EXPECT_EQ(indexed(package, package.content, "a"), scanned(package, "a"));
+    EXPECT_EQ(indexed(package, package.content, "a").size(), 2u);
+    EXPECT_EQ(indexed(package, folder->content, "a"),
               std::vector<ContentObjectBase*>{static_cast<ContentObjectBase*>(folder->content.at(0))});
 }
