@@ -43,6 +43,8 @@ cases=(
   "graph_controller both 2000"
   "graph_controller remove-pinned 1000 15"
   "graph_controller remove-pinned-spread 1000 15"
+  "instance_resolution chain-build 500"
+  "instance_resolution nested-variable 500"
   "graph_interface input-identifier 1000"
   "graph_interface input-value-identifier 1000"
   "graph_interface mirror-construction 1000"

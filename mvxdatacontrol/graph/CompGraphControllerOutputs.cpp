@@ -378,15 +378,7 @@ void CompGraphController::movePreset(unsigned int from, unsigned int to)
 EntryInputController* CompGraphController::getPrimaryInputController() const
 {
     Graph* data = m_graph.get();
-    if (!data || !m_inputs)
-        return nullptr;
-    if (data->primaryInput.value() != 0)
-        return m_inputs->findEntryInputByUid(data->primaryInput.value());
-    // Read from the data: only the controller returned is made.
-    return m_inputs->findEntryInputWhere([](const Ptv::MVXData::Content::ParamInput& input) {
-        const unsigned int type = input.type.value();
-        return (type == 1 || type == 2) && input.uid.value() != 0;
-    });
+    return data && m_inputs ? m_inputs->findPrimaryEntryInput(data->primaryInput.value()) : nullptr;
 }
 
 void CompGraphController::setPrimaryInputEntry(const EntryInputController* entry)

@@ -206,15 +206,32 @@ bool CompGraphController::graphUsesVariable(const std::string& name, VariableMem
 {
     // Each instanced graph is looked at once per check; one reached again
     // while it is being looked at (a graph instancing itself) adds nothing.
+    // The instanced graphs are walked with a stack of their own, however
+    // deep the instances nest: an entry is a graph under way and the
+    // position of its next reader.
     bool uses = false;
     if (!memo.begin(this, uses))
         return uses;
+    struct Step
+    {
+        const CompGraphController* graph;
+        std::size_t next;
+    };
+    std::vector<Step> stack{{this, 0}};
     // Only the nodes that can read a variable are asked, through what was
     // kept of them: no type test, path lookup nor hop through the instance
     // node per step once the instanced graph is known.
     getVariableReadingNodes();
-    for (std::size_t i = 0; i < m_variableReaders.size(); ++i) {
-        VariableReader& reader = m_variableReaders[i];
+    while (!stack.empty() && !uses) {
+        Step& step = stack.back();
+        const CompGraphController* graph = step.graph;
+        if (step.next >= graph->m_variableReaders.size()) {
+            memo.finish(graph, false);
+            stack.pop_back();
+            continue;
+        }
+        const std::size_t i = step.next++;
+        VariableReader& reader = graph->m_variableReaders[i];
         if (reader.functions && reader.node->parameterFunctionsContain(name, memo)) {
             uses = true;
             break;
@@ -224,19 +241,24 @@ bool CompGraphController::graphUsesVariable(const std::string& name, VariableMem
         CompGraphController* instanced = reader.instanced.data();
         if (!instanced || reader.resolvedEpoch != CompInstanceNodeController::resolutionEpoch() ||
             !instanced->m_graph.get()) {
-            instanced = resolveVariableReader(i);
+            instanced = graph->resolveVariableReader(i);
             if (!instanced)
                 continue;
         }
         // An earlier instance walked that graph already and found nothing.
-        if (reader.repeated)
+        if (graph->m_variableReaders[i].repeated)
             continue;
-        if (instanced->graphUsesVariable(name, memo)) {
-            uses = true;
-            break;
+        bool known = false;
+        if (!memo.begin(instanced, known)) {
+            uses = known;
+            continue;
         }
+        instanced->getVariableReadingNodes();
+        stack.push_back({instanced, 0});
     }
-    memo.finish(this, uses);
+    // A reader found: every graph on the way to it reads the variable.
+    for (const Step& step : stack)
+        memo.finish(step.graph, true);
     return uses;
 }
 
@@ -292,23 +314,52 @@ bool CompGraphController::usesPathVariables(NodeController* node, VariableMemo& 
     auto* comp = dynamic_cast<CompNodeController*>(node);
     if (!comp)
         return false;
-    if (auto* instance = dynamic_cast<CompInstanceNodeController*>(comp)) {
-        CompGraphController* instanced = instance->getInstancedGraphController();
-        if (!instanced)
-            return false;
-        bool uses = false;
-        if (!memo.begin(instanced, uses))
-            return uses;
-        for (NodeController* inner : instanced->getNodeControllers()) {
-            if (usesPathVariables(inner, memo)) {
-                uses = true;
-                break;
-            }
-        }
-        memo.finish(instanced, uses);
+    auto* instance = dynamic_cast<CompInstanceNodeController*>(comp);
+    if (!instance)
+        return comp->usesResourcePathVariables();
+    // The graphs behind nested instances are walked with a stack of their
+    // own: an entry is a graph under way and the position of its next node.
+    const auto enter = [&memo](CompInstanceNodeController* through, bool& known) -> CompGraphController* {
+        CompGraphController* instanced = through->getInstancedGraphController();
+        if (!instanced || !memo.begin(instanced, known))
+            return nullptr;
+        return instanced;
+    };
+    bool uses = false;
+    CompGraphController* first = enter(instance, uses);
+    if (!first)
         return uses;
+    struct Step
+    {
+        CompGraphController* graph;
+        qsizetype next;
+    };
+    std::vector<Step> stack{{first, 0}};
+    while (!stack.empty() && !uses) {
+        Step& step = stack.back();
+        const QList<NodeController*>& nodes = step.graph->getNodeControllers();
+        if (step.next >= nodes.size()) {
+            memo.finish(step.graph, false);
+            stack.pop_back();
+            continue;
+        }
+        auto* inner = dynamic_cast<CompNodeController*>(nodes.at(step.next++));
+        if (!inner)
+            continue;
+        auto* nested = dynamic_cast<CompInstanceNodeController*>(inner);
+        if (!nested) {
+            uses = inner->usesResourcePathVariables();
+            continue;
+        }
+        bool known = false;
+        if (CompGraphController* instanced = enter(nested, known))
+            stack.push_back({instanced, 0});
+        else
+            uses = known;
     }
-    return comp->usesResourcePathVariables();
+    for (const Step& step : stack)
+        memo.finish(step.graph, true);
+    return uses;
 }
 
 QList<FuncNodeController*> CompGraphController::getNodesUsingVariable(const std::string& name) const

@@ -1,6 +1,8 @@
 #include "mvxdatacontrol/graph/FuncGraphController.h"
 
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -297,44 +299,62 @@ bool FuncGraphController::usesAnyVariable(const VariableNames& names, VariableMe
     bool uses = false;
     if (!memo.begin(this, uses))
         return uses;
-    if (FuncNodeController* output = getOutputNodeController()) {
-        uses = nodeUsesAnyVariable(output, names, memo);
-        if (!uses) {
-            std::unordered_set<const NodeController*> visited;
-            std::vector<NodeController*> stack;
-            visited.reserve(std::size_t(getNodeControllers().size()));
-            auto pushSources = [&stack](const NodeController* node) {
-                for (InputConnectorController* input : node->getInputConnectorControllers()) {
-                    for (ConnectorController* linked : input->getConnectedNodes())
-                        stack.push_back(linked->getNodeController());
-                }
-            };
-            pushSources(output);
-            while (!stack.empty() && !uses) {
-                NodeController* node = stack.back();
-                stack.pop_back();
-                if (!node || !visited.insert(node).second)
-                    continue;
-                auto* function = dynamic_cast<FuncNodeController*>(node);
-                if (function && nodeUsesAnyVariable(function, names, memo))
-                    uses = true;
-                else
-                    pushSources(node);
-            }
+    // The graphs of instanced functions are walked with a stack of their
+    // own, however deep functions instance functions: an entry is a graph
+    // under way, the nodes it has still to look at (from its output node up
+    // its sources) and those it has looked at.
+    struct Walk
+    {
+        const FuncGraphController* graph;
+        QSharedPointer<FunctionController> function;
+        std::vector<NodeController*> pending;
+        std::unordered_set<const NodeController*> visited;
+    };
+    std::vector<Walk> walks;
+    const auto enter = [&walks](const FuncGraphController* graph, QSharedPointer<FunctionController> function) {
+        Walk walk{graph, std::move(function), {}, {}};
+        if (FuncNodeController* output = graph->getOutputNodeController())
+            walk.pending.push_back(output);
+        walk.visited.reserve(std::size_t(graph->getNodeControllers().size()));
+        walks.push_back(std::move(walk));
+    };
+    enter(this, {});
+    while (!walks.empty() && !uses) {
+        Walk& walk = walks.back();
+        if (walk.pending.empty()) {
+            memo.finish(walk.graph, false);
+            walks.pop_back();
+            continue;
         }
+        NodeController* node = walk.pending.back();
+        walk.pending.pop_back();
+        if (!node || !walk.visited.insert(node).second)
+            continue;
+        auto* function = dynamic_cast<FuncNodeController*>(node);
+        if (function && function->readsAnyVariable(names)) {
+            uses = true;
+            break;
+        }
+        for (InputConnectorController* input : node->getInputConnectorControllers()) {
+            for (ConnectorController* linked : input->getConnectedNodes())
+                walk.pending.push_back(linked->getNodeController());
+        }
+        if (!function)
+            continue;
+        QSharedPointer<FunctionController> instanced = function->getInstancedFunctionController();
+        const FuncGraphController* graph = instanced ? instanced->getGraphController() : nullptr;
+        bool known = false;
+        if (!graph)
+            continue;
+        if (!memo.begin(graph, known))
+            uses = known;
+        else
+            enter(graph, std::move(instanced));
     }
-    memo.finish(this, uses);
+    // A reader found: every graph on the way to it reads the variable.
+    for (const Walk& walk : walks)
+        memo.finish(walk.graph, true);
     return uses;
-}
-
-bool FuncGraphController::nodeUsesAnyVariable(FuncNodeController* node, const VariableNames& names,
-                                              VariableMemo& memo) const
-{
-    if (node->readsAnyVariable(names))
-        return true;
-    const QSharedPointer<FunctionController> function = node->getInstancedFunctionController();
-    FuncGraphController* graph = function ? function->getGraphController() : nullptr;
-    return graph && graph->usesAnyVariable(names, memo);
 }
 
 unsigned FuncGraphController::getExpectedOutputTypes() const

@@ -126,7 +126,6 @@ private:
     bool syncNodeControllers(Ptv::Data::ModificationContext* context, const Ptv::Data::ChildChangeList* changes);
     Ptv::Data::ChildChangeSequence::Steps nodeSteps();
     void watchOwner();
-    bool nodeUsesAnyVariable(FuncNodeController* node, const VariableNames& names, VariableMemo& memo) const;
 
     // Moves too: the mirror removes by position, so it must hear a
     // modification that only reorders the list.

@@ -514,6 +514,17 @@ EntryInputController* InputsController::findEntryInputWhere(const std::function<
     return i < m_entries.size() ? entryAt(i) : nullptr;
 }
 
+EntryInputController* InputsController::findPrimaryEntryInput(std::uint32_t primaryUid) const
+{
+    if (primaryUid != 0)
+        return findEntryInputByUid(primaryUid);
+    // Read from the data: only the controller returned is made.
+    return findEntryInputWhere([](const ParamInput& input) {
+        const unsigned int type = input.type.value();
+        return (type == 1 || type == 2) && input.uid.value() != 0;
+    });
+}
+
 bool InputsController::isInputControllerMade(unsigned int index) const
 {
     return index < m_tweaks.size() && m_tweaks[index].isMade();

@@ -105,6 +105,10 @@ public:
     /// (only that one is made); null when none does.
     EntryInputController* findEntryInputWhere(
         const std::function<bool(const Ptv::MVXData::Content::ParamInput&)>& matches) const;
+    /// The primary input of a graph whose "primaryInput" holds the uid: the
+    /// entry input with that uid or, for 0, the first live colour or
+    /// greyscale entry input that has a uid; null when there is none.
+    EntryInputController* findPrimaryEntryInput(std::uint32_t primaryUid) const;
     /// Whether the controller of the tweak input at the index is made yet.
     bool isInputControllerMade(unsigned int index) const;
 
