@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -138,7 +139,10 @@ private:
     Ptv::Data::ListenerBridge<2, 153> m_outputsListener;
     Ptv::Data::ListenerBridge<2, 2> m_primaryInputListener;
     Ptv::Data::ListenerBridge<3, 2> m_pathListener;
-    std::vector<std::unique_ptr<ReferenceInputStruct>> m_entryInputs;
+    /// The followed entry inputs in order; inputs come and go mostly at
+    /// the ends (an input removed, another appended), which a deque takes
+    /// without moving the others.
+    std::deque<std::unique_ptr<ReferenceInputStruct>> m_entryInputs;
     QSharedPointer<InputsController> m_followedInputs;
     std::vector<boost::signals2::scoped_connection> m_inputsConnections;
     Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Graph> m_watchedGraph;

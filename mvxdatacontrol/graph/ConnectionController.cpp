@@ -35,6 +35,16 @@ ConnectionController::~ConnectionController()
     m_graphController->unregisterLink(this);
 }
 
+void ConnectionController::setIdentifier(const std::string& identifier)
+{
+    const bool waiting = m_inputWatch && m_inputWatchKind == NodeController::LinkWatch::InputInserted;
+    if (waiting)
+        m_inputWatch->removeLinkWatch(this, m_inputWatchKind);
+    m_identifier = identifier;
+    if (waiting)
+        m_inputWatch->addLinkWatch(this, m_inputWatchKind);
+}
+
 bool ConnectionController::isValid() const
 {
     return m_source && m_target && m_output && m_input;

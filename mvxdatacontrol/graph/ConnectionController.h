@@ -28,7 +28,8 @@ public:
     ConnectionController& operator=(const ConnectionController&) = delete;
 
     bool isValid() const;
-    void setIdentifier(const std::string& identifier) { m_identifier = identifier; }
+    /// A link waiting for its input connector waits for the new identifier.
+    void setIdentifier(const std::string& identifier);
     const std::string& getIdentifier() const { return m_identifier; }
     std::uint32_t getTargetNodeUid() const { return m_targetUid; }
     std::uint32_t getSourceNodeUid() const { return m_sourceUid; }

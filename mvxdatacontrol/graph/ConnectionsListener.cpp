@@ -67,11 +67,8 @@ const ConnectionDataInfo& ConnectionsListener::connectionInfoAt(std::uint32_t in
 
 ConnectionsListener::Record* ConnectionsListener::findRecord(std::uint32_t id) const
 {
-    for (const Created& created : m_created) {
-        if (created.id == id)
-            return created.record;
-    }
-    return nullptr;
+    Record* const* record = m_byId.find(id);
+    return record ? *record : nullptr;
 }
 
 const ConnectionDataInfo& ConnectionsListener::connectionInfoById(std::uint32_t id) const
@@ -88,6 +85,7 @@ void ConnectionsListener::resynchronize()
     for (const Created& created : m_created)
         delete created.record;
     m_created.clear();
+    m_byId.clear();
     m_mirror.clear();
     for (Ptv::Data::BaseObject* child : *m_list)
         m_mirror.push_back(addRecord(*static_cast<Connection*>(child)));
@@ -111,6 +109,7 @@ ConnectionsListener::Record* ConnectionsListener::addRecord(Connection& connecti
     readConnectionInfo(connection, record->info);
     record->info.nodeUid = m_nodeUid;
     m_created.push_back(Created{record->id, record});
+    m_byId[record->id] = record;
     return record;
 }
 
@@ -135,6 +134,7 @@ bool ConnectionsListener::announce(Ptv::Data::ModificationContext& context, std:
 
 void ConnectionsListener::removeRecord(Record* record)
 {
+    m_byId.erase(record->id);
     for (auto it = m_created.begin(); it != m_created.end(); ++it) {
         if (it->record == record) {
             m_created.erase(it);

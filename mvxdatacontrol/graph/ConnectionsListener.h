@@ -12,6 +12,7 @@
 #include "data/ListenerBridge.h"
 #include "mvxdatacontrol/graph/ConnectionDataInfo.h"
 #include "mvxdatacontrol/graph/ConnectionsWatcher.h"
+#include "mvxdatacontrol/graph/OpenHashIndex.h"
 
 namespace Ptv::Data {
 class DataMessage;
@@ -94,8 +95,14 @@ private:
     void onConnectionMessage(Record* record, const Ptv::Data::DataMessage& message);
 
     Ptv::MVXData::Content::ConnectionList* m_list;
-    /// The records in creation order.
+    struct IdHash
+    {
+        std::uint64_t operator()(std::uint32_t id) const { return id; }
+    };
+
+    /// The records in creation order, and by id.
     std::vector<Created> m_created;
+    OpenHashIndex<std::uint32_t, Record*, IdHash> m_byId;
     std::vector<Record*> m_mirror;
     std::uint32_t m_nodeUid = 0;
     bool m_stale = false;

@@ -1,5 +1,6 @@
 #include "mvxdatacontrol/graph/ConnectorController.h"
 
+#include "mvxdatacontrol/graph/ConnectorIndex.h"
 #include "mvxdatacontrol/graph/Connections.h"
 #include "mvxdatacontrol/graph/GraphController.h"
 
@@ -26,6 +27,12 @@ void ConnectorController::setDescription(const QString& description)
         return;
     m_description = description;
     descriptionChanged(m_description);
+}
+
+void ConnectorController::refileIdentifier(const std::string& previous)
+{
+    if (m_index)
+        m_index->renamed(*this, previous);
 }
 
 void ConnectorController::addConnectedNode(ConnectorController* other)

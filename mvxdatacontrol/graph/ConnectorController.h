@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "core/LazySignal.h"
@@ -14,6 +15,7 @@
 namespace Ptv::MVXDataControl {
 
 class BaseNodeController;
+class ConnectorIndex;
 
 /// Common base of the input and output connectors of a node controller:
 /// label, description, properties and the list of connectors it is linked
@@ -68,8 +70,19 @@ public:
     Ptv::Core::LazySignal<void()> connectionAdded;
     Ptv::Core::LazySignal<void()> connectionRemoved;
 
+protected:
+    /// Files the connector under its new identifier in the index of the
+    /// list that holds it, before the change is announced.
+    void refileIdentifier(const std::string& previous);
+
 private:
+    friend class ConnectorIndex;
+
     BaseNodeController* m_owner;
+    /// The index of the long connector list that holds this connector, and
+    /// the connector's slot there (null out of such a list).
+    ConnectorIndex* m_index = nullptr;
+    std::uint32_t m_slot = 0;
     QList<ConnectorController*> m_connected;
     QMap<QString, QVariant> m_properties;
     QString m_label;

@@ -263,11 +263,12 @@ NodeController* GraphController::findNodeController(std::uint32_t uid) const
 
 void GraphController::registerLink(ConnectionController* link)
 {
-    for (const std::uint32_t uid : {link->getSourceNodeUid(), link->getTargetNodeUid()}) {
-        auto& links = m_linksByNode[uid];
-        if (std::find(links.begin(), links.end(), link) == links.end())
-            links.push_back(link);
-    }
+    // Each link registers once, when it is made: it is filed under each of
+    // its node uids once (a link from a node to itself, once), without a
+    // search of the node's links.
+    m_linksByNode[link->getSourceNodeUid()].push_back(link);
+    if (link->getTargetNodeUid() != link->getSourceNodeUid())
+        m_linksByNode[link->getTargetNodeUid()].push_back(link);
 }
 
 void GraphController::unregisterLink(ConnectionController* link)

@@ -1,5 +1,8 @@
 #include "mvxdatacontrol/graph/InputConnectorController.h"
 
+#include <string>
+#include <utility>
+
 #include "mvxdatacontrol/graph/BaseNodeController.h"
 #include "mvxdatacontrol/graph/GraphController.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
@@ -18,7 +21,8 @@ void InputConnectorController::setIdentifier(const std::string& identifier)
 {
     if (identifier == m_identifier)
         return;
-    m_identifier = identifier;
+    const std::string previous = std::exchange(m_identifier, identifier);
+    refileIdentifier(previous);
     identifierChanged(m_identifier);
 }
 

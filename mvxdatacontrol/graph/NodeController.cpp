@@ -1,7 +1,10 @@
 #include "mvxdatacontrol/graph/NodeController.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <set>
+#include <unordered_set>
 #include <vector>
 
 #include <QCoreApplication>
@@ -16,6 +19,7 @@
 #include "mvxdatacontrol/graph/GraphController.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/graph/InputConnectorController.h"
+#include "mvxdatacontrol/graph/LinkWatches.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
 
 namespace Ptv::MVXDataControl {
@@ -45,17 +49,12 @@ NodeController::NodeController(const NodeBox& node, GraphController* graphContro
 NodeController::~NodeController()
 {
     // The links still watching forget this node.
-    std::vector<LinkWatchEntry> watches;
-    watches.swap(m_linkWatches);
-    for (const LinkWatchEntry& watch : watches) {
-        if (watch.link)
-            watch.link->onWatchedNodeGone(this);
+    if (const std::unique_ptr<LinkWatches> watches = std::move(m_linkWatches)) {
+        for (ConnectionController* link : watches->links())
+            link->onWatchedNodeGone(this);
     }
-    qDeleteAll(m_inputs);
-    m_inputs.clear();
-    qDeleteAll(m_outputs);
-    m_outputs.clear();
-    m_outputIndexKept = false;
+    m_inputs.deleteAll();
+    m_outputs.deleteAll();
 }
 
 ConnectorTypeRecord NodeController::getInputType(const std::string&) const
@@ -262,11 +261,7 @@ InputConnectorController* NodeController::getInputConnectorController(const std:
 
 int NodeController::getInputConnectorIndex(const std::string& identifier) const
 {
-    for (int i = 0; i < int(m_inputs.size()); ++i) {
-        if (m_inputs.at(i)->getIdentifier() == identifier)
-            return i;
-    }
-    return -1;
+    return int(m_inputs.indexOfIdentifier(identifier));
 }
 
 OutputConnectorController* NodeController::getOutputConnectorController(const std::string& identifier) const
@@ -277,11 +272,7 @@ OutputConnectorController* NodeController::getOutputConnectorController(const st
 
 int NodeController::getOutputConnectorIndex(const std::string& identifier) const
 {
-    for (int i = 0; i < int(m_outputs.size()); ++i) {
-        if (m_outputs.at(i)->getIdentifier() == identifier)
-            return i;
-    }
-    return -1;
+    return int(m_outputs.indexOfIdentifier(identifier));
 }
 
 OutputConnectorController* NodeController::getOutputConnectorControllerByUid(std::uint32_t uid) const
@@ -294,51 +285,30 @@ int NodeController::getOutputConnectorIndexByUid(std::uint32_t uid) const
 {
     if (uid == 0 && m_outputs.size() == 1)
         return 0;
-    // A connector's uid never changes: the first position of each uid is
-    // kept until the list changes (an instance of a graph of thousands of
-    // outputs is asked for each when it is linked).
-    if (!m_outputIndexKept) {
-        m_outputIndexByUid.clear();
-        m_outputIndexByUid.reserve(std::size_t(m_outputs.size()));
-        for (int i = 0; i < int(m_outputs.size()); ++i)
-            m_outputIndexByUid.emplace(m_outputs.at(i)->getOutputUid(), i);
-        m_outputIndexKept = true;
-    }
-    const auto found = m_outputIndexByUid.find(uid);
-    return found == m_outputIndexByUid.end() ? -1 : found->second;
+    return int(m_outputs.indexOfUid(uid));
 }
 
 void NodeController::insertInputConnectorController(InputConnectorController* connector, int position)
 {
-    const int index = (position < 0 || position > int(m_inputs.size())) ? int(m_inputs.size()) : position;
-    m_inputs.insert(index, connector);
-    inputConnectorInserted(Index(index));
+    inputConnectorInserted(Index(m_inputs.insert(connector, position)));
 }
 
 void NodeController::insertOutputConnectorController(OutputConnectorController* connector, int position)
 {
-    const int index = (position < 0 || position > int(m_outputs.size())) ? int(m_outputs.size()) : position;
-    m_outputs.insert(index, connector);
-    m_outputIndexKept = false;
-    outputConnectorInserted(Index(index));
+    outputConnectorInserted(Index(m_outputs.insert(connector, position)));
 }
 
 void NodeController::addLinkWatch(ConnectionController* link, LinkWatch kind)
 {
-    m_linkWatches.push_back({link, kind});
+    if (!m_linkWatches)
+        m_linkWatches = std::make_unique<LinkWatches>();
+    m_linkWatches->add(link, kind);
 }
 
 void NodeController::removeLinkWatch(ConnectionController* link, LinkWatch kind)
 {
-    for (auto it = m_linkWatches.begin(); it != m_linkWatches.end(); ++it) {
-        if (it->link != link || it->kind != kind)
-            continue;
-        if (m_notifyingLinks > 0)
-            it->link = nullptr;
-        else
-            m_linkWatches.erase(it);
-        return;
-    }
+    if (m_linkWatches)
+        m_linkWatches->remove(link, kind);
 }
 
 void NodeController::relayInputConnectorInserted(Index index)
@@ -349,22 +319,32 @@ void NodeController::relayInputConnectorInserted(Index index)
 
 void NodeController::notifyLinkWatches(LinkWatch kind, Index index)
 {
-    if (m_linkWatches.empty())
+    if (!m_linkWatches || m_linkWatches->empty())
         return;
-    // Links that start watching during the pass wait for the next event;
-    // links that stop are skipped.
-    const std::size_t count = m_linkWatches.size();
-    ++m_notifyingLinks;
-    for (std::size_t i = 0; i < count; ++i) {
-        const LinkWatchEntry watch = m_linkWatches[i];
-        if (watch.link && watch.kind == kind)
-            watch.link->onWatchedConnector(kind, index);
+    // Only the links waiting for this connector hear of it: those bound to
+    // it for a removal, those waiting for its identifier or uid (or for any
+    // sole output) for an insertion.
+    const bool input = kind == LinkWatch::InputInserted || kind == LinkWatch::InputAboutToBeRemoved;
+    if (index >= std::uint64_t(input ? m_inputs.size() : m_outputs.size()))
+        return;
+    std::uint64_t key = 0;
+    bool soleOutput = false;
+    switch (kind) {
+    case LinkWatch::InputInserted:
+        key = LinkWatches::identifierKey(m_inputs.at(qsizetype(index))->getIdentifier());
+        break;
+    case LinkWatch::InputAboutToBeRemoved:
+        key = LinkWatches::connectorKey(m_inputs.at(qsizetype(index)));
+        break;
+    case LinkWatch::OutputInserted:
+        key = m_outputs.at(qsizetype(index))->getOutputUid();
+        soleOutput = m_outputs.size() == 1;
+        break;
+    case LinkWatch::OutputAboutToBeRemoved:
+        key = LinkWatches::connectorKey(m_outputs.at(qsizetype(index)));
+        break;
     }
-    if (--m_notifyingLinks == 0) {
-        m_linkWatches.erase(std::remove_if(m_linkWatches.begin(), m_linkWatches.end(),
-                                           [](const LinkWatchEntry& watch) { return !watch.link; }),
-                            m_linkWatches.end());
-    }
+    m_linkWatches->notify(kind, key, soleOutput, index);
 }
 
 void NodeController::moveInputConnectorController(InputConnectorController* connector, int index)
@@ -382,7 +362,6 @@ void NodeController::moveOutputConnectorController(OutputConnectorController* co
     if (current < 0 || index < 0 || index >= int(m_outputs.size()) || index == current)
         return;
     m_outputs.move(current, index);
-    m_outputIndexKept = false;
     outputConnectorMoved(Index(current), Index(index));
 }
 
@@ -403,7 +382,6 @@ void NodeController::removeOutputConnectorController(OutputConnectorController* 
         return;
     outputConnectorAboutToBeRemoved(Index(index));
     m_outputs.removeAt(index);
-    m_outputIndexKept = false;
     outputConnectorRemoved(Index(index));
 }
 
@@ -412,9 +390,9 @@ void NodeController::clearInputConnectorControllers()
     // Each connector leaves from the front, announced while it stands there,
     // so that whoever follows the list sees the connector it knows.
     while (!m_inputs.isEmpty()) {
-        InputConnectorController* connector = m_inputs.front();
+        InputConnectorController* connector = m_inputs.at(0);
         inputConnectorAboutToBeRemoved(0);
-        m_inputs.removeFirst();
+        m_inputs.removeAt(0);
         inputConnectorRemoved(0);
         delete connector;
     }
@@ -423,10 +401,9 @@ void NodeController::clearInputConnectorControllers()
 void NodeController::clearOutputConnectorControllers()
 {
     while (!m_outputs.isEmpty()) {
-        OutputConnectorController* connector = m_outputs.front();
+        OutputConnectorController* connector = m_outputs.at(0);
         outputConnectorAboutToBeRemoved(0);
-        m_outputs.removeFirst();
-        m_outputIndexKept = false;
+        m_outputs.removeAt(0);
         outputConnectorRemoved(0);
         delete connector;
     }
@@ -451,7 +428,7 @@ bool NodeController::isIndependentOf(const NodeController* other) const
             return false;
         if (!visited.insert(current).second)
             continue;
-        for (InputConnectorController* input : current->m_inputs) {
+        for (InputConnectorController* input : current->m_inputs.items()) {
             const QList<ConnectorController*> linked = findConnectedControllers(input);
             if (linked.size() != 1)
                 continue;
@@ -465,16 +442,32 @@ bool NodeController::isIndependentOf(const NodeController* other) const
 
 void NodeController::collectUpstreamNodeControllers(QList<NodeController*>& result, bool recursive) const
 {
-    for (InputConnectorController* input : m_inputs) {
-        const QList<ConnectorController*> linked = findConnectedControllers(input);
+    // Depth-first pre-order on a stack of its own (a chain of links as long
+    // as the graph takes no stack frame per node); the controllers already
+    // in the list are found in a set.
+    std::unordered_set<const NodeController*> collected(result.cbegin(), result.cend());
+    struct Visit
+    {
+        const NodeController* node;
+        qsizetype nextInput;
+    };
+    std::vector<Visit> stack{{this, 0}};
+    while (!stack.empty()) {
+        Visit& visit = stack.back();
+        const QList<InputConnectorController*>& inputs = visit.node->m_inputs.items();
+        if (visit.nextInput >= inputs.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const QList<ConnectorController*> linked = findConnectedControllers(inputs.at(visit.nextInput++));
         if (linked.isEmpty())
             continue;
         auto* upstream = static_cast<NodeController*>(linked.front()->getNodeController());
-        if (!upstream || result.contains(upstream))
+        if (!upstream || !collected.insert(upstream).second)
             continue;
         result.append(upstream);
         if (recursive)
-            upstream->collectUpstreamNodeControllers(result, true);
+            stack.push_back({upstream, 0});
     }
 }
 

@@ -1,9 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <unordered_map>
-#include <vector>
 
 #include "core/LazySignal.h"
 
@@ -14,6 +13,7 @@
 
 #include "data/DataPointerBox.h"
 #include "data/ListenerBridge.h"
+#include "mvxdatacontrol/graph/ConnectorList.h"
 #include "mvxdatacontrol/graph/ConnectorTypeRecord.h"
 
 namespace Ptv::Data {
@@ -34,6 +34,7 @@ const std::string& uniqueFilterOutputIdentifier();
 
 class ConnectionController;
 class GraphController;
+class LinkWatches;
 class InputConnectorController;
 class OutputConnectorController;
 
@@ -103,8 +104,10 @@ public:
     std::uint32_t getNodeUid() const;
     GraphController* getGraphController() const { return m_graphController; }
 
-    const QList<InputConnectorController*>& getInputConnectorControllers() const { return m_inputs; }
-    const QList<OutputConnectorController*>& getOutputConnectorControllers() const { return m_outputs; }
+    const QList<InputConnectorController*>& getInputConnectorControllers() const { return m_inputs.items(); }
+    const QList<OutputConnectorController*>& getOutputConnectorControllers() const { return m_outputs.items(); }
+    /// The lookups by identifier, uid and connector below answer as a walk
+    /// over the list would (the first match), without one on long lists.
     InputConnectorController* getInputConnectorController(const std::string& identifier) const;
     int getInputConnectorIndex(const std::string& identifier) const;
     OutputConnectorController* getOutputConnectorController(const std::string& identifier) const;
@@ -164,12 +167,6 @@ protected:
     virtual void onInputConnectorInserted(Index) {}
 
 private:
-    struct LinkWatchEntry
-    {
-        ConnectionController* link;
-        LinkWatch kind;
-    };
-
     void relayInputConnectorInserted(Index index);
     void relayInputConnectorAboutToBeRemoved(Index index) { notifyLinkWatches(LinkWatch::InputAboutToBeRemoved, index); }
     void relayOutputConnectorInserted(Index index) { notifyLinkWatches(LinkWatch::OutputInserted, index); }
@@ -182,18 +179,13 @@ private:
     void setDownstreamLinkDisplayType(std::uint32_t displayType, Ptv::Data::ModificationContext& context);
 
     NodeBox m_node;
-    QList<InputConnectorController*> m_inputs;
-    QList<OutputConnectorController*> m_outputs;
-    /// The first position of each output connector uid, while kept.
-    mutable std::unordered_map<std::uint32_t, int> m_outputIndexByUid;
-    mutable bool m_outputIndexKept = false;
+    ConnectorList<InputConnectorController> m_inputs;
+    ConnectorList<OutputConnectorController> m_outputs;
     GraphController* m_graphController;
     Ptv::Data::ListenerBridge<6, 2> m_userIdListener;
-    /// The links waiting for connector events of this node; an entry whose
-    /// link stopped watching during a notification is left null until the
-    /// notification ends.
-    std::vector<LinkWatchEntry> m_linkWatches;
-    int m_notifyingLinks = 0;
+    /// The links waiting for connector events of this node (made for the
+    /// first one).
+    std::unique_ptr<LinkWatches> m_linkWatches;
 };
 
 } // namespace Ptv::MVXDataControl

@@ -1,0 +1,165 @@
+// The connectors of a wide node, N = 1,000 against N = 10,000: a node of a
+// compositing graph (a uniform colour, which has no inputs of its own) given
+// N inputs, then each input replaced one
+// by one (taken out, and a new one of the same identifier added after the
+// others, as a user replacing inputs does), and after each replacement the
+// new connector found by name and by position. The connectors go through the node controller's own list
+// operations, as the synchronisations of instance, module and MDL nodes
+// move theirs. Timed: building the graph's controller, the N inputs and the
+// N replacements.
+// - replace-inputs: the inputs are not linked.
+// - replace-linked-inputs: the node's data links each input to a node of
+//   its own; each link takes its connector when it comes and lets go of it
+//   when it leaves.
+// Each must stay linear: the time for 10N within 12 times the time for N.
+//
+// Run: bench_connector_lookup                 (Google Benchmark runs, then a summary)
+//      bench_connector_lookup --summary-only  (the summary alone)
+//      bench_connector_lookup --once=CASE:N   (one timed run, for bench/instruction-ratios.sh)
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QStandardPaths>
+#include <QString>
+#include <QTemporaryDir>
+
+#include "mvxdata/content/CompNode.h"
+#include "mvxdata/content/Graph.h"
+#include "mvxdata/content/Package.h"
+#include "mvxdatacontrol/graph/BaseNodeController.h"
+#include "mvxdatacontrol/graph/CompGraphController.h"
+#include "mvxdatacontrol/graph/InputConnectorController.h"
+
+#include "bench/support/BenchSupport.h"
+#include "bench/support/PackagesListServices.h"
+
+namespace {
+
+using namespace Ptv::MVXData::Content;
+using Ptv::MVXDataControl::BaseNodeController;
+using Ptv::MVXDataControl::CompGraphController;
+using Ptv::MVXDataControl::InputConnectorController;
+
+constexpr std::uint32_t kWideUid = 7;
+
+std::string inputName(int i)
+{
+    return "in_" + std::to_string(i);
+}
+
+CompNode* uniformNode(std::uint32_t uid)
+{
+    auto* node = new CompNode();
+    node->uid.setValueNoHistory(uid);
+    auto* output = new CompOutput();
+    output->uid.setValueNoHistory(uid + 1000000u);
+    output->compType.setValueNoHistory(1);
+    node->compOutputs.pushBackNoHistory(output);
+    auto* filter = new CompFilter();
+    filter->filter.setValueNoHistory("uniform");
+    node->compImplementation.setNoHistory(filter);
+    return node;
+}
+
+/// A graph with the wide node and, when linked, a node feeding each of the
+/// n inputs it will have.
+Graph* wideGraph(int n, bool linked)
+{
+    auto* graph = new Graph();
+    graph->identifier.setValueNoHistory("wide");
+    graph->uid.setValueNoHistory(1);
+    CompNode* wide = uniformNode(kWideUid);
+    graph->compNodes.pushBackNoHistory(wide);
+    if (!linked)
+        return graph;
+    for (int i = 0; i < n; ++i) {
+        const std::uint32_t uid = 1000u + std::uint32_t(i);
+        graph->compNodes.pushBackNoHistory(uniformNode(uid));
+        auto* connection = new Connection();
+        connection->identifier.setValueNoHistory(inputName(i));
+        connection->connRef.setValueNoHistory(uid);
+        wide->connections.pushBackNoHistory(connection);
+    }
+    return graph;
+}
+
+/// Gives the wide node n inputs and replaces each; answers the seconds of
+/// the graph's controller, the inputs and the replacements.
+double replaceInputs(int n, bool linked)
+{
+    QTemporaryDir folder;
+    Ptv::Bench::PackagesListServices services;
+    auto* package = new Package();
+    package->identifier.setValueNoHistory("connectors");
+    Graph* graph = wideGraph(n, linked);
+    package->content.pushBackNoHistory(graph);
+    services.registerPackage(package, folder.filePath(QStringLiteral("connectors.mvx")));
+
+    Ptv::Bench::TimedRegion timed;
+    CompGraphController* controller = CompGraphController::fromGraphBox(CompGraphController::GraphBox(graph));
+    auto* node = controller ? dynamic_cast<BaseNodeController*>(controller->findNodeController(kWideUid)) : nullptr;
+    if (!node)
+        Ptv::Bench::failAt("building the graph", n);
+    const int own = int(node->getInputConnectorControllers().size());
+    for (int i = 0; i < n; ++i)
+        node->insertInputConnectorController(new InputConnectorController(node, inputName(i)), -1);
+    int misplaced = 0;
+    for (int i = 0; i < n; ++i) {
+        const std::string name = inputName(i);
+        InputConnectorController* old = node->getInputConnectorController(name);
+        node->removeInputConnectorController(old);
+        delete old;
+        node->insertInputConnectorController(new InputConnectorController(node, name), -1);
+        const InputConnectorController* replaced = node->getInputConnectorController(name);
+        if (!replaced || node->getInputConnectorIndex(name) != own + n - 1 ||
+            (linked && replaced->getConnectedNodes().size() != 1))
+            ++misplaced;
+    }
+    const double seconds = timed.seconds();
+    if (misplaced != 0)
+        std::fprintf(stderr, "%d of %d replaced inputs were not found in place for N = %d\n", misplaced, n, n);
+    return seconds;
+}
+
+double replaceUnlinked(int n)
+{
+    return replaceInputs(n, false);
+}
+
+double replaceLinked(int n)
+{
+    return replaceInputs(n, true);
+}
+
+void BM_ReplaceInputs(benchmark::State& state)
+{
+    Ptv::Bench::runTimedItems(state, replaceUnlinked);
+}
+BENCHMARK(BM_ReplaceInputs)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ReplaceLinkedInputs(benchmark::State& state)
+{
+    Ptv::Bench::runTimedItems(state, replaceLinked);
+}
+BENCHMARK(BM_ReplaceLinkedInputs)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    if (Ptv::Bench::runOnceIfAsked(argc, argv,
+                                   {{"replace-inputs", [](int n) { std::printf("%.6f\n", replaceUnlinked(n)); }},
+                                    {"replace-linked-inputs", [](int n) { std::printf("%.6f\n", replaceLinked(n)); }}}))
+        return 0;
+    Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
+    Ptv::Bench::printScaling({"replace inputs", 26}, 1000, replaceUnlinked);
+    Ptv::Bench::printScaling({"replace linked inputs", 26}, 1000, replaceLinked);
+    return 0;
+}

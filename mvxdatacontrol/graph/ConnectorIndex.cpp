@@ -1,0 +1,117 @@
+#include "mvxdatacontrol/graph/ConnectorIndex.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace Ptv::MVXDataControl {
+
+std::uint64_t ConnectorIndex::nameKey(const std::string& identifier)
+{
+    return std::uint64_t(std::hash<std::string>()(identifier)) & ~(std::uint64_t(1) << 63);
+}
+
+void ConnectorIndex::file(std::uint64_t key, ConnectorController& connector)
+{
+    m_keys[key].push_back(&connector);
+}
+
+void ConnectorIndex::unfile(std::uint64_t key, const ConnectorController& connector)
+{
+    Candidates* candidates = m_keys.find(key);
+    if (!candidates)
+        return;
+    const auto found = std::find(candidates->begin(), candidates->end(), &connector);
+    if (found != candidates->end())
+        candidates->erase(found);
+    if (candidates->empty())
+        m_keys.erase(key);
+}
+
+void ConnectorIndex::place(ConnectorController& connector, std::uint32_t slot)
+{
+    connector.m_slot = slot;
+    m_slots[slot] = &connector;
+}
+
+void ConnectorIndex::forgetPositions()
+{
+    m_positionsKept = false;
+    m_slots.clear();
+    m_holes = Ptv::Data::PrefixSums<std::int32_t>();
+    m_holeCount = 0;
+}
+
+void ConnectorIndex::filed(ConnectorController& connector, const ConnectorController* previous,
+                           const ConnectorController* next, const std::uint32_t* number)
+{
+    file(nameKey(connector.getIdentifier()), connector);
+    if (number)
+        file(numberKey(*number), connector);
+    connector.m_index = this;
+    if (!m_positionsKept)
+        return;
+    if (!next) {
+        connector.m_slot = std::uint32_t(m_slots.size());
+        m_slots.push_back(&connector);
+        return;
+    }
+    // Nothing lives between the neighbours' slots: any slot there is empty.
+    const std::uint32_t low = previous ? previous->m_slot + 1 : 0;
+    const std::uint32_t high = next->m_slot;
+    if (low >= high) {
+        forgetPositions();
+        return;
+    }
+    place(connector, high - 1);
+    m_holes.add(high - 1, -1);
+    --m_holeCount;
+}
+
+void ConnectorIndex::unfiled(ConnectorController& connector, const std::uint32_t* number)
+{
+    unfile(nameKey(connector.getIdentifier()), connector);
+    if (number)
+        unfile(numberKey(*number), connector);
+    connector.m_index = nullptr;
+    if (!m_positionsKept)
+        return;
+    const std::uint32_t slot = connector.m_slot;
+    if (std::size_t(slot) + 1 == m_slots.size()) {
+        // The last slot goes, with the empty ones before it.
+        m_slots.pop_back();
+        while (!m_slots.empty() && !m_slots.back()) {
+            m_holes.add(m_slots.size() - 1, -1);
+            --m_holeCount;
+            m_slots.pop_back();
+        }
+        return;
+    }
+    // Half of the slots empty: the record is made again when next needed
+    // (its cost stays in proportion to the removals that led there).
+    if (2 * (m_holeCount + 1) > m_slots.size()) {
+        forgetPositions();
+        return;
+    }
+    if (m_holes.size() < m_slots.size()) {
+        // Room for the slots appended since, and for as many again by half.
+        Ptv::Data::PrefixSums<std::int32_t> grown(m_slots.size() + m_slots.size() / 2);
+        if (m_holeCount != 0) {
+            std::vector<std::int32_t> empty(m_slots.size(), 0);
+            for (std::size_t i = 0; i < m_slots.size(); ++i)
+                empty[i] = m_slots[i] ? 0 : 1;
+            grown.assign(empty);
+        }
+        m_holes = std::move(grown);
+    }
+    m_slots[slot] = nullptr;
+    m_holes.add(slot, 1);
+    ++m_holeCount;
+}
+
+void ConnectorIndex::renamed(ConnectorController& connector, const std::string& previous)
+{
+    unfile(nameKey(previous), connector);
+    file(nameKey(connector.getIdentifier()), connector);
+}
+
+} // namespace Ptv::MVXDataControl
