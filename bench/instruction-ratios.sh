@@ -45,6 +45,7 @@ cases=(
   "graph_controller remove-pinned-spread 1000 15"
   "instance_resolution chain-build 500"
   "instance_resolution nested-variable 500"
+  "instance_resolution many-instances 1000"
   "connector_lookup replace-inputs 1000"
   "connector_lookup replace-linked-inputs 1000"
   "graph_interface input-identifier 1000"

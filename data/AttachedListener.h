@@ -1,23 +1,66 @@
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <utility>
 
+#include "data/ListenerBase.h"
 #include "data/BaseObject.h"
 
 namespace Ptv::Data {
 
+/// A listener class all of whose listeners have one priority, which it
+/// names (the classes derived from `ListenerSimple`).
+template <typename T>
+concept FixedPriorityListener = requires {
+    { T::kPriority } -> std::convertible_to<ListenerPriority>;
+};
+
+/// The position of the first entry of the object's listener table whose
+/// priority is not below the given one (the table is in ascending priority
+/// order), found by halves; entries whose listener died are passed over.
+inline std::size_t firstListenerOfPriority(const BaseObject& object, ListenerPriority priority)
+{
+    std::size_t low = 0;
+    std::size_t high = object.listenerCount();
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        std::size_t probe = middle;
+        const ListenerBase* listener = nullptr;
+        while (probe < high && !(listener = object.listenerAt(probe)))
+            ++probe;
+        if (listener && listener->priority() < priority)
+            low = probe + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
 /// The first listener of the object's listener table that is a T, in table
-/// order; null when there is none or for null.
+/// order; null when there is none or for null. For a class of one priority
+/// only the entries of that priority are looked at: the listeners that many
+/// clients register on one object (every instance of a graph on the graph)
+/// stand elsewhere in the table.
 template <typename T>
 T* findAttachedListener(const BaseObject* object)
 {
     if (!object)
         return nullptr;
     const std::size_t count = object->listenerCount();
-    for (std::size_t i = 0; i < count; ++i) {
-        if (auto* listener = dynamic_cast<T*>(object->listenerAt(i)))
-            return listener;
+    std::size_t first = 0;
+    if constexpr (FixedPriorityListener<T>)
+        first = firstListenerOfPriority(*object, T::kPriority);
+    for (std::size_t i = first; i < count; ++i) {
+        ListenerBase* listener = object->listenerAt(i);
+        if (!listener)
+            continue;
+        if constexpr (FixedPriorityListener<T>) {
+            if (listener->priority() != T::kPriority)
+                return nullptr;
+        }
+        if (auto* found = dynamic_cast<T*>(listener))
+            return found;
     }
     return nullptr;
 }

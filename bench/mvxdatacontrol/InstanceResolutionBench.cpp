@@ -20,10 +20,16 @@
 // graph after the other, each instance finding the next graph among the
 // package's N: N = 500 against N = 5,000, within 12 times.
 //
+// Many instances: one graph instanced N times by the nodes of another. Each
+// instance listens to the instanced graph and finds its controller, filed
+// among those listeners: building the instancing graph's controller, N =
+// 1,000 against N = 10,000, within 12 times.
+//
 // Run: bench_instance_resolution                 (Google Benchmark runs, then a summary)
 //      bench_instance_resolution --summary-only  (the summary alone)
 //      bench_instance_resolution --once=CASE:N   (one run, for bench/instruction-ratios.sh:
-//                                                 chain-build, nested-variable)
+//                                                 chain-build, nested-variable,
+//                                                 many-instances)
 
 #include <algorithm>
 #include <chrono>
@@ -230,6 +236,31 @@ double buildChain(int n)
     return seconds;
 }
 
+/// Builds the controller of a graph of n instances of one other graph;
+/// answers the seconds of the build.
+double buildManyInstances(int n)
+{
+    QTemporaryDir folder;
+    Ptv::Bench::PackagesListServices services;
+    auto* package = new Package();
+    package->identifier.setValueNoHistory("many");
+    package->content.pushBackNoHistory(benchGraph("G", 10));
+    Graph* user = benchGraph("User", 20);
+    for (int i = 0; i < n; ++i)
+        user->compNodes.pushBackNoHistory(benchInstanceNode(100 + std::uint32_t(i), benchGraphUrl("G", 99)));
+    package->content.pushBackNoHistory(user);
+    services.registerPackage(package, folder.filePath(QStringLiteral("many.mvx")), 99);
+    Ptv::Bench::TimedRegion building;
+    CompGraphController* controller = CompGraphController::fromGraphBox(CompGraphController::GraphBox(user));
+    const double seconds = building.seconds();
+    int ghosts = 0;
+    for (Ptv::MVXDataControl::NodeController* node : controller->getNodeControllers())
+        ghosts += static_cast<CompInstanceNodeController*>(node)->isGhost() ? 1 : 0;
+    if (controller->getNodeControllers().size() != n || ghosts != 0)
+        std::fprintf(stderr, "%d ghosts among the instances\n", ghosts);
+    return seconds;
+}
+
 void BM_LoadInstancingPackages(benchmark::State& state)
 {
     Ptv::Bench::runTimedItems(state, loadInstancingPackages);
@@ -260,12 +291,14 @@ int main(int argc, char** argv)
     QStandardPaths::setTestModeEnabled(true);
     if (Ptv::Bench::runOnceIfAsked(argc, argv,
                                    {{"chain-build", [](int n) { std::printf("%.6f\n", buildChain(n)); }},
-                                    {"nested-variable", [](int n) { std::printf("%.6f\n", checkNestedVariable(n)); }}}))
+                                    {"nested-variable", [](int n) { std::printf("%.6f\n", checkNestedVariable(n)); }},
+                                    {"many-instances", [](int n) { std::printf("%.6f\n", buildManyInstances(n)); }}}))
         return 0;
     Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
     summary("load instancing packages", 100, 1000, loadInstancingPackages);
     summary("nested variable check", 20, 200, checkNestedVariable);
     summary("nested variable check", 200, 2000, checkNestedVariable);
     summary("chain build", 500, 5000, buildChain);
+    summary("many instances", 1000, 10000, buildManyInstances);
     return 0;
 }
