@@ -3,9 +3,9 @@
 // change) and the repair, addition, removal and collection of dependencies.
 #include "mvxdatacontrol/package/PackagesListManager.h"
 
-#include <functional>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include <QSet>
 
@@ -381,23 +381,38 @@ void PackagesListManager::removeDependenciesWithUid(const PackageBox& package, s
 
 void PackagesListManager::collectDependencies(PackageToLoadList& collected, const PackageToLoad& record)
 {
+    // Depth first, each package after its dependencies, on a stack of its
+    // own: a chain of packages each depending on the next is as deep as the
+    // chain is long.
     std::unordered_set<const Package*> entered;
     std::unordered_set<const Package*> appended;
     for (const PackageToLoad& existing : collected)
         appended.insert(existing.package.get());
-    std::function<void(const PackageToLoad&)> collect = [&](const PackageToLoad& current) {
-        entered.insert(current.package.get());
-        for (const PackageToLoad& dependency : repairDependencies(current)) {
-            if (dependency.package.get() == current.package.get())
-                continue;
-            if (entered.count(dependency.package.get()) != 0)
-                continue;
-            collect(dependency);
-        }
-        if (appended.insert(current.package.get()).second)
-            collected.append(current);
+    struct Visit
+    {
+        PackageToLoad record;
+        PackageToLoadList dependencies;
+        qsizetype next = 0;
     };
-    collect(record);
+    std::vector<Visit> stack;
+    const auto enter = [this, &entered, &stack](const PackageToLoad& current) {
+        entered.insert(current.package.get());
+        stack.push_back({current, repairDependencies(current), 0});
+    };
+    enter(record);
+    while (!stack.empty()) {
+        Visit& visit = stack.back();
+        if (visit.next < visit.dependencies.size()) {
+            const PackageToLoad dependency = visit.dependencies.at(visit.next++);
+            if (dependency.package.get() != visit.record.package.get() &&
+                entered.count(dependency.package.get()) == 0)
+                enter(dependency);
+            continue;
+        }
+        if (appended.insert(visit.record.package.get()).second)
+            collected.append(visit.record);
+        stack.pop_back();
+    }
 }
 
 } // namespace Ptv::MVXDataControl

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include <QDir>
 #include <QFile>
 
@@ -21,6 +24,7 @@
 #include "mvxdatacontrol/package/PackageListener.h"
 
 #include "PackagesListFixture.h"
+#include "support/RunOnStack.h"
 #include "support/TestSupport.h"
 
 using namespace Ptv::MVXDataControl;
@@ -339,6 +343,52 @@ TEST_F(PackagesListManagerTest, CollectsDependenciesFirstAndEachOnce)
     for (const PackageToLoad& record : collected)
         order.append(record.package.get());
     EXPECT_EQ(order, (QList<Package*>{c, b, a}));
+}
+
+TEST_F(PackagesListManagerTest, CollectsAChainOfDependenciesAsLongAsTheListOnASmallStack)
+{
+    // Each package depends on the next: the deepest comes first.
+    constexpr int length = 100000;
+    PackageToLoadList batch;
+    std::vector<Package*> chain;
+    for (int i = 0; i < length; ++i) {
+        chain.push_back(Services::newPackage("p" + std::to_string(i)));
+        batch.append(Services::record(chain.back(), 0, path(QStringLiteral("p%1.mvx").arg(i))));
+    }
+    s.packages->registerPackages(batch);
+    for (int i = 0; i + 1 < length; ++i)
+        ASSERT_TRUE(s.packages->addDependency(chain[std::size_t(i + 1)], chain[std::size_t(i)]));
+
+    PackageToLoadList collected;
+    EXPECT_TRUE(TestSupport::runOnStackOf(256 * 1024, [&] {
+        s.packages->collectDependencies(collected, Services::record(chain.front(), uidOf(chain.front()),
+                                                                    path(QStringLiteral("p0.mvx"))));
+    }));
+    ASSERT_EQ(collected.size(), length);
+    for (int i = 0; i < length; ++i)
+        ASSERT_EQ(collected[i].package.get(), chain[std::size_t(length - 1 - i)]) << i;
+}
+
+TEST_F(PackagesListManagerTest, CollectsASharedDependencyOnceAfterEachOfItsReferrers)
+{
+    // a depends on b and c, both on d; d depends on a (a cycle back).
+    Package* a = s.addPackage("a", path("a.mvx"));
+    Package* b = s.addPackage("b", path("b.mvx"));
+    Package* c = s.addPackage("c", path("c.mvx"));
+    Package* d = s.addPackage("d", path("d.mvx"));
+    s.packages->addDependency(b, a);
+    s.packages->addDependency(c, a);
+    s.packages->addDependency(d, b);
+    s.packages->addDependency(d, c);
+    s.packages->addDependency(a, d);
+
+    PackageToLoadList collected;
+    s.packages->collectDependencies(collected, Services::record(a, uidOf(a), path("a.mvx")));
+
+    QList<Package*> order;
+    for (const PackageToLoad& record : collected)
+        order.append(record.package.get());
+    EXPECT_EQ(order, (QList<Package*>{d, b, c, a}));
 }
 
 TEST_F(PackagesListManagerTest, Queries)
