@@ -1,5 +1,8 @@
 #include "mvxdatacontrol/data/UrlTools.h"
 
+#include <string>
+#include <vector>
+
 #include <QRegularExpression>
 
 #include "data/FindParent.h"
@@ -188,36 +191,51 @@ Ptv::MVXDataControl::PackageEntryTableListener* tableOfListAbove(BaseObject* roo
 
 ObjectBox descend(BaseObject* object, const ParsedUrl& parsed, std::size_t index)
 {
-    if (index >= parsed.size())
-        return ObjectBox(object);
-    if (auto* list = dynamic_cast<PackagesList*>(object)) {
-        for (Package* package : list->content.items()) {
-            ObjectBox found = descend(package, parsed, index);
-            if (found)
-                return found;
+    // Depth first over the items each segment names (several may share an
+    // identifier: the first that leads to the end wins), on a work list of
+    // its own: a URL names as many levels as folders nest.
+    struct Step
+    {
+        BaseObject* object;
+        std::size_t index;
+        /// The package the object is in, when known.
+        Package* package;
+    };
+    std::vector<Step> pending{{object, index, nullptr}};
+    std::vector<Step> next;
+    while (!pending.empty()) {
+        const Step step = pending.back();
+        pending.pop_back();
+        if (step.index >= parsed.size())
+            return ObjectBox(step.object);
+        // The candidates of the step go on the list last first, so that the
+        // first is tried first.
+        next.clear();
+        if (auto* list = dynamic_cast<PackagesList*>(step.object)) {
+            for (Package* package : list->content.items())
+                next.push_back({package, step.index, package});
+            pending.insert(pending.end(), next.rbegin(), next.rend());
+            continue;
         }
-        return {};
-    }
-    const Ptv::MVXData::Content::Content* content = nullptr;
-    Package* package = dynamic_cast<Package*>(object);
-    if (package)
-        content = &package->content;
-    else if (auto* group = dynamic_cast<Group*>(object))
-        content = &group->content;
-    if (!content)
-        return {};
-    if (!package)
-        package = Ptv::Data::findParent<Package>(object);
-    // The package's index of its items by identifier finds the item among
-    // many without a scan of the list.
-    PackageItemIndex* items = PackageItemIndex::get(package);
-    if (!items)
-        return {};
-    const std::string identifier = parsed[index].path.toStdString();
-    for (ContentObjectBase* item : items->findItemsByIdentifier(*content, identifier)) {
-        ObjectBox found = descend(item, parsed, index + 1);
-        if (found)
-            return found;
+        const Ptv::MVXData::Content::Content* content = nullptr;
+        Package* package = dynamic_cast<Package*>(step.object);
+        if (package)
+            content = &package->content;
+        else if (auto* group = dynamic_cast<Group*>(step.object))
+            content = &group->content;
+        if (!content)
+            continue;
+        if (!package)
+            package = step.package ? step.package : Ptv::Data::findParent<Package>(step.object);
+        // The package's index of its items by identifier finds the item among
+        // many without a scan of the list.
+        PackageItemIndex* items = PackageItemIndex::get(package);
+        if (!items)
+            continue;
+        const std::string identifier = parsed[step.index].path.toStdString();
+        for (ContentObjectBase* item : items->findItemsByIdentifier(*content, identifier))
+            next.push_back({item, step.index + 1, package});
+        pending.insert(pending.end(), next.rbegin(), next.rend());
     }
     return {};
 }

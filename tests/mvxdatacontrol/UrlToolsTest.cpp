@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "UrlToolsFixture.h"
 #include "mvxdatacontrol/data/UrlTools.h"
 #include "mvxdatacontrol/package/PackageUrlPrefix.h"
+#include "support/RunOnStack.h"
 
 using namespace Ptv::MVXDataControl;
 using namespace UrlToolsFixture;
@@ -359,6 +362,32 @@ TEST(UrlTools, ResolvesUrlsToTheObjectsTheyName)
     // An unregistered package names nothing.
     loaded.table()->removeEntry(first);
     EXPECT_TRUE(U::getBoxesFromUrl(root, q("pkg:///Maps/Wood?dependency=7")).isNull());
+}
+
+TEST(UrlTools, ResolvesAUrlThroughFoldersNestedDeeperThanTheStackWouldHold)
+{
+    // Each level holds an empty folder and then the folder that goes on,
+    // both named "f": the first is tried and given up at each level.
+    constexpr int depth = 3000;
+    LoadedPackages loaded;
+    Package* package = loaded.addPackage("deep", 7);
+    Content* content = &package->content;
+    std::string url = "pkg:///";
+    for (int level = 0; level < depth; ++level) {
+        addItem<Group>(*content, "f", unsigned(2 * level + 1));
+        content = &addItem<Group>(*content, "f", unsigned(2 * level + 2))->content;
+        url += "f/";
+    }
+    auto* leaf = addItem<Graph>(*content, "leaf", 1);
+    BaseObject* root = &loaded.root;
+    BaseObject* found = nullptr;
+    bool missed = false;
+    EXPECT_TRUE(TestSupport::runOnStackOf(256 * 1024, [&] {
+        found = U::getBoxesFromUrl(root, QString::fromStdString(url + "leaf?dependency=7")).get();
+        missed = U::getBoxesFromUrl(root, QString::fromStdString(url + "nothing?dependency=7")).isNull();
+    }));
+    EXPECT_EQ(found, leaf);
+    EXPECT_TRUE(missed);
 }
 
 TEST(UrlTools, IdentifierCannotRedirectAReference)
