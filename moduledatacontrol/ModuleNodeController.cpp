@@ -454,48 +454,6 @@ void ModuleNodeController::syncInputConnectors()
     syncInputs(true);
 }
 
-namespace {
-
-/// The first connector of each identifier among the node's connectors of
-/// one side, read again whenever their number is not the one the caller
-/// expects (a slot of a connector signal added or dropped some).
-template <typename Connector>
-class ConnectorsByName
-{
-public:
-    explicit ConnectorsByName(const QList<Connector*>& connectors)
-        : m_connectors(connectors)
-    {
-    }
-
-    Connector* find(const std::string& name)
-    {
-        if (m_counted != m_connectors.size()) {
-            m_first.clear();
-            for (Connector* connector : m_connectors)
-                m_first.emplace(connector->getIdentifier(), connector);
-            m_counted = m_connectors.size();
-        }
-        const auto found = m_first.find(name);
-        return found == m_first.end() ? nullptr : found->second;
-    }
-    /// Before the caller inserts the connector.
-    void inserting(Connector* connector)
-    {
-        if (m_counted == m_connectors.size()) {
-            m_first.emplace(connector->getIdentifier(), connector);
-            ++m_counted;
-        }
-    }
-
-private:
-    const QList<Connector*>& m_connectors;
-    std::unordered_map<std::string, Connector*> m_first;
-    qsizetype m_counted = -1;
-};
-
-} // namespace
-
 void ModuleNodeController::syncInputs(bool checkParameters)
 {
     const auto isStale = [this, checkParameters](const InputConnectorController* connector) {
@@ -511,19 +469,18 @@ void ModuleNodeController::syncInputs(bool checkParameters)
     }
     if (!m_pluginDesc)
         return;
+    // The node's own lookups by name follow its list as slots change it.
     const QList<InputConnectorController*>& inputs = getInputConnectorControllers();
-    ConnectorsByName<InputConnectorController> byName(inputs);
     int position = 0;
     for (const auto& property : m_pluginDesc->getInputs().getOrdered()) {
         if (!property->getMetadata().isVisible())
             continue;
         const std::string& name = property->getName();
         if (position < inputs.size() && inputs[position]->getIdentifier() == name) {
-        } else if (InputConnectorController* existing = byName.find(name)) {
+        } else if (InputConnectorController* existing = getInputConnectorController(name)) {
             moveInputConnectorController(existing, std::min<int>(position, int(inputs.size()) - 1));
         } else if (!checkParameters || getParameterController(name)) {
             auto* connector = new InputConnectorController(this, name);
-            byName.inserting(connector);
             insertInputConnectorController(connector, std::min<int>(position, int(inputs.size())));
         }
         ++position;
@@ -542,7 +499,6 @@ void ModuleNodeController::syncOutputConnectors()
     if (!m_pluginDesc)
         return;
     const QList<OutputConnectorController*>& outputs = getOutputConnectorControllers();
-    ConnectorsByName<OutputConnectorController> byName(outputs);
     std::unordered_map<std::string, std::uint32_t> bridgingUids;
     bool bridgingsRead = false;
     int position = 0;
@@ -551,7 +507,7 @@ void ModuleNodeController::syncOutputConnectors()
             continue;
         const std::string& name = property->getName();
         if (position < outputs.size() && outputs[position]->getIdentifier() == name) {
-        } else if (OutputConnectorController* existing = byName.find(name)) {
+        } else if (OutputConnectorController* existing = getOutputConnectorController(name)) {
             moveOutputConnectorController(existing, std::min<int>(position, int(outputs.size()) - 1));
         } else {
             if (!bridgingsRead) {
@@ -561,7 +517,6 @@ void ModuleNodeController::syncOutputConnectors()
             const auto uid = bridgingUids.find(name);
             auto* connector = new OutputConnectorController(this, uid == bridgingUids.end() ? 0 : uid->second);
             connector->setIdentifier(name);
-            byName.inserting(connector);
             insertOutputConnectorController(connector, std::min<int>(position, int(outputs.size())));
         }
         ++position;

@@ -60,6 +60,17 @@ class PackagesListManagerTest : public testing::Test
 protected:
     QString path(const QString& name) const { return s.folder.filePath(name); }
     std::uint32_t uidOf(Package* package) const { return s.packages->getPackageUid(package); }
+    /// The packages collected from the package registered under the file,
+    /// in order.
+    QList<Package*> collectedFrom(Package* package, const QString& file)
+    {
+        PackageToLoadList collected;
+        s.packages->collectDependencies(collected, Services::record(package, uidOf(package), path(file)));
+        QList<Package*> order;
+        for (const PackageToLoad& record : collected)
+            order.append(record.package.get());
+        return order;
+    }
 
     Services s;
 };
@@ -336,13 +347,7 @@ TEST_F(PackagesListManagerTest, CollectsDependenciesFirstAndEachOnce)
     s.packages->addDependency(a, c); // a cycle
     s.packages->addDependency(a, a);
 
-    PackageToLoadList collected;
-    s.packages->collectDependencies(collected, Services::record(a, uidOf(a), path("a.mvx")));
-
-    QList<Package*> order;
-    for (const PackageToLoad& record : collected)
-        order.append(record.package.get());
-    EXPECT_EQ(order, (QList<Package*>{c, b, a}));
+    EXPECT_EQ(collectedFrom(a, "a.mvx"), (QList<Package*>{c, b, a}));
 }
 
 TEST_F(PackagesListManagerTest, CollectsAChainOfDependenciesAsLongAsTheListOnASmallStack)
@@ -382,13 +387,7 @@ TEST_F(PackagesListManagerTest, CollectsASharedDependencyOnceAfterEachOfItsRefer
     s.packages->addDependency(d, c);
     s.packages->addDependency(a, d);
 
-    PackageToLoadList collected;
-    s.packages->collectDependencies(collected, Services::record(a, uidOf(a), path("a.mvx")));
-
-    QList<Package*> order;
-    for (const PackageToLoad& record : collected)
-        order.append(record.package.get());
-    EXPECT_EQ(order, (QList<Package*>{d, b, c, a}));
+    EXPECT_EQ(collectedFrom(a, "a.mvx"), (QList<Package*>{d, b, c, a}));
 }
 
 TEST_F(PackagesListManagerTest, Queries)
