@@ -80,6 +80,15 @@ bool LayerStack::hasPrimSpec(const SdfPath& path) const
     return false;
 }
 
+bool LayerStack::current() const
+{
+    for (size_t i = 0; i < layers.size(); ++i) {
+        if (layers[i]->GetSubLayerVersion() != versions[i])
+            return false;
+    }
+    return true;
+}
+
 PrimCache::PrimCache(SdfLayerRefPtr rootLayer)
     : m_rootLayer(std::move(rootLayer))
 {
@@ -132,24 +141,29 @@ LayerStackPtr PrimCache::layerStackFor(const SdfLayer* layer)
 {
     if (!layer)
         return nullptr;
-    auto found = m_stacks.find(layer);
-    if (found != m_stacks.end())
-        return found->second;
+    LayerStackPtr& cached = m_stacks[layer];
+    if (cached && cached->current())
+        return cached;
     auto stack = std::make_shared<LayerStack>();
     std::unordered_set<const SdfLayer*> visited;
-    const auto add = [&](const auto& self, SdfLayerRefPtr current) -> void {
+    // Depth first, strongest first, with a list of layers still to visit
+    // rather than recursion: a chain of sublayers may be deeper than the
+    // stack.
+    std::vector<SdfLayerRefPtr> pending{layer == m_rootLayer.get() ? m_rootLayer
+                                                                   : SdfLayer::FindOrOpen(layer->GetIdentifier())};
+    while (!pending.empty()) {
+        SdfLayerRefPtr current = std::move(pending.back());
+        pending.pop_back();
         if (!current || !visited.insert(current.get()).second)
-            return;
-        stack->layers.push_back(current);
-        for (const std::string& identifier : current->GetSubLayerPathList())
-            self(self, SdfLayer::FindOrOpen(identifier));
-    };
-    if (layer == m_rootLayer.get())
-        add(add, m_rootLayer);
-    else
-        add(add, SdfLayer::FindOrOpen(layer->GetIdentifier()));
-    m_stacks[layer] = stack;
-    return stack;
+            continue;
+        const std::vector<std::string> subLayers = current->GetSubLayerPathList();
+        for (auto identifier = subLayers.rbegin(); identifier != subLayers.rend(); ++identifier)
+            pending.push_back(SdfLayer::FindOrOpen(*identifier));
+        stack->versions.push_back(current->GetSubLayerVersion());
+        stack->layers.push_back(std::move(current));
+    }
+    cached = stack;
+    return cached;
 }
 
 LayerStackPtr PrimCache::rootStack()

@@ -25,8 +25,12 @@ namespace Ptv::Usd::Detail {
 struct LayerStack
 {
     std::vector<SdfLayerRefPtr> layers;
+    /// The sublayer version of each layer when the stack was built.
+    std::vector<uint64_t> versions;
     const SdfLayer* root() const { return layers.empty() ? nullptr : layers.front().get(); }
     bool hasPrimSpec(const SdfPath& path) const;
+    /// Whether no layer's sublayers changed since the stack was built.
+    bool current() const;
 };
 using LayerStackPtr = std::shared_ptr<const LayerStack>;
 
@@ -156,7 +160,8 @@ private:
     std::unique_ptr<PrimEntry> m_root;
     std::unordered_map<SdfPath, PrimEntry*, SdfPath::Hash> m_index;
     /// The layer stacks met, which hold their layers: the layers a stage
-    /// uses live while it uses them. Dropped when a sublayer list changes.
+    /// uses live while it uses them. One is built again when a sublayer
+    /// list in it changed, also while the stage did not follow the layer.
     std::unordered_map<const SdfLayer*, LayerStackPtr> m_stacks;
     /// Per layer the composition uses (each held by a stack above), where
     /// its namespace lands on the stage; rebuilt when a change of a used

@@ -218,6 +218,23 @@ TEST(UsdStageTest, ChildOrderSurvivesManyRemovalsAndAdditions)
     EXPECT_EQ(recorded, expected) << "the layer's record keeps the same order";
 }
 
+TEST(UsdStageTest, ALongChainOfSublayersComposes)
+{
+    // Each layer holds the next as its only sublayer; the last one holds the
+    // prim.
+    constexpr size_t count = 50000;
+    std::vector<SdfLayerRefPtr> layers;
+    layers.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        layers.push_back(SdfLayer::CreateAnonymous("chain"));
+    for (size_t i = 0; i + 1 < count; ++i)
+        layers[i]->InsertSubLayerPath(layers[i + 1]->GetIdentifier());
+    layers.back()->CreatePrimSpec(SdfPath("/Deep"), SdfSpecifierDef);
+    UsdStageRefPtr stage = UsdStage::Open(layers.front());
+    EXPECT_EQ(stage->GetLayerStack().size(), count);
+    EXPECT_TRUE(stage->GetPrimAtPath(SdfPath("/Deep")).IsDefined());
+}
+
 TEST(UsdStageTest, APayloadOfALayerWithSublayersComposesAndFollowsThem)
 {
     // A root stage whose default prim holds a payload to a layer that only
