@@ -389,23 +389,46 @@ const OrderedTokenSet& PrimCache::childNames(const PrimEntry& constEntry)
     return entry.childNames;
 }
 
+const PrimSpecData* PrimCache::childNameRecord(const PrimEntry& entry, const TfToken& name, int* position) const
+{
+    int visited = 0;
+    const PrimSpecData* found = nullptr;
+    forEachPrimSpec(entry, [&](const PrimNode&, const SdfLayer&, const PrimSpecData& data) {
+        if (data.children.contains(name)) {
+            found = &data;
+            return false;
+        }
+        ++visited;
+        return true;
+    });
+    *position = visited;
+    return found;
+}
+
 void PrimCache::updateChildName(PrimEntry& parent, const TfToken& name)
 {
     if (!parent.childrenValid)
         return;
-    bool exists = false;
-    if (parent.exists && parent.activeOwn) {
-        for (const PrimNode& node : parent.nodes) {
-            if (node.stack->hasPrimSpec(node.path.AppendChild(name))) {
-                exists = true;
-                break;
-            }
+    int source = 0;
+    const PrimSpecData* record = parent.exists && parent.activeOwn ? childNameRecord(parent, name, &source) : nullptr;
+    if (!record) {
+        // Gone from every record: the others keep their order.
+        parent.childNames.erase(name);
+        return;
+    }
+    if (!parent.childNames.contains(name)) {
+        // A new name goes last when its record lists it last and no weaker
+        // record adds a name of its own.
+        int lastSource = 0;
+        if (parent.childNames.empty()
+            || (record->children.back() == name && childNameRecord(parent, parent.childNames.back(), &lastSource)
+                && lastSource <= source)) {
+            parent.childNames.insert(name);
+            return;
         }
     }
-    if (exists)
-        parent.childNames.insert(name);
-    else
-        parent.childNames.erase(name);
+    // Its place may have moved: another record lists it too.
+    parent.childrenValid = false;
 }
 
 void PrimCache::setUnloaded(const SdfPath& path, bool unloaded)
@@ -449,7 +472,7 @@ void PrimCache::forgetIndex(PrimEntry& entry)
         forgetIndex(*child);
 }
 
-void PrimCache::invalidate(const SdfPath& stagePath)
+void PrimCache::invalidate(const SdfPath& stagePath, bool recordsChanged)
 {
     if (stagePath.IsAbsoluteRootPath()) {
         invalidateAll();
@@ -458,18 +481,17 @@ void PrimCache::invalidate(const SdfPath& stagePath)
     if (!stagePath.IsAbsolutePath() || !stagePath.IsPrimPath())
         return;
     const TfToken& name = stagePath.GetNameToken();
-    auto found = m_index.find(stagePath);
-    if (found != m_index.end()) {
+    PrimEntry* parent = nullptr;
+    if (auto found = m_index.find(stagePath); found != m_index.end()) {
         PrimEntry* entry = found->second;
-        PrimEntry* parent = entry->parent;
+        parent = entry->parent;
         forgetIndex(*entry);
         parent->children.erase(name);
-        updateChildName(*parent, name);
-        return;
+    } else if (auto cached = m_index.find(stagePath.GetParentPath()); cached != m_index.end()) {
+        parent = cached->second;
     }
-    auto parent = m_index.find(stagePath.GetParentPath());
-    if (parent != m_index.end())
-        updateChildName(*parent->second, name);
+    if (parent && recordsChanged)
+        updateChildName(*parent, name);
 }
 
 void PrimCache::invalidateAll()
@@ -589,8 +611,11 @@ void PrimCache::applyChange(const LayerChange& change, std::vector<MappedChange>
             continue;
         const SdfPath stagePath = change.path.ReplacePrefix(mapping.sourceRoot, mapping.targetRoot);
         const bool resync = change.kind == LayerChange::PrimResync;
+        // Records came, went or were replaced (rather than a field
+        // changed); those of an arc's target itself are not the ones that
+        // list the name of the prim it lands on.
         if (resync)
-            invalidate(stagePath);
+            invalidate(stagePath, change.field.IsEmpty() && change.path != mapping.sourceRoot);
         out->push_back(MappedChange{stagePath, resync});
     }
 }

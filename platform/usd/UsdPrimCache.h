@@ -122,7 +122,10 @@ public:
     /// The stage paths a layer change touches, with the caches under them
     /// dropped.
     void applyChange(const LayerChange& change, std::vector<MappedChange>* out);
-    void invalidate(const SdfPath& stagePath);
+    /// Drops the composed prims at and below the stage path; with
+    /// `recordsChanged`, records at the path came or went, which the
+    /// parent's child names follow.
+    void invalidate(const SdfPath& stagePath, bool recordsChanged = false);
     void invalidateAll();
     /// The layers the stage's composition reaches.
     std::vector<SdfLayerHandle> usedLayers();
@@ -150,10 +153,14 @@ private:
     void visitDependencies(const LayerStackPtr& stack, const SdfPath& sourceRoot, const SdfPath& targetRoot,
                            bool viaDefaultPrim, const std::vector<ArcSite>& origins);
     void forgetIndex(PrimEntry& entry);
-    /// Brings a parent's child names up to date after the records of one child
-    /// name changed: the name is appended when a record of it now exists and
-    /// dropped when none is left.
+    /// Brings a parent's child names up to date after the records of one
+    /// child name came or went: a name gone is dropped, a name that comes
+    /// last in the strength order is appended, and any other change makes
+    /// the names be worked out again when next asked for.
     void updateChildName(PrimEntry& parent, const TfToken& name);
+    /// The first record of the prim, in strength order, that lists the
+    /// child name, with its position in that order; null for none.
+    const PrimSpecData* childNameRecord(const PrimEntry& entry, const TfToken& name, int* position) const;
     std::unique_ptr<PrimEntry> makeRoot();
 
     SdfLayerRefPtr m_rootLayer;
