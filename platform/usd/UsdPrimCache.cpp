@@ -12,9 +12,6 @@ namespace Ptv::Usd::Detail {
 
 namespace {
 
-/// Arcs deeper than this are taken for a cycle the chain test missed.
-constexpr size_t maxArcDepth = 64;
-
 template <class T>
 std::vector<T> composedListOp(const LayerStack& stack, const SdfPath& path, SdfListOp<T> PrimSpecData::*member)
 {
@@ -24,11 +21,6 @@ std::vector<T> composedListOp(const LayerStack& stack, const SdfPath& path, SdfL
             (data->*member).ApplyOperations(&items);
     }
     return items;
-}
-
-bool sameNode(const PrimNode& node, const LayerStackPtr& stack, const SdfPath& path)
-{
-    return node.stack->root() == stack->root() && node.path == path;
 }
 
 /// The sites one namespace level down, below the name.
@@ -87,6 +79,11 @@ bool LayerStack::current() const
             return false;
     }
     return true;
+}
+
+size_t PrimCache::NodeKeyHash::operator()(const NodeKey& key) const
+{
+    return std::hash<const void*>()(key.layer) * 31 + key.path.GetHash();
 }
 
 PrimCache::PrimCache(SdfLayerRefPtr rootLayer)
@@ -257,21 +254,25 @@ bool PrimCache::resolveArc(const std::string& assetPath, const SdfPath& primPath
     return target->IsAbsolutePath() && target->IsPrimPath() && !target->IsAbsoluteRootPath();
 }
 
-bool PrimCache::expandArcs(const PrimNode& node, PrimEntry& entry, bool* hasPayload)
+bool PrimCache::expandArcs(const PrimNode& node, PrimEntry& entry, ReachedNodes& reached, bool* hasPayload)
 {
     bool added = false;
     // The sites this node's arcs are reached through: those that led to it,
     // then its own.
     std::vector<ArcSite> through = node.origins ? *node.origins : std::vector<ArcSite>();
     through.push_back(ArcSite{node.stack->root(), node.path});
+    // A chain of arcs ends at the depth limit; a prim may have any number
+    // of arcs side by side.
+    const bool followArcs = through.size() <= maxArcDepth;
     ArcSites origins;
     const auto addArc = [&](const char* kind, const std::string& assetPath, const SdfPath& primPath) {
+        if (!followArcs)
+            return;
         LayerStackPtr stack;
         SdfPath target;
         bool viaDefaultPrim = false;
-        if (!resolveArc(assetPath, primPath, node.stack, &stack, &target, &viaDefaultPrim))
-            return;
-        if (entry.nodes.size() >= maxArcDepth || !stack->hasPrimSpec(target))
+        if (!resolveArc(assetPath, primPath, node.stack, &stack, &target, &viaDefaultPrim)
+            || !stack->hasPrimSpec(target))
             return;
         if (arcCycles(through, stack->root(), target)) {
             TfWarn("Composition cycle at <" + entry.path.GetString() + ">: the " + kind + " of "
@@ -279,16 +280,14 @@ bool PrimCache::expandArcs(const PrimNode& node, PrimEntry& entry, bool* hasPayl
                    + " composes the prim into its own namespace; the arc is left out.");
             return;
         }
-        for (const PrimNode& existing : entry.nodes) {
-            if (sameNode(existing, stack, target))
-                return; // the same site reached twice
-        }
+        if (!reached.insert(NodeKey{stack->root(), target}).second)
+            return; // the same site reached twice
         if (!origins)
             origins = std::make_shared<const std::vector<ArcSite>>(through);
         entry.nodes.push_back(PrimNode{stack, target, target, entry.path, origins});
         added = true;
         const PrimNode arcNode = entry.nodes.back();
-        expandArcs(arcNode, entry, hasPayload);
+        expandArcs(arcNode, entry, reached, hasPayload);
     };
     for (const SdfReference& reference : composedListOp(*node.stack, node.path, &PrimSpecData::references))
         addArc("reference", reference.GetAssetPath(), reference.GetPrimPath());
@@ -310,14 +309,16 @@ void PrimCache::compose(PrimEntry& child, const PrimEntry& parent)
     const TfToken& name = child.path.GetNameToken();
     bool directArcs = false;
     bool hasPayload = false;
+    ReachedNodes reached;
     for (const PrimNode& parentNode : parent.nodes) {
         SdfPath path = parentNode.path.AppendChild(name);
         if (!parentNode.stack->hasPrimSpec(path))
             continue;
         PrimNode node{parentNode.stack, std::move(path), parentNode.sourceRoot, parentNode.targetRoot,
                       childSites(parentNode.origins, name)};
+        reached.insert(NodeKey{node.stack->root(), node.path});
         child.nodes.push_back(node);
-        if (expandArcs(node, child, &hasPayload))
+        if (expandArcs(node, child, reached, &hasPayload))
             directArcs = true;
     }
     child.exists = !child.nodes.empty();

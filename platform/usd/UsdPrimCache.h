@@ -12,6 +12,7 @@
 #include "platform/usd/SdfTypes.h"
 #include "platform/usd/TfToken.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -97,6 +98,10 @@ struct MappedChange
 class PrimCache
 {
 public:
+    /// Arcs are followed this many deep at most (counting from the stage):
+    /// a deeper chain is taken for a cycle that the site test missed.
+    static constexpr size_t maxArcDepth = 64;
+
     explicit PrimCache(SdfLayerRefPtr rootLayer);
     /// Stops following the layers it follows.
     ~PrimCache();
@@ -140,10 +145,23 @@ private:
         bool viaDefaultPrim = false;
     };
 
+    /// The nodes a prim has reached, by stack and path.
+    struct NodeKey
+    {
+        const SdfLayer* layer = nullptr;
+        SdfPath path;
+        friend bool operator==(const NodeKey& a, const NodeKey& b) { return a.layer == b.layer && a.path == b.path; }
+    };
+    struct NodeKeyHash
+    {
+        size_t operator()(const NodeKey& key) const;
+    };
+    using ReachedNodes = std::unordered_set<NodeKey, NodeKeyHash>;
+
     PrimEntry* entry(const SdfPath& path);
     PrimEntry* childEntry(PrimEntry& parent, const TfToken& name);
     void compose(PrimEntry& child, const PrimEntry& parent);
-    bool expandArcs(const PrimNode& node, PrimEntry& entry, bool* hasPayload);
+    bool expandArcs(const PrimNode& node, PrimEntry& entry, ReachedNodes& reached, bool* hasPayload);
     LayerStackPtr layerStackFor(const SdfLayer* layer);
     bool resolveArc(const std::string& assetPath, const SdfPath& primPath, const LayerStackPtr& current,
                     LayerStackPtr* stack, SdfPath* target, bool* viaDefaultPrim);
