@@ -88,6 +88,8 @@ cases=(
   "usd_stage edit-among-stages 300 15"
   "usd_stage remove-siblings 5000 15"
   "usd_stage define-in-one-block 5000 15"
+  "usd_stage add-references 2000 15"
+  "usd_stage compose-references 2000 15"
   "shader_plugin_desc nodes 200"
   "shader_plugin_desc wide-node 2000"
   "material_mgr scan 2000"
