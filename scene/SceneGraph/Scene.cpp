@@ -13,8 +13,10 @@
 
 #include "platform/usd/UsdGeomMetrics.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <optional>
 #include <unordered_map>
 
 namespace Ptv::SceneGraph {
@@ -121,6 +123,7 @@ Scene::Scene(std::vector<Entity::SPtr> entities, const Options& options, SceneCa
 void Scene::construct(TfRefPtr<UsdStage> stage, SceneCache* cache)
 {
     m_revision = drawRevision();
+    m_subtreeRevision = m_revision;
     m_metadata = QSharedPointer<Ptv::Core::MetadataDict>(new Ptv::Core::MetadataDict());
     m_impl = std::make_unique<Impl>(*this, std::move(stage));
     registerSceneMetaTypes();
@@ -134,6 +137,9 @@ Scene::~Scene()
     // The cache lists entities of this scene: it goes first.
     m_sceneInfoCache.clear();
     m_sceneCache.reset();
+    for (const std::shared_ptr<Scene>& child : m_childScenes)
+        child->m_parents.erase(this);
+    releaseScenes(std::move(m_childScenes));
 }
 
 // Entities.
@@ -143,7 +149,7 @@ void Scene::addEntity(const Entity::SPtr& entity)
     if (!entity)
         return;
     m_entities.push_back(entity);
-    m_revision = drawRevision();
+    drawOwnRevision();
     Q_EMIT entityAdded(entity);
 }
 
@@ -184,33 +190,29 @@ bool Scene::removeOwnEntityAt(size_t index, const Entity::SPtr& entity)
     // of removals shifts the list once.
     m_entities[index].reset();
     ++m_removedSlots;
-    m_revision = drawRevision();
+    drawOwnRevision();
     Q_EMIT entityRemoved(entity);
     return true;
 }
 
-bool Scene::removeFromChildScenes(const Entity::SPtr& entity)
+std::optional<bool> Scene::removeFromOwnEntities(const Entity::SPtr& entity)
 {
-    // A copy: a listener may change the child list.
-    const std::vector<std::shared_ptr<Scene>> children = m_childScenes;
-    for (const std::shared_ptr<Scene>& child : children) {
-        if (child->removeEntity(entity))
-            return true;
-    }
-    return false;
+    compactEntities();
+    const auto it = std::find(m_entities.begin(), m_entities.end(), entity);
+    if (it == m_entities.end())
+        return std::nullopt;
+    const bool removed = removeOwnEntityAt(size_t(it - m_entities.begin()), entity);
+    compactEntities();
+    return removed;
 }
 
 bool Scene::removeEntity(const Entity::SPtr& entity)
 {
     if (!entity)
         return false;
-    compactEntities();
-    const auto it = std::find(m_entities.begin(), m_entities.end(), entity);
-    if (it == m_entities.end())
-        return removeFromChildScenes(entity);
-    const bool removed = removeOwnEntityAt(size_t(it - m_entities.begin()), entity);
-    compactEntities();
-    return removed;
+    if (const std::optional<bool> removed = removeFromOwnEntities(entity))
+        return *removed;
+    return removeFromChildScenes(entity);
 }
 
 void Scene::removeEntities(const std::vector<Entity::SPtr>& entities)
@@ -278,7 +280,7 @@ void Scene::removeEntityAt(size_t index)
         m_entities.pop_back();
         ++m_slotLayout;
     }
-    m_revision = drawRevision();
+    drawOwnRevision();
     Q_EMIT entityRemoved(entity);
 }
 
@@ -291,7 +293,7 @@ void Scene::clear()
         compactEntities();
         if (!m_entities.empty())
             m_entities.pop_back();
-        m_revision = drawRevision();
+        drawOwnRevision();
         Q_EMIT entityRemoved(entity);
         compactEntities();
     }
@@ -315,39 +317,7 @@ Entity::SPtr Scene::findEntityByName(const QString& name) const
     return found;
 }
 
-bool Scene::forAllEntities(const std::function<bool(const Entity::SPtr&)>& function, bool recursive) const
-{
-    compactEntities();
-    for (size_t i = 0; i < m_entities.size(); ++i) {
-        // Slots a removal running inside the function emptied are passed.
-        const Entity::SPtr entity = m_entities[i];
-        if (entity && !function(entity))
-            return false;
-    }
-    if (!recursive)
-        return true;
-    // The children of this moment, held: the function may add and remove
-    // scenes, the one being walked too.
-    const std::vector<std::shared_ptr<Scene>> children = m_childScenes;
-    for (const std::shared_ptr<Scene>& child : children) {
-        if (!child->forAllEntities(function, true))
-            return false;
-    }
-    return true;
-}
-
 // Child scenes.
-
-bool Scene::holdsInSubtree(const Scene* scene) const
-{
-    if (this == scene)
-        return true;
-    for (const std::shared_ptr<Scene>& child : m_childScenes) {
-        if (child->holdsInSubtree(scene))
-            return true;
-    }
-    return false;
-}
 
 void Scene::emitForSubtree(const std::shared_ptr<Scene>& child, void (Scene::*signal)(Entity::SPtr))
 {
@@ -378,7 +348,10 @@ void Scene::addScene(const std::shared_ptr<Scene>& child)
     }
     connectForwarding(child);
     m_childScenes.push_back(child);
-    m_revision = drawRevision();
+    ParentListing& listing = child->m_parents[this];
+    listing.scene = this;
+    ++listing.listings;
+    drawOwnRevision();
     m_sceneInfoCache.clear();
     m_impl->nameChildScene(child);
     m_impl->onChildSceneAdded(child);
@@ -398,19 +371,24 @@ void Scene::removeScene(const std::shared_ptr<Scene>& child)
     m_impl->onChildSceneAboutToBeRemoved(held);
     // Listeners may have changed the list meanwhile.
     const auto current = std::find(m_childScenes.begin(), m_childScenes.end(), held);
-    if (current != m_childScenes.end())
+    if (current != m_childScenes.end()) {
         m_childScenes.erase(current);
+        const auto listing = held->m_parents.find(this);
+        if (listing != held->m_parents.end() && --listing->second.listings == 0)
+            held->m_parents.erase(listing);
+        // What is kept of the subtree no longer holds from here on.
+        markSubtreeChanged();
+    }
     m_impl->onChildSceneRemoved(held);
     m_impl->dropBBoxCache();
-    m_revision = drawRevision();
+    drawOwnRevision();
     m_sceneInfoCache.clear();
     disconnect(held.get(), &Scene::entityAdded, this, &Scene::entityAdded);
     disconnect(held.get(), &Scene::entityAboutToBeRemoved, this, &Scene::entityAboutToBeRemoved);
     disconnect(held.get(), &Scene::entityRemoved, this, &Scene::entityRemoved);
     // A child added twice and removed once is still listed: it forwards
     // once per listing.
-    const auto listings = std::count(m_childScenes.begin(), m_childScenes.end(), held);
-    for (std::ptrdiff_t i = 0; i < listings; ++i)
+    for (size_t i = held->listingsIn(*this); i > 0; --i)
         connectForwarding(held);
     emitForSubtree(held, &Scene::entityRemoved);
 }
@@ -514,19 +492,9 @@ std::uint64_t Scene::getVersionHash() const
     return hashCombine(hashCombine(0, m_revision), m_impl->getStageChangeCount());
 }
 
-std::uint64_t Scene::getSubtreeRevision() const
-{
-    // Every change draws a number larger than all drawn before, so the
-    // largest revision of the subtree moves with any change inside it.
-    std::uint64_t revision = m_revision;
-    for (const std::shared_ptr<Scene>& child : m_childScenes)
-        revision = std::max(revision, child->getSubtreeRevision());
-    return revision;
-}
-
 std::uint64_t Scene::advanceRevision()
 {
-    m_revision = drawRevision();
+    drawOwnRevision();
     return m_revision;
 }
 
