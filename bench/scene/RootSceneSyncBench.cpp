@@ -18,6 +18,12 @@
 //    N = 100. Whether another child holds a prim at a path is looked up in
 //    an index of the children's prims, and the overrides a child leaves
 //    are found among its own prims alone.
+//  - shared-path-teardown: N children of one root, each holding one mesh
+//    at the same path, so that N mesh entities of "geo" share one prim of
+//    "assembly"; the root destroyed. Limit: N = 1,000 within 12 times
+//    N = 100. Whether another synchroniser still authors the prim a
+//    synchroniser leaves is read from a count per path and stage, and the
+//    N visibility watches of one property path go one at a time.
 //
 // Run: bench_root_scene_sync                 (Google Benchmark runs, then a summary)
 //      bench_root_scene_sync --summary-only  (the summary alone)
@@ -171,6 +177,39 @@ double removeSharingChild(int n)
     return seconds;
 }
 
+/// Seconds the end of a root scene takes whose n children each hold a mesh
+/// at "/root/Mesh".
+double sharedPathTeardown(int n)
+{
+    std::shared_ptr<Scene> root = Scene::createRootScene();
+    std::vector<std::shared_ptr<Scene>> children;
+    for (int i = 0; i < n; ++i) {
+        const Ptv::Usd::UsdStageRefPtr stage = Ptv::SceneGraph::createDefaultUSDStage();
+        Ptv::Usd::UsdGeomMesh::Define(stage, Ptv::Usd::SdfPath("/root/Mesh"));
+        children.push_back(std::make_shared<Scene>(stage, Ptv::SceneGraph::Options()));
+        root->addScene(children.back());
+    }
+    const std::weak_ptr<Scene> geo = root->getLayerScene(Scene::GeoLayer);
+    const std::vector<Entity::SPtr>& meshes = root->getLayerScene(Scene::GeoLayer)->getEntities();
+    const bool built = meshes.size() == size_t(n)
+                       && root->getUSDPrimPathForEntity(meshes.front()) == Ptv::Usd::SdfPath("/root/Mesh")
+                       && root->getUSDPrimPathForEntity(meshes.back()) == Ptv::Usd::SdfPath("/root/Mesh");
+    Ptv::Bench::TimedRegion region;
+    root.reset();
+    const double seconds = region.seconds();
+    if (!built || !geo.expired()) {
+        std::fprintf(stderr, "the mesh entities were not synchronised at one path, or the geo layer is left\n");
+        std::exit(1);
+    }
+    return seconds;
+}
+
+void BM_SharedPathTeardown(benchmark::State& state)
+{
+    Ptv::Bench::runTimedItems(state, sharedPathTeardown);
+}
+BENCHMARK(BM_SharedPathTeardown)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_RemoveSharingChild(benchmark::State& state)
 {
     Ptv::Bench::runTimedItems(state, removeSharingChild);
@@ -197,11 +236,13 @@ int main(int argc, char** argv)
     if (Ptv::Bench::runOnceIfAsked(argc, argv,
                                    {{"layer-entities", layerEntities},
                                     {"same-named-lights", sameNamedLights},
-                                    {"remove-sharing-child", removeSharingChild}}))
+                                    {"remove-sharing-child", removeSharingChild},
+                                    {"shared-path-teardown", sharedPathTeardown}}))
         return 0;
     Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
     Ptv::Bench::printScaling({.name = "layer-entities", .nameWidth = 21}, 500, layerEntities);
     Ptv::Bench::printScaling({.name = "same-named-lights", .nameWidth = 21, .limit = 15}, 1000, sameNamedLights);
     Ptv::Bench::printScaling({.name = "remove-sharing-child", .nameWidth = 21}, 100, removeSharingChild);
+    Ptv::Bench::printScaling({.name = "shared-path-teardown", .nameWidth = 21}, 100, sharedPathTeardown);
     return 0;
 }
