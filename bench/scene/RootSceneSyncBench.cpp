@@ -24,12 +24,20 @@
 //    N = 100. Whether another synchroniser still authors the prim a
 //    synchroniser leaves is read from a count per path and stage, and the
 //    N visibility watches of one property path go one at a time.
+//  - child-mesh-entities: N children of one root, each holding one mesh;
+//    the mesh entities of each child taken out of "geo", as removing the
+//    child does. Limit: N = 1,000 within 12 times N = 100. The root keeps
+//    the entities it made for each child, and "geo" finds an entity's slot
+//    in a table kept with its list, which it closes up once the removed
+//    slots outnumber the others.
 //
 // Run: bench_root_scene_sync                 (Google Benchmark runs, then a summary)
 //      bench_root_scene_sync --summary-only  (the summary alone)
 //      bench_root_scene_sync --once=CASE:N   (one run, for bench/instruction-ratios.sh)
 
+#include "scene/SceneGraph/RootSceneData.h"
 #include "scene/SceneGraph/Scene.h"
+#include "scene/SceneGraph/SceneImpl.h"
 #include "scene/sync/USDMaterialInstance.h"
 #include "scene/sync/USDStageSettings.h"
 #include "scene/entities/LightingComponent.h"
@@ -204,6 +212,38 @@ double sharedPathTeardown(int n)
     return seconds;
 }
 
+/// Seconds taking the mesh entities of each of n children, one mesh each,
+/// out of "geo" take.
+double childMeshEntities(int n)
+{
+    const std::shared_ptr<Scene> root = Scene::createRootScene();
+    std::vector<std::shared_ptr<Scene>> children;
+    for (int i = 0; i < n; ++i) {
+        const Ptv::Usd::UsdStageRefPtr stage = Ptv::SceneGraph::createDefaultUSDStage();
+        Ptv::Usd::UsdGeomMesh::Define(stage, Ptv::Usd::SdfPath("/root/Mesh" + std::to_string(i)));
+        children.push_back(std::make_shared<Scene>(stage, Ptv::SceneGraph::Options()));
+        root->addScene(children.back());
+    }
+    const std::shared_ptr<Scene> geo = root->getLayerScene(Scene::GeoLayer);
+    const bool built = geo->getEntities().size() == size_t(n);
+    Ptv::SceneGraph::RootSceneData& data = *root->getImpl().getRootData();
+    Ptv::Bench::TimedRegion region;
+    for (const std::shared_ptr<Scene>& child : children)
+        data.removeEntities(child);
+    const double seconds = region.seconds();
+    if (!built || !geo->getEntities().empty()) {
+        std::fprintf(stderr, "the mesh entities were not made, or some are left\n");
+        std::exit(1);
+    }
+    return seconds;
+}
+
+void BM_ChildMeshEntities(benchmark::State& state)
+{
+    Ptv::Bench::runTimedItems(state, childMeshEntities);
+}
+BENCHMARK(BM_ChildMeshEntities)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_SharedPathTeardown(benchmark::State& state)
 {
     Ptv::Bench::runTimedItems(state, sharedPathTeardown);
@@ -237,12 +277,14 @@ int main(int argc, char** argv)
                                    {{"layer-entities", layerEntities},
                                     {"same-named-lights", sameNamedLights},
                                     {"remove-sharing-child", removeSharingChild},
-                                    {"shared-path-teardown", sharedPathTeardown}}))
+                                    {"shared-path-teardown", sharedPathTeardown},
+                                    {"child-mesh-entities", childMeshEntities}}))
         return 0;
     Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
     Ptv::Bench::printScaling({.name = "layer-entities", .nameWidth = 21}, 500, layerEntities);
     Ptv::Bench::printScaling({.name = "same-named-lights", .nameWidth = 21, .limit = 15}, 1000, sameNamedLights);
     Ptv::Bench::printScaling({.name = "remove-sharing-child", .nameWidth = 21}, 100, removeSharingChild);
     Ptv::Bench::printScaling({.name = "shared-path-teardown", .nameWidth = 21}, 100, sharedPathTeardown);
+    Ptv::Bench::printScaling({.name = "child-mesh-entities", .nameWidth = 21}, 100, childMeshEntities);
     return 0;
 }

@@ -12,7 +12,8 @@
 //  - mesh-entities: the mesh entities of a stage of N meshes made in a
 //    scene, then removed again. Limit: N = 10,000 within 12 times
 //    N = 1,000; removal finds the entities through one table of paths, and
-//    the scene takes them out of its list in one pass.
+//    the scene finds each one's slot in a table kept with its list, which
+//    it closes up once the emptied slots outnumber the others.
 //
 // Run: bench_scene_entities                 (Google Benchmark runs, then a summary)
 //      bench_scene_entities --summary-only  (the summary alone)

@@ -46,9 +46,6 @@ const QString& layerNameKey()
     return key;
 }
 
-/// Below this many entities a batch removal looks each one up in the list.
-constexpr size_t batchRemovalTableSize = 8;
-
 } // namespace
 
 const std::string& Scene::getLayerName(LayerID id)
@@ -149,6 +146,10 @@ void Scene::addEntity(const Entity::SPtr& entity)
     if (!entity)
         return;
     m_entities.push_back(entity);
+    if (m_slotsKept) {
+        const auto [slot, added] = m_slots.try_emplace(entity.get(), Slot{m_entities.size() - 1, 0});
+        ++slot->second.listings;
+    }
     drawOwnRevision();
     Q_EMIT entityAdded(entity);
 }
@@ -165,7 +166,33 @@ void Scene::compactEntities() const
         return;
     std::erase(m_entities, nullptr);
     m_removedSlots = 0;
-    ++m_slotLayout;
+    forgetSlots();
+}
+
+void Scene::keepSlots() const
+{
+    if (m_slotsKept)
+        return;
+    m_slots.clear();
+    m_slots.reserve(m_entities.size());
+    for (size_t i = 0; i < m_entities.size(); ++i) {
+        if (!m_entities[i])
+            continue;
+        const auto [slot, added] = m_slots.try_emplace(m_entities[i].get(), Slot{i, 0});
+        ++slot->second.listings;
+    }
+    m_slotsKept = true;
+}
+
+void Scene::forgetSlots() const
+{
+    m_slots.clear();
+    m_slotsKept = false;
+}
+
+size_t Scene::countOwnEntities() const
+{
+    return m_entities.size() - m_removedSlots;
 }
 
 const std::vector<Entity::SPtr>& Scene::getEntities() const
@@ -174,22 +201,33 @@ const std::vector<Entity::SPtr>& Scene::getEntities() const
     return m_entities;
 }
 
-bool Scene::removeOwnEntityAt(size_t index, const Entity::SPtr& entity)
+bool Scene::removeOwnEntity(const Entity::SPtr& entity)
 {
     Q_EMIT entityAboutToBeRemoved(entity);
     // A listener may have changed the list: the entity is taken out where
     // it is now.
-    if (index >= m_entities.size() || m_entities[index] != entity) {
-        compactEntities();
-        const auto it = std::find(m_entities.begin(), m_entities.end(), entity);
-        if (it == m_entities.end())
-            return false;
-        index = size_t(it - m_entities.begin());
-    }
-    // The slot is emptied now and dropped on the next read, so that a batch
-    // of removals shifts the list once.
+    keepSlots();
+    const auto slot = m_slots.find(entity.get());
+    if (slot == m_slots.end())
+        return false;
+    const size_t index = slot->second.index;
+    // The slot is emptied now and dropped once the list is read whole or
+    // the empty slots outnumber the others, so that removals shift the
+    // list once for many.
     m_entities[index].reset();
     ++m_removedSlots;
+    if (--slot->second.listings == 0) {
+        m_slots.erase(slot);
+    } else {
+        // Listed again further on.
+        size_t next = index + 1;
+        while (next < m_entities.size() && m_entities[next] != entity)
+            ++next;
+        if (next < m_entities.size())
+            slot->second.index = next;
+        else
+            forgetSlots();
+    }
     drawOwnRevision();
     Q_EMIT entityRemoved(entity);
     return true;
@@ -197,12 +235,12 @@ bool Scene::removeOwnEntityAt(size_t index, const Entity::SPtr& entity)
 
 std::optional<bool> Scene::removeFromOwnEntities(const Entity::SPtr& entity)
 {
-    compactEntities();
-    const auto it = std::find(m_entities.begin(), m_entities.end(), entity);
-    if (it == m_entities.end())
+    keepSlots();
+    if (!m_slots.contains(entity.get()))
         return std::nullopt;
-    const bool removed = removeOwnEntityAt(size_t(it - m_entities.begin()), entity);
-    compactEntities();
+    const bool removed = removeOwnEntity(entity);
+    if (m_removedSlots > m_entities.size() / 2)
+        compactEntities();
     return removed;
 }
 
@@ -217,56 +255,8 @@ bool Scene::removeEntity(const Entity::SPtr& entity)
 
 void Scene::removeEntities(const std::vector<Entity::SPtr>& entities)
 {
-    if (entities.size() < batchRemovalTableSize) {
-        for (const Entity::SPtr& entity : entities)
-            removeEntity(entity);
-        return;
-    }
-    // One table of the own entities' first slots (and how often each is
-    // listed) for the whole list; it is built again whenever entities moved
-    // to other slots, or when an entity listed twice left its first slot.
-    struct Slot
-    {
-        size_t index;
-        size_t count;
-    };
-    std::unordered_map<const Entity*, Slot> slots;
-    std::uint64_t tableLayout = 0;
-    bool tableBuilt = false;
-    const auto buildTable = [&] {
-        compactEntities();
-        slots.clear();
-        slots.reserve(m_entities.size());
-        // From the back, so that the first of equal entries wins.
-        for (size_t i = m_entities.size(); i-- > 0;) {
-            auto [slot, added] = slots.try_emplace(m_entities[i].get(), Slot{i, 0});
-            slot->second.index = i;
-            ++slot->second.count;
-        }
-        tableLayout = m_slotLayout;
-        tableBuilt = true;
-    };
-    for (const Entity::SPtr& entity : entities) {
-        if (!entity)
-            continue;
-        if (!tableBuilt || tableLayout != m_slotLayout)
-            buildTable();
-        auto slot = slots.find(entity.get());
-        if (slot != slots.end() && (slot->second.index >= m_entities.size() || m_entities[slot->second.index] != entity)) {
-            // Listeners changed the list (an entity added again, say).
-            buildTable();
-            slot = slots.find(entity.get());
-        }
-        if (slot == slots.end()) {
-            removeFromChildScenes(entity);
-            continue;
-        }
-        const Slot found = slot->second;
-        slots.erase(slot);
-        if (removeOwnEntityAt(found.index, entity) && found.count > 1)
-            tableBuilt = false;
-    }
-    compactEntities();
+    for (const Entity::SPtr& entity : entities)
+        removeEntity(entity);
 }
 
 void Scene::removeEntityAt(size_t index)
@@ -278,7 +268,7 @@ void Scene::removeEntityAt(size_t index)
     if (index < m_entities.size()) {
         m_entities[index] = m_entities.back();
         m_entities.pop_back();
-        ++m_slotLayout;
+        forgetSlots();
     }
     drawOwnRevision();
     Q_EMIT entityRemoved(entity);
@@ -291,8 +281,10 @@ void Scene::clear()
         const Entity::SPtr entity = m_entities.back();
         Q_EMIT entityAboutToBeRemoved(entity);
         compactEntities();
-        if (!m_entities.empty())
+        if (!m_entities.empty()) {
             m_entities.pop_back();
+            forgetSlots();
+        }
         drawOwnRevision();
         Q_EMIT entityRemoved(entity);
         compactEntities();

@@ -141,10 +141,10 @@ public:
     void addEntities(const std::vector<Entity::SPtr>& entities);
     /// Removes the entity from this scene's list, keeping the order of the
     /// others, or else from the first child scene holding it; false when no
-    /// scene of the subtree holds it.
+    /// scene of the subtree holds it. An own entity is found through a table
+    /// of slots kept with the list.
     bool removeEntity(const Entity::SPtr& entity);
-    /// `removeEntity` for each, in order; entities of this scene are found
-    /// through one table for the whole list.
+    /// `removeEntity` for each, in order.
     void removeEntities(const std::vector<Entity::SPtr>& entities);
     /// Removes the entity at the index (which must be valid): the last
     /// entity takes its place.
@@ -324,11 +324,17 @@ private:
     };
 
     void construct(TfRefPtr<UsdStage> stage, SceneCache* cache);
-    /// Drops the removed slots a batch removal left, keeping the order.
+    /// Drops the slots removals emptied, keeping the order.
     void compactEntities() const;
+    /// Makes the table of slots, unless it is kept.
+    void keepSlots() const;
+    /// Drops the table, after the entities moved to other slots.
+    void forgetSlots() const;
+    size_t countOwnEntities() const;
     /// Calls the function on each own entity until it answers false.
     bool forOwnEntities(const std::function<bool(const Entity::SPtr&)>& function) const;
-    bool removeOwnEntityAt(size_t index, const Entity::SPtr& entity);
+    /// Announces the removal, then takes the entity out of its first slot.
+    bool removeOwnEntity(const Entity::SPtr& entity);
     /// Whether the entity left the own list; no value when the list does
     /// not hold it.
     std::optional<bool> removeFromOwnEntities(const Entity::SPtr& entity);
@@ -348,12 +354,20 @@ private:
     void emitForSubtree(const std::shared_ptr<Scene>& child, void (Scene::*signal)(Entity::SPtr));
 
     std::unique_ptr<Impl> m_impl;
-    /// Own entities; slots of entities a running batch removal took out are
-    /// null until the next read.
+    /// Own entities; the slots of removed ones are null until the list is
+    /// read whole (`getEntities`, an index), or until they outnumber the
+    /// others.
     mutable std::vector<Entity::SPtr> m_entities;
     mutable size_t m_removedSlots = 0;
-    /// Changes whenever entities move to other slots.
-    mutable std::uint64_t m_slotLayout = 0;
+    /// The first slot of each own entity and how often the list holds it,
+    /// kept from its first use until the entities move to other slots.
+    struct Slot
+    {
+        size_t index;
+        size_t listings;
+    };
+    mutable std::unordered_map<const Entity*, Slot> m_slots;
+    mutable bool m_slotsKept = false;
     std::vector<std::shared_ptr<Scene>> m_childScenes;
     /// A scene listing this one as a child, held weakly, and how often.
     struct ParentListing

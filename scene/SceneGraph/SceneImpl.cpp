@@ -129,7 +129,7 @@ bool Scene::Impl::isEntityCountCurrent() const
 void Scene::Impl::countEntities() const
 {
     m_entityCountRevision = m_owner->getSubtreeRevision();
-    m_entityCount = m_owner->getEntities().size();
+    m_entityCount = m_owner->countOwnEntities();
     for (const std::shared_ptr<Scene>& child : m_owner->getScenes())
         m_entityCount += child->getImpl().m_entityCount;
 }

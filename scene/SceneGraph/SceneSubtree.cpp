@@ -23,9 +23,8 @@ thread_local std::vector<std::shared_ptr<Scene>>* t_releasing = nullptr;
 
 bool Scene::forOwnEntities(const std::function<bool(const Entity::SPtr&)>& function) const
 {
-    compactEntities();
     for (size_t i = 0; i < m_entities.size(); ++i) {
-        // Slots a removal running inside the function emptied are passed.
+        // The slots removals emptied are passed.
         const Entity::SPtr entity = m_entities[i];
         if (entity && !function(entity))
             return false;
