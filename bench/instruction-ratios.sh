@@ -97,6 +97,7 @@ cases=(
   "root_scene_sync remove-sharing-child 100"
   "root_scene_sync shared-path-teardown 100"
   "root_scene_sync child-mesh-entities 100"
+  "root_scene_sync instance-lookups 100"
   "mesh_preparation prepare-for-usd 100000"
   "mesh_preparation one-face 10000 15"
   "mesh_preparation one-face-convex 10000 15"

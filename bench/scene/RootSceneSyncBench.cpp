@@ -30,6 +30,9 @@
 //    the entities it made for each child, and "geo" finds an entity's slot
 //    in a table kept with its list, which it closes up once the removed
 //    slots outnumber the others.
+//  - instance-lookups: whether a root has each of N material instances,
+//    and as many it lacks, asked 100 times over. Limit: N = 1,000 within 12 times N = 100; the
+//    question is one lookup in the store of instances, not a walk over it.
 //
 // Run: bench_root_scene_sync                 (Google Benchmark runs, then a summary)
 //      bench_root_scene_sync --summary-only  (the summary alone)
@@ -238,6 +241,43 @@ double childMeshEntities(int n)
     return seconds;
 }
 
+/// Seconds asking a root of n material instances for each of them, and for
+/// n it lacks, take.
+double instanceLookups(int n)
+{
+    const std::shared_ptr<Scene> root = Scene::createRootScene();
+    std::vector<std::string> ids;
+    for (int i = 0; i < n; ++i) {
+        ids.push_back("M" + std::to_string(i));
+        root->addUSDMaterialInstance(ids.back(), Ptv::SceneGraph::USDMaterialInstance(), nullptr);
+    }
+    std::vector<std::string> missing;
+    for (const std::string& id : ids)
+        missing.push_back(id + "-none");
+    constexpr int rounds = 100;
+    size_t held = 0;
+    size_t lacked = 0;
+    Ptv::Bench::TimedRegion region;
+    for (int round = 0; round < rounds; ++round) {
+        for (int i = 0; i < n; ++i) {
+            held += root->hasUSDMaterialInstance(ids[size_t(i)]);
+            lacked += !root->hasUSDMaterialInstance(missing[size_t(i)]);
+        }
+    }
+    const double seconds = region.seconds();
+    if (held != size_t(rounds * n) || lacked != size_t(rounds * n)) {
+        std::fprintf(stderr, "%zu of %d instances found, %zu missing ones not found\n", held, n, lacked);
+        std::exit(1);
+    }
+    return seconds;
+}
+
+void BM_InstanceLookups(benchmark::State& state)
+{
+    Ptv::Bench::runTimedItems(state, instanceLookups);
+}
+BENCHMARK(BM_InstanceLookups)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_ChildMeshEntities(benchmark::State& state)
 {
     Ptv::Bench::runTimedItems(state, childMeshEntities);
@@ -278,7 +318,8 @@ int main(int argc, char** argv)
                                     {"same-named-lights", sameNamedLights},
                                     {"remove-sharing-child", removeSharingChild},
                                     {"shared-path-teardown", sharedPathTeardown},
-                                    {"child-mesh-entities", childMeshEntities}}))
+                                    {"child-mesh-entities", childMeshEntities},
+                                    {"instance-lookups", instanceLookups}}))
         return 0;
     Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
     Ptv::Bench::printScaling({.name = "layer-entities", .nameWidth = 21}, 500, layerEntities);
@@ -286,5 +327,6 @@ int main(int argc, char** argv)
     Ptv::Bench::printScaling({.name = "remove-sharing-child", .nameWidth = 21}, 100, removeSharingChild);
     Ptv::Bench::printScaling({.name = "shared-path-teardown", .nameWidth = 21}, 100, sharedPathTeardown);
     Ptv::Bench::printScaling({.name = "child-mesh-entities", .nameWidth = 21}, 100, childMeshEntities);
+    Ptv::Bench::printScaling({.name = "instance-lookups", .nameWidth = 21}, 100, instanceLookups);
     return 0;
 }
