@@ -13,6 +13,7 @@
 #include "scene/sync/USDPrimSyncPointLight.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <array>
 #include <cstdint>
@@ -112,7 +113,8 @@ private:
     /// destruction may reach back into the manager).
     void drop(std::uint64_t key);
 
-    Scene& m_scene;
+    /// The root scene, held weakly: it may end before the layers.
+    QPointer<Scene> m_scene;
     std::weak_ptr<Scene> m_geo;
     std::weak_ptr<Scene> m_light;
     std::weak_ptr<Scene> m_camera;
@@ -156,7 +158,7 @@ private:
 
 USDPrimSyncManager::Impl::Impl(Scene& scene, const std::array<std::shared_ptr<Scene>, 4>& layers,
                                std::shared_ptr<USDMaterialMgr> materialMgr)
-    : m_scene(scene)
+    : m_scene(&scene)
     , m_geo(layers[0])
     , m_light(layers[1])
     , m_camera(layers[2])
@@ -208,7 +210,7 @@ void USDPrimSyncManager::Impl::addEntity(const Entity::SPtr& entity)
     }
     if (!kind)
         return;
-    const TfRefPtr<UsdStage> sceneStage = m_scene.getUSDStage();
+    const TfRefPtr<UsdStage> sceneStage = m_scene ? m_scene->getUSDStage() : TfRefPtr<UsdStage>();
     const TfRefPtr<UsdStage> written = layerStage(kind->layer);
     const TfRefPtr<UsdStage> naming = layerStage(SyncLayer::Assembly);
     if (!sceneStage || !written || (kind->needsAssembly && !naming))
