@@ -17,8 +17,6 @@
 #include "scene/UsdFixtureBuilder.h"
 #include "scene/SceneLogRecorder.h"
 
-#include "platform/usd/UsdGeomXform.h"
-
 #include <QSignalBlocker>
 
 #include <gtest/gtest.h>
@@ -44,21 +42,6 @@ Entity::SPtr entityOf(const std::string& name, char kind)
     return std::make_shared<Entity>(QString::fromStdString(name), new LocationComponent,
                                     kind == 'm' ? new MeshDisplayComponent : nullptr, nullptr,
                                     kind == 'c' ? new CameraComponent : nullptr);
-}
-
-/// A stage whose default prim is "/<root>", holding the mesh
-/// "/<root>/Geo/<mesh>" bound to the material "/<root>/Looks/<material>"
-/// when a material is named.
-UsdStageRefPtr stageOf(const std::string& root, const std::string& mesh, const std::string& material)
-{
-    auto stage = UsdFixture::stage();
-    UsdGeomXform::Define(stage, SdfPath("/" + root));
-    stage->SetDefaultPrim(stage->GetPrimAtPath(SdfPath("/" + root)));
-    if (!material.empty()) {
-        const UsdGeomMesh bound = UsdFixture::quadRow(stage, "/" + root + "/Geo/" + mesh, 1);
-        UsdFixture::bind(bound.GetPrim(), UsdFixture::material(stage, "/" + root + "/Looks/" + material));
-    }
-    return stage;
 }
 
 // The plain recursive walks the scene's own walks must agree with: each
@@ -132,8 +115,9 @@ std::vector<std::shared_ptr<Scene>> build(const Shape& shape)
     std::vector<std::shared_ptr<Scene>> scenes;
     for (size_t i = 0; i < shape.entities.size(); ++i) {
         const std::string number = std::to_string(i);
-        auto scene = std::make_shared<Scene>(
-            stageOf("S" + number, "Mesh" + number, shape.materials[i] ? "M" + number : std::string()), Options());
+        const std::string material = shape.materials[i] ? "M" + number : std::string();
+        const UsdStageRefPtr stage = UsdFixture::stageWithBoundMesh("S" + number, material, "Geo/Mesh" + number);
+        auto scene = std::make_shared<Scene>(stage, Options());
         for (const std::string& name : shape.entities[i])
             scene->addEntity(entityOf(name, name[0]));
         scenes.push_back(scene);
@@ -329,7 +313,7 @@ TEST(SceneWalkTest, AChainOfScenesEachListedTwiceIsWalkedAtOnce)
     std::vector<std::shared_ptr<Scene>> chain;
     for (int i = 0; i < levels; ++i) {
         const bool leaf = i == levels - 1;
-        chain.push_back(std::make_shared<Scene>(stageOf("S", "Mesh", leaf ? "M" : ""), Options()));
+        chain.push_back(std::make_shared<Scene>(UsdFixture::stageWithBoundMesh("S", leaf ? "M" : ""), Options()));
     }
     for (int i = levels - 2; i >= 0; --i) {
         chain[size_t(i)]->addScene(chain[size_t(i) + 1]);
