@@ -92,6 +92,7 @@ cases=(
   "material_mgr same-name-ids 100 15"
   "scene_entities chain 1000"
   "scene_entities mesh-entities 1000"
+  "scene_entities subtree-reads 1000"
   "root_scene_sync layer-entities 500"
   "root_scene_sync same-named-lights 1000 15"
   "root_scene_sync remove-sharing-child 100"
