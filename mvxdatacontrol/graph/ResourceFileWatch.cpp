@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include "core/LifeGuard.h"
 #include "platform/DirectoryWatcher.h"
 
 namespace Ptv::MVXDataControl {
@@ -287,7 +288,7 @@ void ResourceFileWatch::refresh()
         const bool exists = ResourceFolderWatchRegistry::tileFileExists(pattern.absolutePath(), pattern.fileName());
         const bool existenceChanged = exists != m_exists;
         m_exists = exists;
-        QPointer<ResourceFileWatch> alive(this);
+        const Ptv::Core::LifeGuard alive(this);
         if (existenceChanged)
             Q_EMIT existChanged(exists);
         if (alive && exists)
@@ -309,7 +310,7 @@ void ResourceFileWatch::refresh()
     m_lastModified = lastModified;
     m_target = target;
 
-    QPointer<ResourceFileWatch> alive(this);
+    const Ptv::Core::LifeGuard alive(this);
     if (existenceChanged)
         Q_EMIT existChanged(exists);
     if (alive && contentChanged)
