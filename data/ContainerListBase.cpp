@@ -2,7 +2,10 @@
 
 #include <iterator>
 #include <memory>
+#include <utility>
+#include <vector>
 
+#include "data/BranchDeletion.h"
 #include "data/ChildChangeList.h"
 #include "data/DataMessage.h"
 #include "data/HistoryItems.h"
@@ -498,12 +501,25 @@ BaseObject* ContainerListBase::takeNoHistory(BaseObject* child)
 
 void ContainerListBase::reset()
 {
+    if (m_children.empty()) {
+        m_count = 0;
+        m_positions.reset();
+        return;
+    }
+    std::vector<BaseObject*> children;
+    releaseChildren(children);
+    BranchDeletion::deleteAll(std::move(children));
+}
+
+void ContainerListBase::releaseChildren(std::vector<BaseObject*>& out)
+{
     Children children;
     children.swap(m_children);
+    out.reserve(out.size() + m_count);
     m_count = 0;
     m_positions.reset();
     for (BaseObject* child : children)
-        delete child;
+        out.push_back(child);
 }
 
 } // namespace Ptv::Data

@@ -155,6 +155,11 @@ private:
     void positionsRemoved(const std::vector<BaseObject*>& children);
     void positionsChanged();
 
+    friend class BranchDeletion;
+    /// Empties the list, the children appended to `out` in order, still
+    /// parented to it, for their deletion.
+    void releaseChildren(std::vector<BaseObject*>& out);
+
     // The count fills the last word of the base object.
     std::uint32_t m_count = 0;
     Children m_children;

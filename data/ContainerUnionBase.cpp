@@ -1,7 +1,10 @@
 #include "data/ContainerUnionBase.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
+#include "data/BranchDeletion.h"
 #include "data/ChildChangeList.h"
 #include "data/DataMessage.h"
 #include "data/HistoryItems.h"
@@ -11,7 +14,18 @@ namespace Ptv::Data {
 
 ContainerUnionBase::~ContainerUnionBase()
 {
-    delete m_child;
+    if (!m_child)
+        return;
+    std::vector<BaseObject*> child;
+    releaseChild(child);
+    BranchDeletion::deleteAll(std::move(child));
+}
+
+void ContainerUnionBase::releaseChild(std::vector<BaseObject*>& out)
+{
+    if (m_child)
+        out.push_back(m_child);
+    m_child = nullptr;
 }
 
 void ContainerUnionBase::forEachChild(const ChildFunction& function) const
@@ -53,8 +67,8 @@ void ContainerUnionBase::setNoHistory(BaseObject* child)
         adoptChild(child);
         m_child = child;
     }
-    if (old != child)
-        delete old;
+    if (old && old != child)
+        BranchDeletion::deleteAll({old});
 }
 
 BaseObject* ContainerUnionBase::takeNoHistory()

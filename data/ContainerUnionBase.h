@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <QStringView>
 
 #include "data/BaseObject.h"
@@ -45,6 +47,11 @@ protected:
     }
 
 private:
+    friend class BranchDeletion;
+    /// Takes the child out, appended to `out`, still parented to the union,
+    /// for its deletion.
+    void releaseChild(std::vector<BaseObject*>& out);
+
     BaseObject* m_child = nullptr;
 };
 
