@@ -1,12 +1,12 @@
 #include "data/BranchDeletion.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <utility>
 
 #include <boost/container/small_vector.hpp>
 
 #include "data/BaseObject.h"
+#include "data/BranchWalk.h"
 #include "data/ContainerListBase.h"
 #include "data/ContainerUnionBase.h"
 
@@ -50,24 +50,13 @@ std::vector<BaseObject*> BranchDeletion::takeOwnedChildren(BaseObject& object)
     // The containers among the object and its members (members nest as
     // deep as their types, not as the data), in declaration order.
     boost::container::small_vector<BaseObject*, 8> containers;
-    boost::container::small_vector<BaseObject*, 16> members{&object};
-    while (!members.empty()) {
-        BaseObject* member = members.back();
-        members.pop_back();
+    BranchWalk::preOrder(&object, [&containers](BaseObject* member) {
         if (member->isList() || member->isUnion()) {
             containers.push_back(member);
-            continue;
-        }
-        if (member->isAttribute())
-            continue;
-        const std::size_t first = members.size();
-        member->forEachChild([&members](BaseObject* child) {
-            members.push_back(child);
             return false;
-        });
-        // Popped from the back: in declaration order.
-        std::reverse(members.begin() + std::ptrdiff_t(first), members.end());
-    }
+        }
+        return !member->isAttribute();
+    });
     std::vector<BaseObject*> owned;
     // Members die in the reverse order of their declaration.
     for (auto it = containers.rbegin(); it != containers.rend(); ++it) {

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <vector>
+
+#include <boost/container/small_vector.hpp>
 
 #include "data/BaseObject.h"
 
@@ -12,7 +13,9 @@ void BranchWalk::preOrder(BaseObject* top, const std::function<bool(BaseObject*)
 {
     if (!top)
         return;
-    std::vector<BaseObject*> pending{top};
+    // Most branches walked are small (the members of one object): their
+    // stack needs no allocation.
+    boost::container::small_vector<BaseObject*, 16> pending{top};
     while (!pending.empty()) {
         BaseObject* object = pending.back();
         pending.pop_back();
