@@ -18,12 +18,7 @@ class BranchDeletion
 {
 public:
     /// Deletes the objects, in order, and what they own.
-    static void deleteAll(std::vector<BaseObject*> objects);
-
-private:
-    /// Takes out the children the object owns through its lists and unions,
-    /// in the order they are to die; empty when it owns none.
-    static std::vector<BaseObject*> takeOwnedChildren(BaseObject& object);
+    static void deleteAll(const std::vector<BaseObject*>& objects);
 };
 
 } // namespace Ptv::Data

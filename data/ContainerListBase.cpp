@@ -507,19 +507,9 @@ void ContainerListBase::reset()
         return;
     }
     std::vector<BaseObject*> children;
-    releaseChildren(children);
-    BranchDeletion::deleteAll(std::move(children));
-}
-
-void ContainerListBase::releaseChildren(std::vector<BaseObject*>& out)
-{
-    Children children;
-    children.swap(m_children);
-    out.reserve(out.size() + m_count);
-    m_count = 0;
-    m_positions.reset();
-    for (BaseObject* child : children)
-        out.push_back(child);
+    children.reserve(m_count);
+    releaseChildren([&children](BaseObject* child) { children.push_back(child); });
+    BranchDeletion::deleteAll(children);
 }
 
 } // namespace Ptv::Data

@@ -1,7 +1,6 @@
 #include "data/ContainerUnionBase.h"
 
 #include <memory>
-#include <utility>
 #include <vector>
 
 #include "data/BranchDeletion.h"
@@ -14,18 +13,8 @@ namespace Ptv::Data {
 
 ContainerUnionBase::~ContainerUnionBase()
 {
-    if (!m_child)
-        return;
-    std::vector<BaseObject*> child;
-    releaseChild(child);
-    BranchDeletion::deleteAll(std::move(child));
-}
-
-void ContainerUnionBase::releaseChild(std::vector<BaseObject*>& out)
-{
-    if (m_child)
-        out.push_back(m_child);
-    m_child = nullptr;
+    if (BaseObject* child = releaseChild())
+        BranchDeletion::deleteAll({child});
 }
 
 void ContainerUnionBase::forEachChild(const ChildFunction& function) const

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <vector>
-
 #include <QStringView>
 
 #include "data/BaseObject.h"
@@ -48,9 +46,14 @@ protected:
 
 private:
     friend class BranchDeletion;
-    /// Takes the child out, appended to `out`, still parented to the union,
-    /// for its deletion.
-    void releaseChild(std::vector<BaseObject*>& out);
+    /// Takes the child out for its deletion, still parented to the union;
+    /// null when there is none.
+    BaseObject* releaseChild()
+    {
+        BaseObject* child = m_child;
+        m_child = nullptr;
+        return child;
+    }
 
     BaseObject* m_child = nullptr;
 };
