@@ -550,8 +550,7 @@ void CompInstanceNodeController::onSubGraphInvalidated(const InvalidationContext
         if (!isNodeAlive())
             return;
         setLastInvalidationId(pass);
-        propagateInvalidation(pass);
-        notifyInvalidation(pass, 2);
+        invalidateInPass(pass, 2);
     });
 }
 

@@ -214,8 +214,7 @@ void CompNodeController::invalidateWithKind(int kind)
 {
     InvalidationContext context;
     setLastInvalidationId(context);
-    propagateInvalidation(context);
-    notifyInvalidation(context, kind);
+    invalidateInPass(context, kind);
 }
 
 void CompNodeController::onUidChanged(const Ptv::Data::DataMessage&)
@@ -262,8 +261,7 @@ void CompNodeController::onParametersMessage(const Ptv::Data::DataMessage& messa
         }
     }
     setLastInvalidationId(context);
-    propagateInvalidation(context);
-    notifyInvalidation(context, kind);
+    invalidateInPass(context, kind);
 }
 
 void CompNodeController::syncInputValueIdentifiers()
