@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "core/IUndoableCommand.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/graph/InputConnectorController.h"
 #include "support/MirrorSlotEdits.h"
@@ -251,22 +250,10 @@ TEST_P(GraphInstanceSlots, TheConnectorsFollowEditsOfSlotsDuringTheReplay)
             return true;
         },
         QStringLiteral("Step")));
-    const auto command =
-        world->services.commandsNamed(QStringLiteral("Step")).value(0).dynamicCast<Ptv::Core::IUndoableCommand>();
-    ASSERT_TRUE(command);
-    expectInStep("after the command");
-    EXPECT_EQ(fired, !test.onRemoval) << "whether the command's slot acted";
-    fired = false;
-    ASSERT_TRUE(command->undo());
-    expectInStep("after the undo");
-    EXPECT_EQ(fired, test.onRemoval) << "whether the undo's slot acted";
-    fired = false;
-    ASSERT_TRUE(command->redo());
-    expectInStep("after the redo");
+    TestSupport::expectInStepThroughUndoAndRedo(world->services.commandsNamed(QStringLiteral("Step")), test, fired,
+                                                [this](const char* step) { expectInStep(step); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Slots, GraphInstanceSlots,
                          testing::Range<std::size_t>(0, TestSupport::mirrorSlotEdits().size()),
-                         [](const testing::TestParamInfo<std::size_t>& info) {
-                             return TestSupport::tableCaseName(TestSupport::mirrorSlotEdits().at(info.param).name);
-                         });
+                         TestSupport::mirrorSlotEditName);

@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "core/IUndoableCommand.h"
 #include "mdldata/content/MDLAnnotation.h"
 #include "support/MirrorSlotEdits.h"
 #include "support/TestSupport.h"
@@ -353,28 +352,13 @@ TEST_P(ModuleGraphIOListenerSlotsTest, TheRecordsFollowEditsOfSlotsDuringTheRepl
         graph->inputs.insert(context, 1, newInput(4, "n1"));
         graph->inputs.insert(context, 2, newInput(4, "n2"));
     });
-    // The slot's edits are commands of their own, inside the step's.
-    const QList<Ptv::Core::ICommand::SPtr> steps = services.commandsNamed(QStringLiteral("Step"));
-    ASSERT_EQ(steps.size(), 1);
-    const auto command = steps.front().dynamicCast<Ptv::Core::IUndoableCommand>();
-    ASSERT_TRUE(command);
-    expectInStep(listener, "after the command");
-    EXPECT_EQ(fired, !test.onRemoval) << "whether the command's slot acted";
-    fired = false;
-    ASSERT_TRUE(command->undo());
-    expectInStep(listener, "after the undo");
-    EXPECT_EQ(fired, test.onRemoval) << "whether the undo's slot acted";
-    fired = false;
-    ASSERT_TRUE(command->redo());
-    expectInStep(listener, "after the redo");
-    EXPECT_EQ(fired, !test.onRemoval) << "whether the redo's slot acted";
+    TestSupport::expectInStepThroughUndoAndRedo(services.commandsNamed(QStringLiteral("Step")), test, fired,
+                                                [&](const char* step) { expectInStep(listener, step); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Slots, ModuleGraphIOListenerSlotsTest,
                          testing::Range<std::size_t>(0, TestSupport::mirrorSlotEdits().size()),
-                         [](const testing::TestParamInfo<std::size_t>& info) {
-                             return TestSupport::tableCaseName(TestSupport::mirrorSlotEdits().at(info.param).name);
-                         });
+                         TestSupport::mirrorSlotEditName);
 
 // A slot that ends the listener while it announces (the graph's controller
 // closing) stops it at once: nothing more is announced, the edit stays

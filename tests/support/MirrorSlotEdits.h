@@ -6,11 +6,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include <QList>
+
+#include "core/ICommand.h"
+#include "core/IUndoableCommand.h"
 #include "data/BaseObject.h"
 #include "data/ContainerListBase.h"
 #include "data/ModificationContext.h"
+#include "support/TestSupport.h"
 
 namespace TestSupport {
 
@@ -72,6 +80,35 @@ inline const std::vector<MirrorSlotEdit>& mirrorSlotEdits()
          true},
     };
     return edits;
+}
+
+/// The test name of a case of `mirrorSlotEdits`.
+inline std::string mirrorSlotEditName(const testing::TestParamInfo<std::size_t>& info)
+{
+    return tableCaseName(mirrorSlotEdits().at(info.param).name);
+}
+
+/// After the step under test ran (the one command of `steps`, the slot's
+/// edits being commands inside it), checks the mirror (`inStep`, told the
+/// step) after it, its undo and its redo, and whether the slot acted
+/// (`fired`, cleared before each step): on the command and the redo for a
+/// slot of insertions, on the undo for one of removals.
+inline void expectInStepThroughUndoAndRedo(const QList<Ptv::Core::ICommand::SPtr>& steps, const MirrorSlotEdit& test,
+                                           bool& fired, const std::function<void(const char* step)>& inStep)
+{
+    ASSERT_EQ(steps.size(), 1);
+    const auto command = steps.front().dynamicCast<Ptv::Core::IUndoableCommand>();
+    ASSERT_TRUE(command);
+    inStep("after the command");
+    EXPECT_EQ(fired, !test.onRemoval) << "whether the command's slot acted";
+    fired = false;
+    ASSERT_TRUE(command->undo());
+    inStep("after the undo");
+    EXPECT_EQ(fired, test.onRemoval) << "whether the undo's slot acted";
+    fired = false;
+    ASSERT_TRUE(command->redo());
+    inStep("after the redo");
+    EXPECT_EQ(fired, !test.onRemoval) << "whether the redo's slot acted";
 }
 
 } // namespace TestSupport

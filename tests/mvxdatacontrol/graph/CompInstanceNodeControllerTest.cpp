@@ -3,11 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "GraphControllerFixture.h"
-#include "data/AttachedListener.h"
 #include "data/ModificationContext.h"
 #include "mvxdatacontrol/graph/CompInstanceNodeController.h"
-#include "mvxdatacontrol/graph/GraphControllerListener.h"
-#include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/params/ParametersController.h"
 
 using namespace GraphTest;
@@ -39,21 +36,12 @@ TEST_F(CompInstanceNodeControllerTest, ClosingTheGraphWhileTheInstanceRebuildsIt
     const std::uint32_t uid = instance->getNodeUid();
     int closed = 0;
     parameters->parameterControllerAboutToBeRemoved.connect([this, &closed](unsigned int) {
-        if (closed++ > 0)
-            return;
-        auto* listener = Ptv::Data::findAttachedListener<GraphControllerListener>(graph);
-        ASSERT_NE(listener, nullptr);
-        graph->removeListener(listener);
-        delete listener;
+        if (closed++ == 0)
+            closeView();
     });
     int changed = 0;
     instance->instancedGraphChanged.connect([&changed] { ++changed; });
-    ASSERT_TRUE(GraphEdits::run(
-        [other](Ptv::Data::ModificationContext& context) {
-            other->identifier.setValue(context, "Renamed");
-            return true;
-        },
-        QStringLiteral("Rename")));
+    edit([other](Ptv::Data::ModificationContext& context) { other->identifier.setValue(context, "Renamed"); });
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(changed, 0) << "nothing is announced by a closed controller";
     EXPECT_NE(dynamic_cast<CompInstanceNodeController*>(nodeController(uid)), nullptr);

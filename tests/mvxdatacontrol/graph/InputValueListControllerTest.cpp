@@ -10,13 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "GraphControllerFixture.h"
-#include "core/IUndoableCommand.h"
-#include "data/AttachedListener.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/CompInputValue.h"
 #include "mvxdatacontrol/graph/CompNodeController.h"
-#include "mvxdatacontrol/graph/GraphControllerListener.h"
-#include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/graph/InputValueListController.h"
 #include "support/MirrorSlotEdits.h"
 #include "support/TestSupport.h"
@@ -48,17 +44,6 @@ public:
         value->identifier.setValueNoHistory(identifier);
         value->type.setValueNoHistory(256);
         return value;
-    }
-
-    void edit(const std::function<void(Ptv::Data::ModificationContext&)>& change,
-              const QString& name = QStringLiteral("Edit input values"))
-    {
-        GraphEdits::run(
-            [change](Ptv::Data::ModificationContext& context) {
-                change(context);
-                return true;
-            },
-            name);
     }
 
     CompInputValue* valueWith(const std::string& identifier) const
@@ -148,32 +133,19 @@ TEST_P(InputValueListControllerTest, TheMirrorFollowsEditsOfSlotsDuringTheReplay
     else
         mirror.inputValueInserted.connect(act);
 
-    edit([this](Ptv::Data::ModificationContext& context) {
-        values->insert(context, 1, make("#n1"));
-        values->insert(context, 2, make("#n2"));
-    },
-         QStringLiteral("Step"));
-    // The slot's edits are commands of their own, inside the step's.
-    const auto command =
-        services.commandsNamed(QStringLiteral("Step")).value(0).dynamicCast<Ptv::Core::IUndoableCommand>();
-    ASSERT_TRUE(command);
-    expectInStep(mirror, "after the command");
-    EXPECT_EQ(fired, !test.onRemoval) << "whether the command's slot acted";
-    fired = false;
-    ASSERT_TRUE(command->undo());
-    expectInStep(mirror, "after the undo");
-    EXPECT_EQ(fired, test.onRemoval) << "whether the undo's slot acted";
-    fired = false;
-    ASSERT_TRUE(command->redo());
-    expectInStep(mirror, "after the redo");
-    EXPECT_EQ(fired, !test.onRemoval) << "whether the redo's slot acted";
+    edit(
+        [this](Ptv::Data::ModificationContext& context) {
+            values->insert(context, 1, make("#n1"));
+            values->insert(context, 2, make("#n2"));
+        },
+        QStringLiteral("Step"));
+    TestSupport::expectInStepThroughUndoAndRedo(services.commandsNamed(QStringLiteral("Step")), test, fired,
+                                                [&](const char* step) { expectInStep(mirror, step); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Slots, InputValueListControllerTest,
                          testing::Range<std::size_t>(0, TestSupport::mirrorSlotEdits().size()),
-                         [](const testing::TestParamInfo<std::size_t>& info) {
-                             return TestSupport::tableCaseName(TestSupport::mirrorSlotEdits().at(info.param).name);
-                         });
+                         TestSupport::mirrorSlotEditName);
 
 // A slot that destroys the controller while it announces a value ends the
 // replay; the list keeps the edit whole.
@@ -215,12 +187,8 @@ TEST_F(InputValueListControllerTest, ClosingTheGraphWhenTheValuesConnectorIsAnno
     ASSERT_NE(blend, nullptr);
     int closed = 0;
     blend->inputConnectorInserted.connect([&](NodeController::Index) {
-        if (closed++ > 0)
-            return;
-        auto* listener = Ptv::Data::findAttachedListener<GraphControllerListener>(graph);
-        ASSERT_NE(listener, nullptr);
-        graph->removeListener(listener);
-        delete listener;
+        if (closed++ == 0)
+            closeView();
     });
     edit([this](Ptv::Data::ModificationContext& context) {
         values->pushBack(context, make("#c"));

@@ -17,7 +17,6 @@
 #include "mvxdata/content/Parameter.h"
 #include "mvxdatacontrol/graph/BaseNodeController.h"
 #include "mvxdatacontrol/graph/GraphControllerListener.h"
-#include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/graph/InvalidationContext.h"
 #include "mvxdatacontrol/graph/OptionsController.h"
 
@@ -32,27 +31,16 @@ class InvalidationPassSlotsTest : public GraphFixture, public testing::WithParam
 public:
     void SetUp() override { load(); }
 
-    void closeView()
-    {
-        auto* listener = Ptv::Data::findAttachedListener<GraphControllerListener>(graph);
-        ASSERT_NE(listener, nullptr);
-        graph->removeListener(listener);
-        delete listener;
-    }
-
     BaseNodeController* base(std::uint32_t uid) const { return dynamic_cast<BaseNodeController*>(nodeController(uid)); }
 
     /// Appends a parameter to the list in one edit.
     void addParameter(Ptv::Data::ContainerListBase& parameters)
     {
-        GraphEdits::run(
-            [&parameters](Ptv::Data::ModificationContext& context) {
-                auto* parameter = new Parameter;
-                parameter->name.setValueNoHistory("opacity");
-                parameters.pushBack(context, parameter);
-                return true;
-            },
-            QStringLiteral("Add parameter"));
+        edit([&parameters](Ptv::Data::ModificationContext& context) {
+            auto* parameter = new Parameter;
+            parameter->name.setValueNoHistory("opacity");
+            parameters.pushBack(context, parameter);
+        });
     }
 };
 

@@ -9,11 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "GraphControllerFixture.h"
-#include "core/IUndoableCommand.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/ParamInput.h"
 #include "mvxdata/content/Usage.h"
-#include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/graph/UsageController.h"
 #include "mvxdatacontrol/graph/UsagesController.h"
 #include "mvxdatacontrol/params/EntryInputController.h"
@@ -48,17 +46,6 @@ public:
         usage->name.setValueNoHistory(name);
         usage->components.setValueNoHistory("RGB");
         return usage;
-    }
-
-    void edit(const std::function<void(Ptv::Data::ModificationContext&)>& change,
-              const QString& name = QStringLiteral("Edit usages"))
-    {
-        GraphEdits::run(
-            [change](Ptv::Data::ModificationContext& context) {
-                change(context);
-                return true;
-            },
-            name);
     }
 
     Usage* usageNamed(const std::string& name) const
@@ -123,32 +110,19 @@ TEST_P(UsagesControllerTest, TheMirrorFollowsEditsOfSlotsDuringTheReplay)
     else
         mirror.usageInserted.connect([&](UsageController* usage, std::uint64_t) { act(usage); });
 
-    edit([this](Ptv::Data::ModificationContext& context) {
-        usages->insert(context, 1, make("n1"));
-        usages->insert(context, 2, make("n2"));
-    },
-         QStringLiteral("Step"));
-    // The slot's edits are commands of their own, inside the step's.
-    const auto command =
-        services.commandsNamed(QStringLiteral("Step")).value(0).dynamicCast<Ptv::Core::IUndoableCommand>();
-    ASSERT_TRUE(command);
-    expectInStep(mirror, "after the command");
-    EXPECT_EQ(fired, !test.onRemoval) << "whether the command's slot acted";
-    fired = false;
-    ASSERT_TRUE(command->undo());
-    expectInStep(mirror, "after the undo");
-    EXPECT_EQ(fired, test.onRemoval) << "whether the undo's slot acted";
-    fired = false;
-    ASSERT_TRUE(command->redo());
-    expectInStep(mirror, "after the redo");
-    EXPECT_EQ(fired, !test.onRemoval) << "whether the redo's slot acted";
+    edit(
+        [this](Ptv::Data::ModificationContext& context) {
+            usages->insert(context, 1, make("n1"));
+            usages->insert(context, 2, make("n2"));
+        },
+        QStringLiteral("Step"));
+    TestSupport::expectInStepThroughUndoAndRedo(services.commandsNamed(QStringLiteral("Step")), test, fired,
+                                                [&](const char* step) { expectInStep(mirror, step); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Slots, UsagesControllerTest,
                          testing::Range<std::size_t>(0, TestSupport::mirrorSlotEdits().size()),
-                         [](const testing::TestParamInfo<std::size_t>& info) {
-                             return TestSupport::tableCaseName(TestSupport::mirrorSlotEdits().at(info.param).name);
-                         });
+                         TestSupport::mirrorSlotEditName);
 
 // A slot that destroys the controller while it announces a usage ends the
 // replay; the list keeps the edit whole.

@@ -11,14 +11,11 @@
 
 #include "../graph/GraphControllerFixture.h"
 #include "InputsTestGraph.h"
-#include "core/IUndoableCommand.h"
-#include "data/AttachedListener.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/Option.h"
 #include "mvxdata/content/ParamInput.h"
 #include "mvxdata/desc/Parameter.h"
 #include "mvxdatacontrol/content/ParamInputStruct.h"
-#include "mvxdatacontrol/graph/GraphControllerListener.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/params/EntryInputController.h"
 #include "mvxdatacontrol/params/InputIdentifier.h"
@@ -742,27 +739,13 @@ TEST_P(InputsControllerSlotsTest, TheMirrorFollowsEditsOfSlotsDuringTheReplay)
             return true;
         },
         QStringLiteral("Step")));
-    // The slot's edits are commands of their own, inside the step's.
-    const auto command =
-        services.commandsNamed(QStringLiteral("Step")).value(0).dynamicCast<Ptv::Core::IUndoableCommand>();
-    ASSERT_TRUE(command);
-    expectInStep(mirror, "after the command");
-    EXPECT_EQ(fired, !test.onRemoval) << "whether the command's slot acted";
-    fired = false;
-    ASSERT_TRUE(command->undo());
-    expectInStep(mirror, "after the undo");
-    EXPECT_EQ(fired, test.onRemoval) << "whether the undo's slot acted";
-    fired = false;
-    ASSERT_TRUE(command->redo());
-    expectInStep(mirror, "after the redo");
-    EXPECT_EQ(fired, !test.onRemoval) << "whether the redo's slot acted";
+    TestSupport::expectInStepThroughUndoAndRedo(services.commandsNamed(QStringLiteral("Step")), test, fired,
+                                                [&](const char* step) { expectInStep(mirror, step); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Slots, InputsControllerSlotsTest,
                          testing::Range<std::size_t>(0, TestSupport::mirrorSlotEdits().size()),
-                         [](const testing::TestParamInfo<std::size_t>& info) {
-                             return TestSupport::tableCaseName(TestSupport::mirrorSlotEdits().at(info.param).name);
-                         });
+                         TestSupport::mirrorSlotEditName);
 
 // A view that closes the graph when an entry input is removed (the graph's
 // controller, the inputs controller's last holder, goes with it) while
@@ -775,12 +758,8 @@ TEST_F(InputsControllerSlotsTest, ClosingTheGraphFromAnEntryRemoval)
     }));
     int closed = 0;
     inputs->entryInputRemoved.connect([this, &closed](unsigned int) {
-        if (closed++ > 0)
-            return;
-        auto* listener = Ptv::Data::findAttachedListener<GraphControllerListener>(graph);
-        ASSERT_NE(listener, nullptr);
-        graph->removeListener(listener);
-        delete listener;
+        if (closed++ == 0)
+            closeView();
     });
     ASSERT_TRUE(edit([this](Ptv::Data::ModificationContext& context) {
         graph->paramInputs.eraseObject(context, input(30));

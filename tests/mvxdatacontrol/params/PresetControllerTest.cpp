@@ -7,11 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "../graph/GraphControllerFixture.h"
-#include "core/IUndoableCommand.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/Preset.h"
 #include "mvxdata/content/PresetInput.h"
-#include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/params/PresetController.h"
 #include "mvxdatacontrol/params/PresetInputController.h"
 #include "support/MirrorSlotEdits.h"
@@ -55,17 +53,6 @@ public:
         return input;
     }
 
-    void edit(const std::function<void(Ptv::Data::ModificationContext&)>& change,
-              const QString& name = QStringLiteral("Edit preset"))
-    {
-        GraphEdits::run(
-            [change](Ptv::Data::ModificationContext& context) {
-                change(context);
-                return true;
-            },
-            name);
-    }
-
     std::vector<std::string> listed() const
     {
         std::vector<std::string> identifiers;
@@ -97,7 +84,8 @@ public:
 } // namespace
 
 // Two inputs come in with one command; the undo takes both out in one
-// change, and a slot of its first announcement edits the list.
+// change, and a slot of the first announcement of one of them edits the
+// list.
 TEST_P(PresetControllerTest, TheMirrorFollowsEditsOfSlotsDuringTheReplay)
 {
     const TestSupport::MirrorSlotEdit& test = TestSupport::mirrorSlotEdits().at(GetParam());
@@ -105,8 +93,10 @@ TEST_P(PresetControllerTest, TheMirrorFollowsEditsOfSlotsDuringTheReplay)
     PresetController mirror{PresetController::PresetBox(preset)};
     bool fired = false;
     int made = 0;
-    mirror.presetInputRemoved.connect([&](unsigned long long) {
-        if (fired)
+    mirror.presetInputRemoved.connect([&](unsigned long long at) {
+        // The controller still stands at the place while it is announced.
+        const std::string name = mirror.getPresetInputController(std::uint32_t(at))->getIdentifier();
+        if (fired || name.empty() || name.front() != 'n')
             return;
         fired = true;
         edit([&](Ptv::Data::ModificationContext& context) {
@@ -119,20 +109,9 @@ TEST_P(PresetControllerTest, TheMirrorFollowsEditsOfSlotsDuringTheReplay)
             preset->presetInputs.insert(context, 2, make("n2"));
         },
         QStringLiteral("Step"));
-    // The slot's edits are commands of their own, inside the step's.
-    const auto command =
-        services.commandsNamed(QStringLiteral("Step")).value(0).dynamicCast<Ptv::Core::IUndoableCommand>();
-    ASSERT_TRUE(command);
-    expectInStep(mirror, "after the command");
-    ASSERT_TRUE(command->undo());
-    EXPECT_TRUE(fired) << "the undo announced a removal";
-    expectInStep(mirror, "after the undo");
-    fired = false;
-    ASSERT_TRUE(command->redo());
-    expectInStep(mirror, "after the redo");
+    TestSupport::expectInStepThroughUndoAndRedo(services.commandsNamed(QStringLiteral("Step")), test, fired,
+                                                [&](const char* step) { expectInStep(mirror, step); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Slots, PresetControllerTest, testing::ValuesIn(removalCases()),
-                         [](const testing::TestParamInfo<std::size_t>& info) {
-                             return TestSupport::tableCaseName(TestSupport::mirrorSlotEdits().at(info.param).name);
-                         });
+                         TestSupport::mirrorSlotEditName);
