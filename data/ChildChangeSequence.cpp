@@ -115,10 +115,15 @@ bool ChildChangeSequence::replayOne(const ChildChangeList& changes, bool fill,
                                     const std::vector<DataPointerBox<BaseObject>>& children)
 {
     const Ptv::Core::LifeGuard alive(m_life);
+    const auto finished = [this, &alive] {
+        if (alive && m_steps.finish)
+            m_steps.finish();
+        return bool(alive);
+    };
     if (!fill && m_steps.removeAll) {
         const std::vector<std::size_t> removed = removedPositionsOnly(changes);
         if (!removed.empty() && m_steps.removeAll(removed))
-            return bool(alive);
+            return finished();
     }
     // The steps below stop calling out once the sequence has ended; the
     // replay itself only reads the change list and the children, which the
@@ -151,7 +156,7 @@ bool ChildChangeSequence::replayOne(const ChildChangeList& changes, bool fill,
         ChildChangeReplay::insertAll(children.size(), steps);
     else
         ChildChangeReplay::replay(changes, steps);
-    return bool(alive);
+    return finished();
 }
 
 } // namespace Ptv::Data

@@ -42,6 +42,11 @@ public:
         /// removes; false leaves the mirror as it was, and the entries are
         /// then dropped one by one.
         std::function<bool(const std::vector<std::size_t>& positions)> removeAll;
+        /// Optional: called once the steps of one change have run, before
+        /// the next change that waited is replayed (a mirror that gathers
+        /// the entries a change brings in puts them in and announces them
+        /// there).
+        std::function<void()> finish;
     };
 
     enum Outcome {

@@ -110,8 +110,8 @@ CompGraphController::CompGraphController(const GraphBox& graph)
     }
 
     m_parametersBridge.connect([this](const Ptv::Data::DataMessage&) {
-        invalidateAllNodes();
-        parametersChanged();
+        if (invalidateAllNodes())
+            parametersChanged();
     });
     m_nodesBridge.connect(this, &CompGraphController::onNodesChanged);
     m_outputsBridge.connect(this, &CompGraphController::onOutputsChanged);

@@ -156,17 +156,19 @@ public:
                                             const std::string& identifier, bool setValue, unsigned int type = 0);
 
     // ---- Variables ------------------------------------------------------------------
-    /// Propagates the pass through every node.
-    void propagateToAllNodes(const InvalidationContext& context);
+    /// Propagates the pass through every node; false when a slot of a
+    /// node's announcement closed this controller (so for the other
+    /// invalidations below).
+    bool propagateToAllNodes(const InvalidationContext& context);
     /// Records the pass id on the graph and on every node.
     void setLastInvalidationId(const InvalidationContext& context);
     /// Invalidates, in one new pass, the nodes that read the variable.
-    void invalidateNodesUsingVariable(const std::string& name);
+    bool invalidateNodesUsingVariable(const std::string& name);
     /// What a change of the value of each of the graph inputs does (every
     /// node when the graph's parameters read one, else the nodes whose
     /// parameters read one), for all of them in one pass: the end of an
     /// invalidation batch runs it for the inputs it held back.
-    void invalidateVariableReaders(const std::unordered_set<std::string>& names);
+    bool invalidateVariableReaders(const std::unordered_set<std::string>& names);
     /// Whether a function graph driving one of the graph's own parameters
     /// reads the variable.
     bool parametersUseVariable(const std::string& name) const;
@@ -308,7 +310,7 @@ public:
     bool isEditable() const;
     QString getGraphUrl() const;
     /// Invalidates every node of the graph in one new pass.
-    void invalidateAllNodes();
+    bool invalidateAllNodes();
     /// What removals from the graph look up, kept between them (made on
     /// first use); null once the graph is gone.
     GraphRemovalIndex* removalIndex();
@@ -363,7 +365,7 @@ private:
     void onAttributesChanged();
     /// Records the pass on the nodes that qualify and starts it at those
     /// it has not reached yet.
-    void invalidateQualifyingNodes(const InvalidationContext& context,
+    bool invalidateQualifyingNodes(const InvalidationContext& context,
                                    const std::function<bool(NodeController*)>& qualifies);
     /// The graph's parameter list as a list, or null.
     Ptv::Data::BaseObject* graphParameters() const;

@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include <QPointer>
 #include <QStringList>
 
 #include "core/ComponentsTable.h"
@@ -44,19 +45,15 @@ Ptv::Core::UVTileCoordinate CompGraphController::recordedTile(const Ptv::Core::U
     return tile;
 }
 
-void CompGraphController::invalidateAllNodes()
+bool CompGraphController::invalidateAllNodes()
 {
     InvalidationContext context;
     m_lastInvalidationId = context.getId();
-    const QList<NodeController*> nodes = getNodeControllers();
-    for (NodeController* node : nodes) {
+    for (NodeController* node : getNodeControllers()) {
         if (auto* base = dynamic_cast<BaseNodeController*>(node))
             base->setLastInvalidationId(context);
     }
-    for (NodeController* node : nodes) {
-        if (auto* base = dynamic_cast<BaseNodeController*>(node))
-            base->propagateInvalidation(context);
-    }
+    return propagateToAllNodes(context);
 }
 
 void CompGraphController::onOptionChanged(const QString& name, const QVariant& value)
@@ -65,16 +62,19 @@ void CompGraphController::onOptionChanged(const QString& name, const QVariant& v
         const Ptv::Core::UVTileCoordinate tile = getUVTile();
         if (!(tile == m_uvTile)) {
             InvalidationContext pass{InvalidationContext::ObjectBox(m_graph.get())};
+            bool open = true;
             if (parametersUseVariable("$uvtile")) {
                 setLastInvalidationId(pass);
-                propagateToAllNodes(pass);
+                open = propagateToAllNodes(pass);
             } else {
                 VariableMemo memo;
                 VariableMemo pathMemo;
-                invalidateQualifyingNodes(pass, [&memo, &pathMemo](NodeController* node) {
+                open = invalidateQualifyingNodes(pass, [&memo, &pathMemo](NodeController* node) {
                     return nodeUsesVariable("$uvtile", node, memo) || usesPathVariables(node, pathMemo);
                 });
             }
+            if (!open)
+                return;
             if (const auto recorder = Ptv::Core::ComponentsTable::getComponent<UVTileUsageRecorder>()) {
                 recorder->releaseTile(recordedTile(m_uvTile));
                 recorder->useTile(recordedTile(tile));
@@ -89,50 +89,59 @@ void CompGraphController::onOptionChanged(const QString& name, const QVariant& v
     } else if (name == QLatin1String("defaultParentSize")) {
         InvalidationContext pass{InvalidationContext::ObjectBox(m_graph.get())};
         setLastInvalidationId(pass);
-        propagateToAllNodes(pass);
+        if (!propagateToAllNodes(pass))
+            return;
     }
     optionChanged(name, value);
 }
 
 void CompGraphController::onAttributesChanged()
 {
+    bool open = true;
     if (parametersUseVariable("$physicalsize")) {
-        invalidateAllNodes();
+        open = invalidateAllNodes();
     } else {
         InvalidationContext pass;
         VariableMemo memo;
-        invalidateQualifyingNodes(pass, [&memo](NodeController* node) {
+        open = invalidateQualifyingNodes(pass, [&memo](NodeController* node) {
             auto* base = dynamic_cast<BaseNodeController*>(node);
             auto* comp = dynamic_cast<CompNodeController*>(node);
             return base && base->isNodeAlive() && comp && comp->parameterFunctionsContain("$physicalsize", memo);
         });
     }
-    attributesChanged();
+    if (open)
+        attributesChanged();
 }
 
-void CompGraphController::invalidateQualifyingNodes(const InvalidationContext& context,
+bool CompGraphController::invalidateQualifyingNodes(const InvalidationContext& context,
                                                    const std::function<bool(NodeController*)>& qualifies)
 {
-    const QList<NodeController*> nodes = getNodeControllers();
-    for (NodeController* node : nodes) {
-        auto* base = dynamic_cast<BaseNodeController*>(node);
-        if (!base || !qualifies(node))
+    // Each reached node announces the pass: a slot may delete node
+    // controllers, or close this controller with all of them.
+    const Ptv::Core::LifeGuard alive(this);
+    for (const QPointer<NodeController>& node : guarded(getNodeControllers())) {
+        if (!alive)
+            return false;
+        auto* base = dynamic_cast<BaseNodeController*>(node.data());
+        if (!base || !qualifies(base))
             continue;
         base->setLastInvalidationId(context);
-        if (!base->isReachedInPass(context)) {
-            base->propagateInvalidation(context);
-            base->notifyInvalidation(context, 2);
-        }
+        if (!base->isReachedInPass(context))
+            base->invalidateInPass(context, 2);
     }
+    return bool(alive);
 }
 
-void CompGraphController::propagateToAllNodes(const InvalidationContext& context)
+bool CompGraphController::propagateToAllNodes(const InvalidationContext& context)
 {
-    const QList<NodeController*> nodes = getNodeControllers();
-    for (NodeController* node : nodes) {
-        if (auto* base = dynamic_cast<BaseNodeController*>(node))
+    const Ptv::Core::LifeGuard alive(this);
+    for (const QPointer<NodeController>& node : guarded(getNodeControllers())) {
+        if (!alive)
+            return false;
+        if (auto* base = dynamic_cast<BaseNodeController*>(node.data()))
             base->propagateInvalidation(context);
     }
+    return bool(alive);
 }
 
 void CompGraphController::setLastInvalidationId(const InvalidationContext& context)
@@ -144,14 +153,14 @@ void CompGraphController::setLastInvalidationId(const InvalidationContext& conte
     }
 }
 
-void CompGraphController::invalidateNodesUsingVariable(const std::string& name)
+bool CompGraphController::invalidateNodesUsingVariable(const std::string& name)
 {
     Graph* data = m_graph.get();
     if (!data || !data->isAttachedToRoot())
-        return;
+        return true;
     InvalidationContext pass;
     VariableMemo memo;
-    invalidateQualifyingNodes(pass, [&memo, &name](NodeController* node) {
+    return invalidateQualifyingNodes(pass, [&memo, &name](NodeController* node) {
         auto* comp = dynamic_cast<CompNodeController*>(node);
         return comp && comp->parameterFunctionsContain(name, memo);
     });
@@ -511,25 +520,27 @@ void CompGraphController::onInputValueChanged(std::uint32_t uid)
     const std::string name = input->getIdentifierStdString();
     // In a batch, the nodes reading it are found with those of the other
     // inputs changed meanwhile, once.
-    if (!InvalidationBatch::holdVariable(*this, m_alive, name))
-        invalidateVariableReaders({name});
+    if (!InvalidationBatch::holdVariable(*this, m_alive, name) && !invalidateVariableReaders({name}))
+        return;
     inputValueChanged(input);
 }
 
-void CompGraphController::invalidateVariableReaders(const std::unordered_set<std::string>& names)
+bool CompGraphController::invalidateVariableReaders(const std::unordered_set<std::string>& names)
 {
     const VariableNames wanted(names);
     if (parametersUseAnyVariable(wanted)) {
         // Every node, which includes every reader.
-        invalidateAllNodes();
-    } else if (Graph* data = m_graph.get(); data && data->isAttachedToRoot()) {
+        return invalidateAllNodes();
+    }
+    if (Graph* data = m_graph.get(); data && data->isAttachedToRoot()) {
         InvalidationContext pass;
         VariableMemo memo;
-        invalidateQualifyingNodes(pass, [&memo, &wanted](NodeController* node) {
+        return invalidateQualifyingNodes(pass, [&memo, &wanted](NodeController* node) {
             auto* comp = dynamic_cast<CompNodeController*>(node);
             return comp && comp->parameterFunctionsContainAny(wanted, memo);
         });
     }
+    return true;
 }
 
 Ptv::Core::UVTileCoordinate CompGraphController::getUVTile() const

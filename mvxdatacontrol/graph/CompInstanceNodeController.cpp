@@ -148,8 +148,10 @@ CompInstanceNodeController::CompInstanceNodeController(const CompNodeBox& node, 
             m_pendingUpdate = true;
     });
     m_graphListener.connect([this](const Ptv::Data::DataMessage&) {
+        const Ptv::Core::LifeGuard alive(this);
         refreshDescription();
-        instancedGraphChanged();
+        if (alive)
+            instancedGraphChanged();
     });
     m_outputsListener.connect([this](const Ptv::Data::DataMessage&) { m_pendingUpdate = true; });
     m_primaryInputListener.connect([this](const Ptv::Data::DataMessage&) {
@@ -341,18 +343,28 @@ bool CompInstanceNodeController::refreshDescription()
     m_pendingUpdate = false;
     buildInstanceDescription();
     followEntryInputs();
+    // The connectors, the parameter controllers and the sub-graph listener
+    // announce what changed: a slot may close the graph.
+    const Ptv::Core::LifeGuard alive(this);
     updateConnectors();
-    if (ParametersController* parameters = getParametersController(); parameters && m_description)
+    if (!alive)
+        return false;
+    if (ParametersController* parameters = getParametersController(); parameters && m_description) {
         parameters->rebuildParameterControllers(
             {m_description->getParametersSet("__common__"), m_description->getMainParametersSet()},
             m_description->hasMainInput());
+        if (!alive)
+            return false;
+    }
     if (CompNode* data = getCompNodeData()) {
         if (SubGraphListener* listener = SubGraphListener::getOrAttach(data))
             listener->subGraphChanged(SubGraphChangeDesc{0, Ptv::Data::DataPointerBox<Ptv::Data::BaseObject>(data)});
+        if (!alive)
+            return false;
     }
     watchInstancedGraph();
     invalidate();
-    return true;
+    return bool(alive);
 }
 
 void CompInstanceNodeController::onPackageAdded()
@@ -550,8 +562,7 @@ void CompInstanceNodeController::onSubGraphInvalidated(const InvalidationContext
         if (!isNodeAlive())
             return;
         setLastInvalidationId(pass);
-        propagateInvalidation(pass);
-        notifyInvalidation(pass, 2);
+        invalidateInPass(pass, 2);
     });
 }
 

@@ -104,6 +104,9 @@ private:
     /// Hears the invalidations of the instanced graph's controller (built
     /// when it is not yet).
     void followInstancedGraphController();
+    /// Builds the description again when the instanced graph changed; true
+    /// when it did and this controller lives on (a slot of what it
+    /// announces may close the graph).
     bool refreshDescription();
     void updateConnectors();
     void followEntryInputs();

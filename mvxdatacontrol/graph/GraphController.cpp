@@ -253,6 +253,11 @@ void GraphController::moveNodeController(int from, int to)
     indexNode(controller);
 }
 
+std::vector<QPointer<NodeController>> GraphController::guarded(const QList<NodeController*>& controllers)
+{
+    return std::vector<QPointer<NodeController>>(controllers.begin(), controllers.end());
+}
+
 NodeController* GraphController::findNodeController(std::uint32_t uid) const
 {
     const auto* found = m_byUid.find(uid);

@@ -12,6 +12,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include "data/DataPointerBox.h"
@@ -95,6 +96,12 @@ public:
     /// The first controller in list order whose node has the uid, or null.
     NodeController* findNodeController(std::uint32_t uid) const;
     const QList<NodeController*>& getNodeControllers() const { return m_nodes; }
+    /// Whether the controller stands in the node list (it was not taken out
+    /// since it came in).
+    bool holdsNodeController(const NodeController* controller) const { return m_uidOf.contains(controller); }
+    /// The controllers held weakly, in order: a loop that calls out to each
+    /// passes over those that a slot deleted meanwhile.
+    static std::vector<QPointer<NodeController>> guarded(const QList<NodeController*>& controllers);
     /// Grows whenever a node controller enters or leaves the list: answers
     /// kept about the list hold while it is unchanged.
     std::uint64_t getNodeListVersion() const { return m_nodeListVersion; }

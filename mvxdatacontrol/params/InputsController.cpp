@@ -8,7 +8,6 @@
 
 #include "core/LifeGuard.h"
 #include "data/AttachedListener.h"
-#include "data/ChildChangeReplay.h"
 #include "data/DataMessage.h"
 #include "data/ListenerDeaf.h"
 #include "data/ModificationContext.h"
@@ -77,6 +76,7 @@ InputsController::Kind InputsController::kindOf(const ParamInput* input)
 
 InputsController::InputsController(const InputsBox& inputs)
     : m_list(inputs)
+    , m_sequence(inputSteps())
 {
     m_listener.connect(this, &InputsController::onDataMessage);
     InputList* list = m_list.get();
@@ -300,49 +300,51 @@ void InputsController::moveSlot(std::size_t from, std::size_t to)
         entryInputMoved(unsigned(a), unsigned(b));
 }
 
+Ptv::Data::ChildChangeSequence::Steps InputsController::inputSteps()
+{
+    // Insertions come one by one but in runs (consecutive mirror places):
+    // a run is gathered and put in at once before any other step, and at
+    // the end of its change.
+    Ptv::Data::ChildChangeSequence::Steps steps;
+    steps.insert = [this](std::size_t at, std::size_t, Ptv::Data::BaseObject* child) {
+        if (!m_run.empty() && at != m_runAt + m_run.size() && !insertGatheredRun())
+            return;
+        if (m_run.empty())
+            m_runAt = at;
+        m_run.push_back(static_cast<ParamInput*>(child));
+    };
+    steps.remove = [this](std::size_t at) {
+        if (insertGatheredRun())
+            removeSlot(at);
+    };
+    steps.move = [this](std::size_t from, std::size_t to) {
+        if (insertGatheredRun())
+            moveSlot(from, to);
+    };
+    steps.finish = [this] { insertGatheredRun(); };
+    return steps;
+}
+
+bool InputsController::insertGatheredRun()
+{
+    if (m_run.empty())
+        return true;
+    const Ptv::Core::LifeGuard alive(m_life);
+    std::vector<ParamInput*> run;
+    run.swap(m_run);
+    insertRun(m_runAt, run);
+    return bool(alive);
+}
+
 void InputsController::onDataMessage(const Ptv::Data::DataMessage& message)
 {
     InputList* list = m_list.get();
     if (!list)
         return;
-    Ptv::Data::ChildChangeReplay::ChildCursor children(*list);
-    // Insertions come one by one but in runs (consecutive mirror places):
-    // a run is gathered and applied at once before any other step.
-    std::size_t runAt = 0;
-    std::vector<ParamInput*> run;
-    // A slot may let this controller go: the steps left do nothing then.
-    const Ptv::Core::LifeGuard alive(m_life);
-    const auto applyRun = [this, &runAt, &run, &alive] {
-        if (run.empty() || !alive)
-            return;
-        insertRun(runAt, run);
-        run.clear();
-    };
-    Ptv::Data::ChildChangeReplay::Steps steps;
-    steps.insert = [&children, &runAt, &run, &applyRun, &alive](std::size_t at, std::size_t content) {
-        if (!alive)
-            return;
-        if (!run.empty() && at != runAt + run.size())
-            applyRun();
-        if (run.empty())
-            runAt = at;
-        run.push_back(static_cast<ParamInput*>(children.at(content)));
-    };
-    steps.remove = [this, &applyRun, &alive](std::size_t at) {
-        applyRun();
-        if (alive)
-            removeSlot(at);
-    };
-    steps.move = [this, &applyRun, &alive](std::size_t from, std::size_t to) {
-        applyRun();
-        if (alive)
-            moveSlot(from, to);
-    };
-    Ptv::Data::ChildChangeReplay::replay(message.changes, steps);
-    applyRun();
-    if (!alive)
-        return;
-    inputsChanged();
+    // A change that a slot makes meanwhile waits for this one; the replay
+    // that brings it in announces the end of both.
+    if (m_sequence.replay(*list, message.changes) == Ptv::Data::ChildChangeSequence::Replayed)
+        inputsChanged();
 }
 
 TweakInputController* InputsController::getInput(unsigned int index) const

@@ -14,6 +14,7 @@
 #include <QSharedPointer>
 #include <QString>
 
+#include "data/ChildChangeSequence.h"
 #include "data/ContainerList.h"
 #include "data/DataPointerBox.h"
 #include "data/ListenerBase.h"
@@ -213,6 +214,13 @@ private:
 
     void onDataMessage(const Ptv::Data::DataMessage& message);
     void onDefaultValueMessage(const Ptv::Data::DataMessage& message);
+    /// The mirror follows the list through a change sequence: a slot of an
+    /// announcement may edit the list again (its change follows the one
+    /// announced) or let this controller go. Insertions at consecutive
+    /// places are gathered into a run, put in at once.
+    Ptv::Data::ChildChangeSequence::Steps inputSteps();
+    /// Puts the gathered run in; false when a slot let this controller go.
+    bool insertGatheredRun();
     /// Puts the inputs into the mirror from `at` on, the whole run at once
     /// in the kinds and in the typed lists, then announces each insertion
     /// in list order (a slot already finds the whole run in place).
@@ -249,6 +257,10 @@ private:
     Ptv::Data::ListenerBridge<1, 152> m_listener;
     DefaultValueListener m_defaultValueListener{*this};
     InputsBox m_list;
+    Ptv::Data::ChildChangeSequence m_sequence;
+    /// The insertions gathered from `m_runAt` on, not yet in the mirror.
+    std::size_t m_runAt = 0;
+    std::vector<Ptv::MVXData::Content::ParamInput*> m_run;
     /// The kind of each input of the list, in list order.
     std::vector<Kind> m_kinds;
     /// The typed lists (their controllers are made on request).

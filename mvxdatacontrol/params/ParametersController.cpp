@@ -4,6 +4,8 @@
 #include <functional>
 #include <vector>
 
+#include <QScopeGuard>
+
 #include "core/LifeGuard.h"
 #include "data/FindParent.h"
 #include "mvxdata/content/CompFilter.h"
@@ -184,9 +186,19 @@ void ParametersController::rebuildParameterControllers(const Sets& sets, bool us
     const Ptv::Core::LifeGuard alive(m_life);
     const std::uint64_t rebuild = ++m_rebuilds;
     while (!m_controllers.isEmpty()) {
-        parameterControllerAboutToBeRemoved(0);
-        if (!alive || m_rebuilds != rebuild)
-            return;
+        ParameterController* first = m_controllers.first();
+        // A rebuild begun by a slot of this announcement removes the
+        // controller without announcing it again.
+        if (first != m_announcedRemoval) {
+            m_announcedRemoval = first;
+            const auto announced = qScopeGuard([this, &alive] {
+                if (alive)
+                    m_announcedRemoval = nullptr;
+            });
+            parameterControllerAboutToBeRemoved(0);
+            if (!alive || m_rebuilds != rebuild)
+                return;
+        }
         m_indexed = false;
         delete m_controllers.takeFirst();
     }

@@ -51,9 +51,9 @@ public:
     /// slot of an addition may rebuild the controllers or destroy this
     /// object: the appending ends there.
     void createParameterControllers(const Sets& sets, bool useSecondRelativeMode);
-    /// Removes every controller (announced one by one at position 0, while
-    /// its description is still alive), releases the sets they were made
-    /// from, then creates the controllers of the new sets. A slot that
+    /// Removes every controller (announced once, one by one at position 0,
+    /// while its description is still alive), releases the sets they were
+    /// made from, then creates the controllers of the new sets. A slot that
     /// rebuilds the controllers again (with newer sets) or destroys this
     /// object ends the rebuild there.
     void rebuildParameterControllers(const Sets& sets, bool useSecondRelativeMode);
@@ -89,6 +89,9 @@ private:
     /// Rebuilds begun so far: a running addition or removal whose slot
     /// began another one stops.
     std::uint64_t m_rebuilds = 0;
+    /// The controller whose removal is being announced: a rebuild begun by
+    /// a slot of that announcement does not announce it again.
+    ParameterController* m_announcedRemoval = nullptr;
     Ptv::Core::LifeMark m_life;
 };
 

@@ -4,7 +4,6 @@
 #include <QObject>
 
 #include "core/LifeGuard.h"
-#include "data/ChildChangeReplay.h"
 #include "data/DataMessage.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/Preset.h"
@@ -29,6 +28,7 @@ const std::string& emptyPresetText()
 
 PresetController::PresetController(const PresetBox& preset)
     : m_preset(preset)
+    , m_sequence(inputSteps())
 {
     m_inputsListener.connect(this, &PresetController::syncPresetInputControllers);
     m_labelListener.connect([this](const Ptv::Data::DataMessage&) { presetChanged(); });
@@ -125,24 +125,17 @@ void PresetController::setUsertags(const std::string& tags)
         QObject::tr("Set preset usertags"));
 }
 
-void PresetController::syncPresetInputControllers(const Ptv::Data::DataMessage& message)
+Ptv::Data::ChildChangeSequence::Steps PresetController::inputSteps()
 {
-    Preset* data = m_preset.get();
-    if (!data)
-        return;
-    Ptv::Data::ChildChangeReplay::ChildCursor inputs(data->presetInputs);
-    // A slot may destroy this controller: the steps left do nothing then.
-    const Ptv::Core::LifeGuard alive(m_life);
-    Ptv::Data::ChildChangeReplay::Steps steps;
-    steps.insert = [this, &inputs, &alive](std::size_t at, std::size_t content) {
-        if (!alive)
-            return;
+    Ptv::Data::ChildChangeSequence::Steps steps;
+    steps.insert = [this](std::size_t at, std::size_t, Ptv::Data::BaseObject* child) {
         m_inputs.insert(m_inputs.begin() + std::ptrdiff_t(at),
-                        new PresetInputController(static_cast<PresetInput*>(inputs.at(content))));
+                        new PresetInputController(static_cast<PresetInput*>(child)));
     };
-    steps.remove = [this, &alive](std::size_t at) {
-        if (!alive || at >= m_inputs.size())
+    steps.remove = [this](std::size_t at) {
+        if (at >= m_inputs.size())
             return;
+        const Ptv::Core::LifeGuard alive(m_life);
         presetInputRemoved(at);
         // Gone with the controller otherwise.
         if (!alive)
@@ -151,15 +144,22 @@ void PresetController::syncPresetInputControllers(const Ptv::Data::DataMessage& 
         m_inputs.erase(m_inputs.begin() + std::ptrdiff_t(at));
         delete input;
     };
-    steps.move = [this, &alive](std::size_t from, std::size_t to) {
-        if (!alive || from >= m_inputs.size() || to >= m_inputs.size())
+    steps.move = [this](std::size_t from, std::size_t to) {
+        if (from >= m_inputs.size() || to >= m_inputs.size())
             return;
         PresetInputController* input = m_inputs[from];
         m_inputs.erase(m_inputs.begin() + std::ptrdiff_t(from));
         m_inputs.insert(m_inputs.begin() + std::ptrdiff_t(to), input);
         presetInputMoved(from);
     };
-    Ptv::Data::ChildChangeReplay::replay(message.changes, steps);
+    return steps;
+}
+
+void PresetController::syncPresetInputControllers(const Ptv::Data::DataMessage& message)
+{
+    // A change that a slot makes meanwhile waits for the one announced.
+    if (Preset* data = m_preset.get())
+        m_sequence.replay(data->presetInputs, message.changes);
 }
 
 } // namespace Ptv::MVXDataControl

@@ -9,6 +9,7 @@
 #include "core/LifeMark.h"
 #include <boost/signals2/trackable.hpp>
 
+#include "data/ChildChangeSequence.h"
 #include "data/DataPointerBox.h"
 #include "data/ListenerBridge.h"
 
@@ -23,8 +24,9 @@ class PresetInputController;
 /// Controller of one preset of a compositing graph: reads its label and
 /// user tags, changes them and adds preset inputs as undoable edits, and
 /// keeps one `PresetInputController` per preset input in list order,
-/// whoever changes the list. A slot of an announcement may destroy the
-/// controller: the changes still to follow are then not brought in.
+/// whoever changes the list. A slot of an announcement may edit the list
+/// again (its change follows the one announced) or destroy the controller:
+/// the changes still to follow are then not brought in.
 class PresetController : public boost::signals2::trackable
 {
 public:
@@ -65,12 +67,14 @@ public:
 
 private:
     void syncPresetInputControllers(const Ptv::Data::DataMessage& message);
+    Ptv::Data::ChildChangeSequence::Steps inputSteps();
 
     Ptv::Data::ListenerBridge<5, 152> m_inputsListener;
     Ptv::Data::ListenerBridge<5, 2> m_labelListener;
     Ptv::Data::ListenerBridge<5, 2> m_userTagsListener;
     PresetBox m_preset;
     std::vector<PresetInputController*> m_inputs;
+    Ptv::Data::ChildChangeSequence m_sequence;
     Ptv::Core::LifeMark m_life;
 };
 

@@ -96,14 +96,28 @@ const std::shared_ptr<Scene>& RootSceneData::getLayerScene(Scene::LayerID id) co
 
 void RootSceneData::createEntities(const std::shared_ptr<Scene>& scene)
 {
-    if (scene && !isLayerScene(scene) && m_layerScenes[Scene::GeoLayer])
-        createMeshEntitiesForUSDGeomMesh(*scene, *m_layerScenes[Scene::GeoLayer]);
+    if (!scene || isLayerScene(scene) || !m_layerScenes[Scene::GeoLayer])
+        return;
+    const std::vector<Entity::SPtr> made = createMeshEntitiesForUSDGeomMesh(*scene, *m_layerScenes[Scene::GeoLayer]);
+    m_meshEntities[scene.get()].emplace_back(made.begin(), made.end());
 }
 
 void RootSceneData::removeEntities(const std::shared_ptr<Scene>& scene)
 {
-    if (scene && !isLayerScene(scene) && m_layerScenes[Scene::GeoLayer])
-        removeMeshEntitiesForUSDGeomMesh(*scene, *m_layerScenes[Scene::GeoLayer]);
+    const auto kept = m_meshEntities.find(scene.get());
+    if (kept == m_meshEntities.end() || !m_layerScenes[Scene::GeoLayer])
+        return;
+    const std::vector<std::weak_ptr<Entity>> made = std::move(kept->second.front());
+    kept->second.pop_front();
+    if (kept->second.empty())
+        m_meshEntities.erase(kept);
+    std::vector<Entity::SPtr> entities;
+    entities.reserve(made.size());
+    for (const std::weak_ptr<Entity>& entity : made) {
+        if (Entity::SPtr alive = entity.lock())
+            entities.push_back(std::move(alive));
+    }
+    m_layerScenes[Scene::GeoLayer]->removeEntities(entities);
 }
 
 void RootSceneData::attachScene(const std::shared_ptr<Scene>& child)

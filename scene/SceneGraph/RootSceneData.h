@@ -13,7 +13,10 @@
 #include <QSharedPointer>
 
 #include <array>
+#include <deque>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 namespace Ptv::Core {
 class AbstractProgressManager;
@@ -54,8 +57,12 @@ public:
     /// Null before `initialize`.
     USDPrimSyncManager* getPrimSyncManager() const { return m_primSyncManager.get(); }
 
-    /// Mesh entities in "geo" for each mesh of a child that is no layer.
+    /// Mesh entities in "geo" for each mesh of a child that is no layer,
+    /// kept for that listing of the child.
     void createEntities(const std::shared_ptr<Scene>& scene);
+    /// Takes out of "geo" the mesh entities made for the child's earliest
+    /// listing still kept: those made for it, whatever meshes its stage
+    /// holds now, and no other child's of the same paths.
     void removeEntities(const std::shared_ptr<Scene>& scene);
     /// Wires the child into the composition, or out of it.
     void attachScene(const std::shared_ptr<Scene>& child);
@@ -85,6 +92,9 @@ private:
     /// The prims of the plain children, kept as they are attached and
     /// detached.
     ChildPrimIndex m_childPrims;
+    /// The mesh entities made for each listing of a plain child, the
+    /// earliest listing first; held weakly, as "geo" holds them.
+    std::unordered_map<const Scene*, std::deque<std::vector<std::weak_ptr<Entity>>>> m_meshEntities;
 };
 
 /// A layer scene: a scene over a new default stage whose only prim is the

@@ -166,15 +166,8 @@ bool Scene::setUSDMaterialInstanceInputValue(const std::string& instanceID, cons
 
 bool Scene::hasUSDMaterialInstance(const std::string& materialID) const
 {
-    RootSceneData* root = m_impl->getRootData();
-    bool found = false;
-    if (root)
-        root->getMaterialOverrides().forAllUSDMaterialInstances(
-            [&](const std::string& id, USDMaterialInstance&) {
-                found = id == materialID;
-                return !found;
-            });
-    return found;
+    const RootSceneData* root = m_impl->getRootData();
+    return root && root->getMaterialOverrides().hasUSDMaterialInstance(materialID);
 }
 
 void Scene::forAllUSDMaterialInstances(const std::function<bool(const std::string&, USDMaterialInstance&)>& function)

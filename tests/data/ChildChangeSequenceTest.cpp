@@ -13,6 +13,7 @@
 #include "core/CommandManager.h"
 #include "data/ChildChangeSequence.h"
 #include "data/CommandDataModification.h"
+#include "data/DataMessage.h"
 #include "data/DataModifierAsync.h"
 #include "data/ListenerBase.h"
 #include "data/ModificationContext.h"
@@ -264,4 +265,51 @@ TEST_F(SequenceFixture, RemovalsOnlyGoTogetherWhenTheMirrorTakesThem)
     mixed.markRemoved(0, 1);
     mixed.markInserted(1, 1);
     EXPECT_TRUE(ChildChangeSequence::removedPositionsOnly(mixed).empty());
+}
+
+// The end of each change is told after its steps and before a change that
+// waited for it is replayed, also for a change that only removes.
+TEST_F(SequenceFixture, TheEndOfEachChangeIsToldBeforeTheNextOne)
+{
+    std::vector<std::string> log;
+    bool edited = false;
+    ChildChangeSequence::Steps steps;
+    steps.insert = [&](std::size_t at, std::size_t, BaseObject* child) {
+        log.push_back("+" + std::to_string(at) + ":" + std::to_string(static_cast<Item*>(child)->uid.value()));
+        if (!edited) {
+            edited = true;
+            edit([this](ModificationContext& c) { root.items.eraseObject(c, itemWithUid(1)); });
+        }
+    };
+    steps.remove = [&](std::size_t at) { log.push_back("-" + std::to_string(at)); };
+    steps.removeAll = [&](const std::vector<std::size_t>& positions) {
+        log.push_back("-all" + std::to_string(positions.size()));
+        return true;
+    };
+    steps.finish = [&] { log.push_back("end"); };
+    ChildChangeSequence sequence(steps);
+    struct Hearing : ListenerBase
+    {
+        Hearing(ContainerListBase& list, ChildChangeSequence& sequence) : list(list), sequence(sequence) {}
+        bool isOwnedByObject() const override { return false; }
+        ListenerPriority priority() const override { return 3; }
+        std::int32_t interest() const override
+        {
+            return MessageKind::ChildrenInserted | MessageKind::ChildrenRemoved | MessageKind::ChildMoved;
+        }
+        void notify(const DataMessage& message) override
+        {
+            if (message.object.get() == &list)
+                sequence.replay(list, message.changes);
+        }
+        ContainerListBase& list;
+        ChildChangeSequence& sequence;
+    } hearing(root.items, sequence);
+    root.items.addListener(hearing);
+    edit([this](ModificationContext& c) {
+        root.items.pushBack(c, new Item(10));
+        root.items.pushBack(c, new Item(11));
+    });
+    root.items.removeListener(&hearing);
+    EXPECT_EQ(log, (std::vector<std::string>{"+3:10", "+4:11", "end", "-all1", "end"}));
 }

@@ -207,6 +207,56 @@ TEST(RootSceneTest, ChildrenAreNamedReferencedAndGiveMeshEntities)
     EXPECT_EQ(rootPayloads(*root).size(), 1u);
 }
 
+TEST(RootSceneTest, RemovingAChildTakesTheMeshEntitiesMadeForIt)
+{
+    // A first child, then a second one, edited while it is attached, then
+    // removed: what stays in "geo" is what the first child brought.
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> first;
+        std::vector<std::string> second;
+        void (*edit)(const TfRefPtr<UsdStage>& second);
+    };
+    const std::vector<Case> cases = {
+        {"a mesh path both hold", {"M"}, {"M", "N"}, nullptr},
+        {"a mesh the second lost", {"X"}, {"M", "N"},
+         [](const TfRefPtr<UsdStage>& stage) { stage->RemovePrim(sdf("/root/N")); }},
+        {"a mesh the second gained at a path of the first", {"M"}, {"N"},
+         [](const TfRefPtr<UsdStage>& stage) { UsdFixture::quadRow(stage, "/root/M", 1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto root = Scene::createRootScene();
+        const std::shared_ptr<Scene> geo = root->getLayerScene(Scene::GeoLayer);
+        const auto first = childWithMeshes(c.first);
+        root->addScene(first);
+        const std::vector<Entity::SPtr> brought = geo->getEntities();
+        const auto second = childWithMeshes(c.second);
+        root->addScene(second);
+        ASSERT_EQ(geo->getEntities().size(), c.first.size() + c.second.size());
+        if (c.edit)
+            c.edit(second->getUSDStage());
+        root->removeScene(second);
+        EXPECT_EQ(geo->getEntities(), brought);
+    }
+
+    // Listed twice: one listing's entities go with each removal, also when
+    // some of them were taken out of "geo" by hand before.
+    const auto root = Scene::createRootScene();
+    const std::shared_ptr<Scene> geo = root->getLayerScene(Scene::GeoLayer);
+    const auto child = childWithMeshes({"M", "N"});
+    root->addScene(child);
+    const std::vector<Entity::SPtr> firstListing = geo->getEntities();
+    root->addScene(child);
+    const std::vector<Entity::SPtr> secondListing(geo->getEntities().begin() + 2, geo->getEntities().end());
+    geo->removeEntity(firstListing.front());
+    root->removeScene(child);
+    EXPECT_EQ(geo->getEntities(), secondListing);
+    root->removeScene(child);
+    EXPECT_TRUE(geo->getEntities().empty());
+}
+
 TEST(RootSceneTest, AChildListedTwiceStaysComposedUntilItsLastListingGoes)
 {
     // A layer scene and a plain child, each added once more than the root

@@ -313,6 +313,9 @@ TEST(ParametersControllerRebuildTest, ASlotMayDeleteTheControllerOrRebuildItAgai
             std::make_unique<ParametersController>(ParametersController::ParameterListBox(), oldSets, false);
         int added = 0;
         int removed = 0;
+        // By description: each set lives through the case, so that no two
+        // controllers share one.
+        std::set<const Ptv::MVXData::Desc::Parameter*> announcedRemovals;
         bool reacted = false;
         const auto react = [&] {
             if (reacted)
@@ -328,8 +331,9 @@ TEST(ParametersControllerRebuildTest, ASlotMayDeleteTheControllerOrRebuildItAgai
             if (test.during == During::Addition)
                 react();
         });
-        controller->parameterControllerAboutToBeRemoved.connect([&](unsigned int) {
+        controller->parameterControllerAboutToBeRemoved.connect([&](unsigned int position) {
             ++removed;
+            announcedRemovals.insert(controller->getParameterControllers().at(qsizetype(position))->getParameterDesc());
             if (test.during == During::Removal)
                 react();
         });
@@ -345,10 +349,12 @@ TEST(ParametersControllerRebuildTest, ASlotMayDeleteTheControllerOrRebuildItAgai
         }
         ASSERT_NE(controller, nullptr);
         EXPECT_EQ(chosenDescriptions(*controller), expectedChoice({}, newerRecords));
-        // The rebuild run by the slot announces the removal of what stands:
-        // the old controllers (the first one announced by both rebuilds),
-        // or the controller of the new sets made before the slot.
-        EXPECT_EQ(removed, oldCount + 1);
+        // The rebuild run by the slot announces the removal of what stands,
+        // each controller once: the old controllers (the first one announced
+        // by the outer rebuild already), and the controller of the new sets
+        // made before the slot of an addition.
+        EXPECT_EQ(removed, test.during == During::Removal ? oldCount : oldCount + 1);
+        EXPECT_EQ(int(announcedRemovals.size()), removed) << "no controller is announced twice";
         EXPECT_EQ(added, (test.during == During::Addition ? 1 : 0) + int(expectedChoice({}, newerRecords).size()));
     }
 }

@@ -243,6 +243,71 @@ TEST(UsdStageTest, ChildOrderSurvivesManyRemovalsAndAdditions)
     EXPECT_EQ(recorded, expected) << "the layer's record keeps the same order";
 }
 
+TEST(UsdStageTest, ChildNamesFollowTheStrengthOfTheRecordsThatListThem)
+{
+    // /scene lists its own child Local, then the referenced A and B; each
+    // edit leaves the names in the order a fresh stage composes.
+    struct Case
+    {
+        const char* name;
+        std::function<void(const UsdStageRefPtr& stage, const UsdStageRefPtr& source)> prepare;
+        std::function<void(const UsdStageRefPtr& stage, const UsdStageRefPtr& source)> edit;
+    };
+    const auto nothing = [](const UsdStageRefPtr&, const UsdStageRefPtr&) {};
+    /// An over record of /scene/B in the stage's own layer.
+    const auto overB = [](const UsdStageRefPtr& stage, const UsdStageRefPtr&) {
+        stage->GetRootLayer()->CreatePrimSpec(SdfPath("/scene/B"), SdfSpecifierOver);
+    };
+    const std::vector<Case> cases = {
+        {"a child of the stronger record comes before the weaker records' children", nothing,
+         [](const UsdStageRefPtr& stage, const UsdStageRefPtr&) { stage->DefinePrim(SdfPath("/scene/Local2")); }},
+        {"a child the stronger record gains moves ahead", nothing, overB},
+        {"a child the stronger record loses falls back", overB,
+         [](const UsdStageRefPtr& stage, const UsdStageRefPtr&) { stage->RemovePrim(SdfPath("/scene/B")); }},
+        {"a child of the weakest record comes last", nothing,
+         [](const UsdStageRefPtr&, const UsdStageRefPtr& source) { source->DefinePrim(SdfPath("/root/C")); }},
+        {"a child gone from every record", nothing,
+         [](const UsdStageRefPtr&, const UsdStageRefPtr& source) { source->RemovePrim(SdfPath("/root/A")); }},
+    };
+    const auto names = [](const UsdStageRefPtr& stage) {
+        std::vector<std::string> result;
+        for (const TfToken& name : stage->GetPrimAtPath(SdfPath("/scene")).GetAllChildrenNames())
+            result.push_back(name.GetString());
+        return result;
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        UsdStageRefPtr source = UsdStage::CreateInMemory();
+        source->SetDefaultPrim(source->DefinePrim(SdfPath("/root")));
+        source->DefinePrim(SdfPath("/root/A"));
+        source->DefinePrim(SdfPath("/root/B"));
+        UsdStageRefPtr stage = UsdStage::CreateInMemory();
+        stage->DefinePrim(SdfPath("/scene")).GetReferences().AddReference(source->GetRootLayer()->GetIdentifier());
+        stage->DefinePrim(SdfPath("/scene/Local"));
+        test.prepare(stage, source);
+        names(stage); // listed, then kept up to date
+        test.edit(stage, source);
+        EXPECT_EQ(names(stage), names(UsdStage::Open(stage->GetRootLayer())));
+    }
+}
+
+TEST(UsdStageTest, ALongChainOfSublayersComposes)
+{
+    // Each layer holds the next as its only sublayer; the last one holds the
+    // prim.
+    constexpr size_t count = 50000;
+    std::vector<SdfLayerRefPtr> layers;
+    layers.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        layers.push_back(SdfLayer::CreateAnonymous("chain"));
+    for (size_t i = 0; i + 1 < count; ++i)
+        layers[i]->InsertSubLayerPath(layers[i + 1]->GetIdentifier());
+    layers.back()->CreatePrimSpec(SdfPath("/Deep"), SdfSpecifierDef);
+    UsdStageRefPtr stage = UsdStage::Open(layers.front());
+    EXPECT_EQ(stage->GetLayerStack().size(), count);
+    EXPECT_TRUE(stage->GetPrimAtPath(SdfPath("/Deep")).IsDefined());
+}
+
 TEST(UsdStageTest, APayloadOfALayerWithSublayersComposesAndFollowsThem)
 {
     // A root stage whose default prim holds a payload to a layer that only
