@@ -115,16 +115,8 @@ void MDLGraphNodeController::dropDescribedConnectors()
     Ptv::Module::SignalTracker::clear();
     if (const auto& described = ModuleNodeController::getParametersController())
         QObject::disconnect(described.get(), nullptr, this, nullptr);
-    for (const QList<Ptv::MVXDataControl::InputConnectorController*> inputs = getInputConnectorControllers();
-         Ptv::MVXDataControl::InputConnectorController* input : inputs) {
-        removeInputConnectorController(input);
-        delete input;
-    }
-    for (const QList<Ptv::MVXDataControl::OutputConnectorController*> outputs = getOutputConnectorControllers();
-         Ptv::MVXDataControl::OutputConnectorController* output : outputs) {
-        removeOutputConnectorController(output);
-        delete output;
-    }
+    clearInputConnectorControllers();
+    clearOutputConnectorControllers();
 }
 
 void MDLGraphNodeController::announceInputTypeChanged()

@@ -50,11 +50,7 @@ MDLGraphNodeControllerArrayConstructor::MDLGraphNodeControllerArrayConstructor(
     : MDLGraphNodeControllerInstance(node, graphController)
 {
     setParametersController(MDLDynamicParametersController::create(node));
-    for (const QList<Ptv::MVXDataControl::InputConnectorController*> inputs = getInputConnectorControllers();
-         Ptv::MVXDataControl::InputConnectorController* input : inputs) {
-        removeInputConnectorController(input);
-        delete input;
-    }
+    clearInputConnectorControllers();
     auto* element = new Ptv::MVXDataControl::InputConnectorController(this, "element");
     element->setLabel(QStringLiteral("Element"));
     addVariadicInputConnector(element);

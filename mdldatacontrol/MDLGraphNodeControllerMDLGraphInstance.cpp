@@ -224,8 +224,7 @@ Ptv::Data::ChildChangeSequence::Steps MDLGraphNodeControllerMDLGraphInstance::ar
         if (!connector)
             return;
         --m_mirrorConnectors;
-        removeInputConnectorController(connector);
-        delete connector;
+        deleteInputConnectorController(connector);
     };
     steps.move = [this](std::size_t from, std::size_t to) {
         if (from >= m_mirror.size() || to >= m_mirror.size())

@@ -289,8 +289,7 @@ Ptv::Data::ChildChangeSequence::Steps MDLGraphNodeControllerMVXGraphInstance::in
         m_inputConnectors.erase(m_inputConnectors.begin() + std::ptrdiff_t(at));
         if (!connector)
             return;
-        removeInputConnectorController(connector);
-        delete connector;
+        deleteInputConnectorController(connector);
     };
     steps.move = [this](std::size_t from, std::size_t to) {
         Ptv::MVXDataControl::InputConnectorController* connector = m_inputConnectors[from];
@@ -338,8 +337,7 @@ Ptv::Data::ChildChangeSequence::Steps MDLGraphNodeControllerMVXGraphInstance::ou
         m_outputConnectors.erase(m_outputConnectors.begin() + std::ptrdiff_t(at));
         if (!connector)
             return;
-        removeOutputConnectorController(connector);
-        delete connector;
+        deleteOutputConnectorController(connector);
     };
     steps.move = [this](std::size_t from, std::size_t to) {
         Ptv::MVXDataControl::OutputConnectorController* connector = m_outputConnectors[from];

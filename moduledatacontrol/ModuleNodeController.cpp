@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 
+#include "core/LifeGuard.h"
 #include "data/ChildChangeReplay.h"
 #include "data/DataMessage.h"
 #include "data/FindParent.h"
@@ -456,23 +457,26 @@ void ModuleNodeController::syncInputConnectors()
 
 void ModuleNodeController::syncInputs(bool checkParameters)
 {
+    // Each removal, insertion and move is announced: a slot may take
+    // connectors out, change the description or end this node. The walks go
+    // through copies and stop once the node is gone.
+    const Ptv::Core::LifeGuard alive(this);
     const auto isStale = [this, checkParameters](const InputConnectorController* connector) {
         return !m_pluginDesc || !m_pluginDesc->getInputs().get(connector->getIdentifier())
             || (checkParameters && !getParameterController(connector->getIdentifier()));
     };
     for (const QList<InputConnectorController*> inputs = getInputConnectorControllers();
          InputConnectorController* connector : inputs) {
-        if (isStale(connector)) {
-            removeInputConnectorController(connector);
-            delete connector;
-        }
+        if (holdsConnector(connector) && isStale(connector) && !deleteInputConnectorController(connector))
+            return;
     }
-    if (!m_pluginDesc)
+    const std::shared_ptr<Ptv::Module::PluginDesc> desc = m_pluginDesc;
+    if (!desc)
         return;
     // The node's own lookups by name follow its list as slots change it.
     const QList<InputConnectorController*>& inputs = getInputConnectorControllers();
     int position = 0;
-    for (const auto& property : m_pluginDesc->getInputs().getOrdered()) {
+    for (const auto ordered = desc->getInputs().getOrdered(); const auto& property : ordered) {
         if (!property->getMetadata().isVisible())
             continue;
         const std::string& name = property->getName();
@@ -483,26 +487,30 @@ void ModuleNodeController::syncInputs(bool checkParameters)
             auto* connector = new InputConnectorController(this, name);
             insertInputConnectorController(connector, std::min<int>(position, int(inputs.size())));
         }
+        if (!alive)
+            return;
         ++position;
     }
 }
 
 void ModuleNodeController::syncOutputConnectors()
 {
+    const Ptv::Core::LifeGuard alive(this);
     for (const QList<OutputConnectorController*> outputs = getOutputConnectorControllers();
          OutputConnectorController* connector : outputs) {
-        if (!m_pluginDesc || !m_pluginDesc->getOutputs().get(connector->getIdentifier())) {
-            removeOutputConnectorController(connector);
-            delete connector;
-        }
+        if (holdsConnector(connector)
+            && (!m_pluginDesc || !m_pluginDesc->getOutputs().get(connector->getIdentifier()))
+            && !deleteOutputConnectorController(connector))
+            return;
     }
-    if (!m_pluginDesc)
+    const std::shared_ptr<Ptv::Module::PluginDesc> desc = m_pluginDesc;
+    if (!desc)
         return;
     const QList<OutputConnectorController*>& outputs = getOutputConnectorControllers();
     std::unordered_map<std::string, std::uint32_t> bridgingUids;
     bool bridgingsRead = false;
     int position = 0;
-    for (const auto& property : m_pluginDesc->getOutputs().getOrdered()) {
+    for (const auto ordered = desc->getOutputs().getOrdered(); const auto& property : ordered) {
         if (!property->getMetadata().isVisible())
             continue;
         const std::string& name = property->getName();
@@ -519,6 +527,8 @@ void ModuleNodeController::syncOutputConnectors()
             connector->setIdentifier(name);
             insertOutputConnectorController(connector, std::min<int>(position, int(outputs.size())));
         }
+        if (!alive)
+            return;
         ++position;
     }
 }
@@ -566,7 +576,12 @@ void ModuleNodeController::handleConnectionsMessage(const Ptv::Data::DataMessage
             m_connectedSourceUids.insert(m_connectedSourceUids.begin() + std::ptrdiff_t(to), uid);
         };
         Ptv::Data::ChildChangeReplay::replay(message.changes, steps);
+        // Each source node announces what it heard: a slot may end this
+        // node, or the graph with it.
+        const Ptv::Core::LifeGuard alive(this);
         for (const std::uint32_t uid : touched) {
+            if (!alive)
+                return;
             auto* source = m_moduleGraphController
                 ? dynamic_cast<ModuleNodeController*>(m_moduleGraphController->findNodeController(uid))
                 : nullptr;
@@ -575,6 +590,8 @@ void ModuleNodeController::handleConnectionsMessage(const Ptv::Data::DataMessage
                 source->onDownstreamConnectionChanged(downstream);
             }
         }
+        if (!alive)
+            return;
     }
     onNodeMessage(message);
 }

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "core/ComponentsTable.h"
+#include "core/LifeGuard.h"
 #include "mdldata/content/MDLGraphNodeImplementationMVXInstance.h"
 #include "mvxdata/content/Graph.h"
 #include "mvxdata/content/GraphOutput.h"
@@ -49,6 +50,9 @@ ModuleNodeControllerMVXInstance::ModuleNodeControllerMVXInstance(const MDLNodeBo
         if (data)
             outputsByIdentifier.emplace(data->identifier.value(), output);
     }
+    // Each connector placed and dropped is announced: a slot may end this
+    // node.
+    const Ptv::Core::LifeGuard alive(this);
     for (int i = 0; i < int(getOutputConnectorControllers().size()); ++i) {
         Ptv::MVXDataControl::OutputConnectorController* old = getOutputConnectorControllers()[i];
         const std::string identifier = old->getIdentifier();
@@ -59,8 +63,8 @@ ModuleNodeControllerMVXInstance::ModuleNodeControllerMVXInstance(const MDLNodeBo
         auto* bound = new Ptv::MVXDataControl::OutputConnectorController(this, output->getUid());
         bound->setIdentifier(identifier);
         insertOutputConnectorController(bound, i);
-        removeOutputConnectorController(old);
-        delete old;
+        if (!alive || !deleteOutputConnectorController(old))
+            return;
     }
 }
 

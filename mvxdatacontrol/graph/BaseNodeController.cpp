@@ -296,7 +296,19 @@ void BaseNodeController::updateVariadicInputConnectors(ConnectionController* rem
     if (!data || !data->isAttachedToRoot() || m_families.empty())
         return;
     const std::vector<Ptv::MVXData::Content::Connection*> connections = collectNodeConnections(*data);
-    for (auto& [family, count] : m_families) {
+    // Each connector that comes or goes is announced: a slot may add a
+    // family, take connectors out or end this node. The families are gone
+    // through as they were.
+    const Ptv::Core::LifeGuard alive(this);
+    std::vector<std::string> families;
+    families.reserve(m_families.size());
+    for (const auto& entry : m_families)
+        families.push_back(entry.first);
+    for (const std::string& family : families) {
+        const auto known = m_families.find(family);
+        if (known == m_families.end())
+            continue;
+        const int count = known->second;
         InputConnectorController* templateInput = getInputConnectorController(family);
         int highest = -1;
         for (const Ptv::MVXData::Content::Connection* connection : connections)
@@ -310,6 +322,10 @@ void BaseNodeController::updateVariadicInputConnectors(ConnectionController* rem
                 copy->setLabel(variadicMemberText(templateInput->getLabel(), i));
                 copy->setDescription(variadicMemberText(templateInput->getDescription(), i));
                 insertInputConnectorController(copy, getInputConnectorIndex(family) + i);
+                if (!alive)
+                    return;
+                if (!holdsConnector(copy))
+                    continue;
                 if (OutputConnectorController* output = copy->getConnectedOutputConnector()) {
                     if (BaseNodeController* source = output->getNodeController())
                         copy->setConnectionInfo(source->getResolvedOutputType(output->getIdentifier()));
@@ -318,15 +334,13 @@ void BaseNodeController::updateVariadicInputConnectors(ConnectionController* rem
         }
         if (removedLink) {
             for (int i = count - 1; i >= highest + 2; --i) {
-                if (InputConnectorController* surplus = getInputConnectorController(variadicMemberIdentifier(family, i))) {
-                    removeInputConnectorController(surplus);
-                    delete surplus;
-                }
+                InputConnectorController* surplus = getInputConnectorController(variadicMemberIdentifier(family, i));
+                if (surplus && !deleteInputConnectorController(surplus))
+                    return;
             }
         }
-        count = std::max(count, highest + 2);
-        if (removedLink)
-            count = highest + 2;
+        if (const auto again = m_families.find(family); again != m_families.end())
+            again->second = removedLink ? highest + 2 : std::max(count, highest + 2);
     }
 }
 

@@ -391,9 +391,10 @@ void CompInstanceNodeController::onPathChanged(const Ptv::Data::DataMessage& mes
 
 void CompInstanceNodeController::updateConnectors()
 {
-    if (!m_description)
+    const std::shared_ptr<Ptv::MVXData::Desc::Filter> description = m_description;
+    if (!description)
         return;
-    if (const auto main = m_description->getMainParametersSet()) {
+    if (const auto main = description->getMainParametersSet()) {
         for (const Ptv::MVXData::Desc::Parameter* parameter : main->parameters) {
             if (!parameter->isConnectable)
                 continue;
@@ -411,19 +412,22 @@ void CompInstanceNodeController::updateConnectors()
     bool distinct = true;
     {
         std::unordered_map<std::uint32_t, int> described;
-        for (const Filter::Output& output : m_description->outputs)
+        for (const Filter::Output& output : description->outputs)
             distinct = distinct && ++described[std::uint32_t(output.uid)] == 1;
         for (OutputConnectorController* connector : remaining)
             existing.emplace(connector->getOutputUid(), connector);
     }
+    // Each connector placed or dropped is announced: a slot may take
+    // connectors out, or end this node.
+    const Ptv::Core::LifeGuard alive(this);
     QSet<OutputConnectorController*> placed;
     int position = 0;
-    for (const Filter::Output& output : m_description->outputs) {
+    for (const Filter::Output& output : description->outputs) {
         const std::uint32_t uid = std::uint32_t(output.uid);
         OutputConnectorController* connector = nullptr;
         if (distinct) {
             const auto found = existing.find(uid);
-            connector = found == existing.end() ? nullptr : found->second;
+            connector = found == existing.end() || !holdsConnector(found->second) ? nullptr : found->second;
         } else {
             for (OutputConnectorController* candidate : getOutputConnectorControllers()) {
                 if (candidate->getOutputUid() == uid) {
@@ -439,6 +443,10 @@ void CompInstanceNodeController::updateConnectors()
             connector->setIdentifier(output.identifier);
             insertOutputConnectorController(connector, position);
         }
+        if (!alive)
+            return;
+        if (!holdsConnector(connector))
+            continue;
         connector->setIdentifier(output.identifier);
         connector->setLabel(QString::fromStdString(output.label.empty() ? output.identifier : output.label));
         connector->setDescription(QString::fromStdString(output.description));
@@ -446,10 +454,8 @@ void CompInstanceNodeController::updateConnectors()
         ++position;
     }
     for (OutputConnectorController* gone : remaining) {
-        if (placed.contains(gone))
-            continue;
-        removeOutputConnectorController(gone);
-        delete gone;
+        if (!placed.contains(gone) && holdsConnector(gone) && !deleteOutputConnectorController(gone))
+            return;
     }
 }
 
@@ -529,8 +535,7 @@ void CompInstanceNodeController::onEntryInputRemoved(std::uint32_t position)
     std::unique_ptr<ReferenceInputStruct> record = std::move(m_entryInputs[position]);
     m_entryInputs.erase(m_entryInputs.begin() + std::ptrdiff_t(position));
     record->connections.clear();
-    removeInputConnectorController(record->connector);
-    delete record->connector;
+    deleteInputConnectorController(record->connector);
 }
 
 // ---- Invalidation ----------------------------------------------------------------------

@@ -124,9 +124,13 @@ void CompNodeController::onInputValueRemoved(std::uint64_t at)
     if (index < 0 || index >= int(getInputConnectorControllers().size()))
         return;
     InputConnectorController* connector = getInputConnectorControllers().at(index);
-    removeInputConnectorController(connector);
-    --m_valueBlock;
+    // A slot of the announcements may end this node.
+    const Ptv::Core::LifeGuard alive(this);
+    if (!removeInputConnectorController(connector))
+        return;
     delete connector;
+    if (alive)
+        --m_valueBlock;
 }
 
 void CompNodeController::onInputValueMoved(std::uint64_t from, std::uint64_t to)

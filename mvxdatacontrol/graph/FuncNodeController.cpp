@@ -1,6 +1,7 @@
 #include "mvxdatacontrol/graph/FuncNodeController.h"
 
 #include <QCoreApplication>
+#include <QSet>
 
 #include "core/ComponentsTable.h"
 #include "core/LifeGuard.h"
@@ -174,19 +175,25 @@ FuncNodeController::FunctionDesc FuncNodeController::buildInstanceFunctionDesc()
                                             kGhostFunctionDescription);
 }
 
-void FuncNodeController::updateConnectors()
+bool FuncNodeController::updateConnectors()
 {
+    // Each connector that comes, moves or goes is announced: a slot may
+    // take connectors out, or end this node.
+    const Ptv::Core::LifeGuard alive(this);
     if (getOutputConnectorControllers().isEmpty()) {
         auto* output = new OutputConnectorController(this, 0);
         output->setIdentifier(uniqueFilterOutputIdentifier());
         output->setLabel(QCoreApplication::translate("Ptv::MVXData::Desc::Filters", "Output"));
         output->setDescription(QCoreApplication::translate("Ptv::MVXData::Desc::Filters", "Output Connector"));
         insertOutputConnectorController(output, -1);
+        if (!alive)
+            return false;
     }
-    QList<InputConnectorController*> remaining = getInputConnectorControllers();
-    if (m_description) {
+    const QList<InputConnectorController*> remaining = getInputConnectorControllers();
+    QSet<const InputConnectorController*> placed;
+    if (const FunctionDesc description = m_description) {
         int position = 0;
-        for (const auto& entry : m_description->inputs) {
+        for (const auto& entry : description->inputs) {
             InputConnectorController* connector = getInputConnectorController(entry.identifier);
             if (connector) {
                 moveInputConnectorController(connector, position);
@@ -194,16 +201,21 @@ void FuncNodeController::updateConnectors()
                 connector = new InputConnectorController(this, entry.identifier);
                 insertInputConnectorController(connector, position);
             }
+            if (!alive)
+                return false;
+            if (!holdsConnector(connector))
+                continue;
             connector->setLabel(functionsText(entry.label));
             connector->setDescription(functionsText(entry.description));
-            remaining.removeOne(connector);
+            placed.insert(connector);
             ++position;
         }
     }
     for (InputConnectorController* gone : remaining) {
-        removeInputConnectorController(gone);
-        delete gone;
+        if (!placed.contains(gone) && holdsConnector(gone) && !deleteInputConnectorController(gone))
+            return false;
     }
+    return true;
 }
 
 // ---- Function data --------------------------------------------------------------------
@@ -394,7 +406,8 @@ void FuncNodeController::onFunctionChanged(const Ptv::Data::DataMessage& message
             invalidate();
         m_pendingUpdate = false;
         updateFunctionDesc();
-        updateConnectors();
+        if (!updateConnectors())
+            return;
         if (FuncNode* data = m_node.get(); data && isNodeAlive()) {
             if (SubGraphListener* listener = SubGraphListener::find(data))
                 listener->subGraphChanged(SubGraphChangeDesc{0, Ptv::Data::DataPointerBox<Ptv::Data::BaseObject>(data)});

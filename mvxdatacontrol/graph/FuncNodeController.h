@@ -123,7 +123,8 @@ public:
 private:
     void updateFunctionDesc();
     FunctionDesc buildInstanceFunctionDesc() const;
-    void updateConnectors();
+    /// Answers whether this node still lives (a slot may end it).
+    bool updateConnectors();
     void initFuncDataModifier();
     void holdFunctionController(const QSharedPointer<FunctionController>& controller);
     void onFunctionChanged(const Ptv::Data::DataMessage& message);

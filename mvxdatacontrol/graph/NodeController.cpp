@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 
+#include "core/LifeGuard.h"
 #include "data/ContainerListBase.h"
 #include "data/DataMessage.h"
 #include "data/ModificationContext.h"
@@ -365,24 +366,65 @@ void NodeController::moveOutputConnectorController(OutputConnectorController* co
     outputConnectorMoved(Index(current), Index(index));
 }
 
-void NodeController::removeInputConnectorController(InputConnectorController* connector)
+bool NodeController::removeInputConnectorController(InputConnectorController* connector)
 {
-    const int index = int(m_inputs.indexOf(connector));
+    const qsizetype index = m_inputs.indexOf(connector);
     if (index < 0)
-        return;
+        return false;
+    const Ptv::Core::LifeGuard alive(this);
     inputConnectorAboutToBeRemoved(Index(index));
-    m_inputs.removeAt(index);
-    inputConnectorRemoved(Index(index));
+    if (!alive)
+        return false;
+    // A slot may have moved it, or taken it out itself.
+    const qsizetype at = m_inputs.indexOf(connector);
+    if (at < 0)
+        return false;
+    m_inputs.removeAt(at);
+    inputConnectorRemoved(Index(at));
+    return true;
 }
 
-void NodeController::removeOutputConnectorController(OutputConnectorController* connector)
+bool NodeController::removeOutputConnectorController(OutputConnectorController* connector)
 {
-    const int index = int(m_outputs.indexOf(connector));
+    const qsizetype index = m_outputs.indexOf(connector);
     if (index < 0)
-        return;
+        return false;
+    const Ptv::Core::LifeGuard alive(this);
     outputConnectorAboutToBeRemoved(Index(index));
-    m_outputs.removeAt(index);
-    outputConnectorRemoved(Index(index));
+    if (!alive)
+        return false;
+    const qsizetype at = m_outputs.indexOf(connector);
+    if (at < 0)
+        return false;
+    m_outputs.removeAt(at);
+    outputConnectorRemoved(Index(at));
+    return true;
+}
+
+bool NodeController::holdsConnector(const InputConnectorController* connector) const
+{
+    return m_inputs.indexOf(connector) >= 0;
+}
+
+bool NodeController::holdsConnector(const OutputConnectorController* connector) const
+{
+    return m_outputs.indexOf(connector) >= 0;
+}
+
+bool NodeController::deleteInputConnectorController(InputConnectorController* connector)
+{
+    const Ptv::Core::LifeGuard alive(this);
+    if (removeInputConnectorController(connector))
+        delete connector;
+    return alive.alive();
+}
+
+bool NodeController::deleteOutputConnectorController(OutputConnectorController* connector)
+{
+    const Ptv::Core::LifeGuard alive(this);
+    if (removeOutputConnectorController(connector))
+        delete connector;
+    return alive.alive();
 }
 
 void NodeController::clearInputConnectorControllers()
@@ -390,22 +432,16 @@ void NodeController::clearInputConnectorControllers()
     // Each connector leaves from the front, announced while it stands there,
     // so that whoever follows the list sees the connector it knows.
     while (!m_inputs.isEmpty()) {
-        InputConnectorController* connector = m_inputs.at(0);
-        inputConnectorAboutToBeRemoved(0);
-        m_inputs.removeAt(0);
-        inputConnectorRemoved(0);
-        delete connector;
+        if (!deleteInputConnectorController(m_inputs.at(0)))
+            return;
     }
 }
 
 void NodeController::clearOutputConnectorControllers()
 {
     while (!m_outputs.isEmpty()) {
-        OutputConnectorController* connector = m_outputs.at(0);
-        outputConnectorAboutToBeRemoved(0);
-        m_outputs.removeAt(0);
-        outputConnectorRemoved(0);
-        delete connector;
+        if (!deleteOutputConnectorController(m_outputs.at(0)))
+            return;
     }
 }
 

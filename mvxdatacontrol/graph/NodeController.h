@@ -119,9 +119,23 @@ public:
     void insertOutputConnectorController(OutputConnectorController* connector, int position);
     void moveInputConnectorController(InputConnectorController* connector, int index);
     void moveOutputConnectorController(OutputConnectorController* connector, int index);
-    /// Takes the connector out of the list; the caller owns it afterwards.
-    void removeInputConnectorController(InputConnectorController* connector);
-    void removeOutputConnectorController(OutputConnectorController* connector);
+    /// Takes the connector out of the list, announcing it before and after.
+    /// Answers whether this call took it out: the caller owns it then. A
+    /// slot of the first announcement may take it out itself (its caller
+    /// owns it) or end this node (whose end deletes it): false.
+    bool removeInputConnectorController(InputConnectorController* connector);
+    bool removeOutputConnectorController(OutputConnectorController* connector);
+    /// Takes the connector out as above and deletes it when this call took
+    /// it out. Answers whether this node still lives: a caller with more
+    /// to do on the node stops on false.
+    bool deleteInputConnectorController(InputConnectorController* connector);
+    bool deleteOutputConnectorController(OutputConnectorController* connector);
+    /// Whether the connector is in the node's list (a caller going through
+    /// a copy of the list skips those a slot took out meanwhile).
+    bool holdsConnector(const InputConnectorController* connector) const;
+    bool holdsConnector(const OutputConnectorController* connector) const;
+    /// Empties the list from the front, announcing and deleting each
+    /// connector; stops when a slot ends the node.
     void clearInputConnectorControllers();
     void clearOutputConnectorControllers();
     void setInputConnectionInfo(const std::string& identifier, const ConnectorTypeRecord& record);

@@ -201,3 +201,54 @@ TEST_F(InputValueListControllerTest, ClosingTheGraphWhenTheValuesConnectorIsAnno
     for (const std::string& identifier : listIdentifiers())
         EXPECT_NE(rebuilt->getInputConnectorController(identifier), nullptr) << identifier;
 }
+
+// A view that closes the graph when the node announces that the connector
+// of a value leaves, before or after it left: the node stops at once, the
+// connector is deleted once, and a controller built afterwards has a
+// connector per value left, through undo and redo too.
+TEST_F(InputValueListControllerTest, ClosingTheGraphWhenTheValuesConnectorLeaves)
+{
+    using Listen = std::function<void(NodeController&, const std::function<void()>&)>;
+    const std::vector<std::pair<const char*, Listen>> announcements = {
+        {"about to be removed",
+         [](NodeController& node, const std::function<void()>& close) {
+             node.inputConnectorAboutToBeRemoved.connect([close](NodeController::Index) { close(); });
+         }},
+        {"removed",
+         [](NodeController& node, const std::function<void()>& close) {
+             node.inputConnectorRemoved.connect([close](NodeController::Index) { close(); });
+         }},
+    };
+    for (const auto& [name, listen] : announcements) {
+        SCOPED_TRACE(name);
+        NodeController* blend = nodeController(50);
+        ASSERT_NE(blend, nullptr);
+        ASSERT_NE(blend->getInputConnectorController("#a"), nullptr);
+        // The blend's own inputs, before the connectors of its values.
+        const std::size_t own = std::size_t(blend->getInputConnectorControllers().size()) - listIdentifiers().size();
+        int closed = 0;
+        listen(*blend, [&] {
+            if (closed++ == 0)
+                closeView();
+        });
+        CompInputValue* gone = valueWith("#a");
+        ASSERT_NE(gone, nullptr);
+        edit([this, gone](Ptv::Data::ModificationContext& context) { values->remove(context, gone); });
+        EXPECT_EQ(closed, 1);
+        EXPECT_EQ(listIdentifiers(), (std::vector<std::string>{"#b"}));
+        const auto expectConnectors = [this, own](const std::vector<std::string>& identifiers) {
+            auto* rebuilt = dynamic_cast<CompNodeController*>(nodeController(50));
+            ASSERT_NE(rebuilt, nullptr);
+            EXPECT_EQ(listIdentifiers(), identifiers);
+            for (const std::string& identifier : identifiers)
+                EXPECT_NE(rebuilt->getInputConnectorController(identifier), nullptr) << identifier;
+            EXPECT_EQ(std::size_t(rebuilt->getInputConnectorControllers().size()), own + identifiers.size());
+        };
+        expectConnectors({"#b"});
+        ASSERT_TRUE(undo());
+        expectConnectors({"#a", "#b"});
+        ASSERT_TRUE(redo());
+        expectConnectors({"#b"});
+        ASSERT_TRUE(undo());
+    }
+}
