@@ -13,6 +13,7 @@
 #include <QtDebug>
 
 #include "image/plugins/DeclaredDataCheck.h"
+#include "image/plugins/EmbeddedThumbnails.h"
 #include "image/plugins/ExrHeaderCheck.h"
 #include "image/plugins/FreeimageContext.h"
 #include "image/plugins/FreeimageIO.h"
@@ -356,6 +357,14 @@ bool declaredSizeWithinLimits(FREE_IMAGE_FORMAT fif, QIODevice* device)
            && width * height <= bitmapLimitFor(fif, device) * 8 / bitmapBits;
 }
 
+// The thumbnails FreeImage decodes beside the image (while it reads the
+// header alone too) are held to the same limit as the image, together.
+bool thumbnailsWithinLimits(FREE_IMAGE_FORMAT fif, QIODevice* device)
+{
+    std::uint64_t thumbnailBytes = 0;
+    return embeddedThumbnails(fif, device, thumbnailBytes) && thumbnailBytes <= bitmapLimitFor(fif, device);
+}
+
 // How a decoder's reads tell a cut file. Most plug-ins read what the
 // file's structure says is there, so a read that comes up short is a cut
 // (or lying) file, however far the decoder got with the zeros it was
@@ -364,7 +373,10 @@ bool declaredSizeWithinLimits(FREE_IMAGE_FORMAT fif, QIODevice* device)
 // (4 KiB) and the run-length decoders of TGA and PCX, which in a cut file
 // come back for more and find nothing left (libjpeg then makes up an end
 // marker and goes on); the TGA and PCX packets are also checked against
-// the file beforehand. OpenJPEG reads ahead too, and knows the lengths of
+// the file beforehand. FreeImage decodes a Photoshop file's JPEG
+// thumbnail with libjpeg straight from the file, so its reads come up
+// short in a sound file whose thumbnail lies near its end; the sections
+// and the image of a Photoshop file are checked to be whole beforehand. OpenJPEG reads ahead too, and knows the lengths of
 // its code stream and refuses a cut one itself; the camera raw and JPEG XR
 // libraries read through stream layers of their own, whose reads are left
 // to them.
@@ -375,6 +387,7 @@ CutCheck cutCheckFor(FREE_IMAGE_FORMAT fif, QIODevice* device)
     switch (fif) {
     case FIF_JPEG:
     case FIF_PCX:
+    case FIF_PSD:
         return CutCheck::EmptyRead;
     case FIF_TARGA: {
         const QByteArray head = device->peek(3);
@@ -602,8 +615,8 @@ bool FreeimageSurfaceCodec::read(std::shared_ptr<Surface>& surface, SurfaceCodec
     {
         const auto lock = context->lockForFormat(fif);
         if ((fif == FIF_EXR && !exrHeaderFitsFile(device, bitmapLimitFor(fif, device)))
-            || !declaredSizeWithinLimits(fif, device)
-            || !fileHoldsDeclaredData(fif, device))
+            || !declaredSizeWithinLimits(fif, device) || !fileHoldsDeclaredData(fif, device)
+            || !thumbnailsWithinLimits(fif, device))
             return false;
         if (!headerWithinLimits(fif, io, device))
             return false;
