@@ -836,9 +836,12 @@ bool iffHoldsItsRows(FileBytes& bytes)
 
 // JPEG 2000: the code stream's size marker gives the image area and the
 // components, by which OpenJPEG allocates a 32-bit plane for each before
-// FreeImage allocates its bitmap. A JP2 file holds the code stream in its
-// "jp2c" box, behind boxes that must lie in the file.
-bool jpeg2000Size(FileBytes& bytes, std::uint64_t& width, std::uint64_t& height, std::uint64_t& components)
+// FreeImage allocates its bitmap, and the tiles, for each of which
+// OpenJPEG allocates its coding parameters as it reads the main header. A
+// JP2 file holds the code stream in its "jp2c" box, behind boxes that must
+// lie in the file.
+bool jpeg2000Size(FileBytes& bytes, std::uint64_t& width, std::uint64_t& height, std::uint64_t& components,
+                  std::uint64_t& tiles)
 {
     std::uint64_t at = 0, marker = 0;
     if (!bytes.number(0, 2, true, marker))
@@ -877,6 +880,14 @@ bool jpeg2000Size(FileBytes& bytes, std::uint64_t& width, std::uint64_t& height,
         return false;
     width = x1 - x0;
     height = y1 - y0;
+    // The tile grid starts at or before the image (OpenJPEG refuses it
+    // otherwise) and covers it; its counts across and down fit 32 bits.
+    std::uint64_t tileWidth = 0, tileHeight = 0, tileX = 0, tileY = 0;
+    if (!bytes.number(at + 24, 4, true, tileWidth) || !bytes.number(at + 28, 4, true, tileHeight)
+        || !bytes.number(at + 32, 4, true, tileX) || !bytes.number(at + 36, 4, true, tileY) || tileWidth == 0
+        || tileHeight == 0 || tileX > x0 || tileY > y0)
+        return false;
+    tiles = ((x1 - tileX + tileWidth - 1) / tileWidth) * ((y1 - tileY + tileHeight - 1) / tileHeight);
     return true;
 }
 
@@ -955,12 +966,13 @@ bool mngLargestImage(QIODevice* device, std::uint64_t& pixels, std::uint64_t& bi
     }
 }
 
-bool jpeg2000ImageSize(QIODevice* device, std::uint64_t& width, std::uint64_t& height, std::uint64_t& components)
+bool jpeg2000ImageSize(QIODevice* device, std::uint64_t& width, std::uint64_t& height, std::uint64_t& components,
+                       std::uint64_t& tiles)
 {
     if (!device || device->isSequential())
         return false;
     DeclaredData::FileBytes bytes(device);
-    return DeclaredData::jpeg2000Size(bytes, width, height, components);
+    return DeclaredData::jpeg2000Size(bytes, width, height, components, tiles);
 }
 
 bool wbmpSize(QIODevice* device, std::uint64_t& width, std::uint64_t& height)

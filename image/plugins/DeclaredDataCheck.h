@@ -68,10 +68,12 @@ bool wbmpSize(QIODevice* device, std::uint64_t& width, std::uint64_t& height);
 /// measured. The device is put back where it was.
 bool mngLargestImage(QIODevice* device, std::uint64_t& pixels, std::uint64_t& bitsPerPixel);
 
-/// The image area and components of a JPEG 2000 code stream or JP2 file
-/// read from the device's position, from the code stream's size marker;
-/// false when there is none (or the boxes before it run past the end of
-/// the file) or the area is empty. The device is put back where it was.
-bool jpeg2000ImageSize(QIODevice* device, std::uint64_t& width, std::uint64_t& height, std::uint64_t& components);
+/// The image area, components and tiles of a JPEG 2000 code stream or JP2
+/// file read from the device's position, from the code stream's size
+/// marker; false when there is none (or the boxes before it run past the
+/// end of the file), the area is empty, or the tile grid has an empty tile
+/// or starts after the image. The device is put back where it was.
+bool jpeg2000ImageSize(QIODevice* device, std::uint64_t& width, std::uint64_t& height, std::uint64_t& components,
+                       std::uint64_t& tiles);
 
 } // namespace Ptv::Image::Plugins

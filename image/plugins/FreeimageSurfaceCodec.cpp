@@ -339,14 +339,18 @@ bool declaredSizeWithinLimits(FREE_IMAGE_FORMAT fif, QIODevice* device)
         height = 1;
         bytesPerPixel = std::max<std::uint64_t>(4, bitmapBits / 8);
         break;
-    case FIF_J2K: // OpenJPEG's planes: 32 bits a sample
+    case FIF_J2K: // OpenJPEG's planes (32 bits a sample) and what it keeps of every tile
     case FIF_JP2: {
-        std::uint64_t components = 0;
-        if (!jpeg2000ImageSize(device, width, height, components))
+        std::uint64_t components = 0, tiles = 0;
+        if (!jpeg2000ImageSize(device, width, height, components, tiles) || width >= 0x80000000u
+            || height >= 0x80000000u)
             return false;
-        bytesPerPixel = std::max<std::uint64_t>(4, 4 * components);
-        bitmapBits = 8 * bytesPerPixel;
-        break;
+        // The coding parameters of a tile take about 6 KiB, and 1 KiB more
+        // for each component.
+        const std::uint64_t tileBytes = 6144 + 1152 * components;
+        const std::uint64_t limit = std::min(MaxDecodedBytes, bitmapLimitFor(fif, device));
+        return width * height <= limit / (4 * components)
+               && tiles <= (limit - width * height * 4 * components) / tileBytes;
     }
     default:
         return true;

@@ -126,13 +126,16 @@ QByteArray jngImage(std::uint16_t width, std::uint16_t height)
            + ImageTests::pngChunk("JDAT", jpeg) + ImageTests::pngChunk("IEND", {});
 }
 
-// A JPEG 2000 code stream whose size marker gives the area and three
-// components, the rest of the stream left out.
-QByteArray j2kStream(std::uint32_t width, std::uint32_t height)
+// A JPEG 2000 code stream whose size marker gives the area, the components
+// (three by default) and the tiles (one by default), the rest of the
+// stream left out.
+QByteArray j2kStream(std::uint32_t width, std::uint32_t height, std::uint16_t components = 3,
+                     std::uint32_t tileWidth = 0, std::uint32_t tileHeight = 0)
 {
-    return QByteArray::fromHex("FF4FFF51002F0000") + be32(width) + be32(height) + be32(0) + be32(0) + be32(width)
-           + be32(height) + be32(0) + be32(0) + be16(3) + QByteArray::fromHex("070101" "070101" "070101")
-           + QByteArray::fromHex("FFD9");
+    return QByteArray::fromHex("FF4FFF51") + be16(std::uint16_t(38 + 3 * components)) + be16(0) + be32(width)
+           + be32(height) + be32(0) + be32(0) + be32(tileWidth ? tileWidth : width)
+           + be32(tileHeight ? tileHeight : height) + be32(0) + be32(0) + be16(components)
+           + QByteArray::fromHex("070101").repeated(components) + QByteArray::fromHex("FFD9");
 }
 
 // A grey TIFF of 8-bit samples, `width` x `length` pixels in one tile of
@@ -308,12 +311,16 @@ TEST(DeclaredDataCheckTest, ImagesInsideContainersAreSizedBeforeFreeImageDecodes
     EXPECT_FALSE(measured(MngSignature + be32(0x7FFFFFF0) + "IHDR" + QByteArray(32, '\0'), mngPixels));
     EXPECT_FALSE(measured(mngStream(0x80000000u, 1), mngPixels));
 
-    std::uint64_t width = 0, height = 0, components = 0;
-    const auto j2kSize = [&](QIODevice* device) { return jpeg2000ImageSize(device, width, height, components); };
+    std::uint64_t width = 0, height = 0, components = 0, tiles = 0;
+    const auto j2kSize = [&](QIODevice* device) { return jpeg2000ImageSize(device, width, height, components, tiles); };
     EXPECT_TRUE(measured(j2kStream(40000, 30000), j2kSize));
     EXPECT_EQ(width, 40000u);
     EXPECT_EQ(height, 30000u);
     EXPECT_EQ(components, 3u);
+    EXPECT_EQ(tiles, 1u);
+    EXPECT_TRUE(measured(j2kStream(4000, 4000, 1, 16, 15), j2kSize));
+    EXPECT_EQ(tiles, 250u * 267u);
+    EXPECT_FALSE(measured(j2kStream(4000, 4000, 1).replace(28, 4, be32(0)), j2kSize)); // tiles of no height
     const QByteArray stream = j2kStream(40000, 30000);
     const QByteArray jp2 = be32(12) + "jP  " + QByteArray::fromHex("0D0A870A") + be32(20) + "ftyp" + "jp2 " + be32(0)
                            + "jp2 " + be32(std::uint32_t(8 + stream.size())) + "jp2c" + stream;
@@ -342,6 +349,9 @@ TEST(DeclaredDataCheckTest, ImagesInsideContainersAreSizedBeforeFreeImageDecodes
         {"mng without its end", mngStream(16, 16, false), "mng"},
         {"jng of 16 x 16 whose jpeg frame is 30000 x 30000", jngImage(30000, 30000), "jng"},
         {"j2k of 40000 x 30000 pixels", j2kStream(40000, 30000), "j2k"},
+        // 64 MB of samples, within the limit, but 62500 tiles, whose coding
+        // parameters OpenJPEG allocates at once (356 MB).
+        {"j2k of 4000 x 4000 pixels in tiles of 16 x 16", j2kStream(4000, 4000, 1, 16, 16), "j2k"},
         {"jp2 of 40000 x 30000 pixels", jp2, "jp2"},
         {"ilbm of 30000 x 20000 x 24 planes", ilbmImage(30000, 20000, 24, 16), "iff"},
         // Deflate unpacks a byte to 1032 at most: 32 MiB of pixels do not fit

@@ -4,8 +4,10 @@
 // files declaring huge ones, or placing one where FreeImage reads outside
 // the file, are refused before FreeImage reads them; sound files of the
 // same kinds read, their thumbnails counted.
+#include <algorithm>
 #include <cstdint>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <QBuffer>
