@@ -170,7 +170,7 @@ bool tiffThumbnails(FileBytes& bytes, std::uint64_t& bitmapBytes)
             logLuv ? 128
                    : std::max<std::uint64_t>(64, std::min<std::uint64_t>(thumbnail.bitsPerSample, 1 << 16)
                                                      * std::min<std::uint64_t>(thumbnail.samplesPerPixel, 1 << 16));
-        const std::uint64_t side = std::uint64_t(1) << 32;
+        const std::uint64_t side = std::uint64_t(1) << 31; // no larger side is one libtiff reads
         addBitmap(bitmapBytes, std::min(thumbnail.width, side) * std::min(thumbnail.length, side), bits);
     }
     // Resources that libtiff cannot read are none FreeImage sees.

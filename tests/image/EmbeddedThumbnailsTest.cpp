@@ -146,6 +146,24 @@ QByteArray tiffWithSubImage(std::uint32_t width, std::uint32_t length, std::uint
     return bytes.replace(300, ifd.size() + 4, ifd + le32(0));
 }
 
+// A little-endian big TIFF of one pixel whose first sub-image's sides are
+// 64-bit numbers.
+QByteArray bigTiffWithSubImage(std::uint64_t width, std::uint64_t length)
+{
+    const auto le64 = [](std::uint64_t value) { return le32(std::uint32_t(value)) + le32(std::uint32_t(value >> 32)); };
+    const auto directory = [&](const std::vector<std::tuple<std::uint16_t, std::uint16_t, std::uint64_t>>& entries) {
+        QByteArray bytes = le64(entries.size());
+        for (const auto& [tag, type, value] : entries)
+            bytes += le16(tag) + le16(type) + le64(1) + le64(value);
+        return bytes + le64(0);
+    };
+    QByteArray bytes = QByteArray("II") + le16(43) + le16(8) + le16(0) + le64(16);
+    bytes += directory({{256, 16, 1}, {257, 16, 1}, {258, 3, 8}, {273, 16, 400}, {279, 16, 1}, {330, 18, 200}});
+    bytes += QByteArray(200 - bytes.size(), '\0');
+    bytes += directory({{256, 16, width}, {257, 16, length}, {258, 3, 8}, {273, 16, 400}, {279, 16, 16}});
+    return bytes + QByteArray(416 - bytes.size(), '\x20');
+}
+
 // A TIFF of one pixel whose Photoshop tag holds the resources.
 QByteArray tiffWithResources(const QByteArray& resources)
 {
@@ -200,6 +218,9 @@ TEST(EmbeddedThumbnailsTest, FilesWhoseThumbnailsAskForTooMuchOrLieOutsideThemAr
          "psd"},
         {"tif whose next image, its Exif thumbnail, is 6000 x 6000", FIF_TIFF, tiffWithNextImage(6000, 6000), "tif"},
         {"tif whose sub-image is 6000 x 6000", FIF_TIFF, tiffWithSubImage(6000, 6000), "tif"},
+        // Sides of 2^32 each: their product wraps around 64 bits to 0.
+        {"big tif whose sub-image is 2^32 x 2^32", FIF_TIFF,
+         bigTiffWithSubImage(std::uint64_t(1) << 32, std::uint64_t(1) << 32), "tif"},
         {"tif whose Photoshop resources hold a thumbnail of 6000 x 6000", FIF_TIFF,
          tiffWithResources(thumbnailResource(hugeJpeg)), "tif"},
         {"tif whose Photoshop resources run past the tag", FIF_TIFF,
