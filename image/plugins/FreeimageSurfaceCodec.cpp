@@ -12,6 +12,7 @@
 #include <QtEndian>
 #include <QtDebug>
 
+#include "image/plugins/CameraRawSize.h"
 #include "image/plugins/DeclaredDataCheck.h"
 #include "image/plugins/EmbeddedThumbnails.h"
 #include "image/plugins/ExrHeaderCheck.h"
@@ -286,7 +287,10 @@ bool headerWithinLimits(FREE_IMAGE_FORMAT fif, FreeImageIO& io, QIODevice* devic
 // The plug-ins that cannot read a header alone allocate the bitmap at the
 // size the header gives. For those whose header is simple the size is read
 // here and held to the same limit, taking the surface as 32-bit BGRA (or
-// wider): the image is refused before any pixel memory is asked for.
+// wider): the image is refused before any pixel memory is asked for. So is
+// what the libraries of JPEG 2000 and camera raw files allocate by sizes
+// that FreeImage's header does not give: OpenJPEG for every tile, LibRaw
+// for the sensor's margins.
 bool declaredSizeWithinLimits(FREE_IMAGE_FORMAT fif, QIODevice* device)
 {
     const QByteArray head = device->peek(32);
@@ -339,6 +343,13 @@ bool declaredSizeWithinLimits(FREE_IMAGE_FORMAT fif, QIODevice* device)
         height = 1;
         bytesPerPixel = std::max<std::uint64_t>(4, bitmapBits / 8);
         break;
+    case FIF_RAW: { // LibRaw's sensor buffer (margins included) and its image, 8 bytes a pixel at most
+        std::uint64_t sensorPixels = 0, imagePixels = 0;
+        if (!cameraRawSize(device, sensorPixels, imagePixels))
+            return false;
+        const std::uint64_t limit = std::min(MaxDecodedBytes, bitmapLimitFor(fif, device));
+        return sensorPixels <= limit / 8 && imagePixels <= (limit - sensorPixels * 8) / 8;
+    }
     case FIF_J2K: // OpenJPEG's planes (32 bits a sample) and what it keeps of every tile
     case FIF_JP2: {
         std::uint64_t components = 0, tiles = 0;
