@@ -101,6 +101,31 @@ bool exifThumbnail(FileBytes& bytes, const Region& exif, std::vector<Region>& fo
     return true;
 }
 
+// A Photoshop thumbnail resource from `data` to `end`: a header of 28
+// bytes (format, width, height, bytes a row, sizes, bits a pixel, planes),
+// then JPEG data (format 1) or, for any other format, rows as they are.
+// FreeImage allocates a 24-bit bitmap of the sides for those, and copies
+// three bytes a pixel (more for more bits a pixel) of each row it reads:
+// false when a row holds fewer, or the rows do not lie in the resource.
+bool photoshopThumbnail(FileBytes& bytes, std::uint64_t data, std::uint64_t end, std::vector<Region>& found,
+                        std::uint64_t& bitmapBytes)
+{
+    std::uint64_t format = 0, width = 0, height = 0, rowBytes = 0, bits = 0;
+    if (!bytes.number(data, 4, true, format) || !bytes.number(data + 4, 4, true, width)
+        || !bytes.number(data + 8, 4, true, height) || !bytes.number(data + 12, 4, true, rowBytes)
+        || !bytes.number(data + 24, 2, true, bits))
+        return false;
+    if (format == 1) {
+        found.push_back({RegionKind::Thumbnail, data + 28, end});
+        return true;
+    }
+    const std::uint64_t pixelBytes = std::max<std::uint64_t>(3, (bits + 7) / 8);
+    if (rowBytes < width * pixelBytes || (rowBytes != 0 && height > (end - data - 28) / rowBytes))
+        return false;
+    addBitmap(bitmapBytes, width * height, 24);
+    return true;
+}
+
 // The thumbnails of the regions, one inside the other, to the last;
 // false when one leads FreeImage outside the bytes.
 bool walkThumbnails(FileBytes& bytes, std::vector<Region> work, std::uint64_t& bitmapBytes)
@@ -135,14 +160,17 @@ bool walkThumbnails(FileBytes& bytes, std::vector<Region> work, std::uint64_t& b
                 return false;
             break;
         case RegionKind::Resources: {
+            bool rawSound = true;
             const bool sound = PhotoshopResources::walk(
-                bytes, region.at, region.end, [&work](std::uint64_t id, std::uint64_t data, std::uint64_t end) {
-                    if (id == PhotoshopResources::Thumbnail4 || id == PhotoshopResources::Thumbnail5)
-                        work.push_back({RegionKind::Thumbnail, data + 28, end});
-                    else if (id == PhotoshopResources::ExifData1 || id == PhotoshopResources::ExifData3)
+                bytes, region.at, region.end, [&](std::uint64_t id, std::uint64_t data, std::uint64_t end) {
+                    if (id == PhotoshopResources::Thumbnail4 || id == PhotoshopResources::Thumbnail5) {
+                        if (!photoshopThumbnail(bytes, data, end, work, bitmapBytes))
+                            rawSound = false;
+                    } else if (id == PhotoshopResources::ExifData1 || id == PhotoshopResources::ExifData3) {
                         work.push_back({RegionKind::Exif, data, end});
+                    }
                 });
-            if (!sound)
+            if (!sound || !rawSound)
                 return false;
             break;
         }

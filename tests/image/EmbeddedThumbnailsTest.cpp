@@ -78,6 +78,14 @@ QByteArray thumbnailResource(const QByteArray& jpeg)
                               + be16(24) + be16(1) + jpeg);
 }
 
+// A Photoshop thumbnail resource of rows as they are: `height` rows of
+// `rowBytes` declared, `dataBytes` present.
+QByteArray rawThumbnailResource(std::uint32_t width, std::uint32_t height, std::uint32_t rowBytes, qsizetype dataBytes)
+{
+    return resource(1036, be32(0) + be32(width) + be32(height) + be32(rowBytes) + be32(rowBytes * height)
+                              + be32(std::uint32_t(dataBytes)) + be16(24) + be16(1) + QByteArray(dataBytes, '\x40'));
+}
+
 // A Photoshop file of 4 x 2 RGB pixels, its image resources as given.
 QByteArray photoshopImage(const QByteArray& resources)
 {
@@ -225,6 +233,14 @@ TEST(EmbeddedThumbnailsTest, FilesWhoseThumbnailsAskForTooMuchOrLieOutsideThemAr
          tiffWithResources(thumbnailResource(hugeJpeg)), "tif"},
         {"tif whose Photoshop resources run past the tag", FIF_TIFF,
          tiffWithResources(thumbnailResource(smallJpeg()).left(60)), "tif"},
+        // Rows as they are: FreeImage allocates the bitmap by the sides, and
+        // copies three bytes a pixel of each row.
+        {"psd of a thumbnail of 4000 x 3000 pixels in rows of 24 bytes", FIF_PSD,
+         photoshopImage(rawThumbnailResource(4000, 3000, 12000, 24)), "psd"},
+        {"psd of a thumbnail whose rows of 888 bytes hold 300 pixels", FIF_PSD,
+         photoshopImage(rawThumbnailResource(300, 4, 888, 888 * 4)), "psd"},
+        {"tif whose Photoshop resources hold rows of 888 bytes for 300 pixels", FIF_TIFF,
+         tiffWithResources(rawThumbnailResource(300, 4, 888, 888 * 4)), "tif"},
     };
     const std::uint64_t smallFileLimit = std::uint64_t(64) << 20;
     FreeimageSurfaceCodecFactory factory;
@@ -274,6 +290,8 @@ TEST(EmbeddedThumbnailsTest, SoundFilesWithThumbnailsReadAndTheirThumbnailsAreCo
         {"jpg of a thumbnail holding its own", FIF_JPEG,
          withExif(smallJpeg(), exifData(withExif(thumbnail, exifData(thumbnail)))), "jpg", 2 * jpegThumbnail},
         {"psd of a thumbnail resource", FIF_PSD, photoshopImage(thumbnailResource(thumbnail)), "psd", jpegThumbnail},
+        {"psd of a thumbnail of rows as they are", FIF_PSD, photoshopImage(rawThumbnailResource(4, 2, 12, 24)), "psd",
+         4 * 2 * 3},
         {"psd of Exif data with a thumbnail", FIF_PSD, photoshopImage(resource(1058, exifData(thumbnail))), "psd",
          jpegThumbnail},
         {"tif of a next image named by Exif data", FIF_TIFF, tiffWithNextImage(4, 4), "tif", 4 * 4 * 8},
