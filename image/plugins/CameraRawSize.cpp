@@ -1,5 +1,6 @@
 #include "image/plugins/CameraRawSize.h"
 
+#include <cstddef>
 #include <memory>
 
 #include <libraw/libraw.h>
