@@ -975,6 +975,20 @@ bool jpeg2000ImageSize(QIODevice* device, std::uint64_t& width, std::uint64_t& h
     return DeclaredData::jpeg2000Size(bytes, width, height, components, tiles);
 }
 
+bool jpegFrameSize(QIODevice* device, std::uint64_t& width, std::uint64_t& height, std::uint64_t& components,
+                   std::uint64_t& coefficientBytes)
+{
+    if (!device || device->isSequential())
+        return false;
+    DeclaredData::FileBytes bytes(device);
+    const DeclaredData::JpegHeader header(bytes, 0, bytes.size());
+    width = header.width();
+    height = header.height();
+    components = header.components();
+    coefficientBytes = header.coefficientBytes();
+    return header.hasFrame();
+}
+
 bool wbmpSize(QIODevice* device, std::uint64_t& width, std::uint64_t& height)
 {
     if (!device || device->isSequential())

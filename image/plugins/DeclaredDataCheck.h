@@ -68,6 +68,16 @@ bool wbmpSize(QIODevice* device, std::uint64_t& width, std::uint64_t& height);
 /// measured. The device is put back where it was.
 bool mngLargestImage(QIODevice* device, std::uint64_t& pixels, std::uint64_t& bitsPerPixel);
 
+/// The sides and components of the frame of a JPEG stream read from the
+/// device's position, found as libjpeg under FreeImage finds it (FreeImage
+/// has libjpeg start decompressing, which allocates by the frame, while it
+/// reads the header alone); false when there is none before the scan or the
+/// device cannot be measured. The device is put back where it was.
+/// `coefficientBytes` is what libjpeg keeps of it when it has several
+/// scans (every coefficient of every component).
+bool jpegFrameSize(QIODevice* device, std::uint64_t& width, std::uint64_t& height, std::uint64_t& components,
+                   std::uint64_t& coefficientBytes);
+
 /// The image area, components and tiles of a JPEG 2000 code stream or JP2
 /// file read from the device's position, from the code stream's size
 /// marker; false when there is none (or the boxes before it run past the

@@ -142,9 +142,10 @@ bool walkThumbnails(FileBytes& bytes, std::vector<Region> work, std::uint64_t& b
         case RegionKind::Jpeg:
         case RegionKind::Thumbnail: {
             const JpegHeader header(bytes, region.at, region.end);
-            if (region.kind == RegionKind::Thumbnail && header.hasFrame())
-                addBitmap(bitmapBytes, header.width() * header.height(),
-                          32 * std::max<std::uint64_t>(header.components(), 3));
+            if (region.kind == RegionKind::Thumbnail && header.hasFrame()) {
+                addBitmap(bitmapBytes, header.width() * header.height(), 32);
+                addBitmap(bitmapBytes, header.coefficientBytes(), 8);
+            }
             static const char signature[] = {'E', 'x', 'i', 'f', 0, 0};
             for (const auto& [at, end] : header.app1Segments()) {
                 bool exif = end - at >= sizeof signature;

@@ -18,8 +18,8 @@ namespace Ptv::Image::Plugins {
 /// allocates each thumbnail's bitmap at the size it declares.
 ///
 /// `bitmapBytes` is what their bitmaps take together, at the sizes their
-/// headers declare (JPEG thumbnails at 4 bytes a sample, at least three
-/// samples a pixel, for libjpeg's buffers beside FreeImage's bitmap; rows of
+/// headers declare (JPEG thumbnails at 4 bytes a pixel, and every
+/// coefficient libjpeg may keep of them beside FreeImage's bitmap; rows of
 /// Photoshop thumbnails at 3 bytes a pixel; TIFF images at 8 bytes a pixel
 /// at least). False when FreeImage would read
 /// outside the bytes: Exif data whose directories run past its end, or

@@ -288,9 +288,11 @@ bool headerWithinLimits(FREE_IMAGE_FORMAT fif, FreeImageIO& io, QIODevice* devic
 // size the header gives. For those whose header is simple the size is read
 // here and held to the same limit, taking the surface as 32-bit BGRA (or
 // wider): the image is refused before any pixel memory is asked for. So is
-// what the libraries of JPEG 2000 and camera raw files allocate by sizes
-// that FreeImage's header does not give: OpenJPEG for every tile, LibRaw
-// for the sensor's margins.
+// what the libraries of JPEG, JPEG 2000 and camera raw files allocate by
+// sizes that FreeImage's header does not give, or before FreeImage's header
+// is read: libjpeg all the coefficients of an image of several scans (while
+// FreeImage reads the header alone), OpenJPEG for every tile, LibRaw for the
+// sensor's margins.
 bool declaredSizeWithinLimits(FREE_IMAGE_FORMAT fif, QIODevice* device)
 {
     const QByteArray head = device->peek(32);
@@ -343,6 +345,16 @@ bool declaredSizeWithinLimits(FREE_IMAGE_FORMAT fif, QIODevice* device)
         height = 1;
         bytesPerPixel = std::max<std::uint64_t>(4, bitmapBits / 8);
         break;
+    case FIF_JPEG: { // libjpeg's coefficients and FreeImage's bitmap, asked for while FreeImage reads the header
+        std::uint64_t components = 0, coefficients = 0;
+        if (!jpegFrameSize(device, width, height, components, coefficients))
+            return true; // no frame: libjpeg stops before it allocates
+        // An image of several scans keeps every coefficient of every
+        // component (counted for every image: the scans are not known
+        // yet); the bitmap takes 4 bytes a pixel at most.
+        const std::uint64_t limit = std::min(MaxDecodedBytes, bitmapLimitFor(fif, device));
+        return coefficients <= limit && width * height <= (limit - coefficients) / 4;
+    }
     case FIF_RAW: { // LibRaw's sensor buffer (margins included) and its image, 8 bytes a pixel at most
         std::uint64_t sensorPixels = 0, imagePixels = 0;
         if (!cameraRawSize(device, sensorPixels, imagePixels))

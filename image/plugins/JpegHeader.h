@@ -8,10 +8,12 @@ namespace Ptv::Image::Plugins::DeclaredData {
 
 class FileBytes;
 
-/// The header of a JPEG stream, read from its bytes as libjpeg reads it:
-/// from the start of the image, marker by marker (bytes that are no marker
-/// skipped up to the next one), to the start of the scan. Gives the size
-/// of its frame and where its APP1 segments (which hold Exif data) lie.
+/// The header of a JPEG stream, read from its bytes as libjpeg reads it
+/// under FreeImage: from the start of the image, marker by marker (bytes
+/// that are no marker skipped up to the next one, and markers libjpeg does
+/// not know stepped over without a segment, as FreeImage has it do), to the
+/// start of the scan or an error. Gives the size of its frame and where its
+/// APP1 segments (which hold Exif data) lie.
 class JpegHeader
 {
 public:
@@ -23,6 +25,9 @@ public:
     std::uint64_t width() const { return m_width; }
     std::uint64_t height() const { return m_height; }
     std::uint64_t components() const { return m_components; }
+    /// What libjpeg keeps of an image of several scans: every coefficient of
+    /// every component, over its whole blocks.
+    std::uint64_t coefficientBytes() const;
 
     /// The data of every APP1 segment before the scan (or the end), each
     /// from its first byte to its end.
@@ -33,6 +38,8 @@ private:
     std::uint64_t m_width = 0;
     std::uint64_t m_height = 0;
     std::uint64_t m_components = 0;
+    /// Each component's horizontal and vertical sampling factors.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> m_sampling;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> m_app1;
 };
 

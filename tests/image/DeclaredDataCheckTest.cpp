@@ -138,6 +138,12 @@ QByteArray j2kStream(std::uint32_t width, std::uint32_t height, std::uint16_t co
            + QByteArray::fromHex("070101").repeated(components) + QByteArray::fromHex("FFD9");
 }
 
+// A JPEG of 16 x 16 colour pixels whose frame declares the sides given.
+QByteArray colourJpegDeclaring(std::uint16_t width, std::uint16_t height, const QByteArray& beforeFrame = {})
+{
+    return ImageTests::jpegDeclaring(ImageTests::gradientImage(16, 16, false), width, height, beforeFrame);
+}
+
 // A grey TIFF of 8-bit samples, `width` x `length` pixels in one tile of
 // `tileWidth` x `tileLength` holding `tileBytes`.
 // A second tile width, when given, follows the first.
@@ -365,6 +371,51 @@ TEST(DeclaredDataCheckTest, ImagesInsideContainersAreSizedBeforeFreeImageDecodes
     for (std::size_t i = 0; i < files.size(); ++i)
         EXPECT_TRUE(logged[i].filter(QStringLiteral("Freeimage")).isEmpty())
             << files[i].name << ": " << logged[i].join(QLatin1Char('|')).toStdString();
+}
+
+TEST(DeclaredDataCheckTest, AJpegFrameIsSizedAsLibjpegFindsItBeforeFreeImageReadsTheHeader)
+{
+    // FreeImage has libjpeg start decompressing while it reads the header
+    // alone, and libjpeg then allocates every coefficient of an image of
+    // several scans: the frame is sized first, its coefficients counted
+    // with the bitmap. FreeImage lets libjpeg step over a marker it does not
+    // know without reading a segment behind it (fuzzing found a frame of
+    // 60000 x 60000 behind one, for which libjpeg asked for gigabytes).
+    const QByteArray unknownMarker = QByteArray::fromHex("FFB0FFFF");
+    const QByteArray sound = colourJpegDeclaring(16, 16);
+    ASSERT_FALSE(sound.isEmpty());
+    const auto frame = [](const QByteArray& bytes, std::uint64_t& width, std::uint64_t& coefficients) {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        EXPECT_TRUE(buffer.open(QIODevice::ReadOnly));
+        std::uint64_t height = 0, components = 0;
+        const bool found = jpegFrameSize(&buffer, width, height, components, coefficients);
+        EXPECT_EQ(buffer.pos(), 0);
+        return found;
+    };
+    std::uint64_t width = 0, coefficients = 0;
+    ASSERT_TRUE(frame(colourJpegDeclaring(4000, 3000, unknownMarker), width, coefficients));
+    EXPECT_EQ(width, 4000u);
+    // Qt writes luminance at twice the chrominance: 500 x 375 blocks of
+    // it, 250 x 188 of each chrominance, 64 coefficients of 2 bytes a block.
+    EXPECT_EQ(coefficients, (500u * 376u + 2u * 250u * 188u) * 128u);
+    EXPECT_TRUE(frame(sound, width, coefficients));
+    EXPECT_EQ(width, 16u);
+    EXPECT_FALSE(frame(QByteArray::fromHex("FFD8FFD9"), width, coefficients));
+
+    // 4000 x 4000 pixels fit the bitmap limit of a small file (64 MiB) at 4
+    // bytes a pixel, not with their coefficients.
+    FreeimageSurfaceCodecFactory factory;
+    const std::vector<ImageTests::HostileImage> files = {
+        {"jpg of 4000 x 4000 pixels in less than a kilobyte", colourJpegDeclaring(4000, 4000), "jpg"},
+        {"jpg of 4000 x 4000 pixels behind a marker libjpeg does not know", colourJpegDeclaring(4000, 4000, unknownMarker),
+         "jpg"},
+    };
+    const std::vector<QStringList> logged = ImageTests::readRefused(factory, files);
+    for (std::size_t i = 0; i < files.size(); ++i)
+        EXPECT_TRUE(logged[i].isEmpty()) << files[i].name << ": " << logged[i].join(QLatin1Char('|')).toStdString();
+    Ptv::Surfaces::Surface::SPtr out;
+    EXPECT_TRUE(ImageTests::readWithFreeImage(factory, sound, "jpg", out));
 }
 
 TEST(DeclaredDataCheckTest, EveryFormatFreeImageReadsIsSizedBeforeItsBitmapIsAllocated)

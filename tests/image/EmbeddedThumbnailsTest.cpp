@@ -30,18 +30,12 @@ using ImageTests::le32;
 
 namespace {
 
-// A grey JPEG of 8 x 8 pixels written by Qt, its frame then made to
-// declare the sides given.
-QByteArray jpegDeclaring(std::uint16_t width, std::uint16_t height)
+// A grey JPEG of 8 x 8 pixels whose frame declares the sides given.
+QByteArray greyJpegDeclaring(std::uint16_t width, std::uint16_t height)
 {
     QImage image(8, 8, QImage::Format_Grayscale8);
     image.fill(Qt::gray);
-    QByteArray bytes = ImageTests::encodeWithQt(image, "jpg");
-    const qsizetype frame = bytes.indexOf(QByteArray::fromHex("FFC0"));
-    if (frame < 0)
-        return {};
-    bytes.replace(frame + 5, 4, be16(height) + be16(width));
-    return bytes;
+    return ImageTests::jpegDeclaring(image, width, height);
 }
 
 // Big-endian Exif data (no signature) of an empty first directory whose
@@ -203,7 +197,7 @@ TEST(EmbeddedThumbnailsTest, FilesWhoseThumbnailsAskForTooMuchOrLieOutsideThemAr
     // Thumbnails of 6000 x 6000 pixels (a bitmap of 108 MB, and what libjpeg
     // needs beside it) or, for TIFF, images of 6000 x 6000 in a strip of
     // 16 bytes, in files of a few kilobytes.
-    const QByteArray hugeJpeg = jpegDeclaring(6000, 6000);
+    const QByteArray hugeJpeg = greyJpegDeclaring(6000, 6000);
     ASSERT_FALSE(hugeJpeg.isEmpty());
     const struct
     {
@@ -218,7 +212,7 @@ TEST(EmbeddedThumbnailsTest, FilesWhoseThumbnailsAskForTooMuchOrLieOutsideThemAr
         {"jpg of an Exif thumbnail whose place and length wrap around", FIF_JPEG,
          withExif(smallJpeg(), exifData(smallJpeg(), 0xFFFFFF00u, 0x200)), "jpg"},
         {"jpg of a thumbnail whose own Exif thumbnail is 6000 x 6000", FIF_JPEG,
-         withExif(smallJpeg(), exifData(withExif(jpegDeclaring(16, 16), exifData(hugeJpeg)))), "jpg"},
+         withExif(smallJpeg(), exifData(withExif(greyJpegDeclaring(16, 16), exifData(hugeJpeg)))), "jpg"},
         {"jpg whose Exif directory runs past its data", FIF_JPEG,
          withExif(smallJpeg(), QByteArray("MM") + be16(42) + be32(8) + be16(400) + QByteArray(16, '\0')), "jpg"},
         {"psd of a thumbnail resource of 6000 x 6000", FIF_PSD, photoshopImage(thumbnailResource(hugeJpeg)), "psd"},
@@ -273,10 +267,11 @@ TEST(EmbeddedThumbnailsTest, ThumbnailImagesOfATiffAreCheckedAsItsImageIs)
 
 TEST(EmbeddedThumbnailsTest, SoundFilesWithThumbnailsReadAndTheirThumbnailsAreCounted)
 {
-    // Each thumbnail JPEG of 40 x 30 pixels, counted at 4 bytes a sample and
-    // three samples a pixel; TIFF thumbnail images at 8 bytes a pixel.
-    const QByteArray thumbnail = jpegDeclaring(40, 30);
-    const std::uint64_t jpegThumbnail = 40 * 30 * 12;
+    // Each thumbnail JPEG of 40 x 30 grey pixels, counted at 4 bytes a pixel
+    // and its coefficients (5 x 4 blocks of 64, 2 bytes each); TIFF
+    // thumbnail images at 8 bytes a pixel.
+    const QByteArray thumbnail = greyJpegDeclaring(40, 30);
+    const std::uint64_t jpegThumbnail = 40 * 30 * 4 + 5 * 4 * 64 * 2;
     const struct
     {
         const char* name;
