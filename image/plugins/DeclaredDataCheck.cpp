@@ -957,6 +957,8 @@ bool mngLargestImage(QIODevice* device, std::uint64_t& pixels, std::uint64_t& bi
             const DeclaredData::JpegHeader header(streamBytes, 0, streamBytes.size());
             if (header.hasFrame()) {
                 pixels = std::max(pixels, header.width() * header.height());
+                // libjpeg may keep 2 bytes of every sample beside the bitmap.
+                bitsPerPixel = std::max<std::uint64_t>(bitsPerPixel, 32 + 16 * header.components());
                 inJpeg = false;
             }
         } else if (name == last) {

@@ -63,7 +63,7 @@ bool wbmpSize(QIODevice* device, std::uint64_t& width, std::uint64_t& height);
 /// The pixels of the largest image a MNG or JNG stream read from the
 /// device's position declares (in its PNG and JNG headers, and in the
 /// frame of the JPEG data of a JNG image) and the most bits a pixel they
-/// take; false when a chunk runs past the end of the file or a side does
+/// take (for JPEG data, with the coefficients libjpeg may keep); false when a chunk runs past the end of the file or a side does
 /// not fit in 31 bits. True with no pixels for a device that cannot be
 /// measured. The device is put back where it was.
 bool mngLargestImage(QIODevice* device, std::uint64_t& pixels, std::uint64_t& bitsPerPixel);

@@ -116,13 +116,12 @@ QByteArray mngStream(std::uint32_t width, std::uint32_t height, bool ended = tru
            + (ended ? ImageTests::pngChunk("MEND", {}) : QByteArray());
 }
 
-// A JNG image of 16 x 16 pixels whose JPEG data declares a frame of its own
-// sides.
+// A JNG image of 16 x 16 colour pixels whose JPEG data (written by Qt)
+// declares a frame of its own sides.
 QByteArray jngImage(std::uint16_t width, std::uint16_t height)
 {
-    const QByteArray jpeg = QByteArray::fromHex("FFD8" "FFC0000B08") + be16(height) + be16(width)
-                            + QByteArray::fromHex("01011100" "FFD9");
-    return JngSignature + ImageTests::pngChunk("JHDR", be32(16) + be32(16) + QByteArray::fromHex("0A0800000000000000"))
+    const QByteArray jpeg = ImageTests::jpegDeclaring(ImageTests::gradientImage(16, 16, false), width, height);
+    return JngSignature + ImageTests::pngChunk("JHDR", be32(16) + be32(16) + QByteArray::fromHex("0A08000000000000"))
            + ImageTests::pngChunk("JDAT", jpeg) + ImageTests::pngChunk("IEND", {});
 }
 
@@ -354,6 +353,9 @@ TEST(DeclaredDataCheckTest, ImagesInsideContainersAreSizedBeforeFreeImageDecodes
         {"mng of a 30000 x 30000 png", mngStream(30000, 30000), "mng"},
         {"mng without its end", mngStream(16, 16, false), "mng"},
         {"jng of 16 x 16 whose jpeg frame is 30000 x 30000", jngImage(30000, 30000), "jng"},
+        // 64 MB of bitmap, within the limit, but not with the coefficients
+        // libjpeg may keep beside it.
+        {"jng of 16 x 16 whose jpeg frame is 4000 x 4000", jngImage(4000, 4000), "jng"},
         {"j2k of 40000 x 30000 pixels", j2kStream(40000, 30000), "j2k"},
         // 64 MB of samples, within the limit, but 62500 tiles, whose coding
         // parameters OpenJPEG allocates at once (356 MB).
