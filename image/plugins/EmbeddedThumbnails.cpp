@@ -104,23 +104,24 @@ bool exifThumbnail(FileBytes& bytes, const Region& exif, std::vector<Region>& fo
 // A Photoshop thumbnail resource from `data` to `end`: a header of 28
 // bytes (format, width, height, bytes a row, sizes, bits a pixel, planes),
 // then JPEG data (format 1) or, for any other format, rows as they are.
-// FreeImage allocates a 24-bit bitmap of the sides for those, and copies
-// three bytes a pixel (more for more bits a pixel) of each row it reads:
-// false when a row holds fewer, or the rows do not lie in the resource.
+// FreeImage allocates a bitmap of the sides and the bits a pixel the header
+// gives for those, and copies three bytes a pixel of each row it reads
+// into it: only rows of one plane of 24 bits a pixel, that hold their
+// pixels and lie in the resource, are let through.
 bool photoshopThumbnail(FileBytes& bytes, std::uint64_t data, std::uint64_t end, std::vector<Region>& found,
                         std::uint64_t& bitmapBytes)
 {
-    std::uint64_t format = 0, width = 0, height = 0, rowBytes = 0, bits = 0;
+    std::uint64_t format = 0, width = 0, height = 0, rowBytes = 0, bits = 0, planes = 0;
     if (!bytes.number(data, 4, true, format) || !bytes.number(data + 4, 4, true, width)
         || !bytes.number(data + 8, 4, true, height) || !bytes.number(data + 12, 4, true, rowBytes)
-        || !bytes.number(data + 24, 2, true, bits))
+        || !bytes.number(data + 24, 2, true, bits) || !bytes.number(data + 26, 2, true, planes))
         return false;
     if (format == 1) {
         found.push_back({RegionKind::Thumbnail, data + 28, end});
         return true;
     }
-    const std::uint64_t pixelBytes = std::max<std::uint64_t>(3, (bits + 7) / 8);
-    if (rowBytes < width * pixelBytes || (rowBytes != 0 && height > (end - data - 28) / rowBytes))
+    if (bits != 24 || planes != 1 || rowBytes < width * 3
+        || (rowBytes != 0 && height > (end - data - 28) / rowBytes))
         return false;
     addBitmap(bitmapBytes, width * height, 24);
     return true;

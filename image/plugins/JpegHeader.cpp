@@ -85,6 +85,14 @@ JpegHeader::JpegHeader(FileBytes& bytes, std::uint64_t at, std::uint64_t end)
         if (byte(at + 1) < 0)
             return;
         const std::uint64_t length = std::uint64_t(byte(at)) << 8 | std::uint64_t(byte(at + 1));
+        // An application segment, a comment or a line count shorter than
+        // its length word holds nothing: libjpeg reads on behind that word.
+        // Any other short segment is an error.
+        const bool variable = (marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE || marker == 0xDC;
+        if (length < 2 && variable) {
+            at += 2;
+            continue;
+        }
         if (length < 2 || length > end - at)
             return; // libjpeg stops at a segment that does not fit
         if (kind == MarkerKind::Frame) {

@@ -395,7 +395,12 @@ TEST(DeclaredDataCheckTest, AJpegFrameIsSizedAsLibjpegFindsItBeforeFreeImageRead
         EXPECT_EQ(buffer.pos(), 0);
         return found;
     };
+    // An application segment whose length is 0 holds nothing, and libjpeg
+    // reads on right behind it (found by fuzzing too).
+    const QByteArray emptyApplicationSegment = QByteArray::fromHex("FFE00000");
     std::uint64_t width = 0, coefficients = 0;
+    ASSERT_TRUE(frame(colourJpegDeclaring(4000, 3000, emptyApplicationSegment), width, coefficients));
+    EXPECT_EQ(width, 4000u);
     ASSERT_TRUE(frame(colourJpegDeclaring(4000, 3000, unknownMarker), width, coefficients));
     EXPECT_EQ(width, 4000u);
     // Qt writes luminance at twice the chrominance: 500 x 375 blocks of
@@ -412,6 +417,8 @@ TEST(DeclaredDataCheckTest, AJpegFrameIsSizedAsLibjpegFindsItBeforeFreeImageRead
         {"jpg of 4000 x 4000 pixels in less than a kilobyte", colourJpegDeclaring(4000, 4000), "jpg"},
         {"jpg of 4000 x 4000 pixels behind a marker libjpeg does not know", colourJpegDeclaring(4000, 4000, unknownMarker),
          "jpg"},
+        {"jpg of 4000 x 4000 pixels behind an application segment of length 0",
+         colourJpegDeclaring(4000, 4000, emptyApplicationSegment), "jpg"},
     };
     const std::vector<QStringList> logged = ImageTests::readRefused(factory, files);
     for (std::size_t i = 0; i < files.size(); ++i)

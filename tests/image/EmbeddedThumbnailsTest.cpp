@@ -73,11 +73,12 @@ QByteArray thumbnailResource(const QByteArray& jpeg)
 }
 
 // A Photoshop thumbnail resource of rows as they are: `height` rows of
-// `rowBytes` declared, `dataBytes` present.
-QByteArray rawThumbnailResource(std::uint32_t width, std::uint32_t height, std::uint32_t rowBytes, qsizetype dataBytes)
+// `rowBytes` declared, `dataBytes` present, of `bits` a pixel.
+QByteArray rawThumbnailResource(std::uint32_t width, std::uint32_t height, std::uint32_t rowBytes, qsizetype dataBytes,
+                                std::uint16_t bits = 24)
 {
     return resource(1036, be32(0) + be32(width) + be32(height) + be32(rowBytes) + be32(rowBytes * height)
-                              + be32(std::uint32_t(dataBytes)) + be16(24) + be16(1) + QByteArray(dataBytes, '\x40'));
+                              + be32(std::uint32_t(dataBytes)) + be16(bits) + be16(1) + QByteArray(dataBytes, '\x40'));
 }
 
 // A Photoshop file of 4 x 2 RGB pixels, its image resources as given.
@@ -235,6 +236,10 @@ TEST(EmbeddedThumbnailsTest, FilesWhoseThumbnailsAskForTooMuchOrLieOutsideThemAr
          photoshopImage(rawThumbnailResource(300, 4, 888, 888 * 4)), "psd"},
         {"tif whose Photoshop resources hold rows of 888 bytes for 300 pixels", FIF_TIFF,
          tiffWithResources(rawThumbnailResource(300, 4, 888, 888 * 4)), "tif"},
+        // Found by fuzzing: FreeImage allocates the bitmap at 23 bits a pixel,
+        // and writes past it.
+        {"psd of a thumbnail of rows of 23 bits a pixel", FIF_PSD, photoshopImage(rawThumbnailResource(4, 2, 12, 24, 23)),
+         "psd"},
     };
     const std::uint64_t smallFileLimit = std::uint64_t(64) << 20;
     FreeimageSurfaceCodecFactory factory;
