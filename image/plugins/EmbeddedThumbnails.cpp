@@ -106,22 +106,27 @@ bool exifThumbnail(FileBytes& bytes, const Region& exif, std::vector<Region>& fo
 // then JPEG data (format 1) or, for any other format, rows as they are.
 // FreeImage allocates a bitmap of the sides and the bits a pixel the header
 // gives for those, and copies three bytes a pixel of each row it reads
-// into it: only rows of one plane of 24 bits a pixel, that hold their
-// pixels and lie in the resource, are let through.
+// into it; when JPEG data does not decode, it goes on with a header it did
+// not read (fuzzing found it asking for petabytes). Only thumbnails of one
+// plane of 24 bits a pixel, the kind Photoshop writes, are let through:
+// JPEG data that starts a stream with a frame, or rows that hold their
+// pixels and lie in the resource.
 bool photoshopThumbnail(FileBytes& bytes, std::uint64_t data, std::uint64_t end, std::vector<Region>& found,
                         std::uint64_t& bitmapBytes)
 {
     std::uint64_t format = 0, width = 0, height = 0, rowBytes = 0, bits = 0, planes = 0;
     if (!bytes.number(data, 4, true, format) || !bytes.number(data + 4, 4, true, width)
         || !bytes.number(data + 8, 4, true, height) || !bytes.number(data + 12, 4, true, rowBytes)
-        || !bytes.number(data + 24, 2, true, bits) || !bytes.number(data + 26, 2, true, planes))
+        || !bytes.number(data + 24, 2, true, bits) || !bytes.number(data + 26, 2, true, planes)
+        || bits != 24 || planes != 1)
         return false;
     if (format == 1) {
+        if (!JpegHeader(bytes, data + 28, end).hasFrame())
+            return false;
         found.push_back({RegionKind::Thumbnail, data + 28, end});
         return true;
     }
-    if (bits != 24 || planes != 1 || rowBytes < width * 3
-        || (rowBytes != 0 && height > (end - data - 28) / rowBytes))
+    if (rowBytes < width * 3 || (rowBytes != 0 && height > (end - data - 28) / rowBytes))
         return false;
     addBitmap(bitmapBytes, width * height, 24);
     return true;

@@ -25,10 +25,12 @@ namespace Ptv::Image::Plugins {
 /// outside the bytes: Exif data whose directories run past its end, or
 /// whose thumbnail's place and length wrap around 32 bits to a small end;
 /// Photoshop resources in a TIFF tag whose blocks do not lie in it; or a
-/// Photoshop thumbnail of rows that do not lie in its block, hold fewer
-/// bytes than FreeImage copies of each (three a pixel), or are not of one
-/// plane of 24 bits a pixel (FreeImage allocates the bitmap at the depth
-/// given, and copies three bytes a pixel into it all the same). The
+/// Photoshop thumbnail that is not of one plane of 24 bits a pixel
+/// (FreeImage allocates the bitmap at the depth given, and copies three
+/// bytes a pixel into it all the same), whose JPEG data starts no stream
+/// with a frame (FreeImage then goes on with a header it did not read), or
+/// whose rows do not lie in its block or hold fewer bytes than FreeImage
+/// copies of each. The
 /// device is put back where it was; other formats, and a device that
 /// cannot be measured, have none.
 bool embeddedThumbnails(int fif, QIODevice* device, std::uint64_t& bitmapBytes);

@@ -236,6 +236,10 @@ TEST(EmbeddedThumbnailsTest, FilesWhoseThumbnailsAskForTooMuchOrLieOutsideThemAr
          photoshopImage(rawThumbnailResource(300, 4, 888, 888 * 4)), "psd"},
         {"tif whose Photoshop resources hold rows of 888 bytes for 300 pixels", FIF_TIFF,
          tiffWithResources(rawThumbnailResource(300, 4, 888, 888 * 4)), "tif"},
+        // Found by fuzzing: JPEG data that is none makes FreeImage go on
+        // with a header it did not read, and ask for petabytes.
+        {"tif whose Photoshop thumbnail's JPEG data starts no stream", FIF_TIFF,
+         tiffWithResources(thumbnailResource(QByteArray(40, '\0') + smallJpeg().mid(2))), "tif"},
         // Found by fuzzing: FreeImage allocates the bitmap at 23 bits a pixel,
         // and writes past it.
         {"psd of a thumbnail of rows of 23 bits a pixel", FIF_PSD, photoshopImage(rawThumbnailResource(4, 2, 12, 24, 23)),
