@@ -10,7 +10,16 @@ bool PhotoshopResources::walk(FileBytes& bytes, std::uint64_t at, std::uint64_t 
                               const std::function<void(std::uint64_t, std::uint64_t, std::uint64_t)>& block)
 {
     while (at < end) {
-        std::uint64_t id = 0, nameLength = 0, length = 0;
+        // FreeImage takes a block where it finds the signature, looking for
+        // it 4 bytes at a time; it reads those 4 bytes past the section's
+        // end too.
+        std::uint64_t signature = 0, id = 0, nameLength = 0, length = 0;
+        if (end - at < 4 || !bytes.number(at, 4, true, signature))
+            return false;
+        if (signature != Signature) {
+            at += 4;
+            continue;
+        }
         if (end - at < 12 || !bytes.number(at + 4, 2, true, id) || !bytes.number(at + 6, 1, true, nameLength))
             return false;
         const std::uint64_t name = (nameLength + 2) / 2 * 2;

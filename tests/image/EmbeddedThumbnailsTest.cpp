@@ -236,6 +236,15 @@ TEST(EmbeddedThumbnailsTest, FilesWhoseThumbnailsAskForTooMuchOrLieOutsideThemAr
          photoshopImage(rawThumbnailResource(300, 4, 888, 888 * 4)), "psd"},
         {"tif whose Photoshop resources hold rows of 888 bytes for 300 pixels", FIF_TIFF,
          tiffWithResources(rawThumbnailResource(300, 4, 888, 888 * 4)), "tif"},
+        // Found by fuzzing: FreeImage looks for a block's signature 4 bytes
+        // at a time, and finds this thumbnail behind 4 bytes of no block
+        // (read as a block, they would make a name of the signature and
+        // step over the thumbnail into blocks of zeros).
+        {"tif whose Photoshop resources hold rows of 888 bytes for 300 pixels behind 4 bytes of no block", FIF_TIFF,
+         tiffWithResources(QByteArray::fromHex("01020304")
+                           + resource(1036, be32(0) + be32(300) + be32(4) + be32(888) + be32(888 * 4) + be32(3556)
+                                                + be16(24) + be16(1) + QByteArray(3556, '\0'))),
+         "tif"},
         // Found by fuzzing: JPEG data that is none makes FreeImage go on
         // with a header it did not read, and ask for petabytes.
         {"tif whose Photoshop thumbnail's JPEG data starts no stream", FIF_TIFF,
