@@ -31,7 +31,10 @@ bool PhotoshopResources::walk(FileBytes& bytes, std::uint64_t at, std::uint64_t 
         const std::uint64_t dataEnd = at + std::min(length + (length & 1), end - at);
         if (block)
             block(id, at, dataEnd);
-        at = dataEnd;
+        // Behind a thumbnail FreeImage goes on 28 bytes before its end (it
+        // counts the header in its size twice): a block hidden in the last
+        // bytes of a thumbnail is one it reads.
+        at = id == Thumbnail4 || id == Thumbnail5 ? dataEnd - 28 : dataEnd;
     }
     return true;
 }

@@ -11,7 +11,8 @@ class FileBytes;
 /// tag), walked as FreeImage walks them: blocks of a signature ("8BIM"), an
 /// identifier, a name padded to an even length, a size and the data padded
 /// to an even length; where no signature is, FreeImage looks for one 4
-/// bytes on.
+/// bytes on, and behind a thumbnail it looks from 28 bytes before the
+/// thumbnail's end.
 class PhotoshopResources
 {
 public:

@@ -180,6 +180,19 @@ QByteArray smallJpeg()
     return ImageTests::encodeWithQt(ImageTests::gradientImage(12, 9, false), "jpg");
 }
 
+// Photoshop resources of a JPEG thumbnail whose last 8 bytes start a
+// thumbnail block of rows of 888 bytes for 300 pixels, which goes on behind
+// it.
+QByteArray thumbnailHidingAnother()
+{
+    QByteArray jpeg = smallJpeg();
+    if (jpeg.size() % 2)
+        jpeg += '\0'; // no pad byte: the hidden header ends the block
+    return thumbnailResource(jpeg + QByteArray("8BIM") + be16(1036) + be16(0)) + be32(28 + 888 * 4) + be32(0)
+           + be32(300) + be32(4) + be32(888) + be32(888 * 4) + be32(888 * 4) + be16(24) + be16(1)
+           + QByteArray(888 * 4, '\0');
+}
+
 std::uint64_t thumbnailBytes(int fif, const QByteArray& bytes, bool& sound)
 {
     QBuffer buffer;
@@ -245,6 +258,10 @@ TEST(EmbeddedThumbnailsTest, FilesWhoseThumbnailsAskForTooMuchOrLieOutsideThemAr
                            + resource(1036, be32(0) + be32(300) + be32(4) + be32(888) + be32(888 * 4) + be32(3556)
                                                 + be16(24) + be16(1) + QByteArray(3556, '\0'))),
          "tif"},
+        // Found by fuzzing: FreeImage goes on 28 bytes before a thumbnail's
+        // end, and reads the block whose header ends this one.
+        {"tif whose Photoshop thumbnail ends with the header of one of short rows", FIF_TIFF,
+         tiffWithResources(thumbnailHidingAnother()), "tif"},
         // Found by fuzzing: JPEG data that is none makes FreeImage go on
         // with a header it did not read, and ask for petabytes.
         {"tif whose Photoshop thumbnail's JPEG data starts no stream", FIF_TIFF,
