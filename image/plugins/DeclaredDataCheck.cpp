@@ -68,7 +68,14 @@ bool photoshopHoldsItsImage(FileBytes& bytes)
         std::uint64_t length = 0;
         if (!bytes.number(at, int(count), true, length) || length > size - at - count)
             return false;
-        if (section == 1 && !PhotoshopResources::walk(bytes, at + count, at + count + length, {}))
+        // FreeImage's reader stops the process on a block of Exif data 3.
+        bool exifData3 = false;
+        if (section == 1
+            && (!PhotoshopResources::walk(bytes, at + count, at + count + length,
+                                          [&exifData3](std::uint64_t id, std::uint64_t, std::uint64_t) {
+                                              exifData3 = exifData3 || id == PhotoshopResources::ExifData3;
+                                          })
+                || exifData3))
             return false;
         at += count + length;
     }

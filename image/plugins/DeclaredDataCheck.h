@@ -13,7 +13,9 @@ namespace Ptv::Image::Plugins {
 /// - Photoshop (PSD and PSB): every section the header is followed by, and
 ///   the merged image, whole; each run-length encoded row unpacks to the
 ///   row's length exactly (FreeImage's reader writes past a row that
-///   unpacks to more, and parses a cut file's zeros into such rows).
+///   unpacks to more, and parses a cut file's zeros into such rows); no
+///   image resource is Exif data 3 (FreeImage's reader stops the process on
+///   one).
 /// - Run-length encoded TGA and PCX images: their packets, up to the last
 ///   pixel, lie in the file. Their readers read ahead in pieces that come
 ///   up short in a sound file too, so a cut near the end cannot be told

@@ -300,6 +300,22 @@ TEST(EmbeddedThumbnailsTest, ThumbnailImagesOfATiffAreCheckedAsItsImageIs)
     ImageTests::readRefused(factory, {{"tif whose sub-image has separate planes of 1 bit", bytes, "tif"}});
 }
 
+TEST(EmbeddedThumbnailsTest, APhotoshopFileOfExifData3IsRefused)
+{
+    // Found by fuzzing: FreeImage's reader stops the process on a block of
+    // Exif data 3 (1059), whatever it holds; Exif data 1 (1058) reads.
+    const QByteArray bytes = photoshopImage(resource(1059, exifData(greyJpegDeclaring(40, 30))));
+    QBuffer buffer;
+    buffer.setData(bytes);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(fileHoldsDeclaredData(FIF_PSD, &buffer));
+    FreeimageSurfaceCodecFactory factory;
+    ImageTests::readRefused(factory, {{"psd of Exif data 3", bytes, "psd"}});
+    Ptv::Surfaces::Surface::SPtr out;
+    EXPECT_TRUE(ImageTests::readWithFreeImage(factory, photoshopImage(resource(1058, exifData(greyJpegDeclaring(40, 30)))),
+                                              "psd", out));
+}
+
 TEST(EmbeddedThumbnailsTest, SoundFilesWithThumbnailsReadAndTheirThumbnailsAreCounted)
 {
     // Each thumbnail JPEG of 40 x 30 grey pixels, counted at 4 bytes a pixel
