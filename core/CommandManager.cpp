@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QFile>
 
+#include "core/LifeGuard.h"
 #include "core/System.h"
 
 namespace Ptv::Core {
@@ -82,7 +83,13 @@ bool CommandManager::execute(const ICommand::SPtr& command)
             writeCommandLog(QStringLiteral("(execute : ") + name + QStringLiteral(")\n"));
     }
 
+    // A slot, or the command itself, may end the manager (the program shuts
+    // its services down): nothing of it is touched afterwards, and a command
+    // announced to a manager that is gone does not run.
+    const LifeGuard alive(this);
     Q_EMIT beforeCommandExecutionSignal(command);
+    if (!alive)
+        return false;
 
     // The switch as read here also governs the end of the run, so the depth
     // always comes back to where it was.
@@ -100,12 +107,14 @@ bool CommandManager::execute(const ICommand::SPtr& command)
     } catch (...) {
         // Whether a throwing command took effect is the command's to say:
         // no signal, the exception goes on to the caller.
-        if (logged) {
+        if (logged && alive) {
             --executionDepth;
             writeCommandLog(QStringLiteral("Command '%1' Failed !\n").arg(command->name(), 0, QLatin1Char(' ')));
         }
         throw;
     }
+    if (!alive)
+        return succeeded;
     if (succeeded) {
         if (logged)
             --executionDepth;

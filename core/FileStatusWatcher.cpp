@@ -2,12 +2,13 @@
 
 #include <QFileInfo>
 #include <QFutureWatcher>
-#include <QPointer>
+#include <QScopeGuard>
 #include <QSharedPointer>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "core/FileSystemWatcher.h"
+#include "core/LifeGuard.h"
 
 namespace Ptv::Core {
 
@@ -187,9 +188,15 @@ void FileStatusWatcher::onEvalFileStatusFinished()
         return;
     }
 
-    QPointer<FileStatusWatcher> alive(this);
+    const LifeGuard alive(this);
+    d->busy = true;
+    // Idle again when the results are out, also when a slot throws; a slot
+    // that destroyed the watcher leaves nothing to reset.
+    const auto idle = qScopeGuard([this, &alive] {
+        if (alive)
+            d->busy = false;
+    });
     while (status) {
-        d->busy = true;
         d->applied = number;
         const StatusPtr old = d->status;
         const bool oldExists = old ? old->exists : true;
@@ -224,7 +231,6 @@ void FileStatusWatcher::onEvalFileStatusFinished()
         }
         if (!alive)
             return;
-        d->busy = false;
 
         // A newer result that came in meanwhile is applied now.
         status.reset();

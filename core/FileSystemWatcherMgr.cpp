@@ -2,6 +2,7 @@
 
 #include "core/ComponentsTable.h"
 #include "core/DefaultFileSystemWatcher.h"
+#include "core/LifeGuard.h"
 #include "core/UrlUtils.h"
 
 #include <QFileInfo>
@@ -132,8 +133,13 @@ public:
                     rearmIfStale(each, {}, files);
             }
         }
-        for (const QString& each : std::as_const(reported))
+        // A receiver may end the manager.
+        const LifeGuard alive(this);
+        for (const QString& each : std::as_const(reported)) {
             Q_EMIT fileChanged(each);
+            if (!alive)
+                return;
+        }
     }
 
     void onDirectoryChanged(const QString& path)
@@ -166,8 +172,12 @@ public:
                 }
             }
         }
-        for (const QString& each : std::as_const(reported))
+        const LifeGuard alive(this);
+        for (const QString& each : std::as_const(reported)) {
             Q_EMIT directoryChanged(each);
+            if (!alive)
+                return;
+        }
     }
 
     FileSystemWatcherMgr* owner;

@@ -5,6 +5,8 @@
 
 #include <boost/signals2/signal.hpp>
 
+#include <QScopeGuard>
+
 namespace Ptv::Core {
 
 /// A boost::signals2 signal that costs one null pointer until somebody
@@ -19,7 +21,10 @@ namespace Ptv::Core {
 ///
 /// An owner that must hear every emission of a signal of an object it owns
 /// can install one relay instead of connecting a slot: a member function of
-/// the owner called before the slots, with no heap object at all.
+/// the owner called before the slots, with no heap object at all. The relay
+/// may destroy the signal (an owner that rebuilds what it owns): the
+/// emission then ends without calling the slots or touching the signal
+/// again, also when the relay ran in a nested emission of the same signal.
 template <typename Signature>
 class LazySignal;
 
@@ -36,8 +41,27 @@ public:
     LazySignal() = default;
     LazySignal(const LazySignal&) = delete;
     LazySignal& operator=(const LazySignal&) = delete;
-    LazySignal(LazySignal&&) noexcept = default;
-    LazySignal& operator=(LazySignal&&) noexcept = default;
+    /// Moves the slots and the relay; the relay calls running on either
+    /// signal stay with it.
+    LazySignal(LazySignal&& other) noexcept
+        : m_signal(std::move(other.m_signal))
+        , m_relay(other.m_relay)
+        , m_relayOwner(other.m_relayOwner)
+    {
+    }
+    LazySignal& operator=(LazySignal&& other) noexcept
+    {
+        m_signal = std::move(other.m_signal);
+        m_relay = other.m_relay;
+        m_relayOwner = other.m_relayOwner;
+        return *this;
+    }
+    /// Tells the relay calls still running that the signal is gone.
+    ~LazySignal()
+    {
+        for (RelayCall* call = m_relayCalls; call; call = call->outer)
+            call->ended = true;
+    }
 
     /// Connects as boost::signals2::signal::connect does (slot, optionally a
     /// group and a position); makes the signal on the first call.
@@ -54,12 +78,12 @@ public:
     }
 
     /// Calls the relay, then the connected slots; nothing else when nobody
-    /// ever connected.
+    /// ever connected, nothing more when the relay destroyed the signal.
     template <typename... Args>
     result_type operator()(Args&&... args)
     {
-        if (m_relay)
-            m_relay(m_relayOwner, args...);
+        if (m_relay && !callRelay(args...))
+            return result_type();
         if (!m_signal)
             return result_type();
         return (*m_signal)(std::forward<Args>(args)...);
@@ -68,8 +92,8 @@ public:
     template <typename... Args>
     result_type operator()(Args&&... args) const
     {
-        if (m_relay)
-            m_relay(m_relayOwner, args...);
+        if (m_relay && !callRelay(args...))
+            return result_type();
         if (!m_signal)
             return result_type();
         return static_cast<const signal_type&>(*m_signal)(std::forward<Args>(args)...);
@@ -114,6 +138,14 @@ public:
     bool isMade() const { return m_signal != nullptr; }
 
 private:
+    /// One running call of the relay, kept on the emitting stack and linked
+    /// to the calls it runs in: the destructor marks them all ended.
+    struct RelayCall
+    {
+        RelayCall* outer = nullptr;
+        bool ended = false;
+    };
+
     signal_type& made()
     {
         if (!m_signal)
@@ -121,9 +153,26 @@ private:
         return *m_signal;
     }
 
+    /// Calls the relay; false when the call destroyed the signal.
+    template <typename... Args>
+    bool callRelay(Args&... args) const
+    {
+        RelayCall call{m_relayCalls};
+        m_relayCalls = &call;
+        // Also when the relay throws; a destroyed signal is not touched.
+        const auto leave = qScopeGuard([this, &call] {
+            if (!call.ended)
+                m_relayCalls = call.outer;
+        });
+        m_relay(m_relayOwner, args...);
+        return !call.ended;
+    }
+
     std::unique_ptr<signal_type> m_signal;
     void (*m_relay)(void*, Params...) = nullptr;
     void* m_relayOwner = nullptr;
+    /// The innermost relay call running, null when none runs.
+    mutable RelayCall* m_relayCalls = nullptr;
 };
 
 } // namespace Ptv::Core

@@ -160,16 +160,22 @@ void ProgressManager::setProgress(float value)
 
 void ProgressManager::endStep()
 {
-    QMutexLocker lock(&d->stepsMutex);
-    if (d->steps.size() >= 2) {
-        d->steps.pop_back();
-        Step& parent = d->steps.back();
-        parent.progress = parent.target;
-    } else if (d->steps.size() == 1) {
-        d->steps.pop_back();
-        if (d->displayDelegate)
-            d->displayDelegate->finishDisplay();
+    // The delegate is called without the lock, as for the other steps: it
+    // may read the progress or begin a step of its own.
+    QSharedPointer<IProgressDisplayDelegate> finished;
+    {
+        QMutexLocker lock(&d->stepsMutex);
+        if (d->steps.size() >= 2) {
+            d->steps.pop_back();
+            Step& parent = d->steps.back();
+            parent.progress = parent.target;
+        } else if (d->steps.size() == 1) {
+            d->steps.pop_back();
+            finished = d->displayDelegate;
+        }
     }
+    if (finished)
+        finished->finishDisplay();
 }
 
 bool ProgressManager::isCancelRequested() const

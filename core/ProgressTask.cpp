@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/LifeGuard.h"
+
 namespace Ptv::Core {
 
 ProgressTask::ProgressTask(int minimum, int maximum)
@@ -24,7 +26,11 @@ void ProgressTask::setRange(int minimum, int maximum)
 {
     rangeMinimum = minimum;
     rangeMaximum = std::max(minimum, maximum);
+    // A slot may delete the task.
+    const LifeGuard alive(this);
     Q_EMIT rangeChanged(minimum, maximum);
+    if (!alive)
+        return;
     if (currentValue < rangeMinimum || currentValue > rangeMaximum) {
         currentValue = rangeMinimum;
         Q_EMIT progressChanged(currentValue);

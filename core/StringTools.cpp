@@ -1,13 +1,10 @@
 #include "core/StringTools.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <sstream>
 
 #include <QStringList>
-
-#include <locale.h>
 
 #include "core/DataVersion.h"
 
@@ -85,12 +82,6 @@ double toDouble(const QByteArray& text, bool* ok)
 float toFloat(const QString& text, bool* ok)
 {
     return text.toFloat(ok);
-}
-
-float strtofClassic(const char* text, char** end)
-{
-    static const locale_t classic = newlocale(LC_ALL_MASK, "C", locale_t(0));
-    return strtof_l(text, end, classic);
 }
 
 float toFloat(const QByteArray& text, bool* ok)

@@ -48,11 +48,6 @@ float toFloat(const QByteArray& text, bool* ok = nullptr);
 double readDouble(std::istream& stream, bool* ok = nullptr);
 float readFloat(std::istream& stream, bool* ok = nullptr);
 
-/// std::strtof in the classic "C" locale, whatever the process locale (a Qt
-/// program takes it from the environment, where the decimal point may be a
-/// comma): the longest number at the start of the text after blanks.
-float strtofClassic(const char* text, char** end);
-
 /// Pieces of the text between delimiters; a delimiter at the very end gives
 /// no final empty piece.
 std::vector<std::string> split(const std::string& text, char delimiter, bool skipEmpty);

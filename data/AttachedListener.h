@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "data/BaseObject.h"
+#include "data/DataPointerBox.h"
 
 namespace Ptv::Data {
 
@@ -25,7 +26,8 @@ T* findAttachedListener(const BaseObject* object)
 /// The object's T listener, or a new one made by `create` and registered on
 /// the object when it has none, then handed to `attached` (a listener that
 /// starts work once it is the object's: whoever looks for it meanwhile finds
-/// this one); null for null.
+/// this one); null for null, and null when the work of `attached` ended the
+/// new listener (a slot deleted the object that owns it).
 template <typename T, typename Create, typename Attached>
 T* findOrAttachListener(BaseObject* object, Create&& create, Attached&& attached)
 {
@@ -35,8 +37,9 @@ T* findOrAttachListener(BaseObject* object, Create&& create, Attached&& attached
         return existing;
     T* listener = create();
     object->addListener(*listener);
+    const DataPointerBox<T> kept(listener);
     attached(*listener);
-    return listener;
+    return kept.get();
 }
 
 /// The object's T listener, or a new one made by `create` and registered on

@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "data/BranchWalk.h"
 #include "data/DataMessage.h"
 #include "data/ListenerBase.h"
 #include "data/ModificationContext.h"
@@ -323,14 +324,10 @@ void BaseObject::clearListeners()
 
 void BaseObject::propagateInitializationFinishedToChildren()
 {
-    m_initialized = 1;
-    forEachChild([](BaseObject* child) {
+    BranchWalk::preOrder(this, [](BaseObject* object) {
+        object->m_initialized = 1;
         // Most objects of a tree are attributes, which have no children.
-        if (child->isAttribute())
-            child->m_initialized = 1;
-        else
-            child->propagateInitializationFinishedToChildren();
-        return false;
+        return !object->isAttribute();
     });
 }
 
@@ -341,26 +338,16 @@ void BaseObject::adoptChild(BaseObject* child)
     child->m_parent = this;
 }
 
-namespace {
-
-void queueDeletion(ModificationContext& context, BaseObject* object, const DataMessageDescription& description)
-{
-    queueDataMessage(object, context, description);
-    object->forEachChild([&](BaseObject* child) {
-        queueDeletion(context, child, description);
-        return false;
-    });
-}
-
-} // namespace
-
 void BaseObject::prepareBranchToDeletion(ModificationContext& context, BaseObject* object)
 {
     if (!object)
         return;
     DataMessageDescription description;
     description.kind = MessageKind::AboutToBeDeleted;
-    queueDeletion(context, object, description);
+    BranchWalk::preOrder(object, [&](BaseObject* each) {
+        queueDataMessage(each, context, description);
+        return true;
+    });
 }
 
 } // namespace Ptv::Data

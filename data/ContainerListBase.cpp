@@ -2,7 +2,10 @@
 
 #include <iterator>
 #include <memory>
+#include <utility>
+#include <vector>
 
+#include "data/BranchDeletion.h"
 #include "data/ChildChangeList.h"
 #include "data/DataMessage.h"
 #include "data/HistoryItems.h"
@@ -498,12 +501,15 @@ BaseObject* ContainerListBase::takeNoHistory(BaseObject* child)
 
 void ContainerListBase::reset()
 {
-    Children children;
-    children.swap(m_children);
-    m_count = 0;
-    m_positions.reset();
-    for (BaseObject* child : children)
-        delete child;
+    if (m_children.empty()) {
+        m_count = 0;
+        m_positions.reset();
+        return;
+    }
+    std::vector<BaseObject*> children;
+    children.reserve(m_count);
+    releaseChildren([&children](BaseObject* child) { children.push_back(child); });
+    BranchDeletion::deleteAll(children);
 }
 
 } // namespace Ptv::Data

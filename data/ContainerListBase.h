@@ -155,6 +155,20 @@ private:
     void positionsRemoved(const std::vector<BaseObject*>& children);
     void positionsChanged();
 
+    friend class BranchDeletion;
+    /// Empties the list for the deletion of its children, each handed to
+    /// `take` in order, still parented to it.
+    template <typename Take>
+    void releaseChildren(Take&& take)
+    {
+        Children children;
+        children.swap(m_children);
+        m_count = 0;
+        m_positions.reset();
+        for (BaseObject* child : children)
+            take(child);
+    }
+
     // The count fills the last word of the base object.
     std::uint32_t m_count = 0;
     Children m_children;

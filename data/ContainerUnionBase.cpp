@@ -1,7 +1,9 @@
 #include "data/ContainerUnionBase.h"
 
 #include <memory>
+#include <vector>
 
+#include "data/BranchDeletion.h"
 #include "data/ChildChangeList.h"
 #include "data/DataMessage.h"
 #include "data/HistoryItems.h"
@@ -11,7 +13,8 @@ namespace Ptv::Data {
 
 ContainerUnionBase::~ContainerUnionBase()
 {
-    delete m_child;
+    if (BaseObject* child = releaseChild())
+        BranchDeletion::deleteAll({child});
 }
 
 void ContainerUnionBase::forEachChild(const ChildFunction& function) const
@@ -53,8 +56,8 @@ void ContainerUnionBase::setNoHistory(BaseObject* child)
         adoptChild(child);
         m_child = child;
     }
-    if (old != child)
-        delete old;
+    if (old && old != child)
+        BranchDeletion::deleteAll({old});
 }
 
 BaseObject* ContainerUnionBase::takeNoHistory()

@@ -45,6 +45,16 @@ protected:
     }
 
 private:
+    friend class BranchDeletion;
+    /// Takes the child out for its deletion, still parented to the union;
+    /// null when there is none.
+    BaseObject* releaseChild()
+    {
+        BaseObject* child = m_child;
+        m_child = nullptr;
+        return child;
+    }
+
     BaseObject* m_child = nullptr;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/BaseObject.h"
+#include "data/BranchWalk.h"
 #include "data/ContainerListBase.h"
 #include "data/ContainerUnionBase.h"
 #include "data/HistoryItems.h"
@@ -25,20 +26,17 @@ bool HistoryScratch::Item::absorb(Item&)
     return false;
 }
 
-void HistoryScratch::Item::secedeShadows(BaseObject* object, ModificationContext& context)
+void HistoryScratch::Item::secedeShadows(BaseObject* object, ModificationContext&)
 {
-    if (!object)
-        return;
-    object->clearListeners();
-    // Out of the tree for good: an undo that brings it back announces it
-    // anew.
-    object->setAnnounced(false);
-    // Nothing is left to clear on an object without a pending message (its
-    // listener table is gone); one with a message is in the context's list
-    // already and is cleared with it.
-    object->forEachChild([&context](BaseObject* child) {
-        secedeShadows(child, context);
-        return false;
+    BranchWalk::preOrder(object, [](BaseObject* each) {
+        each->clearListeners();
+        // Out of the tree for good: an undo that brings it back announces
+        // it anew.
+        each->setAnnounced(false);
+        // Nothing is left to clear on an object without a pending message
+        // (its listener table is gone); one with a message is in the
+        // context's list already and is cleared with it.
+        return true;
     });
 }
 

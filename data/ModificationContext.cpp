@@ -5,6 +5,7 @@
 #include <atomic>
 #include <exception>
 #include <utility>
+#include <vector>
 
 #include <QString>
 
@@ -24,6 +25,15 @@ ModificationContext* s_current = nullptr;
 // Scenes draw from the counter too, and scenes load on other threads.
 std::atomic<std::uint64_t> s_counter{0};
 std::uint64_t s_lastContext = 0;
+/// The messages whose listeners are reading them, innermost last: a
+/// listener that edits through a nested command starts a nested delivery
+/// while it still reads its own message.
+std::vector<const DataMessage*> s_reading;
+
+bool isBeingRead(const DataMessage* message)
+{
+    return std::find(s_reading.begin(), s_reading.end(), message) != s_reading.end();
+}
 
 /// One message waiting for its listener.
 struct QueueItem
@@ -149,7 +159,18 @@ void collectObjectMessages(BaseObject& object, DeliveryQueue& queue)
         }
         if (!source)
             continue;
-        if (std::shared_ptr<DataMessage> waiting = entry.lastQueued.lock()) {
+        std::shared_ptr<DataMessage> waiting = entry.lastQueued.lock();
+        // A message its listener is reading takes no later change: the
+        // listener has passed the part of its change list that the change
+        // would join. The change comes in a message of its own, also a change
+        // of the children the listener does not ask for, as its mirror of
+        // them must still hear of it.
+        bool read = false;
+        if (waiting && isBeingRead(waiting.get())) {
+            waiting.reset();
+            read = true;
+        }
+        if (waiting) {
             if (entry.interested) {
                 entry.interested = false;
                 waiting->merge(*source);
@@ -162,7 +183,8 @@ void collectObjectMessages(BaseObject& object, DeliveryQueue& queue)
                 // still leads from the children it knows to those now there.
                 waiting->merge(*source);
             }
-        } else if (entry.interested) {
+        } else if (entry.interested ||
+                   (read && (entry.interest & MessageKind::ChildChanges) && !source->changes.isEmpty())) {
             // The last reader takes the record's block itself; the object
             // no longer holds it.
             auto message = (i == lastReader && source == record)
@@ -266,11 +288,13 @@ void ModificationContext::deliverDataMessages()
     while (!queue.empty()) {
         QueueItem item = queue.pop();
         if (ListenerBase* listener = item.listener.get()) {
+            s_reading.push_back(item.message.get());
             try {
                 listener->notify(*item.message);
             } catch (...) {
                 keepListenerFailure(std::current_exception());
             }
+            s_reading.pop_back();
         }
         item.message.reset();
         if (!m_pendingObjects.empty())

@@ -12,6 +12,7 @@
 #include "core/DomTools.h"
 #include "data/AttributeBase.h"
 #include "data/BaseObject.h"
+#include "data/XmlDataReader.h"
 #include "data/XmlName.h"
 
 namespace Ptv::Data {
@@ -65,6 +66,7 @@ bool XmlDataWriter::writeDocument(const BaseObject* root)
     }
     bool written = false;
     std::string bodyBytes;
+    m_depth = 0;
     try {
         writeStartDocument();
         if (device() && !autoFormatting()) {
@@ -111,8 +113,18 @@ bool XmlDataWriter::passBodyOn()
     return true;
 }
 
+bool XmlDataWriter::depthAllowed()
+{
+    if (m_depth < XmlDataReader::MaximumDepth)
+        return true;
+    m_errorString = QCoreApplication::translate("QObject", "Writing Xml Error: elements nested too deeply");
+    return false;
+}
+
 bool XmlDataWriter::write(const BaseObject* object)
 {
+    if (!depthAllowed())
+        return false;
     const XmlName& record = object->xmlName();
     if (object->isAttribute()) {
         const std::string value = static_cast<const AttributeBase*>(object)->toString();
@@ -133,6 +145,7 @@ bool XmlDataWriter::write(const BaseObject* object)
         bool structure;
         bool written;
     } state{this, object->isStruct(), true};
+    ++m_depth;
     object->forEachChild([&state](BaseObject* child) {
         if (state.structure && child->xmlName().optional && !child->isDefined())
             return false;
@@ -141,6 +154,7 @@ bool XmlDataWriter::write(const BaseObject* object)
         // A failed device stays failed: stop writing the rest.
         return !state.written;
     });
+    --m_depth;
     const bool written = state.written;
     writeEndElement();
     return written && !hasError();
@@ -282,6 +296,8 @@ bool XmlDataWriter::appendValue(const BaseObject* object, const XmlName& record)
 
 bool XmlDataWriter::writeBytes(const BaseObject* object)
 {
+    if (!depthAllowed())
+        return false;
     std::string& out = *m_bodyBytes;
     const XmlName& record = object->xmlName();
     closeOpenStartTag();
@@ -303,6 +319,7 @@ bool XmlDataWriter::writeBytes(const BaseObject* object)
         bool structure;
         bool written;
     } state{this, object->isStruct(), true};
+    ++m_depth;
     object->forEachChild([&state](BaseObject* child) {
         if (state.structure && child->xmlName().optional && !child->isDefined())
             return false;
@@ -310,6 +327,7 @@ bool XmlDataWriter::writeBytes(const BaseObject* object)
             state.written = false;
         return !state.written;
     });
+    --m_depth;
     if (!state.written)
         return false;
     if (m_startTagOpen) {

@@ -39,8 +39,9 @@ public:
     void addValueConverter(int mask, Converter converter);
 
     /// Writes the XML declaration, the root object and the document end.
-    /// False when writing failed (device error, or a value that could not be
-    /// turned into text); `errorString` then tells why.
+    /// False when writing failed (device error, a value that could not be
+    /// turned into text, or objects nested deeper than the reader takes);
+    /// `errorString` then tells why.
     bool writeDocument(const BaseObject* root);
 
     /// What made the last writeDocument fail, empty when it succeeded.
@@ -70,11 +71,17 @@ private:
     /// Hands the body bytes written so far to the device; false when the
     /// device does not take all of them.
     bool passBodyOn();
+    /// False, with the error set, when an object at the current depth would
+    /// stand deeper than `XmlDataReader` reads: such a file would not read
+    /// back, and the depth bounds the call stack of the writing.
+    bool depthAllowed();
 
     std::vector<std::pair<int, Converter>> m_converters;
     QString m_errorString;
     std::string* m_bodyBytes = nullptr;
     bool m_startTagOpen = false;
+    /// The ancestors of the object being written.
+    int m_depth = 0;
 };
 
 } // namespace Ptv::Data

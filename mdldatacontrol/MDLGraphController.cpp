@@ -1,11 +1,13 @@
 #include "mdldatacontrol/MDLGraphController.h"
 
+#include <memory>
 #include <unordered_set>
 
 #include <QCoreApplication>
 #include <QPointer>
 
 #include "core/ComponentsTable.h"
+#include "core/LifeGuard.h"
 #include "data/AttachedListener.h"
 #include "data/ListenerDeaf.h"
 #include "data/ModificationContext.h"
@@ -104,12 +106,21 @@ void MDLGraphController::MDLNodesManager::onNodeControllersAdded(
     // Nodes the graph controller adds are made ready for editing inside the
     // adding step; undo and redo restore what that step recorded.
     const bool prepare = graph && graph->isAddingNode() && isCommandRunning();
-    for (Ptv::MVXDataControl::NodeController* controller : controllers) {
-        auto* node = dynamic_cast<MDLGraphNodeController*>(controller);
-        if (!node)
+    // Each node calls out: a slot may remove nodes, or close the graph's
+    // controller and this manager with it.
+    Ptv::MVXDataControl::GraphController* owner = graphController;
+    const Ptv::Core::LifeGuard alive(owner);
+    const auto held = [owner, &alive](const QPointer<Ptv::MVXDataControl::NodeController>& controller) {
+        return alive && controller && owner->holdsNodeController(controller.data());
+    };
+    for (const auto& controller : Ptv::MVXDataControl::GraphController::guarded(controllers)) {
+        if (!alive)
+            return;
+        auto* node = dynamic_cast<MDLGraphNodeController*>(controller.data());
+        if (!node || !held(controller))
             continue;
         node->onGraphControllerInitialized();
-        if (prepare)
+        if (prepare && held(controller))
             node->prepareForEditing();
     }
 }
@@ -166,16 +177,26 @@ void MDLGraphController::initializeNodeControllers()
 
 void MDLGraphController::prepareForEditing()
 {
-    if (m_annotations) {
-        m_annotations->getOrCreateDescriptionAnnotation();
-        m_annotations->getOrCreateInGroupAnnotation();
-        m_annotations->getOrCreateDisplayNameAnnotation();
-        m_annotations->getOrCreateKeyWordsAnnotation();
-        m_annotations->getOrCreateCopyrightNoticeAnnotation();
+    // Each step edits and is heard: a slot may remove nodes or close this
+    // controller.
+    const Ptv::Core::LifeGuard alive(this);
+    if (const std::shared_ptr<MDLAnnotationListController> annotations = m_annotations) {
+        using Create = MDLAnnotationListController::AnnotationSPtr (MDLAnnotationListController::*)();
+        for (const Create create : {&MDLAnnotationListController::getOrCreateDescriptionAnnotation,
+                                    &MDLAnnotationListController::getOrCreateInGroupAnnotation,
+                                    &MDLAnnotationListController::getOrCreateDisplayNameAnnotation,
+                                    &MDLAnnotationListController::getOrCreateKeyWordsAnnotation,
+                                    &MDLAnnotationListController::getOrCreateCopyrightNoticeAnnotation}) {
+            (annotations.get()->*create)();
+            if (!alive)
+                return;
+        }
     }
-    const QList<Ptv::MVXDataControl::NodeController*> nodes = getNodeControllers();
-    for (Ptv::MVXDataControl::NodeController* node : nodes) {
-        if (auto* mdlNode = dynamic_cast<MDLGraphNodeController*>(node))
+    for (const auto& node : guarded(getNodeControllers())) {
+        if (!alive)
+            return;
+        auto* mdlNode = dynamic_cast<MDLGraphNodeController*>(node.data());
+        if (mdlNode && holdsNodeController(mdlNode))
             mdlNode->prepareForEditing();
     }
 }

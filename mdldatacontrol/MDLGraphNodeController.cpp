@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include <vector>
+
+#include <QPointer>
 
 #include "core/ComponentsTable.h"
+#include "core/LifeGuard.h"
 #include "data/FindParent.h"
 #include "iray/types/MDLString.h"
 #include "iray/types/MDLTypeArray.h"
@@ -125,9 +129,20 @@ void MDLGraphNodeController::dropDescribedConnectors()
 
 void MDLGraphNodeController::announceInputTypeChanged()
 {
+    // A slot may close the graph; the nodes upstream are held weakly, as
+    // each one may call out in turn.
+    const Ptv::Core::LifeGuard alive(this);
     Q_EMIT inputTypeChanged();
-    for (MDLGraphNodeController* upstream : upstreamNodeControllers())
-        upstream->onDownstreamInputTypeChanged();
+    if (!alive)
+        return;
+    const std::vector<MDLGraphNodeController*> sources = upstreamNodeControllers();
+    const std::vector<QPointer<MDLGraphNodeController>> upstream(sources.begin(), sources.end());
+    for (const QPointer<MDLGraphNodeController>& source : upstream) {
+        if (!alive)
+            return;
+        if (source)
+            source->onDownstreamInputTypeChanged();
+    }
 }
 
 std::vector<MDLGraphNodeController*> MDLGraphNodeController::upstreamNodeControllers() const

@@ -1,5 +1,7 @@
 #include "mdldatacontrol/MDLGraphNodeControllerArrayConstructor.h"
 
+#include "core/LifeGuard.h"
+
 #include <QCoreApplication>
 
 #include "data/DataMessage.h"
@@ -247,8 +249,12 @@ void MDLGraphNodeControllerArrayConstructor::updateDeducedTypes()
         if (isSameType(array, m_arrayType))
             return;
         m_arrayType = array;
-        updateDownstreamDeducedTypes();
+        if (!updateDownstreamDeducedTypes())
+            return;
+        const Ptv::Core::LifeGuard alive(this);
         Q_EMIT outputTypeChanged();
+        if (!alive)
+            return;
         const Ptv::IRay::Type::SPtr arrayElement = array ? array->getElementType(0) : nullptr;
         if (!isSameType(arrayElement, m_elementType)) {
             m_elementType = arrayElement;
@@ -257,12 +263,15 @@ void MDLGraphNodeControllerArrayConstructor::updateDeducedTypes()
         return;
     }
     m_elementType = element;
+    const Ptv::Core::LifeGuard alive(this);
     announceInputTypeChanged();
+    if (!alive)
+        return;
     const std::shared_ptr<MDLTypeArray> array = sizedArrayOf(element);
     if (!isSameType(array, m_arrayType)) {
         m_arrayType = array;
-        updateDownstreamDeducedTypes();
-        Q_EMIT outputTypeChanged();
+        if (updateDownstreamDeducedTypes())
+            Q_EMIT outputTypeChanged();
     }
 }
 

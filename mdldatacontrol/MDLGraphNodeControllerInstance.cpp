@@ -1,7 +1,12 @@
 #include "mdldatacontrol/MDLGraphNodeControllerInstance.h"
 
 #include <algorithm>
+#include <vector>
 
+#include <QPointer>
+#include <QScopeGuard>
+
+#include "core/LifeGuard.h"
 #include "data/DataMessage.h"
 #include "data/ModificationContext.h"
 #include "iray/materials/AnnotationsController.h"
@@ -404,33 +409,52 @@ void MDLGraphNodeControllerInstance::updateDeducedTypes()
     const Ptv::IRay::FunctionDefinition::SPtr definition = getFunctionDefinition();
     if (!definition || m_updating)
         return;
+    // The announcements may close the graph: the flag is reset only while
+    // this controller lives, also when a step throws.
+    const Ptv::Core::LifeGuard alive(this);
     m_updating = true;
+    const auto done = qScopeGuard([this, &alive] {
+        if (alive)
+            m_updating = false;
+    });
     const OutputTypeRecord previousReturn = m_returnType;
     const Types previous = m_parameterTypes;
     Types arguments = getConnectedInputTypes();
     deduce(definition, arguments, &m_returnType, nullptr, false);
     storeParameterTypes(std::move(arguments));
     completeReturnType(*definition);
-    if (typesDiffer(previous, m_parameterTypes))
+    if (typesDiffer(previous, m_parameterTypes)) {
         announceInputTypeChanged();
+        if (!alive)
+            return;
+    }
     if (!isSameType(previousReturn.type, m_returnType.type)) {
-        updateDownstreamDeducedTypes();
+        if (!updateDownstreamDeducedTypes())
+            return;
         Q_EMIT outputTypeChanged();
     }
-    m_updating = false;
 }
 
-void MDLGraphNodeControllerInstance::updateDownstreamDeducedTypes()
+bool MDLGraphNodeControllerInstance::updateDownstreamDeducedTypes()
 {
     const auto& outputs = getOutputConnectorControllers();
     if (outputs.isEmpty())
-        return;
-    for (const QList<Ptv::MVXDataControl::ConnectorController*> links = outputs.front()->getConnectedNodes();
-         const Ptv::MVXDataControl::ConnectorController* link : links) {
+        return true;
+    // The nodes downstream, held weakly: each one announces its types.
+    std::vector<QPointer<MDLGraphNodeControllerInstance>> targets;
+    for (const Ptv::MVXDataControl::ConnectorController* link : outputs.front()->getConnectedNodes()) {
         auto* target = dynamic_cast<MDLGraphNodeControllerInstance*>(link->getNodeController());
-        if (target && target != this && target->getDefinitionKind() == 2)
+        if (target && target != this)
+            targets.emplace_back(target);
+    }
+    const Ptv::Core::LifeGuard alive(this);
+    for (const QPointer<MDLGraphNodeControllerInstance>& target : targets) {
+        if (!alive)
+            return false;
+        if (target && target->getDefinitionKind() == 2)
             target->updateDeducedTypes();
     }
+    return bool(alive);
 }
 
 void MDLGraphNodeControllerInstance::onGraphControllerInitialized()

@@ -97,8 +97,9 @@ protected:
                                    Zel::ModuleDataControl::ModuleGraphController* graphController);
 
     Zel::MDLData::Content::MDLGraphNodeImplementationMDLInstance* implementation() const;
-    /// The function instances fed by the output are told to deduce again.
-    void updateDownstreamDeducedTypes();
+    /// The function instances fed by the output are told to deduce again;
+    /// false when a slot of their announcements ended this controller.
+    bool updateDownstreamDeducedTypes();
 
 private:
     using Types = std::vector<Ptv::IRay::Type::SPtr>;

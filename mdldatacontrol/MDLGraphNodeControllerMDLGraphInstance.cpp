@@ -8,7 +8,7 @@
 #include <QCoreApplication>
 
 #include "core/Log.h"
-#include "data/ChildChangeReplay.h"
+#include "data/ChildChangeSequence.h"
 #include "data/DataMessage.h"
 #include "data/FindParent.h"
 #include "data/ModificationContext.h"
@@ -45,6 +45,7 @@ QString graphInstanceText(const char* text)
 MDLGraphNodeControllerMDLGraphInstance::MDLGraphNodeControllerMDLGraphInstance(
     const MDLNodeBox& node, Zel::ModuleDataControl::ModuleGraphController* graphController)
     : MDLGraphNodeController(node, graphController)
+    , m_sequence(argumentSteps())
 {
     // The module layer describes graph instances by the instanced graph's
     // inputs; this node keeps one connector per argument instead.
@@ -57,12 +58,8 @@ MDLGraphNodeControllerMDLGraphInstance::MDLGraphNodeControllerMDLGraphInstance(
     MDLGraphNodeImplementationMDLGraphInstance* instance = implementation();
     if (!instance)
         return;
-    std::size_t position = 0;
-    for (const MDLOperandBase* operand : instance->operands.items()) {
-        m_mirror.push_back(createInputConnector(*operand, position));
-        m_mirrorConnectors += m_mirror.back() ? 1 : 0;
-        ++position;
-    }
+    for (const MDLOperandBase* operand : instance->operands.items())
+        insertArgument(m_mirror.size(), operand);
     m_operandsListener.connect(this, &MDLGraphNodeControllerMDLGraphInstance::onOperandsChanged);
     instance->operands.addListener(m_operandsListener);
     if (MDLGraphController* instanced = findInstancedGraphController())
@@ -187,7 +184,7 @@ int MDLGraphNodeControllerMDLGraphInstance::connectorPositionOf(std::size_t mirr
 }
 
 Ptv::MVXDataControl::InputConnectorController*
-MDLGraphNodeControllerMDLGraphInstance::createInputConnector(const MDLOperandBase& operand, std::size_t position)
+MDLGraphNodeControllerMDLGraphInstance::makeInputConnector(const MDLOperandBase& operand)
 {
     if (const MDLGraphController* instanced = findInstancedGraphController()) {
         if (!instanced->hasConstantNodes())
@@ -196,38 +193,39 @@ MDLGraphNodeControllerMDLGraphInstance::createInputConnector(const MDLOperandBas
         Ptv::Core::Log::warning(QString::fromStdString(Zel::MDLData::MDLAnnotationNames::logCategoryMDL()),
                                 QStringLiteral("Referenced MDL Graph not found"));
     }
-    auto* connector = new Ptv::MVXDataControl::InputConnectorController(this, operand.name.value());
-    // Connector i stands for argument i, also for an argument inserted
-    // before others.
-    insertInputConnectorController(connector, connectorPositionOf(position));
-    return connector;
+    return new Ptv::MVXDataControl::InputConnectorController(this, operand.name.value());
 }
 
-void MDLGraphNodeControllerMDLGraphInstance::onOperandsChanged(const Ptv::Data::DataMessage& message)
+void MDLGraphNodeControllerMDLGraphInstance::insertArgument(std::size_t at, const MDLOperandBase* operand)
 {
-    MDLGraphNodeImplementationMDLGraphInstance* instance = implementation();
-    if (!instance || message.object.get() != &instance->operands)
+    at = std::min(at, m_mirror.size());
+    Ptv::MVXDataControl::InputConnectorController* connector = operand ? makeInputConnector(*operand) : nullptr;
+    // Connector i stands for argument i, also for an argument inserted
+    // before others; its place is counted before the entry comes in.
+    const int place = connectorPositionOf(at);
+    m_mirror.insert(m_mirror.begin() + std::ptrdiff_t(at), connector);
+    if (!connector)
         return;
-    Ptv::Data::ChildChangeReplay::ChildCursor operands(instance->operands);
-    Ptv::Data::ChildChangeReplay::Steps steps;
-    steps.insert = [this, &operands](std::size_t at, std::size_t content) {
-        const auto* operand = dynamic_cast<const MDLOperandBase*>(operands.at(content));
-        if (at > m_mirror.size())
-            return;
-        Ptv::MVXDataControl::InputConnectorController* connector = operand ? createInputConnector(*operand, at) : nullptr;
-        m_mirror.insert(m_mirror.begin() + std::ptrdiff_t(at), connector);
-        m_mirrorConnectors += connector ? 1 : 0;
+    ++m_mirrorConnectors;
+    insertInputConnectorController(connector, place);
+}
+
+Ptv::Data::ChildChangeSequence::Steps MDLGraphNodeControllerMDLGraphInstance::argumentSteps()
+{
+    Ptv::Data::ChildChangeSequence::Steps steps;
+    steps.insert = [this](std::size_t at, std::size_t, Ptv::Data::BaseObject* child) {
+        insertArgument(at, dynamic_cast<const MDLOperandBase*>(child));
     };
     steps.remove = [this](std::size_t at) {
         if (at >= m_mirror.size())
             return;
         Ptv::MVXDataControl::InputConnectorController* connector = m_mirror[at];
         m_mirror.erase(m_mirror.begin() + std::ptrdiff_t(at));
-        m_mirrorConnectors -= connector ? 1 : 0;
-        if (connector) {
-            removeInputConnectorController(connector);
-            delete connector;
-        }
+        if (!connector)
+            return;
+        --m_mirrorConnectors;
+        removeInputConnectorController(connector);
+        delete connector;
     };
     steps.move = [this](std::size_t from, std::size_t to) {
         if (from >= m_mirror.size() || to >= m_mirror.size())
@@ -238,7 +236,15 @@ void MDLGraphNodeControllerMDLGraphInstance::onOperandsChanged(const Ptv::Data::
         if (connector)
             moveInputConnectorController(connector, connectorPositionOf(to));
     };
-    Ptv::Data::ChildChangeReplay::replay(message.changes, steps);
+    return steps;
+}
+
+void MDLGraphNodeControllerMDLGraphInstance::onOperandsChanged(const Ptv::Data::DataMessage& message)
+{
+    MDLGraphNodeImplementationMDLGraphInstance* instance = implementation();
+    if (!instance || message.object.get() != &instance->operands)
+        return;
+    m_sequence.replay(instance->operands, message.changes);
 }
 
 // ---- Node-controller questions ------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/ChildChangeSequence.h"
 #include "data/ListenerBridge.h"
 #include "mdldata/content/MDLGraph.h"
 #include "mdldata/content/MDLGraphNodeImplementationMDLGraphInstance.h"
@@ -74,11 +75,17 @@ private:
                                            Zel::ModuleDataControl::ModuleGraphController* graphController);
 
     Zel::MDLData::Content::MDLGraphNodeImplementationMDLGraphInstance* implementation() const;
-    /// The connector of the argument, at the argument's place among the
-    /// connectors; null (and nothing made) when the instanced graph has no
-    /// constant at all.
-    Ptv::MVXDataControl::InputConnectorController* createInputConnector(const Zel::MDLData::Content::MDLOperandBase& operand,
-                                                                        std::size_t position);
+    /// A new connector for the argument; null (and nothing made) when the
+    /// instanced graph has no constant at all.
+    Ptv::MVXDataControl::InputConnectorController* makeInputConnector(const Zel::MDLData::Content::MDLOperandBase& operand);
+    /// Puts the entry of a new argument at the mirror position and its
+    /// connector, if any, at the argument's place among the connectors;
+    /// the connector is announced last.
+    void insertArgument(std::size_t at, const Zel::MDLData::Content::MDLOperandBase* operand);
+    /// The connectors follow the arguments through a change sequence: a
+    /// slot of a connector's announcement may edit the arguments again (its
+    /// change follows) or close the graph.
+    Ptv::Data::ChildChangeSequence::Steps argumentSteps();
     /// The node position of the connector that stands at the mirror
     /// position (the connectors before it counted).
     int connectorPositionOf(std::size_t mirrorPosition) const;
@@ -90,6 +97,7 @@ private:
     /// The entries of the mirror that are not null.
     std::size_t m_mirrorConnectors = 0;
     OutputTypeRecord m_outputType;
+    Ptv::Data::ChildChangeSequence m_sequence;
     Ptv::Data::ListenerBridge<8, 152> m_operandsListener;
     /// The instanced graph as last resolved, with the path and the last
     /// modification it was resolved for.

@@ -2,8 +2,8 @@
 
 #include <QCoreApplication>
 
+#include "core/LifeGuard.h"
 #include "data/AttributeBase.h"
-#include "data/ChildChangeReplay.h"
 #include "data/DataMessage.h"
 #include "data/FindParent.h"
 #include "data/ModificationContext.h"
@@ -115,6 +115,8 @@ std::string storedValueText(const Ptv::Data::BaseObject* value)
 MDLGraphNodeControllerMVXGraphInstance::MDLGraphNodeControllerMVXGraphInstance(
     const MDLNodeBox& node, Zel::ModuleDataControl::ModuleGraphController* graphController)
     : MDLGraphNodeController(node, graphController)
+    , m_outputSequence(outputBridgingSteps())
+    , m_inputSequence(inputBridgingSteps())
 {
     MDLGraphNodeImplementationMVXInstance* instance = implementation();
     if (!instance)
@@ -269,56 +271,48 @@ int MDLGraphNodeControllerMVXGraphInstance::getOutputSRGBState(int outputIndex, 
 
 // ---- Bridgings -------------------------------------------------------------------------
 
-void MDLGraphNodeControllerMVXGraphInstance::onInputBridgingsChanged(const Ptv::Data::DataMessage& message)
+Ptv::Data::ChildChangeSequence::Steps MDLGraphNodeControllerMVXGraphInstance::inputBridgingSteps()
 {
-    MDLGraphNodeImplementationMVXInstance* instance = implementation();
-    if (!instance)
-        return;
-    Ptv::Data::ChildChangeReplay::ChildCursor bridgings(instance->inputBridgings);
-    Ptv::Data::ChildChangeReplay::Steps steps;
-    steps.insert = [this, &bridgings](std::size_t at, std::size_t content) {
-        const auto* bridging = dynamic_cast<const InputBridging*>(bridgings.at(content));
-        if (!bridging || at > m_inputConnectors.size())
-            return;
-        auto* connector = new Ptv::MVXDataControl::InputConnectorController(this, bridging->localIdentifier.value());
-        insertInputConnectorController(connector, -1);
+    Ptv::Data::ChildChangeSequence::Steps steps;
+    steps.insert = [this](std::size_t at, std::size_t, Ptv::Data::BaseObject* child) {
+        const auto* bridging = dynamic_cast<const InputBridging*>(child);
+        auto* connector =
+            bridging ? new Ptv::MVXDataControl::InputConnectorController(this, bridging->localIdentifier.value())
+                     : nullptr;
+        // One entry per bridging, before the connector is announced.
         m_inputConnectors.insert(m_inputConnectors.begin() + std::ptrdiff_t(at), connector);
+        if (connector)
+            insertInputConnectorController(connector, -1);
     };
     steps.remove = [this](std::size_t at) {
-        if (at >= m_inputConnectors.size())
-            return;
         Ptv::MVXDataControl::InputConnectorController* connector = m_inputConnectors[at];
         m_inputConnectors.erase(m_inputConnectors.begin() + std::ptrdiff_t(at));
+        if (!connector)
+            return;
         removeInputConnectorController(connector);
         delete connector;
     };
     steps.move = [this](std::size_t from, std::size_t to) {
-        if (from >= m_inputConnectors.size() || to >= m_inputConnectors.size())
-            return;
         Ptv::MVXDataControl::InputConnectorController* connector = m_inputConnectors[from];
         m_inputConnectors.erase(m_inputConnectors.begin() + std::ptrdiff_t(from));
         m_inputConnectors.insert(m_inputConnectors.begin() + std::ptrdiff_t(to), connector);
-        const int place = neighbourPlace(getInputConnectorControllers(), m_inputConnectors, to);
+        const int place = connector ? neighbourPlace(getInputConnectorControllers(), m_inputConnectors, to) : -1;
         if (place >= 0)
             moveInputConnectorController(connector, place);
     };
-    if (message.object)
-        Ptv::Data::ChildChangeReplay::replay(message.changes, steps);
-    else
-        Ptv::Data::ChildChangeReplay::insertAll(instance->inputBridgings.size(), steps);
+    return steps;
 }
 
-void MDLGraphNodeControllerMVXGraphInstance::onOutputBridgingsChanged(const Ptv::Data::DataMessage& message)
+Ptv::Data::ChildChangeSequence::Steps MDLGraphNodeControllerMVXGraphInstance::outputBridgingSteps()
 {
-    MDLGraphNodeImplementationMVXInstance* instance = implementation();
-    if (!instance)
-        return;
-    Ptv::Data::ChildChangeReplay::ChildCursor bridgings(instance->outputBridgings);
-    Ptv::Data::ChildChangeReplay::Steps steps;
-    steps.insert = [this, instance, &bridgings](std::size_t at, std::size_t content) {
-        const auto* bridging = dynamic_cast<const Ptv::MVXData::Content::OutputBridging*>(bridgings.at(content));
-        if (!bridging || at > m_outputConnectors.size())
+    Ptv::Data::ChildChangeSequence::Steps steps;
+    steps.insert = [this](std::size_t at, std::size_t, Ptv::Data::BaseObject* child) {
+        const auto* bridging = dynamic_cast<const Ptv::MVXData::Content::OutputBridging*>(child);
+        MDLGraphNodeImplementationMVXInstance* instance = implementation();
+        if (!bridging || !instance) {
+            m_outputConnectors.insert(m_outputConnectors.begin() + std::ptrdiff_t(at), nullptr);
             return;
+        }
         auto* connector = new Ptv::MVXDataControl::OutputConnectorController(this, bridging->uid.value());
         connector->setIdentifier(bridging->identifier.value());
         int index = 0;
@@ -332,33 +326,53 @@ void MDLGraphNodeControllerMVXGraphInstance::onOutputBridgingsChanged(const Ptv:
         }
         const int place = found ? std::min<int>(index, int(getOutputConnectorControllers().size()))
                                 : int(getOutputConnectorControllers().size());
-        insertOutputConnectorController(connector, place);
         m_outputConnectors.insert(m_outputConnectors.begin() + std::ptrdiff_t(at), connector);
-        onSubGraphOutputAdded(place);
+        // A slot of the announcement may close the graph.
+        const Ptv::Core::LifeGuard alive(this);
+        insertOutputConnectorController(connector, place);
+        if (alive)
+            onSubGraphOutputAdded(place);
     };
     steps.remove = [this](std::size_t at) {
-        if (at >= m_outputConnectors.size())
-            return;
         Ptv::MVXDataControl::OutputConnectorController* connector = m_outputConnectors[at];
         m_outputConnectors.erase(m_outputConnectors.begin() + std::ptrdiff_t(at));
+        if (!connector)
+            return;
         removeOutputConnectorController(connector);
         delete connector;
     };
     steps.move = [this](std::size_t from, std::size_t to) {
-        if (from >= m_outputConnectors.size() || to >= m_outputConnectors.size())
-            return;
         Ptv::MVXDataControl::OutputConnectorController* connector = m_outputConnectors[from];
         m_outputConnectors.erase(m_outputConnectors.begin() + std::ptrdiff_t(from));
         m_outputConnectors.insert(m_outputConnectors.begin() + std::ptrdiff_t(to), connector);
-        const int place = neighbourPlace(getOutputConnectorControllers(), m_outputConnectors, to);
+        const int place = connector ? neighbourPlace(getOutputConnectorControllers(), m_outputConnectors, to) : -1;
         if (place >= 0)
             moveOutputConnectorController(connector, place);
     };
+    return steps;
+}
+
+void MDLGraphNodeControllerMVXGraphInstance::onInputBridgingsChanged(const Ptv::Data::DataMessage& message)
+{
+    MDLGraphNodeImplementationMVXInstance* instance = implementation();
+    if (!instance)
+        return;
     if (message.object)
-        Ptv::Data::ChildChangeReplay::replay(message.changes, steps);
+        m_inputSequence.replay(instance->inputBridgings, message.changes);
     else
-        Ptv::Data::ChildChangeReplay::insertAll(instance->outputBridgings.size(), steps);
-    Q_EMIT signalOutputsChanged();
+        m_inputSequence.fill(instance->inputBridgings);
+}
+
+void MDLGraphNodeControllerMVXGraphInstance::onOutputBridgingsChanged(const Ptv::Data::DataMessage& message)
+{
+    MDLGraphNodeImplementationMVXInstance* instance = implementation();
+    if (!instance)
+        return;
+    const auto outcome = message.object ? m_outputSequence.replay(instance->outputBridgings, message.changes)
+                                        : m_outputSequence.fill(instance->outputBridgings);
+    // A change that waits for the running replay is announced with it.
+    if (outcome == Ptv::Data::ChildChangeSequence::Replayed)
+        Q_EMIT signalOutputsChanged();
 }
 
 // ---- Sub-graph outputs ---------------------------------------------------------------

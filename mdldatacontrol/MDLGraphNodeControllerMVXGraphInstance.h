@@ -7,6 +7,7 @@
 
 #include <boost/signals2/connection.hpp>
 
+#include "data/ChildChangeSequence.h"
 #include "data/ListenerBridge.h"
 #include "mdldata/content/MDLGraphNodeImplementationMVXInstance.h"
 #include "mdldatacontrol/MDLGraphNodeController.h"
@@ -90,6 +91,11 @@ private:
                                            Zel::ModuleDataControl::ModuleGraphController* graphController);
 
     Zel::MDLData::Content::MDLGraphNodeImplementationMVXInstance* implementation() const;
+    /// The connectors follow the bridgings through a change sequence: a
+    /// slot of a connector's announcement may edit the bridgings again (its
+    /// change follows) or close the graph.
+    Ptv::Data::ChildChangeSequence::Steps inputBridgingSteps();
+    Ptv::Data::ChildChangeSequence::Steps outputBridgingSteps();
     void onInputBridgingsChanged(const Ptv::Data::DataMessage& message);
     void onOutputBridgingsChanged(const Ptv::Data::DataMessage& message);
     /// Follows the sub-graph output at the index: its identifier and label
@@ -102,6 +108,8 @@ private:
 
     std::vector<Ptv::MVXDataControl::OutputConnectorController*> m_outputConnectors;
     std::vector<Ptv::MVXDataControl::InputConnectorController*> m_inputConnectors;
+    Ptv::Data::ChildChangeSequence m_outputSequence;
+    Ptv::Data::ChildChangeSequence m_inputSequence;
     Ptv::Data::ListenerBridge<8, 152> m_outputsListener;
     Ptv::Data::ListenerBridge<8, 152> m_inputsListener;
     /// The relays of each followed sub-graph output.

@@ -3,9 +3,13 @@
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <utility>
+
+#include <QScopeGuard>
 
 #include "core/CommandGroups.h"
-#include "data/ChildChangeReplay.h"
+#include "core/LifeGuard.h"
+#include "data/ChildChangeSequence.h"
 #include "data/DataMessage.h"
 #include "data/ModificationContext.h"
 #include "mdldata/content/MDLGraph.h"
@@ -99,6 +103,7 @@ ModuleGraphController::ModuleGraphController(const GraphBox& graph,
                                              std::shared_ptr<const Ptv::Module::GraphDefinition> graphDefinition,
                                              std::unique_ptr<NodesManager> nodesManager)
     : m_graph(graph)
+    , m_nodeSequence(nodeSteps())
     , m_nodesManager(nodesManager ? std::move(nodesManager) : std::make_unique<NodesManager>())
     , m_graphDefinition(graphDefinition)
 {
@@ -167,38 +172,61 @@ void ModuleGraphController::setInitialized()
 
 // ---- Node list mirror --------------------------------------------------------
 
-void ModuleGraphController::syncNodeControllers(ModificationContext* context,
-                                                const Ptv::Data::ChildChangeList* changes)
+Ptv::Data::ChildChangeSequence::Steps ModuleGraphController::nodeSteps()
 {
-    MDLGraph* data = m_graph.get();
-    if (!data)
-        return;
-    std::vector<MDLGraphNode*> created;
-    Ptv::Data::ChildChangeReplay::ChildCursor nodes(data->nodes);
-    Ptv::Data::ChildChangeReplay::Steps steps;
-    steps.insert = [this, &nodes, &created](std::size_t at, std::size_t content) {
-        auto* node = dynamic_cast<MDLGraphNode*>(nodes.at(content));
+    Ptv::Data::ChildChangeSequence::Steps steps;
+    steps.insert = [this](std::size_t at, std::size_t, BaseObject* child) {
+        auto* node = dynamic_cast<MDLGraphNode*>(child);
         ModuleNodeController* controller = node ? m_nodesManager->createNodeController(node) : nullptr;
+        m_mirror.insert(m_mirror.begin() + std::ptrdiff_t(at), controller);
         if (controller) {
-            insertNodeController(controller, -1);
             m_inputsListener.adoptNodeController(controller);
             m_outputsListener.adoptNodeController(controller);
-            created.push_back(node);
+            m_created.emplace_back(node);
+            // Last: a slot may remove the node again or close this
+            // controller.
+            insertNodeController(controller, -1);
         }
-        m_mirror.insert(m_mirror.begin() + std::ptrdiff_t(at), controller);
     };
-    steps.remove = [this, context](std::size_t at) { dropNodeController(at, context); };
+    steps.remove = [this](std::size_t at) { dropNodeController(at, m_syncContext); };
     steps.move = [this](std::size_t from, std::size_t to) {
         ModuleNodeController* controller = m_mirror[from];
         m_mirror.erase(m_mirror.begin() + std::ptrdiff_t(from));
         m_mirror.insert(m_mirror.begin() + std::ptrdiff_t(to), controller);
     };
-    if (changes)
-        Ptv::Data::ChildChangeReplay::replay(*changes, steps);
-    else
-        Ptv::Data::ChildChangeReplay::insertAll(data->nodes.size(), steps);
-    for (MDLGraphNode* node : created)
+    return steps;
+}
+
+bool ModuleGraphController::syncNodeControllers(ModificationContext* context,
+                                                const Ptv::Data::ChildChangeList* changes)
+{
+    MDLGraph* data = m_graph.get();
+    if (!data)
+        return true;
+    const Ptv::Core::LifeGuard alive(this);
+    ModificationContext* previous = std::exchange(m_syncContext, context);
+    const auto restore = qScopeGuard([this, &alive, previous] {
+        if (alive)
+            m_syncContext = previous;
+    });
+    const auto outcome = changes ? m_nodeSequence.replay(data->nodes, *changes) : m_nodeSequence.fill(data->nodes);
+    if (outcome == Ptv::Data::ChildChangeSequence::Ended)
+        return false;
+    // The replay that brought the controllers in step watches the new
+    // nodes' connections, once the nodes that a slot removed again are out.
+    if (outcome == Ptv::Data::ChildChangeSequence::Waiting)
+        return true;
+    std::vector<Ptv::Data::DataPointerBox<MDLGraphNode>> created;
+    created.swap(m_created);
+    for (const auto& box : created) {
+        MDLGraphNode* node = box.get();
+        if (!node || node->parent() != &data->nodes)
+            continue;
         addConnections(context, node->connections, node->uid.value());
+        if (!alive)
+            return false;
+    }
+    return true;
 }
 
 void ModuleGraphController::dropNodeController(std::size_t position, ModificationContext* context)
@@ -209,25 +237,32 @@ void ModuleGraphController::dropNodeController(std::size_t position, Modificatio
     m_mirror.erase(m_mirror.begin() + std::ptrdiff_t(position));
     if (!controller)
         return;
+    // Each call out may close this controller, which then deletes the node
+    // controller with the others.
+    const Ptv::Core::LifeGuard alive(this);
     if (controller->isNodeOfInterest()) {
         controller->setIsNodeOfInterest(false);
         Q_EMIT nodesOfInterestChanged();
+        if (!alive)
+            return;
     }
     // Only a removal made by a command takes the node's graph IO with it;
     // undo and redo restore the IO list themselves.
-    if (ModificationContext* command = ModificationContext::ofCommand(context))
+    if (ModificationContext* command = ModificationContext::ofCommand(context)) {
         m_nodesManager->onNodeRemoved(controller, *command);
+        if (!alive)
+            return;
+    }
     // The IO records must not keep a controller that is about to go.
     m_inputsListener.forgetNodeController(controller);
     m_outputsListener.forgetNodeController(controller);
     removeNodeController(controller, int(position));
-    delete controller;
 }
 
 void ModuleGraphController::onNodesChanged(const Ptv::Data::DataMessage& message)
 {
-    syncNodeControllers(message.context, &message.changes);
-    clearAddedNodeControllers();
+    if (syncNodeControllers(message.context, &message.changes))
+        clearAddedNodeControllers();
 }
 
 void ModuleGraphController::clearAddedNodeControllers()
@@ -334,6 +369,8 @@ ModuleNodeController* ModuleGraphController::addNode(BaseObject* implementation,
     auto pending = std::make_shared<std::unique_ptr<BaseObject>>(implementation);
     auto uid = std::make_shared<std::uint32_t>(0);
     const GraphBox graph = m_graph;
+    // A slot of the edit's announcements may close this controller.
+    const Ptv::Core::LifeGuard alive(this);
     Ptv::MVXDataControl::GraphEdits::run(
         [graph, pending, uid, initializer = std::move(initializer)](ModificationContext& context) {
             MDLGraph* target = graph.get();
@@ -352,7 +389,7 @@ ModuleNodeController* ModuleGraphController::addNode(BaseObject* implementation,
             return true;
         },
         undoText.isEmpty() ? tr("Add Module Node") : undoText);
-    if (*uid == 0)
+    if (*uid == 0 || !alive)
         return nullptr;
     return dynamic_cast<ModuleNodeController*>(GraphController::findNodeController(*uid));
 }

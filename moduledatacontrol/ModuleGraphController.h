@@ -10,6 +10,7 @@
 #include <QPointF>
 #include <QString>
 
+#include "data/ChildChangeSequence.h"
 #include "data/DataPointerBox.h"
 #include "data/ListenerBridge.h"
 #include "mdldata/content/MDLGraph.h"
@@ -203,7 +204,11 @@ protected:
 
 private:
     void onNodesChanged(const Ptv::Data::DataMessage& message);
-    void syncNodeControllers(Ptv::Data::ModificationContext* context, const Ptv::Data::ChildChangeList* changes);
+    /// Brings the node controllers in step with a change of the node list
+    /// (null: fills them from the whole list); false when a slot closed
+    /// this controller meanwhile.
+    bool syncNodeControllers(Ptv::Data::ModificationContext* context, const Ptv::Data::ChildChangeList* changes);
+    Ptv::Data::ChildChangeSequence::Steps nodeSteps();
     void dropNodeController(std::size_t position, Ptv::Data::ModificationContext* context);
     /// Fires the label or description signal when the text changed.
     void onDisplayNameChanged();
@@ -223,6 +228,11 @@ private:
     /// One entry per node of the node list, in its order (null when the
     /// nodes manager made no controller).
     std::vector<ModuleNodeController*> m_mirror;
+    Ptv::Data::ChildChangeSequence m_nodeSequence;
+    /// The modification whose node list changes the sequence replays.
+    Ptv::Data::ModificationContext* m_syncContext = nullptr;
+    /// Nodes that got a controller whose connections are not watched yet.
+    std::vector<Ptv::Data::DataPointerBox<Zel::MDLData::Content::MDLGraphNode>> m_created;
     Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Tree> m_tree;
     std::shared_ptr<ModuleAnnotationListController> m_annotations;
     std::unique_ptr<NodesManager> m_nodesManager;

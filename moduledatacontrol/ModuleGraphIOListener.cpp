@@ -4,7 +4,7 @@
 #include <iterator>
 #include <vector>
 
-#include "data/ChildChangeReplay.h"
+#include "core/LifeGuard.h"
 #include "data/DataMessage.h"
 #include "mdldata/content/MDLGraph.h"
 #include "mdldata/content/MDLIO.h"
@@ -48,6 +48,7 @@ bool ModuleGraphIOListener::GraphIO::isDead() const
 }
 
 ModuleGraphIOListener::ModuleGraphIOListener()
+    : m_sequence(recordSteps())
 {
     Q_UNUSED(graphIOMetaType);
 }
@@ -300,51 +301,66 @@ void ModuleGraphIOListener::adoptNodeController(ModuleNodeController* controller
     }
 }
 
+Ptv::Data::ChildChangeSequence::Steps ModuleGraphIOListener::recordSteps()
+{
+    Ptv::Data::ChildChangeSequence::Steps steps;
+    steps.insert = [this](std::size_t at, std::size_t, Ptv::Data::BaseObject* child) {
+        const auto it = insertRecord(at, makeRecord(child));
+        // The record stays while the replay runs: a slot's edit of the
+        // list waits for it.
+        const Ptv::Core::LifeGuard alive(this);
+        Q_EMIT graphIOAddedTopPriority(*it, at);
+        if (alive)
+            Q_EMIT graphIOAdded(*it, at);
+    };
+    steps.remove = [this](std::size_t at) {
+        const auto it = recordAt(at);
+        if (it == m_records.end())
+            return;
+        unindexRecord(it);
+        it->nodeController = nullptr;
+        const Ptv::Core::LifeGuard alive(this);
+        Q_EMIT graphIORemoved(*it, at);
+        if (alive)
+            eraseRecord(at, it);
+    };
+    steps.move = [this](std::size_t from, std::size_t to) {
+        const auto it = recordAt(from);
+        if (it == m_records.end() || from == to)
+            return;
+        moveRecord(it, from, to);
+        Q_EMIT graphIOMoved(*it, from, to);
+    };
+    return steps;
+}
+
 void ModuleGraphIOListener::onMessage(const Ptv::Data::DataMessage& message)
 {
     Ptv::Data::ContainerListBase* list = m_list.get();
+    auto outcome = Ptv::Data::ChildChangeSequence::Replayed;
     if (list && message.object.get() == list && !message.changes.isEmpty()) {
-        Ptv::Data::ChildChangeReplay::ChildCursor children(*list);
-        Ptv::Data::ChildChangeReplay::Steps steps;
-        steps.insert = [this, &children](std::size_t at, std::size_t content) {
-            const auto it = insertRecord(at, makeRecord(children.at(content)));
-            Q_EMIT graphIOAddedTopPriority(*it, at);
-            Q_EMIT graphIOAdded(*it, at);
-        };
-        steps.remove = [this](std::size_t at) {
-            const auto it = recordAt(at);
-            if (it == m_records.end())
-                return;
-            unindexRecord(it);
-            it->nodeController = nullptr;
-            Q_EMIT graphIORemoved(*it, at);
-            eraseRecord(at, it);
-        };
-        steps.move = [this](std::size_t from, std::size_t to) {
-            const auto it = recordAt(from);
-            if (it == m_records.end() || from == to)
-                return;
-            moveRecord(it, from, to);
-            Q_EMIT graphIOMoved(*it, from, to);
-        };
-        Ptv::Data::ChildChangeReplay::replay(message.changes, steps);
+        outcome = m_sequence.replay(*list, message.changes);
+        if (outcome == Ptv::Data::ChildChangeSequence::Ended)
+            return;
     }
     if (list) {
         for (const Ptv::Data::ModificationItem* item : message.items) {
-            if (item && item->object != list)
-                onChangeInside(item->object);
+            if (item && item->object != list && !onChangeInside(item->object))
+                return;
         }
     }
-    Q_EMIT graphIOListChanged();
+    // A change that waits for the running replay is announced with it.
+    if (outcome == Ptv::Data::ChildChangeSequence::Replayed)
+        Q_EMIT graphIOListChanged();
 }
 
-void ModuleGraphIOListener::onChangeInside(Ptv::Data::BaseObject* source)
+bool ModuleGraphIOListener::onChangeInside(Ptv::Data::BaseObject* source)
 {
     MDLIO* io = enclosingIO(source, m_list.get());
-    const auto found = io ? m_byIO.find(io) : m_byIO.end();
+    auto found = io ? m_byIO.find(io) : m_byIO.end();
     if (found == m_byIO.end())
-        return;
-    const GraphIOs::iterator record = found->second;
+        return true;
+    GraphIOs::iterator record = found->second;
     const bool identifierChanged = source == static_cast<Ptv::Data::BaseObject*>(&io->identifier);
     if (identifierChanged && record->name != io->identifier.value()) {
         // The index follows every IO's name, announced or not, and at once:
@@ -357,12 +373,24 @@ void ModuleGraphIOListener::onChangeInside(Ptv::Data::BaseObject* source)
     // holds the old name while the renaming is announced.
     const bool announced =
         !record->isDead() && record->nodeController && record->nodeController->getNodeUid() == io->nodeUid.value();
-    if (announced && identifierChanged)
+    if (announced && identifierChanged) {
+        const Ptv::Core::LifeGuard alive(this);
         Q_EMIT graphIORenamed(*record, record->name);
+        if (!alive)
+            return false;
+        // A slot may have taken the IO out of the list meanwhile.
+        found = m_byIO.find(io);
+        if (found == m_byIO.end())
+            return true;
+        record = found->second;
+    }
     if (identifierChanged)
         record->name = io->identifier.value();
-    if (announced)
-        Q_EMIT graphIOChanged(*record);
+    if (!announced)
+        return true;
+    const Ptv::Core::LifeGuard alive(this);
+    Q_EMIT graphIOChanged(*record);
+    return bool(alive);
 }
 
 } // namespace Zel::ModuleDataControl

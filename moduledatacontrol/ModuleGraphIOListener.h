@@ -12,6 +12,7 @@
 #include <QMetaType>
 #include <QObject>
 
+#include "data/ChildChangeSequence.h"
 #include "data/ContainerListBase.h"
 #include "data/DataPointerBox.h"
 #include "data/ListenerBridge.h"
@@ -36,6 +37,9 @@ class ModuleNodeController;
 /// one `GraphIO` record per IO, in list order, announced per committed
 /// change (added, removed, moved, renamed, changed inside). Owned by the
 /// graph controller, which attaches it after making its node controllers.
+/// A slot of an announcement may edit the list again (its change follows
+/// the one announced) or close the graph controller, and with it this
+/// listener.
 class ModuleGraphIOListener : public QObject
 {
     Q_OBJECT
@@ -124,8 +128,10 @@ private:
     void unindexName(GraphIOs::iterator record);
     /// The first of the records in list order.
     const GraphIO* firstInListOrder(const std::vector<const GraphIO*>& records) const;
+    Ptv::Data::ChildChangeSequence::Steps recordSteps();
     void onMessage(const Ptv::Data::DataMessage& message);
-    void onChangeInside(Ptv::Data::BaseObject* source);
+    /// False when a slot of its announcements ended this listener.
+    bool onChangeInside(Ptv::Data::BaseObject* source);
 
     Ptv::Data::ListenerBridge<7, 153> m_bridge;
     ModuleGraphController* m_graphController = nullptr;
@@ -148,6 +154,7 @@ private:
     /// The IO object each record was indexed under in `m_byIO`.
     std::unordered_map<const GraphIO*, const Zel::MDLData::Content::MDLIO*> m_ioOf;
     IdentifierSuffixHints m_suffixHints;
+    Ptv::Data::ChildChangeSequence m_sequence;
 };
 
 } // namespace Zel::ModuleDataControl

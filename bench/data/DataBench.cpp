@@ -8,13 +8,15 @@
 // N moves in one modification followed by a mirror that replays the change
 // list, N = 2,000 and 20,000; erasing N children one by one by object
 // (the last each time, the first each time, spread over the list), N =
-// 2,000 and 20,000.
+// 2,000 and 20,000; deleting a tree of N nodes, a chain of N nested
+// folders, and erasing such a chain through a modification.
 //
 // Run: bench_data                 (Google Benchmark runs, then a summary)
 //      bench_data --summary-only  (the summary alone)
 //      bench_data --growth-only   (the growth figures alone)
 //      bench_data --once=CASE:N  (one run of many-moves, spread-moves,
-//                                 erase-last, erase-first or erase-spread,
+//                                 erase-last, erase-first, erase-spread,
+//                                 delete-tree, delete-chain or erase-chain,
 //                                 for instruction counts)
 
 #include <malloc.h>
@@ -619,6 +621,86 @@ double timeEraseByObject(unsigned n, EraseShape shape)
     return seconds;
 }
 
+// ---------------------------------------------------------------------------
+// Deletion of whole trees: "delete-tree" deletes a root of N nodes (each
+// with its attributes and two parameters), "delete-chain" a chain of N
+// folders each held by the list of the one above; "erase-chain" removes
+// such a chain from a live list in a committed modification with a listener
+// on its innermost folder (announced, released, then deleted with the
+// history).
+
+class Folder : public ContainerStruct
+{
+public:
+    PTV_DATA_META(UidMeta_, "uid", false);
+    PTV_DATA_META(FoldersMeta_, "folders", true);
+    MetaBinder<Attribute<unsigned int>, UidMeta_> uid;
+    MetaBinder<ContainerList<Folder>, FoldersMeta_> folders;
+
+    Folder() { adoptMembers(); }
+    PTV_DATA_XML_NAME("folder", false)
+    void forEachChild(const ChildFunction& function) const override { visitMembers(function, uid, folders); }
+};
+
+Folder* makeChain(unsigned n, Folder*& innermost)
+{
+    auto* top = new Folder;
+    innermost = top;
+    for (unsigned i = 0; i < n; ++i) {
+        auto* next = new Folder;
+        next->uid.setValueNoHistory(i);
+        innermost->folders.pushBackNoHistory(next);
+        innermost = next;
+    }
+    return top;
+}
+
+double timeDeleteTree(unsigned n)
+{
+    auto root = std::make_unique<BenchRoot>();
+    for (unsigned i = 0; i < n; ++i)
+        root->nodes.pushBackNoHistory(makeNode(i));
+    startCold();
+    Ptv::Bench::TimedRegion timed;
+    root.reset();
+    return timed.seconds();
+}
+
+double timeDeleteChain(unsigned n)
+{
+    Folder* innermost = nullptr;
+    std::unique_ptr<Folder> top(makeChain(n, innermost));
+    startCold();
+    Ptv::Bench::TimedRegion timed;
+    top.reset();
+    return timed.seconds();
+}
+
+double timeEraseChain(unsigned n)
+{
+    Folder root;
+    Folder* innermost = nullptr;
+    Folder* top = makeChain(n, innermost);
+    root.folders.pushBackNoHistory(top);
+    ListenerBridge<16, MessageKind::AboutToBeDeleted> onInnermost;
+    std::size_t told = 0;
+    onInnermost.connect([&told](const DataMessage&) { ++told; });
+    innermost->addListener(onInnermost);
+    startCold();
+    Ptv::Bench::TimedRegion timed;
+    {
+        auto history = std::make_shared<HistoryScratch>();
+        {
+            ModificationContext context(history);
+            root.folders.eraseObject(context, top);
+        }
+    }
+    const double seconds = timed.seconds();
+    if (told != 1 || !root.folders.empty())
+        std::fprintf(stderr, "erasing a chain of %u folders: the innermost was told %zu times\n", n, told);
+    return seconds;
+}
+
 /// Best times of a small and a large run, interleaved.
 struct Growth
 {
@@ -668,6 +750,20 @@ void printGrowth()
         std::printf("erasing %s by object N times in one modification: N=2,000 %.2f ms, N=20,000 %.2f ms, "
                     "ratio %.2f (target <= 15)\n",
                     erasure.label, growth.small * 1e3, growth.large * 1e3, growth.ratio());
+    }
+    const struct
+    {
+        const char* label;
+        double (*time)(unsigned);
+    } deletions[] = {
+        {"deleting a tree of N nodes", timeDeleteTree},
+        {"deleting a chain of N nested folders", timeDeleteChain},
+        {"erasing a chain of N nested folders in one modification", timeEraseChain},
+    };
+    for (const auto& deletion : deletions) {
+        const Growth growth = growthOf(5, 2000, 20000, deletion.time);
+        std::printf("%s: N=2,000 %.2f ms, N=20,000 %.2f ms, ratio %.2f (target <= 12)\n", deletion.label,
+                    growth.small * 1e3, growth.large * 1e3, growth.ratio());
     }
 }
 
@@ -850,7 +946,10 @@ int main(int argc, char** argv)
              {"spread-moves", [](int n) { timeSpreadMoves(unsigned(n)); }},
              {"erase-last", [](int n) { timeEraseByObject(unsigned(n), EraseShape::Last); }},
              {"erase-first", [](int n) { timeEraseByObject(unsigned(n), EraseShape::First); }},
-             {"erase-spread", [](int n) { timeEraseByObject(unsigned(n), EraseShape::Spread); }}}))
+             {"erase-spread", [](int n) { timeEraseByObject(unsigned(n), EraseShape::Spread); }},
+             {"delete-tree", [](int n) { timeDeleteTree(unsigned(n)); }},
+             {"delete-chain", [](int n) { timeDeleteChain(unsigned(n)); }},
+             {"erase-chain", [](int n) { timeEraseChain(unsigned(n)); }}}))
         return 0;
     Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
     printSummary(argv[0]);

@@ -14,6 +14,20 @@
 //   piled up made names thousands of characters long and the time
 //   quadratic; the time for 20,000 should stay within 15 times the time for
 //   2,000.
+// - embed-chain: the embedding pass on a root module that imports a chain of
+//   N package modules, each importing the next and using its function,
+//   N = 1,000 against 10,000. The tree is built and the text written with
+//   stacks of their own, each line written once and translated by the
+//   tables of the modules around it that look for one of its words, where a
+//   call per level copied and translated the text of every level below it
+//   again; the time for 10,000 should stay within 12 times the time for
+//   1,000.
+// - embed-wide: the same pass on a root module that imports N package
+//   modules of one function each and uses each in a function of its own,
+//   N = 1,000 against 10,000. The root's lines after its imports are
+//   translated by the tables of the imported modules that look for one of
+//   their words, where every line tried every imported module's table; the
+//   time for 10,000 should stay within 12 times the time for 1,000.
 //
 // Run: bench_module_saver                 (Google Benchmark runs, then a summary)
 //      bench_module_saver --summary-only  (the summary alone)
@@ -23,6 +37,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -38,7 +53,9 @@
 #include "bench/support/BenchSupport.h"
 #include "bench/support/SilentLogSink.h"
 #include "iray/modules/MDLModuleMgr.h"
+#include "iray/modules/saver/ImportRegistry.h"
 #include "iray/modules/saver/MDLModuleSaver.h"
+#include "iray/modules/saver/PostProcessPasses.h"
 #include "iray/runtime/Context.h"
 #include "iray/runtime/IRayMgr.h"
 
@@ -150,6 +167,94 @@ double fixNames(int n)
     return seconds;
 }
 
+/// The chain's module k: "::ptv::c<k>", importing the next one.
+std::string chainModule(int k, int n)
+{
+    const std::string index = std::to_string(k);
+    if (k + 1 == n)
+        return "mdl 1.7;\nexport float f" + index + "(float x)\n= x;\n";
+    const std::string next = std::to_string(k + 1);
+    return "mdl 1.7;\nimport ::ptv::c" + next + "::*;\nexport float f" + index + "(float x)\n= ::ptv::c" + next
+        + "::f" + next + "(x);\n";
+}
+
+/// Package modules written to a temporary folder and resolved by name.
+class PackageFolder
+{
+public:
+    void add(const std::string& name, const std::string& text, int n)
+    {
+        const QString path = QDir(m_folder.path()).filePath(QString::fromStdString(name) + ".mdl");
+        writeText(path, text, n);
+        m_modules["::ptv::" + name] = {"mdl::ptv::" + name, path.toStdString()};
+    }
+    ImportResolver resolver() const
+    {
+        return [this](const std::string& module) {
+            const auto found = m_modules.find(module);
+            return found == m_modules.end() ? ResolvedImport() : found->second;
+        };
+    }
+
+private:
+    QTemporaryDir m_folder;
+    std::unordered_map<std::string, ResolvedImport> m_modules;
+};
+
+/// Seconds of the embedding pass over the root module's lines.
+double embedSeconds(const PackageFolder& folder, const std::vector<std::string>& root, std::vector<std::string>& out)
+{
+    const auto pass = SaverPasses::makeEmbedImports(folder.resolver(), "mdl::ptv");
+    ::sync();
+    Ptv::Bench::TimedRegion region;
+    out = pass->run("root.mdl", root);
+    return region.seconds();
+}
+
+bool hasImportLine(const std::vector<std::string>& lines)
+{
+    return std::any_of(lines.begin(), lines.end(), [](const std::string& line) { return line.starts_with("import "); });
+}
+
+/// Seconds of the embedding pass over a chain of n imported modules.
+double embedChain(int n)
+{
+    PackageFolder folder;
+    for (int k = 0; k < n; ++k)
+        folder.add("c" + std::to_string(k), chainModule(k, n), n);
+    std::vector<std::string> out;
+    const double seconds =
+        embedSeconds(folder, {"mdl 1.7;", "import ::ptv::c0::*;", "export float g()", "= ::ptv::c0::f0(1.0);"}, out);
+    const std::string last = "mdl_ptv_c" + std::to_string(n - 1) + "_0_f" + std::to_string(n - 1);
+    if (out.empty() || out.back() != "= mdl_ptv_c0_0_f0(1.0);"
+        || std::count(out.begin(), out.end(), "export float " + last + "(float x)") != 1 || hasImportLine(out))
+        Ptv::Bench::failAt("checking the embedded chain", n);
+    return seconds;
+}
+
+/// Seconds of the embedding pass over a root importing n modules.
+double embedWide(int n)
+{
+    PackageFolder folder;
+    std::vector<std::string> root = {"mdl 1.7;"};
+    for (int k = 0; k < n; ++k) {
+        const std::string index = std::to_string(k);
+        folder.add("w" + index, "mdl 1.7;\nexport float f" + index + "(float x)\n= x;\n", n);
+        root.push_back("import ::ptv::w" + index + "::*;");
+    }
+    for (int k = 0; k < n; ++k) {
+        const std::string index = std::to_string(k);
+        root.push_back("export float g" + index + "()");
+        root.push_back("= ::ptv::w" + index + "::f" + index + "(1.0);");
+    }
+    std::vector<std::string> out;
+    const double seconds = embedSeconds(folder, root, out);
+    const std::string last = std::to_string(n - 1);
+    if (out.empty() || out.back() != "= mdl_ptv_w" + last + "_0_f" + last + "(1.0);" || hasImportLine(out))
+        Ptv::Bench::failAt("checking the embedded modules", n);
+    return seconds;
+}
+
 void BM_Save(benchmark::State& state)
 {
     Ptv::Bench::runTimedItems(state, save);
@@ -162,12 +267,27 @@ void BM_FixNames(benchmark::State& state)
 }
 BENCHMARK(BM_FixNames)->Arg(2000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
+void BM_EmbedChain(benchmark::State& state)
+{
+    Ptv::Bench::runTimedItems(state, embedChain);
+}
+BENCHMARK(BM_EmbedChain)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_EmbedWide(benchmark::State& state)
+{
+    Ptv::Bench::runTimedItems(state, embedWide);
+}
+BENCHMARK(BM_EmbedWide)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (Ptv::Bench::runOnceIfAsked(argc, argv,
-                                   {{"save-embedded", [](int n) { save(n); }}, {"fix-names", [](int n) { fixNames(n); }}}))
+                                   {{"save-embedded", [](int n) { save(n); }},
+                                    {"fix-names", [](int n) { fixNames(n); }},
+                                    {"embed-chain", [](int n) { embedChain(n); }},
+                                    {"embed-wide", [](int n) { embedWide(n); }}}))
         return 0;
     Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
     const double small = Ptv::Bench::leastOf(3, [] { return save(200); });
@@ -178,5 +298,13 @@ int main(int argc, char** argv)
     const double manyNames = Ptv::Bench::leastOf(3, [] { return fixNames(20000); });
     std::printf("fix names            N=2000: %8.2f ms   N=20000: %8.2f ms   ratio %.1f (limit 15)\n", fewNames * 1000,
                 manyNames * 1000, manyNames / fewNames);
+    const double shortChain = Ptv::Bench::leastOf(3, [] { return embedChain(1000); });
+    const double longChain = Ptv::Bench::leastOf(3, [] { return embedChain(10000); });
+    std::printf("embed a chain        N=1000: %8.2f ms   N=10000: %8.2f ms   ratio %.1f (limit 12)\n",
+                shortChain * 1000, longChain * 1000, longChain / shortChain);
+    const double fewImports = Ptv::Bench::leastOf(3, [] { return embedWide(1000); });
+    const double manyImports = Ptv::Bench::leastOf(3, [] { return embedWide(10000); });
+    std::printf("embed many imports   N=1000: %8.2f ms   N=10000: %8.2f ms   ratio %.1f (limit 12)\n",
+                fewImports * 1000, manyImports * 1000, manyImports / fewImports);
     return 0;
 }

@@ -15,8 +15,15 @@
 // D = 20 against D = 200 (and 200 against 2,000), within 12 times (without
 // answers kept per graph the walk would be 3^D).
 //
+// Chain: one package of N graphs, each instancing the next once, the first
+// first. Building the first graph's controller builds the whole chain, one
+// graph after the other, each instance finding the next graph among the
+// package's N: N = 500 against N = 5,000, within 12 times.
+//
 // Run: bench_instance_resolution                 (Google Benchmark runs, then a summary)
 //      bench_instance_resolution --summary-only  (the summary alone)
+//      bench_instance_resolution --once=CASE:N   (one run, for bench/instruction-ratios.sh:
+//                                                 chain-build, nested-variable)
 
 #include <algorithm>
 #include <chrono>
@@ -184,12 +191,42 @@ double checkNestedVariable(int depth)
     if (!CompGraphController::nodeUsesVariable("$uvtile", instance))
         std::fprintf(stderr, "the top instance should read $uvtile\n");
     bool found = false;
-    const double seconds = Ptv::Bench::secondsOf([&] {
-        for (int i = 0; i < 100; ++i)
-            found = found || CompGraphController::nodeUsesVariable("$nothing", instance);
-    });
+    Ptv::Bench::TimedRegion asking;
+    for (int i = 0; i < 100; ++i)
+        found = found || CompGraphController::nodeUsesVariable("$nothing", instance);
+    const double seconds = asking.seconds();
     if (found)
         std::fprintf(stderr, "no graph reads $nothing\n");
+    return seconds;
+}
+
+/// Builds, from its head, the controllers of a chain of n graphs of one
+/// package, each instancing the next; answers the seconds of the build.
+double buildChain(int n)
+{
+    QTemporaryDir folder;
+    Ptv::Bench::PackagesListServices services;
+    auto* package = new Package();
+    package->identifier.setValueNoHistory("chain");
+    for (int level = 0; level < n; ++level) {
+        Graph* graph = benchGraph("g" + std::to_string(level), 50);
+        if (level + 1 < n)
+            graph->compNodes.pushBackNoHistory(benchInstanceNode(100, benchGraphUrl("g" + std::to_string(level + 1), 88)));
+        package->content.pushBackNoHistory(graph);
+    }
+    services.registerPackage(package, folder.filePath(QStringLiteral("chain.mvx")), 88);
+    auto* head = static_cast<Graph*>(package->content.front());
+    auto* last = static_cast<Graph*>(package->content.at(std::size_t(n > 1 ? n - 2 : 0)));
+    Ptv::Bench::TimedRegion building;
+    CompGraphController::fromGraphBox(CompGraphController::GraphBox(head));
+    const double seconds = building.seconds();
+    // The lowest instance found the last graph.
+    CompGraphController* above = CompGraphController::fromGraphBox(CompGraphController::GraphBox(last));
+    auto* instance = above->getNodeControllers().isEmpty()
+                         ? nullptr
+                         : dynamic_cast<CompInstanceNodeController*>(above->getNodeControllers().front());
+    if (n > 1 && (!instance || instance->isGhost()))
+        std::fprintf(stderr, "the chain's lowest instance found no graph\n");
     return seconds;
 }
 
@@ -221,9 +258,14 @@ int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
+    if (Ptv::Bench::runOnceIfAsked(argc, argv,
+                                   {{"chain-build", [](int n) { std::printf("%.6f\n", buildChain(n)); }},
+                                    {"nested-variable", [](int n) { std::printf("%.6f\n", checkNestedVariable(n)); }}}))
+        return 0;
     Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
     summary("load instancing packages", 100, 1000, loadInstancingPackages);
     summary("nested variable check", 20, 200, checkNestedVariable);
     summary("nested variable check", 200, 2000, checkNestedVariable);
+    summary("chain build", 500, 5000, buildChain);
     return 0;
 }

@@ -2,11 +2,15 @@
 //  - scan: the USD material manager over a stage of N meshes bound to N/10
 //    materials: the manager's stage scan (one pair of binding caches for
 //    all meshes) and the tag colour of every mesh;
+//  - prims-by-id: the prims of each of the N/10 materials of the same
+//    stage walked through the manager, id by id;
 //  - instances: M material instances of the standard material added to a
 //    stage, each with 10 textured inputs reading 3 files;
 //  - same-name-ids: M material instances whose ids, four Cyrillic letters
 //    each, all make one prim name of underscores.
-// Limits: scan at N = 20,000 within 12 times N = 2,000; instances at
+// Limits: scan and prims-by-id at N = 20,000 within 12 times N = 2,000
+// (the prims of an id are kept by id, not found among all prims);
+// instances at
 // M = 1,000 within 12 times M = 100; same-name-ids at M = 1,000 within 15
 // times M = 100.
 //
@@ -29,6 +33,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <unordered_set>
 
 namespace {
 
@@ -71,6 +76,27 @@ double scanMaterials(int n)
     manager.collectMaterialIDs(ids);
     if (coloured != n || ids.size() != std::size_t(std::max(1, n / 10))) {
         std::fprintf(stderr, "%d meshes coloured, %zu materials\n", coloured, ids.size());
+        std::exit(1);
+    }
+    return seconds;
+}
+
+double walkPrimsByID(int n)
+{
+    const Ptv::SceneGraph::USDMaterialMgr manager(boundMeshes(n));
+    std::unordered_set<std::string> ids;
+    manager.collectMaterialIDs(ids);
+    size_t walked = 0;
+    Ptv::Bench::TimedRegion region;
+    for (const std::string& id : ids) {
+        manager.forAllUSDPrimsUsingMaterial(id, [&walked](const SdfPath&) {
+            ++walked;
+            return true;
+        });
+    }
+    const double seconds = region.seconds();
+    if (walked != std::size_t(n)) {
+        std::fprintf(stderr, "%zu of %d meshes walked\n", walked, n);
         std::exit(1);
     }
     return seconds;
@@ -146,6 +172,12 @@ void BM_ScanMaterials(benchmark::State& state)
 }
 BENCHMARK(BM_ScanMaterials)->Arg(2000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
+void BM_WalkPrimsByID(benchmark::State& state)
+{
+    Ptv::Bench::runTimedItems(state, walkPrimsByID);
+}
+BENCHMARK(BM_WalkPrimsByID)->Arg(2000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_AddInstances(benchmark::State& state)
 {
     Ptv::Bench::runTimedItems(state, addInstances);
@@ -158,11 +190,13 @@ int main(int argc, char** argv)
 {
     if (Ptv::Bench::runOnceIfAsked(argc, argv,
                                    {{"scan", scanMaterials},
+                                    {"prims-by-id", walkPrimsByID},
                                     {"instances", addInstances},
                                     {"same-name-ids", addSameNameInstances}}))
         return 0;
     Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
     Ptv::Bench::printScaling({.name = "scan", .nameWidth = 12}, 2000, scanMaterials);
+    Ptv::Bench::printScaling({.name = "prims-by-id", .nameWidth = 12}, 2000, walkPrimsByID);
     Ptv::Bench::printScaling({.name = "instances", .nameWidth = 12}, 100, addInstances);
     Ptv::Bench::printScaling({.name = "same-name-ids", .nameWidth = 14, .limit = 15}, 100, addSameNameInstances);
     return 0;

@@ -12,7 +12,12 @@
 //  - mesh-entities: the mesh entities of a stage of N meshes made in a
 //    scene, then removed again. Limit: N = 10,000 within 12 times
 //    N = 1,000; removal finds the entities through one table of paths, and
-//    the scene takes them out of its list in one pass.
+//    the scene finds each one's slot in a table kept with its list, which
+//    it closes up once the emptied slots outnumber the others.
+//  - subtree-reads: the entity count and the light list of a scene holding
+//    N child scenes of one light each, read N times. Limit: N = 10,000
+//    within 12 times N = 1,000; the largest revision of the subtree and
+//    the counts are kept, and made again only below a change.
 //
 // Run: bench_scene_entities                 (Google Benchmark runs, then a summary)
 //      bench_scene_entities --summary-only  (the summary alone)
@@ -20,6 +25,7 @@
 
 #include "scene/SceneGraph/Scene.h"
 #include "scene/SceneLoad/UrlSceneHandler.h"
+#include "scene/entities/LightingComponent.h"
 #include "scene/entities/LocationComponent.h"
 #include "scene/sync/USDStageSettings.h"
 #include "scene/usd/USDMeshEntities.h"
@@ -139,6 +145,37 @@ double meshEntities(int n)
     return seconds;
 }
 
+/// Seconds reading n times the entity count and the light list of a scene
+/// holding n child scenes of one light each take.
+double subtreeReads(int n)
+{
+    const auto top = std::make_shared<Ptv::SceneGraph::Scene>();
+    for (int i = 0; i < n; ++i) {
+        auto light = std::make_shared<Ptv::SceneGraph::Entity>(QString::number(i), new LocationComponent(), nullptr,
+                                                               new Ptv::SceneGraph::LightingComponent(), nullptr);
+        top->addScene(std::make_shared<Ptv::SceneGraph::Scene>(light));
+    }
+    size_t counted = 0;
+    size_t listed = 0;
+    Ptv::Bench::TimedRegion region;
+    for (int i = 0; i < n; ++i) {
+        counted += top->getEntityCount();
+        listed += top->getLightEntities().size();
+    }
+    const double seconds = region.seconds();
+    if (counted != size_t(n) * size_t(n) || listed != counted) {
+        std::fprintf(stderr, "counted %zu entities, listed %zu lights\n", counted, listed);
+        std::exit(1);
+    }
+    return seconds;
+}
+
+void BM_SubtreeReads(benchmark::State& state)
+{
+    Ptv::Bench::runTimedItems(state, subtreeReads);
+}
+BENCHMARK(BM_SubtreeReads)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_MeshEntities(benchmark::State& state)
 {
     Ptv::Bench::runTimedItems(state, meshEntities);
@@ -239,11 +276,15 @@ int main(int argc, char** argv)
             return 0;
         }
     }
-    if (Ptv::Bench::runOnceIfAsked(argc, argv, {{"chain", chainPasses}, {"mesh-entities", meshEntities}}))
+    if (Ptv::Bench::runOnceIfAsked(argc, argv,
+                                   {{"chain", chainPasses},
+                                    {"mesh-entities", meshEntities},
+                                    {"subtree-reads", subtreeReads}}))
         return 0;
     Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
     Ptv::Bench::printScaling({.name = "chain"}, 1000, chainPasses);
     Ptv::Bench::printScaling({.name = "mesh-entities"}, 1000, meshEntities);
+    Ptv::Bench::printScaling({.name = "subtree-reads"}, 1000, subtreeReads);
     memorySummary();
     hashSummary();
     return 0;

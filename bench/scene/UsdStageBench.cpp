@@ -14,14 +14,15 @@
 //  - define-in-one-block: N sibling prims defined inside one change block,
 //    whose one notice names them all;
 //  - add-references: N prims each given a reference to one of ten source
-//    stages, one by one (--once only, not in the summary, held to no
-//    limit): an edit of arcs makes the stage work out anew which layers its
-//    composition reaches, which costs what all its arcs cost, so N
-//    additions cost N squared.
+//    stages, one by one: an edit of arcs works over only its own arc site
+//    of the stage's layer dependencies;
+//  - compose-references: one prim with N references, each to a prim of its
+//    own in one source stage, composed once.
 // Limits: define and walk-bounds at N = 20,000 within 12 times N = 2,000;
 // subset-for-face at F = 100,000 within 12 times F = 10,000; edit-among-stages
 // at S = 3,000 within 15 times S = 300; remove-siblings and
-// define-in-one-block at N = 50,000 within 15 times N = 5,000.
+// define-in-one-block at N = 50,000 within 15 times N = 5,000; add-references
+// and compose-references at N = 20,000 within 15 times N = 2,000.
 //
 // Run: bench_usd_stage                 (Google Benchmark runs, then a summary)
 //      bench_usd_stage --summary-only  (the summary alone)
@@ -35,6 +36,7 @@
 #include "platform/usd/UsdGeomXform.h"
 #include "platform/usd/UsdReferences.h"
 #include "platform/usd/SdfChangeBlock.h"
+#include "platform/usd/SdfReference.h"
 #include "platform/usd/SdfValueTypeName.h"
 #include "platform/usd/UsdStage.h"
 
@@ -249,6 +251,32 @@ double addReferences(int n)
     return seconds;
 }
 
+/// Seconds composing a prim with n references, each to a prim of its own,
+/// takes.
+double composeReferences(int n)
+{
+    UsdStageRefPtr source = UsdStage::CreateInMemory();
+    std::vector<SdfReference> references;
+    references.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        const SdfPath path("/Model/Part_" + std::to_string(i));
+        source->DefinePrim(path);
+        references.emplace_back(source->GetRootLayer()->GetIdentifier(), path);
+    }
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    stage->DefinePrim(SdfPath("/Holder")).GetReferences().SetReferences(references);
+    // A stage opened afresh on the same layer composes the prim anew.
+    UsdStageRefPtr fresh = UsdStage::Open(stage->GetRootLayer());
+    Ptv::Bench::TimedRegion region;
+    const UsdPrim holder = fresh->GetPrimAtPath(SdfPath("/Holder"));
+    const double seconds = region.seconds();
+    if (!holder || !holder.HasAuthoredReferences()) {
+        std::fprintf(stderr, "the holder is not composed\n");
+        std::exit(1);
+    }
+    return seconds;
+}
+
 void BM_DefineReferenced(benchmark::State& state)
 {
     Ptv::Bench::runTimedItems(state, defineReferenced);
@@ -278,7 +306,8 @@ int main(int argc, char** argv)
                                     {"edit-among-stages", editAmongStages},
                                     {"remove-siblings", removeSiblings},
                                     {"define-in-one-block", defineInOneBlock},
-                                    {"add-references", addReferences}}))
+                                    {"add-references", addReferences},
+                                    {"compose-references", composeReferences}}))
         return 0;
     Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
     // Best of five runs at both sizes (the machine may be shared).
@@ -288,5 +317,7 @@ int main(int argc, char** argv)
     Ptv::Bench::printScaling({.name = "edit-among-stages", .limit = 15}, 300, editAmongStages);
     Ptv::Bench::printScaling({.name = "remove-siblings", .limit = 15}, 5000, removeSiblings);
     Ptv::Bench::printScaling({.name = "define-in-one-block", .nameWidth = 20, .limit = 15}, 5000, defineInOneBlock);
+    Ptv::Bench::printScaling({.name = "add-references", .limit = 15}, 2000, addReferences);
+    Ptv::Bench::printScaling({.name = "compose-references", .nameWidth = 20, .limit = 15}, 2000, composeReferences);
     return 0;
 }

@@ -5,6 +5,7 @@
 // first use.
 
 #include "iray/materials/ReturnValue.h"
+#include "iray/runtime/Context.h"
 
 #include <QPointer>
 

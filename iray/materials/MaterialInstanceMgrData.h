@@ -3,6 +3,7 @@
 // The private part of `MaterialInstanceMgr`.
 
 #include "iray/materials/MaterialInstanceMgr.h"
+#include "iray/runtime/Context.h"
 
 #include <QObject>
 #include <QPointer>

@@ -5,9 +5,9 @@
 #include "iray/runtime/LogMgr.h"
 #include "iray/runtime/RemoteConnection.h"
 #include "iray/runtime/RenderMode.h"
+#include "iray/types/MDLText.h"
 #include "platform/rsdk/Data.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace Ptv::IRay {
@@ -17,13 +17,6 @@ namespace {
 rsdk::Handle<const rsdk::IInterface> optionValue(const rsdk::IRender_context* renderContext, const char* name)
 {
     return rsdk::Handle<const rsdk::IInterface>(renderContext ? renderContext->get_option(name) : nullptr);
-}
-
-std::string floatText(float value)
-{
-    char text[64];
-    std::snprintf(text, sizeof(text), "%f", double(value));
-    return text;
 }
 
 } // namespace
@@ -93,7 +86,7 @@ bool RenderContextOptions::setUint32Option(const char* name, std::uint32_t value
 
 bool RenderContextOptions::setFloat32Option(const char* name, float value)
 {
-    return setOption(name, "Float32", floatText(value), [&](rsdk::IInterface* data) {
+    return setOption(name, "Float32", formatFixed(double(value)), [&](rsdk::IInterface* data) {
         if (const auto number = rsdk::queryInterface<rsdk::IFloat32>(data))
             number->set_value(value);
     });

@@ -3,7 +3,6 @@
 #include "iray/types/MDLText.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace Ptv::IRay {
 
@@ -52,12 +51,10 @@ void MDLColor::reset()
 std::string MDLColor::toString() const
 {
     std::string text;
-    char buffer[64];
     for (std::size_t i = 0; i < m_components.size(); ++i) {
         if (i > 0)
             text += ';';
-        std::snprintf(buffer, sizeof buffer, "%f", static_cast<double>(m_components[i]));
-        text += buffer;
+        text += formatFixed(static_cast<double>(m_components[i]));
     }
     return text;
 }

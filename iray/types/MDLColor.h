@@ -30,7 +30,8 @@ public:
 
     /// Exactly three zeros, whatever the count was.
     void reset() override;
-    /// Each component in "%f" form, joined by ";": "1.000000;0.500000;0.250000".
+    /// Each component in the "%f" form of the classic locale, joined by ";":
+    /// "1.000000;0.500000;0.250000".
     std::string toString() const override;
     /// As many pieces as components, each a number; false, changing nothing,
     /// otherwise.

@@ -2,9 +2,8 @@
 
 #include "iray/runtime/Context.h"
 #include "iray/runtime/LogMgr.h"
+#include "iray/types/MDLText.h"
 #include "iray/types/TypeMgr.h"
-
-#include <sstream>
 
 namespace Ptv::IRay {
 
@@ -108,11 +107,8 @@ std::string MDLEnum::toString() const
 
 bool MDLEnum::fromString(const std::string& text)
 {
-    std::istringstream stream(text);
     std::int32_t code = 0;
-    if (!(stream >> code))
-        return false;
-    return setValue(code);
+    return parseInt32(text, code) && setValue(code);
 }
 
 Data::SPtr MDLEnum::cloneWithModifier(DataFactory factory, Type::Modifier modifier) const

@@ -1,9 +1,13 @@
 #include "iray/types/MDLText.h"
 
+#include "module/TextConversion.h"
+
 #include <QByteArray>
 
+#include <algorithm>
 #include <cerrno>
 #include <cfloat>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -20,6 +24,15 @@ std::string formatNumber(float value, int precision)
     if (precision < 0)
         precision = std::fabs(value) == FLT_MAX ? 10 : 9;
     return QByteArray::number(static_cast<double>(value), 'g', precision).toStdString();
+}
+
+std::string formatFixed(double value, int decimals)
+{
+    // The largest double has 309 digits before the point.
+    char buffer[420];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
+                                       std::clamp(decimals, 0, 100));
+    return std::string(buffer, written.ptr);
 }
 
 std::vector<std::string> splitString(const std::string& text, char delimiter, bool skipEmpty)
@@ -74,26 +87,20 @@ bool parseUInt64(const std::string& text, std::uint64_t& value)
 
 bool parseFloat(const std::string& text, float& value)
 {
-    const char* start = text.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const float parsed = std::strtof(start, &end);
-    if (end == start || (errno == ERANGE && std::isinf(parsed)))
-        return false;
-    value = parsed;
-    return true;
+    bool ok = false;
+    const float parsed = Ptv::Module::toFloat(text, &ok);
+    if (ok)
+        value = parsed;
+    return ok;
 }
 
 bool parseDouble(const std::string& text, double& value)
 {
-    const char* start = text.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const double parsed = std::strtod(start, &end);
-    if (end == start || (errno == ERANGE && std::isinf(parsed)))
-        return false;
-    value = parsed;
-    return true;
+    bool ok = false;
+    const double parsed = Ptv::Module::toDouble(text, &ok);
+    if (ok)
+        value = parsed;
+    return ok;
 }
 
 std::string joinSeparated(const DataList& elements, char separator)

@@ -17,6 +17,10 @@ namespace Ptv::IRay {
 /// finite float, which 9 digits would round out of range).
 std::string formatNumber(double value, int precision = -1);
 std::string formatNumber(float value, int precision = -1);
+/// Fixed-point notation with `decimals` digits after the point (0 to 100),
+/// as the C format "%.*f" writes it in the classic locale: 0.5 gives
+/// "0.500000" with the default six.
+std::string formatFixed(double value, int decimals = 6);
 
 /// The pieces of the text between delimiters, read like lines: an empty
 /// text has none, a delimiter at the end starts no further piece; empty
@@ -29,10 +33,12 @@ std::string toBase64(const std::string& bytes);
 std::string fromBase64(const std::string& text);
 
 /// Number parsing of the value texts: leading white space skipped, text
-/// after the number ignored. False, with the output untouched, when the
-/// text does not start with a number or the number does not fit (a float
-/// or double too small to be normal is accepted as the conversion rounds
-/// it).
+/// after the number ignored; numbers are read in the classic conventions
+/// ("." as decimal point, no digit groups) whatever the process locale.
+/// False, with the output untouched, when the text does not start with a
+/// number or the number does not fit: too large, or a nonzero number that
+/// rounds to zero (a float or double too small to be normal is accepted as
+/// the conversion rounds it).
 bool parseInt32(const std::string& text, std::int32_t& value);
 bool parseUInt64(const std::string& text, std::uint64_t& value);
 bool parseFloat(const std::string& text, float& value);

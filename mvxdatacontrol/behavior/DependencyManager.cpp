@@ -8,6 +8,7 @@
 #include <boost/signals2/connection.hpp>
 
 #include "core/ComponentsTable.h"
+#include "core/LifeGuard.h"
 #include "data/DataMessage.h"
 #include "data/FindParent.h"
 #include "data/ListenerBridge.h"
@@ -244,35 +245,58 @@ public:
     /// Moves the entry to the package that now holds its object (`home`
     /// when the caller found it already, else looked up). Slots of the
     /// signals may erase entries: when the entries changed during an
-    /// announcement, the entry and its package are looked up again.
-    void rehome(Entry* entry, std::uint64_t sequence, const BaseObject* objectKey, Package* home)
+    /// announcement, the entry and its package are looked up again. A slot
+    /// may also end the manager: false then, and nothing more is done.
+    bool rehome(Entry* entry, std::uint64_t sequence, const BaseObject* objectKey, Package* home)
     {
+        const Ptv::Core::LifeGuard manager(q);
         const Entry before = *entry;
         std::uint64_t mark = changes;
         Q_EMIT q->packageDependencyAboutToBeDeleted(before.info);
+        if (!manager)
+            return false;
         Q_EMIT q->packageDependencyInfoRemoved(before.info);
+        if (!manager)
+            return false;
         if (changes != mark) {
             entry = alive(sequence, objectKey);
             mark = changes;
         }
         const Package* old = before.info.package.get();
-        if (isLastLink(before, entry != nullptr) && old && old->isAttachedToRoot())
+        if (isLastLink(before, entry != nullptr) && old && old->isAttachedToRoot()) {
             unregisterPackageDependency(before.info.package, before.uid);
+            if (!manager)
+                return false;
+        }
         Q_EMIT q->packageDependencyDeleted(before.info);
+        if (!manager)
+            return false;
         if (changes != mark) {
             entry = alive(sequence, objectKey);
             home = nullptr;
         }
         if (!entry)
-            return;
+            return true;
         unindex(*entry);
         entry->info.package = PackageBox(home ? home : dependencyManagerPackageOf(entry->info.object.get()));
         entry->packageSerial = serialOf(entry->info.package.get());
         index(*entry);
-        const DependencyInfo after = entry->info;
-        Q_EMIT q->packageDependencyInfoAdded(after);
-        registerPackageDependency(after);
-        Q_EMIT q->packageDependencyCreated(after);
+        return announceAdded(entry->info);
+    }
+
+    /// Announces a new entry (copied: a slot may erase it) and registers
+    /// the dependency it stands for; false when a slot ended the manager.
+    bool announceAdded(const DependencyInfo info)
+    {
+        const Ptv::Core::LifeGuard manager(q);
+        Q_EMIT q->packageDependencyInfoAdded(info);
+        if (!manager)
+            return false;
+        registerPackageDependency(info);
+        if (!manager)
+            return false;
+        Q_EMIT q->packageDependencyCreated(info);
+        return bool(manager);
     }
 
     /// Re-homes, in creation order, the entries of the package whose object
@@ -280,11 +304,12 @@ public:
     /// found while its object's ancestors are walked (and so in the cache):
     /// the nearest package between the object and the child, else the
     /// child's own.
-    void rehomeBelow(const BaseObject* child, const Package* oldPackage)
+    /// False when a slot ended the manager.
+    bool rehomeBelow(const BaseObject* child, const Package* oldPackage)
     {
         const auto homed = byPackage.find(serialOf(oldPackage));
         if (homed == byPackage.end())
-            return;
+            return true;
         struct Below
         {
             std::uint64_t sequence;
@@ -317,11 +342,14 @@ public:
             // While no entry came or went, the collected ones are alive and
             // their packages as found.
             if (changes == mark) {
-                rehome(item.entry, item.sequence, item.objectKey, item.home);
+                if (!rehome(item.entry, item.sequence, item.objectKey, item.home))
+                    return false;
             } else if (Entry* entry = alive(item.sequence, item.objectKey)) {
-                rehome(entry, item.sequence, item.objectKey, nullptr);
+                if (!rehome(entry, item.sequence, item.objectKey, nullptr))
+                    return false;
             }
         }
+        return true;
     }
 
     /// Registers the listener on a content list and on the content lists of
@@ -390,11 +418,7 @@ DependencyManager::~DependencyManager()
 
 void DependencyManager::onDependencyAdded(const QString& url, const ObjectBox& object)
 {
-    const Impl::EntryIterator entry = d->append(url, object);
-    const DependencyInfo added = entry->info;
-    Q_EMIT packageDependencyInfoAdded(added);
-    Impl::registerPackageDependency(added);
-    Q_EMIT packageDependencyCreated(added);
+    d->announceAdded(d->append(url, object)->info);
 }
 
 void DependencyManager::onDependencyRemoved(const QString& url, const ObjectBox& object)
@@ -404,7 +428,11 @@ void DependencyManager::onDependencyRemoved(const QString& url, const ObjectBox&
         return;
     const Impl::Entry copy = *entry;
     const std::uint64_t changes = d->changes;
+    // A slot may end the manager.
+    const Ptv::Core::LifeGuard alive(this);
     Q_EMIT packageDependencyAboutToBeDeleted(copy.info);
+    if (!alive)
+        return;
     if (d->changes == changes) {
         d->erase(entry);
         Q_EMIT packageDependencyInfoRemoved(copy.info);
@@ -417,9 +445,13 @@ void DependencyManager::onDependencyRemoved(const QString& url, const ObjectBox&
             Q_EMIT packageDependencyInfoRemoved(removed);
         }
     }
+    if (!alive)
+        return;
     const Package* package = copy.info.package.get();
     if (d->isLastLink(copy, false) && package && package->isAttachedToRoot())
         Impl::unregisterPackageDependency(copy.info.package, copy.uid);
+    if (!alive)
+        return;
     Q_EMIT packageDependencyDeleted(copy.info);
 }
 
@@ -499,8 +531,8 @@ void DependencyManager::onDataMessage(const Ptv::Data::DataMessage& message)
         if (item->type == Ptv::Data::ModificationItem::Removed && item->moved) {
             const Package* from = dependencyManagerPackageOf(container);
             const Package* to = dependencyManagerPackageOf(child);
-            if (from != to)
-                d->rehomeBelow(child, from);
+            if (from != to && !d->rehomeBelow(child, from))
+                return;
         } else if (item->type == Ptv::Data::ModificationItem::Inserted && !item->moved) {
             // Only objects that are in the list now: one inserted and taken
             // out again in the same modification is not watched.

@@ -7,6 +7,7 @@
 #include "mvxdata/content/Package.h"
 #include "mvxdata/content/PackagesList.h"
 #include "mvxdatacontrol/package/PackageEntryTableListener.h"
+#include "mvxdatacontrol/package/PackageItemIndex.h"
 #include "mvxdatacontrol/package/PackageUrlPrefix.h"
 
 namespace Ptv::MVXDataControl::UrlTools {
@@ -198,19 +199,25 @@ ObjectBox descend(BaseObject* object, const ParsedUrl& parsed, std::size_t index
         return {};
     }
     const Ptv::MVXData::Content::Content* content = nullptr;
-    if (auto* package = dynamic_cast<Package*>(object))
+    Package* package = dynamic_cast<Package*>(object);
+    if (package)
         content = &package->content;
     else if (auto* group = dynamic_cast<Group*>(object))
         content = &group->content;
     if (!content)
         return {};
+    if (!package)
+        package = Ptv::Data::findParent<Package>(object);
+    // The package's index of its items by identifier finds the item among
+    // many without a scan of the list.
+    PackageItemIndex* items = PackageItemIndex::get(package);
+    if (!items)
+        return {};
     const std::string identifier = parsed[index].path.toStdString();
-    for (ContentObjectBase* item : content->items()) {
-        if (item->identifier.value() == identifier) {
-            ObjectBox found = descend(item, parsed, index + 1);
-            if (found)
-                return found;
-        }
+    for (ContentObjectBase* item : items->findItemsByIdentifier(*content, identifier)) {
+        ObjectBox found = descend(item, parsed, index + 1);
+        if (found)
+            return found;
     }
     return {};
 }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "core/Msg.h"
+#include "data/DataPointerBox.h"
 #include "data/FindParent.h"
 #include "mvxdata/content/CompFilter.h"
 #include "mvxdata/content/CompInputBridge.h"
@@ -43,8 +44,10 @@ QSharedPointer<Msg> ErrorMessageGetterUpToParameter::getMessage(ErrorMessageList
     if (!parameter->paramValue.childAs<Content::FuncGraph>())
         return ErrorMessageGetterAllChildren().getMessage(listener);
 
+    // The children's updates may delete the parameter.
+    const Ptv::Data::DataPointerBox<Content::Parameter> kept(parameter);
     const int type = listener.getChildrenMaxMsgType();
-    if (type < Msg::Warning)
+    if (!kept || type < Msg::Warning)
         return {};
     const auto [nodeLabel, parameterLabel] = getParameterLabels(*parameter);
     const QString word = type == Msg::Warning ? QCoreApplication::translate("QObject", "warnings")

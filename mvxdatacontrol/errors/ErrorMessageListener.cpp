@@ -1,6 +1,9 @@
 #include "mvxdatacontrol/errors/ErrorMessageListener.h"
 
 #include <algorithm>
+#include <utility>
+
+#include <QScopeGuard>
 
 #include "core/ComponentsTable.h"
 #include "core/Log.h"
@@ -71,8 +74,10 @@ ErrorMessageListener* ErrorMessageListener::getOrCreate(BaseObject* object)
     // Registered before the parent search, so that nothing the search sets
     // off can give the object a second listener.
     object->addListener(*listener);
+    // The first evaluation announces: a slot may delete the object.
+    const ListenerBox created(listener);
     listener->init();
-    return listener;
+    return created.get();
 }
 
 ErrorMessageListener* ErrorMessageListener::getOrCreate(const ObjectBox& object)
@@ -106,7 +111,10 @@ void ErrorMessageListener::init()
     ErrorMessageListener* parent = nullptr;
     if (object && object->isAttachedToRoot())
         parent = findParentListener();
+    const ListenerBox self(this);
     setParent(parent);
+    if (!self)
+        return;
     m_upToDate = false;
     if (isManagerPresent())
         m_errorMgr->enqueue(this);
@@ -164,9 +172,12 @@ void ErrorMessageListener::reattach()
         m_bridgeRegistered = true;
     }
     ErrorMessageListener* parent = findParentListener();
+    const ListenerBox self(this);
+    const ListenerBox target(parent);
     if (parent)
         parent->reattach();
-    setParent(parent);
+    if (self && (!parent || target))
+        setParent(parent);
 }
 
 // ---- Messages -----------------------------------------------------------------
@@ -232,28 +243,59 @@ std::optional<ErrorData>& ErrorMessageListener::getErrorData()
 
 bool ErrorMessageListener::update()
 {
-    if (m_upToDate)
+    // Asked again while it runs (a child brought up to date on the way
+    // invalidates this listener): the running update evaluates once more.
+    if (m_upToDate || m_updating)
         return false;
-    m_upToDate = true;
-    std::optional<ErrorData> result;
-    BaseObject* object = m_data.get();
-    if (object && object->isAttachedToRoot()) {
-        if (QSharedPointer<Msg> combined = m_getter->getMessage(*this)) {
-            auto wrapper = QSharedPointer<Msg>::create();
-            wrapper->addChild(combined);
-            ErrorData data(wrapper);
-            // The identity is built from the children's identities: a
-            // listener with many children does not walk all their trees.
-            ErrorData::KnownIdentities known;
-            for (ErrorMessageListener* child : m_children) {
-                if (child->m_errorData && child->m_errorData->message)
-                    known.insert(child->m_errorData->message.get(), child->m_errorData->getHash());
-            }
-            data.setHash(ErrorData::computeIdentity(wrapper.get(), known.isEmpty() ? nullptr : &known));
-            result = std::move(data);
-        }
+    // The getter, the children's updates and the announcements may delete
+    // the object, and this listener with it.
+    const ListenerBox self(this);
+    m_updating = true;
+    const auto done = qScopeGuard([this, &self] {
+        if (self)
+            m_updating = false;
+    });
+    bool changed = false;
+    while (!m_upToDate) {
+        m_upToDate = true;
+        std::optional<ErrorData> result = computeErrorData();
+        if (!self)
+            return changed;
+        // Something changed during the evaluation: evaluated again before
+        // anything is announced.
+        if (!m_upToDate)
+            continue;
+        if (setErrorData(std::move(result)))
+            changed = true;
+        if (!self)
+            return changed;
     }
-    return setErrorData(std::move(result));
+    return changed;
+}
+
+std::optional<ErrorData> ErrorMessageListener::computeErrorData()
+{
+    BaseObject* object = m_data.get();
+    if (!object || !object->isAttachedToRoot())
+        return {};
+    const ListenerBox self(this);
+    // Held: the getter may outlive this listener's end.
+    const std::shared_ptr<ErrorMessageGetter> getter = m_getter;
+    const QSharedPointer<Msg> combined = getter->getMessage(*this);
+    if (!self || !combined)
+        return {};
+    auto wrapper = QSharedPointer<Msg>::create();
+    wrapper->addChild(combined);
+    ErrorData data(wrapper);
+    // The identity is built from the children's identities: a listener with
+    // many children does not walk all their trees.
+    ErrorData::KnownIdentities known;
+    for (ErrorMessageListener* child : m_children) {
+        if (child->m_errorData && child->m_errorData->message)
+            known.insert(child->m_errorData->message.get(), child->m_errorData->getHash());
+    }
+    data.setHash(ErrorData::computeIdentity(wrapper.get(), known.isEmpty() ? nullptr : &known));
+    return data;
 }
 
 bool ErrorMessageListener::setErrorData(std::optional<ErrorData> data)
@@ -266,8 +308,14 @@ bool ErrorMessageListener::setErrorData(std::optional<ErrorData> data)
         m_errorData = std::move(data);
     else
         m_errorData.reset();
+    // Copies: the parent's update and the slots may delete the object, and
+    // this listener with it, while the slots after it still read the box.
+    const ObjectBox object = m_data;
+    const ListenerBox self(this);
     invalidateParent();
-    messageChanged(m_data);
+    if (!self)
+        return true;
+    messageChanged(object);
     return true;
 }
 
@@ -288,19 +336,36 @@ void ErrorMessageListener::invalidateParent()
 
 void ErrorMessageListener::visitMessages(MessageVisitor visitor)
 {
-    for (const auto& [key, message] : m_providerMessages) {
-        if (!visitor(key, message))
+    // The visitor and the children's updates may store or remove messages
+    // and delete objects (and their listeners, this one included): the walk
+    // goes over copies, and over tracked pointers to the children.
+    const ListenerBox self(this);
+    const std::vector<std::pair<std::string, QSharedPointer<const Msg>>> own(m_providerMessages.begin(),
+                                                                              m_providerMessages.end());
+    for (const auto& [key, message] : own) {
+        const bool more = visitor(key, message);
+        if (!self || !more)
             return;
     }
     static const std::string noKey;
-    // A copy: bringing a child up to date may not change the list, but a
-    // visitor could.
-    const std::vector<ErrorMessageListener*> children(m_children.begin(), m_children.end());
-    for (ErrorMessageListener* child : children) {
-        if (!child->isManagerPresent() && !child->m_upToDate)
-            child->update();
-        if (child->m_errorData)
-            visitor(noKey, child->m_errorData->message);
+    const std::vector<ListenerBox> children = childSnapshot();
+    for (const ListenerBox& box : children) {
+        // Gone, or moved under another listener, meanwhile.
+        if (!box || box->m_parent != this)
+            continue;
+        if (!box->isManagerPresent() && !box->m_upToDate) {
+            box->update();
+            if (!self)
+                return;
+            if (!box || box->m_parent != this)
+                continue;
+        }
+        if (!box->m_errorData)
+            continue;
+        const QSharedPointer<const Msg> message = box->m_errorData->message;
+        visitor(noKey, message);
+        if (!self)
+            return;
     }
 }
 
@@ -324,32 +389,44 @@ void ErrorMessageListener::setParent(ErrorMessageListener* parent)
 {
     if (parent == m_parent)
         return;
+    // Without an error manager every invalidation evaluates and announces at
+    // once: a slot may delete this listener, the new parent or a child to
+    // take over, or place this listener elsewhere first (that newer move
+    // stands).
+    const ListenerBox self(this);
+    const ListenerBox target(parent);
     if (ErrorMessageListener* old = m_parent) {
         old->takeOutChild(this);
         old->invalidate();
+        if (!self || m_parent || (parent && !target))
+            return;
     }
-    m_parent = parent;
     if (!parent)
         return;
     // Children of the new parent that lie below this listener's object come
-    // under this listener, in the order they were attached.
-    std::vector<ErrorMessageListener*> takenOver;
+    // under this listener, in the order they were attached. The parent is
+    // taken once this listener stands in its list.
+    std::vector<ErrorMessageListener*> candidates;
     if (parent->m_childIndex && m_data) {
-        const auto candidates = parent->m_childIndex->find(m_data.get());
-        if (candidates != parent->m_childIndex->end())
-            takenOver.assign(candidates->second.begin(), candidates->second.end());
+        const auto found = parent->m_childIndex->find(m_data.get());
+        if (found != parent->m_childIndex->end())
+            candidates.assign(found->second.begin(), found->second.end());
     }
-    if (!takenOver.empty()) {
-        std::sort(takenOver.begin(), takenOver.end(),
+    if (!candidates.empty()) {
+        std::sort(candidates.begin(), candidates.end(),
                   [](const ErrorMessageListener* a, const ErrorMessageListener* b) {
                       return a->m_attachOrder < b->m_attachOrder;
                   });
-        for (ErrorMessageListener* child : takenOver) {
-            if (child != this && child->m_parent == parent
+        const std::vector<ListenerBox> takenOver(candidates.begin(), candidates.end());
+        for (const ListenerBox& child : takenOver) {
+            if (child && child.get() != this && child->m_parent == parent
                 && listenerObjectIsAbove(m_data.get(), child->m_data.get()))
                 child->setParent(this);
+            if (!self || !target || m_parent)
+                return;
         }
     }
+    m_parent = parent;
     parent->appendChild(this);
     parent->invalidate();
 }
@@ -403,9 +480,17 @@ void ErrorMessageListener::removeChild(ErrorMessageListener* child)
 
 void ErrorMessageListener::setParentOfChildren(ErrorMessageListener* parent)
 {
-    const std::vector<ErrorMessageListener*> children(m_children.begin(), m_children.end());
-    for (ErrorMessageListener* child : children)
-        child->setParent(parent);
+    // Each move evaluates and announces without an error manager: a slot
+    // may delete a child, this listener or the new parent.
+    const ListenerBox self(this);
+    const ListenerBox target(parent);
+    const std::vector<ListenerBox> children = childSnapshot();
+    for (const ListenerBox& child : children) {
+        if (!self || (parent && !target))
+            return;
+        if (child && child->m_parent == this)
+            child->setParent(parent);
+    }
 }
 
 void ErrorMessageListener::updateParent()
@@ -413,18 +498,36 @@ void ErrorMessageListener::updateParent()
     setParent(findParentListener());
 }
 
+std::vector<ErrorMessageListener::ListenerBox> ErrorMessageListener::childSnapshot() const
+{
+    std::vector<ListenerBox> children;
+    children.reserve(m_children.size());
+    for (ErrorMessageListener* child : m_children)
+        children.emplace_back(child);
+    return children;
+}
+
 void ErrorMessageListener::forEachChild(const std::function<void(ErrorMessageListener*)>& function) const
 {
-    const std::vector<ErrorMessageListener*> children(m_children.begin(), m_children.end());
-    for (ErrorMessageListener* child : children)
-        function(child);
+    // The function may change the tree: a child that is gone or has moved
+    // elsewhere meanwhile is left out, and the walk ends with this listener.
+    const Ptv::Data::DataPointerBox<const ErrorMessageListener> self(this);
+    const std::vector<ListenerBox> children = childSnapshot();
+    for (const ListenerBox& child : children) {
+        if (!self)
+            return;
+        if (child && child->m_parent == this)
+            function(child.get());
+    }
 }
 
 void ErrorMessageListener::detach(bool evaluate)
 {
     if (evaluate) {
+        const ListenerBox self(this);
         setParentOfChildren(m_parent);
-        setParent(nullptr);
+        if (self)
+            setParent(nullptr);
         return;
     }
     // Quiet form: the tree is fixed up, the listeners concerned are marked
@@ -451,7 +554,10 @@ void ErrorMessageListener::onDataMessage(const Ptv::Data::DataMessage& message)
 {
     if (!message.has(Ptv::Data::MessageKind::AboutToBeDeleted) || message.object.get() != m_data.get())
         return;
+    const ListenerBox self(this);
     detach(true);
+    if (!self)
+        return;
     if (isManagerPresent())
         m_errorMgr->dequeue(this);
     aboutToBeDeleted();

@@ -71,14 +71,19 @@ public:
     /// The current combined result; brought up to date first when no error
     /// manager is present.
     std::optional<ErrorData>& getErrorData();
-    /// Recomputes the combined result; true when it changed.
+    /// Recomputes the combined result; true when it changed. Asked again
+    /// while it runs (a child brought up to date on the way invalidates its
+    /// parent), the running update evaluates once more instead.
     bool update();
     /// Marks the result stale: queued in the error manager, or recomputed at
     /// once without one.
     void invalidate();
     /// Calls the visitor with every provider message (key order), stopping
     /// when it answers false, then with every child's combined message (an
-    /// empty key; the answers are not consulted).
+    /// empty key; the answers are not consulted). The messages and children
+    /// are those of the start: a visitor may store messages or delete
+    /// objects, and a child that is gone or has moved elsewhere meanwhile is
+    /// left out; the visit ends when the listener itself is gone.
     void visitMessages(MessageVisitor visitor);
     /// Highest type among the own messages and the children's results.
     int getChildrenMaxMsgType();
@@ -119,6 +124,8 @@ private:
     friend class ErrorMgr;
     friend class ErrorMgrImpl;
 
+    using ListenerBox = Ptv::Data::DataPointerBox<ErrorMessageListener>;
+
     explicit ErrorMessageListener(Ptv::Data::BaseObject* object);
     /// The parent search and the first evaluation, once the listener is
     /// registered on its object.
@@ -129,7 +136,13 @@ private:
     /// back, say) takes its place in the listener tree again.
     void reattach();
     bool isManagerPresent() const;
+    /// The combined result of the messages and the children now (empty when
+    /// this listener is gone after the getter ran).
+    std::optional<ErrorData> computeErrorData();
     bool setErrorData(std::optional<ErrorData> data);
+    /// Tracked pointers to the children, in order: what a walk that calls
+    /// out goes through.
+    std::vector<ListenerBox> childSnapshot() const;
     void onDataMessage(const Ptv::Data::DataMessage& message) override;
     /// Leaves the listener tree: the children go to the parent.
     void detach(bool evaluate);
@@ -141,6 +154,8 @@ private:
     QPointer<ErrorMgr> m_errorMgr;
     std::optional<ErrorData> m_errorData;
     bool m_upToDate = true;
+    /// Set while `update` runs.
+    bool m_updating = false;
     std::shared_ptr<ErrorMessageGetter> m_getter;
     std::map<std::string, QSharedPointer<Ptv::Core::Msg>> m_providerMessages;
     Ptv::Data::ListenerBridge<8, 4> m_bridge;

@@ -39,12 +39,20 @@ void ErrorMessageProxy::setListener(ErrorMessageListener* listener)
 void ErrorMessageProxy::onListenerAboutToBeDeleted()
 {
     setListener(nullptr);
-    messageChanged(m_data);
+    announce();
 }
 
 void ErrorMessageProxy::onListenerMessageChanged()
 {
-    messageChanged(m_data);
+    announce();
+}
+
+void ErrorMessageProxy::announce()
+{
+    // A copy: a slot may delete this proxy while the slots after it still
+    // read the box.
+    const ObjectBox data = m_data;
+    messageChanged(data);
 }
 
 std::optional<ErrorData> ErrorMessageProxy::getErrorData()

@@ -53,6 +53,8 @@ private:
     void setListener(ErrorMessageListener* listener);
     void onListenerAboutToBeDeleted();
     void onListenerMessageChanged();
+    /// Emits `messageChanged` with a copy of the box.
+    void announce();
 
     ObjectBox m_data;
     ErrorMessageListener* m_listener = nullptr;

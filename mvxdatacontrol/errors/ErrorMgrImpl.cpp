@@ -2,6 +2,8 @@
 
 #include <QTimerEvent>
 
+#include "core/LifeGuard.h"
+#include "data/DataPointerBox.h"
 #include "data/FindParent.h"
 #include "mvxdata/content/Parameter.h"
 #include "mvxdatacontrol/behavior/DependenciesDictionary.h"
@@ -60,12 +62,20 @@ void ErrorMgrImpl::timerEvent(QTimerEvent* event)
 
 void ErrorMgrImpl::drain()
 {
+    // A slot of a listener's announcement may delete the listener's object,
+    // and the listener with it, or end the error manager.
+    const Ptv::Core::LifeGuard alive(this);
     while (!m_queue.empty()) {
         const auto first = m_queue.begin();
         ErrorMessageListener* listener = first->second;
         m_queue.erase(first);
         listener->m_queued = false;
+        const Ptv::Data::DataPointerBox<Ptv::Data::ListenerBase> listening(listener);
         if (!listener->update())
+            continue;
+        if (!alive)
+            return;
+        if (!listening)
             continue;
         // A changed result below a parameter shows on the parameter, whose
         // getter may summarise it: the parameter gets a listener.

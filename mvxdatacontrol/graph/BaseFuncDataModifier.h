@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstdint>
+
 #include <boost/signals2/connection.hpp>
 #include "core/LazySignal.h"
+#include "core/LifeMark.h"
 #include <boost/signals2/trackable.hpp>
 
 namespace Ptv::MVXDataControl {
@@ -27,7 +30,9 @@ public:
 
     /// Follows another listener (or none): emits `valueChanged` when it
     /// leaves one and again when it joins one; nothing when it already
-    /// follows that listener.
+    /// follows that listener, nothing more when a slot of the first
+    /// announcement destroyed the modifier or set a listener again (the
+    /// newer call stands).
     void setFuncDataListener(FuncDataListener* listener);
     FuncDataListener* getFuncDataListener() const { return m_listener; }
 
@@ -36,6 +41,9 @@ public:
 private:
     FuncDataListener* m_listener = nullptr;
     boost::signals2::connection m_connection;
+    /// Calls of `setFuncDataListener` begun so far.
+    std::uint64_t m_calls = 0;
+    Ptv::Core::LifeMark m_life;
 };
 
 } // namespace Ptv::MVXDataControl

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include <QPointer>
+
+#include "core/LifeGuard.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/Connection.h"
 #include "mvxdata/content/Node.h"
@@ -77,8 +80,7 @@ BaseNodeController::~BaseNodeController()
     if (!m_closing && isNodeAlive()) {
         InvalidationContext context;
         setLastInvalidationId(context);
-        propagateInvalidation(context);
-        notifyInvalidation(context, 2);
+        invalidateInPass(context, 2);
     }
 }
 
@@ -159,8 +161,15 @@ void BaseNodeController::invalidate()
         return;
     InvalidationContext context;
     setLastInvalidationId(context);
+    invalidateInPass(context, 2);
+}
+
+void BaseNodeController::invalidateInPass(const InvalidationContext& context, int kind)
+{
+    const Ptv::Core::LifeGuard alive(this);
     propagateInvalidation(context);
-    notifyInvalidation(context, 2);
+    if (alive)
+        notifyInvalidation(context, kind);
 }
 
 void BaseNodeController::propagateInvalidation(const InvalidationContext& context)
@@ -214,7 +223,9 @@ std::vector<BaseNodeController*> BaseNodeController::downstreamNodeControllers()
 
 void BaseNodeController::notifyInvalidation(const InvalidationContext& context, int kind)
 {
-    std::vector<BaseNodeController*> stack;
+    // Guarded: a slot of a reached node may delete the controllers met so
+    // far, or all of the graph's.
+    std::vector<QPointer<BaseNodeController>> stack;
     const auto pushDownstream = [&stack](const BaseNodeController& node) {
         for (OutputConnectorController* output : node.getOutputConnectorControllers()) {
             for (ConnectorController* linked : output->getConnectedNodes()) {
@@ -244,6 +255,8 @@ void BaseNodeController::notifyInvalidation(const InvalidationContext& context, 
     while (!stack.empty()) {
         BaseNodeController* node = stack.back();
         stack.pop_back();
+        if (!node)
+            continue;
         if (marking) {
             if (node->m_visitedInWalk == walk)
                 continue;
@@ -255,7 +268,10 @@ void BaseNodeController::notifyInvalidation(const InvalidationContext& context, 
         if ((kind & 2) && !node->isReachedInPass(context)) {
             if (stale)
                 node->m_lastInvalidationId = context.getId();
+            const Ptv::Core::LifeGuard reached(node);
             node->propagateInvalidation(context);
+            if (!reached)
+                continue;
         } else if (stale) {
             node->m_lastInvalidationId = context.getId();
         } else {

@@ -59,8 +59,14 @@ public:
     std::uint64_t getLastInvalidationId() const { return m_lastInvalidationId; }
     bool isInvalidatedIn(const InvalidationContext& context) const;
     /// Walks downstream once per node: kind bit 1 stamps stale nodes, bit 2
-    /// propagates the pass to nodes it has not reached.
+    /// propagates the pass to nodes it has not reached. A slot of a reached
+    /// node's announcement may delete node controllers, the graph's too:
+    /// the walk passes over those.
     void notifyInvalidation(const InvalidationContext& context, int kind);
+    /// Reaches this node in the pass, then walks downstream (see
+    /// `notifyInvalidation`), unless a slot of this node's announcement
+    /// ended its controller.
+    void invalidateInPass(const InvalidationContext& context, int kind);
 
     // ---- Variadic families --------------------------------------------------
     void addVariadicInputConnector(InputConnectorController* templateInput);

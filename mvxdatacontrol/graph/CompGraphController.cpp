@@ -10,7 +10,8 @@
 #include <QCoreApplication>
 
 #include "core/ComponentsTable.h"
-#include "data/ChildChangeReplay.h"
+#include "core/LifeGuard.h"
+#include "data/ChildChangeSequence.h"
 #include "data/DataMessage.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/CompNode.h"
@@ -79,6 +80,10 @@ GraphRemovalIndex* CompGraphController::removalIndex()
 
 CompGraphController::CompGraphController(const GraphBox& graph)
     : m_graph(graph)
+    , m_nodeSequence(nodeSteps())
+    , m_outputSequence(outputSteps())
+    , m_presetSequence(presetSteps())
+    , m_rootOutputSequence(rootOutputSteps())
     , m_alive(std::make_shared<bool>(true))
 {
     Graph* data = graph.get();
@@ -105,8 +110,8 @@ CompGraphController::CompGraphController(const GraphBox& graph)
     }
 
     m_parametersBridge.connect([this](const Ptv::Data::DataMessage&) {
-        invalidateAllNodes();
-        parametersChanged();
+        if (invalidateAllNodes())
+            parametersChanged();
     });
     m_nodesBridge.connect(this, &CompGraphController::onNodesChanged);
     m_outputsBridge.connect(this, &CompGraphController::onOutputsChanged);
@@ -131,10 +136,10 @@ CompGraphController::CompGraphController(const GraphBox& graph)
     m_options->optionChanged.connect(
         [this](const QString& name, const QVariant& value) { onOptionChanged(name, value); });
 
-    replayPresets(nullptr);
-    replayOutputs(nullptr);
+    m_presetSequence.fill(data->presets);
+    m_outputSequence.fill(data->graphOutputs);
     outputsChanged();
-    replayRootOutputs(nullptr);
+    m_rootOutputSequence.fill(data->root.rootOutputs);
     syncNodeControllers(nullptr, nullptr);
     clearAddedNodeControllers();
 
@@ -158,7 +163,7 @@ CompGraphController::~CompGraphController()
     // By its own entry, not through the graph: a controller dies with its
     // graph too, when the graph is no longer a Graph but a bare data object.
     CompGraphsUnderConstruction::forget(this);
-    flushPendingDeletions();
+    close();
     m_options.reset();
     m_parameters.reset();
     for (PresetController* preset : m_presetControllers)
@@ -181,8 +186,7 @@ bool CompGraphController::isNodeListEmpty() const
 
 // ---- Node controllers ---------------------------------------------------------------
 
-NodeController* CompGraphController::createNodeController(CompNode* node, int position,
-                                                          std::vector<CompNode*>& created)
+NodeController* CompGraphController::createNodeController(CompNode* node, int position)
 {
     const CompNodeController::CompNodeBox box(node);
     Ptv::Data::BaseObject* implementation = node->compImplementation.child();
@@ -212,157 +216,144 @@ NodeController* CompGraphController::createNodeController(CompNode* node, int po
         // node's place.
         controller = new CompFilterNodeController(box, this);
     }
+    // Filed first: the announcement may remove the node again.
+    m_created.emplace_back(node);
     insertNodeController(controller, position);
-    created.push_back(node);
     return controller;
 }
 
-void CompGraphController::syncNodeControllers(Ptv::Data::ModificationContext* context,
+Ptv::Data::ChildChangeSequence::Steps CompGraphController::nodeSteps()
+{
+    Ptv::Data::ChildChangeSequence::Steps steps;
+    steps.insert = [this](std::size_t at, std::size_t, Ptv::Data::BaseObject* child) {
+        if (auto* node = dynamic_cast<CompNode*>(child))
+            createNodeController(node, int(at));
+    };
+    steps.remove = [this](std::size_t at) { releaseNodeController(int(at)); };
+    steps.move = [this](std::size_t from, std::size_t to) { moveNodeController(int(from), int(to)); };
+    steps.removeAll = [this](const std::vector<std::size_t>& positions) { return releaseNodeControllers(positions); };
+    return steps;
+}
+
+bool CompGraphController::syncNodeControllers(Ptv::Data::ModificationContext* context,
                                               const Ptv::Data::ChildChangeList* changes)
 {
     Graph* data = m_graph.get();
     if (!data)
-        return;
-    std::vector<CompNode*> created;
-    Ptv::Data::ChildChangeReplay::ChildCursor nodes(data->compNodes);
-    Ptv::Data::ChildChangeReplay::Steps steps;
-    steps.insert = [this, &nodes, &created](std::size_t at, std::size_t content) {
-        if (auto* node = dynamic_cast<CompNode*>(nodes.at(content)))
-            createNodeController(node, int(at), created);
-    };
-    steps.remove = [this](std::size_t at) { releaseNodeController(int(at)); };
-    steps.move = [this](std::size_t from, std::size_t to) { moveNodeController(int(from), int(to)); };
-    if (changes && releaseNodeControllers(removedPositionsOnly(*changes)))
-        return;
-    if (changes)
-        Ptv::Data::ChildChangeReplay::replay(*changes, steps);
-    else
-        Ptv::Data::ChildChangeReplay::insertAll(data->compNodes.size(), steps);
-    for (CompNode* node : created)
+        return true;
+    const auto outcome = changes ? m_nodeSequence.replay(data->compNodes, *changes) : m_nodeSequence.fill(data->compNodes);
+    if (outcome == Ptv::Data::ChildChangeSequence::Ended)
+        return false;
+    // The replay that brought the controllers in step watches the new
+    // nodes' connections, once the nodes that a slot removed again are out.
+    if (outcome == Ptv::Data::ChildChangeSequence::Waiting)
+        return true;
+    std::vector<Ptv::Data::DataPointerBox<CompNode>> created;
+    created.swap(m_created);
+    const Ptv::Core::LifeGuard alive(this);
+    for (const auto& box : created) {
+        CompNode* node = box.get();
+        if (!node || node->parent() != &data->compNodes)
+            continue;
         addConnections(context, node->connections, node->uid.value());
+        if (!alive)
+            return false;
+    }
+    return true;
 }
 
 void CompGraphController::onNodesChanged(const Ptv::Data::DataMessage& message)
 {
-    syncNodeControllers(message.context, &message.changes);
-    clearAddedNodeControllers();
+    if (syncNodeControllers(message.context, &message.changes))
+        clearAddedNodeControllers();
 }
 
 // ---- Mirrors of outputs, presets and root outputs -------------------------------
 
 namespace {
 
-/// What a mirror of a graph's child list does at each step besides keeping
-/// its entries in order: release an entry that leaves it, and tell listeners
-/// about an entry that came in (after), leaves (before) or moved (after).
-template <class Entry>
-struct CompGraphMirrorSteps
+/// The steps of a mirror of a graph's child list that owns one controller
+/// per child (made by `make`) and tells the signals of each step, if any:
+/// after an entry came in or moved, before it leaves. A slot may close the
+/// graph's controller (the owner), which deletes the mirror's controllers.
+template <class Controller, class Signal = void (*)(std::size_t), class MoveSignal = void (*)(std::size_t, std::size_t)>
+Ptv::Data::ChildChangeSequence::Steps compGraphMirrorSteps(const GraphController* owner, std::vector<Controller*>& mirror,
+                                                          std::function<Controller*(Ptv::Data::BaseObject*)> make,
+                                                          Signal* inserted = nullptr, Signal* removed = nullptr,
+                                                          MoveSignal* moved = nullptr)
 {
-    std::function<Entry(Ptv::Data::BaseObject*)> make;
-    std::function<void(Entry&)> release;
-    std::function<void(std::size_t)> inserted;
-    std::function<void(std::size_t)> removed;
-    std::function<void(std::size_t, std::size_t)> moved;
-};
-
-/// Brings `mirror` (one entry per child of `list`) in step with the list's
-/// changes, or fills the empty mirror from the whole list without changes.
-template <class Entry>
-void compGraphReplayMirror(std::vector<Entry>& mirror, const Ptv::Data::ContainerListBase& list,
-                           const Ptv::Data::ChildChangeList* changes, const CompGraphMirrorSteps<Entry>& hooks)
-{
-    Ptv::Data::ChildChangeReplay::ChildCursor children(list);
-    Ptv::Data::ChildChangeReplay::Steps steps;
-    steps.insert = [&mirror, &children, &hooks](std::size_t at, std::size_t content) {
-        mirror.insert(mirror.begin() + std::ptrdiff_t(at), hooks.make(children.at(content)));
-        if (hooks.inserted)
-            hooks.inserted(at);
+    Ptv::Data::ChildChangeSequence::Steps steps;
+    steps.insert = [&mirror, make, inserted](std::size_t at, std::size_t, Ptv::Data::BaseObject* child) {
+        mirror.insert(mirror.begin() + std::ptrdiff_t(at), make(child));
+        if (inserted)
+            (*inserted)(at);
     };
-    steps.remove = [&mirror, &hooks](std::size_t at) {
-        if (hooks.removed)
-            hooks.removed(at);
-        if (hooks.release)
-            hooks.release(mirror[at]);
+    steps.remove = [owner, &mirror, removed](std::size_t at) {
+        if (removed) {
+            const Ptv::Core::LifeGuard alive(owner);
+            (*removed)(at);
+            if (!alive)
+                return;
+        }
+        Controller* leaving = mirror[at];
         mirror.erase(mirror.begin() + std::ptrdiff_t(at));
+        delete leaving;
     };
-    steps.move = [&mirror, &hooks](std::size_t from, std::size_t to) {
-        Entry entry = mirror[from];
+    steps.move = [&mirror, moved](std::size_t from, std::size_t to) {
+        Controller* entry = mirror[from];
         mirror.erase(mirror.begin() + std::ptrdiff_t(from));
         mirror.insert(mirror.begin() + std::ptrdiff_t(to), entry);
-        if (hooks.moved)
-            hooks.moved(from, to);
+        if (moved)
+            (*moved)(from, to);
     };
-    if (changes)
-        Ptv::Data::ChildChangeReplay::replay(*changes, steps);
-    else
-        Ptv::Data::ChildChangeReplay::insertAll(list.size(), steps);
+    return steps;
 }
 
-/// Steps of a mirror that owns one controller per child (of kind `Child`)
-/// and tells the signals of each step.
-template <class Controller, class Child, class Signal, class MoveSignal>
-CompGraphMirrorSteps<Controller*> compGraphOwningSteps(Signal& inserted, Signal& removed, MoveSignal& moved)
+/// Makes the controller of a child of kind `Child`.
+template <class Controller, class Child>
+Controller* compGraphMake(Ptv::Data::BaseObject* child)
 {
-    CompGraphMirrorSteps<Controller*> hooks;
-    hooks.make = [](Ptv::Data::BaseObject* child) {
-        return new Controller(Ptv::Data::DataPointerBox<Child>(static_cast<Child*>(child)));
-    };
-    hooks.release = [](Controller*& controller) { delete controller; };
-    hooks.inserted = [&inserted](std::size_t at) { inserted(at); };
-    hooks.removed = [&removed](std::size_t at) { removed(at); };
-    hooks.moved = [&moved](std::size_t from, std::size_t to) { moved(from, to); };
-    return hooks;
+    return new Controller(Ptv::Data::DataPointerBox<Child>(static_cast<Child*>(child)));
 }
 
 } // namespace
 
-void CompGraphController::replayOutputs(const Ptv::Data::ChildChangeList* changes)
+Ptv::Data::ChildChangeSequence::Steps CompGraphController::outputSteps()
 {
-    Graph* data = m_graph.get();
-    if (!data)
-        return;
-    compGraphReplayMirror(m_outputControllers, data->graphOutputs, changes,
-                          compGraphOwningSteps<OutputController, GraphOutput>(outputInserted, outputRemoved,
-                                                                              outputMoved));
+    return compGraphMirrorSteps<OutputController>(this, m_outputControllers, compGraphMake<OutputController, GraphOutput>,
+                                                  &outputInserted, &outputRemoved, &outputMoved);
 }
 
-void CompGraphController::replayPresets(const Ptv::Data::ChildChangeList* changes)
+Ptv::Data::ChildChangeSequence::Steps CompGraphController::presetSteps()
 {
-    Graph* data = m_graph.get();
-    if (!data)
-        return;
-    compGraphReplayMirror(m_presetControllers, data->presets, changes,
-                          compGraphOwningSteps<PresetController, Preset>(presetInserted, presetRemoved, presetMoved));
+    return compGraphMirrorSteps<PresetController>(this, m_presetControllers, compGraphMake<PresetController, Preset>,
+                                                  &presetInserted, &presetRemoved, &presetMoved);
 }
 
-void CompGraphController::replayRootOutputs(const Ptv::Data::ChildChangeList* changes)
+Ptv::Data::ChildChangeSequence::Steps CompGraphController::rootOutputSteps()
 {
-    Graph* data = m_graph.get();
-    if (!data)
-        return;
     // Root outputs are not announced: their controllers only follow them.
-    CompGraphMirrorSteps<RootOutputController*> hooks;
-    hooks.make = [](Ptv::Data::BaseObject* child) {
-        return new RootOutputController(RootOutputController::RootOutputBox(static_cast<RootOutput*>(child)));
-    };
-    hooks.release = [](RootOutputController*& controller) { delete controller; };
-    compGraphReplayMirror(m_rootOutputControllers, data->root.rootOutputs, changes, hooks);
+    return compGraphMirrorSteps<RootOutputController>(
+        this, m_rootOutputControllers, compGraphMake<RootOutputController, RootOutput>);
 }
 
 void CompGraphController::onOutputsChanged(const Ptv::Data::DataMessage& message)
 {
-    replayOutputs(&message.changes);
-    outputsChanged();
+    Graph* data = m_graph.get();
+    if (data && m_outputSequence.replay(data->graphOutputs, message.changes) == Ptv::Data::ChildChangeSequence::Replayed)
+        outputsChanged();
 }
 
 void CompGraphController::onPresetsChanged(const Ptv::Data::DataMessage& message)
 {
-    replayPresets(&message.changes);
+    if (Graph* data = m_graph.get())
+        m_presetSequence.replay(data->presets, message.changes);
 }
 
 void CompGraphController::onRootOutputsChanged(const Ptv::Data::DataMessage& message)
 {
-    replayRootOutputs(&message.changes);
+    if (Graph* data = m_graph.get())
+        m_rootOutputSequence.replay(data->root.rootOutputs, message.changes);
 }
 
 } // namespace Ptv::MVXDataControl

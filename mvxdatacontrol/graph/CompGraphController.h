@@ -18,6 +18,7 @@
 #include <QVariant>
 
 #include "core/UVTileCoordinate.h"
+#include "data/ChildChangeSequence.h"
 #include "data/DataPointerBox.h"
 #include "data/ListenerBridge.h"
 #include "mvxdatacontrol/data/PlacementTarget.h"
@@ -155,17 +156,19 @@ public:
                                             const std::string& identifier, bool setValue, unsigned int type = 0);
 
     // ---- Variables ------------------------------------------------------------------
-    /// Propagates the pass through every node.
-    void propagateToAllNodes(const InvalidationContext& context);
+    /// Propagates the pass through every node; false when a slot of a
+    /// node's announcement closed this controller (so for the other
+    /// invalidations below).
+    bool propagateToAllNodes(const InvalidationContext& context);
     /// Records the pass id on the graph and on every node.
     void setLastInvalidationId(const InvalidationContext& context);
     /// Invalidates, in one new pass, the nodes that read the variable.
-    void invalidateNodesUsingVariable(const std::string& name);
+    bool invalidateNodesUsingVariable(const std::string& name);
     /// What a change of the value of each of the graph inputs does (every
     /// node when the graph's parameters read one, else the nodes whose
     /// parameters read one), for all of them in one pass: the end of an
     /// invalidation batch runs it for the inputs it held back.
-    void invalidateVariableReaders(const std::unordered_set<std::string>& names);
+    bool invalidateVariableReaders(const std::unordered_set<std::string>& names);
     /// Whether a function graph driving one of the graph's own parameters
     /// reads the variable.
     bool parametersUseVariable(const std::string& name) const;
@@ -307,9 +310,7 @@ public:
     bool isEditable() const;
     QString getGraphUrl() const;
     /// Invalidates every node of the graph in one new pass.
-    void invalidateAllNodes();
-    /// Node controllers taken out of the graph and not yet deleted.
-    std::size_t pendingDeletionCount() const { return m_pendingDeletion.size(); }
+    bool invalidateAllNodes();
     /// What removals from the graph look up, kept between them (made on
     /// first use); null once the graph is gone.
     GraphRemovalIndex* removalIndex();
@@ -343,28 +344,28 @@ private:
     /// the answer in the entry.
     CompGraphController* resolveVariableReader(std::size_t position) const;
 
-    NodeController* createNodeController(Ptv::MVXData::Content::CompNode* node, int position,
-                                         std::vector<Ptv::MVXData::Content::CompNode*>& created);
+    NodeController* createNodeController(Ptv::MVXData::Content::CompNode* node, int position);
     void releaseNodeController(int position);
     /// Releases the controllers at the positions (increasing) in one pass;
     /// false, releasing nothing, when they do not fit the list.
     bool releaseNodeControllers(const std::vector<std::size_t>& positions);
-    /// Deletes the controller once the running modification has ended.
-    void deferDeletion(NodeController* controller);
-    void syncNodeControllers(Ptv::Data::ModificationContext* context, const Ptv::Data::ChildChangeList* changes);
-    void flushPendingDeletions();
+    /// Brings the node controllers in step with a change of the node list
+    /// (null: fills them from the whole list); false when a slot closed
+    /// this controller meanwhile.
+    bool syncNodeControllers(Ptv::Data::ModificationContext* context, const Ptv::Data::ChildChangeList* changes);
+    Ptv::Data::ChildChangeSequence::Steps nodeSteps();
     void onNodesChanged(const Ptv::Data::DataMessage& message);
     void onOutputsChanged(const Ptv::Data::DataMessage& message);
     void onPresetsChanged(const Ptv::Data::DataMessage& message);
     void onRootOutputsChanged(const Ptv::Data::DataMessage& message);
-    void replayOutputs(const Ptv::Data::ChildChangeList* changes);
-    void replayPresets(const Ptv::Data::ChildChangeList* changes);
-    void replayRootOutputs(const Ptv::Data::ChildChangeList* changes);
+    Ptv::Data::ChildChangeSequence::Steps outputSteps();
+    Ptv::Data::ChildChangeSequence::Steps presetSteps();
+    Ptv::Data::ChildChangeSequence::Steps rootOutputSteps();
     void onOptionChanged(const QString& name, const QVariant& value);
     void onAttributesChanged();
     /// Records the pass on the nodes that qualify and starts it at those
     /// it has not reached yet.
-    void invalidateQualifyingNodes(const InvalidationContext& context,
+    bool invalidateQualifyingNodes(const InvalidationContext& context,
                                    const std::function<bool(NodeController*)>& qualifies);
     /// The graph's parameter list as a list, or null.
     Ptv::Data::BaseObject* graphParameters() const;
@@ -404,7 +405,14 @@ private:
     int m_thumbnailMode = 0;
     Ptv::Core::UVTileCoordinate m_uvTile;
     std::uint64_t m_lastInvalidationId = 0;
-    std::vector<NodeController*> m_pendingDeletion;
+    /// The mirrors of the graph's lists, each replaying its list's changes
+    /// in order.
+    Ptv::Data::ChildChangeSequence m_nodeSequence;
+    Ptv::Data::ChildChangeSequence m_outputSequence;
+    Ptv::Data::ChildChangeSequence m_presetSequence;
+    Ptv::Data::ChildChangeSequence m_rootOutputSequence;
+    /// Nodes that got a controller whose connections are not watched yet.
+    std::vector<Ptv::Data::DataPointerBox<Ptv::MVXData::Content::CompNode>> m_created;
     std::unique_ptr<GraphRemovalIndex> m_removalIndex;
     std::shared_ptr<bool> m_alive;
 };

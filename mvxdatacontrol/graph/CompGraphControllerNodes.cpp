@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 
+#include "core/LifeGuard.h"
 #include "data/FindParent.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/CompNode.h"
@@ -63,6 +64,8 @@ CompFilterNodeController* CompGraphController::addFilterNode(int filterKind, con
 {
     const GraphBox graph = m_graph;
     std::uint32_t uid = 0;
+    // A slot of the edit's announcements may close this controller.
+    const Ptv::Core::LifeGuard alive(this);
     const bool done = GraphEdits::run(
         [graph, filterKind, &then, &uid](Ptv::Data::ModificationContext& context) {
             Graph* data = graph.get();
@@ -97,7 +100,7 @@ CompFilterNodeController* CompGraphController::addFilterNode(int filterKind, con
             return true;
         },
         undoText);
-    return done ? findAddedNode<CompFilterNodeController>(uid) : nullptr;
+    return done && alive ? findAddedNode<CompFilterNodeController>(uid) : nullptr;
 }
 
 NodeController* CompGraphController::addResourceNode(int filterKind, const QString& path)
@@ -116,6 +119,7 @@ CompInputNodeController* CompGraphController::addInputNode(const QString& identi
     const GraphBox graph = m_graph;
     const QString name = identifier.isEmpty() ? QStringLiteral("input") : identifier;
     std::uint32_t uid = 0;
+    const Ptv::Core::LifeGuard alive(this);
     GraphEdits::run(
         [graph, name, type, usages, &uid](Ptv::Data::ModificationContext& context) {
             Graph* data = graph.get();
@@ -133,13 +137,14 @@ CompInputNodeController* CompGraphController::addInputNode(const QString& identi
             return true;
         },
         commandText("Add Input Node"));
-    return findAddedNode<CompInputNodeController>(uid);
+    return alive ? findAddedNode<CompInputNodeController>(uid) : nullptr;
 }
 
 CompInstanceNodeController* CompGraphController::addInstanceNode(const GraphBox& instanced)
 {
     const GraphBox graph = m_graph;
     std::uint32_t uid = 0;
+    const Ptv::Core::LifeGuard alive(this);
     GraphEdits::run(
         [graph, instanced, &uid](Ptv::Data::ModificationContext& context) {
             Graph* data = graph.get();
@@ -150,7 +155,7 @@ CompInstanceNodeController* CompGraphController::addInstanceNode(const GraphBox&
             return true;
         },
         commandText("Add Instance Node"));
-    return findAddedNode<CompInstanceNodeController>(uid);
+    return alive ? findAddedNode<CompInstanceNodeController>(uid) : nullptr;
 }
 
 CompInstanceNodeController* CompGraphController::addInstanceNode(const QString& url)
@@ -171,6 +176,7 @@ CompOutputNodeController* CompGraphController::addOutputNode(const QString& iden
     const GraphBox graph = m_graph;
     const QString name = identifier.isEmpty() ? QStringLiteral("output") : identifier;
     std::uint32_t uid = 0;
+    const Ptv::Core::LifeGuard alive(this);
     GraphEdits::run(
         [graph, name, type, usages, &uid](Ptv::Data::ModificationContext& context) {
             Graph* data = graph.get();
@@ -189,7 +195,7 @@ CompOutputNodeController* CompGraphController::addOutputNode(const QString& iden
             return true;
         },
         commandText("Add Output Node"));
-    return findAddedNode<CompOutputNodeController>(uid);
+    return alive ? findAddedNode<CompOutputNodeController>(uid) : nullptr;
 }
 
 InputController* CompGraphController::exposeParameterAsInput(CompNodeController* node, const std::string& parameter,
@@ -231,6 +237,7 @@ InputController* CompGraphController::exposeParameterAsInput(CompNodeController*
         record.guiProperties()["editorID"] = editor;
     const GraphBox graph = m_graph;
     std::uint32_t uid = 0;
+    const Ptv::Core::LifeGuard alive(this);
     GraphEdits::run(
         [graph, &record, &converted, &uid, wanted, inputType, setValue](Ptv::Data::ModificationContext& context) {
             Graph* target = graph.get();
@@ -249,7 +256,7 @@ InputController* CompGraphController::exposeParameterAsInput(CompNodeController*
             return true;
         },
         QCoreApplication::translate("Ptv::MVXDataControl::InputsController", "Add Input Tweak"));
-    if (uid == 0)
+    if (uid == 0 || !alive)
         return nullptr;
     if (TweakInputController* tweak = m_inputs->findInputByUid(uid))
         return tweak;

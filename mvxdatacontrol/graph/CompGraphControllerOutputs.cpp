@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 
 #include "core/ApplicationSettings.h"
+#include "core/LifeGuard.h"
 #include "core/ISettings.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/Graph.h"
@@ -345,6 +346,8 @@ PresetController* CompGraphController::addPreset(const std::string& label)
     const GraphBox graph = m_graph;
     std::string added;
     bool made = false;
+    // A slot of the edit's announcements may close this controller.
+    const Ptv::Core::LifeGuard alive(this);
     GraphEdits::run(
         [graph, label, &added, &made](Ptv::Data::ModificationContext& context) {
             Graph* data = graph.get();
@@ -355,7 +358,7 @@ PresetController* CompGraphController::addPreset(const std::string& label)
             return true;
         },
         commandText("Add Preset"));
-    return made ? findPresetByLabel(QString::fromStdString(added)) : nullptr;
+    return made && alive ? findPresetByLabel(QString::fromStdString(added)) : nullptr;
 }
 
 void CompGraphController::movePreset(unsigned int from, unsigned int to)
@@ -375,15 +378,7 @@ void CompGraphController::movePreset(unsigned int from, unsigned int to)
 EntryInputController* CompGraphController::getPrimaryInputController() const
 {
     Graph* data = m_graph.get();
-    if (!data || !m_inputs)
-        return nullptr;
-    if (data->primaryInput.value() != 0)
-        return m_inputs->findEntryInputByUid(data->primaryInput.value());
-    // Read from the data: only the controller returned is made.
-    return m_inputs->findEntryInputWhere([](const Ptv::MVXData::Content::ParamInput& input) {
-        const unsigned int type = input.type.value();
-        return (type == 1 || type == 2) && input.uid.value() != 0;
-    });
+    return data && m_inputs ? m_inputs->findPrimaryEntryInput(data->primaryInput.value()) : nullptr;
 }
 
 void CompGraphController::setPrimaryInputEntry(const EntryInputController* entry)

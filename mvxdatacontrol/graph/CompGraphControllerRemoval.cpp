@@ -1,12 +1,11 @@
 // Removal from a compositing graph: the undoable removal of nodes and
 // presets, and the release of the node controllers whose nodes left the
-// graph, deleted once the modification that took them out has ended.
+// graph.
 #include "mvxdatacontrol/graph/CompGraphController.h"
 
 #include <vector>
 
 #include "data/ModificationContext.h"
-#include "data/ModificationEndHooks.h"
 #include "mvxdata/content/Graph.h"
 #include "mvxdatacontrol/graph/BaseNodeController.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
@@ -64,9 +63,7 @@ void CompGraphController::releaseNodeController(int position)
 {
     if (position < 0 || position >= int(getNodeControllers().size()))
         return;
-    NodeController* controller = getNodeControllers().at(position);
     removeNodeControllerAt(position);
-    deferDeletion(controller);
 }
 
 bool CompGraphController::releaseNodeControllers(const std::vector<std::size_t>& positions)
@@ -79,44 +76,7 @@ bool CompGraphController::releaseNodeControllers(const std::vector<std::size_t>&
     const std::size_t count = std::size_t(getNodeControllers().size());
     if (positions.empty() || !data || positions.back() >= count || data->compNodes.size() + positions.size() != count)
         return false;
-    std::vector<int> places(positions.begin(), positions.end());
-    std::vector<NodeController*> taken;
-    taken.reserve(places.size());
-    for (int place : places)
-        taken.push_back(getNodeControllers().at(place));
-    if (!removeNodeControllersAt(places))
-        return false;
-    for (NodeController* controller : taken)
-        deferDeletion(controller);
-    return true;
-}
-
-void CompGraphController::deferDeletion(NodeController* controller)
-{
-    // Other listeners of the running delivery (link controllers among them)
-    // may still reach the controller: it is deleted once the modification
-    // has ended.
-    m_pendingDeletion.push_back(controller);
-    if (m_pendingDeletion.size() == 1) {
-        std::weak_ptr<bool> alive = m_alive;
-        Ptv::Data::ModificationEndHooks::defer([this, alive] {
-            if (const auto living = alive.lock(); living && *living)
-                flushPendingDeletions();
-        });
-    }
-}
-
-void CompGraphController::flushPendingDeletions()
-{
-    std::vector<NodeController*> pending;
-    pending.swap(m_pendingDeletion);
-    for (NodeController* controller : pending) {
-        if (!*m_alive) {
-            if (auto* base = dynamic_cast<BaseNodeController*>(controller))
-                base->setClosing();
-        }
-        delete controller;
-    }
+    return removeNodeControllersAt(std::vector<int>(positions.begin(), positions.end()));
 }
 
 } // namespace Ptv::MVXDataControl

@@ -8,9 +8,11 @@
 #include <unordered_set>
 #include <vector>
 
+#include <QPointer>
 #include <QStringList>
 
 #include "core/ComponentsTable.h"
+#include "core/LifeGuard.h"
 #include "data/FindParent.h"
 #include "mvxdata/content/CompNode.h"
 #include "mvxdata/content/FuncGraph.h"
@@ -43,19 +45,15 @@ Ptv::Core::UVTileCoordinate CompGraphController::recordedTile(const Ptv::Core::U
     return tile;
 }
 
-void CompGraphController::invalidateAllNodes()
+bool CompGraphController::invalidateAllNodes()
 {
     InvalidationContext context;
     m_lastInvalidationId = context.getId();
-    const QList<NodeController*> nodes = getNodeControllers();
-    for (NodeController* node : nodes) {
+    for (NodeController* node : getNodeControllers()) {
         if (auto* base = dynamic_cast<BaseNodeController*>(node))
             base->setLastInvalidationId(context);
     }
-    for (NodeController* node : nodes) {
-        if (auto* base = dynamic_cast<BaseNodeController*>(node))
-            base->propagateInvalidation(context);
-    }
+    return propagateToAllNodes(context);
 }
 
 void CompGraphController::onOptionChanged(const QString& name, const QVariant& value)
@@ -64,70 +62,86 @@ void CompGraphController::onOptionChanged(const QString& name, const QVariant& v
         const Ptv::Core::UVTileCoordinate tile = getUVTile();
         if (!(tile == m_uvTile)) {
             InvalidationContext pass{InvalidationContext::ObjectBox(m_graph.get())};
+            bool open = true;
             if (parametersUseVariable("$uvtile")) {
                 setLastInvalidationId(pass);
-                propagateToAllNodes(pass);
+                open = propagateToAllNodes(pass);
             } else {
                 VariableMemo memo;
                 VariableMemo pathMemo;
-                invalidateQualifyingNodes(pass, [&memo, &pathMemo](NodeController* node) {
+                open = invalidateQualifyingNodes(pass, [&memo, &pathMemo](NodeController* node) {
                     return nodeUsesVariable("$uvtile", node, memo) || usesPathVariables(node, pathMemo);
                 });
             }
+            if (!open)
+                return;
             if (const auto recorder = Ptv::Core::ComponentsTable::getComponent<UVTileUsageRecorder>()) {
                 recorder->releaseTile(recordedTile(m_uvTile));
                 recorder->useTile(recordedTile(tile));
             }
             m_uvTile = tile;
+            // A slot may close this controller.
+            const Ptv::Core::LifeGuard alive(this);
             uvTileChanged();
+            if (!alive)
+                return;
         }
     } else if (name == QLatin1String("defaultParentSize")) {
         InvalidationContext pass{InvalidationContext::ObjectBox(m_graph.get())};
         setLastInvalidationId(pass);
-        propagateToAllNodes(pass);
+        if (!propagateToAllNodes(pass))
+            return;
     }
     optionChanged(name, value);
 }
 
 void CompGraphController::onAttributesChanged()
 {
+    bool open = true;
     if (parametersUseVariable("$physicalsize")) {
-        invalidateAllNodes();
+        open = invalidateAllNodes();
     } else {
         InvalidationContext pass;
         VariableMemo memo;
-        invalidateQualifyingNodes(pass, [&memo](NodeController* node) {
+        open = invalidateQualifyingNodes(pass, [&memo](NodeController* node) {
             auto* base = dynamic_cast<BaseNodeController*>(node);
             auto* comp = dynamic_cast<CompNodeController*>(node);
             return base && base->isNodeAlive() && comp && comp->parameterFunctionsContain("$physicalsize", memo);
         });
     }
-    attributesChanged();
+    if (open)
+        attributesChanged();
 }
 
-void CompGraphController::invalidateQualifyingNodes(const InvalidationContext& context,
+bool CompGraphController::invalidateQualifyingNodes(const InvalidationContext& context,
                                                    const std::function<bool(NodeController*)>& qualifies)
 {
-    const QList<NodeController*> nodes = getNodeControllers();
-    for (NodeController* node : nodes) {
-        auto* base = dynamic_cast<BaseNodeController*>(node);
-        if (!base || !qualifies(node))
+    // Each reached node announces the pass: a slot may delete node
+    // controllers, or close this controller with all of them.
+    const Ptv::Core::LifeGuard alive(this);
+    for (const QPointer<NodeController>& node : guarded(getNodeControllers())) {
+        if (!alive)
+            return false;
+        auto* base = dynamic_cast<BaseNodeController*>(node.data());
+        if (!base || !qualifies(base))
             continue;
         base->setLastInvalidationId(context);
-        if (!base->isReachedInPass(context)) {
-            base->propagateInvalidation(context);
-            base->notifyInvalidation(context, 2);
-        }
+        if (!base->isReachedInPass(context))
+            base->invalidateInPass(context, 2);
     }
+    return bool(alive);
 }
 
-void CompGraphController::propagateToAllNodes(const InvalidationContext& context)
+bool CompGraphController::propagateToAllNodes(const InvalidationContext& context)
 {
-    const QList<NodeController*> nodes = getNodeControllers();
-    for (NodeController* node : nodes) {
-        if (auto* base = dynamic_cast<BaseNodeController*>(node))
+    const Ptv::Core::LifeGuard alive(this);
+    for (const QPointer<NodeController>& node : guarded(getNodeControllers())) {
+        if (!alive)
+            return false;
+        if (auto* base = dynamic_cast<BaseNodeController*>(node.data()))
             base->propagateInvalidation(context);
     }
+    return bool(alive);
 }
 
 void CompGraphController::setLastInvalidationId(const InvalidationContext& context)
@@ -139,14 +153,14 @@ void CompGraphController::setLastInvalidationId(const InvalidationContext& conte
     }
 }
 
-void CompGraphController::invalidateNodesUsingVariable(const std::string& name)
+bool CompGraphController::invalidateNodesUsingVariable(const std::string& name)
 {
     Graph* data = m_graph.get();
     if (!data || !data->isAttachedToRoot())
-        return;
+        return true;
     InvalidationContext pass;
     VariableMemo memo;
-    invalidateQualifyingNodes(pass, [&memo, &name](NodeController* node) {
+    return invalidateQualifyingNodes(pass, [&memo, &name](NodeController* node) {
         auto* comp = dynamic_cast<CompNodeController*>(node);
         return comp && comp->parameterFunctionsContain(name, memo);
     });
@@ -201,15 +215,32 @@ bool CompGraphController::graphUsesVariable(const std::string& name, VariableMem
 {
     // Each instanced graph is looked at once per check; one reached again
     // while it is being looked at (a graph instancing itself) adds nothing.
+    // The instanced graphs are walked with a stack of their own, however
+    // deep the instances nest: an entry is a graph under way and the
+    // position of its next reader.
     bool uses = false;
     if (!memo.begin(this, uses))
         return uses;
+    struct Step
+    {
+        const CompGraphController* graph;
+        std::size_t next;
+    };
+    std::vector<Step> stack{{this, 0}};
     // Only the nodes that can read a variable are asked, through what was
     // kept of them: no type test, path lookup nor hop through the instance
     // node per step once the instanced graph is known.
     getVariableReadingNodes();
-    for (std::size_t i = 0; i < m_variableReaders.size(); ++i) {
-        VariableReader& reader = m_variableReaders[i];
+    while (!stack.empty() && !uses) {
+        Step& step = stack.back();
+        const CompGraphController* graph = step.graph;
+        if (step.next >= graph->m_variableReaders.size()) {
+            memo.finish(graph, false);
+            stack.pop_back();
+            continue;
+        }
+        const std::size_t i = step.next++;
+        VariableReader& reader = graph->m_variableReaders[i];
         if (reader.functions && reader.node->parameterFunctionsContain(name, memo)) {
             uses = true;
             break;
@@ -219,19 +250,24 @@ bool CompGraphController::graphUsesVariable(const std::string& name, VariableMem
         CompGraphController* instanced = reader.instanced.data();
         if (!instanced || reader.resolvedEpoch != CompInstanceNodeController::resolutionEpoch() ||
             !instanced->m_graph.get()) {
-            instanced = resolveVariableReader(i);
+            instanced = graph->resolveVariableReader(i);
             if (!instanced)
                 continue;
         }
         // An earlier instance walked that graph already and found nothing.
-        if (reader.repeated)
+        if (graph->m_variableReaders[i].repeated)
             continue;
-        if (instanced->graphUsesVariable(name, memo)) {
-            uses = true;
-            break;
+        bool known = false;
+        if (!memo.begin(instanced, known)) {
+            uses = known;
+            continue;
         }
+        instanced->getVariableReadingNodes();
+        stack.push_back({instanced, 0});
     }
-    memo.finish(this, uses);
+    // A reader found: every graph on the way to it reads the variable.
+    for (const Step& step : stack)
+        memo.finish(step.graph, true);
     return uses;
 }
 
@@ -287,23 +323,52 @@ bool CompGraphController::usesPathVariables(NodeController* node, VariableMemo& 
     auto* comp = dynamic_cast<CompNodeController*>(node);
     if (!comp)
         return false;
-    if (auto* instance = dynamic_cast<CompInstanceNodeController*>(comp)) {
-        CompGraphController* instanced = instance->getInstancedGraphController();
-        if (!instanced)
-            return false;
-        bool uses = false;
-        if (!memo.begin(instanced, uses))
-            return uses;
-        for (NodeController* inner : instanced->getNodeControllers()) {
-            if (usesPathVariables(inner, memo)) {
-                uses = true;
-                break;
-            }
-        }
-        memo.finish(instanced, uses);
+    auto* instance = dynamic_cast<CompInstanceNodeController*>(comp);
+    if (!instance)
+        return comp->usesResourcePathVariables();
+    // The graphs behind nested instances are walked with a stack of their
+    // own: an entry is a graph under way and the position of its next node.
+    const auto enter = [&memo](CompInstanceNodeController* through, bool& known) -> CompGraphController* {
+        CompGraphController* instanced = through->getInstancedGraphController();
+        if (!instanced || !memo.begin(instanced, known))
+            return nullptr;
+        return instanced;
+    };
+    bool uses = false;
+    CompGraphController* first = enter(instance, uses);
+    if (!first)
         return uses;
+    struct Step
+    {
+        CompGraphController* graph;
+        qsizetype next;
+    };
+    std::vector<Step> stack{{first, 0}};
+    while (!stack.empty() && !uses) {
+        Step& step = stack.back();
+        const QList<NodeController*>& nodes = step.graph->getNodeControllers();
+        if (step.next >= nodes.size()) {
+            memo.finish(step.graph, false);
+            stack.pop_back();
+            continue;
+        }
+        auto* inner = dynamic_cast<CompNodeController*>(nodes.at(step.next++));
+        if (!inner)
+            continue;
+        auto* nested = dynamic_cast<CompInstanceNodeController*>(inner);
+        if (!nested) {
+            uses = inner->usesResourcePathVariables();
+            continue;
+        }
+        bool known = false;
+        if (CompGraphController* instanced = enter(nested, known))
+            stack.push_back({instanced, 0});
+        else
+            uses = known;
     }
-    return comp->usesResourcePathVariables();
+    for (const Step& step : stack)
+        memo.finish(step.graph, true);
+    return uses;
 }
 
 QList<FuncNodeController*> CompGraphController::getNodesUsingVariable(const std::string& name) const
@@ -455,25 +520,27 @@ void CompGraphController::onInputValueChanged(std::uint32_t uid)
     const std::string name = input->getIdentifierStdString();
     // In a batch, the nodes reading it are found with those of the other
     // inputs changed meanwhile, once.
-    if (!InvalidationBatch::holdVariable(*this, m_alive, name))
-        invalidateVariableReaders({name});
+    if (!InvalidationBatch::holdVariable(*this, m_alive, name) && !invalidateVariableReaders({name}))
+        return;
     inputValueChanged(input);
 }
 
-void CompGraphController::invalidateVariableReaders(const std::unordered_set<std::string>& names)
+bool CompGraphController::invalidateVariableReaders(const std::unordered_set<std::string>& names)
 {
     const VariableNames wanted(names);
     if (parametersUseAnyVariable(wanted)) {
         // Every node, which includes every reader.
-        invalidateAllNodes();
-    } else if (Graph* data = m_graph.get(); data && data->isAttachedToRoot()) {
+        return invalidateAllNodes();
+    }
+    if (Graph* data = m_graph.get(); data && data->isAttachedToRoot()) {
         InvalidationContext pass;
         VariableMemo memo;
-        invalidateQualifyingNodes(pass, [&memo, &wanted](NodeController* node) {
+        return invalidateQualifyingNodes(pass, [&memo, &wanted](NodeController* node) {
             auto* comp = dynamic_cast<CompNodeController*>(node);
             return comp && comp->parameterFunctionsContainAny(wanted, memo);
         });
     }
+    return true;
 }
 
 Ptv::Core::UVTileCoordinate CompGraphController::getUVTile() const

@@ -1,5 +1,7 @@
 #include "mvxdatacontrol/graph/CompInstanceNodeController.h"
 
+#include <functional>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -8,6 +10,7 @@
 #include <QSet>
 
 #include "core/ComponentsTable.h"
+#include "core/LifeGuard.h"
 #include "data/DataMessage.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/CompNode.h"
@@ -17,6 +20,7 @@
 #include "mvxdata/desc/ParametersSet.h"
 #include "mvxdatacontrol/content/ParamInputStruct.h"
 #include "mvxdatacontrol/data/UrlTools.h"
+#include "mvxdatacontrol/graph/ChainedWork.h"
 #include "mvxdatacontrol/graph/CompGraphController.h"
 #include "mvxdatacontrol/graph/GraphInstanceContext.h"
 #include "mvxdatacontrol/graph/GraphRenderCacheListener.h"
@@ -144,8 +148,10 @@ CompInstanceNodeController::CompInstanceNodeController(const CompNodeBox& node, 
             m_pendingUpdate = true;
     });
     m_graphListener.connect([this](const Ptv::Data::DataMessage&) {
+        const Ptv::Core::LifeGuard alive(this);
         refreshDescription();
-        instancedGraphChanged();
+        if (alive)
+            instancedGraphChanged();
     });
     m_outputsListener.connect([this](const Ptv::Data::DataMessage&) { m_pendingUpdate = true; });
     m_primaryInputListener.connect([this](const Ptv::Data::DataMessage&) {
@@ -297,6 +303,19 @@ void CompInstanceNodeController::watchInstancedGraph()
         graph->addListener(m_graphListener);
     if (fresh || !graph->primaryInput.hasListener(&m_primaryInputListener))
         graph->primaryInput.addListener(m_primaryInputListener);
+    // The instanced graph's controller, which builds the controllers of the
+    // instances it holds in turn, is not built from inside the build of
+    // this node's graph: a chain of instances is built one graph after the
+    // other, before the outermost build returns.
+    const Ptv::Core::LifeGuard alive(this);
+    ChainedWork::graphControllerBuilds().handOn([this, alive] {
+        if (alive)
+            followInstancedGraphController();
+    });
+}
+
+void CompInstanceNodeController::followInstancedGraphController()
+{
     CompGraphController* controller = getInstancedGraphController();
     if (controller && controller != m_subGraphController) {
         m_subGraphInvalidated.disconnect();
@@ -324,18 +343,28 @@ bool CompInstanceNodeController::refreshDescription()
     m_pendingUpdate = false;
     buildInstanceDescription();
     followEntryInputs();
+    // The connectors, the parameter controllers and the sub-graph listener
+    // announce what changed: a slot may close the graph.
+    const Ptv::Core::LifeGuard alive(this);
     updateConnectors();
-    if (ParametersController* parameters = getParametersController(); parameters && m_description)
+    if (!alive)
+        return false;
+    if (ParametersController* parameters = getParametersController(); parameters && m_description) {
         parameters->rebuildParameterControllers(
             {m_description->getParametersSet("__common__"), m_description->getMainParametersSet()},
             m_description->hasMainInput());
+        if (!alive)
+            return false;
+    }
     if (CompNode* data = getCompNodeData()) {
         if (SubGraphListener* listener = SubGraphListener::getOrAttach(data))
             listener->subGraphChanged(SubGraphChangeDesc{0, Ptv::Data::DataPointerBox<Ptv::Data::BaseObject>(data)});
+        if (!alive)
+            return false;
     }
     watchInstancedGraph();
     invalidate();
-    return true;
+    return bool(alive);
 }
 
 void CompInstanceNodeController::onPackageAdded()
@@ -426,10 +455,12 @@ void CompInstanceNodeController::updateConnectors()
 
 void CompInstanceNodeController::followEntryInputs()
 {
-    CompGraphController* graph = getInstancedGraphController();
+    // Read from the graph's inputs, without its controller, which may not
+    // be built yet.
+    Graph* graph = getInstancedGraph();
     QSharedPointer<InputsController> inputs;
     if (graph)
-        inputs = InputsController::getFromGraph(InputsController::InputsBox(&graph->getGraph()->paramInputs));
+        inputs = InputsController::getFromGraph(InputsController::InputsBox(&graph->paramInputs));
     // Without a graph the connectors stay, with their links, until another
     // graph is found.
     if (!inputs || inputs == m_followedInputs)
@@ -465,8 +496,8 @@ void CompInstanceNodeController::onEntryInputInserted(std::uint32_t position)
     record->connector = new InputConnectorController(this, entry->getIdentifierStdString());
     record->connector->setLabel(entry->getLabel());
     record->connector->setDescription(entry->getDescription());
-    CompGraphController* graph = getInstancedGraphController();
-    if (graph && graph->getPrimaryInputController() == entry)
+    Graph* graph = getInstancedGraph();
+    if (graph && m_followedInputs->findPrimaryEntryInput(graph->primaryInput.value()) == entry)
         record->connector->setProperty(QStringLiteral("isPrimaryInput"), true);
     auto changed = [record](const QString&) {
         record->connector->setIdentifier(record->input->getIdentifierStdString());
@@ -504,13 +535,35 @@ void CompInstanceNodeController::onEntryInputRemoved(std::uint32_t position)
 
 // ---- Invalidation ----------------------------------------------------------------------
 
+void CompInstanceNodeController::carryInvalidation(const InvalidationContext& context,
+                                                   const std::function<void(const InvalidationContext&)>& hop)
+{
+    // A pass goes on into the next graph of a chain of instances once it
+    // has left the graph it runs in (the hop keeps its own copy of the
+    // pass), so that a chain is invalidated one graph after the other.
+    ChainedWork& hops = ChainedWork::invalidationHops();
+    if (!hops.isRunning()) {
+        hops.run([&hop, &context] { hop(context); });
+        return;
+    }
+    const auto pass = std::make_shared<const InvalidationContext>(context, context.getOriginBox());
+    const Ptv::Core::LifeGuard alive(this);
+    hops.handOn([alive, pass, hop] {
+        if (alive)
+            hop(*pass);
+    });
+}
+
 void CompInstanceNodeController::onSubGraphInvalidated(const InvalidationContext& context)
 {
     if (!isNodeAlive() || context.getOrigin())
         return;
-    setLastInvalidationId(context);
-    propagateInvalidation(context);
-    notifyInvalidation(context, 2);
+    carryInvalidation(context, [this](const InvalidationContext& pass) {
+        if (!isNodeAlive())
+            return;
+        setLastInvalidationId(pass);
+        invalidateInPass(pass, 2);
+    });
 }
 
 void CompInstanceNodeController::onInvalidated(const InvalidationContext& context)
@@ -524,16 +577,15 @@ void CompInstanceNodeController::onInvalidated(const InvalidationContext& contex
             }
         }
     }
-    if (context.isInContextEdition()) {
-        if (CompGraphController* graph = getInstancedGraphController()) {
-            Ptv::Data::BaseObject* origin = context.getOrigin();
-            if (origin && origin->isAttachedToRoot()) {
-                graph->propagateToAllNodes(context);
-            } else {
-                const InvalidationContext derived(context, InvalidationContext::ObjectBox(getNodeData()));
-                graph->propagateToAllNodes(derived);
-            }
-        }
+    if (context.isInContextEdition() && getInstancedGraphController()) {
+        Ptv::Data::BaseObject* origin = context.getOrigin();
+        const InvalidationContext derived(context, origin && origin->isAttachedToRoot()
+                                                       ? context.getOriginBox()
+                                                       : InvalidationContext::ObjectBox(getNodeData()));
+        carryInvalidation(derived, [this](const InvalidationContext& pass) {
+            if (CompGraphController* graph = getInstancedGraphController())
+                graph->propagateToAllNodes(pass);
+        });
     }
     CompNodeController::onInvalidated(context);
 }

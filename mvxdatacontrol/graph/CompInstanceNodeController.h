@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -99,6 +100,12 @@ private:
 
     void buildInstanceDescription();
     void watchInstancedGraph();
+    /// Hears the invalidations of the instanced graph's controller (built
+    /// when it is not yet).
+    void followInstancedGraphController();
+    /// Builds the description again when the instanced graph changed; true
+    /// when it did and this controller lives on (a slot of what it
+    /// announces may close the graph).
     bool refreshDescription();
     void updateConnectors();
     void followEntryInputs();
@@ -107,6 +114,10 @@ private:
     void onEntryInputMoved(std::uint32_t from, std::uint32_t to);
     void onEntryInputRemoved(std::uint32_t position);
     void onSubGraphInvalidated(const InvalidationContext& context);
+    /// Runs the hop of the pass into or out of the instanced graph at once,
+    /// or after the hop under way when there is one.
+    void carryInvalidation(const InvalidationContext& context,
+                           const std::function<void(const InvalidationContext&)>& hop);
     void onPathChanged(const Ptv::Data::DataMessage& message);
     Ptv::MVXData::Content::CompInstance* instance() const;
     /// The first output of the description with the identifier, or with the

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 
 #include "core/ComponentsTable.h"
+#include "core/LifeGuard.h"
 #include "data/ChildChangeReplay.h"
 #include "data/DataMessage.h"
 #include "data/ModificationContext.h"
@@ -160,10 +162,15 @@ int CompNodeController::inputValueCount() const
 
 void CompNodeController::insertValueConnector(InputConnectorController* connector, int position)
 {
-    m_insertingValue = true;
-    insertInputConnectorController(connector, position);
-    m_insertingValue = false;
+    // In the block before it is announced: a slot may close the graph.
     ++m_valueBlock;
+    const Ptv::Core::LifeGuard alive(this);
+    m_insertingValue = true;
+    const auto done = qScopeGuard([this, &alive] {
+        if (alive)
+            m_insertingValue = false;
+    });
+    insertInputConnectorController(connector, position);
 }
 
 void CompNodeController::watchOutputType()
@@ -207,8 +214,7 @@ void CompNodeController::invalidateWithKind(int kind)
 {
     InvalidationContext context;
     setLastInvalidationId(context);
-    propagateInvalidation(context);
-    notifyInvalidation(context, kind);
+    invalidateInPass(context, kind);
 }
 
 void CompNodeController::onUidChanged(const Ptv::Data::DataMessage&)
@@ -255,8 +261,7 @@ void CompNodeController::onParametersMessage(const Ptv::Data::DataMessage& messa
         }
     }
     setLastInvalidationId(context);
-    propagateInvalidation(context);
-    notifyInvalidation(context, kind);
+    invalidateInPass(context, kind);
 }
 
 void CompNodeController::syncInputValueIdentifiers()

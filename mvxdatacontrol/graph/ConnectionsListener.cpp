@@ -1,8 +1,13 @@
 #include "mvxdatacontrol/graph/ConnectionsListener.h"
 
+#include <algorithm>
 #include <ctime>
+#include <utility>
 
-#include "data/ChildChangeReplay.h"
+#include <QScopeGuard>
+
+#include "core/LifeGuard.h"
+#include "data/ChildChangeSequence.h"
 #include "data/DataMessage.h"
 #include "mvxdata/content/Connection.h"
 
@@ -31,9 +36,10 @@ void readConnectionInfo(const Connection& connection, ConnectionDataInfo& info)
 
 ConnectionsListener::ConnectionsListener(Ptv::MVXData::Content::ConnectionList& list)
     : m_list(&list)
+    , m_sequence(mirrorSteps())
 {
     for (Ptv::Data::BaseObject* child : list)
-        m_mirror.push_back(addRecord(nullptr, *static_cast<Connection*>(child)));
+        m_mirror.push_back(addRecord(*static_cast<Connection*>(child)));
 }
 
 ConnectionsListener::~ConnectionsListener()
@@ -84,7 +90,7 @@ void ConnectionsListener::resynchronize()
     m_created.clear();
     m_mirror.clear();
     for (Ptv::Data::BaseObject* child : *m_list)
-        m_mirror.push_back(addRecord(nullptr, *static_cast<Connection*>(child)));
+        m_mirror.push_back(addRecord(*static_cast<Connection*>(child)));
 }
 
 std::uint32_t ConnectionsListener::drawConnectionId() const
@@ -96,8 +102,7 @@ std::uint32_t ConnectionsListener::drawConnectionId() const
     }
 }
 
-ConnectionsListener::Record* ConnectionsListener::addRecord(Ptv::Data::ModificationContext* context,
-                                                            Connection& connection)
+ConnectionsListener::Record* ConnectionsListener::addRecord(Connection& connection)
 {
     auto* record = new Record;
     record->id = drawConnectionId();
@@ -106,21 +111,30 @@ ConnectionsListener::Record* ConnectionsListener::addRecord(Ptv::Data::Modificat
     readConnectionInfo(connection, record->info);
     record->info.nodeUid = m_nodeUid;
     m_created.push_back(Created{record->id, record});
-    if (context) {
-        if (m_watcher)
-            m_watcher->onConnectionAdded(*context, record->id);
-        connectionAdded(*context, record->id);
-    }
     return record;
 }
 
-void ConnectionsListener::removeRecord(Ptv::Data::ModificationContext* context, Record* record)
+bool ConnectionsListener::announce(Ptv::Data::ModificationContext& context, std::uint32_t id, bool added)
 {
-    if (context) {
-        if (m_watcher)
-            m_watcher->onConnectionRemoved(*context, record->id);
-        connectionRemoved(*context, record->id);
+    // A receiver may end this listener (its graph's controller closes).
+    const Ptv::Core::LifeGuard alive(m_life);
+    if (m_watcher) {
+        if (added)
+            m_watcher->onConnectionAdded(context, id);
+        else
+            m_watcher->onConnectionRemoved(context, id);
+        if (!alive)
+            return false;
     }
+    if (added)
+        connectionAdded(context, id);
+    else
+        connectionRemoved(context, id);
+    return bool(alive);
+}
+
+void ConnectionsListener::removeRecord(Record* record)
+{
     for (auto it = m_created.begin(); it != m_created.end(); ++it) {
         if (it->record == record) {
             m_created.erase(it);
@@ -130,40 +144,28 @@ void ConnectionsListener::removeRecord(Ptv::Data::ModificationContext* context, 
     delete record;
 }
 
-void ConnectionsListener::onDataMessage(const Ptv::Data::DataMessage& message)
+Ptv::Data::ChildChangeSequence::Steps ConnectionsListener::mirrorSteps()
 {
-    if (message.has(Ptv::Data::MessageKind::AboutToBeDeleted)) {
-        std::vector<Record*> records;
-        records.swap(m_mirror);
-        for (Record* record : records)
-            removeRecord(message.context, record);
-        m_stale = true;
-        return;
-    }
-    // The steps capture one pointer each, which their functions hold
-    // without an allocation of their own.
-    struct Replaying
-    {
-        ConnectionsListener* listener;
-        Ptv::Data::ModificationContext* context;
-        Ptv::Data::ChildChangeReplay::ChildCursor connections;
-    } replaying{this, message.context, Ptv::Data::ChildChangeReplay::ChildCursor(*m_list)};
-    Ptv::Data::ChildChangeReplay::Steps steps;
-    steps.insert = [state = &replaying](std::size_t at, std::size_t content) {
-        auto* connection = static_cast<Connection*>(state->connections.at(content));
+    Ptv::Data::ChildChangeSequence::Steps steps;
+    steps.insert = [this](std::size_t at, std::size_t, Ptv::Data::BaseObject* child) {
+        auto* connection = static_cast<Connection*>(child);
         if (!connection)
             return;
-        ConnectionsListener& self = *state->listener;
-        Record* record = self.addRecord(state->context, *connection);
-        self.m_mirror.insert(self.m_mirror.begin() + std::ptrdiff_t(std::min(at, self.m_mirror.size())), record);
+        Record* record = addRecord(*connection);
+        m_mirror.insert(m_mirror.begin() + std::ptrdiff_t(std::min(at, m_mirror.size())), record);
+        if (m_replayContext)
+            announce(*m_replayContext, record->id, true);
     };
-    steps.remove = [state = &replaying](std::size_t at) {
-        ConnectionsListener& self = *state->listener;
-        if (at >= self.m_mirror.size())
+    steps.remove = [this](std::size_t at) {
+        if (at >= m_mirror.size())
             return;
-        Record* record = self.m_mirror[at];
-        self.m_mirror.erase(self.m_mirror.begin() + std::ptrdiff_t(at));
-        self.removeRecord(state->context, record);
+        Record* record = m_mirror[at];
+        const std::uint32_t id = record->id;
+        m_mirror.erase(m_mirror.begin() + std::ptrdiff_t(at));
+        // Gone before it is announced: a receiver may end this listener.
+        removeRecord(record);
+        if (m_replayContext)
+            announce(*m_replayContext, id, false);
     };
     steps.move = [this](std::size_t from, std::size_t to) {
         if (from >= m_mirror.size() || to >= m_mirror.size())
@@ -172,7 +174,38 @@ void ConnectionsListener::onDataMessage(const Ptv::Data::DataMessage& message)
         m_mirror.erase(m_mirror.begin() + std::ptrdiff_t(from));
         m_mirror.insert(m_mirror.begin() + std::ptrdiff_t(to), record);
     };
-    Ptv::Data::ChildChangeReplay::replay(message.changes, steps);
+    return steps;
+}
+
+void ConnectionsListener::onDataMessage(const Ptv::Data::DataMessage& message)
+{
+    if (message.has(Ptv::Data::MessageKind::AboutToBeDeleted)) {
+        std::vector<Record*> records;
+        records.swap(m_mirror);
+        std::vector<std::uint32_t> ids;
+        ids.reserve(records.size());
+        for (Record* record : records) {
+            ids.push_back(record->id);
+            removeRecord(record);
+        }
+        m_stale = true;
+        if (message.context) {
+            for (std::uint32_t id : ids) {
+                if (!announce(*message.context, id, false))
+                    return;
+            }
+        }
+        return;
+    }
+    // The context of the change the sequence replays; the changes that wait
+    // for it belong to the same modification.
+    const Ptv::Core::LifeGuard alive(m_life);
+    Ptv::Data::ModificationContext* previous = std::exchange(m_replayContext, message.context);
+    const auto restore = qScopeGuard([this, &alive, previous] {
+        if (alive)
+            m_replayContext = previous;
+    });
+    m_sequence.replay(*m_list, message.changes);
 }
 
 void ConnectionsListener::onConnectionMessage(Record* record, const Ptv::Data::DataMessage& message)
@@ -185,8 +218,12 @@ void ConnectionsListener::onConnectionMessage(Record* record, const Ptv::Data::D
     // Copies: a receiver may drop this record while handling the change.
     const ConnectionDataInfo after = record->info;
     const std::uint32_t id = record->id;
-    if (m_watcher)
+    if (m_watcher) {
+        const Ptv::Core::LifeGuard alive(m_life);
         m_watcher->onConnectionChanged(message, before, after, id);
+        if (!alive)
+            return;
+    }
     connectionChanged(message, before, after, id);
 }
 

@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "core/LazySignal.h"
+#include "core/LifeMark.h"
 #include <boost/signals2/trackable.hpp>
 
+#include "data/ChildChangeSequence.h"
 #include "data/ListenerBridge.h"
 #include "mvxdatacontrol/graph/ConnectionDataInfo.h"
 #include "mvxdatacontrol/graph/ConnectionsWatcher.h"
@@ -83,8 +85,12 @@ private:
 
     Record* findRecord(std::uint32_t id) const;
     std::uint32_t drawConnectionId() const;
-    Record* addRecord(Ptv::Data::ModificationContext* context, Ptv::MVXData::Content::Connection& connection);
-    void removeRecord(Ptv::Data::ModificationContext* context, Record* record);
+    Record* addRecord(Ptv::MVXData::Content::Connection& connection);
+    void removeRecord(Record* record);
+    /// Tells the watcher, then the signal's slots, of a connection added or
+    /// removed; false when a receiver ended this listener.
+    bool announce(Ptv::Data::ModificationContext& context, std::uint32_t id, bool added);
+    Ptv::Data::ChildChangeSequence::Steps mirrorSteps();
     void onConnectionMessage(Record* record, const Ptv::Data::DataMessage& message);
 
     Ptv::MVXData::Content::ConnectionList* m_list;
@@ -94,6 +100,9 @@ private:
     std::uint32_t m_nodeUid = 0;
     bool m_stale = false;
     ConnectionsWatcher* m_watcher = nullptr;
+    Ptv::Data::ChildChangeSequence m_sequence;
+    Ptv::Data::ModificationContext* m_replayContext = nullptr;
+    Ptv::Core::LifeMark m_life;
 };
 
 } // namespace Ptv::MVXDataControl

@@ -1,12 +1,15 @@
 #include "mvxdatacontrol/graph/FuncGraphController.h"
 
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QStringList>
 
 #include "data/AttachedListener.h"
-#include "data/ChildChangeReplay.h"
+#include "core/LifeGuard.h"
+#include "data/ChildChangeSequence.h"
 #include "data/DataMessage.h"
 #include "data/FindParent.h"
 #include "data/ModificationContext.h"
@@ -112,6 +115,7 @@ FuncGraphController* FuncGraphController::fromGraphBox(const FuncGraphBox& graph
 
 FuncGraphController::FuncGraphController(const FuncGraphBox& graph)
     : m_graph(graph)
+    , m_nodeSequence(nodeSteps())
 {
     FuncGraph* data = graph.get();
     if (!data)
@@ -122,8 +126,11 @@ FuncGraphController::FuncGraphController(const FuncGraphBox& graph)
     syncNodeControllers(nullptr, nullptr);
     clearAddedNodeControllers();
     m_outputNodeListener.connect([this](const Ptv::Data::DataMessage&) {
+        // A slot may close this controller.
+        const Ptv::Core::LifeGuard alive(this);
         outputNodeChanged();
-        graphChanged();
+        if (alive)
+            graphChanged();
     });
     data->rootNode.addListener(m_outputNodeListener);
     m_ownerListener.connect([this](const Ptv::Data::DataMessage&) { ownerChanged(); });
@@ -154,17 +161,11 @@ void FuncGraphController::watchOwner()
 
 // ---- Node controllers ---------------------------------------------------------------
 
-void FuncGraphController::syncNodeControllers(Ptv::Data::ModificationContext* context,
-                                              const Ptv::Data::ChildChangeList* changes)
+Ptv::Data::ChildChangeSequence::Steps FuncGraphController::nodeSteps()
 {
-    FuncGraph* data = m_graph.get();
-    if (!data)
-        return;
-    std::vector<FuncNodeController*> created;
-    Ptv::Data::ChildChangeReplay::ChildCursor nodes(data->paramNodes);
-    Ptv::Data::ChildChangeReplay::Steps steps;
-    steps.insert = [this, &nodes, &created](std::size_t at, std::size_t content) {
-        auto* node = dynamic_cast<FuncNode*>(nodes.at(content));
+    Ptv::Data::ChildChangeSequence::Steps steps;
+    steps.insert = [this](std::size_t at, std::size_t, Ptv::Data::BaseObject* child) {
+        auto* node = dynamic_cast<FuncNode*>(child);
         if (!node)
             return;
         auto* controller = new FuncNodeController(FuncNodeController::FuncNodeBox(node), this);
@@ -180,38 +181,61 @@ void FuncGraphController::syncNodeControllers(Ptv::Data::ModificationContext* co
                            ? int(at)
                            : int(controllers.indexOf(m_mirror[at + 1]));
         }
-        insertNodeController(controller, position);
         // The node controllers die before this controller's signals.
         controller->displayChanged.connect([this] { graphChanged(); });
-        created.push_back(controller);
+        m_created.push_back(controller);
+        // Last: a slot may remove the node again or close this controller.
+        insertNodeController(controller, position);
     };
     steps.remove = [this](std::size_t at) {
         if (at >= m_mirror.size())
             return;
         FuncNodeController* controller = m_mirror[at];
         m_mirror.erase(m_mirror.begin() + std::ptrdiff_t(at));
+        std::erase(m_created, controller);
         removeNodeController(controller, int(at));
-        delete controller;
     };
     steps.move = [this](std::size_t from, std::size_t to) {
         FuncNodeController* controller = m_mirror[from];
         m_mirror.erase(m_mirror.begin() + std::ptrdiff_t(from));
         m_mirror.insert(m_mirror.begin() + std::ptrdiff_t(to), controller);
     };
-    if (changes)
-        Ptv::Data::ChildChangeReplay::replay(*changes, steps);
-    else
-        Ptv::Data::ChildChangeReplay::insertAll(data->paramNodes.size(), steps);
+    return steps;
+}
+
+bool FuncGraphController::syncNodeControllers(Ptv::Data::ModificationContext* context,
+                                              const Ptv::Data::ChildChangeList* changes)
+{
+    FuncGraph* data = m_graph.get();
+    if (!data)
+        return true;
+    const auto outcome =
+        changes ? m_nodeSequence.replay(data->paramNodes, *changes) : m_nodeSequence.fill(data->paramNodes);
+    if (outcome == Ptv::Data::ChildChangeSequence::Ended)
+        return false;
+    // The replay that brought the controllers in step watches the new
+    // nodes' connections, once the nodes that a slot removed again are out.
+    if (outcome == Ptv::Data::ChildChangeSequence::Waiting)
+        return true;
+    std::vector<FuncNodeController*> created;
+    created.swap(m_created);
+    const Ptv::Core::LifeGuard alive(this);
     for (FuncNodeController* controller : created) {
-        if (FuncNode* node = controller->getFuncNode().get())
-            addConnections(context, node->connections, node->uid.value());
+        // Removed ones are deleted once the modification has ended.
+        FuncNode* node = controller->getFuncNode().get();
+        if (!node || node->parent() != &data->paramNodes)
+            continue;
+        addConnections(context, node->connections, node->uid.value());
+        if (!alive)
+            return false;
     }
+    return true;
 }
 
 void FuncGraphController::onNodesChanged(const Ptv::Data::DataMessage& message)
 {
-    syncNodeControllers(message.context, &message.changes);
-    clearAddedNodeControllers();
+    if (syncNodeControllers(message.context, &message.changes))
+        clearAddedNodeControllers();
 }
 
 // ---- Queries -----------------------------------------------------------------------
@@ -275,44 +299,62 @@ bool FuncGraphController::usesAnyVariable(const VariableNames& names, VariableMe
     bool uses = false;
     if (!memo.begin(this, uses))
         return uses;
-    if (FuncNodeController* output = getOutputNodeController()) {
-        uses = nodeUsesAnyVariable(output, names, memo);
-        if (!uses) {
-            std::unordered_set<const NodeController*> visited;
-            std::vector<NodeController*> stack;
-            visited.reserve(std::size_t(getNodeControllers().size()));
-            auto pushSources = [&stack](const NodeController* node) {
-                for (InputConnectorController* input : node->getInputConnectorControllers()) {
-                    for (ConnectorController* linked : input->getConnectedNodes())
-                        stack.push_back(linked->getNodeController());
-                }
-            };
-            pushSources(output);
-            while (!stack.empty() && !uses) {
-                NodeController* node = stack.back();
-                stack.pop_back();
-                if (!node || !visited.insert(node).second)
-                    continue;
-                auto* function = dynamic_cast<FuncNodeController*>(node);
-                if (function && nodeUsesAnyVariable(function, names, memo))
-                    uses = true;
-                else
-                    pushSources(node);
-            }
+    // The graphs of instanced functions are walked with a stack of their
+    // own, however deep functions instance functions: an entry is a graph
+    // under way, the nodes it has still to look at (from its output node up
+    // its sources) and those it has looked at.
+    struct Walk
+    {
+        const FuncGraphController* graph;
+        QSharedPointer<FunctionController> function;
+        std::vector<NodeController*> pending;
+        std::unordered_set<const NodeController*> visited;
+    };
+    std::vector<Walk> walks;
+    const auto enter = [&walks](const FuncGraphController* graph, QSharedPointer<FunctionController> function) {
+        Walk walk{graph, std::move(function), {}, {}};
+        if (FuncNodeController* output = graph->getOutputNodeController())
+            walk.pending.push_back(output);
+        walk.visited.reserve(std::size_t(graph->getNodeControllers().size()));
+        walks.push_back(std::move(walk));
+    };
+    enter(this, {});
+    while (!walks.empty() && !uses) {
+        Walk& walk = walks.back();
+        if (walk.pending.empty()) {
+            memo.finish(walk.graph, false);
+            walks.pop_back();
+            continue;
         }
+        NodeController* node = walk.pending.back();
+        walk.pending.pop_back();
+        if (!node || !walk.visited.insert(node).second)
+            continue;
+        auto* function = dynamic_cast<FuncNodeController*>(node);
+        if (function && function->readsAnyVariable(names)) {
+            uses = true;
+            break;
+        }
+        for (InputConnectorController* input : node->getInputConnectorControllers()) {
+            for (ConnectorController* linked : input->getConnectedNodes())
+                walk.pending.push_back(linked->getNodeController());
+        }
+        if (!function)
+            continue;
+        QSharedPointer<FunctionController> instanced = function->getInstancedFunctionController();
+        const FuncGraphController* graph = instanced ? instanced->getGraphController() : nullptr;
+        bool known = false;
+        if (!graph)
+            continue;
+        if (!memo.begin(graph, known))
+            uses = known;
+        else
+            enter(graph, std::move(instanced));
     }
-    memo.finish(this, uses);
+    // A reader found: every graph on the way to it reads the variable.
+    for (const Walk& walk : walks)
+        memo.finish(walk.graph, true);
     return uses;
-}
-
-bool FuncGraphController::nodeUsesAnyVariable(FuncNodeController* node, const VariableNames& names,
-                                              VariableMemo& memo) const
-{
-    if (node->readsAnyVariable(names))
-        return true;
-    const QSharedPointer<FunctionController> function = node->getInstancedFunctionController();
-    FuncGraphController* graph = function ? function->getGraphController() : nullptr;
-    return graph && graph->usesAnyVariable(names, memo);
 }
 
 unsigned FuncGraphController::getExpectedOutputTypes() const
@@ -386,6 +428,8 @@ FuncNodeController* FuncGraphController::addFunctionNode(int functionKind)
 {
     const FuncGraphBox graph = m_graph;
     std::uint32_t uid = 0;
+    // A slot of the edit's announcements may close this controller.
+    const Ptv::Core::LifeGuard alive(this);
     GraphEdits::run(
         [graph, functionKind, &uid](Ptv::Data::ModificationContext& context) {
             FuncGraph* data = graph.get();
@@ -394,13 +438,15 @@ FuncNodeController* FuncGraphController::addFunctionNode(int functionKind)
             return uid != 0;
         },
         funcGraphText("Add function node"));
-    return uid == 0 ? nullptr : dynamic_cast<FuncNodeController*>(findNodeController(uid));
+    return uid == 0 || !alive ? nullptr : dynamic_cast<FuncNodeController*>(findNodeController(uid));
 }
 
 FuncNodeController* FuncGraphController::addFuncInstanceNode(const FunctionBox& function)
 {
     const FuncGraphBox graph = m_graph;
     std::uint32_t uid = 0;
+    // A slot of the edit's announcements may close this controller.
+    const Ptv::Core::LifeGuard alive(this);
     GraphEdits::run(
         [graph, function, &uid](Ptv::Data::ModificationContext& context) {
             FuncGraph* data = graph.get();
@@ -409,7 +455,7 @@ FuncNodeController* FuncGraphController::addFuncInstanceNode(const FunctionBox& 
             return uid != 0;
         },
         funcGraphText("Add Function Instance Node"));
-    return uid == 0 ? nullptr : dynamic_cast<FuncNodeController*>(findNodeController(uid));
+    return uid == 0 || !alive ? nullptr : dynamic_cast<FuncNodeController*>(findNodeController(uid));
 }
 
 void FuncGraphController::setOutputNode(FuncNodeController* node)

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariant>
 
+#include "data/ChildChangeSequence.h"
 #include "data/DataPointerBox.h"
 #include "data/ListenerBridge.h"
 #include "mvxdatacontrol/graph/GraphController.h"
@@ -119,9 +120,12 @@ public:
 
 private:
     void onNodesChanged(const Ptv::Data::DataMessage& message);
-    void syncNodeControllers(Ptv::Data::ModificationContext* context, const Ptv::Data::ChildChangeList* changes);
+    /// Brings the node controllers in step with a change of the node list
+    /// (null: fills them from the whole list); false when a slot closed
+    /// this controller meanwhile.
+    bool syncNodeControllers(Ptv::Data::ModificationContext* context, const Ptv::Data::ChildChangeList* changes);
+    Ptv::Data::ChildChangeSequence::Steps nodeSteps();
     void watchOwner();
-    bool nodeUsesAnyVariable(FuncNodeController* node, const VariableNames& names, VariableMemo& memo) const;
 
     // Moves too: the mirror removes by position, so it must hear a
     // modification that only reorders the list.
@@ -130,6 +134,9 @@ private:
     Ptv::Data::ListenerBridge<5, 3> m_ownerListener;
     FuncGraphBox m_graph;
     std::vector<FuncNodeController*> m_mirror;
+    Ptv::Data::ChildChangeSequence m_nodeSequence;
+    /// Controllers whose nodes' connections are not watched yet.
+    std::vector<FuncNodeController*> m_created;
     std::unique_ptr<OptionsController> m_options;
 };
 

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "core/ComponentsTable.h"
+#include "core/LifeGuard.h"
 #include "data/DataMessage.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/ConstantValues.h"
@@ -15,6 +16,7 @@
 #include "mvxdata/desc/Type.h"
 #include "mvxdatacontrol/data/UrlTools.h"
 #include "mvxdatacontrol/errors/ErrorMgr.h"
+#include "mvxdatacontrol/graph/ChainedWork.h"
 #include "mvxdatacontrol/graph/ConnectionController.h"
 #include "mvxdatacontrol/graph/FuncDataModifier.h"
 #include "mvxdatacontrol/graph/FuncGraphController.h"
@@ -78,8 +80,15 @@ FuncNodeController::FuncNodeController(const FuncNodeBox& node, FuncGraphControl
         m_watchedFunction = FunctionBox(function);
         function->paramInputs.addListener(m_functionInputsListener);
         function->addListener(m_functionListener);
-        if (function->isAttachedToRoot())
-            holdFunctionController(FunctionController::fromFunctionBox(m_watchedFunction));
+        // The function's controller builds its graph's, whose nodes may
+        // instance functions in turn: built once the build under way has
+        // returned, so that functions instancing functions are built one
+        // after the other.
+        const Ptv::Core::LifeGuard alive(this);
+        ChainedWork::graphControllerBuilds().handOn([this, alive] {
+            if (alive && m_watchedFunction && m_watchedFunction->isAttachedToRoot())
+                holdFunctionController(FunctionController::fromFunctionBox(m_watchedFunction));
+        });
     }
     updateFunctionDesc();
     initFuncDataModifier();

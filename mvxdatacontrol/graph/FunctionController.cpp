@@ -1,7 +1,9 @@
 #include "mvxdatacontrol/graph/FunctionController.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 
+#include "core/LifeGuard.h"
 #include "data/AttachedListener.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/FuncGraph.h"
@@ -60,8 +62,14 @@ void FunctionController::emitChanged()
     if (m_announcing)
         return;
     m_announcing = true;
+    // Reset also when a slot throws, and only while the controller lives
+    // (its last holder may let it go in a slot).
+    const Ptv::Core::LifeGuard alive(m_life);
+    const auto announced = qScopeGuard([this, &alive] {
+        if (alive)
+            m_announcing = false;
+    });
     changed();
-    m_announcing = false;
 }
 
 FuncGraphController* FunctionController::getGraphController() const

@@ -5,6 +5,7 @@
 
 #include <boost/signals2/connection.hpp>
 #include "core/LazySignal.h"
+#include "core/LifeMark.h"
 #include <boost/signals2/trackable.hpp>
 
 #include <QSharedPointer>
@@ -69,6 +70,7 @@ private:
     Ptv::Data::ListenerBridge<5, 2> m_valueListener;
     boost::signals2::scoped_connection m_graphConnection;
     bool m_announcing = false;
+    Ptv::Core::LifeMark m_life;
 };
 
 } // namespace Ptv::MVXDataControl

@@ -6,11 +6,11 @@
 #include <QCoreApplication>
 
 #include "data/AttachedListener.h"
-#include "data/ChildChangeReplay.h"
+#include "core/LifeGuard.h"
+#include "data/ChildChangeSequence.h"
 #include "data/DataMessage.h"
 #include "data/ListenerBridge.h"
 #include "data/ModificationContext.h"
-#include "data/ModificationEndHooks.h"
 #include "mvxdata/content/FxMapGraph.h"
 #include "mvxdatacontrol/graph/Connections.h"
 #include "mvxdatacontrol/graph/ControllersUnderConstruction.h"
@@ -207,6 +207,12 @@ void bridgeFxMapObjects(Ptv::Data::ModificationContext& context, FxMapGraph& gra
 
 struct FxMapGraphController::Impl
 {
+    explicit Impl(FxMapGraphController* owner)
+        : nodeSequence(owner->nodeSteps())
+        , dataSequence(owner->dataSteps())
+    {
+    }
+
     Ptv::Data::ListenerBridge<3, Ptv::Data::MessageKind::ChildrenInserted | Ptv::Data::MessageKind::ChildrenRemoved |
                                      Ptv::Data::MessageKind::ChildMoved>
         nodesBridge;
@@ -221,8 +227,11 @@ struct FxMapGraphController::Impl
     /// a uid; rebuilt on the first lookup after a change.
     mutable std::unordered_map<std::uint32_t, FxMapDataController*> dataIndex;
     mutable bool dataIndexStale = true;
-    std::vector<NodeController*> pendingDeletion;
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+    Ptv::Data::ChildChangeSequence nodeSequence;
+    Ptv::Data::ChildChangeSequence dataSequence;
+    /// Nodes that got a controller whose connections are not watched yet.
+    std::vector<Ptv::Data::DataPointerBox<FxMapNode>> created;
 };
 
 FxMapGraphController* FxMapGraphController::fromGraphBox(const GraphBox& graph)
@@ -237,7 +246,7 @@ FxMapGraphController* FxMapGraphController::fromGraphBox(const GraphBox& graph)
 
 FxMapGraphController::FxMapGraphController(const GraphBox& graph)
     : m_graph(graph)
-    , m_impl(std::make_unique<Impl>())
+    , m_impl(std::make_unique<Impl>(this))
 {
     FxMapGraph* data = graph.get();
     if (!data)
@@ -261,7 +270,7 @@ FxMapGraphController::~FxMapGraphController()
     // By its own entry, not through the graph: a controller dies with its
     // graph too, when the graph is no longer an FxMapGraph but a bare data object.
     FxMapGraphsUnderConstruction::forget(this);
-    flushPendingDeletions();
+    close();
     for (FxMapDataController* controller : m_dataControllers)
         delete controller;
     m_dataControllers.clear();
@@ -278,16 +287,11 @@ FxMapGraphController::~FxMapGraphController()
 
 // ---- Mirrors --------------------------------------------------------------------------
 
-void FxMapGraphController::replayDatas(const Ptv::Data::ChildChangeList* changes)
+Ptv::Data::ChildChangeSequence::Steps FxMapGraphController::dataSteps()
 {
-    FxMapGraph* data = m_graph.get();
-    if (!data)
-        return;
-    Ptv::Data::ChildChangeReplay::ChildCursor records(data->paramsGraphDatas);
-    Ptv::Data::ChildChangeReplay::Steps steps;
-    steps.insert = [this, &records](std::size_t at, std::size_t content) {
-        auto* record = static_cast<FxMapData*>(records.at(content));
-        auto* controller = new FxMapDataController(FxMapDataController::FxMapDataBox(record));
+    Ptv::Data::ChildChangeSequence::Steps steps;
+    steps.insert = [this](std::size_t at, std::size_t content, Ptv::Data::BaseObject* child) {
+        auto* controller = new FxMapDataController(FxMapDataController::FxMapDataBox(static_cast<FxMapData*>(child)));
         controller->changed.connect([this] { changed(); });
         controller->uidChanged.connect([this] { m_impl->dataIndexStale = true; });
         m_impl->dataMirror.insert(m_impl->dataMirror.begin() + std::ptrdiff_t(at), controller);
@@ -309,9 +313,10 @@ void FxMapGraphController::replayDatas(const Ptv::Data::ChildChangeList* changes
         if (position >= 0)
             m_dataControllers.removeAt(position);
         m_impl->dataIndexStale = true;
+        // Deleted before the announcement, which may close this controller.
+        delete controller;
         if (position >= 0)
             dataControllerRemoved(unsigned(position));
-        delete controller;
     };
     // A moved record keeps its controller: only the mirror follows.
     steps.move = [this](std::size_t from, std::size_t to) {
@@ -319,12 +324,18 @@ void FxMapGraphController::replayDatas(const Ptv::Data::ChildChangeList* changes
         m_impl->dataMirror.erase(m_impl->dataMirror.begin() + std::ptrdiff_t(from));
         m_impl->dataMirror.insert(m_impl->dataMirror.begin() + std::ptrdiff_t(to), controller);
     };
-    if (changes && removeDataControllers(removedPositionsOnly(*changes)))
-        return;
-    if (changes)
-        Ptv::Data::ChildChangeReplay::replay(*changes, steps);
-    else
-        Ptv::Data::ChildChangeReplay::insertAll(data->paramsGraphDatas.size(), steps);
+    steps.removeAll = [this](const std::vector<std::size_t>& positions) { return removeDataControllers(positions); };
+    return steps;
+}
+
+void FxMapGraphController::replayDatas(const Ptv::Data::ChildChangeList* changes)
+{
+    if (FxMapGraph* data = m_graph.get()) {
+        if (changes)
+            m_impl->dataSequence.replay(data->paramsGraphDatas, *changes);
+        else
+            m_impl->dataSequence.fill(data->paramsGraphDatas);
+    }
 }
 
 bool FxMapGraphController::removeDataControllers(const std::vector<std::size_t>& positions)
@@ -362,11 +373,44 @@ bool FxMapGraphController::removeDataControllers(const std::vector<std::size_t>&
     }
     m_dataControllers.swap(kept);
     m_impl->dataIndexStale = true;
-    for (std::size_t k = 0; k < taken.size(); ++k) {
+    qDeleteAll(taken);
+    // Each announcement may close this controller.
+    const Ptv::Core::LifeGuard alive(this);
+    for (std::size_t k = 0; k < taken.size() && alive; ++k)
         dataControllerRemoved(unsigned(places[k] - qsizetype(k)));
-        delete taken[k];
-    }
     return true;
+}
+
+Ptv::Data::ChildChangeSequence::Steps FxMapGraphController::nodeSteps()
+{
+    Ptv::Data::ChildChangeSequence::Steps steps;
+    steps.insert = [this](std::size_t at, std::size_t, Ptv::Data::BaseObject* child) {
+        auto* node = static_cast<FxMapNode*>(child);
+        auto* controller = new FxMapNodeController(FxMapNodeController::FxMapNodeBox(node), this);
+        m_impl->nodeMirror.insert(m_impl->nodeMirror.begin() + std::ptrdiff_t(at), controller);
+        controller->invalidated.connect(
+            boost::signals2::signal<void(const InvalidationContext&)>::slot_type([this](const InvalidationContext&) {
+                changed();
+            }).track_foreign(m_impl->alive));
+        m_impl->created.emplace_back(node);
+        // Node controllers are appended, whatever the node's place; the
+        // announcement comes last.
+        insertNodeController(controller, -1);
+    };
+    steps.remove = [this](std::size_t at) {
+        FxMapNodeController* controller = m_impl->nodeMirror[at];
+        m_impl->nodeMirror.erase(m_impl->nodeMirror.begin() + std::ptrdiff_t(at));
+        // Node controllers are appended: while no node moved, the list
+        // stands in node order and the controller at the mirror's place.
+        removeNodeController(controller, int(at));
+    };
+    steps.move = [this](std::size_t from, std::size_t to) {
+        FxMapNodeController* controller = m_impl->nodeMirror[from];
+        m_impl->nodeMirror.erase(m_impl->nodeMirror.begin() + std::ptrdiff_t(from));
+        m_impl->nodeMirror.insert(m_impl->nodeMirror.begin() + std::ptrdiff_t(to), controller);
+    };
+    steps.removeAll = [this](const std::vector<std::size_t>& positions) { return removeNodeControllers(positions); };
+    return steps;
 }
 
 void FxMapGraphController::replayNodes(Ptv::Data::ModificationContext* context,
@@ -375,43 +419,23 @@ void FxMapGraphController::replayNodes(Ptv::Data::ModificationContext* context,
     FxMapGraph* data = m_graph.get();
     if (!data)
         return;
-    std::vector<FxMapNode*> created;
-    Ptv::Data::ChildChangeReplay::ChildCursor nodes(data->paramsGraphNodes);
-    Ptv::Data::ChildChangeReplay::Steps steps;
-    steps.insert = [this, &nodes, &created](std::size_t at, std::size_t content) {
-        auto* node = static_cast<FxMapNode*>(nodes.at(content));
-        auto* controller = new FxMapNodeController(FxMapNodeController::FxMapNodeBox(node), this);
-        m_impl->nodeMirror.insert(m_impl->nodeMirror.begin() + std::ptrdiff_t(at), controller);
-        // Node controllers are appended, whatever the node's place.
-        insertNodeController(controller, -1);
-        controller->invalidated.connect(
-            boost::signals2::signal<void(const InvalidationContext&)>::slot_type([this](const InvalidationContext&) {
-                changed();
-            }).track_foreign(m_impl->alive));
-        created.push_back(node);
-    };
-    steps.remove = [this](std::size_t at) {
-        FxMapNodeController* controller = m_impl->nodeMirror[at];
-        m_impl->nodeMirror.erase(m_impl->nodeMirror.begin() + std::ptrdiff_t(at));
-        // Node controllers are appended: while no node moved, the list
-        // stands in node order and the controller at the mirror's place.
-        releaseNodeController(controller, int(at));
-    };
-    steps.move = [this](std::size_t from, std::size_t to) {
-        FxMapNodeController* controller = m_impl->nodeMirror[from];
-        m_impl->nodeMirror.erase(m_impl->nodeMirror.begin() + std::ptrdiff_t(from));
-        m_impl->nodeMirror.insert(m_impl->nodeMirror.begin() + std::ptrdiff_t(to), controller);
-    };
-    if (changes && removeNodeControllers(removedPositionsOnly(*changes))) {
-        clearAddedNodeControllers();
+    const auto outcome =
+        changes ? m_impl->nodeSequence.replay(data->paramsGraphNodes, *changes) : m_impl->nodeSequence.fill(data->paramsGraphNodes);
+    // The replay that brought the controllers in step watches the new
+    // nodes' connections, once the nodes that a slot removed again are out.
+    if (outcome != Ptv::Data::ChildChangeSequence::Replayed)
         return;
-    }
-    if (changes)
-        Ptv::Data::ChildChangeReplay::replay(*changes, steps);
-    else
-        Ptv::Data::ChildChangeReplay::insertAll(data->paramsGraphNodes.size(), steps);
-    for (FxMapNode* node : created)
+    std::vector<Ptv::Data::DataPointerBox<FxMapNode>> created;
+    created.swap(m_impl->created);
+    const Ptv::Core::LifeGuard alive(this);
+    for (const auto& box : created) {
+        FxMapNode* node = box.get();
+        if (!node || node->parent() != &data->paramsGraphNodes)
+            continue;
         addConnections(context, node->connections, node->uid.value());
+        if (!alive)
+            return;
+    }
     clearAddedNodeControllers();
 }
 
@@ -432,49 +456,9 @@ bool FxMapGraphController::removeNodeControllers(const std::vector<std::size_t>&
             return false;
         places.push_back(place);
     }
-    std::vector<FxMapNodeController*> taken;
-    taken.reserve(positions.size());
-    for (std::size_t position : positions)
-        taken.push_back(m_impl->nodeMirror[position]);
     fxMapDropPositions(m_impl->nodeMirror, positions);
     removeNodeControllersAt(places);
-    for (FxMapNodeController* controller : taken)
-        deferDeletion(controller);
     return true;
-}
-
-void FxMapGraphController::releaseNodeController(NodeController* controller, int likelyIndex)
-{
-    removeNodeController(controller, likelyIndex);
-    deferDeletion(controller);
-}
-
-void FxMapGraphController::deferDeletion(NodeController* controller)
-{
-    // Other listeners of the running delivery (link controllers among them)
-    // may still reach the controller: it is deleted once the modification
-    // has ended.
-    m_impl->pendingDeletion.push_back(controller);
-    if (m_impl->pendingDeletion.size() == 1) {
-        std::weak_ptr<bool> alive = m_impl->alive;
-        Ptv::Data::ModificationEndHooks::defer([this, alive] {
-            if (const auto living = alive.lock(); living && *living)
-                flushPendingDeletions();
-        });
-    }
-}
-
-void FxMapGraphController::flushPendingDeletions()
-{
-    std::vector<NodeController*> pending;
-    pending.swap(m_impl->pendingDeletion);
-    for (NodeController* controller : pending) {
-        if (!*m_impl->alive) {
-            if (auto* base = dynamic_cast<BaseNodeController*>(controller))
-                base->setClosing();
-        }
-        delete controller;
-    }
 }
 
 // ---- Lookups --------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include <QList>
 
+#include "data/ChildChangeSequence.h"
 #include "data/DataPointerBox.h"
 #include "mvxdatacontrol/graph/GraphController.h"
 
@@ -77,15 +78,14 @@ private:
 
     void replayDatas(const Ptv::Data::ChildChangeList* changes);
     void replayNodes(Ptv::Data::ModificationContext* context, const Ptv::Data::ChildChangeList* changes);
-    void releaseNodeController(NodeController* controller, int likelyIndex = -1);
-    void deferDeletion(NodeController* controller);
+    Ptv::Data::ChildChangeSequence::Steps dataSteps();
+    Ptv::Data::ChildChangeSequence::Steps nodeSteps();
     /// Removal of the controllers of records or nodes at the mirror
     /// positions (increasing) in one pass; false, doing nothing, when the
     /// lists do not allow it (the step by step replay runs then).
     bool removeDataControllers(const std::vector<std::size_t>& positions);
     bool removeNodeControllers(const std::vector<std::size_t>& positions);
     void runRemoval(const std::vector<NodeController*>& nodes, bool bridge, const QString& undoText);
-    void flushPendingDeletions();
 
     GraphBox m_graph;
     QList<FxMapDataController*> m_dataControllers;

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
+#include "core/LifeGuard.h"
 #include "data/AttachedListener.h"
-#include "data/ChildChangeList.h"
 #include "data/DataMessage.h"
 #include "data/ModificationContext.h"
+#include "data/ModificationEndHooks.h"
 #include "mvxdata/content/Connection.h"
 #include "mvxdata/content/Node.h"
 #include "mvxdatacontrol/graph/BaseNodeController.h"
@@ -25,13 +26,17 @@ GraphController::GraphController() = default;
 
 GraphController::~GraphController()
 {
-    // Links first: a link controller unlinks connectors that belong to the
-    // node controllers, which must still be alive then.
+    // The removed node controllers go first (no link reaches them any
+    // more), then the links: a link controller unlinks connectors that
+    // belong to the node controllers, which must still be alive then.
+    close();
     for (LinkEntry& entry : m_links) {
         delete entry.link;
         entry.link = nullptr;
     }
     m_links.clear();
+    qDeleteAll(m_leavingLinks);
+    m_leavingLinks.clear();
     m_linkIndex.clear();
     for (auto& [key, watch] : m_watched) {
         watch.forget();
@@ -119,9 +124,50 @@ void GraphController::insertNodeController(NodeController* controller, int index
     ++m_nodeListVersion;
     m_added.append(controller);
     indexNode(controller);
-    nodeInserted(std::uint32_t(position));
     for (ConnectionController* link : linksOfNode(controller->getNodeUid()))
         link->onNodeControllerInserted(controller);
+    // Last: a slot may remove the node again or close this controller.
+    nodeInserted(std::uint32_t(position));
+}
+
+void GraphController::retireNodeController(NodeController* controller)
+{
+    const std::uint32_t* known = m_uidOf.find(controller);
+    const std::uint32_t uid = known ? *known : controller->getNodeUid();
+    unindexNode(controller);
+    for (ConnectionController* link : linksOfNode(uid))
+        link->onNodeControllerRemoved(controller);
+    deferDeletion(controller);
+}
+
+void GraphController::deferDeletion(NodeController* controller)
+{
+    m_pendingDeletion.push_back(controller);
+    if (m_pendingDeletion.size() == 1) {
+        Ptv::Data::ModificationEndHooks::defer([this, alive = Ptv::Core::LifeGuard(this)] {
+            if (alive)
+                flushPendingDeletions();
+        });
+    }
+}
+
+void GraphController::close()
+{
+    m_closing = true;
+    flushPendingDeletions();
+}
+
+void GraphController::flushPendingDeletions()
+{
+    std::vector<NodeController*> pending;
+    pending.swap(m_pendingDeletion);
+    for (NodeController* controller : pending) {
+        if (m_closing) {
+            if (auto* base = dynamic_cast<BaseNodeController*>(controller))
+                base->setClosing();
+        }
+        delete controller;
+    }
 }
 
 void GraphController::removeNodeController(NodeController* controller, int likelyIndex)
@@ -163,35 +209,20 @@ bool GraphController::removeNodeControllersAt(const std::vector<int>& indices)
         m_nodes.resize(write);
     }
     ++m_nodeListVersion;
-    for (std::size_t k = 0; k < taken.size(); ++k) {
-        NodeController* controller = taken[k];
-        const std::uint32_t* known = m_uidOf.find(controller);
-        const std::uint32_t uid = known ? *known : controller->getNodeUid();
-        unindexNode(controller);
+    for (NodeController* controller : taken)
+        retireNodeController(controller);
+    if (!m_added.isEmpty()) {
+        // Controllers that came and went in one delivery (a slot removed
+        // them again) are not announced as added.
+        const std::unordered_set<const NodeController*> gone(taken.begin(), taken.end());
+        m_added.removeIf([&gone](const NodeController* node) { return gone.count(node) != 0; });
+    }
+    const Ptv::Core::LifeGuard alive(this);
+    for (std::size_t k = 0; k < taken.size() && alive; ++k) {
         // The place the controller had once the ones before it were gone.
         nodeRemoved(std::uint32_t(indices[k] - int(k)));
-        for (ConnectionController* link : linksOfNode(uid))
-            link->onNodeControllerRemoved(controller);
     }
     return true;
-}
-
-std::vector<std::size_t> GraphController::removedPositionsOnly(const Ptv::Data::ChildChangeList& changes)
-{
-    std::vector<std::size_t> removed;
-    std::size_t position = 0;
-    for (const Ptv::Data::ChildChangeList::Run& run : changes.runs()) {
-        const std::size_t length = run.length > 0 ? std::size_t(run.length) : 0;
-        if (run.type == Ptv::Data::ChildChangeList::Removed) {
-            for (std::size_t k = 0; k < length; ++k)
-                removed.push_back(position++);
-        } else if (run.type == Ptv::Data::ChildChangeList::Kept || run.type == Ptv::Data::ChildChangeList::Modified) {
-            position += length;
-        } else {
-            return {};
-        }
-    }
-    return removed;
 }
 
 void GraphController::removeNodeControllerAt(int index)
@@ -199,14 +230,15 @@ void GraphController::removeNodeControllerAt(int index)
     if (index < 0 || index >= int(m_nodes.size()))
         return;
     NodeController* controller = m_nodes.at(index);
-    const std::uint32_t* known = m_uidOf.find(controller);
-    const std::uint32_t uid = known ? *known : controller->getNodeUid();
     m_nodes.removeAt(index);
     ++m_nodeListVersion;
-    unindexNode(controller);
+    retireNodeController(controller);
+    // A controller that came and went in one delivery (a slot removed it
+    // again) is not announced as added.
+    if (!m_added.isEmpty())
+        m_added.removeOne(controller);
+    // Last: a slot may close this controller.
     nodeRemoved(std::uint32_t(index));
-    for (ConnectionController* link : linksOfNode(uid))
-        link->onNodeControllerRemoved(controller);
 }
 
 void GraphController::moveNodeController(int from, int to)
@@ -219,6 +251,11 @@ void GraphController::moveNodeController(int from, int to)
     // Nodes sharing a uid are found first in list order.
     unindexNode(controller);
     indexNode(controller);
+}
+
+std::vector<QPointer<NodeController>> GraphController::guarded(const QList<NodeController*>& controllers)
+{
+    return std::vector<QPointer<NodeController>>(controllers.begin(), controllers.end());
 }
 
 NodeController* GraphController::findNodeController(std::uint32_t uid) const
@@ -303,10 +340,15 @@ void GraphController::addConnections(Ptv::Data::ModificationContext* context, Co
         watch.listener = listener;
         watch.alive = listener;
     }
+    // Each new link is announced, and a slot may close this controller
+    // (whose end takes the listener too).
+    const Ptv::Core::LifeGuard alive(this);
     for (std::uint32_t i = 0; i < listener->connectionCount(); ++i) {
         const std::uint32_t key = listener->connectionIdAt(i);
         if (findLink(box, key) == m_links.end())
             addConnection(box, context, key);
+        if (!alive)
+            return;
     }
     if (fresh)
         watch.follow(this, box, listener);
@@ -422,15 +464,27 @@ void GraphController::addConnection(const ConnectionListBox& list, Ptv::Data::Mo
     m_linkIndex[{list.get(), key}] = entry;
     if (context && !context->items().empty() && context->mode() == Ptv::Data::ModificationContext::CommandMode)
         applyLinkDisplayType(*context, list, link);
+    // Each announcement may close this controller (and with it the link).
+    const Ptv::Core::LifeGuard alive(this);
     linkInserted(index);
-    if (context) {
+    if (alive && context) {
         if (BaseNodeController* source = link->getSourceNodeController())
             source->notifyOutputConnectionAdded(context, link);
+        if (!alive)
+            return;
         if (BaseNodeController* target = link->getTargetNodeController())
             target->notifyInputConnectionAdded(context, link);
     }
+    announceLinksChanged(alive);
+}
+
+void GraphController::announceLinksChanged(const Ptv::Core::LifeGuard& alive)
+{
+    if (!alive)
+        return;
     linksChanged();
-    graphChanged();
+    if (alive)
+        graphChanged();
 }
 
 void GraphController::removeConnection(const ConnectionListBox& list, Ptv::Data::ModificationContext* context,
@@ -440,17 +494,29 @@ void GraphController::removeConnection(const ConnectionListBox& list, Ptv::Data:
     if (entry == m_links.end())
         return;
     ConnectionController* link = entry->link;
+    // Each announcement may close this controller, which then deletes the
+    // link with its list.
+    const Ptv::Core::LifeGuard alive(this);
     if (!linkRemoved.empty())
         linkRemoved(linkIndex(entry));
+    if (!alive)
+        return;
     if (BaseNodeController* source = link->getSourceNodeController())
         source->notifyOutputConnectionRemoved(context, link);
+    if (!alive)
+        return;
     if (BaseNodeController* target = link->getTargetNodeController())
         target->notifyInputConnectionRemoved(context, link);
-    m_linkIndex.erase({entry->list.get(), key});
-    m_links.erase(entry);
+    if (!alive)
+        return;
+    // Looked up again: a slot's edit may have changed the links meanwhile.
+    const auto current = findLink(list, key);
+    if (current == m_links.end() || current->link != link)
+        return;
+    m_linkIndex.erase({current->list.get(), key});
+    m_links.erase(current);
     delete link;
-    linksChanged();
-    graphChanged();
+    announceLinksChanged(alive);
 }
 
 void GraphController::connectionChanged(const ConnectionListBox& list, const Ptv::Data::DataMessage& message,
@@ -468,24 +534,43 @@ void GraphController::connectionChanged(const ConnectionListBox& list, const Ptv
     ConnectionController* old = entry->link;
     ConnectionDataInfo info = after;
     info.nodeUid = old->getTargetNodeUid();
-    entry->link = new ConnectionController(this, info);
+    ConnectionController* link = new ConnectionController(this, info);
+    entry->link = link;
+    // The old link is filed with the leaving ones, which this controller
+    // deletes with its links should a slot close it.
+    m_leavingLinks.push_back(old);
     const std::uint64_t index = (!linkRemoved.empty() || !linkInserted.empty()) ? linkIndex(entry) : 0;
+    const Ptv::Core::LifeGuard alive(this);
     if (!linkRemoved.empty())
         linkRemoved(index);
+    if (!alive)
+        return;
     if (BaseNodeController* source = old->getSourceNodeController())
         source->notifyOutputConnectionRemoved(message.context, old);
+    if (!alive)
+        return;
     if (BaseNodeController* target = old->getTargetNodeController())
         target->notifyInputConnectionRemoved(message.context, old);
+    if (!alive)
+        return;
+    m_leavingLinks.erase(std::find(m_leavingLinks.begin(), m_leavingLinks.end(), old));
     delete old;
+    // Looked up again: a slot's edit may have changed the links meanwhile.
+    const auto current = findLink(list, key);
+    if (current == m_links.end() || current->link != link)
+        return;
     linkInserted(index);
+    if (!alive)
+        return;
     if (message.context) {
-        if (BaseNodeController* source = entry->link->getSourceNodeController())
-            source->notifyOutputConnectionAdded(message.context, entry->link);
-        if (BaseNodeController* target = entry->link->getTargetNodeController())
-            target->notifyInputConnectionAdded(message.context, entry->link);
+        if (BaseNodeController* source = link->getSourceNodeController())
+            source->notifyOutputConnectionAdded(message.context, link);
+        if (!alive)
+            return;
+        if (BaseNodeController* target = link->getTargetNodeController())
+            target->notifyInputConnectionAdded(message.context, link);
     }
-    linksChanged();
-    graphChanged();
+    announceLinksChanged(alive);
 }
 
 // ---- Static operations -----------------------------------------------------------

@@ -12,6 +12,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include "data/DataPointerBox.h"
@@ -20,8 +21,11 @@
 #include "mvxdatacontrol/graph/OpenHashIndex.h"
 #include "mvxdatacontrol/graph/VariableMemo.h"
 
+namespace Ptv::Core {
+class LifeGuard;
+}
+
 namespace Ptv::Data {
-class ChildChangeList;
 class DataMessage;
 class ModificationContext;
 } // namespace Ptv::Data
@@ -64,11 +68,15 @@ public:
 
     // ---- Node controllers ------------------------------------------------
     /// Inserts before the element at the index (appends for a negative index
-    /// or one not below the count) and announces the final position.
+    /// or one not below the count), lets the links that name the node take
+    /// it, and announces the final position.
     void insertNodeController(NodeController* controller, int index);
-    /// Takes the controller out of the list (the caller owns it then). A
-    /// caller that knows where the controller probably stands gives that
-    /// index: it is tried before the list is searched.
+    /// Takes the controller out of the list: the links let go of it and it
+    /// is filed for deletion (once the running modification has ended, or
+    /// with this controller) before its removal is announced, so that a
+    /// slot may close this controller. A caller that knows where the
+    /// controller probably stands gives that index: it is tried before the
+    /// list is searched.
     void removeNodeController(NodeController* controller, int likelyIndex = -1);
     /// The same with the controller's known position.
     void removeNodeControllerAt(int index);
@@ -77,20 +85,28 @@ public:
     /// nothing.
     void moveNodeController(int from, int to);
     /// Takes out the controllers at the indices (strictly increasing, all
-    /// in range) with one pass over the list, then announces each removal
-    /// as removeNodeControllerAt would have, one after the other. Answers
-    /// false, removing nothing, when the indices are not of that form.
+    /// in range) with one pass over the list, lets the links go of them and
+    /// files them for deletion, then announces each removal as
+    /// removeNodeControllerAt would have, one after the other (no more once
+    /// a slot closed this controller). Answers false, removing nothing,
+    /// when the indices are not of that form.
     bool removeNodeControllersAt(const std::vector<int>& indices);
-    /// The old positions of the children a change list removes, in
-    /// increasing order, when it only removes (keeps or modifies the rest);
-    /// empty when it inserts or moves anything.
-    static std::vector<std::size_t> removedPositionsOnly(const Ptv::Data::ChildChangeList& changes);
+    /// Node controllers taken out of the graph and not yet deleted.
+    std::size_t pendingDeletionCount() const { return m_pendingDeletion.size(); }
     /// The first controller in list order whose node has the uid, or null.
     NodeController* findNodeController(std::uint32_t uid) const;
     const QList<NodeController*>& getNodeControllers() const { return m_nodes; }
+    /// Whether the controller stands in the node list (it was not taken out
+    /// since it came in).
+    bool holdsNodeController(const NodeController* controller) const { return m_uidOf.contains(controller); }
+    /// The controllers held weakly, in order: a loop that calls out to each
+    /// passes over those that a slot deleted meanwhile.
+    static std::vector<QPointer<NodeController>> guarded(const QList<NodeController*>& controllers);
     /// Grows whenever a node controller enters or leaves the list: answers
     /// kept about the list hold while it is unchanged.
     std::uint64_t getNodeListVersion() const { return m_nodeListVersion; }
+    /// The controllers inserted since the list was last cleared that are
+    /// still in the graph.
     const QList<NodeController*>& getAddedNodeControllers() const { return m_added; }
     /// Files the controller under its node's current uid (after a uid change).
     void reindexNodeController(NodeController* controller);
@@ -128,6 +144,11 @@ public:
     Ptv::Core::LazySignal<void()> graphChanged;
 
 protected:
+    /// Starts this controller's end (derived destructors call it first):
+    /// the node controllers leave without a last invalidation from now on,
+    /// and those taken out of the list are deleted now.
+    void close();
+
     /// Starts watching a node's connection list (creates the link
     /// controllers of its connections).
     void addConnections(Ptv::Data::ModificationContext* context, Ptv::MVXData::Content::ConnectionList& list,
@@ -138,6 +159,9 @@ protected:
                            const ConnectionDataInfo& before, const ConnectionDataInfo& after, std::uint32_t key);
 
 private:
+    /// linksChanged, then graphChanged, while this controller lives.
+    void announceLinksChanged(const Ptv::Core::LifeGuard& alive);
+
     struct LinkEntry
     {
         ConnectionListBox list;
@@ -173,13 +197,27 @@ private:
     std::uint64_t linkIndex(std::list<LinkEntry>::const_iterator entry) const;
     void indexNode(NodeController* controller);
     void unindexNode(NodeController* controller);
+    /// What a controller leaving the list needs before its removal is
+    /// announced: out of the index, let go by its links, filed for deletion.
+    void retireNodeController(NodeController* controller);
+    /// Other listeners of the running delivery (link controllers among
+    /// them) may still reach a removed controller: it is deleted once the
+    /// modification has ended.
+    void deferDeletion(NodeController* controller);
+    /// Deletes the node controllers taken out of the list.
+    void flushPendingDeletions();
     static void applyLinkDisplayType(Ptv::Data::ModificationContext& context, const ConnectionListBox& list,
                                      ConnectionController* link);
 
     QList<NodeController*> m_nodes;
     std::uint64_t m_nodeListVersion = 0;
     std::list<LinkEntry> m_links;
+    /// Link controllers replaced by new ones whose nodes still hear of
+    /// their end.
+    std::vector<ConnectionController*> m_leavingLinks;
     QList<NodeController*> m_added;
+    std::vector<NodeController*> m_pendingDeletion;
+    bool m_closing = false;
     // The indices below are flat tables: entering and leaving the graph
     // costs no allocation per node or link.
     OpenHashIndex<LinkKey, std::list<LinkEntry>::iterator, LinkKeyHash> m_linkIndex;

@@ -4,6 +4,7 @@
 #include "mvxdata/content/FuncGraph.h"
 #include "mvxdata/content/FxMapGraph.h"
 #include "mvxdata/content/Graph.h"
+#include "mvxdatacontrol/graph/ChainedWork.h"
 #include "mvxdatacontrol/graph/CompGraphController.h"
 #include "mvxdatacontrol/graph/FuncGraphController.h"
 #include "mvxdatacontrol/graph/FxMapGraphController.h"
@@ -55,8 +56,20 @@ GraphControllerListener* GraphControllerListener::getOrCreate(const ObjectBox& g
 
 GraphControllerListener* GraphControllerListener::findOrAttach(const ObjectBox& graph)
 {
-    return Ptv::Data::findOrAttachListener<GraphControllerListener>(
-        graph.get(), [&graph] { return new GraphControllerListener(graph); });
+    Ptv::Data::BaseObject* object = graph.get();
+    if (!object)
+        return nullptr;
+    if (auto* existing = Ptv::Data::findAttachedListener<GraphControllerListener>(object))
+        return existing;
+    // The controllers of the graphs the new one's instances name are built
+    // once it is attached (and found by whoever asks), one after the
+    // other, before this returns.
+    GraphControllerListener* listener = nullptr;
+    ChainedWork::graphControllerBuilds().run([&graph, &listener] {
+        listener = Ptv::Data::findOrAttachListener<GraphControllerListener>(
+            graph.get(), [&graph] { return new GraphControllerListener(graph); });
+    });
+    return listener;
 }
 
 } // namespace Ptv::MVXDataControl

@@ -1,11 +1,12 @@
 #include "mvxdatacontrol/graph/InputValueListController.h"
 
+#include <utility>
 #include <vector>
 
 #include <QCoreApplication>
 #include <QObject>
 
-#include "data/ChildChangeReplay.h"
+#include "core/LifeGuard.h"
 #include "data/DataMessage.h"
 #include "data/FindParent.h"
 #include "data/ModificationContext.h"
@@ -61,6 +62,7 @@ void eraseConnectionsOf(Ptv::Data::ContainerListBase& connections, const std::st
 
 InputValueListController::InputValueListController(const Ptv::Data::DataPointerBox<InputValueList>& list)
     : m_list(list)
+    , m_sequence(identifierSteps())
 {
     m_listener.connect(this, &InputValueListController::onListMessage);
     if (InputValueList* values = m_list.get()) {
@@ -115,15 +117,11 @@ const std::string& InputValueListController::getMirroredIdentifier(std::uint64_t
     return index < m_identifiers.size() ? m_identifiers[std::size_t(index)] : emptyInputValueText();
 }
 
-void InputValueListController::onListMessage(const Ptv::Data::DataMessage& message)
+Ptv::Data::ChildChangeSequence::Steps InputValueListController::identifierSteps()
 {
-    InputValueList* values = m_list.get();
-    if (!values)
-        return;
-    Ptv::Data::ChildChangeReplay::ChildCursor children(*values);
-    Ptv::Data::ChildChangeReplay::Steps steps;
-    steps.insert = [this, &children](std::size_t at, std::size_t content) {
-        auto* value = static_cast<CompInputValue*>(children.at(content));
+    Ptv::Data::ChildChangeSequence::Steps steps;
+    steps.insert = [this](std::size_t at, std::size_t, Ptv::Data::BaseObject* child) {
+        const auto* value = static_cast<const CompInputValue*>(child);
         m_identifiers.insert(m_identifiers.begin() + std::ptrdiff_t(at),
                              value ? value->identifier.value() : std::string());
         inputValueInserted(at);
@@ -131,8 +129,10 @@ void InputValueListController::onListMessage(const Ptv::Data::DataMessage& messa
     steps.remove = [this](std::size_t at) {
         if (at >= m_identifiers.size())
             return;
+        const Ptv::Core::LifeGuard alive(m_life);
         inputValueRemoved(at);
-        m_identifiers.erase(m_identifiers.begin() + std::ptrdiff_t(at));
+        if (alive)
+            m_identifiers.erase(m_identifiers.begin() + std::ptrdiff_t(at));
     };
     steps.move = [this](std::size_t from, std::size_t to) {
         if (from >= m_identifiers.size() || to >= m_identifiers.size())
@@ -142,28 +142,47 @@ void InputValueListController::onListMessage(const Ptv::Data::DataMessage& messa
         m_identifiers.insert(m_identifiers.begin() + std::ptrdiff_t(to), std::move(moved));
         inputValueMoved(from, to);
     };
-    Ptv::Data::ChildChangeReplay::replay(message.changes, steps);
+    return steps;
+}
 
-    // Values that stayed in place but got a new identifier: the node's
-    // connections follow them inside the modification that renamed them.
+void InputValueListController::onListMessage(const Ptv::Data::DataMessage& message)
+{
+    InputValueList* values = m_list.get();
+    if (!values)
+        return;
+    // A change that a slot makes meanwhile waits for this one; the replay
+    // that brings it in finishes for both.
+    if (m_sequence.replay(*values, message.changes) != Ptv::Data::ChildChangeSequence::Replayed)
+        return;
+    if (followRenamedValues(*values, message.context))
+        inputValuesChanged();
+}
+
+bool InputValueListController::followRenamedValues(InputValueList& values, Ptv::Data::ModificationContext* context)
+{
+    // The renamed connections are heard by their listeners at once.
+    const Ptv::Core::LifeGuard alive(m_life);
     std::size_t index = 0;
     CompNode* node = nullptr;
-    for (Ptv::Data::BaseObject* child : *values) {
+    for (Ptv::Data::BaseObject* child : values) {
         if (index >= m_identifiers.size())
             break;
         const std::string& now = static_cast<CompInputValue*>(child)->identifier.value();
         std::string& mirrored = m_identifiers[index++];
         if (now == mirrored)
             continue;
+        // The mirror first: the connections are renamed from a copy.
+        const std::string old = std::exchange(mirrored, now);
         if (!node)
-            node = Ptv::Data::findParent<CompNode>(values);
-        if (node && message.context) {
-            renameConnectionsOf(node->connections, mirrored, now, *message.context);
-            renameConnectionsOf(node->guiConnections, mirrored, now, *message.context);
+            node = Ptv::Data::findParent<CompNode>(&values);
+        if (node && context) {
+            renameConnectionsOf(node->connections, old, now, *context);
+            renameConnectionsOf(node->guiConnections, old, now, *context);
+            if (!alive)
+                return false;
         }
-        mirrored = now;
     }
-    inputValuesChanged();
+    return true;
 }
 
 std::string InputValueListController::makeUniqueIdentifier(const std::string& requested) const

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "core/LazySignal.h"
+#include "core/LifeMark.h"
 
+#include "data/ChildChangeSequence.h"
 #include "data/ContainerList.h"
 #include "data/DataPointerBox.h"
 #include "data/ListenerBridge.h"
@@ -22,7 +24,8 @@ namespace Ptv::MVXDataControl {
 /// when an input value gets a new identifier (in the same undo step), and
 /// undoable addition, move and removal of input values with identifiers
 /// made unique within the list ("#name", "#name_1", ...). Owned by the
-/// node's controller.
+/// node's controller. A slot of an announcement may edit the list again
+/// (its change follows the one announced) or destroy the controller.
 class InputValueListController
 {
 public:
@@ -71,10 +74,17 @@ public:
 
 private:
     void onListMessage(const Ptv::Data::DataMessage& message);
+    Ptv::Data::ChildChangeSequence::Steps identifierSteps();
+    /// Values that stayed in place but got a new identifier: the node's
+    /// connections follow them inside the modification that renamed them.
+    /// False when a listener of the connections destroyed this controller.
+    bool followRenamedValues(InputValueList& values, Ptv::Data::ModificationContext* context);
 
     Ptv::Data::ListenerBridge<1, 153> m_listener;
     std::vector<std::string> m_identifiers;
     Ptv::Data::DataPointerBox<InputValueList> m_list;
+    Ptv::Data::ChildChangeSequence m_sequence;
+    Ptv::Core::LifeMark m_life;
 };
 
 } // namespace Ptv::MVXDataControl

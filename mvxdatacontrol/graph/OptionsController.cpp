@@ -1,8 +1,9 @@
 #include "mvxdatacontrol/graph/OptionsController.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 
-#include "data/ChildChangeReplay.h"
 #include "data/DataMessage.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/Option.h"
@@ -44,6 +45,7 @@ bool isUnderOptionPrefix(const std::string& name, const std::string& prefix)
 
 OptionsController::OptionsController(const OptionsBox& options)
     : m_options(options)
+    , m_sequence(nameSteps())
 {
     m_listListener.connect(this, &OptionsController::onListMessage);
     m_optionListener.connect(this, &OptionsController::onOptionMessage);
@@ -51,12 +53,7 @@ OptionsController::OptionsController(const OptionsBox& options)
     if (!list)
         return;
     list->addListener(m_listListener);
-    Ptv::Data::ChildChangeReplay::ChildCursor children(*list);
-    Ptv::Data::ChildChangeReplay::Steps steps;
-    steps.insert = [this, &children](std::size_t at, std::size_t content) {
-        m_names.insert(m_names.begin() + std::ptrdiff_t(at), follow(static_cast<Option*>(children.at(content))));
-    };
-    Ptv::Data::ChildChangeReplay::insertAll(list->size(), steps);
+    m_sequence.fill(*list);
 }
 
 OptionsController::~OptionsController()
@@ -75,20 +72,18 @@ QString OptionsController::follow(Option* option)
         return {};
     if (!option->hasListener(&m_optionListener))
         option->addListener(m_optionListener);
-    const QString name = QString::fromStdString(option->name.value());
-    optionChanged(name, QVariant(QString::fromStdString(option->value.value())));
-    return name;
+    return QString::fromStdString(option->name.value());
 }
 
-void OptionsController::onListMessage(const Ptv::Data::DataMessage& message)
+Ptv::Data::ChildChangeSequence::Steps OptionsController::nameSteps()
 {
-    Options* list = m_options.get();
-    if (!list)
-        return;
-    Ptv::Data::ChildChangeReplay::ChildCursor children(*list);
-    Ptv::Data::ChildChangeReplay::Steps steps;
-    steps.insert = [this, &children](std::size_t at, std::size_t content) {
-        m_names.insert(m_names.begin() + std::ptrdiff_t(at), follow(static_cast<Option*>(children.at(content))));
+    Ptv::Data::ChildChangeSequence::Steps steps;
+    steps.insert = [this](std::size_t at, std::size_t, Ptv::Data::BaseObject* child) {
+        auto* option = static_cast<Option*>(child);
+        const QString name = follow(option);
+        m_names.insert(m_names.begin() + std::ptrdiff_t(std::min(at, m_names.size())), name);
+        if (option)
+            optionChanged(name, QVariant(QString::fromStdString(option->value.value())));
     };
     steps.remove = [this](std::size_t at) {
         if (at >= m_names.size())
@@ -104,7 +99,13 @@ void OptionsController::onListMessage(const Ptv::Data::DataMessage& message)
         m_names.erase(m_names.begin() + std::ptrdiff_t(from));
         m_names.insert(m_names.begin() + std::ptrdiff_t(to), name);
     };
-    Ptv::Data::ChildChangeReplay::replay(message.changes, steps);
+    return steps;
+}
+
+void OptionsController::onListMessage(const Ptv::Data::DataMessage& message)
+{
+    if (Options* list = m_options.get())
+        m_sequence.replay(*list, message.changes);
 }
 
 void OptionsController::onOptionMessage(const Ptv::Data::DataMessage& message)

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/LazySignal.h"
+#include "data/ChildChangeSequence.h"
 
 #include <QMap>
 #include <QString>
@@ -73,14 +74,19 @@ public:
 private:
     void onListMessage(const Ptv::Data::DataMessage& message);
     void onOptionMessage(const Ptv::Data::DataMessage& message);
-    /// Starts following a new option and announces it; its name.
+    /// Starts following a new option; its name.
     QString follow(Ptv::MVXData::Content::Option* option);
+    /// The mirror's steps: each announces its option after the mirror took
+    /// the step (a slot may change the options again, or end this
+    /// controller with its owner).
+    Ptv::Data::ChildChangeSequence::Steps nameSteps();
 
     OptionsBox m_options;
     Ptv::Data::ListenerBridge<7, 24> m_listListener;
     Ptv::Data::ListenerBridge<7, 1> m_optionListener;
     /// The option names in list order as of the last message delivered.
     std::vector<QString> m_names;
+    Ptv::Data::ChildChangeSequence m_sequence;
 };
 
 } // namespace Ptv::MVXDataControl

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include "core/LifeGuard.h"
 #include "platform/DirectoryWatcher.h"
 
 namespace Ptv::MVXDataControl {
@@ -44,6 +45,17 @@ public:
         if (watch->m_scheduled)
             pending.removeOne(watch);
         unplace(watch);
+    }
+
+    /// Puts the watch in the queue of the next merged report.
+    void schedule(ResourceFileWatch* watch)
+    {
+        if (!watch->m_scheduled) {
+            watch->m_scheduled = true;
+            pending.append(watch);
+        }
+        if (!timer.isActive())
+            timer.start(interval());
     }
 
     int folderCount() const { return int(folders.size()); }
@@ -199,16 +211,6 @@ private:
         leave(watch->m_folder, watch->m_entry, watch);
     }
 
-    void schedule(ResourceFileWatch* watch)
-    {
-        if (!watch->m_scheduled) {
-            watch->m_scheduled = true;
-            pending.append(watch);
-        }
-        if (!timer.isActive())
-            timer.start(interval());
-    }
-
     void flush()
     {
         QList<QPointer<ResourceFileWatch>> watches;
@@ -254,22 +256,20 @@ private:
     QTimer timer;
 };
 
-ResourceFileWatch::ResourceFileWatch(const QString& filePath)
+ResourceFileWatch::ResourceFileWatch(const QString& filePath, const std::optional<Status>& since)
     : m_filePath(filePath)
     , m_absolutePath(QDir::cleanPath(QFileInfo(filePath).absoluteFilePath()))
     , m_pattern(QFileInfo(filePath).fileName().contains(QLatin1String("$(udim)")))
 {
-    if (m_pattern) {
-        const QFileInfo info(m_absolutePath);
-        m_exists = ResourceFolderWatchRegistry::tileFileExists(info.absolutePath(), info.fileName());
-    } else {
-        const QFileInfo info(m_absolutePath);
-        m_exists = info.exists();
-        m_size = m_exists ? info.size() : -1;
-        m_lastModified = m_exists ? info.lastModified() : QDateTime();
-        m_target = m_exists ? info.canonicalFilePath() : QString();
+    // Watched before the status is taken: a change in between is reported.
+    ResourceFolderWatchRegistry* registry = ResourceFolderWatchRegistry::instance(true);
+    registry->add(this);
+    m_status = readStatus(m_absolutePath, m_pattern);
+    // What changed since the owner's status is told like a later change.
+    if (since && *since != m_status) {
+        m_status = *since;
+        registry->schedule(this);
     }
-    ResourceFolderWatchRegistry::instance(true)->add(this);
 }
 
 ResourceFileWatch::~ResourceFileWatch()
@@ -278,40 +278,43 @@ ResourceFileWatch::~ResourceFileWatch()
         registry->remove(this);
 }
 
+ResourceFileWatch::Status ResourceFileWatch::statusOf(const QString& filePath)
+{
+    return readStatus(QDir::cleanPath(QFileInfo(filePath).absoluteFilePath()),
+                      QFileInfo(filePath).fileName().contains(QLatin1String("$(udim)")));
+}
+
+ResourceFileWatch::Status ResourceFileWatch::readStatus(const QString& absolutePath, bool pattern)
+{
+    Status status;
+    const QFileInfo info(absolutePath);
+    if (pattern) {
+        status.exists = ResourceFolderWatchRegistry::tileFileExists(info.absolutePath(), info.fileName());
+        return status;
+    }
+    status.exists = info.exists();
+    if (status.exists) {
+        status.size = info.size();
+        status.lastModified = info.lastModified();
+        status.target = info.canonicalFilePath();
+    }
+    return status;
+}
+
 void ResourceFileWatch::refresh()
 {
-    if (m_pattern) {
-        // Scheduled for a change of a matching file (or of the way to the
-        // folder): a content change while one exists.
-        const QFileInfo pattern(m_absolutePath);
-        const bool exists = ResourceFolderWatchRegistry::tileFileExists(pattern.absolutePath(), pattern.fileName());
-        const bool existenceChanged = exists != m_exists;
-        m_exists = exists;
-        QPointer<ResourceFileWatch> alive(this);
-        if (existenceChanged)
-            Q_EMIT existChanged(exists);
-        if (alive && exists)
-            Q_EMIT fileContentChanged();
-        return;
-    }
-    const QFileInfo info(m_absolutePath);
-    const bool exists = info.exists();
-    const qint64 size = exists ? info.size() : -1;
-    const QDateTime lastModified = exists ? info.lastModified() : QDateTime();
-    // A link pointed at another file changes the content even when both
-    // files have the same size and time.
-    const QString target = exists ? info.canonicalFilePath() : QString();
-    const bool existenceChanged = exists != m_exists;
-    const bool contentChanged = exists && (existenceChanged || size != m_size || lastModified != m_lastModified ||
-                                           target != m_target);
-    m_exists = exists;
-    m_size = size;
-    m_lastModified = lastModified;
-    m_target = target;
+    const Status status = readStatus(m_absolutePath, m_pattern);
+    const bool existenceChanged = status.exists != m_status.exists;
+    // A tile set is scheduled for a change of a matching file (or of the way
+    // to its folder): a content change while one exists. A link pointed at
+    // another file changes the content even when both files have the same
+    // size and time.
+    const bool contentChanged = status.exists && (m_pattern || status != m_status);
+    m_status = status;
 
-    QPointer<ResourceFileWatch> alive(this);
+    const Ptv::Core::LifeGuard alive(this);
     if (existenceChanged)
-        Q_EMIT existChanged(exists);
+        Q_EMIT existChanged(status.exists);
     if (alive && contentChanged)
         Q_EMIT fileContentChanged();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -20,21 +22,42 @@ namespace Ptv::MVXDataControl {
 /// folder is a root goes unwatched until a folder on its way is made. A file
 /// that is a link is also watched through the folder of the file it leads to
 /// (its rewrites happen there), and a link pointed at another file is a
-/// content change. Main thread only.
+/// content change. A watch may start from a status its owner took earlier
+/// (when it read the file): what changed since then is reported like any
+/// later change. Main thread only.
 class ResourceFileWatch : public QObject
 {
     Q_OBJECT
 public:
-    /// Starts watching the file (its status is taken at once, no signal).
-    explicit ResourceFileWatch(const QString& filePath);
+    /// What is known of the watched file at one moment. For a tile set only
+    /// `exists` counts.
+    struct Status
+    {
+        bool exists = false;
+        qint64 size = -1;
+        QDateTime lastModified;
+        /// The file the path leads to (canonical); empty when it does not
+        /// exist.
+        QString target;
+
+        bool operator==(const Status& other) const = default;
+    };
+
+    /// Starts watching the file, then takes its status (no signal). Given
+    /// the status of an earlier moment, a difference from it is reported at
+    /// the next merged report, as a change of the file.
+    explicit ResourceFileWatch(const QString& filePath, const std::optional<Status>& since = std::nullopt);
     ~ResourceFileWatch() override;
+
+    /// The status of the file (or tile set) of the path now.
+    static Status statusOf(const QString& filePath);
 
     /// The path as given.
     const QString& filePath() const { return m_filePath; }
     /// The folder through which the file is watched now: the file's folder,
     /// or its nearest existing ancestor folder.
     const QString& watchedFolder() const { return m_folder; }
-    bool exists() const { return m_exists; }
+    bool exists() const { return m_status.exists; }
 
     /// Delay between a change on disk and its report, merging the changes in
     /// between (1000 ms unless set).
@@ -55,6 +78,7 @@ Q_SIGNALS:
 private:
     friend class ResourceFolderWatchRegistry;
 
+    static Status readStatus(const QString& absolutePath, bool pattern);
     /// Reads the file's status and emits what changed.
     void refresh();
 
@@ -70,12 +94,8 @@ private:
     /// otherwise.
     QString m_targetFolder;
     QString m_targetEntry;
-    /// The file the path led to at the last refresh (canonical), empty when
-    /// it did not exist.
-    QString m_target;
-    bool m_exists = false;
-    qint64 m_size = -1;
-    QDateTime m_lastModified;
+    /// The status at the last refresh (or the one the watch started from).
+    Status m_status;
     /// Waiting in the registry for its merged report.
     bool m_scheduled = false;
     /// The path holds "$(udim)": the file name is a pattern of tile files.

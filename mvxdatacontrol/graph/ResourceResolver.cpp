@@ -1,5 +1,8 @@
 #include "mvxdatacontrol/graph/ResourceResolver.h"
 
+#include <optional>
+#include <utility>
+
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTimerEvent>
@@ -8,6 +11,7 @@
 
 #include "archive/ArchiveManager.h"
 #include "core/ComponentsTable.h"
+#include "core/LifeGuard.h"
 #include "core/Log.h"
 #include "core/System.h"
 #include "core/UrlUtils.h"
@@ -198,11 +202,14 @@ bool ResourceResolver::commit()
         return false;
     }
     bool written = false;
+    // The modification of embedded bytes wakes the resource's users, who
+    // may let this resolver go.
+    const Ptv::Core::LifeGuard alive(this);
     if (kind == ResourceListener::Embedded)
         written = commitEmbedded();
     else
         written = commitToFile();
-    if (written)
+    if (written && alive)
         m_dirty = false;
     return written;
 }
@@ -267,9 +274,21 @@ bool ResourceResolver::commitEmbedded()
 
 void ResourceResolver::scheduleWatcherUpdate()
 {
-    if (sourceKind() == ResourceListener::Embedded || m_watcherTimer > 0)
+    if (sourceKind() == ResourceListener::Embedded)
+        return;
+    noteFileStatus();
+    if (m_watcherTimer > 0)
         return;
     m_watcherTimer = startTimer(1, Qt::CoarseTimer);
+}
+
+void ResourceResolver::noteFileStatus()
+{
+    const QString path = getFilePath();
+    if (path.isEmpty() || path == m_seenPath || (m_watch && m_watch->filePath() == path))
+        return;
+    m_seenPath = path;
+    m_seenStatus = ResourceFileWatch::statusOf(path);
 }
 
 void ResourceResolver::stopWatcherTimer()
@@ -294,6 +313,8 @@ void ResourceResolver::timerEvent(QTimerEvent* event)
 void ResourceResolver::updateWatchers()
 {
     stopWatcherTimer();
+    // The status kept for this watch serves it alone.
+    const QString seenPath = std::exchange(m_seenPath, QString());
     if (sourceKind() == ResourceListener::Embedded)
         return;
     const QString path = getFilePath();
@@ -303,7 +324,8 @@ void ResourceResolver::updateWatchers()
     }
     if (m_watch && m_watch->filePath() == path)
         return;
-    auto watch = std::make_shared<ResourceFileWatch>(path);
+    auto watch = std::make_shared<ResourceFileWatch>(
+        path, seenPath == path ? std::optional<ResourceFileWatch::Status>(m_seenStatus) : std::nullopt);
     connect(watch.get(), &ResourceFileWatch::fileContentChanged, this, &ResourceResolver::onFileContentChanged);
     connect(watch.get(), &ResourceFileWatch::existChanged, this, &ResourceResolver::onFileExistChanged);
     m_watch = std::move(watch);
@@ -320,7 +342,10 @@ void ResourceResolver::onFileExistChanged(bool exists)
 {
     if (exists)
         return;
+    const Ptv::Core::LifeGuard alive(this);
     clearContent(true);
+    if (!alive)
+        return;
     changed();
 }
 

@@ -6,11 +6,11 @@
 #include <QObject>
 #include <QString>
 
+#include "mvxdatacontrol/graph/ResourceFileWatch.h"
 #include "mvxdatacontrol/resources/Resolver.h"
 
 namespace Ptv::MVXDataControl {
 
-class ResourceFileWatch;
 class ResourceListener;
 
 /// The bytes of one resource of a package for one UV tile: the linked file
@@ -60,7 +60,9 @@ public:
     bool isNotEmbedded() const;
 
     /// Rebuilds the file watching at the next event-loop pass (1 ms coarse
-    /// timer; one pending at most). Embedded data is not watched.
+    /// timer; one pending at most). Embedded data is not watched. The file's
+    /// status is taken now, and the watch starts from it: a change before
+    /// the loop comes round (it may be busy for long) is reported too.
     void scheduleWatcherUpdate();
     void stopWatcherTimer();
     /// The folder through which the file is watched now; empty while
@@ -74,6 +76,9 @@ private:
     int sourceKind() const;
     bool loadContent();
     void updateWatchers();
+    /// Keeps the status of the file at the resolved path for the watch to
+    /// come, unless that path is watched already or its status is kept.
+    void noteFileStatus();
     void onFileContentChanged();
     void onFileExistChanged(bool exists);
     bool commitToFile();
@@ -86,6 +91,10 @@ private:
     QString m_dirtyPath;
     int m_dirtyKind = 0;
     std::shared_ptr<ResourceFileWatch> m_watch;
+    /// The path whose status was kept for the watch to come (empty: none),
+    /// and that status: the earliest taken since that path was last armed.
+    QString m_seenPath;
+    ResourceFileWatch::Status m_seenStatus;
     int m_watcherTimer = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "data/BaseObject.h"
 #include "data/DataPointerBox.h"
 
 namespace Ptv::MVXDataControl {

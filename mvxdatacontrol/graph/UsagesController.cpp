@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-#include "data/ChildChangeReplay.h"
+#include "core/LifeGuard.h"
 #include "data/DataMessage.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/Usage.h"
@@ -13,6 +13,7 @@ namespace Ptv::MVXDataControl {
 
 UsagesController::UsagesController(const Ptv::Data::DataPointerBox<UsageList>& usages)
     : m_usages(usages)
+    , m_sequence(usageSteps())
 {
     m_listener.connect(this, &UsagesController::onUsagesMessage);
     if (UsageList* list = m_usages.get()) {
@@ -53,16 +54,12 @@ void UsagesController::set(const QList<Usage>& usages)
         QObject::tr("Set usages"));
 }
 
-void UsagesController::onUsagesMessage(const Ptv::Data::DataMessage& message)
+Ptv::Data::ChildChangeSequence::Steps UsagesController::usageSteps()
 {
-    UsageList* list = m_usages.get();
-    if (!list)
-        return;
-    Ptv::Data::ChildChangeReplay::ChildCursor usages(*list);
-    Ptv::Data::ChildChangeReplay::Steps steps;
-    steps.insert = [this, &usages](std::size_t at, std::size_t content) {
-        auto* usage = static_cast<Ptv::MVXData::Content::Usage*>(usages.at(content));
-        auto* controller = new UsageController(usage);
+    Ptv::Data::ChildChangeSequence::Steps steps;
+    steps.insert = [this](std::size_t at, std::size_t, Ptv::Data::BaseObject* child) {
+        auto* controller = new UsageController(
+            Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Usage>(static_cast<Ptv::MVXData::Content::Usage*>(child)));
         m_controllers.insert(m_controllers.begin() + std::ptrdiff_t(at), controller);
         usageInserted(controller, at);
     };
@@ -70,7 +67,12 @@ void UsagesController::onUsagesMessage(const Ptv::Data::DataMessage& message)
         if (at >= m_controllers.size())
             return;
         UsageController* controller = m_controllers[at];
+        // A slot that destroys this controller deletes the usage's with
+        // the others.
+        const Ptv::Core::LifeGuard alive(m_life);
         usageRemoved(controller, at);
+        if (!alive)
+            return;
         m_controllers.erase(m_controllers.begin() + std::ptrdiff_t(at));
         delete controller;
     };
@@ -82,7 +84,18 @@ void UsagesController::onUsagesMessage(const Ptv::Data::DataMessage& message)
         m_controllers.insert(m_controllers.begin() + std::ptrdiff_t(to), controller);
         usageMoved(controller, from, to);
     };
-    Ptv::Data::ChildChangeReplay::replay(message.changes, steps);
+    return steps;
+}
+
+void UsagesController::onUsagesMessage(const Ptv::Data::DataMessage& message)
+{
+    UsageList* list = m_usages.get();
+    if (!list)
+        return;
+    // A change that a slot makes meanwhile waits for this one; the replay
+    // that brings it in announces the end of both.
+    if (m_sequence.replay(*list, message.changes) != Ptv::Data::ChildChangeSequence::Replayed)
+        return;
     usagesChanged();
 }
 

@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "core/LazySignal.h"
+#include "core/LifeMark.h"
 
 #include <QList>
 
+#include "data/ChildChangeSequence.h"
 #include "data/ContainerList.h"
 #include "data/DataPointerBox.h"
 #include "data/ListenerBridge.h"
@@ -22,7 +24,8 @@ namespace Ptv::MVXDataControl {
 /// `UsageController` per usage, in usage order, kept in step with the list
 /// whoever changes it and announced with the controller concerned and its
 /// index; reads the list as plain records and replaces it as one undoable
-/// edit ("Set usages").
+/// edit ("Set usages"). A slot of an announcement may edit the list again
+/// (its change follows the one announced) or destroy the controller.
 class UsagesController
 {
 public:
@@ -50,9 +53,12 @@ public:
 
 private:
     void onUsagesMessage(const Ptv::Data::DataMessage& message);
+    Ptv::Data::ChildChangeSequence::Steps usageSteps();
 
     Ptv::Data::DataPointerBox<UsageList> m_usages;
     std::vector<UsageController*> m_controllers;
+    Ptv::Data::ChildChangeSequence m_sequence;
+    Ptv::Core::LifeMark m_life;
     Ptv::Data::ListenerBridge<2, 152> m_listener;
 };
 

@@ -1,5 +1,6 @@
 #include "mvxdatacontrol/graph/VisibleConnectionsController.h"
 
+#include "core/LifeGuard.h"
 #include "data/DataMessage.h"
 #include "mvxdata/content/CompNode.h"
 #include "mvxdata/content/Node.h"
@@ -72,6 +73,8 @@ bool VisibleConnectionsController::isDisabled() const
 void VisibleConnectionsController::onConnectionsMessage(const Ptv::Data::DataMessage& message)
 {
     const Ptv::Data::BaseObject* list = message.object.get();
+    // A slot may delete this controller: the announcements stop then.
+    const Ptv::Core::LifeGuard alive(this);
     for (const Ptv::Data::ModificationItem* item : message.items) {
         if (!item || item->object != list)
             continue;
@@ -84,6 +87,8 @@ void VisibleConnectionsController::onConnectionsMessage(const Ptv::Data::DataMes
         } else if (item->type == Ptv::Data::ModificationItem::Removed) {
             Q_EMIT connectionRemovedSignal(Ptv::MVXData::Content::ConnectionBox(connection));
         }
+        if (!alive)
+            return;
     }
     Q_EMIT connectionsChangedSignal();
 }

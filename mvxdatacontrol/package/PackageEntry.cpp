@@ -1,6 +1,7 @@
 #include "mvxdatacontrol/package/PackageEntry.h"
 
 #include "core/FileStatusWatcher.h"
+#include "core/LifeGuard.h"
 #include "mvxdata/content/Package.h"
 #include "mvxdatacontrol/package/PackageEntryTableListener.h"
 #include "mvxdatacontrol/package/PackageFilePath.h"
@@ -66,7 +67,11 @@ void PackageEntry::setWatchFileChanges(bool watch)
 
 void PackageEntry::onFileContentChanged()
 {
+    // A slot may remove the package, and the entry with it.
+    const Ptv::Core::LifeGuard alive(this);
     fileContentChangedSignal();
+    if (!alive)
+        return;
     Q_EMIT fileChangedSignal();
 }
 

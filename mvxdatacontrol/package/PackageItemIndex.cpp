@@ -376,6 +376,31 @@ bool PackageItemIndex::isIdentifierTaken(const Content& list, const std::string&
     return takenBy(*listIndex(list), identifier, ignore, &list);
 }
 
+std::vector<ContentObjectBase*> PackageItemIndex::findItemsByIdentifier(const Content& list,
+                                                                        const std::string& identifier)
+{
+    std::vector<ContentObjectBase*> found;
+    const auto scanned = [&list, &identifier, &found] {
+        for (ContentObjectBase* item : list.items()) {
+            if (item->identifier.value() == identifier)
+                found.push_back(item);
+        }
+        return found;
+    };
+    if (!isQuiet())
+        return scanned();
+    ListIndex& index = *listIndex(list);
+    const IdentifierEntry* entry = index.byIdentifier.find(identifier, std::hash<std::string>()(identifier));
+    if (!entry)
+        return scanned();
+    const EntryExtra* extra = extraOf(index, *entry);
+    const ContentObjectBase* item = entry->item.get();
+    if ((extra && !extra->items.empty()) || !item || item->parent() != &list || item->identifier.value() != identifier)
+        return scanned();
+    found.push_back(entry->item.get());
+    return found;
+}
+
 bool PackageItemIndex::isIdentifierTaken(const Content& list, QStringView identifier, const BaseObject* ignore)
 {
     assignUtf8(m_key, identifier);

@@ -63,6 +63,14 @@ public:
     /// The same for the identifier's UTF-8 form.
     bool isIdentifierTaken(const Ptv::MVXData::Content::Content& list, QStringView identifier,
                            const Ptv::Data::BaseObject* ignore);
+    /// The direct items of the list whose identifier is `identifier`, in list
+    /// order. One item filed under it and still there is answered from the
+    /// index; anything else (no item filed, as after a rename made without
+    /// history, several items, one gone or renamed since) from the list. A
+    /// second item given the identifier without history is seen once the
+    /// index learns of it (a committed change, a change of the list's size).
+    std::vector<Ptv::MVXData::Content::ContentObjectBase*> findItemsByIdentifier(
+        const Ptv::MVXData::Content::Content& list, const std::string& identifier);
     /// The first number n from `start` on for which base + "_" + n is not
     /// the identifier of a direct item of the list other than `ignore`.
     /// Numbers are 64 bits wide: a run of names reaching the largest 32-bit

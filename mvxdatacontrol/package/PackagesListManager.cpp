@@ -12,6 +12,7 @@
 #include "core/ComponentsTable.h"
 #include "core/ICommandManager.h"
 #include "core/IXmlValueConverter.h"
+#include "core/LifeGuard.h"
 #include "core/Msg.h"
 #include "core/UrlUtils.h"
 #include "core/UndoableCommand.h"
@@ -298,6 +299,8 @@ void PackagesListManager::onPackagesContentChanged(const Ptv::Data::DataMessage&
     // The modification items name the packages themselves, so that an
     // announcement costs nothing for the packages that stay.
     PackageEntryTableListener* table = getPackageEntries();
+    // A slot may end the list (the program shuts its services down).
+    const Ptv::Core::LifeGuard alive(this);
     for (const Ptv::Data::ModificationItem* item : message.items) {
         if (!item || item->object != &root->content || item->type != change)
             continue;
@@ -310,6 +313,8 @@ void PackagesListManager::onPackagesContentChanged(const Ptv::Data::DataMessage&
             // The entry went before the package; nothing stands for it now.
             Q_EMIT packageRemoved(nullptr);
         }
+        if (!alive)
+            return;
     }
 }
 

@@ -1,12 +1,13 @@
 #include "mvxdatacontrol/params/InputsController.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <QCoreApplication>
 #include <QWeakPointer>
 
+#include "core/LifeGuard.h"
 #include "data/AttachedListener.h"
-#include "data/ChildChangeReplay.h"
 #include "data/DataMessage.h"
 #include "data/ListenerDeaf.h"
 #include "data/ModificationContext.h"
@@ -75,6 +76,7 @@ InputsController::Kind InputsController::kindOf(const ParamInput* input)
 
 InputsController::InputsController(const InputsBox& inputs)
     : m_list(inputs)
+    , m_sequence(inputSteps())
 {
     m_listener.connect(this, &InputsController::onDataMessage);
     InputList* list = m_list.get();
@@ -239,9 +241,10 @@ void InputsController::insertRun(std::size_t at, const std::vector<ParamInput*>&
     }
 
     // Announced in list order once the whole run is in place.
+    const Ptv::Core::LifeGuard alive(m_life);
     tweakIndex = tweakAt;
     entryIndex = entryAt;
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < count && alive; ++i) {
         const Kind kind = m_kinds[at + i];
         if (kind == Kind::Tweak)
             inputInserted(unsigned(tweakIndex++));
@@ -255,22 +258,21 @@ void InputsController::removeSlot(std::size_t at)
     if (at >= m_kinds.size())
         return;
     const Kind kind = m_kinds[at];
-    InputController* controller = nullptr;
-    if (kind != Kind::None) {
-        std::vector<Slot>& slots = slotsOf(kind);
-        const std::size_t typed = countBefore(kind, at);
-        controller = slots[typed].controller();
-        slots.erase(slots.begin() + std::ptrdiff_t(typed));
-        if (kind == Kind::Tweak)
-            inputRemoved(unsigned(typed));
-        else
-            entryInputRemoved(unsigned(typed));
+    if (kind == Kind::None) {
+        m_kinds.erase(m_kinds.begin() + std::ptrdiff_t(at));
+        return;
     }
+    // Out of the mirror before the announcement: a slot that moves or
+    // finds inputs reads the list as it stands.
+    std::vector<Slot>& slots = slotsOf(kind);
+    const std::size_t typed = countBefore(kind, at);
+    const std::unique_ptr<InputController> controller(slots[typed].controller());
+    slots.erase(slots.begin() + std::ptrdiff_t(typed));
     m_kinds.erase(m_kinds.begin() + std::ptrdiff_t(at));
     if (kind == Kind::Tweak)
-        delete static_cast<TweakInputController*>(controller);
-    else if (kind == Kind::Entry)
-        delete static_cast<EntryInputController*>(controller);
+        inputRemoved(unsigned(typed));
+    else
+        entryInputRemoved(unsigned(typed));
 }
 
 void InputsController::moveSlot(std::size_t from, std::size_t to)
@@ -298,41 +300,51 @@ void InputsController::moveSlot(std::size_t from, std::size_t to)
         entryInputMoved(unsigned(a), unsigned(b));
 }
 
+Ptv::Data::ChildChangeSequence::Steps InputsController::inputSteps()
+{
+    // Insertions come one by one but in runs (consecutive mirror places):
+    // a run is gathered and put in at once before any other step, and at
+    // the end of its change.
+    Ptv::Data::ChildChangeSequence::Steps steps;
+    steps.insert = [this](std::size_t at, std::size_t, Ptv::Data::BaseObject* child) {
+        if (!m_run.empty() && at != m_runAt + m_run.size() && !insertGatheredRun())
+            return;
+        if (m_run.empty())
+            m_runAt = at;
+        m_run.push_back(static_cast<ParamInput*>(child));
+    };
+    steps.remove = [this](std::size_t at) {
+        if (insertGatheredRun())
+            removeSlot(at);
+    };
+    steps.move = [this](std::size_t from, std::size_t to) {
+        if (insertGatheredRun())
+            moveSlot(from, to);
+    };
+    steps.finish = [this] { insertGatheredRun(); };
+    return steps;
+}
+
+bool InputsController::insertGatheredRun()
+{
+    if (m_run.empty())
+        return true;
+    const Ptv::Core::LifeGuard alive(m_life);
+    std::vector<ParamInput*> run;
+    run.swap(m_run);
+    insertRun(m_runAt, run);
+    return bool(alive);
+}
+
 void InputsController::onDataMessage(const Ptv::Data::DataMessage& message)
 {
     InputList* list = m_list.get();
     if (!list)
         return;
-    Ptv::Data::ChildChangeReplay::ChildCursor children(*list);
-    // Insertions come one by one but in runs (consecutive mirror places):
-    // a run is gathered and applied at once before any other step.
-    std::size_t runAt = 0;
-    std::vector<ParamInput*> run;
-    const auto applyRun = [this, &runAt, &run] {
-        if (run.empty())
-            return;
-        insertRun(runAt, run);
-        run.clear();
-    };
-    Ptv::Data::ChildChangeReplay::Steps steps;
-    steps.insert = [&children, &runAt, &run, &applyRun](std::size_t at, std::size_t content) {
-        if (!run.empty() && at != runAt + run.size())
-            applyRun();
-        if (run.empty())
-            runAt = at;
-        run.push_back(static_cast<ParamInput*>(children.at(content)));
-    };
-    steps.remove = [this, &applyRun](std::size_t at) {
-        applyRun();
-        removeSlot(at);
-    };
-    steps.move = [this, &applyRun](std::size_t from, std::size_t to) {
-        applyRun();
-        moveSlot(from, to);
-    };
-    Ptv::Data::ChildChangeReplay::replay(message.changes, steps);
-    applyRun();
-    inputsChanged();
+    // A change that a slot makes meanwhile waits for this one; the replay
+    // that brings it in announces the end of both.
+    if (m_sequence.replay(*list, message.changes) == Ptv::Data::ChildChangeSequence::Replayed)
+        inputsChanged();
 }
 
 TweakInputController* InputsController::getInput(unsigned int index) const
@@ -502,6 +514,17 @@ EntryInputController* InputsController::findEntryInputWhere(const std::function<
 {
     const std::size_t i = findSlot(Kind::Entry, [&matches](const ParamInput* input) { return input && matches(*input); });
     return i < m_entries.size() ? entryAt(i) : nullptr;
+}
+
+EntryInputController* InputsController::findPrimaryEntryInput(std::uint32_t primaryUid) const
+{
+    if (primaryUid != 0)
+        return findEntryInputByUid(primaryUid);
+    // Read from the data: only the controller returned is made.
+    return findEntryInputWhere([](const ParamInput& input) {
+        const unsigned int type = input.type.value();
+        return (type == 1 || type == 2) && input.uid.value() != 0;
+    });
 }
 
 bool InputsController::isInputControllerMade(unsigned int index) const

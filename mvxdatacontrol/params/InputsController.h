@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "core/LazySignal.h"
+#include "core/LifeMark.h"
 
 #include <QHash>
 #include <QSharedPointer>
 #include <QString>
 
+#include "data/ChildChangeSequence.h"
 #include "data/ContainerList.h"
 #include "data/DataPointerBox.h"
 #include "data/ListenerBase.h"
@@ -43,6 +45,10 @@ class TweakInputController;
 /// An input's controller is made the first time somebody asks for it and
 /// then stays the same object until the input leaves the list; until then
 /// the lists hold the input's data alone (a few bytes per input).
+///
+/// A slot of an announcement finds the mirror in step with what it was
+/// told, and may let the controller go (its last holder): the processing
+/// of the list's changes ends there.
 class InputsController
 {
 public:
@@ -100,6 +106,10 @@ public:
     /// (only that one is made); null when none does.
     EntryInputController* findEntryInputWhere(
         const std::function<bool(const Ptv::MVXData::Content::ParamInput&)>& matches) const;
+    /// The primary input of a graph whose "primaryInput" holds the uid: the
+    /// entry input with that uid or, for 0, the first live colour or
+    /// greyscale entry input that has a uid; null when there is none.
+    EntryInputController* findPrimaryEntryInput(std::uint32_t primaryUid) const;
     /// Whether the controller of the tweak input at the index is made yet.
     bool isInputControllerMade(unsigned int index) const;
 
@@ -204,10 +214,19 @@ private:
 
     void onDataMessage(const Ptv::Data::DataMessage& message);
     void onDefaultValueMessage(const Ptv::Data::DataMessage& message);
+    /// The mirror follows the list through a change sequence: a slot of an
+    /// announcement may edit the list again (its change follows the one
+    /// announced) or let this controller go. Insertions at consecutive
+    /// places are gathered into a run, put in at once.
+    Ptv::Data::ChildChangeSequence::Steps inputSteps();
+    /// Puts the gathered run in; false when a slot let this controller go.
+    bool insertGatheredRun();
     /// Puts the inputs into the mirror from `at` on, the whole run at once
     /// in the kinds and in the typed lists, then announces each insertion
     /// in list order (a slot already finds the whole run in place).
     void insertRun(std::size_t at, const std::vector<Ptv::MVXData::Content::ParamInput*>& inputs);
+    /// Takes the input out of the mirror, announces it and deletes its
+    /// controller (also when a slot let this controller go).
     void removeSlot(std::size_t at);
     void moveSlot(std::size_t from, std::size_t to);
     void moveInList(std::size_t from, std::size_t to);
@@ -238,6 +257,10 @@ private:
     Ptv::Data::ListenerBridge<1, 152> m_listener;
     DefaultValueListener m_defaultValueListener{*this};
     InputsBox m_list;
+    Ptv::Data::ChildChangeSequence m_sequence;
+    /// The insertions gathered from `m_runAt` on, not yet in the mirror.
+    std::size_t m_runAt = 0;
+    std::vector<Ptv::MVXData::Content::ParamInput*> m_run;
     /// The kind of each input of the list, in list order.
     std::vector<Kind> m_kinds;
     /// The typed lists (their controllers are made on request).
@@ -247,6 +270,7 @@ private:
     /// tweak after the last one heard (an edit of many inputs usually
     /// changes them in list order).
     std::size_t m_defaultValueHint = 0;
+    Ptv::Core::LifeMark m_life;
 };
 
 } // namespace Ptv::MVXDataControl

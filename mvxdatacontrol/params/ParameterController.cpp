@@ -1,5 +1,6 @@
 #include "mvxdatacontrol/params/ParameterController.h"
 
+#include "core/LifeGuard.h"
 #include "data/ContainerUnionBase.h"
 #include "mvxdata/content/Parameter.h"
 #include "mvxdata/desc/InputInfo.h"
@@ -32,8 +33,15 @@ ParameterController::~ParameterController()
 
 void ParameterController::onValueChanged()
 {
-    if (m_owner)
-        m_owner->parameterChanged(m_ownerIdentifier);
+    if (m_owner) {
+        // Copied: a slot may rebuild the owner's controllers, this one with
+        // them, and the slots after it still read the identifier.
+        const std::string identifier = m_ownerIdentifier;
+        const Ptv::Core::LifeGuard alive(m_life);
+        m_owner->parameterChanged(identifier);
+        if (!alive)
+            return;
+    }
     valueChanged();
 }
 

@@ -6,6 +6,7 @@
 #include <boost/any.hpp>
 
 #include "core/LazySignal.h"
+#include "core/LifeMark.h"
 
 #include <QString>
 
@@ -89,7 +90,8 @@ private:
     friend class ParametersController;
 
     /// Relay of the modifier's change: the owning parameters controller
-    /// first, then the slots of `valueChanged`.
+    /// first, then the slots of `valueChanged` (not when a slot of the
+    /// owner's signal rebuilt the owner's controllers, this one with them).
     void onValueChanged();
 
     std::unique_ptr<IParameterModifier> m_modifier;
@@ -100,6 +102,7 @@ private:
     int m_setKind;
     const Ptv::MVXData::Desc::Parameter* m_description;
     ParameterListBox m_parameters;
+    Ptv::Core::LifeMark m_life;
 };
 
 } // namespace Ptv::MVXDataControl

@@ -4,6 +4,9 @@
 #include <functional>
 #include <vector>
 
+#include <QScopeGuard>
+
+#include "core/LifeGuard.h"
 #include "data/FindParent.h"
 #include "mvxdata/content/CompFilter.h"
 #include "mvxdata/content/CompInputBridge.h"
@@ -148,6 +151,8 @@ void ParametersController::createParameterControllers(const Sets& sets, bool use
     }
     m_controllers.reserve(m_controllers.size() + qsizetype(candidates));
     unsigned int added = 0;
+    const Ptv::Core::LifeGuard alive(m_life);
+    const std::uint64_t rebuilds = m_rebuilds;
     for (const auto& set : held) {
         if (!set)
             continue;
@@ -170,14 +175,30 @@ void ParametersController::createParameterControllers(const Sets& sets, bool use
             m_controllers.append(controller);
             m_indexed = false;
             parameterControllerAdded(added++);
+            if (!alive || m_rebuilds != rebuilds)
+                return;
         }
     }
 }
 
 void ParametersController::rebuildParameterControllers(const Sets& sets, bool useSecondRelativeMode)
 {
+    const Ptv::Core::LifeGuard alive(m_life);
+    const std::uint64_t rebuild = ++m_rebuilds;
     while (!m_controllers.isEmpty()) {
-        parameterControllerAboutToBeRemoved(0);
+        ParameterController* first = m_controllers.first();
+        // A rebuild begun by a slot of this announcement removes the
+        // controller without announcing it again.
+        if (first != m_announcedRemoval) {
+            m_announcedRemoval = first;
+            const auto announced = qScopeGuard([this, &alive] {
+                if (alive)
+                    m_announcedRemoval = nullptr;
+            });
+            parameterControllerAboutToBeRemoved(0);
+            if (!alive || m_rebuilds != rebuild)
+                return;
+        }
         m_indexed = false;
         delete m_controllers.takeFirst();
     }

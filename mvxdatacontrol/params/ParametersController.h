@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <string>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "core/LazySignal.h"
+#include "core/LifeMark.h"
 
 #include <QList>
 
@@ -45,11 +47,15 @@ public:
     ParametersController(const ParametersController&) = delete;
     ParametersController& operator=(const ParametersController&) = delete;
 
-    /// Appends controllers for the qualifying descriptions of the sets.
+    /// Appends controllers for the qualifying descriptions of the sets. A
+    /// slot of an addition may rebuild the controllers or destroy this
+    /// object: the appending ends there.
     void createParameterControllers(const Sets& sets, bool useSecondRelativeMode);
-    /// Removes every controller (announced one by one at position 0, while
-    /// its description is still alive), releases the sets they were made
-    /// from, then creates the controllers of the new sets.
+    /// Removes every controller (announced once, one by one at position 0,
+    /// while its description is still alive), releases the sets they were
+    /// made from, then creates the controllers of the new sets. A slot that
+    /// rebuilds the controllers again (with newer sets) or destroys this
+    /// object ends the rebuild there.
     void rebuildParameterControllers(const Sets& sets, bool useSecondRelativeMode);
 
     const QList<ParameterController*>& getParameterControllers() const { return m_controllers; }
@@ -80,6 +86,13 @@ private:
     /// The sets the descriptions of `m_controllers` belong to.
     std::vector<std::shared_ptr<Ptv::MVXData::Desc::ParametersSet>> m_heldSets;
     ParameterListBox m_parameters;
+    /// Rebuilds begun so far: a running addition or removal whose slot
+    /// began another one stops.
+    std::uint64_t m_rebuilds = 0;
+    /// The controller whose removal is being announced: a rebuild begun by
+    /// a slot of that announcement does not announce it again.
+    ParameterController* m_announcedRemoval = nullptr;
+    Ptv::Core::LifeMark m_life;
 };
 
 } // namespace Ptv::MVXDataControl

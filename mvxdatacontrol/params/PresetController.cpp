@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QObject>
 
-#include "data/ChildChangeReplay.h"
+#include "core/LifeGuard.h"
 #include "data/DataMessage.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/Preset.h"
@@ -28,6 +28,7 @@ const std::string& emptyPresetText()
 
 PresetController::PresetController(const PresetBox& preset)
     : m_preset(preset)
+    , m_sequence(inputSteps())
 {
     m_inputsListener.connect(this, &PresetController::syncPresetInputControllers);
     m_labelListener.connect([this](const Ptv::Data::DataMessage&) { presetChanged(); });
@@ -124,21 +125,21 @@ void PresetController::setUsertags(const std::string& tags)
         QObject::tr("Set preset usertags"));
 }
 
-void PresetController::syncPresetInputControllers(const Ptv::Data::DataMessage& message)
+Ptv::Data::ChildChangeSequence::Steps PresetController::inputSteps()
 {
-    Preset* data = m_preset.get();
-    if (!data)
-        return;
-    Ptv::Data::ChildChangeReplay::ChildCursor inputs(data->presetInputs);
-    Ptv::Data::ChildChangeReplay::Steps steps;
-    steps.insert = [this, &inputs](std::size_t at, std::size_t content) {
+    Ptv::Data::ChildChangeSequence::Steps steps;
+    steps.insert = [this](std::size_t at, std::size_t, Ptv::Data::BaseObject* child) {
         m_inputs.insert(m_inputs.begin() + std::ptrdiff_t(at),
-                        new PresetInputController(static_cast<PresetInput*>(inputs.at(content))));
+                        new PresetInputController(static_cast<PresetInput*>(child)));
     };
     steps.remove = [this](std::size_t at) {
         if (at >= m_inputs.size())
             return;
+        const Ptv::Core::LifeGuard alive(m_life);
         presetInputRemoved(at);
+        // Gone with the controller otherwise.
+        if (!alive)
+            return;
         PresetInputController* input = m_inputs[at];
         m_inputs.erase(m_inputs.begin() + std::ptrdiff_t(at));
         delete input;
@@ -151,7 +152,14 @@ void PresetController::syncPresetInputControllers(const Ptv::Data::DataMessage& 
         m_inputs.insert(m_inputs.begin() + std::ptrdiff_t(to), input);
         presetInputMoved(from);
     };
-    Ptv::Data::ChildChangeReplay::replay(message.changes, steps);
+    return steps;
+}
+
+void PresetController::syncPresetInputControllers(const Ptv::Data::DataMessage& message)
+{
+    // A change that a slot makes meanwhile waits for the one announced.
+    if (Preset* data = m_preset.get())
+        m_sequence.replay(data->presetInputs, message.changes);
 }
 
 } // namespace Ptv::MVXDataControl

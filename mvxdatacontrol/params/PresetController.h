@@ -6,8 +6,10 @@
 
 #include <boost/any.hpp>
 #include "core/LazySignal.h"
+#include "core/LifeMark.h"
 #include <boost/signals2/trackable.hpp>
 
+#include "data/ChildChangeSequence.h"
 #include "data/DataPointerBox.h"
 #include "data/ListenerBridge.h"
 
@@ -22,7 +24,9 @@ class PresetInputController;
 /// Controller of one preset of a compositing graph: reads its label and
 /// user tags, changes them and adds preset inputs as undoable edits, and
 /// keeps one `PresetInputController` per preset input in list order,
-/// whoever changes the list.
+/// whoever changes the list. A slot of an announcement may edit the list
+/// again (its change follows the one announced) or destroy the controller:
+/// the changes still to follow are then not brought in.
 class PresetController : public boost::signals2::trackable
 {
 public:
@@ -63,12 +67,15 @@ public:
 
 private:
     void syncPresetInputControllers(const Ptv::Data::DataMessage& message);
+    Ptv::Data::ChildChangeSequence::Steps inputSteps();
 
     Ptv::Data::ListenerBridge<5, 152> m_inputsListener;
     Ptv::Data::ListenerBridge<5, 2> m_labelListener;
     Ptv::Data::ListenerBridge<5, 2> m_userTagsListener;
     PresetBox m_preset;
     std::vector<PresetInputController*> m_inputs;
+    Ptv::Data::ChildChangeSequence m_sequence;
+    Ptv::Core::LifeMark m_life;
 };
 
 } // namespace Ptv::MVXDataControl

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 
+#include "core/LifeGuard.h"
 #include "data/DataMessage.h"
 #include "data/ListenerBridge.h"
 #include "data/ModificationContext.h"
@@ -307,8 +308,13 @@ void GuiObjectController::onDataMessage(const Ptv::Data::DataMessage& message)
             }
         }
     }
-    for (FieldID field : changed)
+    // A slot may delete this controller (its view closes).
+    const Ptv::Core::LifeGuard alive(this);
+    for (FieldID field : changed) {
         Q_EMIT dataChanged(field);
+        if (!alive)
+            return;
+    }
 }
 
 void GuiObjectController::setDescription(const QString& description)

@@ -6,12 +6,13 @@
 #include <QIODevice>
 #include <QObject>
 #include <QPoint>
-#include <QScopedValueRollback>
+#include <QScopeGuard>
 #include <QSize>
 
 #include "archive/ArchiveManager.h"
 #include "colormanagement/ColorManagementEngine.h"
 #include "colormanagement/ColorSpaceTransform.h"
+#include "core/LifeGuard.h"
 #include "core/Log.h"
 #include "core/UrlUtils.h"
 #include "data/DataMessage.h"
@@ -308,10 +309,13 @@ void ImageResolver::ImageResolverImpl::resolve()
     if (!resolver)
         return;
 
+    // The users woken while decoding or by the new image may change the
+    // resource or let this resolver go.
+    const Ptv::Core::LifeGuard alive(this);
     Ptv::Image::Codec::SurfaceCodecOptions metadata;
     std::shared_ptr<Surface> surface = decode(resolver, metadata);
-
-    // The resource may have been changed by the users woken while decoding.
+    if (!alive)
+        return;
     resources = resourceListener();
     if (!resources)
         return;
@@ -328,9 +332,18 @@ void ImageResolver::ImageResolverImpl::resolve()
     if (const auto component = getCachedSurfaceMgrComponent())
         manager = component->manager();
     {
-        const QScopedValueRollback<bool> quiet(publishingFirstImage, first);
-        image->setSurface(std::make_shared<Ptv::Image::Core::CachedSurface>(manager, std::move(surface)));
+        // The image stays for its readers even when this resolver goes.
+        const QSharedPointer<Ptv::Resource::ResourceImage> published = image;
+        const bool wasPublishingFirstImage = publishingFirstImage;
+        publishingFirstImage = first;
+        const auto quiet = qScopeGuard([this, &alive, wasPublishingFirstImage] {
+            if (alive)
+                publishingFirstImage = wasPublishingFirstImage;
+        });
+        published->setSurface(std::make_shared<Ptv::Image::Core::CachedSurface>(manager, std::move(surface)));
     }
+    if (!alive)
+        return;
 
     if (engine && engine->supportsICCProfiles() && metadata.hasICCProfile()) {
         const QByteArray profile = metadata.iccProfile();
@@ -376,25 +389,36 @@ bool ImageResolver::ImageResolverImpl::commit(CommitTarget target)
         }
     }
     resolver->setContent(bytes);
+    const Ptv::Core::LifeGuard alive(this);
     if (!resolver->commit())
         return false;
-    pendingEdits = 0;
+    // The edits are written even when a user of the change let this
+    // resolver go.
+    if (alive)
+        pendingEdits = 0;
     return true;
 }
 
 void ImageResolver::ImageResolverImpl::onImageModified()
 {
-    if (!publishingFirstImage)
+    if (!publishingFirstImage) {
+        const Ptv::Core::LifeGuard alive(this);
         owner->changed();
+        if (!alive)
+            return;
+    }
     pendingEdits = 1;
 }
 
 void ImageResolver::ImageResolverImpl::onResolverChanged()
 {
     // An image nobody asked for yet is decoded when someone does; its users
-    // hear of the change all the same.
+    // hear of the change all the same (unless one let the resolver go).
+    const Ptv::Core::LifeGuard alive(this);
     if (resolved)
         resolve();
+    if (!alive)
+        return;
     owner->changed();
 }
 
@@ -404,7 +428,10 @@ void ImageResolver::ImageResolverImpl::onSettingsChanged()
         owner->changed();
         return;
     }
+    const Ptv::Core::LifeGuard alive(this);
     commit(PackageOnly);
+    if (!alive)
+        return;
     resolve();
 }
 

@@ -1,14 +1,11 @@
 #include "mvxdatacontrol/updaters/MVXFormatUpdater201805MDL14FresnelLayer.h"
 
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
 #include <locale>
 #include <sstream>
 
 #include "core/Log.h"
 #include "core/Msg.h"
-#include "core/StringTools.h"
+#include "module/TextConversion.h"
 #include "mvxdatacontrol/updaters/DocumentUids.h"
 #include "mvxdatacontrol/updaters/FormatUpdaterDom.h"
 #include "mvxdatacontrol/updaters/FormatUpdaterTables.h"
@@ -37,15 +34,13 @@ UpdaterElement childNamed201805(const UpdaterElement& parent, const QString& tag
 
 /// The number at the start of the text by the C library's rules in the
 /// classic locale (leading blanks skipped, the longest valid prefix); false
-/// when there is none or it does not fit a float.
+/// when there is none, or when it is too large for a float or so small that
+/// it rounds to zero.
 bool parseFresnelWeight(const QString& text, float& value)
 {
-    const QByteArray bytes = text.toUtf8();
-    const char* begin = bytes.constData();
-    char* end = nullptr;
-    errno = 0;
-    value = Ptv::Core::StringTools::strtofClassic(begin, &end);
-    return end != begin && errno != ERANGE;
+    bool ok = false;
+    value = Ptv::Module::toFloat(text.toStdString(), &ok);
+    return ok;
 }
 
 } // namespace

@@ -12,12 +12,14 @@
 //   end
 //
 // Names and texts are written in double quotes with \" \\ and \n escaped.
-// Values: numbers in decimal; texts, references and enumeration names
-// quoted; vectors and colours as their floats; a structure as "{" with its
-// members in order and "}"; an array as "[" count elements "]". Lines of
-// the kinds: a camera "camera" with its projection, resolution, window and
-// backplate colour; an instance "item <name>" and "matrix" with 16
-// numbers; a group one "member <name>" per member; a triangle mesh
+// Values: numbers in decimal, in the classic form whatever the process
+// locale ("." as decimal point, no digit groups); texts, references and
+// enumeration names quoted; vectors and colours as their floats; a
+// structure as "{" with its members in order and "}"; an array as "["
+// count elements "]". Lines of the kinds: a camera "camera" with its
+// projection, resolution, window and backplate colour; an instance
+// "item <name>" and "matrix" with 16 numbers; a group one "member <name>"
+// per member; a triangle mesh
 // "displacement", "points" and "triangles" with their count and numbers,
 // and one "vector <name> <dimension> <count>" with its floats per attribute
 // vector; a light "type". Options carry attributes only. Other kinds are

@@ -3,6 +3,8 @@
 // Rotation members of GfMatrix, kept apart from the class body for their
 // Eigen geometry includes.
 
+#include "platform/usd/GfMatrix.h"
+
 #include <Eigen/Geometry>
 #include <Eigen/SVD>
 

@@ -13,7 +13,8 @@ namespace Ptv::Usd::Detail {
 /// of a prim, the property order of a record): appending, erasing and the
 /// membership test take constant time, so that removing many siblings one
 /// by one stays linear. An erased token leaves an empty slot that iteration
-/// passes over; the slots are closed up once they outnumber the tokens.
+/// passes over (unless it was the last); the slots are closed up once they
+/// outnumber the tokens.
 class OrderedTokenSet
 {
 public:
@@ -80,11 +81,20 @@ public:
         m_slots[found->second] = TfToken();
         m_positions.erase(found);
         --m_count;
+        // The last slot is never empty, so that `back` takes constant time.
+        while (!m_slots.empty() && m_slots.back().IsEmpty())
+            m_slots.pop_back();
         if (m_slots.size() > 2 * m_count + 8)
             closeUp();
         return true;
     }
     bool contains(const TfToken& token) const { return m_positions.count(token) > 0; }
+    /// The token added last of those held; empty when none is.
+    const TfToken& back() const
+    {
+        static const TfToken none;
+        return m_slots.empty() ? none : m_slots.back();
+    }
     size_t size() const { return m_count; }
     bool empty() const { return m_count == 0; }
     void clear()

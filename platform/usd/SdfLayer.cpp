@@ -256,6 +256,7 @@ void SdfLayer::SetSubLayerPaths(const std::vector<std::string>& paths)
     if (paths == m_subLayers)
         return;
     m_subLayers = paths;
+    ++m_subLayerVersion;
     changed(Detail::LayerChange::SublayerChange, SdfPath::AbsoluteRootPath(), SdfFieldKeys->SubLayers, true);
 }
 

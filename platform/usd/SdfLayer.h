@@ -16,6 +16,7 @@
 #include "platform/usd/TfWeakPtr.h"
 #include "platform/usd/VtValue.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -105,6 +106,9 @@ public:
     void InsertSubLayerPath(const std::string& path, int index = -1);
     void RemoveSubLayerPath(int index);
     std::vector<SdfLayerOffset> GetSubLayerOffsets() const;
+    /// Counts the changes of the sublayer list (library internal: a layer
+    /// stack built before a change tells itself apart by it).
+    uint64_t GetSubLayerVersion() const { return m_subLayerVersion; }
 
     /// The layer as text of this library's own format (deterministic; no
     /// reader exists).
@@ -166,6 +170,7 @@ private:
     std::string m_identifier;
     std::unordered_map<SdfPath, Detail::PrimSpecData, SdfPath::Hash> m_prims;
     std::vector<std::string> m_subLayers;
+    uint64_t m_subLayerVersion = 0;
     std::set<SdfPath> m_arcSites;
     /// The followers by follow order. Locked, although a layer is edited by
     /// one thread at a time: a follower may stop following from the thread

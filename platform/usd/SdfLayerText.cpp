@@ -7,6 +7,7 @@
 #include "platform/usd/VtDictionary.h"
 
 #include <algorithm>
+#include <locale>
 #include <sstream>
 
 namespace Ptv::Usd {
@@ -73,6 +74,7 @@ std::string referenceText(const SdfReference& reference)
     const SdfLayerOffset& offset = reference.GetLayerOffset();
     if (!offset.IsIdentity()) {
         std::ostringstream o;
+        o.imbue(std::locale::classic());
         o << " (offset = " << offset.GetOffset() << "; scale = " << offset.GetScale() << ")";
         text += o.str();
     }
@@ -213,7 +215,9 @@ bool SdfLayer::ExportToString(std::string* result) const
 {
     if (!result)
         return false;
+    // Numbers in the classic form, whatever locale was made global.
     std::ostringstream out;
+    out.imbue(std::locale::classic());
     out << "#kestrune-layer 1.0\n";
     const Detail::PrimSpecData& root = m_prims.at(SdfPath::AbsoluteRootPath());
     if (!root.fields.empty() || !m_subLayers.empty()) {

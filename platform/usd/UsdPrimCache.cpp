@@ -6,29 +6,18 @@
 #include "platform/usd/UsdResolve.h"
 
 #include <algorithm>
+#include <string>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace Ptv::Usd::Detail {
 
 namespace {
 
-/// Arcs deeper than this are taken for a cycle the chain test missed.
-constexpr size_t maxArcDepth = 64;
-
-template <class T>
-std::vector<T> composedListOp(const LayerStack& stack, const SdfPath& path, SdfListOp<T> PrimSpecData::*member)
+std::string siteText(const SdfLayer* layer, const SdfPath& path)
 {
-    std::vector<T> items;
-    for (auto layer = stack.layers.rbegin(); layer != stack.layers.rend(); ++layer) {
-        if (const PrimSpecData* data = (*layer)->GetPrimData(path))
-            (data->*member).ApplyOperations(&items);
-    }
-    return items;
-}
-
-bool sameNode(const PrimNode& node, const LayerStackPtr& stack, const SdfPath& path)
-{
-    return node.stack->root() == stack->root() && node.path == path;
+    return "@" + (layer ? layer->GetIdentifier() : std::string()) + "@<" + path.GetString() + ">";
 }
 
 /// The sites one namespace level down, below the name.
@@ -43,9 +32,9 @@ ArcSites childSites(const ArcSites& sites, const TfToken& name)
     return child;
 }
 
-/// The sites, given at the depth of `root`, at the depth of `path` (a path
-/// at or below `root`).
-std::vector<ArcSite> sitesAt(const std::vector<ArcSite>& sites, const SdfPath& root, const SdfPath& path)
+} // namespace
+
+std::vector<ArcSite> ArcSite::movedTo(const std::vector<ArcSite>& sites, const SdfPath& root, const SdfPath& path)
 {
     std::vector<ArcSite> moved;
     moved.reserve(sites.size() + 1);
@@ -54,34 +43,47 @@ std::vector<ArcSite> sitesAt(const std::vector<ArcSite>& sites, const SdfPath& r
     return moved;
 }
 
-/// Whether an arc to the target site, reached through the sites, would
-/// compose a prim of one of them into its own namespace: the target lies
-/// at, above or below one of them in the same layer stack.
-bool arcCycles(const std::vector<ArcSite>& sites, const SdfLayer* layer, const SdfPath& target)
+bool ArcSite::cycles(const std::vector<ArcSite>& through, const SdfLayer* layer, const SdfPath& target)
 {
-    return std::any_of(sites.begin(), sites.end(), [&](const ArcSite& site) {
+    return std::any_of(through.begin(), through.end(), [&](const ArcSite& site) {
         return site.layer == layer && (site.path.HasPrefix(target) || target.HasPrefix(site.path));
     });
 }
 
-std::string siteText(const SdfLayer* layer, const SdfPath& path)
-{
-    return "@" + (layer ? layer->GetIdentifier() : std::string()) + "@<" + path.GetString() + ">";
-}
-
-} // namespace
-
 bool LayerStack::hasPrimSpec(const SdfPath& path) const
 {
-    for (const SdfLayerRefPtr& layer : layers) {
-        if (layer->GetPrimData(path))
-            return true;
+    return std::any_of(layers.begin(), layers.end(),
+                       [&path](const SdfLayerRefPtr& layer) { return layer->GetPrimData(path) != nullptr; });
+}
+
+bool LayerStack::holds(const SdfLayer* layer) const
+{
+    return std::any_of(layers.begin(), layers.end(), [layer](const SdfLayerRefPtr& held) { return held.get() == layer; });
+}
+
+bool LayerStack::current() const
+{
+    for (size_t i = 0; i < layers.size(); ++i) {
+        if (layers[i]->GetSubLayerVersion() != versions[i])
+            return false;
     }
-    return false;
+    return true;
+}
+
+bool LayerStack::hasArcSite(const SdfPath& path) const
+{
+    return std::any_of(layers.begin(), layers.end(),
+                       [&path](const SdfLayerRefPtr& layer) { return layer->GetArcSites().count(path) > 0; });
+}
+
+size_t PrimCache::NodeKeyHash::operator()(const NodeKey& key) const
+{
+    return std::hash<const void*>()(key.layer) * 31 + key.path.GetHash();
 }
 
 PrimCache::PrimCache(SdfLayerRefPtr rootLayer)
     : m_rootLayer(std::move(rootLayer))
+    , m_dependencies(*this)
 {
 }
 
@@ -98,33 +100,31 @@ void PrimCache::setFollower(const std::weak_ptr<LayerChangeFollower>& follower)
     const std::shared_ptr<LayerChangeFollower> held = follower.lock();
     m_follower = follower;
     m_followOrder = held ? held->followOrder() : 0;
-    rebuildDependencies();
+    m_dependencies.rebuild();
     followUsedLayers();
 }
 
 void PrimCache::followUsedLayers()
 {
+    const std::vector<const SdfLayer*> changed = m_dependencies.takeChangedLayers();
     const std::shared_ptr<LayerChangeFollower> follower = m_follower.lock();
     if (!follower)
         return;
-    for (auto it = m_followed.begin(); it != m_followed.end();) {
-        // A layer that went (the stacks hold every one in use) is let go
-        // too, should another take its address.
-        if (!it->second.IsExpired() && m_dependencies.count(it->first)) {
-            ++it;
-            continue;
+    for (const SdfLayer* address : changed) {
+        const bool used = m_dependencies.uses(address);
+        const auto followed = m_followed.find(address);
+        // A layer that went is let go too, should another take its address.
+        const bool following = followed != m_followed.end() && !followed->second.IsExpired();
+        if (used && !following) {
+            // A layer in use is held by a stack of the dependencies.
+            SdfLayer* layer = const_cast<SdfLayer*>(address);
+            layer->AddChangeFollower(follower);
+            m_followed.insert_or_assign(address, SdfLayerHandle(layer));
+        } else if (!used && followed != m_followed.end()) {
+            if (SdfLayer* layer = followed->second.get())
+                layer->RemoveChangeFollower(m_followOrder);
+            m_followed.erase(followed);
         }
-        if (SdfLayer* layer = it->second.get())
-            layer->RemoveChangeFollower(m_followOrder);
-        it = m_followed.erase(it);
-    }
-    for (const auto& [address, mappings] : m_dependencies) {
-        if (m_followed.count(address))
-            continue;
-        // Every layer of the dependencies is held by a stack of m_stacks.
-        SdfLayer* layer = const_cast<SdfLayer*>(address);
-        layer->AddChangeFollower(follower);
-        m_followed.emplace(address, SdfLayerHandle(layer));
     }
 }
 
@@ -132,24 +132,29 @@ LayerStackPtr PrimCache::layerStackFor(const SdfLayer* layer)
 {
     if (!layer)
         return nullptr;
-    auto found = m_stacks.find(layer);
-    if (found != m_stacks.end())
-        return found->second;
+    LayerStackPtr& cached = m_stacks[layer];
+    if (cached && cached->current())
+        return cached;
     auto stack = std::make_shared<LayerStack>();
     std::unordered_set<const SdfLayer*> visited;
-    const auto add = [&](const auto& self, SdfLayerRefPtr current) -> void {
+    // Depth first, strongest first, with a list of layers still to visit
+    // rather than recursion: a chain of sublayers may be deeper than the
+    // stack.
+    std::vector<SdfLayerRefPtr> pending{layer == m_rootLayer.get() ? m_rootLayer
+                                                                   : SdfLayer::FindOrOpen(layer->GetIdentifier())};
+    while (!pending.empty()) {
+        SdfLayerRefPtr current = std::move(pending.back());
+        pending.pop_back();
         if (!current || !visited.insert(current.get()).second)
-            return;
-        stack->layers.push_back(current);
-        for (const std::string& identifier : current->GetSubLayerPathList())
-            self(self, SdfLayer::FindOrOpen(identifier));
-    };
-    if (layer == m_rootLayer.get())
-        add(add, m_rootLayer);
-    else
-        add(add, SdfLayer::FindOrOpen(layer->GetIdentifier()));
-    m_stacks[layer] = stack;
-    return stack;
+            continue;
+        const std::vector<std::string> subLayers = current->GetSubLayerPathList();
+        for (auto identifier = subLayers.rbegin(); identifier != subLayers.rend(); ++identifier)
+            pending.push_back(SdfLayer::FindOrOpen(*identifier));
+        stack->versions.push_back(current->GetSubLayerVersion());
+        stack->layers.push_back(std::move(current));
+    }
+    cached = stack;
+    return cached;
 }
 
 LayerStackPtr PrimCache::rootStack()
@@ -243,42 +248,44 @@ bool PrimCache::resolveArc(const std::string& assetPath, const SdfPath& primPath
     return target->IsAbsolutePath() && target->IsPrimPath() && !target->IsAbsoluteRootPath();
 }
 
-bool PrimCache::expandArcs(const PrimNode& node, PrimEntry& entry, bool* hasPayload)
+bool PrimCache::expandArcs(const PrimNode& node, PrimEntry& entry, ReachedNodes& reached, bool* hasPayload)
 {
     bool added = false;
     // The sites this node's arcs are reached through: those that led to it,
     // then its own.
     std::vector<ArcSite> through = node.origins ? *node.origins : std::vector<ArcSite>();
     through.push_back(ArcSite{node.stack->root(), node.path});
+    // A chain of arcs ends at the depth limit; a prim may have any number
+    // of arcs side by side.
+    const bool followArcs = through.size() <= maxArcDepth;
     ArcSites origins;
     const auto addArc = [&](const char* kind, const std::string& assetPath, const SdfPath& primPath) {
+        if (!followArcs)
+            return;
         LayerStackPtr stack;
         SdfPath target;
         bool viaDefaultPrim = false;
-        if (!resolveArc(assetPath, primPath, node.stack, &stack, &target, &viaDefaultPrim))
+        if (!resolveArc(assetPath, primPath, node.stack, &stack, &target, &viaDefaultPrim)
+            || !stack->hasPrimSpec(target))
             return;
-        if (entry.nodes.size() >= maxArcDepth || !stack->hasPrimSpec(target))
-            return;
-        if (arcCycles(through, stack->root(), target)) {
+        if (ArcSite::cycles(through, stack->root(), target)) {
             TfWarn("Composition cycle at <" + entry.path.GetString() + ">: the " + kind + " of "
                    + siteText(node.stack->root(), node.path) + " to " + siteText(stack->root(), target)
                    + " composes the prim into its own namespace; the arc is left out.");
             return;
         }
-        for (const PrimNode& existing : entry.nodes) {
-            if (sameNode(existing, stack, target))
-                return; // the same site reached twice
-        }
+        if (!reached.insert(NodeKey{stack->root(), target}).second)
+            return; // the same site reached twice
         if (!origins)
             origins = std::make_shared<const std::vector<ArcSite>>(through);
         entry.nodes.push_back(PrimNode{stack, target, target, entry.path, origins});
         added = true;
         const PrimNode arcNode = entry.nodes.back();
-        expandArcs(arcNode, entry, hasPayload);
+        expandArcs(arcNode, entry, reached, hasPayload);
     };
-    for (const SdfReference& reference : composedListOp(*node.stack, node.path, &PrimSpecData::references))
+    for (const SdfReference& reference : node.stack->composedListOp(node.path, &PrimSpecData::references))
         addArc("reference", reference.GetAssetPath(), reference.GetPrimPath());
-    const std::vector<SdfPayload> payloads = composedListOp(*node.stack, node.path, &PrimSpecData::payloads);
+    const std::vector<SdfPayload> payloads = node.stack->composedListOp(node.path, &PrimSpecData::payloads);
     if (!payloads.empty()) {
         *hasPayload = true;
         if (isIncluded(entry.path)) {
@@ -296,14 +303,16 @@ void PrimCache::compose(PrimEntry& child, const PrimEntry& parent)
     const TfToken& name = child.path.GetNameToken();
     bool directArcs = false;
     bool hasPayload = false;
+    ReachedNodes reached;
     for (const PrimNode& parentNode : parent.nodes) {
         SdfPath path = parentNode.path.AppendChild(name);
         if (!parentNode.stack->hasPrimSpec(path))
             continue;
         PrimNode node{parentNode.stack, std::move(path), parentNode.sourceRoot, parentNode.targetRoot,
                       childSites(parentNode.origins, name)};
+        reached.insert(NodeKey{node.stack->root(), node.path});
         child.nodes.push_back(node);
-        if (expandArcs(node, child, &hasPayload))
+        if (expandArcs(node, child, reached, &hasPayload))
             directArcs = true;
     }
     child.exists = !child.nodes.empty();
@@ -375,57 +384,70 @@ const OrderedTokenSet& PrimCache::childNames(const PrimEntry& constEntry)
     return entry.childNames;
 }
 
+const PrimSpecData* PrimCache::childNameRecord(const PrimEntry& entry, const TfToken& name, int* position) const
+{
+    int visited = 0;
+    const PrimSpecData* found = nullptr;
+    forEachPrimSpec(entry, [&](const PrimNode&, const SdfLayer&, const PrimSpecData& data) {
+        if (data.children.contains(name)) {
+            found = &data;
+            return false;
+        }
+        ++visited;
+        return true;
+    });
+    *position = visited;
+    return found;
+}
+
 void PrimCache::updateChildName(PrimEntry& parent, const TfToken& name)
 {
     if (!parent.childrenValid)
         return;
-    bool exists = false;
-    if (parent.exists && parent.activeOwn) {
-        for (const PrimNode& node : parent.nodes) {
-            if (node.stack->hasPrimSpec(node.path.AppendChild(name))) {
-                exists = true;
-                break;
-            }
-        }
-    }
-    if (exists)
-        parent.childNames.insert(name);
-    else
+    int source = 0;
+    const PrimSpecData* record = parent.exists && parent.activeOwn ? childNameRecord(parent, name, &source) : nullptr;
+    if (!record) {
+        // Gone from every record: the others keep their order.
         parent.childNames.erase(name);
-}
-
-void PrimCache::setUnloaded(const SdfPath& path, bool unloaded)
-{
-    // The paths at and below it follow one another in the set.
-    auto below = m_unloaded.lower_bound(path);
-    while (below != m_unloaded.end() && below->HasPrefix(path))
-        below = m_unloaded.erase(below);
-    if (!unloaded) {
-        for (SdfPath ancestor = path; !ancestor.IsEmpty(); ancestor = ancestor.GetParentPath()) {
-            m_unloaded.erase(ancestor);
-            if (ancestor.IsAbsoluteRootPath())
-                break;
+        return;
+    }
+    if (!parent.childNames.contains(name)) {
+        // A new name goes last when its record lists it last and no weaker
+        // record adds a name of its own.
+        int lastSource = 0;
+        if (parent.childNames.empty()
+            || (record->children.back() == name && childNameRecord(parent, parent.childNames.back(), &lastSource)
+                && lastSource <= source)) {
+            parent.childNames.insert(name);
+            return;
         }
     }
-    if (unloaded)
-        m_unloaded.insert(path);
-    ++m_loadVersion;
-    // Payloads loaded or unloaded change the layers to follow.
-    rebuildDependencies();
+    // Its place may have moved: another record lists it too.
+    parent.childrenValid = false;
 }
 
-bool PrimCache::isIncluded(const SdfPath& stagePath) const
+SdfPath PrimCache::load(const SdfPath& stagePath)
 {
-    if (m_unloaded.empty())
-        return true;
-    // The path or one of its ancestors unloaded: looked up one by one.
-    for (SdfPath ancestor = stagePath; !ancestor.IsEmpty(); ancestor = ancestor.GetParentPath()) {
-        if (m_unloaded.count(ancestor))
-            return false;
-        if (ancestor.IsAbsoluteRootPath())
-            break;
-    }
-    return true;
+    if (!stagePath.IsAbsolutePath() || !stagePath.IsAbsoluteRootOrPrimPath())
+        return stagePath;
+    const std::vector<SdfPath> ancestors = m_loadRules.load(stagePath);
+    m_dependencies.loadChanged(stagePath, ancestors);
+    followUsedLayers();
+    // Below an ancestor that was not loaded, every prim may change.
+    const SdfPath changed = ancestors.empty() ? stagePath : ancestors.front();
+    invalidate(changed);
+    return changed;
+}
+
+SdfPath PrimCache::unload(const SdfPath& stagePath)
+{
+    if (!stagePath.IsAbsolutePath() || !stagePath.IsAbsoluteRootOrPrimPath())
+        return stagePath;
+    m_loadRules.unload(stagePath);
+    m_dependencies.loadChanged(stagePath, {});
+    followUsedLayers();
+    invalidate(stagePath);
+    return stagePath;
 }
 
 void PrimCache::forgetIndex(PrimEntry& entry)
@@ -435,7 +457,7 @@ void PrimCache::forgetIndex(PrimEntry& entry)
         forgetIndex(*child);
 }
 
-void PrimCache::invalidate(const SdfPath& stagePath)
+void PrimCache::invalidate(const SdfPath& stagePath, bool recordsChanged)
 {
     if (stagePath.IsAbsoluteRootPath()) {
         invalidateAll();
@@ -444,18 +466,17 @@ void PrimCache::invalidate(const SdfPath& stagePath)
     if (!stagePath.IsAbsolutePath() || !stagePath.IsPrimPath())
         return;
     const TfToken& name = stagePath.GetNameToken();
-    auto found = m_index.find(stagePath);
-    if (found != m_index.end()) {
+    PrimEntry* parent = nullptr;
+    if (auto found = m_index.find(stagePath); found != m_index.end()) {
         PrimEntry* entry = found->second;
-        PrimEntry* parent = entry->parent;
+        parent = entry->parent;
         forgetIndex(*entry);
         parent->children.erase(name);
-        updateChildName(*parent, name);
-        return;
+    } else if (auto cached = m_index.find(stagePath.GetParentPath()); cached != m_index.end()) {
+        parent = cached->second;
     }
-    auto parent = m_index.find(stagePath.GetParentPath());
-    if (parent != m_index.end())
-        updateChildName(*parent->second, name);
+    if (parent && recordsChanged)
+        updateChildName(*parent, name);
 }
 
 void PrimCache::invalidateAll()
@@ -464,72 +485,15 @@ void PrimCache::invalidateAll()
     m_root.reset();
 }
 
-void PrimCache::visitDependencies(const LayerStackPtr& stack, const SdfPath& sourceRoot, const SdfPath& targetRoot,
-                                  bool viaDefaultPrim, const std::vector<ArcSite>& origins)
-{
-    for (const SdfLayerRefPtr& layer : stack->layers)
-        m_dependencies[layer.get()].push_back(Mapping{sourceRoot, targetRoot, viaDefaultPrim});
-    if (origins.size() >= maxArcDepth)
-        return;
-    std::set<SdfPath> sites;
-    for (const SdfLayerRefPtr& layer : stack->layers) {
-        const std::set<SdfPath>& layerSites = layer->GetArcSites();
-        for (auto it = layerSites.lower_bound(sourceRoot); it != layerSites.end() && it->HasPrefix(sourceRoot); ++it)
-            sites.insert(*it);
-    }
-    for (const SdfPath& site : sites) {
-        const SdfPath stageSite = site.ReplacePrefix(sourceRoot, targetRoot);
-        // The arcs of the site are reached through the sites that led to
-        // this stack and through the site itself; the composition leaves out
-        // an arc back into their namespace, so the dependencies do too.
-        std::vector<ArcSite> through = sitesAt(origins, sourceRoot, site);
-        through.push_back(ArcSite{stack->root(), site});
-        const auto follow = [&](const std::string& assetPath, const SdfPath& primPath) {
-            LayerStackPtr targetStack;
-            SdfPath target;
-            bool viaDefault = false;
-            if (!resolveArc(assetPath, primPath, stack, &targetStack, &target, &viaDefault))
-                return;
-            if (arcCycles(through, targetStack->root(), target))
-                return;
-            visitDependencies(targetStack, target, stageSite, viaDefault, through);
-        };
-        for (const SdfReference& reference : composedListOp(*stack, site, &PrimSpecData::references))
-            follow(reference.GetAssetPath(), reference.GetPrimPath());
-        if (isIncluded(stageSite)) {
-            for (const SdfPayload& payload : composedListOp(*stack, site, &PrimSpecData::payloads))
-                follow(payload.GetAssetPath(), payload.GetPrimPath());
-        }
-    }
-}
-
-void PrimCache::rebuildDependencies()
-{
-    if (m_dependenciesValid && m_dependenciesLoadVersion == m_loadVersion)
-        return;
-    m_dependencies.clear();
-    visitDependencies(rootStack(), SdfPath::AbsoluteRootPath(), SdfPath::AbsoluteRootPath(), false, {});
-    m_dependenciesValid = true;
-    m_dependenciesLoadVersion = m_loadVersion;
-    followUsedLayers();
-}
-
-bool PrimCache::usesLayer(const SdfLayer* layer)
-{
-    rebuildDependencies();
-    return m_dependencies.count(layer) > 0;
-}
-
 std::vector<SdfLayerHandle> PrimCache::usedLayers()
 {
-    rebuildDependencies();
     std::vector<SdfLayerHandle> layers;
     std::unordered_set<const SdfLayer*> listed;
     for (const SdfLayerRefPtr& layer : rootStack()->layers) {
         if (listed.insert(layer.get()).second)
             layers.emplace_back(layer.get());
     }
-    for (const auto& [layer, mappings] : m_dependencies) {
+    for (const SdfLayer* layer : m_dependencies.usedLayers()) {
         if (listed.insert(layer).second)
             layers.emplace_back(const_cast<SdfLayer*>(layer));
     }
@@ -538,46 +502,74 @@ std::vector<SdfLayerHandle> PrimCache::usedLayers()
 
 void PrimCache::applyChange(const LayerChange& change, std::vector<MappedChange>* out)
 {
-    rebuildDependencies();
-    auto found = m_dependencies.find(change.layer);
-    if (found == m_dependencies.end())
+    if (!m_dependencies.uses(change.layer))
         return;
     if (change.kind == LayerChange::SublayerChange) {
-        m_stacks.clear();
-        m_dependenciesValid = false;
-        invalidateAll();
-        rebuildDependencies();
-        out->push_back(MappedChange{SdfPath::AbsoluteRootPath(), true});
+        // The stacks that hold the layer are built again when next asked for.
+        if (m_dependencies.rootStackHolds(change.layer)) {
+            m_dependencies.rebuild();
+            invalidateAll();
+            out->push_back(MappedChange{SdfPath::AbsoluteRootPath(), true});
+        } else {
+            for (const SdfPath& stagePath : m_dependencies.stacksChanged(change.layer)) {
+                invalidate(stagePath);
+                out->push_back(MappedChange{stagePath, true});
+            }
+        }
+        followUsedLayers();
+        return;
+    }
+    if (change.kind == LayerChange::LayerMetadataChange) {
+        if (change.field == SdfFieldKeys->DefaultPrim) {
+            for (const SdfPath& stagePath : m_dependencies.defaultPrimChanged(change.layer)) {
+                invalidate(stagePath);
+                out->push_back(MappedChange{stagePath, true});
+            }
+            followUsedLayers();
+        }
+        if (change.layer == m_rootLayer.get())
+            out->push_back(MappedChange{SdfPath::AbsoluteRootPath(), false});
         return;
     }
     // Where the layer landed before the change and where it lands after
     // it: both namespaces may hold what the change altered.
-    std::vector<Mapping> mappings = found->second;
+    std::vector<LayerMapping> mappings = m_dependencies.mappings(change.layer);
     if (change.composition) {
-        m_dependenciesValid = false;
-        rebuildDependencies();
-        // A place met twice is dropped twice, which costs nothing more.
-        const auto after = m_dependencies.find(change.layer);
-        if (after != m_dependencies.end())
-            mappings.insert(mappings.end(), after->second.begin(), after->second.end());
+        if (change.field == SdfFieldKeys->References || change.field == SdfFieldKeys->Payload)
+            m_dependencies.arcsChanged(change.layer, change.path);
+        else
+            m_dependencies.recordsChanged(change.layer, change.path);
+        followUsedLayers();
+        const std::vector<LayerMapping> after = m_dependencies.mappings(change.layer);
+        mappings.insert(mappings.end(), after.begin(), after.end());
     }
-    for (const Mapping& mapping : mappings) {
-        if (change.kind == LayerChange::LayerMetadataChange) {
-            if (change.field == SdfFieldKeys->DefaultPrim && mapping.viaDefaultPrim) {
-                invalidate(mapping.targetRoot);
-                out->push_back(MappedChange{mapping.targetRoot, true});
-            } else if (change.layer == m_rootLayer.get() && mapping.sourceRoot.IsAbsoluteRootPath()) {
-                out->push_back(MappedChange{SdfPath::AbsoluteRootPath(), false});
-            }
-            continue;
+    // Each place once: a child name is brought up to date once.
+    if (mappings.size() > 1) {
+        std::unordered_set<LayerMapping, LayerMapping::Hash> met;
+        std::vector<LayerMapping> distinct;
+        for (const LayerMapping& mapping : mappings) {
+            if (met.insert(mapping).second)
+                distinct.push_back(mapping);
         }
-        if (!change.path.HasPrefix(mapping.sourceRoot))
-            continue;
-        const SdfPath stagePath = change.path.ReplacePrefix(mapping.sourceRoot, mapping.targetRoot);
-        const bool resync = change.kind == LayerChange::PrimResync;
-        if (resync)
-            invalidate(stagePath);
-        out->push_back(MappedChange{stagePath, resync});
+        mappings = std::move(distinct);
+    }
+    const bool resync = change.kind == LayerChange::PrimResync;
+    // Records came, went or were replaced (rather than a field changed).
+    const bool records = resync && change.field.IsEmpty();
+    for (const LayerMapping& mapping : mappings) {
+        if (change.path.HasPrefix(mapping.sourceRoot)) {
+            const SdfPath stagePath = change.path.ReplacePrefix(mapping.sourceRoot, mapping.targetRoot);
+            // The records of an arc's target itself are not the ones that
+            // list the name of the prim it lands on.
+            if (resync)
+                invalidate(stagePath, records && change.path != mapping.sourceRoot);
+            out->push_back(MappedChange{stagePath, resync});
+        } else if (records && mapping.sourceRoot.HasPrefix(change.path)) {
+            // The records above an arc's target: the whole target came or
+            // went.
+            invalidate(mapping.targetRoot);
+            out->push_back(MappedChange{mapping.targetRoot, true});
+        }
     }
 }
 

@@ -3,7 +3,8 @@
 // The composition of a stage (library internal): prim indexes built on
 // demand from the stage's layer stack and the references and payloads they
 // reach, cached per prim path, and dropped under the paths that layer edits
-// touch.
+// touch; which layers the composition reaches is kept by
+// `UsdArcDependencies`.
 
 #include "platform/usd/OrderedTokenSet.h"
 #include "platform/usd/SdfChangeBlock.h"
@@ -11,10 +12,14 @@
 #include "platform/usd/SdfPath.h"
 #include "platform/usd/SdfTypes.h"
 #include "platform/usd/TfToken.h"
+#include "platform/usd/UsdArcDependencies.h"
+#include "platform/usd/UsdLoadRules.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -25,8 +30,27 @@ namespace Ptv::Usd::Detail {
 struct LayerStack
 {
     std::vector<SdfLayerRefPtr> layers;
+    /// The sublayer version of each layer when the stack was built.
+    std::vector<uint64_t> versions;
     const SdfLayer* root() const { return layers.empty() ? nullptr : layers.front().get(); }
     bool hasPrimSpec(const SdfPath& path) const;
+    bool holds(const SdfLayer* layer) const;
+    /// Whether no layer's sublayers changed since the stack was built.
+    bool current() const;
+    /// Whether a layer of the stack authors references or payloads at the
+    /// path.
+    bool hasArcSite(const SdfPath& path) const;
+    /// The list op of the records at the path, applied weakest first.
+    template <class T>
+    std::vector<T> composedListOp(const SdfPath& path, SdfListOp<T> PrimSpecData::*member) const
+    {
+        std::vector<T> items;
+        for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) {
+            if (const PrimSpecData* data = (*layer)->GetPrimData(path))
+                (data->*member).ApplyOperations(&items);
+        }
+        return items;
+    }
 };
 using LayerStackPtr = std::shared_ptr<const LayerStack>;
 
@@ -36,6 +60,15 @@ struct ArcSite
 {
     const SdfLayer* layer = nullptr;
     SdfPath path;
+
+    /// The sites, given at the depth of `root`, at the depth of `path` (a
+    /// path at or below `root`).
+    static std::vector<ArcSite> movedTo(const std::vector<ArcSite>& sites, const SdfPath& root, const SdfPath& path);
+    /// Whether an arc to the target site, reached through the sites (its own
+    /// site last), would compose a prim of one of them into its own
+    /// namespace: the target lies at, above or below one of them in the same
+    /// layer stack.
+    static bool cycles(const std::vector<ArcSite>& through, const SdfLayer* layer, const SdfPath& target);
 };
 /// The sites an arc was reached through, strongest (the stage's own) first,
 /// each at the depth of the node that holds the list; null for none.
@@ -93,6 +126,10 @@ struct MappedChange
 class PrimCache
 {
 public:
+    /// Arcs are followed this many deep at most (counting from the stage):
+    /// a deeper chain is taken for a cycle that the site test missed.
+    static constexpr size_t maxArcDepth = 64;
+
     explicit PrimCache(SdfLayerRefPtr rootLayer);
     /// Stops following the layers it follows.
     ~PrimCache();
@@ -111,66 +148,79 @@ public:
     /// From now on the follower follows the changes of the layers the
     /// composition uses (and only those), as they come and go.
     void setFollower(const std::weak_ptr<LayerChangeFollower>& follower);
-    void setUnloaded(const SdfPath& path, bool unloaded);
+    /// Loads the payloads at and below the stage path and those of the
+    /// ancestors it needs; answers the root-most path whose prims changed.
+    SdfPath load(const SdfPath& stagePath);
+    /// Unloads the payloads at and below the stage path; answers the path.
+    SdfPath unload(const SdfPath& stagePath);
     /// Whether payloads at the stage path are composed.
-    bool isIncluded(const SdfPath& stagePath) const;
+    bool isIncluded(const SdfPath& stagePath) const { return m_loadRules.isLoaded(stagePath); }
 
     /// The stage paths a layer change touches, with the caches under them
     /// dropped.
     void applyChange(const LayerChange& change, std::vector<MappedChange>* out);
-    void invalidate(const SdfPath& stagePath);
+    /// Drops the composed prims at and below the stage path; with
+    /// `recordsChanged`, records at the path came or went, which the
+    /// parent's child names follow.
+    void invalidate(const SdfPath& stagePath, bool recordsChanged = false);
     void invalidateAll();
     /// The layers the stage's composition reaches.
     std::vector<SdfLayerHandle> usedLayers();
-    bool usesLayer(const SdfLayer* layer);
     LayerStackPtr rootStack();
+    /// The stack of the layer and its sublayers (kept while their sublayer
+    /// lists stay as they are).
+    LayerStackPtr layerStackFor(const SdfLayer* layer);
+    /// The layer stack and prim an arc authored in `current` aims at: false
+    /// when the layer is not found (`*stack` null) or no prim is named (an
+    /// empty default prim); `*viaDefaultPrim` tells an arc that names the
+    /// target layer's default prim.
+    bool resolveArc(const std::string& assetPath, const SdfPath& primPath, const LayerStackPtr& current,
+                    LayerStackPtr* stack, SdfPath* target, bool* viaDefaultPrim);
 
 private:
-    struct Mapping
+    /// The nodes a prim has reached, by stack and path.
+    struct NodeKey
     {
-        SdfPath sourceRoot;
-        SdfPath targetRoot;
-        bool viaDefaultPrim = false;
+        const SdfLayer* layer = nullptr;
+        SdfPath path;
+        friend bool operator==(const NodeKey& a, const NodeKey& b) { return a.layer == b.layer && a.path == b.path; }
     };
+    struct NodeKeyHash
+    {
+        size_t operator()(const NodeKey& key) const;
+    };
+    using ReachedNodes = std::unordered_set<NodeKey, NodeKeyHash>;
 
     PrimEntry* entry(const SdfPath& path);
     PrimEntry* childEntry(PrimEntry& parent, const TfToken& name);
     void compose(PrimEntry& child, const PrimEntry& parent);
-    bool expandArcs(const PrimNode& node, PrimEntry& entry, bool* hasPayload);
-    LayerStackPtr layerStackFor(const SdfLayer* layer);
-    bool resolveArc(const std::string& assetPath, const SdfPath& primPath, const LayerStackPtr& current,
-                    LayerStackPtr* stack, SdfPath* target, bool* viaDefaultPrim);
-    void rebuildDependencies();
-    /// Brings the followed layers in line with the dependencies.
+    bool expandArcs(const PrimNode& node, PrimEntry& entry, ReachedNodes& reached, bool* hasPayload);
+    /// Brings the followed layers in line with those the dependencies reach.
     void followUsedLayers();
-    void visitDependencies(const LayerStackPtr& stack, const SdfPath& sourceRoot, const SdfPath& targetRoot,
-                           bool viaDefaultPrim, const std::vector<ArcSite>& origins);
     void forgetIndex(PrimEntry& entry);
-    /// Brings a parent's child names up to date after the records of one child
-    /// name changed: the name is appended when a record of it now exists and
-    /// dropped when none is left.
+    /// Brings a parent's child names up to date after the records of one
+    /// child name came or went: a name gone is dropped, a name that comes
+    /// last in the strength order is appended, and any other change makes
+    /// the names be worked out again when next asked for.
     void updateChildName(PrimEntry& parent, const TfToken& name);
+    /// The first record of the prim, in strength order, that lists the
+    /// child name, with its position in that order; null for none.
+    const PrimSpecData* childNameRecord(const PrimEntry& entry, const TfToken& name, int* position) const;
     std::unique_ptr<PrimEntry> makeRoot();
 
     SdfLayerRefPtr m_rootLayer;
     std::unique_ptr<PrimEntry> m_root;
     std::unordered_map<SdfPath, PrimEntry*, SdfPath::Hash> m_index;
     /// The layer stacks met, which hold their layers: the layers a stage
-    /// uses live while it uses them. Dropped when a sublayer list changes.
+    /// uses live while it uses them. One is built again when a sublayer
+    /// list in it changed, also while the stage did not follow the layer.
     std::unordered_map<const SdfLayer*, LayerStackPtr> m_stacks;
-    /// Per layer the composition uses (each held by a stack above), where
-    /// its namespace lands on the stage; rebuilt when a change of a used
-    /// layer may alter what composition reaches, or payloads are loaded or
-    /// unloaded.
-    std::unordered_map<const SdfLayer*, std::vector<Mapping>> m_dependencies;
-    bool m_dependenciesValid = false;
-    uint64_t m_dependenciesLoadVersion = 0;
+    UsdLoadRules m_loadRules;
+    UsdArcDependencies m_dependencies;
     std::weak_ptr<LayerChangeFollower> m_follower;
     uint64_t m_followOrder = 0;
     /// The layers the follower follows.
     std::unordered_map<const SdfLayer*, SdfLayerHandle> m_followed;
-    uint64_t m_loadVersion = 1;
-    std::set<SdfPath> m_unloaded;
 };
 
 } // namespace Ptv::Usd::Detail

@@ -63,7 +63,7 @@ UsdStageRefPtr UsdStage::Open(const SdfLayerHandle& rootLayer, InitialLoadSet lo
         return UsdStageRefPtr();
     UsdStageRefPtr stage = TfCreateRefPtr<UsdStage>(Token{}, layer);
     if (load == LoadNone)
-        stage->m_cache->setUnloaded(SdfPath::AbsoluteRootPath(), true);
+        stage->m_cache->unload(SdfPath::AbsoluteRootPath());
     // Follows the layers it uses from now on.
     stage->m_cache->setFollower(stage->follower());
     return stage;
@@ -240,17 +240,13 @@ UsdPrimRange UsdStage::TraverseAll()
 void UsdStage::Load(const SdfPath& path)
 {
     SdfChangeBlock block;
-    m_cache->setUnloaded(path, false);
-    m_cache->invalidate(path);
-    noteResync(path);
+    noteResync(m_cache->load(path));
 }
 
 void UsdStage::Unload(const SdfPath& path)
 {
     SdfChangeBlock block;
-    m_cache->setUnloaded(path, true);
-    m_cache->invalidate(path);
-    noteResync(path);
+    noteResync(m_cache->unload(path));
 }
 
 void UsdStage::noteResync(const SdfPath& path)

@@ -18,17 +18,6 @@
 
 namespace Ptv::SceneGraph {
 
-namespace {
-
-/// The default prim's path; the absolute root for a stage without one.
-SdfPath rootDataNamespaceRoot(const TfRefPtr<UsdStage>& stage)
-{
-    const UsdPrim prim = stage ? stage->GetDefaultPrim() : UsdPrim();
-    return prim ? prim.GetPath() : SdfPath::AbsoluteRootPath();
-}
-
-} // namespace
-
 std::shared_ptr<Scene> createLayerScene(const std::string& name, const Options& options)
 {
     auto scene = std::make_shared<Scene>(createDefaultUSDStage(), options);
@@ -55,6 +44,7 @@ void setOverUSDDefaultPrim(const TfRefPtr<UsdStage>& stage, const SdfPath& path)
 }
 
 RootSceneData::RootSceneData(const Options& options)
+    : m_childPrims(getUSDStageRootPrimPath())
 {
     Scene::forAllLayerIDs([&](Scene::LayerID id) {
         m_layerScenes[size_t(id)] = createLayerScene(Scene::getLayerName(id), options);
@@ -74,7 +64,6 @@ RootSceneData::~RootSceneData()
 
 void RootSceneData::initialize(Scene& scene, const std::shared_ptr<USDMaterialMgr>& materialMgr)
 {
-    m_root = &scene;
     m_rootStage = scene.getUSDStage();
     // The former synchronisers go before their successors define prims at
     // the same paths, which the former ones would remove on their way out.
@@ -107,14 +96,28 @@ const std::shared_ptr<Scene>& RootSceneData::getLayerScene(Scene::LayerID id) co
 
 void RootSceneData::createEntities(const std::shared_ptr<Scene>& scene)
 {
-    if (scene && !isLayerScene(scene) && m_layerScenes[Scene::GeoLayer])
-        createMeshEntitiesForUSDGeomMesh(*scene, *m_layerScenes[Scene::GeoLayer]);
+    if (!scene || isLayerScene(scene) || !m_layerScenes[Scene::GeoLayer])
+        return;
+    const std::vector<Entity::SPtr> made = createMeshEntitiesForUSDGeomMesh(*scene, *m_layerScenes[Scene::GeoLayer]);
+    m_meshEntities[scene.get()].emplace_back(made.begin(), made.end());
 }
 
 void RootSceneData::removeEntities(const std::shared_ptr<Scene>& scene)
 {
-    if (scene && !isLayerScene(scene) && m_layerScenes[Scene::GeoLayer])
-        removeMeshEntitiesForUSDGeomMesh(*scene, *m_layerScenes[Scene::GeoLayer]);
+    const auto kept = m_meshEntities.find(scene.get());
+    if (kept == m_meshEntities.end() || !m_layerScenes[Scene::GeoLayer])
+        return;
+    const std::vector<std::weak_ptr<Entity>> made = std::move(kept->second.front());
+    kept->second.pop_front();
+    if (kept->second.empty())
+        m_meshEntities.erase(kept);
+    std::vector<Entity::SPtr> entities;
+    entities.reserve(made.size());
+    for (const std::weak_ptr<Entity>& entity : made) {
+        if (Entity::SPtr alive = entity.lock())
+            entities.push_back(std::move(alive));
+    }
+    m_layerScenes[Scene::GeoLayer]->removeEntities(entities);
 }
 
 void RootSceneData::attachScene(const std::shared_ptr<Scene>& child)
@@ -128,8 +131,10 @@ void RootSceneData::attachScene(const std::shared_ptr<Scene>& child)
     } else if (isLayerScene(child)) {
         const std::string identifier = child->getUSDStage()->GetRootLayer()->GetIdentifier();
         layers->getUSDStage()->GetRootLayer()->GetSubLayerPaths().push_back(identifier);
-    } else if (const std::shared_ptr<Scene>& assembly = m_layerScenes[Scene::AssemblyLayer]) {
-        addReferenceUSDStage(assembly->getUSDStage(), getUSDStageRootPrimPath(), child->getUSDStage());
+    } else {
+        m_childPrims.add(child);
+        if (const std::shared_ptr<Scene>& assembly = m_layerScenes[Scene::AssemblyLayer])
+            addReferenceUSDStage(assembly->getUSDStage(), getUSDStageRootPrimPath(), child->getUSDStage());
     }
 }
 
@@ -144,8 +149,10 @@ void RootSceneData::detachScene(const std::shared_ptr<Scene>& child)
     } else if (isLayerScene(child)) {
         const std::string identifier = child->getUSDStage()->GetRootLayer()->GetIdentifier();
         layers->getUSDStage()->GetRootLayer()->GetSubLayerPaths().Remove(identifier);
-    } else if (const std::shared_ptr<Scene>& assembly = m_layerScenes[Scene::AssemblyLayer]) {
-        removeUSDStageReference(assembly->getUSDStage(), getUSDStageRootPrimPath(), child->getUSDStage());
+    } else {
+        m_childPrims.remove(child.get());
+        if (const std::shared_ptr<Scene>& assembly = m_layerScenes[Scene::AssemblyLayer])
+            removeUSDStageReference(assembly->getUSDStage(), getUSDStageRootPrimPath(), child->getUSDStage());
     }
 }
 
@@ -164,21 +171,9 @@ void RootSceneData::pruneUntypedOverPrims(const std::shared_ptr<Scene>& scene)
         m_rootStage->RemovePrim(path);
 }
 
-bool RootSceneData::isSharedWithOtherChild(const Scene* removed, const SdfPath& rootPath) const
+bool RootSceneData::isSharedWithOtherChild(const Scene* removed, const SdfPath& rootPath)
 {
-    if (!m_root)
-        return false;
-    const SdfPath rootNamespace = getUSDStageRootPrimPath();
-    for (const std::shared_ptr<Scene>& child : m_root->getScenes()) {
-        if (child.get() == removed || isLayerScene(child) || !child->getUSDStage())
-            continue;
-        const TfRefPtr<UsdStage>& stage = child->getUSDStage();
-        const SdfPath childPath =
-            Ptv::USDTools::remapPath(rootPath, rootNamespace, rootDataNamespaceRoot(stage));
-        if (stage->GetPrimAtPath(childPath))
-            return true;
-    }
-    return false;
+    return m_childPrims.isHeldByOtherThan(removed, rootPath);
 }
 
 void RootSceneData::setMaterialOverride(const UsdShadeMaterial& material, const SdfPath& rootPrefix,
@@ -210,13 +205,13 @@ void RootSceneData::removeOverrides(const std::shared_ptr<Scene>& child)
     if (!child || !child->getUSDStage())
         return;
     const TfRefPtr<UsdStage>& childStage = child->getUSDStage();
-    const SdfPath childRoot = rootDataNamespaceRoot(childStage);
+    const SdfPath childRoot = getUSDStageNamespaceRoot(childStage);
     for (const Scene::LayerID id : {Scene::LayersLayer, Scene::AssemblyLayer}) {
         const std::shared_ptr<Scene>& layer = m_layerScenes[size_t(id)];
         if (!layer)
             continue;
         const TfRefPtr<UsdStage>& layerStage = layer->getUSDStage();
-        const SdfPath layerRoot = rootDataNamespaceRoot(layerStage);
+        const SdfPath layerRoot = getUSDStageNamespaceRoot(layerStage);
         // A counterpart that a remaining child has a prim at is that
         // child's as much as this one's: it stays.
         const auto removeCounterpart = [&](const SdfPath& childPath) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scene/SceneGraph/ChildPrimIndex.h"
 #include "scene/SceneGraph/Options.h"
 #include "scene/SceneGraph/Scene.h"
 #include "scene/usdtools/USDNamespace.h"
@@ -12,7 +13,10 @@
 #include <QSharedPointer>
 
 #include <array>
+#include <deque>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 namespace Ptv::Core {
 class AbstractProgressManager;
@@ -53,8 +57,12 @@ public:
     /// Null before `initialize`.
     USDPrimSyncManager* getPrimSyncManager() const { return m_primSyncManager.get(); }
 
-    /// Mesh entities in "geo" for each mesh of a child that is no layer.
+    /// Mesh entities in "geo" for each mesh of a child that is no layer,
+    /// kept for that listing of the child.
     void createEntities(const std::shared_ptr<Scene>& scene);
+    /// Takes out of "geo" the mesh entities made for the child's earliest
+    /// listing still kept: those made for it, whatever meshes its stage
+    /// holds now, and no other child's of the same paths.
     void removeEntities(const std::shared_ptr<Scene>& scene);
     /// Wires the child into the composition, or out of it.
     void attachScene(const std::shared_ptr<Scene>& child);
@@ -72,15 +80,21 @@ public:
     void removeOverrides(const std::shared_ptr<Scene>& child);
 
     /// Whether a child of the root other than the removed one has a prim at
-    /// the path of the root's namespace.
-    bool isSharedWithOtherChild(const Scene* removed, const SdfPath& rootPath) const;
+    /// the path of the root's namespace (the child's default prim at
+    /// "/root"), through the index of the children's prims.
+    bool isSharedWithOtherChild(const Scene* removed, const SdfPath& rootPath);
 
 private:
-    Scene* m_root = nullptr;
     TfRefPtr<UsdStage> m_rootStage;
     std::array<std::shared_ptr<Scene>, 7> m_layerScenes;
     std::unique_ptr<USDMaterialInstanceMgr> m_materialOverrides;
     std::unique_ptr<USDPrimSyncManager> m_primSyncManager;
+    /// The prims of the plain children, kept as they are attached and
+    /// detached.
+    ChildPrimIndex m_childPrims;
+    /// The mesh entities made for each listing of a plain child, the
+    /// earliest listing first; held weakly, as "geo" holds them.
+    std::unordered_map<const Scene*, std::deque<std::vector<std::weak_ptr<Entity>>>> m_meshEntities;
 };
 
 /// A layer scene: a scene over a new default stage whose only prim is the

@@ -13,8 +13,10 @@
 
 #include "platform/usd/UsdGeomMetrics.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <optional>
 #include <unordered_map>
 
 namespace Ptv::SceneGraph {
@@ -43,9 +45,6 @@ const QString& layerNameKey()
     static const QString key = QStringLiteral("layer_name");
     return key;
 }
-
-/// Below this many entities a batch removal looks each one up in the list.
-constexpr size_t batchRemovalTableSize = 8;
 
 } // namespace
 
@@ -121,6 +120,7 @@ Scene::Scene(std::vector<Entity::SPtr> entities, const Options& options, SceneCa
 void Scene::construct(TfRefPtr<UsdStage> stage, SceneCache* cache)
 {
     m_revision = drawRevision();
+    m_subtreeRevision = m_revision;
     m_metadata = QSharedPointer<Ptv::Core::MetadataDict>(new Ptv::Core::MetadataDict());
     m_impl = std::make_unique<Impl>(*this, std::move(stage));
     registerSceneMetaTypes();
@@ -134,6 +134,9 @@ Scene::~Scene()
     // The cache lists entities of this scene: it goes first.
     m_sceneInfoCache.clear();
     m_sceneCache.reset();
+    for (const std::shared_ptr<Scene>& child : m_childScenes)
+        child->m_parents.erase(this);
+    releaseScenes(std::move(m_childScenes));
 }
 
 // Entities.
@@ -143,7 +146,11 @@ void Scene::addEntity(const Entity::SPtr& entity)
     if (!entity)
         return;
     m_entities.push_back(entity);
-    m_revision = drawRevision();
+    if (m_slotsKept) {
+        const auto [slot, added] = m_slots.try_emplace(entity.get(), Slot{m_entities.size() - 1, 0});
+        ++slot->second.listings;
+    }
+    drawOwnRevision();
     Q_EMIT entityAdded(entity);
 }
 
@@ -159,7 +166,33 @@ void Scene::compactEntities() const
         return;
     std::erase(m_entities, nullptr);
     m_removedSlots = 0;
-    ++m_slotLayout;
+    forgetSlots();
+}
+
+void Scene::keepSlots() const
+{
+    if (m_slotsKept)
+        return;
+    m_slots.clear();
+    m_slots.reserve(m_entities.size());
+    for (size_t i = 0; i < m_entities.size(); ++i) {
+        if (!m_entities[i])
+            continue;
+        const auto [slot, added] = m_slots.try_emplace(m_entities[i].get(), Slot{i, 0});
+        ++slot->second.listings;
+    }
+    m_slotsKept = true;
+}
+
+void Scene::forgetSlots() const
+{
+    m_slots.clear();
+    m_slotsKept = false;
+}
+
+size_t Scene::countOwnEntities() const
+{
+    return m_entities.size() - m_removedSlots;
 }
 
 const std::vector<Entity::SPtr>& Scene::getEntities() const
@@ -168,103 +201,62 @@ const std::vector<Entity::SPtr>& Scene::getEntities() const
     return m_entities;
 }
 
-bool Scene::removeOwnEntityAt(size_t index, const Entity::SPtr& entity)
+bool Scene::removeOwnEntity(const Entity::SPtr& entity)
 {
     Q_EMIT entityAboutToBeRemoved(entity);
     // A listener may have changed the list: the entity is taken out where
     // it is now.
-    if (index >= m_entities.size() || m_entities[index] != entity) {
-        compactEntities();
-        const auto it = std::find(m_entities.begin(), m_entities.end(), entity);
-        if (it == m_entities.end())
-            return false;
-        index = size_t(it - m_entities.begin());
-    }
-    // The slot is emptied now and dropped on the next read, so that a batch
-    // of removals shifts the list once.
+    keepSlots();
+    const auto slot = m_slots.find(entity.get());
+    if (slot == m_slots.end())
+        return false;
+    const size_t index = slot->second.index;
+    // The slot is emptied now and dropped once the list is read whole or
+    // the empty slots outnumber the others, so that removals shift the
+    // list once for many.
     m_entities[index].reset();
     ++m_removedSlots;
-    m_revision = drawRevision();
+    if (--slot->second.listings == 0) {
+        m_slots.erase(slot);
+    } else {
+        // Listed again further on.
+        size_t next = index + 1;
+        while (next < m_entities.size() && m_entities[next] != entity)
+            ++next;
+        if (next < m_entities.size())
+            slot->second.index = next;
+        else
+            forgetSlots();
+    }
+    drawOwnRevision();
     Q_EMIT entityRemoved(entity);
     return true;
 }
 
-bool Scene::removeFromChildScenes(const Entity::SPtr& entity)
+std::optional<bool> Scene::removeFromOwnEntities(const Entity::SPtr& entity)
 {
-    // A copy: a listener may change the child list.
-    const std::vector<std::shared_ptr<Scene>> children = m_childScenes;
-    for (const std::shared_ptr<Scene>& child : children) {
-        if (child->removeEntity(entity))
-            return true;
-    }
-    return false;
+    keepSlots();
+    if (!m_slots.contains(entity.get()))
+        return std::nullopt;
+    const bool removed = removeOwnEntity(entity);
+    if (m_removedSlots > m_entities.size() / 2)
+        compactEntities();
+    return removed;
 }
 
 bool Scene::removeEntity(const Entity::SPtr& entity)
 {
     if (!entity)
         return false;
-    compactEntities();
-    const auto it = std::find(m_entities.begin(), m_entities.end(), entity);
-    if (it == m_entities.end())
-        return removeFromChildScenes(entity);
-    const bool removed = removeOwnEntityAt(size_t(it - m_entities.begin()), entity);
-    compactEntities();
-    return removed;
+    if (const std::optional<bool> removed = removeFromOwnEntities(entity))
+        return *removed;
+    return removeFromChildScenes(entity);
 }
 
 void Scene::removeEntities(const std::vector<Entity::SPtr>& entities)
 {
-    if (entities.size() < batchRemovalTableSize) {
-        for (const Entity::SPtr& entity : entities)
-            removeEntity(entity);
-        return;
-    }
-    // One table of the own entities' first slots (and how often each is
-    // listed) for the whole list; it is built again whenever entities moved
-    // to other slots, or when an entity listed twice left its first slot.
-    struct Slot
-    {
-        size_t index;
-        size_t count;
-    };
-    std::unordered_map<const Entity*, Slot> slots;
-    std::uint64_t tableLayout = 0;
-    bool tableBuilt = false;
-    const auto buildTable = [&] {
-        compactEntities();
-        slots.clear();
-        slots.reserve(m_entities.size());
-        // From the back, so that the first of equal entries wins.
-        for (size_t i = m_entities.size(); i-- > 0;) {
-            auto [slot, added] = slots.try_emplace(m_entities[i].get(), Slot{i, 0});
-            slot->second.index = i;
-            ++slot->second.count;
-        }
-        tableLayout = m_slotLayout;
-        tableBuilt = true;
-    };
-    for (const Entity::SPtr& entity : entities) {
-        if (!entity)
-            continue;
-        if (!tableBuilt || tableLayout != m_slotLayout)
-            buildTable();
-        auto slot = slots.find(entity.get());
-        if (slot != slots.end() && (slot->second.index >= m_entities.size() || m_entities[slot->second.index] != entity)) {
-            // Listeners changed the list (an entity added again, say).
-            buildTable();
-            slot = slots.find(entity.get());
-        }
-        if (slot == slots.end()) {
-            removeFromChildScenes(entity);
-            continue;
-        }
-        const Slot found = slot->second;
-        slots.erase(slot);
-        if (removeOwnEntityAt(found.index, entity) && found.count > 1)
-            tableBuilt = false;
-    }
-    compactEntities();
+    for (const Entity::SPtr& entity : entities)
+        removeEntity(entity);
 }
 
 void Scene::removeEntityAt(size_t index)
@@ -276,9 +268,9 @@ void Scene::removeEntityAt(size_t index)
     if (index < m_entities.size()) {
         m_entities[index] = m_entities.back();
         m_entities.pop_back();
-        ++m_slotLayout;
+        forgetSlots();
     }
-    m_revision = drawRevision();
+    drawOwnRevision();
     Q_EMIT entityRemoved(entity);
 }
 
@@ -289,9 +281,11 @@ void Scene::clear()
         const Entity::SPtr entity = m_entities.back();
         Q_EMIT entityAboutToBeRemoved(entity);
         compactEntities();
-        if (!m_entities.empty())
+        if (!m_entities.empty()) {
             m_entities.pop_back();
-        m_revision = drawRevision();
+            forgetSlots();
+        }
+        drawOwnRevision();
         Q_EMIT entityRemoved(entity);
         compactEntities();
     }
@@ -315,36 +309,7 @@ Entity::SPtr Scene::findEntityByName(const QString& name) const
     return found;
 }
 
-bool Scene::forAllEntities(const std::function<bool(const Entity::SPtr&)>& function, bool recursive) const
-{
-    compactEntities();
-    for (size_t i = 0; i < m_entities.size(); ++i) {
-        // Slots a removal running inside the function emptied are passed.
-        const Entity::SPtr entity = m_entities[i];
-        if (entity && !function(entity))
-            return false;
-    }
-    if (!recursive)
-        return true;
-    for (const std::shared_ptr<Scene>& child : m_childScenes) {
-        if (!child->forAllEntities(function, true))
-            return false;
-    }
-    return true;
-}
-
 // Child scenes.
-
-bool Scene::holdsInSubtree(const Scene* scene) const
-{
-    if (this == scene)
-        return true;
-    for (const std::shared_ptr<Scene>& child : m_childScenes) {
-        if (child->holdsInSubtree(scene))
-            return true;
-    }
-    return false;
-}
 
 void Scene::emitForSubtree(const std::shared_ptr<Scene>& child, void (Scene::*signal)(Entity::SPtr))
 {
@@ -375,7 +340,10 @@ void Scene::addScene(const std::shared_ptr<Scene>& child)
     }
     connectForwarding(child);
     m_childScenes.push_back(child);
-    m_revision = drawRevision();
+    ParentListing& listing = child->m_parents[this];
+    listing.scene = this;
+    ++listing.listings;
+    drawOwnRevision();
     m_sceneInfoCache.clear();
     m_impl->nameChildScene(child);
     m_impl->onChildSceneAdded(child);
@@ -395,19 +363,24 @@ void Scene::removeScene(const std::shared_ptr<Scene>& child)
     m_impl->onChildSceneAboutToBeRemoved(held);
     // Listeners may have changed the list meanwhile.
     const auto current = std::find(m_childScenes.begin(), m_childScenes.end(), held);
-    if (current != m_childScenes.end())
+    if (current != m_childScenes.end()) {
         m_childScenes.erase(current);
+        const auto listing = held->m_parents.find(this);
+        if (listing != held->m_parents.end() && --listing->second.listings == 0)
+            held->m_parents.erase(listing);
+        // What is kept of the subtree no longer holds from here on.
+        markSubtreeChanged();
+    }
     m_impl->onChildSceneRemoved(held);
     m_impl->dropBBoxCache();
-    m_revision = drawRevision();
+    drawOwnRevision();
     m_sceneInfoCache.clear();
     disconnect(held.get(), &Scene::entityAdded, this, &Scene::entityAdded);
     disconnect(held.get(), &Scene::entityAboutToBeRemoved, this, &Scene::entityAboutToBeRemoved);
     disconnect(held.get(), &Scene::entityRemoved, this, &Scene::entityRemoved);
     // A child added twice and removed once is still listed: it forwards
     // once per listing.
-    const auto listings = std::count(m_childScenes.begin(), m_childScenes.end(), held);
-    for (std::ptrdiff_t i = 0; i < listings; ++i)
+    for (size_t i = held->listingsIn(*this); i > 0; --i)
         connectForwarding(held);
     emitForSubtree(held, &Scene::entityRemoved);
 }
@@ -511,19 +484,9 @@ std::uint64_t Scene::getVersionHash() const
     return hashCombine(hashCombine(0, m_revision), m_impl->getStageChangeCount());
 }
 
-std::uint64_t Scene::getSubtreeRevision() const
-{
-    // Every change draws a number larger than all drawn before, so the
-    // largest revision of the subtree moves with any change inside it.
-    std::uint64_t revision = m_revision;
-    for (const std::shared_ptr<Scene>& child : m_childScenes)
-        revision = std::max(revision, child->getSubtreeRevision());
-    return revision;
-}
-
 std::uint64_t Scene::advanceRevision()
 {
-    m_revision = drawRevision();
+    drawOwnRevision();
     return m_revision;
 }
 

@@ -19,6 +19,7 @@
 #include "platform/usd/UsdTimeCode.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QSharedPointer>
 
 #include <cstdint>
@@ -48,6 +49,11 @@ struct USDMaterialInstance;
 /// scene re-emits the entity signals of its whole subtree, so that a
 /// listener of one scene hears about every entity below it. Material
 /// lookups start at a scene and continue into its child scenes.
+///
+/// A child may be listed twice and a scene may be the child of several
+/// scenes; a scene is never below itself. Entities are counted, numbered,
+/// walked and announced once per listing of the scene holding them; the
+/// other walks of the subtree enter each scene once.
 class Scene : public QObject
 {
     Q_OBJECT
@@ -135,10 +141,10 @@ public:
     void addEntities(const std::vector<Entity::SPtr>& entities);
     /// Removes the entity from this scene's list, keeping the order of the
     /// others, or else from the first child scene holding it; false when no
-    /// scene of the subtree holds it.
+    /// scene of the subtree holds it. An own entity is found through a table
+    /// of slots kept with the list.
     bool removeEntity(const Entity::SPtr& entity);
-    /// `removeEntity` for each, in order; entities of this scene are found
-    /// through one table for the whole list.
+    /// `removeEntity` for each, in order.
     void removeEntities(const std::vector<Entity::SPtr>& entities);
     /// Removes the entity at the index (which must be valid): the last
     /// entity takes its place.
@@ -198,7 +204,8 @@ public:
     /// Changes whenever the entity list or the child list changes.
     std::uint64_t getRevision() const { return m_revision; }
     /// The largest revision of the subtree: it changes whenever a scene of
-    /// the subtree changes its entity or child list.
+    /// the subtree changes its entity or child list. Kept, and made again
+    /// from the scenes below that changed.
     std::uint64_t getSubtreeRevision() const;
     /// Draws a new revision, so that every cached list is built again.
     std::uint64_t advanceRevision();
@@ -211,7 +218,8 @@ public:
 
     /// The entity at the index of the subtree; null past its end.
     const Entity::SPtr& getEntityAt(size_t index) const;
-    /// The entities of the subtree, counted again when a scene of it changed.
+    /// The entities of the subtree; kept per scene, and counted again for
+    /// the scenes whose subtree changed.
     size_t getEntityCount() const;
 
     // Entities and prims of a root scene (empty answers on a plain scene).
@@ -231,7 +239,8 @@ public:
     /// Takes the other scene's metres per unit and time-code range; false
     /// for a null scene.
     bool copyUSDStageMetadataFrom(const std::shared_ptr<Scene>& other);
-    /// Walks the scene and its subtree with the visitor.
+    /// Walks the scene and its subtree with the visitor, each scene once
+    /// (one listed twice or under two parents is not entered again).
     bool accept(SceneVisitor& visitor);
 
     // Layers and export.
@@ -290,8 +299,8 @@ public:
     bool removeUSDTextureAssetPath(const std::string& textureID);
     void setMaterialTagColor(const std::string& materialID, const Module::ColorRGBA& color);
     void setMaterialTagColor(const SdfPath& primPath, const Module::ColorRGBA& color);
-    /// This scene's tag colours, then those of every child scene
-    /// (recursively), whatever the function answers.
+    /// This scene's tag colours, then those of every scene below it (each
+    /// once), whatever the function answers.
     void forAllMaterialTagColors(const std::function<bool(const std::string&, const Module::ColorRGBA&)>& function) const;
 
     Impl& getImpl() { return *m_impl; }
@@ -315,25 +324,66 @@ private:
     };
 
     void construct(TfRefPtr<UsdStage> stage, SceneCache* cache);
-    /// Drops the removed slots a batch removal left, keeping the order.
+    /// Drops the slots removals emptied, keeping the order.
     void compactEntities() const;
-    bool removeOwnEntityAt(size_t index, const Entity::SPtr& entity);
+    /// Makes the table of slots, unless it is kept.
+    void keepSlots() const;
+    /// Drops the table, after the entities moved to other slots.
+    void forgetSlots() const;
+    size_t countOwnEntities() const;
+    /// Calls the function on each own entity until it answers false.
+    bool forOwnEntities(const std::function<bool(const Entity::SPtr&)>& function) const;
+    /// Announces the removal, then takes the entity out of its first slot.
+    bool removeOwnEntity(const Entity::SPtr& entity);
+    /// Whether the entity left the own list; no value when the list does
+    /// not hold it.
+    std::optional<bool> removeFromOwnEntities(const Entity::SPtr& entity);
     bool removeFromChildScenes(const Entity::SPtr& entity);
     bool holdsInSubtree(const Scene* scene) const;
+    /// A new revision, and every scene above told that its subtree changed.
+    void drawOwnRevision();
+    void markSubtreeChanged();
+    /// How often the parent lists this scene.
+    size_t listingsIn(const Scene& parent) const;
+    /// Lets the scenes go one after another: one ending while another is
+    /// let go here waits its turn, so that a chain of scenes ends in a loop
+    /// rather than in as many nested destructor calls.
+    static void releaseScenes(std::vector<std::shared_ptr<Scene>> scenes);
     void connectForwarding(const std::shared_ptr<Scene>& child);
     void forgetStaleCaches();
     void emitForSubtree(const std::shared_ptr<Scene>& child, void (Scene::*signal)(Entity::SPtr));
 
     std::unique_ptr<Impl> m_impl;
-    /// Own entities; slots of entities a running batch removal took out are
-    /// null until the next read.
+    /// Own entities; the slots of removed ones are null until the list is
+    /// read whole (`getEntities`, an index), or until they outnumber the
+    /// others.
     mutable std::vector<Entity::SPtr> m_entities;
     mutable size_t m_removedSlots = 0;
-    /// Changes whenever entities move to other slots.
-    mutable std::uint64_t m_slotLayout = 0;
+    /// The first slot of each own entity and how often the list holds it,
+    /// kept from its first use until the entities move to other slots.
+    struct Slot
+    {
+        size_t index;
+        size_t listings;
+    };
+    mutable std::unordered_map<const Entity*, Slot> m_slots;
+    mutable bool m_slotsKept = false;
     std::vector<std::shared_ptr<Scene>> m_childScenes;
+    /// A scene listing this one as a child, held weakly, and how often.
+    struct ParentListing
+    {
+        QPointer<Scene> scene;
+        size_t listings = 0;
+    };
+    /// The scenes listing this one, each of which takes itself out on its
+    /// way out.
+    std::unordered_map<const Scene*, ParentListing> m_parents;
     std::unique_ptr<SceneCache> m_sceneCache;
     std::uint64_t m_revision = 0;
+    /// The largest revision of the subtree, while `m_subtreeChanged` is
+    /// false. A scene marked changed has every scene above it marked.
+    mutable std::uint64_t m_subtreeRevision = 0;
+    mutable bool m_subtreeChanged = false;
     Maths::BBox m_bounds;
     QSharedPointer<Ptv::Core::MetadataDict> m_metadata;
     Options m_options;

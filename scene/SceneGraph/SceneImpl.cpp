@@ -2,25 +2,19 @@
 
 #include "scene/SceneGraph/MaterialDefinition.h"
 #include "scene/SceneGraph/SceneGraphNames.h"
+#include "scene/SceneGraph/SceneWalk.h"
+#include "scene/entities/ComponentHash.h"
+#include "scene/sync/USDStageSettings.h"
 #include "scene/sync/USDStageTraversal.h"
 #include "scene/usdtools/PathUtils.h"
 
-#include <algorithm>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace Ptv::SceneGraph {
 
 namespace {
-
-/// The default prim's path, the absolute root for a stage without one.
-SdfPath sceneNamespaceRoot(const TfRefPtr<UsdStage>& stage)
-{
-    if (stage) {
-        const UsdPrim prim = stage->GetDefaultPrim();
-        if (prim.IsValid())
-            return prim.GetPath();
-    }
-    return SdfPath::AbsoluteRootPath();
-}
 
 bool isEmptyAnswer(const std::shared_ptr<MaterialDefinition>& answer)
 {
@@ -32,6 +26,15 @@ bool isEmptyAnswer(const std::optional<T>& answer)
 {
     return !answer.has_value();
 }
+
+/// The hash of a scene asked with a path.
+struct QuestionHash
+{
+    size_t operator()(const std::pair<const Scene::Impl*, SdfPath>& question) const
+    {
+        return size_t(hashCombine(hashPointer(question.first), SdfPath::Hash()(question.second)));
+    }
+};
 
 } // namespace
 
@@ -68,8 +71,7 @@ void Scene::Impl::onChildSceneAdded(const std::shared_ptr<Scene>& child)
 
 size_t Scene::Impl::countListings(const std::shared_ptr<Scene>& child) const
 {
-    const std::vector<std::shared_ptr<Scene>>& children = m_owner->getScenes();
-    return size_t(std::count(children.begin(), children.end(), child));
+    return child ? child->listingsIn(*m_owner) : 0;
 }
 
 void Scene::Impl::onChildSceneAboutToBeRemoved(const std::shared_ptr<Scene>& child)
@@ -103,15 +105,33 @@ void Scene::Impl::initializeRootScene()
 
 size_t Scene::Impl::getEntityCount() const
 {
-    // Stamped with the subtree's revision: a child's change recounts too.
-    const std::uint64_t revision = m_owner->getSubtreeRevision();
-    if (m_entityCountRevision == revision && revision != 0)
+    if (isEntityCountCurrent())
         return m_entityCount;
-    m_entityCountRevision = revision;
-    m_entityCount = m_owner->getEntities().size();
-    for (const std::shared_ptr<Scene>& child : m_owner->getScenes())
-        m_entityCount += child->getImpl().getEntityCount();
+    // Counted again for the scenes below whose subtree changed, the lowest
+    // first, each once: the counts of the others hold.
+    SceneWalk::eachOnce(
+        *m_owner,
+        [](const std::shared_ptr<Scene>& child) {
+            return child->getImpl().isEntityCountCurrent() ? SceneWalk::Step::Pass : SceneWalk::Step::Enter;
+        },
+        [](Scene& scene) { scene.getImpl().countEntities(); });
+    countEntities();
     return m_entityCount;
+}
+
+bool Scene::Impl::isEntityCountCurrent() const
+{
+    // Stamped with the subtree's revision: a change below recounts too.
+    const std::uint64_t revision = m_owner->getSubtreeRevision();
+    return m_entityCountRevision == revision && revision != 0;
+}
+
+void Scene::Impl::countEntities() const
+{
+    m_entityCountRevision = m_owner->getSubtreeRevision();
+    m_entityCount = m_owner->countOwnEntities();
+    for (const std::shared_ptr<Scene>& child : m_owner->getScenes())
+        m_entityCount += child->getImpl().m_entityCount;
 }
 
 UsdGeomBBoxCache* Scene::Impl::getBBoxCache(UsdTimeCode time)
@@ -154,26 +174,39 @@ void Scene::Impl::dropBBoxCache()
 
 SdfPath Scene::Impl::toChildPath(const Scene& child, const SdfPath& path) const
 {
-    return USDTools::remapPath(path, sceneNamespaceRoot(m_stage), sceneNamespaceRoot(child.getUSDStage()));
+    return USDTools::remapPath(path, getUSDStageNamespaceRoot(m_stage), getUSDStageNamespaceRoot(child.getUSDStage()));
 }
 
 SdfPath Scene::Impl::fromChildPath(const Scene& child, const SdfPath& path) const
 {
-    return USDTools::remapPath(path, sceneNamespaceRoot(child.getUSDStage()), sceneNamespaceRoot(m_stage));
+    return USDTools::remapPath(path, getUSDStageNamespaceRoot(child.getUSDStage()), getUSDStageNamespaceRoot(m_stage));
 }
 
 template <class Result, class Ask>
 Result Scene::Impl::askSubtree(const SdfPath& primPath, const Ask& ask) const
 {
-    Result answer = ask(*this, primPath);
-    if (!isEmptyAnswer(answer))
-        return answer;
-    for (const std::shared_ptr<Scene>& child : m_owner->getScenes()) {
-        answer = child->getImpl().askSubtree<Result>(toChildPath(*child, primPath), ask);
+    // Depth first in child-list order, on a stack of its own. A scene asked
+    // with a path answers the same again: it is asked once.
+    struct Question
+    {
+        const Impl* impl;
+        SdfPath path;
+    };
+    std::vector<Question> pending{{this, primPath}};
+    std::unordered_set<std::pair<const Impl*, SdfPath>, QuestionHash> asked;
+    while (!pending.empty()) {
+        Question question = std::move(pending.back());
+        pending.pop_back();
+        if (!asked.emplace(question.impl, question.path).second)
+            continue;
+        Result answer = ask(*question.impl, question.path);
         if (!isEmptyAnswer(answer))
             return answer;
+        const std::vector<std::shared_ptr<Scene>>& children = question.impl->m_owner->getScenes();
+        for (auto child = children.rbegin(); child != children.rend(); ++child)
+            pending.push_back({&(*child)->getImpl(), question.impl->toChildPath(**child, question.path)});
     }
-    return answer;
+    return Result();
 }
 
 std::shared_ptr<MaterialDefinition> Scene::Impl::getMaterialDefinition(const SdfPath& primPath) const

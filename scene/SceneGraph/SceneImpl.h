@@ -91,6 +91,12 @@ public:
     SdfPath fromChildPath(const Scene& child, const SdfPath& path) const;
 
 private:
+    /// Whether the kept count is that of the subtree as it is.
+    bool isEntityCountCurrent() const;
+    /// Counts the own entities and adds the kept counts of the child
+    /// scenes, once per listing.
+    void countEntities() const;
+
     /// The kept cache at the time; null without stage.
     UsdGeomBBoxCache* getBBoxCache(UsdTimeCode time);
 

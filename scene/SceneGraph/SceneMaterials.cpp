@@ -6,6 +6,8 @@
 #include "scene/SceneGraph/MaterialDefinition.h"
 #include "scene/SceneGraph/SceneGraphNames.h"
 #include "scene/SceneGraph/SceneImpl.h"
+#include "scene/SceneGraph/SceneWalk.h"
+#include "scene/sync/USDStageSettings.h"
 #include "scene/usdtools/PathUtils.h"
 
 #include "platform/usd/UsdShadeMaterialBindingAPI.h"
@@ -67,10 +69,8 @@ std::optional<UsdShadeMaterial> Scene::findUSDShadeMaterialForMaterialID(const s
     std::optional<UsdShadeMaterial> found;
     forAllUSDPrimsUsingMaterialInAllScenes(
         materialID, [&](const std::shared_ptr<Scene>& scene, const SdfPath& rootPrefix, const SdfPath& primPath) {
-            const UsdPrim defaultPrim = scene->getUSDStage() ? scene->getUSDStage()->GetDefaultPrim() : UsdPrim();
             const SdfPath rootPath =
-                USDTools::remapPath(primPath, defaultPrim.IsValid() ? defaultPrim.GetPath() : SdfPath::AbsoluteRootPath(),
-                                    rootPrefix);
+                USDTools::remapPath(primPath, getUSDStageNamespaceRoot(scene->getUSDStage()), rootPrefix);
             const UsdPrim prim = stage->GetPrimAtPath(rootPath);
             if (!prim.IsValid())
                 return true;
@@ -97,12 +97,11 @@ std::unordered_set<std::string> Scene::getAllMaterialIDs() const
 {
     std::unordered_set<std::string> materialIDs;
     materialIDs.max_load_factor(1.0f);
-    const std::function<void(const Scene&)> collect = [&](const Scene& scene) {
-        scene.m_impl->collectMaterialIDs(materialIDs);
-        for (const std::shared_ptr<Scene>& child : scene.m_childScenes)
-            collect(*child);
-    };
-    collect(*this);
+    m_impl->collectMaterialIDs(materialIDs);
+    SceneWalk::eachOnce(*this, [&materialIDs](const std::shared_ptr<Scene>& child) {
+        child->m_impl->collectMaterialIDs(materialIDs);
+        return SceneWalk::Step::Enter;
+    });
     return materialIDs;
 }
 
@@ -145,9 +144,10 @@ void Scene::forAllMaterialTagColors(
     const std::function<bool(const std::string&, const Module::ColorRGBA&)>& function) const
 {
     m_impl->getMaterialMgr()->forAllMaterialTagColors(function);
-    const std::vector<std::shared_ptr<Scene>> children = m_childScenes;
-    for (const std::shared_ptr<Scene>& child : children)
-        child->forAllMaterialTagColors(function);
+    SceneWalk::eachOnce(*this, [&function](const std::shared_ptr<Scene>& child) {
+        child->m_impl->getMaterialMgr()->forAllMaterialTagColors(function);
+        return SceneWalk::Step::Enter;
+    });
 }
 
 } // namespace Ptv::SceneGraph

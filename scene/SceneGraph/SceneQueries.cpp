@@ -5,6 +5,7 @@
 #include "scene/SceneGraph/Scene.h"
 #include "scene/SceneGraph/SceneImpl.h"
 #include "scene/SceneGraph/SceneVisitor.h"
+#include "scene/SceneGraph/SceneWalk.h"
 #include "scene/entities/DisplayComponent.h"
 #include "scene/sync/USDPrimSyncManager.h"
 #include "scene/sync/USDStageSettings.h"
@@ -15,15 +16,23 @@ namespace Ptv::SceneGraph {
 const Entity::SPtr& Scene::getEntityAt(size_t index) const
 {
     static const Entity::SPtr nullEntity;
-    const std::vector<Entity::SPtr>& own = getEntities();
-    if (index < own.size())
-        return own[index];
-    index -= own.size();
-    for (const std::shared_ptr<Scene>& child : m_childScenes) {
-        const size_t count = child->getEntityCount();
-        if (index < count)
-            return child->getEntityAt(index);
-        index -= count;
+    // Down the listing whose count holds the index, a level at a time.
+    const Scene* scene = this;
+    while (scene) {
+        const std::vector<Entity::SPtr>& own = scene->getEntities();
+        if (index < own.size())
+            return own[index];
+        index -= own.size();
+        const Scene* holder = nullptr;
+        for (const std::shared_ptr<Scene>& child : scene->m_childScenes) {
+            const size_t count = child->getEntityCount();
+            if (index < count) {
+                holder = child.get();
+                break;
+            }
+            index -= count;
+        }
+        scene = holder;
     }
     return nullEntity;
 }
@@ -84,20 +93,30 @@ bool Scene::copyUSDStageMetadataFrom(const std::shared_ptr<Scene>& other)
 
 bool Scene::accept(SceneVisitor& visitor)
 {
-    if (!visitor.enterScene(*this))
+    // Whether the visitor entered the scene, having shown it its entities.
+    const auto visit = [&visitor](Scene& scene) {
+        if (!visitor.enterScene(scene))
+            return false;
+        // A copy: the visitor may change the lists.
+        const std::vector<Entity::SPtr> entities = scene.getEntities();
+        for (const Entity::SPtr& entity : entities) {
+            if (!entity || !visitor.enterEntity(*entity))
+                continue;
+            if (DisplayComponent* display = entity->getDisplayComponent())
+                display->accept(visitor);
+            visitor.leaveEntity(*entity);
+        }
+        return true;
+    };
+    if (!visit(*this))
         return false;
-    // A copy: the visitor may change the lists.
-    const std::vector<Entity::SPtr> entities = getEntities();
-    for (const Entity::SPtr& entity : entities) {
-        if (!entity || !visitor.enterEntity(*entity))
-            continue;
-        if (DisplayComponent* display = entity->getDisplayComponent())
-            display->accept(visitor);
-        visitor.leaveEntity(*entity);
-    }
-    const std::vector<std::shared_ptr<Scene>> children = m_childScenes;
-    for (const std::shared_ptr<Scene>& child : children)
-        child->accept(visitor);
+    // The child scenes' answers are not used.
+    SceneWalk::eachOnce(
+        *this,
+        [&visit](const std::shared_ptr<Scene>& child) {
+            return visit(*child) ? SceneWalk::Step::Enter : SceneWalk::Step::Pass;
+        },
+        [&visitor](Scene& scene) { visitor.leaveScene(scene); });
     return visitor.leaveScene(*this);
 }
 

@@ -3,6 +3,7 @@
 
 #include "scene/SceneGraph/RootSceneData.h"
 #include "scene/SceneGraph/Scene.h"
+#include "scene/SceneGraph/SceneGraphNames.h"
 #include "scene/SceneGraph/SceneImpl.h"
 #include "scene/sync/USDMaterialInstance.h"
 #include "scene/sync/USDMaterialInstanceMgr.h"
@@ -14,16 +15,13 @@
 
 #include <QObject>
 
+#include <string>
+#include <unordered_set>
+#include <vector>
+
 namespace Ptv::SceneGraph {
 
 namespace {
-
-/// The default prim's path; the absolute root for a stage without one.
-SdfPath rootSceneNamespaceRoot(const TfRefPtr<UsdStage>& stage)
-{
-    const UsdPrim prim = stage ? stage->GetDefaultPrim() : UsdPrim();
-    return prim ? prim.GetPath() : SdfPath::AbsoluteRootPath();
-}
 
 /// One prim reported by the walk over the prims using a material id.
 struct PrimUsingMaterial
@@ -36,7 +34,7 @@ struct PrimUsingMaterial
 /// The prim's path in the root's namespace.
 SdfPath toRootPath(const PrimUsingMaterial& entry)
 {
-    return Ptv::USDTools::remapPath(entry.primPath, rootSceneNamespaceRoot(entry.scene->getUSDStage()),
+    return Ptv::USDTools::remapPath(entry.primPath, getUSDStageNamespaceRoot(entry.scene->getUSDStage()),
                                     entry.rootPrefix);
 }
 
@@ -109,8 +107,11 @@ void Scene::removeMaterialOverrideForAllUSDPrimsWithMaterialID(const std::string
         return;
     const TfRefPtr<UsdStage>& layers = root->getLayerScene(LayersLayer)->getUSDStage();
     forAllUSDPrimsUsingMaterialInAllScenes(
-        materialID, [&](const std::shared_ptr<Scene>&, const SdfPath& rootPrefix, const SdfPath& primPath) {
-            removeRebasedUSDPrim(layers, rootPrefix, primPath);
+        materialID, [&](const std::shared_ptr<Scene>& scene, const SdfPath& rootPrefix, const SdfPath& primPath) {
+            // Where `setMaterialOverride` made it: at the root path, which
+            // differs from the child's path for a child without default
+            // prim.
+            removeRebasedUSDPrim(layers, rootPrefix, toRootPath({scene, rootPrefix, primPath}));
             return true;
         });
 }
@@ -120,18 +121,19 @@ void Scene::Impl::removeMaterialOverridesForScene(const std::shared_ptr<Scene>& 
     if (!m_rootData || !child)
         return;
     const TfRefPtr<UsdStage>& layers = m_rootData->getLayerScene(LayersLayer)->getUSDStage();
-    for (const std::string& materialID : child->getAllMaterialIDs()) {
-        // Every prim of the child using the id, not only the first: the
-        // overrides of a sibling at the same paths stay.
-        m_owner->forAllUSDPrimsUsingMaterialInAllScenes(
-            materialID, [&](const std::shared_ptr<Scene>& scene, const SdfPath& rootPrefix, const SdfPath& primPath) {
-                if (scene.get() != child.get())
-                    return true;
-                const PrimUsingMaterial entry{scene, rootPrefix, primPath};
-                if (!m_rootData->isSharedWithOtherChild(child.get(), toRootPath(entry)))
-                    removeRebasedUSDPrim(layers, rootPrefix, primPath);
-                return true;
-            });
+    const SdfPath& rootPrefix = getSceneRootPrimPath();
+    // Every prim of the child itself using one of its ids, not only the
+    // first; its siblings' prims are not walked, and an override at a path
+    // a sibling has a prim at stays.
+    std::unordered_set<std::string> materialIDs;
+    child->getImpl().collectMaterialIDs(materialIDs);
+    for (const std::string& materialID : materialIDs) {
+        child->getImpl().forAllUSDPrimsUsingMaterial(materialID, [&](const SdfPath& primPath) {
+            const SdfPath rootPath = toRootPath({child, rootPrefix, primPath});
+            if (!m_rootData->isSharedWithOtherChild(child.get(), rootPath))
+                removeRebasedUSDPrim(layers, rootPrefix, rootPath);
+            return true;
+        });
     }
 }
 
@@ -164,15 +166,8 @@ bool Scene::setUSDMaterialInstanceInputValue(const std::string& instanceID, cons
 
 bool Scene::hasUSDMaterialInstance(const std::string& materialID) const
 {
-    RootSceneData* root = m_impl->getRootData();
-    bool found = false;
-    if (root)
-        root->getMaterialOverrides().forAllUSDMaterialInstances(
-            [&](const std::string& id, USDMaterialInstance&) {
-                found = id == materialID;
-                return !found;
-            });
-    return found;
+    const RootSceneData* root = m_impl->getRootData();
+    return root && root->getMaterialOverrides().hasUSDMaterialInstance(materialID);
 }
 
 void Scene::forAllUSDMaterialInstances(const std::function<bool(const std::string&, USDMaterialInstance&)>& function)

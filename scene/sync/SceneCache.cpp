@@ -92,6 +92,10 @@ SceneCache::EntityCacheList::EntityCacheList(Scene& scene, std::function<bool(co
 
 const std::vector<Entity::SPtr>& SceneCache::EntityCacheList::getEntities()
 {
+    if (!scene) {
+        entities.clear();
+        return entities;
+    }
     const std::uint64_t revision = scene->getSubtreeRevision();
     if (revision != stamp)
         updateEntities(revision);

@@ -2,6 +2,8 @@
 
 #include "scene/SceneGraph/Entity.h"
 
+#include <QPointer>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -43,7 +45,8 @@ private:
     /// The entities of the scene's subtree that pass the predicate, in the
     /// order of the recursive entity walk. The list is stamped with the
     /// subtree's revision, so that entities added to or removed from a child
-    /// scene show too.
+    /// scene show too. The scene is held weakly: once it ended, the list is
+    /// empty.
     class EntityCacheList
     {
     public:
@@ -54,7 +57,7 @@ private:
     private:
         void updateEntities(std::uint64_t revision);
 
-        Scene* scene;
+        QPointer<Scene> scene;
         std::vector<Entity::SPtr> entities;
         std::uint64_t stamp = 0;
         std::function<bool(const Entity::SPtr&)> predicate;

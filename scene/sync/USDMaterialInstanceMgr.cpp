@@ -131,6 +131,11 @@ bool USDMaterialInstanceMgr::setUSDMaterialInstanceInputValue(const std::string&
     return setUSDMaterialShaderInputValue(*material, *shader, inputName, value, textureFiles);
 }
 
+bool USDMaterialInstanceMgr::hasUSDMaterialInstance(const std::string& id) const
+{
+    return m_instances.contains(id);
+}
+
 void USDMaterialInstanceMgr::forAllUSDMaterialInstances(
     const std::function<bool(const std::string&, USDMaterialInstance&)>& function)
 {

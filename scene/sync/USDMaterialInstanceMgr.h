@@ -42,6 +42,7 @@ public:
     /// as it was); false without instance, material or surface shader.
     bool setUSDMaterialInstanceInputValue(const std::string& id, const std::string& inputName,
                                           const ShaderInputValue& value);
+    bool hasUSDMaterialInstance(const std::string& id) const;
     void forAllUSDMaterialInstances(const std::function<bool(const std::string&, USDMaterialInstance&)>& function);
     std::optional<std::string> findMaterialIDForUSDShadeMaterialPath(const SdfPath& path) const;
     /// The stored path, or an empty one.

@@ -45,6 +45,7 @@ public:
     {
         prepareMaterialMgrMap(assetPaths);
         prepareMaterialMgrMap(materialIDByPrimPath);
+        prepareMaterialMgrMap(primPathsByMaterialID);
         prepareMaterialMgrMap(materialRecords);
         prepareMaterialMgrMap(tagColors);
     }
@@ -70,6 +71,7 @@ public:
     {
         const std::string& materialID = description.name;
         materialIDByPrimPath[primPath] = materialID;
+        primPathsByMaterialID[materialID].push_back(primPath);
         if (materialRecords.contains(materialID))
             return;
         std::shared_ptr<UserMaterialDefinition> definition = UserMaterialDefinition::create(description);
@@ -90,6 +92,8 @@ public:
 
     std::unordered_map<std::string, SdfAssetPath> assetPaths;
     std::unordered_map<SdfPath, std::string, SdfPath::Hash> materialIDByPrimPath;
+    /// The prims of each ID in the order they were registered.
+    std::unordered_map<std::string, std::vector<SdfPath>> primPathsByMaterialID;
     std::unordered_map<std::string, MaterialRecord> materialRecords;
     std::unordered_map<std::string, Module::ColorRGBA> tagColors;
     UsdShadeMaterialBindingAPI::BindingsCache bindingsCache;
@@ -165,12 +169,11 @@ std::optional<Module::ColorRGBA> USDMaterialMgr::getMaterialTagColor(const SdfPa
 bool USDMaterialMgr::forAllUSDPrimsUsingMaterial(const std::string& materialID,
                                                  const std::function<bool(const SdfPath&)>& function) const
 {
-    // Collected first: the function may change what the manager holds.
-    std::vector<SdfPath> primPaths;
-    for (const auto& [primPath, id] : m_impl->materialIDByPrimPath) {
-        if (id == materialID)
-            primPaths.push_back(primPath);
-    }
+    const auto found = m_impl->primPathsByMaterialID.find(materialID);
+    if (found == m_impl->primPathsByMaterialID.end())
+        return true;
+    // A copy: the function may change what the manager holds.
+    const std::vector<SdfPath> primPaths = found->second;
     for (const SdfPath& primPath : primPaths) {
         if (!function(primPath))
             return false;

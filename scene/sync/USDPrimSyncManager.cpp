@@ -1,6 +1,7 @@
 #include "scene/sync/USDPrimSyncManager.h"
 
 #include "scene/SceneGraph/Scene.h"
+#include "scene/entities/ComponentHash.h"
 #include "scene/sync/EntityPrimPath.h"
 #include "scene/sync/USDMaterialMgr.h"
 #include "scene/sync/USDPrimPathNames.h"
@@ -12,8 +13,8 @@
 #include "scene/sync/USDPrimSyncPointLight.h"
 
 #include <QObject>
+#include <QPointer>
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -105,13 +106,15 @@ private:
     TfRefPtr<UsdStage> layerStage(SyncLayer layer) const;
     /// The names of the naming stage, made anew when that stage changed.
     USDPrimPathNames* namesOf(const TfRefPtr<UsdStage>& naming);
-    /// Whether another synchroniser authors the same prim.
+    /// Whether a filed synchroniser authors the prim of one not filed (one
+    /// being dropped, or one that was never filed).
     bool isPrimShared(const USDPrimSync& sync) const;
     /// Takes the synchroniser out of every table, then destroys it (its
     /// destruction may reach back into the manager).
     void drop(std::uint64_t key);
 
-    Scene& m_scene;
+    /// The root scene, held weakly: it may end before the layers.
+    QPointer<Scene> m_scene;
     std::weak_ptr<Scene> m_geo;
     std::weak_ptr<Scene> m_light;
     std::weak_ptr<Scene> m_camera;
@@ -124,9 +127,26 @@ private:
         const Entity* address = nullptr;
     };
 
+    /// A prim path on a layer stage.
+    struct PrimOnStage
+    {
+        SdfPath path;
+        const UsdStage* stage;
+        bool operator==(const PrimOnStage& other) const = default;
+    };
+    struct PrimOnStageHash
+    {
+        size_t operator()(const PrimOnStage& prim) const
+        {
+            return size_t(hashCombine(SdfPath::Hash()(prim.path), hashPointer(prim.stage)));
+        }
+    };
+
     std::map<std::uint64_t, Held> m_syncs;
     std::unordered_map<const Entity*, std::uint64_t> m_byEntity;
     std::unordered_map<SdfPath, std::map<std::uint64_t, USDPrimSync*>, SdfPath::Hash> m_byPath;
+    /// How many filed synchronisers author each prim.
+    std::unordered_map<PrimOnStage, size_t, PrimOnStageHash> m_authors;
     std::uint64_t m_nextKey = 1;
     /// Unique names are claimed here, so that two entities of one name on
     /// one layer get two prims though the naming stage sees neither.
@@ -138,7 +158,7 @@ private:
 
 USDPrimSyncManager::Impl::Impl(Scene& scene, const std::array<std::shared_ptr<Scene>, 4>& layers,
                                std::shared_ptr<USDMaterialMgr> materialMgr)
-    : m_scene(scene)
+    : m_scene(&scene)
     , m_geo(layers[0])
     , m_light(layers[1])
     , m_camera(layers[2])
@@ -190,7 +210,7 @@ void USDPrimSyncManager::Impl::addEntity(const Entity::SPtr& entity)
     }
     if (!kind)
         return;
-    const TfRefPtr<UsdStage> sceneStage = m_scene.getUSDStage();
+    const TfRefPtr<UsdStage> sceneStage = m_scene ? m_scene->getUSDStage() : TfRefPtr<UsdStage>();
     const TfRefPtr<UsdStage> written = layerStage(kind->layer);
     const TfRefPtr<UsdStage> naming = layerStage(SyncLayer::Assembly);
     if (!sceneStage || !written || (kind->needsAssembly && !naming))
@@ -213,6 +233,7 @@ void USDPrimSyncManager::Impl::addEntity(const Entity::SPtr& entity)
     m_syncs.emplace(key, Held{std::move(sync), entity.get()});
     m_byEntity[entity.get()] = key;
     m_byPath[held->getPrimPath()].emplace(key, held);
+    ++m_authors[{held->getPrimPath(), held->getLayerStage().get()}];
 }
 
 bool USDPrimSyncManager::Impl::removeEntity(const Entity::SPtr& entity)
@@ -277,6 +298,9 @@ void USDPrimSyncManager::Impl::drop(std::uint64_t key)
         if (paths->second.empty())
             m_byPath.erase(paths);
     }
+    if (const auto authors = m_authors.find({sync->getPrimPath(), sync->getLayerStage().get()});
+        authors != m_authors.end() && --authors->second == 0)
+        m_authors.erase(authors);
     // Two mesh entities of one name under one parent share their prim: it
     // goes with the last of them.
     if (isPrimShared(*sync))
@@ -295,12 +319,7 @@ USDPrimPathNames* USDPrimSyncManager::Impl::namesOf(const TfRefPtr<UsdStage>& na
 
 bool USDPrimSyncManager::Impl::isPrimShared(const USDPrimSync& sync) const
 {
-    const auto paths = m_byPath.find(sync.getPrimPath());
-    if (paths == m_byPath.end())
-        return false;
-    return std::any_of(paths->second.begin(), paths->second.end(), [&sync](const auto& held) {
-        return held.second != &sync && held.second->getLayerStage() == sync.getLayerStage();
-    });
+    return m_authors.count({sync.getPrimPath(), sync.getLayerStage().get()}) > 0;
 }
 
 void USDPrimSyncManager::Impl::onSceneParameterChanged(Scene::ParameterID id)

@@ -24,6 +24,12 @@ const SdfPath& getUSDStageRootPrimPath()
     return getSceneRootPrimPath();
 }
 
+SdfPath getUSDStageNamespaceRoot(const UsdStageRefPtr& stage)
+{
+    const UsdPrim prim = stage ? stage->GetDefaultPrim() : UsdPrim();
+    return prim ? prim.GetPath() : SdfPath::AbsoluteRootPath();
+}
+
 double getUSDStageDefaultMetersPerUnit()
 {
     return 1.0;

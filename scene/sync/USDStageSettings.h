@@ -22,6 +22,9 @@ namespace Ptv::SceneGraph {
 
 /// "/root".
 const SdfPath& getUSDStageRootPrimPath();
+/// The path of the stage's default prim, where the stage's namespace
+/// starts; the absolute root for a null stage or one without default prim.
+SdfPath getUSDStageNamespaceRoot(const UsdStageRefPtr& stage);
 /// 1.0, the metres per unit of the default stage.
 double getUSDStageDefaultMetersPerUnit();
 /// "/Render/PrimarySettings".

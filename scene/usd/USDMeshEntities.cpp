@@ -11,6 +11,7 @@
 #include "platform/usd/UsdGeomMesh.h"
 
 #include <functional>
+#include <vector>
 
 namespace Ptv::SceneGraph {
 
@@ -39,11 +40,11 @@ void forAllUSDGeomMeshPrimsForScene(UsdStage& stage, const Scene& scene,
 
 } // namespace
 
-void createMeshEntitiesForUSDGeomMesh(Scene& source, Scene& destination)
+std::vector<Entity::SPtr> createMeshEntitiesForUSDGeomMesh(Scene& source, Scene& destination)
 {
     const UsdStageRefPtr stage = source.getUSDStage();
     if (!stage)
-        return;
+        return {};
     std::vector<Entity::SPtr> entities;
     forAllUSDGeomMeshPrimsForScene(*stage, destination, [&](const UsdPrim& prim, const SdfPath& mappedPath) {
         const UsdGeomMesh mesh(prim);
@@ -56,6 +57,7 @@ void createMeshEntitiesForUSDGeomMesh(Scene& source, Scene& destination)
         return true;
     });
     destination.addEntities(entities);
+    return entities;
 }
 
 void removeMeshEntitiesForUSDGeomMesh(Scene& source, Scene& destination)

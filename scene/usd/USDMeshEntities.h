@@ -5,13 +5,17 @@
 // the mesh's path in the receiving scene's stage ("usd_prim_path") and the
 // mark "control_usd_geom_mesh" by which it is found again.
 
+#include "scene/SceneGraph/Entity.h"
+
+#include <vector>
+
 namespace Ptv::SceneGraph {
 
 class Scene;
 
 /// One mesh entity per mesh prim of the source scene's stage, added to the
-/// destination at once, in traversal order.
-void createMeshEntitiesForUSDGeomMesh(Scene& source, Scene& destination);
+/// destination at once, in traversal order; the entities made.
+std::vector<Entity::SPtr> createMeshEntitiesForUSDGeomMesh(Scene& source, Scene& destination);
 /// Removes from the destination's subtree the marked entity standing for
 /// each mesh the source scene's stage holds now (the first one of its
 /// path in the recursive walk).

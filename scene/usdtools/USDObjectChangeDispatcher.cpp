@@ -1,8 +1,8 @@
 #include "scene/usdtools/USDObjectChangeDispatcher.h"
 
-#include <algorithm>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 namespace Ptv::USDTools {
 
@@ -61,7 +61,10 @@ USDObjectChangeDispatcher::~USDObjectChangeDispatcher()
 
 void USDObjectChangeDispatcher::addWatch(const SdfPath& path, const std::shared_ptr<const Callback>& callback)
 {
-    m_watches[path].push_back(callback);
+    PathWatches& watches = m_watches[path];
+    const std::uint64_t key = m_nextKey++;
+    watches.callbacks.emplace(key, callback);
+    watches.keys.emplace(callback.get(), key);
 }
 
 void USDObjectChangeDispatcher::removeWatch(const SdfPath& path, const std::shared_ptr<const Callback>& callback)
@@ -69,14 +72,13 @@ void USDObjectChangeDispatcher::removeWatch(const SdfPath& path, const std::shar
     const auto found = m_watches.find(path);
     if (found == m_watches.end())
         return;
-    auto& callbacks = found->second;
-    callbacks.erase(std::remove_if(callbacks.begin(), callbacks.end(),
-                                   [&](const std::weak_ptr<const Callback>& held) {
-                                       const auto locked = held.lock();
-                                       return !locked || locked == callback;
-                                   }),
-                    callbacks.end());
-    if (callbacks.empty())
+    PathWatches& watches = found->second;
+    // Every watch of the callback at the path.
+    const auto [first, last] = watches.keys.equal_range(callback.get());
+    for (auto key = first; key != last; ++key)
+        watches.callbacks.erase(key->second);
+    watches.keys.erase(first, last);
+    if (watches.callbacks.empty())
         m_watches.erase(found);
 }
 
@@ -91,8 +93,10 @@ void USDObjectChangeDispatcher::onUSDObjectsChanged(const UsdNotice::ObjectsChan
     std::vector<std::weak_ptr<const Callback>> due;
     for (const SdfPath& path : notice.GetChangedInfoOnlyPaths()) {
         const auto found = m_watches.find(path);
-        if (found != m_watches.end() && notice.HasChangedFields(path))
-            due.insert(due.end(), found->second.begin(), found->second.end());
+        if (found == m_watches.end() || !notice.HasChangedFields(path))
+            continue;
+        for (const auto& [key, callback] : found->second.callbacks)
+            due.push_back(callback);
     }
     for (const std::weak_ptr<const Callback>& held : due) {
         // A watch removed by an earlier callback of this notice is passed over.

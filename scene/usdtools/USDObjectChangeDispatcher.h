@@ -9,10 +9,11 @@
 #include "platform/usd/UsdNotice.h"
 #include "platform/usd/UsdStage.h"
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <unordered_map>
-#include <vector>
 
 namespace Ptv::USDTools {
 
@@ -43,9 +44,19 @@ public:
 private:
     void onUSDObjectsChanged(const UsdNotice::ObjectsChanged& notice, const TfWeakPtr<UsdStage>& sender);
 
+    /// The callbacks watching one path, in the order they came, each found
+    /// by its address: a watch goes at the cost of one, however many share
+    /// the path.
+    struct PathWatches
+    {
+        std::map<std::uint64_t, std::weak_ptr<const Callback>> callbacks;
+        std::unordered_multimap<const Callback*, std::uint64_t> keys;
+    };
+
     TfWeakPtr<UsdStage> m_stage;
     TfNotice::Key m_key;
-    std::unordered_map<SdfPath, std::vector<std::weak_ptr<const Callback>>, SdfPath::Hash> m_watches;
+    std::unordered_map<SdfPath, PathWatches, SdfPath::Hash> m_watches;
+    std::uint64_t m_nextKey = 0;
 };
 
 } // namespace Ptv::USDTools

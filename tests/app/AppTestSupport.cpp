@@ -247,4 +247,19 @@ ProgramRun runKestruneWithFileSizeLimit(const QStringList& arguments, const QStr
     });
 }
 
+ProgramRun runKestruneWithStackLimit(const QStringList& arguments, const QString& workingFolder, qint64 stackBytes)
+{
+    // Runs in the child between fork and exec: async-signal-safe calls only.
+    // The main thread's stack and the default of the threads it starts
+    // follow the soft limit.
+    const rlim_t limit = static_cast<rlim_t>(stackBytes);
+    return runProgram(arguments, workingFolder, kestruneProgram(), [limit] {
+        struct rlimit value;
+        if (::getrlimit(RLIMIT_STACK, &value) != 0)
+            return;
+        value.rlim_cur = limit;
+        ::setrlimit(RLIMIT_STACK, &value);
+    });
+}
+
 } // namespace AppTest

@@ -82,6 +82,11 @@ QList<ProgramRun> runKestruneTogether(const QList<QStringList>& argumentLists, c
 ProgramRun runKestruneWithFileSizeLimit(const QStringList& arguments, const QString& workingFolder,
                                         qint64 fileSizeLimit);
 
+// The same with the stack of the program's threads limited to the bytes
+// (RLIMIT_STACK): work that takes a stack frame per level of its input runs
+// out of it early.
+ProgramRun runKestruneWithStackLimit(const QStringList& arguments, const QString& workingFolder, qint64 stackBytes);
+
 inline void PrintTo(const ProgramRun& run, std::ostream* out)
 {
     *out << "exit " << run.exitCode << "\n--- stdout\n"

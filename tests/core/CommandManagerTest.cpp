@@ -106,6 +106,40 @@ TEST(CommandManager, ThrowingCommandPassesItsExceptionOnWithoutASignal)
     EXPECT_EQ(trace.events, QStringList({"before:throws", "before:next", "ok:next"}));
 }
 
+// A slot of the announcement, or the command itself, ends the manager: the
+// manager is not touched afterwards, and a command announced to a manager
+// that is gone does not run.
+TEST(CommandManager, ASlotOrTheCommandMayEndTheManager)
+{
+    struct Case
+    {
+        const char* name;
+        bool fromTheSlot;
+        bool result;
+        int runs;
+    };
+    const Case cases[] = {
+        {"a slot of the announcement", true, false, 0},
+        {"the command", false, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* manager = new CommandManager();
+        QStringList events;
+        QObject::connect(manager, &CommandManager::commandSucceedSignal, [&](const ICommand::SPtr&) { events << "ok"; });
+        QObject::connect(manager, &CommandManager::commandFailedSignal, [&](const ICommand::SPtr&) { events << "fail"; });
+        if (c.fromTheSlot)
+            QObject::connect(manager, &CommandManager::beforeCommandExecutionSignal, [&] { delete manager; });
+        auto command = QSharedPointer<FakeCommand>::create("ends", true, [&] {
+            if (!c.fromTheSlot)
+                delete manager;
+        });
+        EXPECT_EQ(manager->execute(command), c.result);
+        EXPECT_EQ(command->runs, c.runs);
+        EXPECT_TRUE(events.isEmpty());
+    }
+}
+
 TEST(CommandManager, PushRunsWhenEventsAreProcessed)
 {
     CommandManager manager;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -266,6 +267,36 @@ TEST_F(FileStatusWatcherTest, OwnerMayDeleteTheWatcherFromASignal)
     ASSERT_TRUE(TestSupport::writeFile(file, "x"));
     ASSERT_TRUE(TestSupport::waitUntil([&] { return deleted; }));
     settle(100);
+}
+
+// A slot that throws ends the announcement of that reading; the watcher is
+// not left busy, and later changes are reported as usual.
+TEST_F(FileStatusWatcherTest, ASlotThatThrowsLeavesTheWatcherReporting)
+{
+    const QString file = path("thrown.txt");
+    FileStatusWatcher watcher(file);
+    WatcherSignalTrace trace(watcher);
+    bool thrown = false;
+    const QMetaObject::Connection throwing = QObject::connect(&watcher, &FileStatusWatcher::existChanged, [&] {
+        thrown = true;
+        throw std::runtime_error("slot failed");
+    });
+    ASSERT_TRUE(TestSupport::writeFile(file, "x"));
+    bool caught = false;
+    try {
+        TestSupport::waitUntil([&] { return thrown; });
+    } catch (const std::runtime_error&) {
+        caught = true;
+    }
+    ASSERT_TRUE(caught);
+    QObject::disconnect(throwing);
+    settle();
+    trace.events.clear();
+
+    ASSERT_TRUE(TestSupport::writeFile(file, "longer"));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return trace.events.contains("size 6"); }))
+        << trace.events.join(", ").toStdString();
+    EXPECT_EQ(watcher.fileSize(), 6);
 }
 
 TEST_F(FileStatusWatcherTest, WatchedPaths)

@@ -316,6 +316,43 @@ TEST_F(FakeWatcherTest, ManagerRemovePathKeepsIssuedHandles)
     EXPECT_FALSE(fake->armed.contains(QStringLiteral("f")));
 }
 
+// A receiver of the first path a notification reports ends the manager:
+// the paths that shared the watch are not reported by the dead manager.
+TEST_F(FakeWatcherTest, AReceiverMayEndTheManagerBetweenSharedPaths)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("target"));
+    const QString link = dir.filePath(QStringLiteral("link"));
+    ASSERT_TRUE(TestSupport::writeFile(target, "x"));
+    ASSERT_TRUE(QFile::link(target, link));
+    for (const bool folder : {false, true}) {
+        SCOPED_TRACE(folder ? "directory notification" : "file notification");
+        if (!manager) {
+            fake = QSharedPointer<FakeWatcher>::create();
+            manager = ComponentsTable::addComponent(new FileSystemWatcherMgr(fake));
+        }
+        const QSharedPointer<FileSystemWatcherMgr::PathHandle> first = manager->watchPath(target);
+        const QSharedPointer<FileSystemWatcherMgr::PathHandle> second = manager->watchPath(link);
+        QStringList reported;
+        const auto end = [&](const QString& path) {
+            reported.append(path);
+            manager.reset();
+            unregisterManagers();
+        };
+        if (folder)
+            QObject::connect(manager.data(), &FileSystemWatcherMgr::directoryChanged, end);
+        else
+            QObject::connect(manager.data(), &FileSystemWatcherMgr::fileChanged, end);
+        QWeakPointer<FileSystemWatcherMgr> weak = manager;
+        if (folder)
+            Q_EMIT fake->directoryChanged(target);
+        else
+            Q_EMIT fake->fileChanged(target);
+        EXPECT_TRUE(weak.isNull());
+        EXPECT_EQ(reported, QStringList{target});
+    }
+}
+
 TEST(FileSystemWatcherPlatform, ReportsChangesOfARecreatedFile)
 {
     unregisterManagers();

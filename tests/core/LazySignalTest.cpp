@@ -1,6 +1,7 @@
 #include "core/LazySignal.h"
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -211,4 +212,102 @@ TEST(LazySignal, RelayRunsBeforeTheSlotsWithoutMakingTheSignal)
     signal.clearRelay();
     signal(3);
     EXPECT_EQ(log, (std::vector<std::string>{"relay 1", "relay 2", "slot 2", "slot 3"}));
+}
+
+namespace {
+
+/// An owner whose relay may end the signal it runs for (an owner that
+/// rebuilds what it owns), emit it again first, or throw.
+struct LazySignalEndingOwner
+{
+    std::unique_ptr<LazySignal<void(int)>> signal;
+    std::vector<std::string> log;
+    /// A positive value is emitted again from inside its relay, with one
+    /// less; the relay of `endAt` then destroys the signal.
+    int endAt = 0;
+    int throwAt = -1;
+
+    void onValue(int value)
+    {
+        log.push_back("relay " + std::to_string(value));
+        if (value == throwAt)
+            throw std::runtime_error("relay failed");
+        if (value > 0)
+            (*signal)(value - 1);
+        if (value == endAt) {
+            signal.reset();
+            return;
+        }
+        log.push_back("relay " + std::to_string(value) + " done");
+    }
+
+    void make()
+    {
+        signal = std::make_unique<LazySignal<void(int)>>();
+        signal->setRelay<&LazySignalEndingOwner::onValue>(this);
+    }
+    void connect()
+    {
+        signal->connect([this](int value) { log.push_back("slot " + std::to_string(value)); });
+    }
+};
+
+} // namespace
+
+// The relay destroys the signal: neither the emission that ran it nor the
+// emissions it runs in call a slot or touch the signal afterwards.
+TEST(LazySignal, ARelayMayDestroyTheSignalItRunsFor)
+{
+    struct Case
+    {
+        const char* name;
+        bool connected;
+        int emitted;
+        int endAt;
+        std::vector<std::string> log;
+    };
+    const std::vector<Case> cases = {
+        {"no slot was ever connected", false, 0, 0, {"relay 0"}},
+        {"the slots would come after the relay", true, 0, 0, {"relay 0"}},
+        {"in a nested emission", true, 2, 0, {"relay 2", "relay 1", "relay 0", "relay 1 done", "relay 2 done"}},
+        {"after a nested emission", true, 1, 1, {"relay 1", "relay 0", "relay 0 done", "slot 0"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        LazySignalEndingOwner owner;
+        owner.endAt = test.endAt;
+        owner.make();
+        if (test.connected)
+            owner.connect();
+        (*owner.signal)(test.emitted);
+        EXPECT_EQ(owner.signal, nullptr);
+        EXPECT_EQ(owner.log, test.log);
+    }
+}
+
+// A relay that throws, in a nested emission or not, leaves no trace of its
+// call in the signal: a later relay still ends it cleanly.
+TEST(LazySignal, ARelayThatThrowsLeavesTheSignalAsItWas)
+{
+    for (const int emitted : {0, 1}) {
+        SCOPED_TRACE(emitted == 0 ? "in the emission" : "in a nested emission");
+        LazySignalEndingOwner owner;
+        owner.endAt = -1;
+        owner.throwAt = 0;
+        owner.make();
+        owner.connect();
+        EXPECT_THROW((*owner.signal)(emitted), std::runtime_error);
+        ASSERT_NE(owner.signal, nullptr);
+
+        owner.log.clear();
+        owner.throwAt = -1;
+        (*owner.signal)(1);
+        EXPECT_EQ(owner.log, (std::vector<std::string>{"relay 1", "relay 0", "relay 0 done", "slot 0",
+                                                       "relay 1 done", "slot 1"}));
+        owner.log.clear();
+        owner.endAt = 0;
+        (*owner.signal)(1);
+        EXPECT_EQ(owner.signal, nullptr);
+        EXPECT_EQ(owner.log, (std::vector<std::string>{"relay 1", "relay 0", "relay 1 done"}));
+    }
 }

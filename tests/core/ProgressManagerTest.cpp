@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using namespace Ptv::Core;
@@ -28,11 +29,18 @@ public:
     {
         calls.append({QStringLiteral("update"), text, progress});
     }
-    void finishDisplay() override { calls.append({QStringLiteral("finish"), QString(), 0.f}); }
+    void finishDisplay() override
+    {
+        calls.append({QStringLiteral("finish"), QString(), 0.f});
+        if (onFinish)
+            onFinish();
+    }
 
     void requestCancel() { Q_EMIT cancelRequested(); }
 
     QList<Call> calls;
+    /// Run at the end of each display.
+    std::function<void()> onFinish;
 };
 
 // Records the values a manager hands to setProgress.
@@ -352,4 +360,25 @@ TEST(DisplayDelegate, ShowsWhatTheManagerCombines)
     manager.endStep();
     delegate->getInfo(active, text, progress);
     EXPECT_FALSE(active);
+}
+
+// The delegate is told that the display ends without the manager held: it
+// may read the progress and begin a step of its own.
+TEST_F(ProgressManagerTest, TheDelegateMayUseTheManagerWhenTheDisplayEnds)
+{
+    QString textSeen;
+    delegate->onFinish = [&] {
+        delegate->onFinish = nullptr;
+        textSeen = manager.overallText();
+        manager.beginStep(QStringLiteral("Again"));
+    };
+    manager.beginStep(QStringLiteral("Load"));
+    manager.setProgress(1.f, QStringLiteral("Write"));
+    manager.endStep();
+    EXPECT_EQ(textSeen, QStringLiteral("Write"));
+    ASSERT_FALSE(delegate->calls.isEmpty());
+    EXPECT_EQ(delegate->calls.last().kind, QStringLiteral("start"));
+    EXPECT_EQ(delegate->calls.last().text, QStringLiteral("Again"));
+    manager.endStep();
+    EXPECT_EQ(delegate->calls.last().kind, QStringLiteral("finish"));
 }

@@ -70,6 +70,21 @@ TEST(ProgressTask, RangeBelowMinimumIsRaised)
     EXPECT_EQ(task.value(), 0);
 }
 
+// A receiver of the new range may delete the task: nothing of it is touched
+// afterwards, also when its value lay outside the range.
+TEST(ProgressTask, ARangeSlotMayDeleteTheTask)
+{
+    auto* task = new ProgressTask();
+    QStringList events;
+    QObject::connect(task, &ProgressTask::rangeChanged, [&](int minimum, int maximum) {
+        events << QString("range %1 %2").arg(minimum).arg(maximum);
+        delete task;
+    });
+    QObject::connect(task, &ProgressTask::progressChanged, [&](int value) { events << QString("value %1").arg(value); });
+    task->setRange(10, 20);
+    EXPECT_EQ(events, QStringList({"range 10 20"}));
+}
+
 TEST(ProgressHandler, ListsAndAnnouncesTasks)
 {
     ProgressHandler handler;

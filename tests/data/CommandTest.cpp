@@ -1,3 +1,4 @@
+#include <functional>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -10,7 +11,9 @@
 #include "core/CommandManager.h"
 #include "core/IUndoableCommand.h"
 #include "core/Log.h"
+#include "data/ChildChangeList.h"
 #include "data/HistoryScratch.h"
+#include "data/ListenerBase.h"
 #include "data/CommandDataModification.h"
 #include "data/DataModifierAsync.h"
 #include "data/ModificationContext.h"
@@ -724,4 +727,65 @@ TEST_F(ReactingFixture, ManyWaitingMessagesAtSeveralPrioritiesWithReactionsDurin
     EXPECT_EQ(heardRuns(heard, mark), (Runs{"a99-a0", "n99-n0", "b99-b0"}));
     EXPECT_EQ(names(), std::set<std::string>{"v0"});
     EXPECT_EQ(reactions.size(), 4u);
+}
+
+// A listener of a list that edits the list through a command while it reads
+// its message, during the command, its undo and its redo: the edit joins the
+// running step and delivers at once, inside the listener's call. The
+// listener still hears every change of the list once, in order: what it
+// counts from its messages is what the list holds after each step.
+TEST_F(ReactingFixture, ListListenerEditingThroughACommandDuringExecuteUndoAndRedoHearsEveryChange)
+{
+    struct Counter : ListenerBase
+    {
+        bool isOwnedByObject() const override { return false; }
+        ListenerPriority priority() const override { return 2; }
+        std::int32_t interest() const override { return MessageKind::ChildrenInserted | MessageKind::ChildrenRemoved; }
+        void notify(const DataMessage& message) override
+        {
+            for (const ChildChangeList::Run& run : message.changes.runs()) {
+                if (run.type == ChildChangeList::Inserted)
+                    count += run.length;
+                else if (run.type == ChildChangeList::Removed)
+                    count -= run.length;
+            }
+            if (react)
+                react();
+        }
+        std::int64_t count = 0;
+        std::function<void()> react;
+    } counter;
+    counter.count = std::int64_t(root.items.size());
+    root.items.addListener(counter);
+    // Each step's first message makes the listener add an item (execute and
+    // redo) or remove one (undo), once per step.
+    bool reacted = false;
+    counter.react = [&] {
+        if (reacted)
+            return;
+        reacted = true;
+        modifier.executeModification(
+            [&](ModificationContext& context) {
+                if (context.mode() == ModificationContext::CommandMode || root.items.size() > 2)
+                    root.items.pushBack(context, new Item(50));
+                else
+                    root.items.eraseObject(context, root.items.front());
+                return true;
+            },
+            QStringLiteral("React"));
+    };
+    auto command = run([&](ModificationContext& context) {
+        root.items.pushBack(context, new Item(2));
+        return true;
+    });
+    EXPECT_EQ(root.items.size(), 3u);
+    EXPECT_EQ(counter.count, std::int64_t(root.items.size())) << "after the command";
+    reacted = false;
+    command->undo();
+    EXPECT_EQ(counter.count, std::int64_t(root.items.size())) << "after the undo";
+    reacted = false;
+    command->redo();
+    EXPECT_EQ(counter.count, std::int64_t(root.items.size())) << "after the redo";
+    EXPECT_TRUE(reacted);
+    root.items.removeListener(&counter);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "TestClasses.h"
+#include "data/CommandDataModification.h"
 #include "data/HistoryScratch.h"
 #include "data/ListenerBridge.h"
 #include "data/ListenerDeaf.h"
@@ -409,6 +410,81 @@ TEST_F(MessagesFixture, EditOfTheSameObjectDuringDeliveryStartsAFreshMessage)
     EXPECT_EQ(runsOf(log[2].changes), (Runs{{ChildChangeList::Kept, 1}, {ChildChangeList::Inserted, 2}}));
     EXPECT_EQ(log[2].itemCount, 2u);
     EXPECT_EQ(root.items.size(), 3u);
+}
+
+// A listener that edits through a command while it reads its message
+// delivers the edit at once, inside its own call (the command joins the
+// running modification). The message it reads takes nothing of that edit:
+// the listener hears it in a fresh message, in that nested delivery, also
+// when the edit is a change of the children it does not ask for; a
+// listener still waiting hears everything once.
+TEST_F(MessagesFixture, EditThroughANestedCommandDuringDeliveryStartsAFreshMessage)
+{
+    struct Case
+    {
+        const char* name;
+        std::int32_t editorInterest;
+        /// The nested edit, made in the first call of the editor.
+        std::function<void(ModificationContext&)> edit;
+        Runs nested;
+        Runs waiting;
+    };
+    const std::vector<Case> cases = {
+        {"an insertion it asks for", MessageKind::ChildrenInserted | MessageKind::ChildrenRemoved,
+         [this](ModificationContext& context) { root.items.pushBack(context, new Item(3)); },
+         Runs{{ChildChangeList::Kept, 2}, {ChildChangeList::Inserted, 1}},
+         Runs{{ChildChangeList::Kept, 1}, {ChildChangeList::Inserted, 2}}},
+        {"a move it does not ask for", MessageKind::ChildrenInserted | MessageKind::ChildrenRemoved,
+         [this](ModificationContext& context) { root.items.move(context, 1, -1); },
+         Runs{{ChildChangeList::MovedHere, 1}, {ChildChangeList::Kept, 1}, {ChildChangeList::MovedAway, 1}},
+         Runs{{ChildChangeList::Inserted, 1}, {ChildChangeList::Kept, 1}}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        log.clear();
+        root.items.reset();
+        root.items.pushBackNoHistory(new Item(1));
+        Probe editor(&log, "editor", 1, test.editorInterest);
+        Probe last(&log, "last", 5, MessageKind::ChildrenInserted | MessageKind::ChildrenRemoved);
+        struct Editing : ListenerBase
+        {
+            bool isOwnedByObject() const override { return false; }
+            ListenerPriority priority() const override { return 1; }
+            std::int32_t interest() const override { return interestBits; }
+            void notify(const DataMessage& message) override
+            {
+                probe->notify(message);
+                if (calls++ == 0) {
+                    CommandDataModification command(
+                        [this](ModificationContext& context) {
+                            edit(context);
+                            return true;
+                        },
+                        QStringLiteral("Nested"));
+                    command.execute();
+                }
+            }
+            Probe* probe = nullptr;
+            std::int32_t interestBits = 0;
+            std::function<void(ModificationContext&)> edit;
+            int calls = 0;
+        } editing;
+        editing.probe = &editor;
+        editing.interestBits = test.editorInterest;
+        editing.edit = test.edit;
+        root.items.addListener(editing);
+        root.items.addListener(last);
+        modify([&](ModificationContext& context) { root.items.pushBack(context, new Item(2)); });
+        ASSERT_EQ(log.size(), 3u);
+        EXPECT_EQ(log[0].who, "editor");
+        EXPECT_EQ(runsOf(log[0].changes), (Runs{{ChildChangeList::Kept, 1}, {ChildChangeList::Inserted, 1}}));
+        EXPECT_EQ(log[1].who, "editor");
+        EXPECT_EQ(runsOf(log[1].changes), test.nested);
+        EXPECT_EQ(log[2].who, "last");
+        EXPECT_EQ(runsOf(log[2].changes), test.waiting);
+        root.items.removeListener(&editing);
+        root.items.removeListener(&last);
+    }
 }
 
 // A removed object whose listeners do not want its deletion: whatever is

@@ -166,6 +166,21 @@ private:
     bool m_live;
 };
 
+/// A structure that holds more of its kind, in a list and in a union: trees
+/// as deep as a test wants.
+class Nest : public ContainerStruct
+{
+public:
+    PTV_DATA_META(NestsMeta_, "nests", true);
+    PTV_DATA_META(InnerMeta_, "inner", true);
+    MetaBinder<ContainerList<Nest>, NestsMeta_> nests;
+    MetaBinder<ContainerUnion<Nest>, InnerMeta_> inner;
+
+    Nest() { adoptMembers(); }
+    PTV_DATA_XML_NAME("nest", false)
+    void forEachChild(const ChildFunction& function) const override { visitMembers(function, nests, inner); }
+};
+
 /// A received message, copied for later checks.
 struct Received
 {

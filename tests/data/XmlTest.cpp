@@ -315,6 +315,51 @@ TEST(XmlDataWriter, FailuresReachTheCaller)
     EXPECT_TRUE(throwing.errorString().contains("no converter"));
 }
 
+// A tree nested deeper than the reader takes is refused by the writer too,
+// on both targets, with a reason, however deep it is: the file would not
+// read back. A tree just within the limit writes and reads back.
+TEST(XmlDataWriter, NestingDeeperThanTheReaderTakesIsRefused)
+{
+    // Each nest below the root stands two elements deeper (its list, then
+    // itself): the innermost of 511 stands at depth 1022.
+    struct Case
+    {
+        int levels;
+        bool written;
+    };
+    const Case cases[] = {{(XmlDataReader::MaximumDepth - 1) / 2, true},
+                          {XmlDataReader::MaximumDepth / 2, false},
+                          {100'000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.levels);
+        Nest root;
+        Nest* innermost = &root;
+        for (int i = 0; i < c.levels; ++i) {
+            auto* next = new Nest();
+            innermost->nests.pushBackNoHistory(next);
+            innermost = next;
+        }
+        QByteArray bytes;
+        XmlDataWriter onDevice(&bytes);
+        QString text;
+        XmlDataWriter onString(&text);
+        EXPECT_EQ(onDevice.writeDocument(&root), c.written);
+        EXPECT_EQ(onString.writeDocument(&root), c.written);
+        if (!c.written) {
+            EXPECT_TRUE(onDevice.errorString().contains(QLatin1String("nested too deeply")));
+            EXPECT_TRUE(onString.errorString().contains(QLatin1String("nested too deeply")));
+            continue;
+        }
+        Nest copy;
+        XmlDataReader reader(text, {});
+        ASSERT_EQ(reader.read(&copy), 0) << reader.errorString().toStdString();
+        QByteArray again;
+        XmlDataWriter rewriter(&again);
+        ASSERT_TRUE(rewriter.writeDocument(&copy));
+        EXPECT_EQ(again, bytes);
+    }
+}
+
 // Documents written to a device take the writer's own UTF-8 path; documents
 // written to a string go through the stream writer element by element. Both
 // give the same text for every kind of value, and refuse the same values.

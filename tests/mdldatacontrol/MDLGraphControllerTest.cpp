@@ -3,6 +3,8 @@
 // labels, new graphs, the root node and the column of nodes feeding it.
 #include "MDLGraphFixture.h"
 
+#include <QPointer>
+
 #include "../mvxdatacontrol/IoTestSupport.h"
 #include "core/RegisteredComponents.h"
 #include "data/ModificationContext.h"
@@ -420,3 +422,24 @@ INSTANTIATE_TEST_SUITE_P(
                       // A node linked twice is placed once.
                       FeedCase{{56, 52, 56}, {{56, {-192, -96}}, {52, {-192, 0}}}},
                       FeedCase{{}, {{52, {300, 300}}}}));
+
+// A view that closes the graph (its controller goes) when the first
+// annotation an editor asks for comes in: the preparation stops there.
+TEST_F(MDLGraphTest, ClosingTheGraphWhileAnEditorPreparesIt)
+{
+    addReadOnlyContent(world);
+    QPointer<MDLGraphController> open(world.controller());
+    ASSERT_TRUE(open);
+    int closed = 0;
+    QObject::connect(open->getAnnotationListController().get(), &MDLAnnotationListController::signalListChanged,
+                     [&closed, &open] {
+                         if (closed++ == 0)
+                             delete open.data();
+                     });
+    const qsizetype mark = world.mark();
+    open->prepareForEditing();
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(open.isNull());
+    EXPECT_FALSE(world.commandsSince(mark).isEmpty());
+    EXPECT_EQ(world.graph->annotations.size(), 1u) << "only the annotation asked for first";
+}

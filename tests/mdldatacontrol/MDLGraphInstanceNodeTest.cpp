@@ -1,7 +1,17 @@
 // Nodes that instance another MDL graph: names, types and definition
 // parameters from the instanced graph's constants, the default values they
-// take on an editing road only, and resets.
+// take on an editing road only, and resets; the connectors under slots that
+// edit the arguments while a connector is announced.
 #include "MDLGraphFixture.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "mvxdatacontrol/graph/GraphEdits.h"
+#include "mvxdatacontrol/graph/InputConnectorController.h"
+#include "support/MirrorSlotEdits.h"
+#include "support/TestSupport.h"
 
 #include "iray/types/MDLFloat.h"
 #include "iray/types/MDLTypeStruct.h"
@@ -164,3 +174,86 @@ TEST_F(GraphInstances, NewInstancesCopyTheInputsAsDefaults)
     EXPECT_EQ(parameters[1]->getName(), "gloss");
     EXPECT_EQ(added->getInputConnectorControllers().size(), 2);
 }
+
+namespace {
+
+class GraphInstanceSlots : public GraphInstances, public testing::WithParamInterface<std::size_t>
+{
+protected:
+    MDLGraphNodeImplementationMDLGraphInstance* arguments() const
+    {
+        return node()->getMDLNode()->implementation.childAs<MDLGraphNodeImplementationMDLGraphInstance>();
+    }
+
+    Ptv::Data::BaseObject* argumentNamed(const std::string& name) const
+    {
+        for (auto* operand : arguments()->operands.items()) {
+            if (operand->name.value() == name)
+                return operand;
+        }
+        return nullptr;
+    }
+
+    /// One connector per argument, in argument order.
+    void expectInStep(const char* step) const
+    {
+        SCOPED_TRACE(step);
+        std::vector<std::string> names;
+        for (const auto* operand : arguments()->operands.items())
+            names.push_back(operand->name.value());
+        std::vector<std::string> connectors;
+        for (const auto* connector : node()->getInputConnectorControllers())
+            connectors.push_back(connector->getIdentifier());
+        EXPECT_EQ(connectors, names);
+    }
+};
+
+} // namespace
+
+// Two arguments come in with one command; a slot of the first connector's
+// announcement edits the arguments, during the command, its undo and its
+// redo.
+TEST_P(GraphInstanceSlots, TheConnectorsFollowEditsOfSlotsDuringTheReplay)
+{
+    const TestSupport::MirrorSlotEdit& test = TestSupport::mirrorSlotEdits().at(GetParam());
+    SCOPED_TRACE(test.name);
+    MDLGraphNodeControllerMDLGraphInstance* instance = node();
+    ASSERT_TRUE(instance);
+    bool fired = false;
+    int made = 0;
+    const auto act = [&](const std::string& name) {
+        if (fired || name.empty() || name.front() != 'n')
+            return;
+        fired = true;
+        Ptv::MVXDataControl::GraphEdits::run(
+            [&](Ptv::Data::ModificationContext& context) {
+                test.edit(arguments()->operands, context, argumentNamed(name), [&made] {
+                    return valueOperand("x" + std::to_string(++made), "mdl::float", "0").release();
+                });
+                return true;
+            },
+            QStringLiteral("Slot edit"));
+    };
+    if (test.onRemoval) {
+        instance->inputConnectorAboutToBeRemoved.connect([&](Ptv::MVXDataControl::NodeController::Index index) {
+            act(instance->getInputConnectorControllers().at(qsizetype(index))->getIdentifier());
+        });
+    } else {
+        instance->inputConnectorInserted.connect([&](Ptv::MVXDataControl::NodeController::Index index) {
+            act(instance->getInputConnectorControllers().at(qsizetype(index))->getIdentifier());
+        });
+    }
+    ASSERT_TRUE(Ptv::MVXDataControl::GraphEdits::run(
+        [this](Ptv::Data::ModificationContext& context) {
+            arguments()->operands.insert(context, 1, valueOperand("n1", "mdl::float", "0").release());
+            arguments()->operands.insert(context, 2, valueOperand("n2", "mdl::float", "0").release());
+            return true;
+        },
+        QStringLiteral("Step")));
+    TestSupport::expectInStepThroughUndoAndRedo(world->services.commandsNamed(QStringLiteral("Step")), test, fired,
+                                                [this](const char* step) { expectInStep(step); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Slots, GraphInstanceSlots,
+                         testing::Range<std::size_t>(0, TestSupport::mirrorSlotEdits().size()),
+                         TestSupport::mirrorSlotEditName);

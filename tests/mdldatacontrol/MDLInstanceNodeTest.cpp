@@ -4,6 +4,10 @@
 // redone with it.
 #include "MDLGraphFixture.h"
 
+#include <vector>
+
+#include <QPointer>
+
 #include "iray/types/DataFactory.h"
 #include "iray/types/MDLNames.h"
 #include "mdldata/content/MDLGraphNodeImplementationMDLInstance.h"
@@ -201,4 +205,51 @@ TEST_F(InstancesWithRenderer, TypesFlowDownAChainOfFunctionsAndRootsAreMaterials
     EXPECT_EQ(typeNameOf(material->getConnectedInputTypes()[3]), "mdl::color");
     EXPECT_TRUE(tint->canConnect("output", "ior", material));
     EXPECT_FALSE(tint->canConnect("output", "thin_walled", material));
+}
+
+// An undo brings two instances back in one change: each deduces its types
+// once the graph's controller has them all, and a view that closes the
+// graph (its controller goes) when the first one announces its types stops
+// the others.
+TEST_F(InstancesWithRenderer, ClosingTheGraphWhileRestoredNodesDeduceTheirTypes)
+{
+    auto* first = dynamic_cast<MDLGraphNodeControllerInstance*>(world->controller()->addAtomicNode("ternaryoperator"));
+    auto* second = dynamic_cast<MDLGraphNodeControllerInstance*>(world->controller()->addAtomicNode("ternaryoperator"));
+    MDLGraphNodeControllerConstant* vector = constant("mdl::float3");
+    ASSERT_TRUE(first && second && vector);
+    ASSERT_TRUE(link(*vector, *first, "true_exp"));
+    ASSERT_TRUE(link(*vector, *second, "true_exp"));
+    const std::vector<std::uint32_t> uids = {first->getNodeUid(), second->getNodeUid()};
+    const qsizetype mark = world->mark();
+    world->services.modifier->executeModification(
+        [this, &uids](Ptv::Data::ModificationContext& context) {
+            for (const std::uint32_t uid : uids) {
+                for (auto* node : world->graph->nodes.items()) {
+                    if (node->uid.value() == uid) {
+                        world->graph->nodes.eraseObject(context, node);
+                        break;
+                    }
+                }
+            }
+            return true;
+        },
+        QStringLiteral("Remove both"));
+    ASSERT_EQ(world->controller()->findNodeController(uids[0]), nullptr);
+    QPointer<MDLGraphController> open(world->controller());
+    int closed = 0;
+    int restored = 0;
+    open->nodeInserted.connect([&](std::uint32_t index) {
+        ++restored;
+        Ptv::MVXDataControl::NodeController* node = open->getNodeControllers().at(qsizetype(index));
+        QObject::connect(dynamic_cast<MDLGraphNodeController*>(node), &MDLGraphNodeController::inputTypeChanged,
+                         [&closed, &open] {
+                             if (closed++ == 0)
+                                 delete open.data();
+                         });
+    });
+    world->undoSince(mark);
+    EXPECT_EQ(restored, 2);
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(open.isNull());
+    EXPECT_EQ(world->graph->nodes.size(), 3u) << "the undo is whole";
 }

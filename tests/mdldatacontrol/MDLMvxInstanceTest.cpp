@@ -5,6 +5,12 @@
 // outputs.
 #include "MDLGraphFixture.h"
 
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+
 #include "iray/materials/FunctionDefinitionMgr.h"
 #include "iray/types/MDLTypeTextureReference.h"
 #include "mdldata/content/InputBridging.h"
@@ -24,6 +30,8 @@
 #include "mvxdatacontrol/graph/InputConnectorController.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
 #include "mvxdatacontrol/params/OutputController.h"
+#include "support/MirrorSlotEdits.h"
+#include "support/TestSupport.h"
 
 using namespace MDLGraphTesting;
 using Ptv::MVXData::Content::ParamInput;
@@ -426,3 +434,91 @@ TEST_F(MvxInstanceWithRenderer, OutputsAreTypedByTheirUsageAndFlags)
     EXPECT_EQ(typeNameOf(node->getInputMDLType("$uvw")), "mdl::base::texture_coordinate_info");
     EXPECT_EQ(node->getOutputSRGBState(0, 0), 2);
 }
+
+namespace {
+
+/// The instance's connectors alone, without the behaviour that keeps the
+/// instance in step with the compositing graph.
+class MvxInstanceSlots : public MDLGraphTest, public testing::WithParamInterface<std::size_t>
+{
+protected:
+    static InputBridging* bridging(const std::string& name)
+    {
+        auto* made = new InputBridging();
+        made->localIdentifier.setValueNoHistory("$" + name);
+        made->identifier.setValueNoHistory(name);
+        return made;
+    }
+
+    Ptv::Data::BaseObject* bridgingWithLocal(const std::string& local) const
+    {
+        for (auto* candidate : mvx.instance->inputBridgings.items()) {
+            if (candidate->localIdentifier.value() == local)
+                return candidate;
+        }
+        return nullptr;
+    }
+
+    /// One connector per bridging (besides "$uvw").
+    void expectInStep(const char* step) const
+    {
+        SCOPED_TRACE(step);
+        std::vector<std::string> locals;
+        for (const auto* listed : mvx.instance->inputBridgings.items())
+            locals.push_back(listed->localIdentifier.value());
+        std::vector<std::string> connectors;
+        for (const auto* connector : mvx.controller->getInputConnectorControllers()) {
+            if (connector->getIdentifier() != "$uvw")
+                connectors.push_back(connector->getIdentifier());
+        }
+        std::sort(locals.begin(), locals.end());
+        std::sort(connectors.begin(), connectors.end());
+        EXPECT_EQ(connectors, locals);
+    }
+
+    MvxInstanceWorld mvx{world};
+};
+
+} // namespace
+
+// Two bridgings come in with one command; a slot of the first connector's
+// announcement edits the bridgings, during the command, its undo and its
+// redo.
+TEST_P(MvxInstanceSlots, TheConnectorsFollowEditsOfSlotsDuringTheReplay)
+{
+    const TestSupport::MirrorSlotEdit& test = TestSupport::mirrorSlotEdits().at(GetParam());
+    SCOPED_TRACE(test.name);
+    MDLGraphNodeControllerMVXGraphInstance* node = mvx.controller;
+    ASSERT_TRUE(node);
+    bool fired = false;
+    int made = 0;
+    const auto act = [&](const std::string& local) {
+        if (fired || local.rfind("$n", 0) != 0)
+            return;
+        fired = true;
+        mvx.edit([&](Ptv::Data::ModificationContext& context) {
+            test.edit(mvx.instance->inputBridgings, context, bridgingWithLocal(local),
+                      [&made] { return bridging("x" + std::to_string(++made)); });
+        });
+    };
+    const auto named = [node](Ptv::MVXDataControl::NodeController::Index index) {
+        return node->getInputConnectorControllers().at(qsizetype(index))->getIdentifier();
+    };
+    if (test.onRemoval)
+        node->inputConnectorAboutToBeRemoved.connect([&](auto index) { act(named(index)); });
+    else
+        node->inputConnectorInserted.connect([&](auto index) { act(named(index)); });
+    world.services.modifier->executeModification(
+        [this](Ptv::Data::ModificationContext& context) {
+            mvx.instance->inputBridgings.insert(context, 1, bridging("n1"));
+            mvx.instance->inputBridgings.insert(context, 2, bridging("n2"));
+            return true;
+        },
+        QStringLiteral("Step"));
+    TestSupport::expectInStepThroughUndoAndRedo(world.services.commandsNamed(QStringLiteral("Step")), test, fired,
+                                                [this](const char* step) { expectInStep(step); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Slots, MvxInstanceSlots,
+                         testing::Range<std::size_t>(0, TestSupport::mirrorSlotEdits().size()),
+                         TestSupport::mirrorSlotEditName);

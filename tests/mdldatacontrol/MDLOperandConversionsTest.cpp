@@ -3,6 +3,7 @@
 // instance parameters.
 #include "MDLGraphFixture.h"
 
+#include <array>
 #include <unordered_set>
 
 #include <QDateTime>
@@ -22,6 +23,7 @@
 #include "mvxdata/content/ConstantValues.h"
 #include "mvxdata/content/ParamInput.h"
 #include "mvxdata/desc/Type.h"
+#include "tests/module/NumericLocale.h"
 
 using namespace MDLGraphTesting;
 using namespace Zel::MDLDataControl;
@@ -50,6 +52,17 @@ protected:
         for (const std::string& value : values)
             array->items.pushBackNoHistory(valueOperand(std::string(1, name++), "float", value).release());
         return array;
+    }
+    /// A "mdl::types::layer" struct operand named "layer" whose members are
+    /// value operands of the names, types and texts.
+    static std::unique_ptr<MDLOperandStruct> layerOperand(const std::vector<std::array<std::string, 3>>& members)
+    {
+        auto layer = std::make_unique<MDLOperandStruct>();
+        layer->name.setValueNoHistory("layer");
+        layer->type.setValueNoHistory("mdl::types::layer");
+        for (const auto& [name, type, value] : members)
+            layer->members.pushBackNoHistory(valueOperand(name, type, value).release());
+        return layer;
     }
 };
 
@@ -139,11 +152,7 @@ TEST_F(OperandConversions, OperandTreesReadBackIntoValues)
 {
     // A struct whose member was given another type keeps that member's
     // default; the others take their texts.
-    auto layer = std::make_unique<MDLOperandStruct>();
-    layer->name.setValueNoHistory("layer");
-    layer->type.setValueNoHistory("mdl::types::layer");
-    layer->members.pushBackNoHistory(valueOperand("weight", "float", "0.75").release());
-    layer->members.pushBackNoHistory(valueOperand("count", "float", "9").release());
+    const auto layer = layerOperand({{"weight", "float", "0.75"}, {"count", "float", "9"}});
     const auto value = std::dynamic_pointer_cast<Ptv::IRay::MDLStruct>(createIrayDataFromOperand(*layer));
     ASSERT_TRUE(value);
     EXPECT_EQ(value->getMember("weight")->toString(), "0.75");
@@ -166,6 +175,31 @@ TEST_F(OperandConversions, OperandTreesReadBackIntoValues)
         createIrayDataFromOperand(*arrayOperand("mdl::float[2]", items)));
     ASSERT_TRUE(sized);
     EXPECT_EQ(sized->toString(), "[1][2]");
+}
+
+// The value texts of operands are read into renderer values and written back
+// with the classic conventions, also under a locale whose decimal point is a
+// comma: the same texts come back under every locale.
+TEST_F(OperandConversions, OperandTextsReadAndWriteTheSameUnderADecimalCommaLocale)
+{
+    for (const char* locale : numericLocales) {
+        NumericLocale scope(locale);
+        ASSERT_TRUE(scope.isActive()) << locale << " (scripts/install-deps.sh makes it)";
+        const auto layer = layerOperand({{"weight", "float", "0.75"}, {"tint", "color", "0.5;0.25;1"}});
+        const auto value = std::dynamic_pointer_cast<Ptv::IRay::MDLStruct>(createIrayDataFromOperand(*layer));
+        ASSERT_TRUE(value) << locale;
+
+        const auto written = createOperandFromData("layer", value, true);
+        auto* structure = dynamic_cast<MDLOperandStruct*>(written.get());
+        ASSERT_TRUE(structure) << locale;
+        std::vector<std::string> texts;
+        for (const MDLOperandBase* member : structure->members.items()) {
+            const auto* operand = dynamic_cast<const MDLOperandValue*>(member);
+            texts.push_back(member->name.value() + "=" + (operand ? operand->value.value() : "?"));
+        }
+        EXPECT_EQ(texts, (std::vector<std::string>{"weight=0.75", "tint=0.500000;0.250000;1.000000", "count=0"}))
+            << locale;
+    }
 }
 
 TEST_F(OperandConversions, ResizingAnArrayIsOneStepEitherWay)

@@ -1,7 +1,12 @@
 // The module graph controller through a test subclass: node controllers
 // following the node list, node edits with their undo texts, root node,
 // nodes of interest, new graphs and graph output names.
+#include "support/TestSupport.h"
 #include "ModuleGraphFixture.h"
+
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "module/CustomModule.h"
 #include "module/PluginDesc.h"
@@ -463,3 +468,87 @@ TEST_F(ModuleGraphControllerTest, PluginDescriptionsComeFromTheModulesOfTheGraph
     definition.reset();
     EXPECT_EQ(graphController->getPluginDesc("::lib::f(float)"), nullptr);
 }
+
+namespace {
+
+/// A slot deleting the graph's controller, connected to one announcement.
+struct DeletingSlotCase
+{
+    const char* name;
+    std::function<void(TestGraphController&, const std::function<void()>&)> listen;
+    /// The edit adds a node; otherwise it removes node 1.
+    bool adds;
+};
+
+const std::vector<DeletingSlotCase>& deletingSlotCases()
+{
+    static const std::vector<DeletingSlotCase> cases = {
+        {"node removed",
+         [](TestGraphController& c, const std::function<void()>& close) {
+             c.nodeRemoved.connect([close](std::uint32_t) { close(); });
+         },
+         false},
+        {"nodes of interest changed",
+         [](TestGraphController& c, const std::function<void()>& close) {
+             QObject::connect(&c, &ModuleGraphController::nodesOfInterestChanged, close);
+         },
+         false},
+        {"link removed",
+         [](TestGraphController& c, const std::function<void()>& close) {
+             c.linkRemoved.connect([close](std::uint64_t) { close(); });
+         },
+         false},
+        {"node inserted",
+         [](TestGraphController& c, const std::function<void()>& close) {
+             c.nodeInserted.connect([close](std::uint32_t) { close(); });
+         },
+         true},
+    };
+    return cases;
+}
+
+class ModuleGraphDeletingSlotTest : public ModuleGraphTest, public testing::WithParamInterface<std::size_t>
+{
+};
+
+} // namespace
+
+// A slot that deletes the graph's controller (the cache holds it weakly)
+// while it announces a change it still has work on: the controller stops
+// there and the edit stays whole, undone as one step.
+TEST_P(ModuleGraphDeletingSlotTest, ASlotThatDeletesTheControllerDuringAnAnnouncementStopsIt)
+{
+    const DeletingSlotCase& test = deletingSlotCases().at(GetParam());
+    SCOPED_TRACE(test.name);
+    addNodes({1, 2, 3});
+    link(nullptr, graph->nodes.itemAt(1), 1);
+    TestGraphController* live = controller();
+    ASSERT_NE(live, nullptr);
+    const std::size_t before = graph->nodes.size();
+    auto* first = dynamic_cast<ModuleNodeController*>(live->findNodeController(1));
+    ASSERT_NE(first, nullptr);
+    live->setNodesOfInterest({first});
+    int closed = 0;
+    test.listen(*live, [live, &closed] {
+        if (closed++ == 0)
+            delete live;
+    });
+    if (test.adds) {
+        EXPECT_EQ(live->addNode(new MDLGraphNodeImplementationPassthrough()), nullptr)
+            << "the controller that made the node is gone";
+    } else {
+        live->removeNode(first, false);
+        EXPECT_TRUE(graph->nodes.itemAt(0)->connections.empty()) << "the link went with the node";
+    }
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(controller(), nullptr);
+    EXPECT_EQ(graph->nodes.size(), test.adds ? before + 1 : before - 1);
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(graph->nodes.size(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Announcements, ModuleGraphDeletingSlotTest,
+                         testing::Range<std::size_t>(0, deletingSlotCases().size()),
+                         [](const testing::TestParamInfo<std::size_t>& info) {
+                             return TestSupport::tableCaseName(deletingSlotCases().at(info.param).name);
+                         });

@@ -1,10 +1,16 @@
 // The graph IO listeners of a module graph controller: the records and the
 // signals of insertions, removals, moves, renames and changes inside IOs,
-// through undo and redo.
+// through undo and redo; slots that edit the list or close the listener
+// while it announces a change.
 #include "ModuleGraphFixture.h"
 
+#include <functional>
+#include <memory>
+#include <string>
 
 #include "mdldata/content/MDLAnnotation.h"
+#include "support/MirrorSlotEdits.h"
+#include "support/TestSupport.h"
 
 using namespace ModuleGraphFixture;
 using Zel::MDLData::Content::MDLInput;
@@ -254,4 +260,165 @@ TEST_F(ModuleGraphIOListenerTest, MixedEditsOfOneStepKeepTheRecordsInStepThrough
     EXPECT_EQ(inputNames(), dataNames());
     for (const auto& record : inputs.graphIOs())
         EXPECT_EQ(record.name, record.currentName());
+}
+
+namespace {
+
+class ModuleGraphIOListenerSlotsTest : public ModuleGraphIOListenerTest, public testing::WithParamInterface<std::size_t>
+{
+protected:
+    /// The records of a listener of the graph's inputs: name, and the uid
+    /// of the node controller it has ("-" for none).
+    static QStringList describe(const ModuleGraphIOListener& listener)
+    {
+        QStringList lines;
+        for (const auto& record : listener.graphIOs()) {
+            lines.append(QString::fromStdString(record.name) + QLatin1Char(' ') +
+                         (record.nodeController ? QString::number(record.nodeController->getNodeUid())
+                                                : QStringLiteral("-")));
+        }
+        return lines;
+    }
+
+    QStringList dataNames() const
+    {
+        QStringList names;
+        for (const auto* input : graph->inputs.items())
+            names.append(QString::fromStdString(input->identifier.value()));
+        return names;
+    }
+
+    MDLInput* inputNamed(const std::string& identifier) const
+    {
+        for (auto* input : graph->inputs.items()) {
+            if (input->identifier.value() == identifier)
+                return input;
+        }
+        return nullptr;
+    }
+
+    /// The listener follows the list, as one attached afterwards does.
+    void expectInStep(const ModuleGraphIOListener& listener, const char* step)
+    {
+        SCOPED_TRACE(step);
+        QStringList names;
+        for (const auto& record : listener.graphIOs())
+            names.append(QString::fromStdString(record.currentName()));
+        EXPECT_EQ(names, dataNames());
+        ModuleGraphIOListener rebuilt;
+        rebuilt.attachToInputs(controller());
+        EXPECT_EQ(describe(listener), describe(rebuilt));
+    }
+
+    void step(const std::function<void(Ptv::Data::ModificationContext&)>& function)
+    {
+        services.modifier->executeModification(
+            [function](Ptv::Data::ModificationContext& context) {
+                function(context);
+                return true;
+            },
+            QStringLiteral("Step"));
+    }
+};
+
+} // namespace
+
+// Two inputs come in with one command; a slot of the first announcement
+// edits the list, during the command, its undo and its redo.
+TEST_P(ModuleGraphIOListenerSlotsTest, TheRecordsFollowEditsOfSlotsDuringTheReplay)
+{
+    const TestSupport::MirrorSlotEdit& test = TestSupport::mirrorSlotEdits().at(GetParam());
+    SCOPED_TRACE(test.name);
+    ModuleGraphIOListener listener;
+    listener.attachToInputs(controller());
+    bool fired = false;
+    int made = 0;
+    const auto act = [&](const ModuleGraphIOListener::GraphIO& io, std::size_t) {
+        const std::string name = io.name;
+        if (fired || name.empty() || name.front() != 'n')
+            return;
+        fired = true;
+        edit([&](Ptv::Data::ModificationContext& context) {
+            test.edit(graph->inputs, context, inputNamed(name),
+                      [this, &made] { return newInput(4, "x" + std::to_string(++made)); });
+        });
+    };
+    if (test.onRemoval)
+        QObject::connect(&listener, &ModuleGraphIOListener::graphIORemoved, act);
+    else
+        QObject::connect(&listener, &ModuleGraphIOListener::graphIOAdded, act);
+
+    step([this](Ptv::Data::ModificationContext& context) {
+        graph->inputs.insert(context, 1, newInput(4, "n1"));
+        graph->inputs.insert(context, 2, newInput(4, "n2"));
+    });
+    TestSupport::expectInStepThroughUndoAndRedo(services.commandsNamed(QStringLiteral("Step")), test, fired,
+                                                [&](const char* step) { expectInStep(listener, step); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Slots, ModuleGraphIOListenerSlotsTest,
+                         testing::Range<std::size_t>(0, TestSupport::mirrorSlotEdits().size()),
+                         TestSupport::mirrorSlotEditName);
+
+// A slot that ends the listener while it announces (the graph's controller
+// closing) stops it at once: nothing more is announced, the edit stays
+// whole.
+TEST_F(ModuleGraphIOListenerSlotsTest, ASlotMayEndTheListenerWhileItAnnounces)
+{
+    using L = ModuleGraphIOListener;
+    const struct
+    {
+        const char* name;
+        std::function<void(L&, const std::function<void()>&)> listen;
+        std::function<void(Ptv::Data::ModificationContext&)> edit;
+        QStringList names;
+    } cases[] = {
+        {"first announcement of an insertion",
+         [](L& l, const std::function<void()>& end) {
+             QObject::connect(&l, &L::graphIOAddedTopPriority, end);
+         },
+         [this](Ptv::Data::ModificationContext& c) {
+             graph->inputs.pushBack(c, newInput(4, "D"));
+             graph->inputs.pushBack(c, newInput(4, "E"));
+         },
+         {"A", "B", "C", "D", "E"}},
+        {"removal",
+         [](L& l, const std::function<void()>& end) { QObject::connect(&l, &L::graphIORemoved, end); },
+         [this](Ptv::Data::ModificationContext& c) { graph->inputs.eraseRange(c, 0, 2); },
+         {"C"}},
+        {"renaming",
+         [](L& l, const std::function<void()>& end) { QObject::connect(&l, &L::graphIORenamed, end); },
+         [this](Ptv::Data::ModificationContext& c) {
+             graph->inputs.itemAt(0)->identifier.setValue(c, "P");
+             graph->inputs.itemAt(1)->identifier.setValue(c, "Q");
+         },
+         {"P", "Q", "C"}},
+        {"change inside an input",
+         [](L& l, const std::function<void()>& end) { QObject::connect(&l, &L::graphIOChanged, end); },
+         [this](Ptv::Data::ModificationContext& c) {
+             graph->inputs.itemAt(0)->annotations.pushBack(c, new Zel::MDLData::Content::MDLAnnotation());
+             graph->inputs.itemAt(1)->annotations.pushBack(c, new Zel::MDLData::Content::MDLAnnotation());
+         },
+         {"A", "B", "C"}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        services.executed.clear();
+        auto listener = std::make_unique<L>();
+        listener->attachToInputs(controller());
+        int heard = 0;
+        QObject::connect(listener.get(), &L::graphIOAdded, [&heard] { ++heard; });
+        QObject::connect(listener.get(), &L::graphIOListChanged, [&heard] { ++heard; });
+        int ended = 0;
+        test.listen(*listener, [&] {
+            ++ended;
+            listener.reset();
+        });
+        step(test.edit);
+        EXPECT_EQ(listener, nullptr);
+        EXPECT_EQ(ended, 1);
+        EXPECT_EQ(heard, 0);
+        EXPECT_EQ(dataNames(), test.names);
+        ASSERT_TRUE(undo());
+    }
 }

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
+#include <QStringList>
+
 #include "mvxdata/content/CompNode.h"
 #include "mvxdata/content/Graph.h"
 #include "mvxdata/content/Group.h"
@@ -85,6 +90,76 @@ TEST_F(PackageChildrenTest, WalkStopsWhenTheCallbackSaysSo)
     QList<const BaseObject*> seen;
     EXPECT_TRUE(PackageController::forEachChildElement(nullptr, [&](const BaseObject* o) { return seen.append(o), true; }, -1));
     EXPECT_EQ(seen, QList<const BaseObject*>{nullptr});
+}
+
+// The callback may change the package while it is walked: what it removes
+// before its turn is not walked, what it adds to a folder not yet entered
+// is, what it adds to a level already entered waits for the next walk.
+TEST_F(PackageChildrenTest, CallbackMayAddOrRemoveItems)
+{
+    std::unique_ptr<BaseObject> keptOut;
+    struct Case
+    {
+        const char* name;
+        std::function<void()> change;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"a later graph deleted", [&] { delete package.content.takeNoHistory(b); }, QStringList{"A", "F", "C"}},
+        {"a later graph taken out, alive", [&] { keptOut.reset(package.content.takeNoHistory(b)); },
+         QStringList{"A", "F", "C"}},
+        {"the folder deleted with its graph", [&] { delete package.content.takeNoHistory(f); },
+         QStringList{"A", "B"}},
+        {"the graph being walked deleted", [&] { delete package.content.takeNoHistory(a); },
+         QStringList{"A", "B", "F", "C"}},
+        {"a graph added to the folder", [&] { f->content.pushBackNoHistory(named<Graph>("D")); },
+         QStringList{"A", "B", "F", "C", "D"}},
+        {"a graph added beside", [&] { package.content.pushBackNoHistory(named<Graph>("E")); },
+         QStringList{"A", "B", "F", "C"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        keptOut.reset();
+        package.content.reset();
+        SetUp();
+        QStringList seen;
+        bool changed = false;
+        EXPECT_TRUE(PackageController::forEachChildElement(
+            &package,
+            [&](const BaseObject* element) {
+                if (element == &package)
+                    return true;
+                if (auto* graph = dynamic_cast<const Graph*>(element))
+                    seen.append(QString::fromStdString(graph->identifier.value()));
+                else if (auto* group = dynamic_cast<const Group*>(element))
+                    seen.append(QString::fromStdString(group->identifier.value()));
+                if (!changed) {
+                    changed = true;
+                    c.change();
+                }
+                return true;
+            },
+            -1));
+        EXPECT_EQ(seen, c.expected);
+    }
+}
+
+// Folders nest as deep as a package file says; the walk does not go down
+// the call stack.
+TEST_F(PackageChildrenTest, DeeplyNestedFoldersAreWalked)
+{
+    constexpr int depth = 100'000;
+    Group* innermost = f;
+    for (int i = 0; i < depth; ++i) {
+        auto* folder = new Group();
+        innermost->content.pushBackNoHistory(folder);
+        innermost = folder;
+    }
+    int visited = 0;
+    EXPECT_TRUE(PackageController::forEachChildElement(&package, [&](const BaseObject*) { return ++visited > 0; }, -1));
+    EXPECT_EQ(visited, 1 + 4 + depth) << "the package, A, B, F, C and every nested folder";
+    EXPECT_EQ(list<Group>(&package, -1).size(), 1 + depth);
+    EXPECT_EQ(list<Group>(&package, -1).last(), innermost);
 }
 
 TEST_F(PackageChildrenTest, PackagesListRootListsItsPackages)

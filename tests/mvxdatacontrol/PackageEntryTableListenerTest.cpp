@@ -2,12 +2,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QUrl>
 #include <QTemporaryDir>
 
 #include "mvxdata/content/Package.h"
 #include "mvxdata/content/PackagesList.h"
 #include "mvxdatacontrol/package/PackageEntryTableListener.h"
+#include "support/TestSupport.h"
 
 using namespace Ptv::MVXDataControl;
 using Ptv::MVXData::Content::Package;
@@ -111,6 +113,36 @@ TEST(PackageEntry, ForwardsWritabilityAndContentChanges)
     entry.writableChangedSignal.connect([&writable](bool value) { writable.push_back(value); });
     QMetaObject::invokeMethod(entry.findChild<QObject*>(), "isWritableChanged", Q_ARG(bool, false));
     EXPECT_EQ(writable, std::vector<bool>{false});
+}
+
+// The owner drops the package when its file changes (to read it again):
+// the entry goes in the first announcement, which is then the last.
+TEST(PackageEntry, AContentChangeSlotMayRemoveTheEntry)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.mvx"));
+    ASSERT_TRUE(TestSupport::writeFile(path, QByteArray()));
+    PackagesList root;
+    PackageEntryTableListener* table = PackageEntryTableListener::get(&root);
+    Package package;
+    ASSERT_TRUE(table->addEntry(3, path, &package));
+    PackageEntry* entry = table->findByUid(3);
+    ASSERT_NE(entry, nullptr);
+    entry->setWatchFileChanges(true);
+    int removals = 0;
+    entry->fileContentChangedSignal.connect([&] {
+        ++removals;
+        table->removeEntry(&package);
+    });
+    int told = 0;
+    QObject::connect(entry, &PackageEntry::fileChangedSignal, [&told] { ++told; });
+    const QPointer<PackageEntry> watched(entry);
+
+    QMetaObject::invokeMethod(entry->findChild<QObject*>(), "fileContentChanged");
+    EXPECT_EQ(removals, 1);
+    EXPECT_TRUE(watched.isNull());
+    EXPECT_EQ(told, 0);
+    EXPECT_EQ(table->findByUid(3), nullptr);
 }
 
 TEST(PackageEntryTableListener, OneFileIsOneEntryWhateverItsSpelling)

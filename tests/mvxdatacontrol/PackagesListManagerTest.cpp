@@ -383,6 +383,28 @@ TEST(PackagesListManagerAlone, DestructionReleasesEntriesAndPackages)
     EXPECT_EQ(package.get(), nullptr);
 }
 
+// A slot of the announcement of the first package of a batch ends the list
+// (the program shuts its services down): the other packages are not
+// announced and nothing of the list is read again.
+TEST(PackagesListManagerAlone, AnAdditionSlotMayEndTheList)
+{
+    auto manager = std::make_unique<PackagesListManager>();
+    Ptv::Data::DataPointerBox<Package> first(Services::newPackage("a"));
+    Ptv::Data::DataPointerBox<Package> second(Services::newPackage("b"));
+    int announced = 0;
+    QObject::connect(manager.get(), &PackagesListManager::packageAdded, [&manager, &announced] {
+        ++announced;
+        manager.reset();
+    });
+    PackagesListManager* registering = manager.get();
+    registering->registerPackages({Services::record(first.get(), 0, QStringLiteral("/tmp/none/a.mvx")),
+                                   Services::record(second.get(), 0, QStringLiteral("/tmp/none/b.mvx"))});
+    EXPECT_EQ(manager, nullptr);
+    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(first.get(), nullptr);
+    EXPECT_EQ(second.get(), nullptr);
+}
+
 TEST_F(PackagesListManagerTest, DestructionRunsNoCommandAndAnnouncesNothing)
 {
     // With live services the list still goes without an undo record or a

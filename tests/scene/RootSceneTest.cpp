@@ -11,6 +11,7 @@
 #include "scene/sync/USDMaterialInstance.h"
 #include "scene/sync/USDPrimSyncManager.h"
 #include "scene/sync/USDStageSettings.h"
+#include "scene/usdtools/PathUtils.h"
 #include "scene/usdtools/USDObjectModificationHandler.h"
 
 #include "scene/UsdFixtureBuilder.h"
@@ -27,6 +28,9 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace Ptv::SceneGraph;
 
@@ -203,6 +207,56 @@ TEST(RootSceneTest, ChildrenAreNamedReferencedAndGiveMeshEntities)
     EXPECT_EQ(rootPayloads(*root).size(), 1u);
 }
 
+TEST(RootSceneTest, RemovingAChildTakesTheMeshEntitiesMadeForIt)
+{
+    // A first child, then a second one, edited while it is attached, then
+    // removed: what stays in "geo" is what the first child brought.
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> first;
+        std::vector<std::string> second;
+        void (*edit)(const TfRefPtr<UsdStage>& second);
+    };
+    const std::vector<Case> cases = {
+        {"a mesh path both hold", {"M"}, {"M", "N"}, nullptr},
+        {"a mesh the second lost", {"X"}, {"M", "N"},
+         [](const TfRefPtr<UsdStage>& stage) { stage->RemovePrim(sdf("/root/N")); }},
+        {"a mesh the second gained at a path of the first", {"M"}, {"N"},
+         [](const TfRefPtr<UsdStage>& stage) { UsdFixture::quadRow(stage, "/root/M", 1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto root = Scene::createRootScene();
+        const std::shared_ptr<Scene> geo = root->getLayerScene(Scene::GeoLayer);
+        const auto first = childWithMeshes(c.first);
+        root->addScene(first);
+        const std::vector<Entity::SPtr> brought = geo->getEntities();
+        const auto second = childWithMeshes(c.second);
+        root->addScene(second);
+        ASSERT_EQ(geo->getEntities().size(), c.first.size() + c.second.size());
+        if (c.edit)
+            c.edit(second->getUSDStage());
+        root->removeScene(second);
+        EXPECT_EQ(geo->getEntities(), brought);
+    }
+
+    // Listed twice: one listing's entities go with each removal, also when
+    // some of them were taken out of "geo" by hand before.
+    const auto root = Scene::createRootScene();
+    const std::shared_ptr<Scene> geo = root->getLayerScene(Scene::GeoLayer);
+    const auto child = childWithMeshes({"M", "N"});
+    root->addScene(child);
+    const std::vector<Entity::SPtr> firstListing = geo->getEntities();
+    root->addScene(child);
+    const std::vector<Entity::SPtr> secondListing(geo->getEntities().begin() + 2, geo->getEntities().end());
+    geo->removeEntity(firstListing.front());
+    root->removeScene(child);
+    EXPECT_EQ(geo->getEntities(), secondListing);
+    root->removeScene(child);
+    EXPECT_TRUE(geo->getEntities().empty());
+}
+
 TEST(RootSceneTest, AChildListedTwiceStaysComposedUntilItsLastListingGoes)
 {
     // A layer scene and a plain child, each added once more than the root
@@ -334,6 +388,153 @@ TEST(RootSceneTest, RemovingAChildKeepsTheOverridesOfASiblingAtTheSamePaths)
         << "and so does its reference";
     root->removeScene(second);
     EXPECT_FALSE(hasOver("/root/Shared"));
+}
+
+TEST(RootSceneTest, OverridesOfAChildWithoutDefaultPrimGoFromWhereTheyWereMade)
+{
+    // The child's absolute root stands at "/root": its mesh "/A/M" is
+    // overridden at "/root/A/M", beside a sibling's "/root/M" of the same
+    // material. Each removal takes the child's override, not the sibling's.
+    for (const bool removeChild : {false, true}) {
+        const auto root = Scene::createRootScene();
+        const UsdStageRefPtr bareStage = UsdFixture::stage();
+        UsdFixture::bind(UsdFixture::quadRow(bareStage, "/A/M", 1).GetPrim(),
+                         UsdFixture::material(bareStage, "/A/Looks/X"));
+        const auto bare = std::make_shared<Scene>(bareStage, Options());
+        root->addScene(bare);
+        root->addScene(childWithMeshes({"M"}, "X"));
+        root->addUSDMaterialInstance("X", USDMaterialInstance(), nullptr);
+        const SdfLayerHandle layers = layerStage(*root, Scene::LayersLayer)->GetRootLayer();
+        ASSERT_NE(layers->GetPrimData(sdf("/root/A/M")), nullptr);
+        ASSERT_NE(layers->GetPrimData(sdf("/root/M")), nullptr);
+        if (removeChild) {
+            root->removeScene(bare);
+            EXPECT_NE(layers->GetPrimData(sdf("/root/M")), nullptr) << "the sibling's override stays";
+        } else {
+            EXPECT_TRUE(root->removeUSDMaterialInstance("X"));
+            EXPECT_EQ(layers->GetPrimData(sdf("/root/M")), nullptr);
+        }
+        EXPECT_EQ(layers->GetPrimData(sdf("/root/A/M")), nullptr) << "child removed: " << removeChild;
+    }
+}
+
+namespace {
+
+/// Whether a plain child of the root, as listed now, other than `removed`
+/// has a prim at the root path: a walk over the children, each asked at the
+/// path moved from "/root" to its default prim (its absolute root without).
+bool sharedByPlainWalk(const Scene& root, const Scene* removed, const SdfPath& rootPath)
+{
+    RootSceneData& data = *root.getImpl().getRootData();
+    for (const std::shared_ptr<Scene>& child : root.getScenes()) {
+        if (child.get() == removed || data.isLayerScene(child))
+            continue;
+        const TfRefPtr<UsdStage>& stage = child->getUSDStage();
+        const SdfPath childPath =
+            Ptv::USDTools::remapPath(rootPath, sdf("/root"), getUSDStageNamespaceRoot(stage));
+        if (stage->GetPrimAtPath(childPath))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(RootSceneTest, SharingFollowsChildrenRemovedReAddedAndEdited)
+{
+    const auto root = Scene::createRootScene();
+    RootSceneData& data = *root->getImpl().getRootData();
+    const auto first = childWithMeshes({"Shared", "First"});
+    const auto second = childWithMeshes({"Shared", "Second"}, "B");
+    // Without a default prim: its absolute root stands at "/root".
+    const UsdStageRefPtr bareStage = UsdFixture::stage();
+    UsdGeomMesh::Define(bareStage, sdf("/Shared"));
+    UsdGeomMesh::Define(bareStage, sdf("/Bare/Deep"));
+    const auto bare = std::make_shared<Scene>(bareStage, Options());
+    const std::vector<std::shared_ptr<Scene>> children{first, second, bare};
+
+    const std::vector<SdfPath> probes{
+        sdf("/root"),           sdf("/root/Shared"),   sdf("/root/First"),          sdf("/root/Second"),
+        sdf("/root/Looks"),     sdf("/root/Looks/A"),  sdf("/root/Looks/B"),        sdf("/root/Bare"),
+        sdf("/root/Bare/Deep"), sdf("/root/Added"),    sdf("/root/Bare/Added"),     sdf("/root/Nobody"),
+        sdf("/root/root"),      sdf("/root/root/Added"), sdf("/root/root/Nobody"), sdf("/Shared")};
+    const std::vector<std::pair<const Scene*, std::string>> removals{
+        {nullptr, "none"}, {first.get(), "first"}, {second.get(), "second"}, {bare.get(), "bare"}};
+    // Every probe without each child, as the index and the walk tell it;
+    // the number of shared answers.
+    const auto expectLikePlainWalk = [&](const std::string& step) {
+        size_t shared = 0;
+        for (const SdfPath& probe : probes) {
+            for (const auto& [removed, name] : removals) {
+                const bool expected = sharedByPlainWalk(*root, removed, probe);
+                shared += expected;
+                EXPECT_EQ(data.isSharedWithOtherChild(removed, probe), expected)
+                    << step << ": " << probe.GetString() << " without " << name;
+            }
+        }
+        return shared;
+    };
+
+    EXPECT_EQ(expectLikePlainWalk("no child"), 0u);
+    for (const std::shared_ptr<Scene>& child : children)
+        root->addScene(child);
+    EXPECT_GT(expectLikePlainWalk("three children"), 0u);
+
+    // Listed twice, it stays until its last listing goes.
+    root->addScene(first);
+    expectLikePlainWalk("first listed twice");
+    root->removeScene(first);
+    ASSERT_EQ(std::count(root->getScenes().begin(), root->getScenes().end(), first), 1);
+    EXPECT_TRUE(data.isSharedWithOtherChild(second.get(), sdf("/root/First")));
+    expectLikePlainWalk("first listed once more");
+    root->removeScene(first);
+    EXPECT_FALSE(data.isSharedWithOtherChild(second.get(), sdf("/root/First")));
+    expectLikePlainWalk("first removed");
+
+    // Edits of listed children, of one without default prim too.
+    UsdGeomMesh::Define(second->getUSDStage(), sdf("/root/Added"));
+    second->getUSDStage()->RemovePrim(sdf("/root/Shared"));
+    UsdGeomMesh::Define(bareStage, sdf("/Bare/Added"));
+    EXPECT_TRUE(data.isSharedWithOtherChild(nullptr, sdf("/root/Added")));
+    EXPECT_TRUE(data.isSharedWithOtherChild(nullptr, sdf("/root/Bare/Added")));
+    expectLikePlainWalk("second and bare edited");
+
+    // Re-added, and edited while it was out.
+    first->getUSDStage()->RemovePrim(sdf("/root/First"));
+    root->addScene(first);
+    EXPECT_FALSE(data.isSharedWithOtherChild(nullptr, sdf("/root/First")));
+    expectLikePlainWalk("first re-added");
+
+    // A default prim that goes moves the child's namespace.
+    second->getUSDStage()->ClearDefaultPrim();
+    EXPECT_TRUE(data.isSharedWithOtherChild(nullptr, sdf("/root/root/Added")));
+    expectLikePlainWalk("second without default prim");
+
+    // Edits of a removed child count no longer.
+    root->removeScene(second);
+    UsdGeomMesh::Define(second->getUSDStage(), sdf("/root/Nobody"));
+    EXPECT_FALSE(data.isSharedWithOtherChild(nullptr, sdf("/root/root/Nobody")));
+    expectLikePlainWalk("second removed and edited");
+
+    root->removeScene(first);
+    root->removeScene(bare);
+    EXPECT_EQ(expectLikePlainWalk("all removed"), 0u);
+}
+
+TEST(RootSceneTest, ARootEndsBeforeTheChildrenItWatched)
+{
+    // The root watches its children's stages; the children live on and are
+    // edited after it ended.
+    const auto child = childWithMeshes({"M"});
+    {
+        const auto root = Scene::createRootScene();
+        root->addScene(child);
+        root->addScene(child);
+        ASSERT_FALSE(root->getImpl().getRootData()->isSharedWithOtherChild(child.get(), sdf("/root/M")));
+    }
+    UsdGeomMesh::Define(child->getUSDStage(), sdf("/root/After"));
+    child->getUSDStage()->RemovePrim(sdf("/root/M"));
+    EXPECT_FALSE(child->getUSDStage()->GetPrimAtPath(sdf("/root/M")));
 }
 
 /// Records the walk.

@@ -7,8 +7,6 @@
 #include "scene/sync/USDStageSettings.h"
 #include "scene/UsdFixtureBuilder.h"
 
-#include "platform/usd/UsdGeomXform.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
@@ -20,20 +18,7 @@ using namespace Ptv::SceneGraph;
 
 namespace {
 
-/// A stage whose default prim is /<root>, with a mesh /<root>/<mesh> bound
-/// to the material /<root>/Looks/<material>.
-UsdStageRefPtr stageWithBoundMesh(const std::string& root, const std::string& material,
-                                  const std::string& mesh = "Geo/Mesh")
-{
-    auto stage = UsdFixture::stage();
-    UsdGeomXform::Define(stage, SdfPath("/" + root));
-    stage->SetDefaultPrim(stage->GetPrimAtPath(SdfPath("/" + root)));
-    if (!material.empty()) {
-        const UsdGeomMesh bound = UsdFixture::quadRow(stage, "/" + root + "/" + mesh, 1);
-        UsdFixture::bind(bound.GetPrim(), UsdFixture::material(stage, "/" + root + "/Looks/" + material));
-    }
-    return stage;
-}
+using UsdFixture::stageWithBoundMesh;
 
 std::string idOf(const std::shared_ptr<MaterialDefinition>& definition)
 {

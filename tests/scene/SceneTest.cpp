@@ -18,7 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace Ptv::SceneGraph;
@@ -180,6 +183,65 @@ TEST(SceneTest, BatchRemovalWithListenersThatEditTheList)
     EXPECT_EQ(namesOf(doubled.getEntities()), (Names{"h", "twice"}));
 }
 
+TEST(SceneTest, RemovalsKeepTheListInStepWithItsSlots)
+{
+    // A long run of additions (entities listed up to three times), removals
+    // one at a time and in batches, removals by index, whole reads and
+    // counts, against a plain list: removing takes out the first listing.
+    std::vector<Entity::SPtr> pool;
+    for (int i = 0; i < 12; ++i)
+        pool.push_back(entityNamed(std::to_string(i).c_str()));
+    const std::vector<Entity::SPtr> start(pool.begin(), pool.begin() + 6);
+    Scene scene(start);
+    std::vector<Entity::SPtr> expected = start;
+    const auto removeFirst = [&expected](const Entity::SPtr& entity) {
+        const auto found = std::find(expected.begin(), expected.end(), entity);
+        if (found != expected.end())
+            expected.erase(found);
+    };
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](std::uint32_t bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % bound;
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const Entity::SPtr& entity = pool[next(std::uint32_t(pool.size()))];
+        switch (next(6)) {
+        case 0:
+        case 1:
+            if (std::count(expected.begin(), expected.end(), entity) < 3) {
+                scene.addEntity(entity);
+                expected.push_back(entity);
+            }
+            break;
+        case 2:
+            EXPECT_EQ(scene.removeEntity(entity), std::find(expected.begin(), expected.end(), entity) != expected.end());
+            removeFirst(entity);
+            break;
+        case 3: {
+            const std::vector<Entity::SPtr> batch{entity, pool[next(std::uint32_t(pool.size()))], entity};
+            scene.removeEntities(batch);
+            for (const Entity::SPtr& each : batch)
+                removeFirst(each);
+            break;
+        }
+        case 4:
+            if (!expected.empty()) {
+                const size_t index = next(std::uint32_t(expected.size()));
+                scene.removeEntityAt(index);
+                expected[index] = expected.back();
+                expected.pop_back();
+            }
+            break;
+        default:
+            ASSERT_EQ(scene.getEntities(), expected) << "step " << step;
+            break;
+        }
+        ASSERT_EQ(scene.getEntityCount(), expected.size()) << "step " << step;
+    }
+    EXPECT_EQ(scene.getEntities(), expected);
+}
+
 TEST(SceneTest, ChildScenesAnnounceTheirSubtree)
 {
     auto parent = std::make_shared<Scene>();
@@ -245,6 +307,43 @@ TEST(SceneTest, AWalkOfChildScenesVisitsTheChildrenOfItsMoment)
     }));
     EXPECT_TRUE(visited == first);
     EXPECT_EQ(parent->getScenes().size(), 32u);
+}
+
+TEST(SceneTest, AWalkOfTheSubtreesEntitiesSurvivesAFunctionThatEditsChildLists)
+{
+    // A child holding two grandchildren ("g1" holds the entity "a", "g2"
+    // holds "b"); told of "a", the function removes the grandchild holding
+    // it (nobody else holds that one), or adds scenes to the child until
+    // its list grows past its room. The walk goes on over the children of
+    // its moment.
+    struct Case
+    {
+        const char* edit;
+        bool removeHolder;
+    };
+    for (const Case& edit : {Case{"remove the holder", true}, Case{"add scenes", false}}) {
+        const auto child = std::make_shared<Scene>();
+        child->addScene(std::make_shared<Scene>(entityNamed("a")));
+        child->addScene(std::make_shared<Scene>(entityNamed("b")));
+        std::vector<std::string> visited;
+        EXPECT_TRUE(child->forAllEntities(
+            [&](const Entity::SPtr& entity) {
+                visited.push_back(entity->getName().toStdString());
+                if (visited.back() != "a")
+                    return true;
+                if (edit.removeHolder) {
+                    child->removeScene(child->getScenes().front());
+                } else {
+                    for (int i = 0; i < 16; ++i)
+                        child->addScene(std::make_shared<Scene>());
+                }
+                return true;
+            },
+            true))
+            << edit.edit;
+        EXPECT_EQ(visited, (std::vector<std::string>{"a", "b"})) << edit.edit;
+        EXPECT_EQ(child->getScenes().size(), edit.removeHolder ? 1u : 18u) << edit.edit;
+    }
 }
 
 TEST(SceneTest, ClearRemovesEntitiesThenChildScenes)

@@ -2,6 +2,7 @@
 
 #include "platform/usd/SdfValueTypeName.h"
 #include "platform/usd/UsdGeomPrimvarsAPI.h"
+#include "platform/usd/UsdGeomXform.h"
 #include "platform/usd/UsdReferences.h"
 #include "platform/usd/UsdShadeMaterialBindingAPI.h"
 
@@ -10,6 +11,18 @@ namespace UsdFixture {
 UsdStageRefPtr stage()
 {
     return UsdStage::CreateInMemory();
+}
+
+UsdStageRefPtr stageWithBoundMesh(const std::string& root, const std::string& material, const std::string& mesh)
+{
+    UsdStageRefPtr created = stage();
+    UsdGeomXform::Define(created, SdfPath("/" + root));
+    created->SetDefaultPrim(created->GetPrimAtPath(SdfPath("/" + root)));
+    if (!material.empty()) {
+        const UsdGeomMesh bound = quadRow(created, "/" + root + "/" + mesh, 1);
+        bind(bound.GetPrim(), UsdFixture::material(created, "/" + root + "/Looks/" + material));
+    }
+    return created;
 }
 
 SdfPath path(const std::string& text)

@@ -38,6 +38,12 @@ UsdGeomSubset subset(const UsdGeomMesh& mesh, const std::string& name, const std
 /// A material at the path.
 UsdShadeMaterial material(const UsdStageRefPtr& stage, const std::string& path);
 
+/// A stage whose default prim is the Xform "/<root>", holding the mesh
+/// "/<root>/<mesh>" bound to the material "/<root>/Looks/<material>" when a
+/// material is named.
+UsdStageRefPtr stageWithBoundMesh(const std::string& root, const std::string& material,
+                                  const std::string& mesh = "Geo/Mesh");
+
 /// Binds the material to the prim with the strength (fallback when empty).
 void bind(const UsdPrim& prim, const UsdShadeMaterial& material, const std::string& strength = std::string());
 

@@ -1,11 +1,13 @@
 #include "support/TestSupport.h"
 
+#include <cctype>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QThread>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <QtEndian>
 
 namespace TestSupport {
@@ -28,6 +30,16 @@ std::string corpusCaseName(const std::string& file)
             c = '_';
     }
     return "F" + name;
+}
+
+std::string tableCaseName(const std::string& text)
+{
+    std::string name = text;
+    for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    }
+    return name;
 }
 
 QByteArray readFile(const QString& path)

@@ -22,6 +22,11 @@ QStringList corpusFiles();
 // dot, with '-' turned into '_' ("a-b.mvx" gives "Fa_b").
 std::string corpusCaseName(const std::string& file);
 
+// Test name of a table row from its text: every character that is not a
+// letter or a digit turned into '_' ("undo, then redo" gives
+// "undo__then_redo").
+std::string tableCaseName(const std::string& text);
+
 // Reads a whole file as bytes; empty when it cannot be read.
 QByteArray readFile(const QString& path);
 

@@ -10,6 +10,8 @@
 
 #include <QPointer>
 
+#include <vector>
+
 namespace Ptv::IRay {
 
 namespace {
@@ -93,27 +95,44 @@ ImportedMDLModule::SPtr ImportRegistry::buildImportTree(const std::shared_ptr<MD
 
 void ImportRegistry::buildChildren(const ImportedMDLModule::SPtr& node)
 {
-    if (!node || !node->parser)
-        return;
-    for (const auto& import : node->parser->imports()) {
-        const ResolvedImport resolved = resolve(import->module);
+    // One frame per module whose imports are being resolved, depth first in
+    // import order: a chain of imports is followed without a call per level.
+    struct Frame
+    {
+        ImportedMDLModule::SPtr node;
+        std::size_t next = 0;
+    };
+    std::vector<Frame> stack;
+    if (node && node->parser)
+        stack.push_back({node, 0});
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        const auto& imports = frame.node->parser->imports();
+        if (frame.next == imports.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const ResolvedImport& resolved = resolve(imports[frame.next++]->module);
         const std::string& key = resolved.databaseName;
         ImportedMDLModule::SPtr child;
+        bool descend = false;
         const auto cached = m_cache.find(key);
         if (cached != m_cache.end()) {
             child = cached->second;
         } else {
             child = std::make_shared<ImportedMDLModule>(key);
-            // Cached before the recursion: a cycle of imports ends here.
+            // Cached before its own imports: a cycle of imports ends here.
             m_cache.emplace(key, child);
             if (!key.empty() && !resolved.fileName.empty()) {
                 auto parser = std::make_shared<MDLModuleParser>(resolved.fileName);
                 parser->parse();
                 child->setParser(parser);
-                buildChildren(child);
+                descend = true;
             }
         }
-        node->addChild(child);
+        frame.node->addChild(child);
+        if (descend)
+            stack.push_back({child, 0});
     }
 }
 

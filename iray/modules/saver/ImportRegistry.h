@@ -40,6 +40,8 @@ public:
     /// Parses the text and builds the tree below its root. The tree holds
     /// while the registry lives and until the next build.
     ImportedMDLModule::SPtr buildImportTree(const std::shared_ptr<MDLModuleParser>& parser);
+    /// Links the node to the modules it imports and those to theirs, depth
+    /// first in import order, each module read once.
     void buildChildren(const ImportedMDLModule::SPtr& node);
     /// The resolution of an import's module text, asked once per text.
     const ResolvedImport& resolve(const std::string& importModule);

@@ -1,5 +1,6 @@
 #include "iray/modules/saver/ImportedMDLModule.h"
 
+#include "iray/modules/saver/EmbeddingPath.h"
 #include "iray/modules/saver/ImportRegistry.h"
 #include "iray/types/MDLNames.h"
 
@@ -13,15 +14,26 @@ const char* const separatorLine = "//===========================================
 
 using Statement = MDLModuleParser::Desc;
 
-/// Appends the lines of the text between two statements (either may be
-/// null: the start or the end of the text).
-void appendBetween(std::vector<std::string>& out, const std::vector<std::string>& lines, const Statement* previous,
-                   const Statement* next)
+/// Writes the lines of the text between two statements (either may be
+/// null: the start or the end of the text) through the path.
+void writeBetween(EmbeddingPath& path, std::vector<std::string>& out, const std::vector<std::string>& lines,
+                  const Statement* previous, const Statement* next)
 {
     std::size_t from = previous ? static_cast<std::size_t>(previous->firstLine + previous->lineCount()) : 0;
     const std::size_t to = next ? static_cast<std::size_t>(next->firstLine) : lines.size();
     for (; from < to && from < lines.size(); ++from)
-        out.push_back(lines[from]);
+        path.write(out, lines[from]);
+}
+
+/// Whether a line of the text after the statement is one a name table
+/// rewrites.
+bool hasTranslatedLineAfter(const std::vector<std::string>& lines, const Statement* previous)
+{
+    std::size_t from = previous ? static_cast<std::size_t>(previous->firstLine + previous->lineCount()) : 0;
+    for (; from < lines.size(); ++from)
+        if (NameTranslationTable::isTranslated(lines[from]))
+            return true;
+    return false;
 }
 
 std::string replacedAll(std::string text, const std::string& from, const std::string& to)
@@ -150,19 +162,24 @@ ImportedMDLModule::SPtr ImportedMDLModule::findChild(const std::string& childNam
 
 void ImportedMDLModule::buildTranslationTable()
 {
-    if (translationTable)
-        return;
-    translationTable = std::make_shared<NameTranslationTable>();
+    if (!translationTable)
+        translationTable = makeTranslationTable();
+}
+
+std::shared_ptr<NameTranslationTable> ImportedMDLModule::makeTranslationTable() const
+{
+    auto table = std::make_shared<NameTranslationTable>();
     if (!parser)
-        return;
+        return table;
     const std::string prefix = replacedAll(name, "::", "_") + "_0_";
     for (const auto& definition : parser->definitions()) {
         const std::string qualified = joinQualifiedName(name, definition->name).str();
         const std::string newName = prefix + definition->name;
-        translationTable->append(toMDLName(qualified), newName);
+        table->append(toMDLName(qualified), newName);
         const std::size_t cut = qualified.find("::");
-        translationTable->append(cut == std::string::npos ? qualified : qualified.substr(cut + 2), newName);
+        table->append(cut == std::string::npos ? qualified : qualified.substr(cut + 2), newName);
     }
+    return table;
 }
 
 bool ImportedMDLModule::collectEmbeddedText(std::vector<std::string>& out, std::unordered_set<std::string>& visited,
@@ -170,36 +187,81 @@ bool ImportedMDLModule::collectEmbeddedText(std::vector<std::string>& out, std::
 {
     if (!parser)
         return false;
-    const Statement* previous = nullptr;
-    for (const auto& import : parser->imports()) {
-        const std::string importName = registry.resolve(import->module).databaseName;
-        if (!package.empty() && !isInPackage(importName, package))
-            continue;
-        const SPtr child = findChild(importName);
-        if (!child || visited.count(importName)) {
-            appendBetween(out, lines, previous, import.get());
-            previous = import.get();
+    // One frame per module whose text is being written, this one first and
+    // the innermost embedded one last. Each line is written once, through
+    // the path of the tables of the modules around it: a module's text is
+    // translated as if it had been collected and translated whole at each
+    // level, without the copies.
+    struct Frame
+    {
+        ImportedMDLModule* node = nullptr;
+        SPtr held;
+        std::size_t next = 0;
+        const Statement* previous = nullptr;
+        /// The node's table once embedded; empty for this node, which is
+        /// not embedded.
+        std::shared_ptr<NameTranslationTable> table;
+    };
+    EmbeddingPath path;
+    std::vector<Frame> stack;
+    stack.push_back({this, nullptr, 0, nullptr, nullptr});
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        ImportedMDLModule& node = *frame.node;
+        const auto& imports = node.parser->imports();
+        if (frame.next < imports.size()) {
+            const MDLModuleParser::ImportDesc& import = *imports[frame.next++];
+            const std::string& importName = registry.resolve(import.module).databaseName;
+            if (!package.empty() && !isInPackage(importName, package))
+                continue;
+            SPtr child = node.findChild(importName);
+            writeBetween(path, out, node.lines, frame.previous, &import);
+            frame.previous = &import;
+            if (!child || visited.count(importName))
+                continue;
+            visited.insert(importName);
+            out.push_back(separatorLine);
+            out.push_back("// Import of " + child->name);
+            if (!child->parser) {
+                // No text: an empty block.
+                child->buildTranslationTable();
+                out.push_back(separatorLine);
+                out.push_back(std::string());
+                continue;
+            }
+            // The table counts as the child's once its text is written: a
+            // module below it that imports it back does not translate its
+            // names with it.
+            std::shared_ptr<NameTranslationTable> table =
+                child->translationTable ? child->translationTable : child->makeTranslationTable();
+            path.push(table->toSimpleNames());
+            ImportedMDLModule* const childNode = child.get();
+            stack.push_back({childNode, std::move(child), 0, nullptr, std::move(table)});
             continue;
         }
-        visited.insert(importName);
-        appendBetween(out, lines, previous, import.get());
-        std::vector<std::string> childText;
-        child->collectEmbeddedText(childText, visited, registry, package);
-        child->buildTranslationTable();
-        child->translationTable->toSimpleNames()->apply(childText);
-        out.push_back(separatorLine);
-        out.push_back("// Import of " + child->name);
-        out.insert(out.end(), childText.begin(), childText.end());
-        out.push_back(separatorLine);
-        out.push_back(std::string());
-        previous = import.get();
+        // The rest of the text uses the names of the modules it imports,
+        // which their full tables translate first, in import order.
+        std::size_t pushed = 0;
+        if (hasTranslatedLineAfter(node.lines, frame.previous)) {
+            for (auto child = node.children.rbegin(); child != node.children.rend(); ++child) {
+                if (*child && (*child)->translationTable) {
+                    path.push((*child)->translationTable);
+                    ++pushed;
+                }
+            }
+        }
+        writeBetween(path, out, node.lines, frame.previous, nullptr);
+        for (; pushed > 0; --pushed)
+            path.pop();
+        if (frame.table) {
+            if (!node.translationTable)
+                node.translationTable = std::move(frame.table);
+            path.pop();
+            out.push_back(separatorLine);
+            out.push_back(std::string());
+        }
+        stack.pop_back();
     }
-    std::vector<std::string> tail;
-    appendBetween(tail, lines, previous, nullptr);
-    for (const SPtr& child : children)
-        if (child && child->translationTable)
-            child->translationTable->apply(tail);
-    out.insert(out.end(), tail.begin(), tail.end());
     return true;
 }
 

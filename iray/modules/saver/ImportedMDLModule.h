@@ -36,7 +36,10 @@ public:
     /// the one without its root, both to the prefixed flat name.
     void buildTranslationTable();
     /// Appends the node's text with the package modules it imports merged
-    /// in; false (nothing added) for a node without scanner.
+    /// in, each at its first import met depth first, its block nested in
+    /// the text of the module importing it; false (nothing added) for a
+    /// node without scanner. The walk keeps its own stack: a chain of
+    /// imports costs no call per level.
     bool collectEmbeddedText(std::vector<std::string>& out, std::unordered_set<std::string>& visited,
                              ImportRegistry& registry, const std::string& package);
     /// The collected text of a root, with merged version lines, gathered
@@ -50,6 +53,8 @@ public:
     std::shared_ptr<NameTranslationTable> translationTable;
 
 private:
+    std::shared_ptr<NameTranslationTable> makeTranslationTable() const;
+
     std::unordered_map<std::string, SPtr> m_childrenByName;
 };
 

@@ -45,13 +45,6 @@ bool standsAlone(const std::string& line, std::size_t at, std::size_t size)
     return after >= line.size() || !MDLModuleParser::isIdentifierChar(line[after]);
 }
 
-bool isTranslatedLine(const std::string& line)
-{
-    if (line.empty())
-        return false;
-    return line.size() <= 2 || line.compare(0, 2, "//") != 0;
-}
-
 } // namespace
 
 void NameTranslationTable::append(std::string from, std::string to)
@@ -92,7 +85,14 @@ void NameTranslationTable::index() const
     m_indexed = true;
 }
 
-void NameTranslationTable::applyToLine(std::string& line, std::vector<std::size_t>& candidates) const
+bool NameTranslationTable::isTranslated(const std::string& line)
+{
+    if (line.empty())
+        return false;
+    return line.size() <= 2 || line.compare(0, 2, "//") != 0;
+}
+
+bool NameTranslationTable::translate(std::string& line, std::vector<std::size_t>& candidates) const
 {
     candidates.assign(m_always.begin(), m_always.end());
     forEachIdentifierRun(line, [&](const std::string& word) {
@@ -101,7 +101,8 @@ void NameTranslationTable::applyToLine(std::string& line, std::vector<std::size_
             candidates.insert(candidates.end(), found->second.begin(), found->second.end());
     });
     if (candidates.empty())
-        return;
+        return false;
+    bool changed = false;
     std::set<std::size_t> pending(candidates.begin(), candidates.end());
     while (!pending.empty()) {
         const std::size_t k = *pending.begin();
@@ -115,6 +116,7 @@ void NameTranslationTable::applyToLine(std::string& line, std::vector<std::size_
             }
             line.replace(at, pair.from.size(), pair.to);
             at += pair.to.size();
+            changed = true;
             // The inserted text can hold words that later pairs look for.
             forEachIdentifierRun(pair.to, [&](const std::string& word) {
                 const auto found = m_byKey.find(word);
@@ -126,17 +128,22 @@ void NameTranslationTable::applyToLine(std::string& line, std::vector<std::size_
             });
         }
     }
+    return changed;
+}
+
+bool NameTranslationTable::applyToLine(std::string& line, std::vector<std::size_t>& scratch) const
+{
+    if (m_pairs.empty() || !isTranslated(line))
+        return false;
+    index();
+    return translate(line, scratch);
 }
 
 void NameTranslationTable::apply(std::vector<std::string>& lines) const
 {
-    if (m_pairs.empty())
-        return;
-    index();
     std::vector<std::size_t> candidates;
     for (std::string& line : lines)
-        if (isTranslatedLine(line))
-            applyToLine(line, candidates);
+        applyToLine(line, candidates);
 }
 
 void applyTranslations(const NameTranslationTable& table, std::vector<std::string>& lines)

@@ -31,10 +31,16 @@ public:
     /// search. Only the pairs whose last name segment stands as a word in
     /// the line are tried, found through a hash index.
     void apply(std::vector<std::string>& lines) const;
+    /// Rewrites one line as `apply` does; true when it changed. The
+    /// scratch list is the caller's, kept between calls.
+    bool applyToLine(std::string& line, std::vector<std::size_t>& scratch) const;
+    /// Whether `apply` rewrites the line at all: not empty and no comment
+    /// line ("//" and more).
+    static bool isTranslated(const std::string& line);
 
 private:
     void index() const;
-    void applyToLine(std::string& line, std::vector<std::size_t>& candidates) const;
+    bool translate(std::string& line, std::vector<std::size_t>& candidates) const;
 
     std::vector<Pair> m_pairs;
     /// Pair indexes by the last identifier run of "from"; pairs whose

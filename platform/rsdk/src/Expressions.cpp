@@ -14,8 +14,12 @@ namespace rsdk::impl {
 namespace {
 
 /// The expressions whose release is put off while an outer release runs on
-/// this thread, or null when none runs.
-thread_local std::vector<Handle<const IExpression>>* deferredReleases = nullptr;
+/// this thread, or null when none runs. The library is loaded at run time;
+/// in the initial-exec model the pointer lives in the thread's static TLS
+/// block rather than in one the loader allocates on first use, which the
+/// leak checker of the sanitizer builds does not always walk safely.
+__attribute__((tls_model("initial-exec"))) thread_local std::vector<Handle<const IExpression>>* deferredReleases =
+    nullptr;
 
 /// Releases the expressions one after the other instead of inside one
 /// another: a list released while this runs hands its expressions to the

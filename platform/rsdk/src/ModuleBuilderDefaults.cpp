@@ -1,5 +1,6 @@
 #include "platform/rsdk/src/ModuleBuilder.h"
 
+#include "platform/rsdk/src/ClassicNumbers.h"
 #include "platform/rsdk/src/Expressions.h"
 #include "platform/rsdk/src/MdlElements.h"
 #include "platform/rsdk/src/ModuleNames.h"
@@ -150,10 +151,10 @@ Handle<const IExpression> ModuleBuilder::literal(const Expression& expression, c
     }
     case Expression::Float:
         if (kind == IType::TK_DOUBLE)
-            return constant(makeDouble(std::strtod(expression.text.c_str(), nullptr)));
-        return constant(makeFloat(std::strtof(expression.text.c_str(), nullptr)));
+            return constant(makeDouble(ClassicNumbers::toDouble(expression.text.c_str())));
+        return constant(makeFloat(ClassicNumbers::toFloat(expression.text.c_str())));
     case Expression::Double:
-        return constant(makeDouble(std::strtod(expression.text.c_str(), nullptr)));
+        return constant(makeDouble(ClassicNumbers::toDouble(expression.text.c_str())));
     case Expression::String:
         return constant(makeString(expression.text.c_str()));
     case Expression::Boolean:

@@ -12,6 +12,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <locale>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -367,7 +368,10 @@ public:
             result->outcome.fail(5, "there is no group named '" + root + "'");
             return result;
         }
+        // Whole numbers too are written without the digit groups of a
+        // locale made global.
         std::ostringstream text;
+        text.imbue(std::locale::classic());
         text << "rsdk-scene 1\n";
         text << "scene " << quoteSceneText(root) << " " << quoteSceneText(options ? options : "") << " "
              << quoteSceneText(cameraInstance ? cameraInstance : "") << "\n";

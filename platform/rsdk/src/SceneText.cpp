@@ -1,8 +1,11 @@
 #include "platform/rsdk/src/SceneText.h"
 
+#include "platform/rsdk/src/ClassicNumbers.h"
+
+#include <cctype>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <string>
 
 namespace rsdk::impl {
 
@@ -24,13 +27,16 @@ std::string quoteSceneText(const std::string& text)
 
 std::string sceneNumber(double value)
 {
+    // std::to_chars writes as "%.*g" does in the "C" locale.
     char buffer[40];
+    char* end = buffer;
     for (int precision = 6; precision <= 17; ++precision) {
-        std::snprintf(buffer, sizeof buffer, "%.*g", precision, value);
-        if (std::strtod(buffer, nullptr) == value || std::isnan(value))
+        end = std::to_chars(buffer, buffer + sizeof buffer - 1, value, std::chars_format::general, precision).ptr;
+        *end = '\0';
+        if (ClassicNumbers::toDouble(buffer) == value || std::isnan(value))
             break;
     }
-    return buffer;
+    return std::string(buffer, end);
 }
 
 bool SceneTokens::parse(const std::string& line)
@@ -92,7 +98,7 @@ bool SceneTokens::nextNumber(double& value)
     if (!next(token) || token.empty())
         return false;
     char* end = nullptr;
-    value = std::strtod(token.c_str(), &end);
+    value = ClassicNumbers::toDouble(token.c_str(), &end);
     return end && *end == '\0';
 }
 

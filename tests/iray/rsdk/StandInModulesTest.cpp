@@ -7,6 +7,7 @@
 
 #include "platform/rsdk/Data.h"
 #include "platform/rsdk/Scene.h"
+#include "tests/module/NumericLocale.h"
 
 using namespace Ptv::IRay;
 
@@ -267,6 +268,49 @@ TEST_F(StandInModulesTest, DefaultsMakeTexturesAndCalls)
                             .as<const rsdk::IExpression_constant>();
     EXPECT_TRUE(folded); // a constructor of constants is a constant
     transaction->commit();
+}
+
+// The number literals of defaults are read with the classic conventions, also
+// when the module is loaded under a locale whose decimal point is a comma.
+TEST_F(StandInModulesTest, DefaultsReadTheSameUnderADecimalCommaLocale)
+{
+    ASSERT_EQ(context().getMdlConfiguration()->add_mdl_path(m_folder.path().c_str()), 0);
+    for (std::size_t i = 0; i < std::size(numericLocales); ++i) {
+        const std::string module = "::loc::m" + std::to_string(i);
+        m_folder.write("loc/m" + std::to_string(i) + ".mdl",
+                       "mdl 1.7;\n"
+                       "export material mat(float f = 0.5, float g = -1.5e-1f, double d = 0.25d,\n"
+                       "  color c = color(0.75, 0.5, 0.125)) = material();\n");
+        NumericLocale scope(numericLocales[i]);
+        ASSERT_TRUE(scope.isActive()) << numericLocales[i] << " (scripts/install-deps.sh makes it)";
+        std::vector<std::string> messages;
+        ASSERT_EQ(load(module.c_str(), &messages), 0) << (messages.empty() ? "" : messages[0]);
+        auto transaction = open();
+        const auto material = element<rsdk::IMaterial_definition>(
+            transaction.get(), "mdl" + module + "::mat(float,float,double,color)");
+        ASSERT_TRUE(material) << numericLocales[i];
+        const rsdk::Handle<const rsdk::IExpression_list> defaults(material->get_defaults());
+        const auto valueOf = [&](const char* name) {
+            const auto constant = rsdk::Handle<const rsdk::IExpression>(defaults->get_expression(name))
+                                      .as<const rsdk::IExpression_constant>();
+            return constant ? rsdk::Handle<const rsdk::IValue>(constant->get_value()) : rsdk::Handle<const rsdk::IValue>();
+        };
+        const auto f = valueOf("f").as<const rsdk::IValue_float>();
+        const auto g = valueOf("g").as<const rsdk::IValue_float>();
+        const auto d = valueOf("d").as<const rsdk::IValue_double>();
+        const auto c = valueOf("c").as<const rsdk::IValue_color>();
+        ASSERT_TRUE(f && g && d && c) << numericLocales[i];
+        EXPECT_EQ(f->get_value(), 0.5f) << numericLocales[i];
+        EXPECT_EQ(g->get_value(), -0.15f) << numericLocales[i];
+        EXPECT_EQ(d->get_value(), 0.25) << numericLocales[i];
+        std::vector<float> components;
+        for (std::size_t k = 0; k < c->get_size(); ++k) {
+            const auto component = rsdk::Handle<const rsdk::IValue>(c->get_value(k)).as<const rsdk::IValue_float>();
+            components.push_back(component ? component->get_value() : -1.0f);
+        }
+        EXPECT_EQ(components, (std::vector<float>{0.75f, 0.5f, 0.125f})) << numericLocales[i];
+        transaction->commit();
+    }
 }
 
 TEST_F(StandInModulesTest, InstancesAndArgumentCodes)

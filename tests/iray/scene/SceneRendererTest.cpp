@@ -12,6 +12,7 @@
 #include "iray/scene/SceneRenderer.h"
 #include "iray/scene/SceneRendererData.h"
 #include "platform/rsdk/SceneElements.h"
+#include "tests/module/NumericLocale.h"
 
 #include <QCoreApplication>
 
@@ -239,6 +240,31 @@ TEST_F(SceneRendererTest, OptionsAreWrittenOnlyWhenChanged)
     m_sink->clear();
     renderer.setRemoteConnection(other);
     EXPECT_EQ(m_sink->texts(), std::vector<std::string>{"Fail to set option 'bridge_security_token'"});
+}
+
+// The value of a refused float option is logged in the classic form also
+// under a locale whose decimal point is a comma.
+TEST_F(SceneRendererTest, ARefusedFloatOptionIsLoggedTheSameUnderEveryLocale)
+{
+    SceneRenderer renderer(&context(), m_scene);
+    renderer.setBlockingRender(1);
+    ASSERT_TRUE(renderer.render(parameters({0}), nullptr));
+    const struct
+    {
+        const char* locale;
+        float value;
+        const char* logged;
+    } cases[] = {{numericLocales[0], 0.25f, "0.250000"}, {numericLocales[1], 0.75f, "0.750000"}};
+    for (const auto& c : cases) {
+        NumericLocale scope(c.locale);
+        ASSERT_TRUE(scope.isActive()) << c.locale << " (scripts/install-deps.sh makes it)";
+        m_sink->clear();
+        control()->script_result("IRender_context::set_option", -7);
+        renderer.setUiResponsiveness(c.value);
+        EXPECT_EQ(m_sink->texts(),
+                  std::vector<std::string>{std::string("Fail to set option 'ui_responsiveness' to '") + c.logged + "'"})
+            << c.locale;
+    }
 }
 
 TEST_F(SceneRendererTest, ContextOptionsAccessor)

@@ -7,6 +7,7 @@
 #include "iray/scene/SceneElement.h"
 #include "iray/scene/SceneOptions.h"
 #include "platform/rsdk/SceneElements.h"
+#include "tests/module/NumericLocale.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -160,6 +161,57 @@ TEST_F(SceneTest, ExportAndImport)
     m_sink->clear();
     EXPECT_FALSE(Scene::importScene(&context(), "s5", folder.filePath(QStringLiteral("nothing.mi")).toStdString()));
     EXPECT_TRUE(m_sink->containsPrefix("Fail to import MDL Module '"));
+}
+
+// A scene file holds its numbers in the classic conventions whatever the
+// process locale: the same bytes are written under a locale whose decimal
+// point is a comma (and whose digit groups are marked by a point), and a file
+// written under one locale is read back under the other.
+TEST_F(SceneTest, SceneFilesKeepTheirNumbersAcrossLocales)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    std::vector<std::string> files;
+    // The lines of each file but the one naming the environment function
+    // call, which every new scene makes anew.
+    std::vector<QList<QByteArray>> texts;
+    for (const char* locale : numericLocales) {
+        NumericLocale scope(locale);
+        ASSERT_TRUE(scope.isActive()) << locale << " (scripts/install-deps.sh makes it)";
+        Scene scene(&context(), "locale_scene", nullptr, "locale_root");
+        const auto cameraInstance = newInstance("locale_cam");
+        const auto camera = std::make_shared<Camera>(&context(), "locale_camera");
+        ASSERT_TRUE(camera->setResolution(1920, 1080));
+        ASSERT_TRUE(camera->setFocalLength(0.0625f));
+        ASSERT_TRUE(cameraInstance->setCamera(camera));
+        ASSERT_TRUE(scene.attachInstance(cameraInstance));
+        ASSERT_TRUE(scene.setCameraInstance(cameraInstance));
+        files.push_back(folder.filePath(QString::fromLatin1(locale)).toStdString() + ".mi");
+        ASSERT_TRUE(scene.exportScene(files.back())) << locale;
+        QFile file(QString::fromStdString(files.back()));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << locale;
+        texts.push_back(file.readAll().split('\n'));
+        texts.back().removeIf([](const QByteArray& line) { return line.startsWith("attr \"environment_function\" "); });
+    }
+    ASSERT_FALSE(visible("locale_camera"));
+    EXPECT_EQ(texts.front(), texts.back());
+
+    // Each file is read under the other locale.
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const char* locale = numericLocales[files.size() - 1 - i];
+        NumericLocale scope(locale);
+        const auto imported = Scene::importScene(&context(), "locale_imported", files[i]);
+        ASSERT_TRUE(imported) << files[i] << " read under " << locale;
+        ASSERT_TRUE(imported->getCameraInstance() && imported->getCameraInstance()->getCamera()) << locale;
+        const auto camera = imported->getCameraInstance()->getCamera();
+        std::uint64_t x = 0, y = 0;
+        float focal = 0.0f;
+        ASSERT_TRUE(camera->getResolution(x, y));
+        ASSERT_TRUE(camera->getFocalLength(focal));
+        EXPECT_EQ(x, 1920u) << files[i] << " read under " << locale;
+        EXPECT_EQ(y, 1080u) << files[i] << " read under " << locale;
+        EXPECT_EQ(focal, 0.0625f) << files[i] << " read under " << locale;
+    }
 }
 
 TEST_F(SceneTest, ImportTakesRegularFilesOnly)

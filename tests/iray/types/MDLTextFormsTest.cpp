@@ -15,6 +15,7 @@
 #include "iray/types/MDLTypeParameterReference.h"
 #include "iray/types/MDLTypeString.h"
 #include "iray/types/MDLVector.h"
+#include "tests/module/NumericLocale.h"
 
 #include <cfloat>
 
@@ -87,6 +88,33 @@ TEST(MDLTextFormsTest, ScalarParses)
     EXPECT_EQ(real->getValue(), 1.0);
 }
 
+// A number text that is not zero but rounds to zero is refused like one that
+// overflows; a zero text and a subnormal result are kept.
+TEST(MDLTextFormsTest, NumbersThatRoundToZeroAreRefused)
+{
+    const struct
+    {
+        Data::SPtr value;
+        const char* text;
+        bool accepted;
+    } cases[] = {
+        {MDLFloat::create(1.0f), "1e-50", false},
+        {MDLFloat::create(1.0f), "-1e-50", false},
+        {MDLFloat::create(1.0f), "0e-50", true},
+        {MDLFloat::create(1.0f), "1e-40", true},
+        {MDLDouble::create(1.0), "1e-400", false},
+        {MDLDouble::create(1.0), "0.0", true},
+        {MDLDouble::create(1.0), "1e-310", true},
+        {MDLColor::create(std::vector<float>{1.0f, 1.0f, 1.0f}), "0;1e-50;0", false},
+    };
+    for (const auto& c : cases) {
+        const std::string before = c.value->toString();
+        EXPECT_EQ(c.value->fromString(c.text), c.accepted) << c.text;
+        if (!c.accepted)
+            EXPECT_EQ(c.value->toString(), before) << c.text;
+    }
+}
+
 TEST(MDLTextFormsTest, VectorsMatricesAndColours)
 {
     const auto vector = MDLVector::create(1.0f, 0.5f, 0.25f);
@@ -121,6 +149,41 @@ TEST(MDLTextFormsTest, VectorsMatricesAndColours)
     EXPECT_EQ(colour->toString(), "1.000000;0.500000;0.250000");
     EXPECT_TRUE(colour->fromString("0.5;0;1"));
     EXPECT_EQ(colour->toString(), "0.500000;0.000000;1.000000");
+}
+
+// The texts of numbers are read and written with the classic conventions also
+// when the process runs under a locale whose decimal point is a comma (and
+// whose digit groups are marked by a point).
+TEST(MDLTextFormsLocaleTest, NumberTextsReadAndWriteTheSameUnderEveryLocale)
+{
+    const auto enumType = std::make_shared<MDLTypeEnum>(
+        MDLPath("::m::e"), std::vector<MDLTypeEnum::Value>{{"one", "", 1, 0}, {"thousand", "", 1000, 1}}, 0,
+        Type::None);
+    for (const char* locale : numericLocales) {
+        NumericLocale scope(locale);
+        ASSERT_TRUE(scope.isActive()) << locale << " (scripts/install-deps.sh makes it)";
+        const struct
+        {
+            Data::SPtr value;
+            const char* text;
+            const char* written;
+        } cases[] = {
+            {MDLFloat::create(0.0f), "0.5", "0.5"},
+            {MDLFloat::create(0.0f), "-2.5e-1", "-0.25"},
+            {MDLDouble::create(0.0), "0.125", "0.125"},
+            {MDLVector::create(0.0f, 0.0f, 0.0f), "0.5;0.25;1.5", "0.5;0.25;1.5"},
+            {MDLMatrix::createDoubleMatrix(2, 2), "0.5;1.5;2;0.125", "0.5;1.5;2;0.125"},
+            {MDLColor::create(std::vector<float>{0.0f, 0.0f, 0.0f}), "0.75;0.5;1", "0.750000;0.500000;1.000000"},
+            // "1.000" is 1 followed by other text, not a thousand in groups.
+            {MDLEnum::create(enumType), "1.000", "1"},
+        };
+        for (const auto& c : cases) {
+            EXPECT_TRUE(c.value->fromString(c.text)) << locale << ": " << c.text;
+            EXPECT_EQ(c.value->toString(), c.written) << locale << ": " << c.text;
+        }
+        EXPECT_EQ(MDLColor::create(std::vector<float>{0.5f, 0.25f, 1.0f})->toString(), "0.500000;0.250000;1.000000")
+            << locale;
+    }
 }
 
 TEST(MDLTextFormsTest, ArraysAndStructs)

@@ -1,6 +1,10 @@
 // The dependency manager: `Dependency` elements follow the references of a
 // package, in the undo step of the edit that made or removed them, and
 // references follow content moved into another package.
+#include <functional>
+#include <memory>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include <QStringList>
@@ -242,6 +246,52 @@ TEST_F(DependencyFixture, MovesInsideOnePackageChangeNothingAndNewFoldersAreWatc
     EXPECT_EQ(announced.size(), 5);
     EXPECT_TRUE(a->dependencies.empty());
     EXPECT_EQ(dependencyUids(c), (std::vector<unsigned>{22}));
+}
+
+// A slot of one of its announcements ends a manager (the program shuts its
+// services down): an addition, a removal, a reference moved to another
+// package. Nothing of it is touched afterwards; the other manager keeps
+// the package in step.
+TEST_F(DependencyFixture, ASlotMayEndTheManagerThatAnnounces)
+{
+    using Signal = void (DependencyManager::*)(const DependencyManager::DependencyInfo&);
+    struct Case
+    {
+        const char* name;
+        Signal signal;
+        std::function<void(DependencyFixture&)> prepare;
+        std::function<void(DependencyFixture&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"an addition", &DependencyManager::packageDependencyInfoAdded, [](DependencyFixture&) {},
+         [](DependencyFixture& f) { BehaviorTest::addInstanceNode(f.services, *f.ga, *f.gb); }},
+        {"a removal", &DependencyManager::packageDependencyAboutToBeDeleted,
+         [](DependencyFixture& f) { BehaviorTest::addInstanceNode(f.services, *f.ga, *f.gb); },
+         [](DependencyFixture& f) { f.removeNode(f.ga, f.ga->compNodes.itemAt(0)); }},
+        {"a move to another package", &DependencyManager::packageDependencyAboutToBeDeleted,
+         [](DependencyFixture& f) { BehaviorTest::addInstanceNode(f.services, *f.ga, *f.gb); },
+         [](DependencyFixture& f) {
+             f.services.edit([&f](ModificationContext& context) {
+                 Ptv::Data::ContainerListBase::moveToList(context, f.a->content,
+                                                          std::size_t(f.a->content.indexOf(f.ga)), f.c->content,
+                                                          f.c->content.size());
+             });
+         }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        auto ending = std::make_unique<DependencyManager>(services.dictionary, services.packages);
+        test.prepare(*this);
+        int told = 0;
+        QObject::connect(ending.get(), test.signal, [&ending, &told](const DependencyManager::DependencyInfo&) {
+            ++told;
+            ending.reset();
+        });
+        test.change(*this);
+        EXPECT_EQ(ending, nullptr);
+        EXPECT_EQ(told, 1);
+        ASSERT_TRUE(services.undoLast());
+    }
 }
 
 TEST(DependencyManagerLifetime, DestroyedManagerLeavesNoSlotOnTheDictionary)

@@ -3,11 +3,15 @@
 // go.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include "core/Msg.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/CompFilter.h"
 #include "mvxdata/content/CompNode.h"
 #include "mvxdata/content/Graph.h"
+#include "mvxdata/content/Group.h"
 #include "mvxdata/content/Package.h"
 #include "mvxdata/content/PackagesList.h"
 #include "mvxdatacontrol/errors/ErrorMessageListener.h"
@@ -230,3 +234,98 @@ TEST_F(ErrorMessageListenerTest, UnloadedPackagesLeaveTheTree)
     EXPECT_EQ(root->childCount(), 0u);
     EXPECT_FALSE(root->getErrorData().has_value());
 }
+
+namespace {
+
+/// What a slot of a stale child's announcement, or the visitor, deletes
+/// while a folder's listener visits its two graphs' listeners.
+enum class Doomed { LaterGraph, AnnouncingGraph, VisitingFolder };
+
+struct VisitDeletionCase
+{
+    const char* name;
+    Doomed doomed;
+    bool fromTheVisitor;
+    QStringList packageTexts;
+};
+
+void PrintTo(const VisitDeletionCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ErrorMessageListenerVisitTest : public ErrorMessageListenerTest,
+                                      public testing::WithParamInterface<VisitDeletionCase>
+{
+};
+
+} // namespace
+
+// Without an error manager a listener brings its stale children up to date
+// while it visits them, and each of them announces its new result at once.
+// Whatever a slot of that announcement, or the visitor itself, deletes (a
+// later child's object, the announcing child's own object, the object of the
+// listener that visits), the visit and the update around it go on with what
+// is left, and the results above show what remains.
+TEST_P(ErrorMessageListenerVisitTest, SlotsAndVisitorsMayDeleteWhatTheVisitStillHasToReach)
+{
+    const VisitDeletionCase& c = GetParam();
+    auto* folder = new Ptv::MVXData::Content::Group();
+    package->content.pushBackNoHistory(folder);
+    Graph* first = IoTest::makeFilterGraph("g1", "blend", 1);
+    Graph* other = IoTest::makeFilterGraph("g2", "blend", 1);
+    folder->content.pushBackNoHistory(first);
+    folder->content.pushBackNoHistory(other);
+    CompNode* kept = first->compNodes.itemAt(0);
+    auto* dropped = new CompNode();
+    dropped->compImplementation.setNoHistory(new Ptv::MVXData::Content::CompFilter());
+    first->compNodes.pushBackNoHistory(dropped);
+
+    // The folder's listener holds the two graphs' listeners, in order.
+    ASSERT_NE(ErrorMessageListener::getOrCreate(package), nullptr);
+    ErrorMessageListener* folderListener = ErrorMessageListener::getOrCreate(folder);
+    ErrorMessageListener* firstListener = ErrorMessageListener::getOrCreate(first);
+    reportProviderMessages(other, message(QStringLiteral("other"), 3), "P");
+    reportProviderMessages(kept, message(QStringLiteral("first"), 3), "P");
+    reportProviderMessages(dropped, message(QStringLiteral("dropped"), 3), "P");
+    ASSERT_EQ(folderListener->childCount(), 2u);
+
+    // A node deleted without a message leaves the first graph's listener
+    // stale, quietly.
+    delete first->compNodes.takeNoHistory(dropped);
+    ASSERT_FALSE(firstListener->isUpToDate());
+
+    bool done = false;
+    const auto doom = [&] {
+        if (done)
+            return;
+        done = true;
+        if (c.doomed == Doomed::VisitingFolder)
+            delete package->content.takeNoHistory(folder);
+        else
+            delete folder->content.takeNoHistory(c.doomed == Doomed::LaterGraph ? other : first);
+    };
+    if (c.fromTheVisitor) {
+        int visited = 0;
+        folderListener->visitMessages([&](const std::string& key, const QSharedPointer<const Msg>&) {
+            if (key.empty() && ++visited == 1)
+                doom();
+            return true;
+        });
+        EXPECT_EQ(visited, 1) << "the deleted child is not visited";
+    } else {
+        firstListener->messageChanged.connect([&](const ErrorMessageListener::ObjectBox&) { doom(); });
+    }
+    // The folder's update visits the stale graph listener first.
+    reportProviderMessages(folder, message(QStringLiteral("top"), 3), "P");
+    ASSERT_TRUE(done);
+    EXPECT_EQ(textsOf(ErrorsFixture::errorState(package)), c.packageTexts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Deletions, ErrorMessageListenerVisitTest,
+    testing::Values(VisitDeletionCase{"SlotDeletesALaterChild", Doomed::LaterGraph, false, {"top", "first"}},
+                    VisitDeletionCase{"SlotDeletesTheAnnouncingChild", Doomed::AnnouncingGraph, false, {"top", "other"}},
+                    VisitDeletionCase{"SlotDeletesTheVisitingListenersObject", Doomed::VisitingFolder, false, {}},
+                    VisitDeletionCase{"VisitorDeletesALaterChild", Doomed::LaterGraph, true, {"top", "first"}}),
+    [](const testing::TestParamInfo<VisitDeletionCase>& info) { return std::string(info.param.name); });

@@ -1,6 +1,8 @@
 // The error manager: its queue (children before ancestors, once per batch),
 // its timer, the provider factories it installs in the data notifier, and
 // the getter it chooses for parameters.
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include "core/Msg.h"
@@ -13,6 +15,7 @@
 #include "mvxdata/content/PackagesList.h"
 #include "mvxdata/content/Resource.h"
 #include "mvxdatacontrol/errors/ErrorMessageListener.h"
+#include "mvxdatacontrol/errors/ErrorMessageProxy.h"
 #include "mvxdatacontrol/errors/ErrorReports.h"
 #include "mvxdatacontrol/errors/ResourceErrorProviderCheckLinkedFile.h"
 #include "mvxdatacontrol/io/DataNotifier.h"
@@ -107,6 +110,46 @@ TEST_F(ErrorMgrTest, TheTimerRunsWhileThereIsWork)
     EXPECT_EQ(textsOf(ErrorsFixture::errorState(node)), QStringList{"a"});
     reportProviderMessages(node, message(QStringLiteral("b"), 3), "P");
     EXPECT_TRUE(s.manager->isQueueTimerRunning()) << "a new batch, a new timer";
+}
+
+// A slot of a listener's announcement deletes the listener's object, the
+// listener with it: the slots after it still get the (now empty) box, and
+// the batch goes on without the listener.
+TEST_F(ErrorMgrTest, AChangeSlotMayDeleteTheObjectOfTheAnnouncingListener)
+{
+    reportProviderMessages(node, message(QStringLiteral("node"), 3), "P");
+    ErrorMessageListener* listener = ErrorMessageListener::find(node);
+    ASSERT_NE(listener, nullptr);
+    listener->messageChanged.connect([this](const ErrorMessageListener::ObjectBox&) {
+        delete graph->compNodes.takeNoHistory(node);
+        node = nullptr;
+    });
+    QStringList seen;
+    listener->messageChanged.connect([&seen](const ErrorMessageListener::ObjectBox& object) {
+        seen.append(object ? QStringLiteral("object") : QStringLiteral("gone"));
+    });
+    s.settle();
+    EXPECT_EQ(node, nullptr);
+    EXPECT_EQ(seen, QStringList{QStringLiteral("gone")});
+    EXPECT_EQ(s.manager->queuedCount(), 0u);
+    EXPECT_TRUE(textsOf(ErrorsFixture::errorState(graph)).isEmpty());
+}
+
+// The same for a proxy: a slot of its announcement deletes the proxy.
+TEST_F(ErrorMgrTest, AProxySlotMayDeleteTheProxy)
+{
+    auto proxy = std::make_unique<Ptv::MVXDataControl::Errors::ErrorMessageProxy>(
+        Ptv::MVXDataControl::Errors::ErrorMessageProxy::ObjectBox(node));
+    ASSERT_NE(proxy->getListener(), nullptr);
+    proxy->messageChanged.connect([&proxy](const ErrorMessageListener::ObjectBox&) { proxy.reset(); });
+    QStringList seen;
+    proxy->messageChanged.connect([&seen](const ErrorMessageListener::ObjectBox& object) {
+        seen.append(object ? QStringLiteral("object") : QStringLiteral("gone"));
+    });
+    reportProviderMessages(node, message(QStringLiteral("node"), 3), "P");
+    s.settle();
+    EXPECT_EQ(proxy, nullptr);
+    EXPECT_EQ(seen, QStringList{QStringLiteral("object")});
 }
 
 TEST_F(ErrorMgrTest, FunctionDrivenParameterGetsItsSummaryInTheSameBatch)

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <new>
+#include <string>
 
 #include "data/HistoryScratch.h"
 #include "data/ModificationContext.h"
@@ -130,4 +131,91 @@ TEST_F(FuncDataModifierTest, DeletionOfTheObjectIsNoChange)
         root.content.remove(context, second);
     }
     EXPECT_EQ(changes, 0);
+}
+
+// A slot of the announcement that the modifier leaves its listener destroys
+// the modifier (the node's editor closes): the modifier tells its end once
+// more and then follows nothing; nothing of it is touched afterwards.
+TEST_F(FuncDataModifierTest, ASlotMayDestroyTheModifierThatLeavesItsListener)
+{
+    FuncDataListener one{DataPointerBox<BaseObject>(first)};
+    FuncDataListener two{DataPointerBox<BaseObject>(second)};
+    auto modifier = std::make_unique<CountingFuncDataModifier>(emitted);
+    modifier->setFuncDataListener(&one);
+    ASSERT_EQ(emitted, 1);
+    modifier->valueChanged.connect([&modifier] { modifier.reset(); });
+
+    modifier->setFuncDataListener(&two);
+    EXPECT_EQ(modifier, nullptr);
+    EXPECT_EQ(emitted, 3) << "leaving the first listener, then the modifier's end";
+    change(first, "a");
+    change(second, "b");
+    EXPECT_EQ(emitted, 3);
+}
+
+// A slot of the announcement that the modifier leaves its listener sets a
+// listener again: that newer call stands, whatever the outer call was about
+// to set, and only the newer listener's changes come through.
+TEST_F(FuncDataModifierTest, ASlotThatSetsAListenerAgainMakesTheNewerCall)
+{
+    FuncDataListener one{DataPointerBox<BaseObject>(first)};
+    FuncDataListener two{DataPointerBox<BaseObject>(second)};
+    FuncDataListener three{DataPointerBox<BaseObject>(first)};
+    struct Case
+    {
+        const char* name;
+        FuncDataListener* outer;
+        FuncDataListener* fromSlot;
+    };
+    const Case cases[] = {
+        {"another listener", &two, &three},
+        {"none", &two, nullptr},
+        {"a listener while the outer call leaves for none", nullptr, &two},
+    };
+    int edits = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int count = 0;
+        bool reentered = false;
+        CountingFuncDataModifier modifier(count);
+        modifier.setFuncDataListener(&one);
+        modifier.valueChanged.connect([&] {
+            if (reentered)
+                return;
+            reentered = true;
+            modifier.setFuncDataListener(c.fromSlot);
+        });
+        modifier.setFuncDataListener(c.outer);
+        EXPECT_EQ(modifier.getFuncDataListener(), c.fromSlot);
+
+        int before = count;
+        change(second, "edit " + std::to_string(++edits));
+        EXPECT_EQ(count - before, c.fromSlot == &two ? 1 : 0);
+        before = count;
+        change(first, "edit " + std::to_string(++edits));
+        EXPECT_EQ(count - before, c.fromSlot == &three ? 1 : 0);
+    }
+}
+
+// A slot of the modifier's last announcement sets a listener: the modifier
+// still follows nothing once it is gone.
+TEST_F(FuncDataModifierTest, ASlotOfTheLastAnnouncementLeavesNothingFollowed)
+{
+    FuncDataListener one{DataPointerBox<BaseObject>(first)};
+    FuncDataListener two{DataPointerBox<BaseObject>(second)};
+    auto modifier = std::make_unique<CountingFuncDataModifier>(emitted);
+    modifier->setFuncDataListener(&one);
+    bool reentered = false;
+    CountingFuncDataModifier* raw = modifier.get();
+    modifier->valueChanged.connect([&reentered, raw, &two] {
+        if (reentered)
+            return;
+        reentered = true;
+        raw->setFuncDataListener(&two);
+    });
+    modifier.reset();
+    ASSERT_TRUE(reentered);
+    const int before = emitted;
+    change(second, "after the end");
+    EXPECT_EQ(emitted, before);
 }

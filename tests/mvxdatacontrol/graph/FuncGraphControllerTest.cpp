@@ -4,11 +4,13 @@
 // folder controllers.
 #include <functional>
 #include <sstream>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
 #include <boost/any.hpp>
 
+#include "support/TestSupport.h"
 #include "../PackagesListFixture.h"
 #include "data/AttachedListener.h"
 #include "data/ModificationContext.h"
@@ -595,12 +597,7 @@ TEST_P(FuncUndoRedoTableRun, ControllersFollowEditUndoAndRedo)
 
 INSTANTIATE_TEST_SUITE_P(FunctionEdits, FuncUndoRedoTableRun, testing::Range<std::size_t>(0, 9),
                          [](const testing::TestParamInfo<std::size_t>& info) {
-                             std::string name = funcEditCases().at(info.param).name;
-                             for (char& c : name) {
-                                 if (!std::isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             }
-                             return name;
+                             return TestSupport::tableCaseName(funcEditCases().at(info.param).name);
                          });
 
 // ---- Folders and functions ----------------------------------------------------------------
@@ -630,6 +627,35 @@ TEST_F(FuncGraphFixture, FolderControllersAreSharedAndRenameUniquely)
     EXPECT_TRUE(fresh->getDescription().isEmpty());
 }
 
+// A slot of a function's change may throw, or let the function's last
+// controller go: the controller announces the next change again, and the
+// one let go is not touched after its slot.
+TEST_F(FuncGraphFixture, AFunctionAnnouncesAgainAfterASlotThrowsOrLetsItGo)
+{
+    QSharedPointer<FunctionController> fn =
+        FunctionController::fromFunctionBox(FunctionController::FunctionBox(function("fn")));
+    ASSERT_NE(fn, nullptr);
+    const QWeakPointer<FunctionController> watched = fn;
+    int announced = 0;
+    bool throwing = true;
+    fn->changed.connect([&announced, &throwing] {
+        ++announced;
+        if (throwing)
+            throw std::runtime_error("slot failed");
+    });
+    EXPECT_THROW(controller()->graphChanged(), std::runtime_error);
+    throwing = false;
+    controller()->graphChanged();
+    EXPECT_EQ(announced, 2);
+
+    fn->changed.connect([&fn] { fn.reset(); });
+    controller()->graphChanged();
+    EXPECT_EQ(announced, 3);
+    EXPECT_TRUE(watched.isNull()) << "the slot let the last holder go";
+    controller()->graphChanged();
+    EXPECT_EQ(announced, 3);
+}
+
 TEST_F(FuncGraphFixture, FunctionControllersReadAndRename)
 {
     const QSharedPointer<FunctionController> fn =
@@ -643,4 +669,65 @@ TEST_F(FuncGraphFixture, FunctionControllersReadAndRename)
     fn->setIdentifier(QStringLiteral("renamed"));
     EXPECT_EQ(fn->getIdentifier(), QStringLiteral("renamed"));
     EXPECT_EQ(services.executed.last()->name(), QStringLiteral("Set Group Identifier"));
+}
+
+// A view of the function graph that closes (its controller goes with the
+// graph's controller listener) in the slot of an announcement made while
+// the controller still had work to do: the controller stops there, the
+// edit stays whole and a new controller follows the data through undo.
+TEST_F(FuncGraphFixture, AViewClosingDuringAnAnnouncementStopsTheController)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(FuncGraphController&, const std::function<void()>&)> listen;
+        /// The edit, made on the live controller (with the controller of
+        /// node 2).
+        std::function<void(FuncGraphController&, FuncNodeController*)> edit;
+    };
+    const std::vector<Case> cases = {
+        {"node removed",
+         [](FuncGraphController& c, const std::function<void()>& close) {
+             c.nodeRemoved.connect([close](std::uint32_t) { close(); });
+         },
+         [](FuncGraphController& c, FuncNodeController* two) { c.removeNode(two, false); }},
+        {"link removed",
+         [](FuncGraphController& c, const std::function<void()>& close) {
+             c.linkRemoved.connect([close](std::uint64_t) { close(); });
+         },
+         [](FuncGraphController& c, FuncNodeController* two) { c.removeNode(two, false); }},
+        {"output node changed",
+         [](FuncGraphController& c, const std::function<void()>& close) {
+             c.outputNodeChanged.connect([close] { close(); });
+         },
+         [](FuncGraphController& c, FuncNodeController* two) { c.setOutputNode(two); }},
+        {"node inserted",
+         [](FuncGraphController& c, const std::function<void()>& close) {
+             c.nodeInserted.connect([close](std::uint32_t) { close(); });
+         },
+         [](FuncGraphController& c, FuncNodeController*) {
+             EXPECT_EQ(c.addFunctionNode(Ptv::MVXData::Desc::FUNCTION_CONST_FLOAT1), nullptr)
+                 << "the controller that made the node is gone";
+         }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const QString before = graphXml();
+        int closed = 0;
+        test.listen(*controller(), [this, &closed] {
+            if (closed++ > 0)
+                return;
+            FuncGraph* graph = graphOf("fn");
+            auto* listener = Ptv::Data::findAttachedListener<GraphControllerListener>(graph);
+            graph->removeListener(listener);
+            delete listener;
+        });
+        test.edit(*controller(), node(2));
+        EXPECT_EQ(closed, 1);
+        EXPECT_NE(graphXml(), before);
+        expectInStepWithData();
+        ASSERT_TRUE(services.undoLast());
+        EXPECT_EQ(graphXml(), before);
+        expectInStepWithData();
+    }
 }

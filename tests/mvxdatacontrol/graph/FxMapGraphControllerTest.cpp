@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include <sstream>
 #include <vector>
 
@@ -609,4 +610,79 @@ TEST_F(FxMapGraphControllerTest, SeveralNodesInOneEdit)
     EXPECT_EQ(dataControllerUids().size(), 4u);
     EXPECT_EQ(connectionsOf(303), (std::vector<std::string>{"output<-302"}));
     expectFxInStep();
+}
+
+// A view of the FX-map graph that closes (its controller goes with the
+// graph's controller listener) in the slot of an announcement made while
+// the controller still had work to do: the controller stops there, the
+// edit stays whole and a new controller follows the data through undo.
+TEST_F(FxMapGraphControllerTest, AViewClosingDuringAnAnnouncementStopsTheController)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(FxMapGraphController&, const std::function<void()>&)> listen;
+        /// Removes node 301 and its record 201 (the undo brings them back).
+        bool undoes;
+    };
+    const std::vector<Case> cases = {
+        {"node removed",
+         [](FxMapGraphController& c, const std::function<void()>& close) {
+             c.nodeRemoved.connect([close](std::uint32_t) { close(); });
+         },
+         false},
+        {"data controller removed",
+         [](FxMapGraphController& c, const std::function<void()>& close) {
+             c.dataControllerRemoved.connect([close](unsigned) { close(); });
+         },
+         false},
+        {"link removed",
+         [](FxMapGraphController& c, const std::function<void()>& close) {
+             c.linkRemoved.connect([close](std::uint64_t) { close(); });
+         },
+         false},
+        {"node inserted by the undo",
+         [](FxMapGraphController& c, const std::function<void()>& close) {
+             c.nodeInserted.connect([close](std::uint32_t) { close(); });
+         },
+         true},
+        {"data controller inserted by the undo",
+         [](FxMapGraphController& c, const std::function<void()>& close) {
+             c.dataControllerInserted.connect([close](unsigned) { close(); });
+         },
+         true},
+        {"link inserted by the undo",
+         [](FxMapGraphController& c, const std::function<void()>& close) {
+             c.linkInserted.connect([close](std::uint64_t) { close(); });
+         },
+         true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        int closed = 0;
+        auto close = [this, &closed] {
+            if (closed++ > 0)
+                return;
+            auto* listener = Ptv::Data::findAttachedListener<GraphControllerListener>(fxMap);
+            fxMap->removeListener(listener);
+            delete listener;
+        };
+        if (!test.undoes)
+            test.listen(*fx(), close);
+        fx()->removeNode(fxNode(301), false);
+        EXPECT_EQ(fxNodeData(301), nullptr);
+        EXPECT_EQ(dataRecord(201), nullptr);
+        if (test.undoes)
+            test.listen(*fx(), close);
+        if (test.undoes)
+            ASSERT_TRUE(undo());
+        EXPECT_EQ(closed, 1);
+        EXPECT_EQ(Ptv::Data::findAttachedListener<GraphControllerListener>(fxMap), nullptr);
+        expectFxInStep();
+        if (!test.undoes)
+            ASSERT_TRUE(undo());
+        EXPECT_NE(fxNodeData(301), nullptr);
+        EXPECT_NE(dataRecord(201), nullptr);
+        expectFxInStep();
+    }
 }

@@ -16,6 +16,7 @@
 #include "mvxdatacontrol/graph/CompOutputNodeController.h"
 #include "mvxdatacontrol/graph/ConnectionController.h"
 #include "mvxdatacontrol/graph/GraphControllerListener.h"
+#include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/graph/InputConnectorController.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
 #include "mvxdatacontrol/io/PackageReader.h"
@@ -171,6 +172,24 @@ void GraphFixture::expectInStepWithData()
 {
     const std::string live = describeTree(*controller());
     EXPECT_EQ(live, describeTree(*rebuild()));
+}
+
+void GraphFixture::closeView()
+{
+    auto* listener = Ptv::Data::findAttachedListener<GraphControllerListener>(graph);
+    ASSERT_NE(listener, nullptr);
+    graph->removeListener(listener);
+    delete listener;
+}
+
+void GraphFixture::edit(const std::function<void(Ptv::Data::ModificationContext&)>& change, const QString& name)
+{
+    GraphEdits::run(
+        [change](Ptv::Data::ModificationContext& context) {
+            change(context);
+            return true;
+        },
+        name);
 }
 
 } // namespace GraphTest

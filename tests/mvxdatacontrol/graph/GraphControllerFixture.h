@@ -3,12 +3,14 @@
 // controller tree for comparisons.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "../PackagesListFixture.h"
 #include "ControllerTreeText.h"
+#include "data/ModificationContext.h"
 #include "mvxdata/content/CompNode.h"
 #include "mvxdata/content/Graph.h"
 #include "mvxdatacontrol/graph/CompGraphController.h"
@@ -53,6 +55,12 @@ public:
     /// Checks the live controller tree against one rebuilt from the data
     /// (which then replaces it).
     void expectInStepWithData();
+    /// What a view of the graph does when it closes: removes and deletes
+    /// the graph's controller listener, and with it the controller.
+    void closeView();
+    /// Runs the change as one undoable edit with the undo text.
+    void edit(const std::function<void(Ptv::Data::ModificationContext&)>& change,
+              const QString& name = QStringLiteral("Edit"));
 
     PackagesListFixture::Services services;
     Ptv::MVXData::Content::Package* package = nullptr;

@@ -192,6 +192,23 @@ TEST_F(NodeResourceWatchTest, FollowingABitmapDecodesNothingUntilItsImageIsRead)
     EXPECT_GT(*invalidations, 0);
 }
 
+// The node follows its image from the edit on, though the file is watched
+// only once the event loop comes round, which a busy or slow loop holds
+// back: a rewrite in between reaches the node all the same.
+TEST_F(NodeResourceWatchTest, ARewriteBeforeTheLoopComesRoundReachesTheNode)
+{
+    ASSERT_TRUE(TestSupport::writeFile(pkg.path("wood.surface"), image(4, 2)));
+    Resource* wood = addResource("wood.surface");
+    CompFilterNodeController* node = controller->addFilterNode(Ptv::MVXData::Desc::FILTER_BITMAP);
+    ASSERT_NE(node, nullptr);
+    setPath(node, "bitmapresourcepath", UrlTools::getObjectUrl(wood));
+    ASSERT_EQ(node->getWatchedResource().get(), wood);
+    const auto invalidations = countInvalidations(node);
+
+    ASSERT_TRUE(replaceFile(pkg.path("wood.surface"), image(16, 16)));
+    EXPECT_TRUE(waitUntil([&] { return *invalidations > 0; }));
+}
+
 TEST_F(NodeResourceWatchTest, OtherNodesFollowTheContentOfTheirResource)
 {
     ASSERT_TRUE(TestSupport::writeFile(pkg.path("shape.svg"), "<svg/>"));

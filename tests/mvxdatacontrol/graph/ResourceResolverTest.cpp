@@ -203,6 +203,56 @@ TEST_F(ResourceResolverTest, ChangesOnDiskReloadTheBytes)
     EXPECT_EQ(emitted, before);
 }
 
+// The watching starts at the next event-loop pass, which a busy or slow loop
+// may hold back for long: a change of the file before then, once the
+// resolver is made or has read the bytes, reaches it all the same. Here the
+// loop does not run at all between the two steps.
+TEST_F(ResourceResolverTest, AChangeBeforeTheWatchingStartsIsReported)
+{
+    enum Change { Rewrite, Remove, None };
+    struct Case
+    {
+        const char* label;
+        const char* name;
+        QByteArray before; // empty: no file
+        bool read;
+        Change change;
+        QByteArray after;
+        int emissions;
+    };
+    const Case cases[] = {
+        {"followed, then rewritten", "followed.png", "old", false, Rewrite, "new and longer", 1},
+        {"followed, then made", "made.png", QByteArray(), false, Rewrite, "appeared", 1},
+        {"read, then rewritten", "read.png", "old", true, Rewrite, "new and longer", 1},
+        {"read, then removed", "removed.png", "old", true, Remove, QByteArray(), 2},
+        {"read, left alone", "alone.png", "old", true, None, "old", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString file = pkg.path(QString::fromLatin1(c.name));
+        if (!c.before.isEmpty())
+            ASSERT_TRUE(TestSupport::writeFile(file, c.before));
+        emitted = 0;
+        const auto handle = take(pkg.addFileResource(file));
+        if (c.read)
+            EXPECT_EQ(resolver(handle)->getContent(), c.before);
+        ASSERT_TRUE(resolver(handle)->getWatchedFolder().isEmpty());
+        if (c.change == Rewrite)
+            ASSERT_TRUE(replaceFile(file, c.after));
+        else if (c.change == Remove)
+            ASSERT_TRUE(QFile::remove(file));
+
+        if (c.emissions > 0)
+            EXPECT_TRUE(waitUntil([&] { return emitted >= c.emissions; }));
+        ASSERT_TRUE(waitUntil([&] { return !resolver(handle)->getWatchedFolder().isEmpty(); }));
+        settle();
+        EXPECT_EQ(emitted, c.emissions);
+        EXPECT_EQ(resolver(handle)->hasContent(), !c.after.isEmpty());
+        if (!c.after.isEmpty())
+            EXPECT_EQ(resolver(handle)->getContent(), c.after);
+    }
+}
+
 // A resource file that is a link: its target is rewritten where it lives,
 // outside the link's folder or under another name, and the link may be
 // pointed at another file of the same size and time. The bytes follow.
@@ -286,6 +336,43 @@ TEST_F(ResourceResolverTest, RemovedFileEmitsTwiceWhenBytesWereHeld)
     ASSERT_TRUE(replaceFile(pkg.path("held.png"), "back"));
     ASSERT_TRUE(waitUntil([&] { return emitted == 3; }));
     EXPECT_EQ(resolver(held)->getContent(), "back");
+}
+
+// The file of a resolver holding bytes is removed, and a user lets the
+// resolver go when told that the bytes were dropped: it tells nothing more
+// and is not touched again.
+TEST_F(ResourceResolverTest, AUserMayLetTheResolverGoWhenItsFileIsRemoved)
+{
+    ASSERT_TRUE(TestSupport::writeFile(pkg.path("held.png"), "held"));
+    Resource* resource = pkg.addFileResource(pkg.path("held.png"));
+    auto own = std::make_unique<ResourceResolver>(DataPointerBox<Resource>(resource), UVTileCoordinate::invalid());
+    ASSERT_EQ(own->getContent(), "held");
+    int told = 0;
+    own->changed.connect([&own, &told] {
+        ++told;
+        own.reset();
+    });
+    ASSERT_TRUE(waitUntil([&] { return !own->getWatchedFolder().isEmpty(); }));
+    ASSERT_TRUE(QFile::remove(pkg.path("held.png")));
+    ASSERT_TRUE(waitUntil([&] { return own == nullptr; }));
+    settle();
+    EXPECT_EQ(told, 1);
+}
+
+// The commit of embedded bytes is a modification whose users may let the
+// committing resolver go: the bytes are written all the same.
+TEST_F(ResourceResolverTest, AUserMayLetTheResolverGoWhileItCommits)
+{
+    Resource* resource = pkg.addEmbeddedResource("embedded bytes");
+    const auto handle = take(resource);
+    ResourceResolver* r = resolver(handle);
+    ASSERT_EQ(r->getContent(), "embedded bytes");
+    const QByteArray replacement(100, 'x');
+    r->setContent(replacement);
+    r->changed.connect([&handle] { handle->reset(); });
+    EXPECT_TRUE(r->commit());
+    EXPECT_EQ(handle->get(), nullptr);
+    EXPECT_EQ(resource->source.childAs<BinEmbedded>()->datalength.value(), 100u);
 }
 
 TEST_F(ResourceResolverTest, TilesOfOneFolderShareOnePlatformWatch)

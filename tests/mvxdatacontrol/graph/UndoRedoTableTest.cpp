@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TestSupport.h"
 #include "GraphControllerFixture.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/desc/FiltersEnum.h"
@@ -141,10 +142,5 @@ TEST_P(UndoRedoTableRun, ControllersFollowEditUndoAndRedoThroughMessages)
 
 INSTANTIATE_TEST_SUITE_P(Edits, UndoRedoTableRun, testing::Range<std::size_t>(0, editCases().size()),
                          [](const testing::TestParamInfo<std::size_t>& info) {
-                             std::string name = editCases().at(info.param).name;
-                             for (char& c : name) {
-                                 if (!std::isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             }
-                             return name;
+                             return TestSupport::tableCaseName(editCases().at(info.param).name);
                          });

@@ -1,6 +1,8 @@
 // The connections of a node as the user sees them, the provider of an
 // output of a disabled node, and the curve switch that follows visible
 // links.
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include "GraphControllerFixture.h"
@@ -169,4 +171,45 @@ TEST_F(VisibleConnectionsTest, AVisibleLinkToADisabledNodeSwitchesTheCurveOff)
     ASSERT_TRUE(undo());
     EXPECT_TRUE(value->value());
     EXPECT_TRUE(curve->getVisibleConnectionsController()->getVisibleConnections().empty());
+}
+
+// A slot that deletes the controller while it announces a link of an edit
+// that brings or takes several: the announcements stop there.
+TEST_F(VisibleConnectionsTest, ASlotMayDeleteTheControllerWhileItAnnouncesALink)
+{
+    controller();
+    const auto link = [](const char* identifier) {
+        auto* connection = new Connection;
+        connection->identifier.setValueNoHistory(identifier);
+        connection->connRef.setValueNoHistory(52);
+        connection->connRefOutput.setValueNoHistory(62);
+        return connection;
+    };
+    for (const bool removal : {false, true}) {
+        SCOPED_TRACE(removal ? "removal" : "insertion");
+        auto visible = std::make_unique<VisibleConnectionsController>(node(50));
+        int heard = 0;
+        const auto drop = [&] {
+            ++heard;
+            visible.reset();
+        };
+        if (removal)
+            QObject::connect(visible.get(), &VisibleConnectionsController::connectionRemovedSignal, drop);
+        else
+            QObject::connect(visible.get(), &VisibleConnectionsController::connectionAddedSignal, drop);
+        QObject::connect(visible.get(), &VisibleConnectionsController::connectionsChangedSignal, [&heard] { ++heard; });
+        ASSERT_TRUE(edit([&](Ptv::Data::ModificationContext& context) {
+            auto& connections = node(50)->connections;
+            if (removal) {
+                connections.clear(context);
+            } else {
+                connections.pushBack(context, link("#a"));
+                connections.pushBack(context, link("#b"));
+            }
+            return true;
+        }));
+        EXPECT_EQ(visible, nullptr);
+        EXPECT_EQ(heard, 1);
+        EXPECT_EQ(node(50)->connections.size(), removal ? 0u : 3u);
+    }
 }

@@ -1,5 +1,8 @@
 // The graph inputs controller and the identifier rule of new inputs.
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +21,8 @@
 #include "mvxdatacontrol/params/InputIdentifier.h"
 #include "mvxdatacontrol/params/InputsController.h"
 #include "mvxdatacontrol/params/TweakInputController.h"
+#include "support/MirrorSlotEdits.h"
+#include "support/TestSupport.h"
 
 using namespace GraphTest;
 using namespace InputsTest;
@@ -353,6 +358,93 @@ TEST_F(InputsControllerTest, RemovalAndReleaseDeleteTheControllers)
     EXPECT_EQ(held->findEntryInputByUid(74), held->getEntryInput(1));
 }
 
+// A slot of an announcement lets the controller go (its last holder, a
+// view that closes) while the changes of the same modification are still
+// being brought in: nothing more is done or announced by it.
+TEST_F(InputsControllerTest, ASlotMayLetTheControllerGoWhileChangesComeIn)
+{
+    enum class Heard { Inserted, Removed, Moved };
+    struct Case
+    {
+        const char* name;
+        Heard heard;
+        std::function<bool(Ptv::Data::ModificationContext&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"in a run of insertions", Heard::Inserted,
+         [this](Ptv::Data::ModificationContext& context) {
+             graph->paramInputs.pushBack(context, newInputOfKind(60, 'T'));
+             graph->paramInputs.pushBack(context, newInputOfKind(61, 'T'));
+             return true;
+         }},
+        {"at the one insertion", Heard::Inserted,
+         [this](Ptv::Data::ModificationContext& context) {
+             graph->paramInputs.pushBack(context, newInputOfKind(62, 'T'));
+             return true;
+         }},
+        {"at a removal before another one", Heard::Removed,
+         [this](Ptv::Data::ModificationContext& context) {
+             graph->paramInputs.eraseObject(context, input(31));
+             graph->paramInputs.eraseObject(context, input(32));
+             return true;
+         }},
+        {"at a move before a removal", Heard::Moved,
+         [this](Ptv::Data::ModificationContext& context) {
+             graph->paramInputs.move(context, 0, 2);
+             graph->paramInputs.eraseObject(context, input(33));
+             return true;
+         }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        // A controller of its own on the graph's list, held by this test
+        // alone.
+        auto mirror = std::make_unique<InputsController>(InputsController::InputsBox(&graph->paramInputs));
+        std::vector<std::string> told;
+        const auto letGo = [&mirror, &told](const std::string& what) {
+            told.push_back(what);
+            mirror.reset();
+        };
+        if (test.heard == Heard::Inserted)
+            mirror->inputInserted.connect([&letGo](unsigned int i) { letGo("+" + std::to_string(i)); });
+        else if (test.heard == Heard::Removed)
+            mirror->inputRemoved.connect([&letGo](unsigned int i) { letGo("-" + std::to_string(i)); });
+        else
+            for (auto* moved : {&mirror->inputMoved, &mirror->entryInputMoved})
+                moved->connect([&letGo](unsigned int a, unsigned int b) {
+                    letGo(std::to_string(a) + ">" + std::to_string(b));
+                });
+        ASSERT_TRUE(edit(test.change));
+        EXPECT_EQ(mirror, nullptr);
+        EXPECT_EQ(told.size(), 1u);
+        expectInStepWithData();
+    }
+}
+
+// A slot of a removal moves tweaks: the mirror it reads already stands
+// without the removed input, so the inputs it names are the ones moved in
+// the list.
+TEST_F(InputsControllerTest, ARemovalSlotMovesTheTweaksItSees)
+{
+    addInput("x");
+    addInput("y");
+    ASSERT_EQ(tweakIdentifiers(), (std::vector<std::string>{"amount", "flag", "x", "y"}));
+    bool moved = false;
+    inputs->inputRemoved.connect([this, &moved](unsigned int) {
+        if (moved)
+            return;
+        moved = true;
+        EXPECT_EQ(tweakIdentifiers(), (std::vector<std::string>{"flag", "x", "y"}));
+        inputs->moveTweakInput(0, 1);
+    });
+    inputs->removeTweakInput(inputs->getInput(0));
+    EXPECT_TRUE(moved);
+    std::vector<std::string> listed;
+    for (Ptv::Data::BaseObject* child : graph->paramInputs)
+        listed.push_back(static_cast<ParamInput*>(child)->identifier.value());
+    EXPECT_EQ(listed, (std::vector<std::string>{"img", "plain", "x", "flag", "y"}));
+}
+
 TEST_F(InputsControllerTest, TweakShapesFromDescriptionsAndRecords)
 {
     TweakInputController* amount = inputs->findInputByUid(31);
@@ -544,4 +636,139 @@ TEST_F(InputsControllerTest, ARelayListensLikeASlot)
     img->typeChanged.clearRelay();
     img->setType(1);
     EXPECT_EQ(owner.heard, 1);
+}
+
+namespace {
+
+class InputsControllerSlotsTest : public InputsControllerTest, public testing::WithParamInterface<std::size_t>
+{
+protected:
+    static ParamInput* entry(std::uint32_t uid, const std::string& identifier)
+    {
+        ParamInput* added = InputsTest::newInputOfKind(uid, 'E');
+        added->identifier.setValueNoHistory(identifier);
+        return added;
+    }
+
+    ParamInput* inputNamed(const std::string& identifier) const
+    {
+        for (Ptv::Data::BaseObject* child : graph->paramInputs) {
+            if (static_cast<ParamInput*>(child)->identifier.value() == identifier)
+                return static_cast<ParamInput*>(child);
+        }
+        return nullptr;
+    }
+
+    /// The tweaks, then the entries, as the controller lists them.
+    static std::vector<std::string> describe(const InputsController& mirror)
+    {
+        std::vector<std::string> lines;
+        for (TweakInputController* tweak : mirror.getInputs())
+            lines.push_back("tweak " + tweak->getIdentifierStdString());
+        for (EntryInputController* entry : mirror.getEntryInputs())
+            lines.push_back("entry " + entry->getIdentifierStdString());
+        return lines;
+    }
+
+    /// The connectable inputs of the list, in order.
+    std::vector<std::string> listedEntries() const
+    {
+        std::vector<std::string> lines;
+        for (Ptv::Data::BaseObject* child : graph->paramInputs) {
+            const auto* listed = static_cast<ParamInput*>(child);
+            if (listed->isConnectable.value())
+                lines.push_back("entry " + listed->identifier.value());
+        }
+        return lines;
+    }
+
+    /// The mirror follows the list, as one built from the list does.
+    void expectInStep(const InputsController& mirror, const char* step) const
+    {
+        SCOPED_TRACE(step);
+        const InputsController rebuilt{InputsController::InputsBox(&graph->paramInputs)};
+        EXPECT_EQ(describe(mirror), describe(rebuilt));
+        std::vector<std::string> entries;
+        for (EntryInputController* listed : mirror.getEntryInputs())
+            entries.push_back("entry " + listed->getIdentifierStdString());
+        EXPECT_EQ(entries, listedEntries());
+    }
+};
+
+} // namespace
+
+// Two entries come in with one command, in two runs; a slot of the first
+// announcement edits the list, during the command, its undo and its redo.
+TEST_P(InputsControllerSlotsTest, TheMirrorFollowsEditsOfSlotsDuringTheReplay)
+{
+    const TestSupport::MirrorSlotEdit& test = TestSupport::mirrorSlotEdits().at(GetParam());
+    SCOPED_TRACE(test.name);
+    InputsController mirror{InputsController::InputsBox(&graph->paramInputs)};
+    bool fired = false;
+    std::uint32_t made = 0;
+    const auto act = [&](const std::string& identifier) {
+        if (fired || identifier.empty() || identifier.front() != 'n')
+            return;
+        fired = true;
+        edit([&](Ptv::Data::ModificationContext& context) {
+            test.edit(graph->paramInputs, context, inputNamed(identifier), [&made] {
+                ++made;
+                return entry(700 + made, "x" + std::to_string(made));
+            });
+            return true;
+        });
+    };
+    if (test.onRemoval) {
+        // The removed entry's controller is out of the mirror already: its
+        // name is read from the mirror before the step.
+        mirror.entryInputRemoved.connect([&](unsigned int) {
+            for (const char* name : {"n1", "n2"}) {
+                if (!mirror.findEntryInputByIdentifier(name) && inputNamed(name) == nullptr)
+                    act(name);
+            }
+        });
+    } else {
+        mirror.entryInputInserted.connect(
+            [&](unsigned int i) { act(mirror.getEntryInput(i)->getIdentifierStdString()); });
+    }
+
+    ASSERT_TRUE(GraphEdits::run(
+        [this](Ptv::Data::ModificationContext& context) {
+            graph->paramInputs.insert(context, 1, entry(601, "n1"));
+            graph->paramInputs.pushBack(context, entry(602, "n2"));
+            return true;
+        },
+        QStringLiteral("Step")));
+    TestSupport::expectInStepThroughUndoAndRedo(services.commandsNamed(QStringLiteral("Step")), test, fired,
+                                                [&](const char* step) { expectInStep(mirror, step); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Slots, InputsControllerSlotsTest,
+                         testing::Range<std::size_t>(0, TestSupport::mirrorSlotEdits().size()),
+                         TestSupport::mirrorSlotEditName);
+
+// A view that closes the graph when an entry input is removed (the graph's
+// controller, the inputs controller's last holder, goes with it) while
+// another removal of the same edit is still to come.
+TEST_F(InputsControllerSlotsTest, ClosingTheGraphFromAnEntryRemoval)
+{
+    ASSERT_TRUE(edit([this](Ptv::Data::ModificationContext& context) {
+        graph->paramInputs.pushBack(context, entry(603, "second"));
+        return true;
+    }));
+    int closed = 0;
+    inputs->entryInputRemoved.connect([this, &closed](unsigned int) {
+        if (closed++ == 0)
+            closeView();
+    });
+    ASSERT_TRUE(edit([this](Ptv::Data::ModificationContext& context) {
+        graph->paramInputs.eraseObject(context, input(30));
+        graph->paramInputs.eraseObject(context, input(603));
+        return true;
+    }));
+    EXPECT_EQ(closed, 1);
+    inputs = controller()->getInputsController();
+    ASSERT_NE(inputs, nullptr);
+    EXPECT_EQ(inputs->getEntryInputCount(), 0);
+    EXPECT_EQ(tweakIdentifiers(), (std::vector<std::string>{"amount", "flag"}));
 }

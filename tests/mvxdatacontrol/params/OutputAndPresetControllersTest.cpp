@@ -1,4 +1,9 @@
 // Graph output, preset and preset input controllers on the stack graph.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -187,6 +192,57 @@ TEST_F(OutputAndPresetControllersTest, PresetInputsAreAddedAndFollowedInListOrde
     amount->setUid(77);
     amount->setValue(Vec<float, 1>(0.1f));
     EXPECT_TRUE(heard.empty());
+}
+
+// A slot of a preset's announcement destroys the preset's controller (a
+// view that closes) while the changes of the same modification still come
+// in: nothing more is done by it.
+TEST_F(OutputAndPresetControllersTest, ASlotMayDestroyThePresetControllerWhileChangesComeIn)
+{
+    struct Case
+    {
+        const char* name;
+        bool heardMove;
+        std::function<bool(Ptv::Data::ModificationContext&, Ptv::MVXData::Content::Preset&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"a removal before another one", false,
+         [](Ptv::Data::ModificationContext& context, Ptv::MVXData::Content::Preset& preset) {
+             preset.presetInputs.eraseObject(context, preset.presetInputs.at(0));
+             preset.presetInputs.eraseObject(context, preset.presetInputs.at(0));
+             return true;
+         }},
+        {"a move before a removal", true,
+         [](Ptv::Data::ModificationContext& context, Ptv::MVXData::Content::Preset& preset) {
+             preset.presetInputs.move(context, 0, 1);
+             preset.presetInputs.eraseObject(context, preset.presetInputs.at(2));
+             return true;
+         }},
+    };
+    PresetController* shared = soft();
+    ASSERT_NE(shared, nullptr);
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        for (std::uint32_t uid = 31; shared->getPresetInputCount() < 3; ++uid)
+            ASSERT_NE(shared->addPresetInput(uid, "input", Vec<float, 1>(0.5f), 256), nullptr);
+        auto own = std::make_unique<PresetController>(shared->getPresetBox());
+        ASSERT_EQ(own->getPresetInputCount(), 3u);
+        int told = 0;
+        const auto destroy = [&own, &told](unsigned long long) {
+            ++told;
+            own.reset();
+        };
+        if (test.heardMove)
+            own->presetInputMoved.connect(destroy);
+        else
+            own->presetInputRemoved.connect(destroy);
+        ASSERT_TRUE(edit([&](Ptv::Data::ModificationContext& context) {
+            return test.change(context, *shared->getPreset());
+        }));
+        EXPECT_EQ(own, nullptr);
+        EXPECT_EQ(told, 1);
+        EXPECT_EQ(shared->getPresetInputCount(), std::uint32_t(shared->getPreset()->presetInputs.size()));
+    }
 }
 
 TEST_F(OutputAndPresetControllersTest, PresetInputValuesKeepTheirClassAndSpotColour)

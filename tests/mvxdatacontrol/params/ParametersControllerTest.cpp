@@ -281,6 +281,84 @@ TEST(ParametersControllerRebuildTest, RemovedControllersKeepTheirDescriptionsUnt
     EXPECT_EQ(nextOwners.identifierOf(controller.getParameterControllers().front()->getParameterDesc()), "third");
 }
 
+// A slot of an addition or of a removal deletes the parameters controller
+// (its owner goes) or rebuilds its controllers again with newer sets (an
+// editor showing a changed description): the running build ends there and
+// the newer sets give the controllers.
+TEST(ParametersControllerRebuildTest, ASlotMayDeleteTheControllerOrRebuildItAgain)
+{
+    enum class During { Addition, Removal };
+    enum class Then { Deletes, Rebuilds };
+    struct Case
+    {
+        const char* name;
+        During during;
+        Then then;
+    };
+    const std::vector<Case> cases = {
+        {"an addition deletes it", During::Addition, Then::Deletes},
+        {"a removal deletes it", During::Removal, Then::Deletes},
+        {"an addition rebuilds it", During::Addition, Then::Rebuilds},
+        {"a removal rebuilds it", During::Removal, Then::Rebuilds},
+    };
+    const std::vector<ChoiceSet> oldRecords = {{0, {{"common"}}}, {1, {{"first"}, {"second"}}}};
+    const std::vector<ChoiceSet> newRecords = {{1, {{"first"}, {"third"}}}};
+    const std::vector<ChoiceSet> newerRecords = {{0, {{"other"}}}, {1, {{"fourth"}}}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const ParametersController::Sets oldSets = makeChoiceSets(oldRecords);
+        const ParametersController::Sets newSets = makeChoiceSets(newRecords);
+        const ParametersController::Sets newerSets = makeChoiceSets(newerRecords);
+        auto controller =
+            std::make_unique<ParametersController>(ParametersController::ParameterListBox(), oldSets, false);
+        int added = 0;
+        int removed = 0;
+        // By description: each set lives through the case, so that no two
+        // controllers share one.
+        std::set<const Ptv::MVXData::Desc::Parameter*> announcedRemovals;
+        bool reacted = false;
+        const auto react = [&] {
+            if (reacted)
+                return;
+            reacted = true;
+            if (test.then == Then::Deletes)
+                controller.reset();
+            else
+                controller->rebuildParameterControllers(newerSets, false);
+        };
+        controller->parameterControllerAdded.connect([&](unsigned int) {
+            ++added;
+            if (test.during == During::Addition)
+                react();
+        });
+        controller->parameterControllerAboutToBeRemoved.connect([&](unsigned int position) {
+            ++removed;
+            announcedRemovals.insert(controller->getParameterControllers().at(qsizetype(position))->getParameterDesc());
+            if (test.during == During::Removal)
+                react();
+        });
+
+        controller->rebuildParameterControllers(newSets, false);
+        ASSERT_TRUE(reacted);
+        const int oldCount = int(expectedChoice({}, oldRecords).size());
+        if (test.then == Then::Deletes) {
+            EXPECT_EQ(controller, nullptr);
+            EXPECT_EQ(removed, test.during == During::Removal ? 1 : oldCount);
+            EXPECT_EQ(added, test.during == During::Addition ? 1 : 0);
+            continue;
+        }
+        ASSERT_NE(controller, nullptr);
+        EXPECT_EQ(chosenDescriptions(*controller), expectedChoice({}, newerRecords));
+        // The rebuild run by the slot announces the removal of what stands,
+        // each controller once: the old controllers (the first one announced
+        // by the outer rebuild already), and the controller of the new sets
+        // made before the slot of an addition.
+        EXPECT_EQ(removed, test.during == During::Removal ? oldCount : oldCount + 1);
+        EXPECT_EQ(int(announcedRemovals.size()), removed) << "no controller is announced twice";
+        EXPECT_EQ(added, (test.during == During::Addition ? 1 : 0) + int(expectedChoice({}, newerRecords).size()));
+    }
+}
+
 /// The compositing packages, with an instance of a graph of another package.
 class ParametersControllerInstanceTest : public CompositingTest::CompositingFixture
 {
@@ -329,4 +407,51 @@ TEST_F(ParametersControllerInstanceTest, RebuildAnnouncesControllersWithLiveDesc
     EXPECT_EQ(removed, expected);
     EXPECT_TRUE(owners.allReleased()) << "the old description goes with its controllers";
     EXPECT_NE(parameters->getParameterController("mode"), nullptr);
+}
+
+// An editor that shows the parameters again whenever one changes: its slot
+// of the owner's `parameterChanged` rebuilds the owner's controllers, the
+// announcing one and its modifier among them. The announcement ends with
+// the slots of the owner's signal (they all read the identifier); the new
+// controller hears the next change.
+TEST_F(ParametersControllerInstanceTest, AChangeSlotMayRebuildTheControllerThatAnnouncesIt)
+{
+    auto* instance = dynamic_cast<Ptv::MVXDataControl::CompInstanceNodeController*>(node(4));
+    ASSERT_NE(instance, nullptr);
+    ParametersController* parameters = instance->getParametersController();
+    ASSERT_NE(parameters, nullptr);
+    const std::shared_ptr<Ptv::MVXData::Desc::Filter> description = instance->getFilterDesc();
+    ASSERT_TRUE(description);
+    const ParametersController::Sets sets{description->getParametersSet("__common__"),
+                                          description->getMainParametersSet()};
+
+    std::vector<std::string> heard;
+    bool rebuild = true;
+    const boost::signals2::scoped_connection rebuilding =
+        parameters->parameterChanged.connect([&](const std::string& identifier) {
+            heard.push_back("first " + identifier);
+            if (rebuild)
+                parameters->rebuildParameterControllers(sets, description->hasMainInput());
+        });
+    const boost::signals2::scoped_connection after = parameters->parameterChanged.connect(
+        [&heard](const std::string& identifier) { heard.push_back("then " + identifier); });
+
+    ParameterController* mode = parameters->getParameterController("mode");
+    ASSERT_NE(mode, nullptr);
+    int oldValueChanges = 0;
+    mode->valueChanged.connect([&oldValueChanges] { ++oldValueChanges; });
+    ASSERT_TRUE(mode->switchToConstantValue(0u));
+    EXPECT_EQ(heard, (std::vector<std::string>{"first mode", "then mode"}));
+    EXPECT_EQ(oldValueChanges, 0) << "the rebuilt controller's own signal went with it";
+
+    ParameterController* rebuilt = parameters->getParameterController("mode");
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_EQ(boost::any_cast<unsigned int>(rebuilt->getValue()), 0u);
+    heard.clear();
+    rebuild = false;
+    int valueChanges = 0;
+    rebuilt->valueChanged.connect([&valueChanges] { ++valueChanges; });
+    ASSERT_TRUE(rebuilt->switchToConstantValue(1u));
+    EXPECT_EQ(heard, (std::vector<std::string>{"first mode", "then mode"}));
+    EXPECT_EQ(valueChanges, 1);
 }

@@ -1,4 +1,5 @@
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include "mvxdata/content/GUIObject.h"
 #include "mvxdatacontrol/data/DataController.h"
 #include "mvxdatacontrol/data/ObjectDescription.h"
+#include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/graph/NodeController.h"
 #include "mvxdatacontrol/resources/GuiObjectController.h"
 
@@ -227,6 +229,30 @@ TEST_F(GuiObjectControllerTest, EverySetterIsOneUndoStepAndOneSignal)
     announced.clear();
     ASSERT_TRUE(undo());
     EXPECT_EQ(announced, std::vector<FieldID>{FieldID::TitleVisible});
+}
+
+// One modification changes two fields; the slot of the first announcement
+// deletes the controller (its view closes): the second is not announced.
+TEST_F(GuiObjectControllerTest, AChangeSlotMayDeleteTheController)
+{
+    const GuiObjectController::GuiObjectBox box = add(Record(GuiObjectController::Comment));
+    auto controller = std::make_unique<GuiObjectController>(box);
+    GUIObject* object = box.get();
+    ASSERT_NE(object, nullptr);
+    std::vector<FieldID> announced;
+    QObject::connect(controller.get(), &GuiObjectController::dataChanged, [&](FieldID field) {
+        announced.push_back(field);
+        controller.reset();
+    });
+    ASSERT_TRUE(Ptv::MVXDataControl::GraphEdits::run(
+        [object](Ptv::Data::ModificationContext& context) {
+            object->title.setValue(context, "Heading");
+            object->guiName.setValue(context, "note");
+            return true;
+        },
+        QStringLiteral("two fields")));
+    EXPECT_EQ(controller, nullptr);
+    EXPECT_EQ(announced.size(), 1u);
 }
 
 TEST_F(GuiObjectControllerTest, ValuesAsStoredAndRead)

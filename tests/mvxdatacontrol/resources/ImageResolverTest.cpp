@@ -3,6 +3,10 @@
 
 #include <QFile>
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 #include <sys/stat.h>
 
 #include "core/UVTileCoordinate.h"
@@ -454,6 +458,54 @@ TEST_F(ImageResolverTest, AChangeOfAlphaModeCommitsEmbeddedEditsFirst)
     ResourceListener::getOrCreate(ResourceListener::ResourceBox(resource))->setPremultipliedAlpha(false);
     EXPECT_FALSE(resolverOf(handle).hasPendingEdits());
     EXPECT_EQ(firstPixel(handle), resolvedGreen); // written, then read back
+}
+
+// A user of the image lets the resolver go when told of a change: of an
+// image published by someone else, of an image resolved again for a new
+// colour space or for new bytes. Nothing of the resolver is touched
+// afterwards, and the image stays for the readers holding it.
+TEST_F(ImageResolverTest, AUserMayLetTheResolverGoWhenToldOfAChange)
+{
+    addEngine(true, false);
+    writeFile("red.png", pngOfColor(Qt::red, 2, 2));
+    writeFile("blue.png", pngOfColor(Qt::blue, 2, 2));
+    struct Case
+    {
+        const char* name;
+        std::function<void(Resource&, Ptv::Resource::ResourceImage&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"an image published by someone else",
+         [](Resource&, Ptv::Resource::ResourceImage& image) {
+             image.setSurface(std::make_shared<Ptv::Image::Core::CachedSurface>(
+                 nullptr, filledSurface(2, 2, Ptv::Surfaces::BGRA8, 0, 1, 0, 1)));
+         }},
+        {"a new colour space",
+         [](Resource& resource, Ptv::Resource::ResourceImage&) {
+             ResourceListener::getOrCreate(ResourceListener::ResourceBox(&resource))->setColorSpace("sRGB");
+         }},
+        {"new bytes",
+         [this](Resource& resource, Ptv::Resource::ResourceImage&) {
+             ResourceListener::getOrCreate(ResourceListener::ResourceBox(&resource))->relocate(path("blue.png"));
+         }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        Resource* resource = addResource(test.name, "bitmap", Source::None, path("red.png"));
+        auto resolver =
+            std::make_unique<ImageResolver>(ImageResolver::ResourceBox(resource), UVTileCoordinate::invalid());
+        const QSharedPointer<Ptv::Resource::ResourceImage> image = resolver->getResourceImage();
+        ASSERT_TRUE(image->isLoaded());
+        int told = 0;
+        resolver->changed.connect([&resolver, &told] {
+            ++told;
+            resolver.reset();
+        });
+        test.change(*resource, *image);
+        EXPECT_EQ(resolver, nullptr);
+        EXPECT_EQ(told, 1);
+        EXPECT_TRUE(image->isLoaded());
+    }
 }
 
 TEST_F(ImageResolverTest, AResolverOfAGoneResourceIsEmpty)

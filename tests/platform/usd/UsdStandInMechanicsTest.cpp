@@ -18,6 +18,7 @@
 #include "platform/usd/UsdStage.h"
 #include "platform/usd/VtArray.h"
 #include "platform/usd/VtDictionary.h"
+#include "tests/module/NumericLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +164,30 @@ TEST(SdfLayerTest, TextHoldsSpecsArcsAndMetadata)
     EXPECT_EQ(text, again);
 }
 
+// The layer text holds its numbers in the classic form also under a locale
+// whose decimal point is a comma and whose digit groups are marked by a point.
+TEST(SdfLayerTest, TextHoldsTheSameNumbersUnderEveryLocale)
+{
+    UsdStageRefPtr source = UsdStage::CreateInMemory();
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    const UsdPrim prim = stage->DefinePrim(SdfPath("/root"));
+    const UsdAttribute weight = prim.CreateAttribute(TfToken("weight"), SdfValueTypeNames->Float);
+    weight.Set(0.5f);
+    weight.Set(0.25f, UsdTimeCode(1.5));
+    UsdGeomMesh::Define(stage, SdfPath("/root/Mesh")).CreateFaceVertexCountsAttr().Set(VtArray<int>{1920});
+    prim.GetReferences().AddReference(source->GetRootLayer()->GetIdentifier(), SdfPath("/A"), SdfLayerOffset(2.5, 0.5));
+    std::vector<std::string> texts;
+    for (const char* locale : numericLocales) {
+        NumericLocale scope(locale);
+        ASSERT_TRUE(scope.isActive()) << locale << " (scripts/install-deps.sh makes it)";
+        texts.emplace_back();
+        ASSERT_TRUE(stage->GetRootLayer()->ExportToString(&texts.back())) << locale;
+    }
+    EXPECT_EQ(texts.front(), texts.back());
+    for (const char* part : {"float weight = 0.5", "1.5: 0.25", "[1920]", "offset = 2.5; scale = 0.5"})
+        EXPECT_NE(texts.front().find(part), std::string::npos) << part << "\n" << texts.front();
+}
+
 TEST(UsdStageTest, ChildListsFollowEditsOfEveryLayerTheyComeFrom)
 {
     UsdStageRefPtr source = UsdStage::CreateInMemory();
@@ -216,6 +241,71 @@ TEST(UsdStageTest, ChildOrderSurvivesManyRemovalsAndAdditions)
     for (const SdfPrimSpecHandle& spec : stage->GetRootLayer()->GetPrimAtPath(SdfPath("/root"))->GetNameChildren())
         recorded.push_back(spec->GetPath().GetName());
     EXPECT_EQ(recorded, expected) << "the layer's record keeps the same order";
+}
+
+TEST(UsdStageTest, ChildNamesFollowTheStrengthOfTheRecordsThatListThem)
+{
+    // /scene lists its own child Local, then the referenced A and B; each
+    // edit leaves the names in the order a fresh stage composes.
+    struct Case
+    {
+        const char* name;
+        std::function<void(const UsdStageRefPtr& stage, const UsdStageRefPtr& source)> prepare;
+        std::function<void(const UsdStageRefPtr& stage, const UsdStageRefPtr& source)> edit;
+    };
+    const auto nothing = [](const UsdStageRefPtr&, const UsdStageRefPtr&) {};
+    /// An over record of /scene/B in the stage's own layer.
+    const auto overB = [](const UsdStageRefPtr& stage, const UsdStageRefPtr&) {
+        stage->GetRootLayer()->CreatePrimSpec(SdfPath("/scene/B"), SdfSpecifierOver);
+    };
+    const std::vector<Case> cases = {
+        {"a child of the stronger record comes before the weaker records' children", nothing,
+         [](const UsdStageRefPtr& stage, const UsdStageRefPtr&) { stage->DefinePrim(SdfPath("/scene/Local2")); }},
+        {"a child the stronger record gains moves ahead", nothing, overB},
+        {"a child the stronger record loses falls back", overB,
+         [](const UsdStageRefPtr& stage, const UsdStageRefPtr&) { stage->RemovePrim(SdfPath("/scene/B")); }},
+        {"a child of the weakest record comes last", nothing,
+         [](const UsdStageRefPtr&, const UsdStageRefPtr& source) { source->DefinePrim(SdfPath("/root/C")); }},
+        {"a child gone from every record", nothing,
+         [](const UsdStageRefPtr&, const UsdStageRefPtr& source) { source->RemovePrim(SdfPath("/root/A")); }},
+    };
+    const auto names = [](const UsdStageRefPtr& stage) {
+        std::vector<std::string> result;
+        for (const TfToken& name : stage->GetPrimAtPath(SdfPath("/scene")).GetAllChildrenNames())
+            result.push_back(name.GetString());
+        return result;
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        UsdStageRefPtr source = UsdStage::CreateInMemory();
+        source->SetDefaultPrim(source->DefinePrim(SdfPath("/root")));
+        source->DefinePrim(SdfPath("/root/A"));
+        source->DefinePrim(SdfPath("/root/B"));
+        UsdStageRefPtr stage = UsdStage::CreateInMemory();
+        stage->DefinePrim(SdfPath("/scene")).GetReferences().AddReference(source->GetRootLayer()->GetIdentifier());
+        stage->DefinePrim(SdfPath("/scene/Local"));
+        test.prepare(stage, source);
+        names(stage); // listed, then kept up to date
+        test.edit(stage, source);
+        EXPECT_EQ(names(stage), names(UsdStage::Open(stage->GetRootLayer())));
+    }
+}
+
+TEST(UsdStageTest, ALongChainOfSublayersComposes)
+{
+    // Each layer holds the next as its only sublayer; the last one holds the
+    // prim.
+    constexpr size_t count = 50000;
+    std::vector<SdfLayerRefPtr> layers;
+    layers.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        layers.push_back(SdfLayer::CreateAnonymous("chain"));
+    for (size_t i = 0; i + 1 < count; ++i)
+        layers[i]->InsertSubLayerPath(layers[i + 1]->GetIdentifier());
+    layers.back()->CreatePrimSpec(SdfPath("/Deep"), SdfSpecifierDef);
+    UsdStageRefPtr stage = UsdStage::Open(layers.front());
+    EXPECT_EQ(stage->GetLayerStack().size(), count);
+    EXPECT_TRUE(stage->GetPrimAtPath(SdfPath("/Deep")).IsDefined());
 }
 
 TEST(UsdStageTest, APayloadOfALayerWithSublayersComposesAndFollowsThem)

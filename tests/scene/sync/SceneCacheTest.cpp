@@ -116,4 +116,17 @@ TEST(SceneCacheTest, ReplacingTheCache)
     EXPECT_EQ(scene.getLightEntities().size(), 1u);
 }
 
+TEST(SceneCacheTest, ACacheOverASceneThatEndedListsNothing)
+{
+    // Made over a scene it does not belong to, which ends first.
+    SceneCache cache;
+    {
+        Scene scene(makeEntity("light", {nullptr, true, false}));
+        cache.initialize(scene);
+        EXPECT_EQ(cache.getLightEntities().size(), 1u);
+    }
+    EXPECT_TRUE(cache.getLightEntities().empty());
+    EXPECT_TRUE(cache.getMeshEntities().empty());
+}
+
 } // namespace

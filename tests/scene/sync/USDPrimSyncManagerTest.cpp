@@ -231,3 +231,20 @@ TEST(USDPrimSyncManagerTest, ASecondInitializeKeepsThePrimsOfItsSynchronisers)
     EXPECT_TRUE(root->getLayerScene(Scene::LightLayer)->getUSDStage()->GetPrimAtPath(path).IsA<UsdLuxSphereLight>())
         << "the former synchroniser went first";
 }
+
+TEST(USDPrimSyncManagerTest, LayersOutlivingTheRootAreNoLongerSynchronised)
+{
+    // A manager over a plain scene and layers of its own; the scene ends
+    // first, and a layer still announces entities.
+    auto scene = std::make_unique<Scene>();
+    const auto light = std::make_shared<Scene>();
+    const auto assembly = std::make_shared<Scene>();
+    USDPrimSyncManager manager(*scene, nullptr, light, nullptr, assembly, nullptr);
+    auto* lighting = new LightingComponent();
+    light->addEntity(std::make_shared<Entity>("Lamp", new LocationComponent(), nullptr, lighting, nullptr));
+    EXPECT_EQ(manager.getSyncCount(), 1u);
+    scene.reset();
+    auto* later = new LightingComponent();
+    light->addEntity(std::make_shared<Entity>("Later", new LocationComponent(), nullptr, later, nullptr));
+    EXPECT_EQ(manager.getSyncCount(), 1u);
+}

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <vector>
 
 using namespace Ptv::USDTools;
 using UsdFixture::path;
@@ -227,6 +228,35 @@ TEST(USDObjectModificationHandlerTest, DestroyedHandlersAndEmptyCallbacksCallNot
     EXPECT_EQ(calls, 0);
     USDObjectModificationHandler empty(stage, watchedPath, nullptr);
     EXPECT_NO_THROW(mesh.MakeVisible());
+}
+
+TEST(USDObjectModificationHandlerTest, HandlersOfOnePathHearInTheOrderTheyCame)
+{
+    // Handlers going from the middle and the ends of one path's watches,
+    // one of them while a notice is handed out: those left keep their
+    // order, and a new one comes last.
+    UsdStageRefPtr stage = UsdFixture::stage();
+    const UsdGeomMesh mesh = UsdFixture::quadRow(stage, "/World/Mesh", 1);
+    const SdfPath watchedPath = makePropertyPath(path("/World/Mesh"), TfToken("visibility"));
+    std::vector<int> heard;
+    std::vector<std::unique_ptr<USDObjectModificationHandler>> handlers;
+    for (int i = 0; i < 6; ++i) {
+        handlers.push_back(std::make_unique<USDObjectModificationHandler>(stage, watchedPath, [&heard, &handlers, i] {
+            heard.push_back(i);
+            if (i == 2)
+                handlers[4].reset();
+        }));
+    }
+    handlers[0].reset();
+    handlers[3].reset();
+    mesh.MakeInvisible();
+    EXPECT_EQ(heard, (std::vector<int>{1, 2, 5}));
+    handlers.push_back(std::make_unique<USDObjectModificationHandler>(stage, watchedPath, [&heard] {
+        heard.push_back(6);
+    }));
+    heard.clear();
+    mesh.MakeVisible();
+    EXPECT_EQ(heard, (std::vector<int>{1, 2, 5, 6}));
 }
 
 TEST(USDObjectModificationHandlerTest, HandlersOfStagesOnTwoThreadsHearTheirOwnStage)

@@ -1,0 +1,435 @@
+// The bookkeeping of which layers a stage's arcs reach: edits of arcs, of
+// the records around their targets, of default prims and of the load state,
+// made one by one, leave a stage as one composed fresh from the same layers.
+
+#include "platform/usd/SdfLayer.h"
+#include "platform/usd/SdfLayerOffset.h"
+#include "platform/usd/SdfListOp.h"
+#include "platform/usd/SdfPath.h"
+#include "platform/usd/SdfPayload.h"
+#include "platform/usd/SdfReference.h"
+#include "platform/usd/SdfSpecData.h"
+#include "platform/usd/SdfValueTypeName.h"
+#include "platform/usd/TfDiagnostic.h"
+#include "platform/usd/TfNotice.h"
+#include "platform/usd/TfToken.h"
+#include "platform/usd/TfWeakBase.h"
+#include "platform/usd/TfWeakPtr.h"
+#include "platform/usd/UsdAttribute.h"
+#include "platform/usd/UsdNotice.h"
+#include "platform/usd/UsdPayloads.h"
+#include "platform/usd/UsdPrim.h"
+#include "platform/usd/UsdReferences.h"
+#include "platform/usd/UsdStage.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace Ptv::Usd;
+
+namespace {
+
+std::string identifier(const UsdStageRefPtr& stage)
+{
+    return stage->GetRootLayer()->GetIdentifier();
+}
+
+/// Swallows the library's warnings (composition cycles) while it lives.
+class QuietWarnings
+{
+public:
+    QuietWarnings()
+        : m_previous(TfSetWarningHandler([](const std::string&) {}))
+    {
+    }
+    ~QuietWarnings() { TfSetWarningHandler(m_previous); }
+    QuietWarnings(const QuietWarnings&) = delete;
+    QuietWarnings& operator=(const QuietWarnings&) = delete;
+
+private:
+    TfWarningHandler m_previous;
+};
+
+/// The resynced paths of one stage's notices, as texts.
+class ResyncLog : public TfWeakBase
+{
+public:
+    explicit ResyncLog(const UsdStageRefPtr& stage)
+        : m_key(TfNotice::Register(TfWeakPtr<ResyncLog>(this), &ResyncLog::onChanged, UsdStageWeakPtr(stage)))
+    {
+    }
+    ~ResyncLog() { TfNotice::Revoke(m_key); }
+    ResyncLog(const ResyncLog&) = delete;
+    ResyncLog& operator=(const ResyncLog&) = delete;
+
+    std::vector<std::string> paths;
+
+private:
+    void onChanged(const UsdNotice::ObjectsChanged& notice, const UsdStageWeakPtr&)
+    {
+        for (const SdfPath& path : notice.GetResyncedPaths())
+            paths.push_back(path.GetString());
+    }
+
+    TfNotice::Key m_key;
+};
+
+/// One line per prim of the stage, in walk order: its path, type, specifier,
+/// state flags, and the value of its attribute "v" when it has one (the
+/// values set are whole numbers).
+std::vector<std::string> describe(const UsdStageRefPtr& stage)
+{
+    static const TfToken v("v");
+    std::vector<std::string> lines;
+    for (const UsdPrim& prim : stage->TraverseAll()) {
+        std::string line = prim.GetPath().GetString() + " " + prim.GetTypeName().GetString() + " "
+                           + std::to_string(int(prim.GetSpecifier())) + " " + std::to_string(prim.flags());
+        float value = 0;
+        if (const UsdAttribute attribute = prim.GetAttribute(v); attribute && attribute.Get(&value))
+            line += " v=" + std::to_string(static_cast<long long>(value));
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+std::vector<std::string> usedLayers(const UsdStageRefPtr& stage)
+{
+    std::vector<std::string> identifiers;
+    for (const SdfLayerHandle& layer : stage->GetUsedLayers())
+        identifiers.push_back(layer->GetIdentifier());
+    std::sort(identifiers.begin(), identifiers.end());
+    return identifiers;
+}
+
+/// The edits of one kind of arc, as the random edits make them.
+struct ReferenceEdits
+{
+    using Arc = SdfReference;
+    static const SdfListOp<Arc>& authored(const Ptv::Usd::Detail::PrimSpecData& data) { return data.references; }
+    static void add(const UsdPrim& prim, const Arc& arc, UsdListPosition position)
+    {
+        prim.GetReferences().AddReference(arc, position);
+    }
+    static void remove(const UsdPrim& prim, const Arc& arc) { prim.GetReferences().RemoveReference(arc); }
+    static void set(const UsdPrim& prim, const std::vector<Arc>& arcs) { prim.GetReferences().SetReferences(arcs); }
+    static void clear(const UsdPrim& prim) { prim.GetReferences().ClearReferences(); }
+};
+
+struct PayloadEdits
+{
+    using Arc = SdfPayload;
+    static const SdfListOp<Arc>& authored(const Ptv::Usd::Detail::PrimSpecData& data) { return data.payloads; }
+    static void add(const UsdPrim& prim, const Arc& arc, UsdListPosition position)
+    {
+        prim.GetPayloads().AddPayload(arc, position);
+    }
+    static void remove(const UsdPrim& prim, const Arc& arc) { prim.GetPayloads().RemovePayload(arc); }
+    static void set(const UsdPrim& prim, const std::vector<Arc>& arcs) { prim.GetPayloads().SetPayloads(arcs); }
+    static void clear(const UsdPrim& prim) { prim.GetPayloads().ClearPayloads(); }
+};
+
+/// Six stages with the same prims, edited at random (seeded: the same edits
+/// every run): arcs, the records they aim at, default prims, sublayers, and
+/// the load state of the first stage. The first four reference and pay in
+/// each other (and themselves) and are sublayers of each other; the last
+/// two are reached through payloads alone, so that loading and unloading
+/// decide whether a stage uses them.
+class RandomEdits
+{
+public:
+    RandomEdits()
+    {
+        for (int s = 0; s < 6; ++s) {
+            UsdStageRefPtr stage = UsdStage::CreateInMemory("random" + std::to_string(s));
+            for (const SdfPath& path : m_paths)
+                stage->DefinePrim(path).CreateAttribute(TfToken("v"), SdfValueTypeNames->Float).Set(float(s));
+            stage->SetDefaultPrim(stage->GetPrimAtPath(SdfPath("/M")));
+            stages.push_back(std::move(stage));
+        }
+    }
+
+    /// Makes one edit; answers what it did.
+    std::string step(int number)
+    {
+        const size_t edited = pick(stages.size());
+        const SdfPath path = m_paths[pick(m_paths.size())];
+        const UsdStageRefPtr& stage = stages[edited];
+        const std::string where = "stage " + std::to_string(edited) + " at " + path.GetString() + ": ";
+        // A stage to reach: one of the first four, or any for a payload.
+        const size_t targeted = pick(4);
+        const size_t paidIn = pick(stages.size());
+        const std::string to = " (stage " + std::to_string(targeted) + ")";
+        switch (pick(10)) {
+        case 0:
+        case 1:
+            return where + editArcs<ReferenceEdits>(stage, path, identifier(stages[targeted])) + to;
+        case 2:
+        case 9:
+            return where + editArcs<PayloadEdits>(stage, path, identifier(stages[paidIn])) + " (stage "
+                   + std::to_string(paidIn) + ")";
+        case 3: {
+            const SdfPath at = loadPath();
+            const bool load = pick(2);
+            loadCalls.emplace_back(load, at);
+            if (load)
+                stages.front()->Load(at);
+            else
+                stages.front()->Unload(at);
+            return (load ? "load " : "unload ") + at.GetString();
+        }
+        case 4: {
+            const SdfPath defined = pick(2) ? path : path.AppendChild(TfToken("X" + std::to_string(pick(3))));
+            stage->DefinePrim(defined).CreateAttribute(TfToken("v"), SdfValueTypeNames->Float).Set(float(number));
+            return where + "define " + defined.GetString();
+        }
+        case 5:
+        case 6:
+            stage->RemovePrim(path);
+            return where + "remove";
+        case 7: {
+            const size_t choice = pick(3);
+            if (choice == 0)
+                stage->ClearDefaultPrim();
+            else
+                stage->GetRootLayer()->SetDefaultPrim(TfToken(choice == 1 ? "M" : "N"));
+            return where + "default prim " + stage->GetRootLayer()->GetDefaultPrim().GetString();
+        }
+        default: {
+            const SdfLayerHandle layer = stage->GetRootLayer();
+            if (layer->GetNumSubLayerPaths() > 0 && pick(2)) {
+                layer->RemoveSubLayerPath(int(pick(layer->GetNumSubLayerPaths())));
+                return where + "remove a sublayer";
+            }
+            layer->InsertSubLayerPath(identifier(stages[targeted]), pick(2) ? 0 : -1);
+            return where + "add a sublayer" + to;
+        }
+        }
+    }
+
+    std::vector<UsdStageRefPtr> stages;
+    /// The load and unload calls made on the first stage.
+    std::vector<std::pair<bool, SdfPath>> loadCalls;
+
+private:
+    size_t pick(size_t count) { return size_t(m_random() % count); }
+
+    /// A prim path an arc aims at: one of the prims, one that no stage
+    /// defines, or none (the default prim).
+    SdfPath targetPath()
+    {
+        const size_t choice = pick(m_paths.size() + 2);
+        if (choice == m_paths.size())
+            return SdfPath();
+        if (choice == m_paths.size() + 1)
+            return SdfPath("/M/A/C/D");
+        return m_paths[choice];
+    }
+
+    /// A path of the first stage to load or unload: a prim it composes,
+    /// the pseudo-root or a path without a prim.
+    SdfPath loadPath()
+    {
+        std::vector<SdfPath> paths{SdfPath::AbsoluteRootPath(), SdfPath("/M/Z/Missing")};
+        for (const UsdPrim& prim : stages.front()->TraverseAll())
+            paths.push_back(prim.GetPath());
+        return paths[pick(paths.size())];
+    }
+
+    /// Adds an arc, removes or re-targets one of the arcs authored, or
+    /// clears them.
+    template <class Edits>
+    std::string editArcs(const UsdStageRefPtr& stage, const SdfPath& path, const std::string& target)
+    {
+        using Arc = typename Edits::Arc;
+        const UsdPrim prim = stage->OverridePrim(path);
+        const SdfPath aim = targetPath();
+        // The root layer may have no record of a prim that arcs compose.
+        const Ptv::Usd::Detail::PrimSpecData* record = stage->GetRootLayer()->GetPrimData(path);
+        std::vector<Arc> arcs = record ? Edits::authored(*record).GetAppliedItems() : std::vector<Arc>();
+        const size_t choice = arcs.empty() ? 0 : pick(5);
+        if (choice <= 1) {
+            Edits::add(prim, Arc(target, aim), choice == 0 ? UsdListPositionBackOfPrependList
+                                                           : UsdListPositionBackOfAppendList);
+            return "add an arc to <" + aim.GetString() + ">";
+        }
+        const size_t index = pick(arcs.size());
+        if (choice == 2) {
+            Edits::remove(prim, arcs[index]);
+            return "remove an arc";
+        }
+        if (choice == 3) {
+            arcs[index] = Arc(target, aim);
+            Edits::set(prim, arcs);
+            return "re-target an arc to <" + aim.GetString() + ">";
+        }
+        Edits::clear(prim);
+        return "clear the arcs";
+    }
+
+    const std::vector<SdfPath> m_paths = {SdfPath("/M"), SdfPath("/M/A"), SdfPath("/M/B"), SdfPath("/M/A/C"),
+                                          SdfPath("/N")};
+    std::mt19937 m_random{71};
+};
+
+TEST(UsdArcDependenciesTest, ManyEditsInRandomOrderComposeAsAFreshStage)
+{
+    QuietWarnings cycles;
+    RandomEdits edits;
+    for (int step = 0; step < 400; ++step) {
+        const std::string action = edits.step(step);
+        for (size_t s = 0; s < edits.stages.size(); ++s) {
+            const UsdStageRefPtr& stage = edits.stages[s];
+            UsdStageRefPtr fresh = UsdStage::Open(stage->GetRootLayer());
+            if (s == 0) {
+                for (const auto& [load, at] : edits.loadCalls) {
+                    if (load)
+                        fresh->Load(at);
+                    else
+                        fresh->Unload(at);
+                }
+            }
+            ASSERT_EQ(describe(stage), describe(fresh)) << "stage " << s << " after step " << step << ", " << action;
+            ASSERT_EQ(usedLayers(stage), usedLayers(fresh)) << "stage " << s << " after step " << step << ", " << action;
+        }
+    }
+}
+
+TEST(UsdArcDependenciesTest, LoadingBelowAnUnloadedPrimLoadsItsPayloads)
+{
+    UsdStageRefPtr asset = UsdStage::CreateInMemory("asset");
+    asset->SetDefaultPrim(asset->DefinePrim(SdfPath("/Model")));
+    asset->DefinePrim(SdfPath("/Model/Part"));
+    UsdStageRefPtr stage = UsdStage::CreateInMemory("stage");
+    stage->DefinePrim(SdfPath("/World/A")).GetPayloads().AddPayload(identifier(asset));
+    stage->DefinePrim(SdfPath("/World/A/Local"));
+    stage->DefinePrim(SdfPath("/World/A/Other")).GetPayloads().AddPayload(identifier(asset));
+    const auto usesAsset = [&] {
+        const std::vector<std::string> used = usedLayers(stage);
+        return std::find(used.begin(), used.end(), identifier(asset)) != used.end();
+    };
+    stage->Unload(SdfPath("/World/A"));
+    EXPECT_FALSE(stage->GetPrimAtPath(SdfPath("/World/A")).IsLoaded());
+    EXPECT_FALSE(stage->GetPrimAtPath(SdfPath("/World/A/Part")));
+    EXPECT_FALSE(usesAsset());
+    ResyncLog log(stage);
+
+    stage->Load(SdfPath("/World/A/Local"));
+    EXPECT_TRUE(stage->GetPrimAtPath(SdfPath("/World/A")).IsLoaded());
+    EXPECT_TRUE(stage->GetPrimAtPath(SdfPath("/World/A/Part")));
+    EXPECT_TRUE(stage->GetPrimAtPath(SdfPath("/World/A/Local")).IsLoaded());
+    // The other payload below the prim stays as it was.
+    EXPECT_FALSE(stage->GetPrimAtPath(SdfPath("/World/A/Other")).IsLoaded());
+    EXPECT_FALSE(stage->GetPrimAtPath(SdfPath("/World/A/Other/Part")));
+    EXPECT_EQ(log.paths, std::vector<std::string>{"/World/A"});
+    EXPECT_TRUE(usesAsset());
+    // The loaded payload's layer is followed.
+    asset->DefinePrim(SdfPath("/Model/Added"));
+    EXPECT_TRUE(stage->GetPrimAtPath(SdfPath("/World/A/Added")));
+}
+
+TEST(UsdArcDependenciesTest, RemovingTheRecordsAboveAReferencedPrimReachesTheReferencingStage)
+{
+    struct Case
+    {
+        const char* name;
+        bool internal;
+    };
+    for (const Case& test : {Case{"a reference to another stage", false}, Case{"an internal reference", true}}) {
+        SCOPED_TRACE(test.name);
+        UsdStageRefPtr stage = UsdStage::CreateInMemory("stage");
+        UsdStageRefPtr source = test.internal ? stage : UsdStage::CreateInMemory("source");
+        source->DefinePrim(SdfPath("/Group/Model/Part"));
+        stage->DefinePrim(SdfPath("/Holder"))
+            .GetReferences()
+            .AddReference(test.internal ? std::string() : identifier(source), SdfPath("/Group/Model"));
+        EXPECT_TRUE(stage->GetPrimAtPath(SdfPath("/Holder/Part")));
+        ResyncLog log(stage);
+
+        source->RemovePrim(SdfPath("/Group"));
+        EXPECT_FALSE(stage->GetPrimAtPath(SdfPath("/Holder/Part")));
+        EXPECT_NE(std::find(log.paths.begin(), log.paths.end(), "/Holder"), log.paths.end());
+        // Defined again, the prim is composed again.
+        source->DefinePrim(SdfPath("/Group/Model/Part"));
+        EXPECT_TRUE(stage->GetPrimAtPath(SdfPath("/Holder/Part")));
+    }
+}
+
+TEST(UsdArcDependenciesTest, AnArcToALayerWithoutADefaultPrimComposesOnceItHasOne)
+{
+    UsdStageRefPtr asset = UsdStage::CreateInMemory("asset");
+    asset->DefinePrim(SdfPath("/Model/Part"));
+    UsdStageRefPtr stage = UsdStage::CreateInMemory("stage");
+    stage->DefinePrim(SdfPath("/Holder")).GetReferences().AddReference(identifier(asset));
+    EXPECT_TRUE(stage->GetPrimAtPath(SdfPath("/Holder")));
+    EXPECT_FALSE(stage->GetPrimAtPath(SdfPath("/Holder/Part")));
+    ResyncLog log(stage);
+
+    asset->SetDefaultPrim(asset->GetPrimAtPath(SdfPath("/Model")));
+    EXPECT_TRUE(stage->GetPrimAtPath(SdfPath("/Holder/Part")));
+    EXPECT_EQ(log.paths, std::vector<std::string>{"/Holder"});
+    asset->DefinePrim(SdfPath("/Model/Added"));
+    EXPECT_TRUE(stage->GetPrimAtPath(SdfPath("/Holder/Added")));
+}
+
+TEST(UsdArcDependenciesTest, AStackReachedAgainHoldsTheSublayersItHasNow)
+{
+    // The referenced stage gains a sublayer while the stage does not use it.
+    UsdStageRefPtr asset = UsdStage::CreateInMemory("asset");
+    asset->SetDefaultPrim(asset->DefinePrim(SdfPath("/Model")));
+    UsdStageRefPtr parts = UsdStage::CreateInMemory("parts");
+    parts->DefinePrim(SdfPath("/Model/Part"));
+    UsdStageRefPtr stage = UsdStage::CreateInMemory("stage");
+    const UsdPrim holder = stage->DefinePrim(SdfPath("/Holder"));
+    holder.GetReferences().AddReference(identifier(asset));
+    EXPECT_TRUE(holder.GetAllChildrenNames().empty());
+    holder.GetReferences().ClearReferences();
+
+    asset->GetRootLayer()->InsertSubLayerPath(identifier(parts));
+    holder.GetReferences().AddReference(identifier(asset));
+    EXPECT_TRUE(stage->GetPrimAtPath(SdfPath("/Holder/Part")));
+    EXPECT_EQ(usedLayers(stage), usedLayers(UsdStage::Open(stage->GetRootLayer())));
+}
+
+TEST(UsdArcDependenciesTest, APrimComposesEveryOneOfManyReferences)
+{
+    // Seventy source stages, /Model/Part<i> in the i-th: referenced side by
+    // side from one prim, or each referencing the next in a chain, which
+    // composition follows 64 arcs deep.
+    struct Case
+    {
+        const char* name;
+        bool chain;
+        size_t children;
+    };
+    constexpr int count = 70;
+    for (const Case& test : {Case{"side by side", false, count}, Case{"in a chain", true, 64}}) {
+        SCOPED_TRACE(test.name);
+        std::vector<UsdStageRefPtr> sources;
+        for (int i = 0; i < count; ++i) {
+            UsdStageRefPtr source = UsdStage::CreateInMemory("source" + std::to_string(i));
+            source->SetDefaultPrim(source->DefinePrim(SdfPath("/Model")));
+            source->DefinePrim(SdfPath("/Model/Part" + std::to_string(i)));
+            if (test.chain && i > 0)
+                sources.back()->GetPrimAtPath(SdfPath("/Model")).GetReferences().AddReference(identifier(source));
+            sources.push_back(std::move(source));
+        }
+        UsdStageRefPtr stage = UsdStage::CreateInMemory("stage");
+        const UsdPrim holder = stage->DefinePrim(SdfPath("/Holder"));
+        for (int i = 0; i < (test.chain ? 1 : count); ++i)
+            holder.GetReferences().AddReference(identifier(sources[size_t(i)]), SdfPath(),
+                                                SdfLayerOffset(), UsdListPositionBackOfAppendList);
+        const TfTokenVector names = holder.GetAllChildrenNames();
+        EXPECT_EQ(names.size(), test.children);
+        for (size_t i = 0; i < std::min(names.size(), test.children); ++i)
+            EXPECT_EQ(names[i].GetString(), "Part" + std::to_string(i));
+        EXPECT_EQ(stage->GetUsedLayers().size(), test.children + 1);
+    }
+}
+
+} // namespace
