@@ -13,72 +13,14 @@
 #include <QIODevice>
 #include <QList>
 
+#include "image/plugins/FileBytes.h"
+#include "image/plugins/JpegHeader.h"
+#include "image/plugins/PhotoshopResources.h"
+#include "image/plugins/TiffFile.h"
+
 namespace Ptv::Image::Plugins {
 
 namespace DeclaredData {
-
-/// The bytes of a file from the device's position, read through a window
-/// (an in-memory buffer is read in place); the device is put back where it
-/// was at the end.
-class FileBytes
-{
-public:
-    explicit FileBytes(QIODevice* device)
-        : m_device(device), m_start(device->pos()), m_size(std::uint64_t(std::max<qint64>(device->size() - m_start, 0)))
-    {
-        if (auto* buffer = qobject_cast<QBuffer*>(device))
-            m_whole = &buffer->data();
-    }
-    ~FileBytes()
-    {
-        if (!m_whole)
-            m_device->seek(m_start);
-    }
-    FileBytes(const FileBytes&) = delete;
-    FileBytes& operator=(const FileBytes&) = delete;
-
-    std::uint64_t size() const { return m_size; }
-
-    /// The byte at the offset, -1 past the end (or when the device fails).
-    int at(std::uint64_t offset)
-    {
-        if (offset >= m_size)
-            return -1;
-        if (m_whole) {
-            const std::uint64_t index = std::uint64_t(m_start) + offset;
-            return index < std::uint64_t(m_whole->size()) ? std::uint8_t(m_whole->at(qsizetype(index))) : -1;
-        }
-        if (offset < m_windowAt || offset >= m_windowAt + std::uint64_t(m_window.size())) {
-            m_windowAt = offset;
-            m_window = m_device->seek(m_start + qint64(offset)) ? m_device->read(1 << 16) : QByteArray();
-            if (m_window.isEmpty())
-                return -1;
-        }
-        return std::uint8_t(m_window.at(qsizetype(offset - m_windowAt)));
-    }
-
-    /// `count` bytes at the offset as an unsigned number, big-endian or
-    /// little-endian; false past the end.
-    bool number(std::uint64_t offset, int count, bool bigEndian, std::uint64_t& value)
-    {
-        value = 0;
-        for (int i = 0; i < count; ++i) {
-            const int b = at(offset + std::uint64_t(i));
-            if (b < 0)
-                return false;
-            value |= std::uint64_t(b) << (8 * (bigEndian ? count - 1 - i : i));
-        }
-        return true;
-    }
-
-private:
-    QIODevice* m_device;
-    qint64 m_start;
-    std::uint64_t m_size;
-    const QByteArray* m_whole = nullptr;
-    QByteArray m_window;
-    std::uint64_t m_windowAt = 0;
-};
 
 // A PackBits row from `at`, `packed` bytes long, unpacks to exactly
 // `length` bytes.
@@ -101,28 +43,6 @@ bool packBitsRowIsSound(FileBytes& bytes, std::uint64_t at, std::uint64_t packed
             return false;
     }
     return at == end && produced == length;
-}
-
-// The image resources of a Photoshop file, from `at` to `end`: blocks of a
-// signature, an identifier, a name padded to an even length and a size,
-// each inside the section. The decoder walks them without looking at the
-// section's end and takes the sizes of the thumbnails it reads as they
-// stand (a thumbnail holds a header of 28 bytes before its JPEG data).
-bool photoshopResourcesAreSound(FileBytes& bytes, std::uint64_t at, std::uint64_t end)
-{
-    while (at < end) {
-        std::uint64_t id = 0, nameLength = 0, length = 0;
-        if (end - at < 12 || !bytes.number(at + 4, 2, true, id) || !bytes.number(at + 6, 1, true, nameLength))
-            return false;
-        const std::uint64_t name = (nameLength + 2) / 2 * 2;
-        if (end - at - 6 < name + 4 || !bytes.number(at + 6 + name, 4, true, length))
-            return false;
-        at += 6 + name + 4;
-        if (length > end - at || ((id == 1033 || id == 1036) && length < 28))
-            return false;
-        at += std::min(length + (length & 1), end - at);
-    }
-    return true;
 }
 
 bool photoshopHoldsItsImage(FileBytes& bytes)
@@ -148,7 +68,14 @@ bool photoshopHoldsItsImage(FileBytes& bytes)
         std::uint64_t length = 0;
         if (!bytes.number(at, int(count), true, length) || length > size - at - count)
             return false;
-        if (section == 1 && !photoshopResourcesAreSound(bytes, at + count, at + count + length))
+        // FreeImage's reader stops the process on a block of Exif data 3.
+        bool exifData3 = false;
+        if (section == 1
+            && (!PhotoshopResources::walk(bytes, at + count, at + count + length,
+                                          [&exifData3](std::uint64_t id, std::uint64_t, std::uint64_t) {
+                                              exifData3 = exifData3 || id == PhotoshopResources::ExifData3;
+                                          })
+                || exifData3))
             return false;
         at += count + length;
     }
@@ -496,76 +423,41 @@ std::uint64_t gifLargestFrame(FileBytes& bytes)
 // TIFF: FreeImage reads separate planes sample by sample, and stops the
 // process on samples of less than a byte; it reads a tiled image through a
 // buffer of one tile, allocated at the tile's declared size. The first
-// image (the one read) of a classic or big TIFF is checked: with separate
-// planes (planar configuration 2), its samples must be at least 8 bits (a
-// missing tag means 1 bit and contiguous planes); its tiles must be no
-// larger than the image rounded up to whole tiles of 16 x 16 pixels, or a
-// tile of 1024 x 1024 pixels. A tag given twice must give one value.
-bool tiffFirstImageIsSound(FileBytes& bytes)
+// image (the one read) of a classic or big TIFF is checked, and so is each
+// image FreeImage decodes as its thumbnail: with separate planes (planar
+// configuration 2), its samples must be at least 8 bits (a missing tag
+// means 1 bit and contiguous planes); its tiles must be no larger than the
+// image rounded up to whole tiles of 16 x 16 pixels, or a tile of 1024 x
+// 1024 pixels. A tag given twice must give one value.
+bool tiffImageIsSound(const TiffFile::Directory& image)
 {
-    const int first = bytes.at(0);
-    if (first != 'I' && first != 'M')
-        return true;
-    const bool big = first == 'M';
-    std::uint64_t version = 0;
-    if (!bytes.number(2, 2, big, version) || (version != 42 && version != 43))
-        return true;
-    const bool bigTiff = version == 43;
-    const int offsetSize = bigTiff ? 8 : 4;
-    std::uint64_t ifd = 0, count = 0;
-    if (!bytes.number(bigTiff ? 8 : 4, offsetSize, big, ifd) || !bytes.number(ifd, bigTiff ? 8 : 2, big, count))
-        return true;
-    const std::uint64_t entrySize = bigTiff ? 20 : 12;
-    const std::uint64_t entries = ifd + (bigTiff ? 8 : 2);
-    // The tags looked at, their values when present (in the order of
-    // `tags`): width, length, bits per sample, planar configuration, tile
-    // width, tile length.
-    static const std::uint64_t tags[] = {256, 257, 258, 284, 322, 323};
-    std::uint64_t values[] = {0, 0, 1, 1, 0, 0};
-    bool seen[] = {false, false, false, false, false, false};
-    // An entry's first value of type SHORT or LONG: in the entry when its
-    // values fit there, else at the offset the entry gives.
-    auto firstValue = [&](std::uint64_t entry, std::uint64_t type, std::uint64_t count, std::uint64_t& value) {
-        const std::uint64_t size = type == 3 ? 2 : type == 4 ? 4 : 0;
-        if (size == 0 || count == 0)
-            return false;
-        std::uint64_t at = entry + (bigTiff ? 12 : 8);
-        if (count * size > std::uint64_t(offsetSize) && !bytes.number(at, offsetSize, big, at))
-            return false;
-        return bytes.number(at, int(size), big, value);
-    };
-    for (std::uint64_t i = 0; i < count; ++i) {
-        const std::uint64_t entry = entries + i * entrySize;
-        std::uint64_t tag = 0, type = 0, valueCount = 0;
-        if (!bytes.number(entry, 2, big, tag) || !bytes.number(entry + 2, 2, big, type)
-            || !bytes.number(entry + 4, bigTiff ? 8 : 4, big, valueCount))
-            break; // a cut directory: the decoder's own reads tell it
-        for (std::size_t t = 0; t < std::size(tags); ++t) {
-            if (tag != tags[t])
-                continue;
-            std::uint64_t value = values[t];
-            if (!firstValue(entry, type, valueCount, value))
-                value = t == 2 || t == 3 ? 1 : 0; // as if the tag were missing
-            // A tag given twice must say the same both times: which one
-            // libtiff keeps is not for this check to guess.
-            if (seen[t] && value != values[t])
-                return false;
-            seen[t] = true;
-            values[t] = value;
-        }
-    }
-    const auto [width, length, bitsPerSample, planar, tileWidth, tileLength] =
-        std::tuple{values[0], values[1], values[2], values[3], values[4], values[5]};
-    if (planar == 2 && bitsPerSample < 8)
+    if (image.conflicting || (image.planar == 2 && image.bitsPerSample < 8))
         return false;
-    if (seen[4] || seen[5]) {
+    if (image.tiled) {
         // Sides of 2^31 or more are none libtiff reads; the products stay
         // in 64 bits.
         const auto wholeTiles = [](std::uint64_t side) {
             return (std::clamp<std::uint64_t>(side, 1, std::uint64_t(1) << 31) + 15) / 16 * 16;
         };
-        const std::uint64_t tilePixels = std::max<std::uint64_t>(tileWidth, 1) * std::max<std::uint64_t>(tileLength, 1);
-        if (tilePixels > std::max<std::uint64_t>(wholeTiles(width) * wholeTiles(length), 1 << 20))
+        const std::uint64_t tilePixels =
+            std::max<std::uint64_t>(image.tileWidth, 1) * std::max<std::uint64_t>(image.tileLength, 1);
+        if (tilePixels > std::max<std::uint64_t>(wholeTiles(image.width) * wholeTiles(image.length), 1 << 20))
+            return false;
+    }
+    return true;
+}
+
+bool tiffImagesAreSound(FileBytes& bytes)
+{
+    const TiffFile tiff(bytes);
+    TiffFile::Directory first;
+    if (!tiff.isTiff() || !tiff.directory(tiff.firstDirectory(), first))
+        return true; // not a TIFF FreeImage reads: its own reads tell
+    if (!tiffImageIsSound(first))
+        return false;
+    for (const std::uint64_t offset : TiffFile::thumbnailDirectories(first)) {
+        TiffFile::Directory thumbnail;
+        if (tiff.directory(offset, thumbnail) && !tiffImageIsSound(thumbnail))
             return false;
     }
     return true;
@@ -949,47 +841,14 @@ bool iffHoldsItsRows(FileBytes& bytes)
     return rowBytes == 0 || picture.height <= available / rowBytes;
 }
 
-// The size of the first frame of a JPEG stream: the markers are walked
-// from the start of the image up to the first start of frame.
-bool jpegFrameSize(const QByteArray& stream, std::uint64_t& width, std::uint64_t& height, std::uint64_t& components)
-{
-    const auto byte = [&stream](qsizetype at) { return at < stream.size() ? std::uint8_t(stream.at(at)) : -1; };
-    if (byte(0) != 0xFF || byte(1) != 0xD8)
-        return false;
-    qsizetype at = 2;
-    while (true) {
-        if (byte(at) != 0xFF)
-            return false;
-        while (byte(at) == 0xFF)
-            ++at;
-        const int marker = byte(at++);
-        if (marker < 0)
-            return false;
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
-            continue; // markers without a segment
-        if (byte(at + 1) < 0)
-            return false;
-        const qsizetype length = qsizetype(byte(at)) << 8 | byte(at + 1);
-        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (frame) {
-            if (length < 8 || byte(at + 7) < 0)
-                return false;
-            height = std::uint64_t(byte(at + 3)) << 8 | std::uint64_t(byte(at + 4));
-            width = std::uint64_t(byte(at + 5)) << 8 | std::uint64_t(byte(at + 6));
-            components = std::uint64_t(byte(at + 7));
-            return true;
-        }
-        if (length < 2)
-            return false;
-        at += length;
-    }
-}
-
 // JPEG 2000: the code stream's size marker gives the image area and the
 // components, by which OpenJPEG allocates a 32-bit plane for each before
-// FreeImage allocates its bitmap. A JP2 file holds the code stream in its
-// "jp2c" box, behind boxes that must lie in the file.
-bool jpeg2000Size(FileBytes& bytes, std::uint64_t& width, std::uint64_t& height, std::uint64_t& components)
+// FreeImage allocates its bitmap, and the tiles, for each of which
+// OpenJPEG allocates its coding parameters as it reads the main header. A
+// JP2 file holds the code stream in its "jp2c" box, behind boxes that must
+// lie in the file.
+bool jpeg2000Size(FileBytes& bytes, std::uint64_t& width, std::uint64_t& height, std::uint64_t& components,
+                  std::uint64_t& tiles)
 {
     std::uint64_t at = 0, marker = 0;
     if (!bytes.number(0, 2, true, marker))
@@ -1028,6 +887,14 @@ bool jpeg2000Size(FileBytes& bytes, std::uint64_t& width, std::uint64_t& height,
         return false;
     width = x1 - x0;
     height = y1 - y0;
+    // The tile grid starts at or before the image (OpenJPEG refuses it
+    // otherwise) and covers it; its counts across and down fit 32 bits.
+    std::uint64_t tileWidth = 0, tileHeight = 0, tileX = 0, tileY = 0;
+    if (!bytes.number(at + 24, 4, true, tileWidth) || !bytes.number(at + 28, 4, true, tileHeight)
+        || !bytes.number(at + 32, 4, true, tileX) || !bytes.number(at + 36, 4, true, tileY) || tileWidth == 0
+        || tileHeight == 0 || tileX > x0 || tileY > y0)
+        return false;
+    tiles = ((x1 - tileX + tileWidth - 1) / tileWidth) * ((y1 - tileY + tileHeight - 1) / tileHeight);
     return true;
 }
 
@@ -1091,9 +958,14 @@ bool mngLargestImage(QIODevice* device, std::uint64_t& pixels, std::uint64_t& bi
         } else if (name == 0x4A444154 && inJpeg && jpeg.size() < (1 << 20)) { // JDAT
             for (std::uint64_t i = 0; i < length && jpeg.size() < (1 << 20); ++i)
                 jpeg.append(char(bytes.at(data + i)));
-            std::uint64_t width = 0, height = 0, components = 0;
-            if (DeclaredData::jpegFrameSize(jpeg, width, height, components)) {
-                pixels = std::max(pixels, width * height);
+            QBuffer stream(&jpeg);
+            stream.open(QIODevice::ReadOnly);
+            DeclaredData::FileBytes streamBytes(&stream);
+            const DeclaredData::JpegHeader header(streamBytes, 0, streamBytes.size());
+            if (header.hasFrame()) {
+                pixels = std::max(pixels, header.width() * header.height());
+                // libjpeg may keep 2 bytes of every sample beside the bitmap.
+                bitsPerPixel = std::max<std::uint64_t>(bitsPerPixel, 32 + 16 * header.components());
                 inJpeg = false;
             }
         } else if (name == last) {
@@ -1103,12 +975,27 @@ bool mngLargestImage(QIODevice* device, std::uint64_t& pixels, std::uint64_t& bi
     }
 }
 
-bool jpeg2000ImageSize(QIODevice* device, std::uint64_t& width, std::uint64_t& height, std::uint64_t& components)
+bool jpeg2000ImageSize(QIODevice* device, std::uint64_t& width, std::uint64_t& height, std::uint64_t& components,
+                       std::uint64_t& tiles)
 {
     if (!device || device->isSequential())
         return false;
     DeclaredData::FileBytes bytes(device);
-    return DeclaredData::jpeg2000Size(bytes, width, height, components);
+    return DeclaredData::jpeg2000Size(bytes, width, height, components, tiles);
+}
+
+bool jpegFrameSize(QIODevice* device, std::uint64_t& width, std::uint64_t& height, std::uint64_t& components,
+                   std::uint64_t& coefficientBytes)
+{
+    if (!device || device->isSequential())
+        return false;
+    DeclaredData::FileBytes bytes(device);
+    const DeclaredData::JpegHeader header(bytes, 0, bytes.size());
+    width = header.width();
+    height = header.height();
+    components = header.components();
+    coefficientBytes = header.coefficientBytes();
+    return header.hasFrame();
 }
 
 bool wbmpSize(QIODevice* device, std::uint64_t& width, std::uint64_t& height)
@@ -1148,7 +1035,7 @@ bool fileHoldsDeclaredData(int fif, QIODevice* device)
     case FIF_ICO:
         return iconHoldsItsImage(bytes);
     case FIF_TIFF:
-        return tiffFirstImageIsSound(bytes);
+        return tiffImagesAreSound(bytes);
     case FIF_PBM:
     case FIF_PBMRAW:
     case FIF_PGM:

@@ -13,7 +13,9 @@ namespace Ptv::Image::Plugins {
 /// - Photoshop (PSD and PSB): every section the header is followed by, and
 ///   the merged image, whole; each run-length encoded row unpacks to the
 ///   row's length exactly (FreeImage's reader writes past a row that
-///   unpacks to more, and parses a cut file's zeros into such rows).
+///   unpacks to more, and parses a cut file's zeros into such rows); no
+///   image resource is Exif data 3 (FreeImage's reader stops the process on
+///   one).
 /// - Run-length encoded TGA and PCX images: their packets, up to the last
 ///   pixel, lie in the file. Their readers read ahead in pieces that come
 ///   up short in a sound file too, so a cut near the end cannot be told
@@ -24,7 +26,8 @@ namespace Ptv::Image::Plugins {
 /// - TIFF: an image of separate planes has samples of at least a byte
 ///   (FreeImage's reader stops the process on smaller ones), and a tiled
 ///   image's tiles are no larger than the image in whole tiles (FreeImage
-///   allocates a buffer of one tile at the size declared).
+///   allocates a buffer of one tile at the size declared); the first image
+///   and each image FreeImage decodes as its thumbnail.
 /// - PBM, PGM, PPM and PFM: the numbers of the header have at most nine
 ///   significant digits (FreeImage's reader wraps larger ones around), and
 ///   the samples follow them.
@@ -62,15 +65,27 @@ bool wbmpSize(QIODevice* device, std::uint64_t& width, std::uint64_t& height);
 /// The pixels of the largest image a MNG or JNG stream read from the
 /// device's position declares (in its PNG and JNG headers, and in the
 /// frame of the JPEG data of a JNG image) and the most bits a pixel they
-/// take; false when a chunk runs past the end of the file or a side does
+/// take (for JPEG data, with the coefficients libjpeg may keep); false when a chunk runs past the end of the file or a side does
 /// not fit in 31 bits. True with no pixels for a device that cannot be
 /// measured. The device is put back where it was.
 bool mngLargestImage(QIODevice* device, std::uint64_t& pixels, std::uint64_t& bitsPerPixel);
 
-/// The image area and components of a JPEG 2000 code stream or JP2 file
-/// read from the device's position, from the code stream's size marker;
-/// false when there is none (or the boxes before it run past the end of
-/// the file) or the area is empty. The device is put back where it was.
-bool jpeg2000ImageSize(QIODevice* device, std::uint64_t& width, std::uint64_t& height, std::uint64_t& components);
+/// The sides and components of the frame of a JPEG stream read from the
+/// device's position, found as libjpeg under FreeImage finds it (FreeImage
+/// has libjpeg start decompressing, which allocates by the frame, while it
+/// reads the header alone); false when there is none before the scan or the
+/// device cannot be measured. The device is put back where it was.
+/// `coefficientBytes` is what libjpeg keeps of it when it has several
+/// scans (every coefficient of every component).
+bool jpegFrameSize(QIODevice* device, std::uint64_t& width, std::uint64_t& height, std::uint64_t& components,
+                   std::uint64_t& coefficientBytes);
+
+/// The image area, components and tiles of a JPEG 2000 code stream or JP2
+/// file read from the device's position, from the code stream's size
+/// marker; false when there is none (or the boxes before it run past the
+/// end of the file), the area is empty, or the tile grid has an empty tile
+/// or starts after the image. The device is put back where it was.
+bool jpeg2000ImageSize(QIODevice* device, std::uint64_t& width, std::uint64_t& height, std::uint64_t& components,
+                       std::uint64_t& tiles);
 
 } // namespace Ptv::Image::Plugins

@@ -12,7 +12,9 @@
 #include <QtEndian>
 #include <QtDebug>
 
+#include "image/plugins/CameraRawSize.h"
 #include "image/plugins/DeclaredDataCheck.h"
+#include "image/plugins/EmbeddedThumbnails.h"
 #include "image/plugins/ExrHeaderCheck.h"
 #include "image/plugins/FreeimageContext.h"
 #include "image/plugins/FreeimageIO.h"
@@ -285,7 +287,12 @@ bool headerWithinLimits(FREE_IMAGE_FORMAT fif, FreeImageIO& io, QIODevice* devic
 // The plug-ins that cannot read a header alone allocate the bitmap at the
 // size the header gives. For those whose header is simple the size is read
 // here and held to the same limit, taking the surface as 32-bit BGRA (or
-// wider): the image is refused before any pixel memory is asked for.
+// wider): the image is refused before any pixel memory is asked for. So is
+// what the libraries of JPEG, JPEG 2000 and camera raw files allocate by
+// sizes that FreeImage's header does not give, or before FreeImage's header
+// is read: libjpeg all the coefficients of an image of several scans (while
+// FreeImage reads the header alone), OpenJPEG for every tile, LibRaw for the
+// sensor's margins.
 bool declaredSizeWithinLimits(FREE_IMAGE_FORMAT fif, QIODevice* device)
 {
     const QByteArray head = device->peek(32);
@@ -338,14 +345,35 @@ bool declaredSizeWithinLimits(FREE_IMAGE_FORMAT fif, QIODevice* device)
         height = 1;
         bytesPerPixel = std::max<std::uint64_t>(4, bitmapBits / 8);
         break;
-    case FIF_J2K: // OpenJPEG's planes: 32 bits a sample
-    case FIF_JP2: {
-        std::uint64_t components = 0;
-        if (!jpeg2000ImageSize(device, width, height, components))
+    case FIF_JPEG: { // libjpeg's coefficients and FreeImage's bitmap, asked for while FreeImage reads the header
+        std::uint64_t components = 0, coefficients = 0;
+        if (!jpegFrameSize(device, width, height, components, coefficients))
+            return true; // no frame: libjpeg stops before it allocates
+        // An image of several scans keeps every coefficient of every
+        // component (counted for every image: the scans are not known
+        // yet); the bitmap takes 4 bytes a pixel at most.
+        const std::uint64_t limit = std::min(MaxDecodedBytes, bitmapLimitFor(fif, device));
+        return coefficients <= limit && width * height <= (limit - coefficients) / 4;
+    }
+    case FIF_RAW: { // LibRaw's sensor buffer (margins included) and its image, 8 bytes a pixel at most
+        std::uint64_t sensorPixels = 0, imagePixels = 0;
+        if (!cameraRawSize(device, sensorPixels, imagePixels))
             return false;
-        bytesPerPixel = std::max<std::uint64_t>(4, 4 * components);
-        bitmapBits = 8 * bytesPerPixel;
-        break;
+        const std::uint64_t limit = std::min(MaxDecodedBytes, bitmapLimitFor(fif, device));
+        return sensorPixels <= limit / 8 && imagePixels <= (limit - sensorPixels * 8) / 8;
+    }
+    case FIF_J2K: // OpenJPEG's planes (32 bits a sample) and what it keeps of every tile
+    case FIF_JP2: {
+        std::uint64_t components = 0, tiles = 0;
+        if (!jpeg2000ImageSize(device, width, height, components, tiles) || width >= 0x80000000u
+            || height >= 0x80000000u)
+            return false;
+        // The coding parameters of a tile take about 6 KiB, and 1 KiB more
+        // for each component.
+        const std::uint64_t tileBytes = 6144 + 1152 * components;
+        const std::uint64_t limit = std::min(MaxDecodedBytes, bitmapLimitFor(fif, device));
+        return width * height <= limit / (4 * components)
+               && tiles <= (limit - width * height * 4 * components) / tileBytes;
     }
     default:
         return true;
@@ -356,6 +384,14 @@ bool declaredSizeWithinLimits(FREE_IMAGE_FORMAT fif, QIODevice* device)
            && width * height <= bitmapLimitFor(fif, device) * 8 / bitmapBits;
 }
 
+// The thumbnails FreeImage decodes beside the image (while it reads the
+// header alone too) are held to the same limit as the image, together.
+bool thumbnailsWithinLimits(FREE_IMAGE_FORMAT fif, QIODevice* device)
+{
+    std::uint64_t thumbnailBytes = 0;
+    return embeddedThumbnails(fif, device, thumbnailBytes) && thumbnailBytes <= bitmapLimitFor(fif, device);
+}
+
 // How a decoder's reads tell a cut file. Most plug-ins read what the
 // file's structure says is there, so a read that comes up short is a cut
 // (or lying) file, however far the decoder got with the zeros it was
@@ -364,7 +400,10 @@ bool declaredSizeWithinLimits(FREE_IMAGE_FORMAT fif, QIODevice* device)
 // (4 KiB) and the run-length decoders of TGA and PCX, which in a cut file
 // come back for more and find nothing left (libjpeg then makes up an end
 // marker and goes on); the TGA and PCX packets are also checked against
-// the file beforehand. OpenJPEG reads ahead too, and knows the lengths of
+// the file beforehand. FreeImage decodes a Photoshop file's JPEG
+// thumbnail with libjpeg straight from the file, so its reads come up
+// short in a sound file whose thumbnail lies near its end; the sections
+// and the image of a Photoshop file are checked to be whole beforehand. OpenJPEG reads ahead too, and knows the lengths of
 // its code stream and refuses a cut one itself; the camera raw and JPEG XR
 // libraries read through stream layers of their own, whose reads are left
 // to them.
@@ -375,6 +414,7 @@ CutCheck cutCheckFor(FREE_IMAGE_FORMAT fif, QIODevice* device)
     switch (fif) {
     case FIF_JPEG:
     case FIF_PCX:
+    case FIF_PSD:
         return CutCheck::EmptyRead;
     case FIF_TARGA: {
         const QByteArray head = device->peek(3);
@@ -602,8 +642,8 @@ bool FreeimageSurfaceCodec::read(std::shared_ptr<Surface>& surface, SurfaceCodec
     {
         const auto lock = context->lockForFormat(fif);
         if ((fif == FIF_EXR && !exrHeaderFitsFile(device, bitmapLimitFor(fif, device)))
-            || !declaredSizeWithinLimits(fif, device)
-            || !fileHoldsDeclaredData(fif, device))
+            || !declaredSizeWithinLimits(fif, device) || !fileHoldsDeclaredData(fif, device)
+            || !thumbnailsWithinLimits(fif, device))
             return false;
         if (!headerWithinLimits(fif, io, device))
             return false;

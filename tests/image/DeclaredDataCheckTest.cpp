@@ -116,23 +116,31 @@ QByteArray mngStream(std::uint32_t width, std::uint32_t height, bool ended = tru
            + (ended ? ImageTests::pngChunk("MEND", {}) : QByteArray());
 }
 
-// A JNG image of 16 x 16 pixels whose JPEG data declares a frame of its own
-// sides.
+// A JNG image of 16 x 16 colour pixels whose JPEG data (written by Qt)
+// declares a frame of its own sides.
 QByteArray jngImage(std::uint16_t width, std::uint16_t height)
 {
-    const QByteArray jpeg = QByteArray::fromHex("FFD8" "FFC0000B08") + be16(height) + be16(width)
-                            + QByteArray::fromHex("01011100" "FFD9");
-    return JngSignature + ImageTests::pngChunk("JHDR", be32(16) + be32(16) + QByteArray::fromHex("0A0800000000000000"))
+    const QByteArray jpeg = ImageTests::jpegDeclaring(ImageTests::gradientImage(16, 16, false), width, height);
+    return JngSignature + ImageTests::pngChunk("JHDR", be32(16) + be32(16) + QByteArray::fromHex("0A08000000000000"))
            + ImageTests::pngChunk("JDAT", jpeg) + ImageTests::pngChunk("IEND", {});
 }
 
-// A JPEG 2000 code stream whose size marker gives the area and three
-// components, the rest of the stream left out.
-QByteArray j2kStream(std::uint32_t width, std::uint32_t height)
+// A JPEG 2000 code stream whose size marker gives the area, the components
+// (three by default) and the tiles (one by default), the rest of the
+// stream left out.
+QByteArray j2kStream(std::uint32_t width, std::uint32_t height, std::uint16_t components = 3,
+                     std::uint32_t tileWidth = 0, std::uint32_t tileHeight = 0)
 {
-    return QByteArray::fromHex("FF4FFF51002F0000") + be32(width) + be32(height) + be32(0) + be32(0) + be32(width)
-           + be32(height) + be32(0) + be32(0) + be16(3) + QByteArray::fromHex("070101" "070101" "070101")
-           + QByteArray::fromHex("FFD9");
+    return QByteArray::fromHex("FF4FFF51") + be16(std::uint16_t(38 + 3 * components)) + be16(0) + be32(width)
+           + be32(height) + be32(0) + be32(0) + be32(tileWidth ? tileWidth : width)
+           + be32(tileHeight ? tileHeight : height) + be32(0) + be32(0) + be16(components)
+           + QByteArray::fromHex("070101").repeated(components) + QByteArray::fromHex("FFD9");
+}
+
+// A JPEG of 16 x 16 colour pixels whose frame declares the sides given.
+QByteArray colourJpegDeclaring(std::uint16_t width, std::uint16_t height, const QByteArray& beforeFrame = {})
+{
+    return ImageTests::jpegDeclaring(ImageTests::gradientImage(16, 16, false), width, height, beforeFrame);
 }
 
 // A grey TIFF of 8-bit samples, `width` x `length` pixels in one tile of
@@ -308,12 +316,16 @@ TEST(DeclaredDataCheckTest, ImagesInsideContainersAreSizedBeforeFreeImageDecodes
     EXPECT_FALSE(measured(MngSignature + be32(0x7FFFFFF0) + "IHDR" + QByteArray(32, '\0'), mngPixels));
     EXPECT_FALSE(measured(mngStream(0x80000000u, 1), mngPixels));
 
-    std::uint64_t width = 0, height = 0, components = 0;
-    const auto j2kSize = [&](QIODevice* device) { return jpeg2000ImageSize(device, width, height, components); };
+    std::uint64_t width = 0, height = 0, components = 0, tiles = 0;
+    const auto j2kSize = [&](QIODevice* device) { return jpeg2000ImageSize(device, width, height, components, tiles); };
     EXPECT_TRUE(measured(j2kStream(40000, 30000), j2kSize));
     EXPECT_EQ(width, 40000u);
     EXPECT_EQ(height, 30000u);
     EXPECT_EQ(components, 3u);
+    EXPECT_EQ(tiles, 1u);
+    EXPECT_TRUE(measured(j2kStream(4000, 4000, 1, 16, 15), j2kSize));
+    EXPECT_EQ(tiles, 250u * 267u);
+    EXPECT_FALSE(measured(j2kStream(4000, 4000, 1).replace(28, 4, be32(0)), j2kSize)); // tiles of no height
     const QByteArray stream = j2kStream(40000, 30000);
     const QByteArray jp2 = be32(12) + "jP  " + QByteArray::fromHex("0D0A870A") + be32(20) + "ftyp" + "jp2 " + be32(0)
                            + "jp2 " + be32(std::uint32_t(8 + stream.size())) + "jp2c" + stream;
@@ -341,7 +353,13 @@ TEST(DeclaredDataCheckTest, ImagesInsideContainersAreSizedBeforeFreeImageDecodes
         {"mng of a 30000 x 30000 png", mngStream(30000, 30000), "mng"},
         {"mng without its end", mngStream(16, 16, false), "mng"},
         {"jng of 16 x 16 whose jpeg frame is 30000 x 30000", jngImage(30000, 30000), "jng"},
+        // 64 MB of bitmap, within the limit, but not with the coefficients
+        // libjpeg may keep beside it.
+        {"jng of 16 x 16 whose jpeg frame is 4000 x 4000", jngImage(4000, 4000), "jng"},
         {"j2k of 40000 x 30000 pixels", j2kStream(40000, 30000), "j2k"},
+        // 64 MB of samples, within the limit, but 62500 tiles, whose coding
+        // parameters OpenJPEG allocates at once (356 MB).
+        {"j2k of 4000 x 4000 pixels in tiles of 16 x 16", j2kStream(4000, 4000, 1, 16, 16), "j2k"},
         {"jp2 of 40000 x 30000 pixels", jp2, "jp2"},
         {"ilbm of 30000 x 20000 x 24 planes", ilbmImage(30000, 20000, 24, 16), "iff"},
         // Deflate unpacks a byte to 1032 at most: 32 MiB of pixels do not fit
@@ -355,6 +373,58 @@ TEST(DeclaredDataCheckTest, ImagesInsideContainersAreSizedBeforeFreeImageDecodes
     for (std::size_t i = 0; i < files.size(); ++i)
         EXPECT_TRUE(logged[i].filter(QStringLiteral("Freeimage")).isEmpty())
             << files[i].name << ": " << logged[i].join(QLatin1Char('|')).toStdString();
+}
+
+TEST(DeclaredDataCheckTest, AJpegFrameIsSizedAsLibjpegFindsItBeforeFreeImageReadsTheHeader)
+{
+    // FreeImage has libjpeg start decompressing while it reads the header
+    // alone, and libjpeg then allocates every coefficient of an image of
+    // several scans: the frame is sized first, its coefficients counted
+    // with the bitmap. FreeImage lets libjpeg step over a marker it does not
+    // know without reading a segment behind it (fuzzing found a frame of
+    // 60000 x 60000 behind one, for which libjpeg asked for gigabytes).
+    const QByteArray unknownMarker = QByteArray::fromHex("FFB0FFFF");
+    const QByteArray sound = colourJpegDeclaring(16, 16);
+    ASSERT_FALSE(sound.isEmpty());
+    const auto frame = [](const QByteArray& bytes, std::uint64_t& width, std::uint64_t& coefficients) {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        EXPECT_TRUE(buffer.open(QIODevice::ReadOnly));
+        std::uint64_t height = 0, components = 0;
+        const bool found = jpegFrameSize(&buffer, width, height, components, coefficients);
+        EXPECT_EQ(buffer.pos(), 0);
+        return found;
+    };
+    // An application segment whose length is 0 holds nothing, and libjpeg
+    // reads on right behind it (found by fuzzing too).
+    const QByteArray emptyApplicationSegment = QByteArray::fromHex("FFE00000");
+    std::uint64_t width = 0, coefficients = 0;
+    ASSERT_TRUE(frame(colourJpegDeclaring(4000, 3000, emptyApplicationSegment), width, coefficients));
+    EXPECT_EQ(width, 4000u);
+    ASSERT_TRUE(frame(colourJpegDeclaring(4000, 3000, unknownMarker), width, coefficients));
+    EXPECT_EQ(width, 4000u);
+    // Qt writes luminance at twice the chrominance: 500 x 375 blocks of
+    // it, 250 x 188 of each chrominance, 64 coefficients of 2 bytes a block.
+    EXPECT_EQ(coefficients, (500u * 376u + 2u * 250u * 188u) * 128u);
+    EXPECT_TRUE(frame(sound, width, coefficients));
+    EXPECT_EQ(width, 16u);
+    EXPECT_FALSE(frame(QByteArray::fromHex("FFD8FFD9"), width, coefficients));
+
+    // 4000 x 4000 pixels fit the bitmap limit of a small file (64 MiB) at 4
+    // bytes a pixel, not with their coefficients.
+    FreeimageSurfaceCodecFactory factory;
+    const std::vector<ImageTests::HostileImage> files = {
+        {"jpg of 4000 x 4000 pixels in less than a kilobyte", colourJpegDeclaring(4000, 4000), "jpg"},
+        {"jpg of 4000 x 4000 pixels behind a marker libjpeg does not know", colourJpegDeclaring(4000, 4000, unknownMarker),
+         "jpg"},
+        {"jpg of 4000 x 4000 pixels behind an application segment of length 0",
+         colourJpegDeclaring(4000, 4000, emptyApplicationSegment), "jpg"},
+    };
+    const std::vector<QStringList> logged = ImageTests::readRefused(factory, files);
+    for (std::size_t i = 0; i < files.size(); ++i)
+        EXPECT_TRUE(logged[i].isEmpty()) << files[i].name << ": " << logged[i].join(QLatin1Char('|')).toStdString();
+    Ptv::Surfaces::Surface::SPtr out;
+    EXPECT_TRUE(ImageTests::readWithFreeImage(factory, sound, "jpg", out));
 }
 
 TEST(DeclaredDataCheckTest, EveryFormatFreeImageReadsIsSizedBeforeItsBitmapIsAllocated)

@@ -112,6 +112,16 @@ QByteArray encodeWithQt(const QImage& image, const char* format)
     return bytes;
 }
 
+QByteArray jpegDeclaring(const QImage& image, std::uint16_t width, std::uint16_t height, const QByteArray& beforeFrame)
+{
+    QByteArray bytes = encodeWithQt(image, "jpg");
+    const qsizetype frame = bytes.indexOf(QByteArray::fromHex("FFC0"));
+    if (frame < 0)
+        return {};
+    bytes.replace(frame + 5, 4, be16(height) + be16(width));
+    return bytes.insert(frame, beforeFrame);
+}
+
 QImage gradientImage(int width, int height, bool withAlpha)
 {
     QImage image(width, height, withAlpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);

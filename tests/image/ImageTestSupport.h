@@ -37,6 +37,12 @@ T sampleAt(const Ptv::Surfaces::Surface& surface, std::size_t index);
 /// An image encoded by Qt in the given format ("png", "jpg", "bmp", ...).
 QByteArray encodeWithQt(const QImage& image, const char* format);
 
+/// The image as Qt writes it as a JPEG, its frame then made to declare the
+/// sides given, with `beforeFrame` put in front of the frame; empty when Qt
+/// wrote no baseline frame.
+QByteArray jpegDeclaring(const QImage& image, std::uint16_t width, std::uint16_t height,
+                         const QByteArray& beforeFrame = {});
+
 /// A small RGBA gradient with translucent pixels.
 QImage gradientImage(int width, int height, bool withAlpha);
 

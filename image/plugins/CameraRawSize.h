@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+
+class QIODevice;
+
+namespace Ptv::Image::Plugins {
+
+/// The sizes LibRaw allocates by when FreeImage has it unpack a camera raw
+/// file read from the device's position: the sensor's whole area, margins
+/// included (FreeImage's header gives the image inside them alone), and
+/// the image it develops. LibRaw identifies the file as FreeImage has it
+/// do (without unpacking it). False when LibRaw does not identify it, as
+/// FreeImage's reader then refuses it too, or the device cannot be read
+/// whole. The device is put back where it was.
+bool cameraRawSize(QIODevice* device, std::uint64_t& sensorPixels, std::uint64_t& imagePixels);
+
+} // namespace Ptv::Image::Plugins

@@ -1,0 +1,251 @@
+#include "image/plugins/EmbeddedThumbnails.h"
+
+#include <algorithm>
+#include <limits>
+#include <set>
+#include <tuple>
+#include <vector>
+
+#include <FreeImage.h>
+
+#include <QIODevice>
+
+#include "image/plugins/FileBytes.h"
+#include "image/plugins/JpegHeader.h"
+#include "image/plugins/PhotoshopResources.h"
+#include "image/plugins/TiffFile.h"
+
+namespace Ptv::Image::Plugins {
+
+namespace {
+
+using DeclaredData::FileBytes;
+using DeclaredData::JpegHeader;
+using DeclaredData::PhotoshopResources;
+using DeclaredData::TiffFile;
+
+// A part of the file in which FreeImage finds thumbnails.
+enum class RegionKind
+{
+    Jpeg,      // a JPEG stream, whose APP1 segments may hold Exif data
+    Thumbnail, // a JPEG stream FreeImage decodes as a thumbnail
+    Exif,      // Exif data: a TIFF structure behind its signature
+    Resources, // Photoshop image resources
+};
+
+struct Region
+{
+    RegionKind kind;
+    std::uint64_t at;
+    std::uint64_t end;
+};
+
+// Adds the bytes of a bitmap of `pixels` at `bits` a pixel to `total`; the
+// sum stops at the largest number.
+void addBitmap(std::uint64_t& total, std::uint64_t pixels, std::uint64_t bits)
+{
+    constexpr std::uint64_t Largest = std::numeric_limits<std::uint64_t>::max();
+    const std::uint64_t bytes = pixels <= Largest / 8 / bits ? pixels * bits / 8 : Largest;
+    total = bytes > Largest - total ? Largest : total + bytes;
+}
+
+// Exif data from `at` to `end`, read as FreeImage reads it: a TIFF header
+// (its byte order and the place of the first directory), the first
+// directory, and from its link the second, whose JPEGInterchangeFormat and
+// JPEGInterchangeFormatLength tags place the thumbnail (each value read as
+// 32 bits, whatever the type; the last of a tag given twice counts).
+// FreeImage reads both directories without looking at the end of the
+// data, and checks the thumbnail's end in 32 bits: false when it would
+// read outside the data.
+bool exifThumbnail(FileBytes& bytes, const Region& exif, std::vector<Region>& found)
+{
+    const std::uint64_t length = exif.end - exif.at;
+    const auto inside = [&](std::uint64_t offset, std::uint64_t count) {
+        return offset <= length && count <= length - offset;
+    };
+    const int order0 = bytes.at(exif.at), order1 = bytes.at(exif.at + 1);
+    if (length < 8 || order0 != order1 || (order0 != 'I' && order0 != 'M'))
+        return true; // no Exif data FreeImage reads
+    const bool big = order0 == 'M';
+    std::uint64_t version = 0, first = 0;
+    bytes.number(exif.at + 2, 2, big, version);
+    bytes.number(exif.at + 4, 4, big, first);
+    if (version != 42 || first > length)
+        return true;
+    std::uint64_t count = 0, next = 0;
+    if (!inside(first, 2) || !bytes.number(exif.at + first, 2, big, count) || !inside(first + 2, count * 12 + 4))
+        return false;
+    bytes.number(exif.at + first + 2 + count * 12, 4, big, next);
+    if (next == 0 || next >= length)
+        return true; // no thumbnail
+    std::uint64_t thumbnailCount = 0;
+    if (!inside(next, 2) || !bytes.number(exif.at + next, 2, big, thumbnailCount)
+        || !inside(next + 2, thumbnailCount * 12))
+        return false;
+    std::uint64_t place = 0, size = 0;
+    for (std::uint64_t i = 0; i < thumbnailCount; ++i) {
+        const std::uint64_t entry = exif.at + next + 2 + i * 12;
+        std::uint64_t tag = 0, value = 0;
+        bytes.number(entry, 2, big, tag);
+        bytes.number(entry + 8, 4, big, value);
+        if (tag == 513)
+            place = value;
+        else if (tag == 514)
+            size = value;
+    }
+    if (place == 0 || size == 0 || ((place + size) & 0xFFFFFFFFu) > length)
+        return true; // none, or one FreeImage finds past the end
+    if (place + size > length)
+        return false; // the end wraps around to a small one
+    found.push_back({RegionKind::Thumbnail, exif.at + place, exif.at + place + size});
+    return true;
+}
+
+// A Photoshop thumbnail resource from `data` to `end`: a header of 28
+// bytes (format, width, height, bytes a row, sizes, bits a pixel, planes),
+// then JPEG data (format 1) or, for any other format, rows as they are.
+// FreeImage allocates a bitmap of the sides and the bits a pixel the header
+// gives for those, and copies three bytes a pixel of each row it reads
+// into it; when JPEG data does not decode, it goes on with a header it did
+// not read (fuzzing found it asking for petabytes). Only thumbnails of one
+// plane of 24 bits a pixel, the kind Photoshop writes, are let through:
+// JPEG data that starts a stream with a frame, or rows that hold their
+// pixels and lie in the resource.
+bool photoshopThumbnail(FileBytes& bytes, std::uint64_t data, std::uint64_t end, std::vector<Region>& found,
+                        std::uint64_t& bitmapBytes)
+{
+    std::uint64_t format = 0, width = 0, height = 0, rowBytes = 0, bits = 0, planes = 0;
+    if (!bytes.number(data, 4, true, format) || !bytes.number(data + 4, 4, true, width)
+        || !bytes.number(data + 8, 4, true, height) || !bytes.number(data + 12, 4, true, rowBytes)
+        || !bytes.number(data + 24, 2, true, bits) || !bytes.number(data + 26, 2, true, planes)
+        || bits != 24 || planes != 1)
+        return false;
+    if (format == 1) {
+        if (!JpegHeader(bytes, data + 28, end).hasFrame())
+            return false;
+        found.push_back({RegionKind::Thumbnail, data + 28, end});
+        return true;
+    }
+    if (rowBytes < width * 3 || (rowBytes != 0 && height > (end - data - 28) / rowBytes))
+        return false;
+    addBitmap(bitmapBytes, width * height, 24);
+    return true;
+}
+
+// The thumbnails of the regions, one inside the other, to the last;
+// false when one leads FreeImage outside the bytes.
+bool walkThumbnails(FileBytes& bytes, std::vector<Region> work, std::uint64_t& bitmapBytes)
+{
+    // Each region found lies inside the one it is found in; a region is
+    // walked once all the same.
+    std::set<std::tuple<RegionKind, std::uint64_t, std::uint64_t>> walked;
+    while (!work.empty()) {
+        const Region region = work.back();
+        work.pop_back();
+        if (region.at >= region.end || !walked.insert({region.kind, region.at, region.end}).second)
+            continue;
+        switch (region.kind) {
+        case RegionKind::Jpeg:
+        case RegionKind::Thumbnail: {
+            const JpegHeader header(bytes, region.at, region.end);
+            if (region.kind == RegionKind::Thumbnail && header.hasFrame()) {
+                addBitmap(bitmapBytes, header.width() * header.height(), 32);
+                addBitmap(bitmapBytes, header.coefficientBytes(), 8);
+            }
+            static const char signature[] = {'E', 'x', 'i', 'f', 0, 0};
+            for (const auto& [at, end] : header.app1Segments()) {
+                bool exif = end - at >= sizeof signature;
+                for (std::uint64_t i = 0; exif && i < sizeof signature; ++i)
+                    exif = bytes.at(at + i) == signature[i];
+                if (exif)
+                    work.push_back({RegionKind::Exif, at + sizeof signature, end});
+            }
+            break;
+        }
+        case RegionKind::Exif:
+            if (!exifThumbnail(bytes, region, work))
+                return false;
+            break;
+        case RegionKind::Resources: {
+            bool rawSound = true;
+            const bool sound = PhotoshopResources::walk(
+                bytes, region.at, region.end, [&](std::uint64_t id, std::uint64_t data, std::uint64_t end) {
+                    if (id == PhotoshopResources::Thumbnail4 || id == PhotoshopResources::Thumbnail5) {
+                        if (!photoshopThumbnail(bytes, data, end, work, bitmapBytes))
+                            rawSound = false;
+                    } else if (id == PhotoshopResources::ExifData1 || id == PhotoshopResources::ExifData3) {
+                        work.push_back({RegionKind::Exif, data, end});
+                    }
+                });
+            if (!sound || !rawSound)
+                return false;
+            break;
+        }
+        }
+    }
+    return true;
+}
+
+// A TIFF file: the images its first image names as its thumbnail, and its
+// Photoshop resources.
+bool tiffThumbnails(FileBytes& bytes, std::uint64_t& bitmapBytes)
+{
+    const TiffFile tiff(bytes);
+    TiffFile::Directory first;
+    if (!tiff.isTiff() || !tiff.directory(tiff.firstDirectory(), first))
+        return true;
+    for (const std::uint64_t offset : TiffFile::thumbnailDirectories(first)) {
+        TiffFile::Directory thumbnail;
+        if (!tiff.directory(offset, thumbnail))
+            continue;
+        // LogLuv images are read as floats; others at up to 8 bytes a pixel
+        // (an RGBA buffer beside a 32-bit bitmap).
+        const bool logLuv = thumbnail.photometric == 32844 || thumbnail.photometric == 32845;
+        const std::uint64_t bits =
+            logLuv ? 128
+                   : std::max<std::uint64_t>(64, std::min<std::uint64_t>(thumbnail.bitsPerSample, 1 << 16)
+                                                     * std::min<std::uint64_t>(thumbnail.samplesPerPixel, 1 << 16));
+        const std::uint64_t side = std::uint64_t(1) << 31; // no larger side is one libtiff reads
+        addBitmap(bitmapBytes, std::min(thumbnail.width, side) * std::min(thumbnail.length, side), bits);
+    }
+    // Resources that libtiff cannot read are none FreeImage sees.
+    if (first.photoshopLength == 0 || first.photoshopAt > bytes.size()
+        || first.photoshopLength > bytes.size() - first.photoshopAt)
+        return true;
+    return walkThumbnails(bytes, {{RegionKind::Resources, first.photoshopAt, first.photoshopAt + first.photoshopLength}},
+                          bitmapBytes);
+}
+
+// A Photoshop file: the image resources behind the header and the colour
+// mode data.
+bool photoshopThumbnails(FileBytes& bytes, std::uint64_t& bitmapBytes)
+{
+    std::uint64_t colourData = 0, resources = 0;
+    if (!bytes.number(26, 4, true, colourData) || !bytes.number(30 + colourData, 4, true, resources))
+        return true;
+    const std::uint64_t at = 34 + colourData;
+    return walkThumbnails(bytes, {{RegionKind::Resources, at, at + std::min(resources, bytes.size() - at)}},
+                          bitmapBytes);
+}
+
+} // namespace
+
+bool embeddedThumbnails(int fif, QIODevice* device, std::uint64_t& bitmapBytes)
+{
+    bitmapBytes = 0;
+    if (!device || device->isSequential())
+        return true;
+    FileBytes bytes(device);
+    switch (fif) {
+    case FIF_JPEG:
+        return walkThumbnails(bytes, {{RegionKind::Jpeg, 0, bytes.size()}}, bitmapBytes);
+    case FIF_PSD:
+        return photoshopThumbnails(bytes, bitmapBytes);
+    case FIF_TIFF:
+        return tiffThumbnails(bytes, bitmapBytes);
+    default:
+        return true;
+    }
+}
+
+} // namespace Ptv::Image::Plugins

@@ -1,0 +1,143 @@
+#include "image/plugins/JpegHeader.h"
+
+#include <algorithm>
+
+#include "image/plugins/FileBytes.h"
+
+namespace Ptv::Image::Plugins::DeclaredData {
+
+namespace {
+
+// What libjpeg, as FreeImage drives it, does with a marker met in the
+// header: reads a segment of the length that follows it (a frame being
+// one), stops (the end of the header, or an error FreeImage does not get
+// past), or goes on right behind it: markers without a segment, and the
+// markers libjpeg does not know, which FreeImage lets it step over as if
+// they were none.
+enum class MarkerKind
+{
+    Segment,
+    Frame,
+    Stop,
+    Next
+};
+
+MarkerKind markerKind(int marker)
+{
+    switch (marker) {
+    case 0xC0: // baseline, extended and progressive frames, Huffman or arithmetic
+    case 0xC1:
+    case 0xC2:
+    case 0xC9:
+    case 0xCA:
+        return MarkerKind::Frame;
+    case 0xC3: // lossless and hierarchical frames: libjpeg refuses them
+    case 0xC5:
+    case 0xC6:
+    case 0xC7:
+    case 0xC8:
+    case 0xCB:
+    case 0xCD:
+    case 0xCE:
+    case 0xCF:
+    case 0xD8: // a second start of image
+    case 0xD9: // the end of the image, before a scan
+    case 0xDA: // the start of the scan: the end of the header
+        return MarkerKind::Stop;
+    case 0xC4: // Huffman and arithmetic tables, quantisation tables,
+    case 0xCC: // the number of lines, the restart interval, application
+    case 0xDB: // segments and comments
+    case 0xDC:
+    case 0xDD:
+    case 0xFE:
+        return MarkerKind::Segment;
+    default:
+        return marker >= 0xE0 && marker <= 0xEF ? MarkerKind::Segment : MarkerKind::Next;
+    }
+}
+
+} // namespace
+
+JpegHeader::JpegHeader(FileBytes& bytes, std::uint64_t at, std::uint64_t end)
+{
+    const auto byte = [&bytes, end](std::uint64_t position) { return position < end ? bytes.at(position) : -1; };
+    if (byte(at) != 0xFF || byte(at + 1) != 0xD8)
+        return;
+    at += 2;
+    while (true) {
+        // libjpeg's search for the next marker: anything up to a 0xFF is
+        // skipped, then the fill bytes; 0xFF 0x00 is no marker.
+        int marker = 0;
+        do {
+            while (byte(at) >= 0 && byte(at) != 0xFF)
+                ++at;
+            while (byte(at) == 0xFF)
+                ++at;
+            marker = byte(at++);
+        } while (marker == 0);
+        if (marker < 0)
+            return;
+        const MarkerKind kind = markerKind(marker);
+        if (kind == MarkerKind::Stop || (kind == MarkerKind::Frame && m_frame))
+            return; // a second frame is an error too
+        if (kind == MarkerKind::Next)
+            continue;
+        if (byte(at + 1) < 0)
+            return;
+        const std::uint64_t length = std::uint64_t(byte(at)) << 8 | std::uint64_t(byte(at + 1));
+        // An application segment, a comment or a line count shorter than
+        // its length word holds nothing: libjpeg reads on behind that word.
+        // Any other short segment is an error.
+        const bool variable = (marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE || marker == 0xDC;
+        if (length < 2 && variable) {
+            at += 2;
+            continue;
+        }
+        if (length < 2 || length > end - at)
+            return; // libjpeg stops at a segment that does not fit
+        if (kind == MarkerKind::Frame) {
+            // libjpeg refuses a frame whose length is not that of its
+            // components, or whose sampling factors are not 1 to 4.
+            const int components = byte(at + 7);
+            if (length < 8 || components < 1 || length != 8 + 3 * std::uint64_t(components))
+                return;
+            std::vector<std::pair<std::uint64_t, std::uint64_t>> sampling;
+            for (int c = 0; c < components; ++c) {
+                const int factors = byte(at + 9 + 3 * std::uint64_t(c));
+                const int horizontal = factors >> 4, vertical = factors & 0x0F;
+                if (horizontal < 1 || horizontal > 4 || vertical < 1 || vertical > 4)
+                    return;
+                sampling.emplace_back(horizontal, vertical);
+            }
+            m_height = std::uint64_t(byte(at + 3)) << 8 | std::uint64_t(byte(at + 4));
+            m_width = std::uint64_t(byte(at + 5)) << 8 | std::uint64_t(byte(at + 6));
+            m_components = std::uint64_t(components);
+            m_sampling = std::move(sampling);
+            m_frame = true;
+        } else if (marker == 0xE1) {
+            m_app1.emplace_back(at + 2, at + length);
+        }
+        at += length;
+    }
+}
+
+std::uint64_t JpegHeader::coefficientBytes() const
+{
+    std::uint64_t largestHorizontal = 1, largestVertical = 1;
+    for (const auto& [horizontal, vertical] : m_sampling) {
+        largestHorizontal = std::max(largestHorizontal, horizontal);
+        largestVertical = std::max(largestVertical, vertical);
+    }
+    // Each component's blocks, across and down, rounded up to whole
+    // multiples of its sampling factors; 64 coefficients of 2 bytes each.
+    const auto blocks = [](std::uint64_t side, std::uint64_t factor, std::uint64_t largest) {
+        const std::uint64_t count = (side * factor + largest * 8 - 1) / (largest * 8);
+        return (count + factor - 1) / factor * factor;
+    };
+    std::uint64_t total = 0;
+    for (const auto& [horizontal, vertical] : m_sampling)
+        total += blocks(m_width, horizontal, largestHorizontal) * blocks(m_height, vertical, largestVertical) * 128;
+    return total;
+}
+
+} // namespace Ptv::Image::Plugins::DeclaredData

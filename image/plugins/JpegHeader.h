@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace Ptv::Image::Plugins::DeclaredData {
+
+class FileBytes;
+
+/// The header of a JPEG stream, read from its bytes as libjpeg reads it
+/// under FreeImage: from the start of the image, marker by marker (bytes
+/// that are no marker skipped up to the next one, and markers libjpeg does
+/// not know stepped over without a segment, as FreeImage has it do), to the
+/// start of the scan or an error. Gives the size of its frame and where its
+/// APP1 segments (which hold Exif data) lie.
+class JpegHeader
+{
+public:
+    /// Reads the stream of the bytes from `at` to `end`.
+    JpegHeader(FileBytes& bytes, std::uint64_t at, std::uint64_t end);
+
+    /// The first frame's sides and components were read.
+    bool hasFrame() const { return m_frame; }
+    std::uint64_t width() const { return m_width; }
+    std::uint64_t height() const { return m_height; }
+    std::uint64_t components() const { return m_components; }
+    /// What libjpeg keeps of an image of several scans: every coefficient of
+    /// every component, over its whole blocks.
+    std::uint64_t coefficientBytes() const;
+
+    /// The data of every APP1 segment before the scan (or the end), each
+    /// from its first byte to its end.
+    const std::vector<std::pair<std::uint64_t, std::uint64_t>>& app1Segments() const { return m_app1; }
+
+private:
+    bool m_frame = false;
+    std::uint64_t m_width = 0;
+    std::uint64_t m_height = 0;
+    std::uint64_t m_components = 0;
+    /// Each component's horizontal and vertical sampling factors.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> m_sampling;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> m_app1;
+};
+
+} // namespace Ptv::Image::Plugins::DeclaredData
