@@ -225,13 +225,8 @@ TEST(DeclaredDataCheckTest, FilesThatDoNotHoldWhatTheirHeadersDeclareAreRefused)
         {"tif of 16 x 16 pixels in a tile of 2048 x 1024", FIF_TIFF, tiledTiff(16, 16, 2048, 1024, 16), "tif"},
         {"tif whose tile width is given twice, 16 and 65536", FIF_TIFF, tiledTiff(16, 16, 16, 65536, 16, 65536), "tif"},
     };
-    for (const Case& c : hostile) {
-        QBuffer buffer;
-        buffer.setData(c.bytes);
-        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
-        EXPECT_FALSE(fileHoldsDeclaredData(c.fif, &buffer)) << c.name;
-        EXPECT_EQ(buffer.pos(), 0) << c.name;
-    }
+    for (const Case& c : hostile)
+        EXPECT_FALSE(ImageTests::holdsDeclaredData(c.fif, c.bytes)) << c.name;
 
     // Through the codec: refused before FreeImage reads a pixel, so FreeImage
     // reports nothing.
@@ -278,10 +273,7 @@ TEST(DeclaredDataCheckTest, SoundFilesOfTheSameKindsPassAndRead)
     };
     FreeimageSurfaceCodecFactory factory;
     for (const Case& c : sound) {
-        QBuffer buffer;
-        buffer.setData(c.bytes);
-        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(fileHoldsDeclaredData(c.fif, &buffer)) << c.name;
+        EXPECT_TRUE(ImageTests::holdsDeclaredData(c.fif, c.bytes)) << c.name;
         Ptv::Surfaces::Surface::SPtr out;
         EXPECT_TRUE(ImageTests::readWithFreeImage(factory, c.bytes, c.format, out)) << c.name;
         EXPECT_TRUE(out && out->desc.width > 0 && out->desc.height > 0) << c.name;

@@ -292,10 +292,7 @@ TEST(EmbeddedThumbnailsTest, ThumbnailImagesOfATiffAreCheckedAsItsImageIs)
     // FreeImage stops the process on separate planes of less than a byte a
     // sample, in a thumbnail as in the image.
     const QByteArray bytes = tiffWithSubImage(16, 16, 2, 1);
-    QBuffer buffer;
-    buffer.setData(bytes);
-    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
-    EXPECT_FALSE(fileHoldsDeclaredData(FIF_TIFF, &buffer));
+    EXPECT_FALSE(ImageTests::holdsDeclaredData(FIF_TIFF, bytes));
     FreeimageSurfaceCodecFactory factory;
     ImageTests::readRefused(factory, {{"tif whose sub-image has separate planes of 1 bit", bytes, "tif"}});
 }
@@ -305,10 +302,7 @@ TEST(EmbeddedThumbnailsTest, APhotoshopFileOfExifData3IsRefused)
     // Found by fuzzing: FreeImage's reader stops the process on a block of
     // Exif data 3 (1059), whatever it holds; Exif data 1 (1058) reads.
     const QByteArray bytes = photoshopImage(resource(1059, exifData(greyJpegDeclaring(40, 30))));
-    QBuffer buffer;
-    buffer.setData(bytes);
-    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
-    EXPECT_FALSE(fileHoldsDeclaredData(FIF_PSD, &buffer));
+    EXPECT_FALSE(ImageTests::holdsDeclaredData(FIF_PSD, bytes));
     FreeimageSurfaceCodecFactory factory;
     ImageTests::readRefused(factory, {{"psd of Exif data 3", bytes, "psd"}});
     Ptv::Surfaces::Surface::SPtr out;

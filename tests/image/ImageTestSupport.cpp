@@ -8,6 +8,7 @@
 #include <FreeImage.h>
 
 #include "image/codec/SurfaceCodecManager.h"
+#include "image/plugins/DeclaredDataCheck.h"
 #include "image/plugins/FreeimageIO.h"
 #include "image/plugins/FreeimageSurfaceCodecFactory.h"
 
@@ -23,6 +24,16 @@ void registerFreeImage()
         return true;
     }();
     (void)registered;
+}
+
+bool holdsDeclaredData(int fif, const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    EXPECT_TRUE(buffer.open(QIODevice::ReadOnly));
+    const bool holds = Ptv::Image::Plugins::fileHoldsDeclaredData(fif, &buffer);
+    EXPECT_EQ(buffer.pos(), 0) << "the check moved the device";
+    return holds;
 }
 
 bool readWithFreeImage(FreeimageSurfaceCodecFactory& factory, const QByteArray& bytes, const QByteArray& format,

@@ -51,6 +51,10 @@ QImage gradientImage(int width, int height, bool withAlpha);
 bool readWithFreeImage(FreeimageSurfaceCodecFactory& factory, const QByteArray& bytes,
                        const QByteArray& format, Ptv::Surfaces::Surface::SPtr& out);
 
+/// Whether the declared data check of the format passes the bytes; it must
+/// leave the device where it found it.
+bool holdsDeclaredData(int fif, const QByteArray& bytes);
+
 /// The value as little-endian or big-endian bytes.
 using TestSupport::be16;
 using TestSupport::be32;
