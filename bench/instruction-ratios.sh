@@ -51,6 +51,7 @@ cases=(
   "instance_resolution many-instances 1000"
   "connector_lookup replace-inputs 1000"
   "connector_lookup replace-linked-inputs 1000"
+  "connector_lookup function-inputs 1000"
   "graph_interface input-identifier 1000"
   "graph_interface input-value-identifier 1000"
   "graph_interface mirror-construction 1000"

@@ -11,6 +11,10 @@
 // - replace-linked-inputs: the node's data links each input to a node of
 //   its own; each link takes its connector when it comes and lets go of it
 //   when it leaves.
+// - function-inputs: a function graph whose one node instances a function
+//   of N inputs, read from a package file; timed: building the graph's
+//   controller, whose node places a connector for each input of the
+//   function, and the N connectors found by name.
 // Each must stay linear: the time for 10N within 12 times the time for N.
 //
 // Run: bench_connector_lookup                 (Google Benchmark runs, then a summary)
@@ -24,16 +28,23 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QStandardPaths>
 #include <QString>
 #include <QTemporaryDir>
+#include <QUrl>
 
+#include "core/Msg.h"
 #include "mvxdata/content/CompNode.h"
+#include "mvxdata/content/FuncGraph.h"
+#include "mvxdata/content/Function.h"
 #include "mvxdata/content/Graph.h"
 #include "mvxdata/content/Package.h"
 #include "mvxdatacontrol/graph/BaseNodeController.h"
 #include "mvxdatacontrol/graph/CompGraphController.h"
+#include "mvxdatacontrol/graph/FuncGraphController.h"
 #include "mvxdatacontrol/graph/InputConnectorController.h"
+#include "mvxdatacontrol/io/PackageReader.h"
 
 #include "bench/support/BenchSupport.h"
 #include "bench/support/PackagesListServices.h"
@@ -126,6 +137,75 @@ double replaceInputs(int n, bool linked)
     return seconds;
 }
 
+constexpr std::uint32_t kFunctionsPackageUid = 321;
+
+/// A package of two functions: "wide", of n float inputs, and "top", whose
+/// graph is one node (uid 1) instancing "wide".
+QByteArray functionsText(int n)
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<package><identifier v=\"functions\"/>"
+                       "<formatVersion v=\"1.1.0.202501\"/><updaterVersion v=\"1.1.0.202501\"/>"
+                       "<fileUID v=\"{1b2c3d4e-0000-4000-8000-000000000323}\"/><versionUID v=\"0\"/>"
+                       "<dependencies/><content>";
+    text += "<function><identifier v=\"wide\"/><uid v=\"1000\"/><paraminputs>";
+    for (int i = 0; i < n; ++i) {
+        text += "<paraminput><identifier v=\"" + inputName(i) + "\"/><uid v=\"" + std::to_string(2000 + i) +
+                "\"/><type v=\"256\"/></paraminput>";
+    }
+    text += "</paraminputs><type v=\"256\"/><paramValue><dynamicValue><rootnode v=\"1\"/><paramNodes><paramNode>"
+            "<uid v=\"1\"/><function v=\"get_float1\"/><type v=\"256\"/><funcDatas><funcData><name "
+            "v=\"get_float1\"/><constantValue><constantValueString v=\"$time\"/></constantValue></funcData>"
+            "</funcDatas></paramNode></paramNodes></dynamicValue></paramValue></function>";
+    text += "<function><identifier v=\"top\"/><uid v=\"1001\"/><paraminputs/><type v=\"256\"/><paramValue>"
+            "<dynamicValue><rootnode v=\"1\"/><paramNodes><paramNode><uid v=\"1\"/><function v=\"instance\"/>"
+            "<type v=\"256\"/><funcDatas><funcData><name v=\"instance\"/><constantValue><constantValueString "
+            "v=\"pkg:///wide?dependency=" +
+            std::to_string(kFunctionsPackageUid) +
+            "\"/></constantValue></funcData></funcDatas></paramNode></paramNodes></dynamicValue></paramValue>"
+            "</function>";
+    text += "</content></package>\n";
+    return QByteArray::fromStdString(text);
+}
+
+/// Builds the controller of "top"; answers its seconds and those of
+/// finding the node's n connectors by name.
+double functionInputs(int n)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("functions.mvx"));
+    {
+        QFile file(path);
+        const QByteArray text = functionsText(n);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.flush())
+            Ptv::Bench::failAt("writing the package", n);
+    }
+    Ptv::Bench::PackagesListServices services;
+    Ptv::MVXDataControl::PackageReader reader;
+    auto report = QSharedPointer<Ptv::Core::Msg>::create();
+    Package* package = reader.read(QUrl::fromLocalFile(path), report, nullptr, {}, nullptr, nullptr,
+                                   Ptv::MVXDataControl::PackageReader::NoBackup);
+    auto* top = package && package->content.size() == 2 ? dynamic_cast<Function*>(package->content.at(1)) : nullptr;
+    if (!top)
+        Ptv::Bench::failAt("reading the package", n);
+    services.registerPackage(package, path, kFunctionsPackageUid);
+
+    Ptv::Bench::TimedRegion timed;
+    auto* controller = Ptv::MVXDataControl::FuncGraphController::fromGraphBox(
+        Ptv::MVXDataControl::FuncGraphController::FuncGraphBox(top->paramValue.childAs<FuncGraph>()));
+    auto* node = controller ? dynamic_cast<BaseNodeController*>(controller->findNodeController(1)) : nullptr;
+    if (!node)
+        Ptv::Bench::failAt("building the function graph", n);
+    int missing = 0;
+    for (int i = 0; i < n; ++i) {
+        if (node->getInputConnectorIndex(inputName(i)) != i)
+            ++missing;
+    }
+    const double seconds = timed.seconds();
+    if (missing != 0)
+        Ptv::Bench::failAt("placing the connectors of the function's inputs", n);
+    return seconds;
+}
+
 double replaceUnlinked(int n)
 {
     return replaceInputs(n, false);
@@ -148,6 +228,12 @@ void BM_ReplaceLinkedInputs(benchmark::State& state)
 }
 BENCHMARK(BM_ReplaceLinkedInputs)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
+void BM_FunctionInputs(benchmark::State& state)
+{
+    Ptv::Bench::runTimedItems(state, functionInputs);
+}
+BENCHMARK(BM_FunctionInputs)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -156,10 +242,12 @@ int main(int argc, char** argv)
     QStandardPaths::setTestModeEnabled(true);
     if (Ptv::Bench::runOnceIfAsked(argc, argv,
                                    {{"replace-inputs", [](int n) { std::printf("%.6f\n", replaceUnlinked(n)); }},
-                                    {"replace-linked-inputs", [](int n) { std::printf("%.6f\n", replaceLinked(n)); }}}))
+                                    {"replace-linked-inputs", [](int n) { std::printf("%.6f\n", replaceLinked(n)); }},
+                                    {"function-inputs", [](int n) { std::printf("%.6f\n", functionInputs(n)); }}}))
         return 0;
     Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
     Ptv::Bench::printScaling({"replace inputs", 26}, 1000, replaceUnlinked);
     Ptv::Bench::printScaling({"replace linked inputs", 26}, 1000, replaceLinked);
+    Ptv::Bench::printScaling({"function inputs", 26}, 1000, functionInputs);
     return 0;
 }
