@@ -476,13 +476,13 @@ void GraphController::addConnection(const ConnectionListBox& list, Ptv::Data::Mo
         if (BaseNodeController* target = link->getTargetNodeController())
             target->notifyInputConnectionAdded(context, link);
     }
-    announceLinksChanged(alive);
+    // No member call on a controller a slot ended.
+    if (alive)
+        announceLinksChanged(alive);
 }
 
 void GraphController::announceLinksChanged(const Ptv::Core::LifeGuard& alive)
 {
-    if (!alive)
-        return;
     linksChanged();
     if (alive)
         graphChanged();
@@ -517,7 +517,9 @@ void GraphController::removeConnection(const ConnectionListBox& list, Ptv::Data:
     m_linkIndex.erase({current->list.get(), key});
     m_links.erase(current);
     delete link;
-    announceLinksChanged(alive);
+    // No member call on a controller a slot ended.
+    if (alive)
+        announceLinksChanged(alive);
 }
 
 void GraphController::connectionChanged(const ConnectionListBox& list, const Ptv::Data::DataMessage& message,
@@ -571,7 +573,9 @@ void GraphController::connectionChanged(const ConnectionListBox& list, const Ptv
         if (BaseNodeController* target = link->getTargetNodeController())
             target->notifyInputConnectionAdded(message.context, link);
     }
-    announceLinksChanged(alive);
+    // No member call on a controller a slot ended.
+    if (alive)
+        announceLinksChanged(alive);
 }
 
 // ---- Static operations -----------------------------------------------------------

@@ -159,7 +159,8 @@ protected:
                            const ConnectionDataInfo& before, const ConnectionDataInfo& after, std::uint32_t key);
 
 private:
-    /// linksChanged, then graphChanged, while this controller lives.
+    /// linksChanged, then graphChanged unless a slot of the first ended this
+    /// controller; called only while it lives.
     void announceLinksChanged(const Ptv::Core::LifeGuard& alive);
 
     struct LinkEntry

@@ -177,8 +177,9 @@ TEST_P(GraphControllerSlotsTest, AViewClosingDuringAnAnnouncementStopsTheControl
 {
     const SlotCase& test = slotCases().at(GetParam());
     SCOPED_TRACE(test.name);
-    if (test.undoes)
+    if (test.undoes) {
         ASSERT_NE(controller()->addFilterNode(Ptv::MVXData::Desc::FILTER_BLEND), nullptr);
+    }
     const std::vector<std::uint32_t> before = nodeUids();
     CompGraphController* live = controller();
     test.listen(*live, [this] { closeView(); });
