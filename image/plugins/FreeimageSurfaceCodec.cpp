@@ -251,10 +251,16 @@ bool headerWithinLimits(FREE_IMAGE_FORMAT fif, FreeImageIO& io, QIODevice* devic
     if (!header)
         return rewound; // the full load reports the damage
     // Compared by division: width x height x depth can pass 64 bits.
-    const std::uint64_t pixels = std::uint64_t(FreeImage_GetWidth(header.get())) * FreeImage_GetHeight(header.get());
-    const std::uint64_t bitsPerPixel = std::max(1u, FreeImage_GetBPP(header.get()));
+    const std::uint64_t height = FreeImage_GetHeight(header.get());
+    const std::uint64_t pixels = std::uint64_t(FreeImage_GetWidth(header.get())) * height;
+    // FreeImage's rows start on 4-byte boundaries: an image one pixel wide
+    // of 1 bit takes 4 bytes a row, 32 times its bits.
+    const std::uint64_t pitch = FreeImage_GetPitch(header.get());
+    const std::uint64_t limit = bitmapLimitFor(fif, device);
     // The surface made of it can be wider per pixel than the file's bitmap
-    // (a bilevel or palette image becomes 32-bit BGRA): both must fit.
+    // (a bilevel or palette image becomes 32-bit BGRA): both must fit, the
+    // surface within four times the bitmap's limit (8-bit samples made
+    // BGRA).
     std::uint64_t surfaceBytesPerPixel = 0;
     switch (FreeImage_GetImageType(header.get())) {
     case FIT_BITMAP:
@@ -280,8 +286,9 @@ bool headerWithinLimits(FREE_IMAGE_FORMAT fif, FreeImageIO& io, QIODevice* devic
     default:
         break;
     }
-    return rewound && pixels <= bitmapLimitFor(fif, device) * 8 / bitsPerPixel
-           && (surfaceBytesPerPixel == 0 || pixels <= MaxDecodedBytes / surfaceBytesPerPixel);
+    const std::uint64_t surfaceLimit = std::min(MaxDecodedBytes, limit * 4);
+    return rewound && (height == 0 || pitch <= limit / height)
+           && (surfaceBytesPerPixel == 0 || pixels <= surfaceLimit / surfaceBytesPerPixel);
 }
 
 // The plug-ins that cannot read a header alone allocate the bitmap at the

@@ -2,6 +2,8 @@
 // before a decoder allocates what its header asks for or reads outside the
 // bytes, and sound files of the same kinds still read.
 #include <functional>
+#include <tuple>
+#include <vector>
 
 #include <QBuffer>
 #include <QDir>
@@ -337,6 +339,22 @@ QByteArray tiffImage(int bitsPerSample, int planar, int samples, bool bigEndian 
     return bytes + u32(0) + QByteArray(qsizetype(stripBytes) * planes, '\x55') + tables;
 }
 
+// A grey TIFF of `width` x `length` pixels of 1 bit in one strip of `stripBytes`
+// (compressed or not, FreeImage allocates its bitmap first).
+QByteArray bilevelTiff(std::uint32_t width, std::uint32_t length, std::uint32_t stripBytes)
+{
+    const std::vector<std::tuple<std::uint16_t, std::uint16_t, std::uint32_t>> tags = {
+        {256, 4, width}, {257, 4, length}, {258, 3, 1},      {259, 3, 1},         {262, 3, 1},
+        {273, 4, 0},     {277, 3, 1},      {278, 4, length}, {279, 4, stripBytes}};
+    const std::uint32_t data = 8 + 2 + 12 * std::uint32_t(tags.size()) + 4;
+    QByteArray bytes = QByteArray("II") + le16(42) + le32(8) + le16(std::uint16_t(tags.size()));
+    for (const auto& [tag, type, value] : tags) {
+        const std::uint32_t v = tag == 273 ? data : value;
+        bytes += le16(tag) + le16(type) + le32(1) + (type == 3 ? le16(std::uint16_t(v)) + le16(0) : le32(v));
+    }
+    return bytes + le32(0) + QByteArray(qsizetype(stripBytes), '\x55');
+}
+
 } // namespace
 
 TEST(HostileFilesTest, ImageHeadersAreRefusedBeforeTheDecoderAllocates)
@@ -440,6 +458,10 @@ TEST(HostileFilesTest, ImageHeadersAreRefusedBeforeTheDecoderAllocates)
         {"34 tiff of separate planes of 1-bit samples", tiffImage(1, 2, 1), "tif"},
         {"35 big-endian tiff of separate planes of 4-bit samples", tiffImage(4, 2, 1, true), "tif"},
         {"36 tiff of separate planes without bits per sample (1 bit)", tiffImage(0, 2, 1), "tif"},
+        // Found by fuzzing: FreeImage's rows of a bitmap start on 4-byte
+        // boundaries, so a column of 1-bit pixels takes 32 times its bits
+        // (a 558-byte file of 1 x 520093697 pixels asked for 2 GB).
+        {"36b tiff of 1 x 2^26 pixels of 1 bit: 8 MiB of bits, 256 MiB of rows", bilevelTiff(1, 1u << 26, 1), "tif"},
         // PBM, PGM, PPM: sides whose digits wrap an int around make
         // FreeImage write past its bitmap.
         {"37 pbm whose width has 28 digits",
@@ -482,6 +504,7 @@ TEST(HostileFilesTest, ImageHeadersAreRefusedBeforeTheDecoderAllocates)
           std::pair{"pgm", QByteArray("P5\n# 12345678901234\n2 000000000002\n255\n") + QByteArray(4, '\x40')},
           std::pair{"tif", tiffImage(8, 2, 3)},
           std::pair{"tif", tiffImage(16, 2, 1, true)},
+          std::pair{"tif", bilevelTiff(3, 2, 2)},
           std::pair{"xbm", QByteArray("#define x_width 8\n#define x_height 2\nstatic char x_bits[] = {\n  0x01,\t0x02 };\n")}}) {
         Surface::SPtr out;
         ASSERT_TRUE(ImageTests::readWithFreeImage(factory, bytes, name, out)) << name;
