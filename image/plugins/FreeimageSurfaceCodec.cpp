@@ -387,8 +387,10 @@ bool declaredSizeWithinLimits(FREE_IMAGE_FORMAT fif, QIODevice* device)
     }
     if (width >= 0x80000000u || height >= 0x80000000u)
         return false;
+    // FreeImage's rows start on 4-byte boundaries.
+    const std::uint64_t pitch = (width * bitmapBits + 31) / 32 * 4;
     return width * height <= MaxDecodedBytes / bytesPerPixel
-           && width * height <= bitmapLimitFor(fif, device) * 8 / bitmapBits;
+           && (height == 0 || pitch <= bitmapLimitFor(fif, device) / height);
 }
 
 // The thumbnails FreeImage decodes beside the image (while it reads the
