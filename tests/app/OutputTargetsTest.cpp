@@ -206,8 +206,9 @@ TEST_F(OutputTargets, ConcurrentMergesIntoOneFileKeepEveryGraph)
         SCOPED_TRACE(round);
         const bool existing = round % 2 == 1;
         QFile::remove(path("merged.mvx"));
-        if (existing)
+        if (existing) {
             ASSERT_TRUE(QFile::copy(path("base.mvx"), path("merged.mvx")));
+        }
         const QList<ProgramRun> runs = runKestruneTogether({alpha, beta}, dir.path());
         ASSERT_EQ(runs.size(), 2);
         EXPECT_EQ(runs[0].exitCode, 0) << ::testing::PrintToString(runs[0]);
@@ -216,8 +217,9 @@ TEST_F(OutputTargets, ConcurrentMergesIntoOneFileKeepEveryGraph)
         const QStringList identifiers = values(readText(path("merged.mvx")), "identifier");
         EXPECT_TRUE(identifiers.contains(QStringLiteral("alpha"))) << identifiers.join(", ").toStdString();
         EXPECT_TRUE(identifiers.contains(QStringLiteral("beta"))) << identifiers.join(", ").toStdString();
-        if (existing)
+        if (existing) {
             EXPECT_TRUE(identifiers.contains(QStringLiteral("base"))) << identifiers.join(", ").toStdString();
+        }
         // The lock file goes with the last run.
         EXPECT_FALSE(QFileInfo::exists(path(".merged.mvx.lock")));
     }

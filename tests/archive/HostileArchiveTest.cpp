@@ -388,8 +388,9 @@ TEST(HostileArchiveTest, OneBudgetBoundsTheBytesAnImportHolds)
         QStringList failures;
         if (archive.getDocument(i).readAssemblies(assemblies, &failures))
             ++read;
-        else
+        else {
             EXPECT_EQ(failures, QStringList{QStringLiteral("assemblies/content/%1/g.mvxasm").arg(i)});
+        }
     }
     EXPECT_EQ(read, 2);
     EXPECT_TRUE(archive.isHoldBudgetExhausted());

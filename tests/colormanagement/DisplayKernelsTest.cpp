@@ -326,10 +326,11 @@ TEST_P(DisplayKernelModelTest, MatchesTheScalarModel)
                                      withTransform ? RowFunction(wildTransform) : RowFunction(), g.width, g.height,
                                      stride, expectedStart + firstRow);
                         ASSERT_EQ(actual, expected);
-                        if (withTransform && view != 4)
+                        if (withTransform && view != 4) {
                             EXPECT_EQ(transform.calls.load(), int(g.height));
-                        else
+                        } else {
                             EXPECT_EQ(transform.calls.load(), 0);
+                        }
                     }
                 }
             }

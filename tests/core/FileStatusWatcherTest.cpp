@@ -158,8 +158,9 @@ TEST_F(FileStatusWatcherTest, SameSizeNewTimeIsAContentChange)
 
 TEST_F(FileStatusWatcherTest, ReadOnlyFileSignalsWritableOnly)
 {
-    if (::geteuid() == 0)
+    if (::geteuid() == 0) {
         GTEST_SKIP() << "every file is writable for the super-user";
+    }
     const QString file = path("ro.txt");
     ASSERT_TRUE(TestSupport::writeFile(file, "abc"));
     FileStatusWatcher watcher(file);

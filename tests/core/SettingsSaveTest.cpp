@@ -65,8 +65,9 @@ class SettingsSaveUnderLimit : public ::testing::TestWithParam<SaveCase>
 TEST(SettingsSaveHelper, SaveUnderFileSizeLimit)
 {
     const QString path = qEnvironmentVariable(saveFileVariable);
-    if (path.isEmpty())
+    if (path.isEmpty()) {
         GTEST_SKIP() << "run by SettingsSaveUnderLimit in a process of its own";
+    }
     const auto format = DefaultSettings::Format(qEnvironmentVariableIntValue(saveFormatVariable));
     const QString road = qEnvironmentVariable(saveRoadVariable);
 

@@ -167,8 +167,9 @@ TEST_F(TempFilesTest, SetTempDirRules)
 
 TEST_F(TempFilesTest, ReadOnlyFolderIsRefused)
 {
-    if (::geteuid() == 0)
+    if (::geteuid() == 0) {
         GTEST_SKIP() << "every folder is writable for the super-user";
+    }
     TempFiles files(appDir());
     const QString original = files.tempDirPath();
     int signals = 0;
@@ -274,8 +275,9 @@ TEST_F(TempFilesTest, FoldersOfLiveRunsAreKept)
 
 TEST_F(TempFilesTest, FoldersOfOtherUsersAreKept)
 {
-    if (::getuid() != 0)
+    if (::getuid() != 0) {
         GTEST_SKIP() << "giving a folder to another user needs the super-user";
+    }
     ASSERT_TRUE(QDir().mkpath(appDir()));
     const QString theirs = plantEndedRun(appDir(), "run-theirs");
     ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), 4321, 4321), 0);

@@ -285,10 +285,11 @@ TEST(XmlDataWriter, ScalarFloatsAreWrittenInTheCFormatUnderEveryLocale)
             const QByteArray bytes = write(root);
             TestRoot back;
             ASSERT_EQ(read(QString::fromUtf8(bytes), back).code, 0) << locale;
-            if (std::isnan(c.value))
+            if (std::isnan(c.value)) {
                 EXPECT_TRUE(std::isnan(back.ratio.value())) << locale;
-            else
+            } else {
                 EXPECT_EQ(back.ratio.value(), c.value) << locale << ": " << c.text;
+            }
         }
     }
 }

@@ -77,8 +77,9 @@ class FontDatabaseTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (dejaVu("DejaVuSans.ttf").isEmpty())
+        if (dejaVu("DejaVuSans.ttf").isEmpty()) {
             GTEST_SKIP() << "fonts-dejavu-core is not installed";
+        }
         ASSERT_TRUE(m_home.isValid());
         m_oldHome = qgetenv("HOME");
         qputenv("HOME", QFile::encodeName(m_home.path()));
@@ -182,8 +183,9 @@ TEST_F(FontDatabaseTest, LaterFoldersWinAndEmptyFoldersSearchAgain)
         if (folder.startsWith(m_home.path()))
             writable = folder;
     }
-    if (writable.isEmpty())
+    if (writable.isEmpty()) {
         GTEST_SKIP() << "no font folder of Qt under the home folder";
+    }
     install("DejaVuSans.ttf", writable);
     install("DejaVuSans.ttf");
     FontDatabase database;

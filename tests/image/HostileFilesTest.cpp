@@ -665,8 +665,9 @@ TEST(HostileFilesTest, InstalledFontsStillGiveFaces)
 {
     const QDir folder(QStringLiteral("/usr/share/fonts/truetype/dejavu"));
     const QStringList files = folder.entryList({QStringLiteral("*.ttf")}, QDir::Files);
-    if (files.isEmpty())
+    if (files.isEmpty()) {
         GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    }
     Ptv::Font::FontDatabase database;
     for (const QString& file : files) {
         QFile font(folder.filePath(file));

@@ -173,8 +173,9 @@ TEST(DitheringTest, MaskSelectsChannels)
     for (std::size_t i = 0; i < plain.size(); ++i) {
         if (i % 3 == 0)
             redChanged = redChanged || red[i] != plain[i];
-        else
+        else {
             EXPECT_EQ(red[i], plain[i]) << i;
+        }
     }
     EXPECT_TRUE(redChanged);
 

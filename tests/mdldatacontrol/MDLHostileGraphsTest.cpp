@@ -139,8 +139,9 @@ TEST_P(MDLHostileGraphs, ReadAndEditWithoutHangOrCrash)
         controller->prepareForEditing();
         // Group markers are not undone themselves.
         while (services.executed.size() > mark) {
-            if (services.executed.last().dynamicCast<Ptv::Core::IUndoableCommand>())
+            if (services.executed.last().dynamicCast<Ptv::Core::IUndoableCommand>()) {
                 ASSERT_TRUE(services.undoLast()) << services.executed.last()->name().toStdString();
+            }
             services.executed.removeLast();
         }
         EXPECT_EQ(hostileSerialise(*graph), read) << graph->identifier.value();

@@ -218,8 +218,9 @@ TEST_F(ModuleMgrTest, AListenerMayEndTheManager)
         });
         if (all)
             owned->unloadAllModules();
-        else
+        else {
             EXPECT_TRUE(owned->removeSearchPath(root + "/lib"));
+        }
         EXPECT_EQ(owned, nullptr);
         EXPECT_EQ(heard, 1) << all;
     }
@@ -231,10 +232,11 @@ TEST_F(ModuleMgrTest, AListenerMayEndTheManager)
             ++heard;
             owned.reset();
         });
-        if (several)
+        if (several) {
             EXPECT_TRUE(owned->addSearchPaths({root + "/lib", root + "/library"}));
-        else
+        } else {
             EXPECT_TRUE(owned->addSearchPath(root + "/lib"));
+        }
         EXPECT_EQ(owned, nullptr);
         EXPECT_EQ(heard, 1) << several;
     }

@@ -229,8 +229,9 @@ TEST(HelpOptionHandler, RedirectedOutputGivesWidth80)
 {
     // Under the test runner standard output is not a terminal.
     int width = -1, height = -1;
-    if (getConsoleSize(width, height))
+    if (getConsoleSize(width, height)) {
         GTEST_SKIP() << "standard output is a terminal";
+    }
     EXPECT_EQ(width, -1);
     EXPECT_EQ(HelpOptionHandler("kestrune").width(), 80);
     EXPECT_EQ(HelpOptionHandler("kestrune").indentation(), 12);

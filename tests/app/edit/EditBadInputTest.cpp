@@ -146,10 +146,11 @@ TEST_F(EditBadInput, NoInputSeesTheEditsOfAnother)
             const QDomElement lib =
                 graphElement(readDocument(folder.path(QStringLiteral("lib_edited.mvx"))), QStringLiteral("lib"));
             ASSERT_FALSE(lib.isNull());
-            if (edit.first() == QLatin1String("--remove-output"))
+            if (edit.first() == QLatin1String("--remove-output")) {
                 EXPECT_TRUE(graphOutput(lib, QStringLiteral("extra")).isNull());
-            else
+            } else {
                 EXPECT_TRUE(graphInput(lib, QStringLiteral("img")).isNull());
+            }
 
             const QDomElement user =
                 graphElement(readDocument(folder.path(QStringLiteral("user_edited.mvx"))), QStringLiteral("user"));

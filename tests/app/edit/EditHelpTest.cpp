@@ -174,11 +174,12 @@ TEST(EditHelp, EveryCommandDescribesItsFourCategoriesAndEveryOption)
             EXPECT_EQ(description.value(QStringLiteral("category")).toString(), QString::fromLatin1(option.category));
             EXPECT_EQ(description.value(QStringLiteral("type")).toString(), QString::fromLatin1(option.type));
             EXPECT_EQ(description.value(QStringLiteral("description")).toString(), QString::fromUtf8(option.help));
-            if (option.defaultValue)
+            if (option.defaultValue) {
                 EXPECT_EQ(description.value(QStringLiteral("default")).toString(),
                           QString::fromLatin1(option.defaultValue));
-            else
+            } else {
                 EXPECT_FALSE(description.contains(QStringLiteral("default")));
+            }
             const QString usage = QStringLiteral("\n--") + QString::fromLatin1(option.name) +
                                   (option.valueName ? QStringLiteral(" <%1>\n").arg(QString::fromLatin1(option.valueName))
                                                     : QStringLiteral("\n"));

@@ -336,8 +336,9 @@ TEST_F(ImageConnection, AnInputThatIsNotThereNeverOpensItsImage)
             const QList<QDomElement> transformations = filterNodes(graph, QStringLiteral("transformation"));
             ASSERT_EQ(transformations.size(), 1);
             EXPECT_EQ(filterNodes(graph, QStringLiteral("bitmap")).size(), 1);
-            if (instantiating)
+            if (instantiating) {
                 EXPECT_EQ(nodePosition(transformations.first()), QPointF(-156, 0));
+            }
         }
     }
 }

@@ -126,11 +126,12 @@ TEST_F(EditLinkedFiles, AFifoOrADeviceIsTakenForAMissingFile)
             // Export needs the file's bytes: it names what is wrong with
             // the file; every other command says what it says of a
             // missing file.
-            if (command.front() == QLatin1String("export"))
+            if (command.front() == QLatin1String("export")) {
                 EXPECT_TRUE(outcome.err.contains(QStringLiteral("<folder>/wood.png is not a regular file")))
                     << outcome.err.toStdString();
-            else
+            } else {
                 EXPECT_EQ(outcome.err, expected.err);
+            }
         }
     }
 }

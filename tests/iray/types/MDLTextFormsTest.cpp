@@ -110,8 +110,9 @@ TEST(MDLTextFormsTest, NumbersThatRoundToZeroAreRefused)
     for (const auto& c : cases) {
         const std::string before = c.value->toString();
         EXPECT_EQ(c.value->fromString(c.text), c.accepted) << c.text;
-        if (!c.accepted)
+        if (!c.accepted) {
             EXPECT_EQ(c.value->toString(), before) << c.text;
+        }
     }
 }
 

@@ -84,8 +84,9 @@ TEST(FontToolsTest, NamesSplitAndJoin)
 TEST(FontToolsTest, SoundFontPassesRebuilt)
 {
     const QByteArray bytes = dejaVuBytes();
-    if (bytes.isEmpty())
+    if (bytes.isEmpty()) {
         GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    }
     const QByteArray sanitized = FontTools::sanitizeFontData(bytes);
     ASSERT_FALSE(sanitized.isEmpty());
     quint32 offset = 0, length = 0;
@@ -106,8 +107,9 @@ TEST(FontToolsTest, SoundFontPassesRebuilt)
 TEST(FontToolsTest, FontsOfOtherKindsAreRefused)
 {
     const QByteArray bytes = dejaVuBytes();
-    if (bytes.isEmpty())
+    if (bytes.isEmpty()) {
         GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    }
     QByteArray cff = bytes;
     cff.replace(0, 4, "OTTO");
     EXPECT_TRUE(FontTools::sanitizeFontData(cff).isEmpty());
@@ -130,8 +132,9 @@ TEST(FontToolsTest, FontsOfOtherKindsAreRefused)
 TEST(FontToolsTest, DamagedFontsNeverCrashTheFontLibrary)
 {
     const QByteArray bytes = dejaVuBytes();
-    if (bytes.isEmpty())
+    if (bytes.isEmpty()) {
         GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    }
     quint32 cmap = 0, cmapLength = 0;
     ASSERT_TRUE(fontTableOf(bytes, "cmap", cmap, cmapLength));
     quint32 hhea = 0, hheaLength = 0;
@@ -169,8 +172,9 @@ TEST(FontToolsTest, DamagedFontsNeverCrashTheFontLibrary)
 TEST(FontToolsTest, FontOfAPackageResourceIsRegisteredUnderItsUrl)
 {
     const QByteArray bytes = dejaVuBytes();
-    if (bytes.isEmpty())
+    if (bytes.isEmpty()) {
         GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    }
     GraphServicesFixture::Package pkg;
     const QString good = pkg.path(QStringLiteral("good.ttf"));
     const QString bad = pkg.path(QStringLiteral("bad.ttf"));

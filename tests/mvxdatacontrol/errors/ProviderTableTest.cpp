@@ -165,8 +165,9 @@ protected:
     {
         if (GetParam().key == "CompNodeErrorProviderCheckFont") {
             const QByteArray bytes = dejaVuSans();
-            if (bytes.isEmpty())
+            if (bytes.isEmpty()) {
                 GTEST_SKIP() << "fonts-dejavu-core is not installed";
+            }
             fonts = fontRegistration.add(new Ptv::Font::FontDatabase());
             ASSERT_NE(fonts->addFontFromData(QStringLiteral("DejaVu Test"), bytes), nullptr);
         }

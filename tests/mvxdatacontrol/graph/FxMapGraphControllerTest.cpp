@@ -674,13 +674,15 @@ TEST_F(FxMapGraphControllerTest, AViewClosingDuringAnAnnouncementStopsTheControl
         EXPECT_EQ(dataRecord(201), nullptr);
         if (test.undoes)
             test.listen(*fx(), close);
-        if (test.undoes)
+        if (test.undoes) {
             ASSERT_TRUE(undo());
+        }
         EXPECT_EQ(closed, 1);
         EXPECT_EQ(Ptv::Data::findAttachedListener<GraphControllerListener>(fxMap), nullptr);
         expectFxInStep();
-        if (!test.undoes)
+        if (!test.undoes) {
             ASSERT_TRUE(undo());
+        }
         EXPECT_NE(fxNodeData(301), nullptr);
         EXPECT_NE(dataRecord(201), nullptr);
         expectFxInStep();

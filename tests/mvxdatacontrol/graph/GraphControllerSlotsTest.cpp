@@ -187,10 +187,11 @@ TEST_P(GraphControllerSlotsTest, AViewClosingDuringAnAnnouncementStopsTheControl
     EXPECT_EQ(closed, 1) << "the view closed in the slot";
     EXPECT_EQ(Ptv::Data::findAttachedListener<GraphControllerListener>(graph), nullptr)
         << "nothing asked for the controller again";
-    if (test.expectedNodes)
+    if (test.expectedNodes) {
         EXPECT_EQ(nodeUids(), test.expectedNodes(before));
-    else
+    } else {
         EXPECT_EQ(nodeUids().size(), before.size() + 1);
+    }
     // A new controller follows the data, through undo and redo too.
     const QString edited = graphXml();
     expectInStepWithData();

@@ -230,26 +230,31 @@ TEST_F(ResourceResolverTest, AChangeBeforeTheWatchingStartsIsReported)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         const QString file = pkg.path(QString::fromLatin1(c.name));
-        if (!c.before.isEmpty())
+        if (!c.before.isEmpty()) {
             ASSERT_TRUE(TestSupport::writeFile(file, c.before));
+        }
         emitted = 0;
         const auto handle = take(pkg.addFileResource(file));
-        if (c.read)
+        if (c.read) {
             EXPECT_EQ(resolver(handle)->getContent(), c.before);
+        }
         ASSERT_TRUE(resolver(handle)->getWatchedFolder().isEmpty());
-        if (c.change == Rewrite)
+        if (c.change == Rewrite) {
             ASSERT_TRUE(replaceFile(file, c.after));
-        else if (c.change == Remove)
+        } else if (c.change == Remove) {
             ASSERT_TRUE(QFile::remove(file));
+        }
 
-        if (c.emissions > 0)
+        if (c.emissions > 0) {
             EXPECT_TRUE(waitUntil([&] { return emitted >= c.emissions; }));
+        }
         ASSERT_TRUE(waitUntil([&] { return !resolver(handle)->getWatchedFolder().isEmpty(); }));
         settle();
         EXPECT_EQ(emitted, c.emissions);
         EXPECT_EQ(resolver(handle)->hasContent(), !c.after.isEmpty());
-        if (!c.after.isEmpty())
+        if (!c.after.isEmpty()) {
             EXPECT_EQ(resolver(handle)->getContent(), c.after);
+        }
     }
 }
 

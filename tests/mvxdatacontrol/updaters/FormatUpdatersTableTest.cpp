@@ -484,10 +484,11 @@ TEST_P(FormatUpdaters, NothingToChange)
     const UpdaterCase& row = GetParam();
     const UpdateOutcome result = runUpdater(*updater, tableUnchangedPackage);
     EXPECT_TRUE(result.ok);
-    if (row.rewritesEveryPackage)
+    if (row.rewritesEveryPackage) {
         EXPECT_EQ(reportLines(result.report), QStringList {row.firstLine});
-    else
+    } else {
         EXPECT_TRUE(result.report->children().isEmpty()) << reportLines(result.report).join('\n').toStdString();
+    }
     switch (row.kind) {
     case UpdaterKind::VersionOnly:
         EXPECT_EQ(result.progress, std::vector<float> {1.0f});
@@ -510,10 +511,11 @@ TEST_P(FormatUpdaters, NothingToChange)
         EXPECT_EQ(result.progress,
                   row.extraProgress ? (std::vector<float> {0.0f, 0.2f, 0.75f, 1.0f})
                                     : (std::vector<float> {0.0f, 0.2f, 1.0f}));
-        if (row.rewritesEveryPackage)
+        if (row.rewritesEveryPackage) {
             EXPECT_EQ(result.text, rewritten(tableUnchangedPackage));
-        else
+        } else {
             EXPECT_EQ(result.text, tableUnchangedPackage);
+        }
         break;
     }
 }
@@ -521,8 +523,9 @@ TEST_P(FormatUpdaters, NothingToChange)
 TEST_P(FormatUpdaters, AChangeIsWrittenWithOneSpaceIndentationAndReported)
 {
     const UpdaterCase& row = GetParam();
-    if (row.changed.isEmpty())
+    if (row.changed.isEmpty()) {
         GTEST_SKIP() << "tested on its own";
+    }
     const UpdateOutcome result = runUpdater(*updater, row.changed);
     EXPECT_TRUE(result.ok);
     EXPECT_NE(result.text, row.changed);
@@ -534,10 +537,11 @@ TEST_P(FormatUpdaters, AChangeIsWrittenWithOneSpaceIndentationAndReported)
         EXPECT_EQ(result.progress.back(), 1.0f);
     }
     const QStringList reported = reportLines(result.report);
-    if (row.firstLine.isEmpty())
+    if (row.firstLine.isEmpty()) {
         EXPECT_TRUE(reported.isEmpty()) << reported.join('\n').toStdString();
-    else
+    } else {
         EXPECT_EQ(reported.value(0), row.firstLine) << reported.join('\n').toStdString();
+    }
 
     // Without a report nothing is reported, and the text is the same.
     const UpdateOutcome quiet = runUpdater(*updater, row.changed, false);

@@ -316,10 +316,11 @@ TEST(TriangulationTest, SimplePolygonsGetThePlainEarClippingTriangles)
     };
     for (const auto& c : cases) {
         const ClippedFace face = triangulateFace(c.points);
-        if (std::string(c.name) == "clockwise quad")
+        if (std::string(c.name) == "clockwise quad") {
             EXPECT_EQ(face.corners.size(), 6u) << c.name; // clipped in the mirrored projection
-        else
+        } else {
             EXPECT_EQ(face.corners, plainEarClipping(face.stored)) << c.name;
+        }
     }
 }
 

@@ -93,9 +93,9 @@ TEST(SdrShaderNodeLookupTest, ByIdentifierAndPluginDesc)
     {
         const auto desc = std::make_shared<Ptv::Module::PluginDesc>(c.identifier, c.identifier);
         const SdrShaderNode* node = findSdrShaderNode(desc, {});
-        if (std::string(c.expected).empty())
+        if (std::string(c.expected).empty()) {
             EXPECT_EQ(node, nullptr) << c.identifier;
-        else
+        } else
         {
             ASSERT_NE(node, nullptr) << c.identifier;
             EXPECT_EQ(node->GetIdentifier(), TfToken(c.expected));

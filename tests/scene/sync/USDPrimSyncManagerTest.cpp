@@ -79,10 +79,11 @@ TEST(USDPrimSyncManagerTest, TheFirstMatchingKindWinsOnItsLayer)
         }
         EXPECT_EQ(root->getEntityForUSDPrimPath(path), entity) << kind.name;
         const UsdPrim prim = root->getLayerScene(kind.layer)->getUSDStage()->GetPrimAtPath(path);
-        if (*kind.schema)
+        if (*kind.schema) {
             EXPECT_EQ(prim.GetTypeName(), TfToken(kind.schema)) << kind.name;
-        else if (kind.layer == Scene::LightLayer)
+        } else if (kind.layer == Scene::LightLayer) {
             EXPECT_FALSE(prim.IsValid()) << kind.name;
+        }
         root->getLayerScene(target)->removeEntity(entity);
         EXPECT_EQ(manager.getSyncCount(), before) << kind.name;
         EXPECT_FALSE(root->getLayerScene(kind.layer)->getUSDStage()->GetPrimAtPath(path).IsValid() && *kind.schema)
