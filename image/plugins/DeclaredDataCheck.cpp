@@ -188,9 +188,11 @@ bool targaHoldsItsPackets(FileBytes& bytes)
             return false;
         const std::uint64_t count = std::uint64_t(header & 0x7F) + 1;
         at += 1 + ((header & 0x80) ? pixelBytes : count * pixelBytes);
-        if (at > end)
+        // A packet running past the last pixel: the decoder writes it past
+        // its bitmap.
+        if (at > end || count > pixels)
             return false;
-        pixels -= std::min(pixels, count);
+        pixels -= count;
     }
     return true;
 }

@@ -17,7 +17,8 @@ namespace Ptv::Image::Plugins {
 ///   image resource is Exif data 3 (FreeImage's reader stops the process on
 ///   one).
 /// - Run-length encoded TGA and PCX images: their packets, up to the last
-///   pixel, lie in the file. Their readers read ahead in pieces that come
+///   pixel, lie in the file, and no TGA packet runs past the last pixel
+///   (FreeImage's reader writes it past its bitmap). Their readers read ahead in pieces that come
 ///   up short in a sound file too, so a cut near the end cannot be told
 ///   from the reads alone.
 /// - X bitmaps: the numbers of every byte of the bitmap, before the array

@@ -420,6 +420,15 @@ TEST(HostileFilesTest, ImageHeadersAreRefusedBeforeTheDecoderAllocates)
         {"18 tga of 78-bit pixels", tga(2, 2, 2, 78, QByteArray(40, 'p')), "tga"},
         {"19 tga of colour-map type 2", tga(2, 2, 2, 24, QByteArray(12, 'p')).replace(1, 1, "\x02"), "tga"},
         {"20 tga uncompressed, 4096 x 4096 pixels in 30 bytes", tga(2, 4096, 4096, 32, QByteArray(12, 'p')), "tga"},
+        // Found by fuzzing: FreeImage writes a packet that runs past the
+        // last pixel past its bitmap.
+        {"20b rle grey tga of 6 x 250 pixels whose last packet holds 2 more",
+         tga(11, 6, 250, 8, [] {
+             QByteArray packets;
+             for (int i = 0; i < 11; ++i)
+                 packets += QByteArray(1, '\x7F') + QByteArray(128, '\x40');
+             return packets + QByteArray(1, char(93)) + QByteArray(94, '\x40');
+         }()), "tga"},
         // CUT: every zero packet moves the decoder down a row, past the last.
         {"21 cut whose row ends outrun its rows",
          le16(2) + le16(1) + le32(0) + QByteArray::fromHex("000000" "000000" "000000" "02AABB"), "cut"},
