@@ -150,7 +150,7 @@ QByteArray functionsText(int n)
     text += "<function><identifier v=\"wide\"/><uid v=\"1000\"/><paraminputs>";
     for (int i = 0; i < n; ++i) {
         text += "<paraminput><identifier v=\"" + inputName(i) + "\"/><uid v=\"" + std::to_string(2000 + i) +
-                "\"/><type v=\"256\"/></paraminput>";
+                "\"/><type v=\"256\"/><defaultWidget><name v=\"\"/><options/></defaultWidget></paraminput>";
     }
     text += "</paraminputs><type v=\"256\"/><paramValue><dynamicValue><rootnode v=\"1\"/><paramNodes><paramNode>"
             "<uid v=\"1\"/><function v=\"get_float1\"/><type v=\"256\"/><funcDatas><funcData><name "
@@ -185,8 +185,10 @@ double functionInputs(int n)
     Package* package = reader.read(QUrl::fromLocalFile(path), report, nullptr, {}, nullptr, nullptr,
                                    Ptv::MVXDataControl::PackageReader::NoBackup);
     auto* top = package && package->content.size() == 2 ? dynamic_cast<Function*>(package->content.at(1)) : nullptr;
-    if (!top)
+    if (!top) {
+        std::fprintf(stderr, "%s\n", qPrintable(report->toString(2)));
         Ptv::Bench::failAt("reading the package", n);
+    }
     services.registerPackage(package, path, kFunctionsPackageUid);
 
     Ptv::Bench::TimedRegion timed;
