@@ -611,11 +611,45 @@ bool hdrHoldsItsRows(FileBytes& bytes)
     return height <= left / rowBytes;
 }
 
+// Byte-encoded Sun raster data from `at`: 0x80 then a count n and a byte
+// for n + 1 copies of it (0x80 0 for one 0x80), any other byte as it is.
+// FreeImage's reader keeps the copies of a run it has not given yet from
+// one load to the next (and shares them between threads): the runs must
+// give exactly `length` bytes, the last ending at the image's last byte,
+// and lie in the file. Walked in runs: at most a byte and a half a byte
+// of the image.
+bool sunRasterRunsEndWithTheImage(FileBytes& bytes, std::uint64_t at, std::uint64_t length)
+{
+    constexpr int RunMarker = 0x80;
+    std::uint64_t produced = 0;
+    while (produced < length) {
+        const int b = bytes.at(at++);
+        if (b < 0)
+            return false;
+        if (b != RunMarker) {
+            ++produced;
+            continue;
+        }
+        const int count = bytes.at(at++);
+        if (count < 0)
+            return false;
+        if (count > 0 && bytes.at(at++) < 0)
+            return false;
+        const std::uint64_t copies = std::uint64_t(count) + 1;
+        if (count == 0)
+            ++produced;
+        else if (copies > length - produced)
+            return false; // a run past the end of the image
+        else
+            produced += copies;
+    }
+    return true;
+}
+
 // Sun raster: a header of eight big-endian words (magic, width, height,
 // depth, data length, type, colour-map type, colour-map length), the
-// colour map, then rows padded to 16 bits, as they are or byte-encoded
-// (three bytes at most for a run of 256). FreeImage computes a row's
-// length in 32 bits: its bits must fit them.
+// colour map, then rows padded to 16 bits, as they are or byte-encoded.
+// FreeImage computes a row's length in 32 bits: its bits must fit them.
 bool sunRasterHoldsItsRows(FileBytes& bytes)
 {
     std::uint64_t width = 0, height = 0, depth = 0, type = 0, mapLength = 0;
@@ -628,8 +662,13 @@ bool sunRasterHoldsItsRows(FileBytes& bytes)
         return false;
     const std::uint64_t rowBytes = (width * depth + 15) / 16 * 2;
     const std::uint64_t left = bytes.size() - 32 - mapLength;
-    const std::uint64_t runs = type == 2 ? left / 3 + 1 : 0; // byte-encoded
-    return rowBytes == 0 || height <= (type == 2 ? runs * 256 : left) / rowBytes;
+    if (type != 2) // as they are
+        return rowBytes == 0 || height <= left / rowBytes;
+    // Byte-encoded: three bytes give a run of 256 at most, so an image
+    // larger than that is refused before its runs are walked.
+    return rowBytes == 0
+           || (height <= (left / 3 + 1) * 256 / rowBytes
+               && sunRasterRunsEndWithTheImage(bytes, 32 + mapLength, rowBytes * height));
 }
 
 // SGI: a 512-byte header (storage, bytes a sample, dimension, sizes), then

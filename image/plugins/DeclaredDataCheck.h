@@ -37,7 +37,9 @@ namespace Ptv::Image::Plugins {
 ///   their shortest encoding.
 /// - Sun raster, SGI, wireless bitmaps, DirectDraw surfaces, uncompressed
 ///   Windows bitmaps and IFF pictures: the rows (or blocks, or the tables
-///   and runs) the header declares lie in the file.
+///   and runs) the header declares lie in the file; a byte-encoded Sun
+///   raster's runs end with its last byte (FreeImage's reader keeps the
+///   rest of a longer run for the next file it reads).
 /// These readers allocate their bitmap by the header before they read a
 /// pixel; with the data in the file, what they allocate stays in
 /// proportion to the file. Every other format, and a device that cannot be
