@@ -974,8 +974,27 @@ bool mngLargestImage(QIODevice* device, std::uint64_t& pixels, std::uint64_t& bi
     const bool jng = bytes.at(0) == 0x8B;
     const std::uint64_t last = jng ? 0x49454E44 : 0x4D454E44; // IEND, MEND
     std::uint64_t at = 8;
+    // The JPEG data of a JNG image, its JDAT chunks one behind the other,
+    // read once the image ends: a JNG image whose JPEG data gives no frame,
+    // or whose scans decode its blocks past the bound, is refused.
     QByteArray jpeg;
     bool inJpeg = false;
+    const auto jpegEnds = [&]() {
+        if (!inJpeg)
+            return true;
+        inJpeg = false;
+        QBuffer stream(&jpeg);
+        stream.open(QIODevice::ReadOnly);
+        DeclaredData::FileBytes streamBytes(&stream);
+        const DeclaredData::JpegHeader header(streamBytes, 0, streamBytes.size());
+        if (!header.hasFrame() || !header.scansWithinBound(streamBytes))
+            return false;
+        pixels = std::max(pixels, header.width() * header.height());
+        // libjpeg may keep 2 bytes of every sample beside the bitmap.
+        bitsPerPixel = std::max<std::uint64_t>(bitsPerPixel, 32 + 16 * header.components());
+        jpeg.clear();
+        return true;
+    };
     while (true) {
         std::uint64_t length = 0, name = 0;
         if (!bytes.number(at, 4, true, length) || !bytes.number(at + 4, 4, true, name) || length > size - at - 8
@@ -984,7 +1003,8 @@ bool mngLargestImage(QIODevice* device, std::uint64_t& pixels, std::uint64_t& bi
         const std::uint64_t data = at + 8;
         if (name == 0x49484452 || name == 0x4A484452) { // IHDR, JHDR
             std::uint64_t width = 0, height = 0;
-            if (length < 8 || !bytes.number(data, 4, true, width) || !bytes.number(data + 4, 4, true, height))
+            if (!jpegEnds() || length < 8 || !bytes.number(data, 4, true, width)
+                || !bytes.number(data + 4, 4, true, height))
                 return false;
             if (width >= 0x80000000u || height >= 0x80000000u)
                 return false;
@@ -995,22 +1015,14 @@ bool mngLargestImage(QIODevice* device, std::uint64_t& pixels, std::uint64_t& bi
                 bitsPerPixel = std::max<std::uint64_t>(bitsPerPixel, 4 * std::max<std::uint64_t>(depth, 8));
             }
             inJpeg = name == 0x4A484452;
-            jpeg.clear();
-        } else if (name == 0x4A444154 && inJpeg && jpeg.size() < (1 << 20)) { // JDAT
-            for (std::uint64_t i = 0; i < length && jpeg.size() < (1 << 20); ++i)
+        } else if (name == 0x4A444154 && inJpeg) { // JDAT: the chunk lies in the file
+            for (std::uint64_t i = 0; i < length; ++i)
                 jpeg.append(char(bytes.at(data + i)));
-            QBuffer stream(&jpeg);
-            stream.open(QIODevice::ReadOnly);
-            DeclaredData::FileBytes streamBytes(&stream);
-            const DeclaredData::JpegHeader header(streamBytes, 0, streamBytes.size());
-            if (header.hasFrame()) {
-                pixels = std::max(pixels, header.width() * header.height());
-                // libjpeg may keep 2 bytes of every sample beside the bitmap.
-                bitsPerPixel = std::max<std::uint64_t>(bitsPerPixel, 32 + 16 * header.components());
-                inJpeg = false;
-            }
-        } else if (name == last) {
-            return !inJpeg; // a JNG image whose JPEG data gives no frame is refused
+        } else if (name == 0x49454E44 || name == last) { // IEND ends an image
+            if (!jpegEnds())
+                return false;
+            if (name == last)
+                return true;
         }
         at = data + length + 4;
     }
@@ -1099,6 +1111,10 @@ bool fileHoldsDeclaredData(int fif, QIODevice* device)
         return bmpHoldsItsRows(bytes);
     case FIF_IFF:
         return iffHoldsItsRows(bytes);
+    case FIF_JPEG: {
+        const JpegHeader header(bytes, 0, bytes.size());
+        return header.scansWithinBound(bytes);
+    }
     default:
         return true;
     }

@@ -477,3 +477,46 @@ TEST(DeclaredDataCheckTest, ASunRasterRunPastTheImageLeavesTheNextSunRasterAsItI
     // The top row: 0x33 four times.
     EXPECT_EQ(ImageTests::sampleAt<std::uint8_t>(*alone, 0), 0x33);
 }
+
+TEST(DeclaredDataCheckTest, AJpegRepeatingOneScanIsRefusedBeforeLibjpegDecodesIt)
+{
+    // libjpeg decodes every block of a scan's components for each scan,
+    // and FreeImage has it do so twice: a progressive 2048 x 2048 file
+    // repeating its last refinement scan 3000 times (16 bytes each) cost
+    // half a minute. The scans may pass over the image's blocks 64 times:
+    // the file's own six scans and 40 repeats pass, 60 repeats do not.
+    const QByteArray sound = ImageTests::jpegRepeatingItsLastScan(2048, 0);
+    const QByteArray hostile = ImageTests::jpegRepeatingItsLastScan(2048, 3000);
+    ASSERT_FALSE(sound.isEmpty());
+    EXPECT_LT(hostile.size(), 80 * 1024);
+    EXPECT_TRUE(ImageTests::holdsDeclaredData(FIF_JPEG, sound));
+    EXPECT_TRUE(ImageTests::holdsDeclaredData(FIF_JPEG, ImageTests::jpegRepeatingItsLastScan(2048, 40)));
+    EXPECT_FALSE(ImageTests::holdsDeclaredData(FIF_JPEG, ImageTests::jpegRepeatingItsLastScan(2048, 60)));
+    EXPECT_FALSE(ImageTests::holdsDeclaredData(FIF_JPEG, hostile));
+
+    // The JPEG data of a JNG image is held to the same bound.
+    const auto jng = [](const QByteArray& jpeg) {
+        QByteArray chunks;
+        for (qsizetype at = 0; at < jpeg.size(); at += 4096)
+            chunks += ImageTests::pngChunk("JDAT", jpeg.mid(at, 4096));
+        return JngSignature
+               + ImageTests::pngChunk("JHDR", be32(2048) + be32(2048) + QByteArray::fromHex("0808080800000000"))
+               + chunks + ImageTests::pngChunk("IEND", {});
+    };
+    std::uint64_t pixels = 0, bits = 0;
+    QBuffer soundJng;
+    soundJng.setData(jng(sound));
+    soundJng.open(QIODevice::ReadOnly);
+    EXPECT_TRUE(mngLargestImage(&soundJng, pixels, bits));
+    EXPECT_EQ(pixels, 2048u * 2048u);
+    QBuffer hostileJng;
+    hostileJng.setData(jng(hostile));
+    hostileJng.open(QIODevice::ReadOnly);
+    EXPECT_FALSE(mngLargestImage(&hostileJng, pixels, bits));
+
+    FreeimageSurfaceCodecFactory factory;
+    Ptv::Surfaces::Surface::SPtr out;
+    EXPECT_TRUE(ImageTests::readWithFreeImage(factory, sound, "jpg", out));
+    ImageTests::readRefused(factory, {{"jpg repeating its last scan 3000 times", hostile, "jpg"},
+                                      {"jng of it", jng(hostile), "jng"}});
+}
