@@ -1,7 +1,9 @@
 #include "archive/SevenZipReader.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
+#include <list>
 #include <new>
 #include <utility>
 #include <vector>
@@ -33,6 +35,8 @@ public:
     void forget()
     {
         cache.clear();
+        cacheIndex.clear();
+        cacheMemory = 0;
         entriesPerFolder.clear();
         soundUpTo.clear();
         names.clear();
@@ -43,17 +47,27 @@ public:
     /// recently used (the last of the list).
     SevenZipFolderDecoder* cachedDecoder(std::int64_t folder)
     {
-        for (std::size_t i = 0; i < cache.size(); ++i) {
-            if (cache[i].folder != folder)
-                continue;
-            if (i + 1 != cache.size()) {
-                auto kept = std::move(cache[i]);
-                cache.erase(cache.begin() + static_cast<std::ptrdiff_t>(i));
-                cache.push_back(std::move(kept));
-            }
-            return cache.back().decoder.get();
-        }
-        return nullptr;
+        const auto found = cacheIndex.constFind(folder);
+        if (found == cacheIndex.constEnd())
+            return nullptr;
+        cache.splice(cache.end(), cache, found.value());
+        return cache.back().decoder.get();
+    }
+
+    /// Keeps a new decoder as the most recently used.
+    void keepDecoder(std::int64_t folder, std::unique_ptr<SevenZipFolderDecoder> decoder)
+    {
+        cache.push_back({folder, std::move(decoder), 0, {}});
+        cacheIndex.insert(folder, std::prev(cache.end()));
+    }
+
+    /// Takes note of the memory the most recently used decoder holds now.
+    void noteMemoryOfLast()
+    {
+        KeptFolder& last = cache.back();
+        const std::uint64_t now = last.decoder->memory();
+        cacheMemory = cacheMemory - last.memory + now;
+        last.memory = now;
     }
 
     /// Notes that the entry of the most recently used folder was taken (in
@@ -70,8 +84,12 @@ public:
 
     void dropDecoder(std::int64_t folder)
     {
-        cache.erase(std::remove_if(cache.begin(), cache.end(), [folder](const KeptFolder& kept) { return kept.folder == folder; }),
-                    cache.end());
+        const auto found = cacheIndex.find(folder);
+        if (found == cacheIndex.end())
+            return;
+        cacheMemory -= found.value()->memory;
+        cache.erase(found.value());
+        cacheIndex.erase(found);
     }
 
     /// Drops the least recently used decoders other than the last one until
@@ -79,13 +97,11 @@ public:
     /// memory limit.
     void makeRoomFor(std::uint64_t wanted)
     {
-        for (;;) {
-            std::uint64_t held = 0;
-            for (std::size_t i = 0; i + 1 < cache.size(); ++i)
-                held += cache[i].decoder->memory();
-            if (cache.size() < 2 || (held <= memoryLimit && wanted <= memoryLimit - held))
+        while (cache.size() >= 2) {
+            const std::uint64_t held = cacheMemory - cache.back().memory;
+            if (held <= memoryLimit && wanted <= memoryLimit - held)
                 return;
-            cache.erase(cache.begin());
+            dropDecoder(cache.front().folder);
         }
     }
 
@@ -126,16 +142,21 @@ public:
     SevenZipSource source;
     SevenZipDatabase database;
     QHash<QString, quint32> names;
-    /// A folder being read: its decoder and the entries taken from it.
+    /// A folder being read: its decoder, the memory it held when last
+    /// used and the entries taken from it.
     struct KeptFolder
     {
         std::int64_t folder = -1;
         std::unique_ptr<SevenZipFolderDecoder> decoder;
+        std::uint64_t memory = 0;
         QSet<quint32> taken;
     };
-    /// The folders read lately, least recently used first; a folder is
-    /// dropped once every entry with bytes in it has been taken.
-    std::vector<KeptFolder> cache;
+    /// The folders read lately, least recently used first, found by their
+    /// index; a folder is dropped once every entry with bytes in it has
+    /// been taken. `cacheMemory` is what their decoders held when last used.
+    std::list<KeptFolder> cache;
+    QHash<std::int64_t, std::list<KeptFolder>::iterator> cacheIndex;
+    std::uint64_t cacheMemory = 0;
     /// The number of entries with bytes in each folder.
     std::vector<quint32> entriesPerFolder;
     /// How far each folder decodes: a fault is final, so the entries
@@ -343,10 +364,9 @@ bool SevenZipReader::readEntryHead(quint32 index, quint64 length, QByteArray& by
     SevenZipFolderDecoder* decoder = d->cachedDecoder(entry->folder);
     if (decoder == nullptr) {
         try {
-            d->cache.push_back({entry->folder,
-                                std::make_unique<SevenZipFolderDecoder>(d->source, folder, d->database.packOffsets,
-                                                                        d->database.packSizes, d->memoryLimit),
-                                {}});
+            d->keepDecoder(entry->folder,
+                           std::make_unique<SevenZipFolderDecoder>(d->source, folder, d->database.packOffsets,
+                                                                   d->database.packSizes, d->memoryLimit));
         } catch (const std::bad_alloc&) {
             return false;
         }
@@ -366,6 +386,7 @@ bool SevenZipReader::readEntryHead(quint32 index, quint64 length, QByteArray& by
         d->makeRoomFor(end);
     }
     const bool decodedOk = last ? decoder->decodeAll() : decoder->decodeTo(end);
+    d->noteMemoryOfLast();
     // A read that fails is charged what it unpacked all the same: a folder
     // that fails near its end must not be unpacked again and again free.
     const std::uint64_t after = decodedOk ? decoder->decoded() : decoder->unpacked();

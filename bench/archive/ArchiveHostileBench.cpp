@@ -1,0 +1,131 @@
+// 7z archives made to cost far more than their bytes, read through the
+// program's reader at N and 10N (bench/instruction-ratios.sh counts the
+// instructions of each case with --once=CASE:N):
+// - damaged-solid: one solid LZMA folder of N entries of 1 KiB whose every
+//   CRC is wrong, every entry read in order (the folder's decoder keeps its
+//   place after each failed check);
+// - many-folders: N stored folders of two entries each, the first entry
+//   of every folder read, then the second (every folder is kept, and found
+//   again by its index);
+// - padded-header: a header padded to N MiB of zeros in an archive of a
+//   few KiB, opened without a budget of the caller's (refused by the
+//   reader's own before it is unpacked).
+#include <QBuffer>
+#include <QByteArray>
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "CompiledArchiveTestTools.h"
+#include "archive/SevenZipReader.h"
+#include "bench/support/BenchSupport.h"
+
+namespace {
+
+using namespace CompiledArchiveTestTools;
+
+QByteArray damagedSolidFolder(int entries)
+{
+    Entries list;
+    for (int i = 0; i < entries; ++i)
+        list.append({QStringLiteral("e%1.bin").arg(i), Ptv::Bench::noise(1024, std::uint64_t(i) + 1)});
+    const Ptv::Archive::LzmaBlob::Options lzma;
+    return solidSevenZip({list}, &lzma, EntryCrcs::Wrong);
+}
+
+double timeDamagedSolid(int entries)
+{
+    QByteArray bytes = damagedSolidFolder(entries);
+    QBuffer device(&bytes);
+    Ptv::Archive::SevenZipReader reader(&device);
+    Ptv::Bench::TimedRegion timed;
+    if (!reader.open())
+        Ptv::Bench::failAt("opening the damaged archive", entries);
+    int read = 0;
+    for (int i = 0; i < entries; ++i) {
+        QByteArray entry;
+        read += reader.readEntry(quint32(i), entry) ? 1 : 0;
+    }
+    const double seconds = timed.seconds();
+    if (read != 0 || reader.unpackedBytes() > quint64(entries) * 1024)
+        Ptv::Bench::failAt("the damaged folder read", entries);
+    return seconds;
+}
+
+double timeManyFolders(int folders)
+{
+    QList<Entries> list;
+    for (int i = 0; i < folders; ++i) {
+        list.append({{QStringLiteral("a%1.bin").arg(i), Ptv::Bench::noise(64, std::uint64_t(i) + 1)},
+                     {QStringLiteral("b%1.bin").arg(i), Ptv::Bench::noise(64, std::uint64_t(i) + 7)}});
+    }
+    QByteArray bytes = solidSevenZip(list);
+    QBuffer device(&bytes);
+    Ptv::Archive::SevenZipReader reader(&device);
+    Ptv::Bench::TimedRegion timed;
+    if (!reader.open())
+        Ptv::Bench::failAt("opening the archive of many folders", folders);
+    int read = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < folders; ++i) {
+            QByteArray entry;
+            read += reader.readEntry(quint32(2 * i + pass), entry) ? 1 : 0;
+        }
+    }
+    const double seconds = timed.seconds();
+    if (read != 2 * folders || reader.unpackedBytes() != quint64(folders) * 128)
+        Ptv::Bench::failAt("reading the archive of many folders", folders);
+    return seconds;
+}
+
+double timePaddedHeader(int mebibytes)
+{
+    QByteArray bytes = sevenZipWithHeaderOfZeros(qsizetype(mebibytes) << 20);
+    QBuffer device(&bytes);
+    Ptv::Archive::SevenZipReader reader(&device);
+    Ptv::Bench::TimedRegion timed;
+    const bool opened = reader.open();
+    const double seconds = timed.seconds();
+    if (opened || reader.unpackedBytes() != 0)
+        Ptv::Bench::failAt("the padded header's refusal", mebibytes);
+    return seconds;
+}
+
+const std::vector<std::pair<std::string, std::function<double(int)>>>& cases()
+{
+    static const std::vector<std::pair<std::string, std::function<double(int)>>> all = {
+        {"damaged-solid", timeDamagedSolid},
+        {"many-folders", timeManyFolders},
+        {"padded-header", timePaddedHeader},
+    };
+    return all;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    std::vector<std::pair<std::string, std::function<void(int)>>> once;
+    for (const auto& [name, run] : cases())
+        once.emplace_back(name, [run = run](int n) { run(n); });
+    if (Ptv::Bench::runOnceIfAsked(argc, argv, once))
+        return 0;
+    const std::vector<std::pair<std::string, int>> sizes = {{"damaged-solid", 100}, {"many-folders", 2000}, {"padded-header", 24}};
+    std::printf("%-16s %8s %12s %12s %8s\n", "case", "N", "N (ms)", "10N (ms)", "ratio");
+    for (const auto& [name, n] : sizes) {
+        for (const auto& [caseName, run] : cases()) {
+            if (caseName != name)
+                continue;
+            const double small = Ptv::Bench::leastOf(3, [&run = run, n = n] { return run(n); });
+            const double large = Ptv::Bench::leastOf(3, [&run = run, n = n] { return run(10 * n); });
+            std::printf("%-16s %8d %12.2f %12.2f %8.2f\n", name.c_str(), n, small * 1000, large * 1000,
+                        small > 0 ? large / small : 0.0);
+        }
+    }
+    return 0;
+}
