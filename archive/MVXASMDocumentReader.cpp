@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDomElement>
+#include <QHash>
 #include <QUuid>
 
 #include "archive/CompiledContentPlacement.h"
@@ -258,6 +259,13 @@ bool MVXASMDocumentReader::readPresets(Graph& graph, const QDomElement& element)
     const QDomElement presets = DescriptionValues::child(element, QStringLiteral("mvxpresets"));
     if (presets.isNull())
         return false;
+    // The graph's inputs by uid, gathered once for every preset input (the
+    // first input of a uid answers).
+    QHash<unsigned int, QString> identifierOfUid;
+    for (const Ptv::MVXData::Content::ParamInput* graphInput : graph.paramInputs.items()) {
+        if (!identifierOfUid.contains(graphInput->uid.value()))
+            identifierOfUid.insert(graphInput->uid.value(), QString::fromStdString(graphInput->identifier.value()));
+    }
     for (const QDomElement& presetElement : DescriptionValues::children(presets, QStringLiteral("mvxpreset"))) {
         auto* preset = new Ptv::MVXData::Content::Preset();
         graph.presets.pushBackNoHistory(preset);
@@ -278,13 +286,7 @@ bool MVXASMDocumentReader::readPresets(Graph& graph, const QDomElement& element)
             if (!spot.isEmpty() && (flags == 1024 || flags == 2048))
                 value += QLatin1Char('|') + spot;
             // A preset names its input by the identifier the input was given.
-            identifier = m_inputIdentifiers.value(identifier, identifier);
-            for (const Ptv::MVXData::Content::ParamInput* graphInput : graph.paramInputs.items()) {
-                if (graphInput->uid.value() == uid) {
-                    identifier = QString::fromStdString(graphInput->identifier.value());
-                    break;
-                }
-            }
+            identifier = identifierOfUid.value(uid, m_inputIdentifiers.value(identifier, identifier));
             boost::any parsed;
             if (flags == 0 || !Ptv::MVXData::Desc::Type::parseValue(value, static_cast<int>(flags), ',', parsed))
                 parsed = boost::any();
