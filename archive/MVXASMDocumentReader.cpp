@@ -91,6 +91,7 @@ MVXASMDocumentReader::~MVXASMDocumentReader() = default;
 
 bool MVXASMDocumentReader::read(Package* package)
 {
+    m_placement.clear();
     bool result = true;
     if (m_document)
         result = readDescription(package, m_document);
@@ -122,7 +123,7 @@ bool MVXASMDocumentReader::readDescription(Package* package, const DocumentPtr& 
     for (const QDomElement& graph : DescriptionValues::children(graphs, QStringLiteral("graph"))) {
         QString url;
         readPackageUrl(graph, url);
-        Ptv::Data::BaseObject* destination = findOrCreateFolders(*package, packageUrlSegments(url));
+        Ptv::Data::BaseObject* destination = m_placement.findOrCreateFolders(*package, packageUrlSegments(url));
         if (!readGraph(*destination, graph, document)) {
             const QString text = QCoreApplication::translate("Ptv::MVXDataControl::MVXASMDocumentReader",
                                                              "Error: Fail to create a graph");
@@ -150,7 +151,7 @@ bool MVXASMDocumentReader::readGraph(Ptv::Data::BaseObject& destination, const Q
     DescriptionValues::boolean(element, QStringLiteral("hideInlibrary"), hideInLibrary);
 
     Graph* graph = Ptv::MVXData::Content::createGraph(identifier, QString());
-    addWithUniqueIdentifier(destination, graph);
+    m_placement.add(destination, graph);
     if (!graph->isDefined())
         return false;
     setIfNotEmpty(graph->attributes.label, label);

@@ -124,6 +124,8 @@ cases=(
   "hostile_images sun-raster-runs 1000 15"
   "archive_hostile damaged-solid 100 15"
   "archive_hostile many-folders 2000 15"
+  "archive_hostile compiled-graphs 1000 15"
+  "archive_hostile compiled-preset-inputs 300 15"
 )
 
 work="$(mktemp -d)"

@@ -7,21 +7,33 @@
 // - many-folders: N stored folders of two entries each, the first entry
 //   of every folder read, then the second (every folder is kept, and found
 //   again by its index);
+// - compiled-graphs: a compiled description of N graphs of one package
+//   URL, placed into one folder under identifiers made unique in turn;
+// - compiled-preset-inputs: a graph of N inputs and a preset of N preset
+//   inputs naming them by uid;
 // - padded-header: a header padded to N MiB of zeros in an archive of a
 //   few KiB, opened without a budget of the caller's (refused by the
 //   reader's own before it is unpacked).
 #include <QBuffer>
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDomDocument>
+#include <QSharedPointer>
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "CompiledArchiveTestTools.h"
+#include "archive/MVXASMDocument.h"
+#include "archive/MVXASMDocumentReader.h"
 #include "archive/SevenZipReader.h"
+#include "core/Msg.h"
+#include "mvxdata/content/ContentFactories.h"
+#include "mvxdata/content/Package.h"
 #include "bench/support/BenchSupport.h"
 
 namespace {
@@ -82,6 +94,50 @@ double timeManyFolders(int folders)
     return seconds;
 }
 
+// Seconds of reading the description of the graphs into a new package.
+double timeDescription(const QString& graphs, int n)
+{
+    QDomDocument description;
+    if (!description.setContent(descriptionXml(7, graphs)))
+        Ptv::Bench::failAt("parsing the description", n);
+    auto document = std::make_shared<Ptv::MVXDataControl::MVXASMDocument>(assemblyBytes(7), description);
+    std::unique_ptr<Ptv::MVXData::Content::Package> package(
+        Ptv::MVXData::Content::createPackage(QStringLiteral("lib"), QString()));
+    const auto report = QSharedPointer<Ptv::Core::Msg>::create(QStringLiteral("report"), 0);
+    Ptv::MVXDataControl::MVXASMDocumentReader reader(document, nullptr, report);
+    Ptv::Bench::TimedRegion timed;
+    const bool read = reader.read(package.get());
+    const double seconds = timed.seconds();
+    if (!read)
+        Ptv::Bench::failAt("reading the description", n);
+    return seconds;
+}
+
+double timeCompiledGraphs(int graphs)
+{
+    const QString graph = QStringLiteral("<graph pkgurl=\"pkg://lib/noise/g\" label=\"G\"><inputs/><outputs/>"
+                                         "<mvxpresets/></graph>");
+    return timeDescription(graph.repeated(graphs), graphs);
+}
+
+double timeCompiledPresetInputs(int inputs)
+{
+    QString declared, preset;
+    for (int i = 0; i < inputs; ++i) {
+        declared += QStringLiteral("<input identifier=\"i%1\" uid=\"%2\" type=\"0\" default=\"0.5\">"
+                                   "<inputgui label=\"I\"><guislider min=\"0\" max=\"1\"/></inputgui></input>")
+                        .arg(i)
+                        .arg(1000 + i);
+        preset += QStringLiteral("<presetinput uid=\"%1\" identifier=\"i%2\" value=\"0.9\" type=\"0\"/>")
+                      .arg(1000 + i)
+                      .arg(i);
+    }
+    return timeDescription(QStringLiteral("<graph pkgurl=\"pkg://lib/noise/g\" label=\"G\"><inputs>") + declared
+                               + QStringLiteral("</inputs><outputs/><mvxpresets><mvxpreset label=\"P\">") + preset
+                               + QStringLiteral("</mvxpreset></mvxpresets></graph>"),
+                           inputs);
+}
+
 double timePaddedHeader(int mebibytes)
 {
     QByteArray bytes = sevenZipWithHeaderOfZeros(qsizetype(mebibytes) << 20);
@@ -100,6 +156,8 @@ const std::vector<std::pair<std::string, std::function<double(int)>>>& cases()
     static const std::vector<std::pair<std::string, std::function<double(int)>>> all = {
         {"damaged-solid", timeDamagedSolid},
         {"many-folders", timeManyFolders},
+        {"compiled-graphs", timeCompiledGraphs},
+        {"compiled-preset-inputs", timeCompiledPresetInputs},
         {"padded-header", timePaddedHeader},
     };
     return all;
@@ -115,15 +173,19 @@ int main(int argc, char** argv)
         once.emplace_back(name, [run = run](int n) { run(n); });
     if (Ptv::Bench::runOnceIfAsked(argc, argv, once))
         return 0;
-    const std::vector<std::pair<std::string, int>> sizes = {{"damaged-solid", 100}, {"many-folders", 2000}, {"padded-header", 24}};
-    std::printf("%-16s %8s %12s %12s %8s\n", "case", "N", "N (ms)", "10N (ms)", "ratio");
+    const std::vector<std::pair<std::string, int>> sizes = {{"damaged-solid", 100},
+                                                            {"many-folders", 2000},
+                                                            {"compiled-graphs", 1000},
+                                                            {"compiled-preset-inputs", 300},
+                                                            {"padded-header", 24}};
+    std::printf("%-24s %8s %12s %12s %8s\n", "case", "N", "N (ms)", "10N (ms)", "ratio");
     for (const auto& [name, n] : sizes) {
         for (const auto& [caseName, run] : cases()) {
             if (caseName != name)
                 continue;
             const double small = Ptv::Bench::leastOf(3, [&run = run, n = n] { return run(n); });
             const double large = Ptv::Bench::leastOf(3, [&run = run, n = n] { return run(10 * n); });
-            std::printf("%-16s %8d %12.2f %12.2f %8.2f\n", name.c_str(), n, small * 1000, large * 1000,
+            std::printf("%-24s %8d %12.2f %12.2f %8.2f\n", name.c_str(), n, small * 1000, large * 1000,
                         small > 0 ? large / small : 0.0);
         }
     }
