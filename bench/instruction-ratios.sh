@@ -122,6 +122,8 @@ cases=(
   "hostile_images jpeg-repeated-scans 1000 15"
   "hostile_images jng-chunks 1000 15"
   "hostile_images sun-raster-runs 1000 15"
+  "hostile_images xbm-defines-on-one-line 10000 15"
+  "hostile_images xbm-define-lines 10000 15"
   "archive_hostile damaged-solid 100 15"
   "archive_hostile many-folders 2000 15"
   "archive_hostile compiled-graphs 1000 15"

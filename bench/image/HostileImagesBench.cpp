@@ -7,7 +7,10 @@
 // - jng-chunks: a JNG image whose JPEG data comes in N chunks (the data is
 //   read once the image ends, not again at each chunk);
 // - sun-raster-runs: a byte-encoded Sun raster of N rows of runs, walked
-//   by the declared-data check and decoded.
+//   by the declared-data check and decoded;
+// - xbm-defines-on-one-line: an X bitmap whose first line holds N
+//   "#define"s (refused at its second, not read again from each);
+// - xbm-define-lines: an X bitmap of N lines of its width's "#define".
 #include <QBuffer>
 #include <QByteArray>
 #include <QCoreApplication>
@@ -89,6 +92,14 @@ QByteArray sunRasterOfRuns(int rows)
            + be32(2) + be32(0) + be32(0) + data;
 }
 
+// An X bitmap of 8 x 2 pixels behind `lines` lines of its width's define,
+// all on one line when `oneLine`.
+QByteArray xbmWithDefines(int lines, bool oneLine)
+{
+    const QByteArray define = QByteArray("#define x_width 8") + (oneLine ? " " : "\n");
+    return define.repeated(lines) + "\n#define x_height 2\nstatic char x_bits[] = {\n  0x01, 0x02 };\n";
+}
+
 // Seconds of reading the bytes through a codec (which may refuse them).
 double timeRead(const QByteArray& bytes, const char* format)
 {
@@ -109,6 +120,8 @@ const std::vector<std::pair<std::string, std::function<double(int)>>>& cases()
         {"jpeg-repeated-scans", [](int n) { return timeRead(jpegRepeatingItsLastScan(512, n), "jpg"); }},
         {"jng-chunks", [](int n) { return timeRead(jngInChunks(n), "jng"); }},
         {"sun-raster-runs", [](int n) { return timeRead(sunRasterOfRuns(n), "ras"); }},
+        {"xbm-defines-on-one-line", [](int n) { return timeRead(xbmWithDefines(n, true), "xbm"); }},
+        {"xbm-define-lines", [](int n) { return timeRead(xbmWithDefines(n, false), "xbm"); }},
     };
     return all;
 }
@@ -124,15 +137,16 @@ int main(int argc, char** argv)
     if (Ptv::Bench::runOnceIfAsked(argc, argv, once))
         return 0;
     const std::vector<std::pair<std::string, int>> sizes = {
-        {"jpeg-repeated-scans", 1000}, {"jng-chunks", 1000}, {"sun-raster-runs", 1000}};
-    std::printf("%-22s %8s %12s %12s %8s\n", "case", "N", "N (ms)", "10N (ms)", "ratio");
+        {"jpeg-repeated-scans", 1000}, {"jng-chunks", 1000},       {"sun-raster-runs", 1000},
+        {"xbm-defines-on-one-line", 10000}, {"xbm-define-lines", 10000}};
+    std::printf("%-26s %8s %12s %12s %8s\n", "case", "N", "N (ms)", "10N (ms)", "ratio");
     for (const auto& [name, n] : sizes) {
         for (const auto& [caseName, run] : cases()) {
             if (caseName != name)
                 continue;
             const double small = Ptv::Bench::leastOf(3, [&run = run, n = n] { return run(n); });
             const double large = Ptv::Bench::leastOf(3, [&run = run, n = n] { return run(10 * n); });
-            std::printf("%-22s %8d %12.2f %12.2f %8.2f\n", name.c_str(), n, small * 1000, large * 1000,
+            std::printf("%-26s %8d %12.2f %12.2f %8.2f\n", name.c_str(), n, small * 1000, large * 1000,
                         small > 0 ? large / small : 0.0);
         }
     }

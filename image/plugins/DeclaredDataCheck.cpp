@@ -316,14 +316,20 @@ bool iconHoldsItsImage(FileBytes& bytes)
 // number, and takes a name that is <what> alone too: so that it cannot
 // read another value than the one checked, every such line (wherever it
 // stands) must give the same plain decimal number, of no leading zero (an
-// octal-looking "010" is ten to FreeImage) and fewer than eight digits;
-// else -2.
+// octal-looking "010" is ten to FreeImage) and fewer than eight digits,
+// and no line may hold a second "#define" (each line is read once); else
+// -2.
 qint64 xbmDefine(const QByteArray& text, const char* what)
 {
     qint64 found = -1;
-    for (qsizetype at = text.indexOf("#define"); at >= 0; at = text.indexOf("#define", at + 1)) {
-        const qsizetype end = text.indexOf('\n', at);
-        const QList<QByteArray> words = text.mid(at, end < 0 ? -1 : end - at).simplified().split(' ');
+    for (qsizetype at = text.indexOf("#define"), end = 0; at >= 0; at = text.indexOf("#define", end)) {
+        end = text.indexOf('\n', at);
+        if (end < 0)
+            end = text.size();
+        const qsizetype next = text.indexOf("#define", at + 1);
+        if (next >= 0 && next < end)
+            return -2;
+        const QList<QByteArray> words = text.mid(at, end - at).simplified().split(' ');
         if (words.size() < 2 || !words[1].endsWith(what))
             continue;
         const QByteArray digits = words.size() == 3 ? words[2] : QByteArray();

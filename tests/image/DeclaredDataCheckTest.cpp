@@ -231,6 +231,8 @@ TEST(DeclaredDataCheckTest, FilesThatDoNotHoldWhatTheirHeadersDeclareAreRefused)
         {"xbm width given twice, 8 and 16", FIF_XBM,
          QByteArray("#define x_width 8\n#define x_height 2\n#define y_width 16\nstatic char x_bits[] = {\n  0x01, 0x02 };\n"),
          "xbm"},
+        {"xbm whose line holds two defines", FIF_XBM,
+         QByteArray("#define x_width 8 #define x_height 2\nstatic char x_bits[] = {\n  0x01, 0x02 };\n"), "xbm"},
         {"xbm width of 0x10", FIF_XBM,
          QByteArray("#define x_width 0x10\n#define x_height 2\nstatic char x_bits[] = {\n  0x01, 0x02, 0x03, 0x04 };\n"),
          "xbm"},
