@@ -151,14 +151,14 @@ double timePaddedHeader(int mebibytes)
     return seconds;
 }
 
-const std::vector<std::pair<std::string, std::function<double(int)>>>& cases()
+const std::vector<Ptv::Bench::LinearCase>& cases()
 {
-    static const std::vector<std::pair<std::string, std::function<double(int)>>> all = {
-        {"damaged-solid", timeDamagedSolid},
-        {"many-folders", timeManyFolders},
-        {"compiled-graphs", timeCompiledGraphs},
-        {"compiled-preset-inputs", timeCompiledPresetInputs},
-        {"padded-header", timePaddedHeader},
+    static const std::vector<Ptv::Bench::LinearCase> all = {
+        {"damaged-solid", 100, timeDamagedSolid},
+        {"many-folders", 2000, timeManyFolders},
+        {"compiled-graphs", 1000, timeCompiledGraphs},
+        {"compiled-preset-inputs", 300, timeCompiledPresetInputs},
+        {"padded-header", 24, timePaddedHeader},
     };
     return all;
 }
@@ -168,26 +168,6 @@ const std::vector<std::pair<std::string, std::function<double(int)>>>& cases()
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    std::vector<std::pair<std::string, std::function<void(int)>>> once;
-    for (const auto& [name, run] : cases())
-        once.emplace_back(name, [run = run](int n) { run(n); });
-    if (Ptv::Bench::runOnceIfAsked(argc, argv, once))
-        return 0;
-    const std::vector<std::pair<std::string, int>> sizes = {{"damaged-solid", 100},
-                                                            {"many-folders", 2000},
-                                                            {"compiled-graphs", 1000},
-                                                            {"compiled-preset-inputs", 300},
-                                                            {"padded-header", 24}};
-    std::printf("%-24s %8s %12s %12s %8s\n", "case", "N", "N (ms)", "10N (ms)", "ratio");
-    for (const auto& [name, n] : sizes) {
-        for (const auto& [caseName, run] : cases()) {
-            if (caseName != name)
-                continue;
-            const double small = Ptv::Bench::leastOf(3, [&run = run, n = n] { return run(n); });
-            const double large = Ptv::Bench::leastOf(3, [&run = run, n = n] { return run(10 * n); });
-            std::printf("%-24s %8d %12.2f %12.2f %8.2f\n", name.c_str(), n, small * 1000, large * 1000,
-                        small > 0 ? large / small : 0.0);
-        }
-    }
+    Ptv::Bench::runLinearCases(argc, argv, cases());
     return 0;
 }

@@ -114,14 +114,14 @@ double timeRead(const QByteArray& bytes, const char* format)
     return timed.seconds();
 }
 
-const std::vector<std::pair<std::string, std::function<double(int)>>>& cases()
+const std::vector<Ptv::Bench::LinearCase>& cases()
 {
-    static const std::vector<std::pair<std::string, std::function<double(int)>>> all = {
-        {"jpeg-repeated-scans", [](int n) { return timeRead(jpegRepeatingItsLastScan(512, n), "jpg"); }},
-        {"jng-chunks", [](int n) { return timeRead(jngInChunks(n), "jng"); }},
-        {"sun-raster-runs", [](int n) { return timeRead(sunRasterOfRuns(n), "ras"); }},
-        {"xbm-defines-on-one-line", [](int n) { return timeRead(xbmWithDefines(n, true), "xbm"); }},
-        {"xbm-define-lines", [](int n) { return timeRead(xbmWithDefines(n, false), "xbm"); }},
+    static const std::vector<Ptv::Bench::LinearCase> all = {
+        {"jpeg-repeated-scans", 1000, [](int n) { return timeRead(jpegRepeatingItsLastScan(512, n), "jpg"); }},
+        {"jng-chunks", 1000, [](int n) { return timeRead(jngInChunks(n), "jng"); }},
+        {"sun-raster-runs", 1000, [](int n) { return timeRead(sunRasterOfRuns(n), "ras"); }},
+        {"xbm-defines-on-one-line", 10000, [](int n) { return timeRead(xbmWithDefines(n, true), "xbm"); }},
+        {"xbm-define-lines", 10000, [](int n) { return timeRead(xbmWithDefines(n, false), "xbm"); }},
     };
     return all;
 }
@@ -131,24 +131,6 @@ const std::vector<std::pair<std::string, std::function<double(int)>>>& cases()
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    std::vector<std::pair<std::string, std::function<void(int)>>> once;
-    for (const auto& [name, run] : cases())
-        once.emplace_back(name, [run = run](int n) { run(n); });
-    if (Ptv::Bench::runOnceIfAsked(argc, argv, once))
-        return 0;
-    const std::vector<std::pair<std::string, int>> sizes = {
-        {"jpeg-repeated-scans", 1000}, {"jng-chunks", 1000},       {"sun-raster-runs", 1000},
-        {"xbm-defines-on-one-line", 10000}, {"xbm-define-lines", 10000}};
-    std::printf("%-26s %8s %12s %12s %8s\n", "case", "N", "N (ms)", "10N (ms)", "ratio");
-    for (const auto& [name, n] : sizes) {
-        for (const auto& [caseName, run] : cases()) {
-            if (caseName != name)
-                continue;
-            const double small = Ptv::Bench::leastOf(3, [&run = run, n = n] { return run(n); });
-            const double large = Ptv::Bench::leastOf(3, [&run = run, n = n] { return run(10 * n); });
-            std::printf("%-26s %8d %12.2f %12.2f %8.2f\n", name.c_str(), n, small * 1000, large * 1000,
-                        small > 0 ? large / small : 0.0);
-        }
-    }
+    Ptv::Bench::runLinearCases(argc, argv, cases());
     return 0;
 }
