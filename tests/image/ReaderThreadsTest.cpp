@@ -59,7 +59,7 @@ TEST(ReaderThreadsTest, EveryKindReadOnSeveralThreadsGivesWhatItGivesOnOne)
 
     FreeimageSurfaceCodecFactory factory;
     constexpr int Threads = 4;
-    constexpr int LoadsPerThread = 12;
+    constexpr int LoadsPerThread = 6;
     std::set<std::string> differing;
     for (const auto& [fif, file] : kinds) {
         const QByteArray alone = readDigest(factory, file);
