@@ -48,6 +48,8 @@ TEST(ReaderThreadsTest, EveryKindReadOnSeveralThreadsGivesWhatItGivesOnOne)
     std::vector<ImageTests::SampleImage> kinds = ImageTests::sampleOfEveryKind();
     // LibRaw unpacks 32 kB of sensor data for every sample of 64 x 48.
     kinds.push_back({FIF_RAW, {"camera raw", ImageTests::panasonicRaw(64, 48, 64, 48, 32768), "nef"}});
+    // Runs long enough to be read while another thread reads them.
+    kinds.push_back({FIF_RAS, {"sun raster, byte-encoded, 1024 x 256", ImageTests::sunRasterByteEncoded(1024, 256), "ras"}});
     std::set<int> covered;
     for (const auto& kind : kinds)
         covered.insert(kind.fif);
@@ -64,8 +66,13 @@ TEST(ReaderThreadsTest, EveryKindReadOnSeveralThreadsGivesWhatItGivesOnOne)
     for (const auto& [fif, file] : kinds) {
         const QByteArray alone = readDigest(factory, file);
         ASSERT_NE(alone, QByteArray("refused")) << file.name;
-        // Every thread loads the same file at once, again and again.
+        // Every thread loads the same file at once, again and again: each
+        // goes on past its own loads until every thread has done its own
+        // (ten times as many at most), so that the loads overlap however
+        // the threads are scheduled.
         std::atomic<int> ready{0};
+        std::atomic<int> finished{0};
+        std::atomic<int> loads{0};
         std::atomic<int> mismatches{0};
         std::vector<std::thread> threads;
         for (int t = 0; t < Threads; ++t) {
@@ -73,9 +80,14 @@ TEST(ReaderThreadsTest, EveryKindReadOnSeveralThreadsGivesWhatItGivesOnOne)
                 ready.fetch_add(1);
                 while (ready.load() < Threads)
                     std::this_thread::yield();
-                for (int i = 0; i < LoadsPerThread; ++i) {
+                for (int i = 1;; ++i) {
+                    loads.fetch_add(1);
                     if (readDigest(factory, file) != alone)
                         mismatches.fetch_add(1);
+                    if (i == LoadsPerThread)
+                        finished.fetch_add(1);
+                    if (i >= LoadsPerThread && (finished.load() == Threads || i >= 10 * LoadsPerThread))
+                        break;
                 }
             });
         }
@@ -83,7 +95,7 @@ TEST(ReaderThreadsTest, EveryKindReadOnSeveralThreadsGivesWhatItGivesOnOne)
             thread.join();
         if (mismatches.load() > 0) {
             differing.insert(std::string(file.name) + " (" + std::to_string(mismatches.load()) + " of "
-                             + std::to_string(Threads * LoadsPerThread) + ")");
+                             + std::to_string(loads.load()) + ")");
         }
     }
     EXPECT_TRUE(differing.empty()) << ::testing::PrintToString(differing);

@@ -109,29 +109,6 @@ QByteArray sunRaster()
            + be32(0) + noise(SampleWidth * SampleHeight * 3);
 }
 
-// A byte-encoded 8-bit Sun raster image: runs of 2 to 17 grey levels, and
-// levels of 0x80 given as they are encoded, the last run ending with the
-// image.
-QByteArray sunRasterByteEncoded()
-{
-    QByteArray data;
-    const QByteArray levels = noise(SampleWidth * SampleHeight);
-    qsizetype left = SampleWidth * SampleHeight;
-    for (qsizetype i = 0; left > 0; ++i) {
-        const qsizetype run = std::min<qsizetype>(left, 2 + std::uint8_t(levels[i]) % 16);
-        const char level = levels[(i * 7) % levels.size()];
-        if (std::uint8_t(level) == 0x80) {
-            data += QByteArray::fromHex("8000");
-            left -= 1;
-        } else {
-            data += char(0x80) + QByteArray(1, char(run - 1)) + level;
-            left -= run;
-        }
-    }
-    return be32(0x59A66A95) + be32(SampleWidth) + be32(SampleHeight) + be32(8) + be32(std::uint32_t(data.size())) + be32(2)
-           + be32(0) + be32(0) + data;
-}
-
 } // namespace
 
 QByteArray pcxImage()
@@ -219,6 +196,26 @@ QByteArray mng()
 
 } // namespace
 
+QByteArray sunRasterByteEncoded(int width, int height)
+{
+    QByteArray data;
+    const QByteArray levels = noise(qsizetype(width) * height);
+    qsizetype left = qsizetype(width) * height;
+    for (qsizetype i = 0; left > 0; ++i) {
+        const qsizetype run = std::min<qsizetype>(left, 2 + std::uint8_t(levels[i]) % 16);
+        const char level = levels[(i * 7) % levels.size()];
+        if (std::uint8_t(level) == 0x80) {
+            data += QByteArray::fromHex("8000");
+            left -= 1;
+        } else {
+            data += char(0x80) + QByteArray(1, char(run - 1)) + level;
+            left -= run;
+        }
+    }
+    return be32(0x59A66A95) + be32(std::uint32_t(width)) + be32(std::uint32_t(height)) + be32(8)
+           + be32(std::uint32_t(data.size())) + be32(2) + be32(0) + be32(0) + data;
+}
+
 std::vector<SampleImage> sampleOfEveryKind()
 {
     return {
@@ -250,7 +247,7 @@ std::vector<SampleImage> sampleOfEveryKind()
         {FIF_DDS, {"dds", dds(), "dds"}},
         {FIF_SGI, {"sgi", sgi(), "sgi"}},
         {FIF_RAS, {"sun raster", sunRaster(), "ras"}},
-        {FIF_RAS, {"sun raster, byte-encoded", sunRasterByteEncoded(), "ras"}},
+        {FIF_RAS, {"sun raster, byte-encoded", sunRasterByteEncoded(SampleWidth, SampleHeight), "ras"}},
         {FIF_PCX, {"pcx", pcxImage(), "pcx"}},
         {FIF_XBM, {"xbm", xbm(), "xbm"}},
         {FIF_KOALA, {"koala", koala(), "koa"}},

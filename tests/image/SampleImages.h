@@ -28,6 +28,11 @@ QByteArray writtenByFreeImage(int fif, int type, int bpp, int flags = 0, int wid
 /// 0xC0 up as runs of one).
 QByteArray pcxImage();
 
+/// A byte-encoded 8-bit Sun raster image of noise: runs of 2 to 17 grey
+/// levels, and levels of 0x80 given as they are encoded, the last run
+/// ending with the image.
+QByteArray sunRasterByteEncoded(int width, int height);
+
 /// A Panasonic raw file of 12-bit samples: a sensor of `sensorWidth` x
 /// `sensorHeight` pixels whose image is the `width` x `height` of its top
 /// left corner, `dataBytes` of sensor data behind the directory (LibRaw
