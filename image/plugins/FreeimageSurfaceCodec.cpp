@@ -465,7 +465,8 @@ void freeImageErrorHandler(FREE_IMAGE_FORMAT fif, const char* message)
 
 bool canExportBpp(int fif, unsigned bpp)
 {
-    if (!FreeImage_FIFSupportsExportBPP(FREE_IMAGE_FORMAT(fif), int(bpp)))
+    if (!FreeImage_FIFSupportsExportBPP(FREE_IMAGE_FORMAT(fif), int(bpp))
+        || !FreeimageContext::writtenFileReadsBack(fif, FIT_BITMAP, bpp))
         return false;
     switch (bpp) {
     case 1:
