@@ -7,9 +7,11 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,9 +21,6 @@ namespace {
 
 /// More links on the way than the system itself follows: a loop.
 constexpr int DoorMaxLinks = 40;
-
-/// Bytes a copy moves at a time.
-constexpr std::size_t DoorCopyBlock = std::size_t(1) << 20;
 
 std::string doorQuoted(const std::string& path)
 {
@@ -144,35 +143,118 @@ bool writeFile(const std::string& path, std::string_view bytes, std::string& rea
     return file.commit(reason);
 }
 
+bool appendFile(const std::string& path, std::string_view bytes, std::string& reason)
+{
+    // Without blocking: a FIFO without a reader fails at once, one with a
+    // reader is seen for what it is.
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    if (descriptor < 0) {
+        reason = "cannot write " + doorQuoted(path) + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        reason = doorQuoted(path) + " is not a regular file";
+        return false;
+    }
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    bool written = flags >= 0 && ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) == 0;
+    int error = written ? 0 : errno;
+    std::size_t done = 0;
+    while (written && done < bytes.size()) {
+        const ssize_t count = ::write(descriptor, bytes.data() + done, bytes.size() - done);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0) {
+            error = count < 0 ? errno : ENOSPC;
+            written = false;
+        } else {
+            done += std::size_t(count);
+        }
+    }
+    if (!written && done > 0) {
+        // Cut back to what it held, so that no half record stays.
+        while (::ftruncate(descriptor, status.st_size) != 0 && errno == EINTR) {
+        }
+    }
+    if (::close(descriptor) != 0 && errno != EINTR && written) {
+        error = errno;
+        written = false;
+    }
+    if (!written)
+        reason = "cannot write " + doorQuoted(path) + ": " + std::strerror(error);
+    return written;
+}
+
 bool copyFile(const std::string& from, const std::string& to, Existing existing, std::string& reason)
 {
     InputFile in;
-    if (!in.open(from, reason))
-        return false;
     OutputFile out;
-    if (!out.open(to, reason, existing))
-        return false;
-    if (!out.setPermissions(in.permissions())) {
-        reason = out.failure();
+    return in.open(from, reason) && out.open(to, reason, existing) && out.writeFrom(in, reason) && out.commit(reason);
+}
+
+bool moveFile(const std::string& from, const std::string& to, std::string& reason)
+{
+    struct stat status {};
+    if (::lstat(from.c_str(), &status) != 0) {
+        reason = doorQuoted(from) + " does not exist";
         return false;
     }
-    // The size the source had when opened: what is appended meanwhile is
-    // not copied, a source that shrinks fails the copy.
-    std::vector<char> block(std::size_t(std::min<std::uint64_t>(DoorCopyBlock, std::max<std::uint64_t>(in.size(), 1))));
-    std::uint64_t left = in.size();
-    while (left > 0) {
-        const std::int64_t count = in.read(block.data(), std::size_t(std::min<std::uint64_t>(left, block.size())));
-        if (count <= 0) {
-            reason = doorQuoted(from) + " cannot be read";
-            return false;
-        }
-        if (!out.write(block.data(), std::size_t(count))) {
-            reason = out.failure();
-            return false;
-        }
-        left -= std::uint64_t(count);
+    if (S_ISDIR(status.st_mode)) {
+        reason = doorQuoted(from) + " is a folder";
+        return false;
     }
-    return out.commit(reason);
+    int moved = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+    if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        // A file system without that rename: a second name fails as well
+        // when the target exists; then the first name goes.
+        moved = ::link(from.c_str(), to.c_str());
+        if (moved == 0)
+            ::unlink(from.c_str());
+    }
+    if (moved == 0)
+        return true;
+    if (errno == EEXIST) {
+        reason = doorQuoted(to) + " exists already";
+        return false;
+    }
+    if (errno != EXDEV || !S_ISREG(status.st_mode)) {
+        reason = "cannot move " + doorQuoted(from) + " to " + doorQuoted(to) + ": " + std::strerror(errno);
+        return false;
+    }
+    if (!copyFile(from, to, Existing::Keep, reason))
+        return false;
+    ::unlink(from.c_str());
+    return true;
+}
+
+bool addName(const std::string& file, const std::string& name, std::string& reason)
+{
+    if (::link(file.c_str(), name.c_str()) == 0)
+        return true;
+    if (errno == EEXIST) {
+        reason = doorQuoted(name) + " exists already";
+        return false;
+    }
+    return copyFile(file, name, Existing::Keep, reason);
+}
+
+bool renameOver(const std::string& from, const std::string& to, std::string& reason)
+{
+    std::string resolved;
+    if (!resolveSaveTarget(to, resolved, reason))
+        return false;
+    struct stat status {};
+    if (::lstat(resolved.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+        reason = doorQuoted(to) + " is not a regular file";
+        return false;
+    }
+    if (::rename(from.c_str(), resolved.c_str()) != 0) {
+        reason = "cannot move " + doorQuoted(from) + " to " + doorQuoted(to) + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
 }
 
 bool removeFile(const std::string& path)

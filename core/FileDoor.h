@@ -50,6 +50,13 @@ bool readFile(const std::string& path, std::uint64_t maxBytes, std::string& byte
 /// Replaces the file by the bytes (see OutputFile).
 bool writeFile(const std::string& path, std::string_view bytes, std::string& reason);
 
+/// Appends the bytes to a regular file (links followed; made when
+/// missing), for logs that grow record by record; false with a reason when
+/// the path names something else (a FIFO is refused without waiting for a
+/// reader) or not every byte was written, the file then cut back to what it
+/// held before.
+bool appendFile(const std::string& path, std::string_view bytes, std::string& reason);
+
 /// Whether a copy or a save may replace a file that is already there.
 enum class Existing { Replace, Keep };
 
@@ -58,6 +65,22 @@ enum class Existing { Replace, Keep };
 /// `Existing::Keep` the copy fails when something is at the target, also
 /// when it appears there while the copy is written.
 bool copyFile(const std::string& from, const std::string& to, Existing existing, std::string& reason);
+
+/// Moves a file or a link (the entry itself, never what it names) to a path
+/// where nothing is, in one step on one file system, never replacing what
+/// appears there meanwhile; across file systems a regular file is copied
+/// (with its permissions) and the source removed. False with a reason
+/// otherwise, the source then left where it was.
+bool moveFile(const std::string& from, const std::string& to, std::string& reason);
+
+/// Gives the file's present contents a second name where nothing is: a hard
+/// link where the file system has them (no space needed, so it works on a
+/// full disk), else a copy with `Existing::Keep`.
+bool addName(const std::string& file, const std::string& name, std::string& reason);
+
+/// Renames a file over a save target (links followed, see
+/// `resolveSaveTarget`), which must be a regular file or absent.
+bool renameOver(const std::string& from, const std::string& to, std::string& reason);
 
 /// Removes the file (a link itself, never what it names); true when
 /// nothing is there afterwards. A folder is refused.

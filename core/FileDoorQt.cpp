@@ -1,11 +1,15 @@
 #include "core/FileDoorQt.h"
 
 #include <QFile>
+#include <QFileDevice>
 
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
 #include <utility>
 
+#include "core/FileReadDevice.h"
+#include "core/FileSaveDevice.h"
 #include "core/InputFile.h"
 
 namespace Ptv::Core::FileDoorQt {
@@ -18,6 +22,23 @@ void doorQtReport(QString* error, const std::string& reason)
         *error = QString::fromStdString(reason);
 }
 
+/// Runs a call of the door that answers a reason, the reason going to
+/// `error`.
+template <class Call>
+bool doorQtRun(QString* error, Call&& call)
+{
+    std::string reason;
+    if (call(reason))
+        return true;
+    doorQtReport(error, reason);
+    return false;
+}
+
+std::string_view view(const QByteArray& bytes)
+{
+    return std::string_view(bytes.constData(), std::size_t(bytes.size()));
+}
+
 } // namespace
 
 std::string encodedPath(const QString& path)
@@ -28,6 +49,17 @@ std::string encodedPath(const QString& path)
 QString decodedPath(const std::string& path)
 {
     return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+QString fileNameOf(const QIODevice* device)
+{
+    if (const auto* read = qobject_cast<const FileReadDevice*>(device))
+        return read->fileName();
+    if (const auto* saved = qobject_cast<const FileSaveDevice*>(device))
+        return saved->fileName();
+    if (const auto* file = qobject_cast<const QFileDevice*>(device))
+        return file->fileName();
+    return QString();
 }
 
 FileDoor::Kind kindOf(const QString& path)
@@ -64,20 +96,37 @@ bool readFile(const QString& path, qint64 maxBytes, QByteArray& bytes, QString* 
 
 bool writeFile(const QString& path, const QByteArray& bytes, QString* error)
 {
-    std::string reason;
-    if (FileDoor::writeFile(encodedPath(path), std::string_view(bytes.constData(), std::size_t(bytes.size())), reason))
-        return true;
-    doorQtReport(error, reason);
-    return false;
+    return doorQtRun(error, [&](std::string& reason) { return FileDoor::writeFile(encodedPath(path), view(bytes), reason); });
+}
+
+bool appendFile(const QString& path, const QByteArray& bytes, QString* error)
+{
+    return doorQtRun(error, [&](std::string& reason) { return FileDoor::appendFile(encodedPath(path), view(bytes), reason); });
 }
 
 bool copyFile(const QString& from, const QString& to, FileDoor::Existing existing, QString* error)
 {
-    std::string reason;
-    if (FileDoor::copyFile(encodedPath(from), encodedPath(to), existing, reason))
-        return true;
-    doorQtReport(error, reason);
-    return false;
+    return doorQtRun(error, [&](std::string& reason) {
+        return FileDoor::copyFile(encodedPath(from), encodedPath(to), existing, reason);
+    });
+}
+
+bool moveFile(const QString& from, const QString& to, QString* error)
+{
+    return doorQtRun(error,
+                     [&](std::string& reason) { return FileDoor::moveFile(encodedPath(from), encodedPath(to), reason); });
+}
+
+bool addName(const QString& file, const QString& name, QString* error)
+{
+    return doorQtRun(error,
+                     [&](std::string& reason) { return FileDoor::addName(encodedPath(file), encodedPath(name), reason); });
+}
+
+bool renameOver(const QString& from, const QString& to, QString* error)
+{
+    return doorQtRun(error,
+                     [&](std::string& reason) { return FileDoor::renameOver(encodedPath(from), encodedPath(to), reason); });
 }
 
 bool removeFile(const QString& path)

@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QIODevice;
+
 #include <string>
 
 #include "core/FileDoor.h"
@@ -16,6 +18,10 @@ namespace Ptv::Core::FileDoorQt {
 /// The path as the system takes it, and back.
 std::string encodedPath(const QString& path);
 QString decodedPath(const std::string& path);
+
+/// The file name of a device over a file (the door's devices, or a Qt file
+/// device a caller made); empty for any other device.
+QString fileNameOf(const QIODevice* device);
 
 /// What the path names, links resolved.
 FileDoor::Kind kindOf(const QString& path);
@@ -33,10 +39,22 @@ bool readFile(const QString& path, qint64 maxBytes, QByteArray& bytes, QString* 
 /// Replaces the file by the bytes through a temporary file beside it;
 /// false with the reason, the earlier file whole, on any failure.
 bool writeFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+/// Appends the bytes to a regular file (made when missing), for logs;
+/// false with the reason, the file cut back, when not every byte was
+/// written.
+bool appendFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 /// Copies a regular file with its permissions through a temporary file
 /// beside the target; with `Existing::Keep` nothing at the target is
 /// replaced.
 bool copyFile(const QString& from, const QString& to, FileDoor::Existing existing, QString* error = nullptr);
+/// Moves a file or a link itself to a path where nothing is, never
+/// replacing anything (see FileDoor::moveFile).
+bool moveFile(const QString& from, const QString& to, QString* error = nullptr);
+/// Gives the file's contents a second name where nothing is (a hard link,
+/// else a copy; see FileDoor::addName).
+bool addName(const QString& file, const QString& name, QString* error = nullptr);
+/// Renames a file over a regular or absent save target (links followed).
+bool renameOver(const QString& from, const QString& to, QString* error = nullptr);
 /// Removes a file or a link (never what it names); true when nothing is
 /// there afterwards. A folder is refused.
 bool removeFile(const QString& path);

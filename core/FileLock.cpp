@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -20,6 +21,39 @@ bool FileLock::lockFileOf(const std::string& filePath, std::string& lockFile, st
     const std::size_t slash = resolved.rfind('/');
     lockFile = resolved.substr(0, slash + 1) + "." + resolved.substr(slash + 1) + ".lock";
     return true;
+}
+
+FileLock::FileLock(std::string path, int descriptor, bool removeAtRelease)
+    : m_path(std::move(path))
+    , m_descriptor(descriptor)
+    , m_removeAtRelease(removeAtRelease)
+{
+}
+
+std::unique_ptr<FileLock> FileLock::publishHeld(const std::string& lockFilePath, const std::string& passingPath)
+{
+    const int descriptor = ::open(passingPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (descriptor < 0)
+        return nullptr;
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0 || ::rename(passingPath.c_str(), lockFilePath.c_str()) != 0) {
+        ::close(descriptor);
+        ::unlink(passingPath.c_str());
+        return nullptr;
+    }
+    return std::unique_ptr<FileLock>(new FileLock(lockFilePath, descriptor, false));
+}
+
+std::unique_ptr<FileLock> FileLock::takeAbandoned(int folderDescriptor, const std::string& name, unsigned owner)
+{
+    const int descriptor = ::openat(folderDescriptor, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return nullptr;
+    struct stat status {};
+    if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == owner
+        && ::flock(descriptor, LOCK_EX | LOCK_NB) == 0)
+        return std::unique_ptr<FileLock>(new FileLock(name, descriptor, false));
+    ::close(descriptor);
+    return nullptr;
 }
 
 FileLock::FileLock(const std::string& lockFilePath, const std::function<void()>& onWait)
@@ -69,7 +103,8 @@ FileLock::FileLock(const std::string& lockFilePath, const std::function<void()>&
 FileLock::~FileLock()
 {
     if (m_descriptor >= 0) {
-        ::unlink(m_path.c_str());
+        if (m_removeAtRelease)
+            ::unlink(m_path.c_str());
         ::close(m_descriptor);
     }
 }

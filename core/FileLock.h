@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace Ptv::Core {
@@ -22,6 +23,18 @@ public:
     /// does not exist, its links loop).
     static bool lockFileOf(const std::string& filePath, std::string& lockFile, std::string& reason);
 
+    /// A lock no one can be waiting for, on a new lock file: made at the
+    /// passing path (beside it) exclusively, locked, then renamed to the lock
+    /// file's path, so that whoever finds the lock file finds it held. Null
+    /// when a step failed; nothing is left then. Released without removing
+    /// the lock file (the folder it marks goes with it).
+    static std::unique_ptr<FileLock> publishHeld(const std::string& lockFilePath, const std::string& passingPath);
+    /// The lock of the lock file `name` in the folder of the descriptor,
+    /// taken without waiting: only when it is a regular file (not a link) of
+    /// the user `owner` that nobody holds, its holder having ended. Null
+    /// otherwise. Released without removing the lock file.
+    static std::unique_ptr<FileLock> takeAbandoned(int folderDescriptor, const std::string& name, unsigned owner);
+
     /// Waits until the lock of the lock file is free and takes it;
     /// `isLocked` tells whether that worked. `onWait` (when given) is called
     /// once before waiting for another holder.
@@ -39,9 +52,14 @@ public:
     const std::string& errorText() const { return m_error; }
 
 private:
+    /// A lock held on the descriptor; the lock file is removed at release
+    /// when `removeAtRelease`.
+    FileLock(std::string path, int descriptor, bool removeAtRelease);
+
     std::string m_path;
     std::string m_error;
     int m_descriptor = -1;
+    bool m_removeAtRelease = true;
 };
 
 } // namespace Ptv::Core

@@ -36,6 +36,7 @@ bool FileReadDevice::open(OpenMode mode)
         return false;
     }
     m_file = std::move(file);
+    m_failed = false;
     // Every read goes to the file at the position: nothing is buffered that
     // a seek would have to account for.
     return QIODevice::open(mode | QIODevice::Unbuffered);
@@ -61,6 +62,7 @@ qint64 FileReadDevice::allowed(qint64 wanted)
     if (m_file->readAt(std::uint64_t(at), &probe, 1) == 0)
         return 0;
     setErrorString(QStringLiteral("'%1' holds more than %2 bytes").arg(m_path).arg(m_maxBytes));
+    m_failed = true;
     return -1;
 }
 
@@ -72,8 +74,10 @@ qint64 FileReadDevice::readData(char* data, qint64 maxSize)
     if (wanted <= 0)
         return wanted;
     const std::int64_t count = m_file->readAt(std::uint64_t(pos()), data, std::size_t(wanted));
-    if (count < 0)
+    if (count < 0) {
         setErrorString(QStringLiteral("'%1' cannot be read").arg(m_path));
+        m_failed = true;
+    }
     return count;
 }
 
@@ -88,8 +92,10 @@ qint64 FileReadDevice::readLineData(char* data, qint64 maxSize)
         return wanted;
     const std::int64_t count = m_file->readAt(std::uint64_t(pos()), data, std::size_t(wanted));
     if (count <= 0) {
-        if (count < 0)
+        if (count < 0) {
             setErrorString(QStringLiteral("'%1' cannot be read").arg(m_path));
+            m_failed = true;
+        }
         return count;
     }
     const void* feed = std::memchr(data, '\n', std::size_t(count));

@@ -22,6 +22,9 @@ public:
     ~FileReadDevice() override;
 
     const QString& fileName() const { return m_path; }
+    /// Whether a read failed (or would have passed the bound) since the
+    /// device was opened.
+    bool failed() const { return m_failed; }
 
     /// Opens for reading (QIODevice::Text strips carriage returns as for a
     /// QFile); false with `errorString` for any other mode and for anything
@@ -44,6 +47,7 @@ private:
     QString m_path;
     qint64 m_maxBytes = 0;
     std::unique_ptr<InputFile> m_file;
+    bool m_failed = false;
 };
 
 } // namespace Ptv::Core

@@ -31,6 +31,8 @@ public:
     const std::string& path() const { return m_path; }
     /// The size the file had when it was opened.
     std::uint64_t size() const { return m_size; }
+    /// Where the next `read` starts.
+    std::uint64_t position() const { return m_readFromFile - (m_buffer.size() - m_position); }
     /// The permission bits the file had when it was opened.
     unsigned permissions() const { return m_permissions; }
 

@@ -1,5 +1,7 @@
 #include "core/OutputFile.h"
 
+#include "core/InputFile.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -7,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,6 +25,9 @@ constexpr std::size_t OutputBufferSize = std::size_t(1) << 16;
 /// Bytes of the target's name kept in the temporary file's name, which
 /// adds a few of its own and must stay within the system's name limit.
 constexpr std::size_t OutputKeptNameBytes = 200;
+
+/// Bytes a copy moves at a time.
+constexpr std::size_t OutputCopyBlock = std::size_t(1) << 20;
 
 /// Tries at a temporary name before giving up.
 constexpr int OutputNameAttempts = 100;
@@ -224,6 +230,30 @@ bool OutputFile::write(const void* data, std::size_t size)
         m_bufferStart = at;
     m_buffer.append(static_cast<const char*>(data), size);
     return m_buffer.size() < OutputBufferSize || flushBuffer();
+}
+
+bool OutputFile::writeFrom(InputFile& input, std::string& reason)
+{
+    if (!setPermissions(input.permissions())) {
+        reason = m_failure;
+        return false;
+    }
+    // What is appended meanwhile is not copied; a file that shrinks fails.
+    std::uint64_t left = input.size() - std::min(input.size(), input.position());
+    std::vector<char> block(std::size_t(std::min<std::uint64_t>(OutputCopyBlock, std::max<std::uint64_t>(left, 1))));
+    while (left > 0) {
+        const std::int64_t count = input.read(block.data(), std::size_t(std::min<std::uint64_t>(left, block.size())));
+        if (count <= 0) {
+            reason = "'" + input.path() + "' cannot be read";
+            return false;
+        }
+        if (!write(block.data(), std::size_t(count))) {
+            reason = m_failure;
+            return false;
+        }
+        left -= std::uint64_t(count);
+    }
+    return true;
 }
 
 bool OutputFile::seek(std::uint64_t position)

@@ -9,6 +9,8 @@
 
 namespace Ptv::Core {
 
+class InputFile;
+
 /// A file being saved through the file door (see FileDoor.h): the bytes go
 /// to a uniquely named temporary file in the target's folder, created
 /// exclusively and never through a link, which `commit` flushes to disk,
@@ -44,6 +46,10 @@ public:
     /// Appends the bytes at the position; false after any failure.
     bool write(const void* data, std::size_t size);
     bool write(std::string_view bytes) { return write(bytes.data(), bytes.size()); }
+    /// Appends what is left of the input file up to the size it had when
+    /// opened, in blocks, and takes its permissions; false with a reason
+    /// when a read fails or the file ends before that size.
+    bool writeFrom(InputFile& input, std::string& reason);
     /// Moves the position (a later write there overwrites what it covers).
     bool seek(std::uint64_t position);
     std::uint64_t position() const { return m_position; }

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -519,4 +520,87 @@ TEST_F(FileDoorTest, TheSaveDeviceCommitsOnlyWholeFiles)
     EXPECT_EQ(patched.size(), 8);
     EXPECT_TRUE(patched.commit());
     EXPECT_EQ(bytesOf("patched"), "HEADbody");
+}
+
+// Appending grows a regular file record by record; a FIFO is refused
+// without waiting for a reader, and a record cut short by a file-size limit
+// is taken back.
+TEST_F(FileDoorTest, AppendingTakesRegularFilesAndWholeRecords)
+{
+    std::string reason;
+    EXPECT_TRUE(FileDoor::appendFile(path("log"), "one\n", reason)) << reason;
+    EXPECT_TRUE(FileDoor::appendFile(path("log"), "two\n", reason)) << reason;
+    EXPECT_EQ(bytesOf("log"), "one\ntwo\n");
+    {
+        const TestSupport::FileSizeLimit limit(12);
+        EXPECT_FALSE(FileDoor::appendFile(path("log"), "a record too long\n", reason));
+    }
+    EXPECT_EQ(bytesOf("log"), "one\ntwo\n");
+
+    fifo("pipe");
+    bool appended = true;
+    EXPECT_TRUE(TestSupport::returnsWithin([&] { appended = FileDoor::appendFile(path("pipe"), "x", reason); },
+                                           FileDoorPatience, [&] { TestSupport::releaseFifo(path("pipe")); }));
+    EXPECT_FALSE(appended);
+    EXPECT_TRUE(TestSupport::isFifo(path("pipe")));
+}
+
+// A move takes the entry itself (a link stays a link) and never replaces
+// what is at the target.
+TEST_F(FileDoorTest, MovesNeverReplace)
+{
+    put("file", "moved");
+    put("taken", "theirs");
+    link(path("taken"), "link");
+    std::string reason;
+    EXPECT_FALSE(FileDoor::moveFile(path("file"), path("taken"), reason));
+    EXPECT_EQ(reason, "'" + path("taken") + "' exists already");
+    EXPECT_EQ(bytesOf("taken"), "theirs");
+    EXPECT_TRUE(FileDoor::moveFile(path("file"), path("elsewhere"), reason)) << reason;
+    EXPECT_EQ(bytesOf("elsewhere"), "moved");
+    EXPECT_TRUE(FileDoor::moveFile(path("link"), path("moved-link"), reason)) << reason;
+    EXPECT_TRUE(QFileInfo(qpath("moved-link")).isSymLink());
+    EXPECT_FALSE(FileDoor::moveFile(path("none"), path("other"), reason));
+}
+
+// A second name keeps the contents a save then replaces; renaming back puts
+// them over a regular target, never over a FIFO.
+TEST_F(FileDoorTest, SecondNamesAndRenamesOverTargets)
+{
+    put("settings", "earlier");
+    std::string reason;
+    EXPECT_TRUE(FileDoor::addName(path("settings"), path("kept"), reason)) << reason;
+    EXPECT_FALSE(FileDoor::addName(path("settings"), path("kept"), reason));
+    EXPECT_TRUE(FileDoor::writeFile(path("settings"), "later", reason));
+    EXPECT_EQ(bytesOf("kept"), "earlier");
+    EXPECT_TRUE(FileDoor::renameOver(path("kept"), path("settings"), reason)) << reason;
+    EXPECT_EQ(bytesOf("settings"), "earlier");
+    EXPECT_FALSE(QFileInfo::exists(qpath("kept")));
+
+    fifo("pipe");
+    put("other", "other");
+    EXPECT_FALSE(FileDoor::renameOver(path("other"), path("pipe"), reason));
+    EXPECT_TRUE(TestSupport::isFifo(path("pipe")));
+    EXPECT_EQ(bytesOf("other"), "other");
+}
+
+// A lock published held is found held; one whose holder ended is taken over,
+// one still held is not.
+TEST_F(FileDoorTest, PublishedLocksAndAbandonedOnes)
+{
+    auto held = FileLock::publishHeld(path("run.lock"), path("run.lock.new"));
+    ASSERT_TRUE(held);
+    EXPECT_TRUE(held->isLocked());
+    EXPECT_FALSE(QFileInfo::exists(qpath("run.lock.new")));
+    const int folder = ::open(m_dir.path().toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    EXPECT_FALSE(FileLock::takeAbandoned(folder, "run.lock", ::getuid())) << "its holder lives";
+    held.reset();
+    EXPECT_TRUE(QFileInfo(qpath("run.lock")).isFile()) << "the folder it marks removes it";
+    EXPECT_TRUE(FileLock::takeAbandoned(folder, "run.lock", ::getuid()));
+    EXPECT_FALSE(FileLock::takeAbandoned(folder, "none.lock", ::getuid()));
+    link(path("run.lock"), "link.lock");
+    EXPECT_FALSE(FileLock::takeAbandoned(folder, "link.lock", ::getuid())) << "never through a link";
+    ::close(folder);
+    EXPECT_FALSE(FileLock::publishHeld(path("run.lock"), path("link.lock"))) << "the passing name is taken";
 }
