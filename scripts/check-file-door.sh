@@ -56,7 +56,9 @@ core/TempFiles.cpp|open|the sweep of ended run folders holds descriptors of fold
 mapfile -t folders < <(cd "$root" && for d in */; do
   d="${d%/}"
   [[ "$d" =~ $not_product ]] && continue
-  find "$d" -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.c' -o -name '*.hpp' -o -name '*.cc' \) -print -quit | grep -q . && echo "$d"
+  if [ -n "$(find "$d" -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.c' -o -name '*.hpp' -o -name '*.cc' \) -print -quit)" ]; then
+    echo "$d"
+  fi
 done)
 
 declare -A excused=() used=()
