@@ -10,6 +10,7 @@
 #include <QMultiHash>
 #include <QMutexLocker>
 #include <QRecursiveMutex>
+#include <QSet>
 #include <QWeakPointer>
 
 namespace Ptv::Core {
@@ -83,12 +84,31 @@ public:
         watcher->removePath(path);
     }
 
+    /// The paths the platform watcher holds, as sets: one event looks up
+    /// every watched path below a folder in them. Mutex held.
+    struct ArmedPaths
+    {
+        QSet<QString> directories;
+        QSet<QString> files;
+
+        bool contains(const QString& path) const { return directories.contains(path) || files.contains(path); }
+    };
+    ArmedPaths armedPaths() const
+    {
+        ArmedPaths armed;
+        const QStringList directories = watcher->directories();
+        const QStringList files = watcher->files();
+        armed.directories = QSet<QString>(directories.cbegin(), directories.cend());
+        armed.files = QSet<QString>(files.cbegin(), files.cend());
+        return armed;
+    }
+
     /// Arms the path again when the platform watcher dropped it, or when it
     /// resolves to another file or folder than when it was armed (a link
     /// replaced by a file, or pointed elsewhere). Mutex held.
-    void rearmIfStale(const QString& path, const QStringList& directories, const QStringList& files)
+    void rearmIfStale(const QString& path, const ArmedPaths& armed)
     {
-        if (!directories.contains(path) && !files.contains(path)) {
+        if (!armed.contains(path)) {
             arm(path);
             return;
         }
@@ -128,9 +148,11 @@ public:
             if (handles.contains(path)) {
                 // The watch that fired is the one the paths shared until now.
                 reported += sharing(path);
-                const QStringList files = watcher->files();
+                ArmedPaths armed = armedPaths();
+                // A file notification re-arms what the folders hold too.
+                armed.directories.clear();
                 for (const QString& each : std::as_const(reported))
-                    rearmIfStale(each, {}, files);
+                    rearmIfStale(each, armed);
             }
         }
         // A receiver may end the manager.
@@ -147,11 +169,10 @@ public:
         QStringList reported{path};
         {
             QMutexLocker lock(&mutex);
-            const QStringList directories = watcher->directories();
-            const QStringList files = watcher->files();
+            const ArmedPaths armed = armedPaths();
             if (handles.contains(path))
                 reported += sharing(path);
-            if (!directories.contains(path)) {
+            if (!armed.directories.contains(path)) {
                 if (handles.contains(path))
                     arm(path);
                 else
@@ -168,7 +189,7 @@ public:
                 const QString folder = UrlUtils::normalizeDriveLetter(each);
                 for (auto it = handles.cbegin(); it != handles.cend(); ++it) {
                     if (UrlUtils::isSubPath(UrlUtils::normalizeDriveLetter(it.key()), folder))
-                        rearmIfStale(it.key(), directories, files);
+                        rearmIfStale(it.key(), armed);
                 }
             }
         }
@@ -258,9 +279,13 @@ QSharedPointer<FileSystemWatcherMgr::PathHandle> FileSystemWatcherMgr::watchPath
 {
     QMutexLocker lock(&impl->mutex);
     const auto found = impl->handles.constFind(path);
-    if (found != impl->handles.cend())
-        return found.value().toStrongRef();
-
+    if (found != impl->handles.cend()) {
+        if (QSharedPointer<PathHandle> live = found.value().toStrongRef())
+            return live;
+        // The last handle is going (its destructor waits for the mutex on
+        // another thread): a fresh one takes the watch over, and the going
+        // one, finding it, leaves the path armed.
+    }
     impl->arm(path);
     QSharedPointer<PathHandle> handle(new PathHandle(this, path));
     impl->handles.insert(path, handle.toWeakRef());

@@ -46,8 +46,9 @@ public:
     /// The registered manager, created and registered on first use.
     static QSharedPointer<FileSystemWatcherMgr> instance();
 
-    /// The shared handle of a path, arming the path on first request; null
-    /// while the path's previous handle is being destroyed.
+    /// The shared handle of a path, arming the path on first request; a
+    /// fresh one while the path's previous handle is being destroyed (on
+    /// another thread). Never null.
     QSharedPointer<PathHandle> watchPath(const QString& path);
     /// Drops the path from the table and the platform watcher; handles
     /// already issued stay valid.
