@@ -3,6 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
+#include <QStringList>
+
+#include <vector>
 
 #include "core/Log.h"
 
@@ -28,10 +32,43 @@ void listFiles(QStringList& files, const QString& path, int flags)
         return;
     if ((flags & SkipDotFolder) && info.fileName().startsWith(QLatin1Char('.')))
         return;
-    const QFileInfoList entries = QDir(path).entryInfoList(
-        QDir::Files | QDir::Dirs | QDir::Drives | QDir::Readable | QDir::NoDotAndDotDot, QDir::NoSort);
-    for (const QFileInfo& entry : entries)
-        listFiles(files, entry.absoluteFilePath(), Recursive);
+    // Folders nest as deep as the disk lets them: the walk keeps its own
+    // stack (each folder's entries in their order, those of a sub-folder
+    // before the next entry). The canonical paths of the folders being
+    // listed are kept: a link back to one of them (a loop) is not followed,
+    // a folder reached through two links is listed for both.
+    struct Level
+    {
+        QString canonical;
+        QFileInfoList entries;
+        qsizetype next = 0;
+    };
+    std::vector<Level> levels;
+    QSet<QString> listed;
+    const auto enter = [&levels, &listed](const QString& folder) {
+        QString canonical = QFileInfo(folder).canonicalFilePath();
+        if (canonical.isEmpty() || listed.contains(canonical))
+            return;
+        listed.insert(canonical);
+        levels.push_back(Level{std::move(canonical),
+                               QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::Drives | QDir::Readable |
+                                                              QDir::NoDotAndDotDot,
+                                                          QDir::NoSort)});
+    };
+    enter(path);
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        if (level.next == level.entries.size()) {
+            listed.remove(level.canonical);
+            levels.pop_back();
+            continue;
+        }
+        const QFileInfo entry = level.entries.at(level.next++);
+        if (entry.isFile())
+            files.append(entry.absoluteFilePath());
+        else if (entry.isDir())
+            enter(entry.absoluteFilePath());
+    }
 }
 
 bool copyDirectory(const QString& sourceDir, const QString& destinationDir)

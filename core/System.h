@@ -12,7 +12,8 @@ enum ListFlags { Recursive = 1, SkipDotFolder = 2 };
 
 /// Appends the absolute paths of the files below the path (the path itself
 /// when it is a file). Flags: 1 recursive; 2 skip a starting folder whose
-/// name begins with ".".
+/// name begins with ".". A link to a folder being listed (a loop) is not
+/// followed.
 void listFiles(QStringList& files, const QString& path, int flags);
 
 /// Copies every file below the source folder to the same relative place
