@@ -32,11 +32,19 @@ void listFiles(QStringList& files, const QString& path, int flags)
         return;
     if ((flags & SkipDotFolder) && info.fileName().startsWith(QLatin1Char('.')))
         return;
+    forEachEntryBelow(path, QDir::Files | QDir::Dirs | QDir::Drives | QDir::Readable | QDir::NoDotAndDotDot,
+                      [&files](const QFileInfo& entry) {
+                          if (entry.isFile())
+                              files.append(entry.absoluteFilePath());
+                      });
+}
+
+void forEachEntryBelow(const QString& folder, QDir::Filters filters, const std::function<void(const QFileInfo&)>& visit)
+{
     // Folders nest as deep as the disk lets them: the walk keeps its own
-    // stack (each folder's entries in their order, those of a sub-folder
-    // before the next entry). The canonical paths of the folders being
-    // listed are kept: a link back to one of them (a loop) is not followed,
-    // a folder reached through two links is listed for both.
+    // stack. The canonical paths of the folders being listed are kept: a
+    // link back to one of them (a loop) is not followed, a folder reached
+    // through two links is walked for both.
     struct Level
     {
         QString canonical;
@@ -45,17 +53,14 @@ void listFiles(QStringList& files, const QString& path, int flags)
     };
     std::vector<Level> levels;
     QSet<QString> listed;
-    const auto enter = [&levels, &listed](const QString& folder) {
-        QString canonical = QFileInfo(folder).canonicalFilePath();
+    const auto enter = [&levels, &listed, filters](const QString& path) {
+        QString canonical = QFileInfo(path).canonicalFilePath();
         if (canonical.isEmpty() || listed.contains(canonical))
             return;
         listed.insert(canonical);
-        levels.push_back(Level{std::move(canonical),
-                               QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::Drives | QDir::Readable |
-                                                              QDir::NoDotAndDotDot,
-                                                          QDir::NoSort)});
+        levels.push_back(Level{std::move(canonical), QDir(path).entryInfoList(filters, QDir::NoSort)});
     };
-    enter(path);
+    enter(folder);
     while (!levels.empty()) {
         Level& level = levels.back();
         if (level.next == level.entries.size()) {
@@ -64,10 +69,10 @@ void listFiles(QStringList& files, const QString& path, int flags)
             continue;
         }
         const QFileInfo entry = level.entries.at(level.next++);
-        if (entry.isFile())
-            files.append(entry.absoluteFilePath());
-        else if (entry.isDir())
+        if (entry.isDir())
             enter(entry.absoluteFilePath());
+        else
+            visit(entry);
     }
 }
 
