@@ -43,6 +43,13 @@ struct PathResolution
 
 } // namespace
 
+struct FileSystemWatcherMgr::Shared
+{
+    QRecursiveMutex mutex;
+    /// Null once the manager has ended.
+    Impl* impl = nullptr;
+};
+
 class FileSystemWatcherMgr::Impl : public QObject
 {
     Q_OBJECT
@@ -55,16 +62,16 @@ public:
     {
         connect(watcher.data(), &AbstractFileSystemWatcher::fileChanged, this, &Impl::onFileChanged);
         connect(watcher.data(), &AbstractFileSystemWatcher::directoryChanged, this, &Impl::onDirectoryChanged);
+        shared->impl = this;
     }
 
     ~Impl() override
     {
         {
-            QMutexLocker lock(&mutex);
-            for (const QWeakPointer<PathHandle>& weak : std::as_const(handles)) {
-                if (const QSharedPointer<PathHandle> handle = weak.toStrongRef())
-                    handle->manager = nullptr;
-            }
+            // Waits for a handle going on another thread; those going later
+            // find no manager.
+            QMutexLocker lock(&shared->mutex);
+            shared->impl = nullptr;
         }
         handles.clear();
         watcher.reset();
@@ -142,7 +149,7 @@ public:
     {
         QStringList reported{path};
         {
-            QMutexLocker lock(&mutex);
+            QMutexLocker lock(&shared->mutex);
             // A late notification of a path that nobody watches any more
             // arms nothing.
             if (handles.contains(path)) {
@@ -168,7 +175,7 @@ public:
     {
         QStringList reported{path};
         {
-            QMutexLocker lock(&mutex);
+            QMutexLocker lock(&shared->mutex);
             const ArmedPaths armed = armedPaths();
             if (handles.contains(path))
                 reported += sharing(path);
@@ -202,7 +209,7 @@ public:
     }
 
     FileSystemWatcherMgr* owner;
-    QRecursiveMutex mutex;
+    const std::shared_ptr<Shared> shared = std::make_shared<Shared>();
     QSharedPointer<AbstractFileSystemWatcher> watcher;
     QHash<QString, QWeakPointer<PathHandle>> handles;
     /// What each armed path resolved to when it was armed.
@@ -235,18 +242,18 @@ Q_SIGNALS:
     void fileChanged(const QString& path);
 };
 
-FileSystemWatcherMgr::PathHandle::PathHandle(FileSystemWatcherMgr* manager, const QString& path)
-    : manager(manager)
-    , path(path)
+FileSystemWatcherMgr::PathHandle::PathHandle(std::shared_ptr<Shared> shared, const QString& path)
+    : path(path)
+    , m_shared(std::move(shared))
 {
 }
 
 FileSystemWatcherMgr::PathHandle::~PathHandle()
 {
-    if (!manager)
+    QMutexLocker lock(&m_shared->mutex);
+    Impl* impl = m_shared->impl;
+    if (!impl)
         return;
-    Impl* impl = manager->impl.get();
-    QMutexLocker lock(&impl->mutex);
     // The manager may have dropped the path and issued a new handle for it
     // since; that watch is not ours to end.
     const auto found = impl->handles.constFind(path);
@@ -277,7 +284,7 @@ QSharedPointer<FileSystemWatcherMgr> FileSystemWatcherMgr::instance()
 
 QSharedPointer<FileSystemWatcherMgr::PathHandle> FileSystemWatcherMgr::watchPath(const QString& path)
 {
-    QMutexLocker lock(&impl->mutex);
+    QMutexLocker lock(&impl->shared->mutex);
     const auto found = impl->handles.constFind(path);
     if (found != impl->handles.cend()) {
         if (QSharedPointer<PathHandle> live = found.value().toStrongRef())
@@ -287,14 +294,14 @@ QSharedPointer<FileSystemWatcherMgr::PathHandle> FileSystemWatcherMgr::watchPath
         // one, finding it, leaves the path armed.
     }
     impl->arm(path);
-    QSharedPointer<PathHandle> handle(new PathHandle(this, path));
+    QSharedPointer<PathHandle> handle(new PathHandle(impl->shared, path));
     impl->handles.insert(path, handle.toWeakRef());
     return handle;
 }
 
 void FileSystemWatcherMgr::removePath(const QString& path)
 {
-    QMutexLocker lock(&impl->mutex);
+    QMutexLocker lock(&impl->shared->mutex);
     impl->handles.remove(path);
     impl->disarm(path);
 }

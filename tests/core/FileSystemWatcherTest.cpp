@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <thread>
 #include <functional>
+#include <memory>
+#include <vector>
 
 using namespace Ptv::Core;
 
@@ -347,6 +349,31 @@ TEST_F(FakeWatcherTest, EveryThreadGetsALiveHandleWhileAnotherDropsTheLastOne)
     const QSharedPointer<FileSystemWatcherMgr::PathHandle> handle = manager->watchPath(path);
     ASSERT_TRUE(handle);
     EXPECT_TRUE(fake->armed.contains(path));
+}
+
+// Handles let go of on another thread while the manager ends: the manager's
+// end waits for a handle that is going, and those going later find it gone.
+TEST(FileSystemWatcherMgrThreads, HandlesMayGoOnAnotherThreadWhileTheManagerEnds)
+{
+    constexpr int rounds = 20;
+    constexpr int handlesPerRound = 200;
+    for (int round = 0; round < rounds; ++round) {
+        auto fake = QSharedPointer<FakeWatcher>::create();
+        auto manager = std::make_unique<FileSystemWatcherMgr>(fake);
+        std::vector<QSharedPointer<FileSystemWatcherMgr::PathHandle>> handles;
+        for (int i = 0; i < handlesPerRound; ++i)
+            handles.push_back(manager->watchPath(QStringLiteral("f%1").arg(i)));
+        std::atomic<bool> started{false};
+        std::thread other([&handles, &started] {
+            started = true;
+            while (!handles.empty())
+                handles.pop_back();
+        });
+        while (!started)
+            std::this_thread::yield();
+        manager.reset();
+        other.join();
+    }
 }
 
 // A receiver of the first path a notification reports ends the manager:
