@@ -48,6 +48,7 @@ cases=(
   "graph_controller remove-pinned 1000 15"
   "graph_controller remove-pinned-spread 1000 15"
   "graph_controller remove-pinned-at-once 1000 15"
+  "referenced_resource many-referencers 1000 15"
   "instance_resolution chain-build 500"
   "instance_resolution nested-variable 500"
   "instance_resolution many-instances 1000"
