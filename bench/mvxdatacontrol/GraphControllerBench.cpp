@@ -29,7 +29,10 @@
 #include "core/ComponentsTable.h"
 #include "data/DataModifierAsync.h"
 #include "data/ModificationContext.h"
+#include "mvxdata/content/CompFilter.h"
 #include "mvxdata/content/CompNode.h"
+#include "mvxdata/content/ConstantValues.h"
+#include "mvxdata/content/Parameter.h"
 #include "mvxdata/content/GUIObject.h"
 #include "mvxdata/content/GraphOutput.h"
 #include "mvxdata/content/Graph.h"
@@ -172,6 +175,15 @@ struct PinnedGraph
             comment->guiName.setValueNoHistory("comment" + std::to_string(uid));
             comment->uid.setValueNoHistory(uid + 2000000);
             graph->guiObjects.pushBackNoHistory(comment);
+            // A stored value, as nodes read from a package have.
+            if (auto* filter = static_cast<CompNode*>(child)->compImplementation.childAs<Ptv::MVXData::Content::CompFilter>()) {
+                auto* parameter = new Ptv::MVXData::Content::Parameter;
+                parameter->name.setValueNoHistory("opacitymult");
+                auto* value = new Ptv::MVXData::Content::ConstantValueFloat1;
+                value->setValueNoHistory(Ptv::Data::Vec<float, 1>(0.5f));
+                parameter->paramValue.setNoHistory(value);
+                filter->parameters.pushBackNoHistory(parameter);
+            }
         }
         package->content.pushBackNoHistory(graph);
         services.registerPackage(package, folder.filePath(QStringLiteral("generated.mvx")));

@@ -12,6 +12,7 @@
 #include <QSaveFile>
 
 #include "core/DomTools.h"
+#include "core/Log.h"
 #include "core/System.h"
 #include "data/DataPointerBox.h"
 #include "mvxdata/content/Graph.h"
@@ -289,10 +290,27 @@ bool PresetsFile::read(const QDomNode& node)
     return true;
 }
 
+namespace {
+
+/// Whether a presets document may go into a DOM; says in the log why not.
+template <typename Source>
+bool presetsNestWithin(const Source& source, const QString& name)
+{
+    int line = 0;
+    if (Ptv::Core::DomTools::nestsWithin(source, Ptv::Core::DomTools::MaximumDomDepth, &line))
+        return true;
+    Ptv::Core::Log::warning(QStringLiteral("PresetsFile"),
+                            QStringLiteral("%1 is not read: its elements are nested too deeply (line %2)")
+                                .arg(name, QString::number(line)));
+    return false;
+}
+
+} // namespace
+
 bool PresetsFile::readFromText(const QString& text)
 {
     QDomDocument document;
-    if (!document.setContent(text))
+    if (!presetsNestWithin(text, QStringLiteral("The presets text")) || !document.setContent(text))
         return false;
     return read(document);
 }
@@ -310,6 +328,11 @@ bool PresetsFile::loadDocument(const QString& path, QDomDocument& document)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
+    QIODevice* device = &file;
+    if (!presetsNestWithin(device, QStringLiteral("\"%1\"").arg(path))) {
+        file.close();
+        return false;
+    }
     const bool parsed = document.setContent(&file);
     file.close();
     return parsed;
