@@ -8,10 +8,10 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMultiHash>
-#include <QMutexLocker>
-#include <QRecursiveMutex>
 #include <QSet>
 #include <QWeakPointer>
+
+#include <mutex>
 
 namespace Ptv::Core {
 
@@ -45,7 +45,9 @@ struct PathResolution
 
 struct FileSystemWatcherMgr::Shared
 {
-    QRecursiveMutex mutex;
+    /// A standard mutex, whose locking the thread sanitizer sees (it does
+    /// not see inside Qt's).
+    std::recursive_mutex mutex;
     /// Null once the manager has ended.
     Impl* impl = nullptr;
 };
@@ -70,7 +72,7 @@ public:
         {
             // Waits for a handle going on another thread; those going later
             // find no manager.
-            QMutexLocker lock(&shared->mutex);
+            const std::lock_guard<std::recursive_mutex> lock(shared->mutex);
             shared->impl = nullptr;
         }
         handles.clear();
@@ -149,7 +151,7 @@ public:
     {
         QStringList reported{path};
         {
-            QMutexLocker lock(&shared->mutex);
+            const std::lock_guard<std::recursive_mutex> lock(shared->mutex);
             // A late notification of a path that nobody watches any more
             // arms nothing.
             if (handles.contains(path)) {
@@ -175,7 +177,7 @@ public:
     {
         QStringList reported{path};
         {
-            QMutexLocker lock(&shared->mutex);
+            const std::lock_guard<std::recursive_mutex> lock(shared->mutex);
             const ArmedPaths armed = armedPaths();
             if (handles.contains(path))
                 reported += sharing(path);
@@ -250,7 +252,7 @@ FileSystemWatcherMgr::PathHandle::PathHandle(std::shared_ptr<Shared> shared, con
 
 FileSystemWatcherMgr::PathHandle::~PathHandle()
 {
-    QMutexLocker lock(&m_shared->mutex);
+    const std::lock_guard<std::recursive_mutex> lock(m_shared->mutex);
     Impl* impl = m_shared->impl;
     if (!impl)
         return;
@@ -284,7 +286,7 @@ QSharedPointer<FileSystemWatcherMgr> FileSystemWatcherMgr::instance()
 
 QSharedPointer<FileSystemWatcherMgr::PathHandle> FileSystemWatcherMgr::watchPath(const QString& path)
 {
-    QMutexLocker lock(&impl->shared->mutex);
+    const std::lock_guard<std::recursive_mutex> lock(impl->shared->mutex);
     const auto found = impl->handles.constFind(path);
     if (found != impl->handles.cend()) {
         if (QSharedPointer<PathHandle> live = found.value().toStrongRef())
@@ -301,7 +303,7 @@ QSharedPointer<FileSystemWatcherMgr::PathHandle> FileSystemWatcherMgr::watchPath
 
 void FileSystemWatcherMgr::removePath(const QString& path)
 {
-    QMutexLocker lock(&impl->shared->mutex);
+    const std::lock_guard<std::recursive_mutex> lock(impl->shared->mutex);
     impl->handles.remove(path);
     impl->disarm(path);
 }
