@@ -21,6 +21,7 @@ fi
 
 # benchmark  case  N  [limit]
 cases=(
+  "core_watcher folder-event 1000 15"
   "data many-moves 2000"
   "data spread-moves 2000"
   "data erase-last 2000 15"
@@ -46,6 +47,13 @@ cases=(
   "graph_controller both 2000"
   "graph_controller remove-pinned 1000 15"
   "graph_controller remove-pinned-spread 1000 15"
+  "graph_controller remove-pinned-at-once 1000 15"
+  "referenced_resource many-referencers 1000 15"
+  "deep_walks notifier 2000 15"
+  "deep_walks url-attributes 2000 15"
+  "deep_walks data-access 2000 15"
+  "deep_walks affected-paths 2000 15"
+  "deep_walks item-index 2000 15"
   "instance_resolution chain-build 500"
   "instance_resolution nested-variable 500"
   "instance_resolution many-instances 1000"
