@@ -3,21 +3,25 @@
 #include "app/KestruneLog.h"
 #include "app/KestruneProcessingError.h"
 #include "app/KestruneSingleProcessingError.h"
-#include "app/OutputLock.h"
 #include "app/PackageLoading.h"
 #include "app/ProcessedPackage.h"
 #include "app/Services.h"
 #include "app/edit/EditJournal.h"
 #include "core/ComponentsTable.h"
 #include "core/ICommandManager.h"
+#include "data/AttachedListener.h"
 #include "mvxdata/content/Graph.h"
 #include "mvxdata/content/Package.h"
 #include "mvxdata/content/PackagesList.h"
+#include "mvxdatacontrol/data/DataTools.h"
 #include "mvxdatacontrol/data/UrlTools.h"
+#include "mvxdatacontrol/io/UpdaterTools.h"
+#include "mvxdatacontrol/package/PackageFilePath.h"
 #include "mvxdatacontrol/graph/CompGraphController.h"
 #include "mvxdatacontrol/graph/InvalidationBatch.h"
 #include "mvxdatacontrol/graph/CompInstanceNodeController.h"
 #include "mvxdatacontrol/graph/CompOutputNodeController.h"
+#include "mvxdatacontrol/graph/GraphControllerListener.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/package/PackageController.h"
 #include "mvxdatacontrol/package/PackagesListManager.h"
@@ -25,6 +29,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QSet>
+
+#include <utility>
 
 using Ptv::MVXData::Content::Graph;
 using Ptv::MVXDataControl::CompGraphController;
@@ -73,6 +79,11 @@ void Editor_Impl::reset()
     m_outputGraph = nullptr;
 }
 
+Editor_Impl::OutputUse Editor_Impl::outputUse() const
+{
+    return flag(QStringLiteral("output-merge")) ? OutputUse::MergesInto : OutputUse::Replaces;
+}
+
 void Editor_Impl::resetInput()
 {
     AbstractKestruneCommand_Impl::resetInput();
@@ -89,12 +100,12 @@ void Editor_Impl::resetInput()
 
 void Editor_Impl::rollBackInput()
 {
-    // The input is saved or has failed: a run merging into the same output
-    // may go on. What is undone below is in memory only.
-    m_mergeLock.reset();
+    // What is undone below is in memory only.
     m_outputGraph = nullptr;
-    if (!m_journal)
+    if (!m_journal) {
+        releaseInputControllers();
         return;
+    }
     const std::unique_ptr<EditJournal> journal = std::move(m_journal);
     try {
         // Undone as a whole, as it was built: each undo would otherwise
@@ -108,6 +119,21 @@ void Editor_Impl::rollBackInput()
         logKestruneError(
             QStringLiteral("Undoing the edits of input %1 failed: %2").arg(m_currentInputPath,
                                                                            QString::fromUtf8(error.what())));
+    }
+    releaseInputControllers();
+}
+
+void Editor_Impl::releaseInputControllers()
+{
+    const PackageBox package = std::exchange(m_inputPackage, PackageBox());
+    if (!package || m_rollBackFailed)
+        return;
+    const auto graphs =
+        PackageController::getChildElements<Graph>(PackageController::ObjectBox(package.get()), -1);
+    for (const GraphBox& graph : graphs) {
+        auto* listener = Ptv::Data::findAttachedListener<Ptv::MVXDataControl::GraphControllerListener>(graph.get());
+        if (listener && graph->removeListener(listener))
+            delete listener;
     }
 }
 
@@ -147,6 +173,7 @@ ProcessedPackage Editor_Impl::processInput(const QString& inputPath, const QStri
                                            const PackageBox& package)
 {
     m_currentInputPath = inputPath;
+    m_inputPackage = package;
     m_journal = std::make_unique<EditJournal>(Ptv::Core::ComponentsTable::getComponent<Ptv::Core::ICommandManager>());
     try {
         return processSelectedGraph(inputPath, outputPath, package);
@@ -233,7 +260,64 @@ ProcessedPackage Editor_Impl::processSelectedGraph(const QString& inputPath, con
     processSetDefaultValues();
     processSwitchToConstant();
     processSetBitDepth();
+    if (!flag(QStringLiteral("instantiate")) && flag(QStringLiteral("output-merge")))
+        result = mergeEditedGraph(package, inputGraphBox, outputPath);
     return ProcessedPackage(result);
+}
+
+Editor_Impl::PackageBox Editor_Impl::mergeEditedGraph(const PackageBox& input, const GraphBox& edited,
+                                                      const QString& outputPath)
+{
+    // Nothing there to keep, or the output is the input itself: the edited
+    // package is saved as it is.
+    if (!QFileInfo::exists(outputPath) || Ptv::MVXDataControl::isSamePackageFile(outputPath, m_currentInputPath))
+        return input;
+
+    // A graph that refers to items through its package's dependencies (an
+    // instance, a resource, a function) would refer to other items, or to
+    // none, from another package.
+    QString reference;
+    Ptv::MVXDataControl::UpdaterTools::Data::recForAllChildren(
+        edited.get(),
+        [&reference](Ptv::Data::BaseObject* visited) {
+            if (!visited->isAttribute())
+                return true;
+            const auto* text = dynamic_cast<const Ptv::Data::Attribute<std::string>*>(visited);
+            if (text && (text->value().find("pkg://") != std::string::npos
+                         || (visited->xmlName().converterMask & 1) != 0)) {
+                reference = QString::fromStdString(text->value());
+                return reference.isEmpty();
+            }
+            return true;
+        },
+        Ptv::MVXDataControl::UpdaterTools::Data::BeforeChildren);
+    if (!reference.isEmpty())
+        throw KestruneSingleProcessingError(
+            QStringLiteral("Graph \"%1\" refers to \"%2\" through its package and cannot be merged into \"%3\"; "
+                           "the output is left as it is.")
+                .arg(QString::fromStdString(edited->identifier.value()), reference, outputPath));
+
+    const PackageBox merged = prepareOutputPackage(input, QString::fromStdString(edited->identifier.value()), outputPath);
+    CompGraphController* added = PackageController::addGraph(PackageController::ObjectBox(merged.get()),
+                                                             QString::fromStdString(edited->identifier.value()),
+                                                             PackageController::AppendPosition);
+    if (!added)
+        throw KestruneSingleProcessingError(
+            QStringLiteral("Could not create graph \"%1\" in the output package.")
+                .arg(QString::fromStdString(edited->identifier.value())));
+    // The copy takes the place (identifier and uid) the output gave the new
+    // graph; the graph's creation is undone with the input's edits.
+    Graph* copy = added->getGraph().get();
+    const std::string identifier = copy->identifier.value();
+    const unsigned int uid = copy->uid.value();
+    if (!Ptv::MVXDataControl::DataTools::cloneThroughXml(Ptv::Data::DataPointerBox<Ptv::Data::BaseObject>(edited.get()), *copy))
+        throw KestruneSingleProcessingError(
+            QStringLiteral("Graph \"%1\" could not be copied into \"%2\"; the output is left as it is.")
+                .arg(QString::fromStdString(edited->identifier.value()), outputPath));
+    copy->identifier.setValueNoHistory(identifier);
+    copy->uid.setValueNoHistory(uid);
+    m_outputGraph = added;
+    return merged;
 }
 
 // ---- Graph selection ------------------------------------------------------------
@@ -282,16 +366,8 @@ Editor_Impl::PackageBox Editor_Impl::prepareOutputPackage(const PackageBox&, con
                                                           const QString& outputPath)
 {
     Ptv::MVXDataControl::PackagesListManager& packagesList = *services()->packagesList();
-    if (flag(QStringLiteral("output-merge"))) {
-        // From the look at the file to its save (or the input's failure):
-        // a run merging into the same file meanwhile would have its graph
-        // saved over.
-        m_mergeLock = std::make_unique<OutputLock>(outputPath);
-        if (!m_mergeLock->isLocked())
-            throw KestruneSingleProcessingError(QStringLiteral("Output file \"%1\" cannot be locked to merge into: %2; "
-                                                               "it is left as it is.")
-                                                    .arg(outputPath, m_mergeLock->errorString()));
-    }
+    // The run holds the output's lock from before its first read (see
+    // `outputUse`): no other run saves there until this one is done.
     if (flag(QStringLiteral("output-merge")) && QFileInfo::exists(outputPath)) {
         // A file that is there but cannot be read is never replaced by a
         // package that lacks its content.
