@@ -29,6 +29,7 @@
 #include "mvxdatacontrol/params/PresetController.h"
 #include "mvxdatacontrol/params/PresetInputController.h"
 #include "mvxdatacontrol/params/TweakInputController.h"
+#include "program/StdOutput.h"
 
 namespace ProgramCommand {
 
@@ -371,6 +372,10 @@ Informer_Impl::Informer_Impl(Services* services)
     : AbstractKestruneCommand_Impl(services)
 {
     output.setUnit("  ");
+    // A line at a time would be a write to the system per line: the report
+    // of an input leaves in the stream's blocks and is flushed and checked
+    // once it is whole.
+    output.setFlushEachLine(false);
 }
 
 void Informer_Impl::loadPackages(const QStringList& inputs)
@@ -397,7 +402,7 @@ QString Informer_Impl::valueToText(const boost::any& value, unsigned int flags)
     return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
-ProcessedPackage Informer_Impl::processInput(const QString&, const QString&, const PackageBox& package)
+ProcessedPackage Informer_Impl::processInput(const QString& inputPath, const QString&, const PackageBox& package)
 {
     const bool printInputsFlag = flag(QStringLiteral("print-inputs"));
     const bool printParametersFlag = flag(QStringLiteral("print-input-parameters"));
@@ -438,6 +443,10 @@ ProcessedPackage Informer_Impl::processInput(const QString&, const QString&, con
         output.decreaseIndent();
         output.endLine();
     }
+    // A report cut short is no report: the run fails, and the inputs still
+    // to come are not read for a stream that takes nothing.
+    if (!Ptv::Program::checkStdout(QStringLiteral("the report of %1").arg(inputPath)))
+        throw KestruneProcessingError("The report could not be written.");
     return ProcessedPackage();
 }
 
