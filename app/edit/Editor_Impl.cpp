@@ -10,10 +10,12 @@
 #include "core/ComponentsTable.h"
 #include "core/ICommandManager.h"
 #include "data/AttachedListener.h"
+#include "data/BranchWalk.h"
 #include "mvxdata/content/Graph.h"
 #include "mvxdata/content/Package.h"
 #include "mvxdata/content/PackagesList.h"
 #include "mvxdatacontrol/data/DataTools.h"
+#include "mvxdatacontrol/data/ListKeyIndex.h"
 #include "mvxdatacontrol/data/UrlTools.h"
 #include "mvxdatacontrol/io/UpdaterTools.h"
 #include "mvxdatacontrol/package/PackageFilePath.h"
@@ -24,7 +26,9 @@
 #include "mvxdatacontrol/graph/GraphControllerListener.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/package/PackageController.h"
+#include "mvxdatacontrol/package/PackageItemIndex.h"
 #include "mvxdatacontrol/package/PackagesListManager.h"
+#include "mvxdatacontrol/params/ParametersListener.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -123,6 +127,20 @@ void Editor_Impl::rollBackInput()
     releaseInputControllers();
 }
 
+namespace {
+
+/// Takes the listener of the class that the object owns off it and deletes
+/// it; nothing when it has none.
+template <typename Listener>
+void deleteAttached(Ptv::Data::BaseObject* object)
+{
+    auto* listener = Ptv::Data::findAttachedListener<Listener>(object);
+    if (listener && object->removeListener(listener))
+        delete listener;
+}
+
+} // namespace
+
 void Editor_Impl::releaseInputControllers()
 {
     const PackageBox package = std::exchange(m_inputPackage, PackageBox());
@@ -130,11 +148,23 @@ void Editor_Impl::releaseInputControllers()
         return;
     const auto graphs =
         PackageController::getChildElements<Graph>(PackageController::ObjectBox(package.get()), -1);
-    for (const GraphBox& graph : graphs) {
-        auto* listener = Ptv::Data::findAttachedListener<Ptv::MVXDataControl::GraphControllerListener>(graph.get());
-        if (listener && graph->removeListener(listener))
-            delete listener;
-    }
+    for (const GraphBox& graph : graphs)
+        deleteAttached<Ptv::MVXDataControl::GraphControllerListener>(graph.get());
+    // What the controllers attached to the data for their look-ups (the
+    // key indexes of lists, the parameter lists' indexes, the package's
+    // item index) goes with them, and so do the entries and tables their
+    // listeners left on the objects they heard: the package holds after its
+    // input what it held after its loading. A later input that needs them
+    // builds them again.
+    deleteAttached<Ptv::MVXDataControl::PackageItemIndex>(package.get());
+    Ptv::Data::BranchWalk::preOrder(package.get(), [](Ptv::Data::BaseObject* object) {
+        if (object->listenerCount() != 0) {
+            deleteAttached<Ptv::MVXDataControl::ListKeyIndex>(object);
+            deleteAttached<Ptv::MVXDataControl::ParametersListener>(object);
+            object->dropDeadListeners();
+        }
+        return true;
+    });
 }
 
 void Editor_Impl::afterOptions()
