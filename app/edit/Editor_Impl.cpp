@@ -11,13 +11,14 @@
 #include "core/ICommandManager.h"
 #include "data/AttachedListener.h"
 #include "data/BranchWalk.h"
+#include "mvxdata/content/Dependency.h"
 #include "mvxdata/content/Graph.h"
 #include "mvxdata/content/Package.h"
 #include "mvxdata/content/PackagesList.h"
+#include "mvxdata/content/Resource.h"
 #include "mvxdatacontrol/data/DataTools.h"
 #include "mvxdatacontrol/data/ListKeyIndex.h"
 #include "mvxdatacontrol/data/UrlTools.h"
-#include "mvxdatacontrol/io/UpdaterTools.h"
 #include "mvxdatacontrol/package/PackageFilePath.h"
 #include "mvxdatacontrol/graph/CompGraphController.h"
 #include "mvxdatacontrol/graph/InvalidationBatch.h"
@@ -34,7 +35,10 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
+#include <memory>
 #include <utility>
+#include <vector>
 
 using Ptv::MVXData::Content::Graph;
 using Ptv::MVXDataControl::CompGraphController;
@@ -295,6 +299,87 @@ ProcessedPackage Editor_Impl::processSelectedGraph(const QString& inputPath, con
     return ProcessedPackage(result);
 }
 
+namespace {
+
+/// The text attributes of the branch whose value is an object URL naming a
+/// package: what the branch refers to in its own package or in others.
+std::vector<Ptv::Data::Attribute<std::string>*> packageUrlAttributes(Ptv::Data::BaseObject* branch)
+{
+    std::vector<Ptv::Data::Attribute<std::string>*> found;
+    Ptv::Data::BranchWalk::preOrder(branch, [&found](Ptv::Data::BaseObject* object) {
+        if (!object->isAttribute())
+            return true;
+        if (auto* text = dynamic_cast<Ptv::Data::Attribute<std::string>*>(object)) {
+            const QString url = QString::fromStdString(text->value());
+            if (Ptv::MVXDataControl::UrlTools::isValidUrl(url) && Ptv::MVXDataControl::UrlTools::getDependencyUid(url) != 0)
+                found.push_back(text);
+        }
+        return false;
+    });
+    return found;
+}
+
+/// The item (folder, graph, function, resource) the URL names, whatever it
+/// names inside that item; null when it names none.
+Ptv::Data::BaseObject* itemNamedBy(const QString& url, Ptv::Data::BaseObject* packagesListRoot)
+{
+    Ptv::MVXDataControl::UrlTools::ParsedUrl parsed;
+    if (!Ptv::MVXDataControl::UrlTools::parseUrl(url, parsed) || parsed.empty())
+        return nullptr;
+    Ptv::MVXDataControl::UrlTools::UrlSegment& last = parsed.back();
+    QString dependency;
+    last.queryItem(Ptv::MVXDataControl::UrlTools::dependencyQueryKey(), &dependency);
+    last.queryItems.clear();
+    last.setQueryItem(Ptv::MVXDataControl::UrlTools::dependencyQueryKey(), dependency);
+    last.fragment = QString();
+    QString itemUrl;
+    Ptv::MVXDataControl::UrlTools::toString(parsed, itemUrl);
+    return Ptv::MVXDataControl::UrlTools::getBoxesFromUrl(packagesListRoot, itemUrl).get();
+}
+
+/// The URL naming, in the package of the uid, the top-level item of the
+/// identifier in place of the item the URL names, with what the URL names
+/// inside it.
+QString renamedItemUrl(const QString& url, const QString& identifier, std::uint32_t package)
+{
+    Ptv::MVXDataControl::UrlTools::ParsedUrl parsed;
+    if (!Ptv::MVXDataControl::UrlTools::parseUrl(url, parsed) || parsed.empty())
+        return url;
+    Ptv::MVXDataControl::UrlTools::UrlSegment last = parsed.back();
+    last.path = identifier;
+    last.setQueryItem(Ptv::MVXDataControl::UrlTools::dependencyQueryKey(), QString::number(package));
+    QString renamed;
+    Ptv::MVXDataControl::UrlTools::toString(Ptv::MVXDataControl::UrlTools::ParsedUrl{last}, renamed);
+    return renamed;
+}
+
+/// Whether the package of the uid is the target or depends on it, through
+/// any chain of dependencies (each package looked at once).
+bool dependsOn(const Ptv::MVXDataControl::PackagesListManager& packagesList, std::uint32_t uid, std::uint32_t target)
+{
+    QSet<std::uint32_t> seen;
+    std::vector<std::uint32_t> pending{uid};
+    while (!pending.empty()) {
+        const std::uint32_t current = pending.back();
+        pending.pop_back();
+        if (current == target)
+            return true;
+        if (seen.contains(current))
+            continue;
+        seen.insert(current);
+        const auto package = packagesList.findPackageByUid(current);
+        if (!package)
+            continue;
+        for (const Ptv::MVXData::Content::Dependency* dependency : package->dependencies.items()) {
+            if (dependency->filename.value() != Ptv::MVXData::Content::Dependency::selfFileName())
+                pending.push_back(dependency->uid.value());
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 Editor_Impl::PackageBox Editor_Impl::mergeEditedGraph(const PackageBox& input, const GraphBox& edited,
                                                       const QString& outputPath)
 {
@@ -303,50 +388,113 @@ Editor_Impl::PackageBox Editor_Impl::mergeEditedGraph(const PackageBox& input, c
     if (!QFileInfo::exists(outputPath) || Ptv::MVXDataControl::isSamePackageFile(outputPath, m_currentInputPath))
         return input;
 
-    // A graph that refers to items through its package's dependencies (an
-    // instance, a resource, a function) would refer to other items, or to
-    // none, from another package.
-    QString reference;
-    Ptv::MVXDataControl::UpdaterTools::Data::recForAllChildren(
-        edited.get(),
-        [&reference](Ptv::Data::BaseObject* visited) {
-            if (!visited->isAttribute())
-                return true;
-            const auto* text = dynamic_cast<const Ptv::Data::Attribute<std::string>*>(visited);
-            if (text && (text->value().find("pkg://") != std::string::npos
-                         || (visited->xmlName().converterMask & 1) != 0)) {
-                reference = QString::fromStdString(text->value());
-                return reference.isEmpty();
+    Ptv::MVXDataControl::PackagesListManager& packagesList = *services()->packagesList();
+    const QString name = QString::fromStdString(edited->identifier.value());
+    const PackageBox merged = prepareOutputPackage(input, name, outputPath);
+    const std::uint32_t inputUid = packagesList.getPackageUid(input);
+    const std::uint32_t outputUid = packagesList.getPackageUid(merged);
+    const auto refused = [&](const QString& reason) {
+        return KestruneSingleProcessingError(
+            QStringLiteral("Graph \"%1\" cannot be merged into \"%2\": %3; the output is left as it is.")
+                .arg(name, outputPath, reason));
+    };
+
+    // A copy of the graph as it stands after its edits, made outside the
+    // tree and put into the output as one edit: the behaviours then hear it
+    // as any new graph, and the output gains a dependency on each package
+    // the copy refers to, as a graph instancing another does.
+    std::unique_ptr<Graph> copy = std::make_unique<Graph>();
+    if (!Ptv::MVXDataControl::DataTools::cloneThroughXml(Ptv::Data::DataPointerBox<Ptv::Data::BaseObject>(edited.get()),
+                                                         *copy))
+        throw refused(QStringLiteral("it could not be copied"));
+
+    // What the copy names in its own package: the graph itself stays the
+    // copy, a resource is copied along (the bitmap or file it reads is read
+    // from the output then), and any other item (a graph it instances, a
+    // function) is read from the input package, on which the output then
+    // depends.
+    struct Renamed
+    {
+        Ptv::Data::Attribute<std::string>* attribute;
+        const Ptv::Data::BaseObject* item;
+        QString url;
+    };
+    std::vector<Renamed> renamed;
+    std::vector<const Ptv::Data::BaseObject*> resources;
+    QSet<std::uint32_t> referred;
+    for (Ptv::Data::Attribute<std::string>* attribute : packageUrlAttributes(copy.get())) {
+        const QString url = QString::fromStdString(attribute->value());
+        const std::uint32_t uid = Ptv::MVXDataControl::UrlTools::getDependencyUid(url);
+        if (uid != inputUid) {
+            referred.insert(uid);
+            continue;
+        }
+        const Ptv::Data::BaseObject* item = itemNamedBy(url, packagesList.getRoot().get());
+        if (item == edited.get()) {
+            renamed.push_back({attribute, item, url});
+        } else if (dynamic_cast<const Ptv::MVXData::Content::Resource*>(item)) {
+            renamed.push_back({attribute, item, url});
+            if (std::find(resources.begin(), resources.end(), item) == resources.end())
+                resources.push_back(item);
+        } else {
+            referred.insert(uid);
+        }
+    }
+    // The output may refer to itself, never to a package that depends on
+    // it: the packages would need each other to load.
+    for (const std::uint32_t uid : std::as_const(referred)) {
+        if (uid != outputUid && dependsOn(packagesList, uid, outputUid)) {
+            const auto package = packagesList.findPackageByUid(uid);
+            throw refused(QStringLiteral("it refers to package %1, which depends on the output")
+                              .arg(package ? packagesList.getPackageFilePath(package) : QString::number(uid)));
+        }
+    }
+
+    std::vector<std::unique_ptr<Ptv::MVXData::Content::Resource>> resourceCopies;
+    for (const Ptv::Data::BaseObject* resource : resources) {
+        auto resourceCopy = std::make_unique<Ptv::MVXData::Content::Resource>();
+        if (!Ptv::MVXDataControl::DataTools::cloneThroughXml(
+                Ptv::Data::DataPointerBox<Ptv::Data::BaseObject>(const_cast<Ptv::Data::BaseObject*>(resource)),
+                *resourceCopy))
+            throw refused(QStringLiteral("its resource \"%1\" could not be copied")
+                              .arg(QString::fromStdString(
+                                  static_cast<const Ptv::MVXData::Content::Resource*>(resource)->identifier.value())));
+        resourceCopies.push_back(std::move(resourceCopy));
+    }
+
+    Ptv::MVXData::Content::Package* target = merged.get();
+    const bool added = Ptv::MVXDataControl::GraphEdits::run(
+        [&](Ptv::Data::ModificationContext& context) {
+            // Each item takes a uid and an identifier free in the output,
+            // the ones put in before it included.
+            QSet<std::uint32_t> uids;
+            const auto place = [&](Ptv::MVXData::Content::ContentObjectBase& item) {
+                std::uint32_t uid = Ptv::MVXDataControl::DataTools::generatePackageUid(&target->content);
+                while (uids.contains(uid))
+                    uid = Ptv::MVXDataControl::DataTools::generatePackageUid(&target->content);
+                uids.insert(uid);
+                item.uid.setValueNoHistory(uid);
+                const QString identifier = Ptv::MVXDataControl::DataTools::getUniqueIdentifier(
+                    PackageController::ObjectBox(target), QString::fromStdString(item.identifier.value()));
+                item.identifier.setValueNoHistory(identifier.toStdString());
+                return identifier;
+            };
+            QHash<const Ptv::Data::BaseObject*, QString> identifiers;
+            identifiers.insert(edited.get(), place(*copy));
+            Graph* graph = copy.release();
+            target->content.pushBack(context, graph);
+            for (std::size_t i = 0; i < resourceCopies.size(); ++i) {
+                identifiers.insert(resources[i], place(*resourceCopies[i]));
+                target->content.pushBack(context, resourceCopies[i].release());
             }
+            for (const Renamed& reference : renamed)
+                reference.attribute->setValue(
+                    context, renamedItemUrl(reference.url, identifiers.value(reference.item), outputUid).toStdString());
             return true;
         },
-        Ptv::MVXDataControl::UpdaterTools::Data::BeforeChildren);
-    if (!reference.isEmpty())
-        throw KestruneSingleProcessingError(
-            QStringLiteral("Graph \"%1\" refers to \"%2\" through its package and cannot be merged into \"%3\"; "
-                           "the output is left as it is.")
-                .arg(QString::fromStdString(edited->identifier.value()), reference, outputPath));
-
-    const PackageBox merged = prepareOutputPackage(input, QString::fromStdString(edited->identifier.value()), outputPath);
-    CompGraphController* added = PackageController::addGraph(PackageController::ObjectBox(merged.get()),
-                                                             QString::fromStdString(edited->identifier.value()),
-                                                             PackageController::AppendPosition);
+        QCoreApplication::translate("Ptv::MVXDataControl::PackageController", "Add Graph"));
     if (!added)
-        throw KestruneSingleProcessingError(
-            QStringLiteral("Could not create graph \"%1\" in the output package.")
-                .arg(QString::fromStdString(edited->identifier.value())));
-    // The copy takes the place (identifier and uid) the output gave the new
-    // graph; the graph's creation is undone with the input's edits.
-    Graph* copy = added->getGraph().get();
-    const std::string identifier = copy->identifier.value();
-    const unsigned int uid = copy->uid.value();
-    if (!Ptv::MVXDataControl::DataTools::cloneThroughXml(Ptv::Data::DataPointerBox<Ptv::Data::BaseObject>(edited.get()), *copy))
-        throw KestruneSingleProcessingError(
-            QStringLiteral("Graph \"%1\" could not be copied into \"%2\"; the output is left as it is.")
-                .arg(QString::fromStdString(edited->identifier.value()), outputPath));
-    copy->identifier.setValueNoHistory(identifier);
-    copy->uid.setValueNoHistory(uid);
-    m_outputGraph = added;
+        throw refused(QStringLiteral("the output did not take it"));
     return merged;
 }
 

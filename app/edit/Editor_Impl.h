@@ -113,8 +113,10 @@ public:
     void removeOutputNodes();
     /// With `output-merge`, an existing output other than the input keeps
     /// its graphs and receives a copy of the edited graph (under a name of
-    /// its own when taken); refused when the graph refers to items through
-    /// its package. The package to save.
+    /// its own when taken) with copies of the resources of its package that
+    /// it reads; what else it refers to (graphs of its package or of
+    /// others) becomes a dependency of the output. Refused when the output
+    /// would then depend on itself. The package to save.
     PackageBox mergeEditedGraph(const PackageBox& input, const GraphBox& edited, const QString& outputPath);
     void warnIgnoredConnectInputOption() const;
     void warnIgnoredHideParameterOptions() const;
