@@ -253,6 +253,9 @@ ProcessedPackage Editor_Impl::processSelectedGraph(const QString& inputPath, con
         if (!flag(QStringLiteral("output-merge")))
             refuseCurrentInputAsOutput(outputPath);
         result = prepareOutputPackage(package, graphName, outputPath);
+        // The instance names the input's package: an output the input
+        // depends on would then depend on itself.
+        refuseDependencyCycle(graphName, {services()->packagesList()->getPackageUid(package)}, result, outputPath);
         m_outputGraph = PackageController::addGraph(PackageController::ObjectBox(result.get()), graphName,
                                                     PackageController::AppendPosition);
         if (!m_outputGraph)
@@ -380,6 +383,24 @@ bool dependsOn(const Ptv::MVXDataControl::PackagesListManager& packagesList, std
 
 } // namespace
 
+void Editor_Impl::refuseDependencyCycle(const QString& graph, const QSet<std::uint32_t>& referred,
+                                        const PackageBox& output, const QString& outputPath) const
+{
+    // The output may refer to itself, never to a package that depends on
+    // it: the packages would need each other to load.
+    const Ptv::MVXDataControl::PackagesListManager& packagesList = *services()->packagesList();
+    const std::uint32_t outputUid = packagesList.getPackageUid(output);
+    for (const std::uint32_t uid : referred) {
+        if (uid == outputUid || !dependsOn(packagesList, uid, outputUid))
+            continue;
+        const auto package = packagesList.findPackageByUid(uid);
+        throw KestruneSingleProcessingError(
+            QStringLiteral("Graph \"%1\" cannot be merged into \"%2\": it refers to package %3, which depends on the "
+                           "output; the output is left as it is.")
+                .arg(graph, outputPath, package ? packagesList.getPackageFilePath(package) : QString::number(uid)));
+    }
+}
+
 Editor_Impl::PackageBox Editor_Impl::mergeEditedGraph(const PackageBox& input, const GraphBox& edited,
                                                       const QString& outputPath)
 {
@@ -440,15 +461,7 @@ Editor_Impl::PackageBox Editor_Impl::mergeEditedGraph(const PackageBox& input, c
             referred.insert(uid);
         }
     }
-    // The output may refer to itself, never to a package that depends on
-    // it: the packages would need each other to load.
-    for (const std::uint32_t uid : std::as_const(referred)) {
-        if (uid != outputUid && dependsOn(packagesList, uid, outputUid)) {
-            const auto package = packagesList.findPackageByUid(uid);
-            throw refused(QStringLiteral("it refers to package %1, which depends on the output")
-                              .arg(package ? packagesList.getPackageFilePath(package) : QString::number(uid)));
-        }
-    }
+    refuseDependencyCycle(name, referred, merged, outputPath);
 
     std::vector<std::unique_ptr<Ptv::MVXData::Content::Resource>> resourceCopies;
     for (const Ptv::Data::BaseObject* resource : resources) {

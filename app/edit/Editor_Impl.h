@@ -6,9 +6,11 @@
 #include <QList>
 #include <QMap>
 #include <QPointF>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -118,6 +120,11 @@ public:
     /// others) becomes a dependency of the output. Refused when the output
     /// would then depend on itself. The package to save.
     PackageBox mergeEditedGraph(const PackageBox& input, const GraphBox& edited, const QString& outputPath);
+    /// Refuses the input when the graph, put into the output, would make
+    /// the output depend on itself: one of the packages it refers to (by
+    /// uid in the packages list) depends on the output.
+    void refuseDependencyCycle(const QString& graph, const QSet<std::uint32_t>& referred, const PackageBox& output,
+                               const QString& outputPath) const;
     void warnIgnoredConnectInputOption() const;
     void warnIgnoredHideParameterOptions() const;
 

@@ -231,9 +231,10 @@ TEST(EditOutputMerge, AGraphIsMergedWithWhatItRefersTo)
 
 // Merged into a package it depends on: a graph that refers to that package
 // alone (and to resources of its own, copied along) merges, the output then
-// instancing its own graph; a graph that also instances a sibling graph
-// would make the output depend on the input, which depends on the output:
-// it is refused, and the output is left as it is.
+// instancing its own graph; a graph that also instances a sibling graph,
+// and an instance of the input made by instantiate, would make the output
+// depend on the input, which depends on the output: they are refused, and
+// the output is left as it is.
 TEST(EditOutputMerge, AGraphThatWouldMakeItsOutputDependOnItselfIsRefused)
 {
     EditFolder folder;
@@ -248,6 +249,15 @@ TEST(EditOutputMerge, AGraphThatWouldMakeItsOutputDependOnItselfIsRefused)
     EXPECT_FALSE(errorLines(refused, QStringLiteral("which depends on the output; the output is left as it is."))
                      .isEmpty())
         << ::testing::PrintToString(refused);
+    EXPECT_EQ(folder.bytes("library/noise.mvx"), before);
+    // An instance of the input merged there would name the input, too.
+    const AppTest::ProgramRun instanced =
+        folder.run({"instantiate", "material/material.mvx", "--output-path", "library", "--output-name", "noise",
+                    "--output-merge"});
+    EXPECT_EQ(instanced.exitCode, 1) << ::testing::PrintToString(instanced);
+    EXPECT_FALSE(errorLines(instanced, QStringLiteral("which depends on the output; the output is left as it is."))
+                     .isEmpty())
+        << ::testing::PrintToString(instanced);
     EXPECT_EQ(folder.bytes("library/noise.mvx"), before);
 
     const AppTest::ProgramRun merged =
