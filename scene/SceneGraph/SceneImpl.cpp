@@ -8,6 +8,8 @@
 #include "scene/sync/USDStageTraversal.h"
 #include "scene/usdtools/PathUtils.h"
 
+#include "core/LifeGuard.h"
+
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -60,13 +62,15 @@ void Scene::Impl::nameChildScene(const std::shared_ptr<Scene>& child)
     setSceneLayerName(child, getChildSceneNamePrefix() + std::to_string(m_childNameCounter));
 }
 
-void Scene::Impl::onChildSceneAdded(const std::shared_ptr<Scene>& child)
+void Scene::Impl::onChildSceneAdded(const std::shared_ptr<Scene>& child, const std::function<bool()>& listed)
 {
     // A plain scene composes nothing of its children into its stage.
     if (!m_rootData)
         return;
     m_rootData->attachScene(child);
-    m_rootData->createEntities(child);
+    if (!listed())
+        return;
+    m_rootData->createEntities(child, listed);
 }
 
 size_t Scene::Impl::countListings(const std::shared_ptr<Scene>& child) const
@@ -88,11 +92,17 @@ void Scene::Impl::onChildSceneRemoved(const std::shared_ptr<Scene>& child)
 {
     if (!m_rootData)
         return;
+    // Each step may reach listeners that end the owner.
+    const Ptv::Core::LifeGuard alive(m_owner);
     m_rootData->removeEntities(child);
-    if (!m_rootData->isLayerScene(child) && countListings(child) > 0)
+    if (!alive || (!m_rootData->isLayerScene(child) && countListings(child) > 0))
         return;
     m_rootData->detachScene(child);
+    if (!alive)
+        return;
     m_rootData->removeOverrides(child);
+    if (!alive)
+        return;
     m_rootData->pruneUntypedOverPrims(child);
 }
 

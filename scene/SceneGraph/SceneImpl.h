@@ -8,6 +8,7 @@
 #include "platform/usd/UsdGeomBBoxCache.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,8 +41,9 @@ public:
 
     // Hooks of a root scene, in the order the scene runs them.
 
-    /// After the child was listed.
-    void onChildSceneAdded(const std::shared_ptr<Scene>& child);
+    /// After the child was listed; each step runs while `listed` holds
+    /// (a listener may take the child out again, or end the owner).
+    void onChildSceneAdded(const std::shared_ptr<Scene>& child, const std::function<bool()>& listed);
     /// While the child is still listed, after its entities were announced.
     void onChildSceneAboutToBeRemoved(const std::shared_ptr<Scene>& child);
     /// After the child left the list (once: it may still be listed).

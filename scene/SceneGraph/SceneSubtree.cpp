@@ -102,7 +102,17 @@ bool Scene::holdsInSubtree(const Scene* scene) const
 size_t Scene::listingsIn(const Scene& parent) const
 {
     const auto listing = m_parents.find(&parent);
-    return listing == m_parents.end() ? 0 : listing->second.listings;
+    return listing == m_parents.end() ? 0 : listing->second.serials.size();
+}
+
+bool Scene::keepsListing(const Scene& parent, std::uint64_t serial) const
+{
+    const auto listing = m_parents.find(&parent);
+    if (listing == m_parents.end())
+        return false;
+    // Drawn in turn: the serials are in ascending order.
+    const std::deque<std::uint64_t>& serials = listing->second.serials;
+    return std::binary_search(serials.begin(), serials.end(), serial);
 }
 
 void Scene::drawOwnRevision()

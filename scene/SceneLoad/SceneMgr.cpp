@@ -109,6 +109,7 @@ SceneMgr::~SceneMgr() = default;
 
 std::shared_ptr<SceneRegistrationToken> SceneMgr::registerScene(SceneId sceneId, std::shared_ptr<SceneHandler> handler)
 {
+    const QSharedPointer<SceneMgr> held = holdWhileCalledOut();
     QMutexLocker lock(&m_mutex);
     if (sceneId.empty()) {
         sceneMgrEmptyIdMessage();
@@ -176,6 +177,7 @@ std::shared_ptr<Ptv::SceneGraph::Scene> SceneMgr::currentScene(const SceneEntry&
 
 void SceneMgr::releaseToken(const SceneRegistrationToken& token)
 {
+    const QSharedPointer<SceneMgr> held = holdWhileCalledOut();
     QMutexLocker lock(&m_mutex);
     const auto slot = m_tokens.constFind(token.m_sceneId);
     // The registration ended already (the id was unregistered, perhaps
@@ -187,6 +189,7 @@ void SceneMgr::releaseToken(const SceneRegistrationToken& token)
 
 void SceneMgr::unregisterScene(const SceneId& sceneId)
 {
+    const QSharedPointer<SceneMgr> held = holdWhileCalledOut();
     QMutexLocker lock(&m_mutex);
     // The registration ends with its handler: a live token must not keep
     // the id from being registered again.
@@ -204,16 +207,20 @@ void SceneMgr::unregisterScene(const SceneId& sceneId)
 
 void SceneMgr::unregisterAllScenes()
 {
+    const QSharedPointer<SceneMgr> held = holdWhileCalledOut();
     QMutexLocker lock(&m_mutex);
+    // The ids of this moment, each unregistered and announced: an entry a
+    // listener makes meanwhile is neither dropped unannounced nor
+    // unregistered.
     const QList<SceneId> ids = m_entries.keys();
     for (const SceneId& id : ids)
         unregisterScene(id);
-    m_entries.clear();
 }
 
 std::shared_ptr<Ptv::SceneGraph::Scene> SceneMgr::getOrLoadScene(
     const SceneId& sceneId, const QSharedPointer<Ptv::Core::AbstractProgressManager>& progress)
 {
+    const QSharedPointer<SceneMgr> held = holdWhileCalledOut();
     std::shared_ptr<SceneHandler> handler;
     Ptv::SceneGraph::Options options;
     std::optional<std::uint64_t> revision;
@@ -276,6 +283,7 @@ bool SceneMgr::isSceneLoaded(const SceneId& sceneId)
 
 void SceneMgr::invalidateScene(const SceneId& sceneId)
 {
+    const QSharedPointer<SceneMgr> held = holdWhileCalledOut();
     {
         QMutexLocker lock(&m_mutex);
         const std::shared_ptr<SceneHandler> handler = m_handlers.value(sceneId);
@@ -289,6 +297,7 @@ void SceneMgr::invalidateScene(const SceneId& sceneId)
 
 bool SceneMgr::releaseScene(const SceneId& sceneId)
 {
+    const QSharedPointer<SceneMgr> held = holdWhileCalledOut();
     QMutexLocker lock(&m_mutex);
     if (m_entries.remove(sceneId) == 0)
         return false;
@@ -349,8 +358,14 @@ void SceneMgr::setOptions(const Ptv::SceneGraph::Options& options)
     m_options = options;
 }
 
+QSharedPointer<SceneMgr> SceneMgr::holdWhileCalledOut()
+{
+    return sharedFromThis();
+}
+
 void SceneMgr::onNewSceneVersionAvailable()
 {
+    const QSharedPointer<SceneMgr> held = holdWhileCalledOut();
     auto* handler = dynamic_cast<SceneHandler*>(sender());
     if (!handler)
         return;

@@ -70,8 +70,10 @@ private:
 /// scene out while it is current and marks it stale when the handler
 /// announces a new version of its source. One recursive mutex guards it;
 /// loads run without it. It also owns the providers that turn scene URLs
-/// into handlers, starting with the one for local "file:" URLs.
-class SceneMgr : public QObject
+/// into handlers, starting with the one for local "file:" URLs. A registry
+/// held through `QSharedPointer` keeps itself alive while it announces or
+/// loads: a listener, or the handler, may drop the last holder.
+class SceneMgr : public QObject, public QEnableSharedFromThis<SceneMgr>
 {
     Q_OBJECT
 public:
@@ -103,7 +105,8 @@ public:
     /// Drops the id's handler, entry and registration: the id can be
     /// registered anew at once.
     void unregisterScene(const SceneId& sceneId);
-    /// Unregisters every id that has an entry.
+    /// Unregisters every id that has an entry (what listeners register
+    /// meanwhile stays).
     void unregisterAllScenes();
 
     /// The current scene of the id, loaded through its handler when needed;
@@ -167,6 +170,9 @@ private:
     std::shared_ptr<Ptv::SceneGraph::Scene> currentScene(const SceneEntry& entry) const;
     /// Ends the token's registration when it is still the id's live one.
     void releaseToken(const SceneRegistrationToken& token);
+    /// A holder of this registry while it announces or loads; null for a
+    /// registry no `QSharedPointer` holds (no listener can drop it then).
+    QSharedPointer<SceneMgr> holdWhileCalledOut();
 
     /// The live token of an id: the weak pointer, and the token's address to
     /// recognise it while it is being destroyed.
