@@ -136,8 +136,11 @@ Scene::~Scene()
     // The cache lists entities of this scene: it goes first.
     m_sceneInfoCache.clear();
     m_sceneCache.reset();
-    for (const std::shared_ptr<Scene>& child : m_childScenes)
-        child->m_parents.erase(this);
+    // The emptied slots of removed children are null: nothing to let go.
+    for (const std::shared_ptr<Scene>& child : m_childScenes) {
+        if (child)
+            child->m_parents.erase(this);
+    }
     releaseScenes(std::move(m_childScenes));
 }
 
@@ -314,7 +317,7 @@ void Scene::clear()
             compactEntities();
     }
     while (alive && !getScenes().empty())
-        removeScene(m_childScenes.front());
+        removeScene(getScenes().front());
 }
 
 Entity::SPtr Scene::findEntityByName(const QString& name) const
@@ -399,6 +402,7 @@ void Scene::addScene(const std::shared_ptr<Scene>& child)
     ParentListing& listing = held->m_parents[this];
     listing.scene = this;
     listing.serials.push_back(serial);
+    listing.slots.push_back(m_childScenes.size() - 1);
     drawOwnRevision();
     m_sceneInfoCache.clear();
     m_impl->dropBBoxCache();
@@ -434,11 +438,18 @@ void Scene::removeScene(const std::shared_ptr<Scene>& child)
     m_impl->onChildSceneAboutToBeRemoved(held);
     if (!listed())
         return;
-    m_childScenes.erase(std::find(m_childScenes.begin(), m_childScenes.end(), held));
+    // The slot is emptied now and dropped once the list is read whole or the
+    // empty slots outnumber the others, so that removals shift the list
+    // once for many.
     ParentListing& parent = held->m_parents[this];
+    m_childScenes[parent.slots.front()].reset();
+    ++m_removedChildren;
     parent.serials.pop_front();
+    parent.slots.pop_front();
     if (parent.serials.empty())
         held->m_parents.erase(this);
+    if (m_removedChildren > m_childScenes.size() / 2)
+        compactChildScenes();
     // What is kept of the subtree no longer holds from here on.
     markSubtreeChanged();
     m_impl->dropBBoxCache();
@@ -459,10 +470,28 @@ void Scene::removeScene(const std::shared_ptr<Scene>& child)
     emitForSubtree(held, &Scene::entityRemoved, [&alive] { return bool(alive); }, false);
 }
 
+const std::vector<std::shared_ptr<Scene>>& Scene::getScenes() const
+{
+    compactChildScenes();
+    return m_childScenes;
+}
+
+void Scene::compactChildScenes() const
+{
+    if (m_removedChildren == 0)
+        return;
+    std::erase(m_childScenes, nullptr);
+    m_removedChildren = 0;
+    for (const std::shared_ptr<Scene>& child : m_childScenes)
+        child->m_parents[this].slots.clear();
+    for (size_t i = 0; i < m_childScenes.size(); ++i)
+        m_childScenes[i]->m_parents[this].slots.push_back(i);
+}
+
 bool Scene::forAllScenes(const std::function<bool(const std::shared_ptr<Scene>&)>& function) const
 {
     // The children of this moment: the function may add and remove scenes.
-    const std::vector<std::shared_ptr<Scene>> children = m_childScenes;
+    const std::vector<std::shared_ptr<Scene>> children = getScenes();
     for (const std::shared_ptr<Scene>& child : children) {
         if (!function(child))
             return false;

@@ -177,7 +177,7 @@ public:
     void removeScene(const std::shared_ptr<Scene>& child);
     /// Calls the function on each direct child scene until it answers false.
     bool forAllScenes(const std::function<bool(const std::shared_ptr<Scene>&)>& function) const;
-    const std::vector<std::shared_ptr<Scene>>& getScenes() const { return m_childScenes; }
+    const std::vector<std::shared_ptr<Scene>>& getScenes() const;
 
     // The USD side.
 
@@ -332,6 +332,8 @@ private:
     void construct(TfRefPtr<UsdStage> stage, SceneCache* cache);
     /// Drops the slots removals emptied, keeping the order.
     void compactEntities() const;
+    /// The same for the child scenes, whose listings learn their new slots.
+    void compactChildScenes() const;
     /// Makes the table of slots, unless it is kept.
     void keepSlots() const;
     /// Drops the table, after the entities moved to other slots.
@@ -382,13 +384,18 @@ private:
     };
     mutable std::unordered_map<const Entity*, Slot> m_slots;
     mutable bool m_slotsKept = false;
-    std::vector<std::shared_ptr<Scene>> m_childScenes;
-    /// A scene listing this one as a child, held weakly, with a serial per
-    /// listing, the earliest first (a removal takes the earliest listing).
+    /// Child scenes; the slots of removed ones are null until the list is
+    /// read whole, or until they outnumber the others.
+    mutable std::vector<std::shared_ptr<Scene>> m_childScenes;
+    mutable size_t m_removedChildren = 0;
+    /// A scene listing this one as a child, held weakly, with a serial and
+    /// the slot in its list of each listing, the earliest first (a removal
+    /// takes the earliest listing).
     struct ParentListing
     {
         QPointer<Scene> scene;
         std::deque<std::uint64_t> serials;
+        std::deque<size_t> slots;
     };
     /// The scenes listing this one, each of which takes itself out on its
     /// way out.

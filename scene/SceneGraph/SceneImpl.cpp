@@ -10,6 +10,7 @@
 
 #include "core/LifeGuard.h"
 
+#include <algorithm>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -140,8 +141,27 @@ void Scene::Impl::countEntities() const
 {
     m_entityCountRevision = m_owner->getSubtreeRevision();
     m_entityCount = m_owner->countOwnEntities();
-    for (const std::shared_ptr<Scene>& child : m_owner->getScenes())
-        m_entityCount += child->getImpl().m_entityCount;
+    const std::vector<std::shared_ptr<Scene>>& children = m_owner->getScenes();
+    m_childCountEnds.clear();
+    m_childCountEnds.reserve(children.size());
+    size_t below = 0;
+    for (const std::shared_ptr<Scene>& child : children) {
+        below += child->getImpl().m_entityCount;
+        m_childCountEnds.push_back(below);
+    }
+    m_entityCount += below;
+}
+
+const Scene* Scene::Impl::findChildHolding(size_t& index) const
+{
+    getEntityCount();
+    const auto end = std::upper_bound(m_childCountEnds.begin(), m_childCountEnds.end(), index);
+    if (end == m_childCountEnds.end())
+        return nullptr;
+    const size_t position = size_t(end - m_childCountEnds.begin());
+    if (position > 0)
+        index -= m_childCountEnds[position - 1];
+    return m_owner->getScenes()[position].get();
 }
 
 UsdGeomBBoxCache* Scene::Impl::getBBoxCache(UsdTimeCode time)

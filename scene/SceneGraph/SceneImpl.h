@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 namespace Ptv::SceneGraph {
 
@@ -64,6 +65,10 @@ public:
     // Entity count of the subtree, kept while no scene of it changes.
 
     size_t getEntityCount() const;
+    /// The child listing whose entities hold the index among those below
+    /// the own ones, found by halves in the kept counts, with the index
+    /// made that child's; null past the subtree.
+    const Scene* findChildHolding(size_t& index) const;
 
     // Bounds.
 
@@ -118,6 +123,9 @@ private:
     std::uint64_t m_bboxStageChange = 0;
     mutable std::uint64_t m_entityCount = 0;
     mutable std::uint64_t m_entityCountRevision = 0;
+    /// The entities of the child listings so far, listing by listing,
+    /// kept with the count.
+    mutable std::vector<size_t> m_childCountEnds;
     /// Last, so that it goes first: its synchronisers still write into the
     /// stages while they go.
     std::unique_ptr<RootSceneData> m_rootData;

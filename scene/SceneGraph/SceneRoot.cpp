@@ -63,7 +63,7 @@ std::string Scene::exportWithLayersToString() const
 {
     std::string text;
     size_t index = 0;
-    for (const std::shared_ptr<Scene>& child : m_childScenes) {
+    for (const std::shared_ptr<Scene>& child : getScenes()) {
         std::string layer;
         if (child->getUSDStage())
             child->getUSDStage()->GetRootLayer()->ExportToString(&layer);

@@ -81,6 +81,8 @@ bool Scene::holdsInSubtree(const Scene* scene) const
         const Scene* lower = down.back();
         down.pop_back();
         for (const std::shared_ptr<Scene>& child : lower->m_childScenes) {
+            if (!child)
+                continue;
             if (child.get() == scene)
                 return true;
             if (belowThis.insert(child.get()).second)
@@ -146,8 +148,10 @@ std::uint64_t Scene::getSubtreeRevision() const
     // keep theirs.
     const auto remake = [](const Scene& scene) {
         std::uint64_t revision = scene.m_revision;
-        for (const std::shared_ptr<Scene>& child : scene.m_childScenes)
-            revision = std::max(revision, child->m_subtreeRevision);
+        for (const std::shared_ptr<Scene>& child : scene.m_childScenes) {
+            if (child)
+                revision = std::max(revision, child->m_subtreeRevision);
+        }
         scene.m_subtreeRevision = revision;
         scene.m_subtreeChanged = false;
     };
