@@ -383,6 +383,32 @@ TEST_F(SceneMgrTest, AHandlerUnregisteredWhileItLoadsOnAnotherThreadGoesOnItsOwn
     EXPECT_EQ(destroyedOn.load(), QThread::currentThread()) << "destroyed on the loading thread";
 }
 
+TEST(SceneMgrThreadsTest, ARegistryDroppedWhileItLoadsOnAnotherThreadEndsAfterTheLoad)
+{
+    // The load's thread holds the registry until the load is stored and
+    // announced; the registry then ends on that thread.
+    QSharedPointer<SceneMgr> registry(new SceneMgr());
+    const QPointer<SceneMgr> watched(registry.data());
+    auto handler = std::make_shared<CountingSceneHandler>();
+    std::binary_semaphore entered(0);
+    std::binary_semaphore proceed(0);
+    handler->duringLoad = [&] {
+        entered.release();
+        proceed.acquire();
+    };
+    const auto token = registry->registerScene("a", handler);
+    std::shared_ptr<Scene> loaded;
+    SceneMgr* raw = registry.data();
+    std::thread loader([&] { loaded = raw->getOrLoadScene("a"); });
+    entered.acquire();
+    registry.reset();
+    proceed.release();
+    loader.join();
+    EXPECT_NE(loaded, nullptr);
+    EXPECT_TRUE(watched.isNull()) << "the registry ended with the load";
+    QCoreApplication::sendPostedEvents();
+}
+
 TEST_F(SceneMgrTest, ALoadThatThrowsLeavesItsThreadFreeToLoad)
 {
     auto handler = std::make_shared<CountingSceneHandler>();
