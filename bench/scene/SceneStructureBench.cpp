@@ -15,19 +15,25 @@
 //  - entities-by-index: every entity of a scene of N child scenes of one
 //    entity each read by its flat index. Limit 15; each scene finds the
 //    child holding an index among kept counts, by halves.
+//  - scene-info: the information of a scene of N meshes, each bound to a
+//    material of its own. Limit 15; each material's entry is found by its
+//    id in a table.
 //
 // Run: bench_scene_structure                 (Google Benchmark runs, then a summary)
 //      bench_scene_structure --summary-only  (the summary alone)
 //      bench_scene_structure --once=CASE:N   (one run, for bench/instruction-ratios.sh)
 
 #include "scene/SceneGraph/Scene.h"
+#include "scene/SceneGraph/SceneInfoComputation.h"
 #include "scene/entities/LocationComponent.h"
 #include "scene/sync/USDPrimNaming.h"
 #include "scene/sync/USDShaderGraph.h"
 #include "scene/sync/USDStageSettings.h"
 #include "scene/usdtools/PrimTests.h"
 
+#include "platform/usd/UsdGeomMesh.h"
 #include "platform/usd/UsdShadeMaterial.h"
+#include "platform/usd/UsdShadeMaterialBindingAPI.h"
 #include "platform/usd/UsdShadeShader.h"
 #include "platform/usd/UsdStage.h"
 
@@ -188,6 +194,29 @@ double entitiesByIndex(int n)
     return seconds;
 }
 
+double sceneInfo(int n)
+{
+    const UsdStageRefPtr stage = Ptv::SceneGraph::createDefaultUSDStage();
+    const VtArray<GfVec3f> points{GfVec3f(0, 0, 0), GfVec3f(1, 0, 0), GfVec3f(1, 1, 0), GfVec3f(0, 1, 0)};
+    for (int i = 0; i < n; ++i) {
+        const std::string group = "/root/G" + std::to_string(i / 100);
+        const UsdGeomMesh mesh = UsdGeomMesh::Define(stage, SdfPath(group + "/Mesh" + std::to_string(i)));
+        mesh.CreatePointsAttr().Set(points);
+        mesh.CreateFaceVertexCountsAttr().Set(VtArray<int>{4});
+        mesh.CreateFaceVertexIndicesAttr().Set(VtArray<int>{0, 1, 2, 3});
+        const UsdShadeMaterial material =
+            UsdShadeMaterial::Define(stage, SdfPath(group + "/Looks/M" + std::to_string(i)));
+        UsdShadeMaterialBindingAPI::Apply(mesh.GetPrim()).Bind(material);
+    }
+    const Scene scene(stage, Ptv::SceneGraph::Options());
+    Ptv::Bench::TimedRegion region;
+    const Ptv::SceneGraph::SceneInfo info = Ptv::SceneGraph::computeSceneInfo(scene, UsdTimeCode::Default());
+    const double seconds = region.seconds();
+    if (info.materials.size() != size_t(n) || info.usdGeomMeshCount != size_t(n))
+        Ptv::Bench::failAt("scene-info", n);
+    return seconds;
+}
+
 void BM_PrimDescendants(benchmark::State& state)
 {
     Ptv::Bench::runTimedItems(state, primDescendants);
@@ -218,7 +247,8 @@ int main(int argc, char** argv)
                                     {"shader-copy", shaderCopy},
                                     {"shader-delete", shaderDelete},
                                     {"child-removals", childRemovals},
-                                    {"entities-by-index", entitiesByIndex}}))
+                                    {"entities-by-index", entitiesByIndex},
+                                    {"scene-info", sceneInfo}}))
         return 0;
     Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
     Ptv::Bench::printScaling({.name = "prim-descendants", .limit = 15}, 200, primDescendants);
@@ -228,5 +258,6 @@ int main(int argc, char** argv)
     Ptv::Bench::printScaling({.name = "shader-delete", .limit = 15}, 1000, shaderDelete);
     Ptv::Bench::printScaling({.name = "child-removals", .limit = 15}, 1000, childRemovals);
     Ptv::Bench::printScaling({.name = "entities-by-index", .limit = 15}, 1000, entitiesByIndex);
+    Ptv::Bench::printScaling({.name = "scene-info", .limit = 15}, 1000, sceneInfo);
     return 0;
 }
