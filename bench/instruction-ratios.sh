@@ -120,6 +120,7 @@ cases=(
   "scene_structure child-removals 1000 15"
   "scene_structure entities-by-index 1000 15"
   "scene_structure scene-info 1000 15"
+  "scene_structure new-versions 1000 15"
   "mesh_preparation prepare-for-usd 100000"
   "mesh_preparation one-face 10000 15"
   "mesh_preparation one-face-convex 10000 15"

@@ -18,6 +18,9 @@
 //  - scene-info: the information of a scene of N meshes, each bound to a
 //    material of its own. Limit 15; each material's entry is found by its
 //    id in a table.
+//  - new-versions: each of the N handlers of a scene registry announces a
+//    new version of its source. Limit 15; the registry finds a handler's
+//    id among the handler's own ids.
 //
 // Run: bench_scene_structure                 (Google Benchmark runs, then a summary)
 //      bench_scene_structure --summary-only  (the summary alone)
@@ -25,6 +28,8 @@
 
 #include "scene/SceneGraph/Scene.h"
 #include "scene/SceneGraph/SceneInfoComputation.h"
+#include "scene/SceneLoad/SceneHandler.h"
+#include "scene/SceneLoad/SceneMgr.h"
 #include "scene/entities/LocationComponent.h"
 #include "scene/sync/USDPrimNaming.h"
 #include "scene/sync/USDShaderGraph.h"
@@ -217,6 +222,42 @@ double sceneInfo(int n)
     return seconds;
 }
 
+/// A source that never loads and tells of new versions on request.
+class AnnouncingSceneHandler : public Ptv::SceneLoad::SceneHandler
+{
+public:
+    std::uint64_t computeContentHash() const override { return 0; }
+    bool isValid() override { return true; }
+    std::shared_ptr<Scene> loadScene(const Ptv::SceneGraph::Options&,
+                                     const QSharedPointer<Ptv::SceneLoad::SceneLoaderMgr>&,
+                                     const QSharedPointer<Ptv::Core::AbstractProgressManager>&) override
+    {
+        return nullptr;
+    }
+    void announceNewVersion() { Q_EMIT newVersionAvailable(); }
+};
+
+double newVersions(int n)
+{
+    Ptv::SceneLoad::SceneMgr registry;
+    std::vector<std::shared_ptr<AnnouncingSceneHandler>> handlers;
+    std::vector<std::shared_ptr<Ptv::SceneLoad::SceneRegistrationToken>> tokens;
+    for (int i = 0; i < n; ++i) {
+        handlers.push_back(std::make_shared<AnnouncingSceneHandler>());
+        tokens.push_back(registry.registerScene("scene" + std::to_string(i), handlers.back()));
+    }
+    int invalidated = 0;
+    QObject::connect(&registry, &Ptv::SceneLoad::SceneMgr::sceneInvalidated,
+                     [&invalidated](const Ptv::SceneLoad::SceneId&) { ++invalidated; });
+    Ptv::Bench::TimedRegion region;
+    for (const std::shared_ptr<AnnouncingSceneHandler>& handler : handlers)
+        handler->announceNewVersion();
+    const double seconds = region.seconds();
+    if (invalidated != n)
+        Ptv::Bench::failAt("new-versions", n);
+    return seconds;
+}
+
 void BM_PrimDescendants(benchmark::State& state)
 {
     Ptv::Bench::runTimedItems(state, primDescendants);
@@ -248,7 +289,8 @@ int main(int argc, char** argv)
                                     {"shader-delete", shaderDelete},
                                     {"child-removals", childRemovals},
                                     {"entities-by-index", entitiesByIndex},
-                                    {"scene-info", sceneInfo}}))
+                                    {"scene-info", sceneInfo},
+                                    {"new-versions", newVersions}}))
         return 0;
     Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
     Ptv::Bench::printScaling({.name = "prim-descendants", .limit = 15}, 200, primDescendants);
@@ -259,5 +301,6 @@ int main(int argc, char** argv)
     Ptv::Bench::printScaling({.name = "child-removals", .limit = 15}, 1000, childRemovals);
     Ptv::Bench::printScaling({.name = "entities-by-index", .limit = 15}, 1000, entitiesByIndex);
     Ptv::Bench::printScaling({.name = "scene-info", .limit = 15}, 1000, sceneInfo);
+    Ptv::Bench::printScaling({.name = "new-versions", .limit = 15}, 1000, newVersions);
     return 0;
 }

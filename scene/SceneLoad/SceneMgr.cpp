@@ -135,7 +135,7 @@ void SceneMgr::addSceneHandler(const SceneId& sceneId, const std::shared_ptr<Sce
             sceneMgrEmptyIdMessage();
             return;
         }
-        m_handlers.insert(sceneId, handler);
+        fileHandler(sceneId, handler);
     }
     setSceneEntry(sceneId, {}, std::nullopt);
 }
@@ -153,8 +153,7 @@ void SceneMgr::storeSceneEntry(const SceneId& sceneId, const std::shared_ptr<Ptv
     QMutexLocker lock(&m_mutex);
     const auto handler = m_handlers.constFind(sceneId);
     if (handler != m_handlers.constEnd() && *handler)
-        connect(handler->get(), &SceneHandler::newVersionAvailable, this, &SceneMgr::onNewSceneVersionAvailable,
-                Qt::UniqueConnection);
+        listenToVersions(handler->get());
     const std::uint64_t current = ++m_revisionCounter;
     const auto entry = m_entries.find(sceneId);
     if (entry == m_entries.end()) {
@@ -166,6 +165,40 @@ void SceneMgr::storeSceneEntry(const SceneId& sceneId, const std::shared_ptr<Ptv
         else
             entry->invalidatedRevision = current;
     }
+}
+
+void SceneMgr::fileHandler(const SceneId& sceneId, const std::shared_ptr<SceneHandler>& handler)
+{
+    const auto former = m_handlers.constFind(sceneId);
+    if (former != m_handlers.constEnd())
+        unfileHandler(sceneId, former->get());
+    m_handlers.insert(sceneId, handler);
+    if (handler)
+        m_filings[handler.get()].ids.insert(sceneId);
+}
+
+void SceneMgr::unfileHandler(const SceneId& sceneId, const SceneHandler* handler)
+{
+    const auto filing = m_filings.find(handler);
+    if (filing == m_filings.end())
+        return;
+    filing->second.ids.erase(sceneId);
+    if (!filing->second.ids.empty())
+        return;
+    // Its last id gone, the handler is no longer heard.
+    disconnect(filing->second.versions);
+    m_filings.erase(filing);
+}
+
+void SceneMgr::listenToVersions(SceneHandler* handler)
+{
+    // The handler is told by the connection itself: the sender of a slot is
+    // found among every source connected to the registry.
+    const auto filing = m_filings.find(handler);
+    if (filing == m_filings.end() || filing->second.versions)
+        return;
+    filing->second.versions = connect(handler, &SceneHandler::newVersionAvailable, this,
+                                      [this, handler] { onNewVersionOf(handler); });
 }
 
 std::shared_ptr<Ptv::SceneGraph::Scene> SceneMgr::currentScene(const SceneEntry& entry) const
@@ -196,9 +229,7 @@ void SceneMgr::unregisterScene(const SceneId& sceneId)
     m_tokens.remove(sceneId);
     const auto handler = m_handlers.find(sceneId);
     if (handler != m_handlers.end()) {
-        if (*handler)
-            disconnect(handler->get(), &SceneHandler::newVersionAvailable, this,
-                       &SceneMgr::onNewSceneVersionAvailable);
+        unfileHandler(sceneId, handler->get());
         m_handlers.erase(handler);
     }
     if (m_entries.remove(sceneId) > 0)
@@ -365,23 +396,24 @@ QSharedPointer<SceneMgr> SceneMgr::holdWhileCalledOut()
 
 void SceneMgr::onNewSceneVersionAvailable()
 {
+    if (const auto* handler = dynamic_cast<SceneHandler*>(sender()))
+        onNewVersionOf(handler);
+}
+
+void SceneMgr::onNewVersionOf(const SceneHandler* handler)
+{
     const QSharedPointer<SceneMgr> held = holdWhileCalledOut();
-    auto* handler = dynamic_cast<SceneHandler*>(sender());
-    if (!handler)
-        return;
-    QList<SceneId> invalidated;
+    std::optional<SceneId> invalidated;
     {
         QMutexLocker lock(&m_mutex);
-        for (auto it = m_handlers.constBegin(); it != m_handlers.constEnd(); ++it) {
-            if (it->get() != handler)
-                continue;
-            if (m_entries.contains(it.key()))
-                invalidated.append(it.key());
-            break;
-        }
+        // The handler's first id, found among its own ids.
+        const auto filing = m_filings.find(handler);
+        if (filing != m_filings.end() && !filing->second.ids.empty()
+            && m_entries.contains(*filing->second.ids.begin()))
+            invalidated = *filing->second.ids.begin();
     }
-    for (const SceneId& id : invalidated)
-        invalidateScene(id);
+    if (invalidated)
+        invalidateScene(*invalidated);
 }
 
 } // namespace Ptv::SceneLoad

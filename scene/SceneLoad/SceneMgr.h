@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 
@@ -149,6 +150,9 @@ Q_SIGNALS:
     void sceneIsLoadedChanged(const Ptv::SceneLoad::SceneId& sceneId, bool isLoaded);
 
 private Q_SLOTS:
+    /// A new version of the source of the sending handler. The registry's
+    /// own connections call `onNewVersionOf` with the handler they were made
+    /// for instead: finding the sender walks every source connected.
     void onNewSceneVersionAvailable();
 
 private:
@@ -162,6 +166,17 @@ private:
     };
 
     void addSceneHandler(const SceneId& sceneId, const std::shared_ptr<SceneHandler>& handler);
+    /// Stores the id's handler, and the id among the handler's (under the
+    /// mutex); a handler replaced loses the id.
+    void fileHandler(const SceneId& sceneId, const std::shared_ptr<SceneHandler>& handler);
+    /// Takes the id from the handler's ids (under the mutex); a handler
+    /// left without ids is no longer listened to.
+    void unfileHandler(const SceneId& sceneId, const SceneHandler* handler);
+    /// Listens to the new versions of a filed handler's source, once.
+    void listenToVersions(SceneHandler* handler);
+    /// Invalidates the scene of the handler's first id, when it has an
+    /// entry.
+    void onNewVersionOf(const SceneHandler* handler);
     /// Stores the entry, then emits `sceneIsLoadedChanged` (id, true).
     void setSceneEntry(const SceneId& sceneId, const std::shared_ptr<Ptv::SceneGraph::Scene>& scene,
                        std::optional<std::uint64_t> revision);
@@ -183,6 +198,14 @@ private:
     };
 
     QMap<SceneId, std::shared_ptr<SceneHandler>> m_handlers;
+    /// The ids of each handler, in id order (a new version of a handler's
+    /// source finds its first id here), and the connection to the handler.
+    struct HandlerFiling
+    {
+        std::set<SceneId> ids;
+        QMetaObject::Connection versions;
+    };
+    std::unordered_map<const SceneHandler*, HandlerFiling> m_filings;
     QMap<SceneId, SceneEntry> m_entries;
     std::uint64_t m_revisionCounter = 0;
     Ptv::SceneGraph::Options m_options;

@@ -148,6 +148,24 @@ TEST_F(SceneMgrTest, ScenesAreLoadedOnceWhileHeld)
     EXPECT_EQ(handler->loads, 3);
 }
 
+TEST_F(SceneMgrTest, AHandlerOfTwoIdsIsHeardWhileOneOfThemIsRegistered)
+{
+    // New versions invalidate the handler's first id that has an entry; an
+    // id unregistered leaves the handler heard for the other one, and the
+    // last one leaves it unheard.
+    auto handler = std::make_shared<CountingSceneHandler>();
+    auto a = registry.registerScene("a", handler);
+    auto b = registry.registerScene("b", handler);
+    registry.unregisterScene("a");
+    events.clear();
+    handler->announceNewVersion();
+    EXPECT_EQ(events, (std::vector<std::string>{"loaded b", "invalidated b"}));
+    registry.unregisterScene("b");
+    events.clear();
+    handler->announceNewVersion();
+    EXPECT_TRUE(events.empty());
+}
+
 TEST_F(SceneMgrTest, NewVersionsInvalidateTheScene)
 {
     auto handler = std::make_shared<CountingSceneHandler>();
