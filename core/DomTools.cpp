@@ -262,6 +262,15 @@ bool isXmlText(QStringView text)
     return true;
 }
 
+bool setContentWithin(QDomDocument& document, const QByteArray& xml)
+{
+    if (!nestsWithin(xml, MaximumDomDepth) || !document.setContent(xml)) {
+        document.clear();
+        return false;
+    }
+    return true;
+}
+
 bool nestsWithin(const QByteArray& xml, int maximumDepth, int* line, int* column)
 {
     QXmlStreamReader reader(xml);

@@ -93,5 +93,8 @@ bool nestsWithin(const QString& xml, int maximumDepth, int* line = nullptr, int*
 /// The same for the document the device holds from its current position;
 /// the position is set back after the scan.
 bool nestsWithin(QIODevice* device, int maximumDepth, int* line = nullptr, int* column = nullptr);
+/// Reads the XML document into the DOM when it nests at most
+/// `MaximumDomDepth` deep and parses; false otherwise, the DOM then empty.
+bool setContentWithin(QDomDocument& document, const QByteArray& xml);
 
 } // namespace Ptv::Core::DomTools
