@@ -17,12 +17,14 @@ MDLTypeArray::MDLTypeArray(SPtr elementType, const std::string& sizeSymbol, Modi
     : MDLTypeCompound(arrayName(elementType, sizeSymbol), modifier), m_elementType(std::move(elementType)),
       m_size(-1), m_sizeSymbol(sizeSymbol)
 {
+    measureRepeated(m_elementType, 1);
 }
 
 MDLTypeArray::MDLTypeArray(SPtr elementType, std::int32_t size, Modifier modifier)
     : MDLTypeCompound(arrayName(elementType, std::to_string(size)), modifier),
       m_elementType(std::move(elementType)), m_size(size)
 {
+    measureRepeated(m_elementType, size < 0 ? 1 : static_cast<std::uint64_t>(size));
 }
 
 std::shared_ptr<MDLTypeArray> MDLTypeArray::create(SPtr elementType, std::int32_t size, Modifier modifier)

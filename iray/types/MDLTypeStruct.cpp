@@ -10,6 +10,11 @@ MDLTypeStruct::MDLTypeStruct(DataFactory factory, const MDLPath& name, std::vect
     : MDLTypeCompound(name, modifier), m_factory(factory), m_members(std::move(members)),
       m_predefinedKind(predefinedKind)
 {
+    std::vector<SPtr> types;
+    types.reserve(m_members.size());
+    for (const Member& member : m_members)
+        types.push_back(member.type);
+    measureMembers(types);
 }
 
 Type::SPtr MDLTypeStruct::cloneWithModifier(const DataFactory&, Modifier modifier) const

@@ -290,8 +290,12 @@ private:
             }
         }
         type.name = qualifiedName();
-        while (isPunct("["))
+        while (isPunct("[")) {
+            if (type.dimensions.size() >= MaxArrayDimensions)
+                fail(peek().line, "type '" + type.name + "' has more than " + std::to_string(MaxArrayDimensions)
+                                      + " array dimensions");
             type.dimensions.push_back(dimension());
+        }
         return type;
     }
 
@@ -345,6 +349,8 @@ private:
         if (accept(")"))
             return list;
         do {
+            if (list.size() >= MaxArguments)
+                fail(peek().line, "more than " + std::to_string(MaxArguments) + " arguments");
             Argument argument;
             if (peek().kind == Token::Identifier && isPunct(":", 1)) {
                 argument.name = next().text;

@@ -18,6 +18,11 @@ namespace rsdk::impl::mdl {
 inline constexpr std::size_t MaxArraySize = 1u << 20;
 /// The deepest nesting of expressions a module text may hold.
 inline constexpr std::size_t MaxExpressionDepth = 256;
+/// The most arguments a call or array constructor may take (as many as an
+/// array may hold elements).
+inline constexpr std::size_t MaxArguments = MaxArraySize;
+/// The most array dimensions a type may be written with.
+inline constexpr std::size_t MaxArrayDimensions = 64;
 
 /// A type as written: modifiers, a (qualified) name and array dimensions.
 struct TypeSpec

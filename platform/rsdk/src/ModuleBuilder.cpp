@@ -36,7 +36,7 @@ void ModuleBuilder::registerOwnType(TypeRef type, bool exported)
 {
     if (declaredType(*m_module, type->symbol, true))
         refuse(0, "type '" + type->symbol + "' declared twice");
-    m_module->types.emplace_back(std::move(type), exported);
+    m_module->addType(std::move(type), exported);
 }
 
 void ModuleBuilder::addStruct(const mdl::Declaration& declaration)
@@ -50,6 +50,7 @@ void ModuleBuilder::addStruct(const mdl::Declaration& declaration)
             typeFields.push_back({field.name, field.type});
         type = structType(symbol, std::move(typeFields));
     }
+    refuseOutOfBounds(type, declaration.name, declaration.line);
     registerOwnType(type, declaration.exported);
     // The constructor and one field access per field.
     auto constructor = definition(declaration.name, declaration.exported, false, type, std::move(fields));

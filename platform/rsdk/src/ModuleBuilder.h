@@ -64,6 +64,9 @@ private:
     /// A named struct or enum type, null when none is visible.
     TypeRef namedType(const std::string& name) const;
     TypeRef resolveType(const mdl::TypeSpec& spec) const;
+    /// Refuses a type past the bounds of what a type may hold and how deep
+    /// it may nest, naming it as written.
+    static void refuseOutOfBounds(const TypeRef& type, const std::string& name, int line);
     /// The function definitions a call name may mean.
     std::vector<const DefinitionDesc*> functionsNamed(const std::string& name) const;
     const std::shared_ptr<const DefinitionDesc>& sharedDefinition(const DefinitionDesc& definition) const;

@@ -181,11 +181,8 @@ Handle<const IExpression> ModuleBuilder::enumConstant(const TypeRef& type, const
 {
     if (!type || type->kind != IType::TK_ENUM)
         return {};
-    for (std::size_t i = 0; i < type->values.size(); ++i) {
-        if (type->values[i].name == value)
-            return constant(makeEnum(type, i));
-    }
-    return {};
+    const auto found = type->valuesByName.find(value);
+    return found == type->valuesByName.end() ? Handle<const IExpression>() : constant(makeEnum(type, found->second));
 }
 
 Handle<const IExpression> ModuleBuilder::enumValue(const Expression& expression, const TypeRef& target) const
@@ -200,7 +197,11 @@ Handle<const IExpression> ModuleBuilder::enumValue(const Expression& expression,
     for (const ModuleDesc* module : modules) {
         if (!module)
             continue;
-        for (const auto& [type, exported] : module->types) {
+        const auto holders = module->enumsByValue.find(simple);
+        if (holders == module->enumsByValue.end())
+            continue;
+        for (const std::size_t position : holders->second) {
+            const auto& [type, exported] = module->types[position];
             if (exported || module == m_module.get()) {
                 if (auto found = enumConstant(type, simple))
                     return found;
@@ -221,6 +222,8 @@ Handle<const IExpression> ModuleBuilder::arrayConstructor(const Expression& expr
     if (!dimension.deferred && dimension.size != count)
         refuse(expression.line, "array constructor of " + std::to_string(count) + " elements for size "
                                     + std::to_string(dimension.size));
+    // A constructed array holds what a written one of its size would.
+    refuseOutOfBounds(arrayType(element, count), elementSpec.name, expression.line);
     const TypeRef wanted = stripAliases(target);
     const bool immediate = !dimension.deferred || (wanted && wanted->kind == IType::TK_ARRAY && wanted->immediate);
     const TypeRef type = immediate ? arrayType(element, count) : deferredArrayType(element, std::string());

@@ -8,39 +8,6 @@
 
 namespace rsdk::impl {
 
-namespace {
-
-/// The values a default of the type holds, counted up to just past
-/// `limit`: an array of n elements n times its element (an empty one still
-/// one value), a struct one plus its fields.
-std::size_t defaultValueCount(const TypeRef& type, std::size_t limit)
-{
-    if (!type)
-        return 1;
-    switch (type->kind) {
-    case IType::TK_ALIAS:
-        return defaultValueCount(type->element, limit);
-    case IType::TK_ARRAY: {
-        const std::size_t size = type->immediate ? std::max<std::size_t>(type->size, 1) : 1;
-        const std::size_t element = defaultValueCount(type->element, limit);
-        return element > limit / size ? limit + 1 : size * element;
-    }
-    case IType::TK_STRUCT: {
-        std::size_t count = 1;
-        for (const TypeDesc::Field& field : type->fields) {
-            count += defaultValueCount(field.type, limit);
-            if (count > limit)
-                return limit + 1;
-        }
-        return count;
-    }
-    default:
-        return 1;
-    }
-}
-
-} // namespace
-
 const ModuleDesc* ModuleBuilder::moduleNamed(const std::string& mdlName) const
 {
     if (mdlName == m_module->mdlName)
@@ -67,11 +34,18 @@ std::string ModuleBuilder::functionKey(const ModuleDesc& module, const std::stri
 
 TypeRef ModuleBuilder::declaredType(const ModuleDesc& module, const std::string& symbol, bool own)
 {
-    for (const auto& [type, exported] : module.types) {
-        if (type->symbol == symbol && (own || exported))
-            return type;
-    }
-    return nullptr;
+    const auto found = module.typesBySymbol.find(symbol);
+    if (found == module.typesBySymbol.end())
+        return nullptr;
+    const auto& [type, exported] = module.types[found->second];
+    return own || exported ? type : nullptr;
+}
+
+void ModuleBuilder::refuseOutOfBounds(const TypeRef& type, const std::string& name, int line)
+{
+    const std::string error = typeBoundsError(type);
+    if (!error.empty())
+        refuse(line, "type '" + name + "' " + error);
 }
 
 TypeRef ModuleBuilder::namedType(const std::string& name) const
@@ -97,11 +71,10 @@ TypeRef ModuleBuilder::resolveType(const mdl::TypeSpec& spec) const
         refuse(spec.line, "unknown type '" + spec.name + "'");
     for (const mdl::TypeSpec::Dimension& dimension : spec.dimensions)
         type = dimension.deferred ? deferredArrayType(type, dimension.symbol) : arrayType(type, dimension.size);
-    // Each size is bounded by the parser; what they make together is
-    // bounded here, before any default value is made of the type.
-    if (!spec.dimensions.empty() && defaultValueCount(type, mdl::MaxArraySize) > mdl::MaxArraySize)
-        refuse(spec.line,
-               "type '" + spec.name + "' holds more than " + std::to_string(mdl::MaxArraySize) + " values");
+    // Each size is bounded by the parser; what they make together, through
+    // arrays and structs alike, is bounded here, before any default value
+    // is made of the type.
+    refuseOutOfBounds(type, spec.name, spec.line);
     if (spec.modifiers)
         type = aliasType(type, spec.modifiers, spec.modifiers & MK_UNIFORM ? "uniform" : "varying");
     return type;

@@ -177,6 +177,9 @@ public:
             return scripted;
         if (typeDesc()->immediate)
             return -1;
+        // The elements are bounded as those of an array type of that size.
+        if (!typeBoundsError(arrayType(typeDesc()->element, size)).empty())
+            return -2;
         if (size < m_items.size())
             m_items.resize(size);
         while (m_items.size() < size)
