@@ -5,9 +5,11 @@
 
 namespace Ptv::IRay {
 
-TransactionGuard::TransactionGuard(Context& context)
-    : m_transaction(context.createTransaction()), m_context(&context)
+TransactionGuard::TransactionGuard(Context& context) : m_context(&context)
 {
+    // Followed before the opening announces itself: a slot may end the
+    // context, which leaves the guard without a transaction.
+    m_transaction = context.createTransaction();
 }
 
 TransactionGuard::TransactionGuard(rsdk::Handle<rsdk::ITransaction> transaction, Context* context)

@@ -2,6 +2,8 @@
 
 #include "platform/rsdk/Database.h"
 
+#include <QPointer>
+
 namespace Ptv::IRay {
 
 class Context;
@@ -41,7 +43,9 @@ public:
 private:
     rsdk::Handle<rsdk::ITransaction> m_transaction;
     bool m_abort = false;
-    Context* m_context = nullptr;
+    /// Followed weakly: a slot of the transaction's announcement may end the
+    /// context.
+    QPointer<Context> m_context;
 };
 
 } // namespace Ptv::IRay

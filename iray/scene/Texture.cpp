@@ -1,5 +1,6 @@
 #include "iray/scene/Texture.h"
 
+#include "core/LifeGuard.h"
 #include "iray/materials/TransactionGuard.h"
 #include "iray/runtime/Context.h"
 #include "iray/runtime/Database.h"
@@ -55,17 +56,25 @@ bool Texture::Data::setImage(const std::shared_ptr<Image>& image_)
 {
     if (!image_ || image_ == image || !context)
         return false;
+    // A slot may let go of the texture (or close its context): it goes on
+    // only while both live, with its own reference on the image.
+    const std::shared_ptr<Image> wanted = image_;
+    const Core::LifeGuard alive(this);
     Q_EMIT signalImageAboutToChanged();
-    TransactionGuard guard(*context);
+    if (!alive || !context)
+        return false;
+    TransactionGuard guard(*context); // announces the transaction
+    if (!alive)
+        return false;
     const rsdk::Handle<rsdk::IInterface> edited(guard.isValid() ? guard->edit(element.getName().c_str()) : nullptr);
     const auto texture = edited.as<rsdk::ITexture>();
     if (!texture)
         return false;
-    if (texture->set_image(image_->getName().c_str()) != 0) {
+    if (texture->set_image(wanted->getName().c_str()) != 0) {
         guard.abort();
         return false;
     }
-    image = image_;
+    image = wanted;
     guard.end();
     Q_EMIT signalImageChanged();
     return true;
