@@ -1,6 +1,7 @@
 #include "platform/rsdk/src/MdlParser.h"
 
 #include <cctype>
+#include <deque>
 
 namespace rsdk::impl::mdl {
 
@@ -31,38 +32,63 @@ bool isIdentifierChar(char c)
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
 }
 
-/// Splits the text into tokens; comments and white space are dropped.
-std::vector<Token> tokenize(const std::string& text)
+/// Reads the text a token at a time, comments and white space dropped: the
+/// parser keeps only the few tokens it looks ahead, not a list as long as
+/// the text.
+class Lexer
 {
-    std::vector<Token> tokens;
-    int line = 1;
-    std::size_t i = 0;
-    const std::size_t n = text.size();
-    while (i < n) {
-        const char c = text[i];
-        if (c == '\n') {
-            ++line;
-            ++i;
-            continue;
-        }
-        if (std::isspace(static_cast<unsigned char>(c))) {
-            ++i;
-            continue;
-        }
-        if (c == '/' && i + 1 < n && text[i + 1] == '/') {
-            while (i < n && text[i] != '\n')
+public:
+    explicit Lexer(const std::string& text) : m_text(text) {}
+
+    /// The next token; the end token again and again at the end.
+    Token lex()
+    {
+        const std::string& text = m_text;
+        std::size_t& i = m_index;
+        int& line = m_line;
+        const std::size_t n = text.size();
+        while (i < n) {
+            const char c = text[i];
+            if (c == '\n') {
+                ++line;
                 ++i;
-            continue;
+                continue;
+            }
+            if (std::isspace(static_cast<unsigned char>(c))) {
+                ++i;
+                continue;
+            }
+            if (c == '/' && i + 1 < n && text[i + 1] == '/') {
+                while (i < n && text[i] != '\n')
+                    ++i;
+                continue;
+            }
+            if (c == '/' && i + 1 < n && text[i + 1] == '*') {
+                const std::size_t close = text.find("*/", i + 2);
+                if (close == std::string::npos)
+                    fail(line, "unterminated comment");
+                for (std::size_t k = i; k < close; ++k)
+                    line += text[k] == '\n' ? 1 : 0;
+                i = close + 2;
+                continue;
+            }
+            return token(c);
         }
-        if (c == '/' && i + 1 < n && text[i + 1] == '*') {
-            const std::size_t close = text.find("*/", i + 2);
-            if (close == std::string::npos)
-                fail(line, "unterminated comment");
-            for (std::size_t k = i; k < close; ++k)
-                line += text[k] == '\n' ? 1 : 0;
-            i = close + 2;
-            continue;
-        }
+        Token end;
+        end.kind = Token::End;
+        end.line = line;
+        end.begin = end.end = n;
+        return end;
+    }
+
+private:
+    /// The token starting with the character at the position.
+    Token token(char c)
+    {
+        const std::string& text = m_text;
+        std::size_t& i = m_index;
+        const int line = m_line;
+        const std::size_t n = text.size();
         Token token;
         token.line = line;
         token.begin = i;
@@ -145,20 +171,18 @@ std::vector<Token> tokenize(const std::string& text)
             }
         }
         token.end = i;
-        tokens.push_back(std::move(token));
+        return token;
     }
-    Token end;
-    end.kind = Token::End;
-    end.line = line;
-    end.begin = end.end = n;
-    tokens.push_back(end);
-    return tokens;
-}
+
+    const std::string& m_text;
+    std::size_t m_index = 0;
+    int m_line = 1;
+};
 
 class Parser
 {
 public:
-    explicit Parser(const std::string& text) : m_text(text), m_tokens(tokenize(text)) {}
+    explicit Parser(const std::string& text) : m_text(text), m_lexer(text) {}
 
     ParsedModule parse()
     {
@@ -177,17 +201,22 @@ public:
     }
 
 private:
+    /// The token `ahead` places on; it stays where it is until taken.
     const Token& peek(std::size_t ahead = 0) const
     {
-        const std::size_t index = m_position + ahead;
-        return m_tokens[index < m_tokens.size() ? index : m_tokens.size() - 1];
+        while (m_ahead.size() <= ahead)
+            m_ahead.push_back(m_lexer.lex());
+        return m_ahead[ahead];
     }
+    /// Takes the next token (not the end one); it stays readable until the
+    /// next is taken.
     const Token& next()
     {
-        const Token& token = peek();
-        if (token.kind != Token::End)
-            ++m_position;
-        return token;
+        if (peek().kind == Token::End)
+            return peek();
+        m_taken = std::move(m_ahead.front());
+        m_ahead.pop_front();
+        return m_taken;
     }
     bool isPunct(const char* text, std::size_t ahead = 0) const
     {
@@ -375,7 +404,7 @@ private:
         const DepthLevel level(m_depth);
         if (accept("-")) {
             expression.kind = Expression::Negate;
-            expression.operand.push_back(this->expression());
+            expression.arguments.push_back(Argument{std::string(), this->expression()});
             return expression;
         }
         if (accept("(")) {
@@ -409,9 +438,10 @@ private:
         const std::string name = qualifiedName();
         if (isPunct("[")) {
             expression.kind = Expression::ArrayConstructor;
-            expression.arrayType.name = name;
-            expression.arrayType.line = token.line;
-            expression.arrayType.dimensions.push_back(dimension());
+            expression.arrayType = std::make_unique<TypeSpec>();
+            expression.arrayType->name = name;
+            expression.arrayType->line = expression.line;
+            expression.arrayType->dimensions.push_back(dimension());
             expect("(");
             expression.arguments = arguments();
             return expression;
@@ -455,7 +485,7 @@ private:
     /// "{ ... }".
     std::string body()
     {
-        const Token& first = peek();
+        const Token first = peek();
         if (accept("=")) {
             const std::size_t begin = peek().begin;
             int depth = 0;
@@ -578,8 +608,10 @@ private:
         std::size_t& m_depth;
     };
 
-    std::vector<Token> m_tokens;
-    std::size_t m_position = 0;
+    mutable Lexer m_lexer;
+    /// The tokens looked at and not taken yet, and the one taken last.
+    mutable std::deque<Token> m_ahead;
+    Token m_taken;
     std::size_t m_depth = 0;
 };
 

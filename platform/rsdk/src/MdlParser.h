@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,14 +53,18 @@ struct Expression
 
     Kind kind = Literal;
     LiteralKind literal = Integer;
+    int line = 0;
     /// Literal text (strings unescaped), or the (qualified) name.
     std::string text;
+    /// The arguments of a call or array constructor; the operand of a
+    /// negation.
     std::vector<Argument> arguments;
-    /// Element type and size of an array constructor.
-    TypeSpec arrayType;
+    /// Element type and size of an array constructor, null for other kinds
+    /// (an expression is kept per element of a constructor: it stays small).
+    std::unique_ptr<TypeSpec> arrayType;
+
     /// The operand of a negation.
-    std::vector<Expression> operand;
-    int line = 0;
+    const Expression& operand() const;
 };
 
 /// An argument of a call or annotation; the name is empty for a positional
@@ -69,6 +74,11 @@ struct Argument
     std::string name;
     Expression value;
 };
+
+inline const Expression& Expression::operand() const
+{
+    return arguments.front().value;
+}
 
 struct Annotation
 {

@@ -86,8 +86,8 @@ void ModuleBuilder::addEnum(const mdl::Declaration& declaration)
 
 std::int64_t ModuleBuilder::integerConstant(const Expression& expression) const
 {
-    if (expression.kind == Expression::Negate && !expression.operand.empty())
-        return -integerConstant(expression.operand.front());
+    if (expression.kind == Expression::Negate && !expression.arguments.empty())
+        return -integerConstant(expression.operand());
     if (expression.kind != Expression::Literal || expression.literal != Expression::Integer)
         refuse(expression.line, "integer expected");
     errno = 0;

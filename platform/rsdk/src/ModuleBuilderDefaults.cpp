@@ -166,7 +166,7 @@ Handle<const IExpression> ModuleBuilder::literal(const Expression& expression, c
 Handle<const IExpression> ModuleBuilder::negate(const Expression& expression, const TypeRef& target,
                                                 const std::string& path)
 {
-    const Handle<const IExpression> operand = evaluate(expression.operand.front(), target, path);
+    const Handle<const IExpression> operand = evaluate(expression.operand(), target, path);
     const Handle<IValue> value = valueOfConstant(operand);
     if (const auto number = value.as<IValue_int>())
         return constant(makeInt(-number->get_value()));
@@ -214,7 +214,7 @@ Handle<const IExpression> ModuleBuilder::enumValue(const Expression& expression,
 Handle<const IExpression> ModuleBuilder::arrayConstructor(const Expression& expression, const TypeRef& target,
                                                           const std::string& path)
 {
-    mdl::TypeSpec elementSpec = expression.arrayType;
+    mdl::TypeSpec elementSpec = *expression.arrayType;
     const mdl::TypeSpec::Dimension dimension = elementSpec.dimensions.back();
     elementSpec.dimensions.clear();
     const TypeRef element = resolveType(elementSpec);
