@@ -8,6 +8,8 @@
 
 #include <iterator>
 #include <list>
+#include <utility>
+#include <vector>
 
 namespace Ptv::IRay {
 
@@ -56,30 +58,53 @@ bool copyRecursively(const std::string& source, const std::string& target)
 {
     if (source.empty() || target.empty())
         return false;
-    const QFileInfo info(toQString(source));
-    if (info.isDir()) {
-        const QDir folder(info.absoluteFilePath());
-        const QFileInfoList entries =
-            folder.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                 QDir::Unsorted);
-        if (entries.isEmpty())
-            return true;
-        const QString targetFolder = toQString(target);
-        if (!QDir(targetFolder).exists() && !QDir::root().mkpath(QFileInfo(targetFolder).absoluteFilePath()))
-            return false;
-        for (const QFileInfo& entry : entries) {
-            const std::string to = QDir(targetFolder).filePath(entry.fileName()).toStdString();
-            if (!copyRecursively(entry.absoluteFilePath().toStdString(), to))
-                return false;
-        }
-        return true;
-    }
-    if (!info.isFile())
-        return false; // missing, or neither a folder nor a regular file
-    const QString targetFile = toQString(target);
-    if (QFile::exists(targetFile) && !QFile::remove(targetFile))
+    const QFileInfo top(toQString(source));
+    const QString topTarget = QFileInfo(toQString(target)).absoluteFilePath();
+    // A copy into the folder itself would meet its own copy on the way.
+    if (top.isDir()
+        && (topTarget == top.absoluteFilePath() || topTarget.startsWith(top.absoluteFilePath() + '/')))
         return false;
-    return QFile::copy(info.absoluteFilePath(), targetFile);
+    // The folders are walked on a work list of their own, depth first in
+    // listing order: a tree is as deep as its folders make it. A link to a
+    // folder the walk is in (its real path a prefix of the real path it is
+    // met in) fails the copy rather than copying the folder into itself.
+    struct Work
+    {
+        QFileInfo info;
+        QString target;
+        /// The real path of the folder the entry is in.
+        QString in;
+    };
+    std::vector<Work> work{{top, toQString(target), QString()}};
+    while (!work.empty()) {
+        const Work item = std::move(work.back());
+        work.pop_back();
+        const QFileInfo& info = item.info;
+        const QString& targetPath = item.target;
+        if (info.isDir()) {
+            const QString canonical = info.canonicalFilePath();
+            if (info.isSymLink() && (item.in == canonical || item.in.startsWith(canonical + '/')))
+                return false;
+            const QDir folder(info.absoluteFilePath());
+            const QFileInfoList entries =
+                folder.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                     QDir::Unsorted);
+            if (entries.isEmpty())
+                continue;
+            if (!QDir(targetPath).exists() && !QDir::root().mkpath(QFileInfo(targetPath).absoluteFilePath()))
+                return false;
+            for (auto entry = entries.crbegin(); entry != entries.crend(); ++entry)
+                work.push_back({*entry, QDir(targetPath).filePath(entry->fileName()), canonical});
+            continue;
+        }
+        if (!info.isFile())
+            return false; // missing, or neither a folder nor a regular file
+        if (QFile::exists(targetPath) && !QFile::remove(targetPath))
+            return false;
+        if (!QFile::copy(info.absoluteFilePath(), targetPath))
+            return false;
+    }
+    return true;
 }
 
 bool removeRecursively(const std::string& folder)

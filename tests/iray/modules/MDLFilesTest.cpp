@@ -5,6 +5,7 @@
 #include "iray/modules/saver/MDLModuleParser.h"
 #include "iray/types/MDLTextureReference.h"
 
+#include "support/RunOnStack.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -140,4 +141,41 @@ TEST(MDLFilesTest, LinesAndCopies)
     EXPECT_FALSE(getBaseName("", base));
     EXPECT_TRUE(removeRecursively(root + "/copied"));
     EXPECT_FALSE(dirExists(root + "/copied"));
+}
+
+TEST(MDLFilesTest, FolderCopiesTakeAnyDepthAndNeverEnterThemselves)
+{
+    QTemporaryDir folder;
+    const std::string root = folder.path().toStdString();
+    // As deep as a path may go: a recursion per folder would not fit the
+    // small stack.
+    std::string deep = root + "/tree";
+    constexpr int depth = 1500;
+    for (int i = 0; i < depth; ++i)
+        deep += "/a";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(deep)));
+    ASSERT_TRUE(TestSupport::writeFile(QString::fromStdString(deep + "/leaf.txt"), "leaf"));
+    ASSERT_TRUE(TestSupport::writeFile(QString::fromStdString(root + "/tree/top.txt"), "top"));
+    bool copied = false;
+    ASSERT_TRUE(TestSupport::runOnSmallStack([&] { copied = copyRecursively(root + "/tree", root + "/c"); }));
+    EXPECT_TRUE(copied);
+    std::string copiedLeaf = root + "/c";
+    for (int i = 0; i < depth; ++i)
+        copiedLeaf += "/a";
+    EXPECT_EQ(TestSupport::readFile(QString::fromStdString(copiedLeaf + "/leaf.txt")), QByteArray("leaf"));
+    EXPECT_EQ(TestSupport::readFile(QString::fromStdString(root + "/c/top.txt")), QByteArray("top"));
+
+    // Into itself, or through a link back to a folder it is in: refused, not
+    // copied until the paths run out. A folder linked twice is copied twice.
+    ASSERT_TRUE(TestSupport::writeFile(QString::fromStdString(root + "/ring/x/f.txt"), "f"));
+    ASSERT_EQ(::symlink((root + "/ring").c_str(), (root + "/ring/x/back").c_str()), 0);
+    EXPECT_FALSE(copyRecursively(root + "/ring", root + "/ring-copy"));
+    EXPECT_FALSE(copyRecursively(root + "/ring", root + "/ring/x/inside"));
+    ASSERT_TRUE(TestSupport::writeFile(QString::fromStdString(root + "/shared/s.txt"), "s"));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(root + "/two")));
+    ASSERT_EQ(::symlink((root + "/shared").c_str(), (root + "/two/one").c_str()), 0);
+    ASSERT_EQ(::symlink((root + "/shared").c_str(), (root + "/two/other").c_str()), 0);
+    EXPECT_TRUE(copyRecursively(root + "/two", root + "/two-copy"));
+    EXPECT_EQ(TestSupport::readFile(QString::fromStdString(root + "/two-copy/one/s.txt")), QByteArray("s"));
+    EXPECT_EQ(TestSupport::readFile(QString::fromStdString(root + "/two-copy/other/s.txt")), QByteArray("s"));
 }
