@@ -82,7 +82,10 @@ bool copyRecursively(const std::string& source, const std::string& target)
         const QFileInfo& info = item.info;
         const QString& targetPath = item.target;
         if (info.isDir()) {
-            const QString canonical = info.canonicalFilePath();
+            // A real folder's real path is the one it is in and its name;
+            // only a link is resolved.
+            const bool link = info.isSymLink() || item.in.isEmpty();
+            const QString canonical = link ? info.canonicalFilePath() : item.in + '/' + info.fileName();
             if (info.isSymLink() && (item.in == canonical || item.in.startsWith(canonical + '/')))
                 return false;
             const QDir folder(info.absoluteFilePath());
@@ -91,7 +94,12 @@ bool copyRecursively(const std::string& source, const std::string& target)
                                      QDir::Unsorted);
             if (entries.isEmpty())
                 continue;
-            if (!QDir(targetPath).exists() && !QDir::root().mkpath(QFileInfo(targetPath).absoluteFilePath()))
+            // Below the top the folder it goes into is made already: one
+            // folder more, not the whole path again.
+            const bool made = QDir(targetPath).exists()
+                              || (item.in.isEmpty() ? QDir::root().mkpath(QFileInfo(targetPath).absoluteFilePath())
+                                                    : QDir().mkdir(targetPath));
+            if (!made)
                 return false;
             for (auto entry = entries.crbegin(); entry != entries.crend(); ++entry)
                 work.push_back({*entry, QDir(targetPath).filePath(entry->fileName()), canonical});

@@ -46,6 +46,10 @@ Type::SPtr MDLTypeArray::cloneWithModifier(const DataFactory&, Modifier modifier
 
 std::shared_ptr<Data> MDLTypeArray::createDefaultData(const DataFactory& factory, const SPtr& self) const
 {
+    // Values are walked a level per element: none is made of a type that
+    // holds more or nests deeper than a type may.
+    if (!isWithinTypeBounds(self))
+        return nullptr;
     return MDLArray::create(factory, self);
 }
 

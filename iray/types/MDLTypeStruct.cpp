@@ -24,6 +24,9 @@ Type::SPtr MDLTypeStruct::cloneWithModifier(const DataFactory&, Modifier modifie
 
 std::shared_ptr<Data> MDLTypeStruct::createDefaultData(const DataFactory& factory, const SPtr& self) const
 {
+    // As for arrays: no value of a type past the bounds.
+    if (!isWithinTypeBounds(self))
+        return nullptr;
     return MDLStruct::create(factory, self);
 }
 

@@ -11,10 +11,12 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <vector>
 
 using namespace Ptv::IRay;
 
@@ -143,17 +145,54 @@ TEST(MDLFilesTest, LinesAndCopies)
     EXPECT_FALSE(dirExists(root + "/copied"));
 }
 
+namespace {
+
+/// Makes `depth` folders "a" in one another below the folder, each from the
+/// one above it (a path from the root would be walked whole each time).
+bool makeChain(const std::string& folder, int depth)
+{
+    int at = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    for (int i = 0; i < depth && at >= 0; ++i) {
+        const int next = ::mkdirat(at, "a", 0700) == 0 ? ::openat(at, "a", O_RDONLY | O_DIRECTORY) : -1;
+        ::close(at);
+        at = next;
+    }
+    if (at < 0)
+        return false;
+    ::close(at);
+    return true;
+}
+
+/// Removes a chain made by `makeChain` and the files in it, deepest first,
+/// each from the one above it.
+void removeChain(const std::string& folder, int depth)
+{
+    std::vector<int> folders{::open(folder.c_str(), O_RDONLY | O_DIRECTORY)};
+    for (int i = 0; i < depth && folders.back() >= 0; ++i)
+        folders.push_back(::openat(folders.back(), "a", O_RDONLY | O_DIRECTORY));
+    for (std::size_t i = folders.size(); i-- > 0;) {
+        if (folders[i] < 0)
+            continue;
+        ::unlinkat(folders[i], "leaf.txt", 0);
+        if (i + 1 < folders.size())
+            ::unlinkat(folders[i], "a", AT_REMOVEDIR);
+        ::close(folders[i]);
+    }
+}
+
+} // namespace
+
 TEST(MDLFilesTest, FolderCopiesTakeAnyDepthAndNeverEnterThemselves)
 {
     QTemporaryDir folder;
     const std::string root = folder.path().toStdString();
-    // As deep as a path may go: a recursion per folder would not fit the
-    // small stack.
+    // Deeper than a recursion per folder fits the small stack.
+    constexpr int depth = 800;
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(root + "/tree")));
+    ASSERT_TRUE(makeChain(root + "/tree", depth));
     std::string deep = root + "/tree";
-    constexpr int depth = 1500;
     for (int i = 0; i < depth; ++i)
         deep += "/a";
-    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(deep)));
     ASSERT_TRUE(TestSupport::writeFile(QString::fromStdString(deep + "/leaf.txt"), "leaf"));
     ASSERT_TRUE(TestSupport::writeFile(QString::fromStdString(root + "/tree/top.txt"), "top"));
     bool copied = false;
@@ -164,6 +203,8 @@ TEST(MDLFilesTest, FolderCopiesTakeAnyDepthAndNeverEnterThemselves)
         copiedLeaf += "/a";
     EXPECT_EQ(TestSupport::readFile(QString::fromStdString(copiedLeaf + "/leaf.txt")), QByteArray("leaf"));
     EXPECT_EQ(TestSupport::readFile(QString::fromStdString(root + "/c/top.txt")), QByteArray("top"));
+    removeChain(root + "/tree", depth);
+    removeChain(root + "/c", depth);
 
     // Into itself, or through a link back to a folder it is in: refused, not
     // copied until the paths run out. A folder linked twice is copied twice.

@@ -11,12 +11,18 @@
 #include "iray/materials/TransactionGuard.h"
 #include "iray/types/Data.h"
 #include "iray/types/DataFactory.h"
+#include "iray/types/MDLTypeArray.h"
+#include "iray/types/MDLTypeFloat.h"
+#include "iray/types/RendererTypes.h"
 #include "iray/types/TypeMgr.h"
+#include "iray/types/TypePrinting.h"
 #include "platform/rsdk/Values.h"
 #include "support/RunOnStack.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <sstream>
 
 using namespace Ptv::IRay;
 
@@ -227,4 +233,63 @@ TEST_F(TypeBoundsTest, TheStandInsFactoriesRefuseTypesPastTheBounds)
     EXPECT_EQ(array->get_size(), 0u);
     EXPECT_EQ(array->set_size(3), 0);
     EXPECT_EQ(array->get_size(), 3u);
+}
+
+TEST_F(TypeBoundsTest, ExpressionsAsDeepAsTheReaderTakesImportOnASmallStack)
+{
+    // The reader refuses expressions nested deeper than 256 levels; up to
+    // there, reading and resolving the defaults (a level of each per
+    // nesting) fit the small stack.
+    constexpr int levels = 255;
+    std::string calls = "1.0";
+    std::string negations = "1.0";
+    for (int i = 0; i < levels; ++i) {
+        calls = "float(" + calls + ")";
+        negations = "-" + negations;
+    }
+    const std::string source = "mdl 1.7;\nexport float f(float a = " + calls + ", float b = " + negations
+                               + ") = a;\n";
+    bool ran = false;
+    ASSERT_TRUE(TestSupport::runOnSmallStack([&] {
+        EXPECT_TRUE(importModule("nested.mdl", source));
+        ParametersController parameters(context(), "mdl::nested::f(float,float)");
+        Data::SPtr value;
+        EXPECT_TRUE(parameters.getArgument("b", value));
+        EXPECT_EQ(getDataString(value), "-1");
+        ran = true;
+    }));
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(TypeBoundsTest, TypesBuiltPastTheBoundsMakeNoValueAndPrintInALoop)
+{
+    // Code may nest array types itself (a chain of array constructors): such
+    // a type makes no value and has no renderer type, and prints at any
+    // depth on a small stack.
+    Type::SPtr type = MDLTypeFloat::create();
+    constexpr int depth = 3000;
+    for (int i = 0; i < depth; ++i)
+        type = MDLTypeArray::create(type, 1);
+    EXPECT_EQ(type->getDepth(), std::uint32_t(depth));
+    EXPECT_FALSE(type->createDefaultData(DataFactory(&context()), type));
+    {
+        TransactionGuard guard(context());
+        EXPECT_FALSE(toRendererType(context(), guard.get(), type));
+    }
+    std::string printed;
+    ASSERT_TRUE(TestSupport::runOnSmallStack([&] {
+        std::ostringstream stream;
+        stream << *type;
+        printed = stream.str();
+    }));
+    std::string expected;
+    for (int i = 0; i < depth; ++i)
+        expected += "[auto] array[1] of ";
+    EXPECT_EQ(printed, expected + "[auto] float");
+
+    // Within the bounds the same chain makes its value.
+    Type::SPtr shallow = MDLTypeFloat::create();
+    for (int i = 0; i < MaxDepth; ++i)
+        shallow = MDLTypeArray::create(shallow, 1);
+    EXPECT_TRUE(shallow->createDefaultData(DataFactory(&context()), shallow));
 }
