@@ -8,6 +8,9 @@
 // array constructor of N floats ("float[](0,0,...)"), N = 10,000 against
 // 100,000; the summary reports the peak memory the import takes per byte
 // of source.
+// annotation-uses: importing a module of N annotations, each function of N
+// naming the last one declared, the annotation found by name through a
+// table; N = 2,000 against 20,000.
 // deep-struct: the parameters controller of a material whose parameter is a
 // struct nested N levels deep, type conversion and default included, N = 6
 // against 60 (the bound is 64).
@@ -58,6 +61,18 @@ std::string arrayConstructor(int n)
     for (int i = 1; i < n; ++i)
         elements += ",0";
     return "mdl 1.7;\nexport float f(float[] a = float[](" + elements + ")) = 0.0;\n";
+}
+
+std::string annotationUses(int n)
+{
+    std::string text = "mdl 1.7;\n";
+    text.reserve(static_cast<std::size_t>(n) * 80);
+    for (int k = 0; k < n; ++k)
+        text += "export annotation a" + std::to_string(k) + "(string s);\n";
+    const std::string last = "a" + std::to_string(n - 1);
+    for (int k = 0; k < n; ++k)
+        text += "export float f" + std::to_string(k) + "() [[ " + last + "(\"x\") ]] = 0.0;\n";
+    return text;
 }
 
 std::string deepStruct(int n)
@@ -140,6 +155,17 @@ double importArrayConstructor(int n, double* bytesPerSourceByte = nullptr)
     return seconds;
 }
 
+double importAnnotationUses(int n)
+{
+    Renderer renderer(n, annotationUses(n));
+    Ptv::Bench::TimedRegion region;
+    const auto module = renderer.modules->importModule(renderer.path);
+    const double seconds = region.seconds();
+    if (!module)
+        Ptv::Bench::failAt("importing the annotation uses", n);
+    return seconds;
+}
+
 double buildDeepController(int n)
 {
     Renderer renderer(n, deepStruct(n));
@@ -167,6 +193,12 @@ void BM_ArrayConstructor(benchmark::State& state)
 }
 BENCHMARK(BM_ArrayConstructor)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
+void BM_AnnotationUses(benchmark::State& state)
+{
+    Ptv::Bench::runTimedItems(state, importAnnotationUses);
+}
+BENCHMARK(BM_AnnotationUses)->Arg(2000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_DeepStruct(benchmark::State& state)
 {
     Ptv::Bench::runTimedItems(state, buildDeepController);
@@ -180,25 +212,32 @@ int main(int argc, char** argv)
     if (Ptv::Bench::runOnceIfAsked(argc, argv,
                                    {{"struct-types", [](int n) { importStructTypes(n); }},
                                     {"array-constructor", [](int n) { importArrayConstructor(n); }},
+                                    {"annotation-uses", [](int n) { importAnnotationUses(n); }},
                                     {"deep-struct", [](int n) { buildDeepController(n); }}}))
         return 0;
     Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
-    const double fewTypes = importStructTypes(2000);
-    const double manyTypes = importStructTypes(20000);
-    std::printf("struct types       N=2000: %8.2f ms   N=20000: %8.2f ms   ratio %.1f (limit 15)\n",
-                fewTypes * 1000, manyTypes * 1000, manyTypes / fewTypes);
-    std::printf("struct types       N=100000: %8.2f ms\n", importStructTypes(100000) * 1000);
+    // First, while the process has freed nothing its allocator could hand
+    // out again: the peak memory then shows what the import takes.
     double smallMemory = 0;
     double largeMemory = 0;
     const double shortArray = importArrayConstructor(10000, &smallMemory);
     const double longArray = importArrayConstructor(100000, &largeMemory);
     std::printf("array constructor  N=10000: %8.2f ms   N=100000: %8.2f ms   ratio %.1f (limit 15)\n",
                 shortArray * 1000, longArray * 1000, longArray / shortArray);
-    std::printf("array constructor  peak memory per source byte: N=10000 %.0f, N=100000 %.0f, N=1048576 ",
+    std::printf("array constructor  peak memory per source byte (with --summary-only): N=10000 %.0f, N=100000 %.0f, N=1048576 ",
                 smallMemory, largeMemory);
     double largestMemory = 0;
     importArrayConstructor(1 << 20, &largestMemory);
     std::printf("%.0f\n", largestMemory);
+    const double fewTypes = importStructTypes(2000);
+    const double manyTypes = importStructTypes(20000);
+    std::printf("struct types       N=2000: %8.2f ms   N=20000: %8.2f ms   ratio %.1f (limit 15)\n",
+                fewTypes * 1000, manyTypes * 1000, manyTypes / fewTypes);
+    std::printf("struct types       N=100000: %8.2f ms\n", importStructTypes(100000) * 1000);
+    const double fewUses = importAnnotationUses(2000);
+    const double manyUses = importAnnotationUses(20000);
+    std::printf("annotation uses    N=2000: %8.2f ms   N=20000: %8.2f ms   ratio %.1f (limit 15)\n", fewUses * 1000,
+                manyUses * 1000, manyUses / fewUses);
     const double shallow = Ptv::Bench::leastOf(3, [] { return buildDeepController(6); });
     const double deep = Ptv::Bench::leastOf(3, [] { return buildDeepController(60); });
     std::printf("deep struct        N=6: %8.2f ms   N=60: %8.2f ms   ratio %.1f (limit 15)\n", shallow * 1000,

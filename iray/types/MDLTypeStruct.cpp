@@ -12,8 +12,10 @@ MDLTypeStruct::MDLTypeStruct(DataFactory factory, const MDLPath& name, std::vect
 {
     std::vector<SPtr> types;
     types.reserve(m_members.size());
-    for (const Member& member : m_members)
-        types.push_back(member.type);
+    for (std::size_t i = 0; i < m_members.size(); ++i) {
+        types.push_back(m_members[i].type);
+        m_memberIndex.emplace(m_members[i].name, static_cast<std::int32_t>(i));
+    }
     measureMembers(types);
 }
 
@@ -39,11 +41,8 @@ Type::SPtr MDLTypeStruct::getElementType(std::int32_t index) const
 
 std::int32_t MDLTypeStruct::getMemberIndex(const std::string& name) const
 {
-    for (std::size_t i = 0; i < m_members.size(); ++i) {
-        if (m_members[i].name == name)
-            return static_cast<std::int32_t>(i);
-    }
-    return -1;
+    const auto found = m_memberIndex.find(name);
+    return found == m_memberIndex.end() ? -1 : found->second;
 }
 
 std::string MDLTypeStruct::getSymbol() const

@@ -108,7 +108,7 @@ void ModuleBuilder::addAnnotation(const mdl::Declaration& declaration)
         annotation.parameters.push_back({parameter.name, std::move(type)});
     }
     annotation.signature = annotation.name + "(" + signature + ")";
-    m_module->annotations.push_back(std::move(annotation));
+    m_module->addAnnotation(std::move(annotation));
 }
 
 std::vector<ParameterDesc> ModuleBuilder::parameters(const std::vector<mdl::Parameter>& declared,

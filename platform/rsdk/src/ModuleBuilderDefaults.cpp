@@ -59,10 +59,11 @@ Handle<const IAnnotation> ModuleBuilder::resolveAnnotation(const mdl::Annotation
 {
     std::vector<const AnnotationDesc*> candidates;
     auto collect = [&](const ModuleDesc& module, const std::string& name) {
-        for (const AnnotationDesc& declared : module.annotations) {
-            if (declared.name == name)
-                candidates.push_back(&declared);
-        }
+        const auto found = module.annotationsByName.find(name);
+        if (found == module.annotationsByName.end())
+            return;
+        for (const std::size_t position : found->second)
+            candidates.push_back(&module.annotations[position]);
     };
     if (annotation.name.find("::") != std::string::npos) {
         const auto [moduleName, simple] = splitQualified(annotation.name);
@@ -192,8 +193,8 @@ Handle<const IExpression> ModuleBuilder::enumValue(const Expression& expression,
         if (auto found = enumConstant(stripAliases(target), simple))
             return found;
     }
-    const std::vector<const ModuleDesc*> modules =
-        moduleName.empty() ? searchOrder() : std::vector<const ModuleDesc*>{moduleNamed(moduleName)};
+    const std::vector<const ModuleDesc*> named{moduleName.empty() ? nullptr : moduleNamed(moduleName)};
+    const std::vector<const ModuleDesc*>& modules = moduleName.empty() ? searchOrder() : named;
     for (const ModuleDesc* module : modules) {
         if (!module)
             continue;

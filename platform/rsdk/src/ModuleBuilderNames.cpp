@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <unordered_set>
 
 namespace rsdk::impl {
 
@@ -16,15 +17,19 @@ const ModuleDesc* ModuleBuilder::moduleNamed(const std::string& mdlName) const
     return found == m_visible.end() ? nullptr : found->second.get();
 }
 
-std::vector<const ModuleDesc*> ModuleBuilder::searchOrder() const
+const std::vector<const ModuleDesc*>& ModuleBuilder::searchOrder() const
 {
-    std::vector<const ModuleDesc*> order{m_module.get()};
-    for (const std::string& imported : m_module->imports) {
-        const ModuleDesc* module = moduleNamed(imported);
-        if (module && std::find(order.begin(), order.end(), module) == order.end())
-            order.push_back(module);
+    // The imports are known before the build starts: the order is made once.
+    if (m_searchOrder.empty()) {
+        std::unordered_set<const ModuleDesc*> placed{m_module.get()};
+        m_searchOrder.push_back(m_module.get());
+        for (const std::string& imported : m_module->imports) {
+            const ModuleDesc* module = moduleNamed(imported);
+            if (module && placed.insert(module).second)
+                m_searchOrder.push_back(module);
+        }
     }
-    return order;
+    return m_searchOrder;
 }
 
 std::string ModuleBuilder::functionKey(const ModuleDesc& module, const std::string& simple)
@@ -105,11 +110,14 @@ std::vector<const DefinitionDesc*> ModuleBuilder::functionsNamed(const std::stri
 
 const std::shared_ptr<const DefinitionDesc>& ModuleBuilder::sharedDefinition(const DefinitionDesc& definition) const
 {
-    const ModuleDesc* module = m_module->name == definition.module ? m_module.get() : nullptr;
-    for (const auto& [name, visible] : m_visible) {
-        if (visible->name == definition.module)
-            module = visible.get();
+    if (m_visibleByName.empty()) {
+        for (const auto& [name, visible] : m_visible)
+            m_visibleByName[visible->name] = visible.get(); // the last of a name, as a walk over them finds it
     }
+    const auto found = m_visibleByName.find(definition.module);
+    const ModuleDesc* module = found != m_visibleByName.end()            ? found->second
+                               : m_module->name == definition.module ? m_module.get()
+                                                                     : nullptr;
     const auto& list = definition.material ? module->materials : module->functions;
     const auto& index = definition.material ? module->materialsByName : module->functionsByName;
     return list[index.at(definition.name)];

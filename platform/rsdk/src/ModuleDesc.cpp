@@ -169,6 +169,12 @@ void ModuleDesc::addType(TypeRef type, bool exported)
     types.emplace_back(std::move(type), exported);
 }
 
+void ModuleDesc::addAnnotation(AnnotationDesc annotation)
+{
+    annotationsByName[annotation.name].push_back(annotations.size());
+    annotations.push_back(std::move(annotation));
+}
+
 void ModuleDesc::add(std::shared_ptr<const DefinitionDesc> definition)
 {
     overloads[withoutSignature(definition->name)].push_back(definition.get());

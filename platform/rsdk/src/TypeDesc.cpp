@@ -119,6 +119,8 @@ TypeRef structType(std::string symbol, std::vector<TypeDesc::Field> fields, std:
     type->symbol = std::move(symbol);
     type->fields = std::move(fields);
     type->predefined = predefined;
+    for (std::size_t i = 0; i < type->fields.size(); ++i)
+        type->fieldsByName.emplace(type->fields[i].name, i);
     type->depth = 1;
     for (const TypeDesc::Field& field : type->fields) {
         const std::size_t values = field.type ? field.type->valueCount : 1;

@@ -45,6 +45,8 @@ struct TypeDesc
     std::string sizeSymbol;
     std::vector<Field> fields;
     std::vector<EnumValue> values;
+    /// Struct: the position of the first field of each name.
+    std::unordered_map<std::string, std::size_t> fieldsByName;
     /// Enum: the position of the first value of each name.
     std::unordered_map<std::string, std::size_t> valuesByName;
     std::int32_t predefined = -1;

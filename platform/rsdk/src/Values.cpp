@@ -208,12 +208,10 @@ public:
 private:
     std::int64_t fieldIndex(const char* name) const
     {
-        const auto& fields = typeDesc()->fields;
-        for (std::size_t i = 0; name && i < fields.size(); ++i) {
-            if (fields[i].name == name)
-                return static_cast<std::int64_t>(i);
-        }
-        return -1;
+        if (!name)
+            return -1;
+        const auto found = typeDesc()->fieldsByName.find(name);
+        return found == typeDesc()->fieldsByName.end() ? -1 : static_cast<std::int64_t>(found->second);
     }
 };
 
