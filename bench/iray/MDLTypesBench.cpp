@@ -126,15 +126,21 @@ struct Renderer
     std::string path;
 };
 
-double importStructTypes(int n)
+/// Seconds the import of the module takes.
+double timedImport(int n, const std::string& source, const char* what)
 {
-    Renderer renderer(n, structTypes(n));
+    Renderer renderer(n, source);
     Ptv::Bench::TimedRegion region;
     const auto module = renderer.modules->importModule(renderer.path);
     const double seconds = region.seconds();
     if (!module)
-        Ptv::Bench::failAt("importing the struct types", n);
+        Ptv::Bench::failAt(what, n);
     return seconds;
+}
+
+double importStructTypes(int n)
+{
+    return timedImport(n, structTypes(n), "importing the struct types");
 }
 
 /// Seconds of the import; `bytesPerSourceByte` receives the growth of the
@@ -157,13 +163,7 @@ double importArrayConstructor(int n, double* bytesPerSourceByte = nullptr)
 
 double importAnnotationUses(int n)
 {
-    Renderer renderer(n, annotationUses(n));
-    Ptv::Bench::TimedRegion region;
-    const auto module = renderer.modules->importModule(renderer.path);
-    const double seconds = region.seconds();
-    if (!module)
-        Ptv::Bench::failAt("importing the annotation uses", n);
-    return seconds;
+    return timedImport(n, annotationUses(n), "importing the annotation uses");
 }
 
 double buildDeepController(int n)
