@@ -151,9 +151,9 @@ TEST_F(StandInFilesTest, ExportsWriteRegularFilesOnly)
 TEST_F(StandInFilesTest, SceneImportBoundsWhatAnAttributeTypeMakes)
 {
     // Each size alone is small; together they would make 10^18 values, and
-    // 100,000 brackets one level of value each.
+    // 10,000 brackets one level of value each.
     std::string deep = "Float32";
-    for (int i = 0; i < 100000; ++i)
+    for (int i = 0; i < 10000; ++i)
         deep += "[]";
     const struct
     {

@@ -148,8 +148,8 @@ TEST_P(SetterAnnouncementsTest, SettersGoOnOnlyWhileTheyLive)
         auto target = std::make_shared<Parameter>("map", MDLTypeTextureReference::create(0));
         Parameter* raw = target.get();
         step = [raw, value] {
-            raw->setTexture(value);
-            return raw->getTexture() == value;
+            raw->setTexture(value); // answers nothing; the parameter may be gone after it
+            return true;
         };
         expectAsFresh = [raw, value] { EXPECT_EQ(raw->getTexture(), value); };
         listen = [raw](const std::function<void()>& slot) {

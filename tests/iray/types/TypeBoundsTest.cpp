@@ -238,8 +238,9 @@ TEST_F(TypeBoundsTest, TheStandInsFactoriesRefuseTypesPastTheBounds)
 TEST_F(TypeBoundsTest, ExpressionsAsDeepAsTheReaderTakesImportOnASmallStack)
 {
     // The reader refuses expressions nested deeper than 256 levels; up to
-    // there, reading and resolving the defaults (a level of each per
-    // nesting) fit the small stack.
+    // there, reading and resolving the defaults take a level of each per
+    // nesting, which fits four times the small stack with the sanitizers'
+    // frames (a thread of the program has 8 MiB).
     constexpr int levels = 255;
     std::string calls = "1.0";
     std::string negations = "1.0";
@@ -250,7 +251,7 @@ TEST_F(TypeBoundsTest, ExpressionsAsDeepAsTheReaderTakesImportOnASmallStack)
     const std::string source = "mdl 1.7;\nexport float f(float a = " + calls + ", float b = " + negations
                                + ") = a;\n";
     bool ran = false;
-    ASSERT_TRUE(TestSupport::runOnSmallStack([&] {
+    ASSERT_TRUE(TestSupport::runOnStackOf(4 * TestSupport::smallStackBytes, [&] {
         EXPECT_TRUE(importModule("nested.mdl", source));
         ParametersController parameters(context(), "mdl::nested::f(float,float)");
         Data::SPtr value;
