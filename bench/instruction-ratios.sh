@@ -83,6 +83,7 @@ cases=(
   "mdl_module import-chain 10000 15"
   "mdl_types struct-types 2000 15"
   "mdl_types array-constructor 10000 15"
+  "mdl_types sized-array 10000 15"
   "mdl_types annotation-uses 2000 15"
   "mdl_types deep-struct 6 15"
   "module_saver save-embedded 200"

@@ -7,7 +7,9 @@
 // array-constructor: importing a module whose default is a deferred-size
 // array constructor of N floats ("float[](0,0,...)"), N = 10,000 against
 // 100,000; the summary reports the peak memory the import takes per byte
-// of source.
+// of source, at 1 MB of source (N = 524,288) and 2 MB too.
+// sized-array: the same of an int array of the written size N
+// ("int[N](0,0,...)").
 // annotation-uses: importing a module of N annotations, each function of N
 // naming the last one declared, the annotation found by name through a
 // table; N = 2,000 against 20,000.
@@ -25,6 +27,8 @@
 #include <fstream>
 #include <functional>
 #include <string>
+
+#include <malloc.h>
 
 #include <QDir>
 #include <QFile>
@@ -54,13 +58,16 @@ std::string structTypes(int n)
     return text + "export material m(S" + std::to_string(n - 1) + " p) = material();\n";
 }
 
-std::string arrayConstructor(int n)
+/// A default of n elements: a deferred-size float array, or an int array
+/// of the written size n.
+std::string arrayConstructor(int n, bool writtenSize)
 {
     std::string elements = "0";
     elements.reserve(static_cast<std::size_t>(n) * 2);
     for (int i = 1; i < n; ++i)
         elements += ",0";
-    return "mdl 1.7;\nexport float f(float[] a = float[](" + elements + ")) = 0.0;\n";
+    const std::string type = writtenSize ? "int[" + std::to_string(n) + "]" : "float[]";
+    return "mdl 1.7;\nexport float f(" + type + " a = " + type + "(" + elements + ")) = 0.0;\n";
 }
 
 std::string annotationUses(int n)
@@ -84,9 +91,11 @@ std::string deepStruct(int n)
 }
 
 /// Starts the high-water mark of the process's resident memory again from
-/// what it holds now.
+/// what it holds now, the memory freed before given back first: what the
+/// allocator still held would otherwise serve the import unseen.
 void resetPeakResident()
 {
+    malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
@@ -145,9 +154,9 @@ double importStructTypes(int n)
 
 /// Seconds of the import; `bytesPerSourceByte` receives the growth of the
 /// peak memory over the source's size.
-double importArrayConstructor(int n, double* bytesPerSourceByte = nullptr)
+double importArrayConstructor(int n, bool writtenSize, double* bytesPerSourceByte = nullptr)
 {
-    const std::string source = arrayConstructor(n);
+    const std::string source = arrayConstructor(n, writtenSize);
     Renderer renderer(n, source);
     resetPeakResident();
     const std::size_t before = peakResidentBytes();
@@ -189,9 +198,15 @@ BENCHMARK(BM_StructTypes)->Arg(2000)->Arg(20000)->UseManualTime()->Unit(benchmar
 
 void BM_ArrayConstructor(benchmark::State& state)
 {
-    Ptv::Bench::runTimedItems(state, [](int n) { return importArrayConstructor(n); });
+    Ptv::Bench::runTimedItems(state, [](int n) { return importArrayConstructor(n, false); });
 }
 BENCHMARK(BM_ArrayConstructor)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_SizedArray(benchmark::State& state)
+{
+    Ptv::Bench::runTimedItems(state, [](int n) { return importArrayConstructor(n, true); });
+}
+BENCHMARK(BM_SizedArray)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_AnnotationUses(benchmark::State& state)
 {
@@ -211,24 +226,28 @@ int main(int argc, char** argv)
 {
     if (Ptv::Bench::runOnceIfAsked(argc, argv,
                                    {{"struct-types", [](int n) { importStructTypes(n); }},
-                                    {"array-constructor", [](int n) { importArrayConstructor(n); }},
+                                    {"array-constructor", [](int n) { importArrayConstructor(n, false); }},
+                                    {"sized-array", [](int n) { importArrayConstructor(n, true); }},
                                     {"annotation-uses", [](int n) { importAnnotationUses(n); }},
                                     {"deep-struct", [](int n) { buildDeepController(n); }}}))
         return 0;
     Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
-    // First, while the process has freed nothing its allocator could hand
-    // out again: the peak memory then shows what the import takes.
-    double smallMemory = 0;
-    double largeMemory = 0;
-    const double shortArray = importArrayConstructor(10000, &smallMemory);
-    const double longArray = importArrayConstructor(100000, &largeMemory);
-    std::printf("array constructor  N=10000: %8.2f ms   N=100000: %8.2f ms   ratio %.1f (limit 15)\n",
-                shortArray * 1000, longArray * 1000, longArray / shortArray);
-    std::printf("array constructor  peak memory per source byte (with --summary-only): N=10000 %.0f, N=100000 %.0f, N=1048576 ",
-                smallMemory, largeMemory);
-    double largestMemory = 0;
-    importArrayConstructor(1 << 20, &largestMemory);
-    std::printf("%.0f\n", largestMemory);
+    for (const bool writtenSize : {false, true}) {
+        const char* name = writtenSize ? "sized array      " : "array constructor";
+        double smallMemory = 0;
+        double largeMemory = 0;
+        const double shortArray = importArrayConstructor(10000, writtenSize, &smallMemory);
+        const double longArray = importArrayConstructor(100000, writtenSize, &largeMemory);
+        std::printf("%s  N=10000: %8.2f ms   N=100000: %8.2f ms   ratio %.1f (limit 15)\n", name,
+                    shortArray * 1000, longArray * 1000, longArray / shortArray);
+        double largestMemory = 0;
+        importArrayConstructor(1 << 19, writtenSize, &largestMemory);
+        double fullMemory = 0;
+        importArrayConstructor(1 << 20, writtenSize, &fullMemory);
+        std::printf("%s  peak memory per source byte (with --summary-only): N=10000 %.1f, N=100000 %.1f, "
+                    "N=524288 %.1f, N=1048576 %.1f\n",
+                    name, smallMemory, largeMemory, largestMemory, fullMemory);
+    }
     const double fewTypes = importStructTypes(2000);
     const double manyTypes = importStructTypes(20000);
     std::printf("struct types       N=2000: %8.2f ms   N=20000: %8.2f ms   ratio %.1f (limit 15)\n",

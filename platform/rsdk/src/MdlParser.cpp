@@ -38,7 +38,8 @@ bool isIdentifierChar(char c)
 class Lexer
 {
 public:
-    explicit Lexer(const std::string& text) : m_text(text) {}
+    /// Reads from the position, which is on the line.
+    Lexer(const std::string& text, std::size_t begin, int line) : m_text(text), m_index(begin), m_line(line) {}
 
     /// The next token; the end token again and again at the end.
     Token lex()
@@ -182,11 +183,12 @@ private:
 class Parser
 {
 public:
-    explicit Parser(const std::string& text) : m_text(text), m_lexer(text) {}
+    /// Reads from the position, which is on the line.
+    Parser(const std::string& text, std::size_t begin, int line) : m_text(text), m_lexer(text, begin, line) {}
 
-    ParsedModule parse()
+    /// Fills the module from its source.
+    void parse(ParsedModule& module)
     {
-        ParsedModule module;
         expectWord("mdl");
         const Token& version = next();
         if (version.kind != Token::Float && version.kind != Token::Integer)
@@ -197,7 +199,17 @@ public:
             parseImport(module);
         while (peek().kind != Token::End)
             module.declarations.push_back(parseDeclaration());
-        return module;
+    }
+
+    /// The elements of a literal run, the reader placed on its first one.
+    void literalElements(std::size_t count, const std::function<void(Expression&)>& each)
+    {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i > 0)
+                expect(",");
+            Expression element = expression();
+            each(element);
+        }
     }
 
 private:
@@ -378,18 +390,80 @@ private:
         if (accept(")"))
             return list;
         do {
-            if (list.size() >= MaxArguments)
-                fail(peek().line, "more than " + std::to_string(MaxArguments) + " arguments");
-            Argument argument;
-            if (peek().kind == Token::Identifier && isPunct(":", 1)) {
-                argument.name = next().text;
-                next();
-            }
-            argument.value = expression();
-            list.push_back(std::move(argument));
+            refuseArgumentPast(list.size());
+            list.push_back(argument());
         } while (accept(","));
         expect(")");
         return list;
+    }
+
+    /// The elements of an array constructor up to and with the closing
+    /// parenthesis: while each is a plain literal they are only read
+    /// (`LiteralRun`); a run followed by another kind of element becomes
+    /// expressions as well.
+    void arrayElements(Expression& constructor)
+    {
+        if (accept(")"))
+            return;
+        LiteralRun run;
+        bool literalsOnly = true;
+        do {
+            refuseArgumentPast(literalsOnly ? run.count : constructor.arguments.size());
+            if (literalsOnly && plainLiteralAhead()) {
+                if (run.count == 0) {
+                    run.begin = peek().begin;
+                    run.line = peek().line;
+                }
+                accept("-");
+                run.end = next().end;
+                ++run.count;
+                continue;
+            }
+            if (literalsOnly) {
+                readLiterals(m_text, run, [&](Expression& element) {
+                    constructor.arguments.push_back(Argument{std::string(), std::move(element)});
+                });
+                literalsOnly = false;
+            }
+            constructor.arguments.push_back(argument());
+        } while (accept(","));
+        expect(")");
+        if (literalsOnly)
+            constructor.literals = std::make_unique<LiteralRun>(run);
+    }
+
+    void refuseArgumentPast(std::size_t count) const
+    {
+        if (count >= MaxArguments)
+            fail(peek().line, "more than " + std::to_string(MaxArguments) + " arguments");
+    }
+
+    /// `name: expression` or `expression`.
+    Argument argument()
+    {
+        Argument argument;
+        if (peek().kind == Token::Identifier && isPunct(":", 1)) {
+            argument.name = next().text;
+            next();
+        }
+        argument.value = expression();
+        return argument;
+    }
+
+    /// Whether the element ahead is a plain literal ended by ',' or ')',
+    /// which `expression` reads without a nested level past the bound.
+    bool plainLiteralAhead() const
+    {
+        const bool negated = isPunct("-");
+        const std::size_t at = negated ? 1 : 0;
+        if (m_depth + at >= MaxExpressionDepth)
+            return false;
+        const Token& token = peek(at);
+        const bool number = token.kind == Token::Integer || token.kind == Token::Float || token.kind == Token::Double;
+        const bool word = token.kind == Token::Identifier && (token.text == "true" || token.text == "false");
+        if (!number && (negated || (token.kind != Token::String && !word)))
+            return false;
+        return isPunct(",", at + 1) || isPunct(")", at + 1);
     }
 
     Expression expression()
@@ -443,7 +517,7 @@ private:
             expression.arrayType->line = expression.line;
             expression.arrayType->dimensions.push_back(dimension());
             expect("(");
-            expression.arguments = arguments();
+            arrayElements(expression);
             return expression;
         }
         expression.text = name;
@@ -617,9 +691,17 @@ private:
 
 } // namespace
 
-ParsedModule parseModule(const std::string& text)
+ParsedModule parseModule(std::string text)
 {
-    return Parser(text).parse();
+    ParsedModule module;
+    module.source = std::move(text);
+    Parser(module.source, 0, 1).parse(module);
+    return module;
+}
+
+void readLiterals(const std::string& source, const LiteralRun& run, const std::function<void(Expression&)>& each)
+{
+    Parser(source, run.begin, run.line).literalElements(run.count, each);
 }
 
 } // namespace rsdk::impl::mdl

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +46,21 @@ struct TypeSpec
 
 struct Argument;
 
+/// The elements of an array constructor when each is written as a plain
+/// literal (a number, a negated number, a string, true or false): where
+/// they stand in the module text rather than an expression each, so that a
+/// long list costs what its text costs. `readLiterals` reads them again,
+/// one at a time, as the expressions the parser makes of them.
+struct LiteralRun
+{
+    /// The text from the first element's first character to the last
+    /// element's last one, and the line it starts on.
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    int line = 0;
+    std::size_t count = 0;
+};
+
 /// A default or annotation argument expression.
 struct Expression
 {
@@ -56,12 +72,18 @@ struct Expression
     int line = 0;
     /// Literal text (strings unescaped), or the (qualified) name.
     std::string text;
-    /// The arguments of a call or array constructor; the operand of a
-    /// negation.
+    /// The arguments of a call or array constructor (unless its elements
+    /// are `literals`); the operand of a negation.
     std::vector<Argument> arguments;
     /// Element type and size of an array constructor, null for other kinds
     /// (an expression is kept per element of a constructor: it stays small).
     std::unique_ptr<TypeSpec> arrayType;
+    /// The elements of an array constructor of plain literals (then
+    /// `arguments` is empty), null otherwise.
+    std::unique_ptr<LiteralRun> literals;
+
+    /// The number of elements of an array constructor.
+    std::size_t elementCount() const { return literals ? literals->count : arguments.size(); }
 
     /// The operand of a negation.
     const Expression& operand() const;
@@ -135,6 +157,8 @@ struct Import
 
 struct ParsedModule
 {
+    /// The module text, which literal runs refer to.
+    std::string source;
     std::string version;
     std::vector<Import> imports;
     std::vector<Declaration> declarations;
@@ -147,7 +171,11 @@ struct ParseError
     std::string message;
 };
 
-/// The syntax tree of a module text; throws `ParseError`.
-ParsedModule parseModule(const std::string& text);
+/// The syntax tree of a module text, which it keeps; throws `ParseError`.
+ParsedModule parseModule(std::string text);
+
+/// Hands the elements of a literal run of the module's text to `each`, one
+/// at a time, each as the expression the parser makes of such an element.
+void readLiterals(const std::string& source, const LiteralRun& run, const std::function<void(Expression&)>& each);
 
 } // namespace rsdk::impl::mdl

@@ -219,7 +219,7 @@ Handle<const IExpression> ModuleBuilder::arrayConstructor(const Expression& expr
     const mdl::TypeSpec::Dimension dimension = elementSpec.dimensions.back();
     elementSpec.dimensions.clear();
     const TypeRef element = resolveType(elementSpec);
-    const std::size_t count = expression.arguments.size();
+    const std::size_t count = expression.elementCount();
     if (!dimension.deferred && dimension.size != count)
         refuse(expression.line, "array constructor of " + std::to_string(count) + " elements for size "
                                     + std::to_string(dimension.size));
@@ -232,12 +232,20 @@ Handle<const IExpression> ModuleBuilder::arrayConstructor(const Expression& expr
     const auto array = value.as<IValue_array>();
     if (!immediate)
         array->set_size(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const Handle<IValue> item = valueOfConstant(
-            evaluate(expression.arguments[i].value, element, path + "." + std::to_string(i)));
-        if (!item || array->set_value(i, item.get()) != 0)
+    // Each element goes into the array as it is evaluated: the array keeps
+    // scalars packed, and a run of literals is read from the text.
+    std::size_t next = 0;
+    const auto put = [&](const Expression& item) {
+        const Handle<IValue> made = valueOfConstant(evaluate(item, element, path + "." + std::to_string(next)));
+        if (!made || setElementCopy(*array, next, made.get()) != 0)
             refuse(expression.line, "array elements must be constants of the element type");
-    }
+        ++next;
+    };
+    if (expression.literals)
+        mdl::readLiterals(m_parsed.source, *expression.literals, put);
+    else
+        for (const mdl::Argument& argument : expression.arguments)
+            put(argument.value);
     return constant(value.detach());
 }
 
