@@ -12,6 +12,14 @@ TransactionGuard::TransactionGuard(Context& context) : m_context(&context)
     m_transaction = context.createTransaction();
 }
 
+TransactionGuard::TransactionGuard(Context& context, const Core::LifeGuard& owner) : TransactionGuard(context)
+{
+    if (!owner && m_transaction) {
+        m_transaction->abort();
+        m_transaction.reset();
+    }
+}
+
 TransactionGuard::TransactionGuard(rsdk::Handle<rsdk::ITransaction> transaction, Context* context)
     : m_transaction(std::move(transaction)), m_context(context)
 {

@@ -65,13 +65,11 @@ bool Image::Data::setCanvas(const std::shared_ptr<Canvas>& canvas_)
     canvas = wanted;
     file.clear();
     sdkCanvas = {};
-    Context* owner = element.getContext();
-    if (!owner)
+    // Announces the transaction: not valid when a slot ended the image.
+    TransactionGuard guard = element.openCounted();
+    if (!guard.isValid())
         return false;
-    TransactionGuard guard(*owner); // announces the transaction
-    if (!alive)
-        return false;
-    const rsdk::Handle<rsdk::IInterface> edited(guard.isValid() ? guard->edit(element.getName().c_str()) : nullptr);
+    const rsdk::Handle<rsdk::IInterface> edited(guard->edit(element.getName().c_str()));
     const auto image = edited.as<rsdk::IImage>();
     if (!image)
         return false;
@@ -96,13 +94,11 @@ bool Image::Data::setFile(const std::string& path_)
     Q_EMIT signalCanvasAboutToChanged();
     if (!alive)
         return false;
-    Context* owner = element.getContext();
-    if (!owner)
+    // Announces the transaction: not valid when a slot ended the image.
+    TransactionGuard guard = element.openCounted();
+    if (!guard.isValid())
         return false;
-    TransactionGuard guard(*owner); // announces the transaction
-    if (!alive)
-        return false;
-    const rsdk::Handle<rsdk::IInterface> edited(guard.isValid() ? guard->edit(element.getName().c_str()) : nullptr);
+    const rsdk::Handle<rsdk::IInterface> edited(guard->edit(element.getName().c_str()));
     const auto image = edited.as<rsdk::IImage>();
     if (!image)
         return false;

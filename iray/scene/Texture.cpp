@@ -45,8 +45,12 @@ bool Texture::Data::ensureElement()
             image = std::make_shared<Image>(context, imageName);
         return true;
     }
-    TransactionGuard guard(*context);
-    if (guard.isValid() && element.create(guard.get()) && element.store(guard.get()))
+    // Opened for the element: a slot of the opening may end it (and the
+    // texture with it).
+    TransactionGuard guard = element.openCounted();
+    if (!guard.isValid())
+        return false;
+    if (element.create(guard.get()) && element.store(guard.get()))
         return true;
     guard.abort();
     return false;
@@ -61,12 +65,14 @@ bool Texture::Data::setImage(const std::shared_ptr<Image>& image_)
     const std::shared_ptr<Image> wanted = image_;
     const Core::LifeGuard alive(this);
     Q_EMIT signalImageAboutToChanged();
-    if (!alive || !context)
-        return false;
-    TransactionGuard guard(*context); // announces the transaction
     if (!alive)
         return false;
-    const rsdk::Handle<rsdk::IInterface> edited(guard.isValid() ? guard->edit(element.getName().c_str()) : nullptr);
+    // Announces the transaction: not valid when a slot ended the texture
+    // or its context.
+    TransactionGuard guard = element.openCounted();
+    if (!guard.isValid())
+        return false;
+    const rsdk::Handle<rsdk::IInterface> edited(guard->edit(element.getName().c_str()));
     const auto texture = edited.as<rsdk::ITexture>();
     if (!texture)
         return false;
@@ -117,7 +123,9 @@ Texture::SPtr Texture::clone() const
         return nullptr;
     const std::string target = uniqueTextureName(*context, getName());
     {
-        TransactionGuard guard(*context);
+        // Opened for the element: a slot of the opening may end it (and
+        // the texture with it).
+        TransactionGuard guard = m_data->element.openCounted();
         if (!guard.isValid())
             return nullptr;
         const std::int32_t result = guard->copy(getName().c_str(), target.c_str(), 0);
