@@ -14,7 +14,6 @@
 #include "platform/rsdk/Scene.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <unordered_map>
