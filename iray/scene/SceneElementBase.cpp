@@ -1,5 +1,7 @@
 #include "iray/scene/SceneElementBase.h"
 
+#include "core/LifeGuard.h"
+
 #include "iray/materials/TransactionGuard.h"
 #include "iray/runtime/Context.h"
 #include "iray/runtime/LogMgr.h"
@@ -244,6 +246,18 @@ std::string SceneElementBase::copyErrorText(std::int32_t result)
 Context* SceneElementBase::getContext() const
 {
     return m_context;
+}
+
+bool SceneElementBase::writeInTurn(const Core::LifeMark& life, std::initializer_list<std::function<bool()>> writes)
+{
+    const Core::LifeGuard alive(life);
+    bool result = false;
+    for (const std::function<bool()>& write : writes) {
+        if (!alive)
+            return false;
+        result = write();
+    }
+    return result;
 }
 
 TransactionGuard SceneElementBase::openCounted() const

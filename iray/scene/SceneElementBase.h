@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -81,6 +82,11 @@ public:
     /// The record's life, for code that goes on after a call that may end
     /// it (`Core::LifeGuard alive(element.life())`).
     const Core::LifeMark& life() const { return m_life; }
+
+    /// Runs the writes in turn while `life` lives (each may open a counted
+    /// transaction whose slots end its owner): the last write's answer, or
+    /// false once the owner is gone.
+    static bool writeInTurn(const Core::LifeMark& life, std::initializer_list<std::function<bool()>> writes);
 
     static std::string storeErrorText(std::int32_t result);
     static std::string removeErrorText(std::int32_t result);

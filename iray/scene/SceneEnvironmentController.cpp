@@ -10,6 +10,7 @@
 #include "iray/runtime/LogMgr.h"
 #include "iray/scene/Image.h"
 #include "iray/scene/SceneAttributes.h"
+#include "iray/scene/SceneElementBase.h"
 #include "iray/scene/Texture.h"
 #include "iray/types/MDLNames.h"
 #include "platform/rsdk/SceneElements.h"
@@ -196,8 +197,7 @@ public:
         v = defaults;
         // Every write opens a counted transaction, whose slots may end the
         // controller: the writes stop then.
-        const Core::LifeGuard alive(life);
-        const std::function<bool()> writes[] = {
+        return SceneElementBase::writeInTurn(life, {
             [&] { return putFunction(defaults.functionIndex); },
             [&] { return put(v.intensity, defaults.intensity, "environment_function_intensity", "Float32"); },
             [&] { return put(v.resolution, defaults.resolution, "environment_lighting_resolution", "Sint32"); },
@@ -242,14 +242,7 @@ public:
                 return put(v.groundLegacyReflection, defaults.groundLegacyReflection,
                            "environment_dome_ground_legacy_reflection", "Boolean");
             },
-        };
-        bool result = false;
-        for (const auto& write : writes) {
-            if (!alive)
-                return false;
-            result = write();
-        }
-        return result;
+        });
     }
 
     QPointer<Context> owner;

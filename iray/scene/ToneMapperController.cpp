@@ -1,10 +1,8 @@
 #include "iray/scene/ToneMapperController.h"
 
-#include "core/LifeGuard.h"
 #include "iray/scene/SceneElement.h"
+#include "iray/scene/SceneElementBase.h"
 #include "platform/rsdk/SceneElements.h"
-
-#include <functional>
 
 namespace Ptv::IRay {
 
@@ -81,8 +79,7 @@ bool ToneMapperController::reset()
     SceneElement<rsdk::ICamera>& c = m_data->camera;
     // Every write opens a counted transaction, whose slots may end the
     // controller: the writes stop then.
-    const Core::LifeGuard alive(c.life());
-    const std::function<bool()> writes[] = {
+    return SceneElementBase::writeInTurn(c.life(), {
         [&] { return c.writeAttribute("tm_tonemapper", toneMapperText(v.kind), "String"); },
         [&] { return c.writeAttribute("iray_internal_tonemapper", v.internal, "Boolean"); },
         [&] { return c.writeAttribute("mip_cm2_factor", v.cm2Factor, "Float32"); },
@@ -96,14 +93,7 @@ bool ToneMapperController::reset()
         [&] { return c.writeAttribute("mip_burn_highlights_per_component", v.burnHighlightsPerComponent, "Boolean"); },
         [&] { return c.writeAttribute("mip_saturation", v.saturation, "Float32"); },
         [&] { return c.writeAttribute("mip_gamma", v.gamma, "Float32"); },
-    };
-    bool result = false;
-    for (const auto& write : writes) {
-        if (!alive)
-            return false;
-        result = write();
-    }
-    return result;
+    });
 }
 
 bool ToneMapperController::setToneMapper(std::int32_t kind)
