@@ -124,7 +124,7 @@ private:
         loading.mdlName = mdlName;
         loading.where = fileName.empty() ? mdlName : fileName;
         try {
-            loading.parsed = mdl::parseModule(text);
+            loading.parsed = mdl::parseModule(std::move(text));
         } catch (const mdl::ParseError& error) {
             report(loading.where + ":" + std::to_string(error.line) + ": " + error.message);
             return false;
