@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include <QFile>
 #include <QHash>
 #include <QSet>
 
@@ -17,8 +16,17 @@
 #include "archive/SevenZipDatabase.h"
 #include "archive/SevenZipFolderDecoder.h"
 #include "archive/SevenZipSource.h"
+#include "core/FileReadDevice.h"
 
 namespace Ptv::Archive {
+
+namespace {
+
+// The largest archive file read: its entries are read at their offsets, a
+// block at a time, never the file whole.
+constexpr qint64 MaxSevenZipFileBytes = qint64(1) << 40;
+
+} // namespace
 
 class SevenZipReader::Impl
 {
@@ -133,7 +141,7 @@ public:
         openedDevice = false;
     }
 
-    QFile file;
+    std::unique_ptr<Ptv::Core::FileReadDevice> file;
     QIODevice* device = nullptr;
     QString path;
     bool opened = false;
@@ -209,8 +217,8 @@ SevenZipReader::SevenZipReader(const QString& path)
     : d(std::make_unique<Impl>())
 {
     d->path = path;
-    d->file.setFileName(path);
-    d->device = &d->file;
+    d->file = std::make_unique<Ptv::Core::FileReadDevice>(path, MaxSevenZipFileBytes);
+    d->device = d->file.get();
 }
 
 SevenZipReader::SevenZipReader(QIODevice* device)

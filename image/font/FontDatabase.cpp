@@ -9,12 +9,12 @@
 #include <vector>
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
 #include <stb/stb_truetype.h>
 
+#include "core/FileDoorQt.h"
 #include "core/Log.h"
 #include "image/font/CffOutlines.h"
 
@@ -725,10 +725,10 @@ void measureText(const stbtt_fontinfo* face, float pixelHeight, int alignment, c
 
 QByteArray readFileBytes(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (!Ptv::Core::FileDoorQt::readFile(path, MaxFontFileBytes, bytes))
         return QByteArray();
-    return file.readAll();
+    return bytes;
 }
 
 } // namespace Ptv::Font

@@ -12,6 +12,7 @@
 #include <QtEndian>
 #include <QtDebug>
 
+#include "core/FileReadDevice.h"
 #include "image/plugins/CameraRawSize.h"
 #include "image/plugins/DeclaredDataCheck.h"
 #include "image/plugins/EmbeddedThumbnails.h"
@@ -618,7 +619,8 @@ bool FreeimageSurfaceCodec::read(std::shared_ptr<Surface>& surface, SurfaceCodec
     QIODevice* device = m_device;
     QBuffer inMemory;
     const qint64 start = m_device->pos();
-    if (qobject_cast<QFileDevice*>(m_device) && m_device->isOpen() && m_device->isReadable()
+    const bool file = qobject_cast<QFileDevice*>(m_device) || qobject_cast<Ptv::Core::FileReadDevice*>(m_device);
+    if (file && m_device->isOpen() && m_device->isReadable()
         && !m_device->isSequential() && m_device->size() - start <= InMemoryFileLimit) {
         inMemory.setData(m_device->read(m_device->size() - start));
         if (!inMemory.open(QIODevice::ReadOnly))
