@@ -7,7 +7,9 @@
 // - inputs-renamed-alike: each of N inputs renamed, one edit each, to the
 //   same identifier (the next free number again);
 // - instance-outputs: an instance node of a graph of N outputs, each
-//   output of the node given a uid drawn free among those drawn before.
+//   output of the node given a uid drawn free among those drawn before;
+// - input-values-named-alike: N input values added to a node, one edit
+//   each, all asking for the same identifier.
 #include <QCoreApplication>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -19,6 +21,7 @@
 
 #include "data/DataModifierAsync.h"
 #include "data/ModificationContext.h"
+#include "mvxdata/content/CompInputValue.h"
 #include "mvxdata/content/CompNode.h"
 #include "mvxdata/content/CompOutput.h"
 #include "mvxdata/content/ContentFactories.h"
@@ -28,6 +31,7 @@
 #include "mvxdata/content/ParamInput.h"
 #include "mvxdatacontrol/data/DataController.h"
 #include "mvxdatacontrol/data/DataTools.h"
+#include "mvxdatacontrol/graph/InputValueListController.h"
 
 #include "bench/support/BenchSupport.h"
 #include "bench/support/NumberedItems.h"
@@ -44,8 +48,8 @@ using Ptv::MVXData::Content::ParamInput;
 using Ptv::MVXDataControl::DataController;
 
 /// A registered package with two graphs, with the services an edit needs:
-/// the first with inputs "a_0", "a_1", ..., the second with outputs "o_0",
-/// "o_1", ... (uids from 1 up).
+/// the first with inputs "a_0", "a_1", ... and one node, the second with
+/// outputs "o_0", "o_1", ... (uids from 1 up).
 class KeysServices : public Ptv::Bench::PackagesListServices
 {
 public:
@@ -58,6 +62,8 @@ public:
             graph->paramInputs.pushBackNoHistory(Ptv::MVXData::Content::createParamInput(
                 QStringLiteral("a_%1").arg(i), 256u, false, std::uint32_t(i + 1)));
         }
+        node = new CompNode();
+        graph->compNodes.pushBackNoHistory(node);
         package->content.pushBackNoHistory(graph);
         instanced = new Graph();
         instanced->identifier.setValueNoHistory("instanced");
@@ -78,6 +84,7 @@ public:
     Package* package = nullptr;
     Graph* graph = nullptr;
     Graph* instanced = nullptr;
+    CompNode* node = nullptr;
 
 private:
     QTemporaryDir m_folder;
@@ -159,6 +166,22 @@ double timeInstanceOutputs(int n)
     return seconds;
 }
 
+double timeInputValuesNamedAlike(int n)
+{
+    KeysServices services;
+    Ptv::MVXDataControl::InputValueListController values(
+        Ptv::Data::DataPointerBox<Ptv::MVXDataControl::InputValueListController::InputValueList>(
+            &services.node->inputValues));
+    Ptv::Bench::TimedRegion timed;
+    for (int i = 0; i < n; ++i)
+        values.addInputValue(256u, "value");
+    const double seconds = timed.seconds();
+    const auto& list = services.node->inputValues;
+    if (int(list.size()) != n || list.itemAt(list.size() - 1)->identifier.value() != "#value_" + std::to_string(n - 1))
+        Ptv::Bench::failAt("the input values named alike", n);
+    return seconds;
+}
+
 const std::vector<Ptv::Bench::LinearCase>& cases()
 {
     static const std::vector<Ptv::Bench::LinearCase> all = {
@@ -166,6 +189,7 @@ const std::vector<Ptv::Bench::LinearCase>& cases()
         {"outputs-named-alike", 300, timeOutputsNamedAlike},
         {"inputs-renamed-alike", 300, timeInputsRenamedAlike},
         {"instance-outputs", 1000, timeInstanceOutputs},
+        {"input-values-named-alike", 300, timeInputValuesNamedAlike},
     };
     return all;
 }
