@@ -23,6 +23,7 @@
 #include "mvxdata/desc/OutputUsage.h"
 #include "mvxdatacontrol/data/DataController.h"
 #include "mvxdatacontrol/data/DataTools.h"
+#include "mvxdatacontrol/data/ListInsertionRun.h"
 #include "mvxdatacontrol/data/UrlTools.h"
 
 namespace Ptv::MVXDataControl {
@@ -168,15 +169,17 @@ bool MVXASMDocumentReader::readGraph(Ptv::Data::BaseObject& destination, const Q
     const QDomElement inputs = DescriptionValues::child(element, QStringLiteral("inputs"));
     if (inputs.isNull())
         return false;
+    ListInsertionRun inputKeys(graph->paramInputs);
     for (const QDomElement& input : DescriptionValues::children(inputs, QStringLiteral("input"))) {
-        if (!readGraphInput(graph->paramInputs, input))
+        if (!readGraphInput(graph->paramInputs, inputKeys, input))
             return false;
     }
     const QDomElement outputs = DescriptionValues::child(element, QStringLiteral("outputs"));
     if (outputs.isNull())
         return false;
+    ListInsertionRun outputKeys(graph->graphOutputs);
     for (const QDomElement& output : DescriptionValues::children(outputs, QStringLiteral("output"))) {
-        if (!readGraphOutput(*graph, output))
+        if (!readGraphOutput(*graph, outputKeys, output))
             return false;
     }
     if (!readPresets(*graph, element))
@@ -200,7 +203,7 @@ bool MVXASMDocumentReader::readGraph(Ptv::Data::BaseObject& destination, const Q
     return true;
 }
 
-bool MVXASMDocumentReader::readGraphOutput(Graph& graph, const QDomElement& element)
+bool MVXASMDocumentReader::readGraphOutput(Graph& graph, ListInsertionRun& keys, const QDomElement& element)
 {
     unsigned int code = 5;
     DescriptionValues::unsignedNumber(element, QStringLiteral("type"), code);
@@ -218,7 +221,7 @@ bool MVXASMDocumentReader::readGraphOutput(Graph& graph, const QDomElement& elem
     const unsigned int flags = outputTypeFlags(code, format, DescriptionValues::textOrEmpty(gui, QStringLiteral("typegui")));
     if (flags == 0)
         return false;
-    GraphOutput* output = createGraphOutputIn(graph, identifier, uid, flags);
+    GraphOutput* output = createGraphOutputIn(graph, keys, identifier, uid, flags);
     if (!graph.root.disabled.value()) {
         graph.root.rootOutputs.pushBackNoHistory(
             Ptv::MVXData::Content::createRootOutput(output->uid.value(), 0, 0, std::string(), true));
@@ -334,22 +337,16 @@ void MVXASMDocumentReader::reportError(const char* id, const QString& argument)
     m_report->addChild(text, Ptv::Core::Msg::Error);
 }
 
-GraphOutput* createGraphOutputIn(Graph& graph, const QString& identifier, unsigned int uid, unsigned int flags)
+GraphOutput* createGraphOutputIn(Graph& graph, ListInsertionRun& keys, const QString& identifier, unsigned int uid,
+                                 unsigned int flags)
 {
-    if (uid == 0) {
-        uid = Ptv::MVXData::UidGenerator::draw([&graph](std::uint32_t candidate) {
-            for (const GraphOutput* output : graph.graphOutputs.items()) {
-                if (output->uid.value() == candidate)
-                    return true;
-            }
-            return false;
-        });
-    }
-    const QString unique = getUniqueOutputIdentifier(
-        identifier, QStringLiteral("output"),
-        Ptv::Data::DataPointerBox<Ptv::Data::BaseObject>(&graph.graphOutputs));
+    if (uid == 0)
+        uid = Ptv::MVXData::UidGenerator::draw(
+            [&keys](std::uint32_t candidate) { return keys.isNumberTaken(candidate); });
+    const QString unique = getUniqueOutputIdentifier(identifier, QStringLiteral("output"), keys.identifiers());
     GraphOutput* output = Ptv::MVXData::Content::createGraphOutput(unique, uid, flags, std::string(), true);
     graph.graphOutputs.pushBackNoHistory(output);
+    keys.add(output);
     return output;
 }
 

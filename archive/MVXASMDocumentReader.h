@@ -39,6 +39,7 @@ class Usage;
 
 namespace Ptv::MVXDataControl {
 
+class ListInsertionRun;
 class MVXASMDocument;
 
 /// Turns the XML description of a compiled assembly into package content:
@@ -73,10 +74,12 @@ public:
     bool readMetadata(Ptv::MVXData::Content::Package* package, const MetadataDict& metadata);
     /// One "graph" element into the destination (the package or a folder).
     bool readGraph(Ptv::Data::BaseObject& destination, const QDomElement& graph, const DocumentPtr& document);
-    /// One "input" element appended to the graph's inputs.
-    bool readGraphInput(InputList& inputs, const QDomElement& input);
-    /// One "output" element: an output and its export entry.
-    bool readGraphOutput(Ptv::MVXData::Content::Graph& graph, const QDomElement& output);
+    /// One "input" element appended to the graph's inputs, whose keys are
+    /// kept in `keys`.
+    bool readGraphInput(InputList& inputs, ListInsertionRun& keys, const QDomElement& input);
+    /// One "output" element: an output and its export entry (the keys of
+    /// the graph's outputs kept in `keys`).
+    bool readGraphOutput(Ptv::MVXData::Content::Graph& graph, ListInsertionRun& keys, const QDomElement& output);
     /// New usages (owned by the caller) made from "channel" elements.
     std::vector<Ptv::MVXData::Content::Usage*> readUsages(const QList<QDomElement>& channels);
     /// The "mvxpresets" of the "graph" element.
@@ -107,16 +110,19 @@ private:
 };
 
 /// A new output of the graph with a unique valid identifier and the uid
-/// (a fresh one for 0), appended to its outputs.
-Ptv::MVXData::Content::GraphOutput* createGraphOutputIn(Ptv::MVXData::Content::Graph& graph,
+/// (a fresh one for 0), appended to its outputs; `keys` holds the keys of
+/// the outputs (each new one a lookup, not a read of every output) and
+/// takes in the new one.
+Ptv::MVXData::Content::GraphOutput* createGraphOutputIn(Ptv::MVXData::Content::Graph& graph, ListInsertionRun& keys,
                                                         const QString& identifier, unsigned int uid,
                                                         unsigned int flags);
 /// A new folder in the destination (package or folder).
 Ptv::MVXData::Content::Group* createGroupIn(Ptv::Data::BaseObject& destination, const QString& identifier);
 /// A new input with a unique valid identifier and the uid (a fresh one for
-/// 0), appended to the list.
-Ptv::MVXData::Content::ParamInput* createParamInputIn(MVXASMDocumentReader::InputList& inputs, unsigned int flags,
-                                                      const QString& identifier, bool connectable, unsigned int uid);
+/// 0), appended to the list; `keys` as for `createGraphOutputIn`.
+Ptv::MVXData::Content::ParamInput* createParamInputIn(MVXASMDocumentReader::InputList& inputs, ListInsertionRun& keys,
+                                                      unsigned int flags, const QString& identifier, bool connectable,
+                                                      unsigned int uid);
 /// Stores the value as the input's default, in the constant class its type
 /// flags call for; false for other flags or a value of another type.
 bool setInputDefaultValue(Ptv::MVXData::Content::ParamInput& input, const boost::any& value);

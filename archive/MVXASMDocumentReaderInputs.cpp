@@ -13,6 +13,7 @@
 #include "mvxdata/content/TypedValues.h"
 #include "mvxdata/content/UidGenerator.h"
 #include "mvxdata/content/Usage.h"
+#include "mvxdatacontrol/data/ListInsertionRun.h"
 #include "mvxdatacontrol/params/InputIdentifier.h"
 
 namespace Ptv::MVXDataControl {
@@ -63,7 +64,7 @@ void setInputText(Ptv::Data::Attribute<std::string>& attribute, const QString& t
 
 } // namespace
 
-bool MVXASMDocumentReader::readGraphInput(InputList& inputs, const QDomElement& element)
+bool MVXASMDocumentReader::readGraphInput(InputList& inputs, ListInsertionRun& keys, const QDomElement& element)
 {
     QString identifier;
     unsigned int uid = 0;
@@ -106,7 +107,7 @@ bool MVXASMDocumentReader::readGraphInput(InputList& inputs, const QDomElement& 
 
     // The input keeps a valid identifier unique in the graph; presets and
     // the primary input find it through its description identifier.
-    ParamInput* input = createParamInputIn(inputs, flags, identifier, connectable, uid);
+    ParamInput* input = createParamInputIn(inputs, keys, flags, identifier, connectable, uid);
     if (!m_inputIdentifiers.contains(identifier))
         m_inputIdentifiers.insert(identifier, QString::fromStdString(input->identifier.value()));
     if (!input->isDefined())
@@ -226,23 +227,16 @@ bool MVXASMDocumentReader::readComboBoxWidget(OptionList& options, const QDomEle
     return true;
 }
 
-ParamInput* createParamInputIn(MVXASMDocumentReader::InputList& inputs, unsigned int flags,
+ParamInput* createParamInputIn(MVXASMDocumentReader::InputList& inputs, ListInsertionRun& keys, unsigned int flags,
                                const QString& identifier, bool connectable, unsigned int uid)
 {
-    if (uid == 0) {
-        uid = Ptv::MVXData::UidGenerator::draw([&inputs](std::uint32_t candidate) {
-            for (const ParamInput* input : inputs.items()) {
-                if (input->uid.value() == candidate)
-                    return true;
-            }
-            return false;
-        });
-    }
-    const QString unique = getUniqueInputIdentifier(
-        identifier, QStringLiteral("input"),
-        Ptv::Data::DataPointerBox<Ptv::Data::ContainerList<ParamInput>>(&inputs));
+    if (uid == 0)
+        uid = Ptv::MVXData::UidGenerator::draw(
+            [&keys](std::uint32_t candidate) { return keys.isNumberTaken(candidate); });
+    const QString unique = getUniqueInputIdentifier(identifier, QStringLiteral("input"), keys.identifiers());
     ParamInput* input = Ptv::MVXData::Content::createParamInput(unique, flags, connectable, uid);
     inputs.pushBackNoHistory(input);
+    keys.add(input);
     return input;
 }
 

@@ -49,6 +49,7 @@
 #include "mvxdata/desc/ParametersSet.h"
 #include "mvxdatacontrol/data/DataTools.h"
 #include "mvxdatacontrol/data/Dictionary.h"
+#include "mvxdatacontrol/data/ListInsertionRun.h"
 #include "mvxdatacontrol/data/UrlTools.h"
 #include "mvxdatacontrol/io/DataDescAccessor.h"
 #include "mvxdatacontrol/params/InputIdentifier.h"
@@ -317,15 +318,14 @@ CompNode* DataController::createInstanceNode(ModificationContext& context, Graph
     }
     node->compImplementation.setNoHistory(instance);
     node->uid.setValueNoHistory(freshUid(graph.compNodes));
+    // The node is built outside the tree: the uids drawn are kept beside
+    // its outputs, each new one tested with a lookup.
+    ListInsertionRun outputs(node->compOutputs);
     for (const GraphOutput* output : source->graphOutputs.items()) {
-        const std::uint32_t uid = UidGenerator::draw([node](std::uint32_t candidate) {
-            for (const CompOutput* existing : node->compOutputs.items()) {
-                if (existing->uid.value() == candidate)
-                    return true;
-            }
-            return false;
-        });
+        const std::uint32_t uid =
+            UidGenerator::draw([&outputs](std::uint32_t candidate) { return outputs.isNumberTaken(candidate); });
         node->compOutputs.pushBackNoHistory(createCompOutput(output->channels.value(), uid));
+        outputs.add(node->compOutputs.back());
         auto* bridging = new OutputBridging();
         bridging->uid.setValueNoHistory(uid);
         bridging->identifier.setValueNoHistory(output->identifier.value());

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <unordered_set>
+#include <cstdint>
+#include <string>
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -27,6 +28,7 @@
 #include "mvxdata/content/SanitizeIdentifier.h"
 #include "mvxdata/content/UidGenerator.h"
 #include "mvxdatacontrol/data/ListKeyIndex.h"
+#include "mvxdatacontrol/data/TakenIdentifiers.h"
 #include "mvxdatacontrol/package/PackageController.h"
 #include "mvxdatacontrol/package/PackageEntry.h"
 #include "mvxdatacontrol/package/PackageEntryTableListener.h"
@@ -153,22 +155,26 @@ QString getUniqueIdentifier(const ObjectBox& parent, const QString& request, con
 
 namespace {
 
-/// The "identifier" texts of the list's elements other than `ignore`.
-std::unordered_set<std::string> siblingIdentifiers(const Ptv::Data::ContainerListBase& list, const BaseObject* ignore)
+/// The candidate when it is not taken, else "base_n" from the candidate's
+/// own signed number (or 1) upwards, the first not taken (`own` as for
+/// `TakenIdentifiers::isTaken`). Numbers below 0 are asked for one by one
+/// (each a lookup, at most one per item); from 0 on the held runs answer.
+QString firstFreeNumbered(TakenIdentifiers& held, const QString& candidate, const std::string* own)
 {
-    std::unordered_set<std::string> held;
-    for (const BaseObject* element : list) {
-        if (element == ignore)
-            continue;
-        element->forEachChild([&held](BaseObject* member) {
-            if (member->xmlName().name != QLatin1String("identifier"))
-                return false;
-            if (auto* text = dynamic_cast<const Ptv::Data::Attribute<std::string>*>(member))
-                held.insert(text->value());
-            return true;
-        });
+    if (!held.isTaken(candidate.toStdString(), own))
+        return candidate;
+    QString base = candidate;
+    int first = 1;
+    if (!splitNumberedIdentifier(candidate, base, &first))
+        base = candidate;
+    std::int64_t number = first;
+    for (; number < 0; ++number) {
+        const QString numbered = dataToolsNumberedIdentifier(base, number);
+        if (!held.isTaken(numbered.toStdString(), own))
+            return numbered;
     }
-    return held;
+    const std::string head = base.toStdString() + '_';
+    return dataToolsNumberedIdentifier(base, std::int64_t(held.firstFreeNumber(head, std::uint64_t(number), own)));
 }
 
 } // namespace
@@ -181,23 +187,22 @@ QString getValidIdentifier(const ObjectBox& object, const QString& request)
     auto* list = dynamic_cast<const Ptv::Data::ContainerListBase*>(container);
     if (list && !itemListOf(container)) {
         // Graph inputs, outputs and other lists of identified elements: unique
-        // among the element's siblings.
+        // among the element's siblings, through the list's identifier index
+        // when it answers (each of thousands of inputs renamed asks once).
         const QString candidate = Ptv::MVXData::sanitizeIdentifier(request);
         if (candidate.isEmpty())
             return {};
-        const std::unordered_set<std::string> held = siblingIdentifiers(*list, object.get());
-        if (!held.count(candidate.toStdString()))
-            return candidate;
-        QString base = candidate;
-        int first = 1;
-        if (!splitNumberedIdentifier(candidate, base, &first))
-            base = candidate;
-        std::int64_t number = first;
-        QString numbered;
-        do {
-            numbered = dataToolsNumberedIdentifier(base, number++);
-        } while (held.count(numbered.toStdString()));
-        return numbered;
+        const std::string* own = ListKeyIndex::identifierOf(object.get());
+        if (ListKeyIndex* index = own ? ListKeyIndex::of(*list) : nullptr; index && index->isCurrent())
+            return firstFreeNumbered(index->identifiers(), candidate, own);
+        TakenIdentifiers held;
+        for (const BaseObject* element : *list) {
+            if (element == object.get())
+                continue;
+            if (const std::string* text = ListKeyIndex::identifierOf(element))
+                held.add(*text);
+        }
+        return firstFreeNumbered(held, candidate, nullptr);
     }
     return getUniqueIdentifier(ObjectBox(const_cast<BaseObject*>(container)), request, object);
 }
@@ -450,44 +455,24 @@ QString getUniqueOutputIdentifier(const QString& request, const QString& fallbac
                                   const Ptv::Data::DataPointerBox<Ptv::Data::BaseObject>& list)
 {
     const QString identifier = Ptv::MVXData::sanitizeIdentifierOrDefault(request, fallback);
-    std::unordered_set<std::string> held;
+    auto* container = dynamic_cast<const Ptv::Data::ContainerListBase*>(list.get());
     // The list's identifier index answers without reading every element (a
     // graph gaining thousands of outputs asks once for each).
-    ListKeyIndex* index = nullptr;
-    if (auto* container = dynamic_cast<const Ptv::Data::ContainerListBase*>(list.get())) {
-        index = ListKeyIndex::of(*container);
-        if (!index || !index->isCurrent()) {
-            index = nullptr;
-            for (const Ptv::Data::BaseObject* element : *container) {
-                if (const std::string* text = ListKeyIndex::identifierOf(element))
-                    held.insert(*text);
-            }
+    if (ListKeyIndex* index = container ? ListKeyIndex::of(*container) : nullptr; index && index->isCurrent())
+        return index->identifiers().uniqueIdentifier(identifier);
+    TakenIdentifiers held;
+    if (container) {
+        for (const Ptv::Data::BaseObject* element : *container) {
+            if (const std::string* text = ListKeyIndex::identifierOf(element))
+                held.add(*text);
         }
     }
-    const auto taken = [&held, index](const std::string& candidate) {
-        return index ? index->count(candidate) != 0 : held.count(candidate) != 0;
-    };
-    if (!taken(identifier.toStdString()))
-        return identifier;
-    QString base = identifier;
-    // Counted in 64 bits: past the largest 32-bit number the numbering goes
-    // on instead of wrapping to 0.
-    quint64 number = 1;
-    const qsizetype separator = identifier.lastIndexOf(u'_');
-    if (separator >= 0) {
-        bool isNumber = false;
-        const unsigned int value = identifier.mid(separator + 1).toUInt(&isNumber, 10);
-        if (isNumber) {
-            number = value;
-            base = identifier.left(separator);
-        }
-    }
-    base += u'_';
-    QString candidate;
-    do {
-        candidate = base + QString::number(number++);
-    } while (taken(candidate.toStdString()));
-    return candidate;
+    return held.uniqueIdentifier(identifier);
+}
+
+QString getUniqueOutputIdentifier(const QString& request, const QString& fallback, TakenIdentifiers& held)
+{
+    return held.uniqueIdentifier(Ptv::MVXData::sanitizeIdentifierOrDefault(request, fallback));
 }
 
 } // namespace Ptv::MVXDataControl

@@ -17,6 +17,10 @@ namespace Ptv::MVXData::Content {
 class Content;
 }
 
+namespace Ptv::MVXDataControl {
+class TakenIdentifiers;
+}
+
 /// Names and identities of content objects (valid and unique identifiers,
 /// uids of package items), resources folders beside packages, compression of
 /// embedded data, copies of data objects through their XML form and a few
@@ -112,5 +116,8 @@ namespace Ptv::MVXDataControl {
 /// "base_n" from the request's own unsigned number (or 1).
 QString getUniqueOutputIdentifier(const QString& request, const QString& fallback,
                                   const Ptv::Data::DataPointerBox<Ptv::Data::BaseObject>& list);
+/// The same rule among the identifiers held (those of a run of insertions
+/// into a list, see `ListInsertionRun`).
+QString getUniqueOutputIdentifier(const QString& request, const QString& fallback, TakenIdentifiers& held);
 
 } // namespace Ptv::MVXDataControl

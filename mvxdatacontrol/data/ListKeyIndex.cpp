@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "data/AttachedListener.h"
 #include "data/Attribute.h"
@@ -76,8 +77,7 @@ bool ListKeyIndex::isCurrent()
 
 std::size_t ListKeyIndex::count(const std::string& identifier) const
 {
-    const auto found = m_identifiers.find(identifier);
-    return found == m_identifiers.end() ? 0 : found->second;
+    return m_identifiers.count(identifier);
 }
 
 std::size_t ListKeyIndex::numberCount(std::uint32_t number) const
@@ -106,34 +106,47 @@ void ListKeyIndex::rebuild()
         setEntry(position++, item);
 }
 
-void ListKeyIndex::setEntry(std::size_t position, Ptv::Data::BaseObject* item)
+ListKeyIndex::Keys ListKeyIndex::keysOf(const Ptv::Data::BaseObject* item, const char* numberName)
 {
-    forgetEntry(position);
-    Entry& entry = m_entries[position];
+    Keys keys;
     if (!item)
-        return;
+        return keys;
     bool identifierSeen = false;
     bool numberSeen = false;
-    const char* numberName = m_numberName;
     item->forEachChild([&](Ptv::Data::BaseObject* member) {
         const QString& name = member->xmlName().name;
         if (!identifierSeen && name == QLatin1String("identifier")) {
             identifierSeen = true;
             if (auto* text = dynamic_cast<const Ptv::Data::Attribute<std::string>*>(member)) {
-                entry.identifier = text->value();
-                entry.hasIdentifier = true;
+                keys.identifier = text->value();
+                keys.hasIdentifier = true;
             }
         } else if (!numberSeen && name == QLatin1String(numberName)) {
             numberSeen = true;
             if (auto* number = dynamic_cast<const Ptv::Data::Attribute<unsigned int>*>(member)) {
-                entry.number = number->value();
-                entry.hasNumber = true;
+                keys.number = number->value();
+                keys.hasNumber = true;
             }
         }
         return identifierSeen && numberSeen;
     });
-    if (entry.hasIdentifier)
-        ++m_identifiers[entry.identifier];
+    return keys;
+}
+
+void ListKeyIndex::setEntry(std::size_t position, Ptv::Data::BaseObject* item)
+{
+    Keys keys = keysOf(item, m_numberName);
+    Keys& entry = m_entries[position];
+    // An identifier that stays is not taken back: the runs of numbered
+    // names found held through it stay valid.
+    if (keys.hasIdentifier != entry.hasIdentifier || keys.identifier != entry.identifier) {
+        if (keys.hasIdentifier)
+            m_identifiers.add(keys.identifier);
+        if (entry.hasIdentifier)
+            m_identifiers.remove(entry.identifier);
+    }
+    forgetNumber(entry);
+    entry = std::move(keys);
     if (entry.hasNumber) {
         Holders& holders = m_numbers[entry.number];
         holders.sole.reset(++holders.count == 1 ? item : nullptr);
@@ -142,22 +155,24 @@ void ListKeyIndex::setEntry(std::size_t position, Ptv::Data::BaseObject* item)
 
 void ListKeyIndex::forgetEntry(std::size_t position)
 {
-    Entry& entry = m_entries[position];
-    if (entry.hasIdentifier) {
-        const auto found = m_identifiers.find(entry.identifier);
-        if (found != m_identifiers.end() && --found->second == 0)
-            m_identifiers.erase(found);
+    Keys& entry = m_entries[position];
+    if (entry.hasIdentifier)
+        m_identifiers.remove(entry.identifier);
+    forgetNumber(entry);
+    entry = Keys();
+}
+
+void ListKeyIndex::forgetNumber(const Keys& entry)
+{
+    if (!entry.hasNumber)
+        return;
+    const auto found = m_numbers.find(entry.number);
+    if (found != m_numbers.end()) {
+        // With one holder left, which one it is stays unknown.
+        found->second.sole.reset();
+        if (--found->second.count == 0)
+            m_numbers.erase(found);
     }
-    if (entry.hasNumber) {
-        const auto found = m_numbers.find(entry.number);
-        if (found != m_numbers.end()) {
-            // With one holder left, which one it is stays unknown.
-            found->second.sole.reset();
-            if (--found->second.count == 0)
-                m_numbers.erase(found);
-        }
-    }
-    entry = Entry();
 }
 
 void ListKeyIndex::notify(const Ptv::Data::DataMessage& message)
@@ -179,7 +194,7 @@ void ListKeyIndex::notify(const Ptv::Data::DataMessage& message)
     Ptv::Data::ChildChangeReplay::ChildCursor items(*list);
     Ptv::Data::ChildChangeReplay::Steps steps;
     steps.insert = [this, &items](std::size_t at, std::size_t content) {
-        m_entries.insert(m_entries.begin() + std::ptrdiff_t(at), Entry());
+        m_entries.insert(m_entries.begin() + std::ptrdiff_t(at), Keys());
         setEntry(at, items.at(content));
     };
     steps.remove = [this](std::size_t at) {

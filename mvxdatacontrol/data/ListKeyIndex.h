@@ -9,6 +9,7 @@
 #include "data/ContainerListBase.h"
 #include "data/DataPointerBox.h"
 #include "data/ListenerBase.h"
+#include "mvxdatacontrol/data/TakenIdentifiers.h"
 
 namespace Ptv::MVXDataControl {
 
@@ -39,6 +40,18 @@ public:
     /// outside the tree.
     static ListKeyIndex* of(const Ptv::Data::ContainerListBase& list, const char* numberName = "uid");
 
+    /// The keys of one item.
+    struct Keys
+    {
+        std::string identifier;
+        std::uint32_t number = 0;
+        bool hasIdentifier = false;
+        bool hasNumber = false;
+    };
+    /// The keys of the item (none for null), its number read from the
+    /// member named `numberName`.
+    static Keys keysOf(const Ptv::Data::BaseObject* item, const char* numberName);
+
     /// The identifier of an item, or null when it has none.
     static const std::string* identifierOf(const Ptv::Data::BaseObject* item);
     /// The position of the item in the list when it is found without
@@ -51,6 +64,9 @@ public:
     bool isCurrent();
     /// The number of items with the identifier.
     std::size_t count(const std::string& identifier) const;
+    /// The items' identifiers, with the runs of numbered names found held
+    /// (see `TakenIdentifiers`); to be asked only while `isCurrent`.
+    TakenIdentifiers& identifiers() { return m_identifiers; }
     /// The number of items with the number.
     std::size_t numberCount(std::uint32_t number) const;
     /// The item holding the number when exactly one does and the index
@@ -66,14 +82,6 @@ public:
 private:
     ListKeyIndex(const Ptv::Data::ContainerListBase& list, const char* numberName);
 
-    /// The keys of one item.
-    struct Entry
-    {
-        std::string identifier;
-        std::uint32_t number = 0;
-        bool hasIdentifier = false;
-        bool hasNumber = false;
-    };
     /// How many items hold a number, and which when one does (null when
     /// unknown: several held it and all but one left).
     struct Holders
@@ -86,14 +94,15 @@ private:
     /// Reads the item's keys into the entry at the position.
     void setEntry(std::size_t position, Ptv::Data::BaseObject* item);
     void forgetEntry(std::size_t position);
+    void forgetNumber(const Keys& entry);
     /// Reads the list again at the next request when the modification
     /// whose changes were just heard is rolled back in the end.
     void watchForRollback(Ptv::Data::ModificationContext* context);
 
     ListBox m_list;
     const char* m_numberName;
-    std::vector<Entry> m_entries;
-    std::unordered_map<std::string, std::size_t> m_identifiers;
+    std::vector<Keys> m_entries;
+    TakenIdentifiers m_identifiers;
     std::unordered_map<std::uint32_t, Holders> m_numbers;
     bool m_lost = false;
     /// The modification whose end is watched already (by its id).

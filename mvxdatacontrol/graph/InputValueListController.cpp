@@ -1,19 +1,21 @@
 #include "mvxdatacontrol/graph/InputValueListController.h"
 
+#include <string>
 #include <utility>
-#include <vector>
 
 #include <QCoreApplication>
 #include <QObject>
 
 #include "core/LifeGuard.h"
+#include "data/ChildChangeList.h"
 #include "data/DataMessage.h"
 #include "data/FindParent.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/CompInputValue.h"
 #include "mvxdata/content/CompNode.h"
+#include "mvxdatacontrol/data/ListKeyIndex.h"
+#include "mvxdatacontrol/data/TakenIdentifiers.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
-#include "mvxdatacontrol/params/InputIdentifier.h"
 
 namespace Ptv::MVXDataControl {
 
@@ -150,12 +152,17 @@ void InputValueListController::onListMessage(const Ptv::Data::DataMessage& messa
     InputValueList* values = m_list.get();
     if (!values)
         return;
+    for (const Ptv::Data::ChildChangeList::Run& run : message.changes) {
+        if (run.type == Ptv::Data::ChildChangeList::Modified || run.type == Ptv::Data::ChildChangeList::MovedHere)
+            m_mayBeRenamed = true;
+    }
     // A change that a slot makes meanwhile waits for this one; the replay
     // that brings it in finishes for both.
     if (m_sequence.replay(*values, message.changes) != Ptv::Data::ChildChangeSequence::Replayed)
         return;
-    if (followRenamedValues(*values, message.context))
-        inputValuesChanged();
+    if (std::exchange(m_mayBeRenamed, false) && !followRenamedValues(*values, message.context))
+        return;
+    inputValuesChanged();
 }
 
 bool InputValueListController::followRenamedValues(InputValueList& values, Ptv::Data::ModificationContext* context)
@@ -191,26 +198,20 @@ std::string InputValueListController::makeUniqueIdentifier(const std::string& re
     if (base.front() != '#')
         base.insert(base.begin(), '#');
     const std::string head = base + "_";
-    // One pass: whether the base is taken, and which of base_1 ...
-    // base_(count + 1) are (no more can be needed).
+    // Through the list's identifier index when it answers (values added
+    // one after another ask once each); else in one pass over the list.
     InputValueList* values = m_list.get();
-    const std::size_t count = values ? values->size() : 0;
-    std::vector<bool> takenCandidates(count + 1, false);
-    bool baseTaken = false;
-    if (values) {
-        for (Ptv::Data::BaseObject* child : *values) {
-            const std::string& held = static_cast<CompInputValue*>(child)->identifier.value();
-            baseTaken = baseTaken || held == base;
-            if (const auto number = canonicalNumberAfter(held, head); number && *number >= 1 && *number <= count + 1)
-                takenCandidates[std::size_t(*number - 1)] = true;
-        }
+    TakenIdentifiers read;
+    TakenIdentifiers* held = &read;
+    if (ListKeyIndex* index = values ? ListKeyIndex::of(*values) : nullptr; index && index->isCurrent()) {
+        held = &index->identifiers();
+    } else if (values) {
+        for (const CompInputValue* value : values->items())
+            read.add(value->identifier.value());
     }
-    if (!baseTaken)
+    if (!held->isTaken(base))
         return base;
-    std::size_t free = 0;
-    while (free < count && takenCandidates[free])
-        ++free;
-    return head + std::to_string(free + 1);
+    return head + std::to_string(held->firstFreeNumber(head, 1));
 }
 
 bool InputValueListController::addInputValue(std::uint32_t type, const std::string& requestedIdentifier)

@@ -84,6 +84,11 @@ private:
     std::vector<std::string> m_identifiers;
     Ptv::Data::DataPointerBox<InputValueList> m_list;
     Ptv::Data::ChildChangeSequence m_sequence;
+    /// Whether a message heard since the last look at the identifiers
+    /// marked values changed inside or moved: only then may one have been
+    /// renamed (a message of insertions and removals alone costs no pass
+    /// over the values).
+    bool m_mayBeRenamed = false;
     Ptv::Core::LifeMark m_life;
 };
 

@@ -1,13 +1,10 @@
 #pragma once
 
-#include <cstdint>
-#include <optional>
-#include <string>
-
 #include <QString>
 
 #include "data/ContainerList.h"
 #include "data/DataPointerBox.h"
+#include "mvxdatacontrol/data/TakenIdentifiers.h"
 
 namespace Ptv::MVXData::Content {
 class ParamInput;
@@ -21,16 +18,15 @@ namespace Ptv::MVXDataControl {
 /// unsigned 32-bit number (or 1) upwards until no input holds it. `self`,
 /// when given, is an input of the list whose own current identifier does not
 /// count as taken (an input keeps its identifier when nobody else has it).
-/// One pass over the list, whatever the number of candidates tried.
+/// Answered through the list's key index when it is current (a graph gaining
+/// thousands of inputs asks once for each), else in one pass over the list.
 QString getUniqueInputIdentifier(
     const QString& text, const QString& fallback,
     const Ptv::Data::DataPointerBox<Ptv::Data::ContainerList<Ptv::MVXData::Content::ParamInput>>& list,
     const Ptv::MVXData::Content::ParamInput* self = nullptr);
 
-/// The number that follows `head` in the text when the rest is a decimal
-/// number written as `std::to_string` writes it (no sign, no leading zero);
-/// none otherwise. The candidates of a unique-name search are found taken
-/// with it without building their texts.
-std::optional<std::uint64_t> canonicalNumberAfter(const std::string& text, const std::string& head);
+/// The same rule among the identifiers held (those of a run of insertions
+/// into a list, see `ListInsertionRun`).
+QString getUniqueInputIdentifier(const QString& text, const QString& fallback, TakenIdentifiers& held);
 
 } // namespace Ptv::MVXDataControl

@@ -1,7 +1,9 @@
 // The input value list controller of a compositing node under slots that
 // act while it announces a change: a slot edits the list during the
 // command, its undo and its redo, destroys the controller, or closes the
-// graph while the node announces the value's connector.
+// graph while the node announces the value's connector; and the identifier
+// of a new value through edits of the list.
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -251,4 +253,53 @@ TEST_F(InputValueListControllerTest, ClosingTheGraphWhenTheValuesConnectorLeaves
         expectConnectors({"#b"});
         ASSERT_TRUE(undo());
     }
+}
+
+// The identifier of a new value is the one a walk through the list gives,
+// after values added alike, renamed out of and into their run, removed
+// inside it, undone and redone.
+TEST_F(InputValueListControllerTest, NewIdentifiersAreThoseOfTheWalkThroughEdits)
+{
+    InputValueListController mirror{ListBox(values)};
+    const auto walked = [this](const std::string& requested) {
+        std::string base = requested.empty() ? std::string("#input") : requested;
+        if (base.front() != '#')
+            base.insert(base.begin(), '#');
+        const std::vector<std::string> held = listIdentifiers();
+        const auto taken = [&held](const std::string& identifier) {
+            return std::find(held.begin(), held.end(), identifier) != held.end();
+        };
+        if (!taken(base))
+            return base;
+        int number = 1;
+        while (taken(base + "_" + std::to_string(number)))
+            ++number;
+        return base + "_" + std::to_string(number);
+    };
+    const auto expectWalked = [&](const char* step) {
+        SCOPED_TRACE(step);
+        for (int round = 0; round < 2; ++round) {
+            for (const char* requested : {"v", "#v", "v_1", "", "#a", "w"})
+                EXPECT_EQ(mirror.makeUniqueIdentifier(requested), walked(requested)) << requested;
+        }
+    };
+    const auto rename = [this](const std::string& from, const std::string& to) {
+        edit([&](Ptv::Data::ModificationContext& context) { valueWith(from)->identifier.setValue(context, to); });
+    };
+    expectWalked("two values");
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(mirror.addInputValue(256u, "v"));
+    expectWalked("added alike");
+    rename("#v_2", "#w");
+    expectWalked("renamed out of the run");
+    rename("#w", "#v_5");
+    expectWalked("renamed into the run");
+    ASSERT_TRUE(mirror.removeInputValue(InputValueListController::InputValueBox(valueWith("#v_1"))));
+    expectWalked("removed inside the run");
+    ASSERT_TRUE(undo());
+    expectWalked("removal undone");
+    ASSERT_TRUE(redo());
+    expectWalked("removal redone");
+    ASSERT_TRUE(mirror.addInputValue(256u, "v"));
+    expectWalked("added into the gap");
 }
