@@ -47,6 +47,13 @@ public:
         return true;
     }
 
+    /// Removes every description.
+    void clear()
+    {
+        m_index.clear();
+        m_ordered.clear();
+    }
+
     /// Puts `desc` in the place of the description named `oldName` and
     /// indexes it under its own name; false and nothing changes when
     /// `oldName` is absent, `desc` is null or its name is another entry's.

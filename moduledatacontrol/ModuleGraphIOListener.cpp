@@ -1,5 +1,7 @@
 #include "moduledatacontrol/ModuleGraphIOListener.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <iterator>
 #include <vector>
@@ -339,6 +341,12 @@ void ModuleGraphIOListener::onMessage(const Ptv::Data::DataMessage& message)
     Ptv::Data::ContainerListBase* list = m_list.get();
     auto outcome = Ptv::Data::ChildChangeSequence::Replayed;
     if (list && message.object.get() == list && !message.changes.isEmpty()) {
+        const Ptv::Core::LifeGuard alive(this);
+        ++m_replaying;
+        const auto leave = qScopeGuard([this, &alive] {
+            if (alive)
+                --m_replaying;
+        });
         outcome = m_sequence.replay(*list, message.changes);
         if (outcome == Ptv::Data::ChildChangeSequence::Ended)
             return;

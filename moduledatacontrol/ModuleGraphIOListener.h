@@ -85,6 +85,10 @@ public:
     /// Where the suffix searches for new names of this list go on; cleared
     /// whenever a name leaves the list (an IO removed or renamed).
     IdentifierSuffixHints& suffixHints() { return m_suffixHints; }
+    /// Whether the changes of one message are being replayed: what is
+    /// announced now is one step of them, and `graphIOListChanged` follows
+    /// the last.
+    bool isReplaying() const { return m_replaying > 0; }
 
     /// The property description of a graph input (`IOTypeInput`) or output
     /// (`IOTypeOutput`): its current name, the type of the exposed node's
@@ -155,6 +159,7 @@ private:
     std::unordered_map<const GraphIO*, const Zel::MDLData::Content::MDLIO*> m_ioOf;
     IdentifierSuffixHints m_suffixHints;
     Ptv::Data::ChildChangeSequence m_sequence;
+    int m_replaying = 0;
 };
 
 } // namespace Zel::ModuleDataControl

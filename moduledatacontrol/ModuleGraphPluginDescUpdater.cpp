@@ -6,6 +6,7 @@
 #include "module/PluginDesc.h"
 #include "module/PropertyDesc.h"
 #include "moduledatacontrol/ModuleGraphController.h"
+#include "moduledatacontrol/ModuleReferencedGraphConnection.h"
 
 namespace Zel::ModuleDataControl {
 
@@ -39,6 +40,7 @@ ModuleGraphPluginDescUpdater::ModuleGraphPluginDescUpdater(ModuleGraphController
         if (desc)
             replacePropertyDesc(type, desc->getName(), desc);
     });
+    propertyDescsReplayed.connect([this](IOType type) { onReplayed(type); });
 }
 
 ModuleGraphPluginDescUpdater::~ModuleGraphPluginDescUpdater()
@@ -49,6 +51,7 @@ ModuleGraphPluginDescUpdater::~ModuleGraphPluginDescUpdater()
     propertyDescMoved.disconnect_all_slots();
     propertyDescRenamed.disconnect_all_slots();
     propertyDescChanged.disconnect_all_slots();
+    propertyDescsReplayed.disconnect_all_slots();
     m_pluginDesc.reset();
 }
 
@@ -59,10 +62,19 @@ bool ModuleGraphPluginDescUpdater::handles(IOType type) const
 
 void ModuleGraphPluginDescUpdater::emitTableChanged(IOType type)
 {
-    if (type == Ptv::Module::IOTypeInput)
+    if (type == Ptv::Module::IOTypeInput) {
+        // This announcement tells of the removals not announced yet too.
+        m_inputsRemovedUnannounced = false;
         m_pluginDesc->inputsChanged.emit();
-    else
+    } else {
         m_pluginDesc->outputsChanged.emit();
+    }
+}
+
+void ModuleGraphPluginDescUpdater::onReplayed(IOType type)
+{
+    if (type == Ptv::Module::IOTypeInput && m_inputsRemovedUnannounced && handles(type))
+        emitTableChanged(type);
 }
 
 void ModuleGraphPluginDescUpdater::onPropertyDescAdded(IOType type, const PropertyDescPtr& desc,
@@ -82,7 +94,15 @@ void ModuleGraphPluginDescUpdater::onPropertyDescRemoved(IOType type, const std:
         removeVanishedOutputs();
         return;
     }
-    if (!name.empty() && m_pluginDesc->getInputs().remove(name))
+    if (name.empty() || !m_pluginDesc->getInputs().remove(name))
+        return;
+    // The removals of one edit are announced together, once its replay is
+    // done: each announcement has the instancing node go through all its
+    // connectors.
+    ModuleGraphController* controller = graphController();
+    if (controller && controller->getInputsListener().isReplaying())
+        m_inputsRemovedUnannounced = true;
+    else
         emitTableChanged(type);
 }
 
@@ -105,12 +125,24 @@ void ModuleGraphPluginDescUpdater::replacePropertyDesc(IOType type, const std::s
 {
     if (!handles(type) || oldName.empty() || !desc)
         return;
-    auto& table = m_pluginDesc->getProperties(type);
-    table.replace(oldName, desc);
-    if (type == Ptv::Module::IOTypeInput)
-        m_pluginDesc->inputRenamed.emit(oldName, desc->getName());
-    else
-        m_pluginDesc->outputRenamed.emit(oldName, desc->getName());
+    // A listener of the announcement may end this updater: the description
+    // is held, and nothing of this object is used after it.
+    const std::shared_ptr<Ptv::Module::PluginDesc> held = m_pluginDesc;
+    ModuleGraphController* controller = graphController();
+    if (!controller)
+        return;
+    ModuleGraphIOListener& listener =
+        type == Ptv::Module::IOTypeInput ? controller->getInputsListener() : controller->getOutputsListener();
+    // A rename onto a name another IO has, or away from a name another IO
+    // keeps, changes which IO the description shows under that name: the
+    // table is made again from the graph, as a description made anew
+    // would be, and nothing is announced renamed.
+    const bool shadowing = oldName != desc->getName() && listener.findGraphIOByName(oldName);
+    if (!shadowing && held->getProperties(type).replace(oldName, desc)) {
+        (type == Ptv::Module::IOTypeInput ? held->inputRenamed : held->outputRenamed).emit(oldName, desc->getName());
+        return;
+    }
+    ModuleReferencedGraphConnection::rebuildPluginDescTable(*held, type, listener);
 }
 
 void ModuleGraphPluginDescUpdater::removeVanishedOutputs()

@@ -38,6 +38,13 @@ private:
     /// Whether the description and the kind are ones the handlers act on.
     bool handles(Ptv::Module::IOType type) const;
     void emitTableChanged(Ptv::Module::IOType type);
+    /// Announces the inputs table changed once the removals of the replay
+    /// under way are all done.
+    void onReplayed(Ptv::Module::IOType type);
+
+    /// Inputs were removed from the table by the replay under way and not
+    /// announced yet.
+    bool m_inputsRemovedUnannounced = false;
 
     std::shared_ptr<Ptv::Module::PluginDesc> m_pluginDesc;
 };

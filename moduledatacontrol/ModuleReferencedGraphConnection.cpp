@@ -169,21 +169,22 @@ void ModuleReferencedGraphConnection::rebuildPluginDescFromGraph(std::shared_ptr
     // Held for the announcements: a listener may drop the last other owner
     // of the description.
     const std::shared_ptr<PluginDesc> held = desc;
-    const auto rebuild = [&held](Ptv::Module::IOType type, const ModuleGraphIOListener& listener) {
-        PluginDesc* desc = held.get();
-        auto& table = desc->getProperties(type);
-        while (!table.empty())
-            table.remove(table.getOrdered().front()->getName());
-        auto& renamed = type == Ptv::Module::IOTypeInput ? desc->inputRenamed : desc->outputRenamed;
-        for (const auto& record : listener.graphIOs()) {
-            const auto property = ModuleGraphIOListener::createPropertyDesc(type, record);
-            if (property && table.add(property))
-                renamed.emit(property->getName(), property->getName());
-        }
-        (type == Ptv::Module::IOTypeInput ? desc->inputsChanged : desc->outputsChanged).emit();
-    };
-    rebuild(Ptv::Module::IOTypeInput, graphController.getInputsListener());
-    rebuild(Ptv::Module::IOTypeOutput, graphController.getOutputsListener());
+    rebuildPluginDescTable(*held, Ptv::Module::IOTypeInput, graphController.getInputsListener());
+    rebuildPluginDescTable(*held, Ptv::Module::IOTypeOutput, graphController.getOutputsListener());
+}
+
+void ModuleReferencedGraphConnection::rebuildPluginDescTable(PluginDesc& desc, Ptv::Module::IOType type,
+                                                             const ModuleGraphIOListener& listener)
+{
+    auto& table = desc.getProperties(type);
+    table.clear();
+    auto& renamed = type == Ptv::Module::IOTypeInput ? desc.inputRenamed : desc.outputRenamed;
+    for (const auto& record : listener.graphIOs()) {
+        const auto property = ModuleGraphIOListener::createPropertyDesc(type, record);
+        if (property && table.add(property))
+            renamed.emit(property->getName(), property->getName());
+    }
+    (type == Ptv::Module::IOTypeInput ? desc.inputsChanged : desc.outputsChanged).emit();
 }
 
 void ModuleReferencedGraphConnection::applyGhostGraph(std::shared_ptr<PluginDesc>& desc,
