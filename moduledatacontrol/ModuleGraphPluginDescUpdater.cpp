@@ -1,8 +1,13 @@
 #include "moduledatacontrol/ModuleGraphPluginDescUpdater.h"
 
+#include <functional>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
+#include <QScopeGuard>
+
+#include "core/LifeGuard.h"
 #include "module/PluginDesc.h"
 #include "module/PropertyDesc.h"
 #include "moduledatacontrol/ModuleGraphController.h"
@@ -62,12 +67,41 @@ bool ModuleGraphPluginDescUpdater::handles(IOType type) const
 
 void ModuleGraphPluginDescUpdater::emitTableChanged(IOType type)
 {
-    if (type == Ptv::Module::IOTypeInput) {
-        // This announcement tells of the removals not announced yet too.
+    // This announcement tells of the removals not announced yet too.
+    if (type == Ptv::Module::IOTypeInput)
         m_inputsRemovedUnannounced = false;
-        m_pluginDesc->inputsChanged.emit();
-    } else {
-        m_pluginDesc->outputsChanged.emit();
+    announce(type, [type](Ptv::Module::PluginDesc& desc) {
+        (type == Ptv::Module::IOTypeInput ? desc.inputsChanged : desc.outputsChanged).emit();
+    });
+}
+
+void ModuleGraphPluginDescUpdater::announce(IOType type, const std::function<void(Ptv::Module::PluginDesc&)>& run)
+{
+    const std::shared_ptr<Ptv::Module::PluginDesc> held = m_pluginDesc;
+    if (!held)
+        return;
+    // A slot's edit of the graph comes back here while the description's
+    // signal is still calling its slots, which it cannot do twice at once:
+    // the change is announced once the running announcement returns.
+    if (m_announcing) {
+        m_pendingTables |= type == Ptv::Module::IOTypeInput ? 1 : 2;
+        return;
+    }
+    const Ptv::Core::LifeGuard alive(this);
+    m_announcing = true;
+    const auto leave = qScopeGuard([this, &alive] {
+        if (alive) {
+            m_announcing = false;
+            m_pendingTables = 0;
+        }
+    });
+    run(*held);
+    while (alive && m_pendingTables != 0) {
+        const int pending = std::exchange(m_pendingTables, 0);
+        if (pending & 1)
+            held->inputsChanged.emit();
+        if ((pending & 2) && alive)
+            held->outputsChanged.emit();
     }
 }
 
@@ -139,10 +173,22 @@ void ModuleGraphPluginDescUpdater::replacePropertyDesc(IOType type, const std::s
     // would be, and nothing is announced renamed.
     const bool shadowing = oldName != desc->getName() && listener.findGraphIOByName(oldName);
     if (!shadowing && held->getProperties(type).replace(oldName, desc)) {
-        (type == Ptv::Module::IOTypeInput ? held->inputRenamed : held->outputRenamed).emit(oldName, desc->getName());
+        const std::string newName = desc->getName();
+        announce(type, [type, oldName, newName](Ptv::Module::PluginDesc& renamed) {
+            (type == Ptv::Module::IOTypeInput ? renamed.inputRenamed : renamed.outputRenamed).emit(oldName, newName);
+        });
         return;
     }
-    ModuleReferencedGraphConnection::rebuildPluginDescTable(*held, type, listener);
+    if (m_announcing) {
+        // Made again at once, announced once the running announcement
+        // returns.
+        ModuleReferencedGraphConnection::rebuildPluginDescTable(*held, type, listener, false);
+        m_pendingTables |= type == Ptv::Module::IOTypeInput ? 1 : 2;
+        return;
+    }
+    announce(type, [type, &listener](Ptv::Module::PluginDesc& rebuilt) {
+        ModuleReferencedGraphConnection::rebuildPluginDescTable(rebuilt, type, listener);
+    });
 }
 
 void ModuleGraphPluginDescUpdater::removeVanishedOutputs()
@@ -168,8 +214,13 @@ void ModuleGraphPluginDescUpdater::removeVanishedOutputs()
     // description): the description is held, and nothing of this object is
     // used between them.
     const std::shared_ptr<Ptv::Module::PluginDesc> desc = m_pluginDesc;
+    const Ptv::Core::LifeGuard alive(this);
     for (const std::string& name : vanished) {
-        if (desc->getOutputs().remove(name))
+        if (!desc->getOutputs().remove(name))
+            continue;
+        if (alive)
+            emitTableChanged(Ptv::Module::IOTypeOutput);
+        else
             desc->outputsChanged.emit();
     }
 }

@@ -68,10 +68,10 @@ public:
                                            ModuleGraphController& graphController);
     /// Replaces the inputs (or outputs) of the description by those of the
     /// listener's records, in their order (the first of a name when several
-    /// share it), and announces the table changed. The caller holds the
-    /// description.
+    /// share it), and announces the table changed unless told not to. The
+    /// caller holds the description.
     static void rebuildPluginDescTable(Ptv::Module::PluginDesc& desc, Ptv::Module::IOType type,
-                                       const ModuleGraphIOListener& listener);
+                                       const ModuleGraphIOListener& listener, bool announced = true);
     /// Makes the ghost description when there is none, and adds a ghost for
     /// every connected operand and output bridging it lacks.
     static void applyGhostGraph(std::shared_ptr<Ptv::Module::PluginDesc>& desc,
