@@ -1,7 +1,9 @@
 #include "mdldatacontrol/MDLOperandController.h"
 
 #include <QCoreApplication>
+#include <QString>
 
+#include "core/DomTools.h"
 #include "data/ModificationContext.h"
 #include "iray/types/DataFactory.h"
 #include "iray/types/MDLArray.h"
@@ -68,7 +70,14 @@ public:
 class OperandTreeFit : public MDLOperandControllerImpl::OperationOnOperand
 {
 public:
-    bool onValue(MDLOperandValue&, const Ptv::IRay::Data::SPtr&) const override { return true; }
+    /// A text that XML cannot hold (a string holding U+0001, say) would
+    /// fail every later save of the package: the value does not fit.
+    bool onValue(MDLOperandValue&, const Ptv::IRay::Data::SPtr& data) const override
+    {
+        if (!data || !Ptv::Core::DomTools::isXmlText(QString::fromStdString(data->toString())))
+            m_fits = false;
+        return true;
+    }
 
     void onArray(MDLOperandArray&, const std::shared_ptr<Ptv::IRay::MDLArray>& array,
                  std::uint64_t itemCount) const override

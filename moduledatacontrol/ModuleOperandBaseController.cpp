@@ -1,8 +1,10 @@
 #include "moduledatacontrol/ModuleOperandBaseController.h"
 
 #include <QCoreApplication>
+#include <QString>
 
 #include "core/CommandGroups.h"
+#include "core/DomTools.h"
 #include "data/DataMessage.h"
 #include "data/ModificationContext.h"
 #include "mdldata/content/MDLGraphNode.h"
@@ -132,6 +134,9 @@ MDLOperandMetaData* ModuleOperandBaseController::getOperandMetaData(const Operan
 
 void ModuleOperandBaseController::setName(const std::string& name)
 {
+    // A name that XML cannot hold would fail every later save.
+    if (!Ptv::Core::DomTools::isXmlText(QString::fromStdString(name)))
+        return;
     OperandBox operand = m_operand;
     Ptv::MVXDataControl::GraphEdits::run(
         [operand, name](Ptv::Data::ModificationContext& context) {

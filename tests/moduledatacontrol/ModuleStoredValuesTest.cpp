@@ -143,6 +143,17 @@ TEST_F(ModuleStoredValues, TheOperandControllerRefusesValuesThatCannotBeStored)
     }
 }
 
+TEST_F(ModuleStoredValues, AnOperandNameThatXmlCannotHoldIsRefused)
+{
+    ModuleOperandController operand{ModuleOperandController::OperandBox(stored)};
+    operand.setName(std::string("s\x01"));
+    EXPECT_EQ(stored->name.value(), "s");
+    operand.setName("renamed");
+    EXPECT_EQ(stored->name.value(), "renamed");
+    // The package still saves, and reads back with the value.
+    EXPECT_EQ(readBack().size(), 1u);
+}
+
 TEST_F(ModuleStoredValues, NodesAndOperandsAreMadeOnlyOfDefaultsThatCanBeStored)
 {
     const auto withDefault = [&](const char* identifier, const Value& value) {
