@@ -48,7 +48,7 @@
 // - remove-instanced-inputs: a graph of N nodes, each exposed as an input,
 //   instanced by the one node of a second graph (an operand per input, so
 //   a connector per input); timed: one modification removing every input
-//   of the instanced graph, one after the other from the front (the
+//   of the instanced graph, one after the other from the back (the
 //   instancing node follows: none of its input connectors is left).
 //
 // Run: bench_module_graph                 (Google Benchmark runs, then a summary)
@@ -677,7 +677,7 @@ double runRemoveInstancedInputs(int n)
     services.modifier->executeModification(
         [inner](Ptv::Data::ModificationContext& context) {
             while (!inner->inputs.empty())
-                inner->inputs.eraseRange(context, 0, 1);
+                inner->inputs.eraseRange(context, std::uint32_t(inner->inputs.size() - 1), 1);
             return true;
         },
         QStringLiteral("Remove inputs"));
