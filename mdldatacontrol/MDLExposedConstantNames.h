@@ -22,8 +22,10 @@ public:
         auto found = m_counts.find(name);
         if (found != m_counts.end() && --found->second <= 0) {
             m_counts.erase(found);
-            // A number the hints passed over may be free now.
-            m_suffixHints.clear();
+            // A number the hints passed over may be free now. (Clearing an
+            // empty table still walks its buckets.)
+            if (!m_suffixHints.empty())
+                m_suffixHints.clear();
         }
     }
     bool contains(const std::string& name) const { return m_counts.count(name) != 0; }
