@@ -122,6 +122,15 @@ cases=(
   "mesh_preparation one-face-crossing 10000 15"
   "mesh_preparation one-face-collinear 10000 15"
   "mesh_preparation one-face-coincident 10000 15"
+  "hostile_images jpeg-repeated-scans 1000 15"
+  "hostile_images jng-chunks 1000 15"
+  "hostile_images sun-raster-runs 1000 15"
+  "hostile_images xbm-defines-on-one-line 10000 15"
+  "hostile_images xbm-define-lines 10000 15"
+  "archive_hostile damaged-solid 100 15"
+  "archive_hostile many-folders 2000 15"
+  "archive_hostile compiled-graphs 1000 15"
+  "archive_hostile compiled-preset-inputs 300 15"
 )
 
 work="$(mktemp -d)"

@@ -1,9 +1,9 @@
 #include "core/System.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
+#include "core/FileDoorQt.h"
 #include "core/Log.h"
 
 namespace Ptv::Core::System {
@@ -60,7 +60,8 @@ bool copyDirectory(const QString& sourceDir, const QString& destinationDir)
                 complete = false;
             }
         }
-        if (!QFile::copy(file, target)) {
+        // Never over what is there, a link included.
+        if (!FileDoorQt::copyFile(file, target, FileDoor::Existing::Keep)) {
             logInfo(QStringLiteral("Unable to copy file:"));
             logInfo(QStringLiteral("   from:") + file);
             logInfo(QStringLiteral("   to  :") + target);
@@ -80,11 +81,7 @@ bool removeDirectoryRecursively(const QString& path)
 
 bool isSaveTarget(const QString& path)
 {
-    if (path.isEmpty())
-        return false;
-    // Links resolved: a link to a device is a device.
-    const QFileInfo target(path);
-    return !target.exists() || target.isFile();
+    return FileDoorQt::isSaveTarget(path);
 }
 
 } // namespace Ptv::Core::System

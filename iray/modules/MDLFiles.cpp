@@ -3,8 +3,9 @@
 #include "module/ModulePaths.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
+
+#include "core/FileDoorQt.h"
 
 #include <iterator>
 #include <list>
@@ -76,10 +77,10 @@ bool copyRecursively(const std::string& source, const std::string& target)
     }
     if (!info.isFile())
         return false; // missing, or neither a folder nor a regular file
-    const QString targetFile = toQString(target);
-    if (QFile::exists(targetFile) && !QFile::remove(targetFile))
-        return false;
-    return QFile::copy(info.absoluteFilePath(), targetFile);
+    // Over what is there, once every byte is on disk; never over a FIFO or
+    // a device.
+    return Ptv::Core::FileDoorQt::copyFile(info.absoluteFilePath(), toQString(target),
+                                           Ptv::Core::FileDoor::Existing::Replace);
 }
 
 bool removeRecursively(const std::string& folder)
@@ -184,16 +185,15 @@ bool writeLines(const std::string& path, const std::vector<std::string>& lines)
 {
     if (path.empty() || !isWritableAsFile(path))
         return false;
-    QFile file(toQString(path));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        return false;
     QByteArray content;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (i > 0)
             content += '\n';
         content += QByteArray::fromStdString(lines[i]);
     }
-    return file.write(content) == content.size() && file.flush();
+    // The earlier file stays whole until every byte of the new one is on
+    // disk.
+    return Ptv::Core::FileDoorQt::writeFile(toQString(path), content);
 }
 
 bool toNativeSeparators(const std::string& path, std::string& nativePath)

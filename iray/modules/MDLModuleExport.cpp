@@ -12,7 +12,6 @@
 #include "platform/rsdk/Scene.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <unordered_map>

@@ -1,15 +1,18 @@
 #include "mvxdatacontrol/data/ArchiveEntries.h"
 
+#include "core/FileDoorQt.h"
 #include "core/Log.h"
 #include "core/ProgressTask.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace Ptv::MVXDataControl {
 
 namespace {
+
+// The largest file packed into an archive; the archive is built in memory.
+constexpr qint64 MaxArchiveEntryBytes = qint64(1) << 32;
 
 // Lists one folder; `parents` holds the canonical paths of the folders being
 // listed above it, so that a link back to one of them is not followed into
@@ -87,16 +90,11 @@ bool collectArchiveEntries(ArchiveEntries& entries, const QString& folder, const
             leaveOut(path, QStringLiteral("not a regular file"));
             continue;
         }
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            leaveOut(path, file.errorString());
-            continue;
-        }
         ArchiveEntry entry;
         entry.name = base + QLatin1Char('/') + dir.relativeFilePath(path);
-        entry.bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            leaveOut(path, file.errorString());
+        QString reason;
+        if (!Ptv::Core::FileDoorQt::readFile(path, MaxArchiveEntryBytes, entry.bytes, &reason)) {
+            leaveOut(path, reason);
             continue;
         }
         entries.push_back(std::move(entry));

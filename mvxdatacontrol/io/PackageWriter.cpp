@@ -2,9 +2,9 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "core/FilePathMgr.h"
+#include "core/FileSaveDevice.h"
 #include "core/Log.h"
 #include "core/PathXmlFilter.h"
 #include "core/System.h"
@@ -42,7 +42,7 @@ bool writePackage(const Ptv::MVXData::Content::Package& package, const QString& 
         return false;
     }
 
-    QSaveFile file(filePath);
+    Ptv::Core::FileSaveDevice file(filePath);
     if (!file.open(QIODevice::WriteOnly)) {
         Ptv::Core::Log::error(logCategory(), QStringLiteral("Fail to open file %1").arg(filePath));
         return false;
@@ -58,18 +58,10 @@ bool writePackage(const Ptv::MVXData::Content::Package& package, const QString& 
         return Ptv::Core::UrlAliases::makeAliasUrl(aliases, folder, value, filePathMgr);
     });
 
-    // The target is replaced only by a completely written document.
-    if (!writer.writeDocument(&package) || file.error() != QFileDevice::NoError) {
+    // The target is replaced only by a completely written document, every
+    // byte of it on disk.
+    if (!writer.writeDocument(&package)) {
         const QString reason = writer.errorString().isEmpty() ? file.errorString() : writer.errorString();
-        file.cancelWriting();
-        Ptv::Core::Log::error(logCategory(), QStringLiteral("Fail to write file %1: %2").arg(filePath, reason));
-        return false;
-    }
-    // QSaveFile::commit() flushes its last buffered block itself but drops
-    // a failure of that flush and renames the truncated file over the
-    // target: flush here and check, so that only a complete file commits.
-    if (!file.flush() || file.error() != QFileDevice::NoError) {
-        const QString reason = file.errorString();
         file.cancelWriting();
         Ptv::Core::Log::error(logCategory(), QStringLiteral("Fail to write file %1: %2").arg(filePath, reason));
         return false;
