@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QString>
 
-#include "core/DomTools.h"
 #include "data/ModificationContext.h"
 #include "iray/types/DataFactory.h"
 #include "iray/types/MDLArray.h"
@@ -70,11 +69,12 @@ public:
 class OperandTreeFit : public MDLOperandControllerImpl::OperationOnOperand
 {
 public:
-    /// A text that XML cannot hold (a string holding U+0001, say) would
-    /// fail every later save of the package: the value does not fit.
+    /// A text that a package cannot store as it is (a string holding
+    /// U+0001, say) would fail every later save of the package: the value
+    /// does not fit.
     bool onValue(MDLOperandValue&, const Ptv::IRay::Data::SPtr& data) const override
     {
-        if (!data || !Ptv::Core::DomTools::isXmlText(QString::fromStdString(data->toString())))
+        if (!data || !storedDataText(*data))
             m_fits = false;
         return true;
     }

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include "core/Log.h"
 #include "data/ModificationContext.h"
 #include "iray/runtime/Context.h"
 #include "iray/types/DataFactory.h"
@@ -16,11 +17,13 @@
 #include "iray/types/MDLStruct.h"
 #include "iray/types/RendererTypes.h"
 #include "iray/types/TypeMgr.h"
+#include "mdldata/MDLAnnotationNames.h"
 #include "mdldata/content/MDLOperandArray.h"
 #include "mdldata/content/MDLOperandStruct.h"
 #include "mdldata/content/MDLOperandValue.h"
 #include "mdldatacontrol/IRayContextAccess.h"
 #include "mdldatacontrol/OperationOnOperand.h"
+#include "moduledatacontrol/ValueOperand.h"
 
 namespace Zel::MDLDataControl {
 
@@ -67,6 +70,23 @@ void setOperandHeader(MDLOperandBase& operand, const std::string& name, const Pt
     operand.metaData.acceptConnection.setValueNoHistory(acceptConnection);
 }
 
+/// The text a value operand of the value part stores: the part's own text,
+/// else the text of its type's default (empty when that cannot be stored
+/// either).
+std::string storedPartText(const std::string& name, const Ptv::IRay::Data& data)
+{
+    if (std::optional<std::string> text = storedDataText(data))
+        return std::move(*text);
+    const Ptv::IRay::Type::SPtr type = data.getType();
+    const Ptv::IRay::Data::SPtr fallback = type ? Ptv::IRay::DataFactory(currentIRayContext()).createData(type) : nullptr;
+    std::optional<std::string> text = fallback ? storedDataText(*fallback) : std::nullopt;
+    Ptv::Core::Log::warning(QString::fromStdString(Zel::MDLData::MDLAnnotationNames::logCategoryMDLData()),
+                            QStringLiteral("The value of \"%1\" cannot be stored as it is: the default of its type is "
+                                           "stored in its place")
+                                .arg(QString::fromStdString(name)));
+    return text ? std::move(*text) : std::string();
+}
+
 /// Reads the operand tree into a renderer value: array lengths first, then
 /// the value texts.
 class CreateIrayDataFromOperand : public MDLOperandControllerImpl::OperationOnOperand
@@ -84,6 +104,14 @@ public:
 };
 
 } // namespace
+
+std::optional<std::string> storedDataText(const Ptv::IRay::Data& data)
+{
+    std::string text = data.toString();
+    if (!Zel::ModuleDataControl::isStorableText(text))
+        return std::nullopt;
+    return text;
+}
 
 std::unique_ptr<MDLOperandBase> createOperandFromData(const std::string& name, const Ptv::IRay::Data::SPtr& data,
                                                       bool acceptConnection)
@@ -130,7 +158,7 @@ std::unique_ptr<MDLOperandBase> createOperandFromData(const std::string& name, c
             operand = std::move(made);
         } else {
             auto made = std::make_unique<MDLOperandValue>();
-            made->value.setValueNoHistory(part.data->toString());
+            made->value.setValueNoHistory(storedPartText(part.name, *part.data));
             operand = std::move(made);
         }
         setOperandHeader(*operand, part.name, *part.data, part.into == nullptr && acceptConnection);

@@ -4,7 +4,6 @@
 #include <QString>
 
 #include "core/CommandGroups.h"
-#include "core/DomTools.h"
 #include "data/DataMessage.h"
 #include "data/ModificationContext.h"
 #include "mdldata/content/MDLGraphNode.h"
@@ -13,6 +12,7 @@
 #include "mdldata/content/MDLOperandStruct.h"
 #include "mdldata/content/MDLOperandValue.h"
 #include "moduledatacontrol/ModuleNodeController.h"
+#include "moduledatacontrol/ValueOperand.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/graph/InputConnectorController.h"
 
@@ -134,8 +134,9 @@ MDLOperandMetaData* ModuleOperandBaseController::getOperandMetaData(const Operan
 
 void ModuleOperandBaseController::setName(const std::string& name)
 {
-    // A name that XML cannot hold would fail every later save.
-    if (!Ptv::Core::DomTools::isXmlText(QString::fromStdString(name)))
+    // A name that a package cannot hold as it is would fail every later
+    // save, or read back as another name.
+    if (!isStorableText(name))
         return;
     OperandBox operand = m_operand;
     Ptv::MVXDataControl::GraphEdits::run(

@@ -7,13 +7,19 @@
 
 namespace Zel::ModuleDataControl {
 
+bool isStorableText(const std::string& text)
+{
+    const QString decoded = QString::fromStdString(text);
+    return Ptv::Core::DomTools::isXmlText(decoded) && decoded.toStdString() == text;
+}
+
 std::optional<std::string> storedValueText(const Ptv::Module::Value& value)
 {
     if (value.isEmpty())
         return std::nullopt;
     bool written = false;
     std::string text = value.toTypedString(&written, true);
-    if (!written || !Ptv::Core::DomTools::isXmlText(QString::fromStdString(text)))
+    if (!written || !isStorableText(text))
         return std::nullopt;
     return text;
 }

@@ -11,9 +11,15 @@ class MDLOperandValue;
 
 namespace Zel::ModuleDataControl {
 
+/// Whether a package can store the text of an operand (a value, a name) as
+/// it is: UTF-8 that reads back byte for byte, holding no character that
+/// XML cannot hold. Stored, any other text fails every later save or reads
+/// back as another text.
+bool isStorableText(const std::string& text);
+
 /// The typed text (strings quoted) that a value operand stores for the value;
-/// none when the module text writer refuses the value or its text holds a
-/// character that XML cannot hold: a stored text always reads back as the
+/// none when the module text writer refuses the value or its text is not
+/// `isStorableText`: a stored text always reads back as the
 /// value it was made of, and every save of it succeeds.
 std::optional<std::string> storedValueText(const Ptv::Module::Value& value);
 
