@@ -51,6 +51,7 @@ patterns=(
 # file|pattern name|reason: the uses the door cannot take.
 reasons='
 core/TempFiles.cpp|open|the sweep of ended run folders holds descriptors of folders (O_DIRECTORY, O_NOFOLLOW) to examine them race-free; no file content passes
+program/StdOutput.cpp|open|a closed standard output is filled with /dev/null, so that no file the run opens later takes descriptor 1 and receives the report; nothing is read or written through it
 '
 
 mapfile -t folders < <(cd "$root" && for d in */; do

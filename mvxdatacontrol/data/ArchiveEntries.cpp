@@ -3,6 +3,7 @@
 #include "core/FileDoorQt.h"
 #include "core/Log.h"
 #include "core/ProgressTask.h"
+#include "core/System.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,37 +15,17 @@ namespace {
 // The largest file packed into an archive; the archive is built in memory.
 constexpr qint64 MaxArchiveEntryBytes = qint64(1) << 32;
 
-// Lists one folder; `parents` holds the canonical paths of the folders being
-// listed above it, so that a link back to one of them is not followed into
-// an endless descent.
-void listFolder(QStringList& files, const QString& folder, QStringList& parents)
-{
-    const QDir dir(folder);
-    const QString canonical = dir.canonicalPath();
-    if (canonical.isEmpty() || parents.contains(canonical)) {
-        return;
-    }
-    parents.append(canonical);
-    const QFileInfoList children =
-        // System: links to missing files are listed too (then reported as
-        // unreadable); FIFOs, sockets and devices are passed over below.
-        dir.entryInfoList(QDir::Dirs | QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
-    for (const QFileInfo& child : children) {
-        if (child.isDir()) {
-            listFolder(files, child.absoluteFilePath(), parents);
-        } else if (child.isFile() || (child.isSymLink() && !child.exists())) {
-            files.append(child.absoluteFilePath());
-        }
-    }
-    parents.removeLast();
-}
-
 } // namespace
 
 void listFilesRecursively(QStringList& files, const QString& folder)
 {
-    QStringList parents;
-    listFolder(files, folder, parents);
+    // System: links to missing files are listed too (then reported as
+    // unreadable); FIFOs, sockets and devices are passed over.
+    Ptv::Core::System::forEachEntryBelow(folder, QDir::Dirs | QDir::Files | QDir::System | QDir::NoDotAndDotDot,
+                                         [&files](const QFileInfo& entry) {
+                                             if (entry.isFile() || (entry.isSymLink() && !entry.exists()))
+                                                 files.append(entry.absoluteFilePath());
+                                         });
 }
 
 bool collectArchiveEntries(ArchiveEntries& entries, const QString& folder,

@@ -28,7 +28,10 @@ constexpr qint64 MaxExportMarkerBytes = qint64(64) << 20;
 
 QString ExportFolder::resolvedPath(const QString& path)
 {
-    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    // Resolved as the system walks it: ".." after a link goes up from
+    // where the link points, so the text is cleaned only once the existing
+    // part is resolved.
+    const QString absolute = QFileInfo(path).absoluteFilePath();
     QStringList missing;
     QString current = absolute;
     while (true) {
@@ -40,12 +43,12 @@ QString ExportFolder::resolvedPath(const QString& path)
                     resolved += QLatin1Char('/');
                 resolved += part;
             }
-            return resolved;
+            return QDir::cleanPath(resolved);
         }
         const QFileInfo info(current);
         const QString parent = info.path();
         if (parent == current || info.fileName().isEmpty())
-            return absolute;
+            return QDir::cleanPath(absolute);
         missing.prepend(info.fileName());
         current = parent;
     }
@@ -223,6 +226,11 @@ bool ExportFolder::commit(QString* error)
 
 bool ExportFolder::rollBack(QString* error)
 {
+    return rollBack(m_planned, error);
+}
+
+bool ExportFolder::rollBack(const QStringList& written, QString* error)
+{
     bool complete = true;
     QString reason;
     const auto failed = [&](const QString& text) {
@@ -232,8 +240,18 @@ bool ExportFolder::rollBack(QString* error)
     };
     // What this export wrote: once prepared, no planned file was there
     // before it (an earlier export's was set aside, a user's refused).
-    if (m_prepared && !removeListed(m_planned, &reason))
-        failed(reason);
+    if (m_prepared) {
+        const QSet<QString> planned(m_planned.cbegin(), m_planned.cend());
+        QStringList own;
+        for (const QString& file : written) {
+            if (planned.contains(file))
+                own.append(file);
+        }
+        if (!removeListed(own, &reason))
+            failed(reason);
+        // The folders made for planned files go too, when left empty.
+        removeEmptyFoldersOf(m_planned);
+    }
     m_prepared = false;
 
     QStringList marked = m_earlier;

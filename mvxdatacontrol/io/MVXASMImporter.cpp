@@ -11,6 +11,7 @@
 #include "archive/MVXASMDocumentReader.h"
 #include "core/FileDoorQt.h"
 #include "core/FileReadDevice.h"
+#include "core/DomTools.h"
 #include "core/Msg.h"
 #include "mvxdata/content/ContentFactories.h"
 #include "mvxdata/content/Package.h"
@@ -88,7 +89,9 @@ Ptv::MVXData::Content::Package* MVXASMImporter::importPackage(QIODevice* device,
     QDomDocument description;
     int line = -1;
     int column = -1;
-    if (!description.setContent(xml, nullptr, &line, &column)) {
+    // Nested deeper than a DOM takes: refused where the bound is passed.
+    if (!Ptv::Core::DomTools::nestsWithin(xml, Ptv::Core::DomTools::MaximumDomDepth, &line, &column)
+        || !description.setContent(xml, nullptr, &line, &column)) {
         return compiledAssemblyFailure(report, "ERROR_XML_DOCUMENT_ERROR_%1_%2_%3", descriptionPath,
                                        QString::number(line > 0 ? line : -1), QString::number(column > 0 ? column : -1));
     }

@@ -11,6 +11,7 @@
 #include "core/UrlAliases.h"
 #include "data/XmlDataWriter.h"
 #include "mvxdata/content/Package.h"
+#include "mvxdatacontrol/io/ExportFolder.h"
 
 namespace Ptv::MVXDataControl {
 
@@ -50,12 +51,17 @@ bool writePackage(const Ptv::MVXData::Content::Package& package, const QString& 
 
     if (!filePathMgr)
         filePathMgr = std::make_shared<Ptv::Core::FilePathMgr>();
+    // Relative paths are made from the folder the file lies in, links
+    // resolved, as the reader resolves them: made from the folder as named,
+    // a path through a linked folder would climb from the wrong place.
+    const QString resolvedFolder = ExportFolder::resolvedPath(folder);
+    const QString resolvedFile = QDir(resolvedFolder).filePath(QFileInfo(filePath).fileName());
     Ptv::Data::XmlDataWriter writer(&file);
-    writer.addValueConverter(1, [&filePath, filePathMgr](const QString& value) {
-        return Ptv::Core::PathXmlFilter::toRelativeIfExists(filePath, value, filePathMgr);
+    writer.addValueConverter(1, [&resolvedFile, filePathMgr](const QString& value) {
+        return Ptv::Core::PathXmlFilter::toRelativeIfExists(resolvedFile, value, filePathMgr);
     });
-    writer.addValueConverter(1, [&aliases, &folder, filePathMgr](const QString& value) {
-        return Ptv::Core::UrlAliases::makeAliasUrl(aliases, folder, value, filePathMgr);
+    writer.addValueConverter(1, [&aliases, &resolvedFolder, filePathMgr](const QString& value) {
+        return Ptv::Core::UrlAliases::makeAliasUrl(aliases, resolvedFolder, value, filePathMgr);
     });
 
     // The target is replaced only by a completely written document, every

@@ -11,6 +11,7 @@
 
 #include "core/DomTools.h"
 #include "core/FileDoorQt.h"
+#include "core/Log.h"
 #include "data/DataPointerBox.h"
 #include "mvxdata/content/Graph.h"
 #include "mvxdata/content/Preset.h"
@@ -290,10 +291,27 @@ bool PresetsFile::read(const QDomNode& node)
     return true;
 }
 
+namespace {
+
+/// Whether a presets document may go into a DOM; says in the log why not.
+template <typename Source>
+bool presetsNestWithin(const Source& source, const QString& name)
+{
+    int line = 0;
+    if (Ptv::Core::DomTools::nestsWithin(source, Ptv::Core::DomTools::MaximumDomDepth, &line))
+        return true;
+    Ptv::Core::Log::warning(QStringLiteral("PresetsFile"),
+                            QStringLiteral("%1 is not read: its elements are nested too deeply (line %2)")
+                                .arg(name, QString::number(line)));
+    return false;
+}
+
+} // namespace
+
 bool PresetsFile::readFromText(const QString& text)
 {
     QDomDocument document;
-    if (!document.setContent(text))
+    if (!presetsNestWithin(text, QStringLiteral("The presets text")) || !document.setContent(text))
         return false;
     return read(document);
 }
@@ -310,6 +328,8 @@ bool PresetsFile::loadDocument(const QString& path, QDomDocument& document)
 {
     QByteArray text;
     if (!Ptv::Core::FileDoorQt::readFile(path, MaxPresetsFileBytes, text))
+        return false;
+    if (!presetsNestWithin(text, QStringLiteral("\"%1\"").arg(path)))
         return false;
     return bool(document.setContent(text));
 }
