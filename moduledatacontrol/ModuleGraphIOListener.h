@@ -128,7 +128,9 @@ private:
     void moveRecord(GraphIOs::iterator record, std::size_t from, std::size_t to);
     void indexRecord(GraphIOs::iterator record);
     void unindexRecord(GraphIOs::iterator record);
-    void indexName(GraphIOs::iterator record);
+    /// Indexes the record (one with an IO) under the name, and under no
+    /// other.
+    void indexName(GraphIOs::iterator record, const std::string& name);
     void unindexName(GraphIOs::iterator record);
     /// The first of the records in list order.
     const GraphIO* firstInListOrder(const std::vector<const GraphIO*>& records) const;
@@ -151,8 +153,12 @@ private:
     std::unordered_multimap<std::uint32_t, GraphIOs::iterator> m_orphans;
     /// Where each record is indexed: the uid and whether in `m_byNodeUid`.
     std::unordered_map<const GraphIO*, std::pair<std::uint32_t, bool>> m_indexKeys;
-    /// The records by the name they last announced (`GraphIO::name`).
-    std::unordered_multimap<std::string, GraphIOs::iterator> m_byName;
+    /// The records by their IO's name, each name's records by record: many
+    /// IOs may share a name (MDL graph inputs all have an empty one), and
+    /// each is indexed and unindexed at constant cost.
+    std::unordered_map<std::string, std::unordered_map<const GraphIO*, GraphIOs::iterator>> m_byName;
+    /// The name each record is indexed under in `m_byName`.
+    std::unordered_map<const GraphIO*, std::string> m_nameOf;
     /// The record of each IO object.
     std::unordered_map<const Zel::MDLData::Content::MDLIO*, GraphIOs::iterator> m_byIO;
     /// The IO object each record was indexed under in `m_byIO`.
