@@ -45,9 +45,11 @@ QString makeUniqueIdentifier(const QString& proposed, const QString& fallback, c
 QString makeUniqueConstantName(const MDLGraphController* graphController, const QString& proposed)
 {
     return Zel::ModuleDataControl::makeUniqueIdentifier(
-        proposed, QStringLiteral("constant"), [graphController](const std::string& name) {
+        proposed, QStringLiteral("constant"),
+        [graphController](const std::string& name) {
             return (graphController && graphController->isExposedConstantName(name)) || isBuiltinTypeName(name);
-        });
+        },
+        graphController ? graphController->exposedConstantSuffixHints() : nullptr);
 }
 
 QString makeInputBridgingId(const Ptv::Data::ContainerList<Zel::MDLData::Content::InputBridging>& bridgings)

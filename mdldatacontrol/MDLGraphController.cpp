@@ -1,4 +1,5 @@
 #include "mdldatacontrol/MDLGraphController.h"
+#include "moduledatacontrol/InstancedGraphBuilds.h"
 
 #include <memory>
 #include <unordered_set>
@@ -158,6 +159,19 @@ MDLGraphController* MDLGraphController::getController(const GraphBox& graph)
     MDLGraph* data = graph.get();
     if (!data)
         return nullptr;
+    if (!Ptv::Data::findAttachedListener<MDLGraphControllerHolder>(data)) {
+        // A graph waiting for the graphs it instances has no controller
+        // yet; the first one asked for has those made first.
+        if (Zel::ModuleDataControl::InstancedGraphBuilds::isWaiting(data))
+            return nullptr;
+        Zel::ModuleDataControl::InstancedGraphBuilds::prepare(
+            data, {[](MDLGraph& instanced) {
+                       return Ptv::Data::findAttachedListener<MDLGraphControllerHolder>(&instanced) != nullptr;
+                   },
+                   [](MDLGraph& instanced) { getController(GraphBox(&instanced)); }});
+        if (!graph)
+            return nullptr;
+    }
     // The holder is attached before the controller is made: a request made
     // while the controller is being built finds it (still empty) instead
     // of making a second one.
@@ -286,6 +300,13 @@ bool MDLGraphController::isExposedConstantName(const std::string& name) const
         return false;
     }
     return static_cast<const MDLNodesManager&>(nodesManager()).exposedNames()->contains(name);
+}
+
+Zel::ModuleDataControl::IdentifierSuffixHints* MDLGraphController::exposedConstantSuffixHints() const
+{
+    if (Ptv::Data::ModificationContext::current())
+        return nullptr;
+    return &static_cast<const MDLNodesManager&>(nodesManager()).exposedNames()->suffixHints();
 }
 
 bool MDLGraphController::hasConstantNodes() const

@@ -12,6 +12,7 @@
 #include "iray/types/Data.h"
 #include "mdldatacontrol/MDLGraphNodeControllerConstant.h"
 #include "moduledatacontrol/ModuleGraphController.h"
+#include "moduledatacontrol/ModuleIdentifiers.h"
 
 namespace Ptv::Module {
 class GraphDefinition;
@@ -131,6 +132,10 @@ public:
     MDLGraphNodeController* findNodeControllerByNode(const Ptv::Data::DataPointerBox<Zel::MDLData::Content::MDLGraphNode>& node) const;
     /// Whether an exposed constant of the graph has the parameter name.
     bool isExposedConstantName(const std::string& name) const;
+    /// Where the searches for free suffixed names of exposed constants
+    /// ended; null while a modification runs (the counted names then lag
+    /// behind the data).
+    Zel::ModuleDataControl::IdentifierSuffixHints* exposedConstantSuffixHints() const;
     /// The first constant node, in node order, whose parameter has the
     /// name; null when none has. Found through an index of the constants'
     /// names, rebuilt after nodes or names changed.

@@ -1,6 +1,7 @@
 #include "mdldatacontrol/MDLOperandController.h"
 
 #include <QCoreApplication>
+#include <QString>
 
 #include "data/ModificationContext.h"
 #include "iray/types/DataFactory.h"
@@ -68,7 +69,15 @@ public:
 class OperandTreeFit : public MDLOperandControllerImpl::OperationOnOperand
 {
 public:
-    bool onValue(MDLOperandValue&, const Ptv::IRay::Data::SPtr&) const override { return true; }
+    /// A text that a package cannot store as it is (a string holding
+    /// U+0001, say) would fail every later save of the package: the value
+    /// does not fit.
+    bool onValue(MDLOperandValue&, const Ptv::IRay::Data::SPtr& data) const override
+    {
+        if (!data || !storedDataText(*data))
+            m_fits = false;
+        return true;
+    }
 
     void onArray(MDLOperandArray&, const std::shared_ptr<Ptv::IRay::MDLArray>& array,
                  std::uint64_t itemCount) const override

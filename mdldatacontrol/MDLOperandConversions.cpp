@@ -2,10 +2,13 @@
 
 #include <stdexcept>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include <QDateTime>
 #include <QString>
 
+#include "core/Log.h"
 #include "data/ModificationContext.h"
 #include "iray/runtime/Context.h"
 #include "iray/types/DataFactory.h"
@@ -14,11 +17,13 @@
 #include "iray/types/MDLStruct.h"
 #include "iray/types/RendererTypes.h"
 #include "iray/types/TypeMgr.h"
+#include "mdldata/MDLAnnotationNames.h"
 #include "mdldata/content/MDLOperandArray.h"
 #include "mdldata/content/MDLOperandStruct.h"
 #include "mdldata/content/MDLOperandValue.h"
 #include "mdldatacontrol/IRayContextAccess.h"
 #include "mdldatacontrol/OperationOnOperand.h"
+#include "moduledatacontrol/ValueOperand.h"
 
 namespace Zel::MDLDataControl {
 
@@ -65,6 +70,23 @@ void setOperandHeader(MDLOperandBase& operand, const std::string& name, const Pt
     operand.metaData.acceptConnection.setValueNoHistory(acceptConnection);
 }
 
+/// The text a value operand of the value part stores: the part's own text,
+/// else the text of its type's default (empty when that cannot be stored
+/// either).
+std::string storedPartText(const std::string& name, const Ptv::IRay::Data& data)
+{
+    if (std::optional<std::string> text = storedDataText(data))
+        return std::move(*text);
+    const Ptv::IRay::Type::SPtr type = data.getType();
+    const Ptv::IRay::Data::SPtr fallback = type ? Ptv::IRay::DataFactory(currentIRayContext()).createData(type) : nullptr;
+    std::optional<std::string> text = fallback ? storedDataText(*fallback) : std::nullopt;
+    Ptv::Core::Log::warning(QString::fromStdString(Zel::MDLData::MDLAnnotationNames::logCategoryMDLData()),
+                            QStringLiteral("The value of \"%1\" cannot be stored as it is: the default of its type is "
+                                           "stored in its place")
+                                .arg(QString::fromStdString(name)));
+    return text ? std::move(*text) : std::string();
+}
+
 /// Reads the operand tree into a renderer value: array lengths first, then
 /// the value texts.
 class CreateIrayDataFromOperand : public MDLOperandControllerImpl::OperationOnOperand
@@ -83,38 +105,71 @@ public:
 
 } // namespace
 
+std::optional<std::string> storedDataText(const Ptv::IRay::Data& data)
+{
+    std::string text = data.toString();
+    if (!Zel::ModuleDataControl::isStorableText(text))
+        return std::nullopt;
+    return text;
+}
+
 std::unique_ptr<MDLOperandBase> createOperandFromData(const std::string& name, const Ptv::IRay::Data::SPtr& data,
                                                       bool acceptConnection)
 {
     if (!data)
         return nullptr;
-    if (const auto structure = std::dynamic_pointer_cast<Ptv::IRay::MDLStruct>(data)) {
-        auto operand = std::make_unique<MDLOperandStruct>();
-        setOperandHeader(*operand, name, *data, acceptConnection);
-        const auto& members = structure->getStructType()->getMembers();
-        const Ptv::IRay::DataList& values = structure->getMembers();
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            if (auto member = createOperandFromData(members.at(i).name, values[i], false))
-                operand->members.pushBackNoHistory(member.release());
+    // One operand per value part, made in the order a depth-first walk
+    // meets them; a work list, not the call stack, holds the parts still to
+    // make, each with the list its operand goes into: a value nests as
+    // deep as its type.
+    struct Pending
+    {
+        std::string name;
+        Ptv::IRay::Data::SPtr data;
+        MDLOperandList* into = nullptr;
+    };
+    std::unique_ptr<MDLOperandBase> top;
+    std::vector<Pending> pending;
+    pending.push_back({name, data, nullptr});
+    while (!pending.empty()) {
+        Pending part = std::move(pending.back());
+        pending.pop_back();
+        std::unique_ptr<MDLOperandBase> operand;
+        // The children, pushed last first so that they are made in order.
+        std::vector<Pending> children;
+        if (const auto structure = std::dynamic_pointer_cast<Ptv::IRay::MDLStruct>(part.data)) {
+            auto made = std::make_unique<MDLOperandStruct>();
+            const auto& members = structure->getStructType()->getMembers();
+            const Ptv::IRay::DataList& values = structure->getMembers();
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                if (values[i])
+                    children.push_back({members.at(i).name, values[i], &made->members});
+            }
+            operand = std::move(made);
+        } else if (const auto array = std::dynamic_pointer_cast<Ptv::IRay::MDLArray>(part.data)) {
+            auto made = std::make_unique<MDLOperandArray>();
+            // One stamp for the whole array: the items differ by their index.
+            const std::string stamp = arrayItemStamp(QDateTime::currentMSecsSinceEpoch());
+            const Ptv::IRay::DataList& elements = array->getElements();
+            for (std::size_t i = 0; i < elements.size(); ++i) {
+                if (elements[i])
+                    children.push_back({stamp + std::to_string(i), elements[i], &made->items});
+            }
+            operand = std::move(made);
+        } else {
+            auto made = std::make_unique<MDLOperandValue>();
+            made->value.setValueNoHistory(storedPartText(part.name, *part.data));
+            operand = std::move(made);
         }
-        return operand;
+        setOperandHeader(*operand, part.name, *part.data, part.into == nullptr && acceptConnection);
+        for (auto child = children.rbegin(); child != children.rend(); ++child)
+            pending.push_back(std::move(*child));
+        if (part.into)
+            part.into->pushBackNoHistory(operand.release());
+        else
+            top = std::move(operand);
     }
-    if (const auto array = std::dynamic_pointer_cast<Ptv::IRay::MDLArray>(data)) {
-        auto operand = std::make_unique<MDLOperandArray>();
-        setOperandHeader(*operand, name, *data, acceptConnection);
-        // One stamp for the whole array: the items differ by their index.
-        const std::string stamp = arrayItemStamp(QDateTime::currentMSecsSinceEpoch());
-        const Ptv::IRay::DataList& elements = array->getElements();
-        for (std::size_t i = 0; i < elements.size(); ++i) {
-            if (auto item = createOperandFromData(stamp + std::to_string(i), elements[i], false))
-                operand->items.pushBackNoHistory(item.release());
-        }
-        return operand;
-    }
-    auto operand = std::make_unique<MDLOperandValue>();
-    setOperandHeader(*operand, name, *data, acceptConnection);
-    operand->value.setValueNoHistory(data->toString());
-    return operand;
+    return top;
 }
 
 std::string makeArrayItemName(std::uint64_t index)
@@ -182,50 +237,59 @@ OperationOnOperand::~OperationOnOperand() = default;
 
 bool OperationOnOperand::apply(MDLOperandBase& operand, const Ptv::IRay::Data::SPtr& data) const
 {
-    if (auto* value = dynamic_cast<MDLOperandValue*>(&operand)) {
-        onValue(*value, data);
-        return true;
-    }
-    if (auto* structure = dynamic_cast<MDLOperandStruct*>(&operand)) {
-        const auto structValue = std::dynamic_pointer_cast<Ptv::IRay::MDLStruct>(data);
-        if (!structValue)
-            return false;
-        const auto& structType = structValue->getStructType();
-        for (MDLOperandBase* member : structure->members.items()) {
-            const Ptv::IRay::Type::SPtr memberType = getOperandType(*member);
-            if (!memberType || !structType)
-                continue;
-            const std::int32_t index = structType->getMemberIndex(member->name.value());
-            if (index < 0)
-                continue;
-            const Ptv::IRay::Type::SPtr& declared = structType->getMembers()[std::size_t(index)].type;
-            if (!declared || declared->getName() != memberType->getName())
-                continue;
-            const Ptv::IRay::DataList& values = structValue->getMembers();
-            if (std::size_t(index) >= values.size() || !values[std::size_t(index)])
-                continue;
-            if (!apply(*member, values[std::size_t(index)]))
-                return false;
+    // Depth first, each operand before what it holds, as deep as the value
+    // nests: the pairs still to visit wait on a stack of their own.
+    std::vector<std::pair<MDLOperandBase*, Ptv::IRay::Data::SPtr>> pending{{&operand, data}};
+    std::vector<std::pair<MDLOperandBase*, Ptv::IRay::Data::SPtr>> children;
+    while (!pending.empty()) {
+        auto [current, part] = std::move(pending.back());
+        pending.pop_back();
+        children.clear();
+        if (auto* value = dynamic_cast<MDLOperandValue*>(current)) {
+            onValue(*value, part);
+            continue;
         }
-        return true;
-    }
-    if (auto* array = dynamic_cast<MDLOperandArray*>(&operand)) {
-        const auto arrayValue = std::dynamic_pointer_cast<Ptv::IRay::MDLArray>(data);
-        if (!arrayValue)
-            return false;
-        onArray(*array, arrayValue, array->items.size());
-        const Ptv::IRay::DataList& elements = arrayValue->getElements();
-        std::size_t index = 0;
-        for (MDLOperandBase* item : array->items.items()) {
-            if (index >= elements.size())
-                break;
-            const Ptv::IRay::Data::SPtr& element = elements[index++];
-            if (element && !apply(*item, element))
+        if (auto* structure = dynamic_cast<MDLOperandStruct*>(current)) {
+            const auto structValue = std::dynamic_pointer_cast<Ptv::IRay::MDLStruct>(part);
+            if (!structValue)
                 return false;
+            const auto& structType = structValue->getStructType();
+            for (MDLOperandBase* member : structure->members.items()) {
+                const Ptv::IRay::Type::SPtr memberType = getOperandType(*member);
+                if (!memberType || !structType)
+                    continue;
+                const std::int32_t index = structType->getMemberIndex(member->name.value());
+                if (index < 0)
+                    continue;
+                const Ptv::IRay::Type::SPtr& declared = structType->getMembers()[std::size_t(index)].type;
+                if (!declared || declared->getName() != memberType->getName())
+                    continue;
+                const Ptv::IRay::DataList& values = structValue->getMembers();
+                if (std::size_t(index) >= values.size() || !values[std::size_t(index)])
+                    continue;
+                children.emplace_back(member, values[std::size_t(index)]);
+            }
+        } else if (auto* array = dynamic_cast<MDLOperandArray*>(current)) {
+            const auto arrayValue = std::dynamic_pointer_cast<Ptv::IRay::MDLArray>(part);
+            if (!arrayValue)
+                return false;
+            onArray(*array, arrayValue, array->items.size());
+            const Ptv::IRay::DataList& elements = arrayValue->getElements();
+            std::size_t index = 0;
+            for (MDLOperandBase* item : array->items.items()) {
+                if (index >= elements.size())
+                    break;
+                const Ptv::IRay::Data::SPtr& element = elements[index++];
+                if (element)
+                    children.emplace_back(item, element);
+            }
+        } else {
+            return false;
         }
-        return true;
+        for (auto child = children.rbegin(); child != children.rend(); ++child)
+            pending.push_back(std::move(*child));
     }
-    return false;
+    return true;
 }
 
 } // namespace MDLOperandControllerImpl

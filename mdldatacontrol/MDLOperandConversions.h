@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "iray/types/Data.h"
@@ -25,8 +26,17 @@ class MDLOperandList;
 /// without one, types and values cannot be built.
 namespace Zel::MDLDataControl {
 
+/// The text a value operand stores for the renderer value (its text form);
+/// none when a package cannot store that text as it is (it holds a
+/// character that XML cannot hold, or is no UTF-8): stored, it would fail
+/// every later save or read back as another value.
+std::optional<std::string> storedDataText(const Ptv::IRay::Data& data);
+
 /// A new, parentless operand tree for the value (owned by the caller), named
 /// `name`; only the top operand takes `acceptConnection`. Null for no value.
+/// A part of the value whose text cannot be stored (`storedDataText`), such
+/// as a string default of a module's source holding U+0001, is stored as
+/// the default of its type, with a warning.
 std::unique_ptr<Zel::MDLData::Content::MDLOperandBase> createOperandFromData(const std::string& name,
                                                                              const Ptv::IRay::Data::SPtr& data,
                                                                              bool acceptConnection);

@@ -1,5 +1,8 @@
 #include "mdldatacontrol/MDLParameterController.h"
 
+#include <utility>
+#include <vector>
+
 #include "iray/materials/DefinitionInstance.h"
 #include "iray/materials/FunctionDefinition.h"
 #include "iray/types/MDLCall.h"
@@ -44,19 +47,27 @@ bool hasCompoundType(const MDLOperandBase& operand)
 }
 
 /// The first operand of the name below the operand, depth first, a child's
-/// own name checked before its children.
+/// own name checked before its children; the lists still to go through
+/// wait on a stack of their own, as deep as the operands nest.
 MDLOperandBase* findNestedOperand(const MDLOperandBase& operand, const std::string& name, bool typedOnly)
 {
     const MDLOperandList* children = parameterChildren(&operand);
     if (!children)
         return nullptr;
-    for (MDLOperandBase* child : children->items()) {
+    std::vector<std::pair<const MDLOperandList*, std::size_t>> stack{{children, 0}};
+    while (!stack.empty()) {
+        auto& [list, next] = stack.back();
+        if (next >= list->size()) {
+            stack.pop_back();
+            continue;
+        }
+        MDLOperandBase* child = list->itemAt(next++);
         if (child->name.value() == name)
             return child;
         if (typedOnly && !hasCompoundType(*child))
             continue;
-        if (MDLOperandBase* found = findNestedOperand(*child, name, typedOnly))
-            return found;
+        if (const MDLOperandList* nested = parameterChildren(child))
+            stack.emplace_back(nested, 0);
     }
     return nullptr;
 }

@@ -2,13 +2,18 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSet>
 #include <QStringList>
 
 #include "core/FileDoorQt.h"
 #include "core/FileReadDevice.h"
 
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <set>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace Ptv::Module {
 
@@ -19,17 +24,19 @@ QString pathsQ(const std::string& path)
     return QString::fromStdString(path);
 }
 
-/// Marks a directory as visited by its canonical path; false when it was
-/// visited already (a link back into the tree).
-bool pathsFirstVisit(const QString& directory, QSet<QString>& visited)
+/// The directories a walk has been in, by device and inode.
+using VisitedDirs = std::set<std::pair<std::uint64_t, std::uint64_t>>;
+
+/// Marks a directory (links followed) as visited; false when it was
+/// visited already (a link back into the tree). Kept by device and inode
+/// rather than by canonical path, whose making costs a look-up per level
+/// of the path, that is per level of the tree for every directory.
+bool pathsFirstVisit(const QString& directory, VisitedDirs& visited)
 {
-    const QString canonical = QFileInfo(directory).canonicalFilePath();
-    if (canonical.isEmpty())
+    struct stat status {};
+    if (::stat(Ptv::Core::FileDoorQt::encodedPath(directory).c_str(), &status) != 0)
         return true;
-    if (visited.contains(canonical))
-        return false;
-    visited.insert(canonical);
-    return true;
+    return visited.emplace(std::uint64_t(status.st_dev), std::uint64_t(status.st_ino)).second;
 }
 
 /// Copies a regular file, with its permissions, to `destination` through a
@@ -40,45 +47,95 @@ bool pathsCopyFileReplacing(const QString& source, const QString& destination)
     return Ptv::Core::FileDoorQt::copyFile(source, destination, Ptv::Core::FileDoor::Existing::Replace);
 }
 
-bool pathsCopyTree(const QString& source, const QString& destination, QSet<QString>& visited)
+/// Copies the tree at `source` (a file or a directory) to `destination`, a
+/// directory's entries in their listing order, each entry's tree whole
+/// before the next; stops at the first failure. The trees still to copy
+/// wait on a stack of their own, so that a tree of any depth takes no stack
+/// frame per level.
+bool pathsCopyTree(const QString& source, const QString& destination, VisitedDirs& visited)
 {
-    if (!QFileInfo(source).isDir())
-        return pathsCopyFileReplacing(source, destination);
-    if (!pathsFirstVisit(source, visited))
-        return true;
-    const QDir sourceDir(source);
-    const QStringList entries = sourceDir.entryList(
-        QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
-    if (entries.isEmpty())
-        return true;
-    const QDir destinationDir(destination);
-    if (!destinationDir.exists() && !QDir::root().mkpath(destinationDir.absolutePath()))
-        return false;
-    for (const QString& entry : entries) {
-        if (!pathsCopyTree(sourceDir.absoluteFilePath(entry), destinationDir.absoluteFilePath(entry), visited))
+    std::vector<std::pair<QString, QString>> pending{{source, destination}};
+    while (!pending.empty()) {
+        const auto [from, to] = std::move(pending.back());
+        pending.pop_back();
+        if (!QFileInfo(from).isDir()) {
+            if (!pathsCopyFileReplacing(from, to))
+                return false;
+            continue;
+        }
+        if (!pathsFirstVisit(from, visited))
+            continue;
+        const QDir sourceDir(from);
+        const QStringList entries = sourceDir.entryList(
+            QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+        if (entries.isEmpty())
+            continue;
+        const QDir destinationDir(to);
+        if (!destinationDir.exists() && !QDir::root().mkpath(destinationDir.absolutePath()))
             return false;
+        for (auto entry = entries.crbegin(); entry != entries.crend(); ++entry)
+            pending.emplace_back(sourceDir.absoluteFilePath(*entry), destinationDir.absoluteFilePath(*entry));
     }
     return true;
 }
 
+/// Appends the files of `directory` (and of its subdirectories when
+/// `recursive`), a directory's own files before those of its
+/// subdirectories, in their listing order; the directories still to list
+/// wait on a stack of their own.
 void pathsCollectFiles(const QString& directory, const QStringList& nameFilters, bool recursive,
-                       QStringList& collected, QSet<QString>& visited)
+                       QStringList& collected, VisitedDirs& visited)
 {
-    if (!pathsFirstVisit(directory, visited))
-        return;
-    const QDir dir(directory);
-    const QDir::Filters fileFilters = QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot;
-    const QStringList files = nameFilters.isEmpty() ? dir.entryList(fileFilters, QDir::NoSort)
-                                                    : dir.entryList(nameFilters, fileFilters, QDir::NoSort);
-    for (const QString& file : files)
-        collected.append(dir.absoluteFilePath(file));
-    if (!recursive)
-        return;
-    const QStringList subdirectories = dir.entryList(QStringList{QStringLiteral("*.*")},
-                                                     QDir::AllDirs | QDir::Hidden | QDir::NoDotAndDotDot,
-                                                     QDir::NoSort);
-    for (const QString& subdirectory : subdirectories)
-        pathsCollectFiles(dir.absoluteFilePath(subdirectory), nameFilters, recursive, collected, visited);
+    std::vector<QString> pending{directory};
+    while (!pending.empty()) {
+        const QDir dir(pending.back());
+        pending.pop_back();
+        if (!pathsFirstVisit(dir.path(), visited))
+            continue;
+        const QDir::Filters fileFilters = QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot;
+        const QStringList files = nameFilters.isEmpty() ? dir.entryList(fileFilters, QDir::NoSort)
+                                                        : dir.entryList(nameFilters, fileFilters, QDir::NoSort);
+        for (const QString& file : files)
+            collected.append(dir.absoluteFilePath(file));
+        if (!recursive)
+            continue;
+        const QStringList subdirectories = dir.entryList(QStringList{QStringLiteral("*.*")},
+                                                         QDir::AllDirs | QDir::Hidden | QDir::NoDotAndDotDot,
+                                                         QDir::NoSort);
+        for (auto subdirectory = subdirectories.crbegin(); subdirectory != subdirectories.crend(); ++subdirectory)
+            pending.push_back(dir.absoluteFilePath(*subdirectory));
+    }
+}
+
+/// Removes the directory and everything below it, a directory once its
+/// entries are gone; a link is removed, never followed. Goes on past a
+/// failure and answers whether everything went. The directories still to
+/// empty wait on a stack of their own.
+bool pathsRemoveTree(const QString& path)
+{
+    bool removedAll = true;
+    // A directory, and whether its entries were taken out already.
+    std::vector<std::pair<QString, bool>> pending{{QDir(path).absolutePath(), false}};
+    while (!pending.empty()) {
+        auto [directory, emptied] = std::move(pending.back());
+        pending.pop_back();
+        if (emptied) {
+            if (!QDir().rmdir(directory))
+                removedAll = false;
+            continue;
+        }
+        pending.emplace_back(directory, true);
+        const QDir dir(directory);
+        const QFileInfoList entries =
+            dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+        for (auto entry = entries.crbegin(); entry != entries.crend(); ++entry) {
+            if (entry->isDir() && !entry->isSymLink())
+                pending.emplace_back(entry->absoluteFilePath(), false);
+            else if (!Ptv::Core::FileDoorQt::removeFile(entry->absoluteFilePath()))
+                removedAll = false;
+        }
+    }
+    return removedAll;
 }
 
 } // namespace
@@ -243,7 +300,7 @@ bool copyRecursively(const std::string& source, const std::string& destination)
                 return false;
         }
     }
-    QSet<QString> visited;
+    VisitedDirs visited;
     return pathsCopyTree(from, to, visited);
 }
 
@@ -256,7 +313,12 @@ bool removeFile(const std::string& path)
 
 bool removeDirRecursively(const std::string& path)
 {
-    return !path.empty() && QDir(pathsQ(path)).removeRecursively();
+    if (path.empty())
+        return false;
+    // Nothing to remove is done, as for QDir::removeRecursively.
+    if (!QDir(pathsQ(path)).exists())
+        return true;
+    return pathsRemoveTree(pathsQ(path));
 }
 
 bool listFiles(std::vector<std::string>& output, const std::string& directory,
@@ -268,7 +330,7 @@ bool listFiles(std::vector<std::string>& output, const std::string& directory,
     for (const std::string& extension : extensions)
         nameFilters.append(QStringLiteral("*.") + pathsQ(extension));
     QStringList collected;
-    QSet<QString> visited;
+    VisitedDirs visited;
     pathsCollectFiles(pathsQ(directory), nameFilters, recursive, collected, visited);
     output.reserve(output.size() + std::size_t(collected.size()));
     for (const QString& path : collected)

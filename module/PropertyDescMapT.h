@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -43,8 +42,15 @@ public:
             return false;
         const std::shared_ptr<T> desc = it->second;
         m_index.erase(it);
-        m_ordered.erase(std::find(m_ordered.begin(), m_ordered.end(), desc));
+        m_ordered.erase(placeOf(desc));
         return true;
+    }
+
+    /// Removes every description.
+    void clear()
+    {
+        m_index.clear();
+        m_ordered.clear();
     }
 
     /// Puts `desc` in the place of the description named `oldName` and
@@ -57,7 +63,7 @@ public:
             return false;
         if (desc->getName() != oldName && m_index.find(desc->getName()) != m_index.end())
             return false;
-        const auto place = std::find(m_ordered.begin(), m_ordered.end(), it->second);
+        const auto place = placeOf(it->second);
         m_index.erase(it);
         *place = desc;
         m_index.emplace(desc->getName(), std::move(desc));
@@ -76,8 +82,28 @@ public:
     bool empty() const { return m_ordered.empty(); }
 
 private:
+    using Ordered = std::deque<std::shared_ptr<T>>;
+
+    /// The place of a description of the table, looked for from both ends
+    /// at once: removing descriptions first to last, or last to first,
+    /// finds each at once.
+    typename Ordered::iterator placeOf(const std::shared_ptr<T>& desc)
+    {
+        std::size_t front = 0;
+        std::size_t back = m_ordered.size();
+        while (front < back) {
+            if (m_ordered[front] == desc)
+                return m_ordered.begin() + std::ptrdiff_t(front);
+            --back;
+            if (m_ordered[back] == desc)
+                return m_ordered.begin() + std::ptrdiff_t(back);
+            ++front;
+        }
+        return m_ordered.end();
+    }
+
     std::unordered_map<std::string, std::shared_ptr<T>> m_index;
-    std::deque<std::shared_ptr<T>> m_ordered;
+    Ordered m_ordered;
 };
 
 } // namespace Ptv::Module

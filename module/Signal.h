@@ -19,6 +19,10 @@ namespace Ptv::Module {
 /// A slot may destroy the signal (drop the last owner of the object that
 /// holds it): the emission then ends after that slot, calling no further
 /// one, and the signal's list and lock go with the emission's end.
+/// Dropping the last handle of a connection revokes it: on another thread
+/// than the one calling its slot, that waits until the call under way
+/// returns, so that what the slot uses may go once the handle is dropped;
+/// a slot that drops its own handle is not waited for.
 template <typename... Args>
 class Signal
 {
@@ -63,9 +67,11 @@ public:
         if (!slot)
             return nullptr;
         const Lock lock(*m_state);
-        auto connection = std::make_shared<Connection>(slot);
-        m_state->connections.push_back(connection);
-        return connection;
+        auto call = std::make_shared<Call>(std::make_shared<Connection>(slot));
+        m_state->connections.push_back(call);
+        // The handle's end revokes the call; the connection itself lives
+        // on with the call, for an emission that runs it.
+        return std::shared_ptr<Connection>(call->connection.get(), [call](Connection*) { call->revoke(); });
     }
 
     void emit(Args... args)
@@ -79,8 +85,9 @@ public:
         auto& connections = state->connections;
         for (auto it = connections.begin(); it != connections.end();) {
             const auto next = std::next(it);
-            if (const std::shared_ptr<Connection> connection = it->lock()) {
-                connection->slot(args...);
+            // Held: the call's handle may be dropped while it runs.
+            const std::shared_ptr<Call> call = *it;
+            if (call->run(args...)) {
                 if (state->closed)
                     return;
             } else {
@@ -101,11 +108,54 @@ private:
     /// The lock, the list and the closed mark, shared with the emissions
     /// under way so that they outlive a signal destroyed by one of its
     /// slots.
+    /// One connection as the list keeps it: revoked once its last handle is
+    /// dropped, which waits for a run of its slot on another thread.
+    struct Call
+    {
+        explicit Call(std::shared_ptr<Connection> made)
+            : connection(std::move(made))
+        {
+        }
+
+        /// Runs the slot unless revoked; false when revoked.
+        bool run(Args&... args)
+        {
+            const std::lock_guard<std::mutex> running(mutex);
+            if (revoked.load())
+                return false;
+            caller.store(std::this_thread::get_id());
+            struct Leave
+            {
+                std::atomic<std::thread::id>& caller;
+                ~Leave() { caller.store(std::thread::id()); }
+            } leave{caller};
+            connection->slot(args...);
+            return true;
+        }
+
+        void revoke()
+        {
+            // The slot running on this thread drops its own handle (or one
+            // of its callees does): it is not waited for.
+            if (caller.load() == std::this_thread::get_id()) {
+                revoked.store(true);
+                return;
+            }
+            const std::lock_guard<std::mutex> waited(mutex);
+            revoked.store(true);
+        }
+
+        const std::shared_ptr<Connection> connection;
+        std::mutex mutex;
+        std::atomic<std::thread::id> caller{};
+        std::atomic<bool> revoked{false};
+    };
+
     struct State
     {
         std::mutex mutex;
         std::atomic<std::thread::id> owner{};
-        std::list<std::weak_ptr<Connection>> connections;
+        std::list<std::shared_ptr<Call>> connections;
         bool closed = false;
     };
 

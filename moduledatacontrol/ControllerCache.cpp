@@ -6,6 +6,8 @@
 #include "data/AttachedListener.h"
 #include "data/BaseObject.h"
 #include "data/ListenerDeaf.h"
+#include "mdldata/content/MDLGraph.h"
+#include "moduledatacontrol/InstancedGraphBuilds.h"
 #include "mvxdatacontrol/content/DataComponent.h"
 #include "mvxdatacontrol/graph/GraphController.h"
 
@@ -62,6 +64,23 @@ Ptv::MVXDataControl::GraphController* getCachedController(const ControllerObject
         return nullptr;
     if (auto* cache = Ptv::Data::findAttachedListener<ModuleControllerCache>(object.get()))
         return cache->object();
+    if (auto* graph = dynamic_cast<Zel::MDLData::Content::MDLGraph*>(object.get())) {
+        // A graph waiting for the graphs it instances has no controller
+        // yet; the first one asked for has those made first.
+        if (InstancedGraphBuilds::isWaiting(graph))
+            return nullptr;
+        InstancedGraphBuilds::prepare(
+            graph, {[](Zel::MDLData::Content::MDLGraph& instanced) {
+                        return Ptv::Data::findAttachedListener<ModuleControllerCache>(&instanced) != nullptr;
+                    },
+                    [](Zel::MDLData::Content::MDLGraph& instanced) {
+                        getCachedController(ControllerObjectBox(&instanced));
+                    }});
+        if (!object)
+            return nullptr;
+        if (auto* cache = Ptv::Data::findAttachedListener<ModuleControllerCache>(object.get()))
+            return cache->object();
+    }
     auto* cache = new ModuleControllerCache();
     object->addListener(*cache);
     const Ptv::Data::DataPointerBox<Ptv::Data::ListenerBase> alive(cache);

@@ -1,6 +1,7 @@
 #include "moduledatacontrol/ModuleAnnotationController.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QCoreApplication>
@@ -253,12 +254,12 @@ bool ModuleAnnotationController::writeBounds(const Value& min, const Value& max)
     auto* high = m_maxController ? dynamic_cast<MDLOperandValue*>(m_maxController->getOperand().get()) : nullptr;
     if (!m_isRange || !low || !high || min.isEmpty() || max.isEmpty())
         return false;
-    bool minOk = false;
-    bool maxOk = false;
-    const std::string minText = min.toTypedString(&minOk, true);
-    const std::string maxText = max.toTypedString(&maxOk, true);
-    if (!minOk || !maxOk)
+    const std::optional<std::string> minStored = storedValueText(min);
+    const std::optional<std::string> maxStored = storedValueText(max);
+    if (!minStored || !maxStored)
         return false;
+    const std::string& minText = *minStored;
+    const std::string& maxText = *maxStored;
     const std::string minType = min.getType().toString();
     const std::string maxType = max.getType().toString();
     const Ptv::Data::DataPointerBox<MDLOperandValue> minBox(low);

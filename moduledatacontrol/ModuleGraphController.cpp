@@ -1,6 +1,7 @@
 #include "moduledatacontrol/ModuleGraphController.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -9,9 +10,11 @@
 
 #include "core/CommandGroups.h"
 #include "core/LifeGuard.h"
+#include "core/Log.h"
 #include "data/ChildChangeSequence.h"
 #include "data/DataMessage.h"
 #include "data/ModificationContext.h"
+#include "mdldata/MDLAnnotationNames.h"
 #include "mdldata/content/MDLGraph.h"
 #include "mdldata/content/MDLGraphNodeImplementationMDLInstance.h"
 #include "mdldata/content/MDLOperandValue.h"
@@ -32,6 +35,7 @@
 #include "moduledatacontrol/ModuleAnnotationListController.h"
 #include "moduledatacontrol/ModuleIdentifiers.h"
 #include "moduledatacontrol/ModuleParameterController.h"
+#include "moduledatacontrol/ValueOperand.h"
 #include "moduledatacontrol/ModuleNodeController.h"
 #include "mvxdata/content/Group.h"
 #include "mvxdata/content/Package.h"
@@ -398,14 +402,25 @@ ModuleNodeController* ModuleGraphController::addNode(const std::shared_ptr<Ptv::
 {
     if (!desc)
         return nullptr;
-    auto* implementation = new Zel::MDLData::Content::MDLGraphNodeImplementationMDLInstance();
+    auto implementation = std::make_unique<Zel::MDLData::Content::MDLGraphNodeImplementationMDLInstance>();
     implementation->mdlPath.setValueNoHistory(desc->getIdentifier());
     for (const auto& input : desc->getInputs().getOrdered()) {
         const Ptv::Module::Value& value = input->getDefaultValue();
+        // A default whose text cannot be stored as it is would read back as
+        // another value (or fail every save): no node is made of it.
+        const std::optional<std::string> text =
+            value.isEmpty() ? std::optional<std::string>(std::string()) : storedValueText(value);
+        if (!text) {
+            Ptv::Core::Log::warning(QString::fromStdString(Zel::MDLData::MDLAnnotationNames::logCategoryMDLData()),
+                                    tr("The default value of input \"%1\" of \"%2\" cannot be stored: no node made")
+                                        .arg(QString::fromStdString(input->getName()),
+                                             QString::fromStdString(desc->getIdentifier())));
+            return nullptr;
+        }
         auto* operand = new Zel::MDLData::Content::MDLOperandValue();
         operand->name.setValueNoHistory(input->getName());
         operand->type.setValueNoHistory(value.getType().toString());
-        operand->value.setValueNoHistory(value.toTypedString(nullptr, true));
+        operand->value.setValueNoHistory(*text);
         bool pinHidden = false;
         input->getMetadata().get("gui::pin_hidden", &pinHidden);
         operand->metaData.acceptConnection.setValueNoHistory(!input->getAcceptedTypes().isEmpty() && !pinHidden);
@@ -435,7 +450,7 @@ ModuleNodeController* ModuleGraphController::addNode(const std::shared_ptr<Ptv::
                 target->outputs.pushBack(context, output);
         };
     }
-    return addNode(implementation, std::move(initializer));
+    return addNode(implementation.release(), std::move(initializer));
 }
 
 ModuleNodeController* ModuleGraphController::addNodeByIdentifier(const std::string& identifier)

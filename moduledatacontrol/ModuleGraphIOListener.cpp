@@ -1,5 +1,7 @@
 #include "moduledatacontrol/ModuleGraphIOListener.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <iterator>
 #include <vector>
@@ -134,7 +136,7 @@ ModuleGraphIOListener::GraphIOs::iterator ModuleGraphIOListener::insertRecord(st
     m_cursor = it;
     m_cursorIndex = position;
     indexRecord(it);
-    indexName(it);
+    indexName(it, it->name);
     if (const MDLIO* io = it->io.get()) {
         m_byIO[io] = it;
         m_ioOf[&*it] = io;
@@ -194,21 +196,26 @@ void ModuleGraphIOListener::unindexRecord(GraphIOs::iterator record)
     m_indexKeys.erase(key);
 }
 
-void ModuleGraphIOListener::indexName(GraphIOs::iterator record)
+void ModuleGraphIOListener::indexName(GraphIOs::iterator record, const std::string& name)
 {
-    if (record->io)
-        m_byName.emplace(record->name, record);
+    unindexName(record);
+    if (!record->io)
+        return;
+    m_byName[name].emplace(&*record, record);
+    m_nameOf.emplace(&*record, name);
 }
 
 void ModuleGraphIOListener::unindexName(GraphIOs::iterator record)
 {
-    const auto range = m_byName.equal_range(record->name);
-    for (auto entry = range.first; entry != range.second; ++entry) {
-        if (entry->second == record) {
-            m_byName.erase(entry);
-            return;
-        }
+    const auto key = m_nameOf.find(&*record);
+    if (key == m_nameOf.end())
+        return;
+    if (const auto named = m_byName.find(key->second); named != m_byName.end()) {
+        named->second.erase(&*record);
+        if (named->second.empty())
+            m_byName.erase(named);
     }
+    m_nameOf.erase(key);
 }
 
 const ModuleGraphIOListener::GraphIO*
@@ -242,10 +249,12 @@ void ModuleGraphIOListener::moveGraphIO(std::size_t oldPos, std::size_t newPos)
 
 const ModuleGraphIOListener::GraphIO* ModuleGraphIOListener::findGraphIOByName(const std::string& name) const
 {
-    const auto range = m_byName.equal_range(name);
+    const auto named = m_byName.find(name);
+    if (named == m_byName.end())
+        return nullptr;
     std::vector<const GraphIO*> candidates;
-    for (auto entry = range.first; entry != range.second; ++entry) {
-        const GraphIO& record = *entry->second;
+    for (const auto& entry : named->second) {
+        const GraphIO& record = *entry.second;
         if (!record.isDead() && record.currentName() == name)
             candidates.push_back(&record);
     }
@@ -339,6 +348,12 @@ void ModuleGraphIOListener::onMessage(const Ptv::Data::DataMessage& message)
     Ptv::Data::ContainerListBase* list = m_list.get();
     auto outcome = Ptv::Data::ChildChangeSequence::Replayed;
     if (list && message.object.get() == list && !message.changes.isEmpty()) {
+        const Ptv::Core::LifeGuard alive(this);
+        ++m_replaying;
+        const auto leave = qScopeGuard([this, &alive] {
+            if (alive)
+                --m_replaying;
+        });
         outcome = m_sequence.replay(*list, message.changes);
         if (outcome == Ptv::Data::ChildChangeSequence::Ended)
             return;
@@ -365,8 +380,7 @@ bool ModuleGraphIOListener::onChangeInside(Ptv::Data::BaseObject* source)
     if (identifierChanged && record->name != io->identifier.value()) {
         // The index follows every IO's name, announced or not, and at once:
         // a listener of the renaming finds the IO under its new name.
-        unindexName(record);
-        m_byName.emplace(io->identifier.value(), record);
+        indexName(record, io->identifier.value());
         m_suffixHints.clear();
     }
     // Announced for the IOs of nodes that have a controller; the record

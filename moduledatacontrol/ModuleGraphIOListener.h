@@ -85,6 +85,10 @@ public:
     /// Where the suffix searches for new names of this list go on; cleared
     /// whenever a name leaves the list (an IO removed or renamed).
     IdentifierSuffixHints& suffixHints() { return m_suffixHints; }
+    /// Whether the changes of one message are being replayed: what is
+    /// announced now is one step of them, and `graphIOListChanged` follows
+    /// the last.
+    bool isReplaying() const { return m_replaying > 0; }
 
     /// The property description of a graph input (`IOTypeInput`) or output
     /// (`IOTypeOutput`): its current name, the type of the exposed node's
@@ -124,7 +128,9 @@ private:
     void moveRecord(GraphIOs::iterator record, std::size_t from, std::size_t to);
     void indexRecord(GraphIOs::iterator record);
     void unindexRecord(GraphIOs::iterator record);
-    void indexName(GraphIOs::iterator record);
+    /// Indexes the record (one with an IO) under the name, and under no
+    /// other.
+    void indexName(GraphIOs::iterator record, const std::string& name);
     void unindexName(GraphIOs::iterator record);
     /// The first of the records in list order.
     const GraphIO* firstInListOrder(const std::vector<const GraphIO*>& records) const;
@@ -147,14 +153,19 @@ private:
     std::unordered_multimap<std::uint32_t, GraphIOs::iterator> m_orphans;
     /// Where each record is indexed: the uid and whether in `m_byNodeUid`.
     std::unordered_map<const GraphIO*, std::pair<std::uint32_t, bool>> m_indexKeys;
-    /// The records by the name they last announced (`GraphIO::name`).
-    std::unordered_multimap<std::string, GraphIOs::iterator> m_byName;
+    /// The records by their IO's name, each name's records by record: many
+    /// IOs may share a name (MDL graph inputs all have an empty one), and
+    /// each is indexed and unindexed at constant cost.
+    std::unordered_map<std::string, std::unordered_map<const GraphIO*, GraphIOs::iterator>> m_byName;
+    /// The name each record is indexed under in `m_byName`.
+    std::unordered_map<const GraphIO*, std::string> m_nameOf;
     /// The record of each IO object.
     std::unordered_map<const Zel::MDLData::Content::MDLIO*, GraphIOs::iterator> m_byIO;
     /// The IO object each record was indexed under in `m_byIO`.
     std::unordered_map<const GraphIO*, const Zel::MDLData::Content::MDLIO*> m_ioOf;
     IdentifierSuffixHints m_suffixHints;
     Ptv::Data::ChildChangeSequence m_sequence;
+    int m_replaying = 0;
 };
 
 } // namespace Zel::ModuleDataControl

@@ -42,6 +42,7 @@ void ModuleGraphIOWatcher::connectTo(ModuleGraphIOListener& listener, IOType typ
     connect(&listener, &L::graphIORenamed, this,
             [this, type](const GraphIO& io, const std::string& oldName) { onGraphIORenamed(type, io, oldName); });
     connect(&listener, &L::graphIOChanged, this, [this, type](const GraphIO& io) { onGraphIOChanged(type, io); });
+    connect(&listener, &L::graphIOListChanged, this, [this, type] { propertyDescsReplayed(type); });
 }
 
 void ModuleGraphIOWatcher::onGraphIOAddedTopPriority(IOType type, const GraphIO& graphIO, std::size_t pos)

@@ -49,6 +49,9 @@ public:
     boost::signals2::signal<void(Ptv::Module::IOType, const PropertyDescPtr&, const std::string&)>
         propertyDescRenamed;
     boost::signals2::signal<void(Ptv::Module::IOType, const PropertyDescPtr&)> propertyDescChanged;
+    /// The changes of one message of the inputs (or outputs) list were all
+    /// reported.
+    boost::signals2::signal<void(Ptv::Module::IOType)> propertyDescsReplayed;
 
     /// The watched graph's controller while the graph is live; else null.
     ModuleGraphController* graphController() const;

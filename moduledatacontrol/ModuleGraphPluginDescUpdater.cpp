@@ -1,11 +1,17 @@
 #include "moduledatacontrol/ModuleGraphPluginDescUpdater.h"
 
+#include <functional>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
+#include <QScopeGuard>
+
+#include "core/LifeGuard.h"
 #include "module/PluginDesc.h"
 #include "module/PropertyDesc.h"
 #include "moduledatacontrol/ModuleGraphController.h"
+#include "moduledatacontrol/ModuleReferencedGraphConnection.h"
 
 namespace Zel::ModuleDataControl {
 
@@ -39,6 +45,7 @@ ModuleGraphPluginDescUpdater::ModuleGraphPluginDescUpdater(ModuleGraphController
         if (desc)
             replacePropertyDesc(type, desc->getName(), desc);
     });
+    propertyDescsReplayed.connect([this](IOType type) { onReplayed(type); });
 }
 
 ModuleGraphPluginDescUpdater::~ModuleGraphPluginDescUpdater()
@@ -49,6 +56,7 @@ ModuleGraphPluginDescUpdater::~ModuleGraphPluginDescUpdater()
     propertyDescMoved.disconnect_all_slots();
     propertyDescRenamed.disconnect_all_slots();
     propertyDescChanged.disconnect_all_slots();
+    propertyDescsReplayed.disconnect_all_slots();
     m_pluginDesc.reset();
 }
 
@@ -59,10 +67,48 @@ bool ModuleGraphPluginDescUpdater::handles(IOType type) const
 
 void ModuleGraphPluginDescUpdater::emitTableChanged(IOType type)
 {
+    // This announcement tells of the removals not announced yet too.
     if (type == Ptv::Module::IOTypeInput)
-        m_pluginDesc->inputsChanged.emit();
-    else
-        m_pluginDesc->outputsChanged.emit();
+        m_inputsRemovedUnannounced = false;
+    announce(type, [type](Ptv::Module::PluginDesc& desc) {
+        (type == Ptv::Module::IOTypeInput ? desc.inputsChanged : desc.outputsChanged).emit();
+    });
+}
+
+void ModuleGraphPluginDescUpdater::announce(IOType type, const std::function<void(Ptv::Module::PluginDesc&)>& run)
+{
+    const std::shared_ptr<Ptv::Module::PluginDesc> held = m_pluginDesc;
+    if (!held)
+        return;
+    // A slot's edit of the graph comes back here while the description's
+    // signal is still calling its slots, which it cannot do twice at once:
+    // the change is announced once the running announcement returns.
+    if (m_announcing) {
+        m_pendingTables |= type == Ptv::Module::IOTypeInput ? 1 : 2;
+        return;
+    }
+    const Ptv::Core::LifeGuard alive(this);
+    m_announcing = true;
+    const auto leave = qScopeGuard([this, &alive] {
+        if (alive) {
+            m_announcing = false;
+            m_pendingTables = 0;
+        }
+    });
+    run(*held);
+    while (alive && m_pendingTables != 0) {
+        const int pending = std::exchange(m_pendingTables, 0);
+        if (pending & 1)
+            held->inputsChanged.emit();
+        if ((pending & 2) && alive)
+            held->outputsChanged.emit();
+    }
+}
+
+void ModuleGraphPluginDescUpdater::onReplayed(IOType type)
+{
+    if (type == Ptv::Module::IOTypeInput && m_inputsRemovedUnannounced && handles(type))
+        emitTableChanged(type);
 }
 
 void ModuleGraphPluginDescUpdater::onPropertyDescAdded(IOType type, const PropertyDescPtr& desc,
@@ -82,7 +128,15 @@ void ModuleGraphPluginDescUpdater::onPropertyDescRemoved(IOType type, const std:
         removeVanishedOutputs();
         return;
     }
-    if (!name.empty() && m_pluginDesc->getInputs().remove(name))
+    if (name.empty() || !m_pluginDesc->getInputs().remove(name))
+        return;
+    // The removals of one edit are announced together, once its replay is
+    // done: each announcement has the instancing node go through all its
+    // connectors.
+    ModuleGraphController* controller = graphController();
+    if (controller && controller->getInputsListener().isReplaying())
+        m_inputsRemovedUnannounced = true;
+    else
         emitTableChanged(type);
 }
 
@@ -105,12 +159,36 @@ void ModuleGraphPluginDescUpdater::replacePropertyDesc(IOType type, const std::s
 {
     if (!handles(type) || oldName.empty() || !desc)
         return;
-    auto& table = m_pluginDesc->getProperties(type);
-    table.replace(oldName, desc);
-    if (type == Ptv::Module::IOTypeInput)
-        m_pluginDesc->inputRenamed.emit(oldName, desc->getName());
-    else
-        m_pluginDesc->outputRenamed.emit(oldName, desc->getName());
+    // A listener of the announcement may end this updater: the description
+    // is held, and nothing of this object is used after it.
+    const std::shared_ptr<Ptv::Module::PluginDesc> held = m_pluginDesc;
+    ModuleGraphController* controller = graphController();
+    if (!controller)
+        return;
+    ModuleGraphIOListener& listener =
+        type == Ptv::Module::IOTypeInput ? controller->getInputsListener() : controller->getOutputsListener();
+    // A rename onto a name another IO has, or away from a name another IO
+    // keeps, changes which IO the description shows under that name: the
+    // table is made again from the graph, as a description made anew
+    // would be, and nothing is announced renamed.
+    const bool shadowing = oldName != desc->getName() && listener.findGraphIOByName(oldName);
+    if (!shadowing && held->getProperties(type).replace(oldName, desc)) {
+        const std::string newName = desc->getName();
+        announce(type, [type, oldName, newName](Ptv::Module::PluginDesc& renamed) {
+            (type == Ptv::Module::IOTypeInput ? renamed.inputRenamed : renamed.outputRenamed).emit(oldName, newName);
+        });
+        return;
+    }
+    if (m_announcing) {
+        // Made again at once, announced once the running announcement
+        // returns.
+        ModuleReferencedGraphConnection::rebuildPluginDescTable(*held, type, listener, false);
+        m_pendingTables |= type == Ptv::Module::IOTypeInput ? 1 : 2;
+        return;
+    }
+    announce(type, [type, &listener](Ptv::Module::PluginDesc& rebuilt) {
+        ModuleReferencedGraphConnection::rebuildPluginDescTable(rebuilt, type, listener);
+    });
 }
 
 void ModuleGraphPluginDescUpdater::removeVanishedOutputs()
@@ -136,8 +214,13 @@ void ModuleGraphPluginDescUpdater::removeVanishedOutputs()
     // description): the description is held, and nothing of this object is
     // used between them.
     const std::shared_ptr<Ptv::Module::PluginDesc> desc = m_pluginDesc;
+    const Ptv::Core::LifeGuard alive(this);
     for (const std::string& name : vanished) {
-        if (desc->getOutputs().remove(name))
+        if (!desc->getOutputs().remove(name))
+            continue;
+        if (alive)
+            emitTableChanged(Ptv::Module::IOTypeOutput);
+        else
             desc->outputsChanged.emit();
     }
 }

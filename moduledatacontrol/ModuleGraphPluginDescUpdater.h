@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,23 @@ private:
     /// Whether the description and the kind are ones the handlers act on.
     bool handles(Ptv::Module::IOType type) const;
     void emitTableChanged(Ptv::Module::IOType type);
+    /// Announces the inputs table changed once the removals of the replay
+    /// under way are all done.
+    void onReplayed(Ptv::Module::IOType type);
+
+    /// Runs an announcement on the description, held for it; one asked for
+    /// while another of this updater's runs (a slot's edit of the graph
+    /// reported back here) becomes a change of its table, announced once
+    /// the running one returns. The last step of a handler: a slot may end
+    /// this updater.
+    void announce(Ptv::Module::IOType type, const std::function<void(Ptv::Module::PluginDesc&)>& run);
+
+    /// Inputs were removed from the table by the replay under way and not
+    /// announced yet.
+    bool m_inputsRemovedUnannounced = false;
+    bool m_announcing = false;
+    /// Tables (1 inputs, 2 outputs) changed while an announcement ran.
+    int m_pendingTables = 0;
 
     std::shared_ptr<Ptv::Module::PluginDesc> m_pluginDesc;
 };

@@ -1,6 +1,7 @@
 #include "moduledatacontrol/ModuleOperandBaseController.h"
 
 #include <QCoreApplication>
+#include <QString>
 
 #include "core/CommandGroups.h"
 #include "data/DataMessage.h"
@@ -11,6 +12,7 @@
 #include "mdldata/content/MDLOperandStruct.h"
 #include "mdldata/content/MDLOperandValue.h"
 #include "moduledatacontrol/ModuleNodeController.h"
+#include "moduledatacontrol/ValueOperand.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/graph/InputConnectorController.h"
 
@@ -132,6 +134,10 @@ MDLOperandMetaData* ModuleOperandBaseController::getOperandMetaData(const Operan
 
 void ModuleOperandBaseController::setName(const std::string& name)
 {
+    // A name that a package cannot hold as it is would fail every later
+    // save, or read back as another name.
+    if (!isStorableText(name))
+        return;
     OperandBox operand = m_operand;
     Ptv::MVXDataControl::GraphEdits::run(
         [operand, name](Ptv::Data::ModificationContext& context) {

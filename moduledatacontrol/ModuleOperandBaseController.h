@@ -42,7 +42,8 @@ public:
     /// The controller of the node holding the operand; null when none.
     ModuleNodeController* getNodeController() const;
 
-    /// "Set Constant Node Name".
+    /// "Set Constant Node Name"; a name that XML cannot hold is refused
+    /// (nothing changes).
     void setName(const std::string& name);
     /// "Set Accept Connection" / "Reset Accept Connection"; refusing cuts the
     /// links ending on the node's input of the operand's name in the same

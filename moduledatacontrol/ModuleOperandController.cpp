@@ -1,5 +1,7 @@
 #include "moduledatacontrol/ModuleOperandController.h"
 
+#include <optional>
+
 #include <QCoreApplication>
 
 #include "core/CommandGroups.h"
@@ -8,6 +10,7 @@
 #include "mdldata/content/MDLOperandValue.h"
 #include "moduledatacontrol/ModuleDataComponent.h"
 #include "moduledatacontrol/ModuleNodeController.h"
+#include "moduledatacontrol/ValueOperand.h"
 #include "mvxdatacontrol/content/DataComponent.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
 
@@ -52,26 +55,29 @@ bool ModuleOperandController::setValue(const Ptv::Module::Value& value, bool isD
     // an exposed node's parameter.
     if (!Ptv::Module::Value::isFinite(value) && ModuleNodeController::isRangedOperand(getOperand().get()))
         return false;
+    // A value whose text cannot be stored as it is (refused by the module
+    // text writer, or holding a character XML cannot hold) is refused here:
+    // stored, it would read back as another value or fail every save.
+    const std::optional<std::string> stored = storedValueText(value);
+    auto* operand = dynamic_cast<MDLOperandValue*>(getOperand().get());
+    if (!stored || !operand)
+        return false;
+    const std::string& text = *stored;
     Ptv::Core::beginUndoableCommandGroup(
         QCoreApplication::translate("Zel::ModuleDataControl::ModuleOperandController", "Change node value"));
-    bool written = false;
-    const std::string text = value.toTypedString(&written, true);
-    auto* operand = dynamic_cast<MDLOperandValue*>(getOperand().get());
-    if (written && operand) {
-        if (text != operand->value.value()) {
-            const Ptv::Data::DataPointerBox<MDLOperandValue> box(operand);
-            Ptv::MVXDataControl::GraphEdits::run(
-                [box, text](Ptv::Data::ModificationContext& context) {
-                    if (MDLOperandValue* target = box.get())
-                        target->value.setValue(context, text);
-                    return true;
-                },
-                QCoreApplication::translate("QObject", "Change Module node value"));
-        }
-        setIsDefaultValue(isDefaultValue);
+    if (text != operand->value.value()) {
+        const Ptv::Data::DataPointerBox<MDLOperandValue> box(operand);
+        Ptv::MVXDataControl::GraphEdits::run(
+            [box, text](Ptv::Data::ModificationContext& context) {
+                if (MDLOperandValue* target = box.get())
+                    target->value.setValue(context, text);
+                return true;
+            },
+            QCoreApplication::translate("QObject", "Change Module node value"));
     }
+    setIsDefaultValue(isDefaultValue);
     Ptv::Core::endCommandGroup();
-    return written && operand;
+    return true;
 }
 
 } // namespace Zel::ModuleDataControl

@@ -1,5 +1,6 @@
 #include "moduledatacontrol/ModuleRangedValueController.h"
 
+#include "core/LifeGuard.h"
 #include "data/ModificationContext.h"
 #include "module/ValueConverterBaseTypes.h"
 #include "moduledatacontrol/ModuleAnnotationListController.h"
@@ -87,18 +88,22 @@ void ModuleRangedValueController::onRangeChanged(bool isSoftRange)
         return;
     last = range;
     const Written written = writeBack();
-    announce(written);
+    if (!announce(written))
+        return;
     // Announced once, also when the write-back corrected it in turn.
     if (!(isSoftRange ? written.soft : written.hard))
         Q_EMIT signalRangeValueChanged(isSoftRange);
 }
 
-void ModuleRangedValueController::announce(const Written& written)
+bool ModuleRangedValueController::announce(const Written& written)
 {
+    // A slot may end this controller: nothing of it is used after that.
+    const Ptv::Core::LifeGuard alive(this);
     if (written.soft)
         Q_EMIT signalRangeValueChanged(true);
-    if (written.hard)
+    if (alive && written.hard)
         Q_EMIT signalRangeValueChanged(false);
+    return bool(alive);
 }
 
 bool ModuleRangedValueController::convertRange(const ValueRange& range, const Type& type, ValueRange& converted)

@@ -104,8 +104,9 @@ private:
     /// Normalises the trio and writes back what changed (nothing while
     /// undo or redo replays the history).
     Written writeBack();
-    /// `signalRangeValueChanged` for each range written.
-    void announce(const Written& written);
+    /// `signalRangeValueChanged` for each range written; false when a slot
+    /// ended this controller.
+    bool announce(const Written& written);
     /// Converts both bounds to the type; false when either fails.
     bool convertRange(const ValueRange& range, const Ptv::Module::Type& type, ValueRange& converted);
     /// The normalised range (of the value's type) in the stored type, each

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include <QCoreApplication>
 
@@ -169,21 +170,37 @@ void ModuleReferencedGraphConnection::rebuildPluginDescFromGraph(std::shared_ptr
     // Held for the announcements: a listener may drop the last other owner
     // of the description.
     const std::shared_ptr<PluginDesc> held = desc;
-    const auto rebuild = [&held](Ptv::Module::IOType type, const ModuleGraphIOListener& listener) {
-        PluginDesc* desc = held.get();
-        auto& table = desc->getProperties(type);
-        while (!table.empty())
-            table.remove(table.getOrdered().front()->getName());
-        auto& renamed = type == Ptv::Module::IOTypeInput ? desc->inputRenamed : desc->outputRenamed;
-        for (const auto& record : listener.graphIOs()) {
-            const auto property = ModuleGraphIOListener::createPropertyDesc(type, record);
-            if (property && table.add(property))
-                renamed.emit(property->getName(), property->getName());
-        }
-        (type == Ptv::Module::IOTypeInput ? desc->inputsChanged : desc->outputsChanged).emit();
-    };
-    rebuild(Ptv::Module::IOTypeInput, graphController.getInputsListener());
-    rebuild(Ptv::Module::IOTypeOutput, graphController.getOutputsListener());
+    rebuildPluginDescTable(*held, Ptv::Module::IOTypeInput, graphController.getInputsListener());
+    rebuildPluginDescTable(*held, Ptv::Module::IOTypeOutput, graphController.getOutputsListener());
+}
+
+void ModuleReferencedGraphConnection::rebuildPluginDescTable(PluginDesc& desc, Ptv::Module::IOType type,
+                                                             const ModuleGraphIOListener& listener, bool announced)
+{
+    // The table is made whole before anything is announced, and the
+    // announcements read nothing of the listener: a slot may end the graph
+    // (and the listener with it) or edit its IOs meanwhile.
+    std::vector<std::shared_ptr<PropertyDesc>> properties;
+    properties.reserve(listener.graphIOs().size());
+    for (const auto& record : listener.graphIOs()) {
+        if (auto property = ModuleGraphIOListener::createPropertyDesc(type, record))
+            properties.push_back(std::move(property));
+    }
+    auto& table = desc.getProperties(type);
+    table.clear();
+    std::vector<std::string> added;
+    added.reserve(properties.size());
+    for (auto& property : properties) {
+        std::string name = property->getName();
+        if (table.add(std::move(property)))
+            added.push_back(std::move(name));
+    }
+    if (!announced)
+        return;
+    auto& renamed = type == Ptv::Module::IOTypeInput ? desc.inputRenamed : desc.outputRenamed;
+    for (const std::string& name : added)
+        renamed.emit(name, name);
+    (type == Ptv::Module::IOTypeInput ? desc.inputsChanged : desc.outputsChanged).emit();
 }
 
 void ModuleReferencedGraphConnection::applyGhostGraph(std::shared_ptr<PluginDesc>& desc,

@@ -9,6 +9,7 @@
 #include "data/DataPointerBox.h"
 #include "data/ListenerBridge.h"
 #include "mdldata/content/MDLGraph.h"
+#include "module/IOType.h"
 
 namespace Ptv::Module {
 class PluginDesc;
@@ -22,6 +23,7 @@ class MDLGraphNodeImplementationMDLGraphInstance;
 namespace Zel::ModuleDataControl {
 
 class MDLGraphIsAliveChangeNotifier;
+class ModuleGraphIOListener;
 class ModuleGraphController;
 class ModuleGraphPluginDescUpdater;
 class ModuleNodeController;
@@ -64,6 +66,12 @@ public:
     /// the graph's IO records.
     static void rebuildPluginDescFromGraph(std::shared_ptr<Ptv::Module::PluginDesc>& desc,
                                            ModuleGraphController& graphController);
+    /// Replaces the inputs (or outputs) of the description by those of the
+    /// listener's records, in their order (the first of a name when several
+    /// share it), and announces the table changed unless told not to. The
+    /// caller holds the description.
+    static void rebuildPluginDescTable(Ptv::Module::PluginDesc& desc, Ptv::Module::IOType type,
+                                       const ModuleGraphIOListener& listener, bool announced = true);
     /// Makes the ghost description when there is none, and adds a ghost for
     /// every connected operand and output bridging it lacks.
     static void applyGhostGraph(std::shared_ptr<Ptv::Module::PluginDesc>& desc,

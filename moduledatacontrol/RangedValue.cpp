@@ -41,28 +41,45 @@ void convertRangeToType(ValueRange& range, const Type& type, bool softRange, Ran
     rangedSet(flags, softRange ? RangeCheckFlags::softRangeConverted : RangeCheckFlags::hardRangeConverted);
 }
 
+namespace {
+
+/// The value with each component brought within the bounds' components
+/// (a vector or colour is clamped per component, not ordered as a whole);
+/// values of kinds without components are ordered as wholes.
+Value clampBetween(const Value& value, const Value& low, const Value& high)
+{
+    if (Value raised = Value::max(value, low); !raised.isEmpty()) {
+        if (Value clamped = Value::min(raised, high); !clamped.isEmpty())
+            return clamped;
+    }
+    if (Value::lessThan(value, low))
+        return low;
+    if (Value::greaterThan(value, high))
+        return high;
+    return value;
+}
+
+} // namespace
+
 Value clampValue(const Value& value, const ValueRange& hardRange)
 {
-    if (Value::lessThan(value, hardRange.min))
-        return hardRange.min;
-    if (Value::greaterThan(value, hardRange.max))
-        return hardRange.max;
-    return value;
+    return clampBetween(value, hardRange.min, hardRange.max);
 }
 
 ValueRange clampRange(const ValueRange& hardRange, const ValueRange& range)
 {
-    const auto clampBound = [&hardRange](const Value& bound) {
-        const Value& low = Value::lessThan(bound, hardRange.min) ? hardRange.min : bound;
-        return Value::lessThan(hardRange.max, low) ? hardRange.max : low;
-    };
-    Value max = clampBound(range.max);
-    Value min = clampBound(range.min);
+    Value max = clampBetween(range.max, hardRange.min, hardRange.max);
+    Value min = clampBetween(range.min, hardRange.min, hardRange.max);
     return ValueRange(std::move(min), std::move(max));
 }
 
 bool rangeContains(const ValueRange& range, const Value& value)
 {
+    // Every component within its bounds: the value is its own clamp.
+    if (Value raised = Value::max(value, range.min); !raised.isEmpty()) {
+        const Value clamped = Value::min(raised, range.max);
+        return !clamped.isEmpty() && !rangedDiffers(clamped, value);
+    }
     return Value::greaterOrEqual(value, range.min) && Value::lessOrEqual(value, range.max);
 }
 

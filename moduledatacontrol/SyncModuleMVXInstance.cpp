@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -75,8 +76,15 @@ std::shared_ptr<PropertyDesc> makeInternalProperty(const std::string& name, cons
 /// first module type the flags allow (empty when none maps).
 Value syncValueFromPackage(const boost::any& packageValue, unsigned int typeFlags)
 {
-    if (!packageValue.empty())
-        return Value::fromAny(packageValue);
+    if (!packageValue.empty()) {
+        // A value whose text an operand cannot store as it is (the module
+        // text writer refuses it, or XML cannot hold it) gives way to its
+        // type's default: stored, it would read back as another value.
+        Value value = Value::fromAny(packageValue);
+        if (!value.isEmpty() && !storedValueText(value))
+            return Value::createDefault(value.getType());
+        return value;
+    }
     const std::vector<Type> types = Ptv::MVXDataControl::getModuleTypes(int(typeFlags));
     return types.empty() ? Value() : Value::createDefault(types.front());
 }
@@ -272,8 +280,9 @@ void SyncModuleMVXInstance::Impl::synchronise(Graph& current, ModificationContex
         const Type expectedType = value.getType();
         if (!(ModuleOperandController::typeFromText(operand->type.value()) == expectedType)) {
             operand->type.setValue(context, expectedType.toString());
-            if (auto* valueOperand = dynamic_cast<MDLOperandValue*>(operand))
-                valueOperand->value.setValue(context, value.toTypedString(nullptr, true));
+            auto* valueOperand = dynamic_cast<MDLOperandValue*>(operand);
+            if (const std::optional<std::string> text = storedValueText(value); valueOperand && text)
+                valueOperand->value.setValue(context, *text);
         }
         ++it;
     }

@@ -1,18 +1,39 @@
 #include "moduledatacontrol/ValueOperand.h"
 
+#include <QString>
+
+#include "core/DomTools.h"
 #include "mdldata/content/MDLOperandValue.h"
 
 namespace Zel::ModuleDataControl {
 
+bool isStorableText(const std::string& text)
+{
+    const QString decoded = QString::fromStdString(text);
+    return Ptv::Core::DomTools::isXmlText(decoded) && decoded.toStdString() == text;
+}
+
+std::optional<std::string> storedValueText(const Ptv::Module::Value& value)
+{
+    if (value.isEmpty())
+        return std::nullopt;
+    bool written = false;
+    std::string text = value.toTypedString(&written, true);
+    if (!written || !isStorableText(text))
+        return std::nullopt;
+    return text;
+}
+
 Zel::MDLData::Content::MDLOperandValue* createValueOperand(const std::string& name, const Ptv::Module::Value& value,
                                                            bool acceptConnection, bool isDefaultValue)
 {
-    if (value.isEmpty())
+    const std::optional<std::string> text = storedValueText(value);
+    if (!text)
         return nullptr;
     auto* operand = new Zel::MDLData::Content::MDLOperandValue();
     operand->name.setValueNoHistory(name);
     operand->type.setValueNoHistory(value.getType().toString());
-    operand->value.setValueNoHistory(value.toTypedString(nullptr, true));
+    operand->value.setValueNoHistory(*text);
     operand->metaData.acceptConnection.setValueNoHistory(acceptConnection);
     operand->metaData.isDefaultValue.setValueNoHistory(isDefaultValue);
     return operand;

@@ -13,10 +13,15 @@
 // each under its new name, one edit moving the last argument to the front,
 // finding them all again.
 //
+// expose-one-name, at N = 300 and N = 3,000, within 15 times: N constants
+// whose parameters all have one name; timed: exposing them one after the
+// other (one step each), each taking the next free "<name>_<n>".
+//
 // Run: bench_mdl_graph                   (Google Benchmark runs, then a summary)
 //      bench_mdl_graph --summary-only    (the summary alone)
 //      bench_mdl_graph --once=CASE:N     (one run, for instruction counts;
-//                                         CASE expose or instance-wide)
+//                                         CASE expose, instance-wide or
+//                                         expose-one-name)
 
 #include <cstdio>
 #include <string>
@@ -76,7 +81,9 @@ MDLAnnotation* annotation(const std::string& path, std::initializer_list<MDLOper
     return made;
 }
 
-MDLGraph* makeGraph(int n)
+/// A graph of n constants; their parameters are named two by two, or all
+/// alike.
+MDLGraph* makeGraph(int n, bool oneName = false)
 {
     auto* graph = new MDLGraph;
     graph->identifier.setValueNoHistory("generated");
@@ -84,7 +91,7 @@ MDLGraph* makeGraph(int n)
     for (int i = 0; i < n; ++i) {
         auto* constant = new Zel::MDLData::Content::MDLGraphNodeImplementationConstant;
         auto* value = new MDLOperandValue;
-        value->name.setValueNoHistory("weight" + std::to_string(i / 2));
+        value->name.setValueNoHistory(oneName ? std::string("weight") : "weight" + std::to_string(i / 2));
         value->type.setValueNoHistory("float");
         value->value.setValueNoHistory("0.5");
         constant->operands.pushBackNoHistory(value);
@@ -204,6 +211,39 @@ double runInstanceWide(int n)
     return seconds;
 }
 
+/// Seconds of exposing one after the other n constants of one parameter
+/// name.
+double runExposeOneName(int n)
+{
+    Ptv::Bench::PackagesListServices services;
+    Ptv::Core::RegisteredComponents components;
+    components.add(new Zel::MDLDataControl::MDLDataComponent());
+    QTemporaryDir folder;
+    auto* package = new Ptv::MVXData::Content::Package;
+    package->identifier.setValueNoHistory("bench");
+    MDLGraph* graph = makeGraph(n, true);
+    package->content.pushBackNoHistory(graph);
+    services.registerPackage(package, folder.filePath(QStringLiteral("bench.mvx")));
+    MDLGraphController* controller = MDLGraphController::getController(MDLGraphController::GraphBox(graph));
+    const QList<Ptv::MVXDataControl::NodeController*> nodes = controller->getNodeControllers();
+    Ptv::Bench::TimedRegion timed;
+    for (Ptv::MVXDataControl::NodeController* node : nodes)
+        static_cast<MDLGraphNodeControllerConstant*>(node)->setExposed(true);
+    const double seconds = timed.seconds();
+    if (graph->inputs.size() != std::size_t(n)
+        || static_cast<MDLGraphNodeControllerConstant*>(nodes.back())->getParameterName()
+               != (n > 1 ? "weight_" + std::to_string(n - 1) : std::string("weight")))
+        Ptv::Bench::failAt("expose-one-name", n);
+    return seconds;
+}
+
+void BM_ExposeOneName(benchmark::State& state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(runExposeOneName(int(state.range(0))));
+}
+BENCHMARK(BM_ExposeOneName)->Arg(300)->Arg(3000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_InstanceWide(benchmark::State& state)
 {
     for (auto _ : state)
@@ -226,10 +266,12 @@ int main(int argc, char** argv)
     QStandardPaths::setTestModeEnabled(true);
     if (Ptv::Bench::runOnceIfAsked(argc, argv,
                                    {{"expose", [](int n) { run(n); }},
-                                    {"instance-wide", [](int n) { runInstanceWide(n); }}}))
+                                    {"instance-wide", [](int n) { runInstanceWide(n); }},
+                                    {"expose-one-name", [](int n) { runExposeOneName(n); }}}))
         return 0;
     Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
     Ptv::Bench::printScaling({"build, expose all, undo", 26}, 500, run);
     Ptv::Bench::printScaling({"instance of N arguments", 26}, 1000, runInstanceWide);
+    Ptv::Bench::printScaling({"expose N of one name", 26}, 300, runExposeOneName);
     return 0;
 }

@@ -37,14 +37,29 @@
 //   through a plug-in instance with N input values (one undo step: the
 //   node, its operands and bridgings, its controller, a value per input).
 //
+// One case of graphs instancing one another, at N = 300 and N = 3,000,
+// within 15 times (instructions, bench/instruction-ratios.sh):
+// - chain-build: N module graphs, graph k's one node instancing graph
+//   k + 1 (the last one's node "::bench::value"), each node exposed as
+//   input "x" and output "o"; timed: building the first graph's controller
+//   (and with it every graph's of the chain, deepest first).
+//
+// And, at N = 300 and N = 3,000, within 15 times:
+// - remove-instanced-inputs: a graph of N nodes, each exposed as an input,
+//   instanced by the one node of a second graph (an operand per input, so
+//   a connector per input); timed: one modification removing every input
+//   of the instanced graph, one after the other from the back (the
+//   instancing node follows: none of its input connectors is left).
+//
 // Run: bench_module_graph                 (Google Benchmark runs, then a summary)
 //      bench_module_graph --summary-only  (the summary alone)
 //      bench_module_graph --once=CASE:N   (one run, for instruction counts;
 //                                          CASE all, rename-inputs,
 //                                          expose-one-name,
 //                                          annotations-build,
-//                                          annotations-insert, wide-node
-//                                          or wide-plugin-node)
+//                                          annotations-insert, wide-node,
+//                                          wide-plugin-node, chain-build or
+//                                          remove-instanced-inputs)
 
 #include <algorithm>
 #include <chrono>
@@ -66,6 +81,7 @@
 #include "mdldata/MDLAnnotationNames.h"
 #include "mdldata/content/MDLAnnotation.h"
 #include "mdldata/content/MDLGraph.h"
+#include "mdldata/content/MDLGraphNodeImplementationMDLGraphInstance.h"
 #include "mdldata/content/MDLGraphNodeImplementationMDLInstance.h"
 #include "mdldata/content/MDLOperandValue.h"
 #include "module/CustomModule.h"
@@ -85,6 +101,7 @@
 #include "moduledatacontrol/ModuleParametersController.h"
 #include "moduledatacontrol/ValueOperand.h"
 #include "mvxdata/content/Package.h"
+#include "mvxdatacontrol/data/UrlTools.h"
 
 #include "bench/support/BenchSupport.h"
 #include "bench/support/MachineBaseline.h"
@@ -561,6 +578,122 @@ void BM_WidePluginNode(benchmark::State& state)
 }
 BENCHMARK(BM_WidePluginNode)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
+/// Seconds of building the controller of the first of n chained graphs.
+double runChainBuild(int n)
+{
+    Ptv::Bench::PackagesListServices services;
+    Ptv::Core::RegisteredComponents components;
+    components.add(new BenchDataComponent());
+    QTemporaryDir folder;
+    auto* package = new Ptv::MVXData::Content::Package;
+    package->identifier.setValueNoHistory("bench");
+    std::vector<MDLGraph*> chain;
+    for (int k = 0; k < n; ++k) {
+        auto* graph = new MDLGraph;
+        graph->identifier.setValueNoHistory("g" + std::to_string(k));
+        graph->uid.setValueNoHistory(1000u + unsigned(k));
+        package->content.pushBackNoHistory(graph);
+        chain.push_back(graph);
+    }
+    services.registerPackage(package, folder.filePath(QStringLiteral("bench.mvx")));
+    const Ptv::Module::Value zero = Ptv::Module::Value::DataT<float>::create(0.0F);
+    for (int k = 0; k < n; ++k) {
+        auto* node = new MDLGraphNode;
+        node->uid.setValueNoHistory(1);
+        if (k + 1 < n) {
+            auto* instance = new Zel::MDLData::Content::MDLGraphNodeImplementationMDLGraphInstance;
+            instance->path.setValueNoHistory(
+                Ptv::MVXDataControl::UrlTools::getObjectUrl(chain[std::size_t(k) + 1]).toStdString());
+            instance->operands.pushBackNoHistory(Zel::ModuleDataControl::createValueOperand("x", zero, true, false));
+            node->implementation.setNoHistory(instance);
+        } else {
+            auto* instance = new Zel::MDLData::Content::MDLGraphNodeImplementationMDLInstance;
+            instance->mdlPath.setValueNoHistory("::bench::value");
+            instance->operands.pushBackNoHistory(Zel::ModuleDataControl::createValueOperand("v", zero, true, false));
+            node->implementation.setNoHistory(instance);
+        }
+        chain[std::size_t(k)]->nodes.pushBackNoHistory(node);
+        auto* input = new Zel::MDLData::Content::MDLInput;
+        input->nodeUid.setValueNoHistory(1);
+        input->identifier.setValueNoHistory("x");
+        chain[std::size_t(k)]->inputs.pushBackNoHistory(input);
+        auto* output = new Zel::MDLData::Content::MDLOutput;
+        output->nodeUid.setValueNoHistory(1);
+        output->identifier.setValueNoHistory("o");
+        chain[std::size_t(k)]->outputs.pushBackNoHistory(output);
+    }
+    Ptv::Bench::TimedRegion timed;
+    ModuleGraphController* head =
+        ModuleGraphController::getController(ModuleGraphController::ObjectBox(chain.front()));
+    const double seconds = timed.seconds();
+    const auto* node = head ? dynamic_cast<const Zel::ModuleDataControl::ModuleNodeController*>(
+                                  head->findNodeController(std::uint32_t(1)))
+                            : nullptr;
+    if (n > 1 && (!node || !node->getInputPropertyDesc("x")))
+        Ptv::Bench::failAt("chain-build", n);
+    return seconds;
+}
+
+void BM_ChainBuild(benchmark::State& state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(runChainBuild(int(state.range(0))));
+}
+BENCHMARK(BM_ChainBuild)->Arg(300)->Arg(3000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+/// Seconds of one modification removing the n inputs of a graph that a
+/// node of another graph instances.
+double runRemoveInstancedInputs(int n)
+{
+    Ptv::Bench::PackagesListServices services;
+    Ptv::Core::RegisteredComponents components;
+    components.add(new BenchDataComponent());
+    QTemporaryDir folder;
+    auto* package = new Ptv::MVXData::Content::Package;
+    package->identifier.setValueNoHistory("bench");
+    MDLGraph* inner = makeGraph(n, 1);
+    package->content.pushBackNoHistory(inner);
+    auto* outer = new MDLGraph;
+    outer->identifier.setValueNoHistory("outer");
+    outer->uid.setValueNoHistory(2);
+    package->content.pushBackNoHistory(outer);
+    services.registerPackage(package, folder.filePath(QStringLiteral("bench.mvx")));
+    auto* node = new MDLGraphNode;
+    node->uid.setValueNoHistory(1);
+    auto* instance = new Zel::MDLData::Content::MDLGraphNodeImplementationMDLGraphInstance;
+    instance->path.setValueNoHistory(Ptv::MVXDataControl::UrlTools::getObjectUrl(inner).toStdString());
+    const Ptv::Module::Value zero = Ptv::Module::Value::DataT<float>::create(0.0F);
+    for (int i = 0; i < n; ++i)
+        instance->operands.pushBackNoHistory(
+            Zel::ModuleDataControl::createValueOperand("in" + std::to_string(i), zero, true, false));
+    node->implementation.setNoHistory(instance);
+    outer->nodes.pushBackNoHistory(node);
+    ModuleGraphController* controller = ModuleGraphController::getController(ModuleGraphController::ObjectBox(outer));
+    const auto* instancing = dynamic_cast<const Zel::ModuleDataControl::ModuleNodeController*>(
+        controller->findNodeController(std::uint32_t(1)));
+    if (!instancing || instancing->getInputConnectorControllers().size() != n)
+        Ptv::Bench::failAt("remove-instanced-inputs", n);
+    Ptv::Bench::TimedRegion timed;
+    services.modifier->executeModification(
+        [inner](Ptv::Data::ModificationContext& context) {
+            while (!inner->inputs.empty())
+                inner->inputs.eraseRange(context, std::uint32_t(inner->inputs.size() - 1), 1);
+            return true;
+        },
+        QStringLiteral("Remove inputs"));
+    const double seconds = timed.seconds();
+    if (!instancing->getInputConnectorControllers().isEmpty())
+        Ptv::Bench::failAt("remove-instanced-inputs", n);
+    return seconds;
+}
+
+void BM_RemoveInstancedInputs(benchmark::State& state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(runRemoveInstancedInputs(int(state.range(0))));
+}
+BENCHMARK(BM_RemoveInstancedInputs)->Arg(300)->Arg(3000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void summary()
 {
     auto best = [](int n) {
@@ -594,6 +727,14 @@ void summary()
         std::printf("%-34s N=1000: %8.1f ms   N=10000: %8.1f ms   ratio %.1f (limit %d)\n", label,
                     smallCase * 1000, largeCase * 1000, largeCase / smallCase, annotations ? 15 : 12);
     }
+    const double smallChain = Ptv::Bench::leastOf(3, [] { return runChainBuild(300); });
+    const double largeChain = Ptv::Bench::leastOf(3, [] { return runChainBuild(3000); });
+    std::printf("%-34s N=300:  %8.1f ms   N=3000:  %8.1f ms   ratio %.1f (limit 15)\n", "chain of N instanced graphs",
+                smallChain * 1000, largeChain * 1000, largeChain / smallChain);
+    const double smallRemoval = Ptv::Bench::leastOf(3, [] { return runRemoveInstancedInputs(300); });
+    const double largeRemoval = Ptv::Bench::leastOf(3, [] { return runRemoveInstancedInputs(3000); });
+    std::printf("%-34s N=300:  %8.1f ms   N=3000:  %8.1f ms   ratio %.1f (limit 15)\n", "remove N instanced inputs",
+                smallRemoval * 1000, largeRemoval * 1000, largeRemoval / smallRemoval);
 }
 
 } // namespace
@@ -609,7 +750,9 @@ int main(int argc, char** argv)
                                     {"annotations-build", [](int n) { runAnnotationsBuild(n); }},
                                     {"annotations-insert", [](int n) { runAnnotationsInsert(n); }},
                                     {"wide-node", [](int n) { runWideNode(n); }},
-                                    {"wide-plugin-node", [](int n) { runWidePluginNode(n); }}}))
+                                    {"wide-plugin-node", [](int n) { runWidePluginNode(n); }},
+                                    {"chain-build", [](int n) { runChainBuild(n); }},
+                                    {"remove-instanced-inputs", [](int n) { runRemoveInstancedInputs(n); }}}))
         return 0;
     Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
     summary();

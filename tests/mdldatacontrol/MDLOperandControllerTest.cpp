@@ -178,3 +178,26 @@ TEST_F(MDLGraphTest, AnnotationArgumentsMoveBetweenArgumentsOnly)
     EXPECT_EQ(MDLAnnotationParamController::create(MDLAnnotationParamController::OperandBox(loose.get()))->getAnnotationName(),
               "");
 }
+
+TEST_F(OperandWrites, ATextThatXmlCannotHoldIsRefusedBeforeAnythingIsWritten)
+{
+    // A string parameter: a value holding U+0001 or U+0000 would fail every
+    // later save of the package.
+    auto* constant = new Zel::MDLData::Content::MDLGraphNodeImplementationConstant();
+    auto stored = valueOperand("s", "string", "plain");
+    MDLOperandValue* text = stored.get();
+    constant->operands.pushBackNoHistory(stored.release());
+    world->addNode(8, constant);
+    MDLOperandController stringOperand{MDLOperandController::OperandBox(text)};
+    const QString before = world->graphXml();
+    const qsizetype mark = world->mark();
+    for (const std::string& refused : {std::string("a\x01" "b"), std::string("a\0b", 3)}) {
+        EXPECT_FALSE(stringOperand.setValue(Ptv::IRay::MDLString::create(refused), true));
+        EXPECT_EQ(world->commandsSince(mark), QStringList());
+        EXPECT_EQ(world->graphXml(), before);
+    }
+    // A text XML holds is written.
+    ASSERT_TRUE(stringOperand.setValue(Ptv::IRay::MDLString::create(std::string("a\tb <&>")), true));
+    EXPECT_NE(world->graphXml(), before);
+    EXPECT_EQ(stringOperand.getValue()->toString(), Ptv::IRay::MDLString::create(std::string("a\tb <&>"))->toString());
+}

@@ -4,20 +4,27 @@
 #include "MDLGraphFixture.h"
 
 #include <array>
+#include <optional>
 #include <unordered_set>
 
 #include <QDateTime>
 
 #include "data/ModificationContext.h"
+#include "data/XmlDataReader.h"
+#include "data/XmlDataWriter.h"
 #include "iray/types/DataFactory.h"
 #include "iray/types/MDLArray.h"
 #include "iray/types/MDLFloat.h"
 #include "iray/types/MDLStruct.h"
 #include "iray/types/MDLTypeFloat.h"
+#include "mdldata/MDLDataFactory.h"
+#include "mdldata/content/MDLGraph.h"
+#include "mdldata/content/MDLGraphNodeImplementationMDLInstance.h"
 #include "mdldata/content/MDLGraphNodeImplementationMVXInstance.h"
 #include "mdldata/content/MDLOperandArray.h"
 #include "mdldata/content/MDLOperandStruct.h"
 #include "mdldata/content/Parameter.h"
+#include "mdldatacontrol/MDLGraphController.h"
 #include "mdldatacontrol/MDLOperandConversions.h"
 #include "mdldatacontrol/MDLParameterValues.h"
 #include "mvxdata/content/ConstantValues.h"
@@ -362,4 +369,48 @@ TEST_F(MDLGraphTest, CompositingInputsGiveTypedParameterValues)
         QStringLiteral("set"));
     ASSERT_TRUE(parameter->value.childAs<ValueString>());
     EXPECT_EQ(parameter->value.childAs<ValueString>()->value(), "label");
+}
+
+// A module's defaults become the texts of a new node's operands: one that a
+// package cannot store as it is (U+0001, or a byte that is no UTF-8, in a
+// string default) is stored as its type's default, so that the graph saves
+// and reads back, through a fresh reader, as it was made.
+TEST_F(OperandConversions, DefaultsThatAPackageCannotStoreAreStoredAsTheirTypesDefault)
+{
+    ASSERT_TRUE(importModule("texts.mdl", "mdl 1.7;\n"
+                                          "export float label(string a = \"plain\", string b = \"x\x01y\", "
+                                          "string c = \"z\xffz\") = 0.0;\n"));
+    const auto string = [&](const std::string& text) {
+        const Ptv::IRay::Data::SPtr data = defaultOf("mdl::string");
+        EXPECT_TRUE(data && data->fromString(text));
+        return data;
+    };
+    EXPECT_EQ(storedDataText(*string("plain \t<&>")), std::optional<std::string>("plain \t<&>"));
+    EXPECT_FALSE(storedDataText(*string("x\x01y")));
+    EXPECT_FALSE(storedDataText(*string("z\xffz")));
+
+    auto* controller = world->controller();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_NE(controller->addDefinitionNode("mdl::texts::label(string,string,string)"), nullptr);
+    const auto texts = [](const Zel::MDLData::Content::MDLGraph& graph) {
+        std::vector<std::string> result;
+        for (const auto* node : graph.nodes.items()) {
+            const auto* instance = node->implementation.childAs<Zel::MDLData::Content::MDLGraphNodeImplementationMDLInstance>();
+            for (const auto* operand : instance ? instance->operands.items() : decltype(instance->operands.items()){}) {
+                const auto* value = dynamic_cast<const MDLOperandValue*>(operand);
+                result.push_back(operand->name.value() + "=" + (value ? value->value.value() : "?"));
+            }
+        }
+        return result;
+    };
+    const std::vector<std::string> made = texts(*world->graph);
+    EXPECT_EQ(made, (std::vector<std::string>{"a=plain", "b=", "c="}));
+
+    QString document;
+    Ptv::Data::XmlDataWriter writer(&document);
+    ASSERT_TRUE(writer.writeDocument(world->graph)) << writer.errorString().toStdString();
+    Ptv::Data::XmlDataReader reader(document, {QSharedPointer<Ptv::Data::DataFactory>(new Zel::MDLData::MDLDataFactory())});
+    Zel::MDLData::Content::MDLGraph again;
+    ASSERT_EQ(reader.read(&again), Ptv::Data::XmlDataReader::Success) << reader.errorString().toStdString();
+    EXPECT_EQ(texts(again), made);
 }

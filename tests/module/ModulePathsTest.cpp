@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "module/ModulePaths.h"
+#include "support/RunOnStack.h"
 
 namespace {
 
@@ -179,6 +182,51 @@ TEST(ModulePathsTest, Listings)
     EXPECT_EQ(files.size(), 5u);
     EXPECT_TRUE(copyRecursively(r + "/sub", r + "/../" + QFileInfo(root).fileName().toStdString() + "-copy"));
     removeDirRecursively(r + "-copy");
+}
+
+// A tree one folder per level, as deep as a path of the file system can go
+// (each level adds two bytes to it): copying it, listing its files and
+// removing it walk it on the small stack, a folder's own files listed
+// before those below it.
+TEST(ModulePathsTest, DeepTreesAreWalkedWithoutAFramePerLevel)
+{
+    const QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const std::string root = temp.path().toStdString();
+    // Room for the copy's root and for a file name at the deepest level.
+    const std::size_t levels = (3800 - root.size()) / 2;
+    std::string deepest = root + "/t";
+    std::vector<std::string> expected;
+    for (std::size_t level = 0; level < levels; ++level) {
+        deepest += "/d";
+        if (level % 500 == 0)
+            expected.push_back(deepest + "/f.mdl");
+    }
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(deepest)));
+    for (const std::string& file : expected)
+        pathsTestWrite(QString::fromStdString(file), "F");
+    pathsTestWrite(QString::fromStdString(root + "/t/top.mdl"), "T");
+    expected.insert(expected.begin(), root + "/t/top.mdl");
+
+    bool copied = false;
+    bool listed = false;
+    bool removed = false;
+    std::vector<std::string> files;
+    ASSERT_TRUE(TestSupport::runOnSmallStack([&] {
+        copied = copyRecursively(root + "/t", root + "/c");
+        listed = listFiles(files, root + "/t", {"mdl"}, true);
+        removed = removeDirRecursively(root + "/t");
+    }));
+    EXPECT_TRUE(copied);
+    EXPECT_TRUE(listed);
+    EXPECT_TRUE(removed);
+    EXPECT_FALSE(dirExists(root + "/t"));
+    EXPECT_EQ(files, expected);
+    for (std::string file : expected) {
+        const QByteArray content = file == expected.front() ? "T" : "F";
+        file.replace(root.size() + 1, 1, "c");
+        EXPECT_EQ(pathsTestRead(file), content) << file.size();
+    }
 }
 
 } // namespace

@@ -160,3 +160,42 @@ TEST(ModuleSignalTest, TrackerDisconnectsEverything)
     renamed.emit("a", "b");
     EXPECT_EQ(calls, 2);
 }
+
+// A handle dropped on another thread than the one running its slot waits
+// for that run to end: whatever the slot uses may go once the handle is
+// dropped. A slot dropping its own handle is not waited for (above).
+TEST(ModuleSignalTest, DroppingAHandleWaitsForItsSlotRunningOnAnotherThread)
+{
+    for (int round = 0; round < 20; ++round) {
+        Signal<> signal;
+        struct Listener
+        {
+            std::atomic<int> runs{0};
+        };
+        auto listener = std::make_unique<Listener>();
+        std::atomic<bool> inSlot{false};
+        std::atomic<bool> dropping{false};
+        std::atomic<bool> returned{false};
+        Listener* used = listener.get();
+        auto handle = signal.connect([&, used] {
+            inSlot.store(true);
+            while (!dropping.load())
+                std::this_thread::yield();
+            // Still running after the other thread asked to drop the
+            // handle: the listener must still be there.
+            for (int i = 0; i < 2000; ++i)
+                std::this_thread::yield();
+            used->runs.fetch_add(1);
+            returned.store(true);
+        });
+        std::thread emitter([&signal] { signal.emit(); });
+        while (!inSlot.load())
+            std::this_thread::yield();
+        dropping.store(true);
+        handle.reset();
+        EXPECT_TRUE(returned.load()) << "round " << round;
+        listener.reset();
+        emitter.join();
+        signal.emit(); // revoked: nothing runs
+    }
+}

@@ -333,6 +333,36 @@ TEST_F(ModuleGraphPluginDescTest, UpdaterKeepsTheDescriptionInStepThroughUndoAnd
     }
 }
 
+TEST_F(ModuleGraphPluginDescTest, AnInputRenamedOntoATakenNameLeavesTheDescriptionAsTheGraphGivesIt)
+{
+    // Inputs a (node 1) and c (node 2) are described; a takes the name c.
+    std::shared_ptr<PluginDesc> desc = ModuleGraphPluginDesc::create(url);
+    ASSERT_NE(desc, nullptr);
+    ModuleGraphPluginDescUpdater updater(controller(), desc);
+    DescLog log(*desc);
+    const auto expectAsMadeAnew = [&](const char* step) {
+        const auto fresh = ModuleGraphPluginDesc::create(url);
+        ASSERT_NE(fresh, nullptr);
+        EXPECT_EQ(namesOf(desc->getInputs()), namesOf(fresh->getInputs())) << step;
+        for (const auto& input : fresh->getInputs().getOrdered()) {
+            const auto kept = desc->getInputs().get(input->getName());
+            ASSERT_NE(kept, nullptr) << step;
+            EXPECT_EQ(kept->getType(), input->getType()) << step;
+        }
+    };
+    edit([&](Ptv::Data::ModificationContext& context) { graph->inputs.itemAt(0)->identifier.setValue(context, "c"); });
+    expectAsMadeAnew("after the rename");
+    EXPECT_EQ(namesOf(desc->getInputs()), (std::vector<std::string>{"c"}));
+    // What was done is announced: the table changed, no input renamed.
+    for (const std::string& line : log.take())
+        EXPECT_EQ(line.rfind("input a>", 0), std::string::npos) << line;
+    ASSERT_TRUE(undo());
+    expectAsMadeAnew("after the undo");
+    EXPECT_EQ(namesOf(desc->getInputs()), (std::vector<std::string>{"a", "c"}));
+    ASSERT_TRUE(redo());
+    expectAsMadeAnew("after the redo");
+}
+
 TEST_F(ModuleGraphPluginDescTest, UpdaterHandlesReportsDirectly)
 {
     auto desc = std::make_shared<PluginDesc>("d", "mdl_graph_instance");
@@ -363,8 +393,15 @@ TEST_F(ModuleGraphPluginDescTest, UpdaterHandlesReportsDirectly)
     const auto replacement = make("c");
     updater.propertyDescRenamed(input, replacement, "c");
     EXPECT_EQ(desc->getInputs().getOrdered()[1], replacement);
-    updater.propertyDescChanged(outputType, make("missing")); // absent: table kept, signal emitted
-    EXPECT_EQ(log.take(), (std::vector<std::string>{"outputs", "outputs", "input c>c", "output missing>missing"}));
+    // A change of an output the table lacks renames nothing: the outputs
+    // are made again from the graph (its one described output o).
+    updater.propertyDescChanged(outputType, make("missing"));
+    EXPECT_EQ(log.take(),
+              (std::vector<std::string>{"outputs", "outputs", "input c>c", "output o>o", "outputs"}));
+    EXPECT_EQ(namesOf(desc->getOutputs()), (std::vector<std::string>{"o"}));
+    updater.propertyDescAdded(outputType, make("p"), std::nullopt);
+    updater.propertyDescAdded(outputType, make("q"), std::nullopt);
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"outputs", "outputs"}));
 
     // A removed output drops the outputs that no live output answers to,
     // by name: live o (the unnamed one has no description), described o,

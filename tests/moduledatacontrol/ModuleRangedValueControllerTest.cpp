@@ -7,6 +7,8 @@
 
 #include "ModuleGraphFixture.h"
 
+#include <QPointer>
+
 #include "core/Msg.h"
 #include "mdldata/content/MDLGraphNodeImplementationMDLInstance.h"
 #include "mdldata/content/MDLOperandValue.h"
@@ -527,4 +529,31 @@ TEST_F(ModuleRangedValueControllerTest, ErrorProviderReportsUnderARegisteredErro
     manager->processQueue();
     EXPECT_EQ(texts(Ptv::MVXDataControl::Errors::ErrorMgr::getErrorMessage(nodeBox)),
               (QStringList{"Value is out of the hard range", "Soft range does not contain the value"}));
+}
+
+TEST_F(ModuleRangedValueControllerTest, ASlotMayEndTheControllerBetweenItsAnnouncements)
+{
+    // A narrower hard range corrects the soft range: both are announced,
+    // and the first slot makes the node start its range checking anew,
+    // which ends this controller (nothing else holds it).
+    const int I = Type::KindInt;
+    ModuleNodeController* node =
+        exposedNode(number(I, 3), {number(I, 0), number(I, 10)}, {number(I, 2), number(I, 5)});
+    ASSERT_NE(node, nullptr);
+    const QPointer<ModuleRangedValueController> ranged(node->getRangedValueController().get());
+    ASSERT_NE(ranged, nullptr);
+    int heard = 0;
+    QObject::connect(ranged.data(), &ModuleRangedValueController::signalRangeValueChanged, [&heard, node](bool) {
+        if (++heard == 1)
+            node->updateRangeChecking();
+    });
+    edit([&](Ptv::Data::ModificationContext& context) {
+        auto* max = static_cast<MDLOperandValue*>(input->annotations.itemAt(0)->arguments.itemAt(1));
+        max->value.setValue(context, number(I, 1).toTypedString(nullptr, true));
+    });
+    EXPECT_EQ(heard, 1);
+    EXPECT_TRUE(ranged.isNull());
+    // The new controller checks the ranges as they now are.
+    ASSERT_NE(node->getRangedValueController(), nullptr);
+    EXPECT_EQ(rangeText(false), pair(number(I, 0), number(I, 1)));
 }

@@ -20,6 +20,11 @@
 #include "mvxdata/content/PackagesList.h"
 #include "mvxdatacontrol/data/UrlTools.h"
 #include "mvxdatacontrol/io/DataNotifier.h"
+#include "core/IUndoableCommand.h"
+#include "moduledatacontrol/ModuleGraphPluginDesc.h"
+#include "support/EmitterSlotEdits.h"
+
+#include <QPointer>
 
 using namespace ModuleGraphFixture;
 using Ptv::Module::PluginDesc;
@@ -213,3 +218,141 @@ TEST_F(ModuleReferencedGraphConnectionTest, PathEditsKeepOrReplaceTheNotifier)
     EXPECT_EQ(ModuleReferencedGraphConnection::getReferencedGraphUrl(node->getMDLNode()), std::string("pkg:///nowhere?graph=1"));
     EXPECT_EQ(ModuleReferencedGraphConnection::getReferencedGraphUrl(nullptr), "");
 }
+
+namespace {
+
+/// The instancing node's description announces edits of the instanced
+/// graph's inputs (renames, a rename onto a taken name, removals); a slot
+/// of its first announcement acts on the emitter (the updater, dropped
+/// when the node's path changes), its owner (the instancing graph), the
+/// instanced graph's other inputs, the command before, or its own
+/// connection.
+class ModuleReferencedGraphEmitterSlots : public ModuleReferencedGraphConnectionTest,
+                                          public ::testing::WithParamInterface<std::tuple<int, std::size_t>>,
+                                          public TestSupport::EmitterSurroundings
+{
+protected:
+    ModuleReferencedGraphEmitterSlots()
+    {
+        edit([&](Ptv::Data::ModificationContext& context) {
+            graph->nodes.pushBack(context, mixNode(4));
+            graph->nodes.pushBack(context, mixNode(5));
+        });
+        prior = appendInput(4, "w");
+    }
+
+    /// Appends an input of the node to the instanced graph: its command.
+    Ptv::Core::ICommand::SPtr appendInput(std::uint32_t uid, const std::string& name)
+    {
+        edit([&](Ptv::Data::ModificationContext& context) {
+            auto* input = new Zel::MDLData::Content::MDLInput();
+            input->nodeUid.setValueNoHistory(uid);
+            input->identifier.setValueNoHistory(name);
+            graph->inputs.pushBack(context, input);
+        });
+        return services.executed.isEmpty() ? nullptr : services.executed.last();
+    }
+
+    void dropEmitter() override
+    {
+        edit([&](Ptv::Data::ModificationContext& context) {
+            instance->path.setValue(context, std::string("pkg:///nowhere?graph=1"));
+        });
+    }
+    void closeOwner() override
+    {
+        edit([&](Ptv::Data::ModificationContext& context) { package->content.eraseObject(context, user); });
+    }
+    void removeSibling() override
+    {
+        edit([&](Ptv::Data::ModificationContext& context) {
+            if (graph->inputs.size() > 1)
+                graph->inputs.eraseRange(context, std::uint32_t(graph->inputs.size() - 1), 1);
+        });
+    }
+    void addSibling() override { appendInput(5, "s"); }
+    void undoPrevious() override
+    {
+        if (const auto undoable = prior.dynamicCast<Ptv::Core::IUndoableCommand>())
+            undoable->undo();
+    }
+    void revokeSelf() override { handles.clear(); }
+
+    /// The names of the node's description that are not ghosts.
+    static std::vector<std::string> describedNames(const PluginDesc& desc)
+    {
+        std::vector<std::string> names;
+        for (const auto& input : desc.getInputs().getOrdered()) {
+            if (input->getMetadata().getDisplayName().rfind("Ghost", 0) != 0)
+                names.push_back(input->getName());
+        }
+        return names;
+    }
+
+    Ptv::Core::ICommand::SPtr prior;
+    std::vector<std::shared_ptr<void>> handles;
+};
+
+} // namespace
+
+TEST_P(ModuleReferencedGraphEmitterSlots, TheDescriptionSurvivesWhatItsSlotsDo)
+{
+    const auto& [step, editIndex] = GetParam();
+    const TestSupport::EmitterSlotEdit& slotEdit = TestSupport::emitterSlotEdits().at(editIndex);
+    ModuleNodeController* node = instanceController();
+    ASSERT_NE(node, nullptr);
+    std::weak_ptr<PluginDesc> desc = node->getPluginDesc();
+    ASSERT_FALSE(desc.expired());
+    bool acted = false;
+    const auto act = [&] {
+        if (acted)
+            return;
+        acted = true;
+        slotEdit.act(*this);
+    };
+    {
+        const std::shared_ptr<PluginDesc> held = desc.lock();
+        handles.push_back(held->inputRenamed.connect([act](const std::string&, const std::string&) { act(); }));
+        handles.push_back(held->inputsChanged.connect([act] { act(); }));
+    }
+    const QPointer<ModuleNodeController> watched(node);
+    switch (step) {
+    case 0: // a rename
+        edit([&](Ptv::Data::ModificationContext& context) { graph->inputs.itemAt(0)->identifier.setValue(context, "z"); });
+        break;
+    case 1: // a rename onto the name of another input
+        edit([&](Ptv::Data::ModificationContext& context) { graph->inputs.itemAt(0)->identifier.setValue(context, "w"); });
+        break;
+    default: // a removal
+        edit([&](Ptv::Data::ModificationContext& context) { graph->inputs.eraseRange(context, 0, 1); });
+        break;
+    }
+    EXPECT_TRUE(acted) << slotEdit.name;
+    handles.clear();
+    // What is left is as a description made anew from the graph.
+    ModuleNodeController* now = instanceController();
+    if (!now || !watched || desc.expired() || !node->getReferencedGraphController())
+        return;
+    const auto fresh = Zel::ModuleDataControl::ModuleGraphPluginDesc::create(url);
+    ASSERT_NE(fresh, nullptr);
+    std::vector<std::string> freshNames;
+    for (const auto& input : fresh->getInputs().getOrdered())
+        freshNames.push_back(input->getName());
+    EXPECT_EQ(describedNames(*desc.lock()), freshNames) << slotEdit.name;
+}
+
+namespace {
+
+std::string emitterSlotCaseName(const ::testing::TestParamInfo<std::tuple<int, std::size_t>>& info)
+{
+    static const char* const steps[] = {"Rename", "RenameOntoTaken", "Removal"};
+    return std::string(steps[std::get<0>(info.param)]) +
+           TestSupport::tableCaseName(TestSupport::emitterSlotEdits().at(std::get<1>(info.param)).name);
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(StepsAndSlots, ModuleReferencedGraphEmitterSlots,
+                         ::testing::Combine(::testing::Values(0, 1, 2),
+                                            ::testing::Range(std::size_t(0), TestSupport::emitterSlotEdits().size())),
+                         emitterSlotCaseName);

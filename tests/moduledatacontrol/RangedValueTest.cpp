@@ -196,3 +196,35 @@ TEST(RangedValueTest, RangesAndHelpers)
 }
 
 } // namespace
+
+namespace {
+
+TEST(RangedValueTest, VectorsAreClampedPerComponent)
+{
+    // Each component is brought within [0, 1] on its own, not the vector
+    // ordered as a whole against the bounds.
+    const ValueRange hard(rangedMake(F3{0, 0, 0}), rangedMake(F3{1, 1, 1}));
+    struct Case
+    {
+        F3 value;
+        F3 clamped;
+        bool inside;
+    };
+    const Case cases[] = {
+        {{1.5f, 0, 0}, {1, 0, 0}, false},
+        {{-1, 0.5f, 3}, {0, 0.5f, 1}, false},
+        {{0.5f, 2, 0}, {0.5f, 1, 0}, false},
+        {{0.25f, 0.5f, 1}, {0.25f, 0.5f, 1}, true},
+    };
+    for (const Case& row : cases) {
+        const Value value = rangedMake(row.value);
+        EXPECT_EQ(clampValue(value, hard), rangedMake(row.clamped)) << value.toTypedString();
+        EXPECT_EQ(rangeContains(hard, value), row.inside) << value.toTypedString();
+    }
+    // A soft range beyond the hard one on one component only.
+    const ValueRange soft = clampRange(hard, ValueRange(rangedMake(F3{0.5f, -1, 0}), rangedMake(F3{0.75f, 0.5f, 2})));
+    EXPECT_EQ(soft.min, rangedMake(F3{0.5f, 0, 0}));
+    EXPECT_EQ(soft.max, rangedMake(F3{0.75f, 0.5f, 1}));
+}
+
+} // namespace
