@@ -76,6 +76,25 @@ bool LayerStack::hasArcSite(const SdfPath& path) const
                        [&path](const SdfLayerRefPtr& layer) { return layer->GetArcSites().count(path) > 0; });
 }
 
+PrimEntry::~PrimEntry()
+{
+    // The descendants go before the prim, each before its parent, without
+    // recursion: the hierarchy may be deeper than the stack. Taken out in
+    // pre-order, destroyed in reverse.
+    std::vector<std::unique_ptr<PrimEntry>> descendants;
+    const auto takeChildren = [&descendants](PrimEntry& entry) {
+        for (auto& [name, child] : entry.children) {
+            if (child)
+                descendants.push_back(std::move(child));
+        }
+    };
+    takeChildren(*this);
+    for (size_t i = 0; i < descendants.size(); ++i)
+        takeChildren(*descendants[i]);
+    while (!descendants.empty())
+        descendants.pop_back();
+}
+
 size_t PrimCache::NodeKeyHash::operator()(const NodeKey& key) const
 {
     return std::hash<const void*>()(key.layer) * 31 + key.path.GetHash();
@@ -189,13 +208,25 @@ PrimEntry* PrimCache::entry(const SdfPath& path)
         return const_cast<PrimEntry*>(&root());
     if (!path.IsAbsolutePath() || !path.IsAbsoluteRootOrPrimPath())
         return nullptr;
-    auto found = m_index.find(path);
-    if (found != m_index.end())
-        return found->second;
-    PrimEntry* parent = entry(path.GetParentPath());
-    if (!parent || !parent->exists)
-        return nullptr;
-    return childEntry(*parent, path.GetNameToken());
+    // Up to the nearest prim composed already, then down composing each
+    // level: a loop rather than recursion, as deep as the namespace.
+    std::vector<TfToken> below;
+    PrimEntry* found = nullptr;
+    for (SdfPath at = path; !found; at = at.GetParentPath()) {
+        if (at.IsAbsoluteRootPath()) {
+            found = const_cast<PrimEntry*>(&root());
+        } else if (const auto cached = m_index.find(at); cached != m_index.end()) {
+            found = cached->second;
+        } else {
+            below.push_back(at.GetNameToken());
+        }
+    }
+    for (auto name = below.rbegin(); name != below.rend(); ++name) {
+        if (!found->exists)
+            return nullptr;
+        found = childEntry(*found, *name);
+    }
+    return found;
 }
 
 const PrimEntry* PrimCache::find(const SdfPath& path)
@@ -452,9 +483,14 @@ SdfPath PrimCache::unload(const SdfPath& stagePath)
 
 void PrimCache::forgetIndex(PrimEntry& entry)
 {
-    m_index.erase(entry.path);
-    for (auto& [name, child] : entry.children)
-        forgetIndex(*child);
+    std::vector<const PrimEntry*> pending{&entry};
+    while (!pending.empty()) {
+        const PrimEntry* current = pending.back();
+        pending.pop_back();
+        m_index.erase(current->path);
+        for (const auto& [name, child] : current->children)
+            pending.push_back(child.get());
+    }
 }
 
 void PrimCache::invalidate(const SdfPath& stagePath, bool recordsChanged)

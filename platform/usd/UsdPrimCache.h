@@ -103,6 +103,12 @@ struct PrimNode
 /// parent does.
 struct PrimEntry
 {
+    PrimEntry() = default;
+    /// Destroys the descendants without recursion.
+    ~PrimEntry();
+    PrimEntry(const PrimEntry&) = delete;
+    PrimEntry& operator=(const PrimEntry&) = delete;
+
     SdfPath path;
     PrimEntry* parent = nullptr;
     bool exists = false;

@@ -172,13 +172,18 @@ UsdPrim UsdStage::DefinePrim(const SdfPath& path, const TfToken& typeName)
         return existing;
     {
         SdfChangeBlock block;
-        for (const SdfPath& ancestor : path.GetParentPath().GetPrefixes()) {
-            const UsdPrim prim = GetPrimAtPath(ancestor);
-            if (prim && prim.IsDefined())
-                continue;
-            if (!m_rootLayer->CreatePrimSpec(ancestor, SdfSpecifierDef))
-                return UsdPrim();
-            m_rootLayer->SetPrimSpecifier(ancestor, SdfSpecifierDef);
+        // A defined prim's ancestors are all defined: with a defined parent
+        // (a namespace defined level by level) none needs a look.
+        const UsdPrim parent = GetPrimAtPath(path.GetParentPath());
+        if (!parent || !parent.IsDefined()) {
+            for (const SdfPath& ancestor : path.GetParentPath().GetPrefixes()) {
+                const UsdPrim prim = GetPrimAtPath(ancestor);
+                if (prim && prim.IsDefined())
+                    continue;
+                if (!m_rootLayer->CreatePrimSpec(ancestor, SdfSpecifierDef))
+                    return UsdPrim();
+                m_rootLayer->SetPrimSpecifier(ancestor, SdfSpecifierDef);
+            }
         }
         if (!m_rootLayer->CreatePrimSpec(path, SdfSpecifierDef, typeName))
             return UsdPrim();
