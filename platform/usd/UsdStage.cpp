@@ -165,6 +165,8 @@ void UsdStage::ClearDefaultPrim()
 
 UsdPrim UsdStage::DefinePrim(const SdfPath& path, const TfToken& typeName)
 {
+    // Its listeners may let go of the stage while it answers the prim.
+    const std::shared_ptr<TfRefBase> self = weak_from_this().lock();
     if (!path.IsAbsolutePath() || !path.IsPrimPath() || path.IsAbsoluteRootPath())
         return UsdPrim();
     const UsdPrim existing = GetPrimAtPath(path);
@@ -196,6 +198,8 @@ UsdPrim UsdStage::DefinePrim(const SdfPath& path, const TfToken& typeName)
 
 UsdPrim UsdStage::OverridePrim(const SdfPath& path)
 {
+    // Its listeners may let go of the stage while it answers the prim.
+    const std::shared_ptr<TfRefBase> self = weak_from_this().lock();
     if (!path.IsAbsolutePath() || !path.IsPrimPath() || path.IsAbsoluteRootPath())
         return UsdPrim();
     if (UsdPrim existing = GetPrimAtPath(path))
@@ -210,6 +214,8 @@ UsdPrim UsdStage::OverridePrim(const SdfPath& path)
 
 UsdPrim UsdStage::CreateClassPrim(const SdfPath& path)
 {
+    // Its listeners may let go of the stage while it answers the prim.
+    const std::shared_ptr<TfRefBase> self = weak_from_this().lock();
     if (!path.IsRootPrimPath())
         return UsdPrim();
     {
