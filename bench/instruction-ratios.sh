@@ -103,6 +103,7 @@ cases=(
   "usd_standin deep-xforms 1000 15"
   "usd_standin deep-connections 1000 15"
   "usd_standin deep-payload 1000 15"
+  "usd_standin diamond-references 6 15"
   "shader_plugin_desc nodes 200"
   "shader_plugin_desc wide-node 2000"
   "material_mgr scan 2000"

@@ -20,22 +20,12 @@ std::string siteText(const SdfLayer* layer, const SdfPath& path)
     return "@" + (layer ? layer->GetIdentifier() : std::string()) + "@<" + path.GetString() + ">";
 }
 
-/// The sites one namespace level down, below the name.
-ArcSites childSites(const ArcSites& sites, const TfToken& name)
-{
-    if (!sites)
-        return nullptr;
-    auto child = std::make_shared<std::vector<ArcSite>>();
-    child->reserve(sites->size());
-    for (const ArcSite& site : *sites)
-        child->push_back(ArcSite{site.layer, site.path.AppendChild(name)});
-    return child;
-}
-
 } // namespace
 
 std::vector<ArcSite> ArcSite::movedTo(const std::vector<ArcSite>& sites, const SdfPath& root, const SdfPath& path)
 {
+    if (path == root)
+        return sites;
     std::vector<ArcSite> moved;
     moved.reserve(sites.size() + 1);
     for (const ArcSite& site : sites)
@@ -188,8 +178,10 @@ std::unique_ptr<PrimEntry> PrimCache::makeRoot()
     root->exists = true;
     root->specifier = SdfSpecifierDef;
     root->flags = Usd_PrimActiveFlag | Usd_PrimLoadedFlag | Usd_PrimDefinedFlag | Usd_PrimHasDefiningSpecifierFlag;
+    if (m_dependencies.rootRange() == 0)
+        m_dependencies.rebuild();
     root->nodes.push_back(PrimNode{rootStack(), SdfPath::AbsoluteRootPath(), SdfPath::AbsoluteRootPath(),
-                                   SdfPath::AbsoluteRootPath(), nullptr});
+                                   SdfPath::AbsoluteRootPath(), m_dependencies.rootRange()});
     return root;
 }
 
@@ -281,48 +273,36 @@ bool PrimCache::resolveArc(const std::string& assetPath, const SdfPath& primPath
 
 bool PrimCache::expandArcs(const PrimNode& node, PrimEntry& entry, ReachedNodes& reached, bool* hasPayload)
 {
+    bool payloads = false;
+    const std::vector<UsdArcDependencies::Arc>* arcs = m_dependencies.arcsAt(node.range, node.path, &payloads);
+    if (!arcs) {
+        // At the depth limit the bookkeeping lists no site: payloads there
+        // still make the prim one that has payloads.
+        if (node.stack->hasArcSite(node.path) && !node.stack->composedListOp(node.path, &PrimSpecData::payloads).empty())
+            *hasPayload = true;
+        return false;
+    }
+    if (payloads)
+        *hasPayload = true;
     bool added = false;
-    // The sites this node's arcs are reached through: those that led to it,
-    // then its own.
-    std::vector<ArcSite> through = node.origins ? *node.origins : std::vector<ArcSite>();
-    through.push_back(ArcSite{node.stack->root(), node.path});
-    // A chain of arcs ends at the depth limit; a prim may have any number
-    // of arcs side by side.
-    const bool followArcs = through.size() <= maxArcDepth;
-    ArcSites origins;
-    const auto addArc = [&](const char* kind, const std::string& assetPath, const SdfPath& primPath) {
-        if (!followArcs)
-            return;
-        LayerStackPtr stack;
-        SdfPath target;
-        bool viaDefaultPrim = false;
-        if (!resolveArc(assetPath, primPath, node.stack, &stack, &target, &viaDefaultPrim)
-            || !stack->hasPrimSpec(target))
-            return;
-        if (ArcSite::cycles(through, stack->root(), target)) {
-            TfWarn("Composition cycle at <" + entry.path.GetString() + ">: the " + kind + " of "
-                   + siteText(node.stack->root(), node.path) + " to " + siteText(stack->root(), target)
+    for (const UsdArcDependencies::Arc& arc : *arcs) {
+        if (!arc.resolved || !arc.stack->hasPrimSpec(arc.target))
+            continue;
+        if (arc.cycle) {
+            TfWarn("Composition cycle at <" + entry.path.GetString() + ">: the " + (arc.payload ? "payload" : "reference")
+                   + " of " + siteText(node.stack->root(), node.path) + " to " + siteText(arc.stack->root(), arc.target)
                    + " composes the prim into its own namespace; the arc is left out.");
-            return;
+            continue;
         }
-        if (!reached.insert(NodeKey{stack->root(), target}).second)
-            return; // the same site reached twice
-        if (!origins)
-            origins = std::make_shared<const std::vector<ArcSite>>(through);
-        entry.nodes.push_back(PrimNode{stack, target, target, entry.path, origins});
+        if (arc.range == 0)
+            continue; // a chain of arcs ends at the depth limit
+        if (!reached.insert(NodeKey{arc.stack->root(), arc.target}).second)
+            continue; // the same site reached twice
+        entry.nodes.push_back(PrimNode{arc.stack, arc.target, arc.target, entry.path, arc.range});
         added = true;
+        // As deep as the arc depth limit, which bounds the recursion.
         const PrimNode arcNode = entry.nodes.back();
         expandArcs(arcNode, entry, reached, hasPayload);
-    };
-    for (const SdfReference& reference : node.stack->composedListOp(node.path, &PrimSpecData::references))
-        addArc("reference", reference.GetAssetPath(), reference.GetPrimPath());
-    const std::vector<SdfPayload> payloads = node.stack->composedListOp(node.path, &PrimSpecData::payloads);
-    if (!payloads.empty()) {
-        *hasPayload = true;
-        if (isIncluded(entry.path)) {
-            for (const SdfPayload& payload : payloads)
-                addArc("payload", payload.GetAssetPath(), payload.GetPrimPath());
-        }
     }
     return added;
 }
@@ -340,7 +320,7 @@ void PrimCache::compose(PrimEntry& child, const PrimEntry& parent)
         if (!parentNode.stack->hasPrimSpec(path))
             continue;
         PrimNode node{parentNode.stack, std::move(path), parentNode.sourceRoot, parentNode.targetRoot,
-                      childSites(parentNode.origins, name)};
+                      parentNode.range};
         reached.insert(NodeKey{node.stack->root(), node.path});
         child.nodes.push_back(node);
         if (expandArcs(node, child, reached, &hasPayload))

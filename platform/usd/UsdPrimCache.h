@@ -70,23 +70,17 @@ struct ArcSite
     /// layer stack.
     static bool cycles(const std::vector<ArcSite>& through, const SdfLayer* layer, const SdfPath& target);
 };
-/// The sites an arc was reached through, strongest (the stage's own) first,
-/// each at the depth of the node that holds the list; null for none.
-using ArcSites = std::shared_ptr<const std::vector<ArcSite>>;
-
 /// One source of opinions of a prim: a layer stack at a path of its own
 /// namespace, mapped into the stage's namespace by replacing `sourceRoot`
-/// with `targetRoot`.
+/// with `targetRoot`, within one range of the stage's arc bookkeeping
+/// (`UsdArcDependencies`), whose arcs composition follows.
 struct PrimNode
 {
     LayerStackPtr stack;
     SdfPath path;
     SdfPath sourceRoot;
     SdfPath targetRoot;
-    /// The sites of the nodes whose arcs led here; an arc to a site in the
-    /// namespace of one of them, or of this node, would compose a prim
-    /// into itself.
-    ArcSites origins;
+    uint64_t range = 0;
 
     bool isIdentity() const { return sourceRoot == targetRoot; }
     /// A path of the node's namespace in the stage's namespace; empty when
@@ -200,6 +194,8 @@ private:
     PrimEntry* entry(const SdfPath& path);
     PrimEntry* childEntry(PrimEntry& parent, const TfToken& name);
     void compose(PrimEntry& child, const PrimEntry& parent);
+    /// Adds the nodes of the arcs the bookkeeping follows from the node,
+    /// and theirs in turn (as deep as the arc depth limit).
     bool expandArcs(const PrimNode& node, PrimEntry& entry, ReachedNodes& reached, bool* hasPayload);
     /// Brings the followed layers in line with those the dependencies reach.
     void followUsedLayers();
