@@ -13,9 +13,9 @@
 //  - deep-payload: a payload at the bottom of a namespace N deep unloaded
 //    from the top and loaded at the bottom;
 //  - one-prim-references: one prim given N references one by one, each to
-//    a stage of its own, while a listener lists the prim's children at
-//    every notice (as a root scene's naming does), then the references
-//    removed one by one;
+//    a stage of its own, while a listener looks the prim up at every notice
+//    (as a root scene's naming does), then the references removed one by
+//    one;
 //  - diamond-references: N levels of two stages each, each referencing
 //    both of the next level, referenced by a root stage, composed, and an
 //    edit at the bottom reaching the root.
@@ -185,23 +185,24 @@ double deepPayload(int n)
     return region.seconds();
 }
 
-/// Lists the children of a prim at every notice of its stage.
-class ChildLister : public TfWeakBase
+/// Looks a prim up at every notice of its stage.
+class PrimLookup : public TfWeakBase
 {
 public:
-    ChildLister(const UsdStageRefPtr& stage, const SdfPath& path)
+    PrimLookup(const UsdStageRefPtr& stage, const SdfPath& path)
         : m_stage(stage)
         , m_path(path)
     {
-        m_key = TfNotice::Register(TfWeakPtr<ChildLister>(this), &ChildLister::changed, TfWeakPtr<UsdStage>(stage));
+        m_key = TfNotice::Register(TfWeakPtr<PrimLookup>(this), &PrimLookup::changed, TfWeakPtr<UsdStage>(stage));
     }
-    ~ChildLister() { TfNotice::Revoke(m_key); }
-    size_t listed = 0;
+    ~PrimLookup() { TfNotice::Revoke(m_key); }
+    int found = 0;
 
 private:
     void changed(const UsdNotice::ObjectsChanged&, const TfWeakPtr<UsdStage>&)
     {
-        listed = m_stage->GetPrimAtPath(m_path).GetAllChildrenNames().size();
+        if (m_stage->GetPrimAtPath(m_path))
+            ++found;
     }
 
     UsdStageRefPtr m_stage;
@@ -220,16 +221,19 @@ double onePrimReferences(int n)
     }
     UsdStageRefPtr stage = UsdStage::CreateInMemory();
     const UsdPrim root = stage->DefinePrim(SdfPath("/root"));
-    ChildLister lister(stage, root.GetPath());
+    PrimLookup lookup(stage, root.GetPath());
     Ptv::Bench::TimedRegion region;
     for (const UsdStageRefPtr& source : sources)
         root.GetReferences().AddReference(source->GetRootLayer()->GetIdentifier(), SdfLayerOffset(),
                                           UsdListPositionBackOfAppendList);
-    check(lister.listed == size_t(n), "adding", n);
+    const double adding = region.seconds();
+    check(root.GetAllChildrenNames().size() == size_t(n), "adding", n);
+    Ptv::Bench::TimedRegion removal;
     for (const UsdStageRefPtr& source : sources)
         root.GetReferences().RemoveReference(SdfReference(source->GetRootLayer()->GetIdentifier()));
-    check(lister.listed == 0, "removing", n);
-    return region.seconds();
+    const double removing = removal.seconds();
+    check(root.GetAllChildrenNames().empty() && lookup.found == 2 * n, "removing", n);
+    return adding + removing;
 }
 
 double diamondReferences(int n)

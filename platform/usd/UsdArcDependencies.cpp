@@ -337,6 +337,7 @@ void UsdArcDependencies::complete()
         std::shared_ptr<const std::vector<ArcSite>> origins = chainSites(*relinked);
         if (origins == relinked->origins || sameSites(*origins, *relinked->origins))
             continue;
+        ++m_chainChanges;
         relinked->origins = std::move(origins);
         for (auto& [path, site] : relinked->sites)
             followArcs(*relinked, path, site, true);

@@ -145,6 +145,10 @@ public:
     /// The layers that began or ceased to be reached since the last call
     /// (some may have done both).
     std::vector<const SdfLayer*> takeChangedLayers();
+    /// Counts the changes of the sites the chains reaching a range went
+    /// through, and of what the arcs of sites other than those worked over
+    /// reach: an edit that changed none touched its own sites alone.
+    uint64_t chainChanges() const { return m_chainChanges; }
 
 private:
     struct Range;
@@ -257,6 +261,7 @@ private:
     /// brought up to date shallowest first.
     std::map<size_t, std::set<uint64_t>> m_relinked;
     std::vector<const SdfLayer*> m_changedLayers;
+    uint64_t m_chainChanges = 0;
     /// A parent site of a range, with the sites of the parent's chains
     /// (held, so that no other list takes their place while compared).
     struct ChainStep
