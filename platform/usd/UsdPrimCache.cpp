@@ -563,9 +563,8 @@ bool PrimCache::updateArcs(PrimEntry& entry, const SdfLayer* layer, const SdfPat
             PrimNode& taken = entry.nodes[i];
             if (taken.removed())
                 continue;
-            if (taken.payloads || int32_t(i) == entry.specifierFrom || int32_t(i) == entry.typeFrom
-                || int32_t(i) == entry.activeFrom || int32_t(i) == entry.instanceableFrom)
-                return false; // what the prim is changes
+            if (taken.payloads)
+                return false; // whether the prim has payloads changes
             for (TfToken& name : nodeChildNames(taken))
                 namesGone.push_back(std::move(name));
             entry.reached.erase(NodeKey{taken.stack->root(), taken.path});
@@ -586,8 +585,26 @@ bool PrimCache::updateArcs(PrimEntry& entry, const SdfLayer* layer, const SdfPat
         entry.nodes.push_back(PrimNode{arc.stack, arc.target, arc.target, entry.path, arc.range, int32_t(holder)});
         expandArcs(entry.nodes.size() - 1, entry);
     }
-    // The new nodes may not change what the prim is.
-    readOpinions(entry, firstAdded);
+    // The opinions of the nodes taken out are read again from the next
+    // nodes on (the ones before held none), those of the new nodes where
+    // none was found; neither may change what the prim is.
+    size_t readFrom = firstAdded;
+    const auto takenOut = [&entry, &readFrom](int32_t& from) {
+        if (from < 0 || !entry.nodes[size_t(from)].removed())
+            return false;
+        readFrom = std::min(readFrom, size_t(from));
+        from = -1;
+        return true;
+    };
+    if (takenOut(entry.specifierFrom))
+        entry.specifier = SdfSpecifierOver;
+    if (takenOut(entry.typeFrom))
+        entry.typeName = TfToken();
+    if (takenOut(entry.activeFrom))
+        entry.activeOwn = true;
+    if (takenOut(entry.instanceableFrom))
+        entry.instanceable = false;
+    readOpinions(entry, readFrom);
     if (entry.specifier != specifier || entry.typeName != typeName || entry.activeOwn != active
         || entry.instanceable != instanceable || entry.hasPayload != hasPayload)
         return false;

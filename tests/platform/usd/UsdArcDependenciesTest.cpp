@@ -437,9 +437,10 @@ TEST(UsdArcDependenciesTest, ReferencesEditedOneByOneComposeAsAFreshStage)
 {
     // Four sources: /Model with the children of each (a name listed by two
     // of them goes where the strongest listing puts it), the first of type
-    // "Mesh". Each step adds (+) or removes (-) the reference to one source
-    // at the back, or (=) sets the list whole; the prim and its children,
-    // read at every step, are then those of a fresh stage.
+    // "Mesh", each defining it. Each step adds (+) or removes (-) the
+    // reference to one source at the back, or (=) sets the list whole; the
+    // prim and its children, read at every step, are then those of a fresh
+    // stage.
     const std::vector<std::vector<std::string>> children = {{"A"}, {"B"}, {"A", "C"}, {"C", "D"}};
     std::vector<UsdStageRefPtr> sources;
     for (size_t i = 0; i < children.size(); ++i) {
@@ -454,10 +455,12 @@ TEST(UsdArcDependenciesTest, ReferencesEditedOneByOneComposeAsAFreshStage)
         const char* steps;
     };
     for (const Case& test : {Case{"+0 +1 +2 -0"}, Case{"+1 +2 +3 -2 -1"}, Case{"+1 +2 +0 -0 +3 -1"},
-                             Case{"+2 +1 =12 =21 +3 -3"}, Case{"+1 +3 +2 -3 -2 -1"}}) {
+                             Case{"+2 +1 =12 =21 +3 -3"}, Case{"+1 +3 +2 -3 -2 -1"},
+                             Case{"+1 +2 -1 -2"}}) {
         SCOPED_TRACE(test.steps);
         UsdStageRefPtr stage = UsdStage::CreateInMemory("editing");
-        const UsdPrim holder = stage->DefinePrim(SdfPath("/Holder"));
+        // An over: whether it is defined comes from the strongest reference.
+        const UsdPrim holder = stage->OverridePrim(SdfPath("/Holder"));
         std::istringstream steps(test.steps);
         for (std::string step; steps >> step;) {
             const auto reference = [&sources, &step](size_t at) {
@@ -474,6 +477,8 @@ TEST(UsdArcDependenciesTest, ReferencesEditedOneByOneComposeAsAFreshStage)
             const UsdPrim fresh = freshStage->GetPrimAtPath(SdfPath("/Holder"));
             EXPECT_EQ(composed.GetAllChildrenNames(), fresh.GetAllChildrenNames()) << "after " << step;
             EXPECT_EQ(composed.GetTypeName(), fresh.GetTypeName()) << "after " << step;
+            EXPECT_EQ(composed.IsDefined(), fresh.IsDefined()) << "after " << step;
+            EXPECT_EQ(composed.GetSpecifier(), fresh.GetSpecifier()) << "after " << step;
         }
     }
 }
